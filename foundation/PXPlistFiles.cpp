@@ -134,7 +134,9 @@ OSStatus ReadPropertyListFile(const FSRef* file, CFPropertyListRef* list, CFOpti
         return MapRead(err);
     if (bytes.empty())
         return ioErr;
-    CFRef<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, bytes.data(), CFIndex(bytes.size())));
+    // The values read copy what they hold, so the bytes are lent, not copied.
+    CFRef<CFDataRef> data(CFDataCreateWithBytesNoCopy(kCFAllocatorDefault, bytes.data(),
+                                                      CFIndex(bytes.size()), kCFAllocatorNull));
     if (!data)
         return ioErr;
     CFPropertyListRef result =

@@ -9,6 +9,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXIconServices.h"
 #include "model/PXLayerDictionaries.h"
+#include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -458,6 +459,8 @@ OSStatus ReadDockFromDictionary(DockHandle dock, CFDictionaryRef dictionary, Boo
     if (!unknownKeys)
         return memFullErr;
     DockReadContext context{dock, unknownKeys};
+    // The items of a dock often name the same few files and folders.
+    PXFileCheckBatch checks;
     CFDictionaryApplyFunction(dictionary, ApplyDockDictionaryEntry, &context);
     ReadLayers(dock, dictionary, skipSlots, slotOption, littleEndian, fileVersion);
     KeepUnknownKeys(dock, unknownKeys);

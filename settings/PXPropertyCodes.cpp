@@ -1,8 +1,10 @@
 #include "settings/PXPropertyCodes.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 const PXPropertyKeyRow kPXPropertyKeys[] = {
@@ -25,8 +27,16 @@ const size_t kPXEnumValueCount = sizeof kPXEnumValues / sizeof kPXEnumValues[0];
 
 namespace {
 
+// Looked up by the characters of a CF string in place, without a copy.
+struct UTF16Hash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const {
+        return std::hash<std::u16string_view>{}(text);
+    }
+};
+
 typedef std::unordered_map<OSType, CFStringRef> CodeToString;
-typedef std::unordered_map<std::u16string, OSType> StringToCode;
+typedef std::unordered_map<std::u16string, OSType, UTF16Hash, std::equal_to<>> StringToCode;
 
 PXVocabularyMapBuilds gBuilds = {0, 0, 0, 0};
 
@@ -73,11 +83,12 @@ CFStringRef LookUpCode(CodeToString* map, OSType code) {
 Boolean LookUpString(StringToCode* map, CFStringRef string, OSType* code) {
     if (!map || !string)
         return false;
-    CFIndex n = CFStringGetLength(string);
-    std::u16string chars(size_t(n), u'\0');
-    if (n > 0)
-        CFStringGetCharacters(string, CFRangeMake(0, n), reinterpret_cast<UniChar*>(chars.data()));
-    auto found = map->find(chars);
+    const UniChar* chars = CFStringGetCharactersPtr(string);
+    if (!chars)
+        return false;
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(chars),
+                                   size_t(CFStringGetLength(string)));
+    auto found = map->find(text);
     if (found == map->end())
         return false;
     if (code)

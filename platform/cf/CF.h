@@ -144,6 +144,9 @@ CFStringRef CFStringCreateByCombiningStrings(CFAllocatorRef, CFArrayRef strings,
 CFIndex CFStringGetLength(CFStringRef str);
 UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex idx);
 void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer);
+// The string's UTF-16 units without a copy (valid while the string lives and
+// is not changed); null for a null string.
+const UniChar* CFStringGetCharactersPtr(CFStringRef str);
 Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize, CFStringEncoding enc);
 // The string's UTF-8 bytes when enc is UTF-8 (valid while the string lives);
 // null for other encodings.

@@ -3,13 +3,16 @@
 // number from a large unsigned one. Reading trusts no size or offset in the
 // file: every count, offset and reference is checked against the data, the
 // nesting depth is bounded, reference cycles are refused, and the number of
-// values made is bounded by the file's size.
+// values made is bounded by the file's size. Leaves that the file refers to
+// more than once (dictionary keys above all) are made once and shared, unless
+// the caller asks for mutable leaves.
 #include "platform/cf/CFPropertyListInternal.h"
 
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,13 @@ UInt64 ReadBE(const UInt8* p, size_t n) {
 class Reader {
 public:
     Reader(const UInt8* b, size_t n, CFOptionFlags o) : bytes_(b), size_(n), options_(o) {}
+    ~Reader() {
+        for (CFTypeRef leaf : leaves_)
+            if (leaf)
+                CFRelease(leaf);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     CFPropertyListRef Read(std::string& error) {
         CFPropertyListRef result = nullptr;
@@ -59,6 +69,11 @@ private:
         top_ = top;
         table_ = table;
         budget_ = size_ * 4 + 1024;
+        // One flag and at most one shared leaf per object: the count is
+        // bounded by the data's size, checked above.
+        onPath_.assign(size_t(count), false);
+        if (options_ != kCFPropertyListMutableContainersAndLeaves)
+            leaves_.assign(size_t(count), nullptr);
         return true;
     }
 
@@ -134,10 +149,14 @@ private:
             return nullptr;
         if (n > table_ || !Has(at, wide ? n * 2 : n))
             return Fail("string runs past the data"), nullptr;
-        std::u16string chars;
-        chars.reserve(size_t(n));
-        for (UInt64 i = 0; i < n; ++i)
-            chars.push_back(wide ? char16_t(ReadBE(bytes_ + at + 2 * i, 2)) : bytes_[at + i]);
+        std::u16string chars(size_t(n), u'\0');
+        const UInt8* p = bytes_ + at;
+        if (wide)
+            for (size_t i = 0; i < chars.size(); ++i)
+                chars[i] = char16_t((p[2 * i] << 8) | p[2 * i + 1]);
+        else
+            for (size_t i = 0; i < chars.size(); ++i)
+                chars[i] = p[i];
         return PXPListMakeString(std::move(chars), options_);
     }
 
@@ -151,10 +170,11 @@ private:
             return Fail("collection runs past the data"), nullptr;
         if (depth >= kPXPropertyListMaxDepth)
             return Fail("property list nested too deeply"), nullptr;
-        if (!onPath_.emplace(self, true).second)
+        if (onPath_[size_t(self)])
             return Fail("property list refers to itself"), nullptr;
+        onPath_[size_t(self)] = true;
         CFTypeRef result = dict ? Dictionary(at, n, depth) : Array(at, n, depth);
-        onPath_.erase(self);
+        onPath_[size_t(self)] = false;
         if (result)
             PXPListFinishContainer(result, options_);
         return result;
@@ -163,7 +183,7 @@ private:
     UInt64 Ref(size_t at, UInt64 i) { return ReadBE(bytes_ + at + i * refSize_, refSize_); }
 
     CFTypeRef Array(size_t at, UInt64 n, int depth) {
-        CFMutableArrayRef a = PXPListMakeArray();
+        CFMutableArrayRef a = PXPListMakeArray(CFIndex(n));
         for (UInt64 i = 0; i < n; ++i) {
             CFTypeRef v = Object(Ref(at, i), depth + 1);
             if (!v) {
@@ -177,7 +197,7 @@ private:
     }
 
     CFTypeRef Dictionary(size_t at, UInt64 n, int depth) {
-        CFMutableDictionaryRef d = PXPListMakeDictionary();
+        CFMutableDictionaryRef d = PXPListMakeDictionary(CFIndex(n));
         for (UInt64 i = 0; i < n; ++i) {
             CFTypeRef k = Object(Ref(at, i), depth + 1);
             if (k && CFGetTypeID(k) != CFStringGetTypeID()) {
@@ -198,6 +218,8 @@ private:
         return d;
     }
 
+    static bool IsContainer(UInt8 marker) { return marker >> 4 == 0xA || marker >> 4 == 0xD; }
+
     CFTypeRef Object(UInt64 index, int depth) {
         size_t at = 0;
         if (!OffsetOf(index, at))
@@ -205,6 +227,16 @@ private:
         if (budget_ == 0)
             return Fail("too many values"), nullptr;
         --budget_;
+        const UInt8 marker = bytes_[at];
+        if (leaves_.empty() || IsContainer(marker))
+            return Value(index, at, depth);
+        CFTypeRef& shared = leaves_[size_t(index)];
+        if (!shared)
+            shared = Value(index, at, depth);
+        return shared ? CFRetain(shared) : nullptr;
+    }
+
+    CFTypeRef Value(UInt64 index, size_t at, int depth) {
         UInt8 marker = bytes_[at], low = marker & 0x0F;
         switch (marker >> 4) {
         case 0x0:
@@ -245,7 +277,8 @@ private:
     size_t offsetSize_ = 0, refSize_ = 0;
     UInt64 count_ = 0, top_ = 0, table_ = 0;
     size_t budget_ = 0;
-    std::unordered_map<UInt64, bool> onPath_;
+    std::vector<bool> onPath_;
+    std::vector<CFTypeRef> leaves_;
     std::string error_;
 };
 

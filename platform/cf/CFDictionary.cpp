@@ -45,12 +45,67 @@ bool ValuesEqual(const Dict* d, const void* a, const void* b) {
     return a == b || (d->valueCallBacks.equal && d->valueCallBacks.equal(a, b));
 }
 
-// Index of the live entry holding key, or -1.
+// Up to this many entries a look-up scans them; beyond it they get an index.
+constexpr size_t kScanLimit = 8;
+
+size_t IndexSlot(CFHashCode h, size_t mask) {
+    UInt64 x = UInt64(h);
+    x ^= x >> 29; // keys hashed by address have their low bits all zero
+    return size_t((x * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+}
+
+void IndexPlace(Dict* d, size_t position) {
+    const size_t mask = d->index.size() - 1;
+    size_t i = IndexSlot(d->entries[position].hash, mask);
+    while (d->index[i])
+        i = (i + 1) & mask;
+    d->index[i] = UInt32(position + 1);
+}
+
+// Index of every live entry, at most half full; none for a short dictionary.
+void Reindex(Dict* d) {
+    d->index.clear();
+    if (d->entries.size() <= kScanLimit)
+        return;
+    size_t size = 32;
+    while (size < d->entries.size() * 4)
+        size *= 2;
+    d->index.assign(size, 0);
+    for (size_t i = 0; i < d->entries.size(); ++i)
+        if (d->entries[i].live)
+            IndexPlace(d, i);
+}
+
+// Called after an entry is appended.
+void IndexAppended(Dict* d) {
+    const size_t n = d->entries.size();
+    if (n <= kScanLimit)
+        return;
+    if (d->index.empty() || n * 2 > d->index.size())
+        Reindex(d);
+    else
+        IndexPlace(d, n - 1);
+}
+
+bool Holds(const Dict* d, const Dict::Entry& e, const void* key, CFHashCode h) {
+    return e.live && e.hash == h && KeysEqual(d, e.key, key);
+}
+
+// Index of the live entry holding key, or -1. Removed entries stay in the
+// index until the next compaction; they are passed over as dead.
 long Find(const Dict* d, const void* key, CFHashCode h) {
-    auto [first, last] = d->index.equal_range(h);
-    for (auto it = first; it != last; ++it)
-        if (KeysEqual(d, d->entries[it->second].key, key))
-            return long(it->second);
+    if (d->index.empty()) {
+        for (size_t i = 0; i < d->entries.size(); ++i)
+            if (Holds(d, d->entries[i], key, h))
+                return long(i);
+        return -1;
+    }
+    const size_t mask = d->index.size() - 1;
+    for (size_t i = IndexSlot(h, mask); d->index[i]; i = (i + 1) & mask) {
+        const size_t at = d->index[i] - 1;
+        if (Holds(d, d->entries[at], key, h))
+            return long(at);
+    }
     return -1;
 }
 
@@ -68,16 +123,14 @@ void Compact(Dict* d) {
         if (e.live)
             live.push_back(e);
     d->entries.swap(live);
-    d->index.clear();
-    for (size_t i = 0; i < d->entries.size(); ++i)
-        d->index.emplace(d->entries[i].hash, i);
+    Reindex(d);
 }
 
 void Insert(Dict* d, const void* key, const void* value, CFHashCode h) {
     const void* k = d->keyCallBacks.retain ? d->keyCallBacks.retain(nullptr, key) : key;
     const void* v = d->valueCallBacks.retain ? d->valueCallBacks.retain(nullptr, value) : value;
     d->entries.push_back({k, v, h, true});
-    d->index.emplace(h, d->entries.size() - 1);
+    IndexAppended(d);
     ++d->count;
 }
 
@@ -102,6 +155,7 @@ Dict* Make(const CFDictionaryKeyCallBacks* keys, const CFDictionaryValueCallBack
 
 Dict* CopyOf(const Dict* src, bool isMutable) {
     Dict* d = Make(&src->keyCallBacks, &src->valueCallBacks, isMutable);
+    d->entries.reserve(size_t(src->count));
     src->ForEach([&](const void* k, const void* v) { Insert(d, k, v, KeyHash(d, k)); });
     return d;
 }
@@ -232,6 +286,10 @@ void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction
     Dict* d = D(dict);
     if (!d || !applier)
         return;
+    if (!d->mutableDict) { // nothing the applier does can change it
+        d->ForEach([&](const void* k, const void* v) { applier(k, v, context); });
+        return;
+    }
     std::vector<std::pair<const void*, const void*>> snapshot;
     snapshot.reserve(size_t(d->count));
     d->ForEach([&](const void* k, const void* v) { snapshot.emplace_back(k, v); });
@@ -277,12 +335,6 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef dict, const void* key) {
     long at = Find(d, key, h);
     if (at < 0)
         return;
-    auto [first, last] = d->index.equal_range(h);
-    for (auto it = first; it != last; ++it)
-        if (long(it->second) == at) {
-            d->index.erase(it);
-            break;
-        }
     Dict::Entry gone = d->entries[size_t(at)];
     d->entries[size_t(at)].live = false;
     --d->count;

@@ -70,12 +70,14 @@ struct __CFString : PXCFObject {
     bool Equals(const PXCFObject& other) const override;
     CFHashCode Hash() const override;
     std::string Describe() const override;
-    void Changed() { utf8Valid = false; }
+    void Changed() { utf8Valid = hashValid = false; }
 
     std::u16string chars;
     const bool mutableString;
     mutable std::string utf8; // cache for CFStringGetCStringPtr
     mutable bool utf8Valid = false;
+    mutable bool hashValid = false; // strings are hashed again for every dictionary look-up
+    mutable CFHashCode hash = 0;
 };
 
 struct __CFData : PXCFObject {
@@ -143,7 +145,9 @@ struct __CFDictionary : PXCFObject {
 
     // Entries in insertion order; removed ones are dead until compacted.
     std::vector<Entry> entries;
-    std::unordered_multimap<CFHashCode, size_t> index;
+    // Open-addressed positions of entries (position + 1, 0 for free), made
+    // only once there are more entries than a short scan handles well.
+    std::vector<UInt32> index;
     CFIndex count = 0;
     CFDictionaryKeyCallBacks keyCallBacks{};
     CFDictionaryValueCallBacks valueCallBacks{};

@@ -3,6 +3,7 @@
 // CFError (or an error string for the older calls), never as a partial value.
 #include "platform/cf/CFPropertyListInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -148,13 +149,23 @@ CFTypeRef PXPListMakeData(const UInt8* bytes, size_t length, CFOptionFlags optio
     return d;
 }
 
-CFMutableArrayRef PXPListMakeArray() {
-    return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+// Capacities come from the data being read: room made ahead is bounded, and
+// larger collections grow as their values arrive.
+static size_t RoomAhead(CFIndex capacity) {
+    return size_t(std::clamp<CFIndex>(capacity, 0, 1024));
 }
 
-CFMutableDictionaryRef PXPListMakeDictionary() {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                     &kCFTypeDictionaryValueCallBacks);
+CFMutableArrayRef PXPListMakeArray(CFIndex capacity) {
+    CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    PXAs<__CFArray>(a, kPXTypeIDArray)->values.reserve(RoomAhead(capacity));
+    return a;
+}
+
+CFMutableDictionaryRef PXPListMakeDictionary(CFIndex capacity) {
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks);
+    PXAs<__CFDictionary>(d, kPXTypeIDDictionary)->entries.reserve(RoomAhead(capacity));
+    return d;
 }
 
 void PXPListFinishContainer(CFTypeRef container, CFOptionFlags options) {

@@ -18,8 +18,9 @@ bool PXWriteXMLPList(CFPropertyListRef plist, std::string& out, std::string& err
 // Values made while reading, with the mutability the options ask for.
 CFTypeRef PXPListMakeString(std::u16string chars, CFOptionFlags options);
 CFTypeRef PXPListMakeData(const UInt8* bytes, size_t length, CFOptionFlags options);
-CFMutableArrayRef PXPListMakeArray();
-CFMutableDictionaryRef PXPListMakeDictionary();
+// The capacity is a hint: room for that many values is made at once.
+CFMutableArrayRef PXPListMakeArray(CFIndex capacity = 0);
+CFMutableDictionaryRef PXPListMakeDictionary(CFIndex capacity = 0);
 // Freezes a container made by the helpers above unless the options keep it mutable.
 void PXPListFinishContainer(CFTypeRef container, CFOptionFlags options);
 

@@ -44,12 +44,16 @@ bool __CFString::Equals(const PXCFObject& other) const {
 }
 
 CFHashCode __CFString::Hash() const {
+    if (hashValid)
+        return hash;
     UInt64 h = 1469598103934665603ULL; // FNV-1a over the UTF-16 units
     for (char16_t c : chars) {
         h ^= c;
         h *= 1099511628211ULL;
     }
-    return CFHashCode(h);
+    hash = CFHashCode(h);
+    hashValid = true;
+    return hash;
 }
 
 std::string __CFString::Describe() const {
@@ -210,6 +214,11 @@ void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer) {
     if (!s || !buffer || !RangeValid(range, s->chars.size()))
         return;
     std::memcpy(buffer, s->chars.data() + range.location, size_t(range.length) * sizeof(UniChar));
+}
+
+const UniChar* CFStringGetCharactersPtr(CFStringRef str) {
+    __CFString* s = Str(str);
+    return s ? reinterpret_cast<const UniChar*>(s->chars.c_str()) : nullptr;
 }
 
 Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,

@@ -241,6 +241,23 @@ OSStatus FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param nam
 
 enum : OSStatus { pathBufferTooSmall = -2110 };
 
+// ---- Check batches ----
+// While a batch is open (batches nest), each path's identity and status are
+// read from the disk once, however many references check it: reading a dock
+// of thousands of items that name a few files costs one look at each file.
+// Every change this layer makes to the disk forgets what was seen; changes
+// made by other programs meanwhile are seen once the batch ends.
+void PXBeginFileCheckBatch();
+void PXEndFileCheckBatch();
+
+class PXFileCheckBatch {
+public:
+    PXFileCheckBatch() { PXBeginFileCheckBatch(); }
+    ~PXFileCheckBatch() { PXEndFileCheckBatch(); }
+    PXFileCheckBatch(const PXFileCheckBatch&) = delete;
+    PXFileCheckBatch& operator=(const PXFileCheckBatch&) = delete;
+};
+
 // ---- Catalogue information ----
 // Any out parameter may be null.
 OSStatus FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,

@@ -69,8 +69,8 @@ struct timespec TimeOf(const struct statx_timestamp& t) {
 // lstat and the birth time in one call: references are checked on nearly
 // every file query, and each check used to cost two system calls. The birth
 // time is 0 where the file system keeps none. -1 with errno set on failure.
-int LStatWithBirth(const std::string& path, struct stat* st, UInt64* birthSeconds,
-                   UInt32* birthNanoseconds) {
+int LStatWithBirthNow(const std::string& path, struct stat* st, UInt64* birthSeconds,
+                      UInt32* birthNanoseconds) {
     *birthSeconds = 0, *birthNanoseconds = 0;
     struct statx sx;
     if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) !=
@@ -99,6 +99,47 @@ int LStatWithBirth(const std::string& path, struct stat* st, UInt64* birthSecond
         *birthSeconds = UInt64(sx.stx_btime.tv_sec);
         *birthNanoseconds = sx.stx_btime.tv_nsec;
     }
+    return 0;
+}
+
+// What an open check batch has seen of a path: the outcome of its look.
+struct CheckedPath {
+    int error; // errno of a failed look, else 0
+    struct stat st;
+    UInt64 birthSeconds;
+    UInt32 birthNanoseconds;
+};
+
+struct CheckBatch {
+    int depth = 0;
+    std::unordered_map<std::string, CheckedPath> seen;
+};
+
+CheckBatch& Batch() {
+    static CheckBatch* batch = new CheckBatch;
+    return *batch;
+}
+
+int LStatWithBirth(const std::string& path, struct stat* st, UInt64* birthSeconds,
+                   UInt32* birthNanoseconds) {
+    CheckBatch& batch = Batch();
+    if (batch.depth == 0)
+        return LStatWithBirthNow(path, st, birthSeconds, birthNanoseconds);
+    auto found = batch.seen.find(path);
+    if (found == batch.seen.end()) {
+        CheckedPath look{};
+        if (LStatWithBirthNow(path, &look.st, &look.birthSeconds, &look.birthNanoseconds) != 0)
+            look.error = errno;
+        found = batch.seen.emplace(path, look).first;
+    }
+    const CheckedPath& look = found->second;
+    if (look.error) {
+        errno = look.error;
+        return -1;
+    }
+    *st = look.st;
+    *birthSeconds = look.birthSeconds;
+    *birthNanoseconds = look.birthNanoseconds;
     return 0;
 }
 
@@ -293,7 +334,13 @@ std::vector<Fault>& Faults() {
 }
 } // namespace
 
+void ForgetFileChecks() {
+    Batch().seen.clear();
+}
+
 bool FaultFires(PXFileFaultStep step, int* err) {
+    if (step != kPXFaultRead && step != kPXFaultOpen)
+        ForgetFileChecks();
     auto& faults = Faults();
     for (size_t i = 0; i < faults.size(); i++) {
         if (faults[i].step != step)
@@ -310,6 +357,8 @@ bool FaultFires(PXFileFaultStep step, int* err) {
 }
 
 int HookedOpen(const char* path, int flags, int mode, PXFileFaultStep step) {
+    if (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC))
+        ForgetFileChecks();
     int err;
     if (FaultFires(step, &err)) {
         errno = err;
@@ -629,4 +678,15 @@ OSStatus ConvertUTCToLocalTime(UInt32 utcSeconds, UInt32* localSeconds) {
     time_t t = time_t(SInt64(utcSeconds) - kSeconds1904To1970);
     *localSeconds = UInt32(SInt64(utcSeconds) + LocalOffsetAt(t));
     return noErr;
+}
+
+// ---- Check batches ----
+void PXBeginFileCheckBatch() {
+    ++Batch().depth;
+}
+
+void PXEndFileCheckBatch() {
+    CheckBatch& batch = Batch();
+    if (batch.depth > 0 && --batch.depth == 0)
+        batch.seen.clear();
 }

@@ -126,6 +126,7 @@ OSErr MakeFolders(const std::string& path) {
         at = next;
         if (sofar.empty())
             continue;
+        ForgetFileChecks();
         if (mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST)
             return OSErr(PXErrnoToOSStatus(errno));
     }
@@ -334,6 +335,7 @@ OSStatus PXMoveToTrash(const FSRef* ref) {
         return err;
     GFile* file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
+    ForgetFileChecks();
     gboolean ok = g_file_trash(file, nullptr, &error);
     g_object_unref(file);
     if (ok)

@@ -140,6 +140,7 @@ OSErr Position(const OpenFork& f, UInt16 mode, SInt64 offset, SInt64* out) {
 OSErr SetResourceLength(OpenFork& f, UInt64 length) {
     UInt8 b[4];
     PutBE32(b, UInt32(length));
+    ForgetFileChecks();
     if (pwrite(f.fd, b, 4, f.lengthAt) != 4)
         return OSErr(PXErrnoToOSStatus(errno));
     f.length = length;
@@ -378,6 +379,7 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionO
     SInt64 size;
     if (OSErr err = Position(*f, positionMode, positionOffset, &size))
         return err;
+    ForgetFileChecks();
     if (ftruncate(f->fd, off_t(f->base + UInt64(size))) != 0)
         return OSErr(PXErrnoToOSStatus(errno));
     if (f->resource)

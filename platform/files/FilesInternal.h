@@ -52,7 +52,11 @@ std::string Utf16ToUtf8(const UniChar* chars, size_t count);
 std::string CFStringToUtf8(CFStringRef s);
 
 // The fault hook: true when the step is to fail now; *err holds the errno.
+// Every step that changes the disk passes it, and it forgets the open check
+// batch's view (ForgetFileChecks) for them.
 bool FaultFires(PXFileFaultStep step, int* err);
+// Forgets what the open check batch has seen; for changes made outside the hook.
+void ForgetFileChecks();
 
 // System calls with the fault hook in front: they return -1 with errno set.
 int HookedOpen(const char* path, int flags, int mode, PXFileFaultStep step);

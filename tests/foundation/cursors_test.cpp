@@ -237,8 +237,9 @@ TEST_F(Cursors, UserCancelIsLookedForOnlyEveryThirtyTicks) {
     // "too soon" can only be asserted while it still is.
     bool tooSoon = TickCount() - looked < 25;
     bool seen = CheckForUserCancel();
-    if (tooSoon)
+    if (tooSoon) {
         EXPECT_FALSE(seen) << "too soon to look";
+    }
     Delay(31, nullptr);
     EXPECT_TRUE(seen || CheckForUserCancel());
     Delay(31, nullptr);

@@ -258,6 +258,33 @@ TEST(PList, MutabilityOptions) {
     }
 }
 
+// The binary form stores equal leaves once. Read back, they may be one value
+// only while nobody can change it.
+TEST(PList, LeavesStoredOnceAreOneValueOnlyWhileImmutable) {
+    auto list = NewArray();
+    for (int i = 0; i < 2; ++i) {
+        CFArrayAppendValue(list, U8("same"));
+        CFArrayAppendValue(list, Data("bytes"));
+    }
+    CFRef<CFDataRef> data(
+        CFPropertyListCreateData(nullptr, list, kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                  kCFPropertyListMutableContainersAndLeaves}) {
+        Value v(CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr));
+        ASSERT_TRUE(v) << options;
+        auto read = (CFArrayRef)v.get();
+        ASSERT_EQ(CFArrayGetCount(read), 4);
+        EXPECT_TRUE(CFEqual(read, list));
+        if (options != kCFPropertyListMutableContainersAndLeaves)
+            continue;
+        CFStringAppend((CFMutableStringRef)CFArrayGetValueAtIndex(read, 0), CFSTR("!"));
+        CFDataAppendBytes((CFMutableDataRef)CFArrayGetValueAtIndex(read, 1),
+                          reinterpret_cast<const UInt8*>("!"), 1);
+        EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(read, 2), CFSTR("same")));
+        EXPECT_EQ(CFDataGetLength((CFDataRef)CFArrayGetValueAtIndex(read, 3)), 5);
+    }
+}
+
 TEST(PList, ValidityAndWriteErrors) {
     auto d = NewDict();
     CFDictionarySetValue(d, CFSTR("ok"), CFSTR("yes"));

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -106,7 +108,8 @@ TEST(CFNumbers, ConversionsReportLoss) {
     EXPECT_TRUE(CFNumberGetValue(Num(kCFNumberDoubleType, -2.0), kCFNumberIntType, &i32));
     EXPECT_EQ(i32, -2);
     EXPECT_FALSE(CFNumberGetValue(Num(kCFNumberDoubleType, 1e20), kCFNumberSInt64Type, &i64));
-    EXPECT_FALSE(CFNumberGetValue(Num(kCFNumberDoubleType, double(NAN)), kCFNumberSInt32Type, &i32));
+    EXPECT_FALSE(
+        CFNumberGetValue(Num(kCFNumberDoubleType, double(NAN)), kCFNumberSInt32Type, &i32));
     SInt64 big = std::numeric_limits<SInt64>::max();
     EXPECT_FALSE(CFNumberGetValue(Num(kCFNumberSInt64Type, big), kCFNumberSInt32Type, &i32));
     EXPECT_TRUE(CFNumberGetValue(Num(kCFNumberSInt64Type, big), kCFNumberSInt64Type, &i64));
@@ -286,6 +289,44 @@ TEST(CFDictionaries, ManyKeysWithRemovals) {
                      kCFNumberIntType, &v);
     EXPECT_EQ(v, 9998);
     EXPECT_EQ(CFDictionaryGetValue(d, Num(kCFNumberIntType, 4998)), nullptr);
+}
+
+// Short dictionaries are scanned, longer ones indexed: every size around the
+// change, with removals and keys put back, against a plain model.
+TEST(CFDictionaries, LookUpsAndOrderAtEverySizeAroundTheIndex) {
+    for (int n : {1, 7, 8, 9, 10, 16, 17, 33, 100}) {
+        CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        std::vector<std::pair<std::string, int>> model;
+        auto put = [&](int i) {
+            const std::string key = "key " + std::to_string(i);
+            CFDictionarySetValue(d, U8(key.c_str()), Num(kCFNumberIntType, i));
+            model.emplace_back(key, i);
+        };
+        for (int i = 0; i < n; ++i)
+            put(i);
+        for (int i = 0; i < n; ++i) {
+            if (i % 4 == 0)
+                continue; // three in four go: long dictionaries are compacted
+            CFDictionaryRemoveValue(d, U8(("key " + std::to_string(i)).c_str()));
+            std::erase_if(model, [i](const auto& entry) { return entry.second == i; });
+        }
+        for (int i = 1; i < n; i += 8)
+            put(i); // back, at the end
+        ASSERT_EQ(CFDictionaryGetCount(d), CFIndex(model.size())) << n;
+        std::vector<const void*> keys(model.size()), values(model.size());
+        CFDictionaryGetKeysAndValues(d, keys.data(), values.data());
+        for (size_t at = 0; at < model.size(); ++at) {
+            auto key = U8(model[at].first.c_str());
+            EXPECT_TRUE(CFEqual(keys[at], key)) << n << " at " << at;
+            int v = -1;
+            CFNumberGetValue((CFNumberRef)CFDictionaryGetValue(d, key), kCFNumberIntType, &v);
+            EXPECT_EQ(v, model[at].second) << n;
+        }
+        for (int i = 2; i < n; i += 4) // removed and not put back
+            EXPECT_FALSE(CFDictionaryContainsKey(d, U8(("key " + std::to_string(i)).c_str())));
+        EXPECT_FALSE(CFDictionaryContainsKey(d, CFSTR("key -1")));
+    }
 }
 
 TEST(CFDictionaries, NullAndCopyStringCallBacks) {

@@ -207,6 +207,44 @@ TEST_F(FilesLayer, CreateRenameMoveAndDeleteNeverReplace) {
     EXPECT_EQ(FSDeleteObject(&moved), fnfErr);
 }
 
+// Inside a check batch each path is looked at once; what this layer changes
+// is seen at once, what others change is seen when the batch ends.
+TEST_F(FilesLayer, CheckBatchesLookOnceAndForgetWhatTheLayerChanges) {
+    FSRef note = Ref("Folder/note.txt"), photo = Ref("photo.png"), root = Ref(""), made;
+    const std::string later = Path("later.txt");
+    FSRef probe;
+    {
+        PXFileCheckBatch outer;
+        EXPECT_TRUE(FSIsFSRefValid(&photo));
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(later.c_str()), &probe, nullptr),
+                  fnfErr);
+        {
+            PXFileCheckBatch inner;
+            ASSERT_EQ(unlink(Path("photo.png").c_str()), 0); // behind the layer's back
+        }
+        EXPECT_TRUE(FSIsFSRefValid(&photo)) << "the outer batch is still open";
+
+        EXPECT_EQ(FSDeleteObject(&note), noErr);
+        EXPECT_FALSE(FSIsFSRefValid(&note));
+        EXPECT_FALSE(FSIsFSRefValid(&photo)) << "a change by the layer forgets every look";
+        HFSUniStr255 n = Name("later.txt");
+        ASSERT_EQ(FSCreateFileUnicode(&root, n.length, n.unicode, kFSCatInfoNone, nullptr, &made,
+                                      nullptr),
+                  noErr);
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(later.c_str()), &probe, nullptr),
+                  noErr)
+            << "a file missing before is found once made";
+        EXPECT_TRUE(FSIsFSRefValid(&made));
+        ASSERT_EQ(unlink(later.c_str()), 0);
+        EXPECT_TRUE(FSIsFSRefValid(&made));
+    }
+    EXPECT_FALSE(FSIsFSRefValid(&made)) << "the batch has ended";
+    PXEndFileCheckBatch(); // one end too many changes nothing
+    Write("photo.png", "again");
+    FSRef again = Ref("photo.png");
+    EXPECT_TRUE(FSIsFSRefValid(&again));
+}
+
 TEST_F(FilesLayer, ForksReadWriteAndTheResourceForkOfAnAppleDoubleFile) {
     FSRef note = Ref("Folder/note.txt");
     HFSUniStr255 data, rsrc;
