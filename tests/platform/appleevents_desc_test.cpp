@@ -352,11 +352,12 @@ TEST(AppleEventFlattenedForm, BrokenInputIsRefused) {
         EXPECT_EQ(typeNull, out.descriptorType);
     }
     auto withBody = [](std::vector<UInt8> body) {
-        std::vector<UInt8> m = {'P', 'X', 'A', 'E', 0, 1, 0, 0, 0, 0, 0, 0};
-        UInt32 n = UInt32(body.size());
-        m[8] = UInt8(n >> 24), m[9] = UInt8(n >> 16), m[10] = UInt8(n >> 8), m[11] = UInt8(n);
-        m.insert(m.end(), body.begin(), body.end());
-        return m;
+        const UInt32 n = UInt32(body.size());
+        const UInt8 header[] = {
+            'P',           'X',     'A', 'E', 0, 1, 0, 0, UInt8(n >> 24), UInt8(n >> 16),
+            UInt8(n >> 8), UInt8(n)};
+        body.insert(body.begin(), std::begin(header), std::end(header));
+        return body;
     };
     struct Broken {
         const char* name;
