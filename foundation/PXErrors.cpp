@@ -39,9 +39,9 @@ std::vector<PXQuitSaveHook>& QuitSaveHooks() {
 
 // Appends text (a C string, at most 255 characters of it) to a Pascal string.
 void AppendCString(Str255 s, const char* text) {
-    Str255 piece;
-    CStringToPString(text ? text : "", piece);
-    AppendPascalString(s, piece, s);
+    Str255 part;
+    CStringToPString(text ? text : "", part);
+    AppendPascalString(s, part, s);
 }
 
 void AppendNumber(Str255 s, SInt32 value) {

@@ -49,7 +49,7 @@ OSStatus DeleteObjectOrMoveToTrash(const FSRef* ref);
 OSStatus DeleteObjectRecursive(const FSRef* ref);
 // Everything inside the folder; -128 when the user asked to cancel.
 OSStatus DeleteFolderContents(const FSRef* folder);
-// Moves the item to the desktop's trash (where the Parts ask for the trash).
+// Moves the item to the desktop's trash.
 OSStatus MoveObjectToTrash(const FSRef* ref);
 
 // The whole safe save: writes bytes as the new contents of file (an existing

@@ -52,7 +52,7 @@ bool ResolveAliasData(CFDataRef data, FSRef* ref) {
     return true;
 }
 
-void Parts(FileReference r, CFStringRef* url, CFDataRef* alias) {
+void ReferenceParts(FileReference r, CFStringRef* url, CFDataRef* alias) {
     *url = nullptr;
     *alias = nullptr;
     if (IsString(r)) {
@@ -144,7 +144,7 @@ Boolean ResolveFileReference(FileReference reference, FSRef* ref) {
         return false;
     CFStringRef url;
     CFDataRef alias;
-    Parts(reference, &url, &alias);
+    ReferenceParts(reference, &url, &alias);
     if (url && ResolveURLString(url, ref))
         return true;
     return alias && ResolveAliasData(alias, ref);
@@ -155,8 +155,8 @@ Boolean EqualFileReferences(FileReference a, FileReference b) {
         return false;
     CFStringRef urlA, urlB;
     CFDataRef aliasA, aliasB;
-    Parts(a, &urlA, &aliasA);
-    Parts(b, &urlB, &aliasB);
+    ReferenceParts(a, &urlA, &aliasA);
+    ReferenceParts(b, &urlB, &aliasB);
     if (urlA && urlB && CFEqual(urlA, urlB))
         return true;
     if (!aliasA || !aliasB)
@@ -179,7 +179,7 @@ Boolean IsSameItemDescription(CFDictionaryRef a, CFDictionaryRef b) {
 CFStringRef CopyFileReferenceName(FileReference reference) {
     CFStringRef url;
     CFDataRef alias;
-    Parts(reference, &url, &alias);
+    ReferenceParts(reference, &url, &alias);
     if (!alias)
         return nullptr;
     Handle h = CopyHandleFromCFData(alias);

@@ -1,7 +1,7 @@
 // Descriptor conversion: the one place where Apple Event descriptors become
 // the program's own values and back. Fixed-size values (Booleans, integers,
-// reals, enumerators, codes, points, colours, hot keys, file
-// specifications), text, file references, handle-based data (icons,
+// reals, enumerators, codes, points, colours, hot keys, FSSpec
+// records), text, file references, handle-based data (icons,
 // pictures, aliases, text handles) and whole property-list values.
 //
 // A descriptor made here belongs to the caller, who disposes it; a handle or

@@ -381,7 +381,7 @@ OSErr AccessInList(DescType desiredClass, const AEDesc* list, DescType keyForm,
     return errAEBadKeyForm;
 }
 
-// A 'file' or 'alis' named by its path: the item's file specification,
+// A 'file' or 'alis' named by its path: the item's FSSpec record,
 // which may name an item that does not exist yet in an existing folder.
 OSErr FileByName(DescType keyForm, const AEDesc* keyData, AEDesc* result) {
     if (keyForm != formName)
@@ -416,7 +416,7 @@ OSErr FileByName(DescType keyForm, const AEDesc* keyData, AEDesc* result) {
             std::memcpy(pname + 1, name.data(), name.size());
             err = FSMakeFSSpec(info.volume, SInt32(info.nodeID), pname, &specRec);
             if (err == fnfErr)
-                err = noErr; // a specification of an item yet to be made
+                err = noErr; // an FSSpec may name an item yet to be made
         }
     }
     if (err != noErr)

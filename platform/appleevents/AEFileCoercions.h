@@ -1,5 +1,5 @@
 // Inside the Apple Event layer: coercions between the descriptor types that
-// name files ('fsrf' file references, 'fss ' file specifications, 'furl' file
+// name files ('fsrf' file references, 'fss ' FSSpec records, 'furl' file
 // URLs and 'alis' alias records), through the file layer.
 #pragma once
 

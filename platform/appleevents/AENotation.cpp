@@ -106,10 +106,10 @@ struct Parser {
             else if (e == 'u' && pos + 4 <= text.size()) {
                 UInt16 unit = UInt16(std::strtoul(text.substr(pos, 4).c_str(), nullptr, 16));
                 pos += 4;
-                std::string piece;
-                if (!Utf16ToUtf8(&unit, 1, &piece))
+                std::string unitText;
+                if (!Utf16ToUtf8(&unit, 1, &unitText))
                     return Fail("bad \\u escape");
-                *utf8 += piece;
+                *utf8 += unitText;
             } else {
                 return Fail("unknown escape");
             }

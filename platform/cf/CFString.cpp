@@ -175,9 +175,9 @@ CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef, CFStringRef st
     size_t start = 0;
     while (true) {
         size_t at = sep->chars.empty() ? std::u16string::npos : s->chars.find(sep->chars, start);
-        CFStringRef piece = PXStringCreate(s->chars.substr(start, at - start));
-        CFArrayAppendValue(parts, piece);
-        CFRelease(piece);
+        CFStringRef field = PXStringCreate(s->chars.substr(start, at - start));
+        CFArrayAppendValue(parts, field);
+        CFRelease(field);
         if (at == std::u16string::npos)
             break;
         start = at + sep->chars.size();

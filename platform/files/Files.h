@@ -77,7 +77,7 @@ struct HFSUniStr255 {
 };
 typedef const HFSUniStr255* ConstHFSUniStr255Param;
 
-// An older form of file specification: volume, parent directory ID and a
+// The older way to name a file: volume, parent directory ID and a
 // length-prefixed name (UTF-8 bytes, at most 63).
 struct FSSpec {
     FSVolumeRefNum vRefNum;

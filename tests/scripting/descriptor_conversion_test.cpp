@@ -234,7 +234,7 @@ TEST(DescriptorConversion, FilesAndHandles) {
     ASSERT_EQ(noErr, DescToFSRef(&alias, &back)); // through the coercion to 'fsrf'
     EXPECT_EQ(noErr, FSCompareFSRefs(&ref, &back));
 
-    // Once the file is gone its URL names nothing, but a specification still does.
+    // Once the file is gone its URL names nothing, but an FSSpec record still does.
     unlink(path.c_str());
     EXPECT_EQ(errAECoercionFail, DescToFSRef(&url, &back));
     FSSpec s = {};
