@@ -234,12 +234,10 @@ bool IsDeclinedUntilReady(UInt32 cls) {
 
 OSStatus HandleApplicationEvent(ApplicationEventCallRef, ApplicationEventRef event,
                                 void* userData) {
+    if (!TheApplication || (!gStartupFinished && IsDeclinedUntilReady(GetEventClass(event))))
+        return eventNotHandledErr;
     gInEventHandler = true;
     OSStatus result = eventNotHandledErr;
-    if (!TheApplication || (!gStartupFinished && IsDeclinedUntilReady(GetEventClass(event)))) {
-        gInEventHandler = false;
-        return eventNotHandledErr;
-    }
     try {
         result = DispatchApplicationEvent(event, userData);
     } catch (...) {
@@ -384,7 +382,6 @@ void TPelorixApp::ProcessNextEvent() {
     // The cursor is set by the window under the mouse on this desktop, so
     // there is nothing to adjust before the wait.
     UInt32 sleep = GetEventSleepTicks();
-    mUpdateMenusRequested = false;
     // Input reaches the windows' handlers while the loop waits, so the pass
     // gets back the null event and lets the idle work run.
     WaitNextEvent(everyEvent, &event, sleep, nullptr);
@@ -416,10 +413,8 @@ void TPelorixApp::DoQuit(SInt32 saveOption) {
             return;
         }
     }
-    if (SubCommandersAllowQuit(*this) && AttemptQuitSelf(saveOption)) {
+    if (SubCommandersAllowQuit(*this) && AttemptQuitSelf(saveOption))
         mState = kPXProgramQuitting;
-        mUpdateMenusRequested = false;
-    }
     gQuitPending = false;
 }
 
@@ -454,11 +449,9 @@ void TPelorixApp::EventResume(const EventRecord&) {
     }
 }
 
-void TPelorixApp::EventActivate(const EventRecord& event) {
-    if (!(event.modifiers & activeFlag))
-        mUpdateMenusRequested = false;
-    else
-        mUpdateMenusRequested = true;
+void TPelorixApp::EventActivate(const EventRecord&) {
+    // The menus follow activation once the menu area is built; until then
+    // there is no menu to update.
 }
 
 void TPelorixApp::TimerFired() {

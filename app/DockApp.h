@@ -59,7 +59,6 @@ private:
     ApplicationEventHandlerRef mApplicationHandler = nullptr;
     bool mDisplayNotificationInstalled = false;
     TDockUndoer* mUndoer = nullptr;
-    bool mUpdateMenusRequested = false;
 };
 
 // ---- Globals of the application ---------------------------------------------

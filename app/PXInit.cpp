@@ -29,7 +29,6 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/Preferences.h"
 #include "platform/events/Events.h"
-#include "platform/events/Keyboard.h"
 #include "platform/files/Files.h"
 #include "platform/processes/Processes.h"
 #include "platform/resources/ResourceManager.h"
@@ -164,13 +163,7 @@ OSStatus CreateWindowGroups() {
 }
 
 void ReadModifierKeysAtLaunch() {
-    Boolean option = false, command = false, control = false, shift = false;
-    GetModifierKeys(&option, &command, &control, &shift);
-    UInt32 live = GetCurrentKeyModifiers();
-    gOptionKeyDown = option || (live & optionKey);
-    gCommandKeyDown = command || (live & cmdKey);
-    gControlKeyDown = control || (live & controlKey);
-    gShiftKeyDown = shift || (live & shiftKey);
+    GetModifierKeys(&gOptionKeyDown, &gCommandKeyDown, &gControlKeyDown, &gShiftKeyDown);
 }
 
 } // namespace

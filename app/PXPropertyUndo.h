@@ -10,8 +10,8 @@
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
-// Least form until the undo history is built: no undoer exists yet
-// (gDockUndoer is null), so no action is posted (0).
+// Least form until the undo history is built: the undoer keeps no actions
+// yet, so no action is posted (0).
 OSStatus PostSlotPropertyAction(DockHandle dock, SInt16 layer, SlotPosition position, OSType code,
                                 CFTypeRef oldValue, CFTypeRef newValue);
 OSStatus PostLayerPropertyAction(DockHandle dock, SInt16 layer, OSType code, CFTypeRef oldValue,

@@ -6,6 +6,7 @@
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXScreens.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXShellServices.h"
@@ -14,12 +15,10 @@
 #include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #define REPORT(err) ReportError((err), "PXShellTasks", __LINE__)
 
-Rect gDesktopBounds = {0, 0, 0, 0};
 UInt32 gBusyCursorStartTick = 0;
 
 namespace {
@@ -125,20 +124,23 @@ void IdleTask(const EventRecord& event) {
 }
 
 OSStatus BuildDesktopRegion() {
-    Rect bounds = {0, 0, 0, 0};
-    int count = PXGetScreenCount();
-    for (int i = 0; i < count; ++i) {
-        Rect r = PXGetScreenBounds(i);
-        if (i == 0) {
-            bounds = r;
-            continue;
-        }
-        bounds.top = std::min(bounds.top, r.top);
-        bounds.left = std::min(bounds.left, r.left);
-        bounds.bottom = std::max(bounds.bottom, r.bottom);
-        bounds.right = std::max(bounds.right, r.right);
+    if (!gDesktopRgn)
+        gDesktopRgn = NewRgn();
+    RgnHandle screen = NewRgn();
+    if (!gDesktopRgn || !screen) {
+        if (screen)
+            DisposeRgn(screen);
+        return memFullErr;
     }
-    gDesktopBounds = bounds;
+    SetEmptyRgn(gDesktopRgn);
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
+        if (!TestDeviceAttribute(device, screenDevice) ||
+            !TestDeviceAttribute(device, screenActive))
+            continue;
+        RectRgn(screen, &(*device)->gdRect);
+        UnionRgn(gDesktopRgn, screen, gDesktopRgn);
+    }
+    DisposeRgn(screen);
     return noErr;
 }
 

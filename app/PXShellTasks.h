@@ -58,11 +58,10 @@ OSStatus RespondToScreenChange();
 void IdleTask(const EventRecord& event);
 
 // ---- Hot spots ----
-// The union of the active screens' rectangles (global).
-extern Rect gDesktopBounds;
-// Least form until the screen-corner hot spots are built: the desktop region
-// is the bounding rectangle of the screens; TrackHotSpots watches nothing
-// (0).
+// Builds (on first use) or rebuilds gDesktopRgn (foundation/PXScreens.h), the
+// union of the active screens' rectangles; memFullErr when no region can be
+// made. Least form until the screen-corner hot spots are built: they keep no
+// region of their own yet, and TrackHotSpots watches nothing (0).
 OSStatus BuildDesktopRegion();
 OSStatus TrackHotSpots();
 

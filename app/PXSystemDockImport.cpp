@@ -6,6 +6,7 @@
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
+#include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFolders.h"
@@ -24,7 +25,7 @@
 #include <algorithm>
 #include <string>
 
-#define REPORT(err) ReportError((err), "PXInit", __LINE__)
+#define REPORT(err) ReportError((err), "PXSystemDockImport", __LINE__)
 
 namespace {
 
@@ -47,32 +48,17 @@ const LayerLook kLayerLooks[kImportLayers] = {
 };
 constexpr UInt8 kImportSlotStyle = 15;
 
-// A tile's dictionary value of the given type, or null (a value of another
-// type counts as absent).
-CFTypeRef TypedValue(CFTypeRef dict, CFStringRef key, CFTypeID type) {
-    if (!dict || CFGetTypeID(dict) != CFDictionaryGetTypeID())
-        return nullptr;
-    CFTypeRef value = CFDictionaryGetValue(CFDictionaryRef(dict), key);
-    return value && CFGetTypeID(value) == type ? value : nullptr;
-}
-
-CFStringRef StringValue(CFTypeRef dict, CFStringRef key) {
-    return CFStringRef(TypedValue(dict, key, CFStringGetTypeID()));
-}
-CFDictionaryRef DictionaryValue(CFTypeRef dict, CFStringRef key) {
-    return CFDictionaryRef(TypedValue(dict, key, CFDictionaryGetTypeID()));
-}
-
-// A file tile's item: its path first, then its alias data.
+// A file tile's item: its path first, then its alias data. Values of another
+// type than expected count as absent.
 bool FileTileRef(CFDictionaryRef tileData, FSRef* ref) {
-    CFDictionaryRef fileData = DictionaryValue(tileData, CFSTR("file-data"));
-    CFStringRef path = StringValue(fileData, CFSTR("_CFURLString"));
+    CFDictionaryRef fileData = GetDictionaryDictionary(tileData, CFSTR("file-data"));
+    CFStringRef path = GetDictionaryString(fileData, CFSTR("_CFURLString"));
     char buffer[4096];
     if (path && CFStringGetCString(path, buffer, sizeof buffer, kCFStringEncodingUTF8) &&
         buffer[0] == '/' &&
         FSPathMakeRef(reinterpret_cast<const UInt8*>(buffer), ref, nullptr) == noErr)
         return true;
-    CFDataRef alias = CFDataRef(TypedValue(fileData, CFSTR("_CFURLAliasData"), CFDataGetTypeID()));
+    CFDataRef alias = GetDictionaryData(fileData, CFSTR("_CFURLAliasData"));
     Handle handle = alias ? CopyHandleFromCFData(alias) : nullptr;
     if (!handle)
         return false;
@@ -96,16 +82,16 @@ struct Import {
     bool HasRoom(SInt16 layer) const { return filled[layer] < Capacity(); }
 };
 
-// Puts the file at the layer's next position; the slot is cleared again when
-// that fails.
-OSStatus AddFile(Import* import, SInt16 layer, const FSRef* file) {
+// Fills the layer's next position with fill(position) while the layer has
+// room; the slot is cleared again when that fails.
+template <typename Fill> OSStatus AddToLayer(Import* import, SInt16 layer, Fill fill) {
     if (!import->HasRoom(layer))
         return noErr;
     SlotPosition position;
     OSStatus err =
         GetNthSlotPosition(import->dock, layer, SInt16(import->filled[layer] + 1), &position);
     if (err == noErr)
-        err = ReplaceSlotWithDescription(import->dock, position, layer, file, true);
+        err = fill(position);
     if (err != noErr) {
         RemoveSlot(import->dock, position, layer, false, false);
         return err;
@@ -115,23 +101,19 @@ OSStatus AddFile(Import* import, SInt16 layer, const FSRef* file) {
     return noErr;
 }
 
+OSStatus AddFile(Import* import, SInt16 layer, const FSRef* file) {
+    return AddToLayer(import, layer, [&](SlotPosition position) {
+        return ReplaceSlotWithDescription(import->dock, position, layer, file, true);
+    });
+}
+
 OSStatus AddURL(Import* import, CFStringRef url, CFStringRef name) {
-    if (!import->HasRoom(kInternetLayer))
-        return noErr;
-    SlotPosition position;
-    OSStatus err = GetNthSlotPosition(import->dock, kInternetLayer,
-                                      SInt16(import->filled[kInternetLayer] + 1), &position);
-    if (err == noErr)
-        err = SetSlotURLString(import->dock, position, kInternetLayer, url, false, false);
-    if (err == noErr && name)
-        err = SetSlotName(import->dock, position, kInternetLayer, name);
-    if (err != noErr) {
-        RemoveSlot(import->dock, position, kInternetLayer, false, false);
+    return AddToLayer(import, kInternetLayer, [&](SlotPosition position) {
+        OSStatus err = SetSlotURLString(import->dock, position, kInternetLayer, url, false, false);
+        if (err == noErr && name)
+            err = SetSlotName(import->dock, position, kInternetLayer, name);
         return err;
-    }
-    ++import->filled[kInternetLayer];
-    CheckForUserCancel();
-    return noErr;
+    });
 }
 
 CFIndex Count(CFArrayRef array) {
@@ -141,11 +123,11 @@ CFIndex Count(CFArrayRef array) {
 OSStatus ImportApplications(Import* import, CFArrayRef apps) {
     CFIndex n = std::min<CFIndex>(Count(apps), import->Capacity());
     for (CFIndex i = 0; i < n; ++i) {
-        CFTypeRef tile = CFArrayGetValueAtIndex(apps, i);
-        CFStringRef type = StringValue(tile, CFSTR("tile-type"));
+        CFDictionaryRef tile = GetArrayDictionaryAtIndex(apps, i);
+        CFStringRef type = GetDictionaryString(tile, CFSTR("tile-type"));
         FSRef ref;
         if (!type || !CFEqual(type, CFSTR("file-tile")) ||
-            !FileTileRef(DictionaryValue(tile, CFSTR("tile-data")), &ref))
+            !FileTileRef(GetDictionaryDictionary(tile, CFSTR("tile-data")), &ref))
             continue;
         OSStatus err = AddFile(import, kAppsLayer, &ref);
         if (err != noErr)
@@ -171,19 +153,19 @@ OSStatus ImportOtherFile(Import* import, const FSRef* ref) {
 OSStatus ImportOthers(Import* import, CFArrayRef others) {
     CFIndex n = std::min<CFIndex>(Count(others), import->Capacity());
     for (CFIndex i = 0; i < n; ++i) {
-        CFTypeRef tile = CFArrayGetValueAtIndex(others, i);
-        CFStringRef type = StringValue(tile, CFSTR("tile-type"));
-        CFDictionaryRef data = DictionaryValue(tile, CFSTR("tile-data"));
+        CFDictionaryRef tile = GetArrayDictionaryAtIndex(others, i);
+        CFStringRef type = GetDictionaryString(tile, CFSTR("tile-type"));
+        CFDictionaryRef data = GetDictionaryDictionary(tile, CFSTR("tile-data"));
         OSStatus err = noErr;
         FSRef ref;
         if (type && (CFEqual(type, CFSTR("file-tile")) || CFEqual(type, CFSTR("directory-tile")))) {
             if (FileTileRef(data, &ref))
                 err = ImportOtherFile(import, &ref);
         } else if (type && CFEqual(type, CFSTR("url-tile"))) {
-            CFStringRef url =
-                StringValue(DictionaryValue(data, CFSTR("url")), CFSTR("_CFURLString"));
+            CFStringRef url = GetDictionaryString(GetDictionaryDictionary(data, CFSTR("url")),
+                                                  CFSTR("_CFURLString"));
             if (url)
-                err = AddURL(import, url, StringValue(data, CFSTR("label")));
+                err = AddURL(import, url, GetDictionaryString(data, CFSTR("label")));
         }
         if (err != noErr)
             return err;

@@ -2,7 +2,7 @@
 
 TDockUndoer* gDockUndoer = nullptr;
 
-// An undoer cannot be made yet, so there is never an action to remove.
+// The undoer keeps no actions yet, so there is never one to remove.
 OSStatus TDockUndoer::PurgeDockActions(TDockUndoer* undoer, DockHandle dock) {
     return undoer && dock ? noErr : paramErr;
 }

@@ -2,8 +2,8 @@
 // history is trimmed when a dock, layer or slot that its actions name goes
 // away.
 //
-// Least form until the undo history is built: no undoer exists yet
-// (gDockUndoer is null), so the history holds no action to trim.
+// Least form until the undo history is built: the application's undoer
+// keeps no actions yet, so the history holds no action to trim.
 #pragma once
 
 #include "model/PXSlots.h"
@@ -18,5 +18,6 @@ public:
                                      SInt16 layer);
 };
 
-// The application's undoer; null while none exists.
+// The application's undoer (made by the application object); null while
+// none exists.
 extern TDockUndoer* gDockUndoer;

@@ -1,7 +1,7 @@
 #include "autodocks/PXStartupAutoDockServices.h"
 
 OSStatus RememberFrontApplication(const ProcessSerialNumber* psn) {
-    return psn ? noErr : paramErr;
+    return psn ? unimpErr : paramErr;
 }
 Boolean IsFileManagerProcess(const ProcessSerialNumber*) {
     return false;

@@ -11,7 +11,8 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
-// Least form: no switching history is kept yet (0).
+// Least form: no switching history is kept yet (unimpErr; paramErr for
+// null).
 OSStatus RememberFrontApplication(const ProcessSerialNumber* psn);
 // Least form: the file manager is not recognised yet (false).
 Boolean IsFileManagerProcess(const ProcessSerialNumber* psn);

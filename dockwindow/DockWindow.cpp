@@ -2,6 +2,7 @@
 
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
+#include "theme/primitives/PXPaths.h"
 
 #include <algorithm>
 
@@ -58,17 +59,9 @@ OSStatus PXComputeDockLayout(DockHandle dock, PXDockLayout* layout) {
 
 namespace {
 
+// Begins a path of the rounded rectangle, its radius limited to half a side.
 void AddRoundedRect(CGContextRef c, CGRect r, CGFloat radius) {
-    radius = std::min({radius, r.size.width / 2, r.size.height / 2});
-    const CGFloat x0 = CGRectGetMinX(r), x1 = CGRectGetMaxX(r);
-    const CGFloat y0 = CGRectGetMinY(r), y1 = CGRectGetMaxY(r);
-    CGContextBeginPath(c);
-    CGContextMoveToPoint(c, x0 + radius, y0);
-    CGContextAddArcToPoint(c, x1, y0, x1, y1, radius);
-    CGContextAddArcToPoint(c, x1, y1, x0, y1, radius);
-    CGContextAddArcToPoint(c, x0, y1, x0, y0, radius);
-    CGContextAddArcToPoint(c, x0, y0, x1, y0, radius);
-    CGContextClosePath(c);
+    BuildRoundedRectPath(c, r, std::min({radius, r.size.width / 2, r.size.height / 2}));
 }
 
 // A window-local rectangle (top-left origin, y down) in the context's y-up

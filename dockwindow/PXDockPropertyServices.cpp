@@ -1,10 +1,11 @@
 #include "dockwindow/PXDockPropertyServices.h"
 
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockWindowServices.h"
 #include "model/PXDocks.h"
 
 OSStatus RedrawDockNameBar(DockHandle dock) {
-    return dock && *dock ? noErr : paramErr;
+    return DrawDockWindow(dock);
 }
 
 OSStatus MaximiseDock(DockHandle dock, Boolean, Boolean) {

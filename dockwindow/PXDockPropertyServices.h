@@ -2,7 +2,7 @@
 // name bar redraw and restoring a minimised dock.
 //
 // Least form until the full dock windows are built: the least dock window
-// draws no name bar and has no minimised state to restore.
+// has no name bar of its own and no minimised state to restore.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -12,8 +12,8 @@
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
-// Least form until dock windows are built: nothing on screen to redraw (0;
-// -50 for a null dock).
+// The name bar is part of the dock window, which is drawn again (0 for a
+// dock without a window; -50 for a null dock).
 OSStatus RedrawDockNameBar(DockHandle dock);
 // Least form until dock windows are built: clears the dock's minimised and
 // hidden flags; no sound, fade or window placement (-50 for a null dock).

@@ -2,8 +2,7 @@
 
 #include "platform/cf/CFRef.h"
 
-// Weak while the item code's least form of the same function is still
-// linked in; once that is gone, this is the one definition.
+// The window's "AXDocument" attribute is a file URL string.
 Boolean GetWindowDocumentFSRef(AXUIElementRef element, FSRef* file) {
     CFTypeRef raw = nullptr;
     if (!file ||

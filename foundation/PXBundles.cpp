@@ -422,11 +422,6 @@ bool gHelpLookedUp = false;
 bool gHelpFound = false;
 FSRef gHelpFolder;
 
-bool StillValid(const FSRef* ref) {
-    Boolean folder = false;
-    return FSIsDirectory(ref, &folder) == noErr && folder;
-}
-
 bool LookUpHelpFolder(FSRef* out) {
     CFRef<CFMutableStringRef> name(CopyIndStringAsDecomposedCFString(130, 9));
     FSRef ref;
@@ -444,7 +439,7 @@ bool LookUpHelpFolder(FSRef* out) {
 Boolean GetHelpFilesFolder(FSRef* ref) {
     if (!ref)
         return false;
-    if (gHelpFound && StillValid(&gHelpFolder)) {
+    if (gHelpFound && IsFolder(&gHelpFolder)) {
         *ref = gHelpFolder;
         return true;
     }

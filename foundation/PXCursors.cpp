@@ -7,8 +7,9 @@
 
 namespace {
 
-// The loaded animated cursor: the kept 'acur' handle, its frames' cursors and
-// the frame counter (0 to frames x 32 - 1; frame = counter / 32).
+// The loaded animated cursor: the kept 'acur' handle, its frames' cursors
+// (none until one is loaded) and the frame counter (0 to frames x 32 - 1;
+// frame = counter / 32).
 struct AnimatedCursor {
     Handle resource = nullptr;
     bool ours = false; // loaded here (a caller's handle stays the caller's)
@@ -16,7 +17,10 @@ struct AnimatedCursor {
     SInt16 counter = 0;
 };
 AnimatedCursor gAnimated;
-bool gAnimatedLoaded = false;
+
+bool AnimatedCursorLoaded() {
+    return !gAnimated.frames.empty();
+}
 
 // When the next look at the queue and the next cursor step may happen; not
 // armed before the first.
@@ -115,12 +119,11 @@ CursHandle LoadAnimatedCursor(Handle acur) {
     gAnimated.ours = ours;
     gAnimated.frames = frames;
     gAnimated.counter = 0;
-    gAnimatedLoaded = true;
     return frames.back();
 }
 
 void SpinAnimatedCursor(SInt32 step) {
-    if (!gAnimatedLoaded && !LoadAnimatedCursor(nullptr))
+    if (!AnimatedCursorLoaded() && !LoadAnimatedCursor(nullptr))
         return;
     SInt32 cycle = SInt32(gAnimated.frames.size()) * 32;
     gAnimated.counter = SInt16((gAnimated.counter + (step < 0 ? 0 : step % cycle)) % cycle);
@@ -149,7 +152,7 @@ Boolean CheckForUserCancel() {
 
 void PXGetAnimatedCursorState(SInt16* frames, SInt16* counter) {
     if (frames)
-        *frames = gAnimatedLoaded ? SInt16(gAnimated.frames.size()) : 0;
+        *frames = SInt16(gAnimated.frames.size());
     if (counter)
-        *counter = gAnimatedLoaded ? gAnimated.counter : 0;
+        *counter = gAnimated.counter;
 }

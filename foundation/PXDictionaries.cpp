@@ -118,22 +118,9 @@ Boolean GetDictionaryNumberIfPresent(CFDictionaryRef dict, CFStringRef key, CFNu
         return false;
     if (CFGetTypeID(v) == CFNumberGetTypeID())
         return CFNumberGetValue(CFNumberRef(v), type, value);
-    if (CFGetTypeID(v) != CFStringGetTypeID())
-        return false;
     // Hand-edited files store numbers as text.
-    switch (type) {
-    case kCFNumberDoubleType:
-        *static_cast<double*>(value) = CFStringGetDoubleValue(CFStringRef(v));
-        return true;
-    case kCFNumberFloatType:
-        *static_cast<float*>(value) = float(CFStringGetDoubleValue(CFStringRef(v)));
-        return true;
-    case kCFNumberSInt32Type:
-        *static_cast<SInt32*>(value) = CFStringGetIntValue(CFStringRef(v));
-        return true;
-    default:
-        return false;
-    }
+    return CFGetTypeID(v) == CFStringGetTypeID() &&
+           ReadCFStringAsNumber(CFStringRef(v), type, value);
 }
 
 Boolean GetDictionaryColourIfPresent(CFDictionaryRef dict, CFStringRef key, RGBColor* colour) {
@@ -158,6 +145,24 @@ Boolean GetDictionaryColourIfPresent(CFDictionaryRef dict, CFStringRef key, RGBC
     colour->green = component(green);
     colour->blue = component(blue);
     return true;
+}
+
+Boolean ReadCFStringAsNumber(CFStringRef text, CFNumberType type, void* value) {
+    if (!text || !value)
+        return false;
+    switch (type) {
+    case kCFNumberDoubleType:
+        *static_cast<double*>(value) = CFStringGetDoubleValue(text);
+        return true;
+    case kCFNumberFloatType:
+        *static_cast<float*>(value) = float(CFStringGetDoubleValue(text));
+        return true;
+    case kCFNumberSInt32Type:
+        *static_cast<SInt32*>(value) = CFStringGetIntValue(text);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- Array elements ----

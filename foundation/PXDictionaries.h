@@ -31,6 +31,9 @@ Boolean GetDictionaryNumberIfPresent(CFDictionaryRef dict, CFStringRef key, CFNu
                                      void* value);
 // A {"Red", "Green", "Blue"} dictionary of numbers 0..1.
 Boolean GetDictionaryColourIfPresent(CFDictionaryRef dict, CFStringRef key, RGBColor* colour);
+// A number written as text, read into the double, float or SInt32 type; false
+// (and *value untouched) for any other type.
+Boolean ReadCFStringAsNumber(CFStringRef text, CFNumberType type, void* value);
 
 // ---- Array elements (null or false for another type or an index outside) ----
 CFDictionaryRef GetArrayDictionaryAtIndex(CFArrayRef array, CFIndex index);

@@ -47,65 +47,64 @@ bool Exists(const FSRef* folder, CFStringRef name) {
     return FSMakeFSRefFromCFString(name, folder, &ref) == noErr;
 }
 
+// Tries the counter's names, made by makeName, until lookUp answers -43 (no
+// such item) for one; any other failure ends the search. The counter moves
+// past every name tried, the free one included.
+template <typename MakeName, typename LookUpName>
+OSStatus TakeFreeName(UInt32* counter, HFSUniStr255* name, MakeName makeName, LookUpName lookUp) {
+    if (!counter || !name)
+        return paramErr;
+    for (;;) {
+        OSStatus err = makeName(*counter, name);
+        if (err == noErr)
+            err = lookUp(*name);
+        if (err != noErr && err != fnfErr)
+            return err;
+        (*counter)++;
+        if (err == fnfErr)
+            return noErr;
+    }
+}
+
+OSStatus HexOnly(UInt32 value, HFSUniStr255* name) {
+    HexName(value, name);
+    return noErr;
+}
+
 } // namespace
 
 UInt32 gUniqueNameCounter = RandomCounterStart();
 
 // ---- Names ----
 OSStatus MakeUniqueHexName(UInt32* counter, const FSRef* folder, HFSUniStr255* name) {
-    if (!counter || !name)
-        return paramErr;
-    for (;;) {
-        HexName(*counter, name);
-        OSStatus err = LookUp(folder, *name);
-        if (err != noErr && err != fnfErr)
-            return err;
-        (*counter)++;
-        if (err == fnfErr)
-            return noErr;
-    }
+    return TakeFreeName(counter, name, HexOnly,
+                        [folder](const HFSUniStr255& n) { return LookUp(folder, n); });
 }
 
 OSStatus MakeUniqueHexNameWithExtension(UInt32* counter, const FSRef* folder, CFStringRef extension,
                                         HFSUniStr255* name) {
-    if (!counter || !name)
-        return paramErr;
-    for (;;) {
+    auto makeName = [extension](UInt32 value, HFSUniStr255* out) {
         HFSUniStr255 hex;
-        HexName(*counter, &hex);
+        HexName(value, &hex);
         CFRef<CFMutableStringRef> s(CFStringCreateMutable(kCFAllocatorDefault, 0));
         if (!s)
-            return coreFoundationUnknownErr;
+            return OSStatus(coreFoundationUnknownErr);
         CFStringAppendCharacters(s, hex.unicode, hex.length);
         CFStringAppend(s, CFSTR("."));
         if (extension)
             CFStringAppend(s, extension);
-        if (NameOf(s, name) != noErr)
-            return coreFoundationUnknownErr;
-        OSStatus err = LookUp(folder, *name);
-        if (err != noErr && err != fnfErr)
-            return err;
-        (*counter)++;
-        if (err == fnfErr)
-            return noErr;
-    }
+        return NameOf(s, out) != noErr ? OSStatus(coreFoundationUnknownErr) : OSStatus(noErr);
+    };
+    return TakeFreeName(counter, name, makeName,
+                        [folder](const HFSUniStr255& n) { return LookUp(folder, n); });
 }
 
 OSStatus MakeUniqueHexNameInTwoFolders(UInt32* counter, const FSRef* folderA, const FSRef* folderB,
                                        HFSUniStr255* name) {
-    if (!counter || !name)
-        return paramErr;
-    for (;;) {
-        HexName(*counter, name);
-        OSStatus err = LookUp(folderA, *name);
-        if (err == fnfErr)
-            err = LookUp(folderB, *name);
-        if (err != noErr && err != fnfErr)
-            return err;
-        (*counter)++;
-        if (err == fnfErr)
-            return noErr;
-    }
+    return TakeFreeName(counter, name, HexOnly, [folderA, folderB](const HFSUniStr255& n) {
+        OSStatus err = LookUp(folderA, n);
+        return err == fnfErr ? LookUp(folderB, n) : err;
+    });
 }
 
 static OSStatus CheckNameFolder(const FSRef* folder) {
@@ -547,6 +546,15 @@ OSStatus CopyLink(const FSRef* source, const FSRef* folder, const HFSUniStr255& 
     return PXCreateSymbolicLinkUnicode(folder, name.length, name.unicode, &target, out);
 }
 
+// The source's dates, permissions and Finder information given to a copy;
+// without the Finder information where the file system keeps none.
+OSStatus GiveCopiedInfo(const FSRef* made, const FSCatalogInfo& given) {
+    OSStatus err = FSSetCatalogInfo(made, kCopiedInfo, &given);
+    if (err == unimpErr)
+        err = FSSetCatalogInfo(made, kCopiedInfo & ~kFSCatInfoFinderInfo, &given);
+    return err;
+}
+
 // One file: created exclusively, every fork and extended attribute copied,
 // then the source's dates, Finder information and permissions given to it.
 OSStatus CopyFileObject(const FSRef* source, const FSCatalogInfo& info, const FSRef* folder,
@@ -565,11 +573,8 @@ OSStatus CopyFileObject(const FSRef* source, const FSCatalogInfo& info, const FS
     err = CopyAllForks(source, &made, p);
     if (err == noErr)
         err = PXCopyExtendedAttributes(source, &made);
-    if (err == noErr) {
-        err = FSSetCatalogInfo(&made, kCopiedInfo, &given);
-        if (err == unimpErr) // no Finder information on this file system
-            err = FSSetCatalogInfo(&made, kCopiedInfo & ~kFSCatInfoFinderInfo, &given);
-    }
+    if (err == noErr)
+        err = GiveCopiedInfo(&made, given);
     if (err == noErr && (info.nodeFlags & kFSNodeLockedMask))
         err = FSSetCatalogInfo(&made, kFSCatInfoNodeFlags, &info);
     if (err) {
@@ -686,9 +691,7 @@ OSStatus CopyFolderLevel(const FSRef* source, const FSRef* destParent, CopyParam
         FSCatalogInfo given = info;
         reinterpret_cast<FolderInfo*>(given.finderInfo)->finderFlags &= UInt16(~kIsOnDesk);
         PXCopyExtendedAttributes(source, &folder);
-        err = FSSetCatalogInfo(&folder, kCopiedInfo, &given);
-        if (err == unimpErr)
-            err = FSSetCatalogInfo(&folder, kCopiedInfo & ~kFSCatInfoFinderInfo, &given);
+        err = GiveCopiedInfo(&folder, given);
     }
     // Only what this copy made is removed; a folder the user had stays.
     if (err && err != dupFNErr && created)

@@ -461,24 +461,24 @@ Ptr ReadWholeDataFork(const FSRef* ref) {
     return buffer;
 }
 
-} // namespace
-
-CFDataRef CopyFileContentsAsCFData(const FSRef* ref) {
+// The whole data fork as data made by create from the read block.
+template <typename DataRef> DataRef CopyFileContents(const FSRef* ref, DataRef (*create)(Ptr)) {
     Ptr p = ReadWholeDataFork(ref);
     if (!p)
         return nullptr;
-    CFDataRef data = CreateCFDataFromPtr(p);
+    DataRef data = create(p);
     DisposePtr(p);
     return data;
 }
 
+} // namespace
+
+CFDataRef CopyFileContentsAsCFData(const FSRef* ref) {
+    return CopyFileContents(ref, CreateCFDataFromPtr);
+}
+
 CFMutableDataRef CopyFileContentsAsMutableCFData(const FSRef* ref) {
-    Ptr p = ReadWholeDataFork(ref);
-    if (!p)
-        return nullptr;
-    CFMutableDataRef data = CreateMutableCFDataFromPtr(p);
-    DisposePtr(p);
-    return data;
+    return CopyFileContents(ref, CreateMutableCFDataFromPtr);
 }
 
 // ---- Alias files ----

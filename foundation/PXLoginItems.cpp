@@ -13,13 +13,6 @@ namespace {
 
 constexpr const char* kOwnIdentifier = "example.orrinworks.pelorix";
 
-std::string Text(CFStringRef s) {
-    char buf[1024] = "";
-    if (!s || !CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8))
-        return std::string();
-    return buf;
-}
-
 // The URL of the item: from its FSRef when it exists, else from the path
 // bytes (not a folder).
 CFURLRef CreateItemURL(const std::string& path) {
@@ -53,14 +46,14 @@ CFDictionaryRef CreateItemDictionary(const PXAutostartEntry& entry) {
 // of the program: its bundle identifier is the program's.
 bool IsOtherCopy(CFURLRef url) {
     CFRef<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
-    return bundle && Text(CFBundleGetIdentifier(bundle)) == kOwnIdentifier;
+    return bundle && PXStringUTF8(CFBundleGetIdentifier(bundle)) == kOwnIdentifier;
 }
 
 // Whether a login item whose file is gone was the program: the identifier
 // recorded with the item is the program's (never a part of its name).
 bool WasCopy(CFDictionaryRef item) {
     auto id = static_cast<CFStringRef>(CFDictionaryGetValue(item, CFSTR("Identifier")));
-    return id && CFGetTypeID(id) == CFStringGetTypeID() && Text(id) == kOwnIdentifier;
+    return id && CFGetTypeID(id) == CFStringGetTypeID() && PXStringUTF8(id) == kOwnIdentifier;
 }
 
 } // namespace
@@ -73,8 +66,8 @@ OSStatus AddLoginItem(const FSRef* item, bool hidden) {
     if (err != noErr)
         return err;
     CFRef<CFStringRef> identifier(CopyFSRefBundleIdentifier(item));
-    return PXAddAutostartEntry(reinterpret_cast<const char*>(path), Text(identifier).c_str(),
-                               hidden);
+    return PXAddAutostartEntry(reinterpret_cast<const char*>(path),
+                               PXStringUTF8(identifier).c_str(), hidden);
 }
 
 OSStatus CopyLoginItems(CFArrayRef* outItems) {

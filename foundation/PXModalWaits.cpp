@@ -13,6 +13,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/cursors/Cursors.h"
 #include "platform/events/Keyboard.h"
+#include "platform/files/FileBytes.h"
 #include "platform/resources/Bundle.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Views.h"
@@ -87,15 +88,8 @@ std::vector<KeyEquivalent> ReadKeyEquivalents(SInt16 dialogID) {
     std::string resources = PXGetBundleResourcesPath();
     if (resources.empty() || dialogID == 0)
         return keys;
-    std::ifstream in(resources + "/Dialogs/" + std::to_string(dialogID) + ".DlgK.plist",
-                     std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > (1 << 20))
-        return keys;
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
-    CFRef<CFPropertyListRef> plist(
-        data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr);
+    CFRef<CFPropertyListRef> plist(PXCreatePropertyListFromFile(
+        resources + "/Dialogs/" + std::to_string(dialogID) + ".DlgK.plist", 1 << 20));
     if (!plist || CFGetTypeID(plist) != CFArrayGetTypeID())
         return keys;
     auto array = static_cast<CFArrayRef>(plist.get());

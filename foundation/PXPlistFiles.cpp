@@ -14,37 +14,21 @@ namespace {
 constexpr UInt64 kMaxPlistFileSize = UInt64(64) << 20;
 
 // The file layer's statuses come from errno values; map them as the errno
-// values they stand for.
-OSStatus MapWrite(OSStatus err) {
+// values they stand for. A read-only file or disk counts as a refused write
+// only when writing.
+OSStatus MapFileStatus(OSStatus err, bool writing) {
     switch (err) {
     case noErr:
-        return noErr;
+    case dskFulErr:
+    case fnfErr:
+        return err;
     case permErr:
+    case afpAccessDenied:
+        return wrPermErr;
     case wPrErr:
     case wrPermErr:
     case vLckdErr:
-    case afpAccessDenied:
-        return wrPermErr;
-    case dskFulErr:
-        return dskFulErr;
-    case fnfErr:
-        return fnfErr;
-    default:
-        return ioErr;
-    }
-}
-
-OSStatus MapRead(OSStatus err) {
-    switch (err) {
-    case noErr:
-        return noErr;
-    case permErr:
-    case afpAccessDenied:
-        return wrPermErr;
-    case dskFulErr:
-        return dskFulErr;
-    case fnfErr:
-        return fnfErr;
+        return writing ? wrPermErr : ioErr;
     default:
         return ioErr;
     }
@@ -74,21 +58,7 @@ OSStatus ReadWholeFile(const FSRef* file, std::vector<UInt8>* bytes) {
 } // namespace
 
 OSStatus PlistWriteErrnoToOSStatus(int err) {
-    switch (err) {
-    case 0:
-        return ioErr;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return wrPermErr;
-    case ENOSPC:
-    case EDQUOT:
-        return dskFulErr;
-    case ENOENT:
-        return fnfErr;
-    default:
-        return ioErr;
-    }
+    return err == 0 ? OSStatus(ioErr) : MapFileStatus(PXErrnoToOSStatus(err), true);
 }
 
 OSStatus PlistReadErrnoToOSStatus(int err) {
@@ -119,7 +89,7 @@ OSStatus WritePropertyListToFile(CFPropertyListRef list, const FSRef* file, Bool
     OSStatus err = SafeSaveFileData(file, CFDataGetBytePtr(data), CFDataGetLength(data), newRef);
     if (err && gDebugMode)
         CFShow(CFSTR("  Error from CFWriteStreamGetError (Posix)"));
-    return MapWrite(err);
+    return MapFileStatus(err, true);
 }
 
 OSStatus ReadPropertyListFile(const FSRef* file, CFPropertyListRef* list, CFOptionFlags option) {
@@ -131,7 +101,7 @@ OSStatus ReadPropertyListFile(const FSRef* file, CFPropertyListRef* list, CFOpti
     std::vector<UInt8> bytes;
     OSStatus err = ReadWholeFile(file, &bytes);
     if (err)
-        return MapRead(err);
+        return MapFileStatus(err, false);
     if (bytes.empty())
         return ioErr;
     // The values read copy what they hold, so the bytes are lent, not copied.

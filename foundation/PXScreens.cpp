@@ -71,10 +71,6 @@ GDHandle NearestScreen(const Rect* r) {
     return best;
 }
 
-void OffsetRectBy(Rect* r, SInt16 dh, SInt16 dv) {
-    OffsetRect(r, dh, dv);
-}
-
 } // namespace
 
 GDHandle GetBestDeviceForRect(const Rect* r) {
@@ -136,7 +132,7 @@ void FixMenuRectForAppleDock(Rect* r) {
         return;
     SInt16 limit = available.bottom - 10;
     if (r->bottom > limit && r->bottom <= (*d)->gdRect.bottom)
-        OffsetRectBy(r, 0, SInt16(limit - r->bottom));
+        OffsetRect(r, 0, SInt16(limit - r->bottom));
 }
 
 void PinRectInRect(Rect* r, const Rect* bounds) {
@@ -144,13 +140,13 @@ void PinRectInRect(Rect* r, const Rect* bounds) {
         return;
     SInt16 width = r->right - r->left, height = r->bottom - r->top;
     if (width > bounds->right - bounds->left || r->left < bounds->left)
-        OffsetRectBy(r, SInt16(bounds->left - r->left), 0);
+        OffsetRect(r, SInt16(bounds->left - r->left), 0);
     else if (r->right > bounds->right)
-        OffsetRectBy(r, SInt16(bounds->right - r->right), 0);
+        OffsetRect(r, SInt16(bounds->right - r->right), 0);
     if (height > bounds->bottom - bounds->top || r->top < bounds->top)
-        OffsetRectBy(r, 0, SInt16(bounds->top - r->top));
+        OffsetRect(r, 0, SInt16(bounds->top - r->top));
     else if (r->bottom > bounds->bottom)
-        OffsetRectBy(r, 0, SInt16(bounds->bottom - r->bottom));
+        OffsetRect(r, 0, SInt16(bounds->bottom - r->bottom));
 }
 
 void ScaleRectToFitInRect(const Rect* s, const Rect* d, Rect* o, Boolean grow) {
@@ -212,22 +208,24 @@ SInt16 CompareUTCDateTimes(const UTCDateTime* a, const UTCDateTime* b) {
     return 0;
 }
 
-void LocalToGlobalRect(Rect* r) {
+namespace {
+// Both corners of the rectangle through convert.
+void ConvertRectCorners(Rect* r, void (*convert)(Point*)) {
     if (!r)
         return;
     Point tl = {r->top, r->left}, br = {r->bottom, r->right};
-    LocalToGlobal(&tl);
-    LocalToGlobal(&br);
+    convert(&tl);
+    convert(&br);
     SetRect(r, tl.h, tl.v, br.h, br.v);
+}
+} // namespace
+
+void LocalToGlobalRect(Rect* r) {
+    ConvertRectCorners(r, LocalToGlobal);
 }
 
 void GlobalToLocalRect(Rect* r) {
-    if (!r)
-        return;
-    Point tl = {r->top, r->left}, br = {r->bottom, r->right};
-    GlobalToLocal(&tl);
-    GlobalToLocal(&br);
-    SetRect(r, tl.h, tl.v, br.h, br.v);
+    ConvertRectCorners(r, GlobalToLocal);
 }
 
 void LocalToGlobalRgn(RgnHandle rgn) {

@@ -1,15 +1,14 @@
 #include "foundation/PXStartupServices.h"
 
 #include "foundation/PXFolders.h"
+#include "foundation/PXStrings.h"
 
-#include <cstring>
 #include <string>
 
 UInt32 gTrashItemCount = 0;
 Boolean gTrashHasFiles = false;
 
 namespace {
-UInt32 gRandomState = 1;
 
 bool TrashFolder(FSRef* ref) {
     return FSFindFolder(kUserDomain, kTrashFolderType, false, ref) == noErr;
@@ -24,15 +23,7 @@ std::string PathOf(const FSRef* ref) {
 } // namespace
 
 void SeedRandom(UInt32 seed) {
-    gRandomState = seed ? seed : 1;
-}
-
-UInt32 Random31() {
-    // xorshift32: a full-period sequence of nonzero states.
-    gRandomState ^= gRandomState << 13;
-    gRandomState ^= gRandomState >> 17;
-    gRandomState ^= gRandomState << 5;
-    return gRandomState & 0x7FFFFFFF;
+    SetRandomSeed(seed);
 }
 
 OSStatus EnsureProgramFolders() {

@@ -6,10 +6,8 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
-// Seeds the program's own random generator; Random() then gives the next
-// number of its sequence (31 bits).
+// Seeds the program's own random generator (GetRandomNumber, PXStrings.h).
 void SeedRandom(UInt32 seed);
-UInt32 Random31();
 
 // Makes sure the program's folders exist (Docks, Textures, Sounds, Scripts,
 // Stationery); fnfErr when one cannot be had.

@@ -529,21 +529,7 @@ Boolean GetDictionaryPercentValue(CFDictionaryRef dict, CFStringRef key, CFNumbe
         return false;
     CFRef<CFStringRef> number(
         CFStringCreateWithSubstring(kCFAllocatorDefault, text, CFRangeMake(0, n - 1)));
-    if (!number)
-        return false;
-    switch (type) {
-    case kCFNumberDoubleType:
-        *static_cast<double*>(value) = CFStringGetDoubleValue(number);
-        return true;
-    case kCFNumberFloatType:
-        *static_cast<float*>(value) = float(CFStringGetDoubleValue(number));
-        return true;
-    case kCFNumberSInt32Type:
-        *static_cast<SInt32*>(value) = CFStringGetIntValue(number);
-        return true;
-    default:
-        return false;
-    }
+    return ReadCFStringAsNumber(number, type, value);
 }
 
 // ---- Numbers, sizes, durations, dates ----

@@ -35,13 +35,6 @@ CFBundleRef Framework(FrameworkIndex which) {
     return gFrameworks[which];
 }
 
-std::string Text(CFStringRef s) {
-    char buf[512] = "";
-    if (!s || !CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8))
-        return std::string();
-    return buf;
-}
-
 // The symbol in the framework (the running program); null when either is
 // missing.
 void* Symbol(FrameworkIndex which, const char* name) {
@@ -77,7 +70,7 @@ OSStatus LoadFrameworkBundle(CFStringRef frameworkName, bool privateFramework,
     *outBundle = nullptr;
     if (privateFramework)
         return coreFoundationUnknownErr; // this desktop has no private frameworks
-    std::string name = Text(frameworkName);
+    std::string name = PXStringUTF8(frameworkName);
     for (const char* known : kFrameworks) {
         if (name != known)
             continue;
@@ -92,23 +85,23 @@ OSStatus LoadFrameworkBundle(CFStringRef frameworkName, bool privateFramework,
 }
 
 void* GetCarbonFrameworkFunctionPtr(CFStringRef name) {
-    return Symbol(kCarbon, Text(name).c_str());
+    return Symbol(kCarbon, PXStringUTF8(name).c_str());
 }
 
 void* GetAppServicesFrameworkFunctionPtr(CFStringRef name) {
-    return Symbol(kAppServices, Text(name).c_str());
+    return Symbol(kAppServices, PXStringUTF8(name).c_str());
 }
 
 void* GetApplicationServicesData(CFStringRef name) {
-    return Symbol(kAppServices, Text(name).c_str());
+    return Symbol(kAppServices, PXStringUTF8(name).c_str());
 }
 
 void* GetCoreFoundationData(CFStringRef name) {
-    return Symbol(kCoreFoundation, Text(name).c_str());
+    return Symbol(kCoreFoundation, PXStringUTF8(name).c_str());
 }
 
 void* GetCoreServicesData(CFStringRef name) {
-    return Symbol(kCoreServices, Text(name).c_str());
+    return Symbol(kCoreServices, PXStringUTF8(name).c_str());
 }
 
 OSStatus SetSystemDockAutoHide(bool on) {

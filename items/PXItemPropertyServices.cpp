@@ -1,5 +1,6 @@
 #include "items/PXItemPropertyServices.h"
 
+#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
@@ -14,13 +15,6 @@
 #include <initializer_list>
 
 namespace {
-
-SlotRecord* SlotAt(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SInt16 index = 0;
-    if (!dock || !*dock || !GetSlotIndex(dock, position, layer, &index))
-        return nullptr;
-    return GetSlotRecordAtIndex(dock, index);
-}
 
 void ReplaceCF(CFTypeRef* field, CFTypeRef value) {
     if (value)
@@ -69,31 +63,31 @@ Boolean HasFlavor(CFArrayRef lists, std::initializer_list<OSType> types) {
     return false;
 }
 
-OSType InternetLocationType(CFStringRef url) {
+} // namespace
+
+OSType GetInternetLocationType(CFStringRef url) {
     switch (ClassifyURLScheme(url)) {
-    case 1:
+    case kURLClassHTTP:
         return FourCC("ilht");
-    case 2:
-    case 6:
+    case kURLClassFTP:
+    case kURLClassGopher:
         return FourCC("ilft");
-    case 3:
+    case kURLClassMail:
         return FourCC("ilma");
-    case 4:
+    case kURLClassNews:
         return FourCC("ilnw");
-    case 7:
+    case kURLClassAFP:
         return FourCC("ilaf");
-    case 8:
+    case kURLClassFile:
         return FourCC("ilfi");
     default:
         return FourCC("ilge");
     }
 }
 
-} // namespace
-
 OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 layer,
                                Boolean markCustom, Handle family) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     IconRef icon = nullptr;
@@ -103,7 +97,7 @@ OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 la
         if (err != noErr)
             return err;
     }
-    slot = SlotAt(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
     IconRef old = slot->icon;
     slot->icon = icon;
     if (markCustom)
@@ -115,7 +109,7 @@ OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 la
 
 OSStatus ResolveSlotToFile(DockHandle dock, SlotPosition position, SInt16 layer, FSRef* file,
                            Boolean* updated, UInt32) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !file || slot->creator == kEmptySlotCode)
         return paramErr;
     Boolean changed = false;
@@ -132,7 +126,7 @@ OSStatus ResolveSlotToFile(DockHandle dock, SlotPosition position, SInt16 layer,
         return err;
     CFStringRef parent = CopyParentPath(file);
     if (parent) {
-        slot = SlotAt(dock, position, layer);
+        slot = GetSlotRecord(dock, position, layer);
         ReplaceCF(reinterpret_cast<CFTypeRef*>(&slot->lastParentPath), parent);
         CFRelease(parent);
     }
@@ -163,14 +157,14 @@ CFDictionaryRef CopyItemDescriptionForURL(CFStringRef url) {
         return nullptr;
     SetPropertyString(description, FourCC("pURL"), url);
     SetPropertyString(description, FourCC("pnam"), url);
-    SetPropertyOSType(description, FourCC("pTYP"), InternetLocationType(url));
+    SetPropertyOSType(description, FourCC("pTYP"), GetInternetLocationType(url));
     SetPropertyOSType(description, FourCC("pCRE"), FourCC("drag"));
     return description;
 }
 
 OSStatus ReplaceClippingFlavors(DockHandle dock, SlotPosition position, SInt16 layer,
                                 CFArrayRef flavorLists) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !flavorLists || CFGetTypeID(flavorLists) != CFArrayGetTypeID())
         return paramErr;
     CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, flavorLists);
@@ -200,12 +194,14 @@ OSType GetClippingTypeForFlavors(CFArrayRef flavorLists) {
 }
 
 OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
-    return SlotAt(dock, position, layer) ? noErr : paramErr;
+    if (!GetSlotRecord(dock, position, layer))
+        return paramErr;
+    return DrawDockWindow(dock);
 }
 
 OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean, Boolean,
                     Boolean) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     slot->selected = 1;
@@ -213,7 +209,7 @@ OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolea
 }
 
 OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef name) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !name || slot->creator == kEmptySlotCode)
         return paramErr;
     CFStringRef stored = nullptr;
@@ -223,7 +219,7 @@ OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
         stored = CFStringCreateCopy(nullptr, name);
     if (!stored)
         return memFullErr;
-    slot = SlotAt(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
     if (slot->name)
         CFRelease(slot->name);
     slot->name = stored;
@@ -236,16 +232,14 @@ OSStatus SetSlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, 
                           Boolean replace, Boolean) {
     if (!dock || !*dock || !url)
         return paramErr;
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return noErr;
     if (slot->urlItem && slot->creator != kEmptySlotCode && !replace) {
         ReplaceCF(reinterpret_cast<CFTypeRef*>(&slot->url), url);
         return SetDockDirty(dock, true);
     }
-    OSStatus err = slot->creator == kEmptySlotCode
-                       ? ClearSlotAtPosition(dock, position, layer, false)
-                       : RemoveSlot(dock, position, layer, true, false);
+    OSStatus err = EmptySlotForNewItem(dock, position, layer);
     if (err != noErr)
         return err;
     CFDictionaryRef description = CopyItemDescriptionForURL(url);

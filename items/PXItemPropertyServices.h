@@ -32,6 +32,11 @@ OSStatus ResolveSlotToFile(DockHandle dock, SlotPosition position, SInt16 layer,
 // null for a null or empty array.
 CFDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, UInt32 a, UInt32 b,
                                                UInt32 c);
+// The internet-location type of a URL by the class of its scheme: 'ilht' web,
+// 'ilft' file transfer and gopher, 'ilma' mail, 'ilnw' news, 'ilaf' file
+// server, 'ilfi' local file, 'ilge' any other. It names both the type of a
+// URL item and its icon.
+OSType GetInternetLocationType(CFStringRef url);
 // Least form until the item code is built: a URL item description holding the
 // URL as its name and URL, with the internet-location type of its scheme.
 CFDictionaryRef CopyItemDescriptionForURL(CFStringRef url);
@@ -46,8 +51,8 @@ Handle CreateClippingThumbnailIcon(CFArrayRef flavorLists);
 // 'clps' with a sound flavour, else 'clpp' with a picture, else 'clpt' with
 // text, else 'clpu'.
 OSType GetClippingTypeForFlavors(CFArrayRef flavorLists);
-// Least form until dock windows are built: no dock window can exist, so there
-// is nothing on screen to draw (0; -50 for a bad position).
+// Least form until slots are drawn one by one: the dock's whole window is
+// redrawn (0 without a window; -50 for a bad position).
 OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 // Least form until the item code is built: sets the selected flag (no sound,
 // no redraw). -50 for a missing dock or a bad position.

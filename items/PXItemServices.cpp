@@ -51,10 +51,10 @@ CFDictionaryRef CopyItemDescriptionForFile(const FSRef* file, UInt32) {
 
 OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, IconRef* icon,
                      Rect* rect) {
-    SInt16 index = 0;
-    if (!icon || !GetSlotIndex(dock, position, layer, &index))
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!icon || !slot)
         return paramErr;
-    *icon = GetSlotRecordAtIndex(dock, index)->icon;
+    *icon = slot->icon;
     if (rect)
         *rect = Rect{0, 0, 0, 0}; // no window lays the slot out yet
     return noErr;
@@ -82,11 +82,11 @@ OSStatus CloseAllSpringLoadedWindows() {
 // the full one (custom names, versions, hot keys, counts).
 OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 layer, UInt32,
                              CFStringRef* name) {
-    SInt16 index = 0;
-    if (!name || !GetSlotIndex(dock, position, layer, &index))
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!name || !slot)
         return paramErr;
     *name = nullptr;
-    CFStringRef own = GetSlotRecordAtIndex(dock, index)->name;
+    CFStringRef own = slot->name;
     if (!own)
         return paramErr;
     *name = CFStringCreateCopy(kCFAllocatorDefault, own);

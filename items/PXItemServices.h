@@ -37,6 +37,3 @@ void ClippingWindowSetLayer(TClippingWindow* window, SInt16 layer);
 void ClippingWindowSetSlotPosition(TClippingWindow* window, SlotPosition position);
 // Posts "AXUIElementDestroyed" for an element of the program's own docks.
 void PostElementDestroyed(AXUIElementRef element);
-// The document file another application's window shows
-// (foundation/PXAccessibility.h); false when it cannot be told.
-Boolean GetWindowDocumentFSRef(AXUIElementRef window, FSRef* file);

@@ -9,6 +9,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXIconServices.h"
 #include "model/PXLayerDictionaries.h"
+#include "model/PXSlotDictionaries.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
@@ -67,36 +68,6 @@ UInt8* HotKeyField(DockRecord* d, OSType code) {
         return d->hideHotKey;
     case FourCC("pMHK"):
         return d->minimiseHotKey;
-    default:
-        return nullptr;
-    }
-}
-
-Point* PointField(DockRecord* d, OSType code) {
-    switch (code) {
-    case FourCC("pOFF"):
-        return &d->offset;
-    case FourCC("pMOF"):
-        return &d->minimisedOffset;
-    case FourCC("pMPS"):
-        return &d->minimisedPosition;
-    case FourCC("pOPP"):
-        return &d->optionsWindowPosition;
-    case FourCC("pPOS"):
-        return &d->position;
-    default:
-        return nullptr;
-    }
-}
-
-double* DoubleField(DockRecord* d, OSType code) {
-    switch (code) {
-    case FourCC("pTFS"):
-        return &d->tabAppearanceFontScaling;
-    case FourCC("pTPS"):
-        return &d->tabFloatAlignment;
-    case FourCC("pAFS"):
-        return &d->appearanceFontScaling;
     default:
         return nullptr;
     }
@@ -255,15 +226,6 @@ struct DockReadContext {
     CFMutableArrayRef unknownKeys;
 };
 
-void KeepUnknownEntry(CFMutableArrayRef unknownKeys, const void* key, const void* value) {
-    const void* pair[2] = {key, value};
-    CFArrayRef entry = CFArrayCreate(nullptr, pair, 2, &kCFTypeArrayCallBacks);
-    if (!entry)
-        return;
-    CFArrayAppendValue(unknownKeys, entry);
-    CFRelease(entry);
-}
-
 bool IsType(CFTypeRef value, CFTypeID type) {
     return CFGetTypeID(value) == type;
 }
@@ -273,10 +235,10 @@ void ApplyNumberEntry(DockHandle dock, OSType kind, OSType code, CFNumberRef num
         SInt32 value = 0;
         CFNumberGetValue(number, kCFNumberSInt32Type, &value);
         StoreDockLongProperty(dock, code, value);
-    } else if (double* field = DoubleField(*dock, code)) {
+    } else {
         double value = 0;
         CFNumberGetValue(number, kCFNumberDoubleType, &value);
-        *field = value;
+        StoreDockDoubleProperty(dock, code, value);
     }
 }
 
@@ -290,10 +252,8 @@ void ApplyHotKeyEntry(DockHandle dock, OSType code, CFDictionaryRef dictionary) 
 
 void ApplyPointEntry(DockHandle dock, OSType code, CFArrayRef array) {
     Point point{};
-    if (!GetPointFromArray(array, &point))
-        return;
-    if (Point* field = PointField(*dock, code))
-        *field = point;
+    if (GetPointFromArray(array, &point))
+        StoreDockPointProperty(dock, code, point);
 }
 
 // Data that makes no icon (damaged, or too short to be an icon family)
@@ -404,17 +364,6 @@ void ReadLayers(DockHandle dock, CFDictionaryRef dictionary, Boolean skipSlots, 
     }
 }
 
-void KeepUnknownKeys(DockHandle dock, CFMutableArrayRef unknownKeys) {
-    if (CFArrayGetCount(unknownKeys) == 0) {
-        CFRelease(unknownKeys);
-        return;
-    }
-    CFArrayRef old = (*dock)->unknownKeys;
-    (*dock)->unknownKeys = unknownKeys;
-    if (old)
-        CFRelease(old);
-}
-
 // Settings whose meaning changed with the running system.
 void FixUpForSystem(DockRecord* d, BCDVersion fileSystemVersion) {
     const UInt32 system = gSystemVersion;
@@ -463,7 +412,7 @@ OSStatus ReadDockFromDictionary(DockHandle dock, CFDictionaryRef dictionary, Boo
     PXFileCheckBatch checks;
     CFDictionaryApplyFunction(dictionary, ApplyDockDictionaryEntry, &context);
     ReadLayers(dock, dictionary, skipSlots, slotOption, littleEndian, fileVersion);
-    KeepUnknownKeys(dock, unknownKeys);
+    StoreUnknownKeys(&(*dock)->unknownKeys, unknownKeys);
 
     FixUpForSystem(*dock, fileSystemVersion);
     FixUpForFileVersion(dock, fileVersion);

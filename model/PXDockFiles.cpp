@@ -1,5 +1,8 @@
 #include "model/PXDockFiles.h"
 
+#include "app/PXPropertyUndo.h"
+#include "app/PXShellTasks.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"
@@ -16,6 +19,7 @@
 #include "model/PXShellServices.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
+#include "settings/PXStartupPrefsServices.h"
 
 #include <cstring>
 
@@ -74,14 +78,6 @@ CFStringRef CopyNumberText(SInt32 number) {
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%d"), int(number));
 }
 
-// The name of an item as a string (the caller releases it); null on failure.
-CFStringRef CopyItemName(const FSRef* item) {
-    HFSUniStr255 name;
-    if (FSGetCatalogInfo(item, kFSCatInfoNone, nullptr, &name, nullptr, nullptr) != noErr)
-        return nullptr;
-    return CFStringCreateWithCharacters(nullptr, name.unicode, name.length);
-}
-
 // A dock name made fit to be a file name: a name from a file or a script
 // never names another folder, so "/", ":" and NUL become "-", and a name
 // that is only dots becomes the default dock name.
@@ -108,16 +104,6 @@ CFStringRef CopyFileBaseForDockName(CFStringRef name) {
 
 // ---- Services of other areas ----
 
-// Least form until the preferences' recent items are built: the file is
-// not added (unimpErr); callers go on without it.
-OSStatus AddToRecentItems(const FSRef*) {
-    return unimpErr;
-}
-
-// Least form until the busy cursor is built: there is no busy cursor to
-// hold back.
-void DelayBusyCursor() {}
-
 // Least form until the automatic docks are built: no process list to mark
 // the dock from (unimpErr).
 OSStatus MarkRunningApplicationsInDock(DockHandle) {
@@ -135,25 +121,15 @@ OSStatus ShowDockWindow(DockHandle dock, Boolean) {
     return noErr;
 }
 
-// Least form until dock windows are built: the whole window is redrawn.
-OSStatus RedrawDockNameBar(DockHandle dock) {
-    return DrawDockWindow(dock);
-}
-
-// Least form until hot keys are built: nothing is registered (unimpErr).
-OSStatus RegisterHotKeys() {
-    return unimpErr;
-}
-
 // Least form until scripting is built: AppleScript recording is never on,
 // so there is nothing to record.
 OSStatus RecordCloseDock(DockHandle dock) {
     return Usable(dock) ? noErr : paramErr;
 }
 
-// Least form until the undo history is built: no undoer exists (gDockUndoer
-// is null), so there is no history to post a new-dock action into, nor one
-// to clear after a dock is closed.
+// Least form until the undo history is built: the undoer keeps no actions,
+// so there is no history to post a new-dock action into, nor one to clear
+// after a dock is closed.
 void PostNewDockAction(DockHandle, const FSRef*) {}
 void PostEmptyUndoAction() {}
 
@@ -390,7 +366,7 @@ namespace {
 
 // The file name without its extension (the caller releases it).
 CFStringRef CopyFileBaseName(const FSRef* file) {
-    CFStringRef name = CopyItemName(file);
+    CFStringRef name = CopyFSRefNameAsCFString(file, false);
     if (!name)
         return nullptr;
     CFStringRef base = CopyFileNameWithoutExtension(name);

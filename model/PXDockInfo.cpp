@@ -446,6 +446,22 @@ OSStatus StoreDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array) 
     return noErr;
 }
 
+OSStatus StoreDockDoubleProperty(DockHandle dock, OSType code, double value) {
+    const OffsetRow* row = FindRow(kDoubleRows, code);
+    if (!Usable(dock) || !row)
+        return paramErr;
+    std::memcpy(FieldAt<char>(dock, row->offset), &value, sizeof(double));
+    return noErr;
+}
+
+OSStatus StoreDockPointProperty(DockHandle dock, OSType code, Point point) {
+    const OffsetRow* row = FindRow(kPointRows, code);
+    if (!Usable(dock) || !row)
+        return paramErr;
+    std::memcpy(FieldAt<char>(dock, row->offset), &point, sizeof(Point));
+    return noErr;
+}
+
 // ---- Line heights ----
 
 OSStatus CalcDockFontLineHeights(DockHandle dock) {

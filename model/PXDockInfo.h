@@ -48,6 +48,10 @@ OSStatus StoreDockEnumProperty(DockHandle dock, OSType code, OSType enumerator);
 OSStatus StoreDockStringProperty(DockHandle dock, OSType code, CFStringRef string);
 // 'pVPL': a mutable copy of the array.
 OSStatus StoreDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array);
+// 'pAFS', 'pTFS', 'pTPS'.
+OSStatus StoreDockDoubleProperty(DockHandle dock, OSType code, double value);
+// 'pMOF', 'pMPS', 'pOFF', 'pOPP', 'pPOS'.
+OSStatus StoreDockPointProperty(DockHandle dock, OSType code, Point point);
 
 // ---- Derived fields ----
 // Both line heights (label font, then tab font) from the font settings;

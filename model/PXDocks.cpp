@@ -130,10 +130,6 @@ bool FileRefValid(const DockRecord* d) {
                                           nullptr) == noErr;
 }
 
-bool GridCountsAcceptable(long columns, long rows, long layers) {
-    return columns >= 1 && rows >= 1 && layers >= 1 && columns * rows * layers <= kMaxDockSlots;
-}
-
 } // namespace
 
 // ---- Creation and disposal ----
@@ -257,7 +253,7 @@ OSStatus NewEmptyDock(DockHandle* dock, CFStringRef name, SInt16 columns, SInt16
     if (!dock || !name)
         return paramErr;
     *dock = nullptr;
-    if (!GridCountsAcceptable(columns, rows, layers))
+    if (!DockGridCountsAcceptable(columns, rows, layers))
         return paramErr;
     DockHandle made = nullptr;
     OSStatus err = MakeDockRecord(&made, columns, rows, layers);
@@ -297,7 +293,7 @@ OSStatus NewDockFromPropertyList(CFDictionaryRef dictionary, DockHandle* dock, B
     if (GetDictionaryArrayIfPresent(dictionary, CFSTR("Layers"), &layerList))
         layers = CFArrayGetCount(layerList);
     // Counts from a file are bounded before anything is allocated.
-    if (!GridCountsAcceptable(columns, rows, layers))
+    if (!DockGridCountsAcceptable(columns, rows, layers))
         return paramErr;
     DockHandle made = nullptr;
     OSStatus err = MakeDockRecord(&made, columns, rows, SInt16(layers));
@@ -586,15 +582,13 @@ UInt8 GetDockScreenHalf(DockHandle dock) {
     return Usable(dock) ? (*dock)->screenHalf : 0;
 }
 
-// Which half of its screen a vertical dock sits in; 0 whenever that cannot be
-// told (no window, so no bounds and no screen to measure against).
+// Which half of its screen a vertical dock sits in. Least form until the
+// dock's orientation can be told (the dock window's layout): the half is 0,
+// "cannot be told", for every dock.
 OSStatus UpdateDockScreenHalf(DockHandle dock) {
     if (!Usable(dock))
         return paramErr;
-    Rect bounds;
     (*dock)->screenHalf = 0;
-    if (!(*dock)->window || !GetDockWindowBounds((*dock)->window, &bounds))
-        return noErr;
     return noErr;
 }
 
@@ -615,11 +609,7 @@ Boolean DockNeedsSaving(DockHandle dock) {
 OSStatus SetDockIconFromIconFamily(DockHandle dock, Handle family) {
     if (!Usable(dock))
         return paramErr;
-    IconRef icon = nullptr;
-    if (!family || !*family || GetHandleSize(family) == 0)
-        AcquireDefaultFolderIcon(&icon);
-    else if (GetIconRefFromIconFamilyPtr(*family, GetHandleSize(family), &icon) != noErr)
-        icon = nullptr;
+    IconRef icon = NewIconFromFamilyOrDefault(family);
     if ((*dock)->icon)
         ReleaseIconRef((*dock)->icon);
     (*dock)->icon = icon;

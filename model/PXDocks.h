@@ -198,6 +198,11 @@ constexpr Size DockHandleSize(long slotCount) {
 }
 // The largest slot count a dock may have (a signed 16-bit count).
 constexpr long kMaxDockSlots = 32767;
+// Whether a grid of these counts may be made: each at least 1, the slot
+// count within the limit.
+constexpr bool DockGridCountsAcceptable(long columns, long rows, long layers) {
+    return columns >= 1 && rows >= 1 && layers >= 1 && columns * rows * layers <= kMaxDockSlots;
+}
 
 // The process, volume and window docks; null while that dock does not exist.
 extern DockHandle gProcessDock;

@@ -1,5 +1,7 @@
 #include "model/PXIconServices.h"
 
+#include "foundation/PXErrors.h"
+#include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 
 #include <cstring>
@@ -86,4 +88,23 @@ UInt16 PXGetIconRefCount(IconRef icon) {
 
 OSErr AcquireDefaultFolderIcon(IconRef* icon) {
     return GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, icon);
+}
+
+IconRef NewIconFromFamilyOrDefault(Handle family) {
+    IconRef icon = nullptr;
+    if (!family || !*family || GetHandleSize(family) == 0)
+        AcquireDefaultFolderIcon(&icon);
+    else if (GetIconRefFromIconFamilyPtr(*family, GetHandleSize(family), &icon) != noErr)
+        icon = nullptr;
+    return icon;
+}
+
+OSErr CopyIconFamilyOrBrokenItem(IconRef icon, Handle* family) {
+    if (IconRefToIconFamily(icon, 0xFFFFFFFF, family) == noErr)
+        return noErr;
+    if (!gBrokenItemIcon)
+        return paramErr;
+    OSErr err = IconRefToIconFamily(gBrokenItemIcon, 0xFFFFFFFF, family);
+    ReportError(err, "PXIconServices", __LINE__);
+    return err;
 }

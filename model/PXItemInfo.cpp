@@ -27,13 +27,6 @@
 
 namespace {
 
-SlotRecord* SlotAt(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SInt16 index = 0;
-    if (!dock || !*dock || !GetSlotIndex(dock, position, layer, &index))
-        return nullptr;
-    return GetSlotRecordAtIndex(dock, index);
-}
-
 bool IsEmpty(const SlotRecord* slot) {
     return slot->creator == kEmptySlotCode;
 }
@@ -135,7 +128,7 @@ bool IsType(CFTypeRef value, CFTypeID type) {
 
 // The slot kind of a filled slot.
 OSType SlotKindOf(DockHandle dock, SlotPosition position, SInt16 layer) {
-    const SlotRecord* slot = SlotAt(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (slot->urlItem)
         return FourCC("URL ");
     if (slot->clippingItem)
@@ -222,7 +215,7 @@ OSStatus StoreAppearance(DockHandle dock, SlotPosition position, SInt16 layer, O
 
 OSStatus GetSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                 Boolean* flag) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !flag)
         return paramErr;
     if (code == FourCC("pEMP")) {
@@ -238,7 +231,7 @@ OSStatus GetSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 l
 
 OSStatus GetSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              SInt32* value) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !value)
         return paramErr;
     switch (code) {
@@ -272,7 +265,7 @@ OSStatus GetSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 laye
 
 OSStatus GetSlotOSTypeProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                OSType* value) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !value)
         return paramErr;
     if (code == FourCC("pCRE"))
@@ -286,7 +279,7 @@ OSStatus GetSlotOSTypeProperty(DockHandle dock, SlotPosition position, SInt16 la
 
 OSStatus GetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              OSType* enumerator) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !enumerator)
         return paramErr;
     switch (code) {
@@ -323,7 +316,7 @@ OSStatus GetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 laye
 
 OSStatus GetSlotPointProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                               Point* point) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const FieldRow* row = FindRow(kPointRows, code);
     if (!slot || !point || !row)
         return paramErr;
@@ -333,7 +326,7 @@ OSStatus GetSlotPointProperty(DockHandle dock, SlotPosition position, SInt16 lay
 
 OSStatus GetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                HotKeySpec* specRec) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const int which = HotKeyIndex(kHotKeyCodes, code);
     if (!slot || !specRec || which < 0)
         return paramErr;
@@ -343,7 +336,7 @@ OSStatus GetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 la
 
 OSStatus GetSlotDateProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              UTCDateTime* date) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !date)
         return paramErr;
     if (code == FourCC("pICd"))
@@ -357,7 +350,7 @@ OSStatus GetSlotDateProperty(DockHandle dock, SlotPosition position, SInt16 laye
 
 OSStatus GetSlotTimeProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              double* time) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !time || code != FourCC("pIOd"))
         return paramErr;
     *time = slot->lastOpenDate;
@@ -366,7 +359,7 @@ OSStatus GetSlotTimeProperty(DockHandle dock, SlotPosition position, SInt16 laye
 
 OSStatus CopySlotStringProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                 CFStringRef* string) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !string || IsEmpty(slot))
         return paramErr;
     if (code == FourCC("pOPW")) {
@@ -382,7 +375,7 @@ OSStatus CopySlotStringProperty(DockHandle dock, SlotPosition position, SInt16 l
 
 OSStatus CopySlotCFProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                             CFTypeRef* value) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !value || IsEmpty(slot))
         return paramErr;
     CFTypeRef result = nullptr;
@@ -417,7 +410,7 @@ OSStatus CopySlotCFProperty(DockHandle dock, SlotPosition position, SInt16 layer
 
 OSStatus CopySlotIconProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                               Handle* family) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !family || code != FourCC("Icon") || IsEmpty(slot))
         return paramErr;
     return CopySlotIconFamily(dock, position, layer, family);
@@ -425,7 +418,7 @@ OSStatus CopySlotIconProperty(DockHandle dock, SlotPosition position, SInt16 lay
 
 OSStatus CopySlotAliasProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                AliasHandle* alias) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !alias || IsEmpty(slot) || !slot->alias ||
         (code != FourCC("pALI") && code != FourCC("pLCT")))
         return paramErr;
@@ -441,7 +434,7 @@ OSStatus CopySlotAliasProperty(DockHandle dock, SlotPosition position, SInt16 la
 
 OSStatus StoreSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                   Boolean flag) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const FieldRow* row = FindRow(kBoolRows, code);
     if (!slot || !row || code == FourCC("pMIS"))
         return paramErr;
@@ -451,7 +444,7 @@ OSStatus StoreSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16
 
 OSStatus StoreSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                SInt32 value) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     switch (code) {
@@ -479,7 +472,7 @@ OSStatus StoreSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 la
 
 OSStatus StoreSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                OSType enumerator) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     UInt8 value = 0;
@@ -509,7 +502,7 @@ OSStatus StoreSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 la
 
 OSStatus StoreSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                  const HotKeySpec& specRec) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const int which = HotKeyIndex(kHotKeyCodes, code);
     if (!slot || which < 0)
         return paramErr;
@@ -519,7 +512,7 @@ OSStatus StoreSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 
 
 OSStatus StoreSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                  CFStringRef string) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || (string && !IsType(string, CFStringGetTypeID())))
         return paramErr;
     if (code == FourCC("pOPW")) {
@@ -535,7 +528,7 @@ OSStatus StoreSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 
 
 OSStatus StoreSlotCFProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              CFTypeRef value) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     switch (code) {
@@ -580,7 +573,7 @@ OSStatus StoreSlotCFProperty(DockHandle dock, SlotPosition position, SInt16 laye
 
 OSStatus StoreSlotAliasProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                 AliasHandle alias) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || code != FourCC("pALI"))
         return paramErr;
     Handle copy = reinterpret_cast<Handle>(alias);
@@ -589,7 +582,7 @@ OSStatus StoreSlotAliasProperty(DockHandle dock, SlotPosition position, SInt16 l
         if (err)
             return err;
     }
-    slot = SlotAt(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
     if (slot->alias)
         DisposeHandle(reinterpret_cast<Handle>(slot->alias));
     slot->alias = reinterpret_cast<AliasHandle>(copy);
@@ -664,7 +657,7 @@ bool HoveredSlotIs(DockHandle dock, SlotPosition position, SInt16 layer) {
 OSStatus AfterHotKeyChange(DockHandle dock, SlotPosition position, SInt16 layer) {
     const Boolean inNames = (*dock)->showHotKeysInItemNames;
     if (inNames)
-        SlotAt(dock, position, layer)->nameLayoutCached = 0;
+        GetSlotRecord(dock, position, layer)->nameLayoutCached = 0;
     if (!inNames && !(*dock)->showHotKeysOnItemIcons)
         return noErr;
     OSStatus err = RedrawSlot(dock, position, layer);
@@ -680,15 +673,15 @@ OSStatus SetOpenWith(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
         return noErr;
     }
     *changed = true;
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     ReplaceRef(&slot->openWith, nullptr);
     CFURLRef url = string ? CFURLCreateWithString(nullptr, string, nullptr) : nullptr;
     FSRef application;
     if (url && CFURLGetFSRef(url, &application))
-        SlotAt(dock, position, layer)->openWith = CreateFileReference(&application);
+        GetSlotRecord(dock, position, layer)->openWith = CreateFileReference(&application);
     if (url)
         CFRelease(url);
-    slot = SlotAt(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
     if (refreshMenu && slot->itemOptionsWindow)
         ItemOptionsWindowUpdateOpenWithMenu(slot->itemOptionsWindow);
     OSStatus err = noErr;
@@ -704,7 +697,7 @@ OSStatus SetStringStep(DockHandle dock, SlotPosition position, SInt16 layer, OST
     OSStatus err = noErr;
     switch (code) {
     case FourCC("pURL"): {
-        const bool wasEmpty = IsEmpty(SlotAt(dock, position, layer));
+        const bool wasEmpty = IsEmpty(GetSlotRecord(dock, position, layer));
         err = SetSlotURLString(dock, position, layer, string, false, true);
         if (REPORT(err))
             return err;
@@ -740,7 +733,7 @@ OSStatus SetStringStep(DockHandle dock, SlotPosition position, SInt16 layer, OST
 
 OSStatus SetSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                CFStringRef string, Boolean noUndo, Boolean refreshOpenWithMenu) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
     OSStatus err = RecordSlotStringProperty(dock, position, layer, code, string);
@@ -756,7 +749,7 @@ OSStatus SetSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 la
 
 OSStatus SetSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              SInt32 value, Boolean noUndo, Boolean noRedraw) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
     OSStatus err = RecordSlotLongProperty(dock, position, layer, code, value);
@@ -792,7 +785,7 @@ OSStatus SetSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 laye
 
 OSStatus SetSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              Handle family, Boolean noUndo) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
     OSStatus err = RecordSlotIconProperty(dock, position, layer, code, family);
@@ -821,7 +814,7 @@ OSStatus SetSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 laye
 
 OSStatus SetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                const HotKeySpec* specRec, Boolean noUndo, Boolean noRegistering) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
     OSStatus err = RecordSlotHotKeyProperty(dock, position, layer, code, specRec);
@@ -866,7 +859,7 @@ OSStatus SelectStep(DockHandle dock, SlotPosition position, SInt16 layer) {
 
 OSStatus SetSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                 Boolean value, Boolean noUndo) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
     OSStatus err = RecordSlotBooleanProperty(dock, position, layer, code, value);
@@ -957,7 +950,7 @@ OSStatus SetAppearanceStep(DockHandle dock, SlotPosition position, SInt16 layer,
 
 OSStatus SetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              OSType enumerator, Boolean noUndo, Boolean noRedraw) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
     OSStatus err = RecordSlotEnumProperty(dock, position, layer, code, enumerator);
@@ -1003,9 +996,7 @@ namespace {
 // A slot that is not a clipping item becomes one made from the flavours.
 OSStatus MakeClippingItem(DockHandle dock, SlotPosition position, SInt16 layer,
                           CFArrayRef flavors) {
-    OSStatus err = IsEmpty(SlotAt(dock, position, layer))
-                       ? ClearSlotAtPosition(dock, position, layer, false)
-                       : RemoveSlot(dock, position, layer, true, false);
+    OSStatus err = EmptySlotForNewItem(dock, position, layer);
     if (REPORT(err))
         return err;
     CFDictionaryRef description = CopyItemDescriptionFromFlavors(flavors, 0, 0, 0);
@@ -1025,7 +1016,7 @@ OSStatus MakeClippingItem(DockHandle dock, SlotPosition position, SInt16 layer,
 
 OSStatus SetSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                  CFArrayRef flavors, Boolean noUndo) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
     OSStatus err = RecordSlotClippingProperty(dock, position, layer, code, flavors);
@@ -1059,17 +1050,17 @@ OSStatus SetSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 
 // ---- Windows of an item ----
 
 OSStatus ShowSlotOptionsWindow(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || IsEmpty(slot))
         return paramErr;
     ComeToFrontForAlert();
-    slot = SlotAt(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
     if (slot->itemOptionsWindow) {
         SelectItemOptionsWindow(slot->itemOptionsWindow);
         return noErr;
     }
     TItemOptionsWindow* window = OpenItemOptionsWindow(dock, layer, position);
-    SlotAt(dock, position, layer)->itemOptionsWindow = window;
+    GetSlotRecord(dock, position, layer)->itemOptionsWindow = window;
     return noErr;
 }
 
@@ -1080,7 +1071,7 @@ OSStatus ShowOptionsForSelectedSlots(DockHandle dock) {
     for (SInt16 row = 0; row < (*dock)->rows; row++) {
         for (SInt16 column = 0; column < (*dock)->columns; column++) {
             const SlotPosition position = MakeSlotPosition(row, column);
-            const SlotRecord* slot = SlotAt(dock, position, layer);
+            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
             if (!slot || !slot->selected)
                 continue;
             OSStatus err = ShowSlotOptionsWindow(dock, position, layer);
@@ -1092,16 +1083,16 @@ OSStatus ShowOptionsForSelectedSlots(DockHandle dock) {
 }
 
 OSStatus ShowClippingWindow(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SlotRecord* slot = SlotAt(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || IsEmpty(slot) || !slot->clippingItem)
         return paramErr;
     ComeToFrontForAlert();
-    slot = SlotAt(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
     if (slot->clippingWindow) {
         SelectClippingWindow(slot->clippingWindow);
         return noErr;
     }
     TClippingWindow* window = OpenClippingWindow(dock, layer, position);
-    SlotAt(dock, position, layer)->clippingWindow = window;
+    GetSlotRecord(dock, position, layer)->clippingWindow = window;
     return noErr;
 }

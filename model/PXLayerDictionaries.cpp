@@ -20,10 +20,6 @@ bool IsType(CFTypeRef value, CFTypeID type) {
     return value && CFGetTypeID(value) == type;
 }
 
-bool UsableLayer(DockHandle dock, SInt16 layer) {
-    return dock && *dock && GetLayerRecord(dock, layer);
-}
-
 // The layer's icon is written only when it is not the shared default icon.
 bool HasOwnIcon(DockHandle dock, SInt16 layer) {
     IconRef icon = GetLayerRecord(dock, layer)->icon;
@@ -64,7 +60,7 @@ const OSType kLayerValueCodes[] = {FourCC("pSTY"), FourCC("pCLR"), FourCC("pTXT"
 
 void CopyLayerPropertyValue(CFMutableDictionaryRef dictionary, OSType code, DockHandle dock,
                             SInt16 layer) {
-    if (!dictionary || !UsableLayer(dock, layer))
+    if (!dictionary || !GetLayerRecord(dock, layer))
         return;
     Boolean flag = false;
     OSType enumerator = 0;
@@ -103,7 +99,7 @@ void CopyLayerPropertyValue(CFMutableDictionaryRef dictionary, OSType code, Dock
 }
 
 CFMutableDictionaryRef CopyLayerDictionary(DockHandle dock, SInt16 layer, Boolean appearanceOnly) {
-    if (!UsableLayer(dock, layer))
+    if (!GetLayerRecord(dock, layer))
         return nullptr;
     CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                          &kCFTypeDictionaryValueCallBacks);
@@ -135,7 +131,7 @@ CFMutableDictionaryRef CopyLayerDictionary(DockHandle dock, SInt16 layer, Boolea
 }
 
 OSStatus SetLayerEnumValue(DockHandle dock, SInt16 layer, OSType code, OSType enumerator) {
-    LayerRecord* record = UsableLayer(dock, layer) ? GetLayerRecord(dock, layer) : nullptr;
+    LayerRecord* record = GetLayerRecord(dock, layer);
     if (!record)
         return paramErr;
     switch (code) {
@@ -184,7 +180,8 @@ OSStatus SetLayerEnumValue(DockHandle dock, SInt16 layer, OSType code, OSType en
 }
 
 OSStatus SetLayerTextValue(CFStringRef name, DockHandle dock, OSType code, SInt16 layer) {
-    if (code != FourCC("pnam") || !IsType(name, CFStringGetTypeID()) || !UsableLayer(dock, layer))
+    if (code != FourCC("pnam") || !IsType(name, CFStringGetTypeID()) ||
+        !GetLayerRecord(dock, layer))
         return paramErr;
     return SetLayerName(dock, layer, name, false);
 }
@@ -269,7 +266,7 @@ void ReadSlotRows(DockHandle dock, SInt16 layer, CFArrayRef rows, UInt32 slotOpt
 void ApplyLayerDictionaryEntry(const void* key, const void* value, void* context) {
     auto* c = static_cast<LayerReadContext*>(context);
     CFTypeRef k = static_cast<CFTypeRef>(key);
-    if (!c || !value || !IsType(k, CFStringGetTypeID()) || !UsableLayer(c->dock, c->layer))
+    if (!c || !value || !IsType(k, CFStringGetTypeID()) || !GetLayerRecord(c->dock, c->layer))
         return;
     if (CFEqual(k, CFSTR("Slots")))
         return;
@@ -278,21 +275,14 @@ void ApplyLayerDictionaryEntry(const void* key, const void* value, void* context
         ApplyKnownLayerEntry(c->dock, c->layer, code, static_cast<CFTypeRef>(value));
         return;
     }
-    if (!c->unknownKeys)
-        return;
-    const void* pair[2] = {key, value};
-    CFArrayRef entry = CFArrayCreate(nullptr, pair, 2, &kCFTypeArrayCallBacks);
-    if (entry) {
-        CFArrayAppendValue(c->unknownKeys, entry);
-        CFRelease(entry);
-    }
+    KeepUnknownEntry(c->unknownKeys, key, value);
 }
 
 OSStatus ReadLayerFromDictionary(DockHandle dock, SInt16 layer, CFDictionaryRef dictionary,
                                  Boolean skipSlots, UInt32 slotOption, Boolean littleEndian,
                                  UInt32 fileVersion) {
     (void)littleEndian; // a clipping's byte order comes from the slot itself
-    if (!UsableLayer(dock, layer) || !IsType(dictionary, CFDictionaryGetTypeID()))
+    if (!GetLayerRecord(dock, layer) || !IsType(dictionary, CFDictionaryGetTypeID()))
         return paramErr;
     // The layer's own values first, so that a name-bar value read later is
     // kept as an override exactly when it differs from the file's layer value.
@@ -307,12 +297,6 @@ OSStatus ReadLayerFromDictionary(DockHandle dock, SInt16 layer, CFDictionaryRef 
     if (!skipSlots && rows)
         ReadSlotRows(dock, layer, rows, slotOption, fileVersion);
     LayerRecord* record = GetLayerRecord(dock, layer);
-    if (record && context.unknownKeys && CFArrayGetCount(context.unknownKeys) > 0) {
-        if (record->unknownKeys)
-            CFRelease(record->unknownKeys);
-        record->unknownKeys = context.unknownKeys;
-    } else if (context.unknownKeys) {
-        CFRelease(context.unknownKeys);
-    }
+    StoreUnknownKeys(record ? &record->unknownKeys : nullptr, context.unknownKeys);
     return noErr;
 }

@@ -121,7 +121,7 @@ bool OverridesShare(DockHandle dock, SInt16 layer, const AppearanceKind& kind) {
 
 OSStatus Apply(DockHandle dock, SInt16 layer, UInt8 value, Boolean keep,
                const AppearanceKind& kind) {
-    LayerRecord* record = dock && *dock ? GetLayerRecord(dock, layer) : nullptr;
+    LayerRecord* record = GetLayerRecord(dock, layer);
     if (!record)
         return paramErr;
     record->*kind.value = value;
@@ -264,10 +264,6 @@ OSStatus SetArrangeKind(DockHandle dock, SInt16 layer, OSType enumerator, Boolea
                              EnumValue(enumerator));
 }
 
-bool UsableLayer(DockHandle dock, SInt16 layer) {
-    return dock && *dock && GetLayerRecord(dock, layer);
-}
-
 Boolean LayerRecord::*BooleanField(OSType code) {
     switch (code) {
     case FourCC("pDTI"):
@@ -353,7 +349,7 @@ Boolean LayerOverridesShareTextureMode(DockHandle d, SInt16 l) {
 
 OSStatus SetLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType enumerator,
                               Boolean noUndo, Boolean noRedraw, Boolean keepOverrides) {
-    if (!UsableLayer(dock, layer))
+    if (!GetLayerRecord(dock, layer))
         return paramErr;
     OSStatus err = RecordLayerEnumProperty(dock, layer, code, enumerator);
     if (REPORT(err))
@@ -369,7 +365,7 @@ OSStatus SetLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType
 
 OSStatus SetLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, Boolean value,
                                  Boolean noUndo) {
-    if (!UsableLayer(dock, layer))
+    if (!GetLayerRecord(dock, layer))
         return paramErr;
     OSStatus err = RecordLayerBooleanProperty(dock, layer, code, value);
     if (REPORT(err))
@@ -392,7 +388,7 @@ OSStatus SetLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, Boo
 
 OSStatus SetLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFStringRef name,
                               Boolean noUndo) {
-    if (!UsableLayer(dock, layer))
+    if (!GetLayerRecord(dock, layer))
         return paramErr;
     OSStatus err = RecordLayerNameProperty(dock, layer, code, name);
     if (REPORT(err))
@@ -419,7 +415,7 @@ OSStatus SetLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFStri
 
 OSStatus SetLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle family,
                               Boolean noUndo) {
-    if (!UsableLayer(dock, layer))
+    if (!GetLayerRecord(dock, layer))
         return paramErr;
     OSStatus err = RecordLayerIconProperty(dock, layer, code, family);
     if (REPORT(err))
@@ -443,7 +439,7 @@ OSStatus SetLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle
 }
 
 OSStatus SetLayerPaneProperty(DockHandle dock, SInt16 layer, OSType code, SInt32 value) {
-    if (!UsableLayer(dock, layer))
+    if (!GetLayerRecord(dock, layer))
         return paramErr;
     OSStatus err = RecordLayerLongProperty(dock, layer, code, value);
     if (REPORT(err))
@@ -458,7 +454,7 @@ OSStatus SetLayerPaneProperty(DockHandle dock, SInt16 layer, OSType code, SInt32
 // ---- Getters ----
 
 OSStatus GetLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType* enumerator) {
-    if (!UsableLayer(dock, layer) || !enumerator)
+    if (!GetLayerRecord(dock, layer) || !enumerator)
         return paramErr;
     const LayerRecord* record = GetLayerRecord(dock, layer);
     if (const AppearanceKind* kind = KindOfLayerCode(code)) {
@@ -478,14 +474,14 @@ OSStatus GetLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType
 
 OSStatus GetLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, Boolean* value) {
     Boolean LayerRecord::*field = BooleanField(code);
-    if (!UsableLayer(dock, layer) || !value || !field)
+    if (!GetLayerRecord(dock, layer) || !value || !field)
         return paramErr;
     *value = GetLayerRecord(dock, layer)->*field;
     return noErr;
 }
 
 OSStatus GetLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SInt32* value) {
-    if (!UsableLayer(dock, layer) || !value)
+    if (!GetLayerRecord(dock, layer) || !value)
         return paramErr;
     if (code == FourCC("ID  "))
         *value = SInt32(GetLayerRecord(dock, layer)->layerID);
@@ -497,20 +493,20 @@ OSStatus GetLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SInt32
 }
 
 OSStatus GetLayerTextProperty(DockHandle dock, SInt16 layer, OSType code, CFStringRef* text) {
-    if (!UsableLayer(dock, layer) || !text || code != FourCC("pnam"))
+    if (!GetLayerRecord(dock, layer) || !text || code != FourCC("pnam"))
         return paramErr;
     return CopyLayerName(dock, layer, text);
 }
 
 OSStatus GetLayerPointProperty(DockHandle dock, SInt16 layer, OSType code, Point* point) {
-    if (!UsableLayer(dock, layer) || !point || code != FourCC("pOPP"))
+    if (!GetLayerRecord(dock, layer) || !point || code != FourCC("pOPP"))
         return paramErr;
     *point = GetLayerRecord(dock, layer)->optionsWindowPosition;
     return noErr;
 }
 
 OSStatus GetLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle* family) {
-    if (!UsableLayer(dock, layer) || !family || code != FourCC("Icon"))
+    if (!GetLayerRecord(dock, layer) || !family || code != FourCC("Icon"))
         return paramErr;
     return CopyLayerIconFamily(dock, layer, family);
 }

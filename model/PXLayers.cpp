@@ -393,7 +393,7 @@ OSStatus MoveLayer(DockHandle sourceDock, SInt16 sourceLayer, DockHandle targetD
 }
 
 OSStatus SwitchToLayer(DockHandle dock, SInt16 layer, Boolean adjustCursor, Boolean noTransition) {
-    if (!dock || !*dock || !GetLayerRecord(dock, layer))
+    if (!GetLayerRecord(dock, layer))
         return paramErr;
     if ((*dock)->currentLayer == layer)
         return noErr;
@@ -426,8 +426,8 @@ OSStatus SwitchToLayer(DockHandle dock, SInt16 layer, Boolean adjustCursor, Bool
 OSStatus NotifyDockFocusChanged(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
-    // Focus notifications go to the dock window's element; none exists
-    // without a window.
+    // Least form until the docks' accessibility elements are built: no
+    // element exists to be told that the focus moved.
     return noErr;
 }
 
@@ -501,23 +501,13 @@ OSStatus CopyLayerIconFamily(DockHandle dock, SInt16 layer, Handle* family) {
     if (!family || GetLayerIcon(dock, layer, &icon) != noErr)
         return paramErr;
     *family = nullptr;
-    if (IconRefToIconFamily(icon, 0xFFFFFFFF, family) == noErr)
-        return noErr;
-    if (!gBrokenItemIcon)
-        return paramErr;
-    OSStatus err = IconRefToIconFamily(gBrokenItemIcon, 0xFFFFFFFF, family);
-    REPORT(err);
-    return err;
+    return CopyIconFamilyOrBrokenItem(icon, family);
 }
 
 OSStatus SetLayerIconFromFamily(DockHandle dock, SInt16 layer, Handle family, Boolean redraw) {
     if (!GetLayerRecord(dock, layer))
         return paramErr;
-    IconRef icon = nullptr;
-    if (!family || !*family || GetHandleSize(family) == 0)
-        AcquireDefaultFolderIcon(&icon);
-    else if (GetIconRefFromIconFamilyPtr(*family, GetHandleSize(family), &icon) != noErr)
-        icon = nullptr;
+    IconRef icon = NewIconFromFamilyOrDefault(family);
     LayerRecord* record = LayerAt(dock, layer);
     if (record->icon)
         ReleaseIconRef(record->icon);

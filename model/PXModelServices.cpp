@@ -35,10 +35,6 @@ OSStatus SetDockBooleanProperty(DockHandle dock, OSType code, Boolean value, Boo
 
 namespace {
 
-bool GridCountsAcceptable(long columns, long rows, long layers) {
-    return columns >= 1 && rows >= 1 && layers >= 1 && columns * rows * layers <= kMaxDockSlots;
-}
-
 // Where the new slot (row, column) of a layer comes from in the old grid;
 // false when it is a new slot.
 bool OldPlaceOf(const DockRecord& old, const DockRecord& now, SInt16 row, SInt16 column,
@@ -111,7 +107,7 @@ OSStatus RelaySlots(DockHandle dock, DockHandle copy, Boolean transpose, Boolean
 OSStatus SetDockGridSize(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 layers,
                          Boolean transpose, Boolean atTopLeft, Boolean keepWindow, Boolean keepUndo,
                          Boolean repackFirst) {
-    if (!dock || !*dock || !GridCountsAcceptable(columns, rows, layers))
+    if (!dock || !*dock || !DockGridCountsAcceptable(columns, rows, layers))
         return paramErr;
     if (repackFirst && (rows < (*dock)->rows || columns < (*dock)->columns))
         return unimpErr; // repacking before removing rows or columns is not built yet

@@ -1,5 +1,7 @@
 #include "model/PXShellServices.h"
 
+#include "settings/PXColourSets.h"
+
 OSStatus UpdateDockShadow(DockHandle dock) {
     return dock ? noErr : paramErr;
 }
@@ -19,7 +21,9 @@ Boolean GetDockTextDimensions(DockHandle, CFStringRef text, Point* size, Boolean
     return true;
 }
 IconRef gBrokenItemIcon = nullptr;
+// Texture images no dock uses any longer are let go; the next use reads them again.
 OSStatus PurgeUnusedTextureGWorlds() {
+    PXPurgeUnusedTextureImages();
     return noErr;
 }
 

@@ -26,7 +26,7 @@ Boolean GetDockTextDimensions(DockHandle dock, CFStringRef text, Point* size, Bo
 // The broken-item icon ("BrokenItem.icns"), loaded at start-up; null until
 // the program's icons are loaded.
 extern IconRef gBrokenItemIcon;
-// Least form until the texture cache is built.
+// Lets go of the texture images no dock uses.
 OSStatus PurgeUnusedTextureGWorlds();
 // Least form until the settings windows are built.
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer);

@@ -11,7 +11,6 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXURLs.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
 #include "model/PXDocks.h"
@@ -32,13 +31,6 @@
 #define REPORT(err) ReportError((err), "PXSlotDictionaries", __LINE__)
 
 namespace {
-
-SlotRecord* SlotAt(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SInt16 index = 0;
-    if (!dock || !*dock || !GetSlotIndex(dock, position, layer, &index))
-        return nullptr;
-    return GetSlotRecordAtIndex(dock, index);
-}
 
 bool IsType(CFTypeRef value, CFTypeID type) {
     return value && CFGetTypeID(value) == type;
@@ -90,7 +82,7 @@ void PutHandle(CFMutableDictionaryRef d, OSType code, Handle h) {
 
 void CopySlotPropertyValue(CFMutableDictionaryRef d, OSType code, DockHandle dock, SlotPosition p,
                            SInt16 l) {
-    SlotRecord* slot = SlotAt(dock, p, l);
+    SlotRecord* slot = GetSlotRecord(dock, p, l);
     if (!d || !slot)
         return;
     Boolean flag = false;
@@ -170,7 +162,7 @@ void PutAll(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt16 l,
 }
 
 void PutAppearance(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt16 l) {
-    const SlotRecord* slot = SlotAt(dock, p, l);
+    const SlotRecord* slot = GetSlotRecord(dock, p, l);
     if (slot->ownStyle)
         CopySlotPropertyValue(d, FourCC("pSTY"), dock, p, l);
     if (slot->ownColour)
@@ -182,7 +174,7 @@ void PutAppearance(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SI
 }
 
 void PutPreview(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt16 l) {
-    SlotRecord* slot = SlotAt(dock, p, l);
+    SlotRecord* slot = GetSlotRecord(dock, p, l);
     if (slot->previewImage && !slot->previewData)
         slot->previewData = CreatePNGDataFromCGImage(slot->previewImage);
     if (slot->previewData)
@@ -191,7 +183,7 @@ void PutPreview(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt1
 }
 
 void PutIconAndAlias(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt16 l) {
-    const SlotRecord* slot = SlotAt(dock, p, l);
+    const SlotRecord* slot = GetSlotRecord(dock, p, l);
     const bool custom = slot->customIcon;
     if (slot->genericIcon) {
         CopySlotPropertyValue(d, FourCC("pWGI"), dock, p, l);
@@ -203,7 +195,7 @@ void PutIconAndAlias(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, 
     } else {
         CopySlotPropertyValue(d, FourCC("Icon"), dock, p, l);
     }
-    if (SlotAt(dock, p, l)->alias)
+    if (GetSlotRecord(dock, p, l)->alias)
         CopySlotPropertyValue(d, FourCC("pALI"), dock, p, l);
 }
 
@@ -211,13 +203,13 @@ void PutItem(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt16 l
     PutAll(d, dock, p, l, {"pTYP", "pCRE", "pUSE", "pLBL", "pIST", "pUOK", "pOHK", "pUOF",
                            "pOFK", "pUC2", "pC2K", "pU2C", "p2CK", "pUPH", "pPHK", "pSEL",
                            "pOPP", "pITI", "pCSN", "pCSI", "pITR", "pICd", "pIMd", "pIOd"});
-    const SlotRecord* slot = SlotAt(dock, p, l);
+    const SlotRecord* slot = GetSlotRecord(dock, p, l);
     if (slot->folderMenuSorting != FourCC("SNam"))
         CopySlotPropertyValue(d, FourCC("pFMS"), dock, p, l);
     CopySlotPropertyValue(d, FourCC("pOPM"), dock, p, l);
     if (IsApplicationFileType(slot->fileType))
         PutAll(d, dock, p, l, {"pARC", "p64B"});
-    slot = SlotAt(dock, p, l);
+    slot = GetSlotRecord(dock, p, l);
     for (OSType code : {FourCC("pnam"), FourCC("pIDE"), FourCC("pKIN"), FourCC("pNOT")}) {
         CFStringRef string = nullptr;
         if (CopySlotStringProperty(dock, p, l, code, &string) == noErr) {
@@ -228,18 +220,18 @@ void PutItem(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt16 l
     }
     PutAll(d, dock, p, l, {"pURL", "pLPP"});
     PutPreview(d, dock, p, l);
-    slot = SlotAt(dock, p, l);
+    slot = GetSlotRecord(dock, p, l);
     if (slot->clipping) {
         PutAll(d, dock, p, l, {"pCLP", "pCWP", "pCWS", "pROC"});
-        if (SlotAt(dock, p, l)->clippingEndianness != 0)
+        if (GetSlotRecord(dock, p, l)->clippingEndianness != 0)
             CopySlotPropertyValue(d, FourCC("pCDE"), dock, p, l);
     }
-    if (SlotAt(dock, p, l)->openWith)
+    if (GetSlotRecord(dock, p, l)->openWith)
         CopySlotPropertyValue(d, FourCC("pOPA"), dock, p, l);
-    slot = SlotAt(dock, p, l);
+    slot = GetSlotRecord(dock, p, l);
     if (NonEmpty(slot->version))
         CopySlotPropertyValue(d, FourCC("vers"), dock, p, l);
-    slot = SlotAt(dock, p, l);
+    slot = GetSlotRecord(dock, p, l);
     if (slot->recentItems && CFArrayGetCount(slot->recentItems) > 0)
         CopySlotPropertyValue(d, FourCC("pRCI"), dock, p, l);
     PutIconAndAlias(d, dock, p, l);
@@ -251,13 +243,13 @@ CFDictionaryRef CopySlotDictionary(DockHandle dock, SlotPosition position, SInt1
                                    Boolean appearanceOnly, Boolean withoutAppearance) {
     CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                                          &kCFTypeDictionaryValueCallBacks);
-    if (!d || !SlotAt(dock, position, layer))
+    if (!d || !GetSlotRecord(dock, position, layer))
         return d;
     if (!withoutAppearance)
         PutAppearance(d, dock, position, layer);
     if (appearanceOnly)
         return d;
-    const SlotRecord* slot = SlotAt(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (slot->unknownKeys)
         SetDictionaryValuesFromPairs(d, slot->unknownKeys);
     if (slot->creator != kEmptySlotCode)
@@ -316,7 +308,7 @@ void ApplyData(const SlotReadContext& c, OSType code, CFTypeRef value) {
 }
 
 void ApplyKnown(const SlotReadContext& c, OSType code, CFTypeRef value) {
-    SlotRecord* slot = SlotAt(c.dock, c.position, c.layer);
+    SlotRecord* slot = GetSlotRecord(c.dock, c.position, c.layer);
     if (!slot)
         return;
     SInt32 number = 0;
@@ -396,6 +388,29 @@ bool NamesLiveReference(OSType code) {
 
 } // namespace
 
+void KeepUnknownEntry(CFMutableArrayRef unknownKeys, const void* key, const void* value) {
+    if (!unknownKeys)
+        return;
+    const void* pair[2] = {key, value};
+    CFArrayRef entry = CFArrayCreate(nullptr, pair, 2, &kCFTypeArrayCallBacks);
+    if (!entry)
+        return;
+    CFArrayAppendValue(unknownKeys, entry);
+    CFRelease(entry);
+}
+
+void StoreUnknownKeys(CFArrayRef* field, CFMutableArrayRef unknownKeys) {
+    if (!unknownKeys)
+        return;
+    if (!field || CFArrayGetCount(unknownKeys) == 0) {
+        CFRelease(unknownKeys);
+        return;
+    }
+    if (*field)
+        CFRelease(*field);
+    *field = unknownKeys;
+}
+
 void ApplySlotDictionaryEntry(const void* key, const void* value, void* context) {
     auto* c = static_cast<SlotReadContext*>(context);
     CFTypeRef k = static_cast<CFTypeRef>(key);
@@ -403,14 +418,7 @@ void ApplySlotDictionaryEntry(const void* key, const void* value, void* context)
         return;
     OSType code = 0;
     if (!PropertyCodeForKey(static_cast<CFStringRef>(k), &code)) {
-        if (!c->unknownKeys)
-            return;
-        const void* pair[2] = {key, value};
-        CFArrayRef entry = CFArrayCreate(nullptr, pair, 2, &kCFTypeArrayCallBacks);
-        if (entry) {
-            CFArrayAppendValue(c->unknownKeys, entry);
-            CFRelease(entry);
-        }
+        KeepUnknownEntry(c->unknownKeys, key, value);
         return;
     }
     if (NamesLiveReference(code))
@@ -445,7 +453,7 @@ struct FileLookup {
 };
 
 SlotRecord* SlotOf(const SlotReadContext& c) {
-    return SlotAt(c.dock, c.position, c.layer);
+    return GetSlotRecord(c.dock, c.position, c.layer);
 }
 
 // Older data: the processor values were not known before 5.7.2, the 64-bit
@@ -472,34 +480,14 @@ void RepairSwappedCodes(SlotRecord* slot) {
     }
 }
 
-OSType InternetLocationIconType(CFStringRef url) {
-    switch (ClassifyURLScheme(url)) {
-    case 1:
-        return FourCC("ilht");
-    case 2:
-    case 6:
-        return FourCC("ilft");
-    case 3:
-        return FourCC("ilma");
-    case 4:
-        return FourCC("ilnw");
-    case 7:
-        return FourCC("ilaf");
-    case 8:
-        return FourCC("ilfi");
-    default:
-        return FourCC("ilge");
-    }
-}
-
 void CompleteURLItem(const SlotReadContext& c) {
     SlotRecord* slot = SlotOf(c);
     slot->urlItem = 1;
     if (slot->icon)
         return;
     IconRef icon = nullptr;
-    if (GetIconRef(kOnSystemDisk, kSystemIconsCreator, InternetLocationIconType(slot->url),
-                   &icon) == noErr)
+    if (GetIconRef(kOnSystemDisk, kSystemIconsCreator, GetInternetLocationType(slot->url), &icon) ==
+        noErr)
         SlotOf(c)->icon = icon;
 }
 
@@ -978,13 +966,7 @@ OSStatus SetSlotFromDictionary(DockHandle dock, SlotPosition position, SInt16 la
         CheckForUserCancel();
     CFDictionaryApplyFunction(dictionary, ApplySlotDictionaryEntry, &context);
     SlotRecord* slot = SlotOf(context);
-    if (slot && context.unknownKeys && CFArrayGetCount(context.unknownKeys) > 0) {
-        if (slot->unknownKeys)
-            CFRelease(slot->unknownKeys);
-        slot->unknownKeys = context.unknownKeys;
-    } else if (context.unknownKeys) {
-        CFRelease(context.unknownKeys);
-    }
+    StoreUnknownKeys(slot ? &slot->unknownKeys : nullptr, context.unknownKeys);
     context.unknownKeys = nullptr; // kept keys of the completion's own entries are not kept
     if (!slot || slot->creator == kEmptySlotCode)
         return noErr;

@@ -39,6 +39,13 @@ struct SlotReadContext {
 };
 // Applies one entry (the callback of CFDictionaryApplyFunction).
 void ApplySlotDictionaryEntry(const void* key, const void* value, void* context);
+// Keys the slot, layer and dock readers do not know are kept as key-value
+// pairs and written back unchanged (SetDictionaryValuesFromPairs). The first
+// appends one pair (nothing for a null list); the second hands a non-empty
+// list to the record's field, releasing the field's old list, and releases
+// an empty one.
+void KeepUnknownEntry(CFMutableArrayRef unknownKeys, const void* key, const void* value);
+void StoreUnknownKeys(CFArrayRef* field, CFMutableArrayRef unknownKeys);
 // Puts the value of one item property under its key; nothing when the getter
 // fails or the value has no stored form.
 void CopySlotPropertyValue(CFMutableDictionaryRef dictionary, OSType code, DockHandle dock,

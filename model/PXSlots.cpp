@@ -4,6 +4,7 @@
 #include "app/PXUndo.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
@@ -34,11 +35,6 @@ SlotRecord* SlotAt(DockHandle dock, SInt16 index) {
            index;
 }
 
-SlotRecord* SlotFor(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SInt16 index = 0;
-    return GetSlotIndex(dock, position, layer, &index) ? SlotAt(dock, index) : nullptr;
-}
-
 bool IsFilled(const SlotRecord* slot) {
     return slot->creator != kEmptySlotCode;
 }
@@ -59,6 +55,23 @@ void ReleasePreview(CGImageRef& image) {
     if (image)
         CGImageRelease(image);
     image = nullptr;
+}
+
+// The values of the item that disposing and removing both release: names and
+// texts, the clipping, the preview, the recent items and the kept unknown keys.
+void ReleaseItemValues(SlotRecord* slot) {
+    ReleaseCF(slot->name);
+    ReleaseCF(slot->identifier);
+    ReleaseCF(slot->note);
+    ReleaseCF(slot->clipping);
+    ReleasePreview(slot->previewImage);
+    ReleaseCF(slot->previewData);
+    ReleaseCF(slot->version);
+    ReleaseCF(slot->url);
+    ReleaseCF(slot->lastParentPath);
+    ReleaseCF(slot->kind);
+    ReleaseCF(slot->recentItems);
+    ReleaseCF(slot->unknownKeys);
 }
 
 // The appearance pairs: own flags and values that may stay with a position.
@@ -106,7 +119,7 @@ OSStatus ForgetSlotHistoryAndPreview(DockHandle dock, SInt16 index, Boolean keep
 }
 
 void TellSlotWindows(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !IsFilled(slot))
         return;
     TItemOptionsWindow* options = slot->itemOptionsWindow;
@@ -121,14 +134,6 @@ void TellSlotWindows(DockHandle dock, SlotPosition position, SInt16 layer) {
         ClippingWindowSetLayer(clipping, layer);
         ClippingWindowSetSlotPosition(clipping, position);
     }
-}
-
-// Empties the target of a copy or replacement: cleared when empty, removed
-// (keeping the undo history and the serial number) when filled.
-OSStatus EmptyTarget(DockHandle dock, SlotPosition position, SInt16 layer) {
-    if (IsSlotEmpty(dock, position, layer))
-        return ClearSlotAtPosition(dock, position, layer, false);
-    return RemoveSlot(dock, position, layer, true, false);
 }
 
 } // namespace
@@ -164,6 +169,11 @@ SlotRecord* GetSlotRecordAtIndex(DockHandle dock, SInt16 index) {
     if (!DockUsable(dock) || index < 0 || index >= (*dock)->slotCount)
         return nullptr;
     return SlotAt(dock, index);
+}
+
+SlotRecord* GetSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer) {
+    SInt16 index = 0;
+    return GetSlotIndex(dock, position, layer, &index) ? SlotAt(dock, index) : nullptr;
 }
 
 // ---- Whole records ----
@@ -227,19 +237,8 @@ OSStatus DisposeSlotContents(DockHandle dock, SInt16 index, Boolean keepHistory)
         err = ReleaseIconRef(icon);
         REPORT(err);
     }
-    ReleaseCF(slot->name);
-    ReleaseCF(slot->identifier);
-    ReleaseCF(slot->note);
-    ReleaseCF(slot->clipping);
-    ReleasePreview(slot->previewImage);
-    ReleaseCF(slot->previewData);
-    ReleaseCF(slot->version);
-    ReleaseCF(slot->url);
-    ReleaseCF(slot->lastParentPath);
-    ReleaseCF(slot->kind);
-    ReleaseCF(slot->recentItems);
+    ReleaseItemValues(slot);
     ReleaseCF(slot->openWith);
-    ReleaseCF(slot->unknownKeys);
     ReleaseCF(slot->windowElement);
     DisposeAliasField(slot->alias);
     return err;
@@ -269,23 +268,12 @@ OSStatus RemoveSlotAtIndex(DockHandle dock, SInt16 index, Boolean keepHistory, B
     if (clipping)
         CloseClippingWindow(clipping);
     slot = SlotAt(dock, index);
-    ReleaseCF(slot->name);
-    ReleaseCF(slot->identifier);
-    ReleaseCF(slot->note);
-    ReleaseCF(slot->clipping);
-    ReleasePreview(slot->previewImage);
-    ReleaseCF(slot->previewData);
-    ReleaseCF(slot->url);
-    ReleaseCF(slot->lastParentPath);
-    ReleaseCF(slot->kind);
-    ReleaseCF(slot->version);
-    ReleaseCF(slot->unknownKeys);
+    ReleaseItemValues(slot);
     if (AXUIElementRef element = slot->slotElement) {
         PostElementDestroyed(element);
         slot = SlotAt(dock, index);
         ReleaseCF(slot->slotElement);
     }
-    ReleaseCF(slot->recentItems);
     if (IconRef icon = slot->icon) {
         slot->icon = nullptr;
         err = ReleaseIconRef(icon);
@@ -298,12 +286,18 @@ OSStatus RemoveSlotAtIndex(DockHandle dock, SInt16 index, Boolean keepHistory, B
     return ClearSlot(dock, index, newSerial);
 }
 
+OSStatus EmptySlotForNewItem(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (IsSlotEmpty(dock, position, layer))
+        return ClearSlotAtPosition(dock, position, layer, false);
+    return RemoveSlot(dock, position, layer, true, false);
+}
+
 OSStatus ReplaceSlotWithDescription(DockHandle dock, SlotPosition position, SInt16 layer,
                                     const FSRef* file, Boolean markDirty) {
     SInt16 index = 0;
     if (!file || !GetSlotIndex(dock, position, layer, &index))
         return paramErr;
-    OSStatus err = EmptyTarget(dock, position, layer);
+    OSStatus err = EmptySlotForNewItem(dock, position, layer);
     if (REPORT(err))
         return err;
     CFDictionaryRef description = CopyItemDescriptionForFile(file, 0);
@@ -384,7 +378,7 @@ OSStatus CopySlotIntoDock(DockHandle sourceDock, SlotPosition sourcePosition, SI
     if (!GetSlotIndex(sourceDock, sourcePosition, sourceLayer, &sourceIndex) ||
         !GetSlotIndex(targetDock, targetPosition, targetLayer, &targetIndex))
         return paramErr;
-    OSStatus err = EmptyTarget(targetDock, targetPosition, targetLayer);
+    OSStatus err = EmptySlotForNewItem(targetDock, targetPosition, targetLayer);
     if (REPORT(err))
         return err;
     CFDictionaryRef dictionary = nullptr;
@@ -421,7 +415,7 @@ OSStatus UpdateSlotWindowsLocation(DockHandle dock, SlotPosition position, SInt1
 
 OSStatus GetSlotTypeCreator(DockHandle dock, SlotPosition position, SInt16 layer, OSType* creator,
                             OSType* type) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !creator || !type)
         return paramErr;
     *creator = slot->creator;
@@ -433,14 +427,14 @@ namespace {
 
 template <UInt8 SlotRecord::*Flag>
 Boolean SlotFlag(DockHandle dock, SlotPosition position, SInt16 layer) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     return slot && slot->*Flag;
 }
 
 // Reads a stored byte into out; 0 and nothing for a bad position.
 template <UInt8 SlotRecord::*Field>
 OSStatus GetByteOrZero(DockHandle dock, SlotPosition position, SInt16 layer, UInt8* out) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (slot && out)
         *out = slot->*Field;
     return slot && !out ? paramErr : noErr;
@@ -448,7 +442,7 @@ OSStatus GetByteOrZero(DockHandle dock, SlotPosition position, SInt16 layer, UIn
 
 template <UInt8 SlotRecord::*Field>
 OSStatus SetByteOrZero(DockHandle dock, SlotPosition position, SInt16 layer, UInt8 value) {
-    if (SlotRecord* slot = SlotFor(dock, position, layer))
+    if (SlotRecord* slot = GetSlotRecord(dock, position, layer))
         slot->*Field = value;
     return noErr;
 }
@@ -463,7 +457,7 @@ template <typename T> OSStatus GetBorrowed(T field, T* out, bool absentIsError) 
 } // namespace
 
 Boolean IsSlotEmpty(DockHandle dock, SlotPosition position, SInt16 layer) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     return slot && !IsFilled(slot);
 }
 
@@ -500,7 +494,7 @@ Boolean IsSlotSelected(DockHandle d, SlotPosition p, SInt16 l) {
 
 Boolean GetSlotWindowElement(DockHandle dock, SlotPosition position, SInt16 layer,
                              AXUIElementRef* element) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !element || !slot->windowItem)
         return false;
     *element = slot->windowElement;
@@ -514,7 +508,7 @@ OSStatus GetSlotUIElement(DockHandle dock, SlotPosition position, SInt16 layer,
 
 OSStatus GetSlotProcessSerialNumber(DockHandle dock, SlotPosition position, SInt16 layer,
                                     UInt32* high, UInt32* low) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !high || !low || !(slot->processItem || slot->windowItem) || slot->trashItem ||
         slot->networkItem || slot->homeItem || slot->desktopItem)
         return paramErr;
@@ -524,7 +518,7 @@ OSStatus GetSlotProcessSerialNumber(DockHandle dock, SlotPosition position, SInt
 }
 
 OSStatus GetSlotVolumeRefNum(DockHandle dock, SlotPosition position, SInt16 layer, SInt16* volume) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !volume || !slot->diskItem)
         return paramErr;
     *volume = slot->volume;
@@ -532,27 +526,27 @@ OSStatus GetSlotVolumeRefNum(DockHandle dock, SlotPosition position, SInt16 laye
 }
 
 OSStatus GetSlotIdentifier(DockHandle d, SlotPosition p, SInt16 l, CFStringRef* out) {
-    const SlotRecord* slot = SlotFor(d, p, l);
+    const SlotRecord* slot = GetSlotRecord(d, p, l);
     return slot ? GetBorrowed(slot->identifier, out, false) : paramErr;
 }
 
 OSStatus GetSlotKindString(DockHandle d, SlotPosition p, SInt16 l, CFStringRef* out) {
-    const SlotRecord* slot = SlotFor(d, p, l);
+    const SlotRecord* slot = GetSlotRecord(d, p, l);
     return slot ? GetBorrowed(slot->kind, out, false) : paramErr;
 }
 
 OSStatus GetSlotClipping(DockHandle d, SlotPosition p, SInt16 l, CFArrayRef* out) {
-    const SlotRecord* slot = SlotFor(d, p, l);
+    const SlotRecord* slot = GetSlotRecord(d, p, l);
     return slot ? GetBorrowed(CFArrayRef(slot->clipping), out, false) : paramErr;
 }
 
 OSStatus GetSlotNote(DockHandle d, SlotPosition p, SInt16 l, CFStringRef* out) {
-    const SlotRecord* slot = SlotFor(d, p, l);
+    const SlotRecord* slot = GetSlotRecord(d, p, l);
     return slot ? GetBorrowed(slot->note, out, true) : paramErr;
 }
 
 OSStatus GetSlotVersion(DockHandle d, SlotPosition p, SInt16 l, CFStringRef* out) {
-    const SlotRecord* slot = SlotFor(d, p, l);
+    const SlotRecord* slot = GetSlotRecord(d, p, l);
     return slot ? GetBorrowed(slot->version, out, true) : paramErr;
 }
 
@@ -560,7 +554,7 @@ namespace {
 
 OSStatus StoreSlotString(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef value,
                          CFStringRef SlotRecord::*field) {
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !value)
         return paramErr;
     CFRetain(value);
@@ -592,7 +586,7 @@ OSStatus SetSlotVersion(DockHandle d, SlotPosition p, SInt16 l, CFStringRef vers
 }
 
 OSStatus CopySlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef* url) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !url)
         return paramErr;
     *url = slot->url;
@@ -604,7 +598,7 @@ OSStatus CopySlotURLString(DockHandle dock, SlotPosition position, SInt16 layer,
 
 OSStatus CopySlotAliasTargetName(DockHandle dock, SlotPosition position, SInt16 layer,
                                  CFStringRef* name) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !name)
         return paramErr;
     *name = nullptr;
@@ -617,7 +611,7 @@ OSStatus CopySlotAliasTargetName(DockHandle dock, SlotPosition position, SInt16 
 }
 
 CFStringRef CopySlotOpenWithURLString(DockHandle dock, SlotPosition position, SInt16 layer) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     FSRef application;
     if (slot && slot->openWith && ResolveFileReference(slot->openWith, &application)) {
         if (CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &application)) {
@@ -632,7 +626,7 @@ CFStringRef CopySlotOpenWithURLString(DockHandle dock, SlotPosition position, SI
 
 OSStatus GetSlotLabel(DockHandle dock, SlotPosition position, SInt16 layer, UInt8* label,
                       Boolean* stationery) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !label || !stationery)
         return paramErr;
     *label = slot->label;
@@ -642,7 +636,7 @@ OSStatus GetSlotLabel(DockHandle dock, SlotPosition position, SInt16 layer, UInt
 
 OSStatus SetSlotLabel(DockHandle dock, SlotPosition position, SInt16 layer, UInt8 label,
                       Boolean stationery) {
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     slot->label = label;
@@ -651,7 +645,7 @@ OSStatus SetSlotLabel(DockHandle dock, SlotPosition position, SInt16 layer, UInt
 }
 
 OSStatus GetSlotUsage(DockHandle dock, SlotPosition position, SInt16 layer, UInt32* usage) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !usage)
         return paramErr;
     *usage = slot->usage;
@@ -660,7 +654,7 @@ OSStatus GetSlotUsage(DockHandle dock, SlotPosition position, SInt16 layer, UInt
 
 OSStatus GetSlotFolderMenuSorting(DockHandle dock, SlotPosition position, SInt16 layer,
                                   OSType* sorting) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !sorting)
         return paramErr;
     *sorting = slot->folderMenuSorting;
@@ -669,7 +663,7 @@ OSStatus GetSlotFolderMenuSorting(DockHandle dock, SlotPosition position, SInt16
 
 OSStatus SetSlotFolderMenuSorting(DockHandle dock, SlotPosition position, SInt16 layer,
                                   OSType sorting) {
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     slot->folderMenuSorting = sorting;
@@ -677,14 +671,14 @@ OSStatus SetSlotFolderMenuSorting(DockHandle dock, SlotPosition position, SInt16
 }
 
 OSStatus GetSlotOpenMode(DockHandle dock, SlotPosition position, SInt16 layer, OSType* mode) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (slot && mode)
         *mode = slot->openMode;
     return slot && !mode ? paramErr : noErr;
 }
 
 OSStatus SetSlotOpenMode(DockHandle dock, SlotPosition position, SInt16 layer, OSType mode) {
-    if (SlotRecord* slot = SlotFor(dock, position, layer))
+    if (SlotRecord* slot = GetSlotRecord(dock, position, layer))
         slot->openMode = mode;
     return noErr;
 }
@@ -729,7 +723,7 @@ const AppearancePair kTextureModePair{&SlotRecord::ownTextureMode, &SlotRecord::
 // The effective value: the slot's own when its flag is set, else its layer's.
 OSStatus GetEffective(DockHandle dock, SlotPosition position, SInt16 layer, UInt8* out,
                       const AppearancePair& pair, OSStatus badPosition) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return badPosition;
     if (!out)
@@ -747,7 +741,7 @@ OSStatus SetEffective(DockHandle dock, SlotPosition position, SInt16 layer, UInt
     OSStatus err = pair.layerValue(dock, layer, &layerValue);
     if (err)
         return err;
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return noErr;
     if (value != layerValue) {
@@ -791,7 +785,7 @@ OSStatus SetSlotTextureMode(DockHandle d, SlotPosition p, SInt16 l, UInt8 v) {
 
 OSStatus GetSlotAppearance(DockHandle dock, SlotPosition position, SInt16 layer, UInt8* colour,
                            UInt8* style, UInt8* texture, UInt8* textureMode) {
-    if (!SlotFor(dock, position, layer))
+    if (!GetSlotRecord(dock, position, layer))
         return noErr;
     OSStatus err = GetSlotColour(dock, position, layer, colour);
     if (!err)
@@ -823,13 +817,7 @@ OSStatus CopySlotIconFamily(DockHandle dock, SlotPosition position, SInt16 layer
     OSStatus err = GetSlotIcon(dock, position, layer, &icon, nullptr);
     if (err || !icon)
         return paramErr;
-    if (IconRefToIconFamily(icon, 0xFFFFFFFF, family) == noErr)
-        return noErr;
-    if (!gBrokenItemIcon)
-        return paramErr;
-    err = IconRefToIconFamily(gBrokenItemIcon, 0xFFFFFFFF, family);
-    REPORT(err);
-    return err;
+    return CopyIconFamilyOrBrokenItem(icon, family);
 }
 
 OSStatus CopySlotDisplayNameAtIndex(DockHandle dock, SInt16 index, UInt32 flags,
@@ -842,7 +830,7 @@ OSStatus CopySlotDisplayNameAtIndex(DockHandle dock, SInt16 index, UInt32 flags,
 }
 
 OSStatus GetSlotLaunchDate(DockHandle dock, SlotPosition position, SInt16 layer, UInt32* ticks) {
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !ticks)
         return paramErr;
     UInt32 high = 0, low = 0;
@@ -851,7 +839,7 @@ OSStatus GetSlotLaunchDate(DockHandle dock, SlotPosition position, SInt16 layer,
         return noErr;
     }
     UInt32 launched = GetProcessLaunchDate(high, low);
-    slot = SlotFor(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
     if (launched != 0)
         slot->launchDate = launched;
     *ticks = slot->launchDate;
@@ -860,7 +848,7 @@ OSStatus GetSlotLaunchDate(DockHandle dock, SlotPosition position, SInt16 layer,
 
 Boolean SlotRefersToFile(DockHandle dock, SlotPosition position, SInt16 layer,
                          Boolean includeWindows) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !IsFilled(slot))
         return false;
     if ((slot->clippingItem || slot->urlItem || slot->trashItem) && !slot->windowItem)
@@ -874,7 +862,7 @@ Boolean SlotRefersToFile(DockHandle dock, SlotPosition position, SInt16 layer,
 // ---- Other operations ----
 
 OSStatus NoteSlotOpened(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     slot->lastOpenDate = CFAbsoluteTimeGetCurrent();
@@ -959,7 +947,7 @@ OSStatus AddSlotRecentItem(DockHandle dock, SlotPosition position, SInt16 layer,
     const CFIndex limit = gPrefs.NumberOfRecentItems;
     if (limit == 0)
         return noErr;
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return paramErr;
     if (!slot->recentItems)
@@ -987,7 +975,7 @@ OSStatus AddSlotRecentItem(DockHandle dock, SlotPosition position, SInt16 layer,
 }
 
 OSStatus ClearSlotRecentItems(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SlotRecord* slot = SlotFor(dock, position, layer);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !IsFilled(slot))
         return paramErr;
     if (slot->recentItems)
@@ -997,7 +985,7 @@ OSStatus ClearSlotRecentItems(DockHandle dock, SlotPosition position, SInt16 lay
 
 OSStatus GetSlotRecentItems(DockHandle dock, SlotPosition position, SInt16 layer,
                             CFArrayRef* items) {
-    const SlotRecord* slot = SlotFor(dock, position, layer);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !items || !IsFilled(slot))
         return paramErr;
     *items = slot->recentItems;

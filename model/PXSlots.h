@@ -147,6 +147,9 @@ Boolean GetSlotIndex(DockHandle dock, SlotPosition position, SInt16 layer, SInt1
 Boolean GetSlotPosition(DockHandle dock, SInt16 index, SlotPosition* position, SInt16* layer);
 // The record at an index, or null; valid only until the dock is resized.
 SlotRecord* GetSlotRecordAtIndex(DockHandle dock, SInt16 index);
+// The record at a position, or null for a position outside the grid; valid
+// only until the dock is resized.
+SlotRecord* GetSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer);
 
 // ---- Whole records ----
 OSStatus ClearSlot(DockHandle dock, SInt16 index, Boolean newSerial);
@@ -156,6 +159,10 @@ OSStatus DisposeSlotContents(DockHandle dock, SInt16 index, Boolean keepHistory)
 OSStatus RemoveSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean keepHistory,
                     Boolean newSerial);
 OSStatus RemoveSlotAtIndex(DockHandle dock, SInt16 index, Boolean keepHistory, Boolean newSerial);
+// Makes room for a new item at the position: an empty slot is cleared, a
+// filled one removed, both keeping the undo history and the serial number;
+// -50 for a position outside the grid.
+OSStatus EmptySlotForNewItem(DockHandle dock, SlotPosition position, SInt16 layer);
 OSStatus ReplaceSlotWithDescription(DockHandle dock, SlotPosition position, SInt16 layer,
                                     const FSRef* file, Boolean markDirty);
 OSStatus MoveSlotRecord(DockHandle sourceDock, SInt16 sourceColumn, SInt16 sourceRow,

@@ -18,17 +18,22 @@ constexpr const char* kModule = "PXAppleEvents";
 constexpr SInt16 kStrings = 128;
 constexpr SInt16 kNoKeyText = 204;
 
+// The descriptor itself when it has the wanted type, else its coercion made in
+// *coerced (the caller disposes it); null when it cannot be coerced.
+const AEDesc* AsType(const AEDesc* desc, DescType wanted, AEDesc* coerced) {
+    if (desc->descriptorType == wanted)
+        return desc;
+    return AECoerceDesc(desc, wanted, coerced) == noErr ? coerced : nullptr;
+}
+
 // Reads a fixed-size value of the wanted type, coercing when needed.
 OSStatus ReadFixed(const AEDesc* desc, DescType wanted, void* out, Size size) {
     if (!desc || !out)
         return paramErr;
     AEDesc coerced = {typeNull, nullptr};
-    const AEDesc* source = desc;
-    if (desc->descriptorType != wanted) {
-        if (AECoerceDesc(desc, wanted, &coerced) != noErr)
-            return errAECoercionFail;
-        source = &coerced;
-    }
+    const AEDesc* source = AsType(desc, wanted, &coerced);
+    if (!source)
+        return errAECoercionFail;
     OSStatus err = AEGetDescDataSize(source) == size ? noErr : OSStatus(errAECoercionFail);
     if (err == noErr) {
         err = AEGetDescData(source, out, size);
@@ -41,12 +46,9 @@ OSStatus ReadFixed(const AEDesc* desc, DescType wanted, void* out, Size size) {
 // The bytes of a descriptor of the wanted type (coerced when needed).
 OSStatus ReadBytes(const AEDesc* desc, DescType wanted, std::vector<UInt8>* bytes) {
     AEDesc coerced = {typeNull, nullptr};
-    const AEDesc* source = desc;
-    if (desc->descriptorType != wanted) {
-        if (AECoerceDesc(desc, wanted, &coerced) != noErr)
-            return errAECoercionFail;
-        source = &coerced;
-    }
+    const AEDesc* source = AsType(desc, wanted, &coerced);
+    if (!source)
+        return errAECoercionFail;
     bytes->resize(size_t(AEGetDescDataSize(source)));
     OSStatus err = AEGetDescData(source, bytes->data(), Size(bytes->size()));
     ReportError(err, kModule, __LINE__);
@@ -152,9 +154,7 @@ OSStatus DescToCFString(const AEDesc* desc, CFStringRef* string) {
         std::vector<UInt8> utf8;
         if (ReadBytes(desc, typeChar, &utf8) != noErr)
             return errAECoercionFail;
-        size_t n = utf8.size() > 255 ? 255 : utf8.size();
-        while (n < utf8.size() && n > 0 && (utf8[n] & 0xC0) == 0x80)
-            --n;
+        const size_t n = PXUTF8FitLength(utf8.data(), utf8.size(), 255);
         result = CFStringCreateWithBytes(kCFAllocatorDefault, utf8.data(), CFIndex(n),
                                          kCFStringEncodingUTF8, false);
     } else {
@@ -177,9 +177,9 @@ OSStatus DescToIconFamily(const AEDesc* desc, Handle* iconFamily) {
 }
 
 static OSStatus FileURLToFSRef(const AEDesc* desc, FSRef* ref) {
-    std::vector<UInt8> bytes(size_t(AEGetDescDataSize(desc)));
-    OSStatus err = AEGetDescData(desc, bytes.data(), Size(bytes.size()));
-    if (ReportError(err, kModule, __LINE__))
+    std::vector<UInt8> bytes;
+    OSStatus err = ReadBytes(desc, typeFileURL, &bytes);
+    if (err != noErr)
         return err;
     CFURLRef url = CFURLCreateWithBytes(kCFAllocatorDefault, bytes.data(), CFIndex(bytes.size()),
                                         kCFStringEncodingUTF8, nullptr);
@@ -222,9 +222,9 @@ OSStatus DescToCFData(const AEDesc* desc, CFDataRef* data) {
     *data = nullptr;
     if (desc->descriptorType != typeData)
         return paramErr;
-    std::vector<UInt8> bytes(size_t(AEGetDescDataSize(desc)));
-    OSStatus err = AEGetDescData(desc, bytes.data(), Size(bytes.size()));
-    if (ReportError(err, kModule, __LINE__))
+    std::vector<UInt8> bytes;
+    OSStatus err = ReadBytes(desc, typeData, &bytes);
+    if (err != noErr)
         return err;
     *data = CFDataCreate(kCFAllocatorDefault, bytes.data(), CFIndex(bytes.size()));
     return *data ? noErr : OSStatus(coreFoundationUnknownErr);
@@ -325,7 +325,7 @@ OSStatus PointToDesc(Point value, AEDesc* desc) {
 
 OSStatus CFStringToDesc(CFStringRef string, AEDesc* desc) {
     CFIndex length = string ? CFStringGetLength(string) : 0;
-    std::vector<UniChar> units(static_cast<size_t>(length) + 0);
+    std::vector<UniChar> units(static_cast<size_t>(length));
     if (length > 0)
         CFStringGetCharacters(string, CFRangeMake(0, length), units.data());
     return AECreateDesc(typeUnicodeText, units.data(), Size(length * 2), desc);
@@ -558,7 +558,7 @@ OSStatus ArrayToList(CFArrayRef array, AEDesc* desc, int depth) {
 
 OSStatus DictionaryToRecord(CFDictionaryRef dict, AEDesc* desc, int depth) {
     CFIndex count = CFDictionaryGetCount(dict);
-    std::vector<const void*> keys(static_cast<size_t>(count) + 0), values(keys.size());
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(keys.size());
     if (count > 0)
         CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
     OSStatus err = AECreateList(nullptr, 0, true, desc);

@@ -38,8 +38,8 @@ OSStatus DescToFSSpec(const AEDesc* desc, FSSpec* value);
 // ---- Reading variable-size values ----
 // At most maxLength bytes (cut on a character boundary) after the length byte.
 OSStatus DescToPString(const AEDesc* desc, StringPtr buffer, SInt32 maxLength);
-// 'utxt' whole; 'TEXT' through DescToPString (so cut at 255 bytes); other
-// types coerced to 'utxt'.
+// 'utxt' whole; 'TEXT' as much as a Pascal string holds (its first 255 bytes,
+// cut on a character boundary); other types coerced to 'utxt'.
 OSStatus DescToCFString(const AEDesc* desc, CFStringRef* string);
 OSStatus DescToPicture(const AEDesc* desc, Handle* picture);
 OSStatus DescToIconFamily(const AEDesc* desc, Handle* iconFamily);

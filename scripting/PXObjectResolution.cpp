@@ -3,6 +3,7 @@
 // finders by ID and by name.
 #include "foundation/PXStrings.h"
 #include "platform/files/Files.h"
+#include "scripting/PXAppleEvents.h"
 #include "scripting/PXObjectSupport.h"
 
 #include <cstring>
@@ -54,11 +55,8 @@ OSStatus AccessByIndex(const ScriptClassEntry* entry, const ScriptToken* contain
         else
             return errAECoercionFail;
     } else {
-        AEDesc asLong = {typeNull, nullptr};
-        if (AECoerceDesc(keyData, typeSInt32, &asLong) != noErr)
+        if (DescToLong(keyData, &index) != noErr)
             return errAECoercionFail;
-        AEGetDescData(&asLong, &index, 4);
-        AEDisposeDesc(&asLong);
         if (index == 0)
             return errAENoSuchObject;
         if (index < 0)
@@ -198,11 +196,8 @@ OSErr ClassContainerAccessor(DescType desiredClass, const AEDesc* container, Des
         if (!entry->findElementByID)
             return errAEBadKeyForm;
         SInt32 id = 0;
-        AEDesc asLong = {typeNull, nullptr};
-        if (AECoerceDesc(keyData, typeSInt32, &asLong) != noErr)
+        if (DescToLong(keyData, &id) != noErr)
             return errAECoercionFail;
-        AEGetDescData(&asLong, &id, 4);
-        AEDisposeDesc(&asLong);
         err = entry->findElementByID(&token, desiredClass, id, &element);
         return OSErr(err != noErr ? err : TokenToDesc(element, result));
     }
@@ -239,22 +234,6 @@ OSErr AccessInProperty(DescType desiredClass, const AEDesc* container, DescType 
                                    result);
     AEDisposeDesc(&value);
     return OSErr(err);
-}
-
-// Appends a result, or the items of a list result.
-OSStatus AppendFlattened(AEDescList* list, const AEDesc* one) {
-    if (one->descriptorType != typeAEList)
-        return AEPutDesc(list, 0, one);
-    long count = 0;
-    OSStatus err = AECountItems(one, &count);
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEDesc item = {typeNull, nullptr};
-        err = AEGetNthDesc(one, i, typeWildCard, nullptr, &item);
-        if (err == noErr)
-            err = AEPutDesc(list, 0, &item);
-        AEDisposeDesc(&item);
-    }
-    return err;
 }
 
 // One list item's matches of a whose test: "elements of the item that pass",
@@ -360,11 +339,8 @@ OSErr AccessInList(DescType desiredClass, const AEDesc* list, DescType keyForm,
                    const AEDesc* keyData, AEDesc* result) {
     if (keyForm == formAbsolutePosition && desiredClass == cObject) {
         SInt32 index = 0;
-        AEDesc asLong = {typeNull, nullptr};
-        if (AECoerceDesc(keyData, typeSInt32, &asLong) != noErr)
+        if (DescToLong(keyData, &index) != noErr)
             return errAECoercionFail;
-        AEGetDescData(&asLong, &index, 4);
-        AEDisposeDesc(&asLong);
         long count = 0;
         AECountItems(list, &count);
         if (index < 0)
@@ -412,8 +388,7 @@ OSErr FileByName(DescType keyForm, const AEDesc* keyData, AEDesc* result) {
             err = FSGetCatalogInfo(&ref, kFSCatInfoVolume | kFSCatInfoNodeID, &info, nullptr,
                                    nullptr, nullptr);
         if (err == noErr) {
-            pname[0] = UInt8(name.size());
-            std::memcpy(pname + 1, name.data(), name.size());
+            CStringToPString(name.c_str(), pname);
             err = FSMakeFSSpec(info.volume, SInt32(info.nodeID), pname, &specRec);
             if (err == fnfErr)
                 err = noErr; // an FSSpec may name an item yet to be made
@@ -517,22 +492,11 @@ OSStatus BringToValues(const AEDesc* o1, const AEDesc* o2, AEDesc* v1, AEDesc* v
     return err != noErr ? err : ResolveAndCoerceDesc(o1, o2->descriptorType, v1);
 }
 
-template <class T> OSStatus ReadAs(const AEDesc* d, DescType type, T* value) {
-    AEDesc c = {typeNull, nullptr};
-    OSStatus err = AECoerceDesc(d, type, &c);
-    if (err == noErr && AEGetDescDataSize(&c) != Size(sizeof(T)))
-        err = errAECoercionFail;
-    if (err == noErr)
-        err = AEGetDescData(&c, value, sizeof(T));
-    AEDisposeDesc(&c);
-    return err != noErr ? OSStatus(errAECoercionFail) : OSStatus(noErr);
-}
-
 OSStatus CompareFiles(DescType op, const AEDesc* a, const AEDesc* b, Boolean* result) {
     if (op != kAEEquals)
         return kMOSLCantRelateObjectsErr;
     FSSpec sa, sb;
-    if (ReadAs(a, typeFSS, &sa) != noErr || ReadAs(b, typeFSS, &sb) != noErr)
+    if (DescToFSSpec(a, &sa) != noErr || DescToFSSpec(b, &sb) != noErr)
         return errAECoercionFail;
     CFStringRef na =
         CFStringCreateWithPascalString(kCFAllocatorDefault, sa.name, kCFStringEncodingUTF8);
@@ -557,21 +521,22 @@ OSStatus CompareValues(DescType op, const AEDesc* a, const AEDesc* b, Boolean* r
         if (!equalsOnly)
             return kMOSLCantRelateObjectsErr;
         if (t == typeEnumerated || t == typeType) {
+            auto read = t == typeEnumerated ? DescToEnum : DescToType;
             OSType ca, cb;
-            if (ReadAs(a, t, &ca) != noErr || ReadAs(b, t, &cb) != noErr)
+            if (read(a, &ca) != noErr || read(b, &cb) != noErr)
                 return errAECoercionFail;
             *result = ca == cb;
             return noErr;
         }
-        UInt8 ba, bb;
-        if (ReadAs(a, typeBoolean, &ba) != noErr || ReadAs(b, typeBoolean, &bb) != noErr)
+        Boolean ba, bb;
+        if (DescToBoolean(a, &ba) != noErr || DescToBoolean(b, &bb) != noErr)
             return errAECoercionFail;
         *result = ba == bb;
         return noErr;
     }
     if (t == typeSInt16 || t == typeSInt32) {
         SInt32 na, nb;
-        if (ReadAs(a, typeSInt32, &na) != noErr || ReadAs(b, typeSInt32, &nb) != noErr)
+        if (DescToLong(a, &na) != noErr || DescToLong(b, &nb) != noErr)
             return errAECoercionFail;
         if (op == kAEBeginsWith || op == kAEContains || op == kAEEndsWith)
             return kMOSLCantRelateObjectsErr;
@@ -588,7 +553,7 @@ OSStatus CompareValues(DescType op, const AEDesc* a, const AEDesc* b, Boolean* r
         if (!equalsOnly)
             return kMOSLCantRelateObjectsErr;
         Size na = AESizeOfFlattenedDesc(a), nb = AESizeOfFlattenedDesc(b);
-        std::vector<char> fa(static_cast<size_t>(na) + 0), fb(static_cast<size_t>(nb) + 0);
+        std::vector<char> fa(static_cast<size_t>(na)), fb(static_cast<size_t>(nb));
         AEFlattenDesc(a, fa.data(), na, nullptr);
         AEFlattenDesc(b, fb.data(), nb, nullptr);
         *result = fa == fb;

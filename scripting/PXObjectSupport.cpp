@@ -2,7 +2,8 @@
 // class handlers, the generic handlers, tokens and the helper routines.
 #include "scripting/PXObjectSupport.h"
 
-#include <cstring>
+#include "foundation/PXStrings.h"
+#include "scripting/PXAppleEvents.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ OSStatus GetTypeParam(const AppleEvent* event, AEKeyword key, OSType fallback, O
     return err;
 }
 
-OSStatus PutBoolean(Boolean value, AEDesc* result) {
-    UInt8 b = value ? 1 : 0;
-    return AECreateDesc(typeBoolean, &b, 1, result);
-}
-
-OSStatus PutLong(SInt32 value, AEDesc* result) {
-    return AECreateDesc(typeSInt32, &value, sizeof value, result);
-}
-
 void PutErrorText(OSStatus status, AppleEvent* reply) {
     Str255 text;
     text[0] = 0;
@@ -57,7 +49,7 @@ OSStatus CountResolvedList(const AppleEvent* event, const AEDesc* list, AEDesc* 
     if (err == noErr)
         err = AECountItems(list, &count);
     if (err != noErr || wanted == cObject)
-        return err != noErr ? err : PutLong(SInt32(count), result);
+        return err != noErr ? err : LongToDesc(SInt32(count), result);
     SInt32 matching = 0;
     for (long i = 1; err == noErr && i <= count; ++i) {
         AEDesc item = {typeNull, nullptr}, checked = {typeNull, nullptr};
@@ -69,7 +61,7 @@ OSStatus CountResolvedList(const AppleEvent* event, const AEDesc* list, AEDesc* 
         AEDisposeDesc(&checked);
         AEDisposeDesc(&item);
     }
-    return err != noErr ? err : PutLong(matching, result);
+    return err != noErr ? err : LongToDesc(matching, result);
 }
 
 // Step 7: every object of the list, results combined by the row's rule.
@@ -97,7 +89,7 @@ OSStatus DispatchEachInList(const AppleEvent* event, SInt32 row, const AEDesc* l
         for (long i = 1; err == noErr && all && i <= count; ++i)
             err = AEGetNthPtr(&results, i, typeBoolean, nullptr, nullptr, &all, 1, nullptr);
         if (err == noErr)
-            err = PutBoolean(all, result);
+            err = BooleanToDesc(all, result);
     } else if (err == noErr && rule == kResultList) {
         *result = results;
         AEInitializeDesc(&results);
@@ -189,11 +181,8 @@ void DefaultErrorText(OSStatus status, StringPtr text) {
         "kMOSLBoundaryNotInSameContainerErr", "kMOSLBoundaryMustBeObjectErr",
         "kMOSLBoundaryMustBeCompatibleErr"};
     text[0] = 0;
-    if (status < kMOSLDirectObjectRequiredErr || status > kMOSLBoundaryMustBeCompatibleErr)
-        return;
-    const char* s = kTexts[status - kMOSLDirectObjectRequiredErr];
-    text[0] = UInt8(std::strlen(s));
-    std::memcpy(text + 1, s, text[0]);
+    if (status >= kMOSLDirectObjectRequiredErr && status <= kMOSLBoundaryMustBeCompatibleErr)
+        CStringToPString(kTexts[status - kMOSLDirectObjectRequiredErr], text);
 }
 
 // ---- The event handler ----
@@ -272,7 +261,7 @@ OSStatus GenericCountHandler(const ScriptToken* token, const AppleEvent* event, 
         return errAECantHandleClass;
     SInt32 count = 0;
     err = entry->countElements(token, wanted, &count);
-    return err != noErr ? err : PutLong(count, result);
+    return err != noErr ? err : LongToDesc(count, result);
 }
 
 OSStatus GenericExistsHandler(const ScriptToken* token, const AppleEvent* event, AEDesc* result) {
@@ -287,7 +276,7 @@ OSStatus GenericExistsHandler(const ScriptToken* token, const AppleEvent* event,
         Size size = 0;
         exists = AESizeOfParam(event, keyDirectObject, &type, &size) == noErr && type == typeNull;
     }
-    return PutBoolean(exists, result);
+    return BooleanToDesc(exists, result);
 }
 
 OSStatus GenericGetDataHandler(const ScriptToken* token, const AppleEvent* event, AEDesc* result) {
@@ -438,29 +427,29 @@ OSStatus DescToToken(const AEDesc* desc, ScriptToken* token) {
 
 // ---- Helpers ----
 
-OSStatus CreateIDSpecifier(OSType desiredClass, AEDesc* container, SInt32 id,
-                           Boolean disposeContainer, AEDesc* specifier) {
+// A specifier whose key is a number: an ID or an index.
+static OSStatus CreateNumberSpecifier(OSType desiredClass, AEDesc* container, DescType keyForm,
+                                      SInt32 number, Boolean disposeContainer, AEDesc* specifier) {
     AEDesc key = {typeNull, nullptr};
-    OSStatus err = AECreateDesc(typeSInt32, &id, sizeof id, &key);
+    OSStatus err = LongToDesc(number, &key);
     if (err == noErr)
-        err = CreateObjSpecifier(desiredClass, container, formUniqueID, &key, false, specifier);
+        err = CreateObjSpecifier(desiredClass, container, keyForm, &key, false, specifier);
     AEDisposeDesc(&key);
     if (disposeContainer && container)
         AEDisposeDesc(container);
     return err;
 }
 
+OSStatus CreateIDSpecifier(OSType desiredClass, AEDesc* container, SInt32 id,
+                           Boolean disposeContainer, AEDesc* specifier) {
+    return CreateNumberSpecifier(desiredClass, container, formUniqueID, id, disposeContainer,
+                                 specifier);
+}
+
 OSStatus CreateIndexSpecifier(OSType desiredClass, AEDesc* container, SInt32 index,
                               Boolean disposeContainer, AEDesc* specifier) {
-    AEDesc key = {typeNull, nullptr};
-    OSStatus err = AECreateDesc(typeSInt32, &index, sizeof index, &key);
-    if (err == noErr)
-        err = CreateObjSpecifier(desiredClass, container, formAbsolutePosition, &key, false,
-                                 specifier);
-    AEDisposeDesc(&key);
-    if (disposeContainer && container)
-        AEDisposeDesc(container);
-    return err;
+    return CreateNumberSpecifier(desiredClass, container, formAbsolutePosition, index,
+                                 disposeContainer, specifier);
 }
 
 static bool IsTableToken(const AEDesc* desc, SInt32* row) {
@@ -615,7 +604,7 @@ OSStatus CheckTokenClass(const AEDesc* token, OSType desiredClass, AEDesc* resul
     return errAECoercionFail;
 }
 
-static OSStatus AppendResolved(AEDescList* list, AEDesc* one) {
+OSStatus AppendFlattened(AEDescList* list, const AEDesc* one) {
     if (one->descriptorType != typeAEList)
         return AEPutDesc(list, 0, one);
     long count = 0;
@@ -644,7 +633,7 @@ OSStatus ResolveDirectObject(const AEDesc* directObject, AEDesc* resolved) {
             if (err == noErr)
                 err = ResolveDirectObject(&item, &one);
             if (err == noErr)
-                err = AppendResolved(&list, &one);
+                err = AppendFlattened(&list, &one);
             AEDisposeDesc(&one);
             AEDisposeDesc(&item);
         }

@@ -165,6 +165,8 @@ const ScriptClassEntry* ScriptClassAt(SInt32 classRow);
 OSStatus CheckTokenClass(const AEDesc* token, OSType desiredClass, AEDesc* result);
 // Lists item by item (nested lists flattened one level into the result).
 OSStatus ResolveDirectObject(const AEDesc* directObject, AEDesc* resolved);
+// Appends one to the list, or each of its items when one is a list itself.
+OSStatus AppendFlattened(AEDescList* list, const AEDesc* one);
 
 // ---- Resolution: accessors, callbacks and default finders ----
 OSErr ClassContainerAccessor(DescType desiredClass, const AEDesc* container,

@@ -126,13 +126,12 @@ OSType NumberedCode(const char* one, const char* two, unsigned number) {
     if (number >= 10)
         s[n++] = char('0' + number / 10);
     s[n] = char('0' + number % 10);
-    return (OSType(UInt8(s[0])) << 24) | (OSType(UInt8(s[1])) << 16) | (OSType(UInt8(s[2])) << 8) |
-           OSType(UInt8(s[3]));
+    return FourCC(s);
 }
 
 } // namespace
 
-#define PX_ENUMERATION_PAIR(Family)                                                                \
+#define PX_DEFINE_ENUMERATION_PAIR(Family)                                                         \
     OSStatus Family##ToEnum(UInt8 value, OSType* enumerator) {                                     \
         if (enumerator)                                                                            \
             *enumerator = CodeOf(k##Family, value);                                                \
@@ -144,27 +143,10 @@ OSType NumberedCode(const char* one, const char* two, unsigned number) {
         return noErr;                                                                              \
     }
 
-PX_ENUMERATION_PAIR(TabAlignment)
-PX_ENUMERATION_PAIR(ShowNameMode)
-PX_ENUMERATION_PAIR(DockFloatingMode)
-PX_ENUMERATION_PAIR(ShowForApplication)
-PX_ENUMERATION_PAIR(ItemNamePosition)
-PX_ENUMERATION_PAIR(LayerTabPosition)
-PX_ENUMERATION_PAIR(DrawerMode)
-PX_ENUMERATION_PAIR(DesktopExposeBehaviour)
-PX_ENUMERATION_PAIR(WindowExposeBehaviour)
-PX_ENUMERATION_PAIR(LayerTransition)
-PX_ENUMERATION_PAIR(TransitionDirection)
-PX_ENUMERATION_PAIR(TransitionQuality)
-PX_ENUMERATION_PAIR(ItemOpenAction)
-PX_ENUMERATION_PAIR(DrawerPositioningMode)
-PX_ENUMERATION_PAIR(DrawerOffsetType)
-PX_ENUMERATION_PAIR(WindowPositioningMode)
-PX_ENUMERATION_PAIR(OffsetType)
-PX_ENUMERATION_PAIR(AppearanceFont)
-PX_ENUMERATION_PAIR(ArrangeKind)
+PX_ENUMERATION_FAMILIES(PX_DEFINE_ENUMERATION_PAIR)
+PX_DEFINE_ENUMERATION_PAIR(ArrangeKind)
 
-#undef PX_ENUMERATION_PAIR
+#undef PX_DEFINE_ENUMERATION_PAIR
 
 OSType ColourIndexToEnum(UInt8 index) {
     return NumberedCode("Col", "Co", index <= 15 ? index + 1u : 1u);

@@ -10,30 +10,34 @@
 
 #include "platform/core/Core.h"
 
-#define PX_ENUMERATION_PAIR(Family)                                                                \
+// The families with a pair of maps, Family##ToEnum and EnumTo##Family.
+#define PX_ENUMERATION_FAMILIES(X)                                                                 \
+    X(TabAlignment)                                                                                \
+    X(ShowNameMode)                                                                                \
+    X(DockFloatingMode)                                                                            \
+    X(ShowForApplication)                                                                          \
+    X(ItemNamePosition)                                                                            \
+    X(LayerTabPosition)                                                                            \
+    X(DrawerMode)                                                                                  \
+    X(DesktopExposeBehaviour)                                                                      \
+    X(WindowExposeBehaviour)                                                                       \
+    X(LayerTransition)                                                                             \
+    X(TransitionDirection)                                                                         \
+    X(TransitionQuality)                                                                           \
+    X(ItemOpenAction)                                                                              \
+    X(DrawerPositioningMode)                                                                       \
+    X(DrawerOffsetType)                                                                            \
+    X(WindowPositioningMode)                                                                       \
+    X(OffsetType)                                                                                  \
+    X(AppearanceFont)
+
+#define PX_DECLARE_ENUMERATION_PAIR(Family)                                                        \
     OSStatus Family##ToEnum(UInt8 value, OSType* enumerator);                                      \
     OSStatus EnumTo##Family(OSType enumerator, UInt8* value);
 
-PX_ENUMERATION_PAIR(TabAlignment)
-PX_ENUMERATION_PAIR(ShowNameMode)
-PX_ENUMERATION_PAIR(DockFloatingMode)
-PX_ENUMERATION_PAIR(ShowForApplication)
-PX_ENUMERATION_PAIR(ItemNamePosition)
-PX_ENUMERATION_PAIR(LayerTabPosition)
-PX_ENUMERATION_PAIR(DrawerMode)
-PX_ENUMERATION_PAIR(DesktopExposeBehaviour)
-PX_ENUMERATION_PAIR(WindowExposeBehaviour)
-PX_ENUMERATION_PAIR(LayerTransition)
-PX_ENUMERATION_PAIR(TransitionDirection)
-PX_ENUMERATION_PAIR(TransitionQuality)
-PX_ENUMERATION_PAIR(ItemOpenAction)
-PX_ENUMERATION_PAIR(DrawerPositioningMode)
-PX_ENUMERATION_PAIR(DrawerOffsetType)
-PX_ENUMERATION_PAIR(WindowPositioningMode)
-PX_ENUMERATION_PAIR(OffsetType)
-PX_ENUMERATION_PAIR(AppearanceFont)
+PX_ENUMERATION_FAMILIES(PX_DECLARE_ENUMERATION_PAIR)
 
-#undef PX_ENUMERATION_PAIR
+#undef PX_DECLARE_ENUMERATION_PAIR
 
 // Arrange kinds: 1 'ArrT', 2 'ArrC', 3 'ArrL', 4 'ArrF', 5 'ArrK', else 'ArrN'
 // (0); both answer 0.

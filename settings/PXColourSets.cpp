@@ -5,6 +5,7 @@
 
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXFolders.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXPixels.h"
 #include "foundation/PXStrings.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -43,15 +45,8 @@ bool TextureInRange(SInt16 n) {
     return n >= 1 && n <= kTextureCount;
 }
 
-void Replace(CFStringRef* slot, CFStringRef value) {
-    if (value)
-        CFRetain(value);
-    if (*slot)
-        CFRelease(*slot);
-    *slot = value;
-}
-
-void ReplaceData(CFDataRef* slot, CFDataRef value) {
+// Replaces a held reference: the new one retained, the old one released.
+template <typename T> void Replace(T* slot, std::type_identity_t<T> value) {
     if (value)
         CFRetain(value);
     if (*slot)
@@ -104,15 +99,10 @@ CFStringRef CopyBuiltInName(SInt16 listID, SInt16 n, CFDictionaryRef entry) {
 
 // The default name when name is empty (the string list's item, or fallback
 // when the list lacks it); the name retained otherwise.
-CFStringRef CopyNameOrDefault(CFStringRef name, SInt16 defaultItem, CFStringRef fallback) {
+CFStringRef CopyNameOrDefault(CFStringRef name, SInt16 defaultItem, const char* fallback) {
     if (name && CFStringGetLength(name) > 0)
         return CFStringRef(CFRetain(name));
-    CFStringRef standard = PXCopyIndString(kMainStrings, defaultItem);
-    if (standard && CFStringGetLength(standard) > 0)
-        return standard;
-    if (standard)
-        CFRelease(standard);
-    return CFStringRef(CFRetain(fallback));
+    return PXCopyStringOrDefault(kMainStrings, defaultItem, fallback);
 }
 
 bool ReadColour(CFArrayRef components, RGBColor* colour) {
@@ -294,8 +284,7 @@ OSStatus SetColourSetName(SInt16 n, CFStringRef name) {
         return paramErr;
     if (!gSetNames[n - 1] || !name || CFStringIsEquivalent(name, gSetNames[n - 1]))
         return noErr;
-    CFRef<CFStringRef> named(
-        CopyNameOrDefault(name, kStrDefaultColourSetName, CFSTR("Colour Set")));
+    CFRef<CFStringRef> named(CopyNameOrDefault(name, kStrDefaultColourSetName, "Colour Set"));
     Replace(&gSetNames[n - 1], named);
     TellDockPaintWindow(kPaintColourName);
     TellLayerOptionsWindowsColoursChanged();
@@ -440,7 +429,7 @@ OSStatus SetTextureName(SInt16 n, CFStringRef name) {
         return paramErr;
     if (!gTextureNames[n] || !name || CFStringIsEquivalent(name, gTextureNames[n]))
         return noErr;
-    CFRef<CFStringRef> named(CopyNameOrDefault(name, kStrDefaultTextureName, CFSTR("Texture")));
+    CFRef<CFStringRef> named(CopyNameOrDefault(name, kStrDefaultTextureName, "Texture"));
     Replace(&gTextureNames[n], named);
     TellDockPaintWindow(kPaintTextureName);
     TellLayerOptionsWindowsTexturesChanged();
@@ -454,7 +443,7 @@ OSStatus SetTextureData(SInt16 n, Handle picture) {
     if (!data)
         return paramErr;
     DisposeImage(n);
-    ReplaceData(&gPictures[n - 1], data);
+    Replace(&gPictures[n - 1], data);
     TellLayerOptionsWindowsTexturesChanged();
     TellDockPaintWindow(kPaintTextureSwatches | kPaintPreview);
     TellPrefsWindowPropertyChanged(NumberedCode("TX", n));
@@ -497,7 +486,7 @@ void PXPurgeUnusedTextureImages() {
 void DisposeTextures() {
     for (SInt16 n = 1; n <= kTextureCount; ++n) {
         DisposeImage(n);
-        ReplaceData(&gPictures[n - 1], nullptr);
+        Replace(&gPictures[n - 1], nullptr);
     }
     for (CFStringRef& name : gTextureNames)
         Replace(&name, nullptr);
@@ -519,7 +508,7 @@ OSStatus LoadDefaultTextures() {
         if (!gBuiltInPictures[n - 1])
             return resNotFound;
         CFRef<CFDataRef> copy(CFDataCreateCopy(nullptr, gBuiltInPictures[n - 1]));
-        ReplaceData(&gPictures[n - 1], copy);
+        Replace(&gPictures[n - 1], copy);
         DisposeImage(n);
     }
     return noErr;
@@ -589,7 +578,7 @@ OSStatus ApplyTexturesArray(CFArrayRef array) {
         if (CFStringRef name = GetDictionaryString(dict, CFSTR("Name")))
             Replace(&gTextureNames[i + 1], name);
         if (CFDataRef picture = GetDictionaryData(dict, CFSTR("Texture"))) {
-            ReplaceData(&gPictures[i], picture);
+            Replace(&gPictures[i], picture);
             DisposeImage(SInt16(i + 1));
         }
     }

@@ -2,11 +2,11 @@
 // built-in defaults.
 #include "settings/PXDefaults.h"
 
+#include "foundation/PXFolders.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/resources/Bundle.h"
-#include "platform/resources/StringLists.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
@@ -15,16 +15,6 @@
 #include <string>
 
 namespace {
-
-// The string list's item, or fallback when the list does not have it.
-CFStringRef CopyDefaultText(SInt16 index, CFStringRef fallback) {
-    CFStringRef text = PXCopyIndString(128, index);
-    if (text && CFStringGetLength(text) > 0)
-        return text;
-    if (text)
-        CFRelease(text);
-    return CFStringRef(CFRetain(fallback));
-}
 
 CFMutableArrayRef NewEmptyList() {
     return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -84,7 +74,7 @@ OSStatus SetDefaultPreferences() {
     StoreTextPrefField(FourCC("pCFN"), nullptr);
     gPrefs = PrefsRecord{};
 
-    CFRef<CFStringRef> dockFont(CopyDefaultText(kStrDefaultDockFont, CFSTR("Sans")));
+    CFRef<CFStringRef> dockFont(PXCopyStringOrDefault(128, kStrDefaultDockFont, "Sans"));
     StoreTextPrefField(FourCC("pFNT"), dockFont);
     StoreTextPrefField(FourCC("pCFN"), CFSTR("Lucida Grande"));
     CFRef<CFStringRef> theme(CFStringCreateWithCString(
@@ -111,7 +101,7 @@ OSStatus SetDefaultPreferences() {
     OSStatus err = LoadDefaultColourSets();
     if (err == noErr)
         err = LoadDefaultTextures();
-    CFRef<CFStringRef> trashName(CopyDefaultText(kStrDefaultDesktopTrashName, CFSTR("Trash")));
+    CFRef<CFStringRef> trashName(PXCopyStringOrDefault(128, kStrDefaultDesktopTrashName, "Trash"));
     StoreTextPrefField(FourCC("pCTN"), trashName);
     return err;
 }

@@ -17,17 +17,11 @@ void AppendString(CFMutableStringRef text, SInt16 index) {
     }
 }
 
-void ToPString(CFStringRef string, Str255 text) {
-    text[0] = 0;
-    if (string && !CFStringGetPascalString(string, text, 256, GetAppTextEncoding()))
-        text[0] = 0;
-}
-
 } // namespace
 
 void GetKeyNameText(SInt16 keyCode, Str255 text) {
     CFStringRef name = keyCode >= 0 ? CopyKeyCodeName(UInt16(keyCode)) : nullptr;
-    ToPString(name, text);
+    CFStringToPString(name, text);
     if (name)
         CFRelease(name);
 }
@@ -63,6 +57,6 @@ void GetHotKeyText(HotKeySpec specRec, Str255 text) {
             CFRelease(key);
         }
     }
-    ToPString(words, text);
+    CFStringToPString(words, text);
     CFRelease(words);
 }

@@ -281,11 +281,17 @@ OSType EnumeratorForValue(const EnumTable& table, int value) {
     return table.enumerators[index];
 }
 
-int ValueForEnumerator(const EnumTable& table, OSType enumerator) {
+// The enumerator's place in the table; -1 when it is not one of its values.
+int IndexOfEnumerator(const EnumTable& table, OSType enumerator) {
     for (int i = 0; i < table.count; ++i)
         if (table.enumerators[i] == enumerator)
-            return table.first + i;
-    return table.defaultValue;
+            return i;
+    return -1;
+}
+
+int ValueForEnumerator(const EnumTable& table, OSType enumerator) {
+    int index = IndexOfEnumerator(table, enumerator);
+    return index < 0 ? table.defaultValue : table.first + index;
 }
 
 // ---- Integer fields ----
@@ -410,11 +416,19 @@ const TextField kTextFields[] = {
 };
 #undef FIELD
 
-const OSType kSoundCodes[22] = {
+const OSType kSoundCodes[] = {
     FourCC("pSST"), FourCC("pSSH"), FourCC("pSSL"), FourCC("pSOP"), FourCC("pSMI"), FourCC("pSMA"),
     FourCC("pSLY"), FourCC("pSAO"), FourCC("pSAQ"), FourCC("pSAC"), FourCC("pSVM"), FourCC("pSVU"),
     FourCC("pSWS"), FourCC("pSWH"), FourCC("pSWM"), FourCC("pSWX"), FourCC("pSTF"), FourCC("pSTE"),
     FourCC("pSIA"), FourCC("pSIR"), FourCC("pSHK"), FourCC("pSHS")};
+
+// The sound table's index of a sound code; -1 for another code.
+int SoundIndexOf(OSType code) {
+    for (size_t i = 0; i < sizeof kSoundCodes / sizeof kSoundCodes[0]; ++i)
+        if (kSoundCodes[i] == code)
+            return int(i);
+    return -1;
+}
 
 template <typename Row, size_t N> const Row* Find(const Row (&rows)[N], OSType code) {
     for (const Row& row : rows)
@@ -479,17 +493,12 @@ void SetSoundName(int index, CFStringRef name) {
 }
 
 SInt16 GetSoundIndexForCode(OSType code) {
-    for (SInt16 i = 0; i < 22; ++i)
-        if (kSoundCodes[i] == code)
-            return i;
-    return 0;
+    int index = SoundIndexOf(code);
+    return index < 0 ? 0 : SInt16(index);
 }
 
 Boolean IsSoundCode(OSType code) {
-    for (OSType sound : kSoundCodes)
-        if (sound == code)
-            return true;
-    return false;
+    return SoundIndexOf(code) >= 0;
 }
 
 // ---- Booleans ----
@@ -530,12 +539,7 @@ OSStatus StoreEnumPrefField(OSType code, OSType enumerator) {
 
 Boolean EnumPrefFieldAccepts(OSType code, OSType enumerator) {
     const EnumField* row = Find(kEnumFields, code);
-    if (!row)
-        return false;
-    for (int i = 0; i < row->table->count; ++i)
-        if (row->table->enumerators[i] == enumerator)
-            return true;
-    return false;
+    return row && IndexOfEnumerator(*row->table, enumerator) >= 0;
 }
 
 // ---- Integers ----
@@ -573,6 +577,11 @@ OSStatus StoreLongPrefField(OSType code, SInt32 value) {
         break;
     }
     return noErr;
+}
+
+Boolean IsFirstDisplayFlag(OSType code) {
+    return code == FourCC("pDPD") || code == FourCC("pDDD") || code == FourCC("pDWD") ||
+           code == FourCC("pDDT");
 }
 
 Boolean LongPrefFieldAccepts(OSType code, SInt64 value) {
@@ -674,8 +683,8 @@ OSStatus StoreArrayPrefField(OSType code, CFArrayRef array) {
 // ---- Texts ----
 
 CFMutableStringRef CopyTextPrefField(OSType code) {
-    if (IsSoundCode(code))
-        return MutableCopyOrEmpty(gSoundNames[GetSoundIndexForCode(code)]);
+    if (int sound = SoundIndexOf(code); sound >= 0)
+        return MutableCopyOrEmpty(gSoundNames[sound]);
     if (code == FourCC("pnam"))
         return CopyBundleName();
     if (code == FourCC("vers"))
@@ -687,8 +696,8 @@ CFMutableStringRef CopyTextPrefField(OSType code) {
 }
 
 OSStatus StoreTextPrefField(OSType code, CFStringRef text) {
-    if (IsSoundCode(code)) {
-        SetSoundName(GetSoundIndexForCode(code), text);
+    if (int sound = SoundIndexOf(code); sound >= 0) {
+        SetSoundName(sound, text);
         return noErr;
     }
     const TextField* row = Find(kTextFields, code);

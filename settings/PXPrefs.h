@@ -355,6 +355,9 @@ OSStatus StoreLongPrefField(OSType code, SInt32 value);
 // True when the code is an integer field and value fits its width (bytes
 // 0-255, 16-bit fields -32768-32767, 32-bit fields anything).
 Boolean LongPrefFieldAccepts(OSType code, SInt64 value);
+// The "have ever displayed" flags ('pDPD', 'pDDD', 'pDWD', 'pDDT'): Boolean
+// properties kept in byte fields, so read and stored as integers.
+Boolean IsFirstDisplayFlag(OSType code);
 // 'pAFS' and 'pTTS'.
 double GetDoublePrefField(OSType code);
 OSStatus StoreDoublePrefField(OSType code, double value);

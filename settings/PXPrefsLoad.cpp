@@ -24,11 +24,6 @@ bool IsType(CFTypeRef value, CFTypeID type) {
     return value && CFGetTypeID(value) == type;
 }
 
-bool IsFirstDisplayFlag(OSType code) {
-    return code == FourCC("pDPD") || code == FourCC("pDDD") || code == FourCC("pDWD") ||
-           code == FourCC("pDDT");
-}
-
 void ApplyBoolean(OSType code, CFTypeRef value) {
     if (!IsType(value, CFBooleanGetTypeID()))
         return;

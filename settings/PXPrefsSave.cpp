@@ -39,11 +39,6 @@ bool HasNoOwnKey(OSType code, OSType type) {
            type == kPXTypeObject || type == kPXTypeFileReference;
 }
 
-bool IsFirstDisplayFlag(OSType code) {
-    return code == FourCC("pDPD") || code == FourCC("pDDD") || code == FourCC("pDWD") ||
-           code == FourCC("pDDT");
-}
-
 bool TrashNameIsCustom() {
     if (!gDesktopTrashName)
         return false;

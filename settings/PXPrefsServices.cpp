@@ -2,6 +2,7 @@
 // classroom-mode test.
 #include "settings/PXPrefsServices.h"
 
+#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXHandles.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
@@ -61,7 +62,13 @@ OSStatus SendTrashPreferenceLong(OSType, SInt32) {
 }
 
 OSStatus RedrawAllDocks() {
-    return noErr;
+    OSStatus result = noErr;
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
+        OSStatus err = DrawDockWindow(GetIndDock(i));
+        if (err && !result)
+            result = err;
+    }
+    return result;
 }
 
 OSStatus SaveProcessDockSettings() {

@@ -17,8 +17,8 @@ extern UInt32 gSystemVersion;
 // not running).
 OSStatus SendTrashPreferenceLong(OSType code, SInt32 value);
 
-// Least form until dock windows are built: no dock window can be shown yet,
-// so there is nothing to redraw (0).
+// Draws every dock's window again (docks without one are passed over); the
+// first failure, after trying them all.
 OSStatus RedrawAllDocks();
 
 // Least form until automatic docks are built: there is no process, volume or

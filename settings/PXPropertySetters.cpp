@@ -10,29 +10,25 @@
 namespace {
 
 // Stores value (when made) under the code's key and releases it. -50 for a
-// code without a key; a value that could not be made stores nothing.
-OSStatus StoreMade(CFMutableDictionaryRef dict, CFStringRef key, CFTypeRef value) {
-    if (!value)
-        return noErr;
-    if (dict)
+// code without a key, leaving the dictionary unchanged; a value that could not
+// be made stores nothing, which is a failure (-50) only when required.
+OSStatus Store(CFMutableDictionaryRef dict, OSType code, CFTypeRef value, bool required = false) {
+    CFStringRef key = KeyForPropertyCode(code);
+    if (dict && key && value)
         CFDictionarySetValue(dict, key, value);
-    CFRelease(value);
-    return noErr;
-}
-
-// As above, but a value that could not be made is an error.
-OSStatus StoreRequired(CFMutableDictionaryRef dict, CFStringRef key, CFTypeRef value) {
-    if (!value)
-        return paramErr;
-    return StoreMade(dict, key, value);
+    if (value)
+        CFRelease(value);
+    return key && (value || !required) ? noErr : paramErr;
 }
 
 template <typename T>
 OSStatus StoreNumber(CFMutableDictionaryRef dict, OSType code, CFNumberType type, T value) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    return StoreMade(dict, key, CFNumberCreate(kCFAllocatorDefault, type, &value));
+    return Store(dict, code, CFNumberCreate(kCFAllocatorDefault, type, &value));
+}
+
+// Stores a value the caller keeps (a constant or the caller's reference).
+OSStatus StoreKept(CFMutableDictionaryRef dict, OSType code, CFTypeRef value) {
+    return Store(dict, code, value ? CFRetain(value) : nullptr);
 }
 
 // The bytes of the handle, or of its compressed form while
@@ -60,12 +56,7 @@ CFDataRef CreateHandleData(Handle h) {
 } // namespace
 
 OSStatus SetPropertyBoolean(CFMutableDictionaryRef dict, OSType code, Boolean value) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    if (dict)
-        CFDictionarySetValue(dict, key, value ? kCFBooleanTrue : kCFBooleanFalse);
-    return noErr;
+    return StoreKept(dict, code, value ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
 OSStatus SetPropertySInt32(CFMutableDictionaryRef dict, OSType code, SInt32 value) {
@@ -86,36 +77,20 @@ OSStatus SetPropertyAbsoluteTime(CFMutableDictionaryRef dict, OSType code, CFAbs
 
 OSStatus SetPropertyLongPair(CFMutableDictionaryRef dict, OSType code, SInt32 first,
                              SInt32 second) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    return StoreMade(dict, key, CreateLongPairArray(first, second));
+    return Store(dict, code, CreateLongPairArray(first, second));
 }
 
 OSStatus SetPropertyOSType(CFMutableDictionaryRef dict, OSType code, OSType value) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    return StoreRequired(dict, key, CreateCFStringFromOSType(value));
+    return Store(dict, code, CreateCFStringFromOSType(value), true);
 }
 
 OSStatus SetPropertyHandleData(CFMutableDictionaryRef dict, OSType code, Handle value) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    return StoreRequired(dict, key, CreateHandleData(value));
+    return Store(dict, code, CreateHandleData(value), true);
 }
 
 OSStatus SetPropertyEnum(CFMutableDictionaryRef dict, OSType code, OSType enumerator) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
     CFStringRef name = EnumValueForCode(enumerator);
-    if (!name)
-        return paramErr;
-    if (dict)
-        CFDictionarySetValue(dict, key, name);
-    return noErr;
+    return name ? StoreKept(dict, code, name) : OSStatus(paramErr);
 }
 
 OSStatus SetPropertyString(CFMutableDictionaryRef dict, OSType code, CFStringRef value) {
@@ -123,26 +98,15 @@ OSStatus SetPropertyString(CFMutableDictionaryRef dict, OSType code, CFStringRef
 }
 
 OSStatus SetPropertyCFValue(CFMutableDictionaryRef dict, OSType code, CFTypeRef value) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    if (dict && value)
-        CFDictionarySetValue(dict, key, value);
-    return noErr;
+    return StoreKept(dict, code, value);
 }
 
 OSStatus SetPropertyPoint(CFMutableDictionaryRef dict, OSType code, Point value) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    return StoreMade(dict, key, CreatePointArray(value));
+    return Store(dict, code, CreatePointArray(value));
 }
 
 OSStatus SetPropertyHotKey(CFMutableDictionaryRef dict, OSType code, HotKeySpec value) {
-    CFStringRef key = KeyForPropertyCode(code);
-    if (!key)
-        return paramErr;
-    return StoreRequired(dict, key, HotKeySpecToDictionary(value));
+    return Store(dict, code, HotKeySpecToDictionary(value), true);
 }
 
 // ---- Version keys ----

@@ -1,7 +1,9 @@
 // Setters that store one value in a keyed property list by its property
 // code: the code's key from the vocabulary, the value in the one stored form
-// of its type. Each returns 0, or -50 (paramErr) when the code has no key or
-// the stored form cannot be made; the dictionary is then unchanged.
+// of its type. Each returns 0, or -50 (paramErr) when the code has no key; the
+// dictionary is then unchanged. When the stored form cannot be made nothing is
+// stored: the OSType, handle, enumerator and hot-key setters then return -50,
+// the others 0.
 #pragma once
 
 #include "app/PXHotKeyRecord.h"

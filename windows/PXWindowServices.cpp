@@ -1,6 +1,7 @@
 #include "windows/PXWindowServices.h"
 
 #include "foundation/PXScreens.h"
+#include "model/PXDockInfo.h"
 #include "platform/graphics/QuickDraw.h"
 
 #include <cstdlib>

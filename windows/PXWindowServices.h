@@ -1,9 +1,7 @@
 // Services of other subsystems that the window framework calls, in their
-// least form until those subsystems provide them. Each is a weak definition:
-// the owning subsystem's own definition replaces it when linked in.
+// least form until those subsystems provide them.
 #pragma once
 
-#include "model/PXDocks.h"
 #include "platform/core/Core.h"
 #include "platform/ui/Windows.h"
 
@@ -11,9 +9,6 @@
 // Set when an animated move ends while the mouse is tracked; the idle task
 // re-checks the hover state and clears it.
 extern Boolean gHoverRecheckRequested;
-
-// True when the window is a dock's window (model/PXDockInfo.h).
-Boolean GetDockFromWindow(WindowRef window, DockHandle* dock);
 
 // Least form until the foundation's window helpers are built.
 // True when a visible window other than window, and not a dock window, has

@@ -73,22 +73,12 @@ TPelorixCustomWindow::~TPelorixCustomWindow() {
 }
 
 void TPelorixCustomWindow::InstallCustomWindowHandler() {
-    mHandlerProc = WindowEventHandler;
-    OSStatus err = InstallWindowEventHandler(GetMacWindow(), mHandlerProc, 3,
-                                             kPXPelorixWindowEvents, this, &mHandlerRef);
-    if (err != noErr) {
-        mHandlerProc = nullptr;
-        mHandlerRef = nullptr;
-        ReportError(err, "PelorixCustomWindow", __LINE__);
-        throw ExceptionCode(err);
-    }
+    mHandlerRef = PXInstallPelorixWindowHandler(this, WindowEventHandler, this,
+                                                "PelorixCustomWindow", __LINE__);
 }
 
 void TPelorixCustomWindow::RemoveWindowHandler() {
-    if (mHandlerRef)
-        RemoveEventHandler(mHandlerRef);
-    mHandlerRef = nullptr;
-    mHandlerProc = nullptr;
+    PXRemovePelorixWindowHandler(&mHandlerRef);
 }
 
 OSStatus TPelorixCustomWindow::WindowEventHandler(EventHandlerCallRef, EventRef event,
@@ -107,6 +97,24 @@ void TPelorixCustomWindow::PlaceOnParentScreen(LWindow* parent, Boolean cascade)
 }
 
 // ---- Shared by both bases ---------------------------------------------------------------
+
+EventHandlerRef PXInstallPelorixWindowHandler(LWindow* window, EventHandlerProcPtr handler,
+                                              void* userData, const char* sourcePath, SInt32 line) {
+    EventHandlerRef ref = nullptr;
+    OSStatus err = InstallWindowEventHandler(window->GetMacWindow(), handler, 3,
+                                             kPXPelorixWindowEvents, userData, &ref);
+    if (err != noErr) {
+        ReportError(err, sourcePath, line);
+        throw ExceptionCode(err);
+    }
+    return ref;
+}
+
+void PXRemovePelorixWindowHandler(EventHandlerRef* handlerRef) {
+    if (*handlerRef)
+        RemoveEventHandler(*handlerRef);
+    *handlerRef = nullptr;
+}
 
 OSStatus PXHandlePelorixWindowEvent(LWindow* window, EventRef event) {
     gInEventHandler = true;

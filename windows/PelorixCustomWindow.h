@@ -38,7 +38,6 @@ public:
     void PlaceOnParentScreen(LWindow* parent, Boolean cascade);
 
 protected:
-    EventHandlerProcPtr mHandlerProc = nullptr;
     EventHandlerRef mHandlerRef = nullptr;
 };
 
@@ -59,6 +58,13 @@ LWindow* FetchFrontDocumentWindow();
 
 // Shared by TPelorixWindow and TPelorixCustomWindow: the event handling and
 // the placements, which are identical on both.
+// Installs handler for the three window events on the window (userData: the
+// window object); when that fails, reports the status as coming from
+// sourcePath and line and throws it.
+EventHandlerRef PXInstallPelorixWindowHandler(LWindow* window, EventHandlerProcPtr handler,
+                                              void* userData, const char* sourcePath, SInt32 line);
+// Removes the handler, if any, and forgets it.
+void PXRemovePelorixWindowHandler(EventHandlerRef* handlerRef);
 OSStatus PXHandlePelorixWindowEvent(LWindow* window, EventRef event);
 void PXPlaceAtAlertPosition(LWindow* window);
 void PXMoveToFreeCascadePosition(LWindow* window);

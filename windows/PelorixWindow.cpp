@@ -1,7 +1,5 @@
 #include "windows/PelorixWindow.h"
 
-#include "foundation/PXErrors.h"
-
 TPelorixWindow::TPelorixWindow(LStream* stream) : LWindow(stream) {
     InstallWindowHandler();
 }
@@ -11,22 +9,12 @@ TPelorixWindow::~TPelorixWindow() {
 }
 
 void TPelorixWindow::InstallWindowHandler() {
-    mHandlerProc = WindowEventHandler;
-    OSStatus err = InstallWindowEventHandler(GetMacWindow(), mHandlerProc, 3,
-                                             kPXPelorixWindowEvents, this, &mHandlerRef);
-    if (err != noErr) {
-        mHandlerProc = nullptr;
-        mHandlerRef = nullptr;
-        ReportError(err, "PelorixWindow", __LINE__);
-        throw ExceptionCode(err);
-    }
+    mHandlerRef =
+        PXInstallPelorixWindowHandler(this, WindowEventHandler, this, "PelorixWindow", __LINE__);
 }
 
 void TPelorixWindow::RemoveWindowHandler() {
-    if (mHandlerRef)
-        RemoveEventHandler(mHandlerRef);
-    mHandlerRef = nullptr;
-    mHandlerProc = nullptr;
+    PXRemovePelorixWindowHandler(&mHandlerRef);
 }
 
 OSStatus TPelorixWindow::WindowEventHandler(EventHandlerCallRef, EventRef event, void* userData) {

@@ -21,6 +21,5 @@ public:
     }
 
 protected:
-    EventHandlerProcPtr mHandlerProc = nullptr;
     EventHandlerRef mHandlerRef = nullptr;
 };

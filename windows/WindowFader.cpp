@@ -177,29 +177,37 @@ void TCustomWindowFader::GetTargetGlobalBounds(Rect& bounds) const {
 // ---- The tick ---------------------------------------------------------------------------
 
 namespace {
-// Where an animation stands at time t: false before its end (fraction set),
-// true once it is over. A zero or negative duration is over at once, which
-// also keeps the division below from dividing by zero.
-bool Over(double t, double start, double end, double duration, double* fraction) {
+// Where an animation stands at time t. Its first step only stamps its start
+// and end times; each later step gives the fraction done until it is over. A
+// zero or negative duration is over at once, which also keeps the division
+// below from dividing by zero.
+enum class Phase { kStamped, kRunning, kOver };
+
+Phase Advance(double t, bool& started, double& start, double& end, double duration,
+              double* fraction) {
+    if (!started) {
+        start = t;
+        end = t + duration;
+        started = true;
+        return Phase::kStamped;
+    }
     if (t <= end && duration > 0) {
         *fraction = (t - start) / duration;
-        return false;
+        return Phase::kRunning;
     }
-    return true;
+    return Phase::kOver;
 }
 } // namespace
 
 bool TCustomWindowFader::StepTransition(double t) {
     if (!mTransitionRunning)
         return true;
-    if (!mTransitionStarted) {
-        mTransitionStartTime = t;
-        mTransitionEndTime = t + mTransitionDuration;
-        mTransitionStarted = true;
+    double f = 0;
+    Phase phase = Advance(t, mTransitionStarted, mTransitionStartTime, mTransitionEndTime,
+                          mTransitionDuration, &f);
+    if (phase == Phase::kStamped)
         return true;
-    }
-    double f;
-    if (!Over(t, mTransitionStartTime, mTransitionEndTime, mTransitionDuration, &f)) {
+    if (phase == Phase::kRunning) {
         mTransitionPoint =
             mTransitionStartPoint + float(f) * (mTransitionEndPoint - mTransitionStartPoint);
         if (sDrawTransitionFrame)
@@ -217,14 +225,11 @@ bool TCustomWindowFader::StepTransition(double t) {
 bool TCustomWindowFader::StepFade(double t, std::vector<TCustomWindowFader*>& deleteQueue) {
     if (!mFadeRunning)
         return true;
-    if (!mFadeStarted) {
-        mFadeStartTime = t;
-        mFadeEndTime = t + mFadeDuration;
-        mFadeStarted = true;
+    double f = 0;
+    Phase phase = Advance(t, mFadeStarted, mFadeStartTime, mFadeEndTime, mFadeDuration, &f);
+    if (phase == Phase::kStamped)
         return true;
-    }
-    double f;
-    if (!Over(t, mFadeStartTime, mFadeEndTime, mFadeDuration, &f)) {
+    if (phase == Phase::kRunning) {
         mFadeCurrentAlpha = mFadeStartAlpha + float(f) * (mFadeTargetAlpha - mFadeStartAlpha);
         mAlpha = mFadeTargetAlpha;
         SetWindowAlpha(GetMacWindow(), mFadeCurrentAlpha);
@@ -244,14 +249,11 @@ bool TCustomWindowFader::StepFade(double t, std::vector<TCustomWindowFader*>& de
 bool TCustomWindowFader::StepMove(double t) {
     if (!mMoveRunning)
         return true;
-    if (!mMoveStarted) {
-        mMoveStartTime = t;
-        mMoveEndTime = t + mMoveDuration;
-        mMoveStarted = true;
+    double f = 0;
+    Phase phase = Advance(t, mMoveStarted, mMoveStartTime, mMoveEndTime, mMoveDuration, &f);
+    if (phase == Phase::kStamped)
         return true;
-    }
-    double f;
-    if (!Over(t, mMoveStartTime, mMoveEndTime, mMoveDuration, &f)) {
+    if (phase == Phase::kRunning) {
         float e = std::sin(float(f) * float(M_PI) * 0.5f);
         SInt16 v = SInt16(mMoveStart.v + e * float(mMoveTarget.v - mMoveStart.v));
         SInt16 h = SInt16(mMoveStart.h + e * float(mMoveTarget.h - mMoveStart.h));
@@ -271,14 +273,12 @@ bool TCustomWindowFader::StepMove(double t) {
 void TCustomWindowFader::StepProgress(double t) {
     if (!mProgressRunning)
         return;
-    if (!mProgressStarted) {
-        mProgressStartTime = t;
-        mProgressEndTime = t + mProgressDuration;
-        mProgressStarted = true;
+    double f = 0;
+    Phase phase =
+        Advance(t, mProgressStarted, mProgressStartTime, mProgressEndTime, mProgressDuration, &f);
+    if (phase == Phase::kStamped)
         return;
-    }
-    double f;
-    if (!Over(t, mProgressStartTime, mProgressEndTime, mProgressDuration, &f)) {
+    if (phase == Phase::kRunning) {
         mProgressValue = mProgressStartValue + float(std::sin(f * M_PI * 0.5)) *
                                                    (mProgressEndValue - mProgressStartValue);
     } else {

@@ -139,17 +139,6 @@ CFStringRef CopyDocumentURL(pid_t pid) {
 
 // ---- Attributes ----
 
-bool FrontOfItsProcess(WnckWindow* window, pid_t pid) {
-    for (WnckWindow* w : WindowsOf(pid, true))
-        if (!wnck_window_is_minimized(w))
-            return w == window;
-    return false;
-}
-
-AXValueRef NewValue(AXValueType type, const void* value) {
-    return AXValueCreate(type, value);
-}
-
 AXError ApplicationAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* value) {
     pid_t pid;
     if (!PidOf(&e->psn, &pid))
@@ -174,12 +163,10 @@ AXError ApplicationAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef
     } else if (Is(name, "AXFocusedWindow") || Is(name, "AXMainWindow")) {
         if (!Screen())
             return kAXErrorAPIDisabled;
-        for (WnckWindow* window : WindowsOf(pid, true))
-            if (!wnck_window_is_minimized(window)) {
-                *value = WindowElement(window, e->psn);
-                return kAXErrorSuccess;
-            }
-        return kAXErrorNoValue;
+        WnckWindow* front = FirstShownWindow(WindowsOf(pid, true));
+        if (!front)
+            return kAXErrorNoValue;
+        *value = WindowElement(front, e->psn);
     } else if (Is(name, "AXFrontmost")) {
         WnckWindow* active = ActiveWindow();
         *value = Bool(active && wnck_window_get_pid(active) == pid);
@@ -204,14 +191,14 @@ AXError WindowAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* val
         *value = NewString(wnck_window_has_name(window) ? wnck_window_get_name(window) : "");
     } else if (Is(name, "AXPosition")) {
         CGPoint p = {CGFloat(x), CGFloat(y)};
-        *value = NewValue(kAXValueCGPointType, &p);
+        *value = AXValueCreate(kAXValueCGPointType, &p);
     } else if (Is(name, "AXSize")) {
         CGSize s = {CGFloat(width), CGFloat(height)};
-        *value = NewValue(kAXValueCGSizeType, &s);
+        *value = AXValueCreate(kAXValueCGSizeType, &s);
     } else if (Is(name, "AXMinimized")) {
         *value = Bool(wnck_window_is_minimized(window));
     } else if (Is(name, "AXMain")) {
-        *value = Bool(FrontOfItsProcess(window, pid));
+        *value = Bool(FirstShownWindow(WindowsOf(pid, true)) == window);
     } else if (Is(name, "AXFocused")) {
         *value = Bool(wnck_window_is_active(window));
     } else if (Is(name, "AXCloseButton")) {

@@ -40,15 +40,6 @@ bool Utf16ToUtf8(const UInt16* units, size_t count, std::string* out) {
     return true;
 }
 
-size_t Utf8CutLength(const UInt8* bytes, size_t length, size_t maxBytes) {
-    if (length <= maxBytes)
-        return length;
-    size_t cut = maxBytes;
-    while (cut > 0 && (bytes[cut] & 0xC0) == 0x80)
-        --cut; // back to the start of the character that does not fit
-    return cut;
-}
-
 } // namespace pxae
 
 using namespace pxae;
@@ -267,24 +258,25 @@ bool MacRomanToUtf8(const UInt8* bytes, size_t length, std::string* out) {
     return true;
 }
 
+// Takes bytes that must be UTF-8.
+bool AssignUtf8(const UInt8* bytes, size_t length, std::string* utf8) {
+    utf8->assign(reinterpret_cast<const char*>(bytes), length);
+    return g_utf8_validate(utf8->data(), gssize(utf8->size()), nullptr);
+}
+
 bool ReadText(const AEDesc* d, std::string* utf8, int depth) {
     const UInt8* p = DataPtr(d);
     size_t n = size_t(DataSize(d));
     switch (d->descriptorType) {
     case typeChar:
     case typeUTF8Text:
-        utf8->assign(reinterpret_cast<const char*>(p), n);
-        return g_utf8_validate(utf8->data(), gssize(utf8->size()), nullptr);
-    case typeCString: {
-        size_t len = p ? strnlen(reinterpret_cast<const char*>(p), n) : 0;
-        utf8->assign(reinterpret_cast<const char*>(p), len);
-        return g_utf8_validate(utf8->data(), gssize(utf8->size()), nullptr);
-    }
+        return AssignUtf8(p, n, utf8);
+    case typeCString:
+        return AssignUtf8(p, p ? strnlen(reinterpret_cast<const char*>(p), n) : 0, utf8);
     case typePString:
         if (n == 0 || size_t(p[0]) + 1 > n)
             return false;
-        utf8->assign(reinterpret_cast<const char*>(p + 1), p[0]);
-        return g_utf8_validate(utf8->data(), gssize(utf8->size()), nullptr);
+        return AssignUtf8(p + 1, p[0], utf8);
     case typeUnicodeText: {
         if (n % 2 != 0)
             return false;
@@ -300,8 +292,7 @@ bool ReadText(const AEDesc* d, std::string* utf8, int depth) {
         std::memcpy(&script, p, 2);
         if (script == 0)
             return MacRomanToUtf8(p + 4, n - 4, utf8);
-        utf8->assign(reinterpret_cast<const char*>(p + 4), n - 4);
-        return g_utf8_validate(utf8->data(), gssize(utf8->size()), nullptr);
+        return AssignUtf8(p + 4, n - 4, utf8);
     }
     case typeStyledText:
     case typeStyledUnicodeText: {
@@ -327,7 +318,7 @@ OSErr MakeText(const std::string& utf8, DescType type, AEDesc* out) {
         return AECreateDesc(type, utf8.c_str(), Size(utf8.size() + 1), out);
     case typePString: {
         UInt8 buf[256];
-        size_t n = Utf8CutLength(p, utf8.size(), 255);
+        size_t n = PXUTF8FitLength(p, utf8.size(), 255);
         buf[0] = UInt8(n);
         std::memcpy(buf + 1, p, n);
         return AECreateDesc(type, buf, Size(n + 1), out);

@@ -255,6 +255,14 @@ static OSErr CopyOut(const AEDesc* item, DescType desiredType, DescType* typeCod
     return err;
 }
 
+// The type and data size of an item, for the AESizeOf... calls.
+static void TellSize(const AEDesc* item, DescType* typeCode, Size* dataSize) {
+    if (typeCode)
+        *typeCode = item->descriptorType;
+    if (dataSize)
+        *dataSize = DataSize(item);
+}
+
 static OSErr NthItem(const AEDescList* list, long index, AEItem** item) {
     if (!list)
         return paramErr;
@@ -298,10 +306,7 @@ OSErr AESizeOfNthItem(const AEDescList* list, long index, DescType* typeCode, Si
     OSErr err = NthItem(list, index, &item);
     if (err != noErr)
         return err;
-    if (typeCode)
-        *typeCode = item->desc.descriptorType;
-    if (dataSize)
-        *dataSize = DataSize(&item->desc);
+    TellSize(&item->desc, typeCode, dataSize);
     return noErr;
 }
 
@@ -419,10 +424,7 @@ OSErr AESizeOfKeyDesc(const AERecord* record, AEKeyword keyword, DescType* typeC
     OSErr err = FindKeyed(record, false, keyword, &item);
     if (err != noErr)
         return err;
-    if (typeCode)
-        *typeCode = item->desc.descriptorType;
-    if (dataSize)
-        *dataSize = DataSize(&item->desc);
+    TellSize(&item->desc, typeCode, dataSize);
     return noErr;
 }
 
@@ -579,10 +581,7 @@ OSErr AESizeOfAttribute(const AppleEvent* event, AEKeyword keyword, DescType* ty
     OSErr err = GetAttributeItem(event, keyword, &item);
     if (err != noErr)
         return err;
-    if (typeCode)
-        *typeCode = item.descriptorType;
-    if (dataSize)
-        *dataSize = DataSize(&item);
+    TellSize(&item, typeCode, dataSize);
     AEDisposeDesc(&item);
     return noErr;
 }

@@ -10,9 +10,12 @@ using namespace pxae;
 
 namespace {
 
-constexpr Size kHeaderSize = 12;
 constexpr Size kMinItemSize = 4 + 1 + 4; // type, shape, length or count
 constexpr UInt8 kMagic[4] = {'P', 'X', 'A', 'E'};
+
+UInt32 Big32(const UInt8* p) {
+    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
+}
 
 void Put32(std::vector<UInt8>* out, UInt32 v) {
     UInt8 b[4] = {UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v)};
@@ -61,8 +64,20 @@ bool WriteDesc(const AEDesc* d, std::vector<UInt8>* out, int depth) {
     return false;
 }
 
+} // namespace
+
+namespace pxae {
+
+bool HasFlatMagic(const UInt8* header) {
+    return std::memcmp(header, kMagic, 4) == 0;
+}
+
+UInt32 FlatBodyLength(const UInt8* header) {
+    return Big32(header + 8);
+}
+
 // Builds the whole flattened form, or fails when it would exceed the limits.
-OSStatus Flatten(const AEDesc* d, std::vector<UInt8>* out) {
+OSStatus FlattenToVector(const AEDesc* d, std::vector<UInt8>* out) {
     out->clear();
     try {
         out->insert(out->end(), kMagic, kMagic + 4);
@@ -76,7 +91,7 @@ OSStatus Flatten(const AEDesc* d, std::vector<UInt8>* out) {
     } catch (const std::bad_alloc&) {
         return memFullErr;
     }
-    Size body = Size(out->size()) - kHeaderSize;
+    Size body = Size(out->size()) - kFlatHeaderSize;
     if (Size(out->size()) > kPXAEMaxFlatSize)
         return errAECorruptData;
     (*out)[8] = UInt8(body >> 24);
@@ -86,6 +101,10 @@ OSStatus Flatten(const AEDesc* d, std::vector<UInt8>* out) {
     return noErr;
 }
 
+} // namespace pxae
+
+namespace {
+
 struct Reader {
     const UInt8* p;
     Size left;
@@ -93,7 +112,7 @@ struct Reader {
     bool Get32(UInt32* v) {
         if (left < 4)
             return false;
-        *v = (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
+        *v = Big32(p);
         p += 4;
         left -= 4;
         return true;
@@ -175,15 +194,9 @@ OSStatus ReadDesc(Reader* r, AEDesc* out, int depth) {
 
 } // namespace
 
-namespace pxae {
-OSStatus FlattenToVector(const AEDesc* d, std::vector<UInt8>* out) {
-    return Flatten(d, out);
-}
-} // namespace pxae
-
 Size AESizeOfFlattenedDesc(const AEDesc* desc) {
     std::vector<UInt8> out;
-    if (!desc || Flatten(desc, &out) != noErr)
+    if (!desc || FlattenToVector(desc, &out) != noErr)
         return 0;
     return Size(out.size());
 }
@@ -192,7 +205,7 @@ OSStatus AEFlattenDesc(const AEDesc* desc, Ptr buffer, Size bufferSize, Size* ac
     if (!desc || !buffer)
         return paramErr;
     std::vector<UInt8> out;
-    OSStatus err = Flatten(desc, &out);
+    OSStatus err = FlattenToVector(desc, &out);
     if (err != noErr)
         return err;
     if (actualSize)
@@ -207,22 +220,20 @@ OSStatus AEUnflattenDesc(const void* buffer, Size bufferSize, AEDesc* result) {
     if (!result)
         return paramErr;
     AEInitializeDesc(result);
-    if (!buffer || bufferSize < kHeaderSize || bufferSize > kPXAEMaxFlatSize + kHeaderSize)
+    if (!buffer || bufferSize < kFlatHeaderSize || bufferSize > kPXAEMaxFlatSize + kFlatHeaderSize)
         return errAECorruptData;
     const UInt8* p = static_cast<const UInt8*>(buffer);
-    if (std::memcmp(p, kMagic, 4) != 0)
+    if (!HasFlatMagic(p))
         return errAECorruptData;
     UInt16 version = UInt16((p[4] << 8) | p[5]);
     if (version > kPXAEFlatVersion)
         return errAENewerVersion;
     if (version == 0)
         return errAECorruptData;
-    Reader header{p + 8, 4};
-    UInt32 body;
-    header.Get32(&body);
-    if (Size(body) != bufferSize - kHeaderSize)
+    UInt32 body = FlatBodyLength(p);
+    if (Size(body) != bufferSize - kFlatHeaderSize)
         return errAECorruptData;
-    Reader r{p + kHeaderSize, Size(body)};
+    Reader r{p + kFlatHeaderSize, Size(body)};
     AEDesc desc = {typeNull, nullptr};
     OSStatus err = ReadDesc(&r, &desc, 0);
     if (err == noErr && r.left != 0)

@@ -45,6 +45,12 @@ Size DataSize(const AEDesc* d);
 
 // The flattened form (header and body) into a vector.
 OSStatus FlattenToVector(const AEDesc* d, std::vector<UInt8>* out);
+// The flattened form's header: "PXAE", the version, 16 reserved bits and the
+// body's length; a reader needs all of it before it knows how much follows.
+constexpr Size kFlatHeaderSize = 12;
+bool HasFlatMagic(const UInt8* header);
+// The body length the header declares.
+UInt32 FlatBodyLength(const UInt8* header);
 
 // Four-character code as text, for messages and the text notation.
 std::string CodeText(FourCharCode code);
@@ -52,8 +58,6 @@ std::string CodeText(FourCharCode code);
 // Text helpers: UTF-8 <-> UTF-16.
 bool Utf8ToUtf16(const UInt8* bytes, size_t length, std::vector<UInt16>* out);
 bool Utf16ToUtf8(const UInt16* units, size_t count, std::string* out);
-// The longest prefix of at most maxBytes that ends on a UTF-8 character boundary.
-size_t Utf8CutLength(const UInt8* bytes, size_t length, size_t maxBytes);
 
 // Dispatch helpers shared by sending and receiving.
 OSErr MakeReplyEvent(const AppleEvent* event, AppleEvent* reply);

@@ -18,19 +18,12 @@ bool IsCodeChar(char c) {
            c == '_' || c == '*';
 }
 
-FourCharCode MakeCode(const char* s) {
-    return (UInt32(UInt8(s[0])) << 24) | (UInt32(UInt8(s[1])) << 16) | (UInt32(UInt8(s[2])) << 8) |
-           UInt32(UInt8(s[3]));
-}
-
 struct Parser {
     explicit Parser(const std::string& t) : text(t) {}
     const std::string& text;
     size_t pos = 0;
     int depth = 0;
     std::string error;
-
-    OSErr Value(AEDesc* out);
 
     OSErr Fail(const std::string& what) {
         if (error.empty())
@@ -56,8 +49,10 @@ struct Parser {
     // A code: 'xxxx', or one to four bare code characters (padded with spaces).
     bool Code(FourCharCode* code) {
         SkipSpace();
+        char padded[5] = "    ";
         if (pos + 6 <= text.size() && text[pos] == '\'' && text[pos + 5] == '\'') {
-            *code = MakeCode(text.c_str() + pos + 1);
+            text.copy(padded, 4, pos + 1);
+            *code = FourCC(padded);
             pos += 6;
             return true;
         }
@@ -66,9 +61,8 @@ struct Parser {
             ++n;
         if (n == 0 || n > 4)
             return false;
-        char padded[4] = {' ', ' ', ' ', ' '};
         text.copy(padded, n, pos);
-        *code = MakeCode(padded);
+        *code = FourCC(padded);
         pos += n;
         return true;
     }
@@ -276,7 +270,7 @@ struct Parser {
         return Fail("a code needs ( or {");
     }
 
-    OSErr ValueBody(AEDesc* out) {
+    OSErr Value(AEDesc* out) {
         AEInitializeDesc(out);
         if (++depth > kPXAEMaxNestingDepth) {
             --depth;
@@ -289,10 +283,6 @@ struct Parser {
         return err;
     }
 };
-
-OSErr Parser::Value(AEDesc* out) {
-    return ValueBody(out);
-}
 
 // Bare when it is code characters followed only by padding spaces.
 std::string CodeOut(FourCharCode code) {
@@ -335,11 +325,20 @@ std::string PrintItems(const std::vector<AEItem>& items, bool keyed) {
     return out;
 }
 
+// The descriptor coerced to a type of UTF-8 text ('utf8', or 'furl' for a URL).
+bool CoercedText(const AEDesc* d, DescType to, std::string* s) {
+    AEDesc text = {typeNull, nullptr};
+    if (AECoerceDesc(d, to, &text) != noErr)
+        return false;
+    s->assign(reinterpret_cast<const char*>(DataPtr(&text)), size_t(DataSize(&text)));
+    AEDisposeDesc(&text);
+    return true;
+}
+
 std::string PrintData(const AEDesc* d) {
     DescType t = d->descriptorType;
     const UInt8* p = DataPtr(d);
     Size n = DataSize(d);
-    AEDesc text = {typeNull, nullptr};
     std::string s;
     if (t == typeSInt32 && n == 4) {
         SInt32 v;
@@ -347,9 +346,7 @@ std::string PrintData(const AEDesc* d) {
         return std::to_string(v);
     }
     if (t == typeIEEE64BitFloatingPoint && n == 8) {
-        if (AECoerceDesc(d, typeUTF8Text, &text) == noErr)
-            s.assign(reinterpret_cast<const char*>(DataPtr(&text)), size_t(DataSize(&text)));
-        AEDisposeDesc(&text);
+        CoercedText(d, typeUTF8Text, &s);
         return s;
     }
     if (t == typeBoolean && n == 1)
@@ -359,24 +356,15 @@ std::string PrintData(const AEDesc* d) {
         std::memcpy(&code, p, 4);
         return CodeOut(t) + "(" + CodeOut(code) + ")";
     }
-    if (t == typeUnicodeText && AECoerceDesc(d, typeUTF8Text, &text) == noErr) {
-        s.assign(reinterpret_cast<const char*>(DataPtr(&text)), size_t(DataSize(&text)));
-        AEDisposeDesc(&text);
+    if (t == typeUnicodeText && CoercedText(d, typeUTF8Text, &s))
         return Quote(s);
-    }
     if ((t == typeChar || t == typeUTF8Text || t == typeFileURL) &&
-        AECoerceDesc(d, t == typeFileURL ? typeFileURL : typeUTF8Text, &text) == noErr) {
-        s.assign(reinterpret_cast<const char*>(DataPtr(&text)), size_t(DataSize(&text)));
-        AEDisposeDesc(&text);
+        CoercedText(d, t == typeFileURL ? typeFileURL : typeUTF8Text, &s))
         return CodeOut(t) + "(" + Quote(s) + ")";
-    }
     if ((t == typeSInt16 || t == typeSInt64 || t == typeUInt32 || t == typeUInt16 ||
          t == typeIEEE32BitFloatingPoint) &&
-        AECoerceDesc(d, typeUTF8Text, &text) == noErr) {
-        s.assign(reinterpret_cast<const char*>(DataPtr(&text)), size_t(DataSize(&text)));
-        AEDisposeDesc(&text);
+        CoercedText(d, typeUTF8Text, &s))
         return CodeOut(t) + "(" + s + ")";
-    }
     static const char* hex = "0123456789abcdef";
     s = CodeOut(t) + "($";
     for (Size i = 0; i < n; ++i)

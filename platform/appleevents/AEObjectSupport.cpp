@@ -75,6 +75,12 @@ const AccessorEntry* FindAccessor(DescType desired, DescType container) {
     return nullptr;
 }
 
+// An accessor's refusal of a form, which the resolver then takes on itself
+// where it can.
+bool AccessorDeclined(OSErr err) {
+    return err == errAEEventNotHandled || err == errAEBadKeyForm || err == errAEAccessorNotFound;
+}
+
 OSErr GetCode(const AERecord* rec, AEKeyword key, DescType type, FourCharCode* code) {
     return AEGetKeyPtr(rec, key, type, nullptr, code, sizeof *code, nullptr);
 }
@@ -306,8 +312,7 @@ OSErr CallAccessor(DescType desired, const AEDesc* container, DescType container
         err = entry->accessor(desired, container, containerClass, form, keyData, token,
                               entry->refcon);
     }
-    if ((err == errAEEventNotHandled || err == errAEBadKeyForm || err == errAEAccessorNotFound) &&
-        (form == formTest || form == formWhose)) {
+    if (AccessorDeclined(err) && (form == formTest || form == formWhose)) {
         AEDisposeDesc(token);
         err = ResolveTestForm(desired, container, containerClass, form, keyData, token);
     }
@@ -394,9 +399,7 @@ OSErr ResolveSpec(const AEDesc* specRec, AEDesc* token) {
     OSErr err = ResolveContainer(&from, &container);
     if (err == noErr) {
         err = CallAccessor(desired, &container, container.descriptorType, form, &keyData, token);
-        if ((err == errAEEventNotHandled || err == errAEBadKeyForm ||
-             err == errAEAccessorNotFound) &&
-            form == formRelativePosition)
+        if (AccessorDeclined(err) && form == formRelativePosition)
             err = ResolveRelative(desired, &from, &container, &keyData, token);
         DisposeTokenDesc(&container);
     }

@@ -30,17 +30,10 @@ using namespace pxae;
 
 namespace {
 
-constexpr const char* kReplyRequestedAttr = "repq";
+constexpr AEKeyword kReplyRequestedAttr = FourCC("repq");
 constexpr long kDefaultTimeoutTicks = 60 * 60;
 constexpr unsigned kStalledPeerMs = 5000;
 constexpr size_t kMaxConnections = 32;
-constexpr Size kHeaderSize = 12;
-
-AEKeyword ReplyRequestedKey() {
-    const char* k = kReplyRequestedAttr;
-    return (UInt32(UInt8(k[0])) << 24) | (UInt32(UInt8(k[1])) << 16) | (UInt32(UInt8(k[2])) << 8) |
-           UInt32(UInt8(k[3]));
-}
 
 // ---- Process serial numbers ----
 
@@ -136,22 +129,17 @@ OSErr ReadAll(int fd, UInt8* p, size_t n, long long deadline) {
     return noErr;
 }
 
-UInt32 BodyLength(const UInt8* header) {
-    return (UInt32(header[8]) << 24) | (UInt32(header[9]) << 16) | (UInt32(header[10]) << 8) |
-           UInt32(header[11]);
-}
-
 // Reads one whole message (header, then the declared body) and unflattens it.
 OSErr ReadMessage(int fd, long long deadline, AEDesc* out) {
-    std::vector<UInt8> buf(kHeaderSize);
+    std::vector<UInt8> buf(kFlatHeaderSize);
     OSErr err = ReadAll(fd, buf.data(), buf.size(), deadline);
     if (err != noErr)
         return err;
-    UInt32 body = BodyLength(buf.data());
+    UInt32 body = FlatBodyLength(buf.data());
     if (Size(body) > kPXAEMaxFlatSize)
         return errAECorruptData;
-    buf.resize(kHeaderSize + body);
-    err = ReadAll(fd, buf.data() + kHeaderSize, body, deadline);
+    buf.resize(kFlatHeaderSize + body);
+    err = ReadAll(fd, buf.data() + kFlatHeaderSize, body, deadline);
     if (err != noErr)
         return err;
     return AEUnflattenDesc(buf.data(), Size(buf.size()), out);
@@ -165,12 +153,20 @@ OSErr SendMessage(int fd, const AEDesc* desc, long long deadline) {
     return WriteAll(fd, flat.data(), flat.size(), deadline);
 }
 
+// The address of the socket at path; false when the path is too long for one.
+bool SocketAddress(const char* path, sockaddr_un* addr) {
+    *addr = {};
+    addr->sun_family = AF_UNIX;
+    if (std::strlen(path) >= sizeof addr->sun_path)
+        return false;
+    std::strcpy(addr->sun_path, path);
+    return true;
+}
+
 OSErr ConnectTo(const char* path, int* out) {
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    if (std::strlen(path) >= sizeof addr.sun_path)
+    sockaddr_un addr;
+    if (!SocketAddress(path, &addr))
         return paramErr;
-    std::strcpy(addr.sun_path, path);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return connectionInvalid;
@@ -190,7 +186,7 @@ struct Connection {
     guint watch = 0;
     guint timer = 0;
     std::vector<UInt8> buf;
-    size_t needed = kHeaderSize;
+    size_t needed = kFlatHeaderSize;
     UInt32 uid = 0;
     SInt32 pid = 0;
 };
@@ -268,7 +264,7 @@ void HandleMessage(Connection* c) {
         return;
     }
     Boolean wantsReply = false;
-    AEGetAttributePtr(&event, ReplyRequestedKey(), typeBoolean, nullptr, &wantsReply, 1, nullptr);
+    AEGetAttributePtr(&event, kReplyRequestedAttr, typeBoolean, nullptr, &wantsReply, 1, nullptr);
     SetSenderAttributes(&event, c);
     int fd = c->fd;
     // The handler may run a nested loop: the connection's watch is already gone
@@ -305,14 +301,14 @@ gboolean OnConnectionReadable(gint, GIOCondition, gpointer data) {
         c->buf.resize(have + size_t(r));
         if (c->buf.size() < c->needed)
             continue;
-        if (c->needed == size_t(kHeaderSize)) {
-            UInt32 body = BodyLength(c->buf.data());
-            if (std::memcmp(c->buf.data(), "PXAE", 4) != 0 || Size(body) > kPXAEMaxFlatSize) {
+        if (c->needed == size_t(kFlatHeaderSize)) {
+            UInt32 body = FlatBodyLength(c->buf.data());
+            if (!HasFlatMagic(c->buf.data()) || Size(body) > kPXAEMaxFlatSize) {
                 c->watch = 0;
                 Refuse(c, errAECorruptData, "The message is malformed or too large.");
                 return G_SOURCE_REMOVE;
             }
-            c->needed = size_t(kHeaderSize) + body;
+            c->needed = size_t(kFlatHeaderSize) + body;
             if (body > 0)
                 continue;
         }
@@ -329,14 +325,16 @@ gboolean OnConnectionStalled(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-bool PeerCredentials(int fd, UInt32* uid, SInt32* pid) {
+// The credentials of the peer connected on fd; false when they are unknown
+// or the peer runs as another user than our own effective one.
+bool OwnUserPeer(int fd, UInt32* uid, SInt32* pid) {
     ucred cred = {};
     socklen_t len = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
         return false;
     *uid = cred.uid;
     *pid = cred.pid;
-    return true;
+    return cred.uid == geteuid();
 }
 
 gboolean OnListenerReadable(gint, GIOCondition, gpointer) {
@@ -346,8 +344,7 @@ gboolean OnListenerReadable(gint, GIOCondition, gpointer) {
             return G_SOURCE_CONTINUE;
         UInt32 uid = 0;
         SInt32 pid = 0;
-        if (PXAECheckPeerIsOurUser(fd) != noErr || !PeerCredentials(fd, &uid, &pid) ||
-            gListener.connections.size() >= kMaxConnections) {
+        if (!OwnUserPeer(fd, &uid, &pid) || gListener.connections.size() >= kMaxConnections) {
             ++gListener.refused; // not a word to a stranger: just hang up
             close(fd);
             continue;
@@ -374,11 +371,9 @@ void RemoveSocketAtExit() {
 }
 
 OSErr BindListener(const char* path, bool privateMode) {
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    if (std::strlen(path) >= sizeof addr.sun_path)
+    sockaddr_un addr;
+    if (!SocketAddress(path, &addr))
         return paramErr;
-    std::strcpy(addr.sun_path, path);
     struct stat st;
     if (lstat(path, &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
@@ -478,8 +473,6 @@ OSErr PXAEGetSocketPath(const ProcessSerialNumber* psn, char* path, Size pathSiz
 // ---- Listening ----
 
 OSErr PXAEStartListening(const char* socketPath) {
-    if (gListener.fd >= 0)
-        return noErr;
     char path[512];
     bool standard = socketPath == nullptr;
     if (standard) {
@@ -491,6 +484,10 @@ OSErr PXAEStartListening(const char* socketPath) {
             return err;
         socketPath = path;
     }
+    // One listener a program: asked again, it is already where it was asked
+    // to be, or it cannot be there too.
+    if (gListener.fd >= 0)
+        return gListener.path == socketPath ? OSErr(noErr) : OSErr(paramErr);
     OSErr err = BindListener(socketPath, standard);
     if (err != noErr)
         return err;
@@ -540,11 +537,9 @@ long PXAEPumpEvents(long timeOutInTicks) {
 }
 
 OSErr PXAECheckPeerIsOurUser(int fd) {
-    ucred cred = {};
-    socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
-        return permErr;
-    return cred.uid == geteuid() ? noErr : permErr;
+    UInt32 uid = 0;
+    SInt32 pid = 0;
+    return OwnUserPeer(fd, &uid, &pid) ? noErr : permErr;
 }
 
 // ---- Sending ----
@@ -565,7 +560,7 @@ OSErr PXAESendToSocket(const char* socketPath, const AppleEvent* event, AppleEve
     if (err != noErr)
         return err;
     Boolean wantsReply = mode == kAEWaitReply;
-    AEPutAttributePtr(&copy, ReplyRequestedKey(), typeBoolean, &wantsReply, 1);
+    AEPutAttributePtr(&copy, kReplyRequestedAttr, typeBoolean, &wantsReply, 1);
     long long deadline = DeadlineFor(timeOutInTicks);
     int fd = -1;
     err = ConnectTo(socketPath, &fd);

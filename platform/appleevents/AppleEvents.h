@@ -319,7 +319,8 @@ Size AEGetDescDataSize(const AEDesc* desc);
 // Copies up to maximumSize bytes of the data.
 OSErr AEGetDescData(const AEDesc* desc, void* dataPtr, Size maximumSize);
 OSErr AEReplaceDescData(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc* desc);
-// True for lists, records, object specifiers and other record-shaped types, and events.
+// True for records (also those of another record type: 'obj ', 'rang' ...) and
+// events; false for lists and plain data.
 Boolean AECheckIsRecord(const AEDesc* desc);
 
 // Coercion: a new descriptor of the wanted type, or errAECoercionFail. A
@@ -537,7 +538,8 @@ OSErr PXAEGetSocketPath(const ProcessSerialNumber* psn, char* path, Size pathSiz
 // iterates: each event received is dispatched to the installed handlers in
 // that loop, and the reply sent back. Only peers of our own user are
 // accepted; malformed, truncated or oversized messages are answered with an
-// error and the listener keeps working.
+// error and the listener keeps working. Asked again while it listens: noErr
+// for the same socket, paramErr for another (a program has one listener).
 OSErr PXAEStartListening(const char* socketPath);
 void PXAEStopListening();
 // The socket being listened on (empty when none).

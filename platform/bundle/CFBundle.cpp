@@ -2,19 +2,22 @@
 
 #include "platform/cf/CFInternal.h"
 #include "platform/cf/CFRef.h"
+#include "platform/files/FileBytes.h"
 #include "platform/resources/Bundle.h"
 
 #include <glib.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+// A bundle's Info.plist larger than this is not read.
+constexpr size_t kMaxBundlePlistSize = size_t(64) << 20;
 
 CFStringRef Str(const std::string& s) {
     return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
@@ -43,13 +46,7 @@ bool IsExecutableFile(const std::string& p) {
 }
 
 CFPropertyListRef ReadPlist(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
-    return CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
+    return PXCreatePropertyListFromFile(path, kMaxBundlePlistSize);
 }
 
 void SetString(CFMutableDictionaryRef d, const char* key, const std::string& value) {
@@ -126,10 +123,11 @@ CFDictionaryRef InfoOfExecutable(const std::string& path) {
     return info;
 }
 
-CFDictionaryRef InfoAt(const std::string& path) {
+// The information dictionary of the item at path, which is a folder or not.
+CFDictionaryRef InfoAt(const std::string& path, bool folder) {
     if (path.empty())
         return nullptr;
-    if (IsFolder(path)) {
+    if (folder) {
         CFPropertyListRef plist = ReadPlist(path + "/Contents/Info.plist");
         if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
             return static_cast<CFDictionaryRef>(plist);
@@ -142,6 +140,10 @@ CFDictionaryRef InfoAt(const std::string& path) {
     if (IsExecutableFile(path))
         return InfoOfExecutable(path);
     return nullptr;
+}
+
+CFDictionaryRef InfoAt(const std::string& path) {
+    return InfoAt(path, IsFolder(path));
 }
 
 OSType CodeOf(CFTypeRef value) {
@@ -172,10 +174,10 @@ struct __CFBundle : PXCFObject {
 
 namespace {
 
-__CFBundle* NewBundle(const std::string& path, CFDictionaryRef info) {
+__CFBundle* NewBundle(const std::string& path, bool folder, CFDictionaryRef info) {
     auto* b = new __CFBundle;
     b->path = path;
-    b->folder = IsFolder(path);
+    b->folder = folder;
     b->info.reset(info);
     return b;
 }
@@ -220,8 +222,9 @@ CFBundleRef CFBundleGetMainBundle() {
     if (path.empty())
         return nullptr;
     if (!gMainBundle || gMainBundlePath != path) {
-        // The old main bundle is kept alive: callers never release it.
-        gMainBundle = NewBundle(path, InfoAt(path));
+        // The old main bundle is kept alive: callers never release it. A bundle
+        // path is always a folder.
+        gMainBundle = NewBundle(path, true, InfoAt(path, true));
         gMainBundlePath = path;
     }
     return gMainBundle;
@@ -229,10 +232,11 @@ CFBundleRef CFBundleGetMainBundle() {
 
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef url) {
     std::string path = PathOf(url);
-    CFDictionaryRef info = InfoAt(path);
-    if (!info && !IsFolder(path))
+    bool folder = IsFolder(path);
+    CFDictionaryRef info = InfoAt(path, folder);
+    if (!info && !folder)
         return nullptr;
-    return NewBundle(path, info);
+    return NewBundle(path, folder, info);
 }
 
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {

@@ -161,8 +161,6 @@ SInt32 CFStringGetIntValue(CFStringRef str);
 double CFStringGetDoubleValue(CFStringRef str);
 
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options);
-CFComparisonResult CFStringCompareWithOptions(CFStringRef a, CFStringRef b, CFRange rangeToCompare,
-                                              CFOptionFlags options);
 CFRange CFStringFind(CFStringRef str, CFStringRef toFind, CFOptionFlags options);
 Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef toFind, CFRange rangeToSearch,
                                 CFOptionFlags options, CFRange* result);
@@ -174,8 +172,6 @@ CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex maxLength, 
 void CFStringAppend(CFMutableStringRef str, CFStringRef appended);
 void CFStringAppendCString(CFMutableStringRef str, const char* cStr, CFStringEncoding enc);
 void CFStringAppendCharacters(CFMutableStringRef str, const UniChar* chars, CFIndex numChars);
-void CFStringAppendPascalString(CFMutableStringRef str, ConstStr255Param pStr,
-                                CFStringEncoding enc);
 void CFStringAppendFormat(CFMutableStringRef str, CFDictionaryRef formatOptions, CFStringRef format,
                           ...);
 void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef inserted);
@@ -275,10 +271,8 @@ CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef, CFIndex capacity,
 CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef, CFIndex capacity, CFArrayRef array);
 CFIndex CFArrayGetCount(CFArrayRef array);
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx);
-void CFArrayGetValues(CFArrayRef array, CFRange range, const void** values);
 Boolean CFArrayContainsValue(CFArrayRef array, CFRange range, const void* value);
 CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef array, CFRange range, const void* value);
-CFIndex CFArrayGetCountOfValue(CFArrayRef array, CFRange range, const void* value);
 void CFArrayApplyFunction(CFArrayRef array, CFRange range, CFArrayApplierFunction applier,
                           void* context);
 void CFArrayAppendValue(CFMutableArrayRef array, const void* value);

@@ -6,16 +6,6 @@
 
 namespace {
 
-const void* RetainCF(CFAllocatorRef, const void* v) {
-    return CFRetain(v);
-}
-void ReleaseCF(CFAllocatorRef, const void* v) {
-    CFRelease(v);
-}
-Boolean EqualCF(const void* a, const void* b) {
-    return CFEqual(a, b);
-}
-
 __CFArray* Arr(CFArrayRef a) {
     return PXAs<__CFArray>(a, kPXTypeIDArray);
 }
@@ -23,11 +13,6 @@ __CFArray* Arr(CFArrayRef a) {
 __CFArray* MutableArr(CFMutableArrayRef a, const char* fn) {
     __CFArray* m = Arr(a);
     return m && PXCFCheckMutable(m->mutableArray, fn) ? m : nullptr;
-}
-
-bool RangeValid(CFRange r, size_t count) {
-    return r.location >= 0 && r.length >= 0 && size_t(r.location) <= count &&
-           size_t(r.length) <= count - size_t(r.location);
 }
 
 const void* Hold(const __CFArray* a, const void* v) {
@@ -53,7 +38,8 @@ __CFArray* Make(const CFArrayCallBacks* callBacks, bool isMutable) {
 
 } // namespace
 
-const CFArrayCallBacks kCFTypeArrayCallBacks = {0, RetainCF, ReleaseCF, nullptr, EqualCF};
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0, PXRetainCallBack, PXReleaseCallBack, nullptr,
+                                                PXEqualCallBack};
 
 __CFArray::~__CFArray() {
     for (const void* v : values)
@@ -74,7 +60,7 @@ std::string __CFArray::Describe() const {
     std::string out = "(\n";
     for (size_t i = 0; i < values.size(); ++i) {
         out += "    ";
-        out += callBacks.retain == RetainCF ? PXDescribe(values[i]) : "<pointer>";
+        out += callBacks.retain == PXRetainCallBack ? PXDescribe(values[i]) : "<pointer>";
         out += i + 1 < values.size() ? ",\n" : "\n";
     }
     return out + ")";
@@ -129,15 +115,9 @@ const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx) {
     return a->values[size_t(idx)];
 }
 
-void CFArrayGetValues(CFArrayRef array, CFRange range, const void** values) {
-    __CFArray* a = Arr(array);
-    if (a && values && RangeValid(range, a->values.size()))
-        std::copy_n(a->values.begin() + range.location, range.length, values);
-}
-
 CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef array, CFRange range, const void* value) {
     __CFArray* a = Arr(array);
-    if (!a || !RangeValid(range, a->values.size()))
+    if (!a || !PXRangeValid(range, a->values.size()))
         return kCFNotFound;
     for (CFIndex i = range.location; i < range.location + range.length; ++i)
         if (Same(a, a->values[size_t(i)], value))
@@ -149,20 +129,10 @@ Boolean CFArrayContainsValue(CFArrayRef array, CFRange range, const void* value)
     return CFArrayGetFirstIndexOfValue(array, range, value) != kCFNotFound;
 }
 
-CFIndex CFArrayGetCountOfValue(CFArrayRef array, CFRange range, const void* value) {
-    __CFArray* a = Arr(array);
-    if (!a || !RangeValid(range, a->values.size()))
-        return 0;
-    CFIndex n = 0;
-    for (CFIndex i = range.location; i < range.location + range.length; ++i)
-        n += Same(a, a->values[size_t(i)], value);
-    return n;
-}
-
 void CFArrayApplyFunction(CFArrayRef array, CFRange range, CFArrayApplierFunction applier,
                           void* context) {
     __CFArray* a = Arr(array);
-    if (!a || !applier || !RangeValid(range, a->values.size()))
+    if (!a || !applier || !PXRangeValid(range, a->values.size()))
         return;
     // A snapshot: the applier may not change the array, but must not crash us if it does.
     std::vector<const void*> snapshot(a->values.begin() + range.location,
@@ -225,7 +195,7 @@ void CFArrayExchangeValuesAtIndices(CFMutableArrayRef array, CFIndex idx1, CFInd
 void CFArrayAppendArray(CFMutableArrayRef array, CFArrayRef other, CFRange otherRange) {
     __CFArray* a = MutableArr(array, "CFArrayAppendArray");
     __CFArray* o = Arr(other);
-    if (!a || !o || !RangeValid(otherRange, o->values.size()))
+    if (!a || !o || !PXRangeValid(otherRange, o->values.size()))
         return;
     std::vector<const void*> add(o->values.begin() + otherRange.location,
                                  o->values.begin() + otherRange.location + otherRange.length);
@@ -236,7 +206,7 @@ void CFArrayAppendArray(CFMutableArrayRef array, CFArrayRef other, CFRange other
 void CFArraySortValues(CFMutableArrayRef array, CFRange range, CFComparatorFunction comparator,
                        void* context) {
     __CFArray* a = MutableArr(array, "CFArraySortValues");
-    if (!a || !comparator || !RangeValid(range, a->values.size()))
+    if (!a || !comparator || !PXRangeValid(range, a->values.size()))
         return;
     auto first = a->values.begin() + range.location;
     std::stable_sort(first, first + range.length, [&](const void* x, const void* y) {

@@ -97,6 +97,18 @@ void CFShow(CFTypeRef cf) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+const void* PXRetainCallBack(CFAllocatorRef, const void* value) {
+    return CFRetain(value);
+}
+
+void PXReleaseCallBack(CFAllocatorRef, const void* value) {
+    CFRelease(value);
+}
+
+Boolean PXEqualCallBack(const void* a, const void* b) {
+    return CFEqual(a, b);
+}
+
 bool PXCFCheckMutable(bool isMutable, const char* function) {
     if (!isMutable)
         std::fprintf(stderr, "%s: attempt to change an immutable value; ignored\n", function);

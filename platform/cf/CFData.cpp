@@ -16,11 +16,6 @@ __CFData* MutableDat(CFMutableDataRef d, const char* fn) {
     return m && PXCFCheckMutable(m->mutableData, fn) ? m : nullptr;
 }
 
-bool RangeValid(CFRange r, CFIndex length) {
-    return r.location >= 0 && r.length >= 0 && r.location <= length &&
-           r.length <= length - r.location;
-}
-
 } // namespace
 
 __CFData::~__CFData() {
@@ -118,7 +113,7 @@ UInt8* CFDataGetMutableBytePtr(CFMutableDataRef data) {
 
 void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer) {
     __CFData* d = Dat(data);
-    if (d && buffer && RangeValid(range, d->Length()) && range.length)
+    if (d && buffer && PXRangeValid(range, size_t(d->Length())) && range.length)
         std::memcpy(buffer, d->Bytes() + range.location, size_t(range.length));
 }
 
@@ -141,7 +136,8 @@ void CFDataAppendBytes(CFMutableDataRef data, const UInt8* bytes, CFIndex length
 void CFDataReplaceBytes(CFMutableDataRef data, CFRange range, const UInt8* newBytes,
                         CFIndex newLength) {
     __CFData* d = MutableDat(data, "CFDataReplaceBytes");
-    if (!d || !RangeValid(range, d->Length()) || newLength < 0 || (newLength && !newBytes))
+    if (!d || !PXRangeValid(range, size_t(d->Length())) || newLength < 0 ||
+        (newLength && !newBytes))
         return;
     std::vector<UInt8> with; // a copy: newBytes may point into the data itself
     if (newLength)

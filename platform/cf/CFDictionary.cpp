@@ -4,15 +4,6 @@
 
 namespace {
 
-const void* RetainCF(CFAllocatorRef, const void* v) {
-    return CFRetain(v);
-}
-void ReleaseCF(CFAllocatorRef, const void* v) {
-    CFRelease(v);
-}
-Boolean EqualCF(const void* a, const void* b) {
-    return CFEqual(a, b);
-}
 CFHashCode HashCF(const void* v) {
     return CFHash(v);
 }
@@ -162,12 +153,12 @@ Dict* CopyOf(const Dict* src, bool isMutable) {
 
 } // namespace
 
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,       RetainCF, ReleaseCF,
-                                                                nullptr, EqualCF,  HashCF};
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
+    0, PXRetainCallBack, PXReleaseCallBack, nullptr, PXEqualCallBack, HashCF};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
-    0, CopyStringKey, ReleaseCF, nullptr, EqualCF, HashCF};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, RetainCF, ReleaseCF, nullptr,
-                                                                    EqualCF};
+    0, CopyStringKey, PXReleaseCallBack, nullptr, PXEqualCallBack, HashCF};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
+    0, PXRetainCallBack, PXReleaseCallBack, nullptr, PXEqualCallBack};
 
 __CFDictionary::~__CFDictionary() {
     for (const Entry& e : entries)
@@ -189,8 +180,8 @@ bool __CFDictionary::Equals(const PXCFObject& other) const {
 
 std::string __CFDictionary::Describe() const {
     std::string out = "{\n";
-    bool cfKeys = keyCallBacks.retain == RetainCF || keyCallBacks.retain == CopyStringKey;
-    bool cfValues = valueCallBacks.retain == RetainCF;
+    bool cfKeys = keyCallBacks.retain == PXRetainCallBack || keyCallBacks.retain == CopyStringKey;
+    bool cfValues = valueCallBacks.retain == PXRetainCallBack;
     ForEach([&](const void* k, const void* v) {
         out += "    " + (cfKeys ? PXDescribe(k) : std::string("<pointer>")) + " = " +
                (cfValues ? PXDescribe(v) : std::string("<pointer>")) + ";\n";

@@ -12,7 +12,12 @@ struct __CFError : PXCFObject {
         return code == o.code && CFEqual(domain, o.domain) && CFEqual(userInfo, o.userInfo);
     }
     CFHashCode Hash() const override { return CFHashCode(code); }
-    std::string Describe() const override { return PXStringUTF8(Description()); }
+    std::string Describe() const override {
+        CFStringRef text = Description();
+        std::string utf8 = PXStringUTF8(text);
+        CFRelease(text);
+        return utf8;
+    }
     CFStringRef Description() const;
 
     CFStringRef domain = nullptr;

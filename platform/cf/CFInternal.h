@@ -166,6 +166,17 @@ struct __CFError;
 // ---- Helpers shared by the CF source files ----
 bool PXCFCheckMutable(bool isMutable, const char* function);
 
+// Whether range lies inside [0, length).
+inline bool PXRangeValid(CFRange r, size_t length) {
+    return r.location >= 0 && r.length >= 0 && size_t(r.location) <= length &&
+           size_t(r.length) <= length - size_t(r.location);
+}
+
+// The call-backs of collections that hold CF values: CFRetain, CFRelease, CFEqual.
+const void* PXRetainCallBack(CFAllocatorRef, const void* value);
+void PXReleaseCallBack(CFAllocatorRef, const void* value);
+Boolean PXEqualCallBack(const void* a, const void* b);
+
 // UTF-8 <-> UTF-16. Decoding fails (returns false) on malformed UTF-8.
 bool PXDecodeUTF8(std::string_view in, std::u16string& out);
 // Encodes UTF-16 as UTF-8; lone surrogates become U+FFFD.

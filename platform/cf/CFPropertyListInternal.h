@@ -23,7 +23,3 @@ CFMutableArrayRef PXPListMakeArray(CFIndex capacity = 0);
 CFMutableDictionaryRef PXPListMakeDictionary(CFIndex capacity = 0);
 // Freezes a container made by the helpers above unless the options keep it mutable.
 void PXPListFinishContainer(CFTypeRef container, CFOptionFlags options);
-
-// Calendar conversion for dates in XML ("2001-01-01T00:00:00Z").
-bool PXParseISODate(std::string_view text, CFAbsoluteTime& at);
-std::string PXFormatISODate(CFAbsoluteTime at);

@@ -25,11 +25,6 @@ __CFString* MutableStr(CFMutableStringRef s, const char* fn) {
     return m;
 }
 
-bool RangeValid(CFRange r, size_t length) {
-    return r.location >= 0 && r.length >= 0 && size_t(r.location) <= length &&
-           size_t(r.length) <= length - size_t(r.location);
-}
-
 CFStringRef FromBytes(const UInt8* b, CFIndex n, CFStringEncoding enc, bool external) {
     std::u16string out;
     if (!PXDecodeBytes(b, n, enc, external, out))
@@ -95,13 +90,7 @@ CFStringRef __CFStringMakeConstantString(const char* utf8) {
     auto it = table->find(key);
     if (it != table->end())
         return it->second;
-    std::u16string chars;
-    if (!PXDecodeUTF8(key, chars)) {
-        chars.clear();
-        for (unsigned char c : key) // not UTF-8: read as Latin 1 rather than lose it
-            chars.push_back(c);
-    }
-    auto* s = new __CFString(std::move(chars), false, true);
+    auto* s = new __CFString(PXDecodeLooseUTF8(key), false, true);
     table->emplace(key, s);
     return s;
 }
@@ -132,7 +121,7 @@ CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStr255Param pStr
 
 CFStringRef CFStringCreateWithSubstring(CFAllocatorRef, CFStringRef str, CFRange range) {
     __CFString* s = Str(str);
-    if (!s || !RangeValid(range, s->chars.size()))
+    if (!s || !PXRangeValid(range, s->chars.size()))
         return nullptr;
     return PXStringCreate(s->chars.substr(size_t(range.location), size_t(range.length)));
 }
@@ -211,7 +200,7 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex idx) {
 
 void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer) {
     __CFString* s = Str(str);
-    if (!s || !buffer || !RangeValid(range, s->chars.size()))
+    if (!s || !buffer || !PXRangeValid(range, s->chars.size()))
         return;
     std::memcpy(buffer, s->chars.data() + range.location, size_t(range.length) * sizeof(UniChar));
 }
@@ -221,17 +210,26 @@ const UniChar* CFStringGetCharactersPtr(CFStringRef str) {
     return s ? reinterpret_cast<const UniChar*>(s->chars.c_str()) : nullptr;
 }
 
+namespace {
+
+// The whole string in enc within room bytes; false when it does not fit or a
+// character has no form in enc.
+bool EncodeWhole(CFStringRef str, CFStringEncoding enc, CFIndex room, std::string& out) {
+    __CFString* s = Str(str);
+    if (!s || !PXEncodingIsSupported(enc))
+        return false;
+    return size_t(PXEncodeChars(s->chars, enc, 0, false, out, room)) == s->chars.size();
+}
+
+} // namespace
+
 Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize,
                            CFStringEncoding enc) {
-    __CFString* s = Str(str);
     if (!buffer || bufferSize <= 0)
         return false;
     buffer[0] = 0;
-    if (!s || !PXEncodingIsSupported(enc))
-        return false;
     std::string out;
-    CFIndex used = PXEncodeChars(s->chars, enc, 0, false, out, bufferSize - 1);
-    if (size_t(used) != s->chars.size())
+    if (!EncodeWhole(str, enc, bufferSize - 1, out))
         return false;
     std::memcpy(buffer, out.data(), out.size());
     buffer[out.size()] = 0;
@@ -251,16 +249,11 @@ const char* CFStringGetCStringPtr(CFStringRef str, CFStringEncoding enc) {
 
 Boolean CFStringGetPascalString(CFStringRef str, StringPtr buffer, CFIndex bufferSize,
                                 CFStringEncoding enc) {
-    __CFString* s = Str(str);
     if (!buffer || bufferSize <= 0)
         return false;
     buffer[0] = 0;
-    if (!s || !PXEncodingIsSupported(enc))
-        return false;
     std::string out;
-    CFIndex room = std::min<CFIndex>(bufferSize - 1, 255);
-    CFIndex used = PXEncodeChars(s->chars, enc, 0, false, out, room);
-    if (size_t(used) != s->chars.size())
+    if (!EncodeWhole(str, enc, std::min<CFIndex>(bufferSize - 1, 255), out))
         return false;
     buffer[0] = UInt8(out.size());
     std::memcpy(buffer + 1, out.data(), out.size());
@@ -273,7 +266,7 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding enc, U
     __CFString* s = Str(str);
     if (usedBufLen)
         *usedBufLen = 0;
-    if (!s || !RangeValid(range, s->chars.size()) || !PXEncodingIsSupported(enc))
+    if (!s || !PXRangeValid(range, s->chars.size()) || !PXEncodingIsSupported(enc))
         return 0;
     std::string out;
     std::u16string_view part(s->chars.data() + range.location, size_t(range.length));
@@ -378,15 +371,6 @@ void CFStringAppendCharacters(CFMutableStringRef str, const UniChar* chars, CFIn
         m->chars.append(reinterpret_cast<const char16_t*>(chars), size_t(numChars));
 }
 
-void CFStringAppendPascalString(CFMutableStringRef str, ConstStr255Param pStr,
-                                CFStringEncoding enc) {
-    CFStringRef s = CFStringCreateWithPascalString(nullptr, pStr, enc);
-    if (s) {
-        CFStringAppend(str, s);
-        CFRelease(s);
-    }
-}
-
 void CFStringAppendFormat(CFMutableStringRef str, CFDictionaryRef formatOptions, CFStringRef format,
                           ...) {
     va_list args;
@@ -407,13 +391,13 @@ void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef inserted) {
 
 void CFStringDelete(CFMutableStringRef str, CFRange range) {
     __CFString* m = MutableStr(str, "CFStringDelete");
-    if (m && RangeValid(range, m->chars.size()))
+    if (m && PXRangeValid(range, m->chars.size()))
         m->chars.erase(size_t(range.location), size_t(range.length));
 }
 
 void CFStringReplace(CFMutableStringRef str, CFRange range, CFStringRef replacement) {
     __CFString* m = MutableStr(str, "CFStringReplace");
-    if (m && RangeValid(range, m->chars.size())) {
+    if (m && PXRangeValid(range, m->chars.size())) {
         std::u16string with = PXStringChars(replacement); // may be str itself
         m->chars.replace(size_t(range.location), size_t(range.length), with);
     }

@@ -195,11 +195,6 @@ CFComparisonResult ToResult(int r) {
     return r < 0 ? kCFCompareLessThan : r > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo;
 }
 
-bool RangeValid(CFRange r, size_t length) {
-    return r.location >= 0 && r.length >= 0 && size_t(r.location) <= length &&
-           size_t(r.length) <= length - size_t(r.location);
-}
-
 bool IsBoundary(const Key& k, size_t pos) {
     return pos == 0 || pos == k.units.size() || k.origin[pos] != k.origin[pos - 1];
 }
@@ -232,19 +227,10 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags o
     return ToResult(CompareViews(PXStringChars(a), PXStringChars(b), options));
 }
 
-CFComparisonResult CFStringCompareWithOptions(CFStringRef a, CFStringRef b, CFRange range,
-                                              CFOptionFlags options) {
-    const std::u16string& s = PXStringChars(a);
-    if (!RangeValid(range, s.size()))
-        return kCFCompareLessThan;
-    std::u16string_view part(s.data() + range.location, size_t(range.length));
-    return ToResult(CompareViews(part, PXStringChars(b), options));
-}
-
 Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef toFind, CFRange rangeToSearch,
                                 CFOptionFlags options, CFRange* result) {
     const std::u16string& s = PXStringChars(str);
-    if (!RangeValid(rangeToSearch, s.size()))
+    if (!PXRangeValid(rangeToSearch, s.size()))
         return false;
     std::u16string_view part(s.data() + rangeToSearch.location, size_t(rangeToSearch.length));
     CFOptionFlags fold = options & kFoldingOptions;

@@ -75,6 +75,37 @@ bool IsHigh(char16_t c) {
 bool IsLow(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
+bool IsSurrogate(char32_t cp) {
+    return cp >= 0xD800 && cp <= 0xDFFF;
+}
+
+// The code point that starts at in[i] and the units it takes; a lone
+// surrogate stands for itself.
+char32_t CodePointAt(std::u16string_view in, size_t i, size_t& units) {
+    units = 1;
+    if (!IsHigh(in[i]) || i + 1 >= in.size() || !IsLow(in[i + 1]))
+        return in[i];
+    units = 2;
+    return 0x10000 + ((char32_t(in[i]) - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+}
+
+void AppendUTF8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (cp >> 18)));
+        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
 
 void AppendCodePoint(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
@@ -119,7 +150,7 @@ bool DecodeWide(const UInt8* b, CFIndex n, int size, bool big, std::u16string& o
         if (size == 2) {
             out.push_back(char16_t(v));
         } else {
-            if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
+            if (v > 0x10FFFF || IsSurrogate(v))
                 return false;
             AppendCodePoint(out, v);
         }
@@ -182,7 +213,7 @@ bool PXDecodeUTF8(std::string_view in, std::u16string& out) {
             cp = (cp << 6) | (t & 0x3F);
         }
         static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        if (cp < kMin[extra] || cp > 0x10FFFF || IsSurrogate(cp))
             return false;
         AppendCodePoint(out, cp);
         i += size_t(extra) + 1;
@@ -193,35 +224,21 @@ bool PXDecodeUTF8(std::string_view in, std::u16string& out) {
 std::string PXEncodeUTF8(std::u16string_view in) {
     std::string out;
     out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (IsHigh(in[i]) && i + 1 < in.size() && IsLow(in[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (IsHigh(in[i]) || IsLow(in[i])) {
-            cp = 0xFFFD;
-        }
-        PXAppendUTF8(out, cp);
+    for (size_t i = 0, units = 1; i < in.size(); i += units) {
+        char32_t cp = CodePointAt(in, i, units);
+        AppendUTF8(out, IsSurrogate(cp) ? char32_t(0xFFFD) : cp);
     }
     return out;
 }
 
-void PXAppendUTF8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
+std::u16string PXDecodeLooseUTF8(std::string_view bytes) {
+    std::u16string out;
+    if (PXDecodeUTF8(bytes, out))
+        return out;
+    out.clear();
+    for (unsigned char c : bytes)
+        out.push_back(c);
+    return out;
 }
 
 bool PXEncodingIsSupported(CFStringEncoding enc) {
@@ -296,24 +313,20 @@ CFIndex PXEncodeChars(std::u16string_view in, CFStringEncoding enc, UInt8 lossBy
     size_t i = 0;
     while (i < in.size()) {
         size_t units = 1;
-        char32_t cp = in[i];
-        if (IsHigh(in[i]) && i + 1 < in.size() && IsLow(in[i + 1])) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            units = 2;
-        }
+        char32_t cp = CodePointAt(in, i, units);
         size_t before = out.size();
         bool ok = true;
         if (wide16) {
             for (size_t k = 0; k < units; ++k)
                 WriteUnit(out, in[i + k], 2, big);
         } else if (enc == kCFStringEncodingUTF32) {
-            ok = !(cp >= 0xD800 && cp <= 0xDFFF);
+            ok = !IsSurrogate(cp);
             if (ok)
                 WriteUnit(out, cp, 4, false);
         } else if (enc == kCFStringEncodingUTF8) {
-            ok = !(cp >= 0xD800 && cp <= 0xDFFF);
+            ok = !IsSurrogate(cp);
             if (ok)
-                PXAppendUTF8(out, cp);
+                AppendUTF8(out, cp);
         } else if (enc == kCFStringEncodingNonLossyASCII) {
             for (size_t k = 0; k < units; ++k) {
                 char16_t c = in[i + k];

@@ -5,7 +5,9 @@
 #include "platform/cf/CFInternal.h"
 
 bool PXEncodingIsSupported(CFStringEncoding enc);
-void PXAppendUTF8(std::string& out, char32_t cp);
+// The bytes as UTF-8 when they are UTF-8; otherwise each byte as the Latin 1
+// character of its value, so that nothing is lost.
+std::u16string PXDecodeLooseUTF8(std::string_view bytes);
 // Decodes n bytes; false when they are not valid in enc. For UTF-16 and
 // UTF-32 a leading byte-order mark is honoured and dropped; without one,
 // external representations are big-endian and others host order.

@@ -182,16 +182,6 @@ void Pad(std::u16string& out, std::u16string text, const Conversion& s, int widt
     out += text;
 }
 
-std::u16string FromLooseUTF8(const std::string& bytes) {
-    std::u16string out;
-    if (PXDecodeUTF8(bytes, out))
-        return out;
-    out.clear();
-    for (unsigned char c : bytes) // not UTF-8: keep the bytes as Latin 1
-        out.push_back(c);
-    return out;
-}
-
 std::string CFormat(const Conversion& s, int width, int precision, const char* lengthAndConv) {
     std::string f = "%" + s.flags;
     if (width >= 0)
@@ -272,7 +262,7 @@ void FormatOne(std::u16string& out, const Conversion& s, const Arg& a, int width
         std::string bytes = a.p ? static_cast<const char*>(a.p) : "(null)";
         if (precision >= 0 && size_t(precision) < bytes.size())
             bytes.resize(size_t(precision));
-        Pad(out, FromLooseUTF8(bytes), s, width);
+        Pad(out, PXDecodeLooseUTF8(bytes), s, width);
         return;
     }
     case 'S': {
@@ -293,7 +283,7 @@ void FormatOne(std::u16string& out, const Conversion& s, const Arg& a, int width
         else if (CFGetTypeID(a.p) == CFStringGetTypeID())
             text = PXStringChars(static_cast<CFStringRef>(a.p));
         else
-            text = FromLooseUTF8(PXDescribe(a.p));
+            text = PXDecodeLooseUTF8(PXDescribe(a.p));
         Pad(out, text, s, width);
         return;
     }
@@ -302,7 +292,7 @@ void FormatOne(std::u16string& out, const Conversion& s, const Arg& a, int width
     default:
         return;
     }
-    out += FromLooseUTF8(buf);
+    out += PXDecodeLooseUTF8(buf);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -180,6 +179,14 @@ bool Unescape(const std::string& in, std::string& out) {
     return true;
 }
 
+// Appends the byte as a "%XX" escape.
+void AppendEscape(std::string& out, UInt8 c) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 0x0F]);
+}
+
 bool IsUnreserved(UInt8 c) {
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
@@ -189,15 +196,10 @@ bool IsUnreserved(UInt8 c) {
 std::string EscapePath(std::string_view bytes) {
     std::string out;
     for (UInt8 c : bytes) {
-        if (IsUnreserved(c) || std::strchr("!$&'()*+,=:@/", c) != nullptr) {
-            if (c) {
-                out.push_back(char(c));
-                continue;
-            }
-        }
-        char buf[4];
-        std::snprintf(buf, sizeof buf, "%%%02X", c);
-        out += buf;
+        if (c && (IsUnreserved(c) || std::strchr("!$&'()*+,=:@/", c) != nullptr))
+            out.push_back(char(c));
+        else
+            AppendEscape(out, c);
     }
     return out;
 }
@@ -209,9 +211,7 @@ bool CleanURLText(const std::u16string& in, std::string& out) {
     for (size_t i = 0; i < utf8.size(); ++i) {
         UInt8 c = UInt8(utf8[i]);
         if (c >= 0x80) {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
+            AppendEscape(out, c);
         } else if (c <= 0x20 || c == 0x7F || std::strchr("\"<>\\^`{|}", c)) {
             return false;
         } else if (c == '%' &&
@@ -238,17 +238,11 @@ std::string AbsoluteText(const __CFURL* u) {
 }
 
 CFStringRef FromBytesLoose(const std::string& bytes) {
-    if (CFStringRef s = PXStringCreateUTF8(bytes))
-        return s;
-    std::u16string latin; // not UTF-8: keep every byte as a character
-    for (unsigned char c : bytes)
-        latin.push_back(c);
-    return PXStringCreate(std::move(latin));
+    return PXStringCreate(PXDecodeLooseUTF8(bytes));
 }
 
-// The absolute URL's path, unescaped, without a trailing slash (but "/").
-bool FileSystemPathBytes(const __CFURL* u, std::string& out) {
-    Parts p = Split(AbsoluteText(u));
+// The path of the URL's parts, unescaped, without a trailing slash (but "/").
+bool FileSystemPathBytes(const Parts& p, std::string& out) {
     if (!Unescape(p.path, out))
         return false;
     while (out.size() > 1 && out.back() == '/')
@@ -394,18 +388,18 @@ CFStringRef CFURLCopyPath(CFURLRef url) {
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style) {
     __CFURL* u = Url(url);
     std::string path;
-    if (!u || style != kCFURLPOSIXPathStyle || !FileSystemPathBytes(u, path))
+    if (!u || style != kCFURLPOSIXPathStyle || !FileSystemPathBytes(Split(AbsoluteText(u)), path))
         return nullptr;
     return FromBytesLoose(path);
 }
 
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, UInt8* buffer, CFIndex maxBufLen) {
     __CFURL* u = Url(url);
-    std::string path;
-    if (!u || !buffer || maxBufLen <= 0 || !FileSystemPathBytes(u, path))
+    if (!u || !buffer || maxBufLen <= 0)
         return false;
     Parts p = Split(AbsoluteText(u));
-    if ((p.hasScheme && p.scheme != "file") || path.empty() ||
+    std::string path;
+    if (!FileSystemPathBytes(p, path) || (p.hasScheme && p.scheme != "file") || path.empty() ||
         path.find('\0') != std::string::npos || CFIndex(path.size()) >= maxBufLen)
         return false;
     std::memcpy(buffer, path.c_str(), path.size() + 1);
@@ -517,11 +511,8 @@ CFStringRef CFURLCreateStringByAddingPercentEscapes(CFAllocatorRef, CFStringRef 
         std::string bytes;
         if (PXEncodeChars(std::u16string(1, c), enc, 0, false, bytes, -1) != 1)
             bytes = PXEncodeUTF8(std::u16string(1, c));
-        for (UInt8 b : bytes) {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", b);
-            out += buf;
-        }
+        for (UInt8 b : bytes)
+            AppendEscape(out, b);
     }
     return PXStringCreateUTF8(out);
 }

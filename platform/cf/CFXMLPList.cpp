@@ -173,6 +173,77 @@ bool DecodeBase64(std::string_view t, std::string& out) {
     return true;
 }
 
+// ---- Dates ("2001-01-01T00:00:00Z") ----
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+SInt64 DaysFromCivil(SInt64 y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    SInt64 era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = unsigned(y - era * 400);
+    unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + SInt64(doe) - 719468;
+}
+
+void CivilFromDays(SInt64 z, SInt64& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    SInt64 era = (z >= 0 ? z : z - 146096) / 146097;
+    unsigned doe = unsigned(z - era * 146097);
+    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = SInt64(yoe) + era * 400;
+    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
+}
+
+constexpr SInt64 kDays1970To2001 = 11323;
+
+bool ParseISODate(std::string_view t, CFAbsoluteTime& at) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    std::string text(t);
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) !=
+            6 ||
+        used != 19)
+        return false;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 ||
+        s < 0)
+        return false;
+    double fraction = 0;
+    size_t i = 19;
+    if (i < text.size() && text[i] == '.') {
+        size_t start = i;
+        while (++i < text.size() && std::isdigit(UInt8(text[i])))
+            ;
+        std::from_chars(text.data() + start + 1, text.data() + i, fraction);
+        fraction /= std::pow(10.0, double(i - start - 1));
+    }
+    if (i < text.size() && text[i] == 'Z')
+        ++i;
+    if (i != text.size())
+        return false;
+    SInt64 days = DaysFromCivil(y, unsigned(mo), unsigned(d)) - kDays1970To2001;
+    at = double(days) * 86400.0 + h * 3600 + mi * 60 + s + fraction;
+    return true;
+}
+
+std::string FormatISODate(CFAbsoluteTime at) {
+    double whole = std::floor(at);
+    if (!std::isfinite(whole) || std::fabs(whole) > 1e14)
+        whole = 0;
+    SInt64 secs = SInt64(whole);
+    SInt64 days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    SInt64 rest = secs - days * 86400;
+    SInt64 y;
+    unsigned m, d;
+    CivilFromDays(days + kDays1970To2001, y, m, d);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02dZ", (long long)y, m, d,
+                  int(rest / 3600), int(rest / 60 % 60), int(rest % 60));
+    return buf;
+}
+
 // ---- Bridging libplist's tree ----
 
 class Bridge {
@@ -231,7 +302,7 @@ private:
 
     static CFTypeRef ParseDate(std::string_view t) {
         CFAbsoluteTime at = 0;
-        return PXParseISODate(Trim(t), at) ? CFDateCreate(nullptr, at) : nullptr;
+        return ParseISODate(Trim(t), at) ? CFDateCreate(nullptr, at) : nullptr;
     }
 
     CFTypeRef Data(std::string_view t) {
@@ -389,7 +460,7 @@ public:
             out += n->kind == __CFNumber::kReal ? "<real>" + RealText(n->d) + "</real>\n"
                                                 : "<integer>" + n->Describe() + "</integer>\n";
         } else if (t == CFDateGetTypeID()) {
-            out += "<date>" + PXFormatISODate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(v))) +
+            out += "<date>" + FormatISODate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(v))) +
                    "</date>\n";
         } else if (t == CFDataGetTypeID()) {
             auto d = static_cast<CFDataRef>(v);
@@ -450,76 +521,7 @@ private:
     }
 };
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-SInt64 DaysFromCivil(SInt64 y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    SInt64 era = (y >= 0 ? y : y - 399) / 400;
-    unsigned yoe = unsigned(y - era * 400);
-    unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + SInt64(doe) - 719468;
-}
-
-void CivilFromDays(SInt64 z, SInt64& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    SInt64 era = (z >= 0 ? z : z - 146096) / 146097;
-    unsigned doe = unsigned(z - era * 146097);
-    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = SInt64(yoe) + era * 400;
-    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
-constexpr SInt64 kDays1970To2001 = 11323;
-
 } // namespace
-
-bool PXParseISODate(std::string_view t, CFAbsoluteTime& at) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
-    std::string text(t);
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) !=
-            6 ||
-        used != 19)
-        return false;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0 ||
-        s < 0)
-        return false;
-    double fraction = 0;
-    size_t i = 19;
-    if (i < text.size() && text[i] == '.') {
-        size_t start = i;
-        while (++i < text.size() && std::isdigit(UInt8(text[i])))
-            ;
-        std::from_chars(text.data() + start + 1, text.data() + i, fraction);
-        fraction /= std::pow(10.0, double(i - start - 1));
-    }
-    if (i < text.size() && text[i] == 'Z')
-        ++i;
-    if (i != text.size())
-        return false;
-    SInt64 days = DaysFromCivil(y, unsigned(mo), unsigned(d)) - kDays1970To2001;
-    at = double(days) * 86400.0 + h * 3600 + mi * 60 + s + fraction;
-    return true;
-}
-
-std::string PXFormatISODate(CFAbsoluteTime at) {
-    double whole = std::floor(at);
-    if (!std::isfinite(whole) || std::fabs(whole) > 1e14)
-        whole = 0;
-    SInt64 secs = SInt64(whole);
-    SInt64 days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
-    SInt64 rest = secs - days * 86400;
-    SInt64 y;
-    unsigned m, d;
-    CivilFromDays(days + kDays1970To2001, y, m, d);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02dZ", (long long)y, m, d,
-                  int(rest / 3600), int(rest / 60 % 60), int(rest % 60));
-    return buf;
-}
 
 CFPropertyListRef PXReadXMLPList(const UInt8* bytes, size_t length, CFOptionFlags options,
                                  std::string& error) {

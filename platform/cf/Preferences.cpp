@@ -3,10 +3,10 @@
 #include "platform/cf/Preferences.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/files/FileBytes.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -24,7 +24,7 @@ const CFStringRef kCFPreferencesAnyHost = CFSTR("kCFPreferencesAnyHost");
 namespace {
 
 // A stored domain larger than this is not read (it cannot be ours).
-constexpr off_t kMaxDomainFileSize = 64L * 1024 * 1024;
+constexpr size_t kMaxDomainFileSize = size_t(64) << 20;
 
 enum class Scope { none, user, machine };
 
@@ -46,7 +46,6 @@ OSStatus gLastSyncError = noErr;
 bool SameString(CFStringRef a, CFStringRef b) {
     return a == b || (a && b && CFEqual(a, b));
 }
-
 
 // An application identifier names a file: it must not reach another folder.
 bool ValidApplicationID(const std::string& id) {
@@ -87,7 +86,12 @@ std::string MachineFolder() {
     return "/etc/xdg/pelorix";
 }
 
-std::string DomainPath(const std::string& id, Scope scope) {
+// The file of a domain; empty when the domain has no storage.
+std::string DomainPath(CFStringRef applicationID, CFStringRef user, CFStringRef host) {
+    Scope scope = ScopeFor(user, host);
+    std::string id = ApplicationID(applicationID);
+    if (scope == Scope::none || !ValidApplicationID(id))
+        return {};
     std::string folder = scope == Scope::user ? UserFolder() : MachineFolder();
     if (folder.empty())
         return {};
@@ -114,52 +118,11 @@ OSStatus StatusForErrno(int err) {
 // The file's dictionary as a new mutable dictionary; empty when the file is
 // missing, unreadable, too large, unparsable or not a dictionary.
 CFMutableDictionaryRef ReadDomainFile(const std::string& path) {
-    CFMutableDictionaryRef empty = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return empty;
-    struct stat info;
-    std::vector<UInt8> bytes;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxDomainFileSize;
-    if (ok) {
-        bytes.resize(size_t(info.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        bytes.resize(done);
-    }
-    close(fd);
-    if (!ok || bytes.empty())
-        return empty;
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
-    CFRef<CFPropertyListRef> plist(data ? CFPropertyListCreateWithData(nullptr, data,
-                                                                       kCFPropertyListImmutable,
-                                                                       nullptr, nullptr)
-                                        : nullptr);
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
-        return empty;
-    CFRelease(empty);
-    return CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(plist.get()));
-}
-
-bool WriteAll(int fd, const UInt8* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= size_t(n);
-    }
-    return true;
+    CFRef<CFPropertyListRef> plist(PXCreatePropertyListFromFile(path, kMaxDomainFileSize));
+    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
+        return CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(plist.get()));
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 
 // The safe save: the old file is replaced only by a complete, flushed new one.
@@ -167,47 +130,12 @@ OSStatus SafeWrite(const std::string& path, CFDataRef data) {
     std::string folder = path.substr(0, path.rfind('/'));
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return StatusForErrno(errno);
-    struct stat old;
-    bool hadOld = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::string temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC); // exclusive create
-    if (fd < 0)
-        return StatusForErrno(errno);
-    int err = 0;
-    if (hadOld) {
-        if (fchmod(fd, old.st_mode & 07777) != 0)
-            err = errno;
-        if (!err && fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-            err = errno;
-    }
-    if (!err && !WriteAll(fd, CFDataGetBytePtr(data), size_t(CFDataGetLength(data))))
-        err = errno ? errno : EIO;
-    if (!err && fsync(fd) != 0)
-        err = errno;
-    if (close(fd) != 0 && !err)
-        err = errno;
-    if (!err && rename(name.data(), path.c_str()) != 0)
-        err = errno;
-    if (err) {
-        unlink(name.data());
-        return StatusForErrno(err);
-    }
-    int dirfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirfd >= 0) {
-        fsync(dirfd);
-        close(dirfd);
-    }
-    return noErr;
+    int err = PXWriteFileSafely(path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)), 0600);
+    return err ? StatusForErrno(err) : OSStatus(noErr);
 }
 
 Domain* FindDomain(CFStringRef applicationID, CFStringRef user, CFStringRef host) {
-    Scope scope = ScopeFor(user, host);
-    std::string id = ApplicationID(applicationID);
-    if (scope == Scope::none || !ValidApplicationID(id))
-        return nullptr;
-    std::string path = DomainPath(id, scope);
+    std::string path = DomainPath(applicationID, user, host);
     if (path.empty())
         return nullptr;
     Domain& domain = Domains()[path];
@@ -422,8 +350,8 @@ CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userN
     if (!domain || CFDictionaryGetCount(domain->values) == 0)
         return nullptr;
     CFIndex count = CFDictionaryGetCount(domain->values);
-    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
-    CFDictionaryGetKeysAndValues(domain->values, keys.data(), values.data());
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(domain->values, keys.data(), nullptr);
     return CFArrayCreate(nullptr, keys.data(), count, &kCFTypeArrayCallBacks);
 }
 
@@ -431,29 +359,15 @@ OSStatus PXPreferencesLastSynchronizeError() {
     return gLastSyncError;
 }
 
-Boolean PXPreferencesGetDomainPath(CFStringRef applicationID, CFStringRef userName,
-                                   CFStringRef hostName, char* path, size_t pathSize) {
-    Scope scope = ScopeFor(userName, hostName);
-    std::string id = ApplicationID(applicationID);
-    if (scope == Scope::none || !ValidApplicationID(id))
-        return false;
-    std::string full = DomainPath(id, scope);
-    if (full.empty() || full.size() + 1 > pathSize)
-        return false;
-    memcpy(path, full.c_str(), full.size() + 1);
-    return true;
-}
-
 OSStatus PXPreferencesUnlockDomainFile(CFStringRef applicationID) {
-    char path[4096];
-    if (!PXPreferencesGetDomainPath(applicationID, kCFPreferencesCurrentUser, kCFPreferencesAnyHost,
-                                    path, sizeof path))
+    std::string path = DomainPath(applicationID, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    if (path.empty())
         return paramErr;
     struct stat info;
-    if (stat(path, &info) != 0)
+    if (stat(path.c_str(), &info) != 0)
         return StatusForErrno(errno);
     mode_t wanted = info.st_mode | S_IRUSR | S_IWUSR;
-    if (wanted != info.st_mode && chmod(path, wanted & 07777) != 0)
+    if (wanted != info.st_mode && chmod(path.c_str(), wanted & 07777) != 0)
         return StatusForErrno(errno);
     return noErr;
 }

@@ -72,10 +72,6 @@ CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userN
 // one succeeded): -61 no permission or read-only volume, -34 disk full,
 // -43 missing folder, -36 otherwise; -50 for a domain without storage.
 OSStatus PXPreferencesLastSynchronizeError();
-// The file that holds a domain (for UnlockPreferencesFile and tests); false
-// when the domain has no storage or the path does not fit.
-Boolean PXPreferencesGetDomainPath(CFStringRef applicationID, CFStringRef userName,
-                                   CFStringRef hostName, char* path, size_t pathSize);
 // Makes the current user's domain file of the application readable and
 // writable by its owner when it is not; 0, or the status of the failure
 // (-43 when there is no such file).

@@ -10,11 +10,6 @@ void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
     r->bottom = bottom;
 }
 
-void SetPt(Point* pt, SInt16 h, SInt16 v) {
-    pt->h = h;
-    pt->v = v;
-}
-
 void OffsetRect(Rect* r, SInt16 dh, SInt16 dv) {
     r->left += dh;
     r->right += dh;
@@ -31,11 +26,13 @@ void InsetRect(Rect* r, SInt16 dh, SInt16 dv) {
         SetRect(r, 0, 0, 0, 0);
 }
 
-Boolean EmptyRect(const Rect* r) { return r->bottom <= r->top || r->right <= r->left; }
+Boolean EmptyRect(const Rect* r) {
+    return r->bottom <= r->top || r->right <= r->left;
+}
 
-Boolean EqualRect(const Rect* a, const Rect* b) { return *a == *b; }
-
-Boolean EqualPt(Point a, Point b) { return a == b; }
+Boolean EqualRect(const Rect* a, const Rect* b) {
+    return *a == *b;
+}
 
 Boolean PtInRect(Point pt, const Rect* r) {
     return pt.h >= r->left && pt.h < r->right && pt.v >= r->top && pt.v < r->bottom;
@@ -64,14 +61,14 @@ void UnionRect(const Rect* a, const Rect* b, Rect* result) {
     *result = r;
 }
 
-void AddPt(Point src, Point* dst) {
-    dst->h += src.h;
-    dst->v += src.v;
-}
-
-void SubPt(Point src, Point* dst) {
-    dst->h -= src.h;
-    dst->v -= src.v;
+size_t PXUTF8FitLength(const void* text, size_t length, size_t limit) {
+    if (length <= limit)
+        return length;
+    const UInt8* bytes = static_cast<const UInt8*>(text);
+    size_t cut = limit;
+    while (cut > 0 && (bytes[cut] & 0xC0) == 0x80)
+        --cut; // back to the start of the character that does not fit
+    return cut;
 }
 
 double MonotonicSeconds() {

@@ -39,6 +39,10 @@ typedef unsigned char* StringPtr;
 typedef const unsigned char* ConstStringPtr;
 typedef const unsigned char* ConstStr255Param;
 
+// How many of the length bytes of UTF-8 text fit in limit bytes without
+// cutting a character in two (names and titles held in 255 bytes).
+size_t PXUTF8FitLength(const void* text, size_t length, size_t limit);
+
 // Status codes with a meaning in this system. Plain constants rather than an
 // enumeration, so that they mix with other areas' codes without warnings.
 constexpr OSStatus noErr = 0;
@@ -125,7 +129,9 @@ struct RGBColor {
     UInt16 blue;
 };
 
-inline bool operator==(const Point& a, const Point& b) { return a.v == b.v && a.h == b.h; }
+inline bool operator==(const Point& a, const Point& b) {
+    return a.v == b.v && a.h == b.h;
+}
 inline bool operator==(const Rect& a, const Rect& b) {
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
@@ -134,20 +140,16 @@ inline bool operator==(const RGBColor& a, const RGBColor& b) {
 }
 
 void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
-void SetPt(Point* pt, SInt16 h, SInt16 v);
 void OffsetRect(Rect* r, SInt16 dh, SInt16 dv);
 void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
 // An empty rectangle is one whose bottom <= top or right <= left.
 Boolean EmptyRect(const Rect* r);
 Boolean EqualRect(const Rect* a, const Rect* b);
-Boolean EqualPt(Point a, Point b);
 Boolean PtInRect(Point pt, const Rect* r);
 // Intersection; an empty result is set to (0,0,0,0) and returns false.
 Boolean SectRect(const Rect* a, const Rect* b, Rect* result);
 // Smallest rectangle holding both (empty inputs still count, as QuickDraw does).
 void UnionRect(const Rect* a, const Rect* b, Rect* result);
-void AddPt(Point src, Point* dst);
-void SubPt(Point src, Point* dst);
 
 // Ticks: 1/60 s since an arbitrary start, from a monotonic clock, wrapping as
 // an unsigned 32-bit count.

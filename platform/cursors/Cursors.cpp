@@ -2,6 +2,7 @@
 
 #include "platform/cf/CF.h"
 #include "platform/cf/CFRef.h"
+#include "platform/files/FileBytes.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Toolkit.h"
@@ -55,14 +56,7 @@ CFDictionaryRef Table() {
     std::string folder = CursorsFolder();
     if (folder.empty())
         return nullptr;
-    std::ifstream in(folder + "/Cursors.plist", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
-    CFPropertyListRef plist =
-        data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
+    CFPropertyListRef plist = PXCreatePropertyListFromFile(folder + "/Cursors.plist", 1 << 20);
     if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
         gTable = static_cast<CFDictionaryRef>(plist);
     else if (plist)

@@ -5,6 +5,7 @@
 #define WNCK_I_KNOW_THIS_IS_UNSTABLE 1
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"
+#include "platform/screens/Screens.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gdk/gdk.h>
@@ -181,7 +182,10 @@ void StartVolumeSources() {
 
 // ---- Screens ------------------------------------------------------------------
 
+// The screen list is read again before anyone is told, so that the
+// notification procedures see the new configuration.
 void OnMonitorsChanged(GdkScreen*, gpointer) {
+    PXRefreshScreens();
     PXSendDisplayNotification(kDMNotifyEvent);
 }
 

@@ -443,8 +443,6 @@ OSErr FSGetVolumeParms(FSVolumeRefNum volume, GetVolParmsInfoBuffer* buffer, UIn
                        UInt32* actualSize);
 // The mount point path of a volume (UTF-8), for the layer's neighbours.
 OSErr PXVolumeGetMountPath(FSVolumeRefNum volume, char* path, UInt32 maxPathSize);
-// The device type text the system gives the mount ("ext4", "vfat", ...).
-OSErr PXVolumeGetFileSystemName(FSVolumeRefNum volume, char* name, UInt32 maxSize);
 
 // ---- Aliases (our own record) ----
 // The flattened record: a header, then the target's path, device, inode,

@@ -110,10 +110,8 @@ bool ReadHandle(AliasHandle h, Alias* a) {
 }
 
 // Birth time in nanoseconds (0 when unknown).
-UInt64 BirthNanoseconds(const std::string& path) {
-    UInt64 seconds;
-    UInt32 nanoseconds;
-    return BirthTime(path, &seconds, &nanoseconds) ? seconds * 1000000000ULL + nanoseconds : 0;
+UInt64 BirthNanoseconds(const ItemLook& look) {
+    return look.birthSeconds * 1000000000ULL + look.birthNanoseconds;
 }
 
 UInt64 FileSystemID(const std::string& path) {
@@ -127,23 +125,19 @@ UInt64 FileSystemID(const std::string& path) {
 
 OSErr Describe(const FSRef* target, Alias* a) {
     std::string path;
-    struct stat st;
-    OSStatus err = RefPath(target, &path, &st);
+    ItemLook look;
+    OSStatus err = RefLook(target, &path, &look);
     if (err)
         return OSErr(err);
-    a->folder = S_ISDIR(st.st_mode);
-    a->device = UInt64(st.st_dev);
-    a->inode = UInt64(st.st_ino);
-    a->birth = BirthNanoseconds(path);
+    a->folder = S_ISDIR(look.st.st_mode);
+    a->device = UInt64(look.st.st_dev);
+    a->inode = UInt64(look.st.st_ino);
+    a->birth = BirthNanoseconds(look);
     a->fsid = FileSystemID(path);
     a->path = path;
     a->name = LeafName(path);
-    char mount[PATH_MAX];
-    FSVolumeRefNum vol = VolumeForDevice(a->device);
-    if (PXVolumeGetMountPath(vol, mount, sizeof mount) == noErr)
-        a->volumePath = mount;
     HFSUniStr255 vname;
-    if (FSGetVolumeInfo(vol, 0, nullptr, kFSVolInfoNone, nullptr, &vname, nullptr) == noErr)
+    if (VolumeMount(VolumeForDevice(a->device), &a->volumePath, &vname))
         a->volumeName = Utf16ToUtf8(vname.unicode, vname.length);
     return noErr;
 }
@@ -160,13 +154,18 @@ OSErr StoreAlias(const Alias& a, AliasHandle* out) {
     return noErr;
 }
 
-// Same item: device, inode, kind and (when both are known) birth time.
-bool Matches(const Alias& a, const std::string& path, const struct stat& st, UInt64 device) {
+// The item at path when it is the record's: device, inode, kind and (when
+// both are known) birth time.
+bool Matches(const Alias& a, const std::string& path, UInt64 device) {
+    ItemLook look;
+    if (LookAt(path, &look) != 0)
+        return false;
+    const struct stat& st = look.st;
     if (UInt64(st.st_dev) != device || UInt64(st.st_ino) != a.inode)
         return false;
     if (S_ISDIR(st.st_mode) != a.folder)
         return false;
-    UInt64 birth = a.birth ? BirthNanoseconds(path) : 0;
+    UInt64 birth = BirthNanoseconds(look);
     return a.birth == 0 || birth == 0 || birth == a.birth;
 }
 
@@ -191,8 +190,7 @@ bool FindInFolder(const Alias& a, UInt64 device, const std::string& folder, std:
             !std::strcmp(e->d_name, ".."))
             continue;
         std::string p = JoinPath(folder, e->d_name);
-        struct stat st;
-        if (lstat(p.c_str(), &st) == 0 && Matches(a, p, st, device)) {
+        if (Matches(a, p, device)) {
             *found = p;
             ok = true;
             break;
@@ -221,13 +219,10 @@ bool SearchHome(const Alias& a, UInt64 device, std::string* found) {
             if (++visited >= kSearchLimit)
                 break;
             std::string p = JoinPath(folder, e->d_name);
-            if (UInt64(e->d_ino) == a.inode) {
-                struct stat st;
-                if (lstat(p.c_str(), &st) == 0 && Matches(a, p, st, device)) {
-                    *found = p;
-                    closedir(d);
-                    return true;
-                }
+            if (UInt64(e->d_ino) == a.inode && Matches(a, p, device)) {
+                *found = p;
+                closedir(d);
+                return true;
             }
             if (e->d_type == DT_DIR && depth + 1 < kSearchDepth)
                 queue.emplace_back(p, depth + 1);
@@ -238,25 +233,19 @@ bool SearchHome(const Alias& a, UInt64 device, std::string* found) {
 }
 
 OSErr Resolve(const Alias& a, FSRef* target, Boolean* wasChanged) {
-    struct stat st;
-    // The path first: whatever item of the right kind is there now, looked
-    // at once (the reference holds its identity and kind).
-    FSRef atPath;
-    RefData d{};
-    if (RefFromPath(a.path, &atPath) == noErr)
-        std::memcpy(&d, atPath.hidden, sizeof d);
-    if (d.magic == kRefMagic && (d.mode == S_IFDIR) == a.folder) {
-        *target = atPath;
+    // The path first: whatever item of the right kind is there now.
+    ItemLook look;
+    if (LookAt(a.path, &look) == 0 && S_ISDIR(look.st.st_mode) == a.folder) {
+        MakeRef(a.path, look, target);
         if (wasChanged)
-            *wasChanged = d.inode != a.inode || d.device != a.device;
+            *wasChanged = UInt64(look.st.st_ino) != a.inode || UInt64(look.st.st_dev) != a.device;
         return noErr;
     }
     UInt64 device = CurrentDevice(a);
     std::string found;
     if (FindInFolder(a, device, ParentPath(a.path), &found) || SearchHome(a, device, &found)) {
-        if (lstat(found.c_str(), &st) != 0)
+        if (RefFromPath(found, target) != noErr)
             return fnfErr;
-        MakeRef(found, st, target);
         if (wasChanged)
             *wasChanged = true;
         return noErr;
@@ -357,16 +346,16 @@ OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains
     if (!theRef || !targetIsFolder || !wasAliased)
         return paramErr;
     std::string path;
-    struct stat st;
-    OSStatus err = RefPath(theRef, &path, &st);
+    ItemLook look;
+    OSStatus err = RefLook(theRef, &path, &look);
     if (err)
         return OSErr(err);
     *wasAliased = false;
-    *targetIsFolder = S_ISDIR(st.st_mode);
-    if (!S_ISLNK(st.st_mode))
+    *targetIsFolder = S_ISDIR(look.st.st_mode);
+    if (!S_ISLNK(look.st.st_mode))
         return noErr;
     std::string current = path;
-    for (int hops = 0; S_ISLNK(st.st_mode); hops++) {
+    for (int hops = 0; S_ISLNK(look.st.st_mode); hops++) {
         if (hops >= 32)
             return fnfErr; // a loop of links
         char buf[PATH_MAX];
@@ -375,28 +364,15 @@ OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains
             return OSErr(PXErrnoToOSStatus(errno));
         buf[n] = 0;
         std::string next = buf[0] == '/' ? std::string(buf) : JoinPath(ParentPath(current), buf);
-        // The folder part is made canonical; the leaf may itself be a link.
-        char* dir = realpath(ParentPath(next).c_str(), nullptr);
-        if (!dir)
-            return fnfErr;
-        std::string leaf = LeafName(next);
-        current = (leaf == "." || leaf == "..") ? std::string(dir) : JoinPath(dir, leaf);
-        std::free(dir);
-        if (leaf == "." || leaf == "..") {
-            char* full = realpath(next.c_str(), nullptr);
-            if (!full)
-                return fnfErr;
-            current = full;
-            std::free(full);
-        }
-        if (lstat(current.c_str(), &st) != 0)
+        // The leaf may itself be a link.
+        if (CanonicalFolderPath(next, &current) != noErr || LookAt(current, &look) != 0)
             return fnfErr;
         if (!resolveAliasChains)
             break;
     }
-    MakeRef(current, st, theRef);
+    MakeRef(current, look, theRef);
     *wasAliased = true;
-    *targetIsFolder = S_ISDIR(st.st_mode);
+    *targetIsFolder = S_ISDIR(look.st.st_mode);
     return noErr;
 }
 

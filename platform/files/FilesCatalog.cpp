@@ -90,9 +90,8 @@ bool IsVolumeRoot(const std::string& path, const struct stat& st) {
     return parent.st_dev != st.st_dev;
 }
 
-UInt32 NodeIDFor(const std::string& path, const struct stat& st) {
-    if (IsVolumeRoot(path, st))
-        return fsRtDirID;
+// The node ID of an item that is not a volume's root.
+static UInt32 NodeNumber(const struct stat& st) {
     UInt32 id = UInt32(st.st_ino);
     // Keep clear of the ids with a fixed meaning.
     if (id <= fsRtDirID)
@@ -100,38 +99,44 @@ UInt32 NodeIDFor(const std::string& path, const struct stat& st) {
     return id;
 }
 
+UInt32 NodeIDFor(const std::string& path, const struct stat& st) {
+    return IsVolumeRoot(path, st) ? UInt32(fsRtDirID) : NodeNumber(st);
+}
+
 // ---- AppleDouble ----
 std::string AppleDoublePath(const std::string& path) {
     return JoinPath(ParentPath(path), "._" + LeafName(path));
 }
 
-static UInt32 BE32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
-}
-
-bool AppleDoubleResourceFork(const std::string& path, UInt64* offset, UInt64* length) {
-    std::string ad = AppleDoublePath(path);
-    int fd = open(ad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
+static bool ReadAppleDoubleFork(int fd, AppleDoubleFork* fork) {
     struct stat st;
     UInt8 header[26 + 12 * 16];
-    bool found = false;
     ssize_t n =
         (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? pread(fd, header, sizeof header, 0) : -1;
-    close(fd);
-    if (n < 26 || BE32(header) != 0x00051607)
+    if (n < 26 || GetBE32(header) != 0x00051607)
         return false;
+    bool found = false;
     UInt32 count = (UInt32(header[24]) << 8) | header[25];
     for (UInt32 i = 0; i < count && 26 + 12 * (i + 1) <= UInt32(n); i++) {
         const UInt8* e = header + 26 + 12 * i;
-        UInt32 id = BE32(e), off = BE32(e + 4), len = BE32(e + 8);
+        UInt32 id = GetBE32(e), off = GetBE32(e + 4), len = GetBE32(e + 8);
         if (id == 2 && UInt64(off) + len <= UInt64(st.st_size)) {
-            *offset = off;
-            *length = len;
+            fork->offset = off;
+            fork->length = len;
+            fork->lengthAt = 26 + 12 * i + 8;
+            fork->last = UInt64(off) + len == UInt64(st.st_size);
             found = true;
         }
     }
+    return found;
+}
+
+bool AppleDoubleResourceFork(const std::string& path, AppleDoubleFork* fork) {
+    int fd = open(AppleDoublePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    bool found = ReadAppleDoubleFork(fd, fork);
+    close(fd);
     return found;
 }
 
@@ -217,9 +222,6 @@ void TypeFromContent(const std::string& leaf, OSType* type, OSType* creator) {
     g_free(content);
 }
 
-void PutBE32(UInt8* p, UInt32 v) {
-    p[0] = UInt8(v >> 24), p[1] = UInt8(v >> 16), p[2] = UInt8(v >> 8), p[3] = UInt8(v);
-}
 void PutBE16(UInt8* p, UInt16 v) {
     p[0] = UInt8(v >> 8), p[1] = UInt8(v);
 }
@@ -243,8 +245,8 @@ void StoredToMemory(const UInt8 stored[16], bool folder, UInt8 out[16]) {
         std::memcpy(out, &f, 16);
     } else {
         FileInfo f{};
-        f.fileType = BE32(stored);
-        f.fileCreator = BE32(stored + 4);
+        f.fileType = GetBE32(stored);
+        f.fileCreator = GetBE32(stored + 4);
         f.finderFlags = BE16(stored + 8);
         f.location.v = SInt16(BE16(stored + 10));
         f.location.h = SInt16(BE16(stored + 12));
@@ -418,65 +420,90 @@ static UInt8 UserPrivileges(const std::string& path, const struct stat& st) {
     return p;
 }
 
-static void FillDates(const std::string& path, const struct stat& st, FSCatalogInfo* info) {
-    struct statx sx;
-    bool haveBirth = statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) == 0 &&
-                     (sx.stx_mask & STATX_BTIME);
-    info->createDate = haveBirth ? UnixToUTC(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                                 : UnixToUTC(st.st_mtim.tv_sec, UInt32(st.st_mtim.tv_nsec));
+static void FillDates(const ItemLook& look, FSCatalogInfo* info) {
+    const struct stat& st = look.st;
+    info->createDate = look.birthSeconds
+                           ? UnixToUTC(SInt64(look.birthSeconds), look.birthNanoseconds)
+                           : UnixToUTC(st.st_mtim.tv_sec, UInt32(st.st_mtim.tv_nsec));
     info->contentModDate = UnixToUTC(st.st_mtim.tv_sec, UInt32(st.st_mtim.tv_nsec));
     info->attributeModDate = UnixToUTC(st.st_ctim.tv_sec, UInt32(st.st_ctim.tv_nsec));
     info->accessDate = UnixToUTC(st.st_atim.tv_sec, UInt32(st.st_atim.tv_nsec));
     info->backupDate = UTCDateTime{};
 }
 
-static UInt16 NodeFlags(const std::string& path, const struct stat& st) {
-    UInt16 flags = S_ISDIR(st.st_mode) ? UInt16(kFSNodeIsDirectoryMask) : UInt16(0);
-    struct statx sx;
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) == 0 &&
-        (sx.stx_attributes_mask & STATX_ATTR_IMMUTABLE) &&
-        (sx.stx_attributes & STATX_ATTR_IMMUTABLE))
+static UInt16 NodeFlags(const ItemLook& look) {
+    UInt16 flags = S_ISDIR(look.st.st_mode) ? UInt16(kFSNodeIsDirectoryMask) : UInt16(0);
+    if (look.immutable)
         flags |= kFSNodeLockedMask;
-    if (!S_ISDIR(st.st_mode) && st.st_nlink > 1)
+    if (!S_ISDIR(look.st.st_mode) && look.st.st_nlink > 1)
         flags |= kFSNodeHardLinkMask;
     return flags;
 }
 
-static void FillInfo(const std::string& path, const struct stat& st, FSCatalogInfoBitmap which,
-                     FSCatalogInfo* info) {
-    FSVolumeRefNum vol = VolumeForDevice(UInt64(st.st_dev));
-    if (which & kFSCatInfoTextEncoding)
-        info->textEncodingHint = kTextEncodingUnknown;
-    if (which & kFSCatInfoNodeFlags)
-        info->nodeFlags = NodeFlags(path, st);
-    if (which & kFSCatInfoVolume)
-        info->volume = vol;
-    if (which & (kFSCatInfoParentDirID | kFSCatInfoNodeID)) {
-        UInt32 node = NodeIDFor(path, st);
-        if (S_ISDIR(st.st_mode))
-            RememberDirectory(vol, node, path);
-        info->nodeID = node;
-        if (node == fsRtDirID) {
-            info->parentDirID = fsRtParID;
-        } else {
-            std::string parent = ParentPath(path);
-            struct stat pst;
-            info->parentDirID = 0;
-            if (lstat(parent.c_str(), &pst) == 0) {
-                info->parentDirID = NodeIDFor(parent, pst);
-                RememberDirectory(vol, info->parentDirID, parent);
-            }
-        }
+// The item's node ID and its folder's, from one look at the folder (which
+// also tells whether the item is a volume's root).
+static void FillNodeIDs(const std::string& path, const struct stat& st, FSVolumeRefNum vol,
+                        FSCatalogInfo* info) {
+    std::string parent = ParentPath(path);
+    ItemLook folder;
+    bool haveFolder = path != "/" && LookAt(parent, &folder) == 0;
+    bool root = path == "/" || (S_ISDIR(st.st_mode) && haveFolder && folder.st.st_dev != st.st_dev);
+    info->nodeID = root ? UInt32(fsRtDirID) : NodeNumber(st);
+    if (S_ISDIR(st.st_mode))
+        RememberDirectory(vol, info->nodeID, path);
+    info->parentDirID = root ? UInt32(fsRtParID) : 0;
+    if (!root && haveFolder) {
+        info->parentDirID = NodeIDFor(parent, folder.st);
+        RememberDirectory(vol, info->parentDirID, parent);
     }
-    if (which & kFSCatInfoAllDates)
-        FillDates(path, st, info);
+}
+
+static void FillSizes(const std::string& path, const struct stat& st, FSCatalogInfoBitmap which,
+                      FSCatalogInfo* info) {
+    bool folder = S_ISDIR(st.st_mode);
+    if (which & kFSCatInfoDataSizes) {
+        info->dataLogicalSize = folder ? 0 : UInt64(st.st_size);
+        info->dataPhysicalSize = folder ? 0 : UInt64(st.st_blocks) * 512;
+    }
+    if (which & kFSCatInfoRsrcSizes) {
+        AppleDoubleFork fork;
+        bool has = !folder && AppleDoubleResourceFork(path, &fork);
+        info->rsrcLogicalSize = has ? fork.length : 0;
+        info->rsrcPhysicalSize = has ? ((fork.length + 511) / 512) * 512 : 0;
+    }
+}
+
+// Owner, mode and what the user may do (found once for both places).
+static void FillAccess(const std::string& path, const struct stat& st, FSCatalogInfoBitmap which,
+                       FSCatalogInfo* info) {
+    UInt8 privileges = UserPrivileges(path, st);
     if (which & (kFSCatInfoPermissions | kFSCatInfoUserAccess)) {
         info->permissions = FSPermissionInfo{};
         info->permissions.userID = st.st_uid;
         info->permissions.groupID = st.st_gid;
         info->permissions.mode = UInt16(st.st_mode & 0xFFFF);
-        info->permissions.userAccess = UserPrivileges(path, st);
+        info->permissions.userAccess = privileges;
     }
+    if (which & kFSCatInfoUserPrivs)
+        info->userPrivileges = privileges;
+}
+
+static void FillInfo(const std::string& path, const ItemLook& look, FSCatalogInfoBitmap which,
+                     FSCatalogInfo* info) {
+    const struct stat& st = look.st;
+    FSVolumeRefNum vol = VolumeForDevice(UInt64(st.st_dev));
+    if (which & kFSCatInfoTextEncoding)
+        info->textEncodingHint = kTextEncodingUnknown;
+    if (which & kFSCatInfoNodeFlags)
+        info->nodeFlags = NodeFlags(look);
+    if (which & kFSCatInfoVolume)
+        info->volume = vol;
+    if (which & (kFSCatInfoParentDirID | kFSCatInfoNodeID))
+        FillNodeIDs(path, st, vol, info);
+    if (which & kFSCatInfoAllDates)
+        FillDates(look, info);
+    if (which & (kFSCatInfoPermissions | kFSCatInfoUserAccess | kFSCatInfoUserPrivs))
+        FillAccess(path, st, which, info);
     if (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) {
         UInt8 f[16], x[16];
         FinderInfoFor(path, st, f, x);
@@ -487,38 +514,23 @@ static void FillInfo(const std::string& path, const struct stat& st, FSCatalogIn
     }
     if (which & kFSCatInfoValence)
         info->valence = S_ISDIR(st.st_mode) ? CountItems(path) : 0;
-    if (which & kFSCatInfoDataSizes) {
-        info->dataLogicalSize = S_ISDIR(st.st_mode) ? 0 : UInt64(st.st_size);
-        info->dataPhysicalSize = S_ISDIR(st.st_mode) ? 0 : UInt64(st.st_blocks) * 512;
-    }
-    if (which & kFSCatInfoRsrcSizes) {
-        UInt64 off = 0, len = 0;
-        bool has = !S_ISDIR(st.st_mode) && AppleDoubleResourceFork(path, &off, &len);
-        info->rsrcLogicalSize = has ? len : 0;
-        info->rsrcPhysicalSize = has ? ((len + 511) / 512) * 512 : 0;
-    }
+    FillSizes(path, st, which, info);
     if (which & kFSCatInfoSharingFlags)
         info->sharingFlags = 0;
-    if (which & kFSCatInfoUserPrivs)
-        info->userPrivileges = UserPrivileges(path, st);
 }
 
-OSStatus FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,
-                          HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
-    std::string path;
-    struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
-    if (err)
-        return err;
+OSStatus pxfiles::CatalogInfoAt(const std::string& path, const ItemLook& look,
+                                FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,
+                                HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
     if (info)
-        FillInfo(path, st, whichInfo, info);
+        FillInfo(path, look, whichInfo, info);
     std::string leaf = LeafName(path);
     if (outName)
         DiskToName(leaf, outName);
     if (fsSpec) {
         std::memset(fsSpec, 0, sizeof *fsSpec);
         FSCatalogInfo tmp{};
-        FillInfo(path, st, kFSCatInfoVolume | kFSCatInfoParentDirID, &tmp);
+        FillInfo(path, look, kFSCatInfoVolume | kFSCatInfoParentDirID, &tmp);
         fsSpec->vRefNum = tmp.volume;
         fsSpec->parID = SInt32(tmp.parentDirID);
         size_t n = leaf.size() > 63 ? 63 : leaf.size();
@@ -528,10 +540,20 @@ OSStatus FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCat
     if (parentRef) {
         if (path == "/")
             std::memset(parentRef, 0, sizeof *parentRef);
-        else if ((err = RefFromPath(ParentPath(path), parentRef)) != noErr)
+        else if (OSStatus err = RefFromPath(ParentPath(path), parentRef))
             return err;
     }
     return noErr;
+}
+
+OSStatus FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,
+                          HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
+    std::string path;
+    ItemLook look;
+    OSStatus err = RefLook(ref, &path, &look);
+    if (err)
+        return err;
+    return CatalogInfoAt(path, look, whichInfo, info, outName, fsSpec, parentRef);
 }
 
 static OSStatus SetDates(const std::string& path, const struct stat& st, FSCatalogInfoBitmap which,
@@ -573,14 +595,14 @@ static OSStatus SetPermissions(const std::string& path, const struct stat& st,
     if (st.st_uid != p.userID || st.st_gid != p.groupID) {
         // Only the owner's group or, with the right, the owner can change; a
         // refused change keeps the item's owner, as copies always have.
+        ForgetFileChecks();
         if (lchown(path.c_str(), uid_t(p.userID), gid_t(p.groupID)) != 0 && errno != EPERM)
             return PXErrnoToOSStatus(errno);
     }
     return noErr;
 }
 
-static OSStatus SetLocked(const std::string& path, const struct stat& st, bool locked) {
-    bool now = NodeFlags(path, st) & kFSNodeLockedMask;
+static OSStatus SetLocked(const std::string& path, bool now, bool locked) {
     if (now == locked)
         return noErr;
     // The immutable attribute is the only lock Linux has; changing it needs
@@ -594,6 +616,7 @@ static OSStatus SetLocked(const std::string& path, const struct stat& st, bool l
         result = errno == ENOTTY ? OSStatus(unimpErr) : PXErrnoToOSStatus(errno);
     } else {
         attr = locked ? (attr | FS_IMMUTABLE_FL) : (attr & ~FS_IMMUTABLE_FL);
+        ForgetFileChecks();
         if (ioctl(fd, FS_IOC_SETFLAGS, &attr) != 0)
             result = PXErrnoToOSStatus(errno);
     }
@@ -606,15 +629,16 @@ OSStatus FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
     if (!info)
         return paramErr;
     std::string path;
-    struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    ItemLook look;
+    OSStatus err = RefLook(ref, &path, &look);
     if (err)
         return err;
-    if (whichInfo & kFSCatInfoNodeFlags) {
-        // Unlock first, so that the other changes can be made.
-        if (!(info->nodeFlags & kFSNodeLockedMask) && (err = SetLocked(path, st, false)) != noErr)
-            return err;
-    }
+    const struct stat& st = look.st;
+    bool lock = (whichInfo & kFSCatInfoNodeFlags) && (info->nodeFlags & kFSNodeLockedMask);
+    // Unlock first, so that the other changes can be made.
+    if ((whichInfo & kFSCatInfoNodeFlags) && !lock &&
+        (err = SetLocked(path, look.immutable, false)) != noErr)
+        return err;
     if ((whichInfo & kFSCatInfoFinderInfo) &&
         (err = StoreFinderInfo(path, st, info->finderInfo)) != noErr)
         return err;
@@ -623,12 +647,8 @@ OSStatus FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
         return err;
     if ((err = SetDates(path, st, whichInfo, info)) != noErr)
         return err;
-    if ((whichInfo & kFSCatInfoNodeFlags) && (info->nodeFlags & kFSNodeLockedMask)) {
-        lstat(path.c_str(), &st);
-        if ((err = SetLocked(path, st, true)) != noErr)
-            return err;
-    }
-    return noErr;
+    // Nothing above touched the lock: look.immutable is still its state.
+    return lock ? SetLocked(path, look.immutable, true) : OSStatus(noErr);
 }
 
 OSStatus PXCopyExtendedAttributes(const FSRef* from, const FSRef* to) {

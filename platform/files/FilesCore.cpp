@@ -1,5 +1,4 @@
 // References, paths, names, dates, the fault hook and the errno mapping.
-#include "platform/cf/CFRef.h"
 #include "platform/files/FilesInternal.h"
 
 #include <cerrno>
@@ -8,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <map>
 #include <stdio.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -17,8 +15,21 @@
 
 namespace pxfiles {
 
-// ---- Interned paths ----
 namespace {
+
+// What an FSRef holds, zero-padded to 80 bytes.
+struct RefData {
+    UInt32 magic;
+    UInt32 pathID;
+    UInt64 device;
+    UInt64 inode;
+    UInt32 mode; // the file type bits of st_mode when the reference was made
+    UInt32 birthNanoseconds;
+    UInt64 birthSeconds; // 0 where the file system keeps no birth time
+};
+constexpr UInt32 kRefMagic = 0x50585246; // "PXRF"
+
+// ---- Interned paths ----
 struct PathTable {
     std::vector<std::string> paths{std::string()}; // id 0 is no path
     std::unordered_map<std::string, UInt32> ids;
@@ -47,16 +58,6 @@ const std::string* PathForID(UInt32 id) {
     return &t.paths[id];
 }
 
-bool BirthTime(const std::string& path, UInt64* seconds, UInt32* nanoseconds) {
-    struct statx sx;
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
-        !(sx.stx_mask & STATX_BTIME))
-        return false;
-    *seconds = UInt64(sx.stx_btime.tv_sec);
-    *nanoseconds = sx.stx_btime.tv_nsec;
-    return true;
-}
-
 namespace {
 
 struct timespec TimeOf(const struct statx_timestamp& t) {
@@ -66,21 +67,7 @@ struct timespec TimeOf(const struct statx_timestamp& t) {
     return out;
 }
 
-// lstat and the birth time in one call: references are checked on nearly
-// every file query, and each check used to cost two system calls. The birth
-// time is 0 where the file system keeps none. -1 with errno set on failure.
-int LStatWithBirthNow(const std::string& path, struct stat* st, UInt64* birthSeconds,
-                      UInt32* birthNanoseconds) {
-    *birthSeconds = 0, *birthNanoseconds = 0;
-    struct statx sx;
-    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) !=
-        0) {
-        if (errno != ENOSYS)
-            return -1;
-        if (lstat(path.c_str(), st) != 0)
-            return -1;
-        return 0;
-    }
+void FillStat(const struct statx& sx, struct stat* st) {
     std::memset(st, 0, sizeof *st);
     st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     st->st_ino = ino_t(sx.stx_ino);
@@ -95,19 +82,33 @@ int LStatWithBirthNow(const std::string& path, struct stat* st, UInt64* birthSec
     st->st_atim = TimeOf(sx.stx_atime);
     st->st_mtim = TimeOf(sx.stx_mtime);
     st->st_ctim = TimeOf(sx.stx_ctime);
-    if (sx.stx_mask & STATX_BTIME) {
-        *birthSeconds = UInt64(sx.stx_btime.tv_sec);
-        *birthNanoseconds = sx.stx_btime.tv_nsec;
+}
+
+// The status, the birth time and the attributes in one call: references are
+// checked on nearly every file query, and the catalogue wants the birth time
+// and the lock as well. -1 with errno set on failure.
+int LookNow(const std::string& path, ItemLook* look) {
+    *look = ItemLook{};
+    struct statx sx;
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) !=
+        0) {
+        if (errno != ENOSYS)
+            return -1;
+        return lstat(path.c_str(), &look->st);
     }
+    FillStat(sx, &look->st);
+    if (sx.stx_mask & STATX_BTIME) {
+        look->birthSeconds = UInt64(sx.stx_btime.tv_sec);
+        look->birthNanoseconds = sx.stx_btime.tv_nsec;
+    }
+    look->immutable = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
     return 0;
 }
 
 // What an open check batch has seen of a path: the outcome of its look.
 struct CheckedPath {
     int error; // errno of a failed look, else 0
-    struct stat st;
-    UInt64 birthSeconds;
-    UInt32 birthNanoseconds;
+    ItemLook look;
 };
 
 struct CheckBatch {
@@ -120,51 +121,39 @@ CheckBatch& Batch() {
     return *batch;
 }
 
-int LStatWithBirth(const std::string& path, struct stat* st, UInt64* birthSeconds,
-                   UInt32* birthNanoseconds) {
+} // namespace
+
+int LookAt(const std::string& path, ItemLook* look) {
     CheckBatch& batch = Batch();
     if (batch.depth == 0)
-        return LStatWithBirthNow(path, st, birthSeconds, birthNanoseconds);
+        return LookNow(path, look);
     auto found = batch.seen.find(path);
     if (found == batch.seen.end()) {
-        CheckedPath look{};
-        if (LStatWithBirthNow(path, &look.st, &look.birthSeconds, &look.birthNanoseconds) != 0)
-            look.error = errno;
-        found = batch.seen.emplace(path, look).first;
+        CheckedPath checked{};
+        if (LookNow(path, &checked.look) != 0)
+            checked.error = errno;
+        found = batch.seen.emplace(path, checked).first;
     }
-    const CheckedPath& look = found->second;
-    if (look.error) {
-        errno = look.error;
+    const CheckedPath& checked = found->second;
+    if (checked.error) {
+        errno = checked.error;
         return -1;
     }
-    *st = look.st;
-    *birthSeconds = look.birthSeconds;
-    *birthNanoseconds = look.birthNanoseconds;
+    *look = checked.look;
     return 0;
 }
 
-void FillRef(const std::string& path, const struct stat& st, UInt64 birthSeconds,
-             UInt32 birthNanoseconds, FSRef* ref) {
+void MakeRef(const std::string& path, const ItemLook& look, FSRef* ref) {
     RefData d{};
-    d.birthSeconds = birthSeconds;
-    d.birthNanoseconds = birthNanoseconds;
+    d.birthSeconds = look.birthSeconds;
+    d.birthNanoseconds = look.birthNanoseconds;
     d.magic = kRefMagic;
     d.pathID = InternPath(path);
-    d.device = UInt64(st.st_dev);
-    d.inode = UInt64(st.st_ino);
-    d.mode = UInt32(st.st_mode & S_IFMT);
+    d.device = UInt64(look.st.st_dev);
+    d.inode = UInt64(look.st.st_ino);
+    d.mode = UInt32(look.st.st_mode & S_IFMT);
     std::memset(ref, 0, sizeof(FSRef));
     std::memcpy(ref->hidden, &d, sizeof d);
-}
-
-} // namespace
-
-void MakeRef(const std::string& path, const struct stat& st, FSRef* ref) {
-    UInt64 seconds = 0;
-    UInt32 nanoseconds = 0;
-    if (!BirthTime(path, &seconds, &nanoseconds))
-        seconds = 0, nanoseconds = 0;
-    FillRef(path, st, seconds, nanoseconds, ref);
 }
 
 static bool ReadRef(const FSRef* ref, RefData* d) {
@@ -174,34 +163,39 @@ static bool ReadRef(const FSRef* ref, RefData* d) {
     return d->magic == kRefMagic && PathForID(d->pathID) != nullptr;
 }
 
-OSStatus RefPath(const FSRef* ref, std::string* path, struct stat* st) {
+OSStatus RefLook(const FSRef* ref, std::string* path, ItemLook* look) {
     RefData d;
     if (!ReadRef(ref, &d))
         return paramErr;
     const std::string* p = PathForID(d.pathID);
-    struct stat s;
-    UInt64 bs;
-    UInt32 bn;
-    if (LStatWithBirth(*p, &s, &bs, &bn) != 0)
+    ItemLook now;
+    if (LookAt(*p, &now) != 0)
         return fnfErr;
-    if (UInt64(s.st_dev) != d.device || UInt64(s.st_ino) != d.inode)
+    if (UInt64(now.st.st_dev) != d.device || UInt64(now.st.st_ino) != d.inode)
         return fnfErr;
-    if (d.birthSeconds && bs && (bs != d.birthSeconds || bn != d.birthNanoseconds))
+    if (d.birthSeconds && now.birthSeconds &&
+        (now.birthSeconds != d.birthSeconds || now.birthNanoseconds != d.birthNanoseconds))
         return fnfErr; // the same number given to a new file
     if (path)
         *path = *p;
-    if (st)
-        *st = s;
+    if (look)
+        *look = now;
     return noErr;
 }
 
+OSStatus RefPath(const FSRef* ref, std::string* path, struct stat* st) {
+    ItemLook look;
+    OSStatus err = RefLook(ref, path, &look);
+    if (err == noErr && st)
+        *st = look.st;
+    return err;
+}
+
 OSStatus RefFromPath(const std::string& path, FSRef* ref) {
-    struct stat st;
-    UInt64 seconds;
-    UInt32 nanoseconds;
-    if (LStatWithBirth(path, &st, &seconds, &nanoseconds) != 0)
+    ItemLook look;
+    if (LookAt(path, &look) != 0)
         return PXErrnoToOSStatus(errno);
-    FillRef(path, st, seconds, nanoseconds, ref);
+    MakeRef(path, look, ref);
     return noErr;
 }
 
@@ -228,6 +222,32 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
+}
+
+bool RealPath(const std::string& path, std::string* out) {
+    char* full = realpath(path.c_str(), nullptr);
+    if (!full)
+        return false;
+    *out = full;
+    std::free(full);
+    return true;
+}
+
+OSStatus CanonicalFolderPath(const std::string& path, std::string* out) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    std::string leaf = LeafName(p), real;
+    if (leaf == "." || leaf == "..") {
+        if (!RealPath(p, &real))
+            return PXErrnoToOSStatus(errno);
+        *out = real;
+        return noErr;
+    }
+    if (!RealPath(ParentPath(p), &real))
+        return PXErrnoToOSStatus(errno);
+    *out = leaf == "/" ? real : JoinPath(real, leaf);
+    return noErr;
 }
 
 // ---- Names ----
@@ -309,12 +329,7 @@ OSStatus NameToDisk(UniCharCount length, const UniChar* name, std::string* out) 
         if (name[i] == 0 || name[i] == '/')
             return bdNamErr;
     std::string s = Utf16ToUtf8(name, length);
-    if (s.size() > 255) {
-        size_t cut = 255;
-        while (cut > 0 && (UInt8(s[cut]) & 0xC0) == 0x80)
-            cut--;
-        s.resize(cut);
-    }
+    s.resize(PXUTF8FitLength(s.data(), s.size(), 255));
     if (s.empty() || s == "." || s == "..")
         return bdNamErr;
     *out = s;
@@ -428,10 +443,6 @@ void UTCToUnix(const UTCDateTime& d, SInt64* seconds, UInt32* nanoseconds) {
     *nanoseconds = UInt32((UInt64(d.fraction) * 1000000000ULL) >> 16);
 }
 
-std::string CFStringToUtf8(CFStringRef s) {
-    return PXStringUTF8(s);
-}
-
 } // namespace pxfiles
 
 using namespace pxfiles;
@@ -446,8 +457,7 @@ OSStatus PXErrnoToOSStatus(int err) {
     case ENOTDIR:
         return dirNFErr;
     case EEXIST:
-    case ENOTEMPTY:
-        return err == EEXIST ? OSStatus(dupFNErr) : OSStatus(fBsyErr);
+        return dupFNErr;
     case EACCES:
     case EPERM:
         return permErr;
@@ -456,6 +466,7 @@ OSStatus PXErrnoToOSStatus(int err) {
     case ENOSPC:
     case EDQUOT:
         return dskFulErr;
+    case ENOTEMPTY:
     case EBUSY:
     case ETXTBSY:
         return fBsyErr;
@@ -518,39 +529,18 @@ OSStatus FSPathMakeRefWithOptions(const UInt8* path, FSPathMakeRefOptions option
     if (err)
         return err;
     std::string canonical;
-    if (options & kFSPathMakeRefDoNotFollowLeafSymlink) {
-        // The folder part is made canonical, the leaf is kept as it is.
-        std::string leaf = LeafName(abs);
-        while (abs.size() > 1 && abs.back() == '/')
-            abs.pop_back(), leaf = LeafName(abs);
-        char* dir = realpath(ParentPath(abs).c_str(), nullptr);
-        if (!dir)
-            return PXErrnoToOSStatus(errno);
-        canonical =
-            (leaf == "/" || leaf == "." || leaf == "..") ? std::string(dir) : JoinPath(dir, leaf);
-        std::free(dir);
-        if (leaf == "." || leaf == "..") {
-            char* full = realpath(abs.c_str(), nullptr);
-            if (!full)
-                return PXErrnoToOSStatus(errno);
-            canonical = full;
-            std::free(full);
-        }
-    } else {
-        char* full = realpath(abs.c_str(), nullptr);
-        if (!full)
-            return PXErrnoToOSStatus(errno);
-        canonical = full;
-        std::free(full);
-    }
-    struct stat st;
-    UInt64 seconds;
-    UInt32 nanoseconds;
-    if (LStatWithBirth(canonical, &st, &seconds, &nanoseconds) != 0)
+    if (options & kFSPathMakeRefDoNotFollowLeafSymlink)
+        err = CanonicalFolderPath(abs, &canonical);
+    else if (!RealPath(abs, &canonical))
+        err = PXErrnoToOSStatus(errno);
+    if (err)
+        return err;
+    ItemLook look;
+    if (LookAt(canonical, &look) != 0)
         return PXErrnoToOSStatus(errno);
-    FillRef(canonical, st, seconds, nanoseconds, ref);
+    MakeRef(canonical, look, ref);
     if (isDirectory)
-        *isDirectory = S_ISDIR(st.st_mode);
+        *isDirectory = S_ISDIR(look.st.st_mode);
     return noErr;
 }
 

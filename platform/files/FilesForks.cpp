@@ -2,6 +2,7 @@
 // AppleDouble "._name" file beside it, as the last entry there so that it can
 // grow in place.
 #include "platform/files/FilesInternal.h"
+#include "platform/resources/ResourceFork.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,7 +31,6 @@ std::map<FSIORefNum, OpenFork>& Forks() {
 }
 FSIORefNum gNextFork = 1;
 
-const UniChar kDataForkName[] = {0};
 const UniChar kResourceForkName[] = {'R', 'E', 'S', 'O', 'U', 'R', 'C',
                                      'E', '_', 'F', 'O', 'R', 'K'};
 constexpr UniCharCount kResourceForkNameLength = 13;
@@ -46,57 +46,25 @@ ForkKind KindOf(UniCharCount length, const UniChar* name) {
     return ForkKind::unknown;
 }
 
-void PutBE32(UInt8* p, UInt32 v) {
-    p[0] = UInt8(v >> 24), p[1] = UInt8(v >> 16), p[2] = UInt8(v >> 8), p[3] = UInt8(v);
-}
-UInt32 BE32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
-}
-
 // An AppleDouble file with empty Finder information and an empty resource
-// fork last: header 26 bytes, two entries of 12, Finder info 32 bytes.
+// fork last, where it can grow.
 OSStatus CreateAppleDouble(const std::string& path) {
-    UInt8 bytes[26 + 24 + 32] = {};
-    PutBE32(bytes, 0x00051607);
-    PutBE32(bytes + 4, 0x00020000);
-    bytes[25] = 2;
-    PutBE32(bytes + 26, 9);
-    PutBE32(bytes + 30, 50);
-    PutBE32(bytes + 34, 32);
-    PutBE32(bytes + 38, 2);
-    PutBE32(bytes + 42, 82);
-    PutBE32(bytes + 46, 0);
+    std::vector<UInt8> bytes;
+    PXBuildAppleDouble(
+        {{kPXAppleDoubleFinderInfo, std::vector<UInt8>(32, 0)}, {kPXAppleDoubleResourceFork, {}}},
+        bytes);
     int fd =
         HookedOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, kPXFaultCreate);
     if (fd < 0)
         return PXErrnoToOSStatus(errno);
-    ssize_t n = write(fd, bytes, sizeof bytes);
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     int err = errno;
     close(fd);
-    if (n != ssize_t(sizeof bytes)) {
+    if (n != ssize_t(bytes.size())) {
         unlink(path.c_str());
         return PXErrnoToOSStatus(n < 0 ? err : ENOSPC);
     }
     return noErr;
-}
-
-// Where the resource fork's length is kept in the AppleDouble header.
-bool ResourceEntryLengthOffset(int fd, UInt64 base, UInt32* at, bool* isLast) {
-    UInt8 header[26 + 12 * 16];
-    ssize_t n = pread(fd, header, sizeof header, 0);
-    struct stat st;
-    if (n < 26 || fstat(fd, &st) != 0)
-        return false;
-    UInt32 count = (UInt32(header[24]) << 8) | header[25];
-    for (UInt32 i = 0; i < count && 26 + 12 * (i + 1) <= UInt32(n); i++) {
-        const UInt8* e = header + 26 + 12 * i;
-        if (BE32(e) == 2 && BE32(e + 4) == base) {
-            *at = 26 + 12 * i + 8;
-            *isLast = UInt64(BE32(e + 4)) + BE32(e + 8) == UInt64(st.st_size);
-            return true;
-        }
-    }
-    return false;
 }
 
 OpenFork* Lookup(FSIORefNum ref) {
@@ -153,7 +121,6 @@ OSErr FSGetDataForkName(HFSUniStr255* name) {
     if (!name)
         return paramErr;
     name->length = 0;
-    (void)kDataForkName;
     return noErr;
 }
 
@@ -166,24 +133,22 @@ OSErr FSGetResourceForkName(HFSUniStr255* name) {
 }
 
 static OSErr OpenResourceFork(const std::string& path, bool write, OpenFork* f) {
-    UInt64 off = 0, len = 0;
-    if (!AppleDoubleResourceFork(path, &off, &len))
+    AppleDoubleFork fork;
+    if (!AppleDoubleResourceFork(path, &fork))
         return errFSForkNotFound;
     std::string ad = AppleDoublePath(path);
     int fd = HookedOpen(ad.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW, 0, kPXFaultOpen);
     if (fd < 0)
         return OSErr(PXErrnoToOSStatus(errno));
+    if (write && !fork.last) {
+        close(fd);
+        return wrPermErr; // a fork in the middle of the file cannot grow
+    }
     f->fd = fd;
     f->resource = true;
-    f->base = off;
-    f->length = len;
-    if (write) {
-        bool last = false;
-        if (!ResourceEntryLengthOffset(fd, off, &f->lengthAt, &last) || !last) {
-            close(fd);
-            return wrPermErr; // a fork in the middle of the file cannot grow
-        }
-    }
+    f->base = fork.offset;
+    f->length = fork.length;
+    f->lengthAt = fork.lengthAt;
     return noErr;
 }
 
@@ -241,8 +206,8 @@ OSErr FSCreateFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar*
     case ForkKind::data:
         return errFSForkExists;
     case ForkKind::resource: {
-        UInt64 off, len;
-        if (AppleDoubleResourceFork(path, &off, &len))
+        AppleDoubleFork fork;
+        if (AppleDoubleResourceFork(path, &fork))
             return errFSForkExists;
         return OSErr(CreateAppleDouble(AppleDoublePath(path)));
     }
@@ -406,6 +371,7 @@ OSErr FSAllocateFork(FSIORefNum forkRefNum, UInt16, UInt16 positionMode, SInt64 
         return noErr;
     // Space is reserved without changing the fork's length; a file system that
     // cannot reserve reports nothing allocated.
+    ForgetFileChecks();
     if (fallocate(f->fd, FALLOC_FL_KEEP_SIZE, off_t(f->base + UInt64(pos)), off_t(requestCount)) ==
         0) {
         if (actualCount)
@@ -449,8 +415,7 @@ OSErr FSIterateForks(const FSRef* ref, CatPositionRec* forkIterator, HFSUniStr25
     if (S_ISDIR(st.st_mode))
         return errFSNoMoreItems;
     SInt32 index = forkIterator->initialize;
-    UInt64 off = 0, len = 0;
-    bool hasResource = AppleDoubleResourceFork(path, &off, &len);
+    AppleDoubleFork fork;
     if (index == 0) {
         if (forkName)
             FSGetDataForkName(forkName);
@@ -458,13 +423,13 @@ OSErr FSIterateForks(const FSRef* ref, CatPositionRec* forkIterator, HFSUniStr25
             *forkSize = S_ISREG(st.st_mode) ? st.st_size : 0;
         if (forkPhysicalSize)
             *forkPhysicalSize = UInt64(st.st_blocks) * 512;
-    } else if (index == 1 && hasResource) {
+    } else if (index == 1 && AppleDoubleResourceFork(path, &fork)) {
         if (forkName)
             FSGetResourceForkName(forkName);
         if (forkSize)
-            *forkSize = SInt64(len);
+            *forkSize = SInt64(fork.length);
         if (forkPhysicalSize)
-            *forkPhysicalSize = ((len + 511) / 512) * 512;
+            *forkPhysicalSize = ((fork.length + 511) / 512) * 512;
     } else {
         return errFSNoMoreItems;
     }

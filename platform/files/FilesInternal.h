@@ -1,6 +1,8 @@
-// Shared parts of the file layer's implementation: the layout behind an FSRef,
-// the interned paths, name conversion between UTF-16 and the disk's UTF-8,
-// the fault hook and the errno mapping. Only platform/files uses it.
+// Shared parts of the file layer's implementation: looks at items and the
+// references made from them, the interned paths, name conversion between
+// UTF-16 and the disk's UTF-8, AppleDouble files, the fault hook and the
+// errno mapping. Only platform/files and the Resource Manager beside it
+// (which keeps forks in the same AppleDouble files) use it.
 #pragma once
 
 #include "platform/files/Files.h"
@@ -10,38 +12,44 @@
 
 namespace pxfiles {
 
-// What an FSRef holds, zero-padded to 80 bytes.
-struct RefData {
-    UInt32 magic;
-    UInt32 pathID;
-    UInt64 device;
-    UInt64 inode;
-    UInt32 mode; // the file type bits of st_mode when the reference was made
-    UInt32 birthNanoseconds;
-    UInt64 birthSeconds; // 0 where the file system keeps no birth time
-};
-constexpr UInt32 kRefMagic = 0x50585246; // "PXRF"
-
 // Interned absolute paths; an id stays valid for the run.
 UInt32 InternPath(const std::string& path);
 const std::string* PathForID(UInt32 id);
 
-// The item's birth time; false where the file system keeps none. An inode
-// number freed by a deletion is soon given to a new file: the birth time tells
-// the two apart.
-bool BirthTime(const std::string& path, UInt64* seconds, UInt32* nanoseconds);
+// One look at an item: the statx of its path (a link not followed).
+struct ItemLook {
+    struct stat st;
+    // The birth time, 0 where the file system keeps none. An inode number
+    // freed by a deletion is soon given to a new file: the birth time tells
+    // the two apart.
+    UInt64 birthSeconds;
+    UInt32 birthNanoseconds;
+    bool immutable; // the immutable attribute, the only lock Linux has
+};
+// Looks at the item at path (once per path while a check batch is open);
+// -1 with errno set when it cannot.
+int LookAt(const std::string& path, ItemLook* look);
 
-// Fills ref for the item at path as described by st (lstat of the path).
-void MakeRef(const std::string& path, const struct stat& st, FSRef* ref);
-// The path of a reference that still names its item, with its lstat; fnfErr
-// when the item is gone, paramErr for a null or foreign reference.
+// Fills ref for the item at path as look saw it.
+void MakeRef(const std::string& path, const ItemLook& look, FSRef* ref);
+// The path of a reference that still names its item, with the look that
+// showed it; fnfErr when the item is gone, paramErr for a null or foreign
+// reference.
+OSStatus RefLook(const FSRef* ref, std::string* path, ItemLook* look);
+// The same with the item's lstat only.
 OSStatus RefPath(const FSRef* ref, std::string* path, struct stat* st = nullptr);
-// A reference for an absolute path (lstat: a link names itself).
+// A reference for an absolute path (a link names itself).
 OSStatus RefFromPath(const std::string& path, FSRef* ref);
 
 std::string ParentPath(const std::string& path);
 std::string LeafName(const std::string& path);
 std::string JoinPath(const std::string& folder, const std::string& name);
+// realpath as a string; false with errno set when it fails.
+bool RealPath(const std::string& path, std::string* out);
+// The path with its folder part made canonical and its leaf kept as it is, so
+// that a leaf that is a link names the link ("." and ".." are resolved;
+// trailing slashes are dropped).
+OSStatus CanonicalFolderPath(const std::string& path, std::string* out);
 
 // A name from this interface made safe for the disk: bdNamErr for "/", NUL,
 // "." or ".." or an empty name; cut to 255 bytes on a character boundary.
@@ -49,7 +57,6 @@ OSStatus NameToDisk(UniCharCount length, const UniChar* name, std::string* out);
 // UTF-8 from the disk as UTF-16 (invalid bytes become U+FFFD).
 void DiskToName(const std::string& name, HFSUniStr255* out);
 std::string Utf16ToUtf8(const UniChar* chars, size_t count);
-std::string CFStringToUtf8(CFStringRef s);
 
 // The fault hook: true when the step is to fail now; *err holds the errno.
 // Every step that changes the disk passes it, and it forgets the open check
@@ -70,6 +77,9 @@ OSStatus SyncFolderOf(const std::string& path);
 // Volumes: the number of a device (stable for the run).
 FSVolumeRefNum VolumeForDevice(UInt64 device);
 bool DeviceForVolume(FSVolumeRefNum volume, UInt64* device);
+// The mount folder of a volume and the name the desktop shows for it, from
+// one reading of the mounts; false for no mounted volume.
+bool VolumeMount(FSVolumeRefNum volume, std::string* path, HFSUniStr255* name);
 // Directory IDs handed out: remember the folder behind (volume, id).
 void RememberDirectory(FSVolumeRefNum volume, UInt32 dirID, const std::string& path);
 bool DirectoryPath(FSVolumeRefNum volume, UInt32 dirID, std::string* path);
@@ -81,9 +91,31 @@ bool IsVolumeRoot(const std::string& path, const struct stat& st);
 UTCDateTime UnixToUTC(SInt64 seconds, UInt32 nanoseconds);
 void UTCToUnix(const UTCDateTime& d, SInt64* seconds, UInt32* nanoseconds);
 
-// The AppleDouble file beside path, and where its resource fork lies.
+// The AppleDouble file beside path ("._name"), and where its resource fork
+// lies: the last resource-fork entry that fits in the file. lengthAt is where
+// the entry keeps the fork's length; last tells that nothing follows the fork,
+// so that it can grow in place.
 std::string AppleDoublePath(const std::string& path);
-bool AppleDoubleResourceFork(const std::string& path, UInt64* offset, UInt64* length);
+struct AppleDoubleFork {
+    UInt64 offset = 0;
+    UInt64 length = 0;
+    UInt32 lengthAt = 0;
+    bool last = false;
+};
+bool AppleDoubleResourceFork(const std::string& path, AppleDoubleFork* fork);
+
+// Big-endian numbers, as the AppleDouble file and Finder information hold them.
+inline UInt32 GetBE32(const UInt8* p) {
+    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
+}
+inline void PutBE32(UInt8* p, UInt32 v) {
+    p[0] = UInt8(v >> 24), p[1] = UInt8(v >> 16), p[2] = UInt8(v >> 8), p[3] = UInt8(v);
+}
+
+// FSGetCatalogInfo for the item at path as look saw it.
+OSStatus CatalogInfoAt(const std::string& path, const ItemLook& look, FSCatalogInfoBitmap whichInfo,
+                       FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* fsSpec,
+                       FSRef* parentRef);
 
 // Finder information derived from the item and any stored attribute.
 void FinderInfoFor(const std::string& path, const struct stat& st, UInt8 finder[16],

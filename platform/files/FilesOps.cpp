@@ -78,6 +78,7 @@ OSStatus FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const
     close(fd);
     FSRef ref;
     if ((err = ApplyCreateInfo(path, whichInfo, info, &ref)) != noErr) {
+        ForgetFileChecks();
         unlink(path.c_str());
         return err;
     }
@@ -102,6 +103,7 @@ OSStatus FSCreateDirectoryUnicode(const FSRef* parent, UniCharCount nameLength, 
         return PXErrnoToOSStatus(errno);
     FSRef ref;
     if ((err = ApplyCreateInfo(path, whichInfo, info, &ref)) != noErr) {
+        ForgetFileChecks();
         rmdir(path.c_str());
         return err;
     }
@@ -335,20 +337,17 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, UInt32 maximumObjects, UInt32* a
         *containerChanged = false;
     while (*actualObjects < maximumObjects && iterator->next < iterator->names.size()) {
         std::string path = JoinPath(iterator->folder, iterator->names[iterator->next++]);
-        FSRef ref;
-        if (RefFromPath(path, &ref) != noErr) {
+        ItemLook look;
+        if (LookAt(path, &look) != 0) {
             if (containerChanged)
                 *containerChanged = true;
             continue; // gone since the folder was read
         }
         UInt32 i = *actualObjects;
-        OSStatus err = FSGetCatalogInfo(&ref, whichInfo, catalogInfos ? &catalogInfos[i] : nullptr,
-                                        names ? &names[i] : nullptr,
-                                        specRecs ? &specRecs[i] : nullptr, nullptr);
-        if (err)
-            continue;
+        CatalogInfoAt(path, look, whichInfo, catalogInfos ? &catalogInfos[i] : nullptr,
+                      names ? &names[i] : nullptr, specRecs ? &specRecs[i] : nullptr, nullptr);
         if (refs)
-            refs[i] = ref;
+            MakeRef(path, look, &refs[i]);
         (*actualObjects)++;
     }
     return *actualObjects == 0 ? OSErr(errFSNoMoreItems) : OSErr(noErr);

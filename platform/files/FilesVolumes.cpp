@@ -19,6 +19,8 @@ struct Mount {
     std::string fsType;
     std::string name;
     UInt64 device = 0;
+    SInt64 changed = 0;  // the mount folder's status change, seconds since 1970
+    SInt64 modified = 0; // and its modification
     bool readOnly = false;
     bool shown = false;
 };
@@ -40,6 +42,8 @@ std::vector<Mount> ReadMounts() {
         struct stat st;
         if (stat(m.path.c_str(), &st) == 0) {
             m.device = UInt64(st.st_dev);
+            m.changed = st.st_ctim.tv_sec;
+            m.modified = st.st_mtim.tv_sec;
             out.push_back(m);
         }
     }
@@ -62,34 +66,26 @@ bool MountForVolume(FSVolumeRefNum volume, Mount* out) {
     return found;
 }
 
-bool IsNetworkType(const std::string& t) {
-    static const char* const kTypes[] = {"nfs",         "nfs4",       "cifs",  "smb3",
-                                         "smbfs",       "fuse.sshfs", "afpfs", "davfs",
-                                         "fuse.davfs2", "9p",         "ncpfs"};
-    for (const char* k : kTypes)
-        if (t == k)
+template <size_t N> bool IsOneOf(const std::string& t, const char* const (&names)[N]) {
+    for (const char* name : names)
+        if (t == name)
             return true;
     return false;
 }
 
-bool CanExchange(const std::string& t) {
-    static const char* const kTypes[] = {"ext4", "ext3",  "ext2",    "xfs",      "btrfs", "tmpfs",
-                                         "f2fs", "shmem", "overlay", "bcachefs", "ubifs"};
-    for (const char* k : kTypes)
-        if (t == k)
-            return true;
-    return false;
-}
+const char* const kNetworkTypes[] = {"nfs",   "nfs4",  "cifs",        "smb3", "smbfs", "fuse.sshfs",
+                                     "afpfs", "davfs", "fuse.davfs2", "9p",   "ncpfs"};
+// File systems that swap two names at once (renameat2 with RENAME_EXCHANGE).
+const char* const kExchangingTypes[] = {"ext4", "ext3",  "ext2",    "xfs",      "btrfs", "tmpfs",
+                                        "f2fs", "shmem", "overlay", "bcachefs", "ubifs"};
 
 void FillVolumeInfo(const Mount& m, FSVolumeInfoBitmap which, FSVolumeInfo* info) {
     struct statvfs vfs;
     bool haveVfs = statvfs(m.path.c_str(), &vfs) == 0;
-    struct stat st;
-    bool haveStat = stat(m.path.c_str(), &st) == 0;
     if (which & kFSVolInfoCreateDate)
-        info->createDate = haveStat ? UnixToUTC(st.st_ctim.tv_sec, 0) : UTCDateTime{};
+        info->createDate = UnixToUTC(m.changed, 0);
     if (which & kFSVolInfoModDate)
-        info->modifyDate = haveStat ? UnixToUTC(st.st_mtim.tv_sec, 0) : UTCDateTime{};
+        info->modifyDate = UnixToUTC(m.modified, 0);
     if (which & kFSVolInfoBackupDate)
         info->backupDate = UTCDateTime{};
     if (which & kFSVolInfoCheckedDate)
@@ -126,39 +122,51 @@ void FillVolumeInfo(const Mount& m, FSVolumeInfoBitmap which, FSVolumeInfo* info
     }
 }
 
+// The index-th (from 1) volume the user sees, each device once.
+bool ShownMount(UInt32 volumeIndex, Mount* out) {
+    std::set<UInt64> seen;
+    UInt32 index = 0;
+    for (const Mount& each : ReadMounts()) {
+        if (!each.shown || !seen.insert(each.device).second)
+            continue;
+        if (++index == volumeIndex) {
+            *out = each;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The name the desktop shows for a volume: the root's own name, else the
+// mount folder's.
+void ShownName(const Mount& m, HFSUniStr255* name) {
+    DiskToName(m.path == "/" ? m.name : LeafName(m.path), name);
+}
+
 } // namespace
+
+bool pxfiles::VolumeMount(FSVolumeRefNum volume, std::string* path, HFSUniStr255* name) {
+    Mount m;
+    if (!MountForVolume(volume, &m))
+        return false;
+    *path = m.path;
+    ShownName(m, name);
+    return true;
+}
 
 OSErr FSGetVolumeInfo(FSVolumeRefNum volume, UInt32 volumeIndex, FSVolumeRefNum* actualVolume,
                       FSVolumeInfoBitmap whichInfo, FSVolumeInfo* info, HFSUniStr255* volumeName,
                       FSRef* rootDirectory) {
     Mount m;
-    if (volumeIndex == 0) {
-        if (!MountForVolume(volume, &m))
-            return nsvErr;
-    } else {
-        std::vector<Mount> mounts = ReadMounts();
-        std::set<UInt64> seen;
-        UInt32 index = 0;
-        bool found = false;
-        for (const Mount& each : mounts) {
-            if (!each.shown || !seen.insert(each.device).second)
-                continue;
-            if (++index == volumeIndex) {
-                m = each;
-                found = true;
-                break;
-            }
-        }
-        if (!found)
-            return nsvErr;
-    }
+    if (volumeIndex == 0 ? !MountForVolume(volume, &m) : !ShownMount(volumeIndex, &m))
+        return nsvErr;
     FSVolumeRefNum number = VolumeForDevice(m.device);
     if (actualVolume)
         *actualVolume = number;
     if (info)
         FillVolumeInfo(m, whichInfo, info);
     if (volumeName)
-        DiskToName(m.path == "/" ? m.name : LeafName(m.path), volumeName);
+        ShownName(m, volumeName);
     if (rootDirectory) {
         OSStatus err = RefFromPath(m.path, rootDirectory);
         if (err)
@@ -177,9 +185,9 @@ OSErr FSGetVolumeParms(FSVolumeRefNum volume, GetVolParmsInfoBuffer* buffer, UIn
     GetVolParmsInfoBuffer b{};
     b.vMVersion = 4;
     b.vMAttrib = 0;
-    b.vMServerAdr = IsNetworkType(m.fsType) ? 1 : 0;
+    b.vMServerAdr = IsOneOf(m.fsType, kNetworkTypes) ? 1 : 0;
     b.vMVolumeGrade = 0;
-    b.vMExtendedAttributes = CanExchange(m.fsType) ? bSupportsFSExchangeObjects : 0;
+    b.vMExtendedAttributes = IsOneOf(m.fsType, kExchangingTypes) ? bSupportsFSExchangeObjects : 0;
     b.vMMaxNameLength = 255;
     UInt32 n = bufferSize < sizeof b ? bufferSize : UInt32(sizeof b);
     std::memcpy(buffer, &b, n);
@@ -197,17 +205,5 @@ OSErr PXVolumeGetMountPath(FSVolumeRefNum volume, char* path, UInt32 maxPathSize
     if (m.path.size() + 1 > maxPathSize)
         return OSErr(pathBufferTooSmall);
     std::memcpy(path, m.path.c_str(), m.path.size() + 1);
-    return noErr;
-}
-
-OSErr PXVolumeGetFileSystemName(FSVolumeRefNum volume, char* name, UInt32 maxSize) {
-    Mount m;
-    if (!name || maxSize == 0)
-        return paramErr;
-    if (!MountForVolume(volume, &m))
-        return nsvErr;
-    if (m.fsType.size() + 1 > maxSize)
-        return OSErr(pathBufferTooSmall);
-    std::memcpy(name, m.fsType.c_str(), m.fsType.size() + 1);
     return noErr;
 }

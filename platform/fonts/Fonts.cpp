@@ -1,5 +1,6 @@
 #include "platform/fonts/Fonts.h"
 
+#include "platform/cf/CFRef.h"
 #include "platform/menus/Menus.h"
 
 #include <pango/pangocairo.h>
@@ -14,16 +15,11 @@ namespace {
 std::string FamilyName(SInt16 fontID) {
     Str255 name = {0};
     GetFontName(fontID, name);
-    if (name[0] == 0)
-        return "Sans";
-    // Family names from GetFNum are Mac Roman; plain ASCII is the common case,
-    // other bytes go through GLib's converter.
-    gsize written = 0;
-    gchar* utf8 = g_convert(reinterpret_cast<const gchar*>(name + 1), name[0], "UTF-8", "MACINTOSH",
-                            nullptr, &written, nullptr);
-    std::string family = utf8 ? std::string(utf8, written) : "Sans";
-    g_free(utf8);
-    return family;
+    // GetFontName gives the name in Mac Roman; reading it back with the same
+    // table that wrote it gives the family exactly as GetFNum was given it.
+    std::string family = PXStringUTF8(CFRef<CFStringRef>(
+        CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman)));
+    return family.empty() ? "Sans" : family;
 }
 
 SInt16 PixelsUp(int pangoUnits) {

@@ -275,6 +275,20 @@ void SetupContext(CGContext* c, cairo_surface_t* surface, int w, int h) {
     cairo_set_miter_limit(c->cr, 10.0);
 }
 
+// A pattern of the surface (iw x ih pixels) laid over rect in user space:
+// row 0 of the surface is its top, drawn at the rectangle's maxY.
+cairo_pattern_t* ImagePattern(cairo_surface_t* s, int iw, int ih, CGRect rect,
+                              cairo_extend_t extend) {
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, iw / rect.size.width, 0, 0, -ih / rect.size.height,
+                      -rect.origin.x * iw / rect.size.width,
+                      (rect.origin.y + rect.size.height) * ih / rect.size.height);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_pattern_set_extend(p, extend);
+    return p;
+}
+
 } // namespace
 
 void PXCGContextPrepare(CGContext* c) {
@@ -545,24 +559,8 @@ void CGContextAddEllipseInRect(CGContextRef c, CGRect r) {
 }
 
 void CGContextAddPath(CGContextRef c, CGPathRef path) {
-    if (!Live(c) || !path)
-        return;
-    for (const PXPathElement& e : path->elements) {
-        switch (e.type) {
-        case PXPathElement::Move:
-            cairo_move_to(c->cr, e.p[0].x, e.p[0].y);
-            break;
-        case PXPathElement::Line:
-            cairo_line_to(c->cr, e.p[0].x, e.p[0].y);
-            break;
-        case PXPathElement::Curve:
-            cairo_curve_to(c->cr, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
-            break;
-        case PXPathElement::Close:
-            cairo_close_path(c->cr);
-            break;
-        }
-    }
+    if (Live(c) && path)
+        PXCGAddPathToCairo(c->cr, path);
 }
 
 bool CGContextIsPathEmpty(CGContextRef c) {
@@ -594,26 +592,7 @@ CGPathRef CGContextCopyPath(CGContextRef c) {
     if (!Live(c))
         return path;
     cairo_path_t* p = cairo_copy_path(c->cr);
-    for (int i = 0; i < p->num_data; i += p->data[i].header.length) {
-        const cairo_path_data_t* d = &p->data[i];
-        PXPathElement e{};
-        auto pt = [&](int k) { return CGPoint{CGFloat(d[k].point.x), CGFloat(d[k].point.y)}; };
-        switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO:
-            e = {PXPathElement::Move, {pt(1)}};
-            break;
-        case CAIRO_PATH_LINE_TO:
-            e = {PXPathElement::Line, {pt(1)}};
-            break;
-        case CAIRO_PATH_CURVE_TO:
-            e = {PXPathElement::Curve, {pt(1), pt(2), pt(3)}};
-            break;
-        case CAIRO_PATH_CLOSE_PATH:
-            e.type = PXPathElement::Close;
-            break;
-        }
-        path->elements.push_back(e);
-    }
+    PXCGAppendCairoPath(path, p, nullptr, false);
     cairo_path_destroy(p);
     return path;
 }
@@ -751,6 +730,26 @@ void CGContextClipToRects(CGContextRef c, const CGRect* rects, size_t count) {
     CGContextClip(c);
 }
 
+namespace {
+// An alpha-only copy of an opaque image whose alpha is each pixel's grey level.
+cairo_surface_t* GreyLevels(cairo_surface_t* img, int iw, int ih) {
+    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, iw, ih);
+    cairo_surface_flush(img);
+    const unsigned char* s = cairo_image_surface_get_data(img);
+    unsigned char* d = cairo_image_surface_get_data(alpha);
+    int sStride = cairo_image_surface_get_stride(img),
+        dStride = cairo_image_surface_get_stride(alpha);
+    for (int y = 0; y < ih; ++y)
+        for (int x = 0; x < iw; ++x) {
+            UInt32 p = reinterpret_cast<const UInt32*>(s + y * sStride)[x];
+            double g = 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
+            d[y * dStride + x] = UInt8(std::lround(g));
+        }
+    cairo_surface_mark_dirty(alpha);
+    return alpha;
+}
+} // namespace
+
 void CGContextClipToMask(CGContextRef c, CGRect rect, CGImageRef mask) {
     if (!Live(c) || !mask || !mask->surface || CGRectIsEmpty(rect))
         return;
@@ -759,36 +758,15 @@ void CGContextClipToMask(CGContextRef c, CGRect rect, CGImageRef mask) {
     if (iw <= 0 || ih <= 0)
         return;
     // An image without alpha masks by its grey level.
-    cairo_surface_t* alpha = img;
-    bool made = false;
-    if (cairo_image_surface_get_format(img) == CAIRO_FORMAT_RGB24) {
-        alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, iw, ih);
-        made = true;
-        cairo_surface_flush(img);
-        const unsigned char* s = cairo_image_surface_get_data(img);
-        unsigned char* d = cairo_image_surface_get_data(alpha);
-        for (int y = 0; y < ih; ++y)
-            for (int x = 0; x < iw; ++x) {
-                UInt32 p =
-                    reinterpret_cast<const UInt32*>(s + y * cairo_image_surface_get_stride(img))[x];
-                double g = 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
-                d[y * cairo_image_surface_get_stride(alpha) + x] = UInt8(std::lround(g));
-            }
-        cairo_surface_mark_dirty(alpha);
-    }
+    bool made = cairo_image_surface_get_format(img) == CAIRO_FORMAT_RGB24;
+    cairo_surface_t* alpha = made ? GreyLevels(img, iw, ih) : img;
     cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, c->width, c->height);
     cairo_t* t = cairo_create(m);
     cairo_matrix_t ctm;
     cairo_get_matrix(c->cr, &ctm);
     cairo_set_matrix(t, &ctm);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(alpha);
-    cairo_matrix_t pm;
     CGRect r = CGRectStandardize(rect);
-    cairo_matrix_init(&pm, iw / r.size.width, 0, 0, -ih / r.size.height,
-                      -r.origin.x * iw / r.size.width,
-                      (r.origin.y + r.size.height) * ih / r.size.height);
-    cairo_pattern_set_matrix(p, &pm);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_pattern_t* p = ImagePattern(alpha, iw, ih, r, CAIRO_EXTEND_PAD);
     cairo_rectangle(t, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_clip(t);
     cairo_set_source(t, p);
@@ -821,14 +799,11 @@ CGRect CGContextGetClipBoundingBox(CGContextRef c) {
 // ---- Colours and settings -------------------------------------------------
 
 namespace {
-double Unit(CGFloat v) {
-    return Finite(v) ? std::clamp<double>(v, 0, 1) : 0;
-}
 void Store(double* dst, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
-    dst[0] = Unit(r);
-    dst[1] = Unit(g);
-    dst[2] = Unit(b);
-    dst[3] = Unit(a);
+    dst[0] = PXCGUnit(r);
+    dst[1] = PXCGUnit(g);
+    dst[2] = PXCGUnit(b);
+    dst[3] = PXCGUnit(a);
 }
 } // namespace
 
@@ -916,7 +891,7 @@ void CGContextSetFlatness(CGContextRef c, CGFloat flatness) {
 
 void CGContextSetAlpha(CGContextRef c, CGFloat alpha) {
     if (Live(c))
-        c->gs.alpha = Unit(alpha);
+        c->gs.alpha = PXCGUnit(alpha);
 }
 
 void CGContextSetBlendMode(CGContextRef c, CGBlendMode mode) {
@@ -986,8 +961,8 @@ void CGContextSetShadowWithColor(CGContextRef c, CGSize offset, CGFloat blur, CG
         gs.shadowColor[i] = color->rgba[i];
 }
 
-// Text is drawn by the text layer with its own modes; the fill mode is the
-// only one it uses, so the setting is kept for it to read.
+// No text is drawn through a context yet, so the mode is not kept: setting
+// it changes nothing.
 void CGContextSetTextDrawingMode(CGContextRef, CGTextDrawingMode) {}
 
 // ---- Images, layers, gradients ----------------------------------------------
@@ -999,14 +974,7 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
         rect.size.height <= 0)
         return;
     Composite(c, false, [&](cairo_t* cr, double) {
-        cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
-        // Row 0 of the image is its top, drawn at the rectangle's maxY.
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, iw / rect.size.width, 0, 0, -ih / rect.size.height,
-                          -rect.origin.x * iw / rect.size.width,
-                          (rect.origin.y + rect.size.height) * ih / rect.size.height);
-        cairo_pattern_set_matrix(p, &m);
-        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+        cairo_pattern_t* p = ImagePattern(s, iw, ih, rect, CAIRO_EXTEND_PAD);
         PXCGSetImageFilter(p, c->gs.interpolation);
         cairo_set_source(cr, p);
         cairo_new_path(cr);
@@ -1031,13 +999,7 @@ void CGContextDrawTiledImage(CGContextRef c, CGRect rect, CGImageRef image) {
     cairo_surface_t* s = image->surface;
     int iw = cairo_image_surface_get_width(s), ih = cairo_image_surface_get_height(s);
     Composite(c, false, [&](cairo_t* cr, double) {
-        cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, iw / rect.size.width, 0, 0, -ih / rect.size.height,
-                          -rect.origin.x * iw / rect.size.width,
-                          (rect.origin.y + rect.size.height) * ih / rect.size.height);
-        cairo_pattern_set_matrix(p, &m);
-        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_t* p = ImagePattern(s, iw, ih, rect, CAIRO_EXTEND_REPEAT);
         PXCGSetImageFilter(p, c->gs.interpolation);
         cairo_set_source(cr, p);
         cairo_paint(cr);

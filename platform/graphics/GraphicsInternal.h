@@ -28,3 +28,7 @@ CGFloat PXCGContextGetAlpha(CGContextRef c);
 struct _cairo_surface* PXCGImageGetSurface(CGImageRef image);
 // A new image holding a copy of the surface's pixels (ARGB32, RGB24 or A8).
 CGImageRef PXCGImageCreateFromSurface(struct _cairo_surface* surface);
+
+// The PNG image in the bytes as a new cairo image surface (the caller
+// destroys it); null when the bytes are not a readable PNG image.
+struct _cairo_surface* PXCairoSurfaceCreateFromPNG(const void* bytes, size_t length);

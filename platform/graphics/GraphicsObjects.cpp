@@ -21,11 +21,11 @@ template <typename T> bool Drop(T* o) {
     return o && --o->refs == 0;
 }
 
-double Unit(double v) {
+} // namespace
+
+double PXCGUnit(double v) {
     return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
 }
-
-} // namespace
 
 // ---- Colour spaces and colours ----------------------------------------------
 
@@ -60,10 +60,10 @@ CGColorRef CGColorCreate(CGColorSpaceRef space, const CGFloat* v) {
 
 CGColorRef CGColorCreateGenericRGB(CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
     auto* c = new CGColor;
-    c->rgba[0] = CGFloat(Unit(r));
-    c->rgba[1] = CGFloat(Unit(g));
-    c->rgba[2] = CGFloat(Unit(b));
-    c->rgba[3] = CGFloat(Unit(a));
+    c->rgba[0] = CGFloat(PXCGUnit(r));
+    c->rgba[1] = CGFloat(PXCGUnit(g));
+    c->rgba[2] = CGFloat(PXCGUnit(b));
+    c->rgba[3] = CGFloat(PXCGUnit(a));
     return c;
 }
 
@@ -105,11 +105,10 @@ CGGradientRef CGGradientCreateWithColorComponents(CGColorSpaceRef space, const C
     size_t n = gray ? 2 : 4;
     for (size_t i = 0; i < count; ++i) {
         const CGFloat* v = comps + i * n;
-        std::array<double, 4> col =
-            gray ? std::array<double, 4>{Unit(v[0]), Unit(v[0]), Unit(v[0]), Unit(v[1])}
-                 : std::array<double, 4>{Unit(v[0]), Unit(v[1]), Unit(v[2]), Unit(v[3])};
-        g->colors.push_back(col);
-        double loc = locations ? Unit(locations[i]) : (count == 1 ? 0.0 : double(i) / (count - 1));
+        CGFloat green = gray ? v[0] : v[1], blue = gray ? v[0] : v[2], alpha = gray ? v[1] : v[3];
+        g->colors.push_back({PXCGUnit(v[0]), PXCGUnit(green), PXCGUnit(blue), PXCGUnit(alpha)});
+        double loc =
+            locations ? PXCGUnit(locations[i]) : (count == 1 ? 0.0 : double(i) / (count - 1));
         g->locations.push_back(loc);
     }
     return g;
@@ -159,9 +158,18 @@ void AppendBuilt(CGMutablePathRef path, const CGAffineTransform* m, Build build)
     }
     build(cr);
     cairo_path_t* cp = cairo_copy_path(cr);
-    bool skipFirstMove = HasCurrent(path);
-    for (int i = 0; i < cp->num_data; i += cp->data[i].header.length) {
-        const cairo_path_data_t* d = &cp->data[i];
+    PXCGAppendCairoPath(path, cp, m, HasCurrent(path));
+    cairo_path_destroy(cp);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+}
+
+} // namespace
+
+void PXCGAppendCairoPath(CGPath* path, const cairo_path_t* from, const CGAffineTransform* m,
+                         bool skipFirstMove) {
+    for (int i = 0; i < from->num_data; i += from->data[i].header.length) {
+        const cairo_path_data_t* d = &from->data[i];
         auto pt = [&](int k) { return Apply(m, CGFloat(d[k].point.x), CGFloat(d[k].point.y)); };
         switch (d->header.type) {
         case CAIRO_PATH_MOVE_TO:
@@ -180,12 +188,26 @@ void AppendBuilt(CGMutablePathRef path, const CGAffineTransform* m, Build build)
         }
         skipFirstMove = false;
     }
-    cairo_path_destroy(cp);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
 }
 
-} // namespace
+void PXCGAddPathToCairo(cairo_t* cr, const CGPath* path) {
+    for (const PXPathElement& e : path->elements) {
+        switch (e.type) {
+        case PXPathElement::Move:
+            cairo_move_to(cr, e.p[0].x, e.p[0].y);
+            break;
+        case PXPathElement::Line:
+            cairo_line_to(cr, e.p[0].x, e.p[0].y);
+            break;
+        case PXPathElement::Curve:
+            cairo_curve_to(cr, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
+            break;
+        case PXPathElement::Close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
 
 CGMutablePathRef CGPathCreateMutable() {
     return new CGPath;
@@ -332,16 +354,7 @@ bool CGPathContainsPoint(CGPathRef p, const CGAffineTransform* m, CGPoint point,
         point = CGPointApplyAffineTransform(point, CGAffineTransformInvert(*m));
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(s);
-    for (const PXPathElement& e : p->elements) {
-        if (e.type == PXPathElement::Move)
-            cairo_move_to(cr, e.p[0].x, e.p[0].y);
-        else if (e.type == PXPathElement::Line)
-            cairo_line_to(cr, e.p[0].x, e.p[0].y);
-        else if (e.type == PXPathElement::Curve)
-            cairo_curve_to(cr, e.p[0].x, e.p[0].y, e.p[1].x, e.p[1].y, e.p[2].x, e.p[2].y);
-        else
-            cairo_close_path(cr);
-    }
+    PXCGAddPathToCairo(cr, p);
     cairo_set_fill_rule(cr, eoFill ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     bool in = cairo_in_fill(cr, point.x, point.y);
     cairo_destroy(cr);
@@ -457,11 +470,20 @@ cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
 }
 } // namespace
 
+cairo_surface_t* PXCairoSurfaceCreateFromPNG(const void* bytes, size_t length) {
+    PngReader r{static_cast<const unsigned char*>(bytes), length, 0};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPng, &r);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
 CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CGFloat*, bool, int) {
     if (!provider || !provider->data || provider->size < 8)
         return nullptr;
-    PngReader r{static_cast<const unsigned char*>(provider->data), provider->size, 0};
-    return WrapSurface(cairo_image_surface_create_from_png_stream(ReadPng, &r));
+    return WrapSurface(PXCairoSurfaceCreateFromPNG(provider->data, provider->size));
 }
 
 CGImageRef PXCGImageCreateFromFile(const char* path) {

@@ -99,3 +99,11 @@ struct CGLayer : PXCGObject {
 // Shared helpers of the graphics files.
 void PXCGContextPrepare(CGContext* c);
 void PXCGSetImageFilter(cairo_pattern_t* pattern, CGInterpolationQuality quality);
+// A colour component or alpha limited to 0...1 (0 for NaN and infinities).
+double PXCGUnit(double v);
+// Adds the path's elements to cr's current path.
+void PXCGAddPathToCairo(cairo_t* cr, const CGPath* path);
+// Appends cairo's path to path, each point transformed by m (null: as they
+// are); skipFirstMove leaves out a leading move.
+void PXCGAppendCairoPath(CGPath* path, const cairo_path_t* from, const CGAffineTransform* m,
+                         bool skipFirstMove);

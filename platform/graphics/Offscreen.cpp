@@ -3,6 +3,7 @@
 #include "platform/graphics/Offscreen.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/GraphicsInternal.h"
 
 #include <cairo.h>
 #include <cstring>
@@ -35,21 +36,6 @@ UInt32 ReadBigEndian32(const UInt8* p) {
     return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
 }
 
-struct PNGReader {
-    const UInt8* bytes;
-    size_t length;
-    size_t offset;
-};
-
-cairo_status_t ReadPNGBytes(void* closure, unsigned char* data, unsigned int length) {
-    auto* reader = static_cast<PNGReader*>(closure);
-    if (reader->length - reader->offset < length)
-        return CAIRO_STATUS_READ_ERROR;
-    memcpy(data, reader->bytes + reader->offset, length);
-    reader->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 cairo_status_t WritePNGBytes(void* closure, const unsigned char* data, unsigned int length) {
     CFDataAppendBytes(static_cast<CFMutableDataRef>(closure), data, CFIndex(length));
     return CAIRO_STATUS_SUCCESS;
@@ -60,13 +46,7 @@ cairo_surface_t* DecodePNG(CFDataRef data) {
     SInt16 width = 0, height = 0;
     if (!PXGetPNGImageSize(data, &width, &height))
         return nullptr;
-    PNGReader reader{CFDataGetBytePtr(data), size_t(CFDataGetLength(data)), 0};
-    cairo_surface_t* image = cairo_image_surface_create_from_png_stream(ReadPNGBytes, &reader);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(image);
-        return nullptr;
-    }
-    return image;
+    return PXCairoSurfaceCreateFromPNG(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)));
 }
 
 void FillWhite(cairo_surface_t* surface) {
@@ -101,14 +81,24 @@ UInt8 GreyIndexOf(UInt32 pixel) {
     return UInt8(255 - luminance);
 }
 
-// A white opaque 32-bit surface the size of the world, for 8-bit drawing.
-cairo_surface_t* WhiteSurface(int width, int height) {
+// The greys of an 8-bit world as an opaque 32-bit surface of its size; null
+// when it cannot be made.
+cairo_surface_t* GreySurface(const PXGWorld* world) {
+    int width = Width(world->pixMap.bounds), height = Height(world->pixMap.bounds);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         return nullptr;
     }
-    FillWhite(s);
+    UInt8* base = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            UInt32 grey = 255u - world->greys[size_t(y) * size_t(width) + size_t(x)];
+            reinterpret_cast<UInt32*>(base + ptrdiff_t(y) * stride)[x] =
+                0xFF000000u | (grey << 16) | (grey << 8) | grey;
+        }
+    cairo_surface_mark_dirty(s);
     return s;
 }
 
@@ -229,22 +219,15 @@ OSErr PXDrawPNGIntoGWorld(CFDataRef data, GWorldPtr world) {
         return noErr;
     }
     // 8-bit: composite over the world's present greys, then keep the greys.
-    int width = Width(world->pixMap.bounds), height = Height(world->pixMap.bounds);
-    cairo_surface_t* canvas = WhiteSurface(width, height);
+    cairo_surface_t* canvas = GreySurface(world);
     if (!canvas) {
         cairo_surface_destroy(image);
         return memFullErr;
     }
+    PaintOnto(canvas, image);
+    int width = Width(world->pixMap.bounds), height = Height(world->pixMap.bounds);
     UInt8* base = cairo_image_surface_get_data(canvas);
     int stride = cairo_image_surface_get_stride(canvas);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            UInt32 grey = 255u - world->greys[size_t(y) * size_t(width) + size_t(x)];
-            reinterpret_cast<UInt32*>(base + ptrdiff_t(y) * stride)[x] =
-                0xFF000000u | (grey << 16) | (grey << 8) | grey;
-        }
-    cairo_surface_mark_dirty(canvas);
-    PaintOnto(canvas, image);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             world->greys[size_t(y) * size_t(width) + size_t(x)] =
@@ -260,19 +243,9 @@ CFDataRef PXCopyGWorldPNGData(GWorldPtr world) {
     cairo_surface_t* source = world->surface;
     cairo_surface_t* temporary = nullptr;
     if (!source) {
-        int width = Width(world->pixMap.bounds), height = Height(world->pixMap.bounds);
-        temporary = WhiteSurface(width, height);
+        temporary = GreySurface(world);
         if (!temporary)
             return nullptr;
-        UInt8* base = cairo_image_surface_get_data(temporary);
-        int stride = cairo_image_surface_get_stride(temporary);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                UInt32 grey = 255u - world->greys[size_t(y) * size_t(width) + size_t(x)];
-                reinterpret_cast<UInt32*>(base + ptrdiff_t(y) * stride)[x] =
-                    0xFF000000u | (grey << 16) | (grey << 8) | grey;
-            }
-        cairo_surface_mark_dirty(temporary);
         source = temporary;
     }
     CFMutableDataRef out = CFDataCreateMutable(nullptr, 0);

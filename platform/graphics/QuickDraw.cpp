@@ -310,36 +310,32 @@ void InsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
         Replace(rgn, Morph(rgn->region, std::abs(dv), false, dv < 0));
 }
 
-void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+namespace {
+// dst becomes a combined with b by op; a, b and dst may be the same region.
+void Combine(RgnHandle a, RgnHandle b, RgnHandle dst,
+             cairo_status_t (*op)(cairo_region_t*, const cairo_region_t*)) {
     if (!R(a) || !R(b) || !R(dst))
         return;
     cairo_region_t* r = cairo_region_copy(a->region);
-    cairo_region_union(r, b->region);
+    op(r, b->region);
     Replace(dst, r);
+}
+} // namespace
+
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
+    Combine(a, b, dst, cairo_region_union);
 }
 
 void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
-    if (!R(a) || !R(b) || !R(dst))
-        return;
-    cairo_region_t* r = cairo_region_copy(a->region);
-    cairo_region_intersect(r, b->region);
-    Replace(dst, r);
+    Combine(a, b, dst, cairo_region_intersect);
 }
 
 void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
-    if (!R(a) || !R(b) || !R(dst))
-        return;
-    cairo_region_t* r = cairo_region_copy(a->region);
-    cairo_region_subtract(r, b->region);
-    Replace(dst, r);
+    Combine(a, b, dst, cairo_region_subtract);
 }
 
 void XorRgn(RgnHandle a, RgnHandle b, RgnHandle dst) {
-    if (!R(a) || !R(b) || !R(dst))
-        return;
-    cairo_region_t* r = cairo_region_copy(a->region);
-    cairo_region_xor(r, b->region);
-    Replace(dst, r);
+    Combine(a, b, dst, cairo_region_xor);
 }
 
 Boolean EmptyRgn(RgnHandle rgn) {

@@ -65,9 +65,7 @@ GAppInfo* AppInfoForURL(CFURLRef appURL, bool filesOnly, OSStatus* status) {
     g_free(commandLine);
     g_free(quoted);
     *status = info ? noErr : StatusForGError(error);
-    if (info)
-        return info;
-    return nullptr;
+    return info;
 }
 
 bool AllFileURLs(CFArrayRef items) {

@@ -10,19 +10,10 @@ namespace {
 
 constexpr double kMillisecondsPerSecond = 1000.0;
 
+// The user's locale for numbers or dates; "en_US_POSIX" for the C locale.
 std::string CurrentLocale(bool forDates) {
-    const char* names[] = {"LC_ALL", forDates ? "LC_TIME" : "LC_NUMERIC", "LANG"};
-    for (const char* name : names) {
-        const char* v = std::getenv(name);
-        if (v && *v) {
-            std::string id(v);
-            id = id.substr(0, id.find_first_of(".@"));
-            if (id == "C" || id == "POSIX")
-                return "en_US_POSIX";
-            return id;
-        }
-    }
-    return "en_US_POSIX";
+    std::string id = PXPOSIXLocaleName(forDates ? "LC_TIME" : "LC_NUMERIC");
+    return id == "C" ? "en_US_POSIX" : id;
 }
 
 CFStringRef StringFromUChars(const UChar* chars, int32_t length) {
@@ -47,9 +38,16 @@ UDateFormatStyle ICUStyle(PXDateStyle s) {
 
 } // namespace
 
-CFStringRef PXCopyCurrentLocaleIdentifier(bool forDates) {
-    return CFStringCreateWithCString(kCFAllocatorDefault, CurrentLocale(forDates).c_str(),
-                                     kCFStringEncodingUTF8);
+std::string PXPOSIXLocaleName(const char* categoryVariable) {
+    for (const char* name : {"LC_ALL", categoryVariable, "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) {
+            std::string id(v);
+            id = id.substr(0, id.find_first_of(".@"));
+            return id == "POSIX" ? "C" : id;
+        }
+    }
+    return "C";
 }
 
 CFStringRef PXCopyDecimalString(double value, PXLocaleChoice locale, int minFractionDigits,

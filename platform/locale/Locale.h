@@ -7,6 +7,8 @@
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
+#include <string>
+
 enum PXLocaleChoice { kPXCurrentLocale, kPXSystemLocale };
 
 enum PXDateStyle {
@@ -17,9 +19,11 @@ enum PXDateStyle {
     kPXDateStyleFull
 };
 
-// The identifier of the user's current locale for numbers or dates
-// ("de_DE"; "en_US_POSIX" for the C locale).
-CFStringRef PXCopyCurrentLocaleIdentifier(bool forDates);
+// The locale a POSIX category follows: the first of LC_ALL, the category's
+// own variable ("LC_COLLATE") and LANG that is set, without its code set and
+// modifier ("de_DE.UTF-8@euro" gives "de_DE"); "C" for the C (POSIX) locale
+// and when none is set.
+std::string PXPOSIXLocaleName(const char* categoryVariable);
 
 // A decimal-style number; fraction digit limits apply when not negative.
 // Null when no formatter can be made.

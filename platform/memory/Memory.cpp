@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <unistd.h>
 
 namespace {
@@ -23,11 +22,14 @@ struct Master {
 };
 
 constexpr SInt8 kLocked = 0x80;
-constexpr SInt8 kPurgeable = 0x40;
 
-Master* MasterOf(Handle h) { return reinterpret_cast<Master*>(h); }
+Master* MasterOf(Handle h) {
+    return reinterpret_cast<Master*>(h);
+}
 
-bool ValidSize(Size size) { return size >= 0 && size < (Size(1) << 40); }
+bool ValidSize(Size size) {
+    return size >= 0 && size < (Size(1) << 40);
+}
 
 Ptr AllocPtr(Size size, bool clear) {
     if (!ValidSize(size)) {
@@ -45,14 +47,22 @@ Ptr AllocPtr(Size size, bool clear) {
     return reinterpret_cast<Ptr>(hdr + 1);
 }
 
-PtrHeader* HeaderOf(Ptr p) { return reinterpret_cast<PtrHeader*>(p) - 1; }
+PtrHeader* HeaderOf(Ptr p) {
+    return reinterpret_cast<PtrHeader*>(p) - 1;
+}
 
 } // namespace
 
-OSErr MemError() { return gMemError; }
+OSErr MemError() {
+    return gMemError;
+}
 
-Ptr NewPtr(Size size) { return AllocPtr(size, false); }
-Ptr NewPtrClear(Size size) { return AllocPtr(size, true); }
+Ptr NewPtr(Size size) {
+    return AllocPtr(size, false);
+}
+Ptr NewPtrClear(Size size) {
+    return AllocPtr(size, true);
+}
 
 void DisposePtr(Ptr p) {
     gMemError = noErr;
@@ -104,7 +114,9 @@ Handle NewHandleClear(Size size) {
     return reinterpret_cast<Handle>(m);
 }
 
-Handle NewHandle(Size size) { return NewHandleClear(size); }
+Handle NewHandle(Size size) {
+    return NewHandleClear(size);
+}
 
 Handle NewEmptyHandle() {
     auto* m = static_cast<Master*>(calloc(1, sizeof(Master)));
@@ -166,24 +178,6 @@ void SetHandleSize(Handle h, Size newSize) {
     gMemError = noErr;
 }
 
-void EmptyHandle(Handle h) {
-    if (!h) {
-        gMemError = nilHandleErr;
-        return;
-    }
-    Master* m = MasterOf(h);
-    free(m->block);
-    m->block = nullptr;
-    m->size = 0;
-    gMemError = noErr;
-}
-
-void ReallocateHandle(Handle h, Size size) {
-    EmptyHandle(h);
-    if (gMemError == noErr)
-        SetHandleSize(h, size);
-}
-
 OSErr HandToHand(Handle* h) {
     if (!h || !*h || !**h) {
         return gMemError = nilHandleErr;
@@ -205,15 +199,6 @@ OSErr PtrToHand(const void* src, Handle* dst, long size) {
         memcpy(*h, src, size);
     *dst = h;
     return gMemError = noErr;
-}
-
-OSErr PtrToXHand(const void* src, Handle dst, long size) {
-    SetHandleSize(dst, size);
-    if (gMemError != noErr)
-        return gMemError;
-    if (size > 0)
-        memcpy(*dst, src, size);
-    return noErr;
 }
 
 OSErr PtrAndHand(const void* src, Handle dst, long size) {
@@ -274,40 +259,23 @@ void HUnlock(Handle h) {
     if (h)
         MasterOf(h)->state &= ~kLocked;
 }
-void HLockHi(Handle h) { HLock(h); }
-void MoveHHi(Handle) { gMemError = noErr; }
-void HNoPurge(Handle h) {
-    if (h)
-        MasterOf(h)->state &= ~kPurgeable;
+void HLockHi(Handle h) {
+    HLock(h);
 }
-void HPurge(Handle h) {
-    if (h)
-        MasterOf(h)->state |= kPurgeable;
+SInt8 HGetState(Handle h) {
+    return h ? MasterOf(h)->state : 0;
 }
-SInt8 HGetState(Handle h) { return h ? MasterOf(h)->state : 0; }
 void HSetState(Handle h, SInt8 state) {
     if (h)
         MasterOf(h)->state = state;
 }
-Boolean IsHandleLocked(Handle h) { return h && (MasterOf(h)->state & kLocked); }
-
-void BlockMove(const void* src, void* dst, Size count) {
-    if (count > 0)
-        memmove(dst, src, count);
-}
-void BlockMoveData(const void* src, void* dst, Size count) { BlockMove(src, dst, count); }
-void BlockZero(void* dst, Size count) {
-    if (count > 0)
-        memset(dst, 0, count);
+Boolean IsHandleLocked(Handle h) {
+    return h && (MasterOf(h)->state & kLocked);
 }
 
 Size MaxMem(Size* grow) {
     if (grow)
         *grow = 0;
-    return FreeMem();
-}
-
-Size FreeMem() {
     long pages = sysconf(_SC_AVPHYS_PAGES);
     long pageSize = sysconf(_SC_PAGESIZE);
     return pages > 0 && pageSize > 0 ? Size(pages) * pageSize : 0;

@@ -26,13 +26,9 @@ Size GetHandleSize(Handle h);
 // Grows or shrinks the block, moving it when it grows; new bytes are cleared.
 // A locked handle that would have to move fails with memLockedErr.
 void SetHandleSize(Handle h, Size newSize);
-// Frees the block but keeps the master pointer (now null).
-void EmptyHandle(Handle h);
-void ReallocateHandle(Handle h, Size size);
 // *dst becomes a new handle with a copy of the block of the handle *dst held.
 OSErr HandToHand(Handle* h);
 OSErr PtrToHand(const void* src, Handle* dst, long size);
-OSErr PtrToXHand(const void* src, Handle dst, long size);
 OSErr PtrAndHand(const void* src, Handle dst, long size);
 OSErr HandAndHand(Handle src, Handle dst);
 // Inserts, deletes or replaces bytes inside a handle; returns the new offset or
@@ -42,18 +38,10 @@ long Munger(Handle h, long offset, const void* ptr1, long len1, const void* ptr2
 void HLock(Handle h);
 void HUnlock(Handle h);
 void HLockHi(Handle h);
-void MoveHHi(Handle h);
-void HNoPurge(Handle h);
-void HPurge(Handle h);
 SInt8 HGetState(Handle h);
 void HSetState(Handle h, SInt8 state);
 Boolean IsHandleLocked(Handle h);
 
-void BlockMove(const void* src, void* dst, Size count);
-void BlockMoveData(const void* src, void* dst, Size count);
-void BlockZero(void* dst, Size count);
-
-// There is no heap compaction on Linux: these report the free memory the
-// process can reasonably use and do nothing else.
+// There is no heap compaction on Linux: this reports the free memory the
+// process can reasonably use and does nothing else.
 Size MaxMem(Size* grow);
-Size FreeMem();

@@ -1,5 +1,6 @@
 #include "platform/menus/Menus.h"
 
+#include "platform/cf/CFRef.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gtk/gtk.h>
@@ -49,6 +50,24 @@ OSStatus Check(MenuRef menu, MenuItemIndex item) {
     if (!menu)
         return paramErr;
     return Item(menu, item) ? OSStatus(noErr) : menuItemNotFoundErr;
+}
+
+// Sets one field of an existing item.
+template <typename T>
+OSStatus SetField(MenuRef menu, MenuItemIndex item, T MenuItemRecord::*field, T value) {
+    OSStatus err = Check(menu, item);
+    if (!err)
+        Item(menu, item)->*field = value;
+    return err;
+}
+
+// Reads one field of an existing item (a null out is allowed).
+template <typename T>
+OSStatus GetField(MenuRef menu, MenuItemIndex item, T MenuItemRecord::*field, T* out) {
+    OSStatus err = Check(menu, item);
+    if (!err && out)
+        *out = Item(menu, item)->*field;
+    return err;
 }
 
 void ReleaseItem(MenuItemRecord& item) {
@@ -297,45 +316,27 @@ OSStatus GetMenuItemCommandKey(MenuRef menu, MenuItemIndex item, Boolean getVirt
 }
 
 OSStatus SetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8 modifiers) {
-    OSStatus err = Check(menu, item);
-    if (!err)
-        Item(menu, item)->modifiers = modifiers;
-    return err;
+    return SetField(menu, item, &MenuItemRecord::modifiers, modifiers);
 }
 
 OSStatus GetMenuItemModifiers(MenuRef menu, MenuItemIndex item, UInt8* outModifiers) {
-    OSStatus err = Check(menu, item);
-    if (!err && outModifiers)
-        *outModifiers = Item(menu, item)->modifiers;
-    return err;
+    return GetField(menu, item, &MenuItemRecord::modifiers, outModifiers);
 }
 
 OSStatus SetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16 glyph) {
-    OSStatus err = Check(menu, item);
-    if (!err)
-        Item(menu, item)->glyph = glyph;
-    return err;
+    return SetField(menu, item, &MenuItemRecord::glyph, glyph);
 }
 
 OSStatus GetMenuItemKeyGlyph(MenuRef menu, MenuItemIndex item, SInt16* outGlyph) {
-    OSStatus err = Check(menu, item);
-    if (!err && outGlyph)
-        *outGlyph = Item(menu, item)->glyph;
-    return err;
+    return GetField(menu, item, &MenuItemRecord::glyph, outGlyph);
 }
 
 OSStatus SetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand commandID) {
-    OSStatus err = Check(menu, item);
-    if (!err)
-        Item(menu, item)->command = commandID;
-    return err;
+    return SetField(menu, item, &MenuItemRecord::command, commandID);
 }
 
 OSStatus GetMenuItemCommandID(MenuRef menu, MenuItemIndex item, MenuCommand* outCommandID) {
-    OSStatus err = Check(menu, item);
-    if (!err && outCommandID)
-        *outCommandID = Item(menu, item)->command;
-    return err;
+    return GetField(menu, item, &MenuItemRecord::command, outCommandID);
 }
 
 namespace {
@@ -372,10 +373,7 @@ OSStatus GetIndMenuItemWithCommandID(MenuRef menu, MenuCommand commandID, UInt32
 
 OSStatus GetMenuItemAttributes(MenuRef menu, MenuItemIndex item,
                                MenuItemAttributes* outAttributes) {
-    OSStatus err = Check(menu, item);
-    if (!err && outAttributes)
-        *outAttributes = Item(menu, item)->attributes;
-    return err;
+    return GetField(menu, item, &MenuItemRecord::attributes, outAttributes);
 }
 
 OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item,
@@ -390,17 +388,11 @@ OSStatus ChangeMenuItemAttributes(MenuRef menu, MenuItemIndex item,
 }
 
 OSStatus SetMenuItemRefCon(MenuRef menu, MenuItemIndex item, UInt32 refCon) {
-    OSStatus err = Check(menu, item);
-    if (!err)
-        Item(menu, item)->refCon = refCon;
-    return err;
+    return SetField(menu, item, &MenuItemRecord::refCon, refCon);
 }
 
 OSStatus GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, UInt32* outRefCon) {
-    OSStatus err = Check(menu, item);
-    if (!err && outRefCon)
-        *outRefCon = Item(menu, item)->refCon;
-    return err;
+    return GetField(menu, item, &MenuItemRecord::refCon, outRefCon);
 }
 
 OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef submenu) {
@@ -419,10 +411,7 @@ OSStatus SetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef s
 }
 
 OSStatus GetMenuItemHierarchicalMenu(MenuRef menu, MenuItemIndex item, MenuRef* outSubmenu) {
-    OSStatus err = Check(menu, item);
-    if (!err && outSubmenu)
-        *outSubmenu = Item(menu, item)->submenu;
-    return err;
+    return GetField(menu, item, &MenuItemRecord::submenu, outSubmenu);
 }
 
 OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator,
@@ -481,18 +470,6 @@ namespace {
 
 std::vector<std::string> gFontFamilies; // number = index + 1
 
-std::string MacRomanToUTF8(ConstStr255Param p) {
-    CFStringRef s = CFStringCreateWithPascalString(nullptr, p, kCFStringEncodingMacRoman);
-    if (!s)
-        return std::string();
-    char buf[1024];
-    std::string out;
-    if (CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8))
-        out = buf;
-    CFRelease(s);
-    return out;
-}
-
 void UTF8ToPascal(const std::string& utf8, Str255 out) {
     out[0] = 0;
     CFStringRef s = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
@@ -537,7 +514,8 @@ void GetFNum(ConstStr255Param name, SInt16* familyID) {
     *familyID = 0;
     if (!name || name[0] == 0)
         return;
-    std::string family = MacRomanToUTF8(name);
+    std::string family = PXStringUTF8(CFRef<CFStringRef>(
+        CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman)));
     auto found = std::find(gFontFamilies.begin(), gFontFamilies.end(), family);
     if (found == gFontFamilies.end()) {
         if (gFontFamilies.size() >= 30000)
@@ -563,19 +541,13 @@ struct PopUpRun {
     bool done = false;
 };
 
-std::string ItemLabel(const MenuItemRecord& item) {
-    char buf[2048] = "";
-    CFStringGetCString(item.text, buf, sizeof buf, kCFStringEncodingUTF8);
-    return buf;
-}
-
 GtkWidget* BuildMenu(MenuRef menu, PopUpRun* run, int depth);
 
 GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     const MenuItemRecord& item = menu->items[index];
     if (item.attributes & kMenuItemAttrSeparator)
         return gtk_separator_menu_item_new();
-    std::string label = ItemLabel(item);
+    std::string label = PXStringUTF8(item.text);
     GtkWidget* w = item.mark ? gtk_check_menu_item_new_with_label(label.c_str())
                              : gtk_menu_item_new_with_label(label.c_str());
     if (item.mark)

@@ -23,18 +23,6 @@ std::string PathOf(const FSRef* ref) {
     return reinterpret_cast<const char*>(path);
 }
 
-std::string Utf8(CFStringRef s) {
-    if (!s)
-        return {};
-    CFIndex max =
-        CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-    std::string out(size_t(max), '\0');
-    if (!CFStringGetCString(s, out.data(), max, kCFStringEncodingUTF8))
-        return {};
-    out.resize(strlen(out.c_str()));
-    return out;
-}
-
 bool EndsWith(const std::string& s, const char* tail) {
     size_t n = strlen(tail);
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
@@ -51,19 +39,6 @@ AppKind KindOf(const std::string& path) {
     if (EndsWith(path, ".desktop"))
         return AppKind::DesktopEntry;
     return access(path.c_str(), X_OK) == 0 ? AppKind::Executable : AppKind::None;
-}
-
-// The executable of a bundle laid out as X.app/Contents/MacOS/<CFBundleExecutable>.
-std::string BundleExecutable(const std::string& bundlePath) {
-    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath.c_str()),
-        CFIndex(bundlePath.size()), true));
-    CFRef<CFBundleRef> bundle(url ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr);
-    CFRef<CFURLRef> exe(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
-    UInt8 path[4096];
-    if (!exe || !CFURLGetFileSystemRepresentation(exe, true, path, sizeof path))
-        return {};
-    return reinterpret_cast<const char*>(path);
 }
 
 // What to start: the application, its arguments, its environment and the
@@ -145,7 +120,7 @@ OSStatus Launch(const LaunchRequest& request, ProcessSerialNumber* psn) {
         status = LaunchDesktopEntry(request, &pid);
         break;
     case AppKind::Bundle: {
-        std::string exe = BundleExecutable(request.application);
+        std::string exe = pxproc::BundleExecutable(request.application);
         if (exe.empty())
             return kLSNoExecutableErr;
         status = LaunchExecutable(exe, request, &pid);
@@ -245,6 +220,18 @@ std::string FindById(std::string id) {
 
 } // namespace
 
+std::string pxproc::BundleExecutable(const std::string& bundlePath) {
+    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bundlePath.c_str()),
+        CFIndex(bundlePath.size()), true));
+    CFRef<CFBundleRef> bundle(url ? CFBundleCreate(kCFAllocatorDefault, url) : nullptr);
+    CFRef<CFURLRef> exe(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
+    UInt8 path[4096];
+    if (!exe || !CFURLGetFileSystemRepresentation(exe, true, path, sizeof path))
+        return {};
+    return reinterpret_cast<const char*>(path);
+}
+
 OSErr LaunchApplication(LaunchPBPtr block) {
     if (!block || !block->launchAppSpec || block->launchBlockID != extendedBlock)
         return paramErr;
@@ -320,7 +307,7 @@ OSStatus LSOpenApplication(const LSApplicationParameters* params, ProcessSerialN
         auto arg = static_cast<CFStringRef>(CFArrayGetValueAtIndex(params->argv, i));
         if (!arg || CFGetTypeID(arg) != CFStringGetTypeID())
             return paramErr;
-        request.arguments.push_back(Utf8(arg));
+        request.arguments.push_back(PXStringUTF8(arg));
     }
     if (params->environment) {
         CFIndex n = CFDictionaryGetCount(params->environment);
@@ -331,10 +318,10 @@ OSStatus LSOpenApplication(const LSApplicationParameters* params, ProcessSerialN
             auto v = static_cast<CFStringRef>(values[size_t(i)]);
             if (CFGetTypeID(k) != CFStringGetTypeID() || CFGetTypeID(v) != CFStringGetTypeID())
                 return paramErr;
-            std::string name = Utf8(k);
+            std::string name = PXStringUTF8(k);
             if (name.empty() || name.find('=') != std::string::npos)
                 return paramErr;
-            request.environment.emplace_back(name, Utf8(v));
+            request.environment.emplace_back(name, PXStringUTF8(v));
         }
     }
     OSStatus status = DocumentsOf(params->initialEvent, &request.documents);
@@ -349,9 +336,9 @@ OSStatus LSFindApplicationForInfo(OSType, CFStringRef inBundleID, CFStringRef in
         *outAppURL = nullptr;
     std::string path;
     if (inBundleID)
-        path = FindById(Utf8(inBundleID));
+        path = FindById(PXStringUTF8(inBundleID));
     if (path.empty() && inName)
-        path = FindByName(Utf8(inName));
+        path = FindByName(PXStringUTF8(inName));
     if (path.empty())
         return kLSApplicationNotFoundErr;
     FSRef ref;

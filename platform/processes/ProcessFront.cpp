@@ -11,13 +11,6 @@ using namespace pxproc;
 
 namespace {
 
-bool AllMinimised(const std::vector<WnckWindow*>& windows) {
-    for (WnckWindow* window : windows)
-        if (!wnck_window_is_minimized(window))
-            return false;
-    return true;
-}
-
 // True when the process listens for Apple Events (one of our own programs).
 bool HasEventSocket(const ProcessSerialNumber* psn) {
     char path[1024];
@@ -70,13 +63,9 @@ OSStatus SetFrontProcessWithOptions(const ProcessSerialNumber* psn, UInt32 optio
         return appIsDaemon;
     // A hidden process is shown whole; otherwise its windows come forward
     // back to front, so that its front window ends on top and active.
-    bool frontOnly = (options & kSetFrontProcessFrontWindowOnly) && !AllMinimised(windows);
-    if (frontOnly) {
-        for (WnckWindow* window : windows)
-            if (!wnck_window_is_minimized(window)) {
-                Activate(window);
-                break;
-            }
+    WnckWindow* front = FirstShownWindow(windows);
+    if ((options & kSetFrontProcessFrontWindowOnly) && front) {
+        Activate(front);
         return noErr;
     }
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
@@ -112,17 +101,16 @@ Boolean IsProcessVisible(const ProcessSerialNumber* psn) {
     if (!psn || !PidOf(psn, &pid))
         return false;
     std::vector<WnckWindow*> windows = WindowsOf(pid, true);
-    return windows.empty() || !AllMinimised(windows);
+    return windows.empty() || FirstShownWindow(windows);
 }
 
 OSErr PXQuitProcess(const ProcessSerialNumber* psn) {
     pid_t pid;
     if (!psn)
         return paramErr;
-    if (!PidOf(psn, &pid))
-        return procNotFound;
     ProcessSerialNumber target;
-    PXGetProcessSerialNumberForPid(SInt32(pid), &target);
+    if (!PidOf(psn, &pid, &target))
+        return procNotFound;
     if (HasEventSocket(&target))
         return SendQuitEvent(&target);
     std::vector<WnckWindow*> windows = WindowsOf(pid, true);

@@ -118,9 +118,7 @@ bool BackgroundOnly(pid_t pid) {
 }
 
 void PutName(StringPtr out, const std::string& name) {
-    size_t n = std::min<size_t>(name.size(), 31);
-    while (n > 0 && n < name.size() && (UInt8(name[n]) & 0xC0) == 0x80)
-        --n; // not inside a UTF-8 sequence
+    const size_t n = PXUTF8FitLength(name.data(), name.size(), 31);
     out[0] = UInt8(n);
     std::memcpy(out + 1, name.data(), n);
 }
@@ -203,10 +201,11 @@ OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info
     if (!psn || !info)
         return paramErr;
     pid_t pid;
+    ProcessSerialNumber resolved;
     Stat stat;
-    if (!PidOf(psn, &pid) || !ReadStat(pid, &stat))
+    if (!PidOf(psn, &pid, &resolved) || !ReadStat(pid, &stat))
         return procNotFound;
-    PXGetProcessSerialNumberForPid(SInt32(pid), &info->processNumber);
+    info->processNumber = resolved;
     if (info->processName)
         PutName(info->processName, NameOf(pid));
     info->processType = FourCC("APPL");

@@ -63,7 +63,7 @@ double Seconds(clockid_t clock) {
 
 } // namespace
 
-bool PidOf(const ProcessSerialNumber* psn, pid_t* pid) {
+bool PidOf(const ProcessSerialNumber* psn, pid_t* pid, ProcessSerialNumber* resolved) {
     if (!psn)
         return false;
     ProcessSerialNumber target = *psn;
@@ -77,6 +77,8 @@ bool PidOf(const ProcessSerialNumber* psn, pid_t* pid) {
         now.highLongOfPSN != target.highLongOfPSN)
         return false;
     *pid = pid_t(target.lowLongOfPSN);
+    if (resolved)
+        *resolved = target;
     return true;
 }
 

@@ -102,6 +102,13 @@ std::vector<pid_t> PidsWithWindows() {
     return out;
 }
 
+WnckWindow* FirstShownWindow(const std::vector<WnckWindow*>& windows) {
+    for (WnckWindow* window : windows)
+        if (!wnck_window_is_minimized(window))
+            return window;
+    return nullptr;
+}
+
 WnckWindow* ActiveWindow() {
     WnckScreen* screen = Screen();
     return screen ? wnck_screen_get_active_window(screen) : nullptr;

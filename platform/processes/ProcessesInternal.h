@@ -1,6 +1,7 @@
-// Inside the process layer (and the accessibility layer beside it): what
-// /proc tells of a process, and the window manager's windows of a process
-// through libwnck. Only platform .cpp files include this.
+// Inside the process layer (and the accessibility and services layers beside
+// it): what /proc tells of a process, the window manager's windows of a
+// process through libwnck, and the program inside an application bundle.
+// Only platform .cpp files include this.
 #pragma once
 
 #include "platform/processes/Processes.h"
@@ -15,8 +16,10 @@ namespace pxproc {
 
 // ---- /proc ----
 // The process ID of a serial number ({0, kCurrentProcess} is ours), after
-// checking that the process with that ID still has that start time.
-bool PidOf(const ProcessSerialNumber* psn, pid_t* pid);
+// checking that the process with that ID still has that start time;
+// resolved, when given, receives the serial number checked (ours for
+// {0, kCurrentProcess}).
+bool PidOf(const ProcessSerialNumber* psn, pid_t* pid, ProcessSerialNumber* resolved = nullptr);
 bool IsOurUser(pid_t pid);
 // The executable's path (empty when unreadable: another user's process).
 std::string ExecutablePath(pid_t pid);
@@ -53,9 +56,17 @@ std::vector<WnckWindow*> WindowsOf(pid_t pid, bool appOnly);
 // Every process ID that has a listed window, in the window manager's
 // order of the windows.
 std::vector<pid_t> PidsWithWindows();
+// The first window of the list that is not minimised (the front one of a
+// list front first); null when every one is minimised.
+WnckWindow* FirstShownWindow(const std::vector<WnckWindow*>& windows);
 WnckWindow* ActiveWindow();
 WnckWindow* WindowForXID(UInt32 xid);
 // Activates the window (restoring it when minimised).
 void Activate(WnckWindow* window);
+
+// ---- Application bundles ----
+// The program of the bundle folder at path (X.app/Contents/MacOS/ with the
+// name its CFBundleExecutable gives); empty when it has none.
+std::string BundleExecutable(const std::string& bundlePath);
 
 } // namespace pxproc

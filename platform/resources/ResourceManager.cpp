@@ -1,5 +1,7 @@
 #include "platform/resources/ResourceManager.h"
 
+#include "platform/files/FileBytes.h"
+#include "platform/files/FilesInternal.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/ResourceFork.h"
 
@@ -15,9 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr OSErr rmvResFailed = -196;
-constexpr OSErr resAttrErr = -198;
 
 struct Resource {
     PXResourceEntry entry;
@@ -70,127 +69,48 @@ bool FindHandle(Handle h, OpenFile** file, Resource** res) {
     return false;
 }
 
-std::string AppleDoublePath(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return "._" + path;
-    return path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
+// The resource a handle is, and its file; sets resNotFound when it is none.
+Resource* ResourceOf(Handle h, OpenFile** file = nullptr) {
+    OpenFile* f;
+    Resource* r;
+    if (!FindHandle(h, &f, &r)) {
+        SetErr(resNotFound);
+        return nullptr;
+    }
+    if (file)
+        *file = f;
+    return r;
 }
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// A resource whose handle may go back to the caller: a changed one stays
+// until it is written (resAttrErr).
+Resource* UnchangedResource(Handle h) {
+    Resource* r = ResourceOf(h);
+    if (r && (r->entry.attributes & resChanged)) {
+        SetErr(resAttrErr);
+        return nullptr;
+    }
+    return r;
 }
 
-OSErr ErrnoToOSErr(int e) {
-    switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-        return fnfErr;
-    case EACCES:
-    case EPERM:
-        return permErr;
-    case EROFS:
-        return wPrErr;
-    case ENOSPC:
-    case EDQUOT:
-        return dskFulErr;
-    case EEXIST:
-        return dupFNErr;
-    default:
-        return ioErr;
-    }
+// A whole fork file; a file larger than any fork is a damaged one.
+OSErr ReadForkFile(const std::string& path, size_t limit, std::vector<UInt8>& out) {
+    OSErr err = PXReadFileBytes(path, limit, out);
+    return err == fsDataTooBigErr ? OSErr(mapReadErr) : err;
 }
 
-OSErr ReadWholeFile(const std::string& path, size_t limit, std::vector<UInt8>& out) {
-    out.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return ErrnoToOSErr(errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return ioErr;
-    }
-    if (size_t(st.st_size) > limit) {
-        close(fd);
-        return mapReadErr;
-    }
-    out.resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < out.size()) {
-        ssize_t n = read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    close(fd);
-    out.resize(done);
-    return noErr;
-}
-
-bool WriteAll(int fd, const std::vector<UInt8>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Writes a new file beside the old one, syncs it and renames it over the old
-// one, so that the old file survives any failure; keeps the old file's mode.
+// Writes a new file beside the old one and renames it over the old one, so
+// that the old file survives any failure.
 OSErr WriteFileSafely(const std::string& path, const std::vector<UInt8>& bytes) {
-    mode_t mode = 0644;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    std::string folder = FolderOf(path);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        temp = folder + "/.pxrsrc-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return ErrnoToOSErr(errno);
-    }
-    if (fd < 0)
-        return dupFNErr;
-    bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return ErrnoToOSErr(saved);
-    }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return noErr;
+    int err = PXWriteFileSafely(path, bytes.data(), bytes.size(), 0644);
+    return err ? OSErr(PXErrnoToOSStatus(err)) : OSErr(noErr);
 }
 
 // The fork held in an AppleDouble file, if it holds one.
 OSErr ReadAppleDoubleFork(const std::string& adPath, std::vector<UInt8>& fork, bool* found) {
     *found = false;
     std::vector<UInt8> bytes;
-    OSErr err = ReadWholeFile(adPath, kPXMaxResourceForkSize + 65536, bytes);
+    OSErr err = ReadForkFile(adPath, kPXMaxResourceForkSize + 65536, bytes);
     if (err != noErr)
         return err;
     std::vector<PXAppleDoubleEntry> entries;
@@ -208,9 +128,13 @@ OSErr ReadAppleDoubleFork(const std::string& adPath, std::vector<UInt8>& fork, b
 OSErr WriteAppleDoubleFork(const std::string& adPath, const std::vector<UInt8>& fork) {
     std::vector<PXAppleDoubleEntry> entries;
     std::vector<UInt8> bytes;
-    if (ReadWholeFile(adPath, kPXMaxResourceForkSize + 65536, bytes) == noErr &&
-        PXParseAppleDouble(bytes.data(), bytes.size(), entries) != noErr)
-        return mapReadErr; // never overwrite a file we do not understand
+    // Never overwrite a file we could not read or do not understand: its
+    // other entries would be lost. Only a missing file is made anew.
+    OSErr err = ReadForkFile(adPath, kPXMaxResourceForkSize + 65536, bytes);
+    if (err == noErr && PXParseAppleDouble(bytes.data(), bytes.size(), entries) != noErr)
+        return mapReadErr;
+    if (err != noErr && err != fnfErr)
+        return err;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [](const PXAppleDoubleEntry& e) {
                                      return e.id == kPXAppleDoubleResourceFork;
@@ -237,16 +161,14 @@ OSErr WriteFork(const OpenFile& f, const std::vector<UInt8>& fork) {
 OSErr LocateFork(const std::string& path, OpenFile& f, std::vector<UInt8>& fork) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return ErrnoToOSErr(errno);
+        return OSErr(PXErrnoToOSStatus(errno));
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? fnfErr : ioErr;
-    std::string ad = AppleDoublePath(path);
+    std::string ad = pxfiles::AppleDoublePath(path);
     bool found = false;
-    if (access(ad.c_str(), F_OK) == 0) {
-        OSErr err = ReadAppleDoubleFork(ad, fork, &found);
-        if (err != noErr)
-            return err;
-    }
+    OSErr err = ReadAppleDoubleFork(ad, fork, &found);
+    if (err != noErr && err != fnfErr)
+        return err;
     if (found) {
         f.forkPath = ad;
         f.place = kPXForkInAppleDouble;
@@ -254,7 +176,7 @@ OSErr LocateFork(const std::string& path, OpenFile& f, std::vector<UInt8>& fork)
     }
     if (st.st_size == 0)
         return eofErr; // a file without a resource fork
-    OSErr err = ReadWholeFile(path, kPXMaxResourceForkSize, fork);
+    err = ReadForkFile(path, kPXMaxResourceForkSize, fork);
     if (err != noErr)
         return err;
     f.forkPath = path;
@@ -358,19 +280,18 @@ OSErr PXCreateResFileAtPath(const char* path, PXResForkPlace place) {
             return SetErr(dupFNErr);
         return SetErr(WriteFileSafely(p, empty));
     }
-    std::string ad = AppleDoublePath(p);
+    std::string ad = pxfiles::AppleDoublePath(p);
     std::vector<UInt8> fork;
     bool found = false;
-    if (access(ad.c_str(), F_OK) == 0) {
-        OSErr err = ReadAppleDoubleFork(ad, fork, &found);
-        if (err != noErr)
-            return SetErr(err);
-        if (found)
-            return SetErr(dupFNErr);
-    }
+    OSErr err = ReadAppleDoubleFork(ad, fork, &found);
+    if (err != noErr && err != fnfErr)
+        return SetErr(err);
+    if (found)
+        return SetErr(dupFNErr);
+    pxfiles::ForgetFileChecks();
     int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
-        return SetErr(ErrnoToOSErr(errno));
+        return SetErr(OSErr(PXErrnoToOSStatus(errno)));
     close(fd);
     return SetErr(WriteAppleDoubleFork(ad, empty));
 }
@@ -406,11 +327,6 @@ ResFileRefNum PXOpenResFileAtPath(const char* path, SInt8 permission) {
     gCurrent = gFiles.back().refNum;
     SetErr(noErr);
     return gCurrent;
-}
-
-const char* PXGetResFilePath(ResFileRefNum refNum) {
-    OpenFile* f = FindFile(refNum);
-    return f ? f->path.c_str() : nullptr;
 }
 
 ResFileRefNum CurResFile() {
@@ -535,12 +451,9 @@ Handle GetResource(ResType type, SInt16 id) {
 }
 
 void GetResInfo(Handle resource, SInt16* id, ResType* type, Str255 name) {
-    OpenFile* f;
-    Resource* r;
-    if (!FindHandle(resource, &f, &r)) {
-        SetErr(resNotFound);
+    Resource* r = ResourceOf(resource);
+    if (!r)
         return;
-    }
     if (id)
         *id = r->entry.id;
     if (type)
@@ -553,23 +466,18 @@ void GetResInfo(Handle resource, SInt16* id, ResType* type, Str255 name) {
 }
 
 SInt16 GetResAttrs(Handle resource) {
-    OpenFile* f;
-    Resource* r;
-    if (!FindHandle(resource, &f, &r)) {
-        SetErr(resNotFound);
+    Resource* r = ResourceOf(resource);
+    if (!r)
         return 0;
-    }
     SetErr(noErr);
     return r->entry.attributes;
 }
 
 void SetResAttrs(Handle resource, SInt16 attrs) {
     OpenFile* f;
-    Resource* r;
-    if (!FindHandle(resource, &f, &r)) {
-        SetErr(resNotFound);
+    Resource* r = ResourceOf(resource, &f);
+    if (!r)
         return;
-    }
     r->entry.attributes = UInt8((attrs & ~resChanged) | (r->entry.attributes & resChanged));
     f->mapChanged = true;
     SetErr(noErr);
@@ -638,11 +546,9 @@ void AddResource(Handle data, ResType type, SInt16 id, ConstStr255Param name) {
 
 void ChangedResource(Handle resource) {
     OpenFile* f;
-    Resource* r;
-    if (!FindHandle(resource, &f, &r)) {
-        SetErr(resNotFound);
+    Resource* r = ResourceOf(resource, &f);
+    if (!r)
         return;
-    }
     if (f->readOnly) {
         SetErr(wrPermErr);
         return;
@@ -653,12 +559,8 @@ void ChangedResource(Handle resource) {
 
 void WriteResource(Handle resource) {
     OpenFile* f;
-    Resource* r;
-    if (!FindHandle(resource, &f, &r)) {
-        SetErr(resNotFound);
-        return;
-    }
-    SetErr(Update(*f));
+    if (ResourceOf(resource, &f))
+        SetErr(Update(*f));
 }
 
 void RemoveResource(Handle resource) {
@@ -674,39 +576,21 @@ void RemoveResource(Handle resource) {
 }
 
 void DetachResource(Handle resource) {
-    OpenFile* f;
-    Resource* r;
-    if (!FindHandle(resource, &f, &r)) {
-        SetErr(resNotFound);
-        return;
+    if (Resource* r = UnchangedResource(resource)) {
+        r->handle = nullptr;
+        SetErr(noErr);
     }
-    if (r->entry.attributes & resChanged) {
-        SetErr(resAttrErr);
-        return;
-    }
-    r->handle = nullptr;
-    SetErr(noErr);
 }
 
 void ReleaseResource(Handle resource) {
-    OpenFile* f;
-    Resource* r;
-    if (!FindHandle(resource, &f, &r)) {
-        SetErr(resNotFound);
-        return;
+    if (Resource* r = UnchangedResource(resource)) {
+        DisposeHandle(r->handle);
+        r->handle = nullptr;
+        SetErr(noErr);
     }
-    // A changed resource stays until it is written.
-    if (r->entry.attributes & resChanged) {
-        SetErr(resAttrErr);
-        return;
-    }
-    DisposeHandle(r->handle);
-    r->handle = nullptr;
-    SetErr(noErr);
 }
 
 void LoadResource(Handle resource) {
-    OpenFile* f;
-    Resource* r;
-    SetErr(FindHandle(resource, &f, &r) ? noErr : resNotFound);
+    if (ResourceOf(resource))
+        SetErr(noErr); // resources are always in memory
 }

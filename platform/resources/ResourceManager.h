@@ -21,6 +21,11 @@ enum : UInt8 {
 };
 
 OSErr ResError();
+// The Resource Manager's own results beside those of Core.h.
+enum : OSErr {
+    rmvResFailed = -196, // RemoveResource of no resource, or in a read-only file
+    resAttrErr = -198,   // a changed resource cannot be detached or released
+};
 
 // Where a new resource fork is kept.
 enum PXResForkPlace { kPXForkInAppleDouble = 0, kPXForkRaw = 1 };
@@ -34,8 +39,6 @@ OSErr PXCreateResFileAtPath(const char* path, PXResForkPlace place);
 // resource file. -1 on failure (ResError: fnfErr, mapReadErr, ...). Opening a
 // file that is already open returns the same reference number.
 ResFileRefNum PXOpenResFileAtPath(const char* path, SInt8 permission);
-// Path of an open resource file (the data file's path), or null.
-const char* PXGetResFilePath(ResFileRefNum refNum);
 
 ResFileRefNum CurResFile();
 void UseResFile(ResFileRefNum refNum);

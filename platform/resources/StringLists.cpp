@@ -1,15 +1,15 @@
 #include "platform/resources/StringLists.h"
 
+#include "platform/files/FileBytes.h"
 #include "platform/resources/Bundle.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <plist/plist.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,20 +18,6 @@ std::map<SInt16, std::optional<StringList>> gLists;
 
 // Lists are small; anything bigger than this is not one of ours.
 constexpr size_t kMaxListFileSize = size_t(4) << 20;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    std::string bytes;
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        bytes.append(buf, size_t(in.gcount()));
-        if (bytes.size() > kMaxListFileSize)
-            return {};
-    }
-    return bytes;
-}
 
 // Keys are item numbers 1..32767 in decimal; other keys and non-text values
 // are skipped.
@@ -50,11 +36,12 @@ std::optional<StringList> LoadList(SInt16 listID) {
     std::string resources = PXGetBundleResourcesPath();
     if (resources.empty())
         return std::nullopt;
-    std::string bytes = ReadFile(resources + "/Strings/" + std::to_string(listID) + ".plist");
-    if (bytes.empty())
+    std::vector<UInt8> bytes;
+    std::string path = resources + "/Strings/" + std::to_string(listID) + ".plist";
+    if (PXReadFileBytes(path, kMaxListFileSize, bytes) != noErr || bytes.empty())
         return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
+    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()), &root);
     if (!root)
         return std::nullopt;
     std::optional<StringList> list;

@@ -8,8 +8,12 @@
 
 namespace {
 
-std::deque<GDevice> gDevices; // stable addresses for the handles below
+// Devices are changed in place and never freed, so that a GDHandle kept
+// across a screen change still names a device; the first gListed are the
+// screens, the rest are screens that have gone (no longer active).
+std::deque<GDevice> gDevices;
 std::deque<GDPtr> gMasters;
+size_t gListed = 0;
 bool gLoaded = false;
 bool gTesting = false;
 SInt32 gUpdatesDisabled = 0;
@@ -27,17 +31,23 @@ Rect RectFrom(const GdkRectangle& r, int originX, int originY) {
 }
 
 void Build(const std::vector<PXScreenLayout>& screens) {
-    gDevices.clear();
-    gMasters.clear();
-    gCurrentDevice = nullptr;
-    for (size_t i = 0; i < screens.size(); ++i) {
-        UInt32 flags =
-            (1u << screenDevice) | (1u << screenActive) | (i == 0 ? 1u << mainScreen : 0);
-        gDevices.push_back(GDevice{screens[i].bounds, screens[i].workArea, flags, nullptr});
+    while (gDevices.size() < screens.size()) {
+        gDevices.push_back(GDevice{});
         gMasters.push_back(&gDevices.back());
     }
-    for (size_t i = 0; i + 1 < gMasters.size(); ++i)
-        gDevices[i].next = &gMasters[i + 1];
+    gListed = screens.size();
+    gCurrentDevice = nullptr;
+    for (size_t i = 0; i < gDevices.size(); ++i) {
+        GDevice& device = gDevices[i];
+        device.flags = 0;
+        device.next = i + 1 < gListed ? &gMasters[i + 1] : nullptr;
+        if (i >= gListed)
+            continue;
+        device.gdRect = screens[i].bounds;
+        device.workArea = screens[i].workArea;
+        device.flags =
+            (1u << screenDevice) | (1u << screenActive) | (i == 0 ? 1u << mainScreen : 0);
+    }
 }
 
 // The monitors of the display, the primary one first; coordinates moved so
@@ -83,7 +93,7 @@ void EnsureLoaded() {
 
 GDHandle GetDeviceList() {
     EnsureLoaded();
-    return gMasters.empty() ? nullptr : &gMasters.front();
+    return gListed == 0 ? nullptr : &gMasters.front();
 }
 
 GDHandle GetNextDevice(GDHandle device) {

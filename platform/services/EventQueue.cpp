@@ -1,6 +1,7 @@
 #include "platform/services/EventQueue.h"
 
 #include "platform/desktop/Desktop.h"
+#include "platform/events/Keyboard.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 
@@ -94,18 +95,20 @@ bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
     return true;
 }
 
+// The keys as the program's events carry them: Command is Ctrl, Option is
+// Alt, Control is Super.
 EventModifiers ModifiersFromMask(GdkModifierType mask) {
     EventModifiers m = 0;
     if (mask & GDK_CONTROL_MASK)
-        m |= 0x0100; // Command
+        m |= cmdKey;
     if (mask & GDK_SHIFT_MASK)
-        m |= 0x0200;
+        m |= shiftKey;
     if (mask & GDK_LOCK_MASK)
-        m |= 0x0400;
+        m |= alphaLock;
     if (mask & GDK_MOD1_MASK)
-        m |= 0x0800; // Option
+        m |= optionKey;
     if (mask & (GDK_SUPER_MASK | GDK_MOD4_MASK))
-        m |= 0x1000; // Control
+        m |= controlKey;
     if (!(mask & GDK_BUTTON1_MASK))
         m |= btnState; // set while the button is up, as the old records had it
     return m;
@@ -178,12 +181,7 @@ bool PXRunModalPass(UInt32 sleepTicks, bool wasInFront, PXModalPassResult* resul
     r.clicksSwallowed = gSwallowedClicks - before;
     r.inFront = toolkit && PXProgramIsInFront();
     r.frontChanged = toolkit && r.inFront != wasInFront;
-    gint x = 0, y = 0;
-    GdkModifierType mask = GdkModifierType(0);
-    if (QueryPointer(&x, &y, &mask)) {
-        r.mouse = Point{SInt16(y), SInt16(x)};
-        r.modifiers = ModifiersFromMask(mask);
-    }
+    PXGetMouseAndModifiers(&r.mouse, &r.modifiers);
     if (result)
         *result = r;
     return toolkit;
@@ -233,14 +231,20 @@ Boolean CheckEventQueueForUserCancel() {
     return cancel;
 }
 
-bool PXGetGlobalMouse(Point* where) {
+bool PXGetMouseAndModifiers(Point* where, EventModifiers* modifiers) {
     gint x = 0, y = 0;
-    GdkModifierType mask;
+    GdkModifierType mask = GdkModifierType(0);
     if (!QueryPointer(&x, &y, &mask))
         return false;
     if (where)
         *where = Point{SInt16(y), SInt16(x)};
+    if (modifiers)
+        *modifiers = ModifiersFromMask(mask);
     return true;
+}
+
+bool PXGetGlobalMouse(Point* where) {
+    return PXGetMouseAndModifiers(where, nullptr);
 }
 
 void GetGlobalMouse(Point* where) {

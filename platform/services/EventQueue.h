@@ -105,6 +105,11 @@ UInt32 PXCountSwallowedClicks();
 // the queue); false when there is nothing of the sort or no display.
 Boolean CheckEventQueueForUserCancel();
 
+// The mouse position in global coordinates, and the modifier keys and the
+// button of the same moment (btnState while the button is up), from one query
+// of the pointer; false without a display (nothing is written then). Either
+// argument may be null.
+bool PXGetMouseAndModifiers(Point* where, EventModifiers* modifiers);
 // The mouse position in global coordinates; false without a display.
 bool PXGetGlobalMouse(Point* where);
 void GetGlobalMouse(Point* where);

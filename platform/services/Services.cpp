@@ -1,7 +1,6 @@
 #include "platform/services/Services.h"
 
-#include "platform/bundle/CFBundle.h"
-#include "platform/cf/CFRef.h"
+#include "platform/processes/ProcessesInternal.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -16,9 +15,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <fstream>
 #include <grp.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,22 +51,6 @@ bool PXProcessIsInGroup(const char* groupName) {
 
 namespace {
 
-// Field 22 of /proc/self/stat: the process start time, which pkcheck takes
-// with the pid so that a reused pid is not mistaken for this process.
-std::string OwnStartTime() {
-    std::ifstream in("/proc/self/stat");
-    std::string line;
-    std::getline(in, line);
-    size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return std::string();
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && rest >> field; i++) {
-    }
-    return field;
-}
-
 struct WaitState {
     bool done = false;
     int status = -1;
@@ -80,10 +61,13 @@ struct WaitState {
 OSStatus PXCheckPolkitAuthorization(const char* actionID, PXWaitPass waitPass) {
     if (!actionID || !*actionID)
         return paramErr;
-    std::string start = OwnStartTime();
-    if (start.empty())
+    // pkcheck takes the start time with the pid, so that a reused pid is not
+    // mistaken for this process.
+    pxproc::Stat own;
+    if (!pxproc::ReadStat(getpid(), &own))
         return unimpErr;
-    std::string process = std::to_string(getpid()) + "," + start + "," + std::to_string(getuid());
+    std::string process =
+        std::to_string(getpid()) + "," + std::to_string(own.start) + "," + std::to_string(getuid());
     const char* argv[] = {"pkcheck",   "--action-id",   actionID,
                           "--process", process.c_str(), "--allow-user-interaction",
                           nullptr};
@@ -179,18 +163,6 @@ std::string Basename(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The executable of the bundle folder at path; empty when it has none.
-std::string BundleExecutable(const std::string& path) {
-    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), true));
-    CFRef<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
-    CFRef<CFURLRef> program(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
-    UInt8 buf[PATH_MAX];
-    if (!program || !CFURLGetFileSystemRepresentation(program, true, buf, sizeof buf))
-        return std::string();
-    return reinterpret_cast<const char*>(buf);
-}
-
 // The program an item starts, and the name to show; false when the item
 // cannot be started.
 bool DescribeItem(const std::string& path, std::string* exec, std::string* name) {
@@ -199,7 +171,7 @@ bool DescribeItem(const std::string& path, std::string* exec, std::string* name)
         return false;
     std::string base = Basename(path);
     if (S_ISDIR(st.st_mode)) {
-        std::string program = BundleExecutable(path);
+        std::string program = pxproc::BundleExecutable(path);
         if (program.empty() || access(program.c_str(), X_OK) != 0)
             return false;
         *exec = QuoteExecArgument(program);
@@ -431,9 +403,8 @@ bool PXCopyProcessName(SInt32 pid, std::string* name) {
         *name = Basename(exe);
         return !name->empty();
     }
-    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
-    std::string comm;
-    if (!std::getline(in, comm) || comm.empty())
+    std::string comm = pxproc::CommandName(pid);
+    if (comm.empty())
         return false;
     *name = comm;
     return true;

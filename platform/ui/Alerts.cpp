@@ -2,6 +2,7 @@
 // are made in Dialogs.cpp, beside the dialogs they share their running with.)
 #include "platform/ui/Alerts.h"
 
+#include "platform/cf/CFRef.h"
 #include "platform/ui/Toolkit.h"
 
 #include <cstdio>
@@ -20,16 +21,9 @@ void AlertSoundPlay() {
 
 void DebugStr(ConstStr255Param text) {
     std::string line;
-    if (text) {
-        CFStringRef s =
-            CFStringCreateWithPascalString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman);
-        if (s) {
-            char buf[256 * 3 + 1];
-            if (CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8))
-                line = buf;
-            CFRelease(s);
-        }
-    }
+    if (text)
+        line = PXStringUTF8(CFRef<CFStringRef>(
+            CFStringCreateWithPascalString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman)));
     if (gSink) {
         gSink(line.c_str(), gSinkContext);
         return;

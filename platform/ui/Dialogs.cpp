@@ -6,6 +6,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"
 
+#include "platform/events/Keyboard.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Toolkit.h"
 
@@ -53,26 +54,6 @@ std::string gParams[4];
 std::vector<DialogRef> gDialogs; // made and not disposed, oldest first
 
 constexpr size_t kMaxDialogFileSize = size_t(1) << 20;
-// The Carbon modifier bits the key handler receives.
-constexpr UInt32 kCmdKey = 0x100, kShiftKey = 0x200, kOptionKey = 0x800, kControlKey = 0x1000;
-
-std::string MacRomanToUTF8(ConstStr255Param p) {
-    if (!p)
-        return {};
-    CFStringRef s =
-        CFStringCreateWithPascalString(kCFAllocatorDefault, p, kCFStringEncodingMacRoman);
-    if (!s)
-        return {};
-    std::string out;
-    CFIndex length = CFStringGetLength(s);
-    CFIndex max = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
-    std::vector<char> buf(size_t(max) + 1);
-    if (CFStringGetCString(s, buf.data(), CFIndex(buf.size()), kCFStringEncodingUTF8))
-        out = buf.data();
-    CFRelease(s);
-    return out;
-}
-
 
 std::string Substitute(const std::string& text) {
     std::string out;
@@ -232,16 +213,17 @@ void OnItemClicked(GtkButton* button, gpointer data) {
             d->hit = DialogItemIndex(i + 1);
 }
 
+// The key handler's modifier bits (Caps Lock is left out).
 UInt32 CarbonModifiers(guint state) {
     UInt32 m = 0;
     if (state & GDK_CONTROL_MASK)
-        m |= kCmdKey;
+        m |= cmdKey;
     if (state & GDK_SHIFT_MASK)
-        m |= kShiftKey;
+        m |= shiftKey;
     if (state & GDK_MOD1_MASK)
-        m |= kOptionKey;
+        m |= optionKey;
     if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK))
-        m |= kControlKey;
+        m |= controlKey;
     return m;
 }
 
@@ -375,7 +357,8 @@ void ParamText(ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2, Co
     ConstStr255Param params[4] = {p0, p1, p2, p3};
     for (int i = 0; i < 4; i++)
         if (params[i])
-            gParams[i] = MacRomanToUTF8(params[i]);
+            gParams[i] = PXStringUTF8(CFRef<CFStringRef>(CFStringCreateWithPascalString(
+                kCFAllocatorDefault, params[i], kCFStringEncodingMacRoman)));
 }
 
 DialogRef GetNewDialog(SInt16 dialogID, void*, void*) {

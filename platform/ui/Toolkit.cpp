@@ -1,6 +1,5 @@
 #include "platform/ui/Toolkit.h"
 
-#include <cstdlib>
 #include <gtk/gtk.h>
 
 namespace {
@@ -15,11 +14,6 @@ bool PXToolkitInit() {
     return gState == 1;
 }
 
-bool PXToolkitReady() { return gState == 1; }
-
-void PXToolkitFlush() {
-    if (gState != 1)
-        return;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+bool PXToolkitReady() {
+    return gState == 1;
 }

@@ -7,5 +7,3 @@
 bool PXToolkitInit();
 // True once PXToolkitInit has succeeded.
 bool PXToolkitReady();
-// Runs pending toolkit work without blocking (draws, delivers queued events).
-void PXToolkitFlush();

@@ -431,12 +431,7 @@ bool PXLoadWindowResource(ResIDT id, Rect* bounds, std::string* title) {
     *bounds = Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
     if (title) {
         std::string t = p.count("title") ? p["title"] : "";
-        if (t.size() > 255) { // a title holds 255 bytes; cut on a character boundary
-            size_t cut = 255;
-            while (cut > 0 && (UInt8(t[cut]) & 0xC0) == 0x80)
-                --cut;
-            t.resize(cut);
-        }
+        t.resize(PXUTF8FitLength(t.data(), t.size(), 255)); // a title holds 255 bytes
         *title = t;
     }
     return true;

@@ -35,7 +35,6 @@ struct OpaqueEventTargetRef {
 struct OpaqueWindowGroupRef {
     int refs = 1;
     CGWindowLevel level = kCGNormalWindowLevel;
-    WindowGroupRef parent = nullptr;
     UInt32 attributes = 0;
     bool permanent = false; // a window class's own group, kept for the whole run
 };
@@ -95,6 +94,16 @@ int Width(const Rect& r) {
 }
 int Height(const Rect& r) {
     return r.bottom - r.top;
+}
+
+cairo_rectangle_int_t CairoRect(const Rect& r) {
+    return {r.left, r.top, Width(r), Height(r)};
+}
+
+// The codes whose bounds are the window's rectangle: a window has no frame
+// of its own, so structure, content and port are one.
+bool IsWindowRectCode(WindowRegionCode code) {
+    return code == kWindowStructureRgn || code == kWindowContentRgn || code == kWindowGlobalPortRgn;
 }
 
 GdkWindow* Gdk(WindowRef w) {
@@ -239,13 +248,17 @@ void ScheduleUpdate(WindowRef w, const cairo_region_t* area) {
         gUpdateIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, RunUpdates, nullptr, nullptr);
 }
 
-void InvalidateAll(WindowRef w) {
-    cairo_rectangle_int_t r{0, 0, Width(w->content), Height(w->content)};
+// Marks a window-local rectangle for redrawing (an empty one marks nothing).
+void ScheduleRect(WindowRef w, const cairo_rectangle_int_t& r) {
     if (r.width <= 0 || r.height <= 0)
         return;
-    cairo_region_t* all = cairo_region_create_rectangle(&r);
-    ScheduleUpdate(w, all);
-    cairo_region_destroy(all);
+    cairo_region_t* area = cairo_region_create_rectangle(&r);
+    ScheduleUpdate(w, area);
+    cairo_region_destroy(area);
+}
+
+void InvalidateAll(WindowRef w) {
+    ScheduleRect(w, {0, 0, Width(w->content), Height(w->content)});
 }
 
 // The opaque half of the window's pixels, for the shape of a window that
@@ -651,7 +664,7 @@ WindowRef GetNextWindowOfClass(WindowRef w, WindowClass cls, Boolean mustBeVisib
 OSStatus GetWindowBounds(WindowRef w, WindowRegionCode code, Rect* bounds) {
     if (!Live(w) || !bounds)
         return paramErr;
-    if (code != kWindowStructureRgn && code != kWindowContentRgn && code != kWindowGlobalPortRgn)
+    if (!IsWindowRectCode(code))
         return paramErr;
     *bounds = w->content;
     return noErr;
@@ -660,7 +673,7 @@ OSStatus GetWindowBounds(WindowRef w, WindowRegionCode code, Rect* bounds) {
 OSStatus SetWindowBounds(WindowRef w, WindowRegionCode code, const Rect* bounds) {
     if (!Live(w) || !bounds)
         return paramErr;
-    if (code != kWindowStructureRgn && code != kWindowContentRgn && code != kWindowGlobalPortRgn)
+    if (!IsWindowRectCode(code))
         return paramErr;
     bool resized = Width(*bounds) != Width(w->content) || Height(*bounds) != Height(w->content);
     bool moved = bounds->left != w->content.left || bounds->top != w->content.top;
@@ -689,8 +702,7 @@ OSStatus GetWindowRegion(WindowRef w, WindowRegionCode code, RgnHandle region) {
         SetPort(saved);
         return noErr;
     }
-    if (code == kWindowStructureRgn || code == kWindowContentRgn || code == kWindowGlobalPortRgn ||
-        (code == kWindowOpaqueRgn && !w->rgba)) {
+    if (IsWindowRectCode(code) || (code == kWindowOpaqueRgn && !w->rgba)) {
         RectRgn(region, &w->content);
         if (w->shape && code == kWindowStructureRgn) {
             RgnHandle s = NewRgn();
@@ -884,9 +896,8 @@ OSStatus HIWindowInvalidateShadow(WindowRef w) {
 }
 
 namespace {
+// Replaces one of a live window's local regions (input or shape).
 OSStatus SetLocalRegion(WindowRef w, cairo_region_t** slot, RgnHandle region) {
-    if (!Live(w))
-        return paramErr;
     if (*slot)
         cairo_region_destroy(*slot);
     *slot = region ? cairo_region_copy(region->region) : nullptr;
@@ -923,8 +934,6 @@ OSStatus ReleaseWindowGroup(WindowGroupRef g) {
     if (!g)
         return paramErr;
     if (--g->refs == 0 && !g->permanent) {
-        if (g->parent)
-            ReleaseWindowGroup(g->parent);
         delete g;
     }
     return noErr;
@@ -975,17 +984,6 @@ OSStatus GetWindowGroupLevel(WindowGroupRef g, CGWindowLevel* level) {
     if (!g || !level)
         return paramErr;
     *level = g->level;
-    return noErr;
-}
-
-OSStatus SetWindowGroupParent(WindowGroupRef g, WindowGroupRef parent) {
-    if (!g || g == parent)
-        return paramErr;
-    if (parent)
-        RetainWindowGroup(parent);
-    if (g->parent)
-        ReleaseWindowGroup(g->parent);
-    g->parent = parent;
     return noErr;
 }
 
@@ -1058,12 +1056,7 @@ Rect* GetWindowPortBounds(WindowRef w, Rect* bounds) {
 OSStatus InvalWindowRect(WindowRef w, const Rect* bounds) {
     if (!Live(w) || !bounds)
         return paramErr;
-    cairo_rectangle_int_t r{bounds->left, bounds->top, Width(*bounds), Height(*bounds)};
-    if (r.width > 0 && r.height > 0) {
-        cairo_region_t* area = cairo_region_create_rectangle(&r);
-        ScheduleUpdate(w, area);
-        cairo_region_destroy(area);
-    }
+    ScheduleRect(w, CairoRect(*bounds));
     return noErr;
 }
 
@@ -1078,7 +1071,7 @@ OSStatus InvalWindowRgn(WindowRef w, RgnHandle region) {
 OSStatus ValidWindowRect(WindowRef w, const Rect* bounds) {
     if (!Live(w) || !bounds)
         return paramErr;
-    cairo_rectangle_int_t r{bounds->left, bounds->top, Width(*bounds), Height(*bounds)};
+    cairo_rectangle_int_t r = CairoRect(*bounds);
     if (w->update && r.width > 0 && r.height > 0) {
         cairo_region_t* area = cairo_region_create_rectangle(&r);
         cairo_region_subtract(w->update, area);
@@ -1272,7 +1265,7 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef t, EventTimerInterval n
 
 void PXRunEventLoopFor(EventTimeout seconds) {
     bool done = false;
-    guint id = g_timeout_add_full(
+    g_timeout_add_full(
         G_PRIORITY_LOW, Millis(std::max(0.0, seconds)),
         [](gpointer d) -> gboolean {
             *static_cast<bool*>(d) = true;
@@ -1281,7 +1274,6 @@ void PXRunEventLoopFor(EventTimeout seconds) {
         &done, nullptr);
     while (!done)
         g_main_context_iteration(nullptr, TRUE);
-    (void)id;
 }
 
 // ---- Screens ----------------------------------------------------------------------
@@ -1328,22 +1320,30 @@ void PXSyncDisplay() {
 }
 
 namespace {
-bool HasAboveState(Display* d, Window xid) {
-    Atom state = XInternAtom(d, "_NET_WM_STATE", False);
-    Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
-    Atom type;
+// The 32-bit items (at most max) of a window property of the type; empty
+// when it is not set.
+std::vector<unsigned long> ReadProperty(Display* d, Window xid, const char* name, Atom type,
+                                        long max) {
+    Atom actual;
     int format;
     unsigned long n = 0, rest;
     unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(d, xid, state, 0, 64, False, XA_ATOM, &type, &format, &n, &rest,
-                           &data) == Success &&
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(d, xid, XInternAtom(d, name, False), 0, max, False, type, &actual,
+                           &format, &n, &rest, &data) == Success &&
         data) {
-        for (unsigned long i = 0; i < n; ++i)
-            found |= reinterpret_cast<Atom*>(data)[i] == above;
-        XFree(data);
+        auto* first = reinterpret_cast<unsigned long*>(data);
+        items.assign(first, first + n);
     }
-    return found;
+    if (data)
+        XFree(data);
+    return items;
+}
+
+bool HasAboveState(Display* d, Window xid) {
+    Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    std::vector<unsigned long> states = ReadProperty(d, xid, "_NET_WM_STATE", XA_ATOM, 64);
+    return std::find(states.begin(), states.end(), above) != states.end();
 }
 } // namespace
 
@@ -1367,18 +1367,12 @@ bool PXQueryXWindow(unsigned long xid, PXXWindowInfo* info) {
                           1.0,
                           bool(a.override_redirect) || HasAboveState(d, xid),
                           -1};
-    Atom opacity = XInternAtom(d, "_NET_WM_WINDOW_OPACITY", False), type;
-    int format;
-    unsigned long n = 0, rest;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, xid, opacity, 0, 1, False, XA_CARDINAL, &type, &format, &n, &rest,
-                           &data) == Success &&
-        data && n == 1) {
+    std::vector<unsigned long> opacity =
+        ReadProperty(d, xid, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL, 1);
+    if (opacity.size() == 1) {
         info->hasOpacity = true;
-        info->opacity = double(*reinterpret_cast<unsigned long*>(data) & 0xFFFFFFFFu) / 0xFFFFFFFFu;
+        info->opacity = double(opacity[0] & 0xFFFFFFFFu) / 0xFFFFFFFFu;
     }
-    if (data)
-        XFree(data);
     Window r, parent, *children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(d, root, &r, &parent, &children, &count)) {

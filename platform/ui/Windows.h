@@ -263,7 +263,6 @@ WindowGroupRef GetWindowGroup(WindowRef window);
 OSStatus SetWindowGroup(WindowRef window, WindowGroupRef group);
 OSStatus SetWindowGroupLevel(WindowGroupRef group, CGWindowLevel level);
 OSStatus GetWindowGroupLevel(WindowGroupRef group, CGWindowLevel* level);
-OSStatus SetWindowGroupParent(WindowGroupRef group, WindowGroupRef parent);
 // The level the window is shown at (its group's).
 CGWindowLevel PXGetWindowLevel(WindowRef window);
 

@@ -1,8 +1,7 @@
 #include "platform/unicode/Unicode.h"
 
-#include "platform/cf/CFRef.h"
+#include "platform/locale/Locale.h"
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <unicode/ucol.h>
@@ -11,22 +10,11 @@
 
 namespace {
 
-// The locale that collation follows: the POSIX locale variables without
-// their code set and modifier ("de_DE.UTF-8@euro" gives "de_DE"); the root
-// collation for the C locale (its POSIX tailoring would order by code point).
+// The locale that collation follows; the root collation for the C locale
+// (its POSIX tailoring would order by code point).
 std::string CollationLocale() {
-    const char* names[] = {"LC_ALL", "LC_COLLATE", "LANG"};
-    for (const char* name : names) {
-        const char* v = std::getenv(name);
-        if (v && *v) {
-            std::string id(v);
-            id = id.substr(0, id.find_first_of(".@"));
-            if (id == "C" || id == "POSIX")
-                return "";
-            return id;
-        }
-    }
-    return "";
+    std::string id = PXPOSIXLocaleName("LC_COLLATE");
+    return id == "C" ? "" : id;
 }
 
 void ApplyOptions(UCollator* c, UCCollateOptions options, UErrorCode* status) {

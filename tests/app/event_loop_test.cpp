@@ -194,13 +194,17 @@ TEST(EventLoopTest, QuitSignalsArriveThroughTheLoop) {
                   },
                   &got),
               noErr);
-    raise(SIGTERM);
-    raise(SIGINT);
-    EXPECT_TRUE(got.signals.empty()) << "nothing runs inside the signal handler";
-    EventRecord event;
-    EventTime start = GetCurrentEventTime();
-    while (got.signals.size() < 2 && GetCurrentEventTime() - start < 5)
-        WaitNextEvent(everyEvent, &event, 6, nullptr);
+    // One at a time: two signals pending together may be handed on in
+    // either order.
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        const size_t before = got.signals.size();
+        raise(signalNumber);
+        EXPECT_EQ(got.signals.size(), before) << "nothing runs inside the signal handler";
+        EventRecord event;
+        EventTime start = GetCurrentEventTime();
+        while (got.signals.size() == before && GetCurrentEventTime() - start < 5)
+            WaitNextEvent(everyEvent, &event, 6, nullptr);
+    }
     EXPECT_EQ(got.signals, (std::vector<int>{SIGTERM, SIGINT}));
     PXInstallQuitSignalHandler(nullptr, nullptr);
 }
@@ -278,12 +282,10 @@ TEST(EventLoopTest, ALockFileThatSaysNothingUsefulNamesNoSocket) {
 // schema made for the test stands in for the desktop's.
 TEST(EventLoopTest, FavouritesAreReadOnlyFromAnInstalledSchema) {
     std::vector<std::string> ids = {"left over"};
-    const char* oldDir = getenv("GSETTINGS_SCHEMA_DIR");
     fs::path empty = fs::path(getenv("HOME")) / "no-schemas";
     fs::create_directories(empty);
-    setenv("GSETTINGS_SCHEMA_DIR", empty.c_str(), 1);
     // The default schema source is read once per process, so the lookups run
-    // in children.
+    // in children, each with the schema folder it is to see.
     auto inChild = [](auto body) {
         pid_t child = fork();
         if (child == 0)
@@ -315,10 +317,6 @@ TEST(EventLoopTest, FavouritesAreReadOnlyFromAnInstalledSchema) {
         return PXCopyDesktopFavouriteIDs(&ids) &&
                ids == std::vector<std::string>{"a.desktop", "b.desktop"};
     }));
-    if (oldDir)
-        setenv("GSETTINGS_SCHEMA_DIR", oldDir, 1);
-    else
-        unsetenv("GSETTINGS_SCHEMA_DIR");
 }
 
 TEST(EventLoopTest, DesktopIDsNameDesktopFilesInTheApplicationFolders) {

@@ -1,8 +1,8 @@
 // The application shell's own rules: the system check, the event-loop timer
 // base, the application's handling of events before and after loading, the
-// wheel and label rules, the first run's dock grid, and the small services
-// start-up uses (deferred disposal, n-th slot positions, Internet-location
-// files, the trash).
+// wheel and label rules, the first run's dock grid, the desktop region, and
+// the small services start-up uses (deferred disposal, n-th slot positions,
+// Internet-location files, the trash).
 #include "app/DockApp.h"
 #include "app/EventLoopTimer.h"
 #include "app/PXInit.h"
@@ -12,6 +12,7 @@
 #include "app/PXSystemDockImport.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStartupServices.h"
 #include "items/PXItemServices.h"
 #include "items/PXStartupItemServices.h"
@@ -338,6 +339,30 @@ TEST(ProgramTest, TrashCountsItsItemsAndKnowsWhatLiesInIt) {
     FSRef outside = RefOf(Home() / "outside.txt");
     EXPECT_FALSE(FSIsInTrash(&outside));
     EXPECT_EQ(CountFilesInTrash(nullptr), paramErr);
+}
+
+// The desktop region is the union of the active screens (a point below the
+// shorter screen is outside it), built again when the screens change.
+TEST(ProgramTest, DesktopRegionIsTheUnionOfTheScreensAndFollowsThem) {
+    const Rect main = {0, 0, 600, 800}, side = {0, 800, 400, 1440};
+    PXSetScreensForTesting({{main, main}, {side, side}});
+    ASSERT_EQ(BuildDesktopRegion(), noErr);
+    ASSERT_NE(gDesktopRgn, nullptr);
+    Rect bounds;
+    GetRegionBounds(gDesktopRgn, &bounds);
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.right, 1440);
+    EXPECT_EQ(bounds.bottom, 600);
+    EXPECT_TRUE(PtInRgn(Point{500, 100}, gDesktopRgn));
+    EXPECT_TRUE(PtInRgn(Point{300, 1000}, gDesktopRgn));
+    EXPECT_FALSE(PtInRgn(Point{500, 1000}, gDesktopRgn));
+
+    const Rect only = {0, 0, 768, 1024};
+    PXSetScreensForTesting({{only, only}});
+    ASSERT_EQ(RespondToScreenChange(), noErr);
+    EXPECT_TRUE(PtInRgn(Point{700, 1000}, gDesktopRgn));
+    EXPECT_FALSE(PtInRgn(Point{300, 1100}, gDesktopRgn));
+    PXSetScreensForTesting({});
 }
 
 TEST(ProgramTest, WindowGroupsHaveTheirLevels) {

@@ -100,15 +100,32 @@ TEST_F(PlistFiles, WritingFailuresGiveTheirStatusAndKeepTheOldFile) {
     unlink(Path("list.plist").c_str());
     EXPECT_NE(WritePropertyListToFile(Sample().get(), &file, true), noErr);
     EXPECT_FALSE(Exists("list.plist"));
+}
 
-    // The errno table itself, as both directions give it.
-    EXPECT_EQ(PlistWriteErrnoToOSStatus(EROFS), wrPermErr);
-    EXPECT_EQ(PlistWriteErrnoToOSStatus(0), ioErr);
-    EXPECT_EQ(PlistWriteErrnoToOSStatus(EINVAL), ioErr);
-    EXPECT_EQ(PlistReadErrnoToOSStatus(EBADF), fnfErr);
-    EXPECT_EQ(PlistReadErrnoToOSStatus(ENOSPC), dskFulErr);
-    EXPECT_EQ(PlistReadErrnoToOSStatus(EPERM), wrPermErr);
-    EXPECT_EQ(PlistReadErrnoToOSStatus(EROFS), ioErr);
+TEST(PlistErrnoTable, EachDirectionGivesItsStatus) {
+    struct Case {
+        OSStatus (*map)(int);
+        int err;
+        OSStatus expected;
+    };
+    const Case cases[] = {
+        {PlistWriteErrnoToOSStatus, EACCES, wrPermErr},
+        {PlistWriteErrnoToOSStatus, EPERM, wrPermErr},
+        {PlistWriteErrnoToOSStatus, EROFS, wrPermErr},
+        {PlistWriteErrnoToOSStatus, ENOSPC, dskFulErr},
+        {PlistWriteErrnoToOSStatus, EDQUOT, dskFulErr},
+        {PlistWriteErrnoToOSStatus, ENOENT, fnfErr},
+        {PlistWriteErrnoToOSStatus, ENOTDIR, ioErr},
+        {PlistWriteErrnoToOSStatus, 0, ioErr},
+        {PlistWriteErrnoToOSStatus, EINVAL, ioErr},
+        {PlistReadErrnoToOSStatus, EBADF, fnfErr},
+        {PlistReadErrnoToOSStatus, ENOSPC, dskFulErr},
+        {PlistReadErrnoToOSStatus, EPERM, wrPermErr},
+        {PlistReadErrnoToOSStatus, EROFS, ioErr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.map(c.err), c.expected)
+            << (c.map == PlistWriteErrnoToOSStatus ? "write, errno " : "read, errno ") << c.err;
 }
 
 // A real read-only file system where the system lets us make one (a read-only

@@ -98,6 +98,24 @@ TEST_F(Screens, MenusAreKeptClearOfTheBottomPanel) {
     EXPECT_EQ(clear, R(100, 100, 200, 742));
 }
 
+// A device handle kept across a screen change (a saved graphics world) still
+// names a device: the screen that went is no longer active, and the one that
+// stayed has its new rectangle.
+TEST_F(Screens, HandlesKeptAcrossAScreenChangeStayReadable) {
+    PXSetScreensForTesting(kSideBySide);
+    GDHandle main = GetDeviceList(), second = GetNextDevice(main);
+    ASSERT_NE(second, nullptr);
+    PXSetScreensForTesting(kOneScreen);
+    EXPECT_EQ(GetDeviceList(), main);
+    EXPECT_EQ(GetNextDevice(main), nullptr);
+    EXPECT_EQ((*main)->gdRect.right, 1280);
+    EXPECT_FALSE(TestDeviceAttribute(second, screenActive));
+    EXPECT_EQ(GetNextDevice(second), nullptr);
+    PXSetScreensForTesting(kSideBySide);
+    EXPECT_EQ(GetNextDevice(main), second);
+    EXPECT_TRUE(TestDeviceAttribute(second, screenActive));
+}
+
 TEST(RectGeometry, PinScaleAndContain) {
     struct PinCase {
         Rect r, bounds, expected;

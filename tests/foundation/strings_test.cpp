@@ -2,6 +2,7 @@
 // comparison and the user-facing number, size, duration and date forms.
 #include "foundation/PXStrings.h"
 
+#include "foundation/PXStartupServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
@@ -147,6 +148,14 @@ TEST(Random, ExactSequence) {
     SetRandomSeed(0xFFFFFFFFu);
     UInt32 wrapped = UInt32(0xFFFFFFFFu * 131415821u + 907633387u);
     EXPECT_EQ(GetRandomNumber(), SInt32(wrapped));
+}
+
+// Start-up seeds this same generator, not one of its own.
+TEST(Random, StartUpSeedFeedsTheProgramGenerator) {
+    SeedRandom(0);
+    EXPECT_EQ(GetRandomNumber(), 907633387);
+    SeedRandom(12345);
+    EXPECT_EQ(GetRandomNumber(), SInt32(UInt32(12345u * 131415821u + 907633387u)));
 }
 
 TEST(PascalStrings, AppendCopyEqual) {

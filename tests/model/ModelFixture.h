@@ -2,9 +2,11 @@
 // and disposed again after each test.
 #pragma once
 
+#include "foundation/PXHandles.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
 #include "platform/cf/CF.h"
+#include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
 
@@ -66,10 +68,27 @@ protected:
     }
 
     static SlotRecord* Slot(DockHandle dock, SInt16 row, SInt16 column, SInt16 layer) {
-        SInt16 index = 0;
-        if (!GetSlotIndex(dock, MakeSlotPosition(row, column), layer, &index))
-            return nullptr;
-        return GetSlotRecordAtIndex(dock, index);
+        return GetSlotRecord(dock, MakeSlotPosition(row, column), layer);
+    }
+
+    // The dictionary of a file item that has only its codes and its alias, so
+    // that the reader completes everything else from the file at path.
+    static CFMutableDictionaryRef FileItemDictionary(const std::string& path, CFStringRef creator,
+                                                     CFStringRef type) {
+        FSRef file;
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr),
+                  noErr);
+        AliasHandle alias = nullptr;
+        EXPECT_EQ(FSNewAliasMinimal(&file, &alias), noErr);
+        CFMutableDictionaryRef d = CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        CFDictionarySetValue(d, CFSTR("CreatorType"), creator);
+        CFDictionarySetValue(d, CFSTR("FileType"), type);
+        CFDataRef data = CopyCFDataFromHandle(reinterpret_cast<Handle>(alias));
+        CFDictionarySetValue(d, CFSTR("Alias"), data);
+        CFRelease(data);
+        DisposeHandle(reinterpret_cast<Handle>(alias));
+        return d;
     }
 
     static std::string NameOf(const SlotRecord* slot) {

@@ -3,7 +3,6 @@
 // references and their checks, parent folders) must not leak into the second.
 #include "ModelFixture.h"
 
-#include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/files/Files.h"
@@ -70,25 +69,6 @@ protected:
         ModelTest::TearDown();
     }
 
-    // The dictionary of a document item that has only its codes and alias,
-    // so that name, kind, URL and parent folder all come from the file.
-    static CFMutableDictionaryRef DocumentDictionary(const std::string& path) {
-        FSRef file;
-        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr),
-                  noErr);
-        AliasHandle alias = nullptr;
-        EXPECT_EQ(FSNewAliasMinimal(&file, &alias), noErr);
-        CFMutableDictionaryRef d = CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-        CFDictionarySetValue(d, CFSTR("CreatorType"), CFSTR("ttxt"));
-        CFDictionarySetValue(d, CFSTR("FileType"), CFSTR("TEXT"));
-        CFDataRef data = CopyCFDataFromHandle(reinterpret_cast<Handle>(alias));
-        CFDictionarySetValue(d, CFSTR("Alias"), data);
-        CFRelease(data);
-        DisposeHandle(reinterpret_cast<Handle>(alias));
-        return d;
-    }
-
     std::string folder_;
 };
 
@@ -113,7 +93,7 @@ TEST_F(DictionariesCacheTest, ASecondReadSeesTheFileAsItIsNow) {
         SCOPED_TRACE(row.what);
         const std::string path = folder_ + "/Notes.txt";
         Write(path);
-        CFMutableDictionaryRef d = DocumentDictionary(path);
+        CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT"));
         DockHandle dock = MakeDock(2, 1, 1, false);
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
                   noErr);
@@ -175,7 +155,7 @@ TEST_F(DictionariesCacheTest, TheParentFolderIsTheItemsFolder) {
     for (const std::string& path : {nested + "/Notes.txt", folder_ + "/Notes.txt"}) {
         SCOPED_TRACE(path);
         Write(path);
-        CFMutableDictionaryRef d = DocumentDictionary(path);
+        CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT"));
         DockHandle dock = MakeDock(1, 1, 1, false);
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
                   noErr);

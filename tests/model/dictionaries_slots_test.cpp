@@ -8,6 +8,8 @@
 #include "foundation/PXBundles.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXHandles.h"
+#include "foundation/PXStrings.h"
+#include "items/PXItemPropertyServices.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayerDictionaries.h"
 #include "model/PXLayerInfo.h"
@@ -79,6 +81,14 @@ CFDictionaryRef Flavor(const char* type, const void* bytes, size_t size) {
     Put(d, "Type", Text(type));
     Put(d, "Data", Bytes(bytes, size));
     return d;
+}
+
+bool WriteFile(const std::string& path, const char* text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    std::fputs(text, f);
+    return std::fclose(f) == 0;
 }
 
 const UInt8 kFamily[16] = {'i', 'c', 'n', 's', 0, 0, 0, 16, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -528,14 +538,16 @@ TEST_F(DictionariesTest, IconDataIsReadCompressedOrNotAndWrittenByThePreference)
     DisposeHandle(packed);
 }
 
+// The icon of a URL item and the type of a URL's item description are the
+// same internet-location type, by the class of the URL's scheme.
 TEST_F(DictionariesTest, URLItemsTakeTheIconOfTheirSchemeClass) {
     struct Case {
         const char* url;
         const char* icon;
-    } cases[] = {{"http://example.org/", "ilht"},
-                 {"ftp://example.org/", "ilft"},
-                 {"mailto:someone@example.org", "ilma"},
-                 {"telnet://example.org", "ilge"},
+    } cases[] = {{"http://example.org/", "ilht"},   {"ftp://example.org/", "ilft"},
+                 {"gopher://example.org/", "ilft"}, {"mailto:someone@example.org", "ilma"},
+                 {"news:comp.lang.c", "ilnw"},      {"afp://server/share", "ilaf"},
+                 {"file:///tmp/notes.txt", "ilfi"}, {"telnet://example.org", "ilge"},
                  {"at:somewhere", "ilge"}};
     DockHandle dock = MakeDock(1, 1, 1);
     for (const Case& c : cases) {
@@ -552,6 +564,14 @@ TEST_F(DictionariesTest, URLItemsTakeTheIconOfTheirSchemeClass) {
         GetIconRef(kOnSystemDisk, kSystemIconsCreator, Code(c.icon), &expected);
         EXPECT_EQ(slot->icon, expected) << c.url;
         ReleaseIconRef(expected);
+        CFStringRef url = Text(c.url);
+        CFDictionaryRef description = CopyItemDescriptionForURL(url);
+        ASSERT_NE(description, nullptr);
+        CFStringRef type = static_cast<CFStringRef>(Get(description, "FileType"));
+        ASSERT_NE(type, nullptr) << c.url;
+        EXPECT_EQ(OSTypeFromCFString(type), Code(c.icon)) << c.url;
+        CFRelease(description);
+        CFRelease(url);
     }
 }
 
@@ -561,19 +581,8 @@ TEST_F(DictionariesTest, FileItemsAreCompletedFromTheirFiles) {
     char folder[] = "/tmp/pxdictXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/Notes.txt";
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("notes", f);
-    std::fclose(f);
-    FSRef file;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr), noErr);
-    AliasHandle alias = nullptr;
-    ASSERT_EQ(FSNewAliasMinimal(&file, &alias), noErr);
-    CFMutableDictionaryRef d = NewDictionary();
-    Put(d, "CreatorType", Text("ttxt"));
-    Put(d, "FileType", Text("TEXT"));
-    Put(d, "Alias", CopyCFDataFromHandle(reinterpret_cast<Handle>(alias)));
-    DisposeHandle(reinterpret_cast<Handle>(alias));
+    ASSERT_TRUE(WriteFile(path, "notes"));
+    CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT"));
     DockHandle dock = MakeDock(2, 1, 1);
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
               noErr);
@@ -601,23 +610,14 @@ TEST_F(DictionariesTest, ApplicationsWithoutIdentifierTakeItFromTheApplication) 
     char folder[] = "/tmp/pxappXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/org.example.Tool.desktop";
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n", f);
-    std::fclose(f);
+    ASSERT_TRUE(WriteFile(path, "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n"));
     FSRef file;
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr), noErr);
-    AliasHandle alias = nullptr;
-    ASSERT_EQ(FSNewAliasMinimal(&file, &alias), noErr);
-    CFMutableDictionaryRef d = NewDictionary();
-    Put(d, "CreatorType", Text("TOOL"));
-    Put(d, "FileType", Text("APPL"));
+    CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("TOOL"), CFSTR("APPL"));
     Put(d, "Name", Text("Tool"));
     Put(d, "Version", Text("1.0"));
     Put(d, "Architecture", Text("IntelNative"));
     Put(d, "64BitNativeStatus", Text("Is64BitNative"));
-    Put(d, "Alias", CopyCFDataFromHandle(reinterpret_cast<Handle>(alias)));
-    DisposeHandle(reinterpret_cast<Handle>(alias));
     DockHandle dock = MakeDock(1, 1, 1);
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
               noErr);

@@ -118,6 +118,33 @@ TEST_F(PropertiesTest, DockGettersAnswerExactlyTheirKinds) {
     EXPECT_EQ(codes.size(), 117u);
 }
 
+// The raw stores of reals and points take exactly the codes of their kind,
+// and the getters read back what they stored.
+TEST_F(PropertiesTest, RealAndPointStoresTakeExactlyTheirKinds) {
+    DockHandle dock = MakeDock(2, 2, 1);
+    for (size_t i = 0; i < kPXDockSchemaCount; i++) {
+        const PXSchemaRow& row = kPXDockSchema[i];
+        const bool real = row.type == kPXTypeDouble, point = row.type == kPXTypePoint;
+        EXPECT_EQ(StoreDockDoubleProperty(dock, row.code, 0.25), real ? noErr : paramErr)
+            << CodeText(row.code);
+        EXPECT_EQ(StoreDockPointProperty(dock, row.code, Point{-3, 7}), point ? noErr : paramErr)
+            << CodeText(row.code);
+        double storedReal = 0;
+        Point storedPoint{};
+        if (real) {
+            ASSERT_EQ(GetDockDoubleProperty(dock, row.code, &storedReal), noErr);
+            EXPECT_EQ(storedReal, 0.25) << CodeText(row.code);
+        }
+        if (point) {
+            ASSERT_EQ(GetDockPointProperty(dock, row.code, &storedPoint), noErr);
+            EXPECT_EQ(storedPoint.v, -3) << CodeText(row.code);
+            EXPECT_EQ(storedPoint.h, 7) << CodeText(row.code);
+        }
+    }
+    EXPECT_EQ(StoreDockDoubleProperty(nullptr, FourCC("pAFS"), 1.0), paramErr);
+    EXPECT_EQ(StoreDockPointProperty(nullptr, FourCC("pPOS"), Point{}), paramErr);
+}
+
 // Each stored dock value travels through its dictionary form (the stored
 // form of its kind) into a second dock and reads back the same.
 TEST_F(PropertiesTest, EveryDockPropertyRoundTripsThroughItsDictionaryForm) {

@@ -96,6 +96,11 @@ TEST_F(Transport, SocketFolderIsPrivateAndNamedByProcessSerialNumber) {
     ASSERT_EQ(0, lstat(path, &st));
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(0600u, st.st_mode & 0777);
+    // One listener: asked again it is where it was, never quietly elsewhere.
+    EXPECT_EQ(noErr, PXAEStartListening(nullptr));
+    EXPECT_EQ(noErr, PXAEStartListening(path));
+    EXPECT_EQ(paramErr, PXAEStartListening((std::string(folder) + "/other").c_str()));
+    EXPECT_STREQ(path, PXAEListeningPath());
 
     // A folder open to others is refused, not used.
     chmod(folder, 0755);
@@ -381,6 +386,7 @@ TEST_F(Transport, ClientExchangesEventsWithTheProgram) {
         {{"--pid", pid, "PXts", "fail"}, 1, "", "error -1728: no such dock\n"},
         {{"--pid", pid, "PXts", "echo", "{----: [1,}"}, 2, "", ""},
         {{"PXts", "echo"}, 2, "", ""},
+        {{"--pid", pid, "PXt", "echo"}, 2, "", ""},
         {{"--pid", "999999999", "PXts", "echo"}, 3, "", ""},
     };
     for (const Case& c : cases) {

@@ -106,6 +106,47 @@ TEST(CFStrings, MalformedInputGivesNull) {
             nullptr);
 }
 
+TEST(CFStrings, SurrogatePairsEncodeWholeAndLoneOnesDoNot) {
+    const UniChar pair[] = {'a', 0xD83D, 0xDE00}; // a, an emoji
+    const UniChar lone[] = {'a', 0xDE00, 'b'};    // a low surrogate on its own
+    Str paired(CFStringCreateWithCharacters(nullptr, pair, 3));
+    Str alone(CFStringCreateWithCharacters(nullptr, lone, 3));
+    EXPECT_EQ(Utf8(paired), "a\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8(alone), "a\xEF\xBF\xBD"
+                           "b"); // U+FFFD stands in for it in the UTF-8 text
+    struct Case {
+        CFStringRef s;
+        CFStringEncoding enc;
+        std::vector<UInt8> bytes;
+    } cases[] = {
+        {paired, kCFStringEncodingUTF8, {'a', 0xF0, 0x9F, 0x98, 0x80}},
+        {paired, kCFStringEncodingUTF32, {'a', 0, 0, 0, 0x00, 0xF6, 0x01, 0x00}},
+        {paired, kCFStringEncodingUTF16BE, {0, 'a', 0xD8, 0x3D, 0xDE, 0x00}},
+        {alone, kCFStringEncodingUTF8, {0xEE}}, // no form: the conversion stops
+        {alone, kCFStringEncodingUTF32, {0xEE}},
+        {alone, kCFStringEncodingUTF16LE, {'a', 0, 0x00, 0xDE, 'b', 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Bytes(c.s, c.enc, false), c.bytes) << std::hex << c.enc;
+}
+
+TEST(CFStrings, BytesThatAreNotUTF8AreKeptAsLatin1) {
+    Str fromFormat(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%s"), "caf\xE9"));
+    const UInt8 raw[] = {'/', 'c', 'a', 'f', 0xE9};
+    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(nullptr, raw, sizeof raw, false));
+    Str fromPath(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+    struct Case {
+        CFStringRef made;
+        const char* expected;
+    } cases[] = {
+        {CFSTR("caf\xE9"), "caf\xC3\xA9"},
+        {fromFormat, "caf\xC3\xA9"},
+        {fromPath, "/caf\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf8(c.made), c.expected);
+}
+
 TEST(CFStrings, UTF16ByteOrderMarkIsHonouredAndDropped) {
     const UInt8 big[] = {0xFE, 0xFF, 0, 'h', 0, 'i'};
     const UInt8 little[] = {0xFF, 0xFE, 'h', 0, 'i', 0};

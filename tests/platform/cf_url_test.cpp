@@ -141,6 +141,7 @@ TEST(CFErrors, CodeDomainAndDescription) {
     EXPECT_TRUE(CFEqual(CFErrorGetDomain(plain), kCFErrorDomainOSStatus));
     std::string text = Taken(CFErrorCopyDescription(plain));
     EXPECT_NE(text.find("-43"), std::string::npos) << text;
+    EXPECT_EQ(Taken(CFCopyDescription(plain)), text);
 
     const void* keys[] = {kCFErrorLocalizedDescriptionKey};
     const void* values[] = {CFSTR("The dock file is damaged.")};

@@ -1,8 +1,13 @@
 #include "platform/core/Core.h"
+#include "platform/locale/Locale.h"
 #include "platform/memory/Memory.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
 TEST(Core, FourCharCodes) {
     EXPECT_EQ(FourCC("Dock"), 0x446F636BU);
@@ -35,6 +40,23 @@ TEST(Core, RectangleRules) {
     EXPECT_TRUE(EmptyRect(&r));
 }
 
+TEST(Core, UTF8TextIsCutOnlyBetweenCharacters) {
+    struct Case {
+        const char* text;
+        size_t limit, fits;
+    } cases[] = {
+        {"abc", 5, 3},
+        {"abcdef", 4, 4},
+        {"ab\xC3\xA9", 3, 2}, // é would be cut in two
+        {"ab\xC3\xA9", 4, 4},
+        {"\xE2\x82\xAC\xE2\x82\xAC", 5, 3}, // two euro signs
+        {"\xF0\x9F\x98\x80", 3, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PXUTF8FitLength(c.text, std::strlen(c.text), c.limit), c.fits) << c.text;
+}
+
 TEST(Core, TicksAdvanceAtSixtyHertz) {
     UInt32 a = TickCount();
     double start = MonotonicSeconds();
@@ -43,6 +65,54 @@ TEST(Core, TicksAdvanceAtSixtyHertz) {
     UInt32 b = TickCount();
     EXPECT_GE(UInt32(b - a), 5U);
     EXPECT_LE(UInt32(b - a), 60U);
+}
+
+// The variables are put back as they were, so other tests see the run's locale.
+class LocaleVariables : public ::testing::Test {
+protected:
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_COLLATE", "LANG"};
+    void SetUp() override {
+        for (const char* name : kNames) {
+            const char* v = std::getenv(name);
+            saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (size_t i = 0; i < saved_.size(); ++i)
+            Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+    }
+    static void Set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(LocaleVariables, NameFollowsThePOSIXVariablesInOrder) {
+    struct Case {
+        const char *all, *collate, *lang;
+        const char* expected;
+    } cases[] = {
+        {"de_DE.UTF-8", "fr_FR", "sv_SE", "de_DE"}, // LC_ALL first
+        {"", "fr_FR.UTF-8@euro", "sv_SE", "fr_FR"}, // an empty variable counts as unset
+        {nullptr, nullptr, "sv_SE.ISO-8859-1", "sv_SE"},
+        {nullptr, nullptr, "ca_ES@valencia", "ca_ES"},
+        {"POSIX", "fr_FR", nullptr, "C"},
+        {nullptr, "C.UTF-8", "sv_SE", "C"},
+        {nullptr, nullptr, nullptr, "C"}, // nothing set
+    };
+    for (const Case& c : cases) {
+        Set("LC_ALL", c.all);
+        Set("LC_COLLATE", c.collate);
+        Set("LANG", c.lang);
+        EXPECT_EQ(PXPOSIXLocaleName("LC_COLLATE"), c.expected)
+            << (c.all ? c.all : "-") << " " << (c.collate ? c.collate : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
 }
 
 TEST(Memory, HandlesAreClearedAndMoveWhenTheyGrow) {

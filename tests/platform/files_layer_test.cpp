@@ -1,9 +1,12 @@
 // The file layer on a small tree: references, names, catalogue information,
 // creation and removal, forks, exchange, volumes, alias records, folders.
 #include "../foundation/file_fixture.h"
+#include "platform/files/FileBytes.h"
 
 #include <cstring>
+#include <filesystem>
 #include <sys/xattr.h>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,45 @@ TEST_F(FilesLayer, CatalogueInformationOfTheTree) {
     CFAbsoluteTime t = 0;
     UCConvertUTCDateTimeToCFAbsoluteTime(&ni.contentModDate, &t);
     EXPECT_NEAR(t + kCFAbsoluteTimeIntervalSince1970, double(st.st_mtime), 1.0);
+
+    // The creation date is the birth time, which a new modification date
+    // leaves alone; without a birth time it is the modification date.
+    ASSERT_EQ(UCConvertCFAbsoluteTimeToUTCDateTime(0, &ni.contentModDate), noErr); // 2001
+    ASSERT_EQ(FSSetCatalogInfo(&note, kFSCatInfoContentMod, &ni), noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&note, kFSCatInfoAllDates, &ni, nullptr, nullptr, nullptr), noErr);
+    CFAbsoluteTime modified = -1, created = -1;
+    UCConvertUTCDateTimeToCFAbsoluteTime(&ni.contentModDate, &modified);
+    UCConvertUTCDateTimeToCFAbsoluteTime(&ni.createDate, &created);
+    EXPECT_NEAR(modified, 0.0, 1.0);
+    if (created != modified) {
+        EXPECT_NEAR(created, CFAbsoluteTimeGetCurrent(), 600.0);
+    }
+}
+
+// The lock is the immutable attribute, which needs the right to change it.
+TEST_F(FilesLayer, TheLockIsTheImmutableAttributeAndAnOpenBatchSeesItChange) {
+    FSRef note = Ref("Folder/note.txt");
+    FSCatalogInfo locked{}, unlocked{}, afterLock{}, afterUnlock{};
+    locked.nodeFlags = kFSNodeLockedMask;
+    OSStatus err;
+    {
+        PXFileCheckBatch batch;
+        ASSERT_EQ(
+            FSGetCatalogInfo(&note, kFSCatInfoNodeFlags, &afterUnlock, nullptr, nullptr, nullptr),
+            noErr);
+        EXPECT_FALSE(afterUnlock.nodeFlags & kFSNodeLockedMask);
+        err = FSSetCatalogInfo(&note, kFSCatInfoNodeFlags, &locked);
+        FSGetCatalogInfo(&note, kFSCatInfoNodeFlags, &afterLock, nullptr, nullptr, nullptr);
+        FSSetCatalogInfo(&note, kFSCatInfoNodeFlags, &unlocked);
+        FSGetCatalogInfo(&note, kFSCatInfoNodeFlags, &afterUnlock, nullptr, nullptr, nullptr);
+    }
+    // Looked at afresh, the lock always comes off: the tree must go afterwards.
+    ASSERT_EQ(FSSetCatalogInfo(&note, kFSCatInfoNodeFlags, &unlocked), noErr);
+    if (err == permErr || err == unimpErr)
+        GTEST_SKIP() << "no right to set the immutable attribute here";
+    ASSERT_EQ(err, noErr);
+    EXPECT_TRUE(afterLock.nodeFlags & kFSNodeLockedMask);
+    EXPECT_FALSE(afterUnlock.nodeFlags & kFSNodeLockedMask);
 }
 
 TEST_F(FilesLayer, FinderInformationIsKeptInAnExtendedAttribute) {
@@ -238,6 +280,20 @@ TEST_F(FilesLayer, CheckBatchesLookOnceAndForgetWhatTheLayerChanges) {
         ASSERT_EQ(unlink(later.c_str()), 0);
         EXPECT_TRUE(FSIsFSRefValid(&made));
     }
+    {
+        // A creation that fails after the file was made takes the file away.
+        PXFileCheckBatch batch;
+        HFSUniStr255 n = Name("refused.txt");
+        FSCatalogInfo info{};
+        info.permissions.mode = 0600;
+        PXFilesInjectFault(kPXFaultSetInfo, EPERM);
+        EXPECT_EQ(FSCreateFileUnicode(&root, n.length, n.unicode, kFSCatInfoPermissions, &info,
+                                      &made, nullptr),
+                  permErr);
+        std::string refused = Path("refused.txt");
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(refused.c_str()), &probe, nullptr),
+                  fnfErr);
+    }
     EXPECT_FALSE(FSIsFSRefValid(&made)) << "the batch has ended";
     PXEndFileCheckBatch(); // one end too many changes nothing
     Write("photo.png", "again");
@@ -268,6 +324,9 @@ TEST_F(FilesLayer, ForksReadWriteAndTheResourceForkOfAnAppleDoubleFile) {
 
     // No resource fork until one is made; then it grows in its AppleDouble file.
     EXPECT_EQ(FSOpenFork(&note, rsrc.length, rsrc.unicode, fsRdPerm, &fork), errFSForkNotFound);
+    CatPositionRec onlyData{};
+    EXPECT_EQ(FSIterateForks(&note, &onlyData, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(FSIterateForks(&note, &onlyData, nullptr, nullptr, nullptr), errFSNoMoreItems);
     ASSERT_EQ(FSCreateFork(&note, rsrc.length, rsrc.unicode), noErr);
     EXPECT_TRUE(Exists("Folder/._note.txt"));
     ASSERT_EQ(FSOpenFork(&note, rsrc.length, rsrc.unicode, fsRdWrPerm, &fork), noErr);
@@ -279,6 +338,14 @@ TEST_F(FilesLayer, ForksReadWriteAndTheResourceForkOfAnAppleDoubleFile) {
               noErr);
     EXPECT_EQ(info.rsrcLogicalSize, 6u);
     EXPECT_EQ(info.dataLogicalSize, 2u);
+    // The forks of the item, one per call.
+    CatPositionRec position{};
+    HFSUniStr255 forkName;
+    std::vector<SInt64> sizes;
+    while (FSIterateForks(&note, &position, &forkName, &size, nullptr) == noErr)
+        sizes.push_back(size);
+    EXPECT_EQ(sizes, (std::vector<SInt64>{2, 6}));
+    EXPECT_EQ(forkName.length, rsrc.length);
     ASSERT_EQ(FSOpenFork(&note, rsrc.length, rsrc.unicode, fsRdPerm, &fork), noErr);
     std::memset(buf, 0, sizeof buf);
     EXPECT_EQ(FSReadFork(fork, fsFromStart, 0, 6, buf, &got), noErr);
@@ -303,6 +370,37 @@ TEST_F(FilesLayer, ForksReadWriteAndTheResourceForkOfAnAppleDoubleFile) {
     ASSERT_EQ(FSRenameUnicode(&note, other.length, other.unicode, kTextEncodingUnknown, &renamed),
               noErr);
     EXPECT_TRUE(Exists("Folder/._other.txt"));
+}
+
+TEST_F(FilesLayer, IterationGivesEachItemsReferenceNameAndInformationInNameOrder) {
+    Write("Folder/b.txt", "bb");
+    MakeDir("Folder/a");
+    FSRef folder = Ref("Folder");
+    FSIterator it;
+    ASSERT_EQ(FSOpenIterator(&folder, kFSIterateFlat, &it), noErr);
+    ASSERT_EQ(unlink(Path("Folder/b.txt").c_str()), 0); // gone after the folder was read
+    FSCatalogInfo infos[4];
+    FSRef refs[4];
+    HFSUniStr255 names[4];
+    UInt32 n = 0;
+    Boolean changed = false;
+    ASSERT_EQ(FSGetCatalogInfoBulk(it, 4, &n, &changed, kFSCatInfoNodeFlags | kFSCatInfoDataSizes,
+                                   infos, refs, nullptr, names),
+              noErr);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(n, 2u);
+    const char* expected[] = {"a", "note.txt"};
+    for (UInt32 i = 0; i < n; i++) {
+        FSRef made = Ref(std::string("Folder/") + expected[i]);
+        EXPECT_EQ(FSCompareFSRefs(&refs[i], &made), noErr) << expected[i];
+        EXPECT_EQ(names[i].length, std::strlen(expected[i]));
+        EXPECT_EQ((infos[i].nodeFlags & kFSNodeIsDirectoryMask) != 0, i == 0) << expected[i];
+    }
+    EXPECT_EQ(infos[1].dataLogicalSize, 5u);
+    EXPECT_EQ(FSGetCatalogInfoBulk(it, 4, &n, nullptr, kFSCatInfoNone, nullptr, nullptr, nullptr,
+                                   nullptr),
+              errFSNoMoreItems);
+    FSCloseIterator(it);
 }
 
 TEST_F(FilesLayer, BrokenAppleDoubleFilesGiveNoResourceFork) {
@@ -443,6 +541,24 @@ TEST_F(FilesLayer, AliasFilesAreSymbolicLinks) {
     EXPECT_TRUE(isFolder);
     EXPECT_EQ(PathOf(link), Path("Folder"));
 
+    // A relative chain: one step, or to its end; a target written with a
+    // trailing slash names the folder itself.
+    ASSERT_EQ(symlink("link", Path("chain").c_str()), 0);
+    ASSERT_EQ(symlink("Folder/", Path("slashed").c_str()), 0);
+    struct Case {
+        const char* rel;
+        Boolean chains;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"chain", false, "link"}, {"chain", true, "Folder"}, {"slashed", true, "Folder"}};
+    for (const Case& c : cases) {
+        FSRef ref = Ref(c.rel);
+        ASSERT_EQ(FSResolveAliasFile(&ref, c.chains, &isFolder, &wasAliased), noErr) << c.rel;
+        EXPECT_EQ(PathOf(ref), Path(c.target)) << c.rel;
+        EXPECT_EQ(isFolder, c.chains) << c.rel;
+    }
+
     ASSERT_EQ(symlink(Path("nowhere").c_str(), Path("dangling").c_str()), 0);
     FSRef dangling = Ref("dangling");
     EXPECT_EQ(FSResolveAliasFile(&dangling, true, &isFolder, &wasAliased), fnfErr);
@@ -473,6 +589,41 @@ TEST_F(FilesLayer, WellKnownFoldersFollowTheXDGFolders) {
     EXPECT_EQ(FSCompareFSRefs(&note, &back), noErr);
     CFRef<CFURLRef> web(CFURLCreateWithString(nullptr, CFSTR("https://example.org/"), nullptr));
     EXPECT_FALSE(CFURLGetFSRef(web, &back));
+}
+
+TEST_F(FilesLayer, WholeFilesAreReadUpToALimit) {
+    Write("four", "1234");
+    struct Case {
+        const char* rel;
+        size_t limit;
+        OSErr expected;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"four", 4, noErr, "1234"},
+        {"four", 3, fsDataTooBigErr, ""},
+        {"Folder", 100, ioErr, ""},
+        {"missing", 100, fnfErr, ""},
+        {"Folder/note.txt", 100, noErr, "hello"},
+    };
+    for (const Case& c : cases) {
+        std::vector<UInt8> bytes{9};
+        EXPECT_EQ(PXReadFileBytes(Path(c.rel), c.limit, bytes), c.expected) << c.rel;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.rel;
+    }
+}
+
+TEST_F(FilesLayer, WholeFilesAreSavedSafely) {
+    Write("kept", "old", 0640);
+    EXPECT_EQ(PXWriteFileSafely(Path("kept"), "new", 3, 0600), 0);
+    EXPECT_EQ(Read("kept"), "new");
+    EXPECT_EQ(Mode("kept"), mode_t(0640)) << "the old file's mode";
+    EXPECT_EQ(PXWriteFileSafely(Path("made"), "x", 1, 0644), 0);
+    EXPECT_EQ(Mode("made"), mode_t(0644));
+    EXPECT_EQ(PXWriteFileSafely(Path("missing/file"), "x", 1, 0644), ENOENT);
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+        EXPECT_NE(entry.path().filename().string().rfind(".kept.", 0), 0u)
+            << "no temporary file is left: " << entry.path();
 }
 
 TEST_F(FilesLayer, DesktopFactsAboutFiles) {

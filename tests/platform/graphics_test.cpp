@@ -1,6 +1,9 @@
 // The Core Graphics-style context: coordinates, colours, state, clipping,
 // images, masks, gradients, shadows, layers, bitmap formats and the guards
-// that keep a context usable after degenerate input.
+// that keep a context usable after degenerate input; region arithmetic and
+// the PNG pictures of offscreen worlds.
+#include "platform/graphics/Offscreen.h"
+#include "platform/graphics/QuickDraw.h"
 #include "platform/graphics_pixels.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +200,18 @@ TEST(GraphicsImages, ImagesAreDrawnUprightAndScaled) {
     CGImageRelease(img);
 }
 
+TEST(GraphicsImages, TiledImagesRepeatUprightOverTheClip) {
+    CGImageRef img = TwoRowImage();
+    PXTestCanvas c(4, 4);
+    CGContextSetInterpolationQuality(c.ctx, kCGInterpolationNone);
+    CGContextDrawTiledImage(c.ctx, CGRectMake(0, 0, 2, 2), img);
+    EXPECT_EQ(c.At(0, 1), kRed);
+    EXPECT_EQ(c.At(0, 0), kBlue);
+    EXPECT_EQ(c.At(3, 3), kRed); // the tile above and to the right
+    EXPECT_EQ(c.At(2, 2), kBlue);
+    CGImageRelease(img);
+}
+
 TEST(GraphicsImages, MaskClipsByAlphaOrGrey) {
     // Left half white, right half black, without alpha: a grey-level mask.
     CGContextRef m =
@@ -339,6 +354,12 @@ TEST(GraphicsPaths, PathObjectsHitTestAndReplay) {
     EXPECT_NEAR(CGRectGetMinX(box), 10, 1e-4);
     PXTestCanvas c(20, 10);
     CGContextAddPath(c.ctx, q);
+    // The context's path copied back out is the same shape.
+    CGPathRef copy = CGContextCopyPath(c.ctx);
+    EXPECT_TRUE(CGPathContainsPoint(copy, nullptr, CGPointMake(15, 5), false));
+    EXPECT_FALSE(CGPathContainsPoint(copy, nullptr, CGPointMake(5, 5), false));
+    EXPECT_NEAR(CGRectGetMinX(CGPathGetBoundingBox(copy)), 10, 1e-4);
+    CGPathRelease(copy);
     CGContextFillPath(c.ctx);
     EXPECT_EQ(c.Alpha(15, 5), 255);
     EXPECT_EQ(c.Alpha(5, 5), 0);
@@ -352,4 +373,82 @@ TEST(GraphicsImages, BrokenPngDataGivesNoImage) {
     EXPECT_EQ(CGImageCreateWithPNGDataProvider(dp, nullptr, false, 0), nullptr);
     CGDataProviderRelease(dp);
     EXPECT_EQ(PXCGImageCreateFromFile("/nonexistent/picture.png"), nullptr);
+}
+
+TEST(QuickDrawRegions, CombinationsOfTwoOverlappingRectangles) {
+    // a covers x 0-10, b covers x 5-15, both y 0-10.
+    struct Case {
+        const char* name;
+        void (*combine)(RgnHandle, RgnHandle, RgnHandle);
+        Rect bounds;
+        int rects;
+        bool at2, at7, at12;
+    } cases[] = {
+        {"union", UnionRgn, {0, 0, 10, 15}, 1, true, true, true},
+        {"intersection", SectRgn, {0, 5, 10, 10}, 1, false, true, false},
+        {"difference", DiffRgn, {0, 0, 10, 5}, 1, true, false, false},
+        {"exclusive or", XorRgn, {0, 0, 10, 15}, 2, true, false, true},
+    };
+    for (const Case& k : cases) {
+        for (bool intoA : {false, true}) {
+            RgnHandle a = NewRgn(), b = NewRgn(), other = NewRgn();
+            SetRectRgn(a, 0, 0, 10, 10);
+            SetRectRgn(b, 5, 0, 15, 10);
+            RgnHandle dst = intoA ? a : other; // the result may replace an operand
+            k.combine(a, b, dst);
+            Rect bounds;
+            GetRegionBounds(dst, &bounds);
+            EXPECT_EQ(bounds, k.bounds) << k.name << " into a: " << intoA;
+            EXPECT_EQ(PXRegionRectCount(dst), k.rects) << k.name;
+            EXPECT_EQ(PtInRgn(Point{5, 2}, dst), k.at2) << k.name;
+            EXPECT_EQ(PtInRgn(Point{5, 7}, dst), k.at7) << k.name;
+            EXPECT_EQ(PtInRgn(Point{5, 12}, dst), k.at12) << k.name;
+            DisposeRgn(a);
+            DisposeRgn(b);
+            DisposeRgn(other);
+        }
+    }
+}
+
+TEST(OffscreenWorlds, PngPicturesPassBetweenGreyAndColourWorlds) {
+    // A 32-bit picture: opaque black, then fully transparent.
+    Rect bounds = {0, 0, 1, 2};
+    GWorldPtr colour = nullptr, grey = nullptr, back = nullptr;
+    ASSERT_EQ(NewGWorld(&colour, 32, &bounds, 0, 0), noErr);
+    ASSERT_EQ(NewGWorld(&grey, 8, &bounds, 40, 0), noErr);
+    ASSERT_EQ(NewGWorld(&back, 32, &bounds, 0, 0), noErr);
+    auto* px = reinterpret_cast<UInt32*>(GetPixBaseAddr(GetGWorldPixMap(colour)));
+    px[0] = 0xFF000000u;
+    px[1] = 0;
+    CFDataRef png = PXCopyGWorldPNGData(colour);
+    ASSERT_NE(png, nullptr);
+    SInt16 w = 0, h = 0;
+    EXPECT_TRUE(PXGetPNGImageSize(png, &w, &h));
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(h, 1);
+
+    // Drawn over a white grey world: black is index 255, the clear pixel
+    // leaves white (index 0).
+    ASSERT_EQ(PXDrawPNGIntoGWorld(png, grey), noErr);
+    auto* idx = reinterpret_cast<UInt8*>(GetPixBaseAddr(GetGWorldPixMap(grey)));
+    EXPECT_EQ(idx[0], 255);
+    EXPECT_EQ(idx[1], 0);
+    CFRelease(png);
+
+    // The grey world's own picture shows its grey values.
+    png = PXCopyGWorldPNGData(grey);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(PXDrawPNGIntoGWorld(png, back), noErr);
+    auto* out = reinterpret_cast<UInt32*>(GetPixBaseAddr(GetGWorldPixMap(back)));
+    EXPECT_EQ(out[0], 0xFF000000u) << Hex(out[0]);
+    EXPECT_EQ(out[1], 0xFFFFFFFFu) << Hex(out[1]);
+    CFRelease(png);
+
+    const UInt8 junk[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+    CFDataRef bad = CFDataCreate(nullptr, junk, sizeof junk);
+    EXPECT_EQ(PXDrawPNGIntoGWorld(bad, grey), paramErr);
+    CFRelease(bad);
+    DisposeGWorld(colour);
+    DisposeGWorld(grey);
+    DisposeGWorld(back);
 }

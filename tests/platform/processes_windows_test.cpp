@@ -92,13 +92,6 @@ bool IsFront(const ProcessSerialNumber& psn) {
     return GetFrontProcess(&front) == noErr && SameProcess(&front, &psn, &same) == noErr && same;
 }
 
-std::string ToString(CFStringRef s) {
-    char buffer[1024] = "";
-    if (s)
-        CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8);
-    return buffer;
-}
-
 // The first window element of the process, retained; null when none.
 AXUIElementRef CopyFirstWindow(pid_t pid) {
     CFRef<AXUIElementRef> app(AXUIElementCreateApplication(pid));
@@ -116,7 +109,7 @@ std::string Title(AXUIElementRef window) {
     if (AXUIElementCopyAttributeValue(window, CFSTR("AXTitle"), &title) != 0)
         return {};
     CFRef<CFStringRef> s(static_cast<CFStringRef>(title));
-    return ToString(s);
+    return PXStringUTF8(s);
 }
 
 // What GetWindowDocumentFSRef does with the window's "AXDocument".
@@ -461,10 +454,10 @@ TEST_F(ProcessesWindowsTest, LaunchThroughADesktopEntryIsANewProcess) {
     CFStringRef name = nullptr;
     ASSERT_EQ(noErr, CopyProcessName(&launched, &name));
     CFRef<CFStringRef> held(name);
-    EXPECT_EQ("Test Helper", ToString(name));
+    EXPECT_EQ("Test Helper", PXStringUTF8(name));
     CFRef<CFDictionaryRef> dict(ProcessInformationCopyDictionary(&launched, 0));
     ASSERT_TRUE(dict);
-    EXPECT_EQ("pelorix-test-helper", ToString(static_cast<CFStringRef>(
+    EXPECT_EQ("pelorix-test-helper", PXStringUTF8(static_cast<CFStringRef>(
                                          CFDictionaryGetValue(dict, CFSTR("CFBundleIdentifier")))));
     ProcessSerialNumber found;
     EXPECT_TRUE(IsProcessIdentifierRunning(CFSTR("pelorix-test-helper"), &found));

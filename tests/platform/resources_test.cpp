@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -283,6 +284,38 @@ TEST(ResourceManager, KeepsTheOtherEntriesOfTheAppleDoubleFile) {
     EXPECT_EQ(kPXAppleDoubleResourceFork, entries[1].id);
 }
 
+// An AppleDouble file that changed after it was opened into one too large
+// to read, or a pipe, is never replaced by one holding only the fork.
+TEST(ResourceManager, NeverReplacesAnAppleDoubleFileItCannotRead) {
+    TempFolder dir;
+    const off_t big = off_t(kPXMaxResourceForkSize + 65536 + 1);
+    auto tooBig = [&](const std::string& ad) {
+        WriteBytes(ad, {});
+        ASSERT_EQ(0, truncate(ad.c_str(), big)); // sparse: nothing is written
+    };
+    auto piped = [](const std::string& ad) { ASSERT_EQ(0, mkfifo(ad.c_str(), 0600)); };
+    for (const auto& replace : {std::function<void(const std::string&)>(tooBig),
+                                std::function<void(const std::string&)>(piped)}) {
+        const std::string path = dir / "Prefs", ad = dir / "._Prefs";
+        unlink(ad.c_str());
+        unlink(path.c_str());
+        ASSERT_EQ(noErr, PXCreateResFileAtPath(path.c_str(), kPXForkInAppleDouble));
+        ResFileRefNum file = PXOpenResFileAtPath(path.c_str(), fsRdWrPerm);
+        ASSERT_GT(file, 0);
+        AddResource(NewHandle(1), FourCC("TEST"), 1, nullptr);
+        ASSERT_EQ(noErr, unlink(ad.c_str()));
+        replace(ad);
+        struct stat before, after;
+        ASSERT_EQ(0, lstat(ad.c_str(), &before));
+        UpdateResFile(file);
+        EXPECT_NE(noErr, ResError());
+        ASSERT_EQ(0, lstat(ad.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+        EXPECT_EQ(before.st_size, after.st_size);
+        CloseResFile(file);
+    }
+}
+
 TEST(ResourceManager, OpensARawForkAndRefusesWhatIsNoFork) {
     TempFolder dir;
     WriteBytes(dir / "raw.rsrc", SampleFork());
@@ -338,6 +371,67 @@ TEST(ResourceManager, SearchesFilesInOrderAndSwitchesTheCurrentOne) {
     CloseResFile(fa);
     EXPECT_EQ(nullptr, Get1Resource(FourCC("TEST"), 1));
     EXPECT_EQ(resFNotFound, ResError());
+}
+
+TEST(ResourceManager, CallsOnHandlesThatAreNoResourcesOrAreChanged) {
+    TempFolder dir;
+    std::string path = dir / "calls";
+    ASSERT_EQ(noErr, PXCreateResFileAtPath(path.c_str(), kPXForkRaw));
+    ResFileRefNum file = PXOpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    ASSERT_GT(file, 0);
+    Handle added = NewHandle(2);
+    AddResource(added, FourCC("TEST"), 1, nullptr); // changed until written
+    ASSERT_EQ(noErr, ResError());
+    Handle stranger = NewHandle(2);
+    struct Case {
+        const char* call;
+        void (*run)(Handle);
+    } calls[] = {
+        {"GetResInfo", [](Handle h) { GetResInfo(h, nullptr, nullptr, nullptr); }},
+        {"GetResAttrs", [](Handle h) { GetResAttrs(h); }},
+        {"SetResAttrs", [](Handle h) { SetResAttrs(h, 0); }},
+        {"ChangedResource", [](Handle h) { ChangedResource(h); }},
+        {"WriteResource", [](Handle h) { WriteResource(h); }},
+        {"DetachResource", [](Handle h) { DetachResource(h); }},
+        {"ReleaseResource", [](Handle h) { ReleaseResource(h); }},
+        {"LoadResource", [](Handle h) { LoadResource(h); }},
+    };
+    for (const Case& c : calls) {
+        c.run(stranger);
+        EXPECT_EQ(resNotFound, ResError()) << c.call;
+    }
+    // A changed resource stays the file's until it is written.
+    for (const Case& c : {calls[5], calls[6]}) {
+        c.run(added);
+        EXPECT_EQ(resAttrErr, ResError()) << c.call;
+    }
+    WriteResource(added);
+    ASSERT_EQ(noErr, ResError());
+    DetachResource(added);
+    EXPECT_EQ(noErr, ResError());
+    GetResAttrs(added);
+    EXPECT_EQ(resNotFound, ResError()) << "a detached handle is the caller's";
+    DisposeHandle(added);
+    DisposeHandle(stranger);
+    CloseResFile(file);
+}
+
+// Resource files are written beside the file layer: an open check batch of
+// that layer sees them at once.
+TEST(ResourceManager, AnOpenFileCheckBatchSeesWhatIsWritten) {
+    TempFolder dir;
+    std::string path = dir / "batched";
+    const UInt8* bytes = reinterpret_cast<const UInt8*>(path.c_str());
+    PXFileCheckBatch batch;
+    FSRef ref;
+    EXPECT_EQ(fnfErr, FSPathMakeRef(bytes, &ref, nullptr));
+    ASSERT_EQ(noErr, PXCreateResFileAtPath(path.c_str(), kPXForkRaw));
+    ASSERT_EQ(noErr, FSPathMakeRef(bytes, &ref, nullptr)) << "made by the Resource Manager";
+    ResFileRefNum file = PXOpenResFileAtPath(path.c_str(), fsRdWrPerm);
+    AddResource(NewHandle(1), FourCC("TEST"), 1, nullptr);
+    CloseResFile(file); // a new file renamed over the old one
+    ASSERT_EQ(noErr, ResError());
+    EXPECT_FALSE(FSIsFSRefValid(&ref)) << "the path holds another file now";
 }
 
 // ---- Compression ----

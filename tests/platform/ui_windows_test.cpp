@@ -1,6 +1,7 @@
 // Windows under the virtual display: placement (also partly off screen),
 // alpha, order by level, showing and hiding, draw-content events and the
-// backing surface, read back from the X server; and event-loop timers.
+// backing surface, read back from the X server; bounds and invalid areas;
+// and event-loop timers.
 #include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
@@ -207,4 +208,48 @@ TEST_F(UIWindows, RegionsOfAWindowWithoutDefinition) {
     DisposeRgn(shape);
     DisposeRgn(r);
     DisposeWindow(w);
+}
+
+TEST_F(UIWindows, BoundsAreTheWindowRectangleForItsRectangleCodesOnly) {
+    const Rect at = {100, 200, 140, 260}, elsewhere = {10, 20, 30, 40};
+    WindowRef w = Make(kDocumentWindowClass, at);
+    struct Case {
+        WindowRegionCode code;
+        OSStatus result;
+    } cases[] = {{kWindowStructureRgn, noErr},
+                 {kWindowContentRgn, noErr},
+                 {kWindowGlobalPortRgn, noErr},
+                 {kWindowTitleBarRgn, paramErr},
+                 {kWindowOpaqueRgn, paramErr}};
+    for (const Case& k : cases) {
+        Rect b = {0, 0, 0, 0};
+        EXPECT_EQ(GetWindowBounds(w, k.code, &b), k.result) << k.code;
+        if (k.result == noErr) {
+            EXPECT_EQ(b, at) << k.code;
+        }
+        // A refused code moves nothing; an accepted one is given the same rectangle.
+        EXPECT_EQ(SetWindowBounds(w, k.code, k.result == noErr ? &at : &elsewhere), k.result)
+            << k.code;
+        GetWindowBounds(w, kWindowContentRgn, &b);
+        EXPECT_EQ(b, at) << k.code;
+    }
+    DisposeWindow(w);
+}
+
+TEST_F(UIWindows, InvalidAreasWaitUntilValidated) {
+    WindowRef w = Make(kDocumentWindowClass, Rect{50, 50, 90, 130}); // hidden: never drawn
+    const Rect left = {0, 0, 40, 40}, right = {0, 40, 40, 80}, empty = {10, 10, 10, 30};
+    EXPECT_FALSE(IsWindowUpdatePending(w));
+    EXPECT_EQ(InvalWindowRect(w, &empty), noErr);
+    EXPECT_FALSE(IsWindowUpdatePending(w)); // an empty area marks nothing
+    InvalWindowRect(w, &left);
+    EXPECT_TRUE(IsWindowUpdatePending(w));
+    EXPECT_EQ(ValidWindowRect(w, &right), noErr);
+    EXPECT_TRUE(IsWindowUpdatePending(w)); // the other half stays invalid
+    ValidWindowRect(w, &left);
+    EXPECT_FALSE(IsWindowUpdatePending(w));
+    EXPECT_EQ(InvalWindowRect(w, nullptr), paramErr);
+    EXPECT_EQ(ValidWindowRect(w, nullptr), paramErr);
+    DisposeWindow(w);
+    EXPECT_EQ(InvalWindowRect(w, &left), paramErr);
 }

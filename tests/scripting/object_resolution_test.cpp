@@ -3,6 +3,7 @@
 // program itself and the replies read back in the text notation.
 #include "platform/appleevents/AENotation.h"
 #include "platform/appleevents/AppleEvents.h"
+#include "platform/files/Files.h"
 #include "scripting/PXObjectSupport.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,10 @@ std::string Dock(const std::string& form, const std::string& key,
                  const std::string& from = "null") {
     return "obj{want: type(cDCK), from: " + from + ", form: enum(" + form + "), seld: " + key + "}";
 }
+// Element KEY (by index) of FROM.
+std::string Element(const std::string& want, const std::string& key, const std::string& from) {
+    return "obj{want: type(" + want + "), from: " + from + ", form: enum(indx), seld: " + key + "}";
+}
 std::string Prop(const std::string& code, const std::string& of) {
     return "obj{want: type(prop), from: " + of + ", form: enum(prop), seld: type(" + code + ")}";
 }
@@ -256,6 +261,7 @@ void RunTable(AEEventID id, const std::vector<Case>& cases) {
 }
 
 TEST_F(ObjectResolution, ByIndex) {
+    const std::string everyDock = Dock("indx", "abso('all ')");
     std::vector<Case> cases = {
         {"first", NameOf(Dock("indx", "1")), "\"Alpha\""},
         {"negative counts from the end", NameOf(Dock("indx", "-1")), "\"Delta\""},
@@ -270,24 +276,59 @@ TEST_F(ObjectResolution, ByIndex) {
         {"unknown ordinal", NameOf(Dock("indx", "abso(xxxx)")), "error -1700"},
         {"every", NameOf(Dock("indx", "abso('all ')")),
          "[\"Alpha\", \"Beta\", \"GAMMA\", \"Delta\"]"},
-        {"last layer of the third dock",
-         NameOf("obj{want: type(cLYR), from: " + Dock("indx", "3") +
-                ", form: enum(indx), seld: -1}"),
+        {"last layer of the third dock", NameOf(Element("cLYR", "-1", Dock("indx", "3"))),
          "\"Top\""},
-        {"a layer of a dock without layers",
-         NameOf("obj{want: type(cLYR), from: " + Dock("indx", "2") +
-                ", form: enum(indx), seld: 1}"),
+        {"a layer of a dock without layers", NameOf(Element("cLYR", "1", Dock("indx", "2"))),
          "error -1728"},
-        {"elements of a class without them",
-         NameOf("obj{want: type(cDCK), from: " + Dock("indx", "1") +
-                ", form: enum(indx), seld: 1}"),
+        {"elements of a class without them", NameOf(Element("cDCK", "1", Dock("indx", "1"))),
          "error 5305"},
         {"elements of a property's text",
          NameOf(Dock("indx", "1", Prop("pnam", Dock("indx", "1")))), "error -1723"},
         {"the dock itself is its specifier", "{----: " + Dock("indx", "-1") + "}",
          "obj{want: type(cDCK), from: null, form: enum(ID), seld: 40}"},
+        {"an item of a resolved list, from the end", NameOf(Element("cobj", "-1", everyDock)),
+         "\"Delta\""},
+        {"an item of a resolved list, index as text", NameOf(Element("cobj", "\"2\"", everyDock)),
+         "\"Beta\""},
+        {"past the end of a resolved list", NameOf(Element("cobj", "5", everyDock)), "error -1728"},
     };
     RunTable(kAEGetData, cases);
+}
+
+TEST_F(ObjectResolution, FilesByPath) {
+    // A file named by its path resolves to its FSSpec record, also when the
+    // item is yet to be made in an existing folder.
+    struct {
+        const char* name;
+        std::string path;
+        OSErr err;
+        std::string leaf; // the record's name when err is noErr
+    } cases[] = {
+        {"existing folder", "/tmp", noErr, "tmp"},
+        {"item yet to be made", "/tmp/pelorix-no-such-item", noErr, "pelorix-no-such-item"},
+        {"relative path", "tmp/x", errAECoercionFail, ""},
+        {"missing folder", "/pelorix-no-such-folder/x", errAECoercionFail, ""},
+        {"name too long", "/tmp/" + std::string(256, 'n'), errAECoercionFail, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AEDesc specRec, token;
+        std::string why;
+        ASSERT_EQ(noErr, PXAEParseDesc("obj{want: type(file), from: null, form: enum(name), seld: "
+                                       "TEXT(\"" +
+                                           c.path + "\")}",
+                                       &specRec, &why))
+            << why;
+        EXPECT_EQ(c.err, AEResolve(&specRec, kAEIDoMinimum, &token));
+        AEDisposeDesc(&specRec);
+        if (c.err != noErr)
+            continue;
+        FSSpec file = {};
+        EXPECT_EQ(typeFSS, token.descriptorType);
+        EXPECT_EQ(noErr, AEGetDescData(&token, &file, sizeof file));
+        EXPECT_EQ(c.leaf, std::string(reinterpret_cast<const char*>(file.name + 1), file.name[0]));
+        AEDisposeDesc(&token);
+    }
 }
 
 TEST_F(ObjectResolution, ByNameIDRangeAndRelativePosition) {
@@ -296,8 +337,7 @@ TEST_F(ObjectResolution, ByNameIDRangeAndRelativePosition) {
     std::string range32 = "rang{star: " + Dock("indx", "3", "ccnt($)") +
                           ", stop: " + Dock("indx", "2", "ccnt($)") + "}";
     std::string mixed = "rang{star: " + Dock("indx", "1", "ccnt($)") +
-                        ", stop: obj{want: " + "type(cLYR), from: " + Dock("indx", "1") +
-                        ", form: enum(indx), seld: 1}}";
+                        ", stop: " + Element("cLYR", "1", Dock("indx", "1")) + "}";
     std::vector<Case> cases = {
         {"name ignores case", "{----: " + Prop("ID", Dock("name", "\"gamma\"")) + "}", "30"},
         {"unknown name", NameOf(Dock("name", "\"Omega\"")), "error -1728"},

@@ -1,6 +1,7 @@
 #include "theme/primitives/PXEllipses.h"
 
 #include "theme/primitives/PXPaths.h"
+#include "theme/primitives/PXRectConversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,12 @@ void AddEllipseToPath(CGContextRef c, CGPoint centre, CGFloat rx, CGFloat ry, bo
 }
 
 namespace {
+// The rectangle inset by the line width on every side.
+CGRect Inset(CGRect r, CGFloat w) {
+    InsetCGRect(&r, w, w);
+    return r;
+}
+
 void InscribedEllipse(CGContextRef c, CGRect r, bool clockwise, CGFloat inset) {
     CGPoint centre{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     AddEllipseToPath(c, centre, r.size.width / 2 - inset, r.size.height / 2 - inset, clockwise);
@@ -48,29 +55,9 @@ void FrameEllipseInRect(CGContextRef c, CGRect r, CGFloat w) {
 }
 
 void CGContextAddRoundedRectToPath(CGContextRef c, CGRect rect, CGFloat r, CGFloat w) {
-    const CGFloat pi = CGFloat(M_PI);
-    CGFloat minX = rect.origin.x, minY = rect.origin.y;
-    CGFloat maxX = minX + rect.size.width, maxY = minY + rect.size.height;
-    CGContextMoveToPoint(c, minX + r, minY);
-    CGContextAddArc(c, minX + r, minY + r, r, 3 * pi / 2, pi, 1);
-    CGContextAddLineToPoint(c, minX, maxY - r);
-    CGContextAddArc(c, minX + r, maxY - r, r, pi, pi / 2, 1);
-    CGContextAddLineToPoint(c, maxX - r, maxY);
-    CGContextAddArc(c, maxX - r, maxY - r, r, pi / 2, 0, 1);
-    CGContextAddLineToPoint(c, maxX, minY + r);
-    CGContextAddArc(c, maxX - r, minY + r, r, 0, 3 * pi / 2, 1);
-    CGContextAddLineToPoint(c, minX + r, minY);
-    CGFloat ri = std::max<CGFloat>(r - w, 0);
-    minX += w, minY += w, maxX -= w, maxY -= w;
-    CGContextMoveToPoint(c, minX + ri, minY);
-    CGContextAddLineToPoint(c, maxX - ri, minY);
-    CGContextAddArc(c, maxX - ri, minY + ri, ri, 3 * pi / 2, 0, 0);
-    CGContextAddLineToPoint(c, maxX, maxY - ri);
-    CGContextAddArc(c, maxX - ri, maxY - ri, ri, 0, pi / 2, 0);
-    CGContextAddLineToPoint(c, minX + ri, maxY);
-    CGContextAddArc(c, minX + ri, maxY - ri, ri, pi / 2, pi, 0);
-    CGContextAddLineToPoint(c, minX, minY + ri);
-    CGContextAddArc(c, minX + ri, minY + ri, ri, pi, 3 * pi / 2, 0);
+    CGContextAddRoundedRectWithOptionalCornersToPath(c, rect, r, true, true, true, true, true);
+    CGContextAddRoundedRectWithOptionalCornersToPath(c, Inset(rect, w), std::max<CGFloat>(r - w, 0),
+                                                     true, true, true, true, false);
 }
 
 void CGContextFrameRoundedRect(CGContextRef c, CGRect rect, CGFloat r, CGFloat w) {
@@ -84,19 +71,14 @@ void CGContextFrameRoundedRectWithOptionalCorners(CGContextRef c, CGRect rect, C
                                                   bool tl, bool tr, bool bl, bool br) {
     CGContextBeginPath(c);
     CGContextAddRoundedRectWithOptionalCornersToPath(c, rect, r, tl, tr, bl, br, false);
-    CGRect inner = CGRectMake(rect.origin.x + w, rect.origin.y + w, rect.size.width - 2 * w,
-                              rect.size.height - 2 * w);
-    CGContextAddRoundedRectWithOptionalCornersToPath(c, inner, std::max<CGFloat>(r - w, 0), tl, tr,
-                                                     bl, br, true);
+    CGContextAddRoundedRectWithOptionalCornersToPath(c, Inset(rect, w), std::max<CGFloat>(r - w, 0),
+                                                     tl, tr, bl, br, true);
     CGContextClosePath(c);
     CGContextFillPath(c);
 }
 
 void AddRoundedEndRectFrameToPath(CGContextRef c, CGRect rect, CGFloat w) {
     AddRoundedEndRectToPath(c, rect, false);
-    if (rect.size.height > 2 * w && rect.size.width > 2 * w) {
-        CGRect inner = CGRectMake(rect.origin.x + w, rect.origin.y + w, rect.size.width - 2 * w,
-                                  rect.size.height - 2 * w);
-        AddRoundedEndRectToPath(c, inner, true);
-    }
+    if (rect.size.height > 2 * w && rect.size.width > 2 * w)
+        AddRoundedEndRectToPath(c, Inset(rect, w), true);
 }

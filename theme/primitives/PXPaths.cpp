@@ -1,6 +1,7 @@
 #include "theme/primitives/PXPaths.h"
 
 #include "theme/primitives/PXColourTests.h"
+#include "theme/primitives/PXEllipses.h"
 #include "theme/primitives/PXFills.h"
 
 #include <algorithm>
@@ -26,33 +27,6 @@ void Line(CGContextRef c, CGFloat x, CGFloat y) {
     CGContextAddLineToPoint(c, x, y);
 }
 
-// The counter-clockwise outline of a rounded rectangle with all corners
-// rounded, as the inner outline of the rings.
-void AddInnerCounterClockwise(CGContextRef c, const Box& b, CGFloat r) {
-    CGContextMoveToPoint(c, b.minX + r, b.minY);
-    Line(c, b.maxX - r, b.minY);
-    Arc(c, b.maxX - r, b.minY + r, r, 3 * kPi / 2, 0, false);
-    Line(c, b.maxX, b.maxY - r);
-    Arc(c, b.maxX - r, b.maxY - r, r, 0, kPi / 2, false);
-    Line(c, b.minX + r, b.maxY);
-    Arc(c, b.minX + r, b.maxY - r, r, kPi / 2, kPi, false);
-    Line(c, b.minX, b.minY + r);
-    Arc(c, b.minX + r, b.minY + r, r, kPi, 3 * kPi / 2, false);
-}
-
-// The clockwise outline of BuildRoundedRectPath, not begun and not closed.
-void AddRoundedClockwise(CGContextRef c, const Box& b, CGFloat r) {
-    CGContextMoveToPoint(c, b.minX + r, b.minY);
-    Arc(c, b.minX + r, b.minY + r, r, 3 * kPi / 2, kPi, true);
-    Line(c, b.minX, b.maxY - r);
-    Arc(c, b.minX + r, b.maxY - r, r, kPi, kPi / 2, true);
-    Line(c, b.maxX - r, b.maxY);
-    Arc(c, b.maxX - r, b.maxY - r, r, kPi / 2, 0, true);
-    Line(c, b.maxX, b.minY + r);
-    Arc(c, b.maxX - r, b.minY + r, r, 0, 3 * kPi / 2, true);
-    Line(c, b.minX + r, b.minY);
-}
-
 // A corner: a quarter arc around (cx, cy), or lines to the corner point and
 // on to (nx, ny).
 void Corner(CGContextRef c, bool round, CGFloat cx, CGFloat cy, CGFloat r, CGFloat a0, CGFloat a1,
@@ -69,7 +43,7 @@ void Corner(CGContextRef c, bool round, CGFloat cx, CGFloat cy, CGFloat r, CGFlo
 
 void BuildRoundedRectPath(CGContextRef c, CGRect rect, CGFloat r) {
     CGContextBeginPath(c);
-    AddRoundedClockwise(c, Box(rect), r);
+    CGContextAddRoundedRectWithOptionalCornersToPath(c, rect, r, true, true, true, true, true);
     CGContextClosePath(c);
 }
 
@@ -111,17 +85,9 @@ void CGContextAddRoundedRectWithOptionalCornersToPath(CGContextRef c, CGRect rec
            b.minY);
 }
 
+// The same ring as the rounded-rectangle frame.
 void CGContextStrokeInsideRoundedRect(CGContextRef c, CGRect rect, CGFloat r, CGFloat w) {
-    CGContextBeginPath(c);
-    AddRoundedClockwise(c, Box(rect), r);
-    CGRect inner = rect;
-    inner.origin.x += w;
-    inner.origin.y += w;
-    inner.size.width -= 2 * w;
-    inner.size.height -= 2 * w;
-    AddInnerCounterClockwise(c, Box(inner), w < r ? r - w : 0);
-    CGContextClosePath(c);
-    CGContextFillPath(c);
+    CGContextFrameRoundedRect(c, rect, r, w);
 }
 
 void AddRoundedEndRectToPath(CGContextRef c, CGRect rect, bool reverse) {

@@ -65,8 +65,9 @@ struct Options {
 bool ParseCode(const char* s, FourCharCode* code) {
     if (std::strlen(s) != 4)
         return false;
-    *code = (UInt32(UInt8(s[0])) << 24) | (UInt32(UInt8(s[1])) << 16) | (UInt32(UInt8(s[2])) << 8) |
-            UInt32(UInt8(s[3]));
+    char text[5];
+    std::memcpy(text, s, sizeof text);
+    *code = FourCC(text);
     return true;
 }
 
@@ -167,7 +168,8 @@ int main(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &o);
     if (status >= 0)
         return status;
-    AppleEvent event, reply = {typeNull, nullptr};
+    // Both null from the start: a refused CLASS or ID ends before the event is made.
+    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
     status = BuildEvent(o, &event);
     if (status >= 0) {
         AEDisposeDesc(&event);
