@@ -205,6 +205,14 @@ TEST_F(DockWindowTest, DrawnDockShowsItsFilledSlotsOfTheCurrentLayer) {
         EXPECT_TRUE(PXReadXWindowPixel(XidOf(dock), x, y, &rgb)) << column;
         return rgb;
     };
+    // The window shows its drawing at its next expose, which a busy machine
+    // can delay: wait for the change (at most 3 s) rather than a fixed time.
+    auto waitFor = [&](auto shown) {
+        const EventTime end = GetCurrentEventTime() + 3;
+        while (!shown() && GetCurrentEventTime() < end)
+            X(dock);
+    };
+    waitFor([&] { return iconPixel(1) != iconPixel(0); });
     const UInt32 empty0 = iconPixel(0), item = iconPixel(1), empty2 = iconPixel(2);
     EXPECT_EQ(empty0, empty2);
     EXPECT_NE(item, empty0);
@@ -213,7 +221,7 @@ TEST_F(DockWindowTest, DrawnDockShowsItsFilledSlotsOfTheCurrentLayer) {
     // The second layer is empty: once it is current, the item is gone.
     (*dock)->currentLayer = 2;
     ASSERT_EQ(DrawDockWindow(dock), noErr);
-    X(dock);
+    waitFor([&] { return iconPixel(1) == empty0; });
     EXPECT_EQ(iconPixel(1), empty0);
 
     EXPECT_EQ(DrawDockWindow(nullptr), paramErr);
