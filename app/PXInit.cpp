@@ -14,6 +14,7 @@
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileRefs.h"
+#include "foundation/PXFolders.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXKeyNames.h"
 #include "foundation/PXLoginItems.h"
@@ -235,6 +236,7 @@ OSStatus InitializeProgram() {
     STEP(CreateWindowGroups());
     STEP(CleanTemporaryFolder());
     STEP(EnsureProgramFolders());
+    RemoveStaleSaveTemporaries();
     STEP(EnsureThemesFolder());
     STEP(LoadPreferencesAndDocks(false, nullptr, &firstRun, &questionHandled));
     if (!gQuitRequested) {

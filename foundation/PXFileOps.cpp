@@ -369,17 +369,11 @@ OSStatus DeleteFolderContents(const FSRef* folder) {
 }
 
 // ---- Safe save ----
-static OSStatus WriteNewFile(const FSRef* folder, const void* bytes, Size length, FSRef* made) {
-    HFSUniStr255 name;
-    OSStatus err;
-    for (int tries = 0;; tries++) {
-        if ((err = MakeUniqueHexName(&gUniqueNameCounter, folder, &name)) != noErr)
-            return err;
-        err = FSCreateFileUnicode(folder, name.length, name.unicode, kFSCatInfoNone, nullptr, made,
-                                  nullptr);
-        if (err != dupFNErr || tries > 16)
-            break; // another process took the name between the look-up and now
-    }
+OSStatus WriteSaveTemporary(const FSRef* folder, const void* bytes, Size length, PXSaveLocks* locks,
+                            FSRef* made) {
+    if (!folder || !locks || !made || (length > 0 && !bytes) || length < 0)
+        return paramErr;
+    OSStatus err = PXCreateSaveTemporaryFile(folder, *locks, made);
     if (err)
         return err;
     HFSUniStr255 fork;
@@ -416,8 +410,10 @@ OSStatus SafeSaveFileData(const FSRef* file, const void* bytes, Size length, FSR
     if (info.nodeFlags & kFSNodeIsDirectoryMask)
         return notAFileErr;
     FSRef temp, newTemp, newFile;
-    if ((err = WriteNewFile(&folder, bytes, length, &temp)) != noErr)
+    PXSaveLocks locks;
+    if ((err = WriteSaveTemporary(&folder, bytes, length, &locks, &temp)) != noErr)
         return err;
+    locks.Hold(file); // its data moves to the temporary's name
     if ((err = ExchangeFileContents(&temp, file, &newTemp, &newFile)) != noErr) {
         FSDeleteObject(&temp);
         return err;
@@ -442,7 +438,8 @@ OSStatus SafeSaveFileDataNamed(const FSRef* folder, CFStringRef name, const void
     if ((err = CFStringToHFSUniStr255(name, &u, true)) != noErr)
         return err;
     FSRef temp;
-    if ((err = WriteNewFile(folder, bytes, length, &temp)) != noErr)
+    PXSaveLocks locks;
+    if ((err = WriteSaveTemporary(folder, bytes, length, &locks, &temp)) != noErr)
         return err;
     // A rename never replaces: an item that appeared meanwhile stays.
     FSRef renamed;

@@ -10,6 +10,7 @@
 #include "foundation/PXCursors.h"
 
 #include "platform/cf/CF.h"
+#include "platform/files/FileBytes.h"
 #include "platform/files/Files.h"
 
 enum : OSStatus {
@@ -52,6 +53,11 @@ OSStatus DeleteFolderContents(const FSRef* folder);
 // Moves the item to the desktop's trash.
 OSStatus MoveObjectToTrash(const FSRef* ref);
 
+// A new file in folder holding bytes, synced, under a save temporary's name
+// (platform/files/FileBytes.h: never a document's name or type), locked by
+// locks while they live. On failure nothing is left.
+OSStatus WriteSaveTemporary(const FSRef* folder, const void* bytes, Size length, PXSaveLocks* locks,
+                            FSRef* made);
 // The whole safe save: writes bytes as the new contents of file (an existing
 // file) through a new file made exclusively in the same folder, synced, then
 // exchanged with the old one, the folder synced and the old data removed. On

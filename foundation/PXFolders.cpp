@@ -6,6 +6,7 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/files/FileBytes.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
 
@@ -245,6 +246,15 @@ OSStatus InstallSupportFoldersFromBundle() {
 Boolean GetDocksFolder(FSRef* ref) {
     return CachedGetter(
         kDocks, [](FSRef* r) { return LookUpPreferencesSubfolder(kPXStrDocksFolder, r); }, ref);
+}
+
+void RemoveStaleSaveTemporaries() {
+    FSRef docks, preferences;
+    if (!GetDocksFolder(&docks))
+        return;
+    PXRemoveStaleSaveTemporaries(&docks);
+    if (FSGetParent(&docks, &preferences) == noErr)
+        PXRemoveStaleSaveTemporaries(&preferences);
 }
 
 Boolean GetWindowSettingsFolder(FSRef* ref) {

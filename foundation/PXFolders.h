@@ -11,6 +11,11 @@
 
 // The cached getters: true with the folder's reference written to ref.
 Boolean GetDocksFolder(FSRef* ref);
+// Removes the temporary files that saves cut off (a killed process, a power
+// cut) left in the folders the program saves into at start-up: the Docks
+// folder and the program's preferences folder above it. Files of a save still
+// running in another process, and every file of another name, stay.
+void RemoveStaleSaveTemporaries();
 Boolean GetWindowSettingsFolder(FSRef* ref);
 Boolean GetTexturesFolder(FSRef* ref);
 Boolean GetSoundsFolder(FSRef* ref);

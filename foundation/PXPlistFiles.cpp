@@ -76,20 +76,48 @@ OSStatus PlistReadErrnoToOSStatus(int err) {
     }
 }
 
+namespace {
+
+CFDataRef CreateListData(CFPropertyListRef list, Boolean xml) {
+    CFDataRef data = CFPropertyListCreateData(
+        kCFAllocatorDefault, list,
+        xml ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
+    if (data && CFDataGetLength(data) == 0) {
+        CFRelease(data);
+        return nullptr;
+    }
+    return data;
+}
+
+OSStatus WriteResult(OSStatus err) {
+    if (err && gDebugMode)
+        CFShow(CFSTR("  Error from CFWriteStreamGetError (Posix)"));
+    return MapFileStatus(err, true);
+}
+
+} // namespace
+
 OSStatus WritePropertyListToFile(CFPropertyListRef list, const FSRef* file, Boolean xml,
                                  FSRef* newRef) {
     if (!list || !file || !FSIsFSRefValid(file))
         return ioErr;
-    CFRef<CFDataRef> data(CFPropertyListCreateData(
-        kCFAllocatorDefault, list,
-        xml ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
-    if (!data || CFDataGetLength(data) == 0)
+    CFRef<CFDataRef> data(CreateListData(list, xml));
+    if (!data)
         return ioErr;
     // A safe save: the old file stays whole until the new one is complete.
-    OSStatus err = SafeSaveFileData(file, CFDataGetBytePtr(data), CFDataGetLength(data), newRef);
-    if (err && gDebugMode)
-        CFShow(CFSTR("  Error from CFWriteStreamGetError (Posix)"));
-    return MapFileStatus(err, true);
+    return WriteResult(
+        SafeSaveFileData(file, CFDataGetBytePtr(data), CFDataGetLength(data), newRef));
+}
+
+OSStatus WritePropertyListToSaveTemporary(CFPropertyListRef list, const FSRef* folder, Boolean xml,
+                                          PXSaveLocks* locks, FSRef* temporary) {
+    if (!list || !folder || !locks || !temporary)
+        return ioErr;
+    CFRef<CFDataRef> data(CreateListData(list, xml));
+    if (!data)
+        return ioErr;
+    return WriteResult(WriteSaveTemporary(folder, CFDataGetBytePtr(data), CFDataGetLength(data),
+                                          locks, temporary));
 }
 
 OSStatus ReadPropertyListFile(const FSRef* file, CFPropertyListRef* list, CFOptionFlags option) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/cf/CF.h"
+#include "platform/files/FileBytes.h"
 #include "platform/files/Files.h"
 
 // Replaces the file's data with the list; XML (version 1.0) when xml is set,
@@ -15,6 +16,11 @@
 // afterwards (its identity changes with a safe save).
 OSStatus WritePropertyListToFile(CFPropertyListRef list, const FSRef* file, Boolean xml,
                                  FSRef* newRef = nullptr);
+// The list written into a new save temporary in folder (WriteSaveTemporary,
+// foundation/PXFileOps.h), for a caller that exchanges it with its file
+// itself; statuses as above.
+OSStatus WritePropertyListToSaveTemporary(CFPropertyListRef list, const FSRef* folder, Boolean xml,
+                                          PXSaveLocks* locks, FSRef* temporary);
 // *list is set to null first, then to the new list (the caller releases it).
 // option: kCFPropertyListImmutable, ...MutableContainers, ...AndLeaves.
 OSStatus ReadPropertyListFile(const FSRef* file, CFPropertyListRef* list, CFOptionFlags option);

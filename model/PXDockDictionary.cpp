@@ -429,35 +429,43 @@ OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUni
                               Boolean appearanceOnly, Boolean asXML, FSRef* newFile) {
     if (!Usable(dock) || !folder || !name)
         return paramErr;
-    FSCatalogInfo info{};
-    FSCatalogInfoBitmap which = kFSCatInfoNone;
+    FSRef existing;
+    if (FSMakeFSRefUnicode(folder, name->length, name->unicode, kTextEncodingUnknown, &existing) ==
+        noErr)
+        return dupFNErr; // never over another file
+    // The whole file is made under a save temporary's name and takes its own
+    // name only when complete: a save cut off leaves no empty dock file.
+    CFMutableDictionaryRef dictionary = WriteDockToDictionary(dock, appearanceOnly);
+    if (!dictionary)
+        return memFullErr;
+    PXSaveLocks locks;
+    FSRef file;
+    OSStatus err = WritePropertyListToSaveTemporary(dictionary, folder, asXML, &locks, &file);
+    CFRelease(dictionary);
+    if (err) {
+        DebugLine(CFSTR("  Error saving property list to existing file"));
+        return err;
+    }
     if (!asXML) {
+        FSCatalogInfo info{};
         FileInfo finder{};
         finder.fileType = kDockFileType;
         finder.fileCreator = kDockFileCreator;
         std::memcpy(info.finderInfo, &finder, sizeof finder);
-        which = kFSCatInfoFinderInfo;
+        err = FSSetCatalogInfo(&file, kFSCatInfoFinderInfo, &info);
+        if (err == unimpErr)
+            err = noErr; // the file system keeps no Finder information: the name tells
     }
-    FSRef file;
-    OSStatus err =
-        FSCreateFileUnicode(folder, name->length, name->unicode, which, &info, &file, nullptr);
+    FSRef named;
+    if (err == noErr)
+        err = FSRenameUnicode(&file, name->length, name->unicode, kTextEncodingUnknown, &named);
     if (err) {
         DebugLine(CFSTR("  Error creating dock file"));
-        return err;
-    }
-    CFMutableDictionaryRef dictionary = WriteDockToDictionary(dock, appearanceOnly);
-    FSRef written = file;
-    err = dictionary ? WritePropertyListToFile(dictionary, &file, asXML, &written) : memFullErr;
-    if (dictionary)
-        CFRelease(dictionary);
-    if (err) {
-        if (dictionary)
-            DebugLine(CFSTR("  Error saving property list to existing file"));
         FSDeleteObject(&file);
         return err;
     }
     if (newFile)
-        *newFile = written;
+        *newFile = named;
     return noErr;
 }
 

@@ -17,6 +17,7 @@
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
+#include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXStartupPrefsServices.h"
@@ -635,11 +636,16 @@ OSStatus SaveToExistingFile(DockHandle dock, SaveFailure* failure) {
     if (err)
         return Fail(failure, err, CFSTR("  Error getting parent of existing dock file"));
     failure->volume = FSGetVolumeRefNum(&folder);
-    HFSUniStr255 name;
-    if ((err = MakeUniqueHexName(&gUniqueNameCounter, &folder, &name)) != noErr)
-        return Fail(failure, err, CFSTR("  Error generating unique file name"));
-    if ((err = SaveDockPropertyList(dock, &folder, &name, false, false, &temporary)) != noErr)
+    // The new content goes into a save temporary: never a typed dock file,
+    // so a save cut off leaves nothing the program could take for a dock.
+    PXSaveLocks locks;
+    CFRef<CFMutableDictionaryRef> dictionary(WriteDockToDictionary(dock, false));
+    if (!dictionary)
+        return Fail(failure, memFullErr, CFSTR("  Error making the dock dictionary"));
+    err = WritePropertyListToSaveTemporary(dictionary, &folder, false, &locks, &temporary);
+    if (err)
         return Fail(failure, err, CFSTR("  Error saving dock to file"));
+    locks.Hold(&file); // its old data moves to the temporary's name
     if ((err = SetDockFile(dock, nullptr)) != noErr) {
         FSDeleteObject(&temporary);
         return Fail(failure, err, CFSTR("  Error setting dock file to NULL"));

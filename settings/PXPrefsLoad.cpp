@@ -12,6 +12,7 @@
 #include "platform/memory/Memory.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
+#include "settings/PXPrefsSave.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
@@ -215,6 +216,8 @@ void MigrateFromSystem(bool known, BCDVersion previous) {
 
 OSStatus LoadPreferences() {
     CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication);
+    // The defaults stand for a file that cannot be read; it is kept as it is.
+    ReportPreferencesReadError();
     CFRef<CFDictionaryRef> stored(
         CFPreferencesCopyMultiple(nullptr, kCFPreferencesCurrentApplication,
                                   kCFPreferencesCurrentUser, kCFPreferencesAnyHost));

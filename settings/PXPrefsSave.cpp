@@ -83,8 +83,26 @@ CFStringRef CopyVolumeName(FSVolumeRefNum volume) {
 OSStatus SavePreferences() {
     PXPreferencesUnlockDomainFile(kCFPreferencesCurrentApplication); // its result is not needed
     OSStatus err = WritePreferences();
-    ReportError(err, __FILE__, __LINE__);
+    // A stored file that cannot be read has been told of by its own alert,
+    // once; it is left alone and the changes wait in memory.
+    if (PXPreferencesDomainReadError(kCFPreferencesCurrentApplication) == noErr)
+        ReportError(err, __FILE__, __LINE__);
     return err;
+}
+
+namespace {
+OSStatus gToldReadError = noErr; // the read failure the user has been told of
+} // namespace
+
+void ReportPreferencesReadError() {
+    OSStatus err = PXPreferencesDomainReadError(kCFPreferencesCurrentApplication);
+    if (err == gToldReadError)
+        return;
+    gToldReadError = err;
+    CFRef<CFURLRef> url(PXPreferencesCopyDomainFileURL(kCFPreferencesCurrentApplication));
+    FSRef file;
+    if (err != noErr && url && CFURLGetFSRef(url, &file))
+        ReportFileReadError(&file, err);
 }
 
 OSStatus WritePreferences() {
@@ -100,8 +118,11 @@ OSStatus WritePreferences() {
         }
     CFPreferencesSetMultiple(dict, removals, kCFPreferencesCurrentApplication,
                              kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
-    if (!CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication))
+    if (!CFPreferencesAppSynchronize(kCFPreferencesCurrentApplication)) {
+        ReportPreferencesReadError();
         return PXPreferencesLastSynchronizeError();
+    }
+    ReportPreferencesReadError(); // read again: a later failure is told again
     return noErr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/cf/CFRef.h"
 #include "platform/files/FileBytes.h"
+#include "platform/files/Files.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,6 +32,9 @@ enum class Scope { none, user, machine };
 struct Domain {
     std::string path;
     bool loaded = false;
+    // The status of the last read of the file: noErr when it was read or
+    // there is none. While it is not noErr the file is never written.
+    OSStatus readError = noErr;
     CFRef<CFMutableDictionaryRef> values;      // the file's values with pending changes applied
     CFRef<CFMutableDictionaryRef> pendingSets; // changes not yet written
     CFRef<CFMutableArrayRef> pendingRemovals;
@@ -115,21 +119,35 @@ OSStatus StatusForErrno(int err) {
     }
 }
 
-// The file's dictionary as a new mutable dictionary; empty when the file is
-// missing, unreadable, too large, unparsable or not a dictionary.
-CFMutableDictionaryRef ReadDomainFile(const std::string& path) {
-    CFRef<CFPropertyListRef> plist(PXCreatePropertyListFromFile(path, kMaxDomainFileSize));
-    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
-        return CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(plist.get()));
+CFMutableDictionaryRef EmptyDictionary() {
     return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                      &kCFTypeDictionaryValueCallBacks);
 }
 
+// The file's dictionary as a new mutable dictionary: empty when there is no
+// file; null when the file cannot be read (*err is the read's status), is too
+// large or is damaged (not a property list, not a dictionary: ioErr).
+CFMutableDictionaryRef ReadDomainFile(const std::string& path, OSStatus* err) {
+    OSErr status = noErr;
+    CFRef<CFPropertyListRef> plist(PXCreatePropertyListFromFile(path, kMaxDomainFileSize, &status));
+    *err = noErr;
+    if (status == fnfErr || status == dirNFErr) // no file, or no folder for one
+        return EmptyDictionary();
+    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
+        return CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(plist.get()));
+    *err = status == noErr || status == fsDataTooBigErr ? OSStatus(ioErr) : OSStatus(status);
+    return nullptr;
+}
+
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
 // The safe save: the old file is replaced only by a complete, flushed new one.
+// A fresh account has no configuration folder yet: the whole path is made.
 OSStatus SafeWrite(const std::string& path, CFDataRef data) {
-    std::string folder = path.substr(0, path.rfind('/'));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return StatusForErrno(errno);
+    if (int err = PXMakeFolderPath(FolderOf(path), 0700))
+        return StatusForErrno(err);
     int err = PXWriteFileSafely(path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)), 0600);
     return err ? StatusForErrno(err) : OSStatus(noErr);
 }
@@ -141,7 +159,11 @@ Domain* FindDomain(CFStringRef applicationID, CFStringRef user, CFStringRef host
     Domain& domain = Domains()[path];
     if (!domain.loaded) {
         domain.path = path;
-        domain.values.reset(ReadDomainFile(path));
+        if (ScopeFor(user, host) == Scope::user)
+            PXRemoveStaleSaveTemporaries(FolderOf(path)); // left by saves that were cut off
+        domain.values.reset(ReadDomainFile(path, &domain.readError));
+        if (!domain.values)
+            domain.values.reset(EmptyDictionary());
         domain.loaded = true;
     }
     return &domain;
@@ -201,7 +223,13 @@ Boolean Synchronize(Domain* domain) {
         gLastSyncError = paramErr;
         return false;
     }
-    CFRef<CFMutableDictionaryRef> fresh(ReadDomainFile(domain->path));
+    CFRef<CFMutableDictionaryRef> fresh(ReadDomainFile(domain->path, &domain->readError));
+    if (!fresh) {
+        // A file that cannot be read is never replaced: what it holds would
+        // be lost. The values and pending changes stay in memory.
+        gLastSyncError = domain->readError;
+        return false;
+    }
     if (!HasPending(*domain)) {
         domain->values = fresh;
         gLastSyncError = noErr;
@@ -357,6 +385,19 @@ CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userN
 
 OSStatus PXPreferencesLastSynchronizeError() {
     return gLastSyncError;
+}
+
+OSStatus PXPreferencesDomainReadError(CFStringRef applicationID) {
+    Domain* domain = FindDomain(applicationID, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    return domain ? domain->readError : OSStatus(paramErr);
+}
+
+CFURLRef PXPreferencesCopyDomainFileURL(CFStringRef applicationID) {
+    std::string path = DomainPath(applicationID, kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    if (path.empty())
+        return nullptr;
+    return CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path.data()), CFIndex(path.size()), false);
 }
 
 OSStatus PXPreferencesUnlockDomainFile(CFStringRef applicationID) {

@@ -15,8 +15,14 @@
 // synchronise reads the file again, applies the pending sets and removals and
 // writes the file by the safe save (a new file in the same folder, flushed,
 // renamed over the old one, the folder flushed; the old file survives any
-// failure; its mode is kept). A file that cannot be read or parsed, or that
-// is not a dictionary, counts as an empty domain.
+// failure; its mode is kept; missing folders above it are made). A missing
+// file is an empty domain. A file that cannot be read (no permission, an I/O
+// error, too large) or is damaged (not a property list, not a dictionary)
+// reads as an empty domain too, but is never written over: a synchronise
+// then answers false and keeps the values and pending changes in memory,
+// and the first synchronise that reads the file again writes them. Stale
+// temporary files of cut-off saves are removed when the user's domain is
+// first read.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -70,8 +76,16 @@ CFArrayRef CFPreferencesCopyKeyList(CFStringRef applicationID, CFStringRef userN
 // ---- For the program's own use ----
 // The status of the last failed synchronise of this process (0 when the last
 // one succeeded): -61 no permission or read-only volume, -34 disk full,
-// -43 missing folder, -36 otherwise; -50 for a domain without storage.
+// -43 missing folder, -36 otherwise; -50 for a domain without storage; the
+// read's status when the file could not be read.
 OSStatus PXPreferencesLastSynchronizeError();
+// The status of the last read of the current user's domain file of the
+// application: 0 when it was read or there is no file; -61 or -54 no
+// permission, -36 an I/O error or a damaged file.
+OSStatus PXPreferencesDomainReadError(CFStringRef applicationID);
+// The location of that file (the caller releases it); null for a domain
+// without storage.
+CFURLRef PXPreferencesCopyDomainFileURL(CFStringRef applicationID);
 // Makes the current user's domain file of the application readable and
 // writable by its owner when it is not; 0, or the status of the failure
 // (-43 when there is no such file).

@@ -265,7 +265,7 @@ TEST_F(DockFileTest, FailedSaveKeepsOldFileAndBinding) {
         {"creating the temporary file", kPXFaultCreate, 0, "Old"},
         {"writing it", kPXFaultWrite, 0, "Old"},
         {"syncing it", kPXFaultSync, 0, "Old"},
-        {"the exchange", kPXFaultRename, 1, "Old"},
+        {"the exchange", kPXFaultRename, 0, "Old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
