@@ -10,18 +10,25 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
 // ---- The text scan ----
 
+using Span = std::pair<size_t, size_t>; // [start, end) of the text
+
 struct Scan {
     std::vector<std::string_view> integers, reals, dates, datas;
     size_t keys = 0;
+    // Entries (key and value) whose key comes again later in the same
+    // dictionary: the later one wins, as other readers have it.
+    std::vector<Span> superseded;
 };
 
 bool StartsWith(std::string_view s, size_t at, std::string_view what) {
@@ -37,64 +44,216 @@ bool SkipPast(std::string_view s, size_t& at, std::string_view end) {
     return true;
 }
 
-bool ScanText(std::string_view s, Scan& scan, std::string& error) {
-    int depth = 0;
-    size_t at = 0;
-    while ((at = s.find('<', at)) != std::string_view::npos) {
-        bool ok = true;
-        if (StartsWith(s, at, "<!--"))
-            ok = SkipPast(s, at, "-->");
-        else if (StartsWith(s, at, "<![CDATA["))
-            ok = SkipPast(s, at, "]]>");
-        else if (StartsWith(s, at, "<?"))
-            ok = SkipPast(s, at, "?>");
-        else if (StartsWith(s, at, "<!"))
-            ok = SkipPast(s, at, ">");
-        if (!ok) {
-            error = "unterminated markup";
-            return false;
-        }
-        if (at >= s.size() || s[at] != '<')
+void AppendCodePoint(std::string& out, UInt32 c) {
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// The text of an element as a reader sees it: references replaced, CDATA
+// sections unwrapped, comments dropped. Only keys are compared this way.
+std::string DecodeText(std::string_view t) {
+    std::string out;
+    for (size_t i = 0; i < t.size();) {
+        if (StartsWith(t, i, "<![CDATA[")) {
+            size_t end = t.find("]]>", i + 9);
+            out.append(t.substr(i + 9, end == std::string_view::npos ? end : end - i - 9));
+            i = end == std::string_view::npos ? t.size() : end + 3;
             continue;
-        size_t close = s.find('>', at);
-        if (close == std::string_view::npos) {
-            error = "unterminated tag";
-            return false;
         }
-        bool ending = s[at + 1] == '/', empty = s[close - 1] == '/';
-        size_t nameStart = at + (ending ? 2 : 1), nameEnd = nameStart;
-        while (nameEnd < close && std::isalpha(UInt8(s[nameEnd])))
-            ++nameEnd;
-        std::string_view name = s.substr(nameStart, nameEnd - nameStart);
-        at = close + 1;
-        if (name == "array" || name == "dict") {
-            if (ending)
-                --depth;
-            else if (!empty && ++depth > kPXPropertyListMaxDepth) {
-                error = "property list nested too deeply";
-                return false;
+        if (StartsWith(t, i, "<!--")) {
+            size_t end = t.find("-->", i + 4);
+            i = end == std::string_view::npos ? t.size() : end + 3;
+            continue;
+        }
+        size_t semi = t[i] == '&' ? t.find(';', i) : std::string_view::npos;
+        if (semi != std::string_view::npos) {
+            std::string_view name = t.substr(i + 1, semi - i - 1);
+            static const std::pair<std::string_view, char> kNamed[] = {
+                {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+            bool known = false;
+            for (const auto& [entity, c] : kNamed)
+                if (name == entity) {
+                    out.push_back(c);
+                    known = true;
+                }
+            UInt32 code = 0;
+            if (!known && name.size() > 1 && name[0] == '#') {
+                bool hex = name[1] == 'x' || name[1] == 'X';
+                std::string_view digits = name.substr(hex ? 2 : 1);
+                auto r = std::from_chars(digits.data(), digits.data() + digits.size(), code,
+                                         hex ? 16 : 10);
+                known = r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+                if (known)
+                    AppendCodePoint(out, code);
             }
-            continue;
+            if (known) {
+                i = semi + 1;
+                continue;
+            }
         }
+        out.push_back(t[i++]);
+    }
+    return out;
+}
+
+// An open array or dictionary, and for a dictionary the entries seen.
+struct Frame {
+    bool dict = false;
+    std::unordered_map<std::string, Span> entries;
+    std::string key;                            // the key whose value comes next
+    size_t entryStart = std::string_view::npos; // where that key's entry starts
+};
+
+class TextScanner {
+public:
+    TextScanner(std::string_view s, Scan& scan, std::string& error)
+        : s_(s), scan_(scan), error_(error) {}
+
+    bool Run() {
+        while ((at_ = s_.find('<', at_)) != std::string_view::npos) {
+            bool ok = true;
+            if (StartsWith(s_, at_, "<!--"))
+                ok = SkipPast(s_, at_, "-->");
+            else if (StartsWith(s_, at_, "<![CDATA["))
+                ok = SkipPast(s_, at_, "]]>");
+            else if (StartsWith(s_, at_, "<?"))
+                ok = SkipPast(s_, at_, "?>");
+            else if (StartsWith(s_, at_, "<!"))
+                ok = SkipPast(s_, at_, ">");
+            if (!ok)
+                return Fail("unterminated markup");
+            if (at_ < s_.size() && s_[at_] == '<' && !Tag())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    bool Fail(const char* why) {
+        error_ = why;
+        return false;
+    }
+
+    bool Tag() {
+        const size_t start = at_;
+        size_t close = s_.find('>', at_);
+        if (close == std::string_view::npos)
+            return Fail("unterminated tag");
+        bool ending = s_[at_ + 1] == '/', empty = s_[close - 1] == '/';
+        size_t nameStart = at_ + (ending ? 2 : 1), nameEnd = nameStart;
+        while (nameEnd < close && std::isalpha(UInt8(s_[nameEnd])))
+            ++nameEnd;
+        std::string_view name = s_.substr(nameStart, nameEnd - nameStart);
+        at_ = close + 1;
+        if (name == "array" || name == "dict")
+            return Container(name == "dict", ending, empty);
+        if (name == "key" && !ending)
+            return Key(start, empty);
+        if (ending || empty)
+            ValueEnded();
         if (ending)
-            continue;
-        if (name == "key")
-            ++scan.keys;
-        std::vector<std::string_view>* list = name == "integer" ? &scan.integers
-                                              : name == "real"  ? &scan.reals
-                                              : name == "date"  ? &scan.dates
-                                              : name == "data"  ? &scan.datas
+            return true;
+        std::vector<std::string_view>* list = name == "integer" ? &scan_.integers
+                                              : name == "real"  ? &scan_.reals
+                                              : name == "date"  ? &scan_.dates
+                                              : name == "data"  ? &scan_.datas
                                                                 : nullptr;
         if (!list)
-            continue;
-        size_t textEnd = empty ? at : s.find('<', at);
-        if (textEnd == std::string_view::npos) {
-            error = "unterminated value";
-            return false;
-        }
-        list->push_back(empty ? std::string_view() : s.substr(at, textEnd - at));
+            return true;
+        size_t textEnd = empty ? at_ : s_.find('<', at_);
+        if (textEnd == std::string_view::npos)
+            return Fail("unterminated value");
+        list->push_back(empty ? std::string_view() : s_.substr(at_, textEnd - at_));
+        return true;
     }
-    return true;
+
+    bool Container(bool dict, bool ending, bool empty) {
+        if (ending) {
+            if (!frames_.empty())
+                frames_.pop_back();
+            ValueEnded();
+        } else if (empty) {
+            ValueEnded();
+        } else if (frames_.size() + 1 > size_t(kPXPropertyListMaxDepth)) {
+            return Fail("property list nested too deeply");
+        } else {
+            frames_.emplace_back();
+            frames_.back().dict = dict;
+        }
+        return true;
+    }
+
+    bool Key(size_t start, bool empty) {
+        ++scan_.keys;
+        std::string_view text;
+        if (!empty) {
+            size_t end = s_.find("</key>", at_);
+            if (end == std::string_view::npos)
+                return Fail("unterminated key");
+            text = s_.substr(at_, end - at_);
+            at_ = end + 6;
+        }
+        if (!frames_.empty() && frames_.back().dict) {
+            frames_.back().key = DecodeText(text);
+            frames_.back().entryStart = start;
+        }
+        return true;
+    }
+
+    // A value has ended just before at_: its entry is complete.
+    void ValueEnded() {
+        if (frames_.empty() || !frames_.back().dict ||
+            frames_.back().entryStart == std::string_view::npos)
+            return;
+        Frame& f = frames_.back();
+        Span entry{f.entryStart, at_};
+        auto [it, fresh] = f.entries.try_emplace(std::move(f.key), entry);
+        if (!fresh) {
+            scan_.superseded.push_back(it->second);
+            it->second = entry;
+        }
+        f.key.clear();
+        f.entryStart = std::string_view::npos;
+    }
+
+    std::string_view s_;
+    Scan& scan_;
+    std::string& error_;
+    size_t at_ = 0;
+    std::vector<Frame> frames_;
+};
+
+bool ScanText(std::string_view s, Scan& scan, std::string& error) {
+    return TextScanner(s, scan, error).Run();
+}
+
+// The text without the given spans (a span inside one already cut goes
+// with it).
+std::string WithoutSpans(std::string_view s, std::vector<Span> spans) {
+    std::sort(spans.begin(), spans.end());
+    std::string out;
+    size_t from = 0;
+    for (const Span& span : spans) {
+        if (span.first < from)
+            continue;
+        out.append(s.substr(from, span.first - from));
+        from = span.second;
+    }
+    out.append(s.substr(from));
+    return out;
 }
 
 std::string_view Trim(std::string_view t) {
@@ -392,10 +551,13 @@ void Indent(std::string& out, int depth) {
     out.append(size_t(depth), '\t');
 }
 
+// XML cannot hold U+0000 in any form, so such a string is refused (the reader
+// never gives one). Other control characters are written as character
+// references, which the reader takes back; a carriage return too, since
+// XML readers turn a raw one into a line feed.
 bool Escape(const std::u16string& s, std::string& out) {
-    for (char16_t c : s)
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return false; // XML cannot hold these characters at all
+    if (s.find(u'\0') != std::u16string::npos)
+        return false;
     std::string utf8 = PXEncodeUTF8(s);
     for (char c : utf8) {
         switch (c) {
@@ -409,7 +571,13 @@ bool Escape(const std::u16string& s, std::string& out) {
             out += "&gt;";
             break;
         default:
-            out.push_back(c);
+            if (UInt8(c) < 0x20 && c != '\t' && c != '\n') {
+                char ref[8];
+                std::snprintf(ref, sizeof ref, "&#%u;", unsigned(UInt8(c)));
+                out += ref;
+            } else {
+                out.push_back(c);
+            }
         }
     }
     return true;
@@ -536,6 +704,15 @@ CFPropertyListRef PXReadXMLPList(const UInt8* bytes, size_t length, CFOptionFlag
     }
     if (!ScanText(text, scan, error))
         return nullptr;
+    std::string kept; // the text with superseded entries cut out
+    if (!scan.superseded.empty()) {
+        kept = WithoutSpans(text, scan.superseded);
+        text = kept;
+        length = text.size();
+        scan = Scan();
+        if (!ScanText(text, scan, error))
+            return nullptr;
+    }
     plist_t root = nullptr;
     plist_from_xml(text.data(), uint32_t(length), &root);
     if (!root) {

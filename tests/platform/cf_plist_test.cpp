@@ -300,9 +300,15 @@ TEST(PList, ValidityAndWriteErrors) {
         EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteStreamError);
         EXPECT_EQ(CFPropertyListCreateDeepCopy(nullptr, kCFNull, 0), nullptr);
     }
-    EXPECT_EQ(CFPropertyListCreateXMLData(nullptr, U8("bell \x07")), nullptr);
-    CFRef<CFDataRef> bin(CFPropertyListCreateData(nullptr, U8("bell \x07"),
-                                                  kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    // U+0000 has no form in XML at all (the reader never gives one either).
+    CFRef<CFStringRef> nul(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>("a\0b"),
+                                                   3, kCFStringEncodingUTF8, false));
+    EXPECT_EQ(CFPropertyListCreateXMLData(nullptr, nul), nullptr);
+    auto keyed = NewDict();
+    CFDictionarySetValue(keyed, nul, CFSTR("v"));
+    EXPECT_EQ(CFPropertyListCreateXMLData(nullptr, keyed), nullptr);
+    CFRef<CFDataRef> bin(
+        CFPropertyListCreateData(nullptr, nul, kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
     EXPECT_TRUE(bin); // binary holds every character
 }
 
@@ -507,6 +513,121 @@ TEST(PList, XMLValuesReadExactly) {
     CFRef<CFStringRef> why;
     EXPECT_EQ(CFPropertyListCreateFromXMLData(nullptr, Data("nonsense"), 0, why.adopt()), nullptr);
     EXPECT_TRUE(why);
+}
+
+// What the XML reader accepts in strings and keys, the XML writer writes back
+// so that it reads the same: control characters as character references.
+TEST(PList, XMLControlCharactersRoundTrip) {
+    const char* head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>k";
+    struct Case {
+        std::string text; // as the file holds it, in a key and in a string
+        std::string value;
+    } cases[] = {
+        {"\x01", "\x01"},
+        {"&#1;", "\x01"},
+        {"bell \x07", "bell \x07"},
+        {"&#x1F;&#x1b;", "\x1f\x1b"},
+        {"&#13;", "\r"},
+        {"a\r\nb", "a\r\nb"},
+        {"tab\tline\n", "tab\tline\n"},
+        {"\x02&amp;&lt;\x03&gt;", "\x02&<\x03>"},
+        {"\x7f", "\x7f"},
+    };
+    for (const Case& c : cases) {
+        std::string xml = head + c.text + "</key><string>v" + c.text + "</string></dict></plist>";
+        Value read(CFPropertyListCreateWithData(nullptr, Data(xml), 0, nullptr, nullptr));
+        ASSERT_TRUE(read) << c.value;
+        CFRef<CFStringRef> key = U8(("k" + c.value).c_str());
+        CFRef<CFStringRef> value = U8(("v" + c.value).c_str());
+        EXPECT_TRUE(CFEqual(CFDictionaryGetValue((CFDictionaryRef)read.get(), key), value))
+            << c.value;
+        for (const Format& f : kFormats) {
+            CFRef<CFDataRef> written(CFPropertyListCreateData(nullptr, read, f.format, 0, nullptr));
+            ASSERT_TRUE(written) << f.name << " " << c.value;
+            Value back(CFPropertyListCreateWithData(nullptr, written, 0, nullptr, nullptr));
+            EXPECT_TRUE(back && CFEqual(back, read)) << f.name << " " << c.value;
+        }
+    }
+    ExpectRefused(std::string(head) + "&#0;</key><string/></dict></plist>", "U+0000");
+}
+
+// A binary list of the objects given, the first at the top; one-byte
+// references and offsets.
+std::string BinaryList(const std::vector<std::string>& objects) {
+    std::string out = "bplist00";
+    std::vector<size_t> offsets;
+    for (const std::string& object : objects) {
+        offsets.push_back(out.size());
+        out += object;
+    }
+    size_t table = out.size();
+    for (size_t off : offsets)
+        out.push_back(char(off));
+    std::string trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = char(objects.size());
+    trailer[31] = char(table);
+    return out + trailer;
+}
+
+// A key given twice in one dictionary: the later entry wins, in both formats.
+TEST(PList, RepeatedKeysTakeTheLastValue) {
+    const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    struct Case {
+        std::string bytes;
+        std::string expected; // the same value written as XML
+        const char* label;
+    } cases[] = {
+        {head + "<dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
+                "<key>a</key><integer>3</integer></dict></plist>",
+         "<dict><key>a</key><integer>3</integer><key>b</key><integer>2</integer></dict>",
+         "integers"},
+        {head + "<dict><key>a</key><real>1.5</real><key>d</key><date>2001-01-02T00:00:00Z</date>"
+                "<key>a</key><string>x</string><key>a</key><real>2.5</real></dict></plist>",
+         "<dict><key>a</key><real>2.5</real><key>d</key><date>2001-01-02T00:00:00Z</date></dict>",
+         "three times, values of other kinds between"},
+        {head + "<dict><key>a</key><dict><key>x</key><integer>1</integer><key>x</key>"
+                "<integer>9</integer></dict><key>b</key><data>AQI=</data><key>a</key>"
+                "<array><integer>5</integer><true/></array></dict></plist>",
+         "<dict><key>a</key><array><integer>5</integer><true/></array>"
+         "<key>b</key><data>AQI=</data></dict>",
+         "a container replaced, with repeats of its own"},
+        {head + "<array><dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer>"
+                "</dict><dict><key>k</key><integer>3</integer></dict></array></plist>",
+         "<array><dict><key>k</key><integer>2</integer></dict>"
+         "<dict><key>k</key><integer>3</integer></dict></array>",
+         "dictionaries side by side keep their own keys"},
+        {head + "<dict><key>a&amp;b</key><integer>1</integer><key>a&#38;b</key>"
+                "<integer>2</integer><key/><false/><key></key><true/></dict></plist>",
+         "<dict><key>a&amp;b</key><integer>2</integer><key></key><true/></dict>",
+         "the same key spelt two ways; the empty key"},
+        {BinaryList({std::string("\xD2\x01\x01\x02\x03", 5),
+                     "\x51"
+                     "a",
+                     std::string("\x10\x01", 2), std::string("\x10\x03", 2)}),
+         "<dict><key>a</key><integer>3</integer></dict>", "binary, one key object twice"},
+        {BinaryList({std::string("\xD3\x01\x02\x03\x04\x05\x06", 7),
+                     "\x51"
+                     "a",
+                     "\x51"
+                     "b",
+                     "\x51"
+                     "a",
+                     std::string("\x10\x01", 2), std::string("\x10\x02", 2),
+                     std::string("\x10\x03", 2)}),
+         "<dict><key>a</key><integer>3</integer><key>b</key><integer>2</integer></dict>",
+         "binary, two key objects of one text"},
+    };
+    for (const Case& c : cases) {
+        CFRef<CFErrorRef> error;
+        Value read(CFPropertyListCreateWithData(nullptr, Data(c.bytes), 0, nullptr, error.adopt()));
+        ASSERT_TRUE(read) << c.label;
+        Value expected(CFPropertyListCreateWithData(nullptr, Data(head + c.expected + "</plist>"),
+                                                    0, nullptr, nullptr));
+        ASSERT_TRUE(expected) << c.label;
+        EXPECT_TRUE(CFEqual(read, expected)) << c.label;
+    }
 }
 
 } // namespace
