@@ -5,9 +5,14 @@
 #include "prefs_fixture.h"
 #include "settings/PXPrefsServices.h"
 
+#include "platform/files/Files.h"
+
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 
 namespace {
 
@@ -26,6 +31,30 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 }
 
 const CFStringRef kApp = kCFPreferencesCurrentApplication;
+
+// While it lives, the process does not override file permissions even as
+// root (the two capabilities leave the effective set and come back after).
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride() {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        active_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutPermissionOverride() {
+        if (active_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    bool active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2] = {};
+    bool active_ = false;
+};
 
 } // namespace
 
@@ -138,6 +167,82 @@ TEST_F(PrefsStore, AFailedWriteKeepsTheOldFileAndReportsTheFailure) {
     EXPECT_TRUE(back && CFEqual(back, text));
 }
 
+// A stored file that cannot be read is never written over: the synchronise
+// fails, the file keeps every byte, and the pending change is written by the
+// first synchronise that reads the file again.
+TEST_F(PrefsStore, AFileThatCannotBeReadIsLeftWholeAndTheChangeWaits) {
+    struct Case {
+        const char* what;
+        OSStatus status;
+        std::function<void(const std::string&)> breakRead; // runs the failing synchronise
+    } cases[] = {
+        {"no permission", permErr,
+         [](const std::string& path) {
+             ASSERT_EQ(chmod(path.c_str(), 0), 0);
+             WithoutPermissionOverride nonRoot;
+             ASSERT_EQ(getuid() != 0 || nonRoot.active(), true);
+             EXPECT_FALSE(CFPreferencesAppSynchronize(kApp));
+             ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+         }},
+        {"an I/O error opening it", ioErr,
+         [](const std::string&) {
+             PXFilesInjectFault(kPXFaultOpen, EIO);
+             EXPECT_FALSE(CFPreferencesAppSynchronize(kApp));
+             PXFilesClearFaults();
+         }},
+        {"an I/O error reading it", ioErr,
+         [](const std::string&) {
+             PXFilesInjectFault(kPXFaultRead, EIO);
+             EXPECT_FALSE(CFPreferencesAppSynchronize(kApp));
+             PXFilesClearFaults();
+         }},
+        {"a damaged file", ioErr,
+         [](const std::string& path) {
+             std::string good = ReadAll(path);
+             WriteAll(path, good.substr(0, good.size() / 2));
+             std::string damaged = ReadAll(path);
+             EXPECT_FALSE(CFPreferencesAppSynchronize(kApp));
+             EXPECT_EQ(ReadAll(path), damaged);
+             WriteAll(path, good); // the user puts a good copy back
+         }},
+    };
+    CFRef<CFNumberRef> one(Int32(1)), two(Int32(2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PXPreferencesForgetCache();
+        unlink(UserDomainPath().c_str());
+        CFPreferencesSetAppValue(CFSTR("Kept"), one, kApp);
+        ASSERT_TRUE(CFPreferencesAppSynchronize(kApp));
+        const std::string before = ReadAll(UserDomainPath());
+
+        CFPreferencesSetAppValue(CFSTR("Pending"), two, kApp);
+        c.breakRead(UserDomainPath());
+        EXPECT_EQ(PXPreferencesLastSynchronizeError(), c.status);
+        EXPECT_EQ(PXPreferencesDomainReadError(kApp), c.status);
+        EXPECT_EQ(ReadAll(UserDomainPath()), before) << "the stored file is unchanged";
+        EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Pending"), kApp, nullptr), 2);
+
+        ASSERT_TRUE(CFPreferencesAppSynchronize(kApp));
+        EXPECT_EQ(PXPreferencesDomainReadError(kApp), noErr);
+        PXPreferencesForgetCache(); // as a new process
+        EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Kept"), kApp, nullptr), 1);
+        EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Pending"), kApp, nullptr), 2);
+    }
+}
+
+// A fresh account: no configuration folder at all, nor the folder above it.
+TEST_F(PrefsStore, TheFirstSaveMakesTheWholeFolderPath) {
+    const std::string fresh = root_ + "/home/.config";
+    setenv("XDG_CONFIG_HOME", fresh.c_str(), 1);
+    PXPreferencesForgetCache();
+    CFRef<CFNumberRef> one(Int32(1));
+    CFPreferencesSetAppValue(CFSTR("First"), one, kApp);
+    EXPECT_TRUE(CFPreferencesAppSynchronize(kApp));
+    EXPECT_EQ(PXPreferencesLastSynchronizeError(), noErr);
+    struct stat info;
+    EXPECT_EQ(stat((fresh + "/pelorix/example.orrinworks.pelorix.plist").c_str(), &info), 0);
+}
+
 TEST_F(PrefsStore, BrokenFilesReadAsEmptyDomains) {
     ASSERT_TRUE(CFPreferencesAppSynchronize(kApp)); // nothing pending, nothing written
     mkdir((config_ + "/pelorix").c_str(), 0700);
@@ -155,6 +260,11 @@ TEST_F(PrefsStore, BrokenFilesReadAsEmptyDomains) {
             nullptr, kApp, kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
         ASSERT_TRUE(all);
         EXPECT_EQ(CFDictionaryGetCount(all), 0) << bytes.size();
+        // ... and are never written over.
+        CFRef<CFNumberRef> one(Int32(1));
+        CFPreferencesSetAppValue(CFSTR("New"), one, kApp);
+        EXPECT_FALSE(CFPreferencesAppSynchronize(kApp)) << bytes.size();
+        EXPECT_EQ(ReadAll(UserDomainPath()), bytes);
     }
 }
 

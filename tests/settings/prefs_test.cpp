@@ -15,6 +15,7 @@
 #include "settings/PXPropertySchemas.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -487,6 +488,47 @@ TEST_F(Prefs, SystemMigrations) {
                   c.trashAndClassicChanged)
             << label << " on " << std::hex << c.system;
     }
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A stored domain that cannot be read is told of once, by the file-read
+// alert naming the file; the saves that follow leave it untouched, and the
+// first save after it can be read again writes the changes made meanwhile.
+TEST_F(Prefs, AStoredFileThatCannotBeReadIsToldOnceAndKept) {
+    ASSERT_EQ(SavePreferences(), noErr);
+    const std::string good = FileBytes(UserDomainPath());
+    const std::string damaged = good.substr(0, good.size() - 40);
+    std::ofstream(UserDomainPath(), std::ios::binary) << damaged;
+    std::vector<std::string> told;
+    PXSetAlertResponder(
+        [](const PXAlertRequest& request, void* context) -> DialogItemIndex {
+            static_cast<std::vector<std::string>*>(context)->push_back(request.message);
+            return 1;
+        },
+        &told);
+
+    PXPreferencesForgetCache();
+    ASSERT_EQ(SetDefaultPreferences(), noErr);
+    EXPECT_EQ(LoadPreferences(), noErr); // the defaults stand
+    gPrefs.DockFontSize = 17;
+    EXPECT_EQ(SavePreferences(), ioErr);
+    EXPECT_EQ(SavePreferences(), ioErr);
+    ASSERT_EQ(told.size(), 1u) << "told once";
+    EXPECT_NE(told[0].find("example.orrinworks.pelorix"), std::string::npos) << told[0];
+    EXPECT_EQ(FileBytes(UserDomainPath()), damaged);
+
+    std::ofstream(UserDomainPath(), std::ios::binary) << good;
+    EXPECT_EQ(SavePreferences(), noErr);
+    EXPECT_EQ(told.size(), 1u);
+    PXPreferencesForgetCache();
+    ASSERT_EQ(SetDefaultPreferences(), noErr);
+    ASSERT_EQ(LoadPreferences(), noErr);
+    EXPECT_EQ(gPrefs.DockFontSize, 17);
+    PXSetAlertResponder(CountAlert, &alerts_);
 }
 
 TEST_F(Prefs, AFailedSaveIsReported) {
