@@ -102,33 +102,34 @@ OSStatus RemoveLoginItem(CFIndex index) {
     return PXRemoveAutostartEntry(entries[size_t(index)].file);
 }
 
+// Whether the entry is a copy of the program to remove; listed tells that it
+// is this copy.
+static bool IsOwnEntry(const PXAutostartEntry& entry, bool keepCurrent, Boolean* listed) {
+    CFRef<CFDictionaryRef> item(CreateItemDictionary(entry));
+    auto url = item ? static_cast<CFURLRef>(CFDictionaryGetValue(item, CFSTR("URL"))) : nullptr;
+    if (!url)
+        return false;
+    FSRef ref;
+    if (!CFURLGetFSRef(url, &ref))
+        return WasCopy(item);
+    bool self = FSCompareFSRefs(&ref, &gApplicationFSRef) == noErr;
+    *listed = *listed || self;
+    return self ? !keepCurrent : IsOtherCopy(url);
+}
+
 OSStatus RemoveSelfLoginItems(bool keepCurrent, Boolean* found) {
     Boolean listed = false;
-    CFArrayRef raw = nullptr;
-    OSStatus result = noErr;
-    if (CopyLoginItems(&raw) == noErr) {
-        CFRef<CFArrayRef> items(raw);
-        CFIndex removed = 0;
-        for (CFIndex i = 0; i < CFArrayGetCount(items); i++) {
-            auto item = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, i));
-            auto url = static_cast<CFURLRef>(CFDictionaryGetValue(item, CFSTR("URL")));
-            if (!url || CFGetTypeID(url) != CFURLGetTypeID())
-                continue;
-            FSRef ref;
-            bool ours;
-            if (CFURLGetFSRef(url, &ref)) {
-                bool self = FSCompareFSRefs(&ref, &gApplicationFSRef) == noErr;
-                listed = listed || self;
-                ours = self ? !keepCurrent : IsOtherCopy(url);
-            } else {
-                ours = WasCopy(item);
-            }
-            if (ours) {
-                result = RemoveLoginItem(i - removed);
-                removed++;
-            }
+    // One listing decides, and each entry goes by its own file: an entry that
+    // reads differently between two listings never shifts a removal onto
+    // another program's entry.
+    std::vector<PXAutostartEntry> entries;
+    OSStatus result = PXReadAutostartEntries(&entries);
+    for (const PXAutostartEntry& entry : entries)
+        if (IsOwnEntry(entry, keepCurrent, &listed)) {
+            OSStatus err = PXRemoveAutostartEntry(entry.file);
+            if (result == noErr)
+                result = err;
         }
-    }
     if (found)
         *found = listed;
     return result;

@@ -20,8 +20,8 @@ OSStatus RemoveLoginItem(CFIndex index);
 // Removes the program's login items: other copies of it (by their bundle
 // identifier, also recorded for items whose file is gone) and, unless
 // keepCurrent, this copy (gApplicationFSRef); found tells whether this copy
-// was listed. The last removal's result; 0 when nothing was removed or the
-// items cannot be read.
+// was listed. 0, or the first failure: the items cannot be read (nothing is
+// removed then), or a removal failed (the others are still made).
 OSStatus RemoveSelfLoginItems(bool keepCurrent, Boolean* found);
 // Keeps exactly this copy among the login items; 0.
 OSStatus AddSelfToLoginItems();

@@ -211,3 +211,17 @@ TEST_F(LoginItems, AddSelfAddsThisCopyOnce) {
     EXPECT_EQ(std::count(listed.begin(), listed.end(), self_), 1);
     EXPECT_EQ(listed.size(), 2u);
 }
+
+// A list that cannot be read is no empty list: the removal says so.
+TEST_F(LoginItems, AListThatCannotBeReadIsReportedNotTakenAsEmpty) {
+    ASSERT_EQ(Add(self_), noErr);
+    const std::string aside = root_ + "/aside";
+    ASSERT_EQ(rename(autostart_.c_str(), aside.c_str()), 0);
+    WriteFile(autostart_, "a file where the folder was");
+    Boolean found = true;
+    EXPECT_NE(RemoveSelfLoginItems(false, &found), noErr);
+    EXPECT_FALSE(found);
+    ASSERT_EQ(unlink(autostart_.c_str()), 0);
+    ASSERT_EQ(rename(aside.c_str(), autostart_.c_str()), 0);
+    EXPECT_GE(IndexOf(self_), 0);
+}
