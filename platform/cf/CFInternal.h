@@ -181,6 +181,8 @@ Boolean PXEqualCallBack(const void* a, const void* b);
 bool PXDecodeUTF8(std::string_view in, std::u16string& out);
 // Encodes UTF-16 as UTF-8; lone surrogates become U+FFFD.
 std::string PXEncodeUTF8(std::u16string_view in);
+// Appends one code point as UTF-8.
+void PXAppendUTF8(std::string& out, char32_t cp);
 
 CFStringRef PXStringCreate(std::u16string chars);
 CFStringRef PXStringCreateUTF8(std::string_view utf8); // null on malformed UTF-8

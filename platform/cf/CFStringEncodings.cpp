@@ -89,24 +89,6 @@ char32_t CodePointAt(std::u16string_view in, size_t i, size_t& units) {
     return 0x10000 + ((char32_t(in[i]) - 0xD800) << 10) + (in[i + 1] - 0xDC00);
 }
 
-void AppendUTF8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-}
-
 void AppendCodePoint(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out.push_back(char16_t(cp));
@@ -191,6 +173,24 @@ bool DecodeNonLossy(const UInt8* b, CFIndex n, std::u16string& out) {
 
 } // namespace
 
+void PXAppendUTF8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (cp >> 18)));
+        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
 bool PXDecodeUTF8(std::string_view in, std::u16string& out) {
     const auto* p = reinterpret_cast<const UInt8*>(in.data());
     size_t n = in.size();
@@ -226,7 +226,7 @@ std::string PXEncodeUTF8(std::u16string_view in) {
     out.reserve(in.size());
     for (size_t i = 0, units = 1; i < in.size(); i += units) {
         char32_t cp = CodePointAt(in, i, units);
-        AppendUTF8(out, IsSurrogate(cp) ? char32_t(0xFFFD) : cp);
+        PXAppendUTF8(out, IsSurrogate(cp) ? char32_t(0xFFFD) : cp);
     }
     return out;
 }
@@ -326,7 +326,7 @@ CFIndex PXEncodeChars(std::u16string_view in, CFStringEncoding enc, UInt8 lossBy
         } else if (enc == kCFStringEncodingUTF8) {
             ok = !IsSurrogate(cp);
             if (ok)
-                AppendUTF8(out, cp);
+                PXAppendUTF8(out, cp);
         } else if (enc == kCFStringEncodingNonLossyASCII) {
             for (size_t k = 0; k < units; ++k) {
                 char16_t c = in[i + k];

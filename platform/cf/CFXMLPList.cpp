@@ -44,24 +44,6 @@ bool SkipPast(std::string_view s, size_t& at, std::string_view end) {
     return true;
 }
 
-void AppendCodePoint(std::string& out, UInt32 c) {
-    if (c < 0x80) {
-        out.push_back(char(c));
-    } else if (c < 0x800) {
-        out.push_back(char(0xC0 | (c >> 6)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(char(0xE0 | (c >> 12)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (c >> 18)));
-        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
 // The text of an element as a reader sees it: references replaced, CDATA
 // sections unwrapped, comments dropped. Only keys are compared this way.
 std::string DecodeText(std::string_view t) {
@@ -97,7 +79,7 @@ std::string DecodeText(std::string_view t) {
                                          hex ? 16 : 10);
                 known = r.ec == std::errc() && r.ptr == digits.data() + digits.size();
                 if (known)
-                    AppendCodePoint(out, code);
+                    PXAppendUTF8(out, char32_t(code));
             }
             if (known) {
                 i = semi + 1;

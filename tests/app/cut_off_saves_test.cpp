@@ -13,8 +13,8 @@
 #include "platform/files/FileBytes.h"
 #include "platform/resources/Bundle.h"
 #include "settings/PXPrefs.h"
+#include "support/FolderItems.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,14 +32,7 @@ namespace {
 const char* const kDomainFile = "example.orrinworks.pelorix.plist";
 
 std::set<std::string> Items(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
+    return FolderItems(folder);
 }
 
 int CountTemporaries(const std::string& folder) {

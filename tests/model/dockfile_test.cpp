@@ -2,6 +2,7 @@
 // failure at each step), closing with the save question, renaming with the
 // dock, opening broken files, and a save killed at random moments.
 #include "ModelFixture.h"
+#include "support/FolderItems.h"
 
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFolders.h"
@@ -95,16 +96,7 @@ protected:
         return s.str();
     }
 
-    static std::set<std::string> Items(const std::string& folder) {
-        std::set<std::string> names;
-        if (DIR* d = opendir(folder.c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                    names.insert(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    static std::set<std::string> Items(const std::string& folder) { return FolderItems(folder); }
 
     // The "Name" stored in a dock file; "?" when it is not a dock dictionary.
     static std::string StoredName(const std::string& path) {
