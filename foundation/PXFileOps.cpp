@@ -107,6 +107,18 @@ OSStatus MakeUniqueHexNameInTwoFolders(UInt32* counter, const FSRef* folderA, co
     });
 }
 
+// A free name with the save temporaries' prefix: a copy cut off leaves
+// nothing that could be taken for a document, and the cleanup removes it.
+static OSStatus MakeSaveTemporaryName(const FSRef* folder, HFSUniStr255* name) {
+    auto makeName = [](UInt32 value, HFSUniStr255* out) {
+        CFRef<CFStringRef> s(CFStringCreateWithFormat(
+            kCFAllocatorDefault, nullptr, CFSTR(kPXSaveTemporaryPrefix "%08X"), unsigned(value)));
+        return s && NameOf(s, out) == noErr ? OSStatus(noErr) : OSStatus(coreFoundationUnknownErr);
+    };
+    return TakeFreeName(&gUniqueNameCounter, name, makeName,
+                        [folder](const HFSUniStr255& n) { return LookUp(folder, n); });
+}
+
 static OSStatus CheckNameFolder(const FSRef* folder) {
     if (!FSIsFSRefValid(folder))
         return fnfErr;
@@ -611,9 +623,12 @@ OSStatus CopyFileInto(const FSRef* source, const FSCatalogInfo& info, const HFSU
     }
     HFSUniStr255 temp;
     FSRef made;
-    if ((err = MakeUniqueHexName(&gUniqueNameCounter, folder, &temp)) != noErr ||
+    PXSaveLocks locks;
+    if ((err = MakeSaveTemporaryName(folder, &temp)) != noErr ||
         (err = CopyFileObject(source, info, folder, temp, p, &made)) != noErr)
         return err;
+    locks.Hold(&made);
+    locks.Hold(&existing); // its old data may move to the temporary's name
     FSRef newMade, newExisting;
     if (!(old.nodeFlags & kFSNodeIsDirectoryMask) &&
         (err = ExchangeFileContents(&made, &existing, &newMade, &newExisting)) == noErr) {
