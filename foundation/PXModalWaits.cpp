@@ -34,6 +34,14 @@ Boolean gDialogKeysShown = false;
 Boolean gFlushingEvents = false;
 Boolean gInNavigationDialog = false;
 
+PXModalWaitHolder::PXModalWaitHolder() : saved_(gInModalWait) {
+    gInModalWait = true;
+}
+
+PXModalWaitHolder::~PXModalWaitHolder() {
+    gInModalWait = saved_;
+}
+
 // ---- Modal filters ------------------------------------------------------------
 
 namespace {
