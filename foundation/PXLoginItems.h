@@ -23,5 +23,6 @@ OSStatus RemoveLoginItem(CFIndex index);
 // was listed. The last removal's result; 0 when nothing was removed or the
 // items cannot be read.
 OSStatus RemoveSelfLoginItems(bool keepCurrent, Boolean* found);
-// Keeps exactly this copy among the login items; 0.
+// Keeps exactly this copy among the login items: 0, or the first failure
+// of reading, removing or adding an item.
 OSStatus AddSelfToLoginItems();
