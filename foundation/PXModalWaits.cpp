@@ -190,7 +190,7 @@ OSErr FollowSuspendResume(const PXModalPassResult& pass) {
     OSErr err = noErr;
     if (gStartupFinished) {
         if (gPrefs.ProcessDockVisible)
-            gLastProcessDockRefresh = 0; // the next idle pass refreshes it
+            gLastProcessDockRefresh = 0; // asks the idle task for a refresh (not yet read)
         if (AnyDockFloating() && (err = UpdateAllDockWindowsFloating()) != noErr)
             return err;
     }
