@@ -82,7 +82,8 @@ extern Boolean gMenuBeingTracked;
 extern Boolean gQuitPending;
 // The spring-loading hot key was pressed (read by drag tracking).
 extern Boolean gSpringLoadKeyPressed;
-// A label was chosen in the label picker; the idle task labels the selection.
+// A label was chosen in the label picker, for the idle task to label the
+// selection with. Not yet served: the idle task does not read it yet.
 extern Boolean gLabelPickRequested;
 extern UInt8 gPickedLabel;
 extern DockHandle gLabelPickDock;

@@ -60,7 +60,8 @@ CGWindowLevel PXWindowGroupLevel(int group);
 // status (reported with this file and line; the program stays not ready).
 OSStatus InitializeProgram();
 // Defaults, stored (or given older) preferences, companions, docks, the
-// automatic docks, the first-run import, the file watch, showing the docks;
+// automatic docks, the first-run import, the request for the file watch
+// (not yet served), showing the docks;
 // sets the ready flag last. firstRun receives whether the desktop's
 // favourites had not been imported yet; questionHandled is set only when the
 // version-check question's third answer was given.

@@ -17,7 +17,7 @@ OSStatus PostSlotPropertyAction(DockHandle dock, SInt16 layer, SlotPosition posi
 OSStatus PostLayerPropertyAction(DockHandle dock, SInt16 layer, OSType code, CFTypeRef oldValue,
                                  CFTypeRef newValue);
 
-// Raised by RegisterHotKeys. Least form until the hot-key area is built: the
-// request is only raised; nothing is registered with the desktop yet.
+// Raised by RegisterHotKeys. Not yet served: until the hot-key area is built
+// nothing reads the flag and no hot key is registered with the desktop.
 extern Boolean gHotKeysNeedRegistering;
 OSStatus RegisterHotKeys();

@@ -68,8 +68,9 @@ OSStatus TrackHotSpots();
 // ---- Auto-save and dock shadows ----
 // The sleep time of a pass of the event loop: 16 ticks.
 UInt32 GetEventSleepTicks();
-// Least form until dock shadows are built: each dock whose shadow needs a
-// refresh has it refreshed through UpdateDockShadow.
+// Not yet: calls UpdateDockShadow for every dock, which refreshes nothing
+// until dock shadows are built (the window manager draws the windows'
+// shadows meanwhile); 0.
 OSStatus UpdateAllDockShadows();
 // Shows the start-up failure (an alert unless alerts are suppressed); 1 when
 // err is not 0, which ends the program, else 0.

@@ -12,8 +12,7 @@ OSErr SwitchToPreviousApplication() {
         if (GetProcessInfo(&walk, &info) != noErr || (info.processMode & modeOnlyBackground) ||
             IsFrontProcess(&walk))
             continue;
-        BringProcessToFront(&walk, true); // a failure ends the switch with 0
-        return noErr;
+        return BringProcessToFront(&walk, true);
     }
     return procNotFound;
 }

@@ -1,6 +1,5 @@
 #include "dockwindow/PXDockWindowCommands.h"
 
-#include "model/PXSlots.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/files/Files.h"
 
@@ -13,12 +12,9 @@ OSStatus ShowFileInfoInFileManager(DockHandle, const FSRef* item) {
     OSStatus err = FSRefMakePath(item, reinterpret_cast<UInt8*>(path), sizeof path);
     if (err != noErr)
         return err;
-    err = PXShowItemPropertiesInFileManager(path);
-    if (err == procNotFound)
-        return HandleFinderNotRunning();
-    return err;
+    return PXAskFileManager(kPXShowItemProperties, path);
 }
 
 OSStatus ProcessDockWindowCommand(DockHandle, UInt32) {
-    return paramErr;
+    return unimpErr;
 }

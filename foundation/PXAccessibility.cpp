@@ -266,8 +266,13 @@ AXUIElementRef CopyFrontMenuItemForCommandKey(CFStringRef commandChar, SInt32 mo
 }
 
 OSErr PasteIntoFrontProcess() {
-    if (!gInBackground)
-        SwitchToPreviousApplication();
+    // The paste is meant for the application the user came from: when it
+    // cannot be brought back, nothing is typed into whatever is in front.
+    if (!gInBackground) {
+        OSErr err = SwitchToPreviousApplication();
+        if (err != noErr)
+            return err;
+    }
     PasteIntoFront();
     return noErr;
 }

@@ -34,7 +34,9 @@ AXUIElementRef CopyFrontMenuItemForCommandKey(CFStringRef commandChar, SInt32 mo
 // Pastes the clipboard into the application the user came from (or the front
 // one when the program is in the background) by its Paste item, else by
 // typing Command-V, which is typed only while the window that was active
-// when the paste began is still the active one. Always 0.
+// when the paste began is still the active one. 0; when the program is in
+// front and the application the user came from cannot be brought back, that
+// error, with nothing pasted.
 OSErr PasteIntoFrontProcess();
 // Brings the process to the front, then pastes as above; the error of
 // bringing it forward, else 0.

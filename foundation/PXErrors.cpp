@@ -226,7 +226,7 @@ void SetDebugMode(bool on) {
 void ComeToFrontForAlert() {
     if (!gInBackground)
         return;
-    gInModalWait = true;
+    PXModalWaitHolder waiting;
     NMRec request = {};
     bool notified = false;
     OSErr err;
@@ -240,13 +240,13 @@ void ComeToFrontForAlert() {
         err = PXBringOwnWindowsToFront();
     }
     if (err != noErr)
-        return; // the idle task clears gInModalWait later
+        return; // the alert shows where the program is
     UInt32 start = TickCount();
     while (gInBackground && TickCount() - start < kComeToFrontMaxTicks)
         WaitAndDispatchEvent(16);
-    if (notified && NMRemove(&request) != noErr)
-        return;
-    gInModalWait = false;
+    // A request that cannot be taken back leaves nothing else to undo here.
+    if (notified)
+        NMRemove(&request);
 }
 
 // ---- Standard alerts ----
@@ -332,7 +332,7 @@ void ShowApplicationNotFound(const FSRef* item, CFStringRef documentName) {
     // The second button lets the user choose an application in the file
     // manager's information window.
     if (ShowStandardAlert(kAlertStopAlert, 170, 0, 16, 171, 0, false, documentName, true) == 2)
-        ShowFileInfoInFileManager(nullptr, item);
+        ReportError(ShowFileInfoInFileManager(nullptr, item), __FILE__, __LINE__);
 }
 
 void ShowOtherLaunchFailure(OSStatus err, CFStringRef name) {
@@ -349,10 +349,6 @@ void ShowOtherLaunchFailure(OSStatus err, CFStringRef name) {
 OSStatus ReportOpenFailure(const FSRef* item, const FSRef* application, OSStatus err) {
     if (err == noErr || err == userCanceledErr)
         return 0;
-    if (err == procNotFound) {
-        HandleFinderNotRunning();
-        return 0;
-    }
     CFStringRef documentName = nullptr, applicationName = nullptr;
     LSItemInfoRecord info = {};
     bool itemIsApplication = item &&
@@ -404,7 +400,7 @@ OSStatus ShowDockLockedAlert(DockHandle dock) {
     } else if (gPrefs.ClassroomLockInForce) {
         ShowStandardAlert(kAlertNoteAlert, 50, 0, 16, 0, 0, false, name, true);
     } else if (ShowStandardAlert(kAlertNoteAlert, 50, 51, 16, 52, 0, false, name, true) == 2) {
-        ProcessDockWindowCommand(dock, kDockWindowSaveAsCommand);
+        ReportError(ProcessDockWindowCommand(dock, kDockWindowSaveAsCommand), __FILE__, __LINE__);
     }
     CFRelease(name);
     return 0;

@@ -41,7 +41,9 @@ void PlayAlertSound();
 // gDebugMode.
 void SetDebugMode(bool on);
 // Called before every alert and modal dialog: when the program is in the
-// background, asks to come to the front and waits (a bounded time) for it.
+// background, asks to come to the front and waits (a bounded time) for it;
+// gInModalWait is set only while it waits, whether or not the request went
+// through.
 void ComeToFrontForAlert();
 
 // Alert of type alertType (0 stop, 1 note, 2 caution, 3 plain) with texts
@@ -66,9 +68,13 @@ OSStatus ShowStopAlert(SInt16 index);
 // general text when it has none) and a third button that opens the script.
 // 1 the default button, 3 the other button, 0 when the alert failed.
 SInt16 ShowScriptErrorAlert(const AEDesc* error);
-// Explains why an item could not be opened or launched; always 0.
+// Explains why an item could not be opened or launched; always 0. A failed
+// request to show the item in the file manager, asked for from the alert,
+// is reported in turn.
 OSStatus ReportOpenFailure(const FSRef* item, const FSRef* application, OSStatus err);
-// Explains why an edit of a dock was refused; -50 without a dock.
+// Explains why an edit of a dock was refused; -50 without a dock. A save
+// under a new name, asked for from the alert, that cannot be made is
+// reported.
 OSStatus ShowDockLockedAlert(DockHandle dock);
 
 // Runs dialog resource id modally and returns the item hit (0 on failure).

@@ -556,11 +556,24 @@ OSStatus CopyLink(const FSRef* source, const FSRef* folder, const HFSUniStr255& 
 }
 
 // The source's dates, permissions and Finder information given to a copy;
-// without the Finder information where the file system keeps none.
-OSStatus GiveCopiedInfo(const FSRef* made, const FSCatalogInfo& given) {
-    OSStatus err = FSSetCatalogInfo(made, kCopiedInfo, &given);
-    if (err == unimpErr)
-        err = FSSetCatalogInfo(made, kCopiedInfo & ~kFSCatInfoFinderInfo, &given);
+// without the Finder information where the file system keeps none, and with
+// the copy's own owner where the source's cannot be given (as a copy made
+// without the right to give files away belongs to whoever made it).
+OSStatus GiveCopiedInfo(const FSRef* made, const FSCatalogInfo& source) {
+    FSCatalogInfo given = source;
+    FSCatalogInfoBitmap which = kCopiedInfo;
+    OSStatus err = FSSetCatalogInfo(made, which, &given);
+    if (err == unimpErr) {
+        which &= ~kFSCatInfoFinderInfo;
+        err = FSSetCatalogInfo(made, which, &given);
+    }
+    FSCatalogInfo own;
+    if (err == permErr && (err = FSGetCatalogInfo(made, kFSCatInfoPermissions, &own, nullptr,
+                                                  nullptr, nullptr)) == noErr) {
+        given.permissions.userID = own.permissions.userID;
+        given.permissions.groupID = own.permissions.groupID;
+        err = FSSetCatalogInfo(made, which, &given);
+    }
     return err;
 }
 
@@ -633,12 +646,13 @@ OSStatus CopyFileInto(const FSRef* source, const FSCatalogInfo& info, const HFSU
     if (!(old.nodeFlags & kFSNodeIsDirectoryMask) &&
         (err = ExchangeFileContents(&made, &existing, &newMade, &newExisting)) == noErr) {
         // A place keeps its permissions and Finder information through an
-        // exchange; the replaced item takes the source's, as a fresh copy would.
-        FSSetCatalogInfo(&newExisting, kFSCatInfoPermissions, &info);
-        FSSetCatalogInfo(&newExisting, kFSCatInfoFinderInfo, &info);
+        // exchange; the replaced item takes the source's, as a fresh copy
+        // would. The data is in place either way; a failure to give it the
+        // source's information is still the answer.
+        err = GiveCopiedInfo(&newExisting, info);
         DeleteObjectRecursive(&newMade);
         *out = newExisting;
-        return noErr;
+        return err;
     }
     // A folder in the way (or no exchange possible): it goes only now.
     if ((err = DeleteObjectRecursive(&existing)) != noErr ||

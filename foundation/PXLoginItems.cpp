@@ -137,7 +137,8 @@ OSStatus RemoveSelfLoginItems(bool keepCurrent, Boolean* found) {
 
 OSStatus AddSelfToLoginItems() {
     Boolean found = false;
-    if (RemoveSelfLoginItems(true, &found) == noErr && !found)
-        AddLoginItem(&gApplicationFSRef, false);
-    return noErr;
+    OSStatus err = RemoveSelfLoginItems(true, &found);
+    if (err == noErr && !found)
+        err = AddLoginItem(&gApplicationFSRef, false);
+    return err;
 }

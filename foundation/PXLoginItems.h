@@ -23,5 +23,6 @@ OSStatus RemoveLoginItem(CFIndex index);
 // was listed. 0, or the first failure: the items cannot be read (nothing is
 // removed then), or a removal failed (the others are still made).
 OSStatus RemoveSelfLoginItems(bool keepCurrent, Boolean* found);
-// Keeps exactly this copy among the login items; 0.
+// Keeps exactly this copy among the login items: 0, or the first failure
+// of reading, removing or adding an item.
 OSStatus AddSelfToLoginItems();

@@ -34,6 +34,14 @@ Boolean gDialogKeysShown = false;
 Boolean gFlushingEvents = false;
 Boolean gInNavigationDialog = false;
 
+PXModalWaitHolder::PXModalWaitHolder() : saved_(gInModalWait) {
+    gInModalWait = true;
+}
+
+PXModalWaitHolder::~PXModalWaitHolder() {
+    gInModalWait = saved_;
+}
+
 // ---- Modal filters ------------------------------------------------------------
 
 namespace {
@@ -182,7 +190,7 @@ OSErr FollowSuspendResume(const PXModalPassResult& pass) {
     OSErr err = noErr;
     if (gStartupFinished) {
         if (gPrefs.ProcessDockVisible)
-            gLastProcessDockRefresh = 0; // the next idle pass refreshes it
+            gLastProcessDockRefresh = 0; // asks the idle task for a refresh (not yet read)
         if (AnyDockFloating() && (err = UpdateAllDockWindowsFloating()) != noErr)
             return err;
     }

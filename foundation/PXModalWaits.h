@@ -38,6 +38,21 @@ Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemInde
 // event loop, any file); true with the chosen item's FSRef.
 Boolean ChooseApplication(FSRef* outRef);
 
+// Holds gInModalWait set for the life of a modal wait and gives it back as
+// it was on every way out, a failed request and a bounded wait that ran out
+// included: hot keys and the quit road stay shut only while a wait really
+// runs, and a wait nested in another leaves the outer one's flag set.
+class PXModalWaitHolder {
+public:
+    PXModalWaitHolder();
+    ~PXModalWaitHolder();
+    PXModalWaitHolder(const PXModalWaitHolder&) = delete;
+    PXModalWaitHolder& operator=(const PXModalWaitHolder&) = delete;
+
+private:
+    Boolean saved_;
+};
+
 // One pass of the program's modal waits: waits up to sleepTicks, keeps the
 // windows drawn, swallows clicks and follows suspend and resume; 0, or the
 // first error of the dock-window calls made on a change of front.

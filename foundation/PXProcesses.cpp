@@ -65,16 +65,15 @@ OSErr BringProcessToFront(const ProcessSerialNumber* psn, Boolean sendReopen) {
     OSErr err = SameProcess(psn, &gFrontProcess, &same);
     if (err != noErr || same)
         return err;
-    gInModalWait = true;
+    PXModalWaitHolder waiting;
     err = SetFrontProcess(psn);
     if (err != noErr)
         return err;
+    // Activation has brought the process forward already; a process that
+    // takes no reopen request loses nothing by its failure.
     if (sendReopen && gPrefs.ProcessDockSendsReopenAppleEvent)
         SendReopenApplicationEvent(psn);
-    err = WaitUntilFront(psn);
-    if (err == kTimeoutErr || err == procNotFound || err == noErr)
-        gInModalWait = false;
-    return err;
+    return WaitUntilFront(psn);
 }
 
 OSErr SendReopenApplicationEvent(const ProcessSerialNumber* psn) {

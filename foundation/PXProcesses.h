@@ -25,8 +25,10 @@ Boolean IsFrontProcess(const ProcessSerialNumber* psn);
 // Makes the process the front one and waits (at most
 // kBringProcessToFrontMaxTicks) until the program's front-switch handling
 // has recorded it in gFrontProcess. 0 at once when it is already recorded
-// there. When the wait runs out, gInModalWait is cleared and the answer is
-// procNotFound when the process has ended, else errAETimeout.
+// there. gInModalWait is held set from the switch to the end of the wait and
+// given back on every way out. When the wait runs out the answer is
+// procNotFound when the process has ended, else errAETimeout; a refused
+// switch answers SetFrontProcess's error.
 OSErr BringProcessToFront(const ProcessSerialNumber* psn, Boolean sendReopen);
 // Sends 'aevt'/'rapp' to the process without waiting for a reply; the send's
 // status (programs that take no Apple Events cannot be reached).

@@ -62,6 +62,10 @@ OSErr BringAllWindowsToFront(Boolean bringOnly);
 // True while a full-screen program hides the top strip, while the desktop's
 // screen saver is active, or while the shell's test window has been hidden.
 Boolean IsScreenSaverRunning();
+// Asked before a dock is raised for a while above other programs' windows.
+// Always true: X lets a program restack its own windows at any time, and the
+// cases where a raise would intrude (a screen saver, a full-screen program)
+// are asked apart, through IsScreenSaverRunning.
 Boolean IsDockRaiseAllowed();
 
 void SuspendScreenUpdates();

@@ -330,11 +330,13 @@ OSErr PXReleaseFinishedResourceSound() {
 
 OSErr PlaySoundResource(Handle sound, bool async) {
     if (!sound)
-        return noErr;
-    if (!gSoundChannel &&
-        SndNewChannel(&gSoundChannel, sampledSynth, 0, SoundChannelCallback) != noErr) {
-        gSoundChannel = nullptr;
-        return noErr;
+        return paramErr;
+    if (!gSoundChannel) {
+        OSErr err = SndNewChannel(&gSoundChannel, sampledSynth, 0, SoundChannelCallback);
+        if (err != noErr) {
+            gSoundChannel = nullptr;
+            return err;
+        }
     }
     PXStopResourceSound(sound);
     gSoundPlaying = true;
@@ -345,8 +347,15 @@ OSErr PlaySoundResource(Handle sound, bool async) {
     SndCommand volume = {volumeCmd, 0, SInt32(half << 16 | half)};
     SndDoImmediate(gSoundChannel, &volume);
     HLockHi(sound);
-    if (SndPlay(gSoundChannel, sound, async) != noErr)
-        return noErr;
+    OSErr err = SndPlay(gSoundChannel, sound, async);
+    if (err != noErr) {
+        // Nothing plays: the sound stays the caller's, and nothing waits
+        // for it to finish.
+        HUnlock(sound);
+        gSoundPlaying = false;
+        gPlayingSound = nullptr;
+        return err;
+    }
     SndCommand callback = {callBackCmd, 0, 0};
     SndDoCommand(gSoundChannel, &callback, false);
     return noErr;
@@ -355,11 +364,9 @@ OSErr PlaySoundResource(Handle sound, bool async) {
 OSErr PlayNamedSoundResource(CFStringRef name, bool async) {
     Str255 pascal;
     if (!name || !CFStringGetPascalString(name, pascal, sizeof pascal, GetAppTextEncoding()))
-        return noErr;
+        return paramErr;
     Handle sound = Get1NamedResource(FourCC("snd "), pascal);
-    if (sound)
-        PlaySoundResource(sound, async);
-    return noErr;
+    return sound ? PlaySoundResource(sound, async) : OSErr(resNotFound);
 }
 
 // ---- Movies from sound files ----------------------------------------------------------

@@ -61,8 +61,9 @@ CFStringRef GetNumberFormatterMinFractionDigitsKey();
 CFStringRef GetUTTagClassOSType();
 CFStringRef GetMDItemPathKey();
 
-// Turns the system Dock's auto-hide on (off) when it is off (on); a change
-// is announced to the Dock. The set operation's error, or 0.
+// Turns the system Dock's auto-hide on (off) when it is off (on). The set
+// operation's error, or 0. No change is announced: no system Dock listens
+// on this desktop.
 OSStatus EnableSystemDockAutoHide();
 OSStatus DisableSystemDockAutoHide();
 
@@ -99,10 +100,12 @@ OSErr PXReleaseFinishedResourceSound();
 UInt32 PXCountReleasedResourceSounds();
 
 // Plays the 'snd ' resource (stopping the one before) at the SoundVolume
-// preference; 0 in every case.
+// preference: 0, or the sound channel's error when it cannot be played
+// (nothing is marked playing then); paramErr for null.
 OSErr PlaySoundResource(Handle sound, bool async);
-// The 'snd ' resource of that name in the current resource file; nothing
-// happens for a null name or a missing resource. 0.
+// The 'snd ' resource of that name in the current resource file:
+// PlaySoundResource's answer; resNotFound for a missing resource, paramErr
+// for a null name.
 OSErr PlayNamedSoundResource(CFStringRef name, bool async);
 
 // ---- Movies from sound files ----------------------------------------------

@@ -107,16 +107,17 @@ CFStringRef CopyURLHostName(CFStringRef string) {
 
 OSStatus OpenURLStringWithApplication(CFStringRef urlString, const FSRef* application) {
     if (!urlString || !application)
-        return noErr;
+        return paramErr;
     CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, urlString, nullptr));
     CFRef<CFURLRef> app(CFURLCreateFromFSRef(nullptr, application));
     if (!url || !app)
-        return noErr;
+        return paramErr;
     const void* items[] = {url.get()};
     CFRef<CFArrayRef> list(CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks));
+    if (!list)
+        return memFullErr;
     LSLaunchURLSpec specRec = {app, list, nullptr, kLSLaunchDefaults, nullptr};
-    LSOpenFromURLSpec(&specRec, nullptr);
-    return noErr;
+    return LSOpenFromURLSpec(&specRec, nullptr);
 }
 
 OSStatus OpenURLString(CFStringRef text, bool* opened) {

@@ -29,7 +29,9 @@ CFStringRef CompleteURL(CFStringRef string);
 bool StringHasPrefixIgnoringCase(CFStringRef string, CFStringRef prefix);
 // The host of the URL, or null when the text is not a URL or has no host.
 CFStringRef CopyURLHostName(CFStringRef string);
-// Opens the URL with the application; failures are ignored. Always 0.
+// Opens the URL with the application: the launch's status (a drop that asks
+// for it sounds the alert when it fails); paramErr for a missing argument, a
+// text that is not a URL or an application that cannot be named.
 OSStatus OpenURLStringWithApplication(CFStringRef url, const FSRef* application);
 // Opens the typed text as a URL with its default application, explaining
 // why when it cannot; opened tells the caller whether it was opened.

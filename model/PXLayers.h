@@ -53,8 +53,8 @@ constexpr UInt8 kDefaultLayerColour = 4;
 constexpr UInt8 kDefaultLayerSlotStyle = 17;
 constexpr UInt8 kArrangeByMostFrequentUse = 4;
 
-// The layer-id counter (0 before the first layer of a run) and the flag the
-// arranging pass polls.
+// The layer-id counter (0 before the first layer of a run) and the flag for
+// the arranging pass (not yet polled: that pass is not built yet).
 extern UInt32 gLayerIDCounter;
 extern Boolean gLayerArrangePending;
 

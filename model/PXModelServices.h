@@ -15,10 +15,12 @@ OSStatus SetDockDirty(DockHandle dock, Boolean dirty);
 OSStatus SetDockName(DockHandle dock, CFStringRef name);
 OSStatus CalcDockFontLineHeights(DockHandle dock);
 
-// Raised by RequestFileWatchRebuild; the idle task rebuilds the watch.
+// Raised by RequestFileWatchRebuild. Not yet served: there is no file-change
+// watch yet, and nothing reads the flag until the watch is built.
 extern Boolean gFileWatchRebuildRequested;
 
-// Least form until the file-change watch is built: raises the request.
+// Least form until the file-change watch is built: raises the request, which
+// nothing serves yet (0).
 OSStatus RequestFileWatchRebuild();
 // Least form until the dock property setters are built: stores "Minimised"
 // ('pMIN') and "Hidden" ('pHID') without effects; -1728 for other codes.

@@ -12,7 +12,8 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
-// Least form until the application shell is built.
+// Least form until the application shell is built: no dock shadow is
+// refreshed and no docks menu rebuilt yet (0; paramErr for no dock).
 OSStatus UpdateDockShadow(DockHandle dock);
 OSStatus RebuildDocksMenu();
 void AdjustCursorNow();

@@ -1077,10 +1077,6 @@ Boolean MustOpenThroughFinder(OSType fileType, OSType creator) {
     return false;
 }
 
-OSStatus HandleFinderNotRunning() {
-    return noErr;
-}
-
 Boolean IsSystemSlotStyle(UInt8 style) {
     return style >= 23 && style <= 30;
 }

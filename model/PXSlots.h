@@ -281,5 +281,4 @@ OSStatus AddToWindowExclusionList(OSType fileType, OSType creator, CFStringRef b
                                   CFStringRef name);
 OSStatus ExcludeSlotApplication(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean MustOpenThroughFinder(OSType fileType, OSType creator);
-OSStatus HandleFinderNotRunning();
 Boolean IsSystemSlotStyle(UInt8 style);

@@ -6,8 +6,8 @@
 #include "platform/ui/Windows.h"
 
 // Least form until the application shell is built.
-// Set when an animated move ends while the mouse is tracked; the idle task
-// re-checks the hover state and clears it.
+// Set when an animated move ends while the mouse is tracked, for the idle
+// task to re-check the hover state. Not yet served: nothing reads it yet.
 extern Boolean gHoverRecheckRequested;
 
 // Least form until the foundation's window helpers are built.

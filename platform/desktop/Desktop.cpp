@@ -1,5 +1,6 @@
 #include "platform/desktop/Desktop.h"
 
+#include "platform/launch/Launch.h"
 #include "platform/ui/Toolkit.h"
 
 #include <canberra.h>
@@ -93,35 +94,46 @@ OSErr NMRemove(NMRecPtr) {
     return unimpErr;
 }
 
-OSStatus PXShowItemPropertiesInFileManager(const char* path) {
-    if (!path || path[0] != '/')
-        return paramErr;
+namespace {
+
+const char* const kFileManagerMethods[] = {"ShowItems", "ShowFolders", "ShowItemProperties"};
+constexpr int kFileManagerTimeoutMs = 5000;
+
+// True when a file manager on the session bus took the request.
+bool FileManagerTook(PXFileManagerRequest request, const char* uri) {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus)
-        return procNotFound;
-    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
-    if (!uri) {
-        g_object_unref(bus);
-        return paramErr;
-    }
+        return false;
     const gchar* uris[] = {uri, nullptr};
-    GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-        "org.freedesktop.FileManager1", "ShowItemProperties", g_variant_new("(^ass)", uris, ""),
-        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        "org.freedesktop.FileManager1", kFileManagerMethods[request],
+        g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs,
+        nullptr, nullptr);
+    g_object_unref(bus);
+    if (!reply)
+        return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+} // namespace
+
+OSStatus PXAskFileManager(PXFileManagerRequest request, const char* path) {
+    if (!path || path[0] != '/' || request < kPXShowItems || request > kPXShowItemProperties)
+        return paramErr;
+    gchar* uri = g_filename_to_uri(path, nullptr, nullptr);
+    if (!uri)
+        return paramErr;
     OSStatus err = noErr;
-    if (!reply) {
-        // No file manager on the bus is what "not running" means here.
-        bool absent = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-                      g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
-        err = absent ? OSStatus(procNotFound) : OSStatus(ioErr);
-        g_error_free(error);
-    } else {
-        g_variant_unref(reply);
+    if (!FileManagerTook(request, uri)) {
+        gchar* folder = request == kPXShowFolders ? g_strdup(path) : g_path_get_dirname(path);
+        gchar* folderURI = g_filename_to_uri(folder, nullptr, nullptr);
+        err = folderURI ? PXOpenURIWithDefaultApplication(folderURI) : OSStatus(paramErr);
+        g_free(folderURI);
+        g_free(folder);
     }
     g_free(uri);
-    g_object_unref(bus);
     return err;
 }
 

@@ -1,7 +1,7 @@
 // The desktop around the program: the screen saver's state (the desktop's
 // org.freedesktop.ScreenSaver service), bringing the program's own windows to
 // the front, whether one of them is active, theme sounds, and notification
-// requests.
+// requests, and requests to the desktop's file manager.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -40,7 +40,18 @@ typedef NMRec* NMRecPtr;
 OSErr NMInstall(NMRecPtr request);
 OSErr NMRemove(NMRecPtr request);
 
-// Asks the desktop's file manager (org.freedesktop.FileManager1) to show the
-// information window of the item at path. procNotFound when no file manager
-// offers the service.
-OSStatus PXShowItemPropertiesInFileManager(const char* path);
+// Requests to the desktop's file manager.
+enum PXFileManagerRequest {
+    kPXShowItems,          // the item selected in its folder's window
+    kPXShowFolders,        // the folder's own window
+    kPXShowItemProperties, // the item's information window
+};
+// Asks the desktop's file manager (org.freedesktop.FileManager1: ShowItems,
+// ShowFolders, ShowItemProperties) for the request about the item at path.
+// Where no file manager takes it (none on the bus, or it refuses), the folder
+// opens in the desktop's default application for folders instead: the
+// item's own folder, or for kPXShowFolders the folder itself. noErr once one
+// of the two took the request; otherwise the default application's failure
+// (kLSApplicationNotFoundErr when nothing opens folders); paramErr for a path
+// that is not absolute.
+OSStatus PXAskFileManager(PXFileManagerRequest request, const char* path);

@@ -263,9 +263,10 @@ public:
 OSStatus FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,
                           HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef);
 // Sets the modification and access dates (a creation date cannot be set on
-// Linux and is left as it is), permissions (mode; owner and group where
-// allowed), the locked flag (the immutable attribute, which needs the right
-// to change it) and Finder information.
+// Linux and is left as it is), permissions (mode, owner and group; an owner
+// or group the user has no right to give is refused with permErr after the
+// mode was set), the locked flag (the immutable attribute, which needs the
+// right to change it) and Finder information.
 OSStatus FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                           const FSCatalogInfo* info);
 
@@ -612,8 +613,9 @@ enum PXFileFaultStep : int {
     kPXFaultSync,       // fsync of a file
     kPXFaultSyncFolder, // fsync of a folder
     kPXFaultRename,     // rename or exchange
-    kPXFaultSetInfo,    // setting mode, owner, dates or attributes
+    kPXFaultSetInfo,    // setting mode, dates or attributes
     kPXFaultDelete,     // unlink or rmdir
+    kPXFaultSetOwner,   // giving an item another owner or group
 };
 void PXFilesInjectFault(PXFileFaultStep step, int errnoValue, int skip = 0);
 void PXFilesClearFaults();

@@ -593,10 +593,12 @@ static OSStatus SetPermissions(const std::string& path, const struct stat& st,
             return PXErrnoToOSStatus(errno);
     }
     if (st.st_uid != p.userID || st.st_gid != p.groupID) {
-        // Only the owner's group or, with the right, the owner can change; a
-        // refused change keeps the item's owner, as copies always have.
+        // Without the right to, only the group can change, and only to one of
+        // the user's own groups; a refused change is the answer.
         ForgetFileChecks();
-        if (lchown(path.c_str(), uid_t(p.userID), gid_t(p.groupID)) != 0 && errno != EPERM)
+        if (FaultFires(kPXFaultSetOwner, &err))
+            return PXErrnoToOSStatus(err);
+        if (lchown(path.c_str(), uid_t(p.userID), gid_t(p.groupID)) != 0)
             return PXErrnoToOSStatus(errno);
     }
     return noErr;

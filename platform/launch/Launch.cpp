@@ -100,11 +100,14 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL) {
         *launchedURL = nullptr;
     if (!url)
         return paramErr;
-    std::string uri = UriOf(url);
-    if (uri.empty())
+    return PXOpenURIWithDefaultApplication(UriOf(url).c_str());
+}
+
+OSStatus PXOpenURIWithDefaultApplication(const char* uri) {
+    if (!uri || !*uri)
         return paramErr;
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error))
+    if (!g_app_info_launch_default_for_uri(uri, nullptr, &error))
         return StatusForGError(error);
     return noErr;
 }

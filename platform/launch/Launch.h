@@ -35,5 +35,7 @@ struct LSLaunchURLSpec {
 // Opens the URL (a file URL or any scheme) with its default application.
 // kLSApplicationNotFoundErr when nothing handles it.
 OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
+// The same for a URI given as UTF-8 text.
+OSStatus PXOpenURIWithDefaultApplication(const char* uri);
 // Opens the items with the given application, or each with its default one.
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* specRec, CFURLRef* launchedURL);

@@ -11,7 +11,9 @@
 #include "app/PXShellTasks.h"
 #include "app/PXSystemDockImport.h"
 #include "dockwindow/PXStartupDockServices.h"
+#include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStartupServices.h"
 #include "items/PXItemServices.h"
@@ -27,11 +29,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -253,6 +258,61 @@ TEST(ProgramTest, AQuitRequestEndsTheLoopAfterItsPass) {
     EXPECT_EQ(app.GetState(), kPXProgramQuitting);
     SetSoundName(GetSoundIndexForCode(FourCC("pSSH")), nullptr);
     gPrefs.UseSounds = 0;
+}
+
+// A bring-to-front that fails (no window of the program's own to present; a
+// process with no window to activate) leaves no modal wait behind: a hot key
+// is handled instead of refused with a beep, and a quit starts its quit
+// items and sound instead of going straight to saving.
+TEST(ProgramTest, HotKeysAndTheQuitRoadRunAfterAFailedBringToFront) {
+    TPelorixApp app;
+    app.SetState(kPXProgramProcessingEvents);
+    gStartupFinished = true;
+    gPrefs.UseSounds = 1;
+    SetSoundName(GetSoundIndexForCode(FourCC("pSSH")), CFSTR("Goodbye"));
+    pid_t windowless = fork();
+    if (windowless == 0) {
+        execlp("sleep", "sleep", "30", nullptr);
+        _exit(127);
+    }
+    ProcessSerialNumber process{};
+    ASSERT_EQ(noErr, GetProcessForPID(windowless, &process));
+    ASSERT_EQ(noErr, GetCurrentProcess(&gFrontProcess));
+
+    struct Case {
+        const char* what;
+        void (*fail)(const ProcessSerialNumber*);
+    } cases[] = {
+        {"coming to the front for an alert",
+         [](const ProcessSerialNumber*) {
+             gInBackground = true;
+             ComeToFrontForAlert();
+             gInBackground = false;
+         }},
+        {"bringing a windowless process to the front",
+         [](const ProcessSerialNumber* psn) { EXPECT_NE(noErr, BringProcessToFront(psn, true)); }},
+    };
+    EventHotKeyID key = {FourCC("Dock"), 7};
+    for (const Case& c : cases) {
+        c.fail(&process);
+        EXPECT_FALSE(gInModalWait) << c.what;
+        ApplicationEventRef event = nullptr;
+        ASSERT_EQ(noErr, CreateEvent(kEventClassKeyboard, kEventHotKeyPressed, 0, &event));
+        SetEventParameter(event, kEventParamDirectObject, typeEventHotKeyID, sizeof key, &key);
+        EXPECT_EQ(noErr, SendEventToApplication(event)) << c.what << ": the hot key is handled";
+        ReleaseEvent(event);
+
+        gQuitPending = false;
+        app.DoQuit(FourCC("ask "));
+        EXPECT_TRUE(gQuitPending) << c.what << ": the quit items ran and the quit sound started";
+        EXPECT_EQ(app.GetState(), kPXProgramProcessingEvents);
+    }
+    gQuitPending = false;
+    kill(windowless, SIGKILL);
+    waitpid(windowless, nullptr, 0);
+    SetSoundName(GetSoundIndexForCode(FourCC("pSSH")), nullptr);
+    gPrefs.UseSounds = 0;
+    gStartupFinished = false;
 }
 
 TEST(ProgramTest, FirstRunDockRowsFollowTheLongerList) {

@@ -4,10 +4,10 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
+#include "foundation/PXScreens.h"
 #include "model/PXDocks.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
-#include "foundation/PXScreens.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
@@ -15,6 +15,7 @@
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
+#include "support/FakeDesktop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -287,12 +288,16 @@ TEST_F(ErrorsTest, ComeToFrontForAlertOnlyActsInTheBackground) {
     EXPECT_FALSE(gInModalWait) << "in front: nothing happens";
 
     // In the background with no window that could come to the front, the
-    // request fails and the wait flag is left for the idle task.
+    // request fails; the wait flag is given back at once, and a wait that
+    // was already running keeps its own.
     ASSERT_FALSE(IsScreenSaverRunning()) << "the test session has no screen saver";
-    gInBackground = true;
-    ComeToFrontForAlert();
-    EXPECT_TRUE(gInModalWait);
-    EXPECT_TRUE(gInBackground);
+    for (Boolean outer : {false, true}) {
+        gInModalWait = outer;
+        gInBackground = true;
+        ComeToFrontForAlert();
+        EXPECT_EQ(outer, gInModalWait);
+        EXPECT_TRUE(gInBackground);
+    }
 }
 
 TEST_F(ErrorsTest, ComeToFrontForAlertWaitsABoundedTime) {
@@ -460,10 +465,37 @@ protected:
     FSRef document_, application_;
 };
 
-TEST_F(OpenFailureTest, NothingIsShownForSuccessCancelOrAMissingFileManager) {
-    for (OSStatus err : {noErr, userCanceledErr, procNotFound})
+TEST_F(OpenFailureTest, NothingIsShownForSuccessOrCancel) {
+    for (OSStatus err : {noErr, userCanceledErr})
         EXPECT_EQ(0, ReportOpenFailure(&document_, nullptr, err));
     EXPECT_TRUE(gResponses.shown.empty());
+}
+
+// Asking for the document's information window from the "no application"
+// alert reaches the file manager; where neither the file manager nor the
+// default application for folders can show it, the failure is reported.
+TEST_F(OpenFailureTest, TheFileManagerIsAskedAndItsFailureReported) {
+    SetDefaultFolderApplication("/nonexistent/opener %f");
+    for (bool refuses : {false, true}) {
+        SCOPED_TRACE(refuses ? "refusing file manager" : "file manager");
+        FakeFileManager fileManager(refuses);
+        ASSERT_TRUE(fileManager.Running());
+        gResponses = Responses(); // answer 2: show the information window
+        EXPECT_EQ(0, ReportOpenFailure(&document_, nullptr, kLSApplicationNotFoundErr));
+        std::vector<FakeFileManager::Call> calls = fileManager.Calls();
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ("ShowItemProperties", calls[0].method);
+        EXPECT_EQ(std::vector<std::string>{"file://" + dir_ + "/Letter.txt"}, calls[0].uris);
+        ASSERT_EQ(refuses ? 2u : 1u, gResponses.shown.size());
+        EXPECT_EQ(Replace(Text(131, 170), "^0", Name(&document_)), gResponses.shown[0].message);
+        if (refuses) {
+            const PXAlertRequest& r = gResponses.shown[1];
+            EXPECT_EQ(139, r.dialogID);
+            ASSERT_GE(r.itemTexts.size(), 4u);
+            EXPECT_NE(std::string::npos,
+                      r.itemTexts[3].find("Error " + std::to_string(kLSApplicationNotFoundErr)));
+        }
+    }
 }
 
 TEST_F(OpenFailureTest, EachLaunchFailureHasItsTexts) {
@@ -490,6 +522,9 @@ TEST_F(OpenFailureTest, EachLaunchFailureHasItsTexts) {
         {nullptr, &application_, ioErr, Replace(Replace(Text(131, 37), "^0", app), "^1", "-36"), "",
          ""},
         {nullptr, nullptr, ioErr, Replace(Text(131, 36), "^0", "-36"), "", ""},
+        // A process that could not be reached is no reason for silence.
+        {&document_, nullptr, procNotFound,
+         Replace(Replace(Text(131, 37), "^0", doc), "^1", "-600"), "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "err " << c.err << " item " << (c.item != nullptr)
@@ -534,11 +569,19 @@ TEST_F(ErrorsTest, DockLockedAlerts) {
     };
     for (const Case& c : cases) {
         gResponses = Responses();
-        gResponses.answer = 2; // on the read-only alert: save a copy (no window yet to do it)
+        gResponses.answer = 2; // on the read-only alert: save a copy
         (*dock)->fileReadOnly = c.fileReadOnly;
         gPrefs.ClassroomLockInForce = c.classroom;
         EXPECT_EQ(0, ShowDockLockedAlert(dock));
-        ASSERT_EQ(1u, gResponses.shown.size());
+        // No dock window can save a copy yet: that is said, not passed over.
+        bool saveAsChosen = c.cancel != 0;
+        ASSERT_EQ(saveAsChosen ? 2u : 1u, gResponses.shown.size());
+        if (saveAsChosen) {
+            EXPECT_EQ(139, gResponses.shown[1].dialogID);
+            ASSERT_GE(gResponses.shown[1].itemTexts.size(), 4u);
+            EXPECT_NE(std::string::npos,
+                      gResponses.shown[1].itemTexts[3].find("Error " + std::to_string(unimpErr)));
+        }
         const PXAlertRequest& r = gResponses.shown[0];
         EXPECT_EQ(kAlertNoteAlert, r.alertType);
         EXPECT_EQ(Replace(Text(131, c.message), "^0", "Work"), r.message);

@@ -204,6 +204,35 @@ TEST_F(FileCopies, CopyKeepsDataDatesModesAndAttributes) {
     EXPECT_EQ(CopyObjectToFolder(&src, &dest, &name, &made), paramErr);
 }
 
+// A copy of another user's file belongs to whoever made it, with the
+// source's mode. An ordinary user copies the system's password list; with
+// the right to give files away, a file given to another user is copied with
+// that right taken away for the copy.
+TEST_F(FileCopies, ACopyOfAnotherUsersFileBelongsToWhoeverMadeIt) {
+    std::string source = "/etc/passwd";
+    if (geteuid() == 0) {
+        source = Path("Src/a.txt");
+        ASSERT_EQ(chown(source.c_str(), 65534, 65534), 0);
+    }
+    struct stat original;
+    ASSERT_EQ(stat(source.c_str(), &original), 0);
+    ASSERT_NE(original.st_uid, geteuid());
+    FSRef src, dest = Ref("Dest"), made;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(source.c_str()), &src, nullptr), noErr);
+    HFSUniStr255 name = Name("copied");
+    PXFilesInjectFault(kPXFaultSetOwner, EPERM);
+    ASSERT_EQ(CopyObjectToFolder(&src, &dest, &name, &made), noErr);
+    PXFilesClearFaults();
+    struct stat copy;
+    ASSERT_EQ(stat(Path("Dest/copied").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_uid, geteuid());
+    EXPECT_EQ(copy.st_mode & 07777, original.st_mode & 07777);
+    std::ifstream in(source);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(Read("Dest/copied"), text.str());
+}
+
 TEST_F(FileCopies, AFolderIsNeverCopiedIntoItself) {
     FSRef src = Ref("Src"), sub = Ref("Src/Sub"), made;
     EXPECT_EQ(CopyTreeToFolder(&src, &sub, false, &made), kPXCopyIntoItselfErr);

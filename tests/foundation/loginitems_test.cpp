@@ -210,6 +210,15 @@ TEST_F(LoginItems, AddSelfAddsThisCopyOnce) {
     std::vector<std::string> listed = Listed();
     EXPECT_EQ(std::count(listed.begin(), listed.end(), self_), 1);
     EXPECT_EQ(listed.size(), 2u);
+
+    // Where no item can be kept (a file stands where the folder of login
+    // items belongs), the failure is the answer.
+    std::system(("rm -rf '" + autostart_ + "'").c_str());
+    WriteFile(autostart_, "not a folder");
+    EXPECT_NE(AddSelfToLoginItems(), noErr);
+    std::system(("rm -f '" + autostart_ + "'; mkdir -p '" + autostart_ + "'").c_str());
+    for (auto& [name, text] : others_)
+        WriteFile(autostart_ + "/" + name, text);
 }
 
 // A list that cannot be read is no empty list: the removal says so.

@@ -114,9 +114,14 @@ TEST_F(ProcessPartsTest, BringingTheRecordedFrontProcessDoesNothing) {
     EXPECT_EQ(noErr, BringProcessToFront(&psn, true));
     EXPECT_FALSE(gInModalWait);
 
+    // A refused switch gives the wait flag back as it found it.
     gFrontProcess = own;
-    EXPECT_EQ(appIsDaemon, BringProcessToFront(&psn, true));
-    EXPECT_TRUE(gInModalWait) << "left for the idle task to clear";
+    for (Boolean outer : {false, true}) {
+        gInModalWait = outer;
+        EXPECT_EQ(appIsDaemon, BringProcessToFront(&psn, true));
+        EXPECT_EQ(outer, gInModalWait);
+    }
+    gInModalWait = false;
     EXPECT_EQ(paramErr, BringProcessToFront(nullptr, false));
 }
 

@@ -367,6 +367,16 @@ TEST_F(Sounds, NewSoundStopsAndReleasesTheOneBefore) {
     EXPECT_EQ(gPlayingSound, nullptr);
 }
 
+// A sound the channel cannot play is the answer, and nothing is left marked
+// as playing for the idle release to wait on.
+TEST_F(Sounds, ASoundThatCannotBePlayedSaysSo) {
+    Handle damaged = Keep(HandleOf(std::vector<UInt8>{0, 9, 0}));
+    EXPECT_EQ(PlaySoundResource(damaged, true), badFormat);
+    EXPECT_FALSE(gSoundPlaying);
+    EXPECT_EQ(gPlayingSound, nullptr);
+    EXPECT_EQ(PlaySoundResource(nullptr, true), paramErr);
+}
+
 TEST_F(Sounds, NamedSoundResourceOfTheCurrentFile) {
     TempDir dir;
     std::string path = dir.path() + "/Sounds";
@@ -379,8 +389,8 @@ TEST_F(Sounds, NamedSoundResourceOfTheCurrentFile) {
     EXPECT_EQ(PlayNamedSoundResource(CFSTR("Pop"), true), noErr);
     EXPECT_EQ(gPlayingSound, pop);
     PXStopResourceSound(nullptr);
-    EXPECT_EQ(PlayNamedSoundResource(CFSTR("Missing"), true), noErr);
-    EXPECT_EQ(PlayNamedSoundResource(nullptr, true), noErr);
+    EXPECT_EQ(PlayNamedSoundResource(CFSTR("Missing"), true), resNotFound);
+    EXPECT_EQ(PlayNamedSoundResource(nullptr, true), paramErr);
     EXPECT_EQ(gPlayingSound, nullptr) << "nothing plays for a missing name";
     CloseResFile(file);
 }

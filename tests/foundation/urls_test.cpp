@@ -1,6 +1,7 @@
 #include "foundation/PXURLs.h"
 #include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
+#include "platform/launch/Launch.h"
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Alerts.h"
 
@@ -178,4 +179,15 @@ TEST(URLs, AnExecutableOpensAURLGivenToIt) {
         std::getline(in, got);
     }
     EXPECT_EQ(got, "https://example.org/x;y");
+
+    // What cannot be opened says so.
+    fs::path plain = fs::path(data) / "notes.txt";
+    std::ofstream(plain) << "not a program";
+    FSRef notes;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(plain.c_str()), &notes, nullptr), noErr);
+    EXPECT_EQ(OpenURLStringWithApplication(Str("https://example.org/"), &notes),
+              kLSNotAnApplicationErr);
+    EXPECT_EQ(OpenURLStringWithApplication(Str("two words"), &ref), paramErr);
+    EXPECT_EQ(OpenURLStringWithApplication(nullptr, &ref), paramErr);
+    EXPECT_EQ(OpenURLStringWithApplication(Str("https://example.org/"), nullptr), paramErr);
 }

@@ -423,6 +423,26 @@ TEST_F(FilesLayer, BrokenAppleDoubleFilesGiveNoResourceFork) {
     }
 }
 
+// Giving an item to another user needs a right an ordinary user lacks (the
+// injected refusal stands for it where the tests run with it): the refusal is
+// the answer, after the mode was set, and the item keeps its owner.
+TEST_F(FilesLayer, AnOwnerChangeWithoutTheRightIsRefused) {
+    Write("mine", "data", 0644);
+    FSRef ref = Ref("mine");
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoPermissions, &info, nullptr, nullptr, nullptr),
+              noErr);
+    info.permissions.userID = geteuid() == 65534 ? 65533 : 65534;
+    info.permissions.mode = 0600;
+    PXFilesInjectFault(kPXFaultSetOwner, EPERM);
+    EXPECT_EQ(FSSetCatalogInfo(&ref, kFSCatInfoPermissions, &info), permErr);
+    struct stat st;
+    ASSERT_EQ(stat(Path("mine").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(Mode("mine"), 0600u);
+    PXFilesClearFaults();
+}
+
 TEST_F(FilesLayer, ExchangeSwapsDataAndKeepsEachPlacesModeAndFinderInformation) {
     Write("a", "AAA", 0600);
     Write("b", "BBBB", 0640);

@@ -398,6 +398,16 @@ TEST_F(ProcessesWindowsTest, BringToFrontGivesUpWhenTheSwitchIsNeverSeen) {
     EXPECT_EQ(-1712, BringProcessToFront(&helper.psn, false));
     EXPECT_GE(TickCount() - start, kBringProcessToFrontMaxTicks);
     EXPECT_FALSE(gInModalWait);
+
+    // A paste from the program in front goes back to the application the
+    // user came from; when that switch is not seen either, it is the answer
+    // and nothing is typed.
+    CFRef<AXUIElementRef> window(CopyFirstWindow(helper.pid));
+    ASSERT_TRUE(window);
+    gInBackground = false;
+    EXPECT_EQ(-1712, PasteIntoFrontProcess());
+    PXRunEventsFor(300);
+    EXPECT_EQ("Unseen", Title(window));
 }
 
 TEST_F(ProcessesWindowsTest, LaunchThroughADesktopEntryIsANewProcess) {

@@ -1,0 +1,42 @@
+// Stand-ins for the desktop around the program, for tests of its requests to
+// the desktop: a file manager on the session bus that records what it is
+// asked, and the default application for folders in the test's own XDG
+// folders.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Owns org.freedesktop.FileManager1 on the session bus while it lives, on a
+// thread of its own, and records every call of ShowItems, ShowFolders and
+// ShowItemProperties. A refusing one answers each call with an error.
+class FakeFileManager {
+public:
+    struct Call {
+        std::string method;
+        std::vector<std::string> uris;
+        std::string startupId;
+    };
+    explicit FakeFileManager(bool refuses = false);
+    ~FakeFileManager(); // gives the name back
+    FakeFileManager(const FakeFileManager&) = delete;
+    FakeFileManager& operator=(const FakeFileManager&) = delete;
+    // True once the service owns its name (waited for up to ten seconds).
+    bool Running() const;
+    std::vector<Call> Calls() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// True when a file manager owns org.freedesktop.FileManager1 on the session
+// bus or could be started for it.
+bool FileManagerServiceAvailable();
+
+// Makes the desktop entry "pelorix-test-folders.desktop" in $XDG_DATA_HOME
+// with the command line exec (its "%f" is the folder's path) the default
+// application for folders in $XDG_CONFIG_HOME/mimeapps.list.
+void SetDefaultFolderApplication(const std::string& exec);
