@@ -1,0 +1,179 @@
+#include "theme/primitives/PXImageSources.h"
+
+#include "foundation/PXFileNames.h"
+#include "foundation/PXFileRefs.h"
+#include "foundation/PXHandles.h"
+#include "platform/bundle/CFBundle.h"
+#include "platform/cf/CFRef.h"
+#include "platform/images/Images.h"
+#include "platform/memory/Memory.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+CGColorSpaceRef gSystemColorSpace = nullptr;
+
+constexpr OSType Code(const char (&s)[5]) {
+    return OSType(UInt8(s[0])) << 24 | OSType(UInt8(s[1])) << 16 | OSType(UInt8(s[2])) << 8 |
+           OSType(UInt8(s[3]));
+}
+
+CGImageRef ImageFromData(CFDataRef data, const char* format) {
+    if (!data)
+        return nullptr;
+    return PXImageCreateFromData(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)), format);
+}
+
+bool FilePath(const FSRef* file, char (&path)[PATH_MAX]) {
+    return file && FSRefMakePath(file, reinterpret_cast<UInt8*>(path), sizeof path) == noErr;
+}
+
+void DisposeBlock(void*, const void* data, size_t) {
+    DisposePtr(static_cast<Ptr>(const_cast<void*>(data)));
+}
+
+// Where embedded JPEG or PNG data starts inside a picture, and its format.
+const char* FindEmbeddedImage(const UInt8* bytes, size_t length, size_t* start) {
+    static const UInt8 kPNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static const UInt8 kJPEG[] = {0xFF, 0xD8, 0xFF};
+    for (size_t i = 0; i < length; ++i) {
+        if (length - i >= sizeof kPNG && std::memcmp(bytes + i, kPNG, sizeof kPNG) == 0) {
+            *start = i;
+            return "png";
+        }
+        if (length - i >= sizeof kJPEG && std::memcmp(bytes + i, kJPEG, sizeof kJPEG) == 0) {
+            *start = i;
+            return "jpeg";
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CGColorSpaceRef CreateSystemColorSpace() {
+    if (!gSystemColorSpace)
+        gSystemColorSpace = CGColorSpaceCreateDeviceRGB();
+    return CGColorSpaceRetain(gSystemColorSpace);
+}
+
+void ReleaseSystemColorSpace() {
+    CGColorSpaceRelease(gSystemColorSpace);
+    gSystemColorSpace = nullptr;
+}
+
+CGDataProviderRef CGDataProviderCreateWithPtrNoCopy(Ptr block) {
+    if (!block)
+        return nullptr;
+    return CGDataProviderCreateWithData(nullptr, block, size_t(GetPtrSize(block)), DisposeBlock);
+}
+
+CGImageRef CreateImageFromJPEGData(CFDataRef data) {
+    return ImageFromData(data, "jpeg");
+}
+
+CGImageRef CreateImageFromPNGData(CFDataRef data) {
+    return ImageFromData(data, "png");
+}
+
+CGImageRef CopyImageFromBundle(CFStringRef name) {
+    CFRef<CFURLRef> url(
+        CFBundleCopyResourceURL(CFBundleGetMainBundle(), name, CFSTR("png"), nullptr));
+    char path[PATH_MAX];
+    if (!url ||
+        !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return nullptr;
+    return PXImageCreateFromFile(path, "png");
+}
+
+CGImageRef CreateImageFromImageFile(const FSRef* file) {
+    HFSUniStr255 name;
+    char path[PATH_MAX];
+    if (!FilePath(file, path) ||
+        FSGetCatalogInfo(file, kFSCatInfoNone, nullptr, &name, nullptr, nullptr) != noErr)
+        return nullptr;
+    // A damaged PNG or JPEG is not tried again as another format.
+    if (NameHasPNGExtension(&name))
+        return PXImageCreateFromFile(path, "png");
+    if (NameHasJPGExtension(&name))
+        return PXImageCreateFromFile(path, "jpeg");
+    return PXImageCreateFromFile(path, nullptr);
+}
+
+CGImageRef CreateImageFromIconFamily(IconFamilyHandle family) {
+    if (!family || !*family)
+        return nullptr;
+    return PXImageCreateFromIconFamilyData(*family, size_t(GetHandleSize(family)));
+}
+
+CGImageRef CreateImageFromIconFamilyData(CFDataRef data) {
+    Handle h = CopyHandleFromCFData(data);
+    CGImageRef image = CreateImageFromIconFamily(h);
+    if (h)
+        DisposeHandle(h);
+    return image;
+}
+
+CGImageRef CreateImageFromIconFile(const FSRef* file) {
+    char path[PATH_MAX];
+    std::vector<UInt8> bytes;
+    if (!FilePath(file, path) || !PXReadRegularFile(path, kPXMaxImageBytes, &bytes))
+        return nullptr;
+    return PXImageCreateFromIconFamilyData(bytes.data(), bytes.size());
+}
+
+CFDataRef CreateIconFamilyDataFromImage(CGImageRef image) {
+    return PXIconFamilyDataCreateFromImage(image);
+}
+
+CGImageRef CreateImageFromPICTData(CFDataRef data) {
+    Handle h = CopyHandleFromCFData(data);
+    if (!h)
+        return nullptr;
+    size_t start = 0, length = size_t(GetHandleSize(h));
+    const auto* bytes = reinterpret_cast<const UInt8*>(*h);
+    CGImageRef image = nullptr;
+    if (const char* format = FindEmbeddedImage(bytes, length, &start))
+        image = PXImageCreateFromData(bytes + start, length - start, format);
+    DisposeHandle(h);
+    return image;
+}
+
+CGImageRef CreateImageFromFlavorData(CFArrayRef lists) {
+    auto tryFlavor = [lists](OSType type, CGImageRef (*decode)(CFDataRef)) -> CGImageRef {
+        CFRef<CFDataRef> data(CopyFlavorData(lists, type));
+        return data ? decode(data) : nullptr;
+    };
+    if (CGImageRef image = tryFlavor(Code("JPEG"), CreateImageFromJPEGData))
+        return image;
+    if (CGImageRef image = tryFlavor(Code("PNGf"), CreateImageFromPNGData))
+        return image;
+    // Only the first of these that is present is tried. Encapsulated
+    // PostScript is refused: interpreting it would run the document's code.
+    struct Imported {
+        OSType type;
+        CGImageRef (*decode)(CFDataRef);
+    };
+    static const Imported kImported[] = {
+        {Code("PDF "),
+         [](CFDataRef d) {
+             return PXImageCreateFromPDFData(CFDataGetBytePtr(d), size_t(CFDataGetLength(d)));
+         }},
+        {Code("TIFF"), [](CFDataRef d) { return ImageFromData(d, "tiff"); }},
+        {Code("GIFf"), [](CFDataRef d) { return ImageFromData(d, "gif"); }},
+        {Code("EPS "), [](CFDataRef) -> CGImageRef { return nullptr; }},
+    };
+    for (const Imported& k : kImported) {
+        CFRef<CFDataRef> data(CopyFlavorData(lists, k.type));
+        if (!data)
+            continue;
+        if (CGImageRef image = k.decode(data))
+            return image;
+        break;
+    }
+    if (CGImageRef image = tryFlavor(Code("icns"), CreateImageFromIconFamilyData))
+        return image;
+    return tryFlavor(Code("PICT"), CreateImageFromPICTData);
+}
