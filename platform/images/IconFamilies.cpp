@@ -4,7 +4,10 @@
 #include "platform/graphics/GraphicsInternal.h"
 
 #include <cairo.h>
+// libicns declares its functions without C linkage for C++.
+extern "C" {
 #include <icns.h>
+}
 
 #include <cstdlib>
 #include <cstring>

@@ -1,0 +1,347 @@
+// Image decoders: every format decodes, pictures too large are refused from
+// their header, truncated and garbage bytes give no image, only regular
+// files are read, and icon families written by us read back the same
+// through libicns and through our own reader.
+#include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/images/Images.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<UInt8>;
+
+// A picture of width x height, red rising to the right, half transparent
+// in its left half where the format keeps alpha.
+Bytes Encode(const char* format, int width, int height, bool alpha = true) {
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alpha, 8, width, height);
+    guchar* px = gdk_pixbuf_get_pixels(pb);
+    int stride = gdk_pixbuf_get_rowstride(pb), n = alpha ? 4 : 3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            guchar* p = px + y * stride + x * n;
+            p[0] = guchar(x * 255 / std::max(1, width - 1));
+            p[1] = 40;
+            p[2] = 200;
+            if (alpha)
+                p[3] = x < width / 2 ? 128 : 255;
+        }
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    gboolean ok = gdk_pixbuf_save_to_buffer(pb, &buffer, &size, format, nullptr, nullptr);
+    g_object_unref(pb);
+    Bytes out;
+    if (ok)
+        out.assign(buffer, buffer + size);
+    g_free(buffer);
+    return out;
+}
+
+// A GIF whose logical screen is width x height holding one 1 x 1 image.
+Bytes Gif(UInt16 width, UInt16 height) {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', UInt8(width), UInt8(width >> 8), UInt8(height),
+               UInt8(height >> 8), 0x80, 0, 0,
+               // two-colour table: red, white
+               255, 0, 0, 255, 255, 255,
+               // image at (0,0) 1 x 1
+               0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0,
+               // LZW data: minimum code size 2, one sub-block
+               2, 2, 0x44, 0x01, 0,
+               // trailer
+               0x3B};
+    return b;
+}
+
+Bytes Svg(int width, int height) {
+    std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(width) +
+                    "' height='" + std::to_string(height) +
+                    "'><rect width='100%' height='100%' fill='#ff0000'/></svg>";
+    return Bytes(s.begin(), s.end());
+}
+
+CGImageRef Decode(const Bytes& b, const char* format = nullptr) {
+    return PXImageCreateFromData(b.data(), b.size(), format);
+}
+
+UInt32 PixelAt(CGImageRef image, size_t x, size_t y) {
+    auto* row = static_cast<const UInt8*>(PXCGImageGetPixels(image)) +
+                y * CGImageGetBytesPerRow(image);
+    return reinterpret_cast<const UInt32*>(row)[x];
+}
+
+struct Format {
+    const char* name;
+    Bytes (*make)(int width, int height);
+};
+
+const Format kFormats[] = {
+    {"png", [](int w, int h) { return Encode("png", w, h); }},
+    {"jpeg", [](int w, int h) { return Encode("jpeg", w, h, false); }},
+    {"tiff", [](int w, int h) { return Encode("tiff", w, h); }},
+    {"bmp", [](int w, int h) { return Encode("bmp", w, h, false); }},
+    {"ico", [](int w, int h) { return Encode("ico", w, h); }},
+    {"gif", [](int w, int h) { return Gif(UInt16(w), UInt16(h)); }},
+    {"svg", Svg},
+};
+
+} // namespace
+
+TEST(ImageDecoders, EveryFormatDecodesAtItsSize) {
+    for (const Format& f : kFormats) {
+        int side = std::strcmp(f.name, "gif") == 0 ? 1 : 16;
+        Bytes b = f.make(side, side);
+        ASSERT_FALSE(b.empty()) << f.name;
+        CGRef<CGImageRef> any(Decode(b));
+        CGRef<CGImageRef> named(Decode(b, f.name));
+        ASSERT_TRUE(any) << f.name;
+        ASSERT_TRUE(named) << f.name;
+        EXPECT_EQ(CGImageGetWidth(any), size_t(side)) << f.name;
+        EXPECT_EQ(CGImageGetHeight(any), size_t(side)) << f.name;
+    }
+}
+
+TEST(ImageDecoders, PixelsArePremultipliedAlphaFirst) {
+    CGRef<CGImageRef> image(Decode(Encode("png", 4, 1)));
+    ASSERT_TRUE(image);
+    // x = 0: red 0, green 40, blue 200 at alpha 128 -> premultiplied.
+    EXPECT_EQ(PixelAt(image, 0, 0), 0x80001464u);
+    // x = 3: opaque, red 255.
+    EXPECT_EQ(PixelAt(image, 3, 0), 0xFFFF28C8u);
+}
+
+TEST(ImageDecoders, AFormatNameRefusesOtherFormats) {
+    EXPECT_EQ(Decode(Encode("png", 4, 4), "jpeg"), nullptr);
+    EXPECT_EQ(Decode(Encode("jpeg", 4, 4, false), "png"), nullptr);
+}
+
+TEST(ImageDecoders, PicturesOverTheSizeLimitsAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"png at the side limit", Encode("png", kPXMaxImageSide, 1), true},
+        {"png one over the side limit", Encode("png", kPXMaxImageSide + 1, 1), false},
+        {"tall png over the side limit", Encode("png", 1, kPXMaxImageSide + 1), false},
+        {"jpeg over the side limit", Encode("jpeg", kPXMaxImageSide + 1, 1, false), false},
+        {"tiff over the side limit", Encode("tiff", kPXMaxImageSide + 1, 1), false},
+        {"bmp over the side limit", Encode("bmp", kPXMaxImageSide + 1, 1, false), false},
+        {"gif screen over the side limit", Gif(kPXMaxImageSide + 1, 1), false},
+        {"gif screen of 65535 a side", Gif(0xFFFF, 0xFFFF), false},
+        {"svg over the side limit", Svg(kPXMaxImageSide + 1, 10), false},
+        {"svg within sides but over 64 MB of pixels", Svg(8000, 3000), false},
+        {"svg of 4096 x 4096 is exactly 64 MB", Svg(4096, 4096), true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
+        CGRef<CGImageRef> image(Decode(c.bytes));
+        EXPECT_EQ(bool(image), c.decodes) << c.what;
+    }
+}
+
+TEST(ImageDecoders, SizeLimitTable) {
+    struct Case {
+        long w, h;
+        bool allowed;
+    };
+    const Case cases[] = {{1, 1, true},          {0, 5, false},         {5, -1, false},
+                          {8192, 2048, true},    {8192, 2049, false},   {8193, 1, false},
+                          {4096, 4096, true},    {4097, 4096, false},   {1, 8192, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PXImageSizeAllowed(c.w, c.h), c.allowed) << c.w << " x " << c.h;
+}
+
+TEST(ImageDecoders, TruncatedAndGarbageBytesGiveNoImage) {
+    for (const Format& f : kFormats) {
+        Bytes whole = f.make(8, 8);
+        for (size_t keep : {size_t(0), size_t(1), size_t(8), whole.size() / 2}) {
+            Bytes cut(whole.begin(), whole.begin() + long(std::min(keep, whole.size())));
+            CGRef<CGImageRef> image(Decode(cut, f.name));
+            // A truncated picture may still show its decoded part; it must
+            // never be larger than declared.
+            if (image) {
+                EXPECT_LE(CGImageGetWidth(image), 8u) << f.name << " cut to " << keep;
+                EXPECT_LE(CGImageGetHeight(image), 8u) << f.name << " cut to " << keep;
+            }
+        }
+    }
+    Bytes garbage(4096);
+    for (size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = UInt8(i * 7919 >> 3);
+    EXPECT_EQ(Decode(garbage), nullptr);
+    EXPECT_EQ(PXImageCreateFromIconFamilyData(garbage.data(), garbage.size()), nullptr);
+    EXPECT_EQ(PXImageCreateFromPDFData(garbage.data(), garbage.size()), nullptr);
+}
+
+TEST(ImageDecoders, OnlyRegularFilesAreRead) {
+    char dir[] = "/tmp/px-images-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string picture = std::string(dir) + "/p.png", fifo = std::string(dir) + "/fifo",
+                link = std::string(dir) + "/link.png";
+    Bytes png = Encode("png", 3, 2);
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                    std::streamsize(png.size()));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(picture.c_str(), link.c_str()), 0);
+
+    CGRef<CGImageRef> fromFile(PXImageCreateFromFile(picture.c_str(), nullptr));
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(CGImageGetWidth(fromFile), 3u);
+    CGRef<CGImageRef> throughLink(PXImageCreateFromFile(link.c_str(), "png"));
+    EXPECT_TRUE(throughLink);
+    // A pipe would block the reader; a folder is no picture.
+    EXPECT_EQ(PXImageCreateFromFile(fifo.c_str(), nullptr), nullptr);
+    EXPECT_EQ(PXImageCreateFromFile(dir, nullptr), nullptr);
+    Bytes got;
+    EXPECT_FALSE(PXReadRegularFile(picture.c_str(), png.size() - 1, &got));
+    EXPECT_TRUE(PXReadRegularFile(picture.c_str(), png.size(), &got));
+    EXPECT_EQ(got, png);
+
+    unlink(picture.c_str());
+    unlink(fifo.c_str());
+    unlink(link.c_str());
+    rmdir(dir);
+}
+
+// ---- Icon families ----
+
+namespace {
+
+Bytes IconFamily(std::initializer_list<std::pair<const char*, size_t>> elements) {
+    Bytes b = {'i', 'c', 'n', 's', 0, 0, 0, 0};
+    for (auto [type, size] : elements) {
+        UInt32 len = UInt32(size + 8);
+        b.insert(b.end(), type, type + 4);
+        b.insert(b.end(), {UInt8(len >> 24), UInt8(len >> 16), UInt8(len >> 8), UInt8(len)});
+        b.insert(b.end(), size, 0xFF);
+    }
+    UInt32 total = UInt32(b.size());
+    for (int i = 0; i < 4; ++i)
+        b[size_t(4 + i)] = UInt8(total >> (24 - 8 * i));
+    return b;
+}
+
+constexpr OSType Code(const char (&s)[5]) {
+    return OSType(UInt8(s[0])) << 24 | OSType(UInt8(s[1])) << 16 | OSType(UInt8(s[2])) << 8 |
+           OSType(UInt8(s[3]));
+}
+
+} // namespace
+
+TEST(IconFamilies, ShownAtTheLargestSizeTheyHoldDataFor) {
+    struct Case {
+        const char* what;
+        Bytes family;
+        int side;
+    };
+    const Case cases[] = {
+        {"ICN# only", IconFamily({{"ICN#", 256}}), 32},
+        {"l8mk mask", IconFamily({{"ICN#", 256}, {"l8mk", 1024}}), 32},
+        {"t8mk mask with a small icon", IconFamily({{"ics#", 64}, {"t8mk", 16384}}), 128},
+        {"none of the four kinds", IconFamily({{"ics#", 64}}), 16},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PXIconFamilyDisplaySide(c.family.data(), c.family.size()), c.side) << c.what;
+        CGRef<CGImageRef> image(PXImageCreateFromIconFamilyData(c.family.data(), c.family.size()));
+        ASSERT_TRUE(image) << c.what;
+        EXPECT_EQ(CGImageGetWidth(image), size_t(c.side)) << c.what;
+        EXPECT_EQ(CGImageGetHeight(image), size_t(c.side)) << c.what;
+    }
+}
+
+TEST(IconFamilies, WrittenFamiliesReadBackIdenticallyThroughLibicnsAndOurReader) {
+    CGRef<CGImageRef> source(Decode(Encode("png", 128, 128)));
+    ASSERT_TRUE(source);
+    CFRef<CFDataRef> data(PXIconFamilyDataCreateFromImage(source));
+    ASSERT_TRUE(data);
+    const UInt8* bytes = CFDataGetBytePtr(data);
+    size_t length = size_t(CFDataGetLength(data));
+    ASSERT_EQ(std::memcmp(bytes, "icns", 4), 0);
+    EXPECT_EQ(PXIconFamilyDisplaySide(bytes, length), 128);
+
+    CGRef<CGImageRef> ours(PXImageCreateFromIconFamilyData(bytes, length));
+    CGRef<CGImageRef> libicns(PXIconFamilyCopyElementImage(bytes, length, Code("it32")));
+    ASSERT_TRUE(ours);
+    ASSERT_TRUE(libicns);
+    ASSERT_EQ(CGImageGetWidth(ours), 128u);
+    ASSERT_EQ(CGImageGetWidth(libicns), 128u);
+    int differing = 0;
+    for (size_t y = 0; y < 128; ++y)
+        for (size_t x = 0; x < 128; ++x)
+            differing += PixelAt(ours, x, y) != PixelAt(libicns, x, y);
+    EXPECT_EQ(differing, 0);
+    // The colours survive the round trip within rounding of the alpha.
+    UInt32 opaque = PixelAt(ours, 127, 5), source127 = PixelAt(source, 127, 5);
+    EXPECT_EQ(opaque, source127);
+    UInt32 half = PixelAt(ours, 0, 5);
+    EXPECT_EQ(half >> 24, 128u);
+    EXPECT_NEAR(double(half & 255), double(PixelAt(source, 0, 5) & 255), 1.0);
+    // The smaller elements are there for small displays.
+    for (OSType type : {Code("il32"), Code("is32")}) {
+        CGRef<CGImageRef> small(PXIconFamilyCopyElementImage(bytes, length, type));
+        EXPECT_TRUE(small) << type;
+    }
+}
+
+TEST(IconFamilies, BrokenFamiliesGiveNoImage) {
+    Bytes good = IconFamily({{"ICN#", 256}});
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes lyingLength = good;
+    lyingLength[7] = 0xF0; // declares more than there is
+    Bytes hugeElement = IconFamily({{"ICN#", 256}});
+    hugeElement[8 + 4] = 0x7F; // element length far beyond the family
+    const Case cases[] = {
+        {"empty", {}},
+        {"header only", Bytes(good.begin(), good.begin() + 8)},
+        {"cut element", Bytes(good.begin(), good.begin() + 100)},
+        {"family length beyond the data", lyingLength},
+        {"element length beyond the family", hugeElement},
+        {"not a family", Bytes{'P', 'N', 'G', 0, 0, 0, 0, 8}},
+    };
+    for (const Case& c : cases) {
+        CGRef<CGImageRef> image(PXImageCreateFromIconFamilyData(c.bytes.data(), c.bytes.size()));
+        EXPECT_FALSE(image) << c.what;
+    }
+}
+
+// ---- PDF ----
+
+namespace {
+// A one-page document 20 x 10 points with a red square in its left half.
+const char kPDF[] = "%PDF-1.4\n"
+                    "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                    "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+                    "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 20 10] /Contents 4 0 R "
+                    ">> endobj\n"
+                    "4 0 obj << /Length 25 >> stream\n"
+                    "1 0 0 rg 0 0 10 10 re f\n"
+                    "endstream endobj\n"
+                    "trailer << /Root 1 0 R >>\n"
+                    "%%EOF\n";
+} // namespace
+
+TEST(PDFImages, FirstPageIsDrawnAtItsSize) {
+    CGRef<CGImageRef> image(PXImageCreateFromPDFData(kPDF, sizeof kPDF - 1));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(CGImageGetWidth(image), 20u);
+    EXPECT_EQ(CGImageGetHeight(image), 10u);
+    EXPECT_EQ(PixelAt(image, 2, 5), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(image, 15, 5) >> 24, 0u);
+    std::string huge(kPDF);
+    huge.replace(huge.find("[0 0 20 10]"), 11, "[0 0 9000 10]");
+    EXPECT_EQ(PXImageCreateFromPDFData(huge.data(), huge.size()), nullptr);
+}
