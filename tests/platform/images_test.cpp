@@ -74,8 +74,8 @@ CGImageRef Decode(const Bytes& b, const char* format = nullptr) {
 }
 
 UInt32 PixelAt(CGImageRef image, size_t x, size_t y) {
-    auto* row = static_cast<const UInt8*>(PXCGImageGetPixels(image)) +
-                y * CGImageGetBytesPerRow(image);
+    auto* row =
+        static_cast<const UInt8*>(PXCGImageGetPixels(image)) + y * CGImageGetBytesPerRow(image);
     return reinterpret_cast<const UInt32*>(row)[x];
 }
 
@@ -155,9 +155,9 @@ TEST(ImageDecoders, SizeLimitTable) {
         long w, h;
         bool allowed;
     };
-    const Case cases[] = {{1, 1, true},          {0, 5, false},         {5, -1, false},
-                          {8192, 2048, true},    {8192, 2049, false},   {8193, 1, false},
-                          {4096, 4096, true},    {4097, 4096, false},   {1, 8192, true}};
+    const Case cases[] = {{1, 1, true},       {0, 5, false},       {5, -1, false},
+                          {8192, 2048, true}, {8192, 2049, false}, {8193, 1, false},
+                          {4096, 4096, true}, {4097, 4096, false}, {1, 8192, true}};
     for (const Case& c : cases)
         EXPECT_EQ(PXImageSizeAllowed(c.w, c.h), c.allowed) << c.w << " x " << c.h;
 }
@@ -190,8 +190,8 @@ TEST(ImageDecoders, OnlyRegularFilesAreRead) {
     std::string picture = std::string(dir) + "/p.png", fifo = std::string(dir) + "/fifo",
                 link = std::string(dir) + "/link.png";
     Bytes png = Encode("png", 3, 2);
-    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                    std::streamsize(png.size()));
+    std::ofstream(picture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(symlink(picture.c_str(), link.c_str()), 0);
 
