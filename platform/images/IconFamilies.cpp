@@ -46,9 +46,38 @@ constexpr WrittenKind kWrittenKinds[] = {
     {Code("is32"), Code("s8mk"), 16},
 };
 
+constexpr size_t kHeaderSize = 8; // type and length, of the family and of each element
+
+UInt32 BigEndian32(const UInt8* p) {
+    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | UInt32(p[3]);
+}
+
+// The family's own length when its header and every element header lie
+// within the bytes and the elements fill the family exactly; 0 otherwise.
+// libicns is handed only families that pass, so that no damaged length
+// reaches it.
+size_t CheckedFamilyLength(const UInt8* bytes, size_t length) {
+    if (!bytes || length < kHeaderSize || length > kPXMaxImageBytes ||
+        BigEndian32(bytes) != Code("icns"))
+        return 0;
+    size_t total = BigEndian32(bytes + 4);
+    if (total < kHeaderSize || total > length)
+        return 0;
+    size_t at = kHeaderSize;
+    while (at < total) {
+        if (total - at < kHeaderSize)
+            return 0;
+        size_t element = BigEndian32(bytes + at + 4);
+        if (element < kHeaderSize || element > total - at)
+            return 0;
+        at += element;
+    }
+    return total;
+}
+
 FamilyPtr ImportFamily(const void* bytes, size_t length) {
-    constexpr size_t kFamilyHeader = 8;
-    if (!bytes || length < kFamilyHeader || length > kPXMaxImageBytes)
+    length = CheckedFamilyLength(static_cast<const UInt8*>(bytes), length);
+    if (length == 0)
         return nullptr;
     icns_set_print_errors(0);
     icns_family_t* family = nullptr;

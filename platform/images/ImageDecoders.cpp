@@ -3,6 +3,7 @@
 #include "platform/images/Images.h"
 
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/images/ImagesPrivate.h"
 
 #include <cairo.h>
 #include <fcntl.h>
@@ -54,8 +55,9 @@ UInt32 Premultiplied(const guchar* p, bool hasAlpha) {
     return (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
 }
 
-// The pixbuf's pixels as a premultiplied ARGB32 surface.
-cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pb) {
+} // namespace
+
+cairo_surface_t* PXSurfaceFromPixbuf(GdkPixbuf* pb) {
     int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
     int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
     if (!PXImageSizeAllowed(w, h) || gdk_pixbuf_get_bits_per_sample(pb) != 8 || channels < 3)
@@ -78,8 +80,6 @@ cairo_surface_t* SurfaceFromPixbuf(GdkPixbuf* pb) {
     cairo_surface_mark_dirty(s);
     return s;
 }
-
-} // namespace
 
 bool PXImageSizeAllowed(long width, long height) {
     if (width <= 0 || height <= 0 || width > kPXMaxImageSide || height > kPXMaxImageSide)
@@ -113,7 +113,7 @@ bool PXReadRegularFile(const char* path, size_t maxBytes, std::vector<UInt8>* by
     return ok;
 }
 
-CGImageRef PXImageCreateFromData(const void* bytes, size_t length, const char* format) {
+GdkPixbuf* PXPixbufCreateFromData(const void* bytes, size_t length, const char* format) {
     if (!bytes || length == 0 || length > kPXMaxImageBytes)
         return nullptr;
     GdkPixbufLoader* loader = NewLoader(format);
@@ -123,12 +123,21 @@ CGImageRef PXImageCreateFromData(const void* bytes, size_t length, const char* f
     g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &state);
     bool fed = FeedLoader(loader, state, static_cast<const UInt8*>(bytes), length);
     bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-    cairo_surface_t* s = nullptr;
-    if (fed && closed && !state.refused) {
-        if (GdkPixbuf* pb = gdk_pixbuf_loader_get_pixbuf(loader))
-            s = SurfaceFromPixbuf(pb);
-    }
+    GdkPixbuf* pb = nullptr;
+    if (fed && closed && !state.refused)
+        pb = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pb)
+        g_object_ref(pb);
     g_object_unref(loader);
+    return pb;
+}
+
+CGImageRef PXImageCreateFromData(const void* bytes, size_t length, const char* format) {
+    GdkPixbuf* pb = PXPixbufCreateFromData(bytes, length, format);
+    if (!pb)
+        return nullptr;
+    cairo_surface_t* s = PXSurfaceFromPixbuf(pb);
+    g_object_unref(pb);
     return s ? PXCGImageAdoptSurface(s) : nullptr;
 }
 

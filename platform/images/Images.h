@@ -15,6 +15,7 @@
 #include "platform/graphics/Graphics.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 constexpr int kPXMaxImageSide = 8192;
@@ -60,3 +61,20 @@ CGImageRef PXIconFamilyCopyElementImage(const void* bytes, size_t length, OSType
 // on transparency; null when the bytes are not a readable PDF or the page is
 // larger than the bounds.
 CGImageRef PXImageCreateFromPDFData(const void* bytes, size_t length);
+
+// ---- Thumbnails -------------------------------------------------------------
+
+// The desktop's thumbnail of a file from the freedesktop thumbnail cache
+// ($XDG_CACHE_HOME/thumbnails/<size>/<MD5 of the file's URI>.png): the
+// smallest kept size of at least the larger of maxWidth and maxHeight
+// (normal 128, large 256, x-large 512, xx-large 1024), else the largest
+// kept, scaled down to fit maxWidth x maxHeight. A thumbnail made for
+// another version of the file (its Thumb::MTime differs) does not count.
+// When there is none, the desktop's thumbnailer
+// (org.freedesktop.thumbnails.Thumbnailer1) is asked once over D-Bus to make
+// one, without waiting: the result is null now and the thumbnail at a later
+// call once the thumbnailer has written it.
+CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double maxHeight);
+// The cache file a thumbnail of the URI would have at the size name
+// ("normal", "large", "x-large", "xx-large").
+std::string PXThumbnailPath(const char* uri, const char* sizeName);

@@ -345,3 +345,78 @@ TEST(PDFImages, FirstPageIsDrawnAtItsSize) {
     huge.replace(huge.find("[0 0 20 10]"), 11, "[0 0 9000 10]");
     EXPECT_EQ(PXImageCreateFromPDFData(huge.data(), huge.size()), nullptr);
 }
+
+// ---- Thumbnails ----
+
+namespace {
+
+struct ThumbnailFixture {
+    std::string dir, file, uri;
+    struct stat st;
+    ThumbnailFixture() {
+        char t[] = "/tmp/px-thumbs-XXXXXX";
+        dir = mkdtemp(t);
+        file = dir + "/photo.raw";
+        std::ofstream(file) << "not really a photo";
+        stat(file.c_str(), &st);
+        gchar* u = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+        uri = u;
+        g_free(u);
+    }
+    ~ThumbnailFixture() {
+        unlink(file.c_str());
+        rmdir(dir.c_str());
+    }
+    // A thumbnail side x side in the cache, made for the file's modification
+    // time plus skew.
+    std::string Store(const char* sizeName, int side, long skew = 0) {
+        std::string path = PXThumbnailPath(uri.c_str(), sizeName);
+        g_mkdir_with_parents(std::string(path, 0, path.rfind('/')).c_str(), 0700);
+        GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, true, 8, side, side);
+        gdk_pixbuf_fill(pb, 0x00FF00FF);
+        std::string mtime = std::to_string((long long)st.st_mtime + skew);
+        EXPECT_TRUE(gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, "tEXt::Thumb::URI",
+                                    uri.c_str(), "tEXt::Thumb::MTime", mtime.c_str(), nullptr));
+        g_object_unref(pb);
+        stored.push_back(path);
+        return path;
+    }
+    std::vector<std::string> stored;
+    void Clear() {
+        for (const std::string& p : stored)
+            unlink(p.c_str());
+        stored.clear();
+    }
+};
+
+} // namespace
+
+TEST(Thumbnails, CachedThumbnailsOfTheFilesCurrentVersion) {
+    ThumbnailFixture f;
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr) << "none kept yet";
+
+    f.Store("normal", 128);
+    CGRef<CGImageRef> normal(PXThumbnailCreateForFile(f.file.c_str(), 128, 128));
+    ASSERT_TRUE(normal);
+    EXPECT_EQ(CGImageGetWidth(normal), 128u);
+    EXPECT_EQ(PixelAt(normal, 5, 5), 0xFF00FF00u);
+    CGRef<CGImageRef> fitted(PXThumbnailCreateForFile(f.file.c_str(), 64, 32));
+    ASSERT_TRUE(fitted);
+    EXPECT_EQ(CGImageGetWidth(fitted), 32u) << "scaled down to fit";
+    EXPECT_EQ(CGImageGetHeight(fitted), 32u);
+
+    f.Store("large", 256);
+    CGRef<CGImageRef> large(PXThumbnailCreateForFile(f.file.c_str(), 200, 200));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(CGImageGetWidth(large), 200u) << "from the large one, scaled down";
+    CGRef<CGImageRef> huge(PXThumbnailCreateForFile(f.file.c_str(), 900, 900));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(CGImageGetWidth(huge), 256u) << "the largest kept when none is large enough";
+
+    f.Clear();
+    f.Store("normal", 128, 1);
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr)
+        << "a thumbnail of another version";
+    f.Clear();
+    EXPECT_EQ(PXThumbnailCreateForFile((f.dir + "/missing").c_str(), 128, 128), nullptr);
+}
