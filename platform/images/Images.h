@@ -78,3 +78,11 @@ CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double ma
 // The cache file a thumbnail of the URI would have at the size name
 // ("normal", "large", "x-large", "xx-large").
 std::string PXThumbnailPath(const char* uri, const char* sizeName);
+
+// ---- QuickDraw pictures ---------------------------------------------------
+
+// A QuickDraw picture (version 1 or 2, without the 512-byte file header)
+// drawn on opaque white at its frame's size: its bitmap opcodes and the
+// JPEG or PNG data of its QuickTime opcodes. Other drawing opcodes are
+// stepped over. Null when nothing in it could be drawn.
+CGImageRef PXImageCreateFromPICTData(const void* bytes, size_t length);

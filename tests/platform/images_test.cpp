@@ -420,3 +420,128 @@ TEST(Thumbnails, CachedThumbnailsOfTheFilesCurrentVersion) {
     f.Clear();
     EXPECT_EQ(PXThumbnailCreateForFile((f.dir + "/missing").c_str(), 128, 128), nullptr);
 }
+
+// ---- QuickDraw pictures ----
+
+namespace {
+
+struct Pict {
+    Bytes b;
+    void W16(UInt16 v) { b.insert(b.end(), {UInt8(v >> 8), UInt8(v)}); }
+    void W32(UInt32 v) {
+        W16(UInt16(v >> 16));
+        W16(UInt16(v));
+    }
+    void Rect(SInt16 t, SInt16 l, SInt16 bo, SInt16 r) {
+        for (SInt16 v : {t, l, bo, r})
+            W16(UInt16(v));
+    }
+    // A version 2 picture of the frame; Finish ends it.
+    Pict(SInt16 height, SInt16 width) {
+        W16(0);
+        Rect(0, 0, height, width);
+        W16(0x0011);
+        W16(0x02FF);
+        W16(0x0C00);
+        b.insert(b.end(), 24, 0);
+    }
+    void PixMapFields(UInt16 rowBytes, SInt16 h, SInt16 w, UInt16 packType, UInt16 pixelSize,
+                      UInt16 cmpCount) {
+        W16(rowBytes | 0x8000);
+        Rect(0, 0, h, w);
+        W16(0);        // version
+        W16(packType); // pack type
+        W32(0);        // pack size
+        W32(0x00480000);
+        W32(0x00480000);
+        W16(pixelSize == 32 ? 16 : 0); // pixel type
+        W16(pixelSize);
+        W16(cmpCount);
+        W16(8);
+        W32(0);
+        W32(0);
+        W32(0);
+    }
+    Bytes Finish() {
+        if (b.size() & 1)
+            b.push_back(0);
+        W16(0x00FF);
+        return b;
+    }
+};
+
+} // namespace
+
+TEST(PICTImages, BitmapOpcodesAndEmbeddedImagesAreDrawn) {
+    // Direct 32-bit pixels, 3 x 2, unpacked.
+    Pict direct(2, 3);
+    direct.W16(0x009A);
+    direct.W32(0xFF);
+    direct.PixMapFields(12, 2, 3, 1, 32, 3);
+    direct.Rect(0, 0, 2, 3);
+    direct.Rect(0, 0, 2, 3);
+    direct.W16(0);
+    const UInt32 px[6] = {0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0xFFFFFF, 0x000000};
+    for (UInt32 p : px)
+        direct.W32(p);
+    Bytes directBytes = direct.Finish();
+    CGRef<CGImageRef> image(PXImageCreateFromPICTData(directBytes.data(), directBytes.size()));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(CGImageGetWidth(image), 3u);
+    ASSERT_EQ(CGImageGetHeight(image), 2u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(PixelAt(image, i % 3, i / 3), 0xFF000000u | px[i]) << i;
+
+    // Indexed 8-bit pixels with a colour table, one packed row of 10,
+    // drawn into the right half of a picture 20 wide: the left half stays
+    // white.
+    Pict indexed(1, 20);
+    indexed.W16(0x0098);
+    indexed.PixMapFields(10, 1, 10, 0, 8, 1);
+    indexed.W32(0);
+    indexed.W16(0);
+    indexed.W16(1); // two entries
+    indexed.W16(0), indexed.W16(0xFFFF), indexed.W16(0), indexed.W16(0);
+    indexed.W16(1), indexed.W16(0), indexed.W16(0), indexed.W16(0xFFFF);
+    indexed.Rect(0, 0, 1, 10);
+    indexed.Rect(0, 10, 1, 20);
+    indexed.W16(0);
+    indexed.b.insert(indexed.b.end(), {4, 0xFC, 0x00, 0xFC, 0x01}); // 5 x 0, 5 x 1
+    Bytes indexedBytes = indexed.Finish();
+    CGRef<CGImageRef> row(PXImageCreateFromPICTData(indexedBytes.data(), indexedBytes.size()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(PixelAt(row, 3, 0), 0xFFFFFFFFu) << "white where the picture draws nothing";
+    EXPECT_EQ(PixelAt(row, 12, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(row, 17, 0), 0xFF0000FFu);
+
+    // A QuickTime opcode holding PNG data.
+    Pict quicktime(4, 4);
+    Bytes png = Encode("png", 4, 4, false);
+    quicktime.W16(0x8200);
+    quicktime.W32(UInt32(png.size() + 6));
+    quicktime.b.insert(quicktime.b.end(), 6, 0);
+    quicktime.b.insert(quicktime.b.end(), png.begin(), png.end());
+    Bytes qtBytes = quicktime.Finish();
+    CGRef<CGImageRef> embedded(PXImageCreateFromPICTData(qtBytes.data(), qtBytes.size()));
+    ASSERT_TRUE(embedded);
+    EXPECT_EQ(PixelAt(embedded, 3, 0), 0xFFFF28C8u);
+
+    // Lines only: nothing this reader draws.
+    Pict line(10, 10);
+    line.W16(0x0020);
+    line.Rect(0, 0, 9, 9);
+    Bytes lineBytes = line.Finish();
+    EXPECT_EQ(PXImageCreateFromPICTData(lineBytes.data(), lineBytes.size()), nullptr);
+
+    // Every truncation of the pictures, and a frame over the size bounds.
+    for (const Bytes* whole : {&directBytes, &indexedBytes, &qtBytes})
+        for (size_t keep = 0; keep < whole->size(); ++keep) {
+            CGRef<CGImageRef> cut(PXImageCreateFromPICTData(whole->data(), keep));
+            if (cut) {
+                EXPECT_LE(CGImageGetWidth(cut), 20u);
+            }
+        }
+    Pict huge(1, 9000);
+    Bytes hugeBytes = huge.Finish();
+    EXPECT_EQ(PXImageCreateFromPICTData(hugeBytes.data(), hugeBytes.size()), nullptr);
+}

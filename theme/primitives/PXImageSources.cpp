@@ -34,23 +34,6 @@ void DisposeBlock(void*, const void* data, size_t) {
     DisposePtr(static_cast<Ptr>(const_cast<void*>(data)));
 }
 
-// Where embedded JPEG or PNG data starts inside a picture, and its format.
-const char* FindEmbeddedImage(const UInt8* bytes, size_t length, size_t* start) {
-    static const UInt8 kPNG[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    static const UInt8 kJPEG[] = {0xFF, 0xD8, 0xFF};
-    for (size_t i = 0; i < length; ++i) {
-        if (length - i >= sizeof kPNG && std::memcmp(bytes + i, kPNG, sizeof kPNG) == 0) {
-            *start = i;
-            return "png";
-        }
-        if (length - i >= sizeof kJPEG && std::memcmp(bytes + i, kJPEG, sizeof kJPEG) == 0) {
-            *start = i;
-            return "jpeg";
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CGColorSpaceRef CreateSystemColorSpace() {
@@ -132,13 +115,10 @@ CGImageRef CreateImageFromPICTData(CFDataRef data) {
     Handle h = CopyHandleFromCFData(data);
     if (!h)
         return nullptr;
-    size_t start = 0, length = size_t(GetHandleSize(h));
-    const auto* bytes = reinterpret_cast<const UInt8*>(*h);
-    CGImageRef image = nullptr;
-    if (const char* format = FindEmbeddedImage(bytes, length, &start))
-        image = PXImageCreateFromData(bytes + start, length - start, format);
+    CGImageRef image = PXImageCreateFromPICTData(*h, size_t(GetHandleSize(h)));
     DisposeHandle(h);
-    return image;
+    // A picture of lines, shapes or text only shows as a picture icon.
+    return image ? image : CopyImageFromBundle(CFSTR("GenericPicture"));
 }
 
 CGImageRef CreateImageFromFlavorData(CFArrayRef lists) {

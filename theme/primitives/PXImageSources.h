@@ -45,8 +45,9 @@ CGImageRef CreateImageFromIconFile(const FSRef* file);
 // null when it cannot be made.
 CFDataRef CreateIconFamilyDataFromImage(CGImageRef image);
 
-// A stored QuickDraw picture: embedded JPEG or PNG data is drawn; other
-// pictures give null.
+// A stored QuickDraw picture on white: its bitmaps and embedded JPEG or PNG
+// data are drawn; a picture with none of them gives the generic picture
+// icon.
 CGImageRef CreateImageFromPICTData(CFDataRef data);
 // The first image a list of flavour lists gives, trying 'JPEG', 'PNGf',
 // then only the first present of 'PDF ', 'TIFF', 'GIFf' ('EPS ' is refused),
