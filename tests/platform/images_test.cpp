@@ -7,8 +7,10 @@
 #include "platform/images/Images.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -544,4 +546,103 @@ TEST(PICTImages, BitmapOpcodesAndEmbeddedImagesAreDrawn) {
     Pict huge(1, 9000);
     Bytes hugeBytes = huge.Finish();
     EXPECT_EQ(PXImageCreateFromPICTData(hugeBytes.data(), hugeBytes.size()), nullptr);
+}
+
+namespace {
+
+// A stand-in for the desktop's thumbnailer on the test's session bus that
+// records the files it is asked for.
+struct FakeThumbnailer {
+    std::vector<std::string> uris, flavours;
+    guint owner = 0, object = 0;
+    GDBusConnection* bus = nullptr;
+    bool named = false;
+
+    static void Call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                     const gchar* method, GVariant* params, GDBusMethodInvocation* call,
+                     gpointer data) {
+        auto* self = static_cast<FakeThumbnailer*>(data);
+        if (std::strcmp(method, "Queue") == 0) {
+            GVariantIter* uris = nullptr;
+            const gchar* flavour = nullptr;
+            g_variant_get(params, "(as@as&s&su)", &uris, nullptr, &flavour, nullptr, nullptr);
+            const gchar* uri = nullptr;
+            while (g_variant_iter_next(uris, "&s", &uri))
+                self->uris.push_back(uri);
+            g_variant_iter_free(uris);
+            self->flavours.push_back(flavour);
+        }
+        g_dbus_method_invocation_return_value(call, g_variant_new("(u)", 1u));
+    }
+
+    FakeThumbnailer() {
+        static const char kXml[] =
+            "<node><interface name='org.freedesktop.thumbnails.Thumbnailer1'>"
+            "<method name='Queue'><arg type='as' direction='in'/><arg type='as' direction='in'/>"
+            "<arg type='s' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='u' direction='in'/><arg type='u' direction='out'/></method>"
+            "</interface></node>";
+        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
+        static const GDBusInterfaceVTable vtable = {Call, nullptr, nullptr, {}};
+        bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (bus)
+            object = g_dbus_connection_register_object(
+                bus, "/org/freedesktop/thumbnails/Thumbnailer1", info->interfaces[0], &vtable, this,
+                nullptr, nullptr);
+        g_dbus_node_info_unref(info);
+        owner = g_bus_own_name_on_connection(
+            bus, "org.freedesktop.thumbnails.Thumbnailer1", G_BUS_NAME_OWNER_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, gpointer d) {
+                static_cast<FakeThumbnailer*>(d)->named = true;
+            },
+            nullptr, this, nullptr);
+    }
+    ~FakeThumbnailer() {
+        if (owner)
+            g_bus_unown_name(owner);
+        if (object)
+            g_dbus_connection_unregister_object(bus, object);
+        if (bus)
+            g_object_unref(bus);
+    }
+    // Runs the main context until done holds or a generous bound passes.
+    template <typename Done> bool WaitFor(Done done) {
+        gint64 until = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+        while (!done() && g_get_monotonic_time() < until)
+            if (!g_main_context_iteration(nullptr, false))
+                g_usleep(1000);
+        return done();
+    }
+};
+
+} // namespace
+
+TEST(Thumbnails, AMissingThumbnailIsAskedForOnceWithoutWaiting) {
+    FakeThumbnailer thumbnailer;
+    ASSERT_TRUE(thumbnailer.bus);
+    ASSERT_TRUE(thumbnailer.WaitFor([&] { return thumbnailer.named; }));
+    ThumbnailFixture f;
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 200, 200), nullptr);
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 200, 200), nullptr);
+    // Requests of earlier tests may arrive as well; this file's comes once.
+    auto asked = [&] {
+        return std::count(thumbnailer.uris.begin(), thumbnailer.uris.end(), f.uri);
+    };
+    ASSERT_TRUE(thumbnailer.WaitFor([&] { return asked() > 0; }));
+    // Requests go out in order: once a later file's has come, a second one
+    // for this file would have come before it.
+    ThumbnailFixture later;
+    EXPECT_EQ(PXThumbnailCreateForFile(later.file.c_str(), 64, 64), nullptr);
+    ASSERT_TRUE(thumbnailer.WaitFor([&] {
+        return std::count(thumbnailer.uris.begin(), thumbnailer.uris.end(), later.uri) > 0;
+    }));
+    EXPECT_EQ(asked(), 1);
+    size_t at = size_t(std::find(thumbnailer.uris.begin(), thumbnailer.uris.end(), f.uri) -
+                       thumbnailer.uris.begin());
+    EXPECT_EQ(thumbnailer.flavours[at], "large");
+    // Once the thumbnailer has written it, it is used.
+    f.Store("large", 256);
+    CGRef<CGImageRef> made(PXThumbnailCreateForFile(f.file.c_str(), 200, 200));
+    EXPECT_TRUE(made);
+    f.Clear();
 }

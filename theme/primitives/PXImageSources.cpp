@@ -157,3 +157,16 @@ CGImageRef CreateImageFromFlavorData(CFArrayRef lists) {
         return image;
     return tryFlavor(Code("PICT"), CreateImageFromPICTData);
 }
+
+CGImageRef CreateQuickLookThumbnail(CFAllocatorRef allocator, const FSRef* file, CGSize maxSize,
+                                    Boolean) {
+    return CreateQuickLookThumbnailWithOptions(allocator, file, maxSize, nullptr);
+}
+
+CGImageRef CreateQuickLookThumbnailWithOptions(CFAllocatorRef, const FSRef* file, CGSize maxSize,
+                                               CFDictionaryRef) {
+    char path[PATH_MAX];
+    if (!FilePath(file, path))
+        return nullptr;
+    return PXThumbnailCreateForFile(path, maxSize.width, maxSize.height);
+}

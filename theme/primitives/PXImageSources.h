@@ -53,3 +53,12 @@ CGImageRef CreateImageFromPICTData(CFDataRef data);
 // then only the first present of 'PDF ', 'TIFF', 'GIFf' ('EPS ' is refused),
 // then 'icns' and 'PICT'.
 CGImageRef CreateImageFromFlavorData(CFArrayRef flavorLists);
+
+// The desktop's thumbnail of the file, fitted into maxSize; null while the
+// desktop's thumbnailer has none (it is asked to make one, without
+// waiting). Icon mode and the options change nothing here: thumbnails come
+// plain.
+CGImageRef CreateQuickLookThumbnail(CFAllocatorRef allocator, const FSRef* file, CGSize maxSize,
+                                    Boolean iconMode);
+CGImageRef CreateQuickLookThumbnailWithOptions(CFAllocatorRef allocator, const FSRef* file,
+                                               CGSize maxSize, CFDictionaryRef options);
