@@ -15,11 +15,6 @@ extern "C" {
 
 namespace {
 
-constexpr OSType Code(const char (&s)[5]) {
-    return OSType(UInt8(s[0])) << 24 | OSType(UInt8(s[1])) << 16 | OSType(UInt8(s[2])) << 8 |
-           OSType(UInt8(s[3]));
-}
-
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
@@ -31,8 +26,8 @@ struct ElementKind {
     int side;
 };
 constexpr ElementKind kElementKinds[] = {
-    {Code("ic09"), 512}, {Code("ic08"), 256}, {Code("it32"), 128}, {Code("ih32"), 48},
-    {Code("il32"), 32},  {Code("ICN#"), 32},  {Code("is32"), 16},  {Code("ics#"), 16},
+    {FourCC("ic09"), 512}, {FourCC("ic08"), 256}, {FourCC("it32"), 128}, {FourCC("ih32"), 48},
+    {FourCC("il32"), 32},  {FourCC("ICN#"), 32},  {FourCC("is32"), 16},  {FourCC("ics#"), 16},
 };
 
 // What we write: colour element, its mask, side.
@@ -41,9 +36,9 @@ struct WrittenKind {
     int side;
 };
 constexpr WrittenKind kWrittenKinds[] = {
-    {Code("it32"), Code("t8mk"), 128},
-    {Code("il32"), Code("l8mk"), 32},
-    {Code("is32"), Code("s8mk"), 16},
+    {FourCC("it32"), FourCC("t8mk"), 128},
+    {FourCC("il32"), FourCC("l8mk"), 32},
+    {FourCC("is32"), FourCC("s8mk"), 16},
 };
 
 constexpr size_t kHeaderSize = 8; // type and length, of the family and of each element
@@ -58,7 +53,7 @@ UInt32 BigEndian32(const UInt8* p) {
 // reaches it.
 size_t CheckedFamilyLength(const UInt8* bytes, size_t length) {
     if (!bytes || length < kHeaderSize || length > kPXMaxImageBytes ||
-        BigEndian32(bytes) != Code("icns"))
+        BigEndian32(bytes) != FourCC("icns"))
         return 0;
     size_t total = BigEndian32(bytes + 4);
     if (total < kHeaderSize || total > length)
@@ -165,11 +160,11 @@ cairo_surface_t* ScaledSurface(cairo_surface_t* source, int side) {
 
 int DisplaySide(icns_family_t* family) {
     constexpr int kHuge = 256, kLarge = 128, kMedium = 32, kSmall = 16;
-    if (HasElement(family, Code("ic08")))
+    if (HasElement(family, FourCC("ic08")))
         return kHuge;
-    if (HasElement(family, Code("t8mk")))
+    if (HasElement(family, FourCC("t8mk")))
         return kLarge;
-    if (HasElement(family, Code("l8mk")) || HasElement(family, Code("ICN#")))
+    if (HasElement(family, FourCC("l8mk")) || HasElement(family, FourCC("ICN#")))
         return kMedium;
     return kSmall;
 }

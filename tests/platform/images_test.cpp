@@ -234,11 +234,6 @@ Bytes IconFamily(std::initializer_list<std::pair<const char*, size_t>> elements)
     return b;
 }
 
-constexpr OSType Code(const char (&s)[5]) {
-    return OSType(UInt8(s[0])) << 24 | OSType(UInt8(s[1])) << 16 | OSType(UInt8(s[2])) << 8 |
-           OSType(UInt8(s[3]));
-}
-
 } // namespace
 
 TEST(IconFamilies, ShownAtTheLargestSizeTheyHoldDataFor) {
@@ -273,7 +268,7 @@ TEST(IconFamilies, WrittenFamiliesReadBackIdenticallyThroughLibicnsAndOurReader)
     EXPECT_EQ(PXIconFamilyDisplaySide(bytes, length), 128);
 
     CGRef<CGImageRef> ours(PXImageCreateFromIconFamilyData(bytes, length));
-    CGRef<CGImageRef> libicns(PXIconFamilyCopyElementImage(bytes, length, Code("it32")));
+    CGRef<CGImageRef> libicns(PXIconFamilyCopyElementImage(bytes, length, FourCC("it32")));
     ASSERT_TRUE(ours);
     ASSERT_TRUE(libicns);
     ASSERT_EQ(CGImageGetWidth(ours), 128u);
@@ -290,7 +285,7 @@ TEST(IconFamilies, WrittenFamiliesReadBackIdenticallyThroughLibicnsAndOurReader)
     EXPECT_EQ(half >> 24, 128u);
     EXPECT_NEAR(double(half & 255), double(PixelAt(source, 0, 5) & 255), 1.0);
     // The smaller elements are there for small displays.
-    for (OSType type : {Code("il32"), Code("is32")}) {
+    for (OSType type : {FourCC("il32"), FourCC("is32")}) {
         CGRef<CGImageRef> small(PXIconFamilyCopyElementImage(bytes, length, type));
         EXPECT_TRUE(small) << type;
     }

@@ -44,11 +44,6 @@ bool SameKey(const GradientKey& a, const GradientKey& b) {
            a.diagonal == b.diagonal;
 }
 
-bool Drawable(CGRect r) {
-    return r.size.width > 0 && r.size.height > 0 && std::isfinite(r.origin.x) &&
-           std::isfinite(r.origin.y) && std::isfinite(r.size.width) && std::isfinite(r.size.height);
-}
-
 // The projection of corner onto the line through the centre perpendicular
 // to the diagonal direction (dx, dy).
 CGPoint ProjectOnAxis(CGPoint centre, CGPoint corner, float dx, float dy) {
@@ -154,6 +149,22 @@ void DrawDerivedGradient(CGContextRef c, CGRect rect, float red, float green, fl
     DrawCachedGradient(c, rect, lighter, colour, darker, 0, 0, 0, 0, 1.0f, 1.0f, 1.0f);
 }
 
+// The derived gradient clipped to the path build adds, at the alpha.
+template <typename Build>
+void FillDerivedGradient(CGContextRef c, CGRect rect, float red, float green, float blue,
+                         float alpha, Build build) {
+    if (!c || !IsDrawableRect(rect))
+        return;
+    CGContextSaveGState(c);
+    CGContextBeginPath(c);
+    build();
+    CGContextClip(c);
+    if (alpha != 1.0f)
+        CGContextSetAlpha(c, alpha);
+    DrawDerivedGradient(c, rect, red, green, blue);
+    CGContextRestoreGState(c);
+}
+
 // Hue sector value of the HSL to RGB conversion.
 float HueValue(float m1, float m2, float h) {
     h = h < 0 ? h + 1 : h > 1 ? h - 1 : h;
@@ -176,7 +187,7 @@ void DrawThreeColourGradient(CGContextRef c, CGRect rect, const RGBColor& first,
                              const RGBColor& middle, const RGBColor& last, UInt8 horizontal,
                              UInt8 reversed, UInt8 tube, UInt8 diagonal, float a1, float a2,
                              float a3) {
-    if (!c || !Drawable(rect))
+    if (!c || !IsDrawableRect(rect))
         return;
     CGRef<CGColorSpaceRef> space(CreateSystemColorSpace());
     if (!space)
@@ -230,7 +241,7 @@ void FlushGradientCache() {
 void DrawCachedGradient(CGContextRef c, CGRect rect, const RGBColor& first, const RGBColor& middle,
                         const RGBColor& last, UInt8 horizontal, UInt8 reversed, UInt8 tube,
                         UInt8 diagonal, float a1, float a2, float a3) {
-    if (!c || !Drawable(rect))
+    if (!c || !IsDrawableRect(rect))
         return;
     GradientKey key =
         MakeKey(rect, first, middle, last, horizontal, reversed, tube, diagonal, a1, a2, a3);
@@ -249,43 +260,25 @@ void DrawCachedGradient(CGContextRef c, CGRect rect, const RGBColor& first, cons
 
 void FillCapsuleGradient(CGContextRef c, CGRect rect, float red, float green, float blue,
                          float alpha) {
-    if (!c || !Drawable(rect))
-        return;
-    CGContextSaveGState(c);
-    CGContextBeginPath(c);
-    AddClockwiseRoundedRect(c, rect, rect.size.height / 2);
-    CGContextClip(c);
-    if (alpha != 1.0f)
-        CGContextSetAlpha(c, alpha);
-    DrawDerivedGradient(c, rect, red, green, blue);
-    CGContextRestoreGState(c);
+    FillDerivedGradient(c, rect, red, green, blue, alpha,
+                        [&] { AddClockwiseRoundedRect(c, rect, rect.size.height / 2); });
 }
 
 void FillRoundedRectGradient(CGContextRef c, CGRect rect, CGFloat radius, float red, float green,
                              float blue) {
-    if (!c || !Drawable(rect))
-        return;
-    CGContextSaveGState(c);
-    CGContextBeginPath(c);
-    AddClockwiseRoundedRect(c, rect, radius);
-    CGContextClip(c);
-    DrawDerivedGradient(c, rect, red, green, blue);
-    CGContextRestoreGState(c);
+    FillDerivedGradient(c, rect, red, green, blue, 1.0f,
+                        [&] { AddClockwiseRoundedRect(c, rect, radius); });
 }
 
 void FrameRoundedRectGradient(CGContextRef c, CGRect rect, CGFloat radius, CGFloat lineWidth,
                               float red, float green, float blue) {
-    if (!c || !Drawable(rect))
-        return;
-    CGContextSaveGState(c);
-    CGContextBeginPath(c);
-    AddClockwiseRoundedRect(c, rect, radius);
-    CGRect inner = CGRectMake(rect.origin.x + lineWidth, rect.origin.y + lineWidth,
-                              rect.size.width - 2 * lineWidth, rect.size.height - 2 * lineWidth);
-    AddCounterClockwiseRoundedRect(c, inner, lineWidth >= radius ? 0 : radius - lineWidth);
-    CGContextClip(c);
-    DrawDerivedGradient(c, rect, red, green, blue);
-    CGContextRestoreGState(c);
+    FillDerivedGradient(c, rect, red, green, blue, 1.0f, [&] {
+        AddClockwiseRoundedRect(c, rect, radius);
+        CGRect inner =
+            CGRectMake(rect.origin.x + lineWidth, rect.origin.y + lineWidth,
+                       rect.size.width - 2 * lineWidth, rect.size.height - 2 * lineWidth);
+        AddCounterClockwiseRoundedRect(c, inner, lineWidth >= radius ? 0 : radius - lineWidth);
+    });
 }
 
 void RGB2HSL(const RGBColor* rgb, HSLColor* hsl) {

@@ -15,11 +15,6 @@ namespace {
 
 CGColorSpaceRef gSystemColorSpace = nullptr;
 
-constexpr OSType Code(const char (&s)[5]) {
-    return OSType(UInt8(s[0])) << 24 | OSType(UInt8(s[1])) << 16 | OSType(UInt8(s[2])) << 8 |
-           OSType(UInt8(s[3]));
-}
-
 CGImageRef ImageFromData(CFDataRef data, const char* format) {
     if (!data)
         return nullptr;
@@ -126,9 +121,9 @@ CGImageRef CreateImageFromFlavorData(CFArrayRef lists) {
         CFRef<CFDataRef> data(CopyFlavorData(lists, type));
         return data ? decode(data) : nullptr;
     };
-    if (CGImageRef image = tryFlavor(Code("JPEG"), CreateImageFromJPEGData))
+    if (CGImageRef image = tryFlavor(FourCC("JPEG"), CreateImageFromJPEGData))
         return image;
-    if (CGImageRef image = tryFlavor(Code("PNGf"), CreateImageFromPNGData))
+    if (CGImageRef image = tryFlavor(FourCC("PNGf"), CreateImageFromPNGData))
         return image;
     // Only the first of these that is present is tried. Encapsulated
     // PostScript is refused: interpreting it would run the document's code.
@@ -137,13 +132,13 @@ CGImageRef CreateImageFromFlavorData(CFArrayRef lists) {
         CGImageRef (*decode)(CFDataRef);
     };
     static const Imported kImported[] = {
-        {Code("PDF "),
+        {FourCC("PDF "),
          [](CFDataRef d) {
              return PXImageCreateFromPDFData(CFDataGetBytePtr(d), size_t(CFDataGetLength(d)));
          }},
-        {Code("TIFF"), [](CFDataRef d) { return ImageFromData(d, "tiff"); }},
-        {Code("GIFf"), [](CFDataRef d) { return ImageFromData(d, "gif"); }},
-        {Code("EPS "), [](CFDataRef) -> CGImageRef { return nullptr; }},
+        {FourCC("TIFF"), [](CFDataRef d) { return ImageFromData(d, "tiff"); }},
+        {FourCC("GIFf"), [](CFDataRef d) { return ImageFromData(d, "gif"); }},
+        {FourCC("EPS "), [](CFDataRef) -> CGImageRef { return nullptr; }},
     };
     for (const Imported& k : kImported) {
         CFRef<CFDataRef> data(CopyFlavorData(lists, k.type));
@@ -153,9 +148,9 @@ CGImageRef CreateImageFromFlavorData(CFArrayRef lists) {
             return image;
         break;
     }
-    if (CGImageRef image = tryFlavor(Code("icns"), CreateImageFromIconFamilyData))
+    if (CGImageRef image = tryFlavor(FourCC("icns"), CreateImageFromIconFamilyData))
         return image;
-    return tryFlavor(Code("PICT"), CreateImageFromPICTData);
+    return tryFlavor(FourCC("PICT"), CreateImageFromPICTData);
 }
 
 CGImageRef CreateQuickLookThumbnail(CFAllocatorRef allocator, const FSRef* file, CGSize maxSize,

@@ -6,6 +6,7 @@
 #include "theme/primitives/PXGradients.h"
 #include "theme/primitives/PXImageSources.h"
 #include "theme/primitives/PXPaths.h"
+#include "theme/primitives/PXRectConversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,6 @@ struct ColouredMetalCache {
     float red = 0, green = 0, blue = 0;
 };
 ColouredMetalCache gColouredMetal;
-
-bool Drawable(CGRect r) {
-    return r.size.width > 0 && r.size.height > 0 && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height) && std::isfinite(r.origin.x) && std::isfinite(r.origin.y);
-}
 
 void DrawBand(CGContextRef c, CGRect r, const RGBColor (&colours)[3]) {
     DrawCachedGradient(c, r, colours[0], colours[1], colours[2], 0, 0, 0, 0, 1.0f, 1.0f, 1.0f);
@@ -90,7 +86,7 @@ void DrawMetalBackground(CGContextRef c, CGRect rect) {
 }
 
 void DrawUnifiedGradient(CGContextRef c, CGRect rect, UInt32 active, Boolean rounded) {
-    if (!c || !Drawable(rect))
+    if (!c || !IsDrawableRect(rect))
         return;
     const UnifiedColours& colours = active == kActive ? kActiveColours : kInactiveColours;
     CGFloat x = rect.origin.x, y = rect.origin.y, width = rect.size.width,
@@ -118,7 +114,7 @@ void DrawUnifiedGradient(CGContextRef c, CGRect rect, UInt32 active, Boolean rou
 
 void DrawColouredMetalBackground(CGContextRef c, CGRect rect, float red, float green, float blue,
                                  float alpha) {
-    if (!c || !Drawable(rect))
+    if (!c || !IsDrawableRect(rect))
         return;
     ColouredMetalCache& m = gColouredMetal;
     bool hit = m.image && m.width == rect.size.width && m.height == rect.size.height &&

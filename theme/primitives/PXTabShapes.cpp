@@ -108,6 +108,18 @@ void RoundedOutline(TabPen& p) {
     p.Line(S, 0);
 }
 
+using TabPathBuilder = void (*)(CGContextRef, CGRect, CGFloat, SInt32, SInt32);
+
+// The inside made transparent; the frame drawn before stays.
+void ClearInside(TabPathBuilder addInside, CGContextRef c, CGRect r, CGFloat t, SInt32 baseMode,
+                 SInt32 direction) {
+    CGContextSaveGState(c);
+    addInside(c, r, t, baseMode, direction);
+    CGContextClip(c);
+    CGContextClearRect(c, r);
+    CGContextRestoreGState(c);
+}
+
 } // namespace
 
 void AddSlantedTabOutlineToPath(CGContextRef c, CGRect r, CGFloat, SInt32, SInt32 direction) {
@@ -175,11 +187,7 @@ void FillSlantedTabFrame(CGContextRef c, CGRect r, CGFloat t, SInt32 baseMode, S
 }
 
 void ClearInsideSlantedTab(CGContextRef c, CGRect r, CGFloat t, SInt32 baseMode, SInt32 direction) {
-    CGContextSaveGState(c);
-    AddSlantedTabToPath(c, r, t, baseMode, direction);
-    CGContextClip(c);
-    CGContextClearRect(c, r);
-    CGContextRestoreGState(c);
+    ClearInside(AddSlantedTabToPath, c, r, t, baseMode, direction);
 }
 
 void AddRoundedTabOutlineToPath(CGContextRef c, CGRect r, CGFloat, SInt32, SInt32 direction) {
@@ -227,9 +235,5 @@ void FillRoundedTabFrame(CGContextRef c, CGRect r, CGFloat t, SInt32 baseMode, S
 }
 
 void ClearInsideRoundedTab(CGContextRef c, CGRect r, CGFloat t, SInt32 baseMode, SInt32 direction) {
-    CGContextSaveGState(c);
-    AddRoundedTabToPath(c, r, t, baseMode, direction);
-    CGContextClip(c);
-    CGContextClearRect(c, r);
-    CGContextRestoreGState(c);
+    ClearInside(AddRoundedTabToPath, c, r, t, baseMode, direction);
 }

@@ -71,13 +71,7 @@ ThemeShapeCorners Corners(const ShapeInput& in) {
     return TurnThemeShapeCorners(read, in.orientation);
 }
 
-struct Box {
-    CGFloat minX, minY, maxX, maxY, midX, midY, w, h;
-    explicit Box(CGRect r)
-        : minX(r.origin.x), minY(r.origin.y), maxX(r.origin.x + r.size.width),
-          maxY(r.origin.y + r.size.height), midX(r.origin.x + r.size.width / 2),
-          midY(r.origin.y + r.size.height / 2), w(r.size.width), h(r.size.height) {}
-};
+using Box = RectBox;
 
 void AddOptionalCorners(const ShapeInput& in, CGRect r, CGFloat radius, ThemeShapeCorners k,
                         bool clockwise) {
