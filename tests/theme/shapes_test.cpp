@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -374,4 +375,25 @@ TEST(TabShapes, RoundedTabCornersAndBadDirections) {
         CGRef<CGPathRef> rounded(TabPath(AddRoundedTabToPath, CGRectMake(0, 0, 40, 20), 0, bad));
         EXPECT_TRUE(!rounded || CGPathIsEmpty(rounded)) << bad;
     }
+}
+
+TEST(ThemeShapes, DegenerateSlicesLeaveTheContextDrawing) {
+    CFRef<CFMutableDictionaryRef> bad(Slice());
+    SetNumber(bad, CFSTR("Radius"), -5);
+    SetNumber(bad, CFSTR("Width"), 40);
+    CFDictionarySetValue(bad, CFSTR("TopLeft"), kCFBooleanTrue);
+    const CGFloat nan = std::numeric_limits<CGFloat>::quiet_NaN();
+    const CGRect slices[] = {CGRectMake(4, 4, 0, 0), CGRectMake(4, 4, -6, 10),
+                             CGRectMake(4, 4, 10, 10), CGRectMake(nan, 0, 10, 10)};
+    for (const char* name : kShapeNames)
+        for (CGRect r : slices) {
+            PXTestCanvas c(20, 20);
+            CFRef<CFStringRef> n(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+            CGContextSaveGState(c.ctx);
+            ClipToThemeShape(c.ctx, n, r, CGRectMake(0, 0, 20, 20), bad, {});
+            CGContextRestoreGState(c.ctx);
+            CGContextSetRGBFillColor(c.ctx, 0, 1, 0, 1);
+            CGContextFillRect(c.ctx, CGRectMake(0, 0, 20, 20));
+            EXPECT_EQ(c.Painted(0, 0, 20, 20), 400) << name << " " << r.size.width;
+        }
 }
