@@ -28,6 +28,10 @@ CGFloat PXCGContextGetAlpha(CGContextRef c);
 struct _cairo_surface* PXCGImageGetSurface(CGImageRef image);
 // A new image holding a copy of the surface's pixels (ARGB32, RGB24 or A8).
 CGImageRef PXCGImageCreateFromSurface(struct _cairo_surface* surface);
+// A new image that takes over the caller's reference to the surface (an
+// ARGB32 image surface); null, with the surface destroyed, when the surface
+// is null or in an error state.
+CGImageRef PXCGImageAdoptSurface(struct _cairo_surface* surface);
 
 // The PNG image in the bytes as a new cairo image surface (the caller
 // destroys it); null when the bytes are not a readable PNG image.

@@ -2,6 +2,7 @@
 // gradients, paths, data providers, images and layers.
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/images/Images.h"
 
 #include <algorithm>
 #include <cmath>
@@ -430,6 +431,10 @@ CGImageRef PXCGImageCreateFromSurface(cairo_surface_t* src) {
     return WrapSurface(s);
 }
 
+CGImageRef PXCGImageAdoptSurface(cairo_surface_t* surface) {
+    return WrapSurface(surface);
+}
+
 cairo_surface_t* PXCGImageGetSurface(CGImageRef image) {
     return Usable(image) ? image->surface : nullptr;
 }
@@ -470,7 +475,23 @@ cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
 }
 } // namespace
 
+namespace {
+// The width and height in a PNG header (the IHDR chunk that must come first).
+bool PngHeaderSizeAllowed(const unsigned char* p, size_t length) {
+    constexpr size_t kHeaderEnd = 24;
+    if (length < kHeaderEnd)
+        return false;
+    auto be32 = [p](size_t at) {
+        return (unsigned long)p[at] << 24 | (unsigned long)p[at + 1] << 16 |
+               (unsigned long)p[at + 2] << 8 | p[at + 3];
+    };
+    return PXImageSizeAllowed(long(be32(16)), long(be32(20)));
+}
+} // namespace
+
 cairo_surface_t* PXCairoSurfaceCreateFromPNG(const void* bytes, size_t length) {
+    if (!bytes || !PngHeaderSizeAllowed(static_cast<const unsigned char*>(bytes), length))
+        return nullptr;
     PngReader r{static_cast<const unsigned char*>(bytes), length, 0};
     cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPng, &r);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
@@ -487,21 +508,7 @@ CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef provider, const CG
 }
 
 CGImageRef PXCGImageCreateFromFile(const char* path) {
-    if (!path)
-        return nullptr;
-    GdkPixbuf* pb = gdk_pixbuf_new_from_file(path, nullptr);
-    if (!pb)
-        return nullptr;
-    int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    gdk_cairo_set_source_pixbuf(cr, pb, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    g_object_unref(pb);
-    cairo_surface_flush(s);
-    return WrapSurface(s);
+    return PXImageCreateFromFile(path, nullptr);
 }
 
 CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect) {

@@ -11,13 +11,7 @@ namespace {
 
 const CGFloat kPi = CGFloat(M_PI);
 
-struct Box {
-    CGFloat minX, minY, maxX, maxY, midX, midY, w, h;
-    explicit Box(CGRect r)
-        : minX(r.origin.x), minY(r.origin.y), maxX(r.origin.x + r.size.width),
-          maxY(r.origin.y + r.size.height), midX(r.origin.x + r.size.width / 2),
-          midY(r.origin.y + r.size.height / 2), w(r.size.width), h(r.size.height) {}
-};
+using Box = RectBox;
 
 void Arc(CGContextRef c, CGFloat x, CGFloat y, CGFloat r, CGFloat a0, CGFloat a1, bool cw) {
     CGContextAddArc(c, x, y, r, a0, a1, cw ? 1 : 0);

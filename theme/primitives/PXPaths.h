@@ -14,6 +14,16 @@
 #include "platform/core/Core.h"
 #include "platform/graphics/Graphics.h"
 
+// A rectangle's edges and middles as the path builders name them (maxY is
+// the top).
+struct RectBox {
+    CGFloat minX, minY, maxX, maxY, midX, midY, w, h;
+    explicit RectBox(CGRect r)
+        : minX(r.origin.x), minY(r.origin.y), maxX(r.origin.x + r.size.width),
+          maxY(r.origin.y + r.size.height), midX(r.origin.x + r.size.width / 2),
+          midY(r.origin.y + r.size.height / 2), w(r.size.width), h(r.size.height) {}
+};
+
 // Begins a path and adds a closed rectangle with all four corners rounded.
 // The radius is not limited to half a side.
 void BuildRoundedRectPath(CGContextRef context, CGRect rect, CGFloat radius);

@@ -3,6 +3,7 @@
 #include "platform/graphics/QuickDraw.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 Rect CurrentPortBounds() {
@@ -100,4 +101,9 @@ void RGBColorToFloats(const RGBColor* c, float* red, float* green, float* blue) 
         *green = c->green / 65535.0f;
     if (blue)
         *blue = c->blue / 65535.0f;
+}
+
+bool IsDrawableRect(CGRect r) {
+    return r.size.width > 0 && r.size.height > 0 && std::isfinite(r.origin.x) &&
+           std::isfinite(r.origin.y) && std::isfinite(r.size.width) && std::isfinite(r.size.height);
 }

@@ -23,3 +23,7 @@ CGRect CGRectFromPoints(CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2);
 void CGColorToRGBColor(float red, float green, float blue, RGBColor* colour);
 // Each float component / 65535.
 void RGBColorToFloats(const RGBColor* colour, float* red, float* green, float* blue);
+// True for a rectangle of finite coordinates and a positive width and
+// height: only such rectangles are handed to the drawing layer by fills that
+// would otherwise leave it in an error state or draw nothing at great cost.
+bool IsDrawableRect(CGRect rect);

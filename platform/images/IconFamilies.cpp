@@ -1,0 +1,275 @@
+// Icon families (.icns data) read and written through libicns.
+#include "platform/images/Images.h"
+
+#include "platform/graphics/GraphicsInternal.h"
+
+#include <cairo.h>
+// libicns declares its functions without C linkage for C++.
+extern "C" {
+#include <icns.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using FamilyPtr = std::unique_ptr<icns_family_t, FreeDeleter>;
+
+// Image element types, largest first, with their sides.
+struct ElementKind {
+    OSType type;
+    int side;
+};
+constexpr ElementKind kElementKinds[] = {
+    {FourCC("ic09"), 512}, {FourCC("ic08"), 256}, {FourCC("it32"), 128}, {FourCC("ih32"), 48},
+    {FourCC("il32"), 32},  {FourCC("ICN#"), 32},  {FourCC("is32"), 16},  {FourCC("ics#"), 16},
+};
+
+// What we write: colour element, its mask, side.
+struct WrittenKind {
+    OSType image, mask;
+    int side;
+};
+constexpr WrittenKind kWrittenKinds[] = {
+    {FourCC("it32"), FourCC("t8mk"), 128},
+    {FourCC("il32"), FourCC("l8mk"), 32},
+    {FourCC("is32"), FourCC("s8mk"), 16},
+};
+
+constexpr size_t kHeaderSize = 8; // type and length, of the family and of each element
+
+UInt32 BigEndian32(const UInt8* p) {
+    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | UInt32(p[3]);
+}
+
+// The family's own length when its header and every element header lie
+// within the bytes and the elements fill the family exactly; 0 otherwise.
+// libicns is handed only families that pass, so that no damaged length
+// reaches it.
+size_t CheckedFamilyLength(const UInt8* bytes, size_t length) {
+    if (!bytes || length < kHeaderSize || length > kPXMaxImageBytes ||
+        BigEndian32(bytes) != FourCC("icns"))
+        return 0;
+    size_t total = BigEndian32(bytes + 4);
+    if (total < kHeaderSize || total > length)
+        return 0;
+    size_t at = kHeaderSize;
+    while (at < total) {
+        if (total - at < kHeaderSize)
+            return 0;
+        size_t element = BigEndian32(bytes + at + 4);
+        if (element < kHeaderSize || element > total - at)
+            return 0;
+        at += element;
+    }
+    return total;
+}
+
+FamilyPtr ImportFamily(const void* bytes, size_t length) {
+    length = CheckedFamilyLength(static_cast<const UInt8*>(bytes), length);
+    if (length == 0)
+        return nullptr;
+    icns_set_print_errors(0);
+    icns_family_t* family = nullptr;
+    // libicns takes a non-const pointer but only reads the bytes.
+    auto* data = static_cast<icns_byte_t*>(const_cast<void*>(bytes));
+    if (icns_import_family_data(icns_size_t(length), data, &family) != ICNS_STATUS_OK)
+        return nullptr;
+    return FamilyPtr(family);
+}
+
+bool HasElement(icns_family_t* family, OSType type) {
+    icns_element_t* element = nullptr;
+    if (icns_get_element_from_family(family, icns_type_t(type), &element) != ICNS_STATUS_OK)
+        return false;
+    std::free(element);
+    return true;
+}
+
+// The element's pixels (RGBA, not premultiplied) as a premultiplied surface.
+cairo_surface_t* SurfaceFromIcnsImage(const icns_image_t& img) {
+    int w = int(img.imageWidth), h = int(img.imageHeight);
+    if (!PXImageSizeAllowed(w, h) || img.imageChannels != 4 || img.imagePixelDepth != 8 ||
+        img.imageDataSize < size_t(w) * size_t(h) * 4 || !img.imageData)
+        return nullptr;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<UInt32*>(dst + size_t(y) * size_t(stride));
+        for (int x = 0; x < w; ++x) {
+            const icns_byte_t* p = img.imageData + (size_t(y) * size_t(w) + size_t(x)) * 4;
+            UInt32 a = p[3];
+            auto mul = [a](UInt32 c) { return (c * a + 127) / 255; };
+            row[x] = (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+cairo_surface_t* ElementSurface(icns_family_t* family, OSType type) {
+    icns_image_t img;
+    std::memset(&img, 0, sizeof img);
+    if (icns_get_image32_with_mask_from_family(family, icns_type_t(type), &img) != ICNS_STATUS_OK)
+        return nullptr;
+    cairo_surface_t* s = SurfaceFromIcnsImage(img);
+    icns_free_image(&img);
+    return s;
+}
+
+// The best image for a side: the smallest at least that large, else the
+// largest there is.
+cairo_surface_t* BestElementSurface(icns_family_t* family, int side) {
+    cairo_surface_t* best = nullptr;
+    for (const ElementKind& k : kElementKinds) {
+        if (best && k.side < side)
+            break;
+        if (cairo_surface_t* s = ElementSurface(family, k.type)) {
+            if (best)
+                cairo_surface_destroy(best);
+            best = s;
+        }
+    }
+    return best;
+}
+
+// source drawn scaled into a new side x side surface.
+cairo_surface_t* ScaledSurface(cairo_surface_t* source, int side) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* cr = cairo_create(s);
+    double sx = double(side) / cairo_image_surface_get_width(source);
+    double sy = double(side) / cairo_image_surface_get_height(source);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+int DisplaySide(icns_family_t* family) {
+    constexpr int kHuge = 256, kLarge = 128, kMedium = 32, kSmall = 16;
+    if (HasElement(family, FourCC("ic08")))
+        return kHuge;
+    if (HasElement(family, FourCC("t8mk")))
+        return kLarge;
+    if (HasElement(family, FourCC("l8mk")) || HasElement(family, FourCC("ICN#")))
+        return kMedium;
+    return kSmall;
+}
+
+// The surface's pixels un-premultiplied into an icns image of the type
+// (RGBA) or, for a mask type, its alpha.
+bool FillIcnsImage(cairo_surface_t* s, icns_image_t* img, bool mask) {
+    int side = cairo_image_surface_get_width(s);
+    if (int(img->imageWidth) != side || int(img->imageHeight) != side)
+        return false;
+    const unsigned char* src = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    size_t channels = img->imageChannels;
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<const UInt32*>(src + size_t(y) * size_t(stride));
+        for (int x = 0; x < side; ++x) {
+            UInt32 p = row[x], a = p >> 24;
+            icns_byte_t* d = img->imageData + (size_t(y) * size_t(side) + size_t(x)) * channels;
+            if (mask) {
+                d[0] = icns_byte_t(a);
+                continue;
+            }
+            auto un = [a](UInt32 c) {
+                return icns_byte_t(a ? std::min(255u, (c * 255 + a / 2) / a) : 0);
+            };
+            d[0] = un((p >> 16) & 255);
+            d[1] = un((p >> 8) & 255);
+            d[2] = un(p & 255);
+            d[3] = icns_byte_t(a);
+        }
+    }
+    return true;
+}
+
+bool AddElement(icns_family_t** family, cairo_surface_t* s, OSType type, bool mask) {
+    icns_image_t img;
+    std::memset(&img, 0, sizeof img);
+    if (icns_init_image_for_type(icns_type_t(type), &img) != ICNS_STATUS_OK)
+        return false;
+    icns_element_t* element = nullptr;
+    bool ok = FillIcnsImage(s, &img, mask);
+    if (ok)
+        ok = (mask ? icns_new_element_from_mask(&img, icns_type_t(type), &element)
+                   : icns_new_element_from_image(&img, icns_type_t(type), &element)) ==
+             ICNS_STATUS_OK;
+    icns_free_image(&img);
+    if (ok)
+        ok = icns_set_element_in_family(family, element) == ICNS_STATUS_OK;
+    std::free(element);
+    return ok;
+}
+
+} // namespace
+
+int PXIconFamilyDisplaySide(const void* bytes, size_t length) {
+    FamilyPtr family = ImportFamily(bytes, length);
+    return family ? DisplaySide(family.get()) : 0;
+}
+
+CGImageRef PXImageCreateFromIconFamilyData(const void* bytes, size_t length) {
+    FamilyPtr family = ImportFamily(bytes, length);
+    if (!family)
+        return nullptr;
+    int side = DisplaySide(family.get());
+    cairo_surface_t* best = BestElementSurface(family.get(), side);
+    if (!best)
+        return nullptr;
+    if (cairo_image_surface_get_width(best) == side && cairo_image_surface_get_height(best) == side)
+        return PXCGImageAdoptSurface(best);
+    cairo_surface_t* scaled = ScaledSurface(best, side);
+    cairo_surface_destroy(best);
+    return PXCGImageAdoptSurface(scaled);
+}
+
+CGImageRef PXIconFamilyCopyElementImage(const void* bytes, size_t length, OSType elementType) {
+    FamilyPtr family = ImportFamily(bytes, length);
+    if (!family)
+        return nullptr;
+    cairo_surface_t* s = ElementSurface(family.get(), elementType);
+    return s ? PXCGImageAdoptSurface(s) : nullptr;
+}
+
+CFDataRef PXIconFamilyDataCreateFromImage(CGImageRef image) {
+    cairo_surface_t* source = PXCGImageGetSurface(image);
+    if (!source || CGImageGetWidth(image) == 0 || CGImageGetHeight(image) == 0)
+        return nullptr;
+    icns_set_print_errors(0);
+    icns_family_t* raw = nullptr;
+    if (icns_create_family(&raw) != ICNS_STATUS_OK)
+        return nullptr;
+    FamilyPtr family(raw);
+    for (const WrittenKind& k : kWrittenKinds) {
+        cairo_surface_t* s = ScaledSurface(source, k.side);
+        bool ok = AddElement(&raw, s, k.image, false) && AddElement(&raw, s, k.mask, true);
+        family.release();
+        family.reset(raw);
+        cairo_surface_destroy(s);
+        if (!ok)
+            return nullptr;
+    }
+    icns_size_t size = 0;
+    icns_byte_t* data = nullptr;
+    if (icns_export_family_data(family.get(), &size, &data) != ICNS_STATUS_OK || !data)
+        return nullptr;
+    CFDataRef result = CFDataCreate(nullptr, data, CFIndex(size));
+    std::free(data);
+    return result;
+}

@@ -1,0 +1,149 @@
+// Picture files and bytes through gdk-pixbuf's loaders (SVG through the
+// librsvg loader), bounded before any pixels are decoded.
+#include "platform/images/Images.h"
+
+#include "platform/graphics/GraphicsInternal.h"
+#include "platform/images/ImagesPrivate.h"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// Bytes handed to a loader at a time, so that a refusal at the header stops
+// the loading before the rest is read.
+constexpr size_t kLoaderChunk = 64 * 1024;
+
+struct LoaderState {
+    bool refused = false;
+};
+
+void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
+    auto* state = static_cast<LoaderState*>(data);
+    if (PXImageSizeAllowed(width, height))
+        return;
+    state->refused = true;
+    // A size of zero tells the loader to stop before it allocates pixels.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+GdkPixbufLoader* NewLoader(const char* format) {
+    if (!format)
+        return gdk_pixbuf_loader_new();
+    return gdk_pixbuf_loader_new_with_type(format, nullptr);
+}
+
+// Feeds the bytes in chunks; false as soon as the loader fails or refuses.
+bool FeedLoader(GdkPixbufLoader* loader, const LoaderState& state, const UInt8* bytes,
+                size_t length) {
+    for (size_t at = 0; at < length && !state.refused; at += kLoaderChunk) {
+        size_t n = std::min(kLoaderChunk, length - at);
+        if (!gdk_pixbuf_loader_write(loader, bytes + at, n, nullptr))
+            return false;
+    }
+    return !state.refused;
+}
+
+UInt32 Premultiplied(const guchar* p, bool hasAlpha) {
+    UInt32 a = hasAlpha ? p[3] : 255;
+    auto mul = [a](UInt32 c) { return (c * a + 127) / 255; };
+    return (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
+}
+
+} // namespace
+
+cairo_surface_t* PXSurfaceFromPixbuf(GdkPixbuf* pb) {
+    int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+    int channels = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+    if (!PXImageSizeAllowed(w, h) || gdk_pixbuf_get_bits_per_sample(pb) != 8 || channels < 3)
+        return nullptr;
+    bool hasAlpha = gdk_pixbuf_get_has_alpha(pb) && channels == 4;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    const guchar* src = gdk_pixbuf_read_pixels(pb);
+    unsigned char* dst = cairo_image_surface_get_data(s);
+    int dstStride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<UInt32*>(dst + size_t(y) * size_t(dstStride));
+        for (int x = 0; x < w; ++x)
+            row[x] =
+                Premultiplied(src + size_t(y) * size_t(stride) + size_t(x * channels), hasAlpha);
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+bool PXImageSizeAllowed(long width, long height) {
+    if (width <= 0 || height <= 0 || width > kPXMaxImageSide || height > kPXMaxImageSide)
+        return false;
+    return size_t(width) * size_t(height) * 4 <= kPXMaxImageBytes;
+}
+
+bool PXReadRegularFile(const char* path, size_t maxBytes, std::vector<UInt8>* bytes) {
+    if (!path || !bytes)
+        return false;
+    // O_NONBLOCK keeps a pipe or device from stalling the open; such files
+    // are refused by the check that follows.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= maxBytes;
+    if (ok) {
+        bytes->resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes->size()) {
+            ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+        // A file that shrank while it was read is taken as far as it went.
+        bytes->resize(got);
+    }
+    close(fd);
+    return ok;
+}
+
+GdkPixbuf* PXPixbufCreateFromData(const void* bytes, size_t length, const char* format) {
+    if (!bytes || length == 0 || length > kPXMaxImageBytes)
+        return nullptr;
+    GdkPixbufLoader* loader = NewLoader(format);
+    if (!loader)
+        return nullptr;
+    LoaderState state;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(OnSizePrepared), &state);
+    bool fed = FeedLoader(loader, state, static_cast<const UInt8*>(bytes), length);
+    bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pb = nullptr;
+    if (fed && closed && !state.refused)
+        pb = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (pb)
+        g_object_ref(pb);
+    g_object_unref(loader);
+    return pb;
+}
+
+CGImageRef PXImageCreateFromData(const void* bytes, size_t length, const char* format) {
+    GdkPixbuf* pb = PXPixbufCreateFromData(bytes, length, format);
+    if (!pb)
+        return nullptr;
+    cairo_surface_t* s = PXSurfaceFromPixbuf(pb);
+    g_object_unref(pb);
+    return s ? PXCGImageAdoptSurface(s) : nullptr;
+}
+
+CGImageRef PXImageCreateFromFile(const char* path, const char* format) {
+    std::vector<UInt8> bytes;
+    if (!PXReadRegularFile(path, kPXMaxImageBytes, &bytes))
+        return nullptr;
+    return PXImageCreateFromData(bytes.data(), bytes.size(), format);
+}

@@ -1,0 +1,146 @@
+// Thumbnails of files through the freedesktop thumbnail specification: read
+// from the shared cache, requested from the desktop's thumbnailer over D-Bus
+// without waiting for it.
+#include "platform/images/Images.h"
+
+#include "platform/graphics/GraphicsInternal.h"
+#include "platform/images/ImagesPrivate.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+struct ThumbnailSize {
+    const char* name;
+    int side;
+};
+constexpr ThumbnailSize kSizes[] = {
+    {"normal", 128}, {"large", 256}, {"x-large", 512}, {"xx-large", 1024}};
+
+// The URIs already asked for in this run, so that redrawing does not ask
+// again while the thumbnailer works.
+std::set<std::string>& RequestedURIs() {
+    static std::set<std::string> requested;
+    return requested;
+}
+
+struct Request {
+    std::string uri, mimeType, flavour;
+};
+
+void OnBus(GObject*, GAsyncResult* result, gpointer data) {
+    auto* request = static_cast<Request*>(data);
+    GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+    if (bus) {
+        const gchar* uris[] = {request->uri.c_str(), nullptr};
+        const gchar* types[] = {request->mimeType.c_str(), nullptr};
+        // The answer (a request handle) is not needed: the thumbnail shows up
+        // in the cache.
+        g_dbus_connection_call(
+            bus, "org.freedesktop.thumbnails.Thumbnailer1",
+            "/org/freedesktop/thumbnails/Thumbnailer1", "org.freedesktop.thumbnails.Thumbnailer1",
+            "Queue",
+            g_variant_new("(^as^asssu)", uris, types, request->flavour.c_str(), "default", 0u),
+            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+        g_object_unref(bus);
+    }
+    delete request;
+}
+
+void AskThumbnailer(const std::string& uri, const char* path, const char* flavour) {
+    if (!RequestedURIs().insert(uri).second)
+        return;
+    gchar* type = g_content_type_guess(path, nullptr, 0, nullptr);
+    gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+    auto* request = new Request{uri, mime ? mime : "application/octet-stream", flavour};
+    g_free(mime);
+    g_free(type);
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, OnBus, request);
+}
+
+// The thumbnail at the cache path when it was made for this version of the
+// file.
+GdkPixbuf* LoadCurrentThumbnail(const std::string& thumbPath, const struct stat& file) {
+    std::vector<UInt8> bytes;
+    if (!PXReadRegularFile(thumbPath.c_str(), kPXMaxImageBytes, &bytes))
+        return nullptr;
+    GdkPixbuf* pb = PXPixbufCreateFromData(bytes.data(), bytes.size(), "png");
+    const gchar* mtime = pb ? gdk_pixbuf_get_option(pb, "tEXt::Thumb::MTime") : nullptr;
+    if (mtime && std::string(mtime) == std::to_string((long long)file.st_mtime))
+        return pb;
+    if (pb)
+        g_object_unref(pb);
+    return nullptr;
+}
+
+cairo_surface_t* FitSurface(cairo_surface_t* s, double maxWidth, double maxHeight) {
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    double scale = std::min({1.0, maxWidth / w, maxHeight / h});
+    if (scale >= 1.0)
+        return s;
+    int fw = std::max(1, int(std::lround(w * scale))),
+        fh = std::max(1, int(std::lround(h * scale)));
+    cairo_surface_t* fitted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
+    cairo_t* cr = cairo_create(fitted);
+    cairo_scale(cr, double(fw) / w, double(fh) / h);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    cairo_surface_flush(fitted);
+    return fitted;
+}
+
+// Kept sizes in the order they are tried: the smallest large enough, then
+// the larger ones, then the smaller ones from the largest down.
+std::vector<const ThumbnailSize*> SizeOrder(double side) {
+    std::vector<const ThumbnailSize*> order;
+    for (const ThumbnailSize& s : kSizes)
+        if (s.side >= side)
+            order.push_back(&s);
+    for (auto it = std::rbegin(kSizes); it != std::rend(kSizes); ++it)
+        if (it->side < side)
+            order.push_back(&*it);
+    return order;
+}
+
+} // namespace
+
+std::string PXThumbnailPath(const char* uri, const char* sizeName) {
+    gchar* md5 = g_compute_checksum_for_string(G_CHECKSUM_MD5, uri, -1);
+    gchar* path = g_build_filename(g_get_user_cache_dir(), "thumbnails", sizeName, md5, nullptr);
+    std::string result = std::string(path) + ".png";
+    g_free(path);
+    g_free(md5);
+    return result;
+}
+
+CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double maxHeight) {
+    struct stat st;
+    if (!path || !(maxWidth >= 1) || !(maxHeight >= 1) || stat(path, &st) != 0)
+        return nullptr;
+    gchar* uriText = g_filename_to_uri(path, nullptr, nullptr);
+    if (!uriText)
+        return nullptr;
+    std::string uri = uriText;
+    g_free(uriText);
+    std::vector<const ThumbnailSize*> order = SizeOrder(std::max(maxWidth, maxHeight));
+    for (const ThumbnailSize* size : order) {
+        GdkPixbuf* pb = LoadCurrentThumbnail(PXThumbnailPath(uri.c_str(), size->name), st);
+        if (!pb)
+            continue;
+        cairo_surface_t* s = PXSurfaceFromPixbuf(pb);
+        g_object_unref(pb);
+        if (s)
+            return PXCGImageAdoptSurface(FitSurface(s, maxWidth, maxHeight));
+    }
+    AskThumbnailer(uri, path, order.front()->name);
+    return nullptr;
+}
