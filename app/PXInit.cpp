@@ -37,8 +37,10 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsServices.h"
+#include "settings/PXGlobalTheme.h"
 #include "settings/PXStartupPrefsServices.h"
-#include "theme/PXStartupThemeServices.h"
+#include "theme/PXThemeImageCache.h"
+#include "theme/PXThemes.h"
 
 #include <ctime>
 #include <vector>
@@ -193,7 +195,7 @@ namespace {
 void InitializeProcessState() {
     gProgramResourceFile = CurResFile();
     gJapaneseTextEncoding = GetAppTextEncoding() == 1;
-    ClearThemeCaches();
+    InitThemeImageCache();
     ResetSoundTable();
     SeedRandom(SecondsSince1904());
     ReadOwnAndFrontProcess();
@@ -235,7 +237,7 @@ OSStatus InitializeProgram() {
     STEP(CreateWindowGroups());
     STEP(CleanTemporaryFolder());
     STEP(EnsureProgramFolders());
-    STEP(EnsureThemesFolder());
+    STEP(CreateUserThemesFolder());
     STEP(LoadPreferencesAndDocks(false, nullptr, &firstRun, &questionHandled));
     if (!gQuitRequested) {
         if (!questionHandled && gPrefs.FinderToFront)
@@ -494,7 +496,7 @@ OSStatus LoadDocks(LoadState* state) {
 
 OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHandled) {
     AskAboutVersionChecking(questionHandled);
-    STEP(CheckSelectedThemes());
+    CheckSelectedThemes();
     ScheduleVersionCheck(*state);
     if (firstRun)
         *firstRun = !gPrefs.HaveImportedAppleDock;
