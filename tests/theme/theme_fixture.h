@@ -4,6 +4,7 @@
 // bundles into them. Alerts are answered by a responder that records them.
 #pragma once
 
+#include "foundation/PXDictionaries.h"
 #include "model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
