@@ -19,6 +19,7 @@
 #include "platform/memory/Memory.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXAppearanceServices.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
