@@ -37,6 +37,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsServices.h"
+#include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXStartupPrefsServices.h"
 #include "theme/PXThemeImageCache.h"
@@ -536,6 +537,7 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
         return err;
     }
     StartHelperFeatures(&state);
+    ApplyDockIconSwitch();
     err = UpdateAppearanceFont();
     if (err == noErr) {
         gPrefs.TriedToImportOldPrefs = true;
