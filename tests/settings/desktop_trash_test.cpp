@@ -1,12 +1,13 @@
 // The desktop trash's name and its three icons: the default name is never
 // taken for the user's own, and each icon is the user's or the system's on
-// its own.
+// its own; the six item icons have their places.
 #include "foundation/PXStrings.h"
 #include "model/PXIconServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
+#include "settings/PXBuiltInIcons.h"
 #include "settings/PXDesktopTrash.h"
 
 #include <gtest/gtest.h>
@@ -76,4 +77,30 @@ TEST_F(DesktopTrash, EachIconIsTheUsersOrTheSystemsOnItsOwn) {
     EXPECT_EQ(AcquireTrashIcon(FourCC("pXXX"), &none), noErr);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(SetTrashIconData(FourCC("pXXX"), nullptr), paramErr);
+}
+
+TEST(BuiltInIcons, OnlyTheSixRegisteredItemIconsHaveAPlace) {
+    struct Case {
+        OSType creator, type;
+        bool builtIn;
+        SInt16 index;
+    } cases[] = {{kSystemIconsCreator, FourCC("fldr"), true, 0},
+                 {kSystemIconsCreator, FourCC("APPL"), true, 3},
+                 {FourCC("ToyS"), FourCC("osas"), true, 5},
+                 {kSystemIconsCreator, FourCC("trsh"), false, 0}};
+    for (const Case& c : cases) {
+        IconRef icon = nullptr;
+        ASSERT_EQ(GetIconRef(kOnSystemDisk, c.creator, c.type, &icon), noErr);
+        SInt16 index = -1;
+        EXPECT_EQ(bool(GetBuiltInIconIndex(icon, &index)), c.builtIn) << c.type;
+        EXPECT_EQ(index, c.index) << c.type;
+        ReleaseIconRef(icon);
+    }
+    const UInt8 family[16] = {'i', 'c', 'n', 's', 0, 0, 0, 16, 1, 2, 3, 4, 5, 6, 7, 8};
+    IconRef own = nullptr;
+    ASSERT_EQ(GetIconRefFromIconFamilyPtr(family, sizeof family, &own), noErr);
+    SInt16 index = -1;
+    EXPECT_FALSE(GetBuiltInIconIndex(own, &index));
+    EXPECT_EQ(index, 0);
+    ReleaseIconRef(own);
 }
