@@ -6,6 +6,7 @@
 #include "platform/files/FileBytes.h"
 #include "platform/graphics/ImageValue.h"
 #include "platform/ui/Alerts.h"
+#include "theme/PXThemeFiles.h"
 
 #include <cctype>
 #include <climits>
@@ -92,47 +93,10 @@ const CFStringRef kPieceNames[] = {CFSTR("TopLeft"),    CFSTR("Top"),    CFSTR("
 // The largest image side and pixel count decoded from a theme.
 constexpr UInt32 kThemeImageMaxSide = 8192;
 
-std::string RealPath(const std::string& path) {
-    char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
-    std::string result = real ? real : "";
-    std::free(real);
-    return result;
-}
-
-std::string PathOfRef(const FSRef* ref) {
-    UInt8 buffer[PATH_MAX];
-    if (!ref || FSRefMakePath(ref, buffer, sizeof buffer) != noErr)
-        return std::string();
-    return reinterpret_cast<const char*>(buffer);
-}
-
-std::string PathOfURL(CFURLRef url) {
-    UInt8 buffer[PATH_MAX];
-    if (!url || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
-        return std::string();
-    return reinterpret_cast<const char*>(buffer);
-}
-
-CFBundleRef CreateBundleAtPath(const std::string& path) {
-    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true));
-    return url ? CFBundleCreate(nullptr, url) : nullptr;
-}
-
 // The real path of a bundle's resources folder; empty when it has none.
 std::string ResourcesRoot(CFBundleRef bundle) {
     CFRef<CFURLRef> url(bundle ? CFBundleCopyResourcesDirectoryURL(bundle) : nullptr);
-    return RealPath(PathOfURL(url));
-}
-
-bool HasImageBundleExtension(const std::string& name) {
-    static const std::string kExtension = ".px5image";
-    if (name.size() <= kExtension.size())
-        return false;
-    std::string tail = name.substr(name.size() - kExtension.size());
-    for (char& c : tail)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return tail == kExtension;
+    return PXRealPath(PXPathOfURL(url));
 }
 
 // A plain name inside root: no folders, no way up, no NUL, no link that
@@ -144,7 +108,7 @@ std::string ResolveInside(const std::string& root, CFStringRef name, bool allowF
         plain.find('/') != std::string::npos || plain.find('\0') != std::string::npos ||
         plain.size() != std::strlen(plain.c_str()))
         return std::string();
-    std::string real = RealPath(root + "/" + plain);
+    std::string real = PXRealPath(root + "/" + plain);
     struct stat st;
     if (real.compare(0, root.size() + 1, root + "/") != 0 || stat(real.c_str(), &st) != 0)
         return std::string();
@@ -229,7 +193,7 @@ void LoadPieceFromRoot(CFMutableDictionaryRef themeImage, const std::string& roo
 }
 
 CFMutableDictionaryRef LoadImageBundleAtPath(const std::string& path) {
-    CFRef<CFBundleRef> bundle(CreateBundleAtPath(path));
+    CFRef<CFBundleRef> bundle(PXCreateBundleAtPath(path));
     std::string root = ResourcesRoot(bundle);
     std::string plistPath = ResolveInside(root, CFSTR("ThemeImage.plist"), false);
     if (plistPath.empty())
@@ -254,7 +218,7 @@ CFMutableDictionaryRef LoadThemeImageAtPath(const std::string& path) {
     if (stat(path.c_str(), &st) != 0)
         return nullptr;
     if (S_ISDIR(st.st_mode))
-        return HasImageBundleExtension(path) ? LoadImageBundleAtPath(path) : nullptr;
+        return PXHasExtension(path, ".px5image") ? LoadImageBundleAtPath(path) : nullptr;
     if (!S_ISREG(st.st_mode))
         return nullptr;
     CGImageRef image = CreateImageFromFilePath(path);
@@ -371,7 +335,7 @@ void LoadThemeImagePiece(CFMutableDictionaryRef themeImage, CFBundleRef imageBun
 }
 
 CFMutableDictionaryRef LoadThemeImage(const FSRef* file) {
-    std::string path = RealPath(PathOfRef(file));
+    std::string path = PXRealPath(PXPathOfRef(file));
     return path.empty() ? nullptr : LoadThemeImageAtPath(path);
 }
 
@@ -392,8 +356,8 @@ CFPropertyListRef ReadThemePlist(CFBundleRef bundle, CFOptionFlags options) {
 }
 
 CFMutableDictionaryRef LoadThemeDictionary(const FSRef* bundleFolder) {
-    std::string path = RealPath(PathOfRef(bundleFolder));
-    CFRef<CFBundleRef> bundle(path.empty() ? nullptr : CreateBundleAtPath(path));
+    std::string path = PXRealPath(PXPathOfRef(bundleFolder));
+    CFRef<CFBundleRef> bundle(path.empty() ? nullptr : PXCreateBundleAtPath(path));
     CFPropertyListRef plist = ReadThemePlist(bundle, kCFPropertyListMutableContainers);
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
         if (plist)

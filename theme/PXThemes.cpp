@@ -10,6 +10,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "theme/PXThemeDictionary.h"
+#include "theme/PXThemeFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,20 +30,6 @@ namespace {
 const char kThemesFolderName[] = "Themes";
 const char kThemeExtension[] = ".px5skin";
 
-std::string RealPath(const std::string& path) {
-    char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
-    std::string result = real ? real : "";
-    std::free(real);
-    return result;
-}
-
-std::string PathOfRef(const FSRef* ref) {
-    UInt8 buffer[PATH_MAX];
-    if (!ref || FSRefMakePath(ref, buffer, sizeof buffer) != noErr)
-        return std::string();
-    return reinterpret_cast<const char*>(buffer);
-}
-
 bool RefOfPath(const std::string& path, FSRef* ref) {
     return FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(path.c_str()),
                                     kFSPathMakeRefDoNotFollowLeafSymlink, ref, nullptr) == noErr;
@@ -59,16 +46,6 @@ bool SameObject(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-bool HasThemeExtension(const std::string& name) {
-    size_t n = sizeof kThemeExtension - 1;
-    if (name.size() <= n)
-        return false;
-    std::string tail = name.substr(name.size() - n);
-    for (char& c : tail)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return tail == kThemeExtension;
-}
-
 std::string ProgramFolderName() {
     CFRef<CFStringRef> name(PXCopyStringOrDefault(128, kPXStrProgramFolderName, "pelorix"));
     return PXStringUTF8(name);
@@ -81,12 +58,12 @@ std::string UserThemesPath(bool create) {
     if (program.empty() ||
         FSFindFolder(kUserDomain, kApplicationSupportFolderType, create, &support) != noErr)
         return std::string();
-    std::string path = PathOfRef(&support) + "/" + program + "/" + kThemesFolderName;
+    std::string path = PXPathOfRef(&support) + "/" + program + "/" + kThemesFolderName;
     if (create) {
-        mkdir((PathOfRef(&support) + "/" + program).c_str(), 0755);
+        mkdir((PXPathOfRef(&support) + "/" + program).c_str(), 0755);
         mkdir(path.c_str(), 0755);
     }
-    return IsFolder(path) ? RealPath(path) : std::string();
+    return IsFolder(path) ? PXRealPath(path) : std::string();
 }
 
 // Each system data folder's <program>/Themes, in $XDG_DATA_DIRS order.
@@ -102,7 +79,7 @@ std::vector<std::string> LocalThemesPaths() {
             dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string path = dir + "/" + program + "/" + kThemesFolderName;
         if (!dir.empty() && dir[0] == '/' && IsFolder(path))
-            paths.push_back(RealPath(path));
+            paths.push_back(PXRealPath(path));
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -112,11 +89,11 @@ std::vector<std::string> LocalThemesPaths() {
 
 std::string ProgramThemesPath() {
     CFRef<CFURLRef> url(CFBundleCopyResourcesDirectoryURL(CFBundleGetMainBundle()));
-    UInt8 buffer[PATH_MAX];
-    if (!url || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
+    std::string resources = PXPathOfURL(url);
+    if (resources.empty())
         return std::string();
-    std::string path = std::string(reinterpret_cast<const char*>(buffer)) + "/" + kThemesFolderName;
-    return IsFolder(path) ? RealPath(path) : std::string();
+    std::string path = resources + "/" + kThemesFolderName;
+    return IsFolder(path) ? PXRealPath(path) : std::string();
 }
 
 // The theme folders in search order: user, local, the program's own.
@@ -140,7 +117,8 @@ std::vector<std::string> BundlePathsIn(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (struct dirent* entry = readdir(dir))
-            if (HasThemeExtension(entry->d_name) && IsFolder(folder + "/" + entry->d_name))
+            if (PXHasExtension(entry->d_name, kThemeExtension) &&
+                IsFolder(folder + "/" + entry->d_name))
                 names.push_back(entry->d_name);
         closedir(dir);
     }
@@ -150,18 +128,9 @@ std::vector<std::string> BundlePathsIn(const std::string& folder) {
     return names;
 }
 
-CFBundleRef CreateBundleAtPath(const std::string& path) {
-    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-        nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), true));
-    return url ? CFBundleCreate(nullptr, url) : nullptr;
-}
-
 std::string BundlePath(CFBundleRef bundle) {
     CFRef<CFURLRef> url(bundle ? CFBundleCopyBundleURL(bundle) : nullptr);
-    UInt8 buffer[PATH_MAX];
-    if (!url || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
-        return std::string();
-    return reinterpret_cast<const char*>(buffer);
+    return PXPathOfURL(url);
 }
 
 CFStringRef BundleStringValue(CFBundleRef bundle, CFStringRef key) {
@@ -246,7 +215,7 @@ OSStatus SelectTheme(CFStringRef identifier) {
 }
 
 OSStatus SelectThemeAtPath(const std::string& path) {
-    CFRef<CFBundleRef> bundle(CreateBundleAtPath(path));
+    CFRef<CFBundleRef> bundle(PXCreateBundleAtPath(path));
     CFStringRef identifier = bundle ? CFBundleGetIdentifier(bundle) : nullptr;
     return identifier ? SelectTheme(identifier) : noErr;
 }
@@ -309,7 +278,7 @@ OSStatus CopyBeside(const std::string& source, const std::string& themes, std::s
         return fnfErr;
     if (OSStatus err = CopyTreeToFolder(&sourceRef, &stagingRef, false, &copyRef))
         return err;
-    *copy = PathOfRef(&copyRef);
+    *copy = PXPathOfRef(&copyRef);
     return copy->empty() ? fnfErr : noErr;
 }
 
@@ -354,7 +323,7 @@ CFArrayRef CopyThemeBundles() {
         return nullptr;
     for (const std::string& folder : ThemeFolders(true))
         for (const std::string& path : BundlePathsIn(folder)) {
-            CFRef<CFBundleRef> bundle(CreateBundleAtPath(path));
+            CFRef<CFBundleRef> bundle(PXCreateBundleAtPath(path));
             if (bundle)
                 CFArrayAppendValue(bundles, bundle);
         }
@@ -390,8 +359,8 @@ Boolean IsUsableThemeBundle(CFBundleRef bundle, Boolean showAlerts) {
 }
 
 Boolean IsUsableThemeFile(const FSRef* folder, Boolean showAlerts) {
-    std::string path = PathOfRef(folder);
-    CFRef<CFBundleRef> bundle(path.empty() ? nullptr : CreateBundleAtPath(path));
+    std::string path = PXPathOfRef(folder);
+    CFRef<CFBundleRef> bundle(path.empty() ? nullptr : PXCreateBundleAtPath(path));
     return !bundle || IsUsableThemeBundle(bundle, showAlerts);
 }
 
@@ -443,7 +412,7 @@ OSStatus CreateUserThemesFolder() {
 OSStatus InstallThemeFile(const FSRef* file) {
     if (!IsUsableThemeFile(file, true) || ProgramFolderName().empty())
         return noErr;
-    std::string source = RealPath(PathOfRef(file));
+    std::string source = PXRealPath(PXPathOfRef(file));
     if (source.empty())
         return noErr;
     std::string parent = source.substr(0, source.rfind('/'));
@@ -461,7 +430,7 @@ OSStatus InstallThemeFile(const FSRef* file) {
     OSStatus err = CopyIntoThemes(source, themes, &installed);
     if (err)
         return ReportInstallFailure(err);
-    CFRef<CFBundleRef> bundle(CreateBundleAtPath(installed));
+    CFRef<CFBundleRef> bundle(PXCreateBundleAtPath(installed));
     if (!bundle || !CFBundleGetIdentifier(bundle))
         return noErr;
     NotifyThemesChanged();
