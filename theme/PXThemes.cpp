@@ -51,12 +51,13 @@ std::string ProgramFolderName() {
     return PXStringUTF8(name);
 }
 
-// The user's Application Support/<program>/Themes; made when create is set.
+// The user's Application Support/<program>/Themes. Application Support is
+// made when missing; the program's folder and Themes only when create is set.
 std::string UserThemesPath(bool create) {
     std::string program = ProgramFolderName();
     FSRef support;
     if (program.empty() ||
-        FSFindFolder(kUserDomain, kApplicationSupportFolderType, create, &support) != noErr)
+        FSFindFolder(kUserDomain, kApplicationSupportFolderType, kCreateFolder, &support) != noErr)
         return std::string();
     std::string path = PXPathOfRef(&support) + "/" + program + "/" + kThemesFolderName;
     if (create) {
@@ -321,7 +322,7 @@ CFArrayRef CopyThemeBundles() {
     CFMutableArrayRef bundles = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (!bundles)
         return nullptr;
-    for (const std::string& folder : ThemeFolders(true))
+    for (const std::string& folder : ThemeFolders(false))
         for (const std::string& path : BundlePathsIn(folder)) {
             CFRef<CFBundleRef> bundle(PXCreateBundleAtPath(path));
             if (bundle)
