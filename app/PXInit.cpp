@@ -38,8 +38,12 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsServices.h"
+#include "settings/PXDockIcon.h"
+#include "settings/PXGlobalTheme.h"
 #include "settings/PXStartupPrefsServices.h"
-#include "theme/PXStartupThemeServices.h"
+#include "theme/PXThemeImageCache.h"
+#include "theme/PXThemes.h"
+#include "theme/primitives/PXGradients.h"
 
 #include <ctime>
 #include <vector>
@@ -194,7 +198,8 @@ namespace {
 void InitializeProcessState() {
     gProgramResourceFile = CurResFile();
     gJapaneseTextEncoding = GetAppTextEncoding() == 1;
-    ClearThemeCaches();
+    InitThemeImageCache();
+    InitGradientCache();
     ResetSoundTable();
     SeedRandom(SecondsSince1904());
     ReadOwnAndFrontProcess();
@@ -237,7 +242,7 @@ OSStatus InitializeProgram() {
     STEP(CleanTemporaryFolder());
     STEP(EnsureProgramFolders());
     RemoveStaleSaveTemporaries();
-    STEP(EnsureThemesFolder());
+    STEP(CreateUserThemesFolder());
     STEP(LoadPreferencesAndDocks(false, nullptr, &firstRun, &questionHandled));
     if (!gQuitRequested) {
         if (!questionHandled && gPrefs.FinderToFront)
@@ -496,7 +501,7 @@ OSStatus LoadDocks(LoadState* state) {
 
 OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHandled) {
     AskAboutVersionChecking(questionHandled);
-    STEP(CheckSelectedThemes());
+    CheckSelectedThemes();
     ScheduleVersionCheck(*state);
     if (firstRun)
         *firstRun = !gPrefs.HaveImportedAppleDock;
@@ -536,6 +541,7 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
         return err;
     }
     StartHelperFeatures(&state);
+    ApplyDockIconSwitch();
     err = UpdateAppearanceFont();
     if (err == noErr) {
         gPrefs.TriedToImportOldPrefs = true;

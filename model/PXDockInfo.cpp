@@ -11,7 +11,7 @@
 #include "platform/menus/Menus.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXAppearanceServices.h"
+#include "settings/PXDockFont.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXOptionsWindowServices.h"
@@ -243,23 +243,7 @@ OSStatus FontLineHeight(DockHandle dock, SInt16 which, SInt16* height) {
     OSStatus err = GetDockAppearanceFont(dock, &appearanceFont, &scaling, which);
     if (err)
         return err;
-    Str255 name = {0};
-    SInt16 size = 0;
-    Style style = 0;
-    err = GetThemeFont(ThemeFontForAppearanceFont(appearanceFont, false), 0, name, &size, &style);
-    if (err) {
-        err = GetThemeFont(kThemeSystemFont, 0, name, &size, &style);
-        if (REPORT(err))
-            return err;
-    }
-    SInt16 number = 0;
-    GetFNum(name, &number);
-    err = FetchFontInfo(number, size, style, &info);
-    if (err)
-        return err;
-    const int sum = info.ascent + info.descent;
-    *height = scaling == 1.0 ? SInt16(sum) : SInt16(double(sum) * scaling);
-    return noErr;
+    return AppearanceFontLineHeight(appearanceFont, scaling, height);
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 #include "model/PXItemInfo.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXAppearanceServices.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"

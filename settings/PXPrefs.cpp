@@ -10,6 +10,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "settings/PXColourSets.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefsServices.h"
 
 #include <cstring>

@@ -12,6 +12,7 @@
 #include "platform/memory/Memory.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefsSave.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"

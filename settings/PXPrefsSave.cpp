@@ -12,6 +12,7 @@
 #include "platform/resources/StringLists.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
@@ -37,13 +38,6 @@ bool HasNoOwnKey(OSType code, OSType type) {
     return IsSoundCode(code) || code == FourCC("pisf") || code == FourCC("pPAN") ||
            code == FourCC("pnam") || code == FourCC("vers") || code == FourCC("pDkR") ||
            type == kPXTypeObject || type == kPXTypeFileReference;
-}
-
-bool TrashNameIsCustom() {
-    if (!gDesktopTrashName)
-        return false;
-    CFRef<CFStringRef> standard(PXCopyIndString(128, 297));
-    return !CFStringIsEquivalent(gDesktopTrashName, standard ? standard.get() : CFSTR("Trash"));
 }
 
 void AddIcon(CFMutableDictionaryRef dict, OSType code) {
@@ -139,7 +133,7 @@ CFMutableDictionaryRef CopyPreferencesDictionary() {
     for (OSType icon : {FourCC("pFTI"), FourCC("pETI"), FourCC("pEJI")})
         if (HasCustomTrashIcon(icon))
             AddPreferenceToDictionary(dict, icon);
-    if (TrashNameIsCustom())
+    if (HasCustomDesktopTrashName())
         AddPreferenceToDictionary(dict, FourCC("pCTN"));
     SetHeldSection(dict, CFSTR("ProcessDock"), SaveProcessDockSettings, &gProcessDockSettings);
     SetHeldSection(dict, CFSTR("DiskDock"), SaveVolumeDockSettings, &gVolumeDockSettings);

@@ -17,20 +17,6 @@ UInt32 gSystemVersion = UInt32(kPXSystemVersionBCD);
 
 namespace {
 
-struct TrashIcon {
-    OSType code;
-    CFDataRef data;
-};
-TrashIcon gTrashIcons[] = {
-    {FourCC("pETI"), nullptr}, {FourCC("pFTI"), nullptr}, {FourCC("pEJI"), nullptr}};
-
-TrashIcon* FindTrashIcon(OSType code) {
-    for (TrashIcon& icon : gTrashIcons)
-        if (icon.code == code)
-            return &icon;
-    return nullptr;
-}
-
 bool InGroup(const char* name) {
     struct group* entry = getgrnam(name);
     if (!entry)
@@ -95,35 +81,6 @@ CFArrayRef CopyOpenDockFileReferences() {
             CFArrayAppendValue(references, url);
     }
     return references;
-}
-
-Boolean HasCustomTrashIcon(OSType code) {
-    TrashIcon* icon = FindTrashIcon(code);
-    return icon && icon->data;
-}
-
-CFDataRef CopyTrashIconFamily(OSType code) {
-    TrashIcon* icon = FindTrashIcon(code);
-    return icon && icon->data ? CFDataRef(CFRetain(icon->data)) : nullptr;
-}
-
-OSStatus SetTrashIconData(OSType code, Handle family) {
-    TrashIcon* icon = FindTrashIcon(code);
-    if (!icon)
-        return paramErr;
-    CFDataRef data = family && GetHandleSize(family) > 0 ? CopyCFDataFromHandle(family) : nullptr;
-    if (icon->data)
-        CFRelease(icon->data);
-    icon->data = data;
-    return noErr;
-}
-
-void PXReleaseTrashIcons() {
-    for (TrashIcon& icon : gTrashIcons)
-        if (icon.data) {
-            CFRelease(icon.data);
-            icon.data = nullptr;
-        }
 }
 
 Boolean IsClassroomModeOn() {

@@ -1,6 +1,6 @@
 // What the preferences, colour sets and textures ask of other subsystems:
 // the trash companion, dock redraws, the automatic docks' held settings, the
-// list of open docks, the desktop trash icons, classroom mode and the running
+// list of open docks, classroom mode and the running
 // system's version. Each function here is the least form of a service whose
 // own area is not built yet, unless its comment says it is complete.
 #pragma once
@@ -31,18 +31,6 @@ OSStatus SaveWindowDockSettings();
 // strings) of the open docks that have a dock file, from the dock list's
 // file URLs; null when the array cannot be made.
 CFArrayRef CopyOpenDockFileReferences();
-
-// The desktop trash icons ('pETI' EmptyTrashIcon, 'pFTI' FullTrashIcon,
-// 'pEJI' EjectIcon) the user chose in place of the system's. Least form until
-// the desktop trash settings are built: only the chosen icon families are
-// held; without one, the system's icon is in use and no data is copied.
-Boolean HasCustomTrashIcon(OSType code);
-// The icon-family data in use (a new reference); null for the system's icon.
-CFDataRef CopyTrashIconFamily(OSType code);
-// Takes a copy of the handle's bytes as the chosen icon (null or an empty
-// handle goes back to the system's icon); -50 for another code.
-OSStatus SetTrashIconData(OSType code, Handle family);
-void PXReleaseTrashIcons();
 
 // Classroom mode's machine-wide keys ("ClassroomMode",
 // "ClassroomModeAllowsAdmins" in the program's domain, any user, current

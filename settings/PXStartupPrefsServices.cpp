@@ -34,6 +34,3 @@ OSStatus RebuildRecentItemsMenu() {
 OSStatus AddToRecentItems(const FSRef*) {
     return unimpErr;
 }
-OSStatus LoadGlobalTheme() {
-    return noErr;
-}

@@ -1,8 +1,7 @@
 // What start-up asks of the preferences beside loading and saving: the
 // one-time import of older preference files (this program's and the earlier
 // product's), the dock font from the appearance font, the command keys of
-// the menus, the Open Recent menu and the recent items, and the global
-// theme.
+// the menus, the Open Recent menu and the recent items.
 //
 // Each is the least form of its area until that area is built.
 #pragma once
@@ -30,7 +29,3 @@ OSStatus RebuildRecentItemsMenu();
 
 // Least form until the recent items are built: unimpErr, nothing is added.
 OSStatus AddToRecentItems(const FSRef* file);
-
-// Least form until the theme engine is built: the global theme dictionary
-// stays empty (0).
-OSStatus LoadGlobalTheme();

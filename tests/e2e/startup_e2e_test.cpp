@@ -199,7 +199,7 @@ TEST(StartupE2ETest, StoredPreferencesAreLoadedAndSavedBackAtEachQuit) {
               home.Data() / "pelorix" / "Support" / "Sounds",
               home.Data() / "pelorix" / "Support" / "Scripts",
               home.Data() / "pelorix" / "Support" / "Stationery",
-              home.Data() / "pelorix" / "Support" / "Themes"})
+              home.Data() / "pelorix" / "Themes"})
             EXPECT_TRUE(fs::is_directory(folder)) << folder;
         EXPECT_EQ(StopWith(pid, signal), 0) << "signal " << signal;
         CFDictionaryRef prefs = ReadPlist(home.Prefs());

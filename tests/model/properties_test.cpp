@@ -12,7 +12,7 @@
 #include "platform/fonts/Fonts.h"
 #include "platform/menus/Menus.h"
 #include "scripting/PXPropertyEnumerations.h"
-#include "settings/PXAppearanceServices.h"
+#include "settings/PXDockFont.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
 

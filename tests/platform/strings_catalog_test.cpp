@@ -225,6 +225,7 @@ TEST_F(StringsCatalog, PlaceholdersStandWhereCallersSubstitute) {
         {{131, 187}, "^0"},
         {{131, 194}, "^0"},
         {{131, 197}, "^0"},
+        {{131, 199}, "^0"},
         // Menu items that name the application, and the unknown data type.
         {{136, 39}, "^0"},
         {{136, 40}, "^0"},

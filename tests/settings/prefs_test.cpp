@@ -10,6 +10,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsSave.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"

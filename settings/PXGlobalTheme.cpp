@@ -1,0 +1,22 @@
+#include "settings/PXGlobalTheme.h"
+
+#include "platform/cf/CFRef.h"
+#include "settings/PXDefaults.h"
+#include "settings/PXPrefs.h"
+#include "settings/PXPrefsServices.h"
+#include "theme/PXThemes.h"
+
+OSStatus LoadGlobalTheme() {
+    if (!IsUsableThemeIdentifier(gPrefs.ThemeID)) {
+        CFRef<CFStringRef> fallback(CFStringCreateWithCString(
+            nullptr, DefaultThemeIdentifier(gSystemVersion), kCFStringEncodingUTF8));
+        StoreTextPrefField(FourCC("pTID"), fallback);
+    }
+    CFDictionaryRef old = gPrefs.GlobalTheme;
+    gPrefs.GlobalTheme = nullptr;
+    if (old)
+        CFRelease(old);
+    if (gPrefs.ThemeID && !CFEqual(gPrefs.ThemeID, CFSTR(kPXThemeNoneIdentifier)))
+        gPrefs.GlobalTheme = CopyThemeDictionary(gPrefs.ThemeID);
+    return noErr;
+}

@@ -1,0 +1,58 @@
+#include "theme/PXThemeImageCache.h"
+
+namespace {
+
+struct ThemeImageCacheEntry {
+    CGLayerRef layer;
+    CFDictionaryRef image;
+    float height, width;
+    Boolean graphite;
+};
+
+struct ThemeImageCache {
+    ThemeImageCacheEntry entries[kThemeImageCacheSize];
+    int next;
+} gThemeImageCache;
+
+void ReleaseEntry(ThemeImageCacheEntry& entry) {
+    if (entry.layer)
+        CGLayerRelease(entry.layer);
+    if (entry.image)
+        CFRelease(entry.image);
+    entry = ThemeImageCacheEntry{};
+}
+
+} // namespace
+
+OSStatus InitThemeImageCache() {
+    for (ThemeImageCacheEntry& entry : gThemeImageCache.entries)
+        entry = ThemeImageCacheEntry{};
+    gThemeImageCache.next = 0;
+    return noErr;
+}
+
+OSStatus FlushThemeImageCache() {
+    for (ThemeImageCacheEntry& entry : gThemeImageCache.entries)
+        ReleaseEntry(entry);
+    gThemeImageCache.next = 0;
+    return noErr;
+}
+
+CGLayerRef FindCachedThemeImageLayer(CFDictionaryRef themeImage, float height, float width,
+                                     Boolean graphite) {
+    for (const ThemeImageCacheEntry& entry : gThemeImageCache.entries)
+        if (entry.image && entry.height == height && entry.width == width &&
+            entry.graphite == graphite && themeImage && CFEqual(entry.image, themeImage))
+            return CGLayerRetain(entry.layer);
+    return nullptr;
+}
+
+void StoreThemeImageLayer(CGLayerRef layer, CFDictionaryRef themeImage, float height, float width,
+                          Boolean graphite) {
+    if (!layer || !themeImage)
+        return;
+    ThemeImageCacheEntry& entry = gThemeImageCache.entries[gThemeImageCache.next];
+    ReleaseEntry(entry);
+    entry = {CGLayerRetain(layer), CFDictionaryRef(CFRetain(themeImage)), height, width, graphite};
+    gThemeImageCache.next = (gThemeImageCache.next + 1) % kThemeImageCacheSize;
+}
