@@ -3,7 +3,7 @@
 #include "app/PXAppEventServices.h"
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
-#include "app/PXUndo.h"
+#include "app/DockUndoer.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"

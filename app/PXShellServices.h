@@ -8,3 +8,8 @@
 // reported and returned.
 // Least form until the application shell is built.
 OSStatus UnregisterHotKeys();
+
+// Raised by RegisterHotKeys. Least form until the hot-key area is built: the
+// request is only raised; nothing is registered with the desktop yet.
+extern Boolean gHotKeysNeedRegistering;
+OSStatus RegisterHotKeys();

@@ -1,6 +1,6 @@
 #include "model/PXDockFiles.h"
 
-#include "app/PXPropertyUndo.h"
+#include "app/PXShellServices.h"
 #include "app/PXShellTasks.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -16,6 +16,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
+#include "model/PXSlotGrid.h"
 #include "model/PXShellServices.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
