@@ -1,5 +1,6 @@
 #include "app/LayerAction.h"
 
+#include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
 #include "platform/memory/Memory.h"
@@ -53,6 +54,9 @@ void TMoveLayerAction::RedoSelf() {
 }
 
 void TMoveLayerAction::UndoSelf() {
-    if (mSourceDock && mTargetDock)
-        THROW_IF(MoveLayer(mTargetDock, mTargetLayer, mSourceDock, mSourceLayer, true, true));
+    if (!mSourceDock || !mTargetDock)
+        return;
+    THROW_IF(MoveLayer(mTargetDock, mTargetLayer, mSourceDock, mSourceLayer, true, true));
+    if (mSourceShown >= 1 && mSourceShown <= (*mSourceDock)->layerCount)
+        (*mSourceDock)->currentLayer = mSourceShown;
 }

@@ -44,10 +44,12 @@ OSStatus PostLayerPropertyAction(DockHandle dock, SInt16 layer, OSType code, CFT
 
 class TMoveLayerAction : public LAction {
 public:
+    // sourceShown is the layer the source dock showed before the move; undo
+    // shows it again.
     TMoveLayerAction(DockHandle sourceDock, SInt16 sourceLayer, DockHandle targetDock,
-                     SInt16 targetLayer, Boolean done)
+                     SInt16 targetLayer, SInt16 sourceShown, Boolean done)
         : LAction(kUndoLayerMoved, done), mSourceDock(sourceDock), mSourceLayer(sourceLayer),
-          mTargetDock(targetDock), mTargetLayer(targetLayer) {}
+          mTargetDock(targetDock), mTargetLayer(targetLayer), mSourceShown(sourceShown) {}
     Boolean RefersToDock(DockHandle dock) const override {
         return dock == mSourceDock || dock == mTargetDock;
     }
@@ -65,4 +67,5 @@ private:
     SInt16 mSourceLayer;
     DockHandle mTargetDock;
     SInt16 mTargetLayer;
+    SInt16 mSourceShown;
 };

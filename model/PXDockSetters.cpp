@@ -204,8 +204,9 @@ OSStatus SetGridExtent(DockHandle dock, OSType code, SInt32 value, Boolean noUnd
     TDockResizeAction* action =
         noUndo ? nullptr : new TDockResizeAction(dock, newColumns, newRows, false);
     SuspendScreenUpdates();
+    // The resize undo rebuilds every slot, so the older entries stay valid.
     OSStatus err = SetDockGridSize(dock, newColumns, newRows, (*dock)->layerCount, false, false,
-                                   false, false, true);
+                                   false, action != nullptr, true);
     if (!err)
         err = DrawDockWindow(dock);
     ResumeScreenUpdates();
