@@ -9,6 +9,7 @@
 #include "app/LayerAction.h"
 #include "app/SlotAction.h"
 #include "model/PXDockDictionary.h"
+#include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/PXItemInfo.h"
@@ -399,6 +400,26 @@ TEST_F(UndoEditsTest, TheMinimisedSizeComesBackExactly) {
     EXPECT_NE((*dock)->minimisedHeight, 37);
     undoer_.Undo();
     EXPECT_EQ((*dock)->minimisedHeight, 37);
+}
+
+TEST_F(UndoEditsTest, ANewDockIsDisposedByUndoAndMadeAgainByRedo) {
+    DockHandle made = nullptr;
+    ASSERT_EQ(MakeNewDock(&made), noErr);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(undoer_.GetCount(), 1u);
+    const SInt16 docks = CountDocks();
+    undoer_.Undo();
+    EXPECT_EQ(CountDocks(), docks - 1);
+    EXPECT_EQ(GetDockIndex(made), 0);
+    undoer_.Redo();
+    EXPECT_EQ(CountDocks(), docks);
+    EXPECT_EQ(undoer_.GetCount(), 1u); // the redo's own new-dock post was not entered
+    // Closing a dock clears the whole history, entries about other docks too.
+    DockHandle other = MakeDock(2, 1, 1);
+    ASSERT_EQ(SetDockBooleanProperty(other, FourCC("pFSC"), true, false), noErr);
+    auto* action = static_cast<TNewDockAction*>(undoer_.GetAction(1));
+    ASSERT_EQ(CloseDock(action->GetDock()), noErr);
+    EXPECT_EQ(undoer_.GetCount(), 0u);
 }
 
 } // namespace
