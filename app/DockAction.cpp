@@ -84,6 +84,32 @@ size_t SlotItemBytes(const SlotItemList& items) {
     return bytes;
 }
 
+// ---- Value pairs ----
+
+TValuePairAction::TValuePairAction(SInt16 index, CFTypeRef oldValue, CFTypeRef newValue,
+                                   Boolean done)
+    : LAction(index, done) {
+    mValue[0] = CFRef<CFTypeRef>::Retain(oldValue);
+    mValue[1] = CFRef<CFTypeRef>::Retain(newValue);
+}
+
+SInt32 TValuePairAction::NumberOf(CFTypeRef value) {
+    SInt32 number = 0;
+    if (value && CFGetTypeID(value) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number);
+    else if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
+        number = CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+    return number;
+}
+
+Handle TValuePairAction::NewHandleOf(CFTypeRef value) {
+    Handle family = nullptr;
+    if (value && CFGetTypeID(value) == CFDataGetTypeID())
+        PtrToHand(CFDataGetBytePtr(static_cast<CFDataRef>(value)), &family,
+                  CFDataGetLength(static_cast<CFDataRef>(value)));
+    return family;
+}
+
 // ---- One property ----
 
 TDockAction::TDockAction(SInt16 index, DockHandle dock, OSType code, Kind kind, Boolean done)

@@ -31,6 +31,28 @@ OSStatus RestoreDockSlotSnapshot(DockHandle dock, const SlotItemList& snapshot);
 size_t CFValueBytes(CFTypeRef value);
 size_t SlotItemBytes(const SlotItemList& items);
 
+// An action that keeps one old and one new value in property-list form
+// (numbers, Booleans, strings, data, arrays), retained.
+class TValuePairAction : public LAction {
+public:
+    TValuePairAction(SInt16 index, CFTypeRef oldValue, CFTypeRef newValue, Boolean done);
+    size_t KeptBytes() const override {
+        return CFValueBytes(mValue[0].get()) + CFValueBytes(mValue[1].get());
+    }
+
+protected:
+    // The value as a number (a Boolean gives 0 or 1; anything else 0).
+    static SInt32 NumberOf(CFTypeRef value);
+    // Icon data as a new handle the caller disposes (null for no data).
+    static Handle NewHandleOf(CFTypeRef value);
+    void RedoSelf() override { Apply(mValue[1].get()); }
+    void UndoSelf() override { Apply(mValue[0].get()); }
+    virtual void Apply(CFTypeRef value) = 0;
+
+private:
+    CFRef<CFTypeRef> mValue[2];
+};
+
 // Undo texts of the dock actions (items of lists 132 and 133).
 enum : SInt16 {
     kUndoDockProperty = 1,

@@ -10,30 +10,21 @@
 
 TLayerAction::TLayerAction(DockHandle dock, SInt16 layer, OSType code, CFTypeRef oldValue,
                            CFTypeRef newValue, Boolean done)
-    : LAction(kUndoLayerProperty, done), mCode(code), mDock(dock), mLayer(layer) {
-    mValue[0] = CFRef<CFTypeRef>::Retain(oldValue);
-    mValue[1] = CFRef<CFTypeRef>::Retain(newValue);
-}
+    : TValuePairAction(kUndoLayerProperty, oldValue, newValue, done), mCode(code), mDock(dock),
+      mLayer(layer) {}
 
 void TLayerAction::Apply(CFTypeRef value) {
     if (!mDock)
         return;
     const OSType kind = LayerPropertyType(mCode);
-    SInt32 number = 0;
-    if (value && CFGetTypeID(value) == CFNumberGetTypeID())
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number);
-    else if (value && CFGetTypeID(value) == CFBooleanGetTypeID())
-        number = CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+    const SInt32 number = NumberOf(value);
     OSStatus err = noErr;
     if (kind == FourCC("enum")) {
         err = SetLayerEnumProperty(mDock, mLayer, mCode, OSType(number), true, false, true);
     } else if (kind == FourCC("bool")) {
         err = SetLayerBooleanProperty(mDock, mLayer, mCode, Boolean(number), true);
     } else if (kind == FourCC("icns")) {
-        Handle family = nullptr;
-        if (value)
-            PtrToHand(CFDataGetBytePtr(static_cast<CFDataRef>(value)), &family,
-                      CFDataGetLength(static_cast<CFDataRef>(value)));
+        Handle family = NewHandleOf(value);
         err = SetLayerIconProperty(mDock, mLayer, mCode, family, true);
         if (family)
             DisposeHandle(family);

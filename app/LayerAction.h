@@ -13,7 +13,7 @@ enum : SInt16 { kUndoLayerProperty = 2, kUndoLayerMoved = 21 };
 // One layer property, its old and new value in property-list form
 // (enumerators and Booleans as numbers, names as strings, icons as data),
 // put back through the layer setter of the property's kind.
-class TLayerAction : public LAction {
+class TLayerAction : public TValuePairAction {
 public:
     TLayerAction(DockHandle dock, SInt16 layer, OSType code, CFTypeRef oldValue, CFTypeRef newValue,
                  Boolean done);
@@ -21,21 +21,14 @@ public:
     Boolean RefersToLayer(DockHandle dock, SInt16 layer) const override {
         return dock == mDock && layer == mLayer;
     }
-    size_t KeptBytes() const override {
-        return CFValueBytes(mValue[0].get()) + CFValueBytes(mValue[1].get());
-    }
 
 protected:
-    void RedoSelf() override { Apply(mValue[1].get()); }
-    void UndoSelf() override { Apply(mValue[0].get()); }
+    void Apply(CFTypeRef value) override;
 
 private:
-    void Apply(CFTypeRef value);
-
     OSType mCode;
     DockHandle mDock;
     SInt16 mLayer;
-    CFRef<CFTypeRef> mValue[2];
 };
 
 // Posts a TLayerAction made by a layer setter; the values stay the caller's.

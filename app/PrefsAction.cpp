@@ -49,9 +49,8 @@ void TPrefsAction::Apply(int at) {
         err = SetTextPref(mCode, static_cast<CFStringRef>(mValue[at].get()), true);
         break;
     case kIcon: {
-        CFDataRef data = static_cast<CFDataRef>(mValue[at].get());
         Handle family = nullptr;
-        if (data)
+        if (CFDataRef data = static_cast<CFDataRef>(mValue[at].get()))
             PtrToHand(CFDataGetBytePtr(data), &family, CFDataGetLength(data));
         err = SetIconPref(mCode, family, true);
         if (family)

@@ -46,19 +46,14 @@ template <typename List, typename Refers> bool AnyRecord(const List& list, Refer
 
 TSlotAction::TSlotAction(DockHandle dock, SInt16 layer, SlotPosition position, OSType code,
                          CFTypeRef oldValue, CFTypeRef newValue, Boolean done)
-    : LAction(kUndoItemProperty, done), mCode(code), mDock(dock), mPosition(position),
-      mLayer(layer) {
-    mValue[0] = CFRef<CFTypeRef>::Retain(oldValue);
-    mValue[1] = CFRef<CFTypeRef>::Retain(newValue);
-}
+    : TValuePairAction(kUndoItemProperty, oldValue, newValue, done), mCode(code), mDock(dock),
+      mPosition(position), mLayer(layer) {}
 
 void TSlotAction::Apply(CFTypeRef value) {
     if (!mDock)
         return;
     const OSType kind = ItemPropertyType(mCode);
-    SInt32 number = 0;
-    if (value && CFGetTypeID(value) == CFNumberGetTypeID())
-        CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &number);
+    const SInt32 number = NumberOf(value);
     OSStatus err = noErr;
     if (kind == FourCC("bool")) {
         err = SetSlotBooleanProperty(mDock, mPosition, mLayer, mCode, Boolean(number), true);
@@ -71,10 +66,7 @@ void TSlotAction::Apply(CFTypeRef value) {
             std::memcpy(&spec, CFDataGetBytePtr(static_cast<CFDataRef>(value)), sizeof spec);
         err = SetSlotHotKeyProperty(mDock, mPosition, mLayer, mCode, &spec, true, false);
     } else if (kind == FourCC("icns")) {
-        Handle family = nullptr;
-        if (value)
-            PtrToHand(CFDataGetBytePtr(static_cast<CFDataRef>(value)), &family,
-                      CFDataGetLength(static_cast<CFDataRef>(value)));
+        Handle family = NewHandleOf(value);
         err = SetSlotIconProperty(mDock, mPosition, mLayer, mCode, family, true);
         if (family)
             DisposeHandle(family);

@@ -31,7 +31,7 @@ enum : SInt16 {
 // One item property, its old and new value in their property-list form
 // (strings, numbers, data of icons and hot keys, flavour arrays), put back
 // through the item setter of the property's kind.
-class TSlotAction : public LAction {
+class TSlotAction : public TValuePairAction {
 public:
     TSlotAction(DockHandle dock, SInt16 layer, SlotPosition position, OSType code,
                 CFTypeRef oldValue, CFTypeRef newValue, Boolean done);
@@ -42,22 +42,15 @@ public:
     Boolean RefersToSlot(DockHandle dock, SlotPosition position, SInt16 layer) const override {
         return RefersToLayer(dock, layer) && position == mPosition;
     }
-    size_t KeptBytes() const override {
-        return CFValueBytes(mValue[0].get()) + CFValueBytes(mValue[1].get());
-    }
 
 protected:
-    void RedoSelf() override { Apply(mValue[1].get()); }
-    void UndoSelf() override { Apply(mValue[0].get()); }
+    void Apply(CFTypeRef value) override;
 
 private:
-    void Apply(CFTypeRef value);
-
     OSType mCode;
     DockHandle mDock;
     SlotPosition mPosition;
     SInt16 mLayer;
-    CFRef<CFTypeRef> mValue[2];
 };
 
 // Posts a TSlotAction made by an item setter; the values stay the caller's.
