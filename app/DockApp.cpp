@@ -1,9 +1,9 @@
 #include "app/DockApp.h"
 
+#include "app/DockUndoer.h"
 #include "app/PXAppEventServices.h"
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
-#include "app/PXUndo.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"

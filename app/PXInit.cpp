@@ -3,7 +3,7 @@
 #include "app/DockApp.h"
 #include "app/PXAppEventServices.h"
 #include "app/PXProgramIcons.h"
-#include "app/PXPropertyUndo.h"
+#include "app/PXShellServices.h"
 #include "app/PXShellTasks.h"
 #include "app/PXSystemDockImport.h"
 #include "autodocks/PXAutoDockServices.h"

@@ -6,3 +6,10 @@
 OSStatus UnregisterHotKeys() {
     return noErr;
 }
+
+Boolean gHotKeysNeedRegistering = false;
+
+OSStatus RegisterHotKeys() {
+    gHotKeysNeedRegistering = true;
+    return noErr;
+}

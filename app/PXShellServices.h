@@ -8,3 +8,8 @@
 // reported and returned.
 // Least form until the application shell is built.
 OSStatus UnregisterHotKeys();
+
+// Raised by RegisterHotKeys. Not yet served: until the hot-key area is built
+// nothing reads the flag and no hot key is registered with the desktop.
+extern Boolean gHotKeysNeedRegistering;
+OSStatus RegisterHotKeys();

@@ -1,6 +1,7 @@
 #include "model/PXDockFiles.h"
 
-#include "app/PXPropertyUndo.h"
+#include "app/DockAction.h"
+#include "app/PXShellServices.h"
 #include "app/PXShellTasks.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -18,6 +19,7 @@
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
+#include "model/PXSlotGrid.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXStartupPrefsServices.h"
@@ -127,12 +129,6 @@ OSStatus ShowDockWindow(DockHandle dock, Boolean) {
 OSStatus RecordCloseDock(DockHandle dock) {
     return Usable(dock) ? noErr : paramErr;
 }
-
-// Least form until the undo history is built: the undoer keeps no actions,
-// so there is no history to post a new-dock action into, nor one to clear
-// after a dock is closed.
-void PostNewDockAction(DockHandle, const FSRef*) {}
-void PostEmptyUndoAction() {}
 
 // The first dock whose name is equivalent to name; null when none.
 DockHandle FindDockByName(CFStringRef name) {
@@ -530,7 +526,7 @@ OSStatus ImportDockFile(const FSRef* file, DockHandle* dock) {
     UpdatePendingWindows();
     ShowDockOptionsWindow(made);
     *dock = made;
-    PostNewDockAction(made, &resolved);
+    PostUndoAction(new TNewDockAction(made, &resolved, true));
     return noErr;
 }
 
@@ -602,7 +598,7 @@ OSStatus MakeNewDock(DockHandle* dock) {
     UpdatePendingWindows();
     ShowDockOptionsWindow(made);
     *dock = made;
-    PostNewDockAction(made, nullptr);
+    PostUndoAction(new TNewDockAction(made, nullptr, true));
     return noErr;
 }
 
@@ -834,7 +830,7 @@ OSStatus DisposeClosedDock(DockHandle dock) {
     RecordCloseDock(dock);
     OSStatus err = DisposeDock(dock);
     REPORT(err);
-    PostEmptyUndoAction();
+    PostUndoAction(nullptr); // the history is cleared when a dock closes
     return err;
 }
 

@@ -1,6 +1,6 @@
 #include "model/PXDocks.h"
 
-#include "app/PXUndo.h"
+#include "app/DockUndoer.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
@@ -9,6 +9,7 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemServices.h"
+#include "model/PXDockSetters.h"
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
@@ -381,10 +382,8 @@ OSStatus DisposeDock(DockHandle dock) {
     if (!Usable(dock))
         return paramErr;
     OSStatus first = noErr;
-    if (gDockUndoer) {
-        first = TDockUndoer::PurgeDockActions(gDockUndoer, dock);
-        REPORT(first);
-    }
+    if (gDockUndoer)
+        gDockUndoer->PurgeDockActions(dock);
     ForgetDockEverywhere(dock);
     ReleaseDockAccessibilityElements(dock);
     ReleaseHeaderReferences(dock);

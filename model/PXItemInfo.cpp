@@ -1,6 +1,7 @@
 #include "model/PXItemInfo.h"
 
-#include "app/PXPropertyUndo.h"
+#include "app/PXShellServices.h"
+#include "app/SlotAction.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

@@ -1,6 +1,6 @@
 #include "model/PXLayerInfo.h"
 
-#include "app/PXPropertyUndo.h"
+#include "app/LayerAction.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

@@ -1,6 +1,6 @@
 #include "model/PXLayers.h"
 
-#include "app/PXUndo.h"
+#include "app/DockUndoer.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -10,6 +10,7 @@
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
+#include "model/PXSlotGrid.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
@@ -168,11 +169,8 @@ OSStatus DeleteLayer(DockHandle dock, SInt16 layer, Boolean redraw, Boolean keep
     if (!GetLayerRecord(dock, layer))
         return paramErr;
     OSStatus err = noErr;
-    if (!keepUndoHistory && gDockUndoer) {
-        err = TDockUndoer::PurgeLayerActions(gDockUndoer, dock, layer);
-        if (REPORT(err))
-            return err;
-    }
+    if (!keepUndoHistory && gDockUndoer)
+        gDockUndoer->PurgeLayerActions(dock, layer);
     const SInt16 count = (*dock)->layerCount;
     if (count <= 1)
         return paramErr;
@@ -232,11 +230,8 @@ OSStatus SwapLayers(DockHandle dock, SInt16 layerA, SInt16 layerB, Boolean keepU
     if (!GetLayerRecord(dock, layerA) || !GetLayerRecord(dock, layerB))
         return paramErr;
     if (!keepUndoHistory && gDockUndoer) {
-        OSStatus err = TDockUndoer::PurgeLayerActions(gDockUndoer, dock, layerA);
-        if (!err)
-            err = TDockUndoer::PurgeLayerActions(gDockUndoer, dock, layerB);
-        if (REPORT(err))
-            return err;
+        gDockUndoer->PurgeLayerActions(dock, layerA);
+        gDockUndoer->PurgeLayerActions(dock, layerB);
     }
     for (SInt16 row = 0; row < (*dock)->rows; row++) {
         for (SInt16 column = 0; column < (*dock)->columns; column++) {

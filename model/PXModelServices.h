@@ -1,8 +1,8 @@
 // Operations of the dock model that the records, slots and layers call and
-// that belong to its later areas: the file-change watch request, the Boolean
-// property setter, slot and dock dictionaries (declared here for the records'
-// use; built in PXSlotDictionaries and PXDockDictionary), and the grid resize
-// with its layer queries. Those still in their least form say so.
+// that belong to its later areas: the file-change watch request, and slot and
+// dock dictionaries (declared here for the records' use; built in
+// PXSlotDictionaries and PXDockDictionary). Those still in their least form
+// say so.
 #pragma once
 
 #include "model/PXSlots.h"
@@ -22,9 +22,6 @@ extern Boolean gFileWatchRebuildRequested;
 // Least form until the file-change watch is built: raises the request, which
 // nothing serves yet (0).
 OSStatus RequestFileWatchRebuild();
-// Least form until the dock property setters are built: stores "Minimised"
-// ('pMIN') and "Hidden" ('pHID') without effects; -1728 for other codes.
-OSStatus SetDockBooleanProperty(DockHandle dock, OSType code, Boolean value, Boolean noUndo);
 // Applies a slot dictionary to a cleared slot (model/PXSlotDictionaries.h).
 OSStatus SetSlotFromDictionary(DockHandle dock, SlotPosition position, SInt16 layer,
                                CFDictionaryRef dictionary, Boolean busyCursor,
@@ -35,12 +32,3 @@ CFDictionaryRef CopySlotDictionary(DockHandle dock, SlotPosition position, SInt1
 // Reads a whole dock from its dictionary (model/PXDockDictionary.h).
 OSStatus ReadDockFromDictionary(DockHandle dock, CFDictionaryRef dictionary, Boolean skipSlots,
                                 UInt32 slotOption);
-
-// Changes the grid to columns x rows x layers (each at least 1, the product
-// at most 32767; -50 otherwise). Least form until the grid operations are
-// built: no repacking (repackFirst gives unimpErr) and no window follows.
-OSStatus SetDockGridSize(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 layers,
-                         Boolean transpose, Boolean atTopLeft, Boolean keepWindow, Boolean keepUndo,
-                         Boolean repackFirst);
-SInt16 CountLayerItems(DockHandle dock, SInt16 layer);
-Boolean IsLayerEmpty(DockHandle dock, SInt16 layer);

@@ -1,7 +1,7 @@
 #include "model/PXSlots.h"
 #include "model/PXSlotDictionaries.h"
 
-#include "app/PXUndo.h"
+#include "app/DockUndoer.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
@@ -9,6 +9,7 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemServices.h"
+#include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
 #include "model/PXLayers.h"
@@ -102,11 +103,8 @@ OSStatus ForgetSlotHistoryAndPreview(DockHandle dock, SInt16 index, Boolean keep
     if (!keepHistory) {
         SlotPosition position = 0;
         SInt16 layer = 0;
-        if (GetSlotPosition(dock, index, &position, &layer) && gDockUndoer) {
-            OSStatus err = TDockUndoer::PurgeSlotActions(gDockUndoer, dock, position, layer);
-            if (REPORT(err))
-                return err;
-        }
+        if (GetSlotPosition(dock, index, &position, &layer) && gDockUndoer)
+            gDockUndoer->PurgeSlotActions(dock, position, layer);
     }
     const SlotRecord* slot = SlotAt(dock, index);
     if (kPXSystemVersionBCD >= 0x1050 && (*dock)->showIconPreview && IsFilled(slot) &&
@@ -344,11 +342,8 @@ OSStatus SwapSlots(DockHandle dockA, SInt16 columnA, SInt16 rowA, SInt16 layerA,
     SlotPosition positionA = MakeSlotPosition(rowA, columnA);
     SlotPosition positionB = MakeSlotPosition(rowB, columnB);
     if (!keepHistory && gDockUndoer) {
-        OSStatus err = TDockUndoer::PurgeSlotActions(gDockUndoer, dockA, positionA, layerA);
-        if (!err)
-            err = TDockUndoer::PurgeSlotActions(gDockUndoer, dockB, positionB, layerB);
-        if (REPORT(err))
-            return err;
+        gDockUndoer->PurgeSlotActions(dockA, positionA, layerA);
+        gDockUndoer->PurgeSlotActions(dockB, positionB, layerB);
     }
     SInt16 indexA = 0, indexB = 0;
     if (!GetSlotIndex(dockA, positionA, layerA, &indexA) ||

@@ -21,6 +21,7 @@
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"
+#include "model/PXSlotGrid.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"

@@ -2,6 +2,7 @@
 
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
+#include "model/PXSlotGrid.h"
 
 #include <algorithm>
 #include <cstring>

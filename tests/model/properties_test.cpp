@@ -2,7 +2,7 @@
 // kind, the enumeration encodings, the line heights and the setters' effects.
 #include "ModelFixture.h"
 
-#include "app/PXPropertyUndo.h"
+#include "app/PXShellServices.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXHandles.h"
 #include "model/PXDockInfo.h"

@@ -6,6 +6,7 @@
 
 #include "foundation/PXFileRefs.h"
 #include "model/PXModelServices.h"
+#include "model/PXSlotGrid.h"
 #include "platform/files/Files.h"
 
 #include <cstdio>
@@ -420,7 +421,10 @@ TEST_F(SlotsTest, GridResizeKeepsAndReleasesItems) {
     ASSERT_EQ(SetDockGridSize(dock, 3, 3, 1, false, false, true, true, false), noErr);
     EXPECT_EQ(CountLayerItems(dock, 1), 2); // the last column's item was released
     EXPECT_TRUE((*dock)->dirty);
-    EXPECT_EQ(SetDockGridSize(dock, 1, 1, 1, false, false, true, true, true), unimpErr);
+    // Two items cannot be repacked into one slot: refused, nothing changes.
+    EXPECT_EQ(SetDockGridSize(dock, 1, 1, 1, false, false, true, true, true), paramErr);
+    EXPECT_EQ((*dock)->columns, 3);
+    EXPECT_EQ(CountLayerItems(dock, 1), 2);
 }
 
 } // namespace

@@ -1,0 +1,258 @@
+#include "model/PXSlotSorting.h"
+
+#include "app/SlotAction.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXStrings.h"
+#include "model/PXDocks.h"
+#include "model/PXSlotGrid.h"
+#include "platform/cf/CFRef.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+SInt16 Sign(long value) {
+    return value < 0 ? -1 : value > 0 ? 1 : 0;
+}
+
+// Label-menu order: no label, then red, orange, yellow, green, blue, purple
+// and grey.
+SInt16 LabelRank(UInt8 label) {
+    constexpr UInt8 kOrder[] = {0, 6, 7, 5, 2, 4, 3, 1};
+    for (SInt16 k = 0; k < SInt16(sizeof kOrder); k++) {
+        if (kOrder[k] == label)
+            return k;
+    }
+    return SInt16(sizeof kOrder);
+}
+
+// Empty slots last (by the type code for the type criterion, else the
+// creator); 2 when neither is empty.
+SInt16 EmptyLast(const SlotRecord& a, const SlotRecord& b, bool byType) {
+    const bool emptyA = (byType ? a.fileType : a.creator) == kEmptySlotCode;
+    const bool emptyB = (byType ? b.fileType : b.creator) == kEmptySlotCode;
+    if (emptyA)
+        return emptyB ? 0 : 1;
+    return emptyB ? -1 : 2;
+}
+
+SInt16 TrashLast(const SlotRecord& a, const SlotRecord& b) {
+    if (a.trashItem && a.creator != kEmptySlotCode)
+        return 1;
+    if (b.trashItem && b.creator != kEmptySlotCode)
+        return -1;
+    return 2;
+}
+
+SInt16 CompareKey(DockHandle dock, SInt16 indexA, SInt16 indexB, SInt16 criterion) {
+    const SlotRecord* a = GetSlotRecordAtIndex(dock, indexA);
+    const SlotRecord* b = GetSlotRecordAtIndex(dock, indexB);
+    if (!a || !b)
+        return 0;
+    SInt16 rule = 2;
+    switch (criterion) {
+    case kSortByName:
+        rule = TrashLast(*a, *b);
+        return rule != 2 ? rule : 0;
+    case kSortByType:
+        rule = EmptyLast(*a, *b, true);
+        return rule != 2 ? rule
+                         : Sign(long(a->fileType > b->fileType) - long(a->fileType < b->fileType));
+    case kSortByCreator:
+        rule = EmptyLast(*a, *b, false);
+        return rule != 2 ? rule
+                         : Sign(long(a->creator > b->creator) - long(a->creator < b->creator));
+    case kSortByLabel:
+        rule = EmptyLast(*a, *b, false);
+        return rule != 2 ? rule : Sign(LabelRank(a->label) - LabelRank(b->label));
+    case kSortByLaunchTime: {
+        rule = TrashLast(*a, *b);
+        if (rule != 2)
+            return rule;
+        SlotPosition pa = 0, pb = 0;
+        SInt16 la = 0, lb = 0;
+        UInt32 ta = 0, tb = 0;
+        if (!GetSlotPosition(dock, indexA, &pa, &la) || !GetSlotPosition(dock, indexB, &pb, &lb) ||
+            GetSlotLaunchDate(dock, pa, la, &ta) || GetSlotLaunchDate(dock, pb, lb, &tb))
+            return 0;
+        return Sign(long(SInt32(ta) > SInt32(tb)) - long(SInt32(ta) < SInt32(tb)));
+    }
+    case kSortByUsage:
+        rule = EmptyLast(*a, *b, false);
+        return rule != 2 ? rule : Sign(long(a->usage < b->usage) - long(a->usage > b->usage));
+    case kSortByKind:
+        rule = EmptyLast(*a, *b, false);
+        if (rule != 2)
+            return rule;
+        if (!a->kind || !b->kind)
+            return a->kind ? -1 : b->kind ? 1 : 0;
+        return Sign(CFStringCompareForSorting(a->kind, b->kind));
+    default:
+        return 0;
+    }
+}
+
+struct Sorter {
+    DockHandle dock;
+    std::vector<SInt16>* permutation;
+    SInt16 criterion;
+    Boolean descending;
+    Boolean byColumns;
+
+    SInt16 Compare(SInt16 placeA, SInt16 placeB) const {
+        SInt16 result = CompareSlots(dock, SortIndexToSlotIndex(dock, placeA, byColumns),
+                                     SortIndexToSlotIndex(dock, placeB, byColumns), criterion);
+        return descending ? SInt16(-result) : result;
+    }
+
+    void Exchange(SInt16 placeA, SInt16 placeB) const {
+        const SInt16 a = SortIndexToSlotIndex(dock, placeA, byColumns);
+        const SInt16 b = SortIndexToSlotIndex(dock, placeB, byColumns);
+        if (a == b)
+            return;
+        SlotRecord temporary;
+        std::memcpy(&temporary, GetSlotRecordAtIndex(dock, a), sizeof temporary);
+        std::memcpy(static_cast<void*>(GetSlotRecordAtIndex(dock, a)),
+                    GetSlotRecordAtIndex(dock, b), sizeof temporary);
+        std::memcpy(static_cast<void*>(GetSlotRecordAtIndex(dock, b)), &temporary,
+                    sizeof temporary);
+        if (permutation)
+            std::swap((*permutation)[size_t(a)], (*permutation)[size_t(b)]);
+        for (SInt16 index : {a, b}) {
+            SlotPosition position = 0;
+            SInt16 layer = 0;
+            if (GetSlotPosition(dock, index, &position, &layer))
+                UpdateSlotWindowsLocation(dock, position, layer);
+        }
+    }
+
+    void Bubble(SInt16 first, SInt16 last) const {
+        SInt16 bound = last;
+        while (bound > first) {
+            SInt16 lastExchanged = first;
+            for (SInt16 k = first; k < bound; k++) {
+                if (Compare(k, SInt16(k + 1)) > 0) {
+                    Exchange(k, SInt16(k + 1));
+                    lastExchanged = k;
+                }
+            }
+            bound = lastExchanged;
+        }
+    }
+
+    SInt16 Pivot(SInt16 first, SInt16 last) const {
+        const SInt16 mid = SInt16((first + last) / 2);
+        if (Compare(first, last) < 1) {
+            if (Compare(first, mid) > 0)
+                return first;
+            return Compare(last, mid) < 0 ? last : mid;
+        }
+        if (Compare(first, mid) < 0)
+            return first;
+        return Compare(last, mid) > 0 ? last : mid;
+    }
+
+    void Quick(SInt16 first, SInt16 last) const {
+        while (first < last) {
+            Exchange(Pivot(first, last), first);
+            SInt16 boundary = first;
+            for (SInt16 k = SInt16(first + 1); k <= last; k++) {
+                if (Compare(k, first) < 0) {
+                    boundary++;
+                    if (k != boundary)
+                        Exchange(k, boundary);
+                }
+            }
+            Exchange(first, boundary);
+            if (first < boundary - 1)
+                Quick(first, SInt16(boundary - 1));
+            first = SInt16(boundary + 1);
+        }
+    }
+};
+
+} // namespace
+
+SInt16 CompareSlotNames(DockHandle dock, SInt16 indexA, SInt16 indexB) {
+    CFStringRef a = nullptr, b = nullptr;
+    if (CopySlotDisplayNameAtIndex(dock, indexA, 0, &a) != noErr)
+        a = nullptr;
+    if (CopySlotDisplayNameAtIndex(dock, indexB, 0, &b) != noErr)
+        b = nullptr;
+    CFRef<CFStringRef> nameA(a), nameB(b);
+    const bool hasA = a && CFStringGetLength(a) > 0;
+    const bool hasB = b && CFStringGetLength(b) > 0;
+    if (!hasA || !hasB)
+        return hasA ? -1 : hasB ? 1 : 0;
+    return Sign(CFStringCompareForSorting(a, b));
+}
+
+SInt16 CompareSlots(DockHandle dock, SInt16 indexA, SInt16 indexB, SInt16 criterion) {
+    const SInt16 key = CompareKey(dock, indexA, indexB, criterion);
+    return key != 0 ? key : CompareSlotNames(dock, indexA, indexB);
+}
+
+SInt16 SortIndexToSlotIndex(DockHandle dock, SInt16 place, Boolean byColumns) {
+    if (!byColumns || !dock || !*dock)
+        return place;
+    const SInt16 columns = (*dock)->columns, rows = (*dock)->rows;
+    const SInt16 layer = SInt16(place / (columns * rows) + 1);
+    const SInt16 column = SInt16((place / rows) % columns);
+    const SInt16 row = SInt16(place % rows);
+    SInt16 index = 0;
+    GetSlotIndex(dock, MakeSlotPosition(row, column), layer, &index);
+    return index;
+}
+
+Boolean IsLayerSorted(DockHandle dock, SInt16 layer, SInt16 criterion, Boolean descending,
+                      Boolean byColumns) {
+    if (!dock || !*dock)
+        return false;
+    const SInt16 size = SInt16((*dock)->columns * (*dock)->rows);
+    const SInt16 first = SInt16(size * (layer - 1));
+    Sorter sorter{dock, nullptr, criterion, descending, byColumns};
+    for (SInt16 k = first; k + 1 < first + size; k++) {
+        if (sorter.Compare(k, SInt16(k + 1)) > 0)
+            return false;
+    }
+    return true;
+}
+
+OSStatus SortDockSlots(DockHandle dock, SInt16 layer, SInt16 criterion, Boolean descending,
+                       Boolean byColumns, Boolean undoable) {
+    if (!dock || !*dock || layer < 1 || layer > (*dock)->layerCount)
+        return paramErr;
+    const SInt16 size = SInt16((*dock)->columns * (*dock)->rows);
+    const SInt16 first = SInt16(size * (layer - 1)), last = SInt16(first + size - 1);
+    std::vector<SInt16> permutation;
+    const bool withUndo = undoable && !IsSpecialDock(dock);
+    if (withUndo) {
+        permutation.resize(size_t((*dock)->slotCount));
+        for (SInt16 i = 0; i < (*dock)->slotCount; i++)
+            permutation[size_t(i)] = i;
+    }
+    Sorter sorter{dock, withUndo ? &permutation : nullptr, criterion, descending, byColumns};
+    if (size < kQuickSortMinimumSlots)
+        sorter.Bubble(first, last);
+    else
+        sorter.Quick(first, last);
+    if (withUndo) {
+        SlotMoveList moves;
+        for (SInt16 now = first; now <= last; now++) {
+            const SInt16 from = permutation[size_t(now)];
+            if (from == now)
+                continue;
+            SlotMove move{dock, 0, layer, dock, 0, layer};
+            SInt16 ignored = 0;
+            GetSlotPosition(dock, from, &move.sourcePosition, &ignored);
+            GetSlotPosition(dock, now, &move.targetPosition, &ignored);
+            moves.push_back(move);
+        }
+        if (!moves.empty())
+            PostUndoAction(new TSlotMoveAction(kUndoSort, moves, true));
+    }
+    ClearHoverState();
+    return noErr;
+}

@@ -1,0 +1,361 @@
+#include "settings/PXPrefSetters.h"
+
+#include "app/PXShellServices.h"
+#include "app/PrefsAction.h"
+#include "autodocks/PXAutoDockServices.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXGlobals.h"
+#include "foundation/PXHandles.h"
+#include "foundation/PXSystemServices.h"
+#include "model/PXDocks.h"
+#include "model/PXShellServices.h"
+#include "model/PXSlots.h"
+#include "platform/accessibility/Accessibility.h"
+#include "platform/cf/CFRef.h"
+#include "settings/PXPrefs.h"
+#include "settings/PXPrefsServices.h"
+#include "settings/PXPropertySchemas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#define REPORT(err) ReportError((err), "PXPrefs", __LINE__)
+
+namespace {
+
+constexpr OSStatus kNoSuchObject = errAENoSuchObject;
+
+// The common tail: the preferences window is told; a change posts its undo
+// action (destroyed instead when none is wanted).
+OSStatus Finish(OSType code, bool changed, Boolean noUndo, LAction* action) {
+    TellPrefsWindowPropertyChanged(code);
+    if (changed && !noUndo && action)
+        return PostUndoAction(action);
+    delete action;
+    return noErr;
+}
+
+OSStatus ResizeAllDocks() {
+    OSStatus first = noErr;
+    for (SInt16 n = 1; n <= CountDocks(); n++) {
+        OSStatus err = ResizeDockWindow(GetIndDock(n), true);
+        if (!first)
+            first = err;
+    }
+    return first;
+}
+
+OSStatus LabelFontChanged() {
+    OSStatus err = InvalidateCachedLabels();
+    return err ? err : ResizeAllDocks();
+}
+
+bool Among(OSType code, std::initializer_list<OSType> codes) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// ---- Booleans ----
+
+// Stored without any further effect.
+constexpr OSType kPlainBooleans[] = {
+    FourCC("pACA"), FourCC("pASB"), FourCC("pBAF"), FourCC("pBAW"), FourCC("pCDA"), FourCC("pCFT"),
+    FourCC("pCMI"), FourCC("pCOM"), FourCC("pDCK"), FourCC("pDDF"), FourCC("pDDO"), FourCC("pDEA"),
+    FourCC("pDET"), FourCC("pDHP"), FourCC("pDHW"), FourCC("pDIS"), FourCC("pDMP"), FourCC("pDPF"),
+    FourCC("pDSU"), FourCC("pDTD"), FourCC("pDUF"), FourCC("pDZM"), FourCC("pEDA"), FourCC("pFAA"),
+    FourCC("pFCS"), FourCC("pFFA"), FourCC("pFMI"), FourCC("pFSF"), FourCC("pFST"), FourCC("pFTF"),
+    FourCC("pFUD"), FourCC("pHDC"), FourCC("pHMB"), FourCC("pHPS"), FourCC("pICD"), FourCC("pIFM"),
+    FourCC("pLDC"), FourCC("pLIM"), FourCC("pMNM"), FourCC("pOCH"), FourCC("pOHD"), FourCC("pOMB"),
+    FourCC("pOSL"), FourCC("pPCO"), FourCC("pPDR"), FourCC("pQIR"), FourCC("pSBW"), FourCC("pSCC"),
+    FourCC("pSFM"), FourCC("pSGI"), FourCC("pSLA"), FourCC("pSLM"), FourCC("pSPL"), FourCC("pSPV"),
+    FourCC("pSSA"), FourCC("pUIB"), FourCC("pUNB"), FourCC("pUOI"), FourCC("pUSF"), FourCC("pUSI")};
+
+// Booleans of the record that only the raw accessors write.
+constexpr OSType kRawOnlyBooleans[] = {FourCC("pASL"), FourCC("pAVC"), FourCC("pCDD"),
+                                       FourCC("pIOP"), FourCC("pPDI"), FourCC("pVDI"),
+                                       FourCC("pWDI")};
+
+OSStatus BooleanEffect(OSType code) {
+    if (Among(code, {FourCC("pAHP"), FourCC("pDDI"), FourCC("pDLI"), FourCC("pDTG"), FourCC("pHMD"),
+                     FourCC("pMCA"), FourCC("pPHH"), FourCC("pRTG"), FourCC("pTRT"), FourCC("pUFS"),
+                     FourCC("pIBW"), FourCC("pDTY"), FourCC("pSTC")}))
+        return RedrawAllDocks();
+    if (Among(code, {FourCC("pDUB"), FourCC("pHRP"), FourCC("pINB"), FourCC("pLIT"), FourCC("pOSI"),
+                     FourCC("pZNB")}))
+        return ResizeAllDocks();
+    if (code == FourCC("pUAF"))
+        return LabelFontChanged();
+    if (Among(code, {FourCC("pSTT"), FourCC("pTTN")}))
+        return UpdateNeedMouseTracking();
+    if (code == FourCC("pUNT"))
+        return ResetHoverTracking();
+    if (code == FourCC("pDCM")) {
+        AdjustCursorNow();
+        return noErr;
+    }
+    if (Among(code,
+              {FourCC("pDKH"), FourCC("pUHH"), FourCC("pUHK"), FourCC("pUCT"), FourCC("pUWT")}))
+        return RegisterHotKeys();
+    if (Among(code, {FourCC("pDSP"), FourCC("pPDB")}))
+        return RebuildProcessDock();
+    if (code == FourCC("pPDT")) {
+        OSStatus err = RebuildProcessDock();
+        return err ? err : UpdateNeedTrashState();
+    }
+    if (Among(code, {FourCC("pVDT"), FourCC("pSDT"), FourCC("pDTC")}))
+        return UpdateNeedTrashState();
+    return noErr;
+}
+
+// The accessibility interface must be on before these can be turned on;
+// unless a script asks, the user is told.
+bool AccessibilityRefuses(OSType code, Boolean value) {
+    if (!value || !Among(code, {FourCC("pWDV"), FourCC("pSWA")}) || AXAPIEnabled())
+        return false;
+    if (!gHandlingAppleEvent)
+        REPORT(unimpErr); // no system settings to open for it here
+    return true;
+}
+
+} // namespace
+
+OSStatus SetBoolPref(OSType code, Boolean value, Boolean noUndo) {
+    value = value ? 1 : 0;
+    const bool known = ApplicationPropertyType(code) == FourCC("bool") &&
+                       std::find(std::begin(kRawOnlyBooleans), std::end(kRawOnlyBooleans), code) ==
+                           std::end(kRawOnlyBooleans);
+    if (!known) {
+        REPORT(kNoSuchObject);
+        return kNoSuchObject;
+    }
+    const Boolean old = GetBoolPrefField(code);
+    if (old == value)
+        return Finish(code, false, noUndo, nullptr);
+    if (AccessibilityRefuses(code, value))
+        return noErr;
+    if (code == FourCC("pHDI") && !IsAdminUser()) {
+        if (!gHandlingAppleEvent)
+            REPORT(permErr);
+        return noErr;
+    }
+    OSStatus err = StoreBoolPrefField(code, value);
+    if (!err && code == FourCC("pDBG"))
+        SetDebugMode(value);
+    if (!err && std::find(std::begin(kPlainBooleans), std::end(kPlainBooleans), code) ==
+                    std::end(kPlainBooleans))
+        err = BooleanEffect(code);
+    if (REPORT(err))
+        return err;
+    const bool posts = code != FourCC("pDBG");
+    return Finish(code, true, noUndo || !posts,
+                  new TPrefsAction(code, TPrefsAction::kBoolean, old, value, true));
+}
+
+namespace {
+
+SInt32 ClampLong(OSType code, SInt32 value) {
+    switch (code) {
+    case FourCC("pCMD"):
+        return std::max<SInt32>(value, 10);
+    case FourCC("pDTS"):
+        return std::max<SInt32>(value, 1);
+    case FourCC("pNRI"):
+    case FourCC("pVOL"):
+        return std::clamp<SInt32>(value, 0, 255);
+    case FourCC("pPVS"):
+        return std::clamp<SInt32>(value, 64, 1024);
+    default:
+        return value;
+    }
+}
+
+constexpr OSType kLongCodes[] = {FourCC("pCFS"), FourCC("pCMD"), FourCC("pDMD"), FourCC("pDTS"),
+                                 FourCC("pHSD"), FourCC("pLSD"), FourCC("pNRI"), FourCC("pPAN"),
+                                 FourCC("pPVS"), FourCC("pSFD"), FourCC("pSIZ"), FourCC("pTRS"),
+                                 FourCC("pTSt"), FourCC("pTTD"), FourCC("pVOL")};
+
+OSStatus LongEffect(OSType code, SInt32 value) {
+    switch (code) {
+    case FourCC("pCMD"):
+    case FourCC("pDTS"):
+    case FourCC("pTRS"):
+        return SendTrashPreferenceLong(code, value);
+    case FourCC("pNRI"):
+        return TrimRecentItemsInAllDocks();
+    case FourCC("pSIZ"):
+    case FourCC("pTSt"):
+        return gPrefs.UseAppearanceFont ? noErr : LabelFontChanged();
+    default:
+        return noErr;
+    }
+}
+
+} // namespace
+
+OSStatus SetLongPref(OSType code, SInt32 value, Boolean noUndo) {
+    if (std::find(std::begin(kLongCodes), std::end(kLongCodes), code) == std::end(kLongCodes))
+        return kNoSuchObject;
+    value = ClampLong(code, value);
+    const SInt32 old = GetLongPrefField(code);
+    if (code == FourCC("pPAN")) {
+        StoreLongPrefField(code, value);
+        return Finish(code, false, true, nullptr);
+    }
+    if (old == value)
+        return Finish(code, false, noUndo, nullptr);
+    OSStatus err = StoreLongPrefField(code, value);
+    if (!err)
+        err = LongEffect(code, value);
+    if (REPORT(err))
+        return err;
+    return Finish(code, true, noUndo,
+                  new TPrefsAction(code, TPrefsAction::kLong, old, value, true));
+}
+
+OSStatus SetDoublePref(OSType code, double value, Boolean noUndo) {
+    if (code != FourCC("pAFS") && code != FourCC("pTTS"))
+        return kNoSuchObject;
+    const double old = GetDoublePrefField(code);
+    if (old == value)
+        return Finish(code, false, noUndo, nullptr);
+    OSStatus err = StoreDoublePrefField(code, value);
+    if (!err && code == FourCC("pAFS") && gPrefs.UseAppearanceFont)
+        err = LabelFontChanged();
+    else if (!err && code == FourCC("pTTS"))
+        err = ResetHoverTracking();
+    if (REPORT(err))
+        return err;
+    return Finish(code, true, noUndo, new TPrefsAction(code, old, value, true));
+}
+
+OSStatus SetEnumPref(OSType code, OSType enumerator, Boolean noUndo) {
+    if (ApplicationPropertyType(code) != FourCC("enum"))
+        return kNoSuchObject;
+    if (!EnumPrefFieldAccepts(code, enumerator))
+        return paramErr;
+    const OSType old = GetEnumPrefField(code);
+    if (old == enumerator)
+        return Finish(code, false, noUndo, nullptr);
+    OSStatus err = StoreEnumPrefField(code, enumerator);
+    if (!err && Among(code, {FourCC("pAPF")}) && gPrefs.UseAppearanceFont)
+        err = LabelFontChanged();
+    else if (!err && Among(code, {FourCC("pTBG"), FourCC("pTBS")}))
+        err = ResizeAllDocks();
+    else if (!err && code == FourCC("pVTD"))
+        err = RedrawAllDocks();
+    else if (!err && code == FourCC("pUSN"))
+        err = UpdateNeedTrashState();
+    if (REPORT(err))
+        return err;
+    return Finish(
+        code, true, noUndo,
+        new TPrefsAction(code, TPrefsAction::kEnum, SInt32(old), SInt32(enumerator), true));
+}
+
+OSStatus SetTypePref(OSType code, OSType value, Boolean noUndo) {
+    if (code != FourCC("pGIS"))
+        return kNoSuchObject;
+    const OSType old = GetTypePrefField(code);
+    if (old == value)
+        return Finish(code, false, noUndo, nullptr);
+    OSStatus err = StoreTypePrefField(code, value);
+    if (REPORT(err))
+        return err;
+    return Finish(code, true, noUndo,
+                  new TPrefsAction(code, TPrefsAction::kType, SInt32(old), SInt32(value), true));
+}
+
+OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo) {
+    CFRef<CFMutableStringRef> old(CopyTextPrefField(code));
+    if (!old || code == FourCC("pnam") || code == FourCC("vers") || !text) {
+        REPORT(kNoSuchObject);
+        return kNoSuchObject;
+    }
+    if (CFStringCompare(old.get(), text, 0) == kCFCompareEqualTo)
+        return Finish(code, false, noUndo, nullptr);
+    OSStatus err = StoreTextPrefField(code, text);
+    if (!err && code == FourCC("pFNT") && !gPrefs.UseAppearanceFont)
+        err = LabelFontChanged();
+    else if (!err && (code == FourCC("pSTF") || code == FourCC("pSTE")))
+        err = UpdateNeedTrashState();
+    if (REPORT(err))
+        return err;
+    return Finish(
+        code, true, noUndo,
+        new TPrefsAction(code, TPrefsAction::kText, CFTypeRef(old.get()), CFTypeRef(text), true));
+}
+
+namespace {
+
+// The switch that must be on for a global hot key to be registered.
+OSType HotKeyGroupSwitch(OSType code) {
+    if (Among(code,
+              {FourCC("pSAK"), FourCC("pHAK"), FourCC("pHOK"), FourCC("pQAA"), FourCC("pBWF")}))
+        return FourCC("pUHH");
+    if (Among(code, {FourCC("pHHK"), FourCC("pFHK"), FourCC("pBHK"), FourCC("pMHK"), FourCC("pXHK"),
+                     FourCC("pTBA"), FourCC("pTGH")}))
+        return FourCC("pUHK");
+    if (Among(code, {FourCC("pSFK"), FourCC("pSBK"), FourCC("pSBT")}))
+        return FourCC("pUCT");
+    if (Among(code, {FourCC("pWFK"), FourCC("pWBK")}))
+        return FourCC("pUWT");
+    return 0;
+}
+
+} // namespace
+
+OSStatus SetHotKeyPref(OSType code, const HotKeySpec* spec, Boolean noUndo, Boolean dontRegister) {
+    const OSType groupSwitch = HotKeyGroupSwitch(code);
+    if (!groupSwitch)
+        return kNoSuchObject;
+    if (!spec)
+        return paramErr;
+    PrefsHotKey old{};
+    GetHotKeyPrefField(code, &old);
+    if (EqualHotKeySpecs(old, *spec))
+        return Finish(code, false, noUndo, nullptr);
+    OSStatus err = StoreHotKeyPrefField(code, *spec);
+    if (!err && !dontRegister && GetBoolPrefField(groupSwitch))
+        err = RegisterHotKeys();
+    if (REPORT(err))
+        return err;
+    return Finish(code, true, noUndo, new TPrefsAction(code, old, *spec, true));
+}
+
+OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo) {
+    if (!Among(code, {FourCC("pPDX"), FourCC("pDHL"), FourCC("pDHO"), FourCC("pWPD"),
+                      FourCC("pPPR"), FourCC("pVPR"), FourCC("pWPR")}))
+        return kNoSuchObject;
+    CFRef<CFArrayRef> old(CopyArrayPrefField(code));
+    CFRef<CFArrayRef> empty;
+    if (!list) {
+        empty.reset(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+        list = empty.get();
+    }
+    OSStatus err = StoreArrayPrefField(code, list);
+    if (!err && (code == FourCC("pPDX") || code == FourCC("pPPR")))
+        err = RebuildProcessDock();
+    if (REPORT(err))
+        return err;
+    return Finish(code, true, noUndo,
+                  new TPrefsAction(code, TPrefsAction::kAppList, CFTypeRef(old.get()),
+                                   CFTypeRef(list), true));
+}
+
+OSStatus SetIconPref(OSType code, Handle family, Boolean noUndo) {
+    if (!Among(code, {FourCC("pETI"), FourCC("pFTI"), FourCC("pEJI")})) {
+        REPORT(kNoSuchObject);
+        return kNoSuchObject;
+    }
+    CFRef<CFDataRef> old(CopyIconPrefField(code));
+    CFRef<CFDataRef> now(family ? CopyCFDataFromHandle(family) : nullptr);
+    const bool equal = (!old && !now) || (old && now && CFEqual(old.get(), now.get()));
+    if (equal)
+        return Finish(code, false, noUndo, nullptr);
+    OSStatus err = SetTrashIconData(code, family);
+    if (REPORT(err))
+        return err;
+    return Finish(code, true, noUndo,
+                  new TPrefsAction(code, TPrefsAction::kIcon, CFTypeRef(old.get()),
+                                   CFTypeRef(now.get()), true));
+}

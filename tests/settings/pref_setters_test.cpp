@@ -1,0 +1,134 @@
+// The preference setters: bounds, unchanged values, merged runs of delays,
+// and undo and redo through the same setters; and the colour-set action.
+#include "app/ColourAction.h"
+#include "app/DockUndoer.h"
+#include "platform/cf/CFRef.h"
+#include "settings/PXColourSets.h"
+#include "settings/PXPrefSetters.h"
+#include "settings/PXPrefs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrefSettersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SetDefaultPreferences(), noErr);
+        gDockUndoer = &undoer_;
+    }
+    void TearDown() override {
+        undoer_.ClearHistory();
+        gDockUndoer = nullptr;
+        ReleasePreferences();
+    }
+    TDockUndoer undoer_;
+};
+
+TEST_F(PrefSettersTest, BoundedIntegersAreClampedBeforeTheyAreStored) {
+    struct Case {
+        OSType code;
+        SInt32 given, stored;
+    } cases[] = {{FourCC("pCMD"), 3, 10},  {FourCC("pDTS"), 0, 1},  {FourCC("pPVS"), 2000, 1024},
+                 {FourCC("pPVS"), 10, 64}, {FourCC("pVOL"), -5, 0}, {FourCC("pNRI"), 300, 255},
+                 {FourCC("pHSD"), 40, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        ASSERT_EQ(SetLongPref(c.code, c.given, false), noErr);
+        EXPECT_EQ(GetLongPrefField(c.code), c.stored);
+    }
+}
+
+TEST_F(PrefSettersTest, UnchangedValuesAndThePanePostNothing) {
+    ASSERT_EQ(SetLongPref(FourCC("pVOL"), GetLongPrefField(FourCC("pVOL")), false), noErr);
+    ASSERT_EQ(SetLongPref(FourCC("pPAN"), 3, false), noErr);
+    ASSERT_EQ(SetBoolPref(FourCC("pDBG"), !GetBoolPrefField(FourCC("pDBG")), false), noErr);
+    EXPECT_EQ(undoer_.GetCount(), 0u);
+    EXPECT_EQ(SetBoolPref(FourCC("pPDI"), true, false), errAENoSuchObject);
+    EXPECT_EQ(SetLongPref(FourCC("zzzz"), 1, false), errAENoSuchObject);
+    EXPECT_EQ(SetEnumPref(FourCC("pLIU"), FourCC("Nope"), false), paramErr);
+}
+
+TEST_F(PrefSettersTest, ARunOfOneDelayIsOneStepAndUndoGoesBackToItsStart) {
+    ASSERT_EQ(SetLongPref(FourCC("pHSD"), 20, true), noErr);
+    ASSERT_EQ(SetLongPref(FourCC("pHSD"), 40, false), noErr);
+    ASSERT_EQ(SetLongPref(FourCC("pHSD"), 60, false), noErr);
+    EXPECT_EQ(undoer_.GetCount(), 1u);
+    undoer_.Undo();
+    EXPECT_EQ(GetLongPrefField(FourCC("pHSD")), 20);
+    EXPECT_EQ(undoer_.GetCount(), 1u); // the undo itself posted nothing
+    undoer_.Redo();
+    EXPECT_EQ(GetLongPrefField(FourCC("pHSD")), 60);
+    // Another preference in between keeps the runs apart; Booleans never merge.
+    ASSERT_EQ(SetBoolPref(FourCC("pSLM"), !GetBoolPrefField(FourCC("pSLM")), false), noErr);
+    ASSERT_EQ(SetBoolPref(FourCC("pSLM"), !GetBoolPrefField(FourCC("pSLM")), false), noErr);
+    EXPECT_EQ(undoer_.GetCount(), 3u);
+}
+
+TEST_F(PrefSettersTest, EachKindIsUndoneAndRedoneThroughItsSetter) {
+    const OSType enumerator =
+        GetEnumPrefField(FourCC("pLIU")) == FourCC("lATP") ? FourCC("lPTA") : FourCC("lATP");
+    const OSType oldEnum = GetEnumPrefField(FourCC("pLIU"));
+    ASSERT_EQ(SetEnumPref(FourCC("pLIU"), enumerator, false), noErr);
+    const double oldScaling = GetDoublePrefField(FourCC("pTTS"));
+    ASSERT_EQ(SetDoublePref(FourCC("pTTS"), oldScaling + 0.5, false), noErr);
+    HotKeySpec key{};
+    key.command = true;
+    key.keyCode = 12;
+    PrefsHotKey oldKey{};
+    GetHotKeyPrefField(FourCC("pSAK"), &oldKey);
+    ASSERT_EQ(SetHotKeyPref(FourCC("pSAK"), &key, false, true), noErr);
+    ASSERT_EQ(SetTextPref(FourCC("pSIA"), CFSTR("Pop"), false), noErr);
+    EXPECT_EQ(undoer_.GetCount(), 4u);
+    for (int n = 0; n < 4; n++)
+        undoer_.Undo();
+    EXPECT_EQ(GetEnumPrefField(FourCC("pLIU")), oldEnum);
+    EXPECT_EQ(GetDoublePrefField(FourCC("pTTS")), oldScaling);
+    PrefsHotKey now{};
+    GetHotKeyPrefField(FourCC("pSAK"), &now);
+    EXPECT_TRUE(EqualHotKeySpecs(now, oldKey));
+    CFRef<CFMutableStringRef> sound(CopyTextPrefField(FourCC("pSIA")));
+    EXPECT_NE(CFStringCompare(sound.get(), CFSTR("Pop"), 0), kCFCompareEqualTo);
+    for (int n = 0; n < 4; n++)
+        undoer_.Redo();
+    EXPECT_EQ(GetEnumPrefField(FourCC("pLIU")), enumerator);
+    sound.reset(CopyTextPrefField(FourCC("pSIA")));
+    EXPECT_EQ(CFStringCompare(sound.get(), CFSTR("Pop"), 0), kCFCompareEqualTo);
+}
+
+TEST_F(PrefSettersTest, AColourSetOrTheWholeBlockComesBack) {
+    RGBColor highlight, main, shadow, text;
+    ASSERT_EQ(GetColourSet(3, &highlight, &main, &shadow, &text), noErr);
+    const ColourSet before{highlight, main, shadow, text};
+    ColourSet changed = before;
+    changed.main.red = UInt16(before.main.red ^ 0xFFFF);
+    ASSERT_EQ(SetColourSet(3, changed), noErr);
+    ASSERT_EQ(PostUndoAction(new TColourAction(3, before, changed, true)), noErr);
+    undoer_.Undo();
+    ASSERT_EQ(GetColourSet(3, &highlight, &main, &shadow, &text), noErr);
+    EXPECT_EQ(main.red, before.main.red);
+
+    ColourSetBlock borrowed{}, old{};
+    ASSERT_EQ(CopyColourSetsToBlock(&borrowed), noErr); // names not retained
+    DuplicateColourSetBlock(&borrowed, &old);
+    ColourSetBlock edited{};
+    DuplicateColourSetBlock(&old, &edited);
+    CFRelease(edited.names[0]);
+    edited.names[0] = CFSTR("Edited");
+    CFRetain(edited.names[0]);
+    ASSERT_EQ(RestoreColourSetBlock(&edited), noErr);
+    ASSERT_EQ(PostUndoAction(new TColourAction(old, edited, true)), noErr);
+    auto firstName = [] {
+        ColourSetBlock now{};
+        EXPECT_EQ(CopyColourSetsToBlock(&now), noErr);
+        return CFRef<CFStringRef>::Retain(now.names[0]);
+    };
+    undoer_.Undo();
+    EXPECT_EQ(CFStringCompare(firstName().get(), old.names[0], 0), kCFCompareEqualTo);
+    undoer_.Redo();
+    EXPECT_EQ(CFStringCompare(firstName().get(), CFSTR("Edited"), 0), kCFCompareEqualTo);
+    ReleaseColourSetNames(&old);
+    ReleaseColourSetNames(&edited);
+}
+
+} // namespace
