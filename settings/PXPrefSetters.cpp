@@ -13,6 +13,7 @@
 #include "model/PXSlots.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertySchemas.h"
