@@ -5,6 +5,7 @@
 // Internet-location files, the trash).
 #include "app/DockApp.h"
 #include "app/EventLoopTimer.h"
+#include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXMain.h"
 #include "app/PXProgramIcons.h"
