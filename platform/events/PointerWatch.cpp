@@ -1,7 +1,10 @@
-// The pointer's motion over the whole screen as X input events: raw motion
-// selected on the root window (XInput 2), read by a filter on GDK's event
-// stream. Raw events carry no position; the watcher asks for it when it
-// needs one, so a pointer at rest costs nothing.
+// The pointer's motion over the whole screen as X input events, selected on
+// the root window (XInput 2) and read by a filter on GDK's event stream: raw
+// motion, which every physical device sends wherever the pointer is, and
+// the root window's own motion, which is all that pointers moved through
+// XTest (remote desktops, input tools) send, while they are over the
+// desktop. The watcher asks for the position when it needs one, so a
+// pointer at rest costs nothing.
 #include "platform/events/Events.h"
 #include "platform/ui/Toolkit.h"
 
@@ -33,22 +36,38 @@ gboolean ReportMotion(gpointer) {
 GdkFilterReturn FilterRawMotion(GdkXEvent* xevent, GdkEvent*, gpointer) {
     auto* event = static_cast<XEvent*>(xevent);
     if (event->type != GenericEvent || event->xcookie.extension != gWatch.opcode ||
-        event->xcookie.evtype != XI_RawMotion)
+        (event->xcookie.evtype != XI_RawMotion && event->xcookie.evtype != XI_Motion))
         return GDK_FILTER_CONTINUE;
     if (gWatch.proc && !gWatch.pendingCall)
         gWatch.pendingCall = g_idle_add(ReportMotion, nullptr);
     return GDK_FILTER_REMOVE;
 }
 
+// Motion of every device. Toolkits select other events on the root window
+// for the same device set, so the bits are added to (or taken from) what is
+// selected already.
 void SelectRawMotion(Display* display, bool on) {
+    Window root = DefaultRootWindow(display);
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on)
-        XISetMask(bits, XI_RawMotion);
+    int count = 0;
+    XIEventMask* selected = XIGetSelectedEvents(display, root, &count);
+    for (int i = 0; selected && i < count; ++i)
+        if (selected[i].deviceid == XIAllDevices)
+            for (int b = 0; b < selected[i].mask_len && b < int(sizeof bits); ++b)
+                bits[b] = selected[i].mask[b];
+    if (selected)
+        XFree(selected);
+    for (int type : {XI_RawMotion, XI_Motion}) {
+        if (on)
+            XISetMask(bits, type);
+        else
+            XIClearMask(bits, type);
+    }
     XIEventMask mask;
-    mask.deviceid = XIAllMasterDevices;
+    mask.deviceid = XIAllDevices;
     mask.mask_len = sizeof bits;
     mask.mask = bits;
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    XISelectEvents(display, root, &mask, 1);
     XFlush(display);
 }
 
@@ -64,8 +83,14 @@ Display* InputDisplay(int* opcode) {
     int event = 0, error = 0;
     if (!XQueryExtension(display, "XInputExtension", opcode, &event, &error))
         return nullptr;
+    // GDK has usually settled the version already, and the server refuses a
+    // second, different request with an error: that error means XInput 2
+    // is in use all the same.
     int major = 2, minor = 0;
-    if (XIQueryVersion(display, &major, &minor) != Success || major < 2)
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    Status status = XIQueryVersion(display, &major, &minor);
+    bool settledBefore = gdk_x11_display_error_trap_pop(gdkDisplay) == BadValue;
+    if (!settledBefore && (status != Success || major < 2))
         return nullptr;
     return display;
 }
