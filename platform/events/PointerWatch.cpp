@@ -74,7 +74,7 @@ void SelectRawMotion(Display* display, bool on) {
 // The X display and XInput's opcode on it; null without a display or when
 // the server has no XInput 2.
 Display* InputDisplay(int* opcode) {
-    if (!PXToolkitReady())
+    if (!PXToolkitInit())
         return nullptr;
     GdkDisplay* gdkDisplay = gdk_display_get_default();
     if (!gdkDisplay || !GDK_IS_X11_DISPLAY(gdkDisplay))
