@@ -48,7 +48,8 @@ OSErr Gestalt(OSType selector, SInt32* response);
 
 // Runs one iteration of the main context, waiting at most sleepTicks for
 // something to do (redraws, window input, timers, Apple Events, the
-// desktop's events all run inside it). The event record is then the null
+// desktop's events all run inside it); kPXSleepUntilEvent waits for as long
+// as nothing happens. The event record is then the null
 // event: the time, the global mouse and the modifier keys now (activeFlag
 // and btnState as Carbon sets them). Always false: no event is left for the
 // caller to dispatch. mouseRgn is accepted and not used (cursor regions are
