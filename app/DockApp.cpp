@@ -2,6 +2,7 @@
 
 #include "app/DockUndoer.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
 #include "autodocks/PXStartupAutoDockServices.h"
@@ -187,6 +188,7 @@ OSStatus HandleLabelPicked(ApplicationEventRef event, void* userData) {
     gPickedLabel = LabelForPickerBit(value);
     gLabelPickDock = dock;
     gLabelPickRequested = true;
+    PXWakeEventLoop();
     return noErr;
 }
 
@@ -297,6 +299,7 @@ UInt8 LabelForPickerBit(UInt32 bit) {
 
 void RequestQuit() {
     gQuitRequested = true;
+    PXWakeEventLoop();
 }
 
 // ---- The application object --------------------------------------------------------
@@ -310,6 +313,7 @@ TPelorixApp::TPelorixApp() {
 }
 
 TPelorixApp::~TPelorixApp() {
+    PXStopPointerMotionWatch();
     Stop();
     RemoveApplicationHandler();
     if (mDisplayNotificationInstalled)
@@ -374,7 +378,41 @@ void TPelorixApp::Initialize() {
     err = LaunchStartupOrQuitItems(true);
     if (REPORT(err))
         throw ExceptionCode(err);
-    Start(0.1);
+    UpdateHotSpotWatch();
+}
+
+// The hot-spot watch runs only while there is something to watch, and then
+// only while the pointer moves or rests where the watch times it: the
+// pointer's motion, as X input events, starts the 0.1 s timer, and the timer
+// stops itself once the pointer is at rest and nothing is timed. Without
+// those events the timer steps the watch for as long as it is needed.
+void TPelorixApp::UpdateHotSpotWatch() {
+    if (!HotSpotWatchNeeded()) {
+        if (mPointerWatched)
+            PXStopPointerMotionWatch();
+        mPointerWatched = mPointerEventsOnly = false;
+        Stop();
+        return;
+    }
+    if (mPointerWatched)
+        return;
+    mPointerWatched = true;
+    mPointerEventsOnly = PXStartPointerMotionWatch(PointerMoved, this) == noErr;
+    // A first step sees a pointer that already rests in a hot spot.
+    mPointerMoved = true;
+    Start(kApplicationTimerSeconds);
+}
+
+void TPelorixApp::PointerMoved(void* userData) {
+    auto* app = static_cast<TPelorixApp*>(userData);
+    app->mPointerMoved = true;
+    if (app->IsRunning())
+        return;
+    try {
+        app->Start(kApplicationTimerSeconds);
+    } catch (ExceptionCode) {
+        // Reported by Start; the next motion tries again.
+    }
 }
 
 void TPelorixApp::ProcessNextEvent() {
@@ -391,6 +429,7 @@ void TPelorixApp::ProcessNextEvent() {
     gControlKeyDown = (event.modifiers & controlKey) != 0;
     gShiftKeyDown = (event.modifiers & shiftKey) != 0;
     IdleTask(event);
+    UpdateHotSpotWatch();
     UpdateAllDockShadows();
     if (event.what != updateEvt && event.what != activateEvt &&
         !(event.what == osEvt && (event.message >> 24) == suspendResumeMessage))
@@ -456,6 +495,9 @@ void TPelorixApp::EventActivate(const EventRecord&) {
 
 void TPelorixApp::TimerFired() {
     OSStatus err = TrackHotSpots();
+    if (mPointerEventsOnly && !mPointerMoved && !HotSpotWatchIsTiming())
+        Stop();
+    mPointerMoved = false;
     if (err == -29298)
         err = noErr;
     if (REPORT(err))

@@ -44,8 +44,12 @@ public:
     virtual void EventSuspend(const EventRecord& event);
     virtual void EventResume(const EventRecord& event);
     virtual void EventActivate(const EventRecord& event);
-    // The 0.1 s application timer: the screen-corner hot spots.
+    // The 0.1 s application timer: the screen-corner hot spots. It runs only
+    // while the hot-spot watch has something to do (UpdateHotSpotWatch).
     void TimerFired() override;
+    // Starts or stops watching the pointer for the hot spots as their
+    // settings and the off-screen drawers ask (each pass of the loop).
+    void UpdateHotSpotWatch();
 
     PXRunState GetState() const { return mState; }
     void SetState(PXRunState state) { mState = state; }
@@ -54,10 +58,16 @@ public:
 private:
     void InstallApplicationHandler();
     void RemoveApplicationHandler();
+    static void PointerMoved(void* userData);
+
+    static constexpr double kApplicationTimerSeconds = 0.1;
 
     PXRunState mState = kPXProgramStarting;
     ApplicationEventHandlerRef mApplicationHandler = nullptr;
     bool mDisplayNotificationInstalled = false;
+    bool mPointerWatched = false;    // the hot spots want the pointer
+    bool mPointerEventsOnly = false; // its motion arrives as events
+    bool mPointerMoved = false;      // since the timer's last step
     TDockUndoer* mUndoer = nullptr;
 };
 

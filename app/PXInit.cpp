@@ -2,6 +2,7 @@
 
 #include "app/DockApp.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXHotSpots.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXShellServices.h"
 #include "app/PXShellTasks.h"

@@ -1,6 +1,7 @@
 #include "app/PXShellTasks.h"
 
 #include "app/DockApp.h"
+#include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXProgramIcons.h"
 #include "foundation/PXCursors.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Core.h"
 #include "platform/events/Events.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 
 #include <cstdio>
@@ -24,6 +26,15 @@ UInt32 gBusyCursorStartTick = 0;
 namespace {
 Boolean gAutoSaveScheduled = false;
 SInt32 gAutoSaveDueTick = 0;
+// Wakes the loop at the due tick, so that the pass that follows saves; it
+// is armed only while a save is scheduled and not yet due.
+EventLoopTimerRef gAutoSaveTimer = nullptr;
+bool gAutoSaveTimerArmed = false;
+
+// The loop's sleep while something needs regular passes.
+constexpr UInt32 kEventSleepTicks = 16;
+
+constexpr double kSecondsPerTick = 1.0 / 60;
 
 SInt32 AutoSaveInterval() {
     switch (gPrefs.SaveAutomatically) {
@@ -36,6 +47,29 @@ SInt32 AutoSaveInterval() {
     default:
         return 5184000;
     }
+}
+
+void AutoSaveTimerFired(EventLoopTimerRef, void*) {
+    gAutoSaveTimerArmed = false;
+}
+
+// Arms the wake-up for the due tick (one tick after it, since the save waits
+// for a tick past the due one). A due tick already passed arms nothing: a
+// failed save is tried again on the passes that follow.
+void ArmAutoSaveTimer(SInt32 now) {
+    SInt32 ahead = gAutoSaveDueTick - now;
+    if (!gAutoSaveScheduled || AutoSaveInterval() == 0 || ahead < 0) {
+        if (gAutoSaveTimer)
+            SetEventLoopTimerNextFireTime(gAutoSaveTimer, kEventDurationForever);
+        gAutoSaveTimerArmed = false;
+        return;
+    }
+    double seconds = (double(ahead) + 1) * kSecondsPerTick;
+    OSStatus err = gAutoSaveTimer
+                       ? SetEventLoopTimerNextFireTime(gAutoSaveTimer, seconds)
+                       : InstallEventLoopTimer(GetMainEventLoop(), seconds, 0, AutoSaveTimerFired,
+                                               nullptr, &gAutoSaveTimer);
+    gAutoSaveTimerArmed = REPORT(err) == noErr;
 }
 
 // Saves every dirty dock, then the preferences, once the due tick has
@@ -53,7 +87,14 @@ OSStatus AutoSaveIfDue(SInt32 now) {
     if (REPORT(err))
         return err;
     gAutoSaveDueTick = now + AutoSaveInterval();
+    ArmAutoSaveTimer(now);
     return noErr;
+}
+
+// Hover tracking over a dock: docks follow the mouse and it is over one of
+// the program's windows (its crossing events say so).
+bool HoverTrackingActive() {
+    return gNeedMouseTracking && PXWindowUnderPointer() != nullptr;
 }
 } // namespace
 
@@ -119,37 +160,18 @@ void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
     AutoSaveIfDue(SInt32(event.when));
+    // A wake-up that came a little early (timers round to milliseconds) is
+    // armed again for what is left.
+    if (!gAutoSaveTimerArmed)
+        ArmAutoSaveTimer(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
         TheApplication->DoQuit(FourCC("ask "));
 }
 
-OSStatus BuildDesktopRegion() {
-    if (!gDesktopRgn)
-        gDesktopRgn = NewRgn();
-    RgnHandle screen = NewRgn();
-    if (!gDesktopRgn || !screen) {
-        if (screen)
-            DisposeRgn(screen);
-        return memFullErr;
-    }
-    SetEmptyRgn(gDesktopRgn);
-    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
-        if (!TestDeviceAttribute(device, screenDevice) ||
-            !TestDeviceAttribute(device, screenActive))
-            continue;
-        RectRgn(screen, &(*device)->gdRect);
-        UnionRgn(gDesktopRgn, screen, gDesktopRgn);
-    }
-    DisposeRgn(screen);
-    return noErr;
-}
-
-OSStatus TrackHotSpots() {
-    return noErr;
-}
-
 UInt32 GetEventSleepTicks() {
-    return 16;
+    if (gQuitPending || gDragInProgress || HoverTrackingActive())
+        return kEventSleepTicks;
+    return kPXSleepUntilEvent;
 }
 
 OSStatus UpdateAllDockShadows() {
@@ -177,7 +199,9 @@ SInt16 ReportStartupError(OSStatus err) {
 OSStatus ScheduleAutoSave() {
     SInt32 interval = AutoSaveInterval();
     gAutoSaveScheduled = interval != 0;
-    gAutoSaveDueTick = interval ? SInt32(TickCount()) + interval : 0;
+    SInt32 now = SInt32(TickCount());
+    gAutoSaveDueTick = interval ? now + interval : 0;
+    ArmAutoSaveTimer(now);
     return noErr;
 }
 

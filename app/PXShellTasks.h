@@ -1,8 +1,8 @@
 // Services of the application shell's later areas that start-up, the event
 // loop and the quit road call: the menus, the status item, event sounds, the
 // version check's reachability test, the quit-time clean-up, the idle task,
-// the screen-corner hot spots, auto-save and dock shadows, the start-up and
-// quit items, and the hot keys' handling.
+// auto-save and dock shadows, the start-up and quit items, and the hot keys'
+// handling.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -57,16 +57,12 @@ OSStatus RespondToScreenChange();
 // has ended) run; none of the other deferred work exists yet.
 void IdleTask(const EventRecord& event);
 
-// ---- Hot spots ----
-// Builds (on first use) or rebuilds gDesktopRgn (foundation/PXScreens.h), the
-// union of the active screens' rectangles; memFullErr when no region can be
-// made. Least form until the screen-corner hot spots are built: they keep no
-// region of their own yet, and TrackHotSpots watches nothing (0).
-OSStatus BuildDesktopRegion();
-OSStatus TrackHotSpots();
-
 // ---- Auto-save and dock shadows ----
-// The sleep time of a pass of the event loop: 16 ticks.
+// The sleep time of a pass of the event loop: 16 ticks while something needs
+// regular passes (the second step of a quit waiting for its sound, a drag,
+// hover tracking while the mouse is over one of the program's windows),
+// otherwise kPXSleepUntilEvent: the loop sleeps until an event, a due timer
+// or a raised request wakes it.
 UInt32 GetEventSleepTicks();
 // Not yet: calls UpdateDockShadow for every dock, which refreshes nothing
 // until dock shadows are built (the window manager draws the windows'
@@ -76,8 +72,9 @@ OSStatus UpdateAllDockShadows();
 // err is not 0, which ends the program, else 0.
 SInt16 ReportStartupError(OSStatus err);
 // Arms the auto-save schedule from 'pASV' SaveAutomatically (never, 15
-// minutes, 1 hour, 1 day); the idle task saves every dirty dock and then the
-// preferences when it is due, and retries on every pass after a failure; 0.
+// minutes, 1 hour, 1 day) and one timer that wakes the loop when it is due;
+// the idle task saves every dirty dock and then the preferences then, and
+// retries on every pass after a failure; 0.
 OSStatus ScheduleAutoSave();
 // The busy cursor does not start before this tick.
 extern UInt32 gBusyCursorStartTick;

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Whole-program start-up and idle benchmark. Starts the program from its
-# bundle with a home of its own holding DOCKS dock files of ITEMS items each
-# (all listed in the stored preferences, so all are opened at start-up), and
-# reports:
-#   - the time from exec to the end of loading (the program marks its lock
-#     file "ready" as the last step of loading),
+# Whole-program start-up and idle benchmark, beside Plank (another dock) on
+# the same virtual display with openbox. Starts the program from its bundle
+# with a home of its own holding DOCKS dock files of ITEMS items each (all
+# listed in the stored preferences, so all are opened at start-up), and
+# Plank with its default dock, and reports for both:
+#   - the time from exec to all docks shown (every dock window mapped, as the
+#     X server says; for Plank its dock window),
 #   - the peak resident memory (VmHWM),
-#   - the CPU used while idle for IDLE seconds, as a share of one core,
-# then ends it with SIGTERM and checks that it exits with 0.
+#   - the CPU used while idle for IDLE seconds, as a share of one core, from
+#     the process's own user and system time,
+# then ends the program with SIGTERM and checks that it exits with 0.
+#
+# Plank is only compared, never needed: without it (Debian package "plank")
+# the script says so loudly and reports the program alone.
 #
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
 # Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60).
@@ -23,7 +28,6 @@ if [ -z "${PELORIX_BENCH_INSIDE:-}" ]; then
 fi
 
 root="$(mktemp -d "${TMPDIR:-/tmp}/pelorix-bench.XXXXXX")"
-trap 'rm -rf "$root"' EXIT
 export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
 export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" \
@@ -68,42 +72,99 @@ cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
 <key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array></dict></plist>
 PLIST
 
-lock="$XDG_RUNTIME_DIR/pelorix/program.lock"
 ticks=$(getconf CLK_TCK)
 now_ns() { date +%s%N; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+# Windows of the display whose name matches, mapped and viewable.
+shown() { xdotool search --onlyvisible "$@" 2>/dev/null | wc -l; }
+# Waits until COUNT windows matching the rest are shown; prints the ms since
+# START, or nothing when PID ended or two minutes passed.
+wait_shown() {
+  local pid="$1" start="$2" count="$3"; shift 3
+  while kill -0 "$pid" 2>/dev/null; do
+    if (( $(shown "$@") >= count )); then echo $(( ($(now_ns) - start) / 1000000 )); return; fi
+    if (( ($(now_ns) - start) > 120000000000 )); then return; fi
+    sleep 0.01
+  done
+}
+
+# A window manager, as on a desktop (docks ask it to keep them above, on
+# every workspace, out of the task bar).
+wm_pid=""
+if command -v openbox >/dev/null; then
+  openbox --sm-disable > "$root/openbox.log" 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+else
+  echo "WARNING: openbox is missing; the docks run without a window manager." >&2
+fi
+pids=()
+stop_all() {
+  for p in "${pids[@]}" $wm_pid; do kill -TERM "$p" 2>/dev/null || true; done
+  rm -rf "$root"
+}
+trap stop_all EXIT
+
+# Plank first, alone on the display, with a home of its own.
+plank_pid="" plank_ms=""
+if command -v plank >/dev/null; then
+  mkdir -p "$root/plank/home" "$root/plank/config" "$root/plank/data" "$root/plank/cache"
+  start=$(now_ns)
+  HOME="$root/plank/home" XDG_CONFIG_HOME="$root/plank/config" XDG_DATA_HOME="$root/plank/data" \
+    XDG_CACHE_HOME="$root/plank/cache" plank > "$root/plank.log" 2>&1 &
+  plank_pid=$!
+  pids+=("$plank_pid")
+  plank_ms=$(wait_shown "$plank_pid" "$start" 1 --pid "$plank_pid" --classname plank)
+  if [ -z "$plank_ms" ]; then
+    echo "WARNING: Plank did not show its dock (see its output below)." >&2
+    cat "$root/plank.log" >&2
+  fi
+else
+  cat >&2 <<'WARN'
+****************************************************************************
+WARNING: Plank is not installed, so there is nothing to compare with.
+         Install the Debian package "plank" (apt-get install plank) and run
+         this benchmark again to see both docks side by side.
+****************************************************************************
+WARN
+fi
 
 start=$(now_ns)
 "$program" > "$root/program.log" 2>&1 &
 pid=$!
-ready=""
-while kill -0 "$pid" 2>/dev/null; do
-  if [ -f "$lock" ] && [ "$(sed -n 3p "$lock")" = ready ]; then ready=$(now_ns); break; fi
-  if (( ($(now_ns) - start) > 120000000000 )); then break; fi
-  sleep 0.005
-done
-if [ -z "$ready" ]; then
-  echo "The program did not finish loading (see its output below)." >&2
+pids+=("$pid")
+shown_ms=$(wait_shown "$pid" "$start" "$docks" --pid "$pid" --name '^Bench [0-9]+$')
+if [ -z "$shown_ms" ]; then
+  echo "The program did not show its $docks docks (see its output below)." >&2
   cat "$root/program.log" >&2
-  kill -KILL "$pid" 2>/dev/null || true
   exit 1
 fi
-load_ms=$(( (ready - start) / 1000000 ))
 
 sleep 1 # let the first redraws settle before measuring idle time
 before=$(cpu_ticks "$pid"); t0=$(now_ns)
+[ -n "$plank_pid" ] && plank_before=$(cpu_ticks "$plank_pid")
 sleep "$idle"
 after=$(cpu_ticks "$pid"); t1=$(now_ns)
-peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+[ -n "$plank_pid" ] && plank_after=$(cpu_ticks "$plank_pid")
+peak=$(peak_kb "$pid")
+[ -n "$plank_pid" ] && plank_peak=$(peak_kb "$plank_pid")
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 
-idle_cpu=$(awk -v t=$((after - before)) -v hz="$ticks" -v ns=$((t1 - t0)) \
-  'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }')
-echo "docks: $docks x $items items"
-echo "exec to loading finished: ${load_ms} ms"
-echo "peak resident memory: $((peak_kb / 1024)) MiB (${peak_kb} KiB)"
-echo "idle CPU over ${idle} s: ${idle_cpu}% of one core"
+share() {
+  awk -v t="$1" -v hz="$ticks" -v ns=$((t1 - t0)) 'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }'
+}
+row() { printf '%-32s %14s %14s\n' "$1" "$2" "$3"; }
+row "" "Pelorix" "Plank"
+row "docks" "$docks x $items items" "${plank_pid:+default dock}"
+row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
+row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
+row "idle CPU over ${idle} s (% core)" "$(share $((after - before)))" \
+  "$([ -n "$plank_pid" ] && share $((plank_after - plank_before)) || echo -)"
+if [ -n "${plank_peak:-}" ]; then
+  awk -v a="$peak" -v b="$plank_peak" 'BEGIN { printf "peak memory, Pelorix over Plank: %.2fx\n", a / b }'
+fi
 echo "exit status after SIGTERM: $status"
 [ "$status" -eq 0 ]

@@ -128,9 +128,11 @@ OSStatus TDockWindow::DrawDock() {
     OSStatus err = PaintDock();
     if (err)
         return err;
+    // The surface is already painted: it only needs showing. Invalidating
+    // would ask for a draw-content event, which paints it all over again.
     Rect portRect;
     GetWindowPortBounds(GetMacWindow(), &portRect);
-    return InvalWindowRect(GetMacWindow(), &portRect);
+    return QDAddRectToDirtyRegion(GetMacPort(), &portRect);
 }
 
 void TDockWindow::DrawSelf() {

@@ -49,6 +49,8 @@ Boolean WaitNextEvent(EventMask, EventRecord* event, UInt32 sleepTicks, RgnHandl
     GMainContext* context = g_main_context_default();
     if (sleepTicks == 0) {
         g_main_context_iteration(context, FALSE);
+    } else if (sleepTicks == kPXSleepUntilEvent) {
+        g_main_context_iteration(context, TRUE);
     } else {
         // The wait ends at the first thing to do, or when the sleep is up.
         GSource* timeout = g_timeout_source_new(guint(UInt64(sleepTicks) * 1000 / 60));
@@ -66,4 +68,8 @@ Boolean WaitNextEvent(EventMask, EventRecord* event, UInt32 sleepTicks, RgnHandl
 
 UInt64 PXCountEventLoopPasses() {
     return gPasses;
+}
+
+void PXWakeEventLoop() {
+    g_main_context_wakeup(g_main_context_default());
 }

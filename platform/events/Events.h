@@ -48,7 +48,8 @@ OSErr Gestalt(OSType selector, SInt32* response);
 
 // Runs one iteration of the main context, waiting at most sleepTicks for
 // something to do (redraws, window input, timers, Apple Events, the
-// desktop's events all run inside it). The event record is then the null
+// desktop's events all run inside it); kPXSleepUntilEvent waits for as long
+// as nothing happens. The event record is then the null
 // event: the time, the global mouse and the modifier keys now (activeFlag
 // and btnState as Carbon sets them). Always false: no event is left for the
 // caller to dispatch. mouseRgn is accepted and not used (cursor regions are
@@ -58,6 +59,28 @@ Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleepTicks, Rgn
 // Iterations of the main context made by WaitNextEvent so far (benchmarks and
 // tests read how often the idle loop wakes).
 UInt64 PXCountEventLoopPasses();
+
+// The sleep time that waits for as long as nothing happens: the wait ends
+// only at an event, a timer that is due, or PXWakeEventLoop.
+constexpr UInt32 kPXSleepUntilEvent = 0xFFFFFFFF;
+
+// Ends the current wait of the loop (or makes the next one return at once),
+// so that a pass runs: whoever raises a request for the idle task calls it.
+void PXWakeEventLoop();
+
+// ---- The pointer, as events ---------------------------------------------------
+
+// Called from the loop after the pointer moved anywhere on the screen (at
+// most once for each batch of motion the display sends).
+typedef void (*PXPointerMotionProc)(void* userData);
+// Watches the pointer's motion over the whole screen through X input events
+// (raw motion on the root window), so that no one needs to ask the pointer
+// where it is on a schedule. One watcher at a time: a second start replaces
+// the first. unimpErr without a display or without XInput 2 on it.
+OSStatus PXStartPointerMotionWatch(PXPointerMotionProc proc, void* userData);
+// Stops the watch (nothing when none runs); the display stops sending.
+void PXStopPointerMotionWatch();
+bool PXPointerMotionWatchRunning();
 
 // ---- Application events -----------------------------------------------------
 

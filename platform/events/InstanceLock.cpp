@@ -31,11 +31,12 @@ bool EnsurePrivateFolder(const std::string& path) {
 bool WriteLockText(const char* socket, bool ready) {
     std::string text = std::to_string(getpid()) + "\n" + (socket ? socket : "") + "\n" +
                        (ready ? "ready" : "starting") + "\n";
-    if (ftruncate(gLockFd, 0) != 0 ||
-        pwrite(gLockFd, text.data(), text.size(), 0) != ssize_t(text.size()))
-        return false;
-    fsync(gLockFd);
-    return true;
+    // The text goes over the old before the rest is cut, so a second copy
+    // never reads an empty lock. No flush to the disk: the lock lives as
+    // long as this process, other processes read it from the page cache,
+    // and a disk flush costs start-up a fifth of a second on a busy disk.
+    return pwrite(gLockFd, text.data(), text.size(), 0) == ssize_t(text.size()) &&
+           ftruncate(gLockFd, off_t(text.size())) == 0;
 }
 
 // The socket line of a lock file's text (at most one short line is trusted:

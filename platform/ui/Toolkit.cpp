@@ -9,7 +9,17 @@ int gState = 0; // 0 not tried, 1 ready, -1 no display
 bool PXToolkitInit() {
     if (gState == 0) {
         gdk_set_allowed_backends("x11");
+        // Every window draws from an image surface: OpenGL is never used, and
+        // setting it up loads the GL driver (and its compiler) at start-up,
+        // a large share of the start-up time and memory. The setting is read
+        // once by the toolkit's start, then taken away again so that the
+        // programs the docks open still get their OpenGL.
+        bool ownSetting = g_getenv("GDK_GL") == nullptr; // a user's own choice stays
+        if (ownSetting)
+            g_setenv("GDK_GL", "disable", TRUE);
         gState = gtk_init_check(nullptr, nullptr) ? 1 : -1;
+        if (ownSetting)
+            g_unsetenv("GDK_GL");
     }
     return gState == 1;
 }

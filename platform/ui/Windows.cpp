@@ -421,7 +421,24 @@ gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
+// The program window the pointer is in, kept from the windows' crossing
+// events, so that no one needs to ask the display.
+WindowRef gPointerWindow = nullptr;
+
+gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (event->detail == GDK_NOTIFY_INFERIOR)
+        return FALSE; // into or out of a child: still inside
+    if (event->type == GDK_ENTER_NOTIFY)
+        gPointerWindow = w;
+    else if (gPointerWindow == w)
+        gPointerWindow = nullptr;
+    return FALSE;
+}
+
 void FreeWindow(WindowRef w) {
+    if (gPointerWindow == w)
+        gPointerWindow = nullptr;
     for (PXHandler* h : w->target.handlers) {
         gHandlers.erase(reinterpret_cast<EventHandlerRef>(h));
         delete h;
@@ -466,6 +483,9 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     g_signal_connect(w->widget, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->widget, "focus-in-event", G_CALLBACK(OnFocusIn), w);
     g_signal_connect(w->widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
+    gtk_widget_add_events(w->widget, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(w->widget, "enter-notify-event", G_CALLBACK(OnCrossing), w);
+    g_signal_connect(w->widget, "leave-notify-event", G_CALLBACK(OnCrossing), w);
     w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
     gLive.insert(w);
     PlaceNative(w);
@@ -1261,6 +1281,10 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef t, EventTimerInterval n
     }
     Arm(t, next);
     return noErr;
+}
+
+WindowRef PXWindowUnderPointer() {
+    return Live(gPointerWindow) ? gPointerWindow : nullptr;
 }
 
 void PXRunEventLoopFor(EventTimeout seconds) {

@@ -358,6 +358,10 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterv
 // modal waits.
 void PXRunEventLoopFor(EventTimeout seconds);
 
+// The program's window the pointer is in (null when it is in none), as the
+// windows' crossing events last said: no query of the display.
+WindowRef PXWindowUnderPointer();
+
 // ---- Screens ------------------------------------------------------------
 
 // The main screen's bounds (global), and the number of screens.

@@ -5,6 +5,7 @@
 // Internet-location files, the trash).
 #include "app/DockApp.h"
 #include "app/EventLoopTimer.h"
+#include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXMain.h"
 #include "app/PXProgramIcons.h"
@@ -25,6 +26,7 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/Windows.h"
 #include "scripting/PXStartupScriptingServices.h"
 #include "settings/PXPrefs.h"
 
@@ -314,6 +316,95 @@ TEST(ProgramTest, HotKeysAndTheQuitRoadRunAfterAFailedBringToFront) {
     SetSoundName(GetSoundIndexForCode(FourCC("pSSH")), nullptr);
     gPrefs.UseSounds = 0;
     gStartupFinished = false;
+}
+
+// The loop sleeps until something happens unless a pass must come soon: the
+// quit sound's end, a drag, hover tracking over one of the program's windows.
+TEST(ProgramTest, TheLoopSleepsUntilAnEventUnlessSomethingNeedsRegularPasses) {
+    struct Case {
+        Boolean quitPending, drag, mouseTracking;
+        UInt32 sleep;
+    } cases[] = {
+        {false, false, false, kPXSleepUntilEvent},
+        {true, false, false, 16},
+        {false, true, false, 16},
+        // Docks follow the mouse, but it is over none of the program's
+        // windows.
+        {false, false, true, kPXSleepUntilEvent},
+    };
+    ASSERT_EQ(PXWindowUnderPointer(), nullptr);
+    for (const Case& c : cases) {
+        gQuitPending = c.quitPending;
+        gDragInProgress = c.drag;
+        gNeedMouseTracking = c.mouseTracking;
+        EXPECT_EQ(GetEventSleepTicks(), c.sleep)
+            << int(c.quitPending) << int(c.drag) << int(c.mouseTracking);
+    }
+    gQuitPending = gDragInProgress = gNeedMouseTracking = false;
+}
+
+// A request raised while the loop has nothing else to do ends its wait at
+// once: the pass runs it before a safety timer of half a minute could.
+TEST(ProgramTest, ARaisedRequestEndsTheSleepOfTheLoop) {
+    TPelorixApp app;
+    EventRecord event;
+    RunLoopFor(0.1); // what the start of the test left to do
+    bool expired = false;
+    EventLoopTimerRef safety = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(
+                  GetMainEventLoop(), 30, 0,
+                  [](EventLoopTimerRef, void* d) { *static_cast<bool*>(d) = true; }, &expired,
+                  &safety),
+              noErr);
+    ASSERT_EQ(GetEventSleepTicks(), kPXSleepUntilEvent);
+    app.SetState(kPXProgramProcessingEvents);
+    RequestQuit();
+    app.ProcessNextEvent();
+    EXPECT_EQ(app.GetState(), kPXProgramQuitting);
+    // The plain wake-up, with no request behind it, ends one wait as well.
+    PXWakeEventLoop();
+    WaitNextEvent(everyEvent, &event, kPXSleepUntilEvent, nullptr);
+    EXPECT_FALSE(expired);
+    RemoveEventLoopTimer(safety);
+}
+
+// The application timer runs only while a hot spot or an off-screen drawer
+// is there to watch, with the pointer's motion coming as events; with the
+// pointer at rest and nothing timed, it stops after a step.
+TEST(ProgramTest, TheHotSpotTimerRunsOnlyWhileThereIsSomethingToWatch) {
+    TPelorixApp app;
+    UInt8* actions[] = {&gPrefs.TopLeftHotspotAction,
+                        &gPrefs.TopRightHotspotAction,
+                        &gPrefs.BottomRightHotspotAction,
+                        &gPrefs.BottomLeftHotspotAction,
+                        &gPrefs.TopHotspotAction,
+                        &gPrefs.RightHotspotAction,
+                        &gPrefs.BottomHotspotAction,
+                        &gPrefs.LeftHotspotAction,
+                        nullptr};
+    app.UpdateHotSpotWatch();
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_FALSE(PXPointerMotionWatchRunning());
+    for (UInt8* action : actions) {
+        if (action)
+            *action = 2;
+        else
+            gAnyOffscreenDrawer = true;
+        app.UpdateHotSpotWatch();
+        EXPECT_TRUE(app.IsRunning()) << "a first step looks at where the pointer rests";
+        EXPECT_TRUE(PXPointerMotionWatchRunning());
+        EventTime end = GetCurrentEventTime() + 30;
+        while (app.IsRunning() && GetCurrentEventTime() < end)
+            RunLoopFor(0.05);
+        EXPECT_FALSE(app.IsRunning()) << "the pointer rests and nothing is timed";
+        EXPECT_TRUE(PXPointerMotionWatchRunning());
+        if (action)
+            *action = 0;
+        else
+            gAnyOffscreenDrawer = false;
+        app.UpdateHotSpotWatch();
+        EXPECT_FALSE(PXPointerMotionWatchRunning());
+    }
 }
 
 TEST(ProgramTest, FirstRunDockRowsFollowTheLongerList) {
