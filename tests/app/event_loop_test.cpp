@@ -294,15 +294,14 @@ TEST(EventLoopTest, FavouritesAreReadOnlyFromAnInstalledSchema) {
         waitpid(child, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
-    if (system("command -v glib-compile-schemas >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "glib-compile-schemas is not installed";
     fs::path dir = fs::path(getenv("HOME")) / "schemas";
     fs::create_directories(dir);
     std::ofstream(dir / "org.gnome.shell.gschema.xml")
         << "<schemalist><schema id=\"org.gnome.shell\" path=\"/org/gnome/shell/\">"
            "<key name=\"favorite-apps\" type=\"as\"><default>['a.desktop', 'b.desktop']"
            "</default></key></schema></schemalist>";
-    ASSERT_EQ(system(("glib-compile-schemas " + dir.string()).c_str()), 0);
+    ASSERT_EQ(system(("glib-compile-schemas " + dir.string()).c_str()), 0)
+        << "glib-compile-schemas comes with GLib's development files";
 
     EXPECT_TRUE(inChild([&] {
         setenv("GSETTINGS_SCHEMA_DIR", empty.c_str(), 1);

@@ -24,6 +24,7 @@
 #include "platform/ui/Alerts.h"
 #include "scripting/PXStartupScriptingServices.h"
 #include "settings/PXPrefs.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -377,30 +378,18 @@ TEST(ProgramTest, WindowGroupsHaveTheirLevels) {
         EXPECT_EQ(PXWindowGroupLevel(group), levels[group - 1]) << group;
 }
 
-// The first run's dock needs docks that can be made; the dock windows and
-// the item descriptions it builds on are least forms until their areas are
-// built, and then this test runs.
+// The first run's dock holds the desktop's favourites, sorted, and the
+// built-in addresses; a dock that cannot be made or an item that cannot be
+// described fails here.
 TEST(ProgramTest, FirstRunDockSortsTheFavouritesAndAddsTheBuiltInAddresses) {
-    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 2; }, nullptr);
-    DockHandle probe = nullptr;
-    OSStatus made = NewEmptyDock(&probe, CFSTR("Probe"), 1, 1, 1);
-    if (probe)
-        DisposeDock(probe);
-    if (made != noErr) {
-        PXSetAlertResponder(nullptr, nullptr);
-        GTEST_SKIP() << "docks cannot be made yet (error " << made
-                     << "): dock windows are still least forms";
-    }
-    FSRef described;
-    CFDictionaryRef description = nullptr;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(PX_SOURCE_DIR "/README.md"), &described,
-                      nullptr) == noErr)
-        description = CopyItemDescriptionForFile(&described, 0);
-    if (!description) {
-        PXSetAlertResponder(nullptr, nullptr);
-        GTEST_SKIP() << "items cannot be described yet: item descriptions are still least forms";
-    }
-    CFRelease(description);
+    ASSERT_TRUE(PXTestDisplayIsThere()); // for the dock's window
+    int alerts = 0;
+    PXSetAlertResponder(
+        [](const PXAlertRequest&, void* count) -> DialogItemIndex {
+            ++*static_cast<int*>(count);
+            return 2;
+        },
+        &alerts);
     fs::path apps = Home() / "apps";
     fs::create_directories(apps);
     std::ofstream(apps / "editor.desktop") << "[Desktop Entry]\nType=Application\nExec=true\n";
@@ -429,6 +418,7 @@ TEST(ProgramTest, FirstRunDockSortsTheFavouritesAndAddsTheBuiltInAddresses) {
     EXPECT_EQ((*dock)->layerCount, 4);
     EXPECT_EQ(CountLayerItems(dock, 1), 1);
     EXPECT_EQ(CountLayerItems(dock, 4), 3) << "the three built-in addresses";
+    EXPECT_EQ(alerts, 0) << "nothing went wrong on the way";
     DisposeDock(dock);
     CFRelease(lists.apps);
     CFRelease(tile);

@@ -11,6 +11,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ namespace {
 class DockWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(PXTestDisplayIsThere());
         alerts_ = 0;
         PXSetAlertResponder(
             [](const PXAlertRequest&, void* context) -> DialogItemIndex {

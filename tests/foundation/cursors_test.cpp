@@ -8,6 +8,7 @@
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +211,7 @@ TEST_F(Cursors, BusyCursorStepsEveryFiveTicks) {
 }
 
 TEST_F(Cursors, UserCancelIsLookedForOnlyEveryThirtyTicks) {
-    if (!PXToolkitInit())
-        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(PXTestDisplayIsThere());
     Rect r = {100, 600, 140, 660};
     WindowRef w = nullptr;
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &w), noErr);

@@ -13,6 +13,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,7 @@ OSStatus Painter(EventHandlerCallRef, EventRef e, void* data) {
 class ModalWaits : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(PXTestDisplayIsThere());
         gInBackground = gStartupFinished = false;
         SetPort(nullptr);
     }

@@ -5,6 +5,7 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ namespace {
 
 class UIWindows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
-    }
+    void SetUp() override { ASSERT_TRUE(PXTestDisplayIsThere()); }
     static PXXWindowInfo Query(WindowRef w) {
         PXRunEventLoopFor(0.02);
         PXXWindowInfo info{};

@@ -1,6 +1,7 @@
 // The fader engine: fades, moves and progress on one shared timer, read back
 // from the X server where the window shows them; durations; completion order;
 // windows deleted in the middle of their animations.
+#include "support/TestEnvironment.h"
 #include "window_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,7 @@ namespace {
 class Fader : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(PXTestDisplayIsThere());
         RegisterClass_<TestFader>();
         bundle.WriteLayout(900, "TFad", "100 200 150 300");
     }
