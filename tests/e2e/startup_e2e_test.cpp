@@ -42,7 +42,7 @@ public:
     fs::path Prefs() const { return Config() / "pelorix" / "example.orrinworks.pelorix.plist"; }
     fs::path Lock() const { return root_ / "runtime" / "pelorix" / "program.lock"; }
 
-    pid_t Start() const {
+    pid_t Start() {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -66,7 +66,17 @@ public:
             execve(kProgram.c_str(), argv, envp.data());
             _exit(127);
         }
+        started_.push_back(pid);
         return pid;
+    }
+    // A copy still running when its test has failed is ended, so that it
+    // does not hold the test's output open.
+    ~ProgramHome() {
+        for (pid_t pid : started_)
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
     }
 
     // The program says in its lock when loading has finished.
@@ -96,6 +106,7 @@ public:
 
 private:
     fs::path root_;
+    std::vector<pid_t> started_;
 };
 
 // The exit status after the signal; -1 when the program did not end in time
