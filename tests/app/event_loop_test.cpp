@@ -3,6 +3,7 @@
 // favourite applications.
 #include "platform/events/Events.h"
 #include "platform/events/Favourites.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +86,18 @@ TEST(EventLoopTest, AWaitEndsAtTheFirstTimerOrAfterTheSleep) {
     EventRecord event;
     UInt64 passes = PXCountEventLoopPasses();
     EventTime start = GetCurrentEventTime();
-    // A sleep of a minute ends as soon as the timer has run.
-    while (fired.count == 0 && GetCurrentEventTime() - start < 5)
+    // A sleep of a minute ends as soon as the timer has run (well before the
+    // minute, however busy the machine).
+    while (fired.count == 0 && GetCurrentEventTime() - start < kPXTestWaitSeconds)
         EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 3600, nullptr));
     EXPECT_EQ(fired.count, 1);
-    EXPECT_LT(GetCurrentEventTime() - start, 2.0);
+    EXPECT_LT(GetCurrentEventTime() - start, kPXTestWaitSeconds);
     EXPECT_GT(PXCountEventLoopPasses(), passes);
     EXPECT_EQ(event.what, nullEvent);
     // With nothing to do, a wait of 6 ticks ends by itself.
     start = GetCurrentEventTime();
     WaitNextEvent(everyEvent, &event, 6, nullptr);
-    EXPECT_LT(GetCurrentEventTime() - start, 1.0);
+    EXPECT_LT(GetCurrentEventTime() - start, kPXTestWaitSeconds);
     RemoveEventLoopTimer(timer);
 }
 

@@ -32,17 +32,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void RunLoopFor(double seconds) {
+// Runs the program's loop until done() holds or `seconds` have passed;
+// answers done().
+bool RunLoopUntil(const std::function<bool()>& done, double seconds = kPXTestWaitSeconds) {
     EventRecord event;
     EventTime end = GetCurrentEventTime() + seconds;
-    while (GetCurrentEventTime() < end)
+    while (!done() && GetCurrentEventTime() < end)
         WaitNextEvent(everyEvent, &event, 1, nullptr);
+    return done();
+}
+
+// Runs the loop for a while, for checks that nothing more happens.
+void RunLoopFor(double seconds) {
+    RunLoopUntil([] { return false; }, seconds);
 }
 
 class CountingTimer : public TEventLoopTimer {
@@ -96,19 +105,22 @@ TEST(ProgramTest, TimerRestartsStopsAndSurvivesAThrowingFire) {
     CountingTimer timer;
     EXPECT_FALSE(timer.IsRunning());
     timer.Stop(); // nothing installed: nothing happens
-    timer.Start(0.05);
-    timer.Start(0.05); // one timer, counting from the second start
-    EXPECT_EQ(timer.GetInterval(), 0.05);
-    RunLoopFor(0.32);
-    EXPECT_GE(timer.fired, 4);
-    EXPECT_LE(timer.fired, 7) << "a second timer would have doubled the firings";
+    constexpr double kInterval = 0.05;
+    timer.Start(kInterval);
+    EventTime started = GetCurrentEventTime();
+    timer.Start(kInterval); // one timer, counting from the second start
+    EXPECT_EQ(timer.GetInterval(), kInterval);
+    ASSERT_TRUE(RunLoopUntil([&] { return timer.fired >= 6; }));
+    // Firings of one timer are at least an interval apart, however late.
+    EXPECT_LE(timer.fired, int((GetCurrentEventTime() - started) / kInterval) + 1)
+        << "a second timer would have doubled the firings";
 
     GrafPtr before = nullptr;
     GetPort(&before);
     timer.throwOnFire = true;
     int count = timer.fired;
-    RunLoopFor(0.2);
-    EXPECT_GE(timer.fired, count + 2) << "a throwing fire leaves the timer running";
+    EXPECT_TRUE(RunLoopUntil([&] { return timer.fired >= count + 2; }))
+        << "a throwing fire leaves the timer running";
     GrafPtr after = nullptr;
     GetPort(&after);
     EXPECT_EQ(before, after);

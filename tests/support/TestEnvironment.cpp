@@ -4,6 +4,8 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/ui/Toolkit.h"
 
+#include <gdk/gdk.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -11,9 +13,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -124,9 +128,15 @@ bool PXTestHasKeyboardFocus(unsigned long xid) {
 }
 
 testing::AssertionResult PXTestTypeKeys(const char* keys) {
-    char* argv[] = {const_cast<char*>("xdotool"), const_cast<char*>("key"), const_cast<char*>(keys),
-                    nullptr};
-    pid_t pid = SpawnQuietly("xdotool", argv);
+    std::vector<std::string> words;
+    std::istringstream split(keys);
+    for (std::string word; split >> word;)
+        words.push_back(word);
+    std::vector<char*> argv = {const_cast<char*>("xdotool"), const_cast<char*>("key")};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = SpawnQuietly("xdotool", argv.data());
     int status = 0;
     if (pid <= 0 || waitpid(pid, &status, 0) != pid)
         return testing::AssertionFailure()
@@ -135,6 +145,21 @@ testing::AssertionResult PXTestTypeKeys(const char* keys) {
         return testing::AssertionFailure()
                << "xdotool key " << keys << " failed (status " << status << ")";
     return testing::AssertionSuccess();
+}
+
+int PXTestQueuedKeyPresses() {
+    if (!PXToolkitReady())
+        return 0;
+    std::vector<GdkEvent*> queued;
+    while (GdkEvent* event = gdk_event_get())
+        queued.push_back(event);
+    int presses = 0;
+    for (GdkEvent* event : queued) {
+        presses += event->type == GDK_KEY_PRESS;
+        gdk_event_put(event);
+        gdk_event_free(event);
+    }
+    return presses;
 }
 
 bool PXInTestEnvironment() {

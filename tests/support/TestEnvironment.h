@@ -33,9 +33,13 @@ bool PXTestHasKeyboardFocus(unsigned long xid);
 // test display.
 bool PXTestWindowShown(pid_t pid, const std::string& title);
 
-// Types keys (xdotool's names, "ctrl+period") on the test display, into the
-// window that has the keyboard focus.
+// Types keys (xdotool's names, blank-separated: "Escape ctrl+period") on the
+// test display, into the window that has the keyboard focus.
 testing::AssertionResult PXTestTypeKeys(const char* keys);
+
+// How many key presses the toolkit holds in its queue, not yet handled (the
+// queue is read from the display first and left as it was).
+int PXTestQueuedKeyPresses();
 
 // Whether the run was started by scripts/with-test-env (it sets PELORIX_TEST_ENV).
 bool PXInTestEnvironment();

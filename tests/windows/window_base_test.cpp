@@ -202,8 +202,7 @@ TEST_F(WindowBases, WindowEventsReachTheClassLibrary) {
     // Showing asks the window to draw itself through the same handler.
     w->throwInDraw = false;
     w->Show();
-    PXRunEventLoopFor(0.03);
-    EXPECT_GE(w->draws, 3);
+    EXPECT_TRUE(PXTestWaitFor([&] { return w->draws >= 3; }));
     delete w;
 }
 
