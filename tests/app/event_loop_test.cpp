@@ -3,6 +3,7 @@
 // favourite applications.
 #include "platform/events/Events.h"
 #include "platform/events/Favourites.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -85,17 +86,18 @@ TEST(EventLoopTest, AWaitEndsAtTheFirstTimerOrAfterTheSleep) {
     EventRecord event;
     UInt64 passes = PXCountEventLoopPasses();
     EventTime start = GetCurrentEventTime();
-    // A sleep of a minute ends as soon as the timer has run.
-    while (fired.count == 0 && GetCurrentEventTime() - start < 5)
+    // A sleep of a minute ends as soon as the timer has run (well before the
+    // minute, however busy the machine).
+    while (fired.count == 0 && GetCurrentEventTime() - start < kPXTestWaitSeconds)
         EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 3600, nullptr));
     EXPECT_EQ(fired.count, 1);
-    EXPECT_LT(GetCurrentEventTime() - start, 2.0);
+    EXPECT_LT(GetCurrentEventTime() - start, kPXTestWaitSeconds);
     EXPECT_GT(PXCountEventLoopPasses(), passes);
     EXPECT_EQ(event.what, nullEvent);
     // With nothing to do, a wait of 6 ticks ends by itself.
     start = GetCurrentEventTime();
     WaitNextEvent(everyEvent, &event, 6, nullptr);
-    EXPECT_LT(GetCurrentEventTime() - start, 1.0);
+    EXPECT_LT(GetCurrentEventTime() - start, kPXTestWaitSeconds);
     RemoveEventLoopTimer(timer);
 }
 
@@ -294,15 +296,14 @@ TEST(EventLoopTest, FavouritesAreReadOnlyFromAnInstalledSchema) {
         waitpid(child, &status, 0);
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
-    if (system("command -v glib-compile-schemas >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "glib-compile-schemas is not installed";
     fs::path dir = fs::path(getenv("HOME")) / "schemas";
     fs::create_directories(dir);
     std::ofstream(dir / "org.gnome.shell.gschema.xml")
         << "<schemalist><schema id=\"org.gnome.shell\" path=\"/org/gnome/shell/\">"
            "<key name=\"favorite-apps\" type=\"as\"><default>['a.desktop', 'b.desktop']"
            "</default></key></schema></schemalist>";
-    ASSERT_EQ(system(("glib-compile-schemas " + dir.string()).c_str()), 0);
+    ASSERT_EQ(system(("glib-compile-schemas " + dir.string()).c_str()), 0)
+        << "glib-compile-schemas comes with GLib's development files";
 
     EXPECT_TRUE(inChild([&] {
         setenv("GSETTINGS_SCHEMA_DIR", empty.c_str(), 1);

@@ -29,6 +29,7 @@
 #include "platform/ui/Windows.h"
 #include "scripting/PXStartupScriptingServices.h"
 #include "settings/PXPrefs.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,11 +47,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void RunLoopFor(double seconds) {
+// Runs the program's loop until done() holds or `seconds` have passed;
+// answers done().
+bool RunLoopUntil(const std::function<bool()>& done, double seconds = kPXTestWaitSeconds) {
     EventRecord event;
     EventTime end = GetCurrentEventTime() + seconds;
-    while (GetCurrentEventTime() < end)
+    while (!done() && GetCurrentEventTime() < end)
         WaitNextEvent(everyEvent, &event, 1, nullptr);
+    return done();
+}
+
+// Runs the loop for a while, for checks that nothing more happens.
+void RunLoopFor(double seconds) {
+    RunLoopUntil([] { return false; }, seconds);
 }
 
 class CountingTimer : public TEventLoopTimer {
@@ -103,19 +113,22 @@ TEST(ProgramTest, TimerRestartsStopsAndSurvivesAThrowingFire) {
     CountingTimer timer;
     EXPECT_FALSE(timer.IsRunning());
     timer.Stop(); // nothing installed: nothing happens
-    timer.Start(0.05);
-    timer.Start(0.05); // one timer, counting from the second start
-    EXPECT_EQ(timer.GetInterval(), 0.05);
-    RunLoopFor(0.32);
-    EXPECT_GE(timer.fired, 4);
-    EXPECT_LE(timer.fired, 7) << "a second timer would have doubled the firings";
+    constexpr double kInterval = 0.05;
+    timer.Start(kInterval);
+    EventTime started = GetCurrentEventTime();
+    timer.Start(kInterval); // one timer, counting from the second start
+    EXPECT_EQ(timer.GetInterval(), kInterval);
+    ASSERT_TRUE(RunLoopUntil([&] { return timer.fired >= 6; }));
+    // Firings of one timer are at least an interval apart, however late.
+    EXPECT_LE(timer.fired, int((GetCurrentEventTime() - started) / kInterval) + 1)
+        << "a second timer would have doubled the firings";
 
     GrafPtr before = nullptr;
     GetPort(&before);
     timer.throwOnFire = true;
     int count = timer.fired;
-    RunLoopFor(0.2);
-    EXPECT_GE(timer.fired, count + 2) << "a throwing fire leaves the timer running";
+    EXPECT_TRUE(RunLoopUntil([&] { return timer.fired >= count + 2; }))
+        << "a throwing fire leaves the timer running";
     GrafPtr after = nullptr;
     GetPort(&after);
     EXPECT_EQ(before, after);
@@ -529,30 +542,18 @@ TEST(ProgramTest, WindowGroupsHaveTheirLevels) {
         EXPECT_EQ(PXWindowGroupLevel(group), levels[group - 1]) << group;
 }
 
-// The first run's dock needs docks that can be made; the dock windows and
-// the item descriptions it builds on are least forms until their areas are
-// built, and then this test runs.
+// The first run's dock holds the desktop's favourites, sorted, and the
+// built-in addresses; a dock that cannot be made or an item that cannot be
+// described fails here.
 TEST(ProgramTest, FirstRunDockSortsTheFavouritesAndAddsTheBuiltInAddresses) {
-    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 2; }, nullptr);
-    DockHandle probe = nullptr;
-    OSStatus made = NewEmptyDock(&probe, CFSTR("Probe"), 1, 1, 1);
-    if (probe)
-        DisposeDock(probe);
-    if (made != noErr) {
-        PXSetAlertResponder(nullptr, nullptr);
-        GTEST_SKIP() << "docks cannot be made yet (error " << made
-                     << "): dock windows are still least forms";
-    }
-    FSRef described;
-    CFDictionaryRef description = nullptr;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(PX_SOURCE_DIR "/README.md"), &described,
-                      nullptr) == noErr)
-        description = CopyItemDescriptionForFile(&described, 0);
-    if (!description) {
-        PXSetAlertResponder(nullptr, nullptr);
-        GTEST_SKIP() << "items cannot be described yet: item descriptions are still least forms";
-    }
-    CFRelease(description);
+    ASSERT_TRUE(PXTestDisplayIsThere()); // for the dock's window
+    int alerts = 0;
+    PXSetAlertResponder(
+        [](const PXAlertRequest&, void* count) -> DialogItemIndex {
+            ++*static_cast<int*>(count);
+            return 2;
+        },
+        &alerts);
     fs::path apps = Home() / "apps";
     fs::create_directories(apps);
     std::ofstream(apps / "editor.desktop") << "[Desktop Entry]\nType=Application\nExec=true\n";
@@ -581,6 +582,7 @@ TEST(ProgramTest, FirstRunDockSortsTheFavouritesAndAddsTheBuiltInAddresses) {
     EXPECT_EQ((*dock)->layerCount, 4);
     EXPECT_EQ(CountLayerItems(dock, 1), 1);
     EXPECT_EQ(CountLayerItems(dock, 4), 3) << "the three built-in addresses";
+    EXPECT_EQ(alerts, 0) << "nothing went wrong on the way";
     DisposeDock(dock);
     CFRelease(lists.apps);
     CFRelease(tile);

@@ -11,6 +11,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ namespace {
 class DockWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(PXTestDisplayIsThere());
         alerts_ = 0;
         PXSetAlertResponder(
             [](const PXAlertRequest&, void* context) -> DialogItemIndex {
@@ -206,13 +206,9 @@ TEST_F(DockWindowTest, DrawnDockShowsItsFilledSlotsOfTheCurrentLayer) {
         return rgb;
     };
     // The window shows its drawing at its next expose, which a busy machine
-    // can delay: wait for the change (at most 3 s) rather than a fixed time.
-    auto waitFor = [&](auto shown) {
-        const EventTime end = GetCurrentEventTime() + 3;
-        while (!shown() && GetCurrentEventTime() < end)
-            X(dock);
-    };
-    waitFor([&] { return iconPixel(1) != iconPixel(0); });
+    // can delay: wait for the change rather than a fixed time.
+    ASSERT_TRUE(PXTestWaitFor([&] { return iconPixel(1) != iconPixel(0); }))
+        << "the filled slot never showed";
     const UInt32 empty0 = iconPixel(0), item = iconPixel(1), empty2 = iconPixel(2);
     EXPECT_EQ(empty0, empty2);
     EXPECT_NE(item, empty0);
@@ -221,8 +217,7 @@ TEST_F(DockWindowTest, DrawnDockShowsItsFilledSlotsOfTheCurrentLayer) {
     // The second layer is empty: once it is current, the item is gone.
     (*dock)->currentLayer = 2;
     ASSERT_EQ(DrawDockWindow(dock), noErr);
-    waitFor([&] { return iconPixel(1) == empty0; });
-    EXPECT_EQ(iconPixel(1), empty0);
+    EXPECT_TRUE(PXTestWaitFor([&] { return iconPixel(1) == empty0; }));
 
     EXPECT_EQ(DrawDockWindow(nullptr), paramErr);
 }
@@ -235,19 +230,15 @@ TEST_F(DockWindowTest, FadesReachTheirAlphaAndFadingOutHides) {
     ShowDockWindowNow(window);
     FadeDockWindowTo(window, 0.5, 0.125);
     EXPECT_TRUE(IsDockWindowFading(window));
-    EventTime end = GetCurrentEventTime() + 3;
-    while (IsDockWindowFading(window) && GetCurrentEventTime() < end)
-        PXRunEventLoopFor(0.01);
-    EXPECT_FALSE(IsDockWindowFading(window));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !IsDockWindowFading(window); }));
     PXXWindowInfo x = X(dock);
     EXPECT_TRUE(x.hasOpacity);
     EXPECT_NEAR(x.opacity, 0.5, 0.01);
 
     FadeDockWindowOut(window);
-    end = GetCurrentEventTime() + 3;
-    while (IsDockWindowFading(window) && GetCurrentEventTime() < end)
-        PXRunEventLoopFor(0.01);
+    ASSERT_TRUE(PXTestWaitFor([&] { return !IsDockWindowFading(window); }));
     EXPECT_FALSE(IsDockWindowVisible(window));
+    EXPECT_FALSE(X(dock).mapped);
     EXPECT_EQ((*dock)->window, window); // kept for showing again
 }
 

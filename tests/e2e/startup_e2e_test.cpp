@@ -2,10 +2,8 @@
 // home of its own: it makes its folders and preferences, runs its loop,
 // saves on SIGTERM and SIGINT and ends with 0, loads what it saved on the
 // next start, and keeps one running copy.
-#include "items/PXItemServices.h"
-#include "model/PXDocks.h"
 #include "platform/cf/CF.h"
-#include "platform/ui/Alerts.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +42,7 @@ public:
     fs::path Prefs() const { return Config() / "pelorix" / "example.orrinworks.pelorix.plist"; }
     fs::path Lock() const { return root_ / "runtime" / "pelorix" / "program.lock"; }
 
-    pid_t Start() const {
+    pid_t Start() {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
@@ -68,7 +66,17 @@ public:
             execve(kProgram.c_str(), argv, envp.data());
             _exit(127);
         }
+        started_.push_back(pid);
         return pid;
+    }
+    // A copy still running when its test has failed is ended, so that it
+    // does not hold the test's output open.
+    ~ProgramHome() {
+        for (pid_t pid : started_)
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
     }
 
     // The program says in its lock when loading has finished.
@@ -98,6 +106,7 @@ public:
 
 private:
     fs::path root_;
+    std::vector<pid_t> started_;
 };
 
 // The exit status after the signal; -1 when the program did not end in time
@@ -158,30 +167,6 @@ CFIndex DocksListCount(CFDictionaryRef prefs) {
                                                              : 0;
 }
 
-// Docks need dock windows and item descriptions; while those areas are
-// least forms no dock can be made, and the tests that need docks say so.
-bool DocksCanBeMade(OSStatus* err) {
-    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 2; }, nullptr);
-    DockHandle probe = nullptr;
-    *err = NewEmptyDock(&probe, CFSTR("Probe"), 1, 1, 1);
-    if (probe)
-        DisposeDock(probe);
-    PXSetAlertResponder(nullptr, nullptr);
-    return *err == noErr;
-}
-
-// The first run's dock is filled with item descriptions of files.
-bool ItemsCanBeDescribed() {
-    FSRef file;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(PX_SOURCE_DIR "/README.md"), &file, nullptr) !=
-        noErr)
-        return false;
-    CFDictionaryRef description = CopyItemDescriptionForFile(&file, 0);
-    if (description)
-        CFRelease(description);
-    return description != nullptr;
-}
-
 const char* kImportedBefore = "<key>HaveImportedAppleDock</key><true/>";
 
 } // namespace
@@ -229,14 +214,11 @@ TEST(StartupE2ETest, ASecondStartBringsTheFirstForwardAndEnds) {
 }
 
 TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
-    OSStatus err = noErr;
-    if (!DocksCanBeMade(&err))
-        GTEST_SKIP() << "docks cannot be made yet (error " << err << ")";
-    if (!ItemsCanBeDescribed())
-        GTEST_SKIP() << "items cannot be described yet: item descriptions are still least forms";
     ProgramHome home("fresh");
     pid_t pid = home.Start();
     ASSERT_TRUE(home.WaitReady(pid));
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }))
+        << "the first run's dock is on screen";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
     CFDictionaryRef prefs = ReadPlist(home.Prefs());
     ASSERT_NE(prefs, nullptr);
@@ -250,6 +232,7 @@ TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
 
     pid = home.Start();
     ASSERT_TRUE(home.WaitReady(pid));
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }));
     EXPECT_EQ(StopWith(pid, SIGINT), 0);
     prefs = ReadPlist(home.Prefs());
     EXPECT_EQ(DocksListCount(prefs), 1) << "the same dock was opened again, not a new one";
@@ -258,9 +241,6 @@ TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
 }
 
 TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
-    OSStatus err = noErr;
-    if (!DocksCanBeMade(&err))
-        GTEST_SKIP() << "docks cannot be made yet (error " << err << ")";
     ProgramHome home("listed");
     fs::path dockFile = home.Config() / "pelorix" / "Docks" / "Mine.px5d";
     fs::create_directories(dockFile.parent_path());
@@ -276,6 +256,8 @@ TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
                     dockFile.string() + "</string></array>");
     pid_t pid = home.Start();
     ASSERT_TRUE(home.WaitReady(pid));
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Mine"); }))
+        << "the listed dock is on screen";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
     CFDictionaryRef dock = ReadPlist(dockFile);
     ASSERT_NE(dock, nullptr) << "the dock file is whole";

@@ -8,17 +8,14 @@
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -196,56 +193,90 @@ TEST_F(Cursors, AGivenAnimatedCursorIsKeptAndABrokenOneRefused) {
     DisposeHandle(acur);         // no longer kept
 }
 
+// One call of the user-cancel check (which also steps the busy cursor), with
+// the ticks just before and just after it: whatever it did happened between
+// the two, however long the machine kept the test waiting.
+struct Call {
+    UInt32 before = 0, after = 0;
+    bool cancel = false, stepped = false;
+};
+Call CallCheckForUserCancel() {
+    Call c;
+    UInt32 changes = PXCountCursorChanges();
+    c.before = TickCount();
+    c.cancel = CheckForUserCancel();
+    c.after = TickCount();
+    c.stepped = PXCountCursorChanges() != changes;
+    return c;
+}
+
 TEST_F(Cursors, BusyCursorStepsEveryFiveTicks) {
     ASSERT_TRUE(LoadAnimatedCursor(nullptr));
-    UInt32 changes = PXCountCursorChanges();
-    UInt32 start = TickCount();
-    while (TickCount() - start < 60) {
-        CheckForUserCancel();
+    constexpr UInt32 kStepTicks = 5;
+    constexpr size_t kSteps = 6;
+    std::vector<Call> steps;
+    const UInt32 start = TickCount();
+    while (steps.size() < kSteps && TickCount() - start < kPXTestWaitTicks) {
+        Call c = CallCheckForUserCancel();
+        if (c.stepped && !steps.empty()) {
+            EXPECT_GE(c.after - steps.back().before, kStepTicks) << "stepped too soon";
+        } else if (!c.stepped && !steps.empty()) {
+            EXPECT_LT(c.before - steps.back().after, kStepTicks) << "a step was due";
+        }
+        if (c.stepped)
+            steps.push_back(c);
         Delay(1, nullptr);
     }
-    UInt32 steps = PXCountCursorChanges() - changes;
-    EXPECT_GE(steps, 10u);
-    EXPECT_LE(steps, 14u);
+    EXPECT_EQ(steps.size(), kSteps);
 }
 
 TEST_F(Cursors, UserCancelIsLookedForOnlyEveryThirtyTicks) {
-    if (!PXToolkitInit())
-        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    constexpr UInt32 kLookTicks = 30;
     Rect r = {100, 600, 140, 660};
     WindowRef w = nullptr;
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &w), noErr);
     ShowWindow(w);
     SelectWindow(w);
-    PXRunEventLoopFor(0.1);
-    auto press = [](const char* key) {
-        const char* argv[] = {"xdotool", "key", key, nullptr};
-        pid_t pid = 0;
-        ASSERT_EQ(
-            posix_spawnp(&pid, "xdotool", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
+    ASSERT_TRUE(
+        PXTestWaitFor([&] { return PXTestHasKeyboardFocus(PXGetNativeWindowFromWindowRef(w)); }));
+    // Calls until one finds a cancel key, or the wait is over.
+    auto callUntilCancel = [] {
+        Call c;
+        const UInt32 start = TickCount();
+        while (!(c = CallCheckForUserCancel()).cancel && TickCount() - start < kPXTestWaitTicks)
+            Delay(1, nullptr);
+        return c;
     };
-    // Let a look happen first, so that the next one is 30 ticks away.
-    while (CheckForUserCancel()) {
-    }
-    Delay(31, nullptr);
-    CheckForUserCancel();
-    UInt32 looked = TickCount();
-    press("Escape");
-    // On a loaded machine the key press itself can outlast the interval;
-    // "too soon" can only be asserted while it still is.
-    bool tooSoon = TickCount() - looked < 25;
-    bool seen = CheckForUserCancel();
-    if (tooSoon) {
-        EXPECT_FALSE(seen) << "too soon to look";
-    }
-    Delay(31, nullptr);
-    EXPECT_TRUE(seen || CheckForUserCancel());
-    Delay(31, nullptr);
-    EXPECT_FALSE(CheckForUserCancel()) << "the Escape was taken";
-    press("ctrl+period");
-    Delay(31, nullptr);
-    EXPECT_TRUE(CheckForUserCancel());
+
+    // Two Escapes queued: the first look takes one, and the next look (not
+    // sooner than 30 ticks later) the other.
+    ASSERT_TRUE(PXTestTypeKeys("Escape Escape"));
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestQueuedKeyPresses() >= 2; }));
+    Call first = callUntilCancel();
+    ASSERT_TRUE(first.cancel);
+    Call c;
+    do {
+        c = CallCheckForUserCancel();
+        if (c.after - first.before < kLookTicks) {
+            EXPECT_FALSE(c.cancel) << "looked again too soon";
+        }
+        if (c.before - first.after >= kLookTicks) {
+            EXPECT_TRUE(c.cancel) << "a look was due";
+        }
+        Delay(1, nullptr);
+    } while (!c.cancel && c.before - first.after < kLookTicks);
+
+    // Both were taken: a later look finds nothing.
+    Call second = c;
+    do {
+        c = CallCheckForUserCancel();
+        EXPECT_FALSE(c.cancel) << "the Escapes were taken";
+        Delay(1, nullptr);
+    } while (c.before - second.after < 2 * kLookTicks);
+
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+period"));
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestQueuedKeyPresses() >= 1; }));
+    EXPECT_TRUE(callUntilCancel().cancel);
     DisposeWindow(w);
 }

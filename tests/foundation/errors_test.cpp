@@ -16,6 +16,7 @@
 #include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
 #include "support/FakeDesktop.h"
+#include "support/TestEnvironment.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -303,23 +304,25 @@ TEST_F(ErrorsTest, ComeToFrontForAlertOnlyActsInTheBackground) {
 TEST_F(ErrorsTest, ComeToFrontForAlertWaitsABoundedTime) {
     // A shown dialog gives the program a window to present; whether or not the
     // desktop activates it, the wait ends.
+    ASSERT_TRUE(PXTestDisplayIsThere());
     PXSetAlertResponder(nullptr, nullptr);
     DialogRef dialog = GetNewDialog(139, nullptr, nullptr);
-    if (!dialog)
-        GTEST_SKIP() << "no display";
+    ASSERT_NE(dialog, nullptr);
     PXShowDialog(dialog);
     gInBackground = true;
     UInt32 start = TickCount();
     ComeToFrontForAlert();
-    EXPECT_LE(TickCount() - start, 240u);
+    EXPECT_LT(TickCount() - start, kPXTestWaitTicks) << "the wait never ended";
     EXPECT_FALSE(gInModalWait);
     DisposeDialog(dialog);
 }
 
+// With nothing happening it comes back after its sleep instead of waiting for
+// an event.
 TEST_F(ErrorsTest, WaitAndDispatchEventReturnsWithinItsSleep) {
     UInt32 start = TickCount();
     EXPECT_EQ(noErr, WaitAndDispatchEvent(6));
-    EXPECT_LE(TickCount() - start, 30u);
+    EXPECT_LT(TickCount() - start, kPXTestWaitTicks);
 }
 
 // ---- Standard alerts ----

@@ -3,7 +3,14 @@
 
 #include "foundation/PXPlistFiles.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sched.h>
+#include <string>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,23 +135,63 @@ TEST(PlistErrnoTable, EachDirectionGivesItsStatus) {
             << (c.map == PlistWriteErrnoToOSStatus ? "write, errno " : "read, errno ") << c.err;
 }
 
-// A real read-only file system where the system lets us make one (a read-only
-// bind mount needs the right to mount).
+// Makes `folder` a read-only bind mount of itself in a mount namespace of this
+// process's own (with a user namespace of its own when it is not root, which
+// gives it the right to mount there); "" on success, else what failed. Run in
+// a child: the namespace ends with it and nothing reaches the test's mounts.
+std::string MountReadOnlyInOwnNamespace(const std::string& folder) {
+    auto failed = [](const char* step) { return std::string(step) + ": " + strerror(errno); };
+    if (geteuid() == 0) {
+        if (unshare(CLONE_NEWNS) != 0)
+            return failed("unshare");
+    } else {
+        const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return failed("unshare");
+        if (!(std::ofstream("/proc/self/setgroups") << "deny") ||
+            !(std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1") ||
+            !(std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1"))
+            return failed("map the user");
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return failed("make the mounts private");
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return failed("bind");
+    if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        return failed("remount read-only");
+    return "";
+}
+
+// A real read-only file system refuses the save, and the file stays as it was.
 TEST_F(PlistFiles, ARealReadOnlyFileSystemRefusesTheWrite) {
     MakeDir("ro");
     Write("ro/list.plist", "previous");
-    if (mount(Path("ro").c_str(), Path("ro").c_str(), nullptr, MS_BIND, nullptr) != 0)
-        GTEST_SKIP() << "no right to mount here: the fault-hook cases cover EROFS";
-    bool ro =
-        mount(nullptr, Path("ro").c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    if (ro) {
-        FSRef file = Ref("ro/list.plist");
-        EXPECT_EQ(WritePropertyListToFile(Sample().get(), &file, false), wrPermErr);
-        EXPECT_EQ(Read("ro/list.plist"), "previous");
+    FSRef file = Ref("ro/list.plist");
+    CFRef<CFDictionaryRef> sample = Sample();
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        std::string outcome = MountReadOnlyInOwnNamespace(Path("ro"));
+        if (outcome.empty())
+            outcome =
+                "write: " + std::to_string(WritePropertyListToFile(sample.get(), &file, false));
+        ssize_t written = write(report[1], outcome.data(), outcome.size());
+        _exit(written == ssize_t(outcome.size()) ? 0 : 1);
     }
-    umount(Path("ro").c_str());
-    if (!ro)
-        GTEST_SKIP() << "the bind mount could not be made read-only";
+    close(report[1]);
+    std::string outcome;
+    char buffer[256];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;)
+        outcome.append(buffer, size_t(n));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(outcome, "write: " + std::to_string(wrPermErr));
+    EXPECT_EQ(Read("ro/list.plist"), "previous");
 }
 
 } // namespace

@@ -61,8 +61,8 @@ TEST_F(FileQueries, ContainerTypesAndDocumentPreviews) {
     Write("Word file", "w");
     FSRef word = Ref("Word file");
     FileInfo f{FourCC("W8BN"), FourCC("MSWD"), 0, {0, 0}, 0};
-    if (FSSetCatFInfo(&word, &f) == unimpErr)
-        GTEST_SKIP() << "no extended attributes here";
+    ASSERT_EQ(FSSetCatFInfo(&word, &f), noErr)
+        << "the test folder's file system must hold extended attributes";
     FSGetCatalogInfo(&word, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr,
                      nullptr);
     EXPECT_TRUE(HasDocumentPreview(&word, &info, CFSTR("Word file")));

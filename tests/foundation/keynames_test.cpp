@@ -4,6 +4,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
+#include "support/TestEnvironment.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -153,8 +154,7 @@ TEST(Keyboard, VirtualKeysMapToPhysicalPositions) {
 
 TEST(Keyboard, TheDisplaysOwnLayoutIsRead) {
     ASSERT_TRUE(PXUseKeyboardLayoutForTesting(""));
-    if (!getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(PXTestDisplayIsThere());
     ASSERT_TRUE(PXKeyboardLayoutAvailable());
     EXPECT_EQ(PXTranslateVirtualKey(36), std::u16string(1, u'\r'));
     EXPECT_NE(PXXKeyCodeForVirtualKey(0), 0U);

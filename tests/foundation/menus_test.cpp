@@ -6,6 +6,7 @@
 #include "platform/menus/Menus.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +121,7 @@ TEST_F(Menus, PropertiesReadAsText) {
 }
 
 TEST_F(Menus, SmallFontIsTheDesktopFontSmaller) {
-    if (!PXToolkitInit())
-        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(PXTestDisplayIsThere());
     ASSERT_EQ(SetSmallMenuFont(menu_), noErr);
     SInt16 id = 0;
     UInt16 size = 0;
@@ -153,8 +153,7 @@ void PressKeysLater(EventLoopTimerRef, void*) {
 } // namespace
 
 TEST_F(Menus, PoppedUpMenuSkipsHiddenAndDisabledItems) {
-    if (!PXToolkitInit())
-        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(PXTestDisplayIsThere());
     Add("First");
     MenuItemIndex hidden = Add("Hidden");
     HideMenuItem(menu_, hidden);

@@ -5,6 +5,7 @@
 // the alert and dialog filters' key handling.
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
+#include "platform/core/Core.h"
 #include "platform/cursors/Cursors.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/QuickDraw.h"
@@ -13,11 +14,13 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -67,8 +70,7 @@ OSStatus Painter(EventHandlerCallRef, EventRef e, void* data) {
 class ModalWaits : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(PXTestDisplayIsThere());
         gInBackground = gStartupFinished = false;
         SetPort(nullptr);
     }
@@ -84,17 +86,21 @@ protected:
         ShowWindow(window_);
         return window_;
     }
-    // Runs modal passes until the window shows the colour (about a second
-    // at most); the colour shown last.
+    // Runs modal passes until done() holds or the test's wait is over.
+    static bool PassUntil(const std::function<bool()>& done) {
+        const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+        while (!done() && MonotonicSeconds() < end)
+            EXPECT_EQ(WaitAndDispatchEvent(1), noErr);
+        return done();
+    }
+    // Runs modal passes until the window shows the colour; the colour shown last.
     UInt32 PassUntilShown(UInt32 rgb) {
         UInt32 shown = 0;
-        for (int i = 0; i < 60; i++) {
-            EXPECT_EQ(WaitAndDispatchEvent(1), noErr);
+        PassUntil([&] {
             PXSyncDisplay();
-            if (PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(window_), 5, 5, &shown) &&
-                shown == rgb)
-                break;
-        }
+            return PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(window_), 5, 5, &shown) &&
+                   shown == rgb;
+        });
         return shown;
     }
     WindowRef window_ = nullptr;
@@ -116,8 +122,7 @@ TEST_F(ModalWaits, PassKeepsOtherWindowsDrawnAndSwallowsClicks) {
     // A click sent to the window during the wait is dropped by the pass.
     UInt32 before = PXCountSwallowedClicks();
     ASSERT_TRUE(Xdotool({"mousemove", "160", "130", "click", "1"}));
-    for (int i = 0; i < 20 && PXCountSwallowedClicks() == before; i++)
-        WaitAndDispatchEvent(2);
+    PassUntil([&] { return PXCountSwallowedClicks() != before; });
     EXPECT_EQ(PXCountSwallowedClicks(), before + 1);
     EXPECT_EQ(PassUntilShown(0x00FF00u), 0x00FF00u) << "still drawn after the click";
 
@@ -132,16 +137,12 @@ TEST_F(ModalWaits, PassFollowsComingToTheFrontAndGoingToTheBack) {
     MakeWindow(Rect{200, 300, 240, 360}, &paint);
     gInBackground = true;
     SelectWindow(window_); // the window takes the focus: the program is in front
-    for (int i = 0; i < 60 && gInBackground; i++)
-        EXPECT_EQ(WaitAndDispatchEvent(1), noErr);
-    EXPECT_FALSE(gInBackground);
+    EXPECT_TRUE(PassUntil([] { return !gInBackground; }));
 
     // Going to the back shows the arrow.
     SetThemeCursor(kThemeWatchCursor);
     HideWindow(window_);
-    for (int i = 0; i < 60 && !gInBackground; i++)
-        EXPECT_EQ(WaitAndDispatchEvent(1), noErr);
-    EXPECT_TRUE(gInBackground);
+    EXPECT_TRUE(PassUntil([] { return gInBackground; }));
     PXCursorState cursor = PXGetCursorState();
     EXPECT_TRUE(cursor.isTheme);
     EXPECT_EQ(cursor.theme, kThemeArrowCursor);
@@ -162,10 +163,15 @@ TEST_F(ModalWaits, FlushDrawsPendingUpdates) {
 
 namespace {
 
+// A wait for the pointer with the button held, and what the pointer does
+// meanwhile. A wait with a time-out that is to see something happen gets a
+// time-out far longer than the driver takes on a loaded machine; the hold's
+// short time-out runs out while nothing happens (the button is let go only
+// after the wait).
 struct MouseCase {
     const char* name;
     std::vector<std::string> whileHeld; // xdotool commands after the press
-    bool withTimeOut;
+    UInt32 timeOutTicks;                // 0: a wait without a time-out
     Boolean moved;
     Boolean timedOut;
 };
@@ -174,41 +180,41 @@ struct MouseCase {
 
 TEST_F(ModalWaits, ClickDragAndHoldAreToldApart) {
     const Point start = {300, 300}; // v, h
+    const UInt32 kLong = kPXTestWaitTicks, kHold = 30;
     const std::vector<MouseCase> cases = {
-        {"click", {"sleep", "0.15", "mouseup", "1"}, false, false, false},
-        {"drag of 3 pixels", {"sleep", "0.15", "mousemove", "303", "300"}, false, true, false},
-        {"drag upwards", {"sleep", "0.15", "mousemove", "300", "296"}, false, true, false},
+        {"click", {"sleep", "0.15", "mouseup", "1"}, 0, false, false},
+        {"drag of 3 pixels", {"sleep", "0.15", "mousemove", "303", "300"}, 0, true, false},
+        {"drag upwards", {"sleep", "0.15", "mousemove", "300", "296"}, 0, true, false},
         {"move of 2 pixels, then release",
          {"sleep", "0.15", "mousemove", "302", "302", "sleep", "0.3", "mouseup", "1"},
-         false,
+         0,
          false,
          false},
-        {"click within the time-out", {"sleep", "0.15", "mouseup", "1"}, true, false, false},
-        {"hold", {"sleep", "1.5", "mouseup", "1"}, true, true, true},
+        {"click within the time-out", {"sleep", "0.15", "mouseup", "1"}, kLong, false, false},
+        {"hold", {"sleep", "0"}, kHold, true, true},
         {"drag before the time-out",
          {"sleep", "0.1", "mousemove", "300", "306"},
-         true,
+         kLong,
          true,
          false},
     };
     for (const MouseCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Xdotool({"mousemove", "300", "300", "mousedown", "1"}));
-        for (int i = 0; i < 100 && !Button(); i++)
-            Delay(1, nullptr);
-        ASSERT_TRUE(Button());
+        ASSERT_TRUE(PXTestWaitFor([] { return Button(); }));
         pid_t driver = StartXdotool(c.whileHeld);
         ASSERT_GT(driver, 0);
         Boolean timedOut = true;
-        Boolean moved = c.withTimeOut ? PXWaitMouseMovedWithTimeOut(start, 30, &timedOut)
-                                      : PXWaitMouseMoved(start);
+        Boolean moved = c.timeOutTicks
+                            ? PXWaitMouseMovedWithTimeOut(start, c.timeOutTicks, &timedOut)
+                            : PXWaitMouseMoved(start);
         EXPECT_EQ(moved, c.moved);
-        if (c.withTimeOut) {
+        if (c.timeOutTicks) {
             EXPECT_EQ(timedOut, c.timedOut);
         }
         EXPECT_TRUE(Finish(driver));
         ASSERT_TRUE(Xdotool({"mouseup", "1"}));
-        PXRunEventLoopFor(0.05);
+        ASSERT_TRUE(PXTestWaitFor([] { return !Button(); }));
     }
 }
 

@@ -7,10 +7,10 @@
 #include "foundation/PXProcesses.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Applications.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +18,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -54,17 +53,17 @@ protected:
         chmod(path.c_str(), 0755);
         return path;
     }
-    // The contents of a file once it has appeared (within five seconds).
+    // The contents of a file once it has appeared, whole (ending in a new line).
     std::string WaitForFile(const std::string& path) {
-        for (int i = 0; i < 250; ++i) {
+        std::string text;
+        PXTestWaitFor([&] {
             std::ifstream in(path);
-            std::stringstream text;
-            text << in.rdbuf();
-            if (in && !text.str().empty() && text.str().back() == '\n')
-                return text.str();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return {};
+            std::stringstream read;
+            read << in.rdbuf();
+            text = read.str();
+            return in && !text.empty() && text.back() == '\n';
+        });
+        return text.empty() || text.back() != '\n' ? std::string() : text;
     }
     ProcessSerialNumber StartSleeper() {
         sleeper = fork();

@@ -11,6 +11,7 @@
 #include "platform/services/Services.h"
 #include "platform/sound/Sound.h"
 #include "settings/PXPrefs.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -156,12 +157,11 @@ struct BundledProgram {
         const char* argv[] = {processName, "30", nullptr};
         posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
         // Wait until the process runs the copied program.
-        for (int i = 0; i < 200; i++) {
+        EXPECT_TRUE(PXTestWaitFor([&] {
             std::string exe;
-            if (PXCopyProcessExecutablePath(pid, &exe) && exe == program)
-                break;
-            usleep(5000);
-        }
+            return PXCopyProcessExecutablePath(pid, &exe) && exe == program;
+        })) << program
+            << " never ran";
     }
     ~BundledProgram() { Stop(); }
     void Stop() {
@@ -257,9 +257,10 @@ void CountCallback(SndChannelPtr, SndCommand*) {
     gCallbacks++;
 }
 
-bool RunUntil(bool (*done)(), double seconds) {
+// Runs the sound tasks until done() holds or the test's wait is over.
+bool RunUntil(bool (*done)()) {
     UInt32 start = TickCount();
-    while (!done() && TickCount() - start < UInt32(seconds * 60))
+    while (!done() && TickCount() - start < kPXTestWaitTicks)
         MoviesTask(nullptr, 10);
     return done();
 }
@@ -326,7 +327,7 @@ TEST_F(Sounds, CallbackFollowsTheSound) {
     SndCommand callback = {callBackCmd, 0, 0};
     ASSERT_EQ(SndDoCommand(chan, &callback, false), noErr);
     EXPECT_EQ(gCallbacks, 0) << "not before the sound has played";
-    EXPECT_TRUE(RunUntil([] { return gCallbacks > 0; }, 5));
+    EXPECT_TRUE(RunUntil([] { return gCallbacks > 0; }));
     EXPECT_EQ(gCallbacks, 1);
     EXPECT_FALSE(PXSndChannelBusy(chan));
     SndDisposeChannel(chan, true);
@@ -359,7 +360,7 @@ TEST_F(Sounds, NewSoundStopsAndReleasesTheOneBefore) {
     EXPECT_TRUE(gSoundPlaying);
 
     // Once it has finished, the idle release frees it and clears the marks.
-    EXPECT_TRUE(RunUntil([] { return bool(gSoundFinished); }, 5));
+    EXPECT_TRUE(RunUntil([] { return bool(gSoundFinished); }));
     EXPECT_EQ(PXReleaseFinishedResourceSound(), noErr);
     EXPECT_EQ(PXCountReleasedResourceSounds(), released + 2);
     EXPECT_FALSE(gSoundPlaying);

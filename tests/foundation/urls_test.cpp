@@ -4,14 +4,13 @@
 #include "platform/launch/Launch.h"
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Alerts.h"
+#include "support/TestEnvironment.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -153,11 +152,10 @@ TEST_F(SchemeHandler, TheDefaultHandlerOfASchemeIsReached) {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(gAlerts.empty()) << gAlerts.front().message;
     std::string got;
-    for (int i = 0; i < 100 && got.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PXTestWaitFor([&] {
         std::ifstream in(Output());
-        std::getline(in, got);
-    }
+        return std::getline(in, got) && !got.empty();
+    });
     EXPECT_EQ(got, "pxtest://hello/world");
 }
 
@@ -173,11 +171,10 @@ TEST(URLs, AnExecutableOpensAURLGivenToIt) {
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(app.c_str()), &ref, nullptr), noErr);
     EXPECT_EQ(OpenURLStringWithApplication(Str("https://example.org/x;y"), &ref), noErr);
     std::string got;
-    for (int i = 0; i < 100 && got.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PXTestWaitFor([&] {
         std::ifstream in(out);
-        std::getline(in, got);
-    }
+        return std::getline(in, got) && !got.empty();
+    });
     EXPECT_EQ(got, "https://example.org/x;y");
 
     // What cannot be opened says so.

@@ -10,6 +10,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Views.h"
 #include "settings/PXPrefs.h"
+#include "support/TestEnvironment.h"
 
 #include <cstring>
 #include <string>
@@ -207,8 +208,7 @@ TEST_F(DocksTest, GridCountsBeyondTheLimitsAreRefused) {
 // A new dock comes with its window and joins the list under its name;
 // disposing of it leaves nothing behind, in the list or on screen.
 TEST_F(DocksTest, NewEmptyDockComesWithItsWindowAndGoesCleanly) {
-    if (!PXToolkitInit())
-        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(PXTestDisplayIsThere());
     DockHandle dock = nullptr;
     const UInt32 before = gDockSerialCounter;
     ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Mine"), 3, 2, 2), noErr);

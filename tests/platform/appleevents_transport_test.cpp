@@ -291,8 +291,8 @@ TEST_F(Transport, PeerOfAnotherUserIsRefused) {
     EXPECT_EQ(permErr, PXAECheckPeerIsOurUser(notSocket));
     close(notSocket);
 
-    if (geteuid() != 0)
-        GTEST_SKIP() << "a second user needs root to switch to";
+    // Only root can become a second user; the test run is root (as CI is).
+    ASSERT_EQ(geteuid(), 0u) << "a peer of another user needs the tests run as root";
     // A listener in a folder that a second user can reach, so that only the
     // credential check stands between that user and the handlers.
     char dir[] = "/tmp/pxae-peer-XXXXXX";

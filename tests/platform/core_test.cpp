@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 TEST(Core, FourCharCodes) {
@@ -57,14 +58,18 @@ TEST(Core, UTF8TextIsCutOnlyBetweenCharacters) {
         EXPECT_EQ(PXUTF8FitLength(c.text, std::strlen(c.text), c.limit), c.fits) << c.text;
 }
 
+// Ticks are sixtieths of a second of the monotonic clock: a tick count read
+// between two readings of the clock lies between their sixtieths (give or
+// take one for the rounding of the readings).
 TEST(Core, TicksAdvanceAtSixtyHertz) {
-    UInt32 a = TickCount();
-    double start = MonotonicSeconds();
-    while (MonotonicSeconds() - start < 0.1) {
+    auto sixtieths = [](double seconds) { return UInt32(UInt64(seconds * 60)); };
+    for (int i = 0; i < 3; ++i) {
+        const UInt32 before = sixtieths(MonotonicSeconds()) - 1;
+        const UInt32 ticks = TickCount();
+        const UInt32 after = sixtieths(MonotonicSeconds()) + 1;
+        EXPECT_LE(UInt32(ticks - before), UInt32(after - before));
+        usleep(100000); // and again a little later
     }
-    UInt32 b = TickCount();
-    EXPECT_GE(UInt32(b - a), 5U);
-    EXPECT_LE(UInt32(b - a), 60U);
 }
 
 // The variables are put back as they were, so other tests see the run's locale.

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/xattr.h>
 #include <vector>
 
@@ -170,6 +172,17 @@ TEST_F(FilesLayer, CatalogueInformationOfTheTree) {
     }
 }
 
+// Whether this process holds the capability to set and clear the immutable
+// attribute (CAP_LINUX_IMMUTABLE, bit 9 of the effective set).
+bool MayChangeTheImmutableAttribute() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("CapEff:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> 9) & 1;
+    return false;
+}
+
 // The lock is the immutable attribute, which needs the right to change it.
 TEST_F(FilesLayer, TheLockIsTheImmutableAttributeAndAnOpenBatchSeesItChange) {
     FSRef note = Ref("Folder/note.txt");
@@ -189,8 +202,13 @@ TEST_F(FilesLayer, TheLockIsTheImmutableAttributeAndAnOpenBatchSeesItChange) {
     }
     // Looked at afresh, the lock always comes off: the tree must go afterwards.
     ASSERT_EQ(FSSetCatalogInfo(&note, kFSCatInfoNodeFlags, &unlocked), noErr);
-    if (err == permErr || err == unimpErr)
-        GTEST_SKIP() << "no right to set the immutable attribute here";
+    if (!MayChangeTheImmutableAttribute()) {
+        // Without the right the lock is refused, not claimed.
+        EXPECT_EQ(err, permErr);
+        EXPECT_FALSE(afterLock.nodeFlags & kFSNodeLockedMask);
+        return;
+    }
+    ASSERT_NE(err, unimpErr) << "the test folder's file system holds no immutable attribute";
     ASSERT_EQ(err, noErr);
     EXPECT_TRUE(afterLock.nodeFlags & kFSNodeLockedMask);
     EXPECT_FALSE(afterUnlock.nodeFlags & kFSNodeLockedMask);
@@ -202,8 +220,7 @@ TEST_F(FilesLayer, FinderInformationIsKeptInAnExtendedAttribute) {
     FileInfo f{FourCC("PX5D"), FourCC("Dock"), UInt16(kIsStationery | (2 << 1)), {10, 20}, 0};
     std::memcpy(info.finderInfo, &f, sizeof f);
     OSStatus err = FSSetCatalogInfo(&note, kFSCatInfoFinderInfo, &info);
-    if (err == unimpErr)
-        GTEST_SKIP() << "this file system holds no extended attributes";
+    ASSERT_NE(err, unimpErr) << "the test folder's file system holds no extended attributes";
     ASSERT_EQ(err, noErr);
     FileInfo back = Finder("Folder/note.txt");
     EXPECT_EQ(back.fileType, FourCC("PX5D"));

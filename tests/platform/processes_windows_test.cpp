@@ -16,6 +16,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "support/HelperWindowProgram.h"
+#include "support/TestEnvironment.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -64,16 +65,6 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? 0 : pid;
-}
-
-// Runs the loop until done() or about ten seconds have passed.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; waited += 20) {
-        if (done())
-            return true;
-        PXRunEventsFor(20);
-    }
-    return done();
 }
 
 bool Listed(const ProcessSerialNumber& psn) {
@@ -126,31 +117,24 @@ bool DocumentOf(AXUIElementRef window, FSRef* file) {
 struct Helper {
     pid_t pid = 0;
     ProcessSerialNumber psn{};
-    bool Start(const std::string& title, const std::vector<std::string>& args = {},
-               int milliseconds = 10000) {
+    bool Start(const std::string& title, const std::vector<std::string>& args = {}) {
         std::vector<std::string> argv = {TestExecutable()};
         argv.insert(argv.end(), args.begin(), args.end());
         pid = Spawn(argv, {std::string(PXHelperWindowVariable()) + "=" + title});
         if (pid <= 0 || GetProcessForPID(pid, &psn) != noErr)
             return false;
-        return WaitFor(
-            [&] {
-                CFRef<AXUIElementRef> window(CopyFirstWindow(pid));
-                return Listed(psn) && window;
-            },
-            milliseconds);
+        return PXTestWaitFor([&] {
+            CFRef<AXUIElementRef> window(CopyFirstWindow(pid));
+            return Listed(psn) && window;
+        });
     }
     // The helper's exit status once it has ended; -1 when it did not end.
-    int WaitExit(int milliseconds = 10000) {
+    int WaitExit() {
         int status = 0;
-        for (int waited = 0; waited < milliseconds; waited += 20) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = 0;
-                return status;
-            }
-            PXRunEventsFor(20);
-        }
-        return -1;
+        if (!PXTestWaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+            return -1;
+        pid = 0;
+        return status;
     }
     ~Helper() {
         if (pid > 0) {
@@ -165,31 +149,24 @@ protected:
     static void SetUpTestSuite() {
         // The window manager first, then the view of its windows; ready once
         // it manages a first helper window.
-        windowManager = Spawn({"openbox", "--sm-disable"}, {});
-        if (windowManager <= 0 || !PXToolkitInit())
-            return;
-        Helper warmUp;
-        if (!warmUp.Start("Warm-up", {}, 20000)) {
-            kill(windowManager, SIGTERM);
-            waitpid(windowManager, nullptr, 0);
-            windowManager = 0;
-        }
+        windowManager = new PXTestWindowManager;
+        ready = new testing::AssertionResult(windowManager->Start());
+        if (*ready && !Helper().Start("Warm-up"))
+            *ready = testing::AssertionFailure() << "openbox never managed a first window";
     }
     static void TearDownTestSuite() {
-        if (windowManager > 0) {
-            kill(windowManager, SIGTERM);
-            waitpid(windowManager, nullptr, 0);
-        }
+        delete ready;
+        delete windowManager;
     }
     void SetUp() override {
-        if (!PXToolkitReady())
-            GTEST_SKIP() << "no display";
-        if (windowManager <= 0)
-            GTEST_SKIP() << "no window manager (openbox) to run";
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        ASSERT_TRUE(*ready);
     }
-    static pid_t windowManager;
+    static PXTestWindowManager* windowManager;
+    static testing::AssertionResult* ready;
 };
-pid_t ProcessesWindowsTest::windowManager = 0;
+PXTestWindowManager* ProcessesWindowsTest::windowManager = nullptr;
+testing::AssertionResult* ProcessesWindowsTest::ready = nullptr;
 
 TEST_F(ProcessesWindowsTest, HelperIsAProcessWithItsWindowAndItsInformation) {
     Helper helper;
@@ -231,27 +208,27 @@ TEST_F(ProcessesWindowsTest, FrontHideShowAndPoliteQuit) {
     ASSERT_TRUE(two.Start("Second"));
 
     ASSERT_EQ(noErr, SetFrontProcess(&one.psn));
-    EXPECT_TRUE(WaitFor([&] { return IsFront(one.psn); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsFront(one.psn); }));
     ASSERT_EQ(noErr, SetFrontProcessWithOptions(&two.psn, kSetFrontProcessFrontWindowOnly));
-    EXPECT_TRUE(WaitFor([&] { return IsFront(two.psn); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsFront(two.psn); }));
 
     ASSERT_EQ(noErr, ShowHideProcess(&two.psn, false));
-    EXPECT_TRUE(WaitFor([&] { return !IsProcessVisible(&two.psn); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !IsProcessVisible(&two.psn); }));
     EXPECT_TRUE(IsProcessVisible(&one.psn));
     ASSERT_EQ(noErr, ShowHideProcess(&two.psn, true));
-    EXPECT_TRUE(WaitFor([&] { return IsProcessVisible(&two.psn); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsProcessVisible(&two.psn); }));
 
     // Hidden, then brought to the front: shown again.
     ASSERT_EQ(noErr, ShowHideProcess(&one.psn, false));
-    ASSERT_TRUE(WaitFor([&] { return !IsProcessVisible(&one.psn); }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !IsProcessVisible(&one.psn); }));
     ASSERT_EQ(noErr, SetFrontProcess(&one.psn));
-    EXPECT_TRUE(WaitFor([&] { return IsProcessVisible(&one.psn) && IsFront(one.psn); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsProcessVisible(&one.psn) && IsFront(one.psn); }));
 
     ASSERT_EQ(noErr, PXQuitProcess(&one.psn));
     int status = one.WaitExit();
     ASSERT_NE(-1, status) << "the helper did not quit";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it quit by itself";
-    EXPECT_TRUE(WaitFor([&] { return !Listed(one.psn); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !Listed(one.psn); }));
     EXPECT_TRUE(Listed(two.psn));
 }
 
@@ -291,10 +268,11 @@ TEST_F(ProcessesWindowsTest, WindowElementsMinimiseRestoreZoomAndClose) {
     EXPECT_TRUE(IsUIElementValid(window));
 
     EXPECT_EQ(kAXErrorSuccess, MinimizeUIElement(window));
-    EXPECT_TRUE(WaitFor([&] { return IsUIElementMinimized(window); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsUIElementMinimized(window); }));
     EXPECT_FALSE(IsProcessVisible(&helper.psn));
     EXPECT_EQ(noErr, RaiseUIElementWindow(window, &helper.psn));
-    EXPECT_TRUE(WaitFor([&] { return !IsUIElementMinimized(window) && IsFront(helper.psn); }));
+    EXPECT_TRUE(
+        PXTestWaitFor([&] { return !IsUIElementMinimized(window) && IsFront(helper.psn); }));
 
     CFTypeRef value = nullptr;
     ASSERT_EQ(kAXErrorSuccess, AXUIElementCopyAttributeValue(window, CFSTR("AXSize"), &value));
@@ -304,7 +282,7 @@ TEST_F(ProcessesWindowsTest, WindowElementsMinimiseRestoreZoomAndClose) {
     EXPECT_GT(before.width, 0);
     ASSERT_TRUE(CanPressUIElementZoomButton(window));
     EXPECT_EQ(kAXErrorSuccess, PressUIElementZoomButton(window));
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PXTestWaitFor([&] {
         CFTypeRef v = nullptr;
         if (AXUIElementCopyAttributeValue(window, CFSTR("AXSize"), &v) != 0)
             return false;
@@ -322,7 +300,7 @@ TEST_F(ProcessesWindowsTest, WindowElementsMinimiseRestoreZoomAndClose) {
     EXPECT_EQ(kAXErrorSuccess, PressUIElementCloseButton(window));
     ASSERT_NE(-1, helper.WaitExit());
     // The window has gone with its program.
-    EXPECT_TRUE(WaitFor([&] { return !IsUIElementValid(window); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !IsUIElementValid(window); }));
     EXPECT_FALSE(IsUIElementMinimized(window));
     EXPECT_EQ(kAXErrorInvalidUIElement,
               AXUIElementSetAttributeValue(window, CFSTR("AXMinimized"), kCFBooleanTrue));
@@ -374,17 +352,21 @@ TEST_F(ProcessesWindowsTest, BringToFrontWaitsForTheSwitchAndPasteTypesIntoIt) {
     // Already the recorded front process: nothing to do.
     EXPECT_EQ(noErr, BringProcessToFront(&helper.psn, true));
 
-    PXRunEventsFor(200); // let the helper take the keyboard focus
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(target); }));
     ASSERT_EQ(noErr, PasteIntoProcess(&helper.psn));
-    EXPECT_TRUE(WaitFor([&] { return Title(window) == "typed 1: ctrl+v"; })) << Title(window);
+    EXPECT_TRUE(PXTestWaitFor([&] { return Title(window) == "typed 1: ctrl+v"; })) << Title(window);
 
-    // With no window in front, nothing is typed anywhere.
+    // With no window in front, nothing is typed anywhere: a key typed once the
+    // helper is back is the next one it counts (the X server keeps the order).
     ASSERT_EQ(noErr, ShowHideProcess(&helper.psn, false));
-    ASSERT_TRUE(WaitFor([&] { return PXActiveWindow() != target; }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXActiveWindow() != target; }));
     EXPECT_EQ(noErr, PasteIntoFrontProcess());
     ASSERT_EQ(noErr, ShowHideProcess(&helper.psn, true));
-    PXRunEventsFor(300);
-    EXPECT_EQ("typed 1: ctrl+v", Title(window));
+    ASSERT_EQ(noErr, SetFrontProcess(&helper.psn));
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(target); }));
+    ASSERT_TRUE(PXTestTypeKeys("x"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return Title(window).ends_with(": x"); })) << Title(window);
+    EXPECT_EQ("typed 2: x", Title(window));
 
     RemoveEventLoopTimer(timer);
     gFrontProcess = {0, 0};
@@ -438,7 +420,7 @@ TEST_F(ProcessesWindowsTest, LaunchThroughADesktopEntryIsANewProcess) {
     ASSERT_EQ(noErr, LSOpenFSRef(&app, nullptr));
 
     ProcessSerialNumber launched = {0, kNoProcess};
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PXTestWaitFor([&] {
         for (ProcessSerialNumber w = {0, kNoProcess}; GetNextProcess(&w) == noErr;) {
             FSRef location;
             if (GetProcessBundleLocation(&w, &location) == noErr &&
@@ -457,7 +439,7 @@ TEST_F(ProcessesWindowsTest, LaunchThroughADesktopEntryIsANewProcess) {
     // Its window shows once it has started (and replaced the env program).
     pid_t pid = 0;
     ASSERT_EQ(noErr, GetProcessPID(&launched, &pid));
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(PXTestWaitFor([&] {
         CFRef<AXUIElementRef> window(CopyFirstWindow(pid));
         return window && Title(window) == "Launched";
     }));
@@ -473,7 +455,7 @@ TEST_F(ProcessesWindowsTest, LaunchThroughADesktopEntryIsANewProcess) {
     EXPECT_TRUE(IsProcessIdentifierRunning(CFSTR("pelorix-test-helper"), &found));
 
     ASSERT_EQ(noErr, KillProcess(&launched));
-    EXPECT_TRUE(WaitFor([&] { return WakeUpProcess(&launched) == procNotFound; }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return WakeUpProcess(&launched) == procNotFound; }));
 }
 
 } // namespace

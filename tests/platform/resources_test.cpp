@@ -59,13 +59,75 @@ PXResourceEntry Entry(const char (&type)[5], SInt16 id, std::string data,
     return e;
 }
 
-// A small valid fork: two types, a named resource, an empty one.
+// Appends big-endian numbers and raw bytes, for the byte tables below.
+struct Bytes {
+    std::vector<UInt8> v;
+    Bytes& U8(UInt8 x) {
+        v.push_back(x);
+        return *this;
+    }
+    Bytes& U16(UInt16 x) { return U8(UInt8(x >> 8)).U8(UInt8(x)); }
+    Bytes& U24(UInt32 x) { return U8(UInt8(x >> 16)).U16(UInt16(x)); }
+    Bytes& U32(UInt32 x) { return U16(UInt16(x >> 16)).U16(UInt16(x)); }
+    Bytes& Text(const char* s) {
+        v.insert(v.end(), s, s + std::strlen(s));
+        return *this;
+    }
+    Bytes& Zeros(size_t n) {
+        v.insert(v.end(), n, 0);
+        return *this;
+    }
+};
+
+// The entries of the sample fork: two types, a named resource, an empty one.
+std::vector<PXResourceEntry> SampleEntries() {
+    return {Entry("Doct", 128, "dock data", "Main", resPurgeable), Entry("Doct", 129, ""),
+            Entry("STR ", -16396, "hello")};
+}
+
+// The sample fork written out by hand from the format, so that a mistake
+// shared by our reader and our writer cannot pass.
 std::vector<UInt8> SampleFork() {
-    std::vector<UInt8> fork;
-    EXPECT_EQ(noErr, PXBuildResourceFork({Entry("Doct", 128, "dock data", "Main", resPurgeable),
-                                          Entry("Doct", 129, ""), Entry("STR ", -16396, "hello")},
-                                         0, fork));
-    return fork;
+    Bytes b;
+    // Header: data at 256, 26 bytes of it; map at 282, 87 bytes long.
+    b.U32(256).U32(282).U32(26).U32(87);
+    b.Zeros(240); // reserved for the system and the application
+    // Data, each with its length first.
+    b.U32(9).Text("dock data"); // Doct 128, at data offset 0
+    b.U32(0);                   // Doct 129, at 13
+    b.U32(5).Text("hello");     // STR -16396, at 17
+    // Map: a copy of the header, the next map's handle, the file reference,
+    // the map's attributes, the type list at 28 and the name list at 82.
+    b.U32(256).U32(282).U32(26).U32(87);
+    b.U32(0).U16(0).U16(0).U16(28).U16(82);
+    // Type list: two types (less one); each with its count less one and its
+    // reference list, from the start of the type list.
+    b.U16(1);
+    b.Text("Doct").U16(1).U16(18);
+    b.Text("STR ").U16(0).U16(42);
+    // References: ID, name offset (0xFFFF: none), attributes, data offset
+    // (3 bytes), a handle's room.
+    b.U16(128).U16(0).U8(resPurgeable).U24(0).U32(0);
+    b.U16(129).U16(0xFFFF).U8(0).U24(13).U32(0);
+    b.U16(UInt16(-16396)).U16(0xFFFF).U8(0).U24(17).U32(0);
+    // Name list: "Main" as a Pascal string.
+    b.U8(4).Text("Main");
+    EXPECT_EQ(369u, b.v.size());
+    return b.v;
+}
+
+// An AppleDouble file written out by hand: Finder information of 32 bytes of
+// 7, then a resource fork of the bytes 1, 2, 3.
+std::vector<UInt8> SampleAppleDouble() {
+    Bytes b;
+    b.U32(0x00051607).U32(0x00020000); // magic number, version 2
+    b.Zeros(16);                       // filler
+    b.U16(2);                          // entries
+    b.U32(9).U32(50).U32(32);          // Finder information: ID 9, at 50, 32 bytes
+    b.U32(2).U32(82).U32(3);           // resource fork: ID 2, at 82, 3 bytes
+    b.v.insert(b.v.end(), 32, 7);
+    b.U8(1).U8(2).U8(3);
+    return b.v;
 }
 
 class TempFolder {
@@ -85,8 +147,11 @@ private:
 
 // ---- The fork format ----
 
-TEST(ResourceFork, BuildsAndReadsBackEveryField) {
+TEST(ResourceFork, ReadsAndWritesEveryField) {
     std::vector<UInt8> fork = SampleFork();
+    std::vector<UInt8> written;
+    ASSERT_EQ(noErr, PXBuildResourceFork(SampleEntries(), 0, written));
+    EXPECT_EQ(fork, written);
     std::vector<PXResourceEntry> read;
     ASSERT_EQ(noErr, PXParseResourceFork(fork.data(), fork.size(), read));
     ASSERT_EQ(3u, read.size());
@@ -196,14 +261,19 @@ TEST(ResourceFork, WhatTheFormatCannotHoldIsRefused) {
     EXPECT_EQ(addResFailed, PXBuildResourceFork(big, 0, fork));
 }
 
-TEST(AppleDouble, RoundTripsAndRefusesBrokenFiles) {
-    std::vector<UInt8> bytes;
+TEST(AppleDouble, ReadsAndWritesAndRefusesBrokenFiles) {
+    const std::vector<UInt8> bytes = SampleAppleDouble();
+    std::vector<UInt8> written;
     PXBuildAppleDouble({{kPXAppleDoubleFinderInfo, std::vector<UInt8>(32, 7)},
                         {kPXAppleDoubleResourceFork, {1, 2, 3}}},
-                       bytes);
+                       written);
+    EXPECT_EQ(bytes, written);
     std::vector<PXAppleDoubleEntry> read;
     ASSERT_EQ(noErr, PXParseAppleDouble(bytes.data(), bytes.size(), read));
     ASSERT_EQ(2u, read.size());
+    EXPECT_EQ(kPXAppleDoubleFinderInfo, read[0].id);
+    EXPECT_EQ(std::vector<UInt8>(32, 7), read[0].data);
+    EXPECT_EQ(kPXAppleDoubleResourceFork, read[1].id);
     EXPECT_EQ(std::vector<UInt8>({1, 2, 3}), read[1].data);
 
     std::vector<UInt8> badMagic = bytes;
@@ -272,9 +342,10 @@ TEST(ResourceManager, KeepsTheOtherEntriesOfTheAppleDoubleFile) {
     TempFolder dir;
     std::string path = dir / "Prefs";
     WriteBytes(path, {});
-    std::vector<UInt8> ad;
-    PXBuildAppleDouble({{kPXAppleDoubleFinderInfo, std::vector<UInt8>(32, 0x5A)}}, ad);
-    WriteBytes(dir / "._Prefs", ad);
+    Bytes ad; // Finder information only, of 32 bytes of 0x5A
+    ad.U32(0x00051607).U32(0x00020000).Zeros(16).U16(1).U32(9).U32(38).U32(32);
+    ad.v.insert(ad.v.end(), 32, 0x5A);
+    WriteBytes(dir / "._Prefs", ad.v);
     ASSERT_EQ(noErr, PXCreateResFileAtPath(path.c_str(), kPXForkInAppleDouble));
     std::vector<UInt8> after = ReadBytes(dir / "._Prefs");
     std::vector<PXAppleDoubleEntry> entries;

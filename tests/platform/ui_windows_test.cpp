@@ -5,6 +5,7 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ namespace {
 
 class UIWindows : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
-    }
+    void SetUp() override { ASSERT_TRUE(PXTestDisplayIsThere()); }
     static PXXWindowInfo Query(WindowRef w) {
         PXRunEventLoopFor(0.02);
         PXXWindowInfo info{};
@@ -142,16 +140,17 @@ TEST_F(UIWindows, DrawContentEventsFillTheBackingSurface) {
     ASSERT_EQ(InstallWindowEventHandler(w, Painter, 2, types, &log, &ref), noErr);
     ShowWindow(w);
     EXPECT_TRUE(IsWindowUpdatePending(w));
-    PXRunEventLoopFor(0.05);
-    EXPECT_FALSE(IsWindowUpdatePending(w));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !IsWindowUpdatePending(w); }));
     ASSERT_FALSE(log.kinds.empty());
     EXPECT_EQ(log.kinds.front(), kEventWindowDrawContent);
     // The screen shows the backing surface: (0,0)-(10,10) in CG space is the
     // left half of the 20 x 10 port.
-    PXRunEventLoopFor(0.05);
     UInt32 rgb = 0;
-    ASSERT_TRUE(PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(w), 2, 5, &rgb));
-    EXPECT_EQ(rgb, 0xFF0000u);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(w), 2, 5, &rgb) &&
+               rgb == 0xFF0000u;
+    })) << std::hex
+        << rgb;
     SelectWindow(w);
     EXPECT_TRUE(IsWindowActive(w));
     EXPECT_EQ(log.kinds.back(), kEventWindowActivated);
@@ -184,7 +183,8 @@ TEST_F(UIWindows, TimersFireOnceOrRepeatAndCanBeRemovedFromInside) {
     EventLoopTimerRef a, b;
     ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0, 0, Tick, &once, &a), noErr);
     ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0, 0.01, Tick, &repeat, &b), noErr);
-    PXRunEventLoopFor(0.15);
+    EXPECT_TRUE(PXTestWaitFor([&] { return once.fires >= 1 && repeat.fires >= 3; }));
+    PXRunEventLoopFor(0.1); // time for a firing too many
     EXPECT_EQ(once.fires, 1);
     EXPECT_EQ(repeat.fires, 3);
     EXPECT_EQ(RemoveEventLoopTimer(a), noErr);

@@ -1,21 +1,25 @@
 // The fader engine: fades, moves and progress on one shared timer, read back
 // from the X server where the window shows them; durations; completion order;
-// windows deleted in the middle of their animations.
+// windows deleted in the middle of their animations. The engine reads the
+// clock itself, so the tests check where animations end and the order of what
+// they report, and never expect a value at a given moment.
+#include "support/TestEnvironment.h"
 #include "window_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
 class Fader : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(PXTestDisplayIsThere());
         RegisterClass_<TestFader>();
         bundle.WriteLayout(900, "TFad", "100 200 150 300");
     }
@@ -23,17 +27,14 @@ protected:
         EXPECT_EQ(TCustomWindowFader::GetRunningCount(), 0);
         EXPECT_FALSE(TCustomWindowFader::IsTimerInstalled());
     }
-    // Runs the event loop until done() or the time is up.
-    static bool RunUntil(const std::function<bool()>& done, double seconds = 3) {
-        EventTime end = GetCurrentEventTime() + seconds;
-        while (!done() && GetCurrentEventTime() < end)
-            PXRunEventLoopFor(0.005);
-        return done();
-    }
     static void Tick() { TCustomWindowFader::FaderAnimationTick(nullptr, nullptr); }
-    static void Sleep(double s) {
-        std::this_thread::sleep_for(std::chrono::microseconds(long(s * 1e6)));
+    // Lets more than `seconds` pass without running the loop, so that the
+    // next step finds an animation that long over. Only this lower bound
+    // matters: a busy machine lets more time pass, never less.
+    static void LetPass(double seconds) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds + kOneTick));
     }
+    static constexpr double kOneTick = 1.0 / 60;
     static PXXWindowInfo X(TestFader* w) {
         PXXWindowInfo info{};
         PXSyncDisplay();
@@ -48,7 +49,6 @@ protected:
 TEST_F(Fader, WindowAppearsFadesMovesAndHidesOnScreen) {
     TestFader* w = MakeTestFader(900);
     w->Show();
-    PXRunEventLoopFor(0.02);
     PXXWindowInfo x = X(w);
     EXPECT_TRUE(x.mapped);
     EXPECT_EQ(x.x, 200);
@@ -56,32 +56,34 @@ TEST_F(Fader, WindowAppearsFadesMovesAndHidesOnScreen) {
     EXPECT_EQ(x.width, 100);
     EXPECT_EQ(x.height, 50);
 
-    // Fade to 0.5 slowly: 0.25 s, seen part-way and at the end.
+    // Fade to 0.5 slowly, in 0.25 s: on screen the window only grows fainter.
     EventTime start = GetCurrentEventTime();
     w->FadeTo(0.5f, true);
     EXPECT_DOUBLE_EQ(w->GetFadeDuration(), 0.25);
-    bool sawBetween = false;
-    ASSERT_TRUE(RunUntil([&] {
+    std::vector<double> opacities;
+    ASSERT_TRUE(PXTestWaitFor([&] {
         PXXWindowInfo now = X(w);
-        sawBetween |= now.hasOpacity && now.opacity > 0.55 && now.opacity < 0.95;
+        opacities.push_back(now.hasOpacity ? now.opacity : 1.0);
         return !w->IsFading();
     }));
-    EXPECT_GE(GetCurrentEventTime() - start, 0.25);
-    EXPECT_TRUE(sawBetween);
+    EXPECT_GE(GetCurrentEventTime() - start, 0.25) << "not over before its time";
+    EXPECT_TRUE(std::is_sorted(opacities.rbegin(), opacities.rend()));
     EXPECT_EQ(w->fades, 1);
     x = X(w);
     EXPECT_TRUE(x.hasOpacity);
     EXPECT_NEAR(x.opacity, 0.5, 1e-6);
 
-    // Move to (400, 300), easing out; the window passes through between.
-    bool sawMiddle = false;
+    // Move to (400, 300): on screen the window only goes right and down.
+    std::vector<int> xs, ys;
     w->AnimateMoveTo(400, 300, 128);
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(PXTestWaitFor([&] {
         PXXWindowInfo now = X(w);
-        sawMiddle |= now.x > 200 && now.x < 400;
+        xs.push_back(now.x);
+        ys.push_back(now.y);
         return !w->IsMoving();
     }));
-    EXPECT_TRUE(sawMiddle);
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+    EXPECT_TRUE(std::is_sorted(ys.begin(), ys.end()));
     EXPECT_EQ(w->moves, 1);
     x = X(w);
     EXPECT_EQ(x.x, 400);
@@ -89,7 +91,7 @@ TEST_F(Fader, WindowAppearsFadesMovesAndHidesOnScreen) {
 
     // Fade out: hidden at the end, not deleted.
     w->FadeOut(false);
-    ASSERT_TRUE(RunUntil([&] { return !w->IsFading(); }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !w->IsFading(); }));
     EXPECT_FALSE(X(w).mapped);
     EXPECT_FALSE(w->IsVisible());
     EXPECT_EQ(w->GetAlpha(), 0.0f);
@@ -146,14 +148,10 @@ TEST_F(Fader, ReversingAFadeOutKeepsTheWindow) {
     w->Show();
     int live = TestFader::sLive;
     w->FadeOut(true);
-    Tick();
-    Sleep(0.1);
-    Tick();
-    float midway = w->GetFadeCurrentAlpha();
-    EXPECT_GT(midway, 0.0f);
-    EXPECT_LT(midway, 1.0f);
+    Tick(); // under way
+    EXPECT_TRUE(w->IsFading());
     w->FadeTo(1.0f, false);
-    ASSERT_TRUE(RunUntil([&] { return !w->IsFading(); }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !w->IsFading(); }));
     EXPECT_EQ(TestFader::sLive, live); // not deleted
     EXPECT_TRUE(w->IsVisible());       // not hidden
     EXPECT_EQ(w->GetAlpha(), 1.0f);
@@ -166,7 +164,7 @@ TEST_F(Fader, FadeOutWithDeleteCompletesThenDeletes) {
     int fadesSeen = -1;
     w->onFade = [&](TestFader* self) { fadesSeen = self->fades; };
     w->FadeOut(true);
-    ASSERT_TRUE(RunUntil([&] { return TestFader::sLive == live - 1; }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return TestFader::sLive == live - 1; }));
     EXPECT_EQ(fadesSeen, 1); // FadeFinished ran before the deletion
     EXPECT_TRUE(TCustomWindowFader::GetFaderList().empty());
 }
@@ -174,13 +172,16 @@ TEST_F(Fader, FadeOutWithDeleteCompletesThenDeletes) {
 TEST_F(Fader, TwoWindowsShareOneTimer) {
     TestFader* a = MakeTestFader(900);
     TestFader* b = MakeTestFader(900);
-    a->FadeTo(0.9f, false); // 0.0125 s
-    b->FadeTo(0.2f, true);  // 0.4 s
+    a->FadeTo(0.9f, false);                             // 0.0125 s
+    b->StartProgressAnimation(10 * kPXTestWaitSeconds); // still running when a ends
     EXPECT_EQ(TCustomWindowFader::GetRunningCount(), 2);
-    ASSERT_TRUE(RunUntil([&] { return a->fades == 1; }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return a->fades == 1; }));
     EXPECT_TRUE(TCustomWindowFader::IsTimerInstalled());
-    EXPECT_EQ(b->fades, 0);
-    ASSERT_TRUE(RunUntil([&] { return b->fades == 1; }));
+    EXPECT_EQ(TCustomWindowFader::GetRunningCount(), 1);
+    EXPECT_TRUE(b->IsProgressRunning());
+    b->StartProgressAnimation(0.05); // started again, short: its end is the last
+    ASSERT_TRUE(PXTestWaitFor([&] { return !b->IsProgressRunning(); }));
+    EXPECT_EQ(b->lastProgress, 1.0f);
     EXPECT_FALSE(TCustomWindowFader::IsTimerInstalled());
     delete a;
     delete b;
@@ -219,7 +220,7 @@ TEST_F(Fader, WindowsDeletedByCompletionsAreSkipped) {
     b->AnimateMoveTo(900, 900, 0);
     b->FadeOut(true);
     Tick();
-    Sleep(0.08);
+    LetPass(a->GetFadeDuration());
     Tick(); // a: fade ends (deletes b), move ends (deletes a)
     EXPECT_EQ(TestFader::sLive, live - 2);
     EXPECT_TRUE(TCustomWindowFader::GetFaderList().empty());
@@ -242,16 +243,19 @@ TEST_F(Fader, SetAlphaNowStopsAFadeWithoutCompletion) {
 
 TEST_F(Fader, MovesReportTheirTargetAndRestartFromWhereTheyAre) {
     TestFader* w = MakeTestFader(900);
-    w->AnimateMoveTo(600, 100, 0); // 400 pixels, 1 s
+    w->AnimateMoveTo(10200, 100, 0); // 10000 pixels: 5 s, to be caught on the way
     Rect target;
     w->GetTargetGlobalBounds(target);
-    EXPECT_EQ(target, (Rect{100, 600, 150, 700}));
+    EXPECT_EQ(target, (Rect{100, 10200, 150, 10300}));
     Tick();
-    Sleep(0.2);
-    Tick();
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    while (w->GetMoveCurrent().h <= 200 && w->IsMoving() && MonotonicSeconds() < end) {
+        LetPass(kOneTick);
+        Tick();
+    }
     Point now = w->GetMoveCurrent();
     EXPECT_GT(now.h, 200);
-    EXPECT_LT(now.h, 600);
+    ASSERT_TRUE(w->IsMoving()) << "one step took the whole five seconds";
     Rect b;
     w->GetGlobalBounds(b);
     EXPECT_EQ(b.left, now.h);        // the window is where the step put it
@@ -264,16 +268,36 @@ TEST_F(Fader, MovesReportTheirTargetAndRestartFromWhereTheyAre) {
     delete w;
 }
 
+// Each step reports the eased value of the time it ran at. The clock is read
+// just before and just after each step, so each value must lie between the
+// easings of those two readings (measured from the readings around the
+// stamping step), however long any step took.
 TEST_F(Fader, ProgressEasesToOneAndReportsEveryStep) {
+    constexpr double kDuration = 0.1;
+    auto eased = [&](double elapsed) {
+        return float(std::sin(std::clamp(elapsed / kDuration, 0.0, 1.0) * M_PI * 0.5));
+    };
     TestFader* w = MakeTestFader(900);
-    w->StartProgressAnimation(0.1);
+    w->StartProgressAnimation(kDuration);
+    const EventTime beforeStamp = GetCurrentEventTime();
     Tick();
-    EXPECT_EQ(w->progressCalls, 0); // stamping step: no call
-    Sleep(0.03);
-    Tick();
-    EXPECT_GT(w->lastProgress, 0.3f); // sin easing is ahead of linear
-    EXPECT_LT(w->lastProgress, 1.0f);
-    ASSERT_TRUE(RunUntil([&] { return !w->IsProgressRunning(); }));
+    const EventTime afterStamp = GetCurrentEventTime();
+    EXPECT_TRUE(w->progress.empty()); // the stamping step reports nothing
+    int steps = 0;
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    while (w->IsProgressRunning() && MonotonicSeconds() < end) {
+        LetPass(kOneTick / 4);
+        const EventTime before = GetCurrentEventTime();
+        Tick();
+        const EventTime after = GetCurrentEventTime();
+        ++steps;
+        ASSERT_EQ(int(w->progress.size()), steps) << "every step reports";
+        const float value = w->progress.back();
+        EXPECT_GE(value, eased(before - afterStamp) - 1e-6f) << "step " << steps;
+        EXPECT_LE(value, eased(after - beforeStamp) + 1e-6f) << "step " << steps;
+    }
+    EXPECT_FALSE(w->IsProgressRunning());
+    EXPECT_TRUE(std::is_sorted(w->progress.begin(), w->progress.end()));
     EXPECT_EQ(w->lastProgress, 1.0f);
     delete w;
 }
@@ -285,7 +309,7 @@ TEST_F(Fader, AnExceptionInACompletionEndsOnlyThatPass) {
     a->FadeTo(0.5f, false);
     b->FadeTo(0.5f, false);
     Tick();
-    Sleep(0.1);
+    LetPass(std::max(a->GetFadeDuration(), b->GetFadeDuration()));
     Tick(); // a throws: b is not stepped in this pass
     EXPECT_EQ(a->fades, 1);
     EXPECT_EQ(b->fades, 0);

@@ -1,6 +1,7 @@
 // The window bases and the factory: creation context, window-info record,
 // layouts (also broken ones), event handling, cascading and ports.
 #include "foundation/PXGlobals.h"
+#include "support/TestEnvironment.h"
 #include "window_fixtures.h"
 #include "windows/PelorixWindow.h"
 
@@ -31,8 +32,7 @@ public:
 class WindowBases : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!PXToolkitInit())
-            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(PXTestDisplayIsThere());
         RegisterClass_<TestFader>();
         RegisterClass_<PlainWindow>();
         bundle.WriteLayout(900, "TFad", "100 200 150 300",
@@ -202,8 +202,7 @@ TEST_F(WindowBases, WindowEventsReachTheClassLibrary) {
     // Showing asks the window to draw itself through the same handler.
     w->throwInDraw = false;
     w->Show();
-    PXRunEventLoopFor(0.03);
-    EXPECT_GE(w->draws, 3);
+    EXPECT_TRUE(PXTestWaitFor([&] { return w->draws >= 3; }));
     delete w;
 }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A bundle folder of its own with Contents/Resources/Windows/<id>.ui files.
 class PXTestBundle {
@@ -64,6 +65,7 @@ public:
     void ProgressChanged() override {
         ++progressCalls;
         lastProgress = GetProgressValue();
+        progress.push_back(lastProgress);
     }
     void DrawSelf() override { ++draws; }
     void FinishCreateSelf() override {
@@ -72,6 +74,7 @@ public:
     }
     int fades = 0, moves = 0, transitions = 0, progressCalls = 0, draws = 0;
     float lastProgress = -1;
+    std::vector<float> progress; // every value reported, in order
     std::function<void(TestFader*)> onFade, onMove;
     static inline int sLive = 0;
     static inline bool sThrowOnFinish = false;

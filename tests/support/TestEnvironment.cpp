@@ -1,0 +1,220 @@
+#include "support/TestEnvironment.h"
+
+#include "platform/core/Core.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/ui/Toolkit.h"
+
+#include <gdk/gdk.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr UInt32 kSliceMilliseconds = 20; // one pass of the loop while waiting
+
+std::string Where() {
+    const char* display = getenv("DISPLAY");
+    std::string where = display ? std::string("display \"") + display + "\"" : "no DISPLAY set";
+    if (!PXInTestEnvironment())
+        where += "; not run under scripts/with-test-env, which provides the display";
+    return where;
+}
+
+// Whether someone holds the window-manager selection of the default screen.
+bool WindowManagerSelectionIsHeld() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    std::string name = "WM_S" + std::to_string(DefaultScreen(display));
+    Atom selection = XInternAtom(display, name.c_str(), False);
+    bool held = XGetSelectionOwner(display, selection) != None;
+    XCloseDisplay(display);
+    return held;
+}
+
+pid_t SpawnQuietly(const char* program, char* const argv[]) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int failed = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? 0 : pid;
+}
+
+// The window's one 32-bit cardinal property; -1 when it has none.
+long CardinalProperty(Display* display, Window window, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        value = long(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return value;
+}
+
+bool ShownBelow(Display* display, Window window, pid_t pid, const std::string& title) {
+    XWindowAttributes attributes;
+    char* name = nullptr;
+    if (CardinalProperty(display, window, "_NET_WM_PID") == long(pid) &&
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+        XFetchName(display, window, &name) && name) {
+        bool same = title == name;
+        XFree(name);
+        if (same)
+            return true;
+    }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = ShownBelow(display, children[i], pid, title);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+bool PXTestWindowShown(pid_t pid, const std::string& title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    bool shown = ShownBelow(display, DefaultRootWindow(display), pid, title);
+    XCloseDisplay(display);
+    return shown;
+}
+
+bool PXTestHasKeyboardFocus(unsigned long xid) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    Window root = DefaultRootWindow(display);
+    while (focus != None && focus != PointerRoot && focus != root && focus != xid) {
+        Window parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, focus, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    XCloseDisplay(display);
+    return focus == xid;
+}
+
+testing::AssertionResult PXTestTypeKeys(const char* keys) {
+    std::vector<std::string> words;
+    std::istringstream split(keys);
+    for (std::string word; split >> word;)
+        words.push_back(word);
+    std::vector<char*> argv = {const_cast<char*>("xdotool"), const_cast<char*>("key")};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = SpawnQuietly("xdotool", argv.data());
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+        return testing::AssertionFailure()
+               << "xdotool could not be started (scripts/install-deps.sh installs it)";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return testing::AssertionFailure()
+               << "xdotool key " << keys << " failed (status " << status << ")";
+    return testing::AssertionSuccess();
+}
+
+int PXTestQueuedKeyPresses() {
+    if (!PXToolkitReady())
+        return 0;
+    std::vector<GdkEvent*> queued;
+    while (GdkEvent* event = gdk_event_get())
+        queued.push_back(event);
+    int presses = 0;
+    for (GdkEvent* event : queued) {
+        presses += event->type == GDK_KEY_PRESS;
+        gdk_event_put(event);
+        gdk_event_free(event);
+    }
+    return presses;
+}
+
+bool PXInTestEnvironment() {
+    const char* set = getenv("PELORIX_TEST_ENV");
+    return set && *set;
+}
+
+bool PXTestWaitFor(const std::function<bool()>& done, double seconds) {
+    const double end = MonotonicSeconds() + seconds;
+    while (!done()) {
+        if (MonotonicSeconds() > end)
+            return done();
+        PXRunEventsFor(kSliceMilliseconds);
+    }
+    return true;
+}
+
+testing::AssertionResult PXTestDisplayIsThere() {
+    if (PXToolkitInit())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the toolkit could not start (" << Where() << ")";
+}
+
+testing::AssertionResult PXTestWindowManager::Start() {
+    if (!PXToolkitInit())
+        return testing::AssertionFailure()
+               << "no display for the window manager (" << Where() << ")";
+    if (WindowManagerSelectionIsHeld())
+        return testing::AssertionSuccess(); // the display's own (PELORIX_USE_DISPLAY)
+    char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+    pid_ = SpawnQuietly("openbox", argv);
+    if (pid_ <= 0)
+        return testing::AssertionFailure()
+               << "openbox could not be started (scripts/install-deps.sh installs it)";
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    while (!WindowManagerSelectionIsHeld()) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            return testing::AssertionFailure()
+                   << "openbox ended at start-up (status " << status << ")";
+        }
+        if (MonotonicSeconds() > end) {
+            Stop();
+            return testing::AssertionFailure() << "openbox never took the display";
+        }
+        usleep(kSliceMilliseconds * 1000);
+    }
+    return testing::AssertionSuccess();
+}
+
+void PXTestWindowManager::Stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+}

@@ -1,0 +1,63 @@
+// What the tests that open windows need from the test run. scripts/with-test-env
+// always gives them a display and the window manager to start, so a missing
+// one is a failure of the run, reported loudly, never a reason to skip:
+//
+//     ASSERT_TRUE(PXTestDisplayIsThere());
+//
+// A failed check says what was missing and whether the test ran under
+// scripts/with-test-env at all.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// The toolkit has started on the test display.
+testing::AssertionResult PXTestDisplayIsThere();
+
+// How long a test waits for what it expects before it fails: far longer than
+// anything takes on a loaded machine, so only a fault runs into it.
+constexpr double kPXTestWaitSeconds = 20;
+constexpr unsigned kPXTestWaitTicks = unsigned(kPXTestWaitSeconds * 60);
+
+// Runs the event loop until done() holds or `seconds` have passed; answers
+// done(). Tests wait for the state they check, never for a fixed time.
+bool PXTestWaitFor(const std::function<bool()>& done, double seconds = kPXTestWaitSeconds);
+
+// Whether the X keyboard focus is in the window or one of its children.
+bool PXTestHasKeyboardFocus(unsigned long xid);
+
+// Whether a window of the process with this title is shown (viewable) on the
+// test display.
+bool PXTestWindowShown(pid_t pid, const std::string& title);
+
+// Types keys (xdotool's names, blank-separated: "Escape ctrl+period") on the
+// test display, into the window that has the keyboard focus.
+testing::AssertionResult PXTestTypeKeys(const char* keys);
+
+// How many key presses the toolkit holds in its queue, not yet handled (the
+// queue is read from the display first and left as it was).
+int PXTestQueuedKeyPresses();
+
+// Whether the run was started by scripts/with-test-env (it sets PELORIX_TEST_ENV).
+bool PXInTestEnvironment();
+
+// A window manager (openbox) managing the test display while the holder lives.
+class PXTestWindowManager {
+public:
+    PXTestWindowManager() = default;
+    PXTestWindowManager(const PXTestWindowManager&) = delete;
+    PXTestWindowManager& operator=(const PXTestWindowManager&) = delete;
+    ~PXTestWindowManager() { Stop(); }
+
+    // Starts it and waits until it has taken the display's window-manager
+    // selection; fails when it cannot be started or never takes it. A display
+    // that already has a window manager keeps it.
+    testing::AssertionResult Start();
+    void Stop();
+
+private:
+    pid_t pid_ = 0;
+};
