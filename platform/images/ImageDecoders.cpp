@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -32,7 +33,32 @@ void OnSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
     gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
 
-GdkPixbufLoader* NewLoader(const char* format) {
+bool StartsWith(const UInt8* bytes, size_t length, const char* magic, size_t magicLength) {
+    return length >= magicLength && std::memcmp(bytes, magic, magicLength) == 0;
+}
+
+// The format named by the bytes' signature. Telling it ourselves keeps the
+// decoders working where the desktop's MIME database (which the loader would
+// ask) is missing or moved; null leaves the guess to the loader (SVG text).
+const char* FormatOfBytes(const UInt8* bytes, size_t length) {
+    if (StartsWith(bytes, length, "\x89PNG\r\n\x1a\n", 8))
+        return "png";
+    if (StartsWith(bytes, length, "\xff\xd8\xff", 3))
+        return "jpeg";
+    if (StartsWith(bytes, length, "GIF87a", 6) || StartsWith(bytes, length, "GIF89a", 6))
+        return "gif";
+    if (StartsWith(bytes, length, "II*\0", 4) || StartsWith(bytes, length, "MM\0*", 4))
+        return "tiff";
+    if (StartsWith(bytes, length, "BM", 2))
+        return "bmp";
+    if (StartsWith(bytes, length, "\0\0\1\0", 4))
+        return "ico";
+    return nullptr;
+}
+
+GdkPixbufLoader* NewLoader(const char* format, const UInt8* bytes, size_t length) {
+    if (!format)
+        format = FormatOfBytes(bytes, length);
     if (!format)
         return gdk_pixbuf_loader_new();
     return gdk_pixbuf_loader_new_with_type(format, nullptr);
@@ -116,7 +142,7 @@ bool PXReadRegularFile(const char* path, size_t maxBytes, std::vector<UInt8>* by
 GdkPixbuf* PXPixbufCreateFromData(const void* bytes, size_t length, const char* format) {
     if (!bytes || length == 0 || length > kPXMaxImageBytes)
         return nullptr;
-    GdkPixbufLoader* loader = NewLoader(format);
+    GdkPixbufLoader* loader = NewLoader(format, static_cast<const UInt8*>(bytes), length);
     if (!loader)
         return nullptr;
     LoaderState state;
