@@ -4,6 +4,8 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "fuzz/support/Seeds.h"
 
+#include "platform/memory/Memory.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,15 @@ PXSeed PXSeedFromPropertyList(CFPropertyListRef plist, CFPropertyListFormat form
         return {};
     const UInt8* bytes = CFDataGetBytePtr(data);
     return PXSeed(bytes, bytes + CFDataGetLength(data));
+}
+
+PXSeed PXSeedFromHandle(Handle h) {
+    if (!h)
+        return {};
+    const UInt8* p = reinterpret_cast<const UInt8*>(*h);
+    PXSeed out(p, p + GetHandleSize(h));
+    DisposeHandle(h);
+    return out;
 }
 
 void PXAddPropertyListSeeds(PXSeeds& seeds, CFPropertyListRef plist) {

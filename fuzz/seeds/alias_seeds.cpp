@@ -2,7 +2,6 @@
 #include "fuzz/support/Seeds.h"
 
 #include "platform/files/Files.h"
-#include "platform/memory/Memory.h"
 
 namespace {
 
@@ -12,11 +11,7 @@ PXSeed AliasOf(const char* path) {
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) != noErr ||
         FSNewAlias(nullptr, &ref, &alias) != noErr)
         return {};
-    Handle h = reinterpret_cast<Handle>(alias);
-    const UInt8* p = reinterpret_cast<const UInt8*>(*h);
-    PXSeed out(p, p + GetHandleSize(h));
-    DisposeHandle(h);
-    return out;
+    return PXSeedFromHandle(reinterpret_cast<Handle>(alias));
 }
 
 } // namespace

@@ -14,12 +14,7 @@ PXSeed Compressed(const std::string& bytes) {
         return {};
     Handle packed = CompressHandle(h);
     DisposeHandle(h);
-    if (!packed)
-        return {};
-    const UInt8* p = reinterpret_cast<const UInt8*>(*packed);
-    PXSeed out(p, p + GetHandleSize(packed));
-    DisposeHandle(packed);
-    return out;
+    return PXSeedFromHandle(packed);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/cf/CF.h"
+#include "platform/core/Core.h"
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ const std::vector<PXSeedMaker>& PXSeedMakers();
 
 // The property list written in the format (binary or XML); empty on failure.
 PXSeed PXSeedFromPropertyList(CFPropertyListRef plist, CFPropertyListFormat format);
+// The handle's bytes; the handle is disposed. Empty for a null handle.
+PXSeed PXSeedFromHandle(Handle h);
 // Both formats of the property list.
 void PXAddPropertyListSeeds(PXSeeds& seeds, CFPropertyListRef plist);
 // A resource fork of named and unnamed resources of a few types (also the
