@@ -8,6 +8,8 @@ function(pelorix_layer name folder)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(px_${name} STATIC ${srcs})
+  # The tests link the layers as one shared library (tests/CMakeLists.txt).
+  set_target_properties(px_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(px_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(NOT name STREQUAL "platform")
     target_link_libraries(px_${name} PUBLIC px_platform)

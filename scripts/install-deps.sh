@@ -19,6 +19,10 @@ PACKAGES=(
   xvfb xauth dbus dbus-x11 at-spi2-core xdotool x11-utils imagemagick
   # a small window manager for the tests of other programs' windows
   openbox
+  # a faster linker for the builds
+  lld
+  # the fuzz targets: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-dev
 )
 
 missing=()

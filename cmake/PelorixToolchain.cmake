@@ -1,0 +1,42 @@
+# How the code is compiled and linked, chosen so that a clean build and test
+# run stays short on a small machine.
+include(CheckLinkerFlag)
+
+# Linking is most of an incremental build's time: use lld (or mold) when the
+# compiler can drive it. GNU ld stays the fallback.
+option(PELORIX_FAST_LINKER "Link with mold or lld when available" ON)
+if(PELORIX_FAST_LINKER)
+  foreach(linker mold lld)
+    check_linker_flag(CXX "-fuse-ld=${linker}" PX_HAVE_LINKER_${linker})
+    if(PX_HAVE_LINKER_${linker})
+      add_link_options("-fuse-ld=${linker}")
+      break()
+    endif()
+  endforeach()
+endif()
+
+# Line tables are enough for backtraces and sanitizer reports, and cost a
+# fraction of full debug information in compiling and linking. A developer
+# who steps through variables in a debugger turns this on.
+option(PELORIX_FULL_DEBUG_INFO "Full debug information (-g) instead of line tables (-g1)" OFF)
+if(NOT PELORIX_FULL_DEBUG_INFO)
+  foreach(lang C CXX)
+    foreach(config DEBUG RELWITHDEBINFO)
+      string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_${lang}_FLAGS_${config}
+                           "${CMAKE_${lang}_FLAGS_${config}}")
+    endforeach()
+  endforeach()
+endif()
+
+# The fuzz build (scripts/fuzz): every file is instrumented for libFuzzer and
+# checked by AddressSanitizer and UndefinedBehaviorSanitizer; the targets
+# link libFuzzer's own main.
+option(PELORIX_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
+if(PELORIX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang (CXX=clang++ CC=clang).")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

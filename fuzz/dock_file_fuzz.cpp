@@ -1,0 +1,69 @@
+// Dock files are property lists of one dictionary: any bytes must be refused
+// or read into a dock whose dictionary, written and read again, writes the
+// same dictionary.
+#include "fuzz/support/FuzzSupport.h"
+
+#include "foundation/PXDictionaries.h"
+#include "model/PXDockDictionary.h"
+#include "model/PXDocks.h"
+#include "platform/memory/Memory.h"
+
+namespace {
+
+SInt16 GridCount(CFDictionaryRef dictionary, CFStringRef key) {
+    SInt16 value = 1;
+    if (!GetDictionaryNumberIfPresent(dictionary, key, kCFNumberSInt16Type, &value))
+        value = 1;
+    return value;
+}
+
+// The dock record the dictionary describes, read without a window (the dock
+// reader makes the record the same way before it opens the window).
+DockHandle ReadDock(CFDictionaryRef dictionary) {
+    SInt16 columns = GridCount(dictionary, CFSTR("HorizontalSlots"));
+    SInt16 rows = GridCount(dictionary, CFSTR("VerticalSlots"));
+    CFArrayRef layerList = nullptr;
+    long layers = 1;
+    if (GetDictionaryArrayIfPresent(dictionary, CFSTR("Layers"), &layerList))
+        layers = CFArrayGetCount(layerList);
+    if (!DockGridCountsAcceptable(columns, rows, layers))
+        return nullptr;
+    DockHandle dock =
+        reinterpret_cast<DockHandle>(NewHandleClear(DockHandleSize(long(columns) * rows * layers)));
+    if (!dock)
+        return nullptr;
+    if (InitDockRecord(dock, kOrdinaryDockType, columns, rows, SInt16(layers)) != noErr ||
+        ReadDockFromDictionary(dock, dictionary, false, 0) != noErr) {
+        DisposeDock(dock);
+        return nullptr;
+    }
+    return dock;
+}
+
+CFRef<CFDictionaryRef> Write(DockHandle dock) {
+    CFRef<CFDictionaryRef> written(WriteDockToDictionary(dock, false));
+    if (!written)
+        PXFuzzFail("a dock that was read cannot be written");
+    return written;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PXFuzzPrepare();
+    CFRef<CFDictionaryRef> dictionary = PXFuzzDictionary(data, size);
+    if (!dictionary)
+        return 0;
+    DockHandle dock = ReadDock(dictionary);
+    if (!dock)
+        return 0;
+    CFRef<CFDictionaryRef> once = Write(dock);
+    DisposeDock(dock);
+    DockHandle again = ReadDock(once);
+    if (!again)
+        PXFuzzFail("a written dock cannot be read back");
+    if (!CFEqual(Write(again), once))
+        PXFuzzFail("a dock read back writes another dictionary");
+    DisposeDock(again);
+    return 0;
+}
