@@ -30,7 +30,6 @@ struct ShortForm {
 const ShortForm kShortForms[] = {
     {"www.", "http://"}, {"ftp.", "ftp://"}, {"news.", "news://"}, {"gopher.", "gopher://"}};
 
-constexpr SInt16 kAlertList = 131;
 constexpr SInt16 kReasonList = 128;
 constexpr SInt16 kCannotOpenMessage = 43;
 constexpr SInt16 kErrorNumberMessage = 45;

@@ -11,8 +11,8 @@
 #include "platform/memory/Memory.h"
 #include "platform/resources/StringLists.h"
 #include "settings/PXColourSets.h"
-#include "settings/PXPrefs.h"
 #include "settings/PXDesktopTrash.h"
+#include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr SInt16 kErrorStrings = 131;
 constexpr SInt16 kOKButton = 16;
 
 const OSType kTrashCustomisations[] = {FourCC("pFTI"), FourCC("pETI"), FourCC("pEJI"),

@@ -4,8 +4,8 @@
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/files/FileBytes.h"
-#include "platform/images/Images.h"
 #include "platform/graphics/ImageValue.h"
+#include "platform/images/Images.h"
 #include "platform/ui/Alerts.h"
 #include "theme/PXThemeFiles.h"
 

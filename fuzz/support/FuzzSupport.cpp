@@ -4,6 +4,7 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/ui/Alerts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +127,13 @@ void PXFuzzResourceForkRoundTrip(const uint8_t* data, size_t size) {
         PXFuzzFail("a built resource fork cannot be read back");
     if (againAttributes != attributes || again.size() != entries.size())
         PXFuzzFail("a resource fork read back has other attributes or another count");
+    // A fork we write groups resources by type, so a fork that lists one type
+    // twice comes back in another order: compare them by type and id.
+    auto byTypeAndId = [](const PXResourceEntry& x, const PXResourceEntry& y) {
+        return x.type != y.type ? x.type < y.type : x.id < y.id;
+    };
+    std::sort(entries.begin(), entries.end(), byTypeAndId);
+    std::sort(again.begin(), again.end(), byTypeAndId);
     for (size_t i = 0; i < entries.size(); ++i) {
         const PXResourceEntry& a = entries[i];
         const PXResourceEntry& b = again[i];
