@@ -60,11 +60,11 @@ void TSlotAction::Apply(CFTypeRef value) {
     } else if (kind == FourCC("long")) {
         err = SetSlotLongProperty(mDock, mPosition, mLayer, mCode, number, true, false);
     } else if (kind == FourCC("HotK")) {
-        HotKeySpec spec{};
-        spec.none = true;
-        if (value && CFDataGetLength(static_cast<CFDataRef>(value)) == CFIndex(sizeof spec))
-            std::memcpy(&spec, CFDataGetBytePtr(static_cast<CFDataRef>(value)), sizeof spec);
-        err = SetSlotHotKeyProperty(mDock, mPosition, mLayer, mCode, &spec, true, false);
+        HotKeySpec hotKey{};
+        hotKey.none = true;
+        if (value && CFDataGetLength(static_cast<CFDataRef>(value)) == CFIndex(sizeof hotKey))
+            std::memcpy(&hotKey, CFDataGetBytePtr(static_cast<CFDataRef>(value)), sizeof hotKey);
+        err = SetSlotHotKeyProperty(mDock, mPosition, mLayer, mCode, &hotKey, true, false);
     } else if (kind == FourCC("icns")) {
         Handle family = NewHandleOf(value);
         err = SetSlotIconProperty(mDock, mPosition, mLayer, mCode, family, true);

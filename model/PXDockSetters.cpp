@@ -409,9 +409,9 @@ UInt8* HotKeyField(DockHandle dock, OSType code) {
 
 } // namespace
 
-OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* spec, Boolean noUndo,
-                               Boolean noRegister) {
-    if (!Usable(dock) || !spec)
+OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* hotKey,
+                               Boolean noUndo, Boolean noRegister) {
+    if (!Usable(dock) || !hotKey)
         return paramErr;
     UInt8* field = HotKeyField(dock, code);
     if (!field) {
@@ -420,14 +420,14 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* s
     }
     HotKeySpec old;
     std::memcpy(&old, field, sizeof old);
-    if (EqualHotKeySpecs(old, *spec))
+    if (EqualHotKeySpecs(old, *hotKey))
         return FinishChange(dock, code, false, true, noUndo, nullptr);
-    std::memcpy(field, spec, sizeof *spec);
+    std::memcpy(field, hotKey, sizeof *hotKey);
     OSStatus err = noRegister ? noErr : RegisterHotKeys();
     if (REPORT(err))
         return err;
     return FinishChange(dock, code, true, true, noUndo,
-                        new TDockAction(kUndoItemProperty, dock, code, old, *spec, true));
+                        new TDockAction(kUndoItemProperty, dock, code, old, *hotKey, true));
 }
 
 OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolean noUndo) {

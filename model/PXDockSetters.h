@@ -23,8 +23,8 @@ OSStatus SetDockLongProperty(DockHandle dock, OSType code, SInt32 value, Boolean
 OSStatus SetDockDoubleProperty(DockHandle dock, OSType code, double value, Boolean noUndo);
 OSStatus SetDockStringProperty(DockHandle dock, OSType code, CFStringRef string, Boolean noUndo);
 OSStatus SetDockPointProperty(DockHandle dock, OSType code, Point point, Boolean noUndo);
-OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* spec, Boolean noUndo,
-                               Boolean noRegister);
+OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* hotKey,
+                               Boolean noUndo, Boolean noRegister);
 OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolean noUndo);
 // 'pVPL': the visibility list.
 OSStatus SetDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array, Boolean noUndo);

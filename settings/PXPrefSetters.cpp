@@ -305,22 +305,23 @@ OSType HotKeyGroupSwitch(OSType code) {
 
 } // namespace
 
-OSStatus SetHotKeyPref(OSType code, const HotKeySpec* spec, Boolean noUndo, Boolean dontRegister) {
+OSStatus SetHotKeyPref(OSType code, const HotKeySpec* hotKey, Boolean noUndo,
+                       Boolean dontRegister) {
     const OSType groupSwitch = HotKeyGroupSwitch(code);
     if (!groupSwitch)
         return kNoSuchObject;
-    if (!spec)
+    if (!hotKey)
         return paramErr;
     PrefsHotKey old{};
     GetHotKeyPrefField(code, &old);
-    if (EqualHotKeySpecs(old, *spec))
+    if (EqualHotKeySpecs(old, *hotKey))
         return Finish(code, false, noUndo, nullptr);
-    OSStatus err = StoreHotKeyPrefField(code, *spec);
+    OSStatus err = StoreHotKeyPrefField(code, *hotKey);
     if (!err && !dontRegister && GetBoolPrefField(groupSwitch))
         err = RegisterHotKeys();
     if (REPORT(err))
         return err;
-    return Finish(code, true, noUndo, new TPrefsAction(code, old, *spec, true));
+    return Finish(code, true, noUndo, new TPrefsAction(code, old, *hotKey, true));
 }
 
 OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo) {

@@ -48,15 +48,17 @@ PX_FUZZ_SEEDS(apple_event) {
     AEPutKeyPtr(&record, FourCC("pvis"), typeBoolean, &yes, sizeof yes);
     AEPutParamDesc(&get, FourCC("prdt"), &record);
     PutText(&get, FourCC("----"), "every dock");
-    AEDesc container = {typeNull, nullptr}, key = {typeNull, nullptr}, spec = {typeNull, nullptr};
+    AEDesc container = {typeNull, nullptr}, key = {typeNull, nullptr},
+           specifier = {typeNull, nullptr};
     SInt32 index = 1;
     AECreateDesc(typeSInt32, &index, sizeof index, &key);
-    if (CreateObjSpecifier(FourCC("Dock"), &container, FourCC("indx"), &key, true, &spec) == noErr)
-        AEPutParamDesc(&get, FourCC("from"), &spec);
+    if (CreateObjSpecifier(FourCC("Dock"), &container, FourCC("indx"), &key, true, &specifier) ==
+        noErr)
+        AEPutParamDesc(&get, FourCC("from"), &specifier);
     seeds.push_back(Flattened(&get));
     seeds.push_back(Flattened(&record));
 
-    for (AEDesc* d : {&open, &files, &get, &record, &spec})
+    for (AEDesc* d : {&open, &files, &get, &record, &specifier})
         AEDisposeDesc(d);
     return seeds;
 }

@@ -1,4 +1,4 @@
-// Thumbnails of files through the freedesktop thumbnail specification: read
+// Thumbnails of files through the freedesktop thumbnail standard: read
 // from the shared cache, requested from the desktop's thumbnailer over D-Bus
 // without waiting for it.
 #include "platform/images/Images.h"
