@@ -407,3 +407,7 @@ OSStatus RebuildTextures() {
     }
     return err;
 }
+
+CFDataRef CreatePNGDataFromCGImage(CGImageRef image) {
+    return PXCopyImagePNGData(image);
+}

@@ -7,8 +7,14 @@
 // 0xAARRGGBB words, 8-bit worlds grey indexes (0 white, 255 black).
 #pragma once
 
+#include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/Offscreen.h"
+
+// The image encoded as PNG, as a new data value; null when nothing could be
+// written.
+CFDataRef CreatePNGDataFromCGImage(CGImageRef image);
 
 // Every pixel: alpha 255, red, green and blue replaced by 255 minus them.
 void InvertGWorld(GWorldPtr world);

@@ -10,6 +10,7 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
+#include "foundation/PXPixels.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
@@ -23,7 +24,7 @@
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
 #include "settings/PXPropertySetters.h"
-#include "theme/PXPreviewServices.h"
+#include "theme/primitives/PXImageSources.h"
 
 #include <cstring>
 #include <vector>
@@ -815,9 +816,10 @@ OSStatus CompletePreview(FileLookup& lookup, bool* changed) {
         return noErr;
     SlotRecord* slot = SlotOf(c);
     if (!slot->previewImage && slot->previewData) {
-        slot->previewImage = CreateCGImageFromPNGData(slot->previewData);
+        slot->previewImage = CreateImageFromPNGData(slot->previewData);
     } else if (!slot->previewImage && !slot->previewTried && lookup.Resolve()) {
-        CGImageRef image = CreateQuickLookThumbnail(0, &lookup.file, 128, 128, true);
+        CGImageRef image =
+            CreateQuickLookThumbnail(nullptr, &lookup.file, CGSizeMake(128, 128), true);
         slot = SlotOf(c);
         slot->previewImage = image;
         slot->previewTried = 1;

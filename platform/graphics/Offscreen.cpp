@@ -237,29 +237,37 @@ OSErr PXDrawPNGIntoGWorld(CFDataRef data, GWorldPtr world) {
     return noErr;
 }
 
-CFDataRef PXCopyGWorldPNGData(GWorldPtr world) {
-    if (!world)
-        return nullptr;
-    cairo_surface_t* source = world->surface;
-    cairo_surface_t* temporary = nullptr;
-    if (!source) {
-        temporary = GreySurface(world);
-        if (!temporary)
-            return nullptr;
-        source = temporary;
-    }
+namespace {
+// The surface's pixels written as PNG; null when they cannot be.
+CFDataRef CopySurfacePNGData(cairo_surface_t* source) {
     CFMutableDataRef out = CFDataCreateMutable(nullptr, 0);
+    if (!out)
+        return nullptr;
     cairo_surface_flush(source);
-    cairo_status_t status = out ? cairo_surface_write_to_png_stream(source, WritePNGBytes, out)
-                                : CAIRO_STATUS_NO_MEMORY;
-    if (temporary)
-        cairo_surface_destroy(temporary);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        if (out)
-            CFRelease(out);
+    if (cairo_surface_write_to_png_stream(source, WritePNGBytes, out) != CAIRO_STATUS_SUCCESS) {
+        CFRelease(out);
         return nullptr;
     }
     return out;
+}
+} // namespace
+
+CFDataRef PXCopyGWorldPNGData(GWorldPtr world) {
+    if (!world)
+        return nullptr;
+    if (world->surface)
+        return CopySurfacePNGData(world->surface);
+    cairo_surface_t* grey = GreySurface(world);
+    if (!grey)
+        return nullptr;
+    CFDataRef data = CopySurfacePNGData(grey);
+    cairo_surface_destroy(grey);
+    return data;
+}
+
+CFDataRef PXCopyImagePNGData(CGImageRef image) {
+    cairo_surface_t* surface = image ? PXCGImageGetSurface(image) : nullptr;
+    return surface ? CopySurfacePNGData(surface) : nullptr;
 }
 
 struct _cairo_surface* PXGetGWorldCairoSurface(GWorldPtr world) {

@@ -11,6 +11,7 @@
 
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/graphics/Graphics.h"
 
 typedef struct PXGWorld* GWorldPtr;
 
@@ -65,6 +66,8 @@ OSErr PXDrawPNGIntoGWorld(CFDataRef data, GWorldPtr world);
 // The pixels of a world as PNG data (the caller releases it); 8-bit worlds
 // come out as their grey values. Null on failure.
 CFDataRef PXCopyGWorldPNGData(GWorldPtr world);
+// The image's pixels as PNG bytes; null when they cannot be written.
+CFDataRef PXCopyImagePNGData(CGImageRef image);
 
 // The cairo image surface behind a 32-bit world, for the drawing code of the
 // platform layer (null for 8-bit worlds). Callers that draw into it call

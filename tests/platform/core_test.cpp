@@ -68,7 +68,9 @@ TEST(Core, TicksAdvanceAtSixtyHertz) {
         const UInt32 ticks = TickCount();
         const UInt32 after = sixtieths(MonotonicSeconds()) + 1;
         EXPECT_LE(UInt32(ticks - before), UInt32(after - before));
-        usleep(100000); // and again a little later
+        // Again once the count has moved on.
+        while (TickCount() == ticks)
+            usleep(1000);
     }
 }
 

@@ -3,6 +3,7 @@
 // shared colour space, and icon families from images.
 #include "../foundation/file_fixture.h"
 #include "foundation/PXFileRefs.h"
+#include "foundation/PXPixels.h"
 #include "platform/graphics/CGRef.h"
 #include "theme/primitives/PXImageSources.h"
 
@@ -156,4 +157,21 @@ TEST(ImageSources, SharedColourSpaceLivesUntilReleased) {
     CGColorSpaceRelease(a);
     CGColorSpaceRelease(b);
     CGColorSpaceRelease(c);
+}
+
+// A slot's preview image is kept in dock files as PNG data: written and read
+// back it keeps its size; what is not PNG reads as nothing.
+TEST(ImageSources, PreviewImagesGoToPNGDataAndBack) {
+    CFRef<CFDataRef> source(Data(Source("resources/bundle/GenericPicture.png")));
+    CGRef<CGImageRef> image(CreateImageFromPNGData(source));
+    ASSERT_TRUE(image);
+    CFRef<CFDataRef> png(CreatePNGDataFromCGImage(image));
+    ASSERT_TRUE(png);
+    CGRef<CGImageRef> again(CreateImageFromPNGData(png));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(CGImageGetWidth(again), CGImageGetWidth(image));
+    EXPECT_EQ(CGImageGetHeight(again), CGImageGetHeight(image));
+    CFRef<CFDataRef> notPNG(Data("GIF89a"));
+    EXPECT_FALSE(CGRef<CGImageRef>(CreateImageFromPNGData(notPNG)));
+    EXPECT_FALSE(CFRef<CFDataRef>(CreatePNGDataFromCGImage(nullptr)));
 }
