@@ -116,11 +116,7 @@ std::string ResolveInside(const std::string& root, CFStringRef name, bool allowF
 }
 
 CFPropertyListRef ReadPlist(const std::string& path, size_t limit, CFOptionFlags options) {
-    std::vector<UInt8> bytes;
-    if (PXReadFileBytes(path, limit, bytes) != noErr || bytes.empty())
-        return nullptr;
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
-    return data ? CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr) : nullptr;
+    return PXCreatePropertyListFromFile(path, limit, nullptr, options);
 }
 
 // Decodes an image file of any format the image layer reads; its size is

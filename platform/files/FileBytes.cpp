@@ -281,8 +281,8 @@ OSErr PXReadFileBytes(const std::string& path, size_t limit, std::vector<UInt8>&
     return err;
 }
 
-CFPropertyListRef PXCreatePropertyListFromFile(const std::string& path, size_t limit,
-                                               OSErr* status) {
+CFPropertyListRef PXCreatePropertyListFromFile(const std::string& path, size_t limit, OSErr* status,
+                                               CFOptionFlags options) {
     std::vector<UInt8> bytes;
     OSErr err = PXReadFileBytes(path, limit, bytes);
     CFPropertyListRef list = nullptr;
@@ -290,8 +290,7 @@ CFPropertyListRef PXCreatePropertyListFromFile(const std::string& path, size_t l
         CFRef<CFDataRef> data(CFDataCreateWithBytesNoCopy(nullptr, bytes.data(),
                                                           CFIndex(bytes.size()), kCFAllocatorNull));
         if (data)
-            list = CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr,
-                                                nullptr);
+            list = CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr);
     }
     if (status)
         *status = err != noErr ? err : list ? OSErr(noErr) : OSErr(ioErr);

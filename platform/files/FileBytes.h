@@ -17,12 +17,14 @@
 // pass the fault hook (kPXFaultOpen, kPXFaultRead).
 OSErr PXReadFileBytes(const std::string& path, size_t limit, std::vector<UInt8>& out);
 
-// The property list in the regular file at path (either format), immutable;
-// null when the file is missing, unreadable, larger than limit bytes or not
-// a property list. *status (may be null) tells which: noErr, fnfErr for no
-// file, the read's status, or ioErr for bytes that are not a property list.
+// The property list in the regular file at path (either format), made with
+// the mutability options; null when the file is missing, unreadable, larger
+// than limit bytes or not a property list. *status (may be null) tells which:
+// noErr, fnfErr for no file, the read's status, or ioErr for bytes that are
+// not a property list.
 CFPropertyListRef PXCreatePropertyListFromFile(const std::string& path, size_t limit,
-                                               OSErr* status = nullptr);
+                                               OSErr* status = nullptr,
+                                               CFOptionFlags options = kCFPropertyListImmutable);
 
 // ---- Save temporaries ----
 // Every save writes its new data into a temporary file beside the old one.

@@ -2,14 +2,12 @@
 // librsvg loader), bounded before any pixels are decoded.
 #include "platform/images/Images.h"
 
+#include "platform/files/FileBytes.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/images/ImagesPrivate.h"
 
 #include <cairo.h>
-#include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -114,29 +112,7 @@ bool PXImageSizeAllowed(long width, long height) {
 }
 
 bool PXReadRegularFile(const char* path, size_t maxBytes, std::vector<UInt8>* bytes) {
-    if (!path || !bytes)
-        return false;
-    // O_NONBLOCK keeps a pipe or device from stalling the open; such files
-    // are refused by the check that follows.
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= maxBytes;
-    if (ok) {
-        bytes->resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < bytes->size()) {
-            ssize_t n = read(fd, bytes->data() + got, bytes->size() - got);
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
-        // A file that shrank while it was read is taken as far as it went.
-        bytes->resize(got);
-    }
-    close(fd);
-    return ok;
+    return path && bytes && PXReadFileBytes(path, maxBytes, *bytes) == noErr;
 }
 
 GdkPixbuf* PXPixbufCreateFromData(const void* bytes, size_t length, const char* format) {
