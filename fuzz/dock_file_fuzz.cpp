@@ -10,30 +10,13 @@
 
 namespace {
 
-SInt16 GridCount(CFDictionaryRef dictionary, CFStringRef key) {
-    SInt16 value = 1;
-    if (!GetDictionaryNumberIfPresent(dictionary, key, kCFNumberSInt16Type, &value))
-        value = 1;
-    return value;
-}
-
 // The dock record the dictionary describes, read without a window (the dock
 // reader makes the record the same way before it opens the window).
 DockHandle ReadDock(CFDictionaryRef dictionary) {
-    SInt16 columns = GridCount(dictionary, CFSTR("HorizontalSlots"));
-    SInt16 rows = GridCount(dictionary, CFSTR("VerticalSlots"));
-    CFArrayRef layerList = nullptr;
-    long layers = 1;
-    if (GetDictionaryArrayIfPresent(dictionary, CFSTR("Layers"), &layerList))
-        layers = CFArrayGetCount(layerList);
-    if (!DockGridCountsAcceptable(columns, rows, layers))
+    DockHandle dock = nullptr;
+    if (MakeDockRecordForPropertyList(dictionary, &dock) != noErr)
         return nullptr;
-    DockHandle dock =
-        reinterpret_cast<DockHandle>(NewHandleClear(DockHandleSize(long(columns) * rows * layers)));
-    if (!dock)
-        return nullptr;
-    if (InitDockRecord(dock, kOrdinaryDockType, columns, rows, SInt16(layers)) != noErr ||
-        ReadDockFromDictionary(dock, dictionary, false, 0) != noErr) {
+    if (ReadDockFromDictionary(dock, dictionary, false, 0) != noErr) {
         DisposeDock(dock);
         return nullptr;
     }

@@ -282,11 +282,7 @@ SInt16 GridCountFrom(CFDictionaryRef dictionary, CFStringRef key) {
 
 } // namespace
 
-OSStatus NewDockFromPropertyList(CFDictionaryRef dictionary, DockHandle* dock, Boolean skipSlots,
-                                 Boolean, UInt32 slotOption, Boolean import) {
-    if (!dictionary || !dock)
-        return paramErr;
-    *dock = nullptr;
+OSStatus MakeDockRecordForPropertyList(CFDictionaryRef dictionary, DockHandle* dock) {
     const SInt16 columns = GridCountFrom(dictionary, CFSTR("HorizontalSlots"));
     const SInt16 rows = GridCountFrom(dictionary, CFSTR("VerticalSlots"));
     CFArrayRef layerList = nullptr;
@@ -296,8 +292,16 @@ OSStatus NewDockFromPropertyList(CFDictionaryRef dictionary, DockHandle* dock, B
     // Counts from a file are bounded before anything is allocated.
     if (!DockGridCountsAcceptable(columns, rows, layers))
         return paramErr;
+    return MakeDockRecord(dock, columns, rows, SInt16(layers));
+}
+
+OSStatus NewDockFromPropertyList(CFDictionaryRef dictionary, DockHandle* dock, Boolean skipSlots,
+                                 Boolean, UInt32 slotOption, Boolean import) {
+    if (!dictionary || !dock)
+        return paramErr;
+    *dock = nullptr;
     DockHandle made = nullptr;
-    OSStatus err = MakeDockRecord(&made, columns, rows, SInt16(layers));
+    OSStatus err = MakeDockRecordForPropertyList(dictionary, &made);
     if (err)
         return err;
     err = ReadDockFromDictionary(made, dictionary, skipSlots, slotOption);

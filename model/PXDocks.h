@@ -221,6 +221,9 @@ extern Boolean gAnyOffscreenDrawer;
 OSStatus InitDockRecord(DockHandle dock, OSType kind, SInt16 columns, SInt16 rows, SInt16 layers);
 OSStatus NewEmptyDock(DockHandle* dock, CFStringRef name, SInt16 columns, SInt16 rows,
                       SInt16 layers);
+// The empty record of the dock a dock dictionary describes (its grid counts
+// bounded first), without a window: paramErr for counts out of bounds.
+OSStatus MakeDockRecordForPropertyList(CFDictionaryRef dictionary, DockHandle* dock);
 OSStatus NewDockFromPropertyList(CFDictionaryRef dictionary, DockHandle* dock, Boolean skipSlots,
                                  Boolean cascade, UInt32 slotOption, Boolean import);
 OSStatus DisposeDock(DockHandle dock);
