@@ -3,10 +3,8 @@
 // same dictionary.
 #include "fuzz/support/FuzzSupport.h"
 
-#include "foundation/PXDictionaries.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDocks.h"
-#include "platform/memory/Memory.h"
 
 namespace {
 

@@ -159,8 +159,6 @@ Domain* FindDomain(CFStringRef applicationID, CFStringRef user, CFStringRef host
     Domain& domain = Domains()[path];
     if (!domain.loaded) {
         domain.path = path;
-        if (ScopeFor(user, host) == Scope::user)
-            PXRemoveStaleSaveTemporaries(FolderOf(path)); // left by saves that were cut off
         domain.values.reset(ReadDomainFile(path, &domain.readError));
         if (!domain.values)
             domain.values.reset(EmptyDictionary());

@@ -127,10 +127,16 @@ int CreateNamedThenLocked(const std::string& path, unsigned mode) {
     return fd;
 }
 
-// The first save into a folder in a run clears what killed saves left there.
-void RemoveStaleOnce(const std::string& folder) {
+// The folders cleared of stale temporaries in this run.
+std::set<std::string>& CleanedFolders() {
     static std::set<std::string>* cleaned = new std::set<std::string>;
-    if (cleaned->insert(folder).second)
+    return *cleaned;
+}
+
+// The first save into a folder in a run clears what killed saves left there,
+// unless the folder was cleared already (at start-up).
+void RemoveStaleOnce(const std::string& folder) {
+    if (!CleanedFolders().count(folder))
         PXRemoveStaleSaveTemporaries(folder);
 }
 
@@ -214,6 +220,7 @@ int PXCreateSaveTemporary(const std::string& folder, unsigned mode, PXSaveLocks&
 }
 
 int PXRemoveStaleSaveTemporaries(const std::string& folder) {
+    CleanedFolders().insert(folder);
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return 0;
