@@ -14,6 +14,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXDesktopTrash.h"
+#include "settings/PXDockIcon.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertySchemas.h"
@@ -22,6 +23,15 @@
 #include <cstring>
 
 #define REPORT(err) ReportError((err), "PXPrefs", __LINE__)
+
+namespace {
+// Items of the error string list (131).
+constexpr SInt16 kStrDockIconNeedsAdmin = 96;
+constexpr SInt16 kStrOKButton = 16;
+constexpr SInt16 kStrHideDockIconMessage = 90, kStrHideDockIconExplanation = 91;
+constexpr SInt16 kStrHideDockIconButton = 92, kStrCancelButton = 3;
+constexpr SInt16 kFirstButton = 1;
+} // namespace
 
 namespace {
 
@@ -120,26 +130,51 @@ bool AccessibilityRefuses(OSType code, Boolean value) {
 
 } // namespace
 
+namespace {
+
+// The Dock-icon switch has no field of the raw accessors: it is stored as the
+// user's own setting and takes effect on the windows at once, so no restart
+// is needed. A switch that cannot be stored keeps the old value.
+OSStatus SwitchDockIcon(Boolean hidden) {
+    OSStatus err = SetLSUIElement(hidden);
+    if (!err)
+        gPrefs.DockIconHidden = hidden;
+    return err;
+}
+
+} // namespace
+
 OSStatus SetBoolPref(OSType code, Boolean value, Boolean noUndo) {
     value = value ? 1 : 0;
-    const bool known = ApplicationPropertyType(code) == FourCC("bool") &&
-                       std::find(std::begin(kRawOnlyBooleans), std::end(kRawOnlyBooleans), code) ==
-                           std::end(kRawOnlyBooleans);
+    // The Dock-icon switch has no key of its own, so no schema row.
+    const bool rawOnly = std::find(std::begin(kRawOnlyBooleans), std::end(kRawOnlyBooleans),
+                                   code) != std::end(kRawOnlyBooleans);
+    const bool known =
+        code == FourCC("pHDI") || (ApplicationPropertyType(code) == FourCC("bool") && !rawOnly);
     if (!known) {
         REPORT(kNoSuchObject);
         return kNoSuchObject;
     }
-    const Boolean old = GetBoolPrefField(code);
+    const Boolean old = code == FourCC("pHDI") ? gPrefs.DockIconHidden : GetBoolPrefField(code);
     if (old == value)
         return Finish(code, false, noUndo, nullptr);
     if (AccessibilityRefuses(code, value))
         return noErr;
     if (code == FourCC("pHDI") && !IsAdminUser()) {
+        // Said in a caution alert: the general error dialog's first button
+        // would quit the program.
         if (!gHandlingAppleEvent)
-            REPORT(permErr);
+            ShowStandardAlert(kAlertCautionAlert, kStrDockIconNeedsAdmin, 0, kStrOKButton, 0, 0,
+                              false, nullptr, false);
         return noErr;
     }
-    OSStatus err = StoreBoolPrefField(code, value);
+    // Hiding the Dock icon is asked first, unless a script asks for it.
+    if (code == FourCC("pHDI") && value && !gHandlingAppleEvent &&
+        ShowStandardAlert(kAlertCautionAlert, kStrHideDockIconMessage, kStrHideDockIconExplanation,
+                          kStrHideDockIconButton, kStrCancelButton, 0, true, nullptr,
+                          false) != kFirstButton)
+        return noErr;
+    OSStatus err = code == FourCC("pHDI") ? SwitchDockIcon(value) : StoreBoolPrefField(code, value);
     if (!err && code == FourCC("pDBG"))
         SetDebugMode(value);
     if (!err && std::find(std::begin(kPlainBooleans), std::end(kPlainBooleans), code) ==

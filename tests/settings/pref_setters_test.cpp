@@ -2,12 +2,18 @@
 // and undo and redo through the same setters; and the colour-set action.
 #include "app/ColourAction.h"
 #include "app/DockUndoer.h"
+#include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
+#include "platform/ui/Alerts.h"
 #include "settings/PXColourSets.h"
+#include "settings/PXDockIcon.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -132,3 +138,42 @@ TEST_F(PrefSettersTest, AColourSetOrTheWholeBlockComesBack) {
 }
 
 } // namespace
+
+// The Dock-icon switch has no raw field: it is refused for a user who is not
+// an administrator, and for one who is it is stored, applied and undone like
+// any other switch. (The run takes the administrator group for a moment,
+// which needs root, as the suite has.)
+TEST_F(PrefSettersTest, TheDockIconSwitchIsStoredAppliedAndUndone) {
+    ASSERT_FALSE(IsAdminUser());
+    int alerts = 0;
+    PXSetAlertResponder(
+        [](const PXAlertRequest&, void* count) -> DialogItemIndex {
+            ++*static_cast<int*>(count);
+            return 1;
+        },
+        &alerts);
+    EXPECT_EQ(SetBoolPref(FourCC("pHDI"), true, false), noErr);
+    EXPECT_EQ(alerts, 1) << "the refusal is told";
+    EXPECT_FALSE(gPrefs.DockIconHidden);
+    EXPECT_FALSE(GetLSUIElement());
+    EXPECT_EQ(undoer_.GetCount(), 0u);
+
+    group* sudo = getgrnam("sudo");
+    ASSERT_TRUE(sudo);
+    std::vector<gid_t> groups(size_t(getgroups(0, nullptr)));
+    ASSERT_EQ(getgroups(int(groups.size()), groups.data()), int(groups.size()));
+    std::vector<gid_t> admin = groups;
+    admin.push_back(sudo->gr_gid);
+    ASSERT_EQ(setgroups(admin.size(), admin.data()), 0) << "the suite runs as root";
+    ASSERT_TRUE(IsAdminUser());
+    EXPECT_EQ(SetBoolPref(FourCC("pHDI"), true, false), noErr);
+    EXPECT_TRUE(gPrefs.DockIconHidden);
+    EXPECT_TRUE(GetLSUIElement());
+    EXPECT_EQ(undoer_.GetCount(), 1u);
+    undoer_.Undo();
+    EXPECT_FALSE(gPrefs.DockIconHidden);
+    EXPECT_FALSE(GetLSUIElement());
+    EXPECT_EQ(alerts, 2) << "hiding the icon was asked first; showing it again is not";
+    PXSetAlertResponder(nullptr, nullptr);
+    setgroups(groups.size(), groups.data());
+}
