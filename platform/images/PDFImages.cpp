@@ -1,17 +1,53 @@
-// The first page of PDF documents through poppler-glib.
+// The first page of PDF documents through poppler-glib. PDF data is rare on a
+// dock, and poppler brings some fifteen libraries with it, so it is loaded on
+// the first PDF rather than at every start.
 #include "platform/images/Images.h"
 
 #include "platform/graphics/GraphicsInternal.h"
 
 #include <cairo.h>
 #include <cmath>
+#include <dlfcn.h>
 #include <poppler.h>
 
 namespace {
 
-cairo_surface_t* RenderPage(PopplerPage* page) {
+struct Poppler {
+    decltype(&poppler_document_new_from_bytes) newFromBytes = nullptr;
+    decltype(&poppler_document_get_page) getPage = nullptr;
+    decltype(&poppler_page_get_size) getSize = nullptr;
+    decltype(&poppler_page_render) render = nullptr;
+};
+
+template <typename F> bool Bind(void* lib, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+// The library's entry points, or null when it cannot be loaded (then PDF data
+// is refused like any data that cannot be decoded).
+const Poppler* LoadPoppler() {
+    static const Poppler* loaded = []() -> const Poppler* {
+        void* lib = dlopen("libpoppler-glib.so.8", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            g_warning("PDF images cannot be drawn: %s", dlerror());
+            return nullptr;
+        }
+        static Poppler p;
+        if (Bind(lib, "poppler_document_new_from_bytes", p.newFromBytes) &&
+            Bind(lib, "poppler_document_get_page", p.getPage) &&
+            Bind(lib, "poppler_page_get_size", p.getSize) &&
+            Bind(lib, "poppler_page_render", p.render))
+            return &p;
+        g_warning("PDF images cannot be drawn: libpoppler-glib lacks an entry point");
+        return nullptr;
+    }();
+    return loaded;
+}
+
+cairo_surface_t* RenderPage(const Poppler& pdf, PopplerPage* page) {
     double width = 0, height = 0;
-    poppler_page_get_size(page, &width, &height);
+    pdf.getSize(page, &width, &height);
     if (!std::isfinite(width) || !std::isfinite(height))
         return nullptr;
     long w = std::lround(std::ceil(width)), h = std::lround(std::ceil(height));
@@ -19,7 +55,7 @@ cairo_surface_t* RenderPage(PopplerPage* page) {
         return nullptr;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
     cairo_t* cr = cairo_create(s);
-    poppler_page_render(page, cr);
+    pdf.render(page, cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(s);
@@ -35,14 +71,17 @@ cairo_surface_t* RenderPage(PopplerPage* page) {
 CGImageRef PXImageCreateFromPDFData(const void* bytes, size_t length) {
     if (!bytes || length == 0 || length > kPXMaxImageBytes)
         return nullptr;
+    const Poppler* pdf = LoadPoppler();
+    if (!pdf)
+        return nullptr;
     GBytes* data = g_bytes_new(bytes, length);
-    PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, nullptr);
+    PopplerDocument* doc = pdf->newFromBytes(data, nullptr, nullptr);
     g_bytes_unref(data);
     if (!doc)
         return nullptr;
     cairo_surface_t* s = nullptr;
-    if (PopplerPage* page = poppler_document_get_page(doc, 0)) {
-        s = RenderPage(page);
+    if (PopplerPage* page = pdf->getPage(doc, 0)) {
+        s = RenderPage(*pdf, page);
         g_object_unref(page);
     }
     g_object_unref(doc);

@@ -56,6 +56,7 @@ struct OpaqueWindowPtr {
     cairo_region_t* input = nullptr; // window-local; null: the whole window
     cairo_region_t* shape = nullptr;
     cairo_region_t* update = nullptr; // waiting for a draw-content event
+    cairo_region_t* opaque = nullptr; // opaque pixels of the port; null: not yet known
 };
 
 struct PXHandler {
@@ -261,31 +262,76 @@ void InvalidateAll(WindowRef w) {
     ScheduleRect(w, {0, 0, Width(w->content), Height(w->content)});
 }
 
-// The opaque half of the window's pixels, for the shape of a window that
-// cannot be translucent.
-cairo_region_t* OpaquePixels(WindowRef w) {
+// The opaque pixels (alpha at least one half) of one row, as runs.
+void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
+    runs.clear();
+    for (int x = left; x < right;) {
+        while (x < right && (row[x] >> 24) < 128)
+            ++x;
+        int start = x;
+        while (x < right && (row[x] >> 24) >= 128)
+            ++x;
+        if (x > start)
+            runs.emplace_back(start, x);
+    }
+}
+
+// The opaque pixels of the port within a box, for the shape of a window that
+// cannot be translucent. Rows with the same runs become one band, and the
+// region is made in one step: uniting run by run costs time in the square of
+// the window's height, which made showing a tall dock slow.
+cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
     cairo_surface_t* s = w->port->surface;
     cairo_surface_flush(s);
-    int width = std::min(cairo_image_surface_get_width(s), Width(w->content));
-    int height = std::min(cairo_image_surface_get_height(s), Height(w->content));
+    int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), Width(w->content)});
+    int bottom =
+        std::min({box.y + box.height, cairo_image_surface_get_height(s), Height(w->content)});
+    int left = std::max(box.x, 0), top = std::max(box.y, 0);
     int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
-    cairo_region_t* region = cairo_region_create();
-    for (int y = 0; y < height; ++y) {
-        auto row = reinterpret_cast<const UInt32*>(data + y * stride);
-        for (int x = 0; x < width;) {
-            while (x < width && (row[x] >> 24) < 128)
-                ++x;
-            int start = x;
-            while (x < width && (row[x] >> 24) >= 128)
-                ++x;
-            if (x > start) {
-                cairo_rectangle_int_t r{start, y, x - start, 1};
-                cairo_region_union_rectangle(region, &r);
-            }
-        }
+    std::vector<cairo_rectangle_int_t> rects;
+    std::vector<std::pair<int, int>> runs, band;
+    int bandTop = top;
+    auto closeBand = [&](int y) {
+        for (auto [x0, x1] : band)
+            rects.push_back({x0, bandTop, x1 - x0, y - bandTop});
+    };
+    for (int y = top; y < bottom; ++y) {
+        OpaqueRuns(reinterpret_cast<const UInt32*>(data + y * stride), left, right, runs);
+        if (y > top && runs == band)
+            continue;
+        closeBand(y);
+        band.swap(runs);
+        bandTop = y;
     }
-    return region;
+    closeBand(bottom);
+    return cairo_region_create_rectangles(rects.data(), int(rects.size()));
+}
+
+// Brings the cached opaque region up to date after AREA of the port changed
+// (null: all of it).
+void UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
+    cairo_rectangle_int_t all{0, 0, Width(w->content), Height(w->content)};
+    if (!w->opaque || !area) {
+        if (w->opaque)
+            cairo_region_destroy(w->opaque);
+        w->opaque = OpaquePixelsIn(w, all);
+        return;
+    }
+    cairo_rectangle_int_t box;
+    cairo_region_get_extents(area, &box);
+    cairo_region_subtract_rectangle(w->opaque, &box);
+    cairo_region_t* fresh = OpaquePixelsIn(w, box);
+    cairo_region_union(w->opaque, fresh);
+    cairo_region_destroy(fresh);
+}
+
+// A resized port keeps its pixels at the same place and is transparent where
+// it grew, so the opaque region only loses what fell outside.
+void ClipOpaquePixels(WindowRef w) {
+    cairo_rectangle_int_t all{0, 0, Width(w->content), Height(w->content)};
+    if (w->opaque)
+        cairo_region_intersect_rectangle(w->opaque, &all);
 }
 
 void ApplyShapes(WindowRef w) {
@@ -294,7 +340,9 @@ void ApplyShapes(WindowRef w) {
         return;
     cairo_region_t* shape = nullptr;
     if (!w->rgba) {
-        shape = OpaquePixels(w);
+        if (!w->opaque)
+            UpdateOpaquePixels(w, nullptr);
+        shape = cairo_region_copy(w->opaque);
         if (w->shape)
             cairo_region_intersect(shape, w->shape);
     } else if (w->shape) {
@@ -444,7 +492,7 @@ void FreeWindow(WindowRef w) {
         delete h;
     }
     w->target.handlers.clear();
-    for (cairo_region_t* r : {w->input, w->shape, w->update})
+    for (cairo_region_t* r : {w->input, w->shape, w->update, w->opaque})
         if (r)
             cairo_region_destroy(r);
     gLive.erase(w);
@@ -487,6 +535,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     g_signal_connect(w->widget, "enter-notify-event", G_CALLBACK(OnCrossing), w);
     g_signal_connect(w->widget, "leave-notify-event", G_CALLBACK(OnCrossing), w);
     w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
+    w->opaque = cairo_region_create(); // a new port is transparent
     gLive.insert(w);
     PlaceNative(w);
     gtk_widget_realize(w->widget);
@@ -512,8 +561,10 @@ Point PXWindowContentOrigin(WindowRef w) {
 void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     if (!Live(w) || !w->widget)
         return;
-    if (!w->rgba)
+    if (!w->rgba) {
+        UpdateOpaquePixels(w, area);
         ApplyShapes(w);
+    }
     gtk_widget_queue_draw_region(w->widget, area);
 }
 
@@ -705,8 +756,10 @@ OSStatus SetWindowBounds(WindowRef w, WindowRegionCode code, const Rect* bounds)
         InvalidateAll(w);
     }
     PlaceNative(w);
-    if (resized)
+    if (resized) {
+        ClipOpaquePixels(w);
         ApplyShapes(w);
+    }
     Send(w, kEventWindowBoundsChanged);
     return noErr;
 }

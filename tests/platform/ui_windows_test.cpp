@@ -253,3 +253,62 @@ TEST_F(UIWindows, InvalidAreasWaitUntilValidated) {
     DisposeWindow(w);
     EXPECT_EQ(InvalWindowRect(w, &left), paramErr);
 }
+
+namespace {
+// Paints the left OPAQUE pixels of the window in COLOUR and leaves the rest
+// transparent.
+struct HalfPainter {
+    int opaque;
+    float red, green;
+};
+OSStatus PaintLeftPart(EventHandlerCallRef, EventRef e, void* data) {
+    auto* p = static_cast<HalfPainter*>(data);
+    WindowRef w = PXGetEventWindow(e);
+    Rect b;
+    GetPortBounds(GetWindowPort(w), &b);
+    CGContextRef c;
+    QDBeginCGContext(GetWindowPort(w), &c);
+    CGContextClearRect(c, CGRectMake(0, 0, b.right, b.bottom));
+    CGContextSetRGBFillColor(c, p->red, p->green, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, p->opaque, b.bottom));
+    QDEndCGContext(GetWindowPort(w), &c);
+    return noErr;
+}
+WindowRef Painted(WindowClass cls, Rect r, HalfPainter* painter) {
+    WindowRef w = Make(cls, r);
+    EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
+    EXPECT_EQ(InstallWindowEventHandler(w, PaintLeftPart, 1, &draw, painter, nullptr), noErr);
+    ShowWindow(w);
+    return w;
+}
+bool Shows(WindowRef w, int x, UInt32 colour) {
+    return PXTestWaitFor([&] {
+        UInt32 rgb = 0;
+        return PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(w), x, 20, &rgb) && rgb == colour;
+    });
+}
+} // namespace
+
+// Without a compositor a window's shape follows its opaque pixels; the shape
+// must follow each partial redraw and each resize, not only the first draw.
+TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
+    HalfPainter backdrop{200, 0, 1}, front{40, 1, 0};
+    WindowRef back = Painted(kDocumentWindowClass, Rect{200, 200, 300, 400}, &backdrop);
+    WindowRef w = Painted(kUtilityWindowClass, Rect{220, 220, 260, 300}, &front);
+    constexpr UInt32 kRed = 0xFF0000, kGreen = 0x00FF00;
+    EXPECT_TRUE(Shows(w, 10, kRed));
+    EXPECT_TRUE(Shows(w, 60, kGreen)); // the backdrop through the transparent half
+    Rect all = {0, 0, 40, 200};
+    front.opaque = 80;
+    InvalWindowRect(w, &all);
+    EXPECT_TRUE(Shows(w, 60, kRed));
+    front.opaque = 20;
+    InvalWindowRect(w, &all);
+    EXPECT_TRUE(Shows(w, 30, kGreen));
+    EXPECT_TRUE(Shows(w, 10, kRed));
+    SizeWindow(w, 120, 40, true);
+    EXPECT_TRUE(Shows(w, 100, kGreen));
+    EXPECT_TRUE(Shows(w, 10, kRed));
+    DisposeWindow(w);
+    DisposeWindow(back);
+}
