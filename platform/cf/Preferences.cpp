@@ -29,12 +29,35 @@ constexpr size_t kMaxDomainFileSize = size_t(64) << 20;
 
 enum class Scope { none, user, machine };
 
+// What identifies one state of a domain's file, to tell whether it changed
+// since it was read (a missing file has a stamp of its own).
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+FileStamp StampOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 struct Domain {
     std::string path;
     bool loaded = false;
     // The status of the last read of the file: noErr when it was read or
     // there is none. While it is not noErr the file is never written.
     OSStatus readError = noErr;
+    FileStamp stamp;                           // the file as it was when last read
     CFRef<CFMutableDictionaryRef> values;      // the file's values with pending changes applied
     CFRef<CFMutableDictionaryRef> pendingSets; // changes not yet written
     CFRef<CFMutableArrayRef> pendingRemovals;
@@ -159,6 +182,7 @@ Domain* FindDomain(CFStringRef applicationID, CFStringRef user, CFStringRef host
     Domain& domain = Domains()[path];
     if (!domain.loaded) {
         domain.path = path;
+        domain.stamp = StampOf(path);
         domain.values.reset(ReadDomainFile(path, &domain.readError));
         if (!domain.values)
             domain.values.reset(EmptyDictionary());
@@ -221,7 +245,16 @@ Boolean Synchronize(Domain* domain) {
         gLastSyncError = paramErr;
         return false;
     }
+    // Nothing to write and a file unchanged since it was read: reading it
+    // again would give the same values (the machine-wide file is looked at
+    // this way for every dock that opens).
+    FileStamp stamp = StampOf(domain->path);
+    if (!HasPending(*domain) && domain->readError == noErr && stamp == domain->stamp) {
+        gLastSyncError = noErr;
+        return true;
+    }
     CFRef<CFMutableDictionaryRef> fresh(ReadDomainFile(domain->path, &domain->readError));
+    domain->stamp = stamp;
     if (!fresh) {
         // A file that cannot be read is never replaced: what it holds would
         // be lost. The values and pending changes stay in memory.
@@ -241,6 +274,7 @@ Boolean Synchronize(Domain* domain) {
     gLastSyncError = err;
     if (err != noErr)
         return false; // the pending changes stay for the next attempt
+    domain->stamp = StampOf(domain->path);
     domain->pendingSets.reset();
     domain->pendingRemovals.reset();
     return true;

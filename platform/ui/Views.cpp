@@ -320,16 +320,17 @@ void Text(GMarkupParseContext*, const gchar* text, gsize len, gpointer data, GEr
         st->text.append(text, len);
 }
 
-// The object of the class in Windows/<id>.ui, or false.
-bool FindObject(ResIDT id, const char* cls, std::map<std::string, std::string>* props) {
-    std::string path = PXGetBundleResourcesPath();
-    if (path.empty())
-        return false;
-    path += "/Windows/" + std::to_string(id) + ".ui";
+// The objects of a layout file, or null when it cannot be read. The bundle's
+// layouts do not change while the program runs, so each file is parsed once
+// however many windows are made from it.
+const std::vector<LayoutObject>* LayoutObjects(const std::string& path, ResIDT id) {
+    static std::map<std::string, std::vector<LayoutObject>> parsed;
+    if (auto it = parsed.find(path); it != parsed.end())
+        return &it->second;
     gchar* contents = nullptr;
     gsize length = 0;
     if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr))
-        return false;
+        return nullptr;
     ParseState st;
     st.id = std::to_string(id);
     GMarkupParser parser = {StartElement, EndElement, Text, nullptr, nullptr};
@@ -341,8 +342,20 @@ bool FindObject(ResIDT id, const char* cls, std::map<std::string, std::string>* 
     g_markup_parse_context_free(ctx);
     g_free(contents);
     if (!ok)
+        return nullptr;
+    return &(parsed[path] = std::move(st.objects));
+}
+
+// The object of the class in Windows/<id>.ui, or false.
+bool FindObject(ResIDT id, const char* cls, std::map<std::string, std::string>* props) {
+    std::string path = PXGetBundleResourcesPath();
+    if (path.empty())
         return false;
-    for (const LayoutObject& o : st.objects)
+    path += "/Windows/" + std::to_string(id) + ".ui";
+    const std::vector<LayoutObject>* objects = LayoutObjects(path, id);
+    if (!objects)
+        return false;
+    for (const LayoutObject& o : *objects)
         if (o.cls == cls) {
             *props = o.props;
             return true;
