@@ -95,6 +95,48 @@ def bounds(**keys):
     return {"Bounds": keys}
 
 
+def title_bar(bar, buttons, text_colour, size=12):
+    """The title-bar widgets and the title. A widget's "Border" is its
+    rectangle measured from the frame's top-left corner, the title's are its
+    insets; a bar along the left edge has its own variants, used as written.
+    buttons: "Close", "Collapse", "Zoom" in order, each a background layer."""
+    top = (bar - size) // 2
+    parts = {}
+    for i, (name, background) in enumerate(buttons):
+        left = 8 + i * (size + 6)
+        parts[name] = {
+            "Horizontal": variant(background, border=(top, left, top + size, left + size)),
+            "Vertical": variant(background, border=(left, top, left + size, top + size),
+                                DoNotRotate=True),
+        }
+    start = 8 + len(buttons) * (size + 6) + 4
+    parts["TitlebarText"] = {
+        "Horizontal": variant(border=(1, start, bar - 2, 8), TextColour=text_colour),
+        "Vertical": variant(border=(start, 1, 8, bar - 2), DoNotRotate=True,
+                            TextColour=text_colour),
+    }
+    return parts
+
+
+def add_side_bar_frame(theme):
+    """The frame of a dock whose title bar runs down its left edge: the
+    frame with the bar along the top, its insets transposed, used as written
+    (the turn it would otherwise be derived by puts the bar on the right)."""
+    window = theme["Window"]
+    across = window["Horizontal"]
+    down = dict(across)
+    b = across["Border"]
+    down["Border"] = {"Top": b["Left"], "Left": b["Top"], "Bottom": b["Right"], "Right": b["Bottom"]}
+    down["DoNotRotate"] = True
+    window["Vertical"] = down
+
+
+def running(slices):
+    """The running mark: drawn in the background layer under the icon, or in
+    the foreground over it, by the dock's settings."""
+    return {"North": variant(layer(slices), foreground=layer(slices))}
+
+
 # ---- Image helpers ----
 
 def nine(canvas, left, top, right, bottom, tile_edges=False, tile_main=False):
@@ -249,17 +291,17 @@ def classic():
         "ClassicRunning.png": dot(8, (0.1, 0.1, 0.1, 1), (1, 1, 1, 0.9)),
     }
     light_grey = colour(0.9, 0.9, 0.9)
-    buttons = {}
+    buttons = []
     for name, hue in (("Close", (0.86, 0.3, 0.28)), ("Collapse", (0.95, 0.74, 0.24)),
                       ("Zoom", (0.38, 0.75, 0.32))):
-        buttons[name] = {"Horizontal": variant(layer(
+        buttons.append((name, layer(
             [mask("Oval"), fill("Gradient", Tube=True, HighlightColour=colour(1, 1, 1),
                                 MainColour=colour(*hue), ShadowColour=colour(*[v * 0.6 for v in hue])),
              adorn("FrameOval", Width=1, MainColour=colour(*[v * 0.5 for v in hue]))],
             inactive=[mask("Oval"), fill("Plain", MainColour=light_grey),
                       adorn("FrameOval", Width=1, MainColour=colour(0.55, 0.55, 0.55))],
             rollover=[mask("Oval"), fill("Plain", MainColour=colour(*hue)),
-                      adorn("FrameOval", Width=2, Alpha=0.7)]))}
+                      adorn("FrameOval", Width=2, Alpha=0.7)])))
     frame_active = [image("ClassicFrame.px5image", FillWindow=True)]
     theme = {
         "SupportsColours": True,
@@ -280,7 +322,6 @@ def classic():
                                           image("ClassicFrame.px5image")]),
                                    border=(2, 6, 6, 6)),
         },
-        "TitlebarText": {"Horizontal": variant(TextColour=text(0.1, 0.1, 0.1, emboss=True))},
         "Content": {"Horizontal": variant(
             layer([mask("RoundRect", Radius=5), fill("Plain", Alpha=0.25)]),
             border=(2, 2, 2, 2))},
@@ -303,8 +344,8 @@ def classic():
             mask("RoundedEndRect"), fill("Plain", MainColour=colour(0.22, 0.46, 0.84))]))},
         "SelectionRing": {"North": variant(foreground=layer([
             adorn("FrameRoundRect", Radius="20%", Width=2)]))},
-        "RunningAppIndicator": {"North": variant(foreground=layer([
-            image("ClassicRunning.png", **bounds(Height=6, Width="Height", Bottom=1))]))},
+        "RunningAppIndicator": running([
+            image("ClassicRunning.png", **bounds(Height=6, Width="Height", Bottom=1))]),
         "MinimisedDock": {"North": variant(layer([fill("Plain"), adorn("RaisedBorder")]),
                                            border=(3, 3, 3, 3))},
         "Drawer": {"Height": 8,
@@ -312,7 +353,7 @@ def classic():
         "TextColour": text(0, 0, 0),
         "Icon": {"IconColour": colour(0.5, 0.5, 0.5)},
     }
-    theme.update(buttons)
+    theme.update(title_bar(22, buttons, text(0.1, 0.1, 0.1, emboss=True)))
     palette = {
         "radius": 9, "frame_top": (0.93, 0.93, 0.93, 1), "frame_bottom": (0.72, 0.72, 0.72, 1),
         "edge": (0.35, 0.35, 0.35, 1), "slots": (0.6, 0.6, 0.6, 0.35),
@@ -362,7 +403,6 @@ def night():
                                           fill("Plain", MainColour=dark, Alpha=0.85)]),
                                    border=(0, 4, 4, 4)),
         },
-        "TitlebarText": {"Horizontal": variant(TextColour=text(0.85, 0.85, 0.9))},
         "Content": {"Horizontal": variant(
             layer([fill("Clear", **bounds(Top=1, Left=1, Bottom=1, Right=1)),
                    fill("Plain", MainColour=dark, Alpha=0.9)]),
@@ -398,9 +438,9 @@ def night():
         "Label": {"North": variant(layer([mask("RoundedEndRect"),
                                           fill("Plain", MainColour=black, Alpha=0.7)]),
                                    TextColour=text(1, 1, 1))},
-        "RunningAppIndicator": {"North": variant(foreground=layer([
+        "RunningAppIndicator": running([
             mask("Diamond", **bounds(Height=6, Width=6, Bottom=0)),
-            fill("Plain", MainColour=accent)]))},
+            fill("Plain", MainColour=accent)]),
         "MinimisedDock": {"North": variant(layer([image("NightMinimised.png")]),
                                            border=(4, 4, 4, 4))},
         "Drawer": {"Height": 7,
@@ -408,14 +448,13 @@ def night():
                        fill("Stripes", Alpha=0.3),
                        mask("BottomHighlightRoundRect", Radius=3),
                        fill("Plain", MainColour=dark)]))},
-        "Close": {"Horizontal": variant(layer(
-            [mask("Diamond"), fill("Plain", MainColour=colour(0.85, 0.3, 0.3))],
-            inactive=[mask("Diamond"), fill("Plain", MainColour=colour(0.3, 0.3, 0.3))]))},
-        "Collapse": {"Horizontal": variant(layer(
-            [mask("Diamond"), fill("Plain", MainColour=colour(0.9, 0.7, 0.25))]))},
-        "Zoom": {"Horizontal": variant(layer(
-            [mask("Diamond"), fill("Plain", MainColour=colour(0.35, 0.75, 0.35))]))},
     }
+    theme.update(title_bar(20, [
+        ("Close", layer([mask("Diamond"), fill("Plain", MainColour=colour(0.85, 0.3, 0.3))],
+                        inactive=[mask("Diamond"), fill("Plain", MainColour=colour(0.3, 0.3, 0.3))])),
+        ("Collapse", layer([mask("Diamond"), fill("Plain", MainColour=colour(0.9, 0.7, 0.25))])),
+        ("Zoom", layer([mask("Diamond"), fill("Plain", MainColour=colour(0.35, 0.75, 0.35))])),
+    ], text(0.85, 0.85, 0.9)))
     palette = {
         "radius": 3, "frame_top": (0.2, 0.21, 0.23, 1), "frame_bottom": (0.1, 0.1, 0.12, 1),
         "edge": (0, 0, 0, 1), "slots": (0, 0, 0, 0.45),
@@ -464,7 +503,7 @@ def glass():
             layer([mask("BottomHighlightRoundRectOptionalCorners", Radius=6, BottomLeft=True,
                         BottomRight=True),
                    fill("Plain", Alpha=0.3)]),
-            border=(1, 6, 1, 6), OnlyDrawWhenTitlebar=False)},
+            border=(1, 6, 1, 6))},
         "Slot": {"North": variant(layer(
             state([], [mask("RoundRectOptionalCorners", Radius=8, TopLeft=True,
                             BottomRight=True),
@@ -483,9 +522,9 @@ def glass():
                                    TextColour=text(1, 1, 1))},
         "LabelSelectionRing": {"North": variant(layer([
             mask("FrameRoundedEndRect", Width=2), fill("Plain", MainColour=colour(1, 1, 1))]))},
-        "RunningAppIndicator": {"North": variant(foreground=layer([
+        "RunningAppIndicator": running([
             image("GlassOrb.png", **bounds(Height=8, Width="Height", Bottom=0,
-                                           ScaleHeightFromBottom="75%"))]))},
+                                           ScaleHeightFromBottom="75%"))]),
         "MinimisedDock": {"North": variant(layer([
             mask("RoundRect", Radius="30%"), fill("Gradient", StartAlpha=0.6, EndAlpha=0.3),
             image("GlassGloss.png", Alpha=0.4)]))},
@@ -493,11 +532,11 @@ def glass():
                    "NorthDrawer": variant(layer([
                        mask("InverseOval", **bounds(Height="200%")),
                        fill("Gradient", StartAlpha=0.45, EndAlpha=0.2)]))},
-        "TitlebarText": {"Horizontal": variant(TextColour=text(1, 1, 1, emboss=True))},
-        "Close": {"Horizontal": variant(layer([image("GlassOrb.png"),
-                                                mask("InverseDiamond"),
-                                                fill("Plain", Alpha=0.1)]))},
     }
+    orb = layer([image("GlassOrb.png"), mask("InverseDiamond"), fill("Plain", Alpha=0.1)],
+                inactive=[image("GlassOrb.png", Alpha=0.4)])
+    theme.update(title_bar(20, [("Close", orb), ("Collapse", orb), ("Zoom", orb)],
+                           text(1, 1, 1, emboss=True)))
     palette = {
         "radius": 10, "frame_top": (0.75, 0.85, 0.97, 0.55), "frame_bottom": (0.35, 0.45, 0.6, 0.25),
         "edge": (1, 1, 1, 0.6), "slots": (1, 1, 1, 0.12),
@@ -575,7 +614,8 @@ def tabbed():
         "Window": {
             "Horizontal": variant(layer([fill("Plain", MainColour=cream, FillWindow=True),
                                          mask("Curves", **bounds(Height=20, Top=0)),
-                                         fill("Gradient", Invert=True, MainColour=amber)]),
+                                         fill("Gradient", Invert=True, MainColour=amber,
+                                              OnlyDrawWhenTitlebar=True)]),
                                   foreground=layer([adorn("FrameRect", Width=1,
                                                           MainColour=brown, FillWindow=True)]),
                                   border=(20, 4, 4, 4)),
@@ -590,7 +630,6 @@ def tabbed():
                                                            Width=2, MainColour=brown)]),
                                    border=(0, 3, 3, 3)),
         },
-        "TitlebarText": {"Horizontal": variant(TextColour=text(0.3, 0.2, 0.05, font=0))},
         "Content": {"Horizontal": variant(layer([fill("Plain", MainColour=cream,
                                                       FillContent=True)]),
                                           border=(1, 1, 1, 1))},
@@ -619,10 +658,10 @@ def tabbed():
                                    TextColour=text(0.2, 0.13, 0.02))},
         "LabelSelectionRing": {"North": variant(layer([
             mask("FrameRoundRect", Radius=4, Width=2), fill("Plain", MainColour=brown)]))},
-        "RunningAppIndicator": {"North": variant(foreground=layer([
+        "RunningAppIndicator": running([
             mask("InverseRoundRectOptionalCorners", Radius=3, BottomLeft=True),
             fill("Plain", MainColour=brown, **bounds(Height=3, Bottom=0, Width="50%",
-                                                     ScaleWidthFromLeft="80%"))]))},
+                                                     ScaleWidthFromLeft="80%"))]),
         "MinimisedDock": {"North": variant(layer([
             mask("TopHighlightRoundRectOptionalCorners", Radius=5, TopLeft=True, TopRight=True),
             fill("Plain", MainColour=amber, FillSlotsAndNameBar=True),
@@ -640,11 +679,12 @@ def tabbed():
                        foreground=layer([mask("FrameRect", Width=1),
                                          fill("Plain", MainColour=brown, Alpha=0.6)],
                                         OnlyDrawWhenTitlebar=False))},
-        "Close": {"Horizontal": variant(layer([mask("Oval"), fill("Plain", MainColour=brown),
-                                                mask("InverseOval"),
-                                                fill("Plain", MainColour=cream)]),
-                                        OnlyDrawWhenTitlebar=True)},
     }
+    knob = layer([mask("Oval"), fill("Plain", MainColour=brown),
+                  mask("InverseOval", **bounds(Top=3, Left=3, Bottom=3, Right=3)),
+                  fill("Plain", MainColour=cream)])
+    theme.update(title_bar(20, [("Close", knob), ("Collapse", knob), ("Zoom", knob)],
+                           text(0.3, 0.2, 0.05, font=0)))
     palette = {
         "radius": 4, "frame_top": (1, 0.97, 0.88, 1), "frame_bottom": (0.96, 0.9, 0.75, 1),
         "edge": (0.55, 0.38, 0.1, 1), "slots": (1, 1, 1, 0.5),
@@ -671,6 +711,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, identifier, make in THEMES:
         theme, images, shown = make()
+        add_side_bar_frame(theme)
         write_theme(out, name, identifier, "Pelorix", theme, images, shown)
 
 

@@ -385,3 +385,32 @@ TEST_F(ShippedThemesTest, TogetherTheyUseEveryKindOfSliceAndOnlyKnownNames) {
                             "Slots"})
         EXPECT_TRUE(all.keys.count(key)) << "no theme uses " << key;
 }
+
+TEST_F(ShippedThemesTest, TitleBarWidgetsSitInTheBarInBothOrientations) {
+    for (const char* id : kShippedIds) {
+        CFRef<CFDictionaryRef> theme(Theme(id));
+        ASSERT_TRUE(theme) << id;
+        // The bar is the frame's inset on the title side.
+        SInt16 bar = GetThemePartBorder(theme, CFSTR("Window"), CFSTR("Horizontal")).top;
+        EXPECT_EQ(GetThemePartBorder(theme, CFSTR("Window"), CFSTR("Vertical")).left, bar) << id;
+        SInt16 previousRight = 0;
+        for (CFStringRef widget : {CFSTR("Close"), CFSTR("Collapse"), CFSTR("Zoom")}) {
+            // Widget borders are rectangles measured from the frame's top left.
+            ThemeEdges across = GetThemePartBorder(theme, widget, CFSTR("Horizontal"));
+            ThemeEdges down = GetThemePartBorder(theme, widget, CFSTR("Vertical"));
+            EXPECT_TRUE(across.top >= 0 && across.top < across.bottom && across.bottom <= bar)
+                << id << " " << PXStringUTF8(widget);
+            EXPECT_GT(across.left, previousRight) << id << " " << PXStringUTF8(widget);
+            previousRight = across.right;
+            EXPECT_EQ(down.top, across.left) << id;
+            EXPECT_EQ(down.left, across.top) << id;
+            EXPECT_EQ(down.bottom, across.right) << id;
+            EXPECT_EQ(down.right, across.bottom) << id;
+        }
+        // The title starts after the widgets and has height.
+        ThemeEdges title = GetThemePartBorder(theme, CFSTR("TitlebarText"), CFSTR("Horizontal"));
+        EXPECT_GT(title.left, previousRight) << id;
+        EXPECT_LT(title.top, title.bottom) << id;
+        EXPECT_LE(title.bottom, bar) << id;
+    }
+}
