@@ -111,8 +111,29 @@ void RenderBox(GtkStyleContext* context, cairo_t* cr, double x, double y, double
     gtk_render_frame(context, cr, x, y, w, h);
 }
 
-void RenderBox(GtkStyleContext* context, cairo_t* cr, const Rect& r) {
-    RenderBox(context, cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+struct Box {
+    double x, y, w, h;
+};
+
+Box BoxOf(const Rect& r) {
+    return Box{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+}
+
+void RenderBox(GtkStyleContext* context, cairo_t* cr, const Box& box) {
+    RenderBox(context, cr, box.x, box.y, box.w, box.h);
+}
+
+// Runs draw(cr, port) on the current port limited to bounds: paramErr for an
+// empty rectangle, unimpErr without a port or a GTK theme to draw with.
+template <typename Draw> OSStatus DrawInPort(const Rect* bounds, Draw draw) {
+    if (IsEmpty(bounds))
+        return paramErr;
+    PortDrawing drawing;
+    if (!drawing.cr())
+        return unimpErr;
+    drawing.ClipTo(*bounds);
+    draw(drawing.cr(), drawing.port());
+    return noErr;
 }
 
 GtkStateFlags FlagsOfDrawState(ThemeDrawState state) {
@@ -223,42 +244,32 @@ OSStatus SetThemePen(ThemeBrush brush, SInt16, Boolean) {
 }
 
 void PaintRect(const Rect* r) {
-    if (IsEmpty(r))
-        return;
-    PortDrawing drawing;
-    if (!drawing.cr())
-        return;
-    drawing.ClipTo(*r);
-    if (gPen.port == drawing.port() && gPen.look != BrushLook::None) {
-        RenderBrush(gPen.look, drawing.cr(), *r);
-        return;
-    }
-    cairo_set_source_rgb(drawing.cr(), 0, 0, 0);
-    cairo_paint(drawing.cr());
+    DrawInPort(r, [r](cairo_t* cr, GrafPtr port) {
+        if (gPen.port == port && gPen.look != BrushLook::None) {
+            RenderBrush(gPen.look, cr, *r);
+            return;
+        }
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    });
 }
 
 OSStatus DrawThemeTab(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
                       ThemeTabTitleDrawUPP labelProc, URefCon userData) {
-    if (IsEmpty(bounds))
-        return paramErr;
-    {
-        PortDrawing drawing;
-        if (!drawing.cr())
-            return unimpErr;
-        drawing.ClipTo(*bounds);
+    OSStatus status = DrawInPort(bounds, [&](cairo_t* cr, GrafPtr) {
         StyleChain chain{{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
                          {"header", {HeaderClassOfDirection(direction)}, GTK_STATE_FLAG_NORMAL},
                          {"tabs", {}, GTK_STATE_FLAG_NORMAL},
                          {"tab", {}, FlagsOfTabStyle(style)}};
         // The strip under the tab first: themes that draw only the front tab
         // still give every tab the strip's colour.
-        gtk_render_background(chain[1], drawing.cr(), bounds->left, bounds->top,
-                              bounds->right - bounds->left, bounds->bottom - bounds->top);
-        RenderBox(chain.Last(), drawing.cr(), *bounds);
-    }
-    if (labelProc)
+        Box box = BoxOf(*bounds);
+        gtk_render_background(chain[1], cr, box.x, box.y, box.w, box.h);
+        RenderBox(chain.Last(), cr, box);
+    });
+    if (status == noErr && labelProc)
         labelProc(bounds, style, direction, 32, true, userData);
-    return noErr;
+    return status;
 }
 
 OSStatus DrawThemeButton(const Rect* bounds, ThemeButtonKind kind,
@@ -268,55 +279,41 @@ OSStatus DrawThemeButton(const Rect* bounds, ThemeButtonKind kind,
         return paramErr;
     if (eraseProc)
         eraseProc(bounds, userData, 32, true);
-    {
-        PortDrawing drawing;
-        if (!drawing.cr())
-            return unimpErr;
-        drawing.ClipTo(*bounds);
-        int state = FlagsOfDrawState(newInfo->state);
-        if (newInfo->value == kThemeButtonOn)
-            state |= GTK_STATE_FLAG_CHECKED;
-        if (newInfo->value == kThemeButtonMixed)
-            state |= GTK_STATE_FLAG_INCONSISTENT;
-        GtkStateFlags flags = GtkStateFlags(state);
-        cairo_t* cr = drawing.cr();
-        double x = bounds->left, y = bounds->top, w = bounds->right - bounds->left,
-               h = bounds->bottom - bounds->top;
+    int state = FlagsOfDrawState(newInfo->state);
+    if (newInfo->value == kThemeButtonOn)
+        state |= GTK_STATE_FLAG_CHECKED;
+    if (newInfo->value == kThemeButtonMixed)
+        state |= GTK_STATE_FLAG_INCONSISTENT;
+    GtkStateFlags flags = GtkStateFlags(state);
+    OSStatus status = DrawInPort(bounds, [&](cairo_t* cr, GrafPtr) {
+        Box box = BoxOf(*bounds);
         if (kind == kThemeCheckBox || kind == kThemeSmallCheckBox) {
             StyleChain chain{{"checkbutton", {}, flags}, {"check", {}, flags}};
-            gtk_render_background(chain.Last(), cr, x, y, w, h);
-            gtk_render_check(chain.Last(), cr, x, y, w, h);
+            gtk_render_background(chain.Last(), cr, box.x, box.y, box.w, box.h);
+            gtk_render_check(chain.Last(), cr, box.x, box.y, box.w, box.h);
         } else if (kind == kThemeRadioButton || kind == kThemeSmallRadioButton) {
             StyleChain chain{{"radiobutton", {}, flags}, {"radio", {}, flags}};
-            gtk_render_background(chain.Last(), cr, x, y, w, h);
-            gtk_render_option(chain.Last(), cr, x, y, w, h);
-        } else if (kind == kThemeRoundButton || kind == kThemeLargeRoundButton) {
-            StyleChain chain{{"button", {"circular"}, flags}};
-            RenderBox(chain.Last(), cr, *bounds);
+            gtk_render_background(chain.Last(), cr, box.x, box.y, box.w, box.h);
+            gtk_render_option(chain.Last(), cr, box.x, box.y, box.w, box.h);
         } else {
-            StyleChain chain{{"button", {}, flags}};
-            RenderBox(chain.Last(), cr, *bounds);
+            bool round = kind == kThemeRoundButton || kind == kThemeLargeRoundButton;
+            StyleChain chain{{"button", {round ? "circular" : "text-button"}, flags}};
+            RenderBox(chain.Last(), cr, box);
         }
-    }
-    if (labelProc)
+    });
+    if (status == noErr && labelProc)
         labelProc(bounds, kind, newInfo, userData, 32, true);
-    return noErr;
+    return status;
 }
 
 OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state) {
-    if (IsEmpty(bounds))
-        return paramErr;
-    PortDrawing drawing;
-    if (!drawing.cr())
-        return unimpErr;
-    drawing.ClipTo(*bounds);
-    StyleChain chain{{"notebook", {"frame"}, FlagsOfDrawState(state)},
-                     {"stack", {}, FlagsOfDrawState(state)}};
-    double x = bounds->left, y = bounds->top, w = bounds->right - bounds->left,
-           h = bounds->bottom - bounds->top;
-    // The pane's page over its background, then its frame over both.
-    gtk_render_background(chain[0], drawing.cr(), x, y, w, h);
-    gtk_render_background(chain[1], drawing.cr(), x, y, w, h);
-    gtk_render_frame(chain[0], drawing.cr(), x, y, w, h);
-    return noErr;
+    return DrawInPort(bounds, [&](cairo_t* cr, GrafPtr) {
+        StyleChain chain{{"notebook", {"frame"}, FlagsOfDrawState(state)},
+                         {"stack", {}, FlagsOfDrawState(state)}};
+        Box box = BoxOf(*bounds);
+        // The pane's page over its background, then its frame over both.
+        gtk_render_background(chain[0], cr, box.x, box.y, box.w, box.h);
+        gtk_render_background(chain[1], cr, box.x, box.y, box.w, box.h);
+        gtk_render_frame(chain[0], cr, box.x, box.y, box.w, box.h);
+    });
 }

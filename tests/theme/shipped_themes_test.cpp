@@ -9,9 +9,11 @@
 #include "platform/images/Images.h"
 #include "theme/PXThemeFiles.h"
 #include "theme/PXThemePositions.h"
+#include "theme/primitives/PXThemeShapes.h"
 
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -19,7 +21,8 @@ namespace {
 struct TreeFacts {
     std::set<std::string> keys;                         // every key outside theme images
     std::map<std::string, std::set<std::string>> names; // "Kind" -> its "Name"s
-    std::set<std::string> masks;                        // "Mask" keys of drawing slices
+    // Every clip a slice makes: its shape name and the slice it reads from.
+    std::vector<std::pair<std::string, CFDictionaryRef>> clips;
     int imageSlices = 0, nineImages = 0, tiledPieces = 0;
     std::vector<std::string> faults;
 };
@@ -71,9 +74,12 @@ void Walk(CFTypeRef value, const std::string& where, TreeFacts& facts) {
     auto dict = CFDictionaryRef(value);
     std::string kind = Text(CFDictionaryGetValue(dict, CFSTR("Kind")));
     if (!kind.empty()) {
-        facts.names[kind].insert(Text(CFDictionaryGetValue(dict, CFSTR("Name"))));
-        if (CFDictionaryGetValue(dict, CFSTR("Mask")))
-            facts.masks.insert(Text(CFDictionaryGetValue(dict, CFSTR("Mask"))));
+        std::string name = Text(CFDictionaryGetValue(dict, CFSTR("Name")));
+        facts.names[kind].insert(name);
+        if (kind == "Mask")
+            facts.clips.emplace_back(name, dict);
+        else if (CFDictionaryGetValue(dict, CFSTR("Mask")))
+            facts.clips.emplace_back(Text(CFDictionaryGetValue(dict, CFSTR("Mask"))), dict);
         if (kind == "Image")
             CheckThemeImage(dict, where, facts);
     }
@@ -89,52 +95,30 @@ const char* const kShippedIds[] = {
     "example.orrinworks.pelorix.theme.classic", "example.orrinworks.pelorix.theme.night",
     "example.orrinworks.pelorix.theme.glass", "example.orrinworks.pelorix.theme.tabs"};
 
-// The shape names a clip may give; any other name clips to the plain
-// rectangle, so a misspelt one would go unnoticed when drawn.
-const std::set<std::string> kShapes = {"Oval",
-                                       "FrameOval",
-                                       "Diamond",
-                                       "Rect",
-                                       "Ying",
-                                       "Yang",
-                                       "VerticalYing",
-                                       "VerticalYang",
-                                       "HorizontalYing",
-                                       "HorizontalYang",
-                                       "Curves",
-                                       "Triangle",
-                                       "RoundRect",
-                                       "RoundedEndRect",
-                                       "InverseRect",
-                                       "InverseRoundRect",
-                                       "InverseOval",
-                                       "InverseDiamond",
-                                       "InverseRoundRectOptionalCorners",
-                                       "RoundRectOptionalCorners",
-                                       "FrameRoundRectOptionalCorners",
-                                       "FrameRoundRect",
-                                       "FrameRoundedEndRect",
-                                       "FrameRect",
-                                       "TopHighlightRoundRectOptionalCorners",
-                                       "TopHighlightRoundRect",
-                                       "BottomHighlightRoundRect",
-                                       "BottomHighlightRoundRectOptionalCorners",
-                                       "NorthTab",
-                                       "SouthTab",
-                                       "EastTab",
-                                       "WestTab",
-                                       "SelectedNorthTab",
-                                       "SelectedSouthTab",
-                                       "SelectedEastTab",
-                                       "SelectedWestTab",
-                                       "NorthTabFrame",
-                                       "SouthTabFrame",
-                                       "EastTabFrame",
-                                       "WestTabFrame",
-                                       "SelectedNorthTabFrame",
-                                       "SelectedSouthTabFrame",
-                                       "SelectedEastTabFrame",
-                                       "SelectedWestTabFrame"};
+// Whether the clip of the slice's shape is a shape of its own: a name
+// outside the vocabulary clips to the plain rectangle, so a misspelt shape
+// would otherwise go unnoticed when drawn. ("Rect" is that rectangle.)
+bool ClipsToAShape(const std::string& name, CFDictionaryRef slice) {
+    if (name == "Rect")
+        return true;
+    CFRef<CFStringRef> shape(
+        CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
+    CGRef<CGColorSpaceRef> space(CGColorSpaceCreateDeviceRGB());
+    CGRef<CGContextRef> c(
+        CGBitmapContextCreate(nullptr, 40, 40, 8, 0, space, kCGImageAlphaPremultipliedFirst));
+    ClipToThemeShape(c, shape, CGRectMake(4, 4, 32, 32), CGRectMake(0, 0, 40, 40), slice, {});
+    CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 40, 40));
+    auto* pixels = static_cast<const UInt32*>(CGBitmapContextGetData(c));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool inRect = x >= 4 && x < 36 && y >= 4 && y < 36;
+            if ((pixels[y * 40 + x] >> 24) != (inRect ? 0xFFu : 0u))
+                return true;
+        }
+    return false;
+}
+
 const std::set<std::string> kFills = {"Plain",         "Clear",   "Metal",  "Unified",
                                       "ColouredMetal", "Stripes", "Ribbed", "Gradient"};
 const std::set<std::string> kAdornments = {"RaisedBorder", "FrameRect", "FrameRectOptionalSides",
@@ -200,57 +184,40 @@ TEST_F(ShippedThemesTest, AllFourLoadWholeWithTheirImagesAndPreview) {
 }
 
 TEST_F(ShippedThemesTest, ThemeWideValuesReadBackAsMade) {
+    using Reader = Boolean (*)(CFDictionaryRef);
+    const std::map<std::string, Reader> flags = {
+        {"SupportsColours", ThemeSupportsColours},
+        {"NoWindowShadow", ThemeHasNoWindowShadow},
+        {"SupportsInactiveState", ThemeSupportsInactiveState},
+        {"ForceNameBackgrounds", ThemeForcesNameBackgrounds},
+        {"MinimisedHack", ThemeUsesMinimisedHack},
+        {"TransitionWholeContent", ThemeTransitionsWholeContent},
+        {"HideDrawerContentBorderWithTabsShowing", ThemeHidesDrawerBorderWithTabs},
+        {"WindowRedrawOnDockDraw", ThemeRedrawsWindowOnDockDraw},
+        {"IconColour", [](CFDictionaryRef theme) -> Boolean {
+             float r, g, b;
+             return GetThemeIconColour(theme, &r, &g, &b);
+         }}};
     struct Case {
         const char* id;
-        bool colours, noShadow, inactiveState, nameBackgrounds, minimisedHack, wholeContent,
-            hideDrawerBorder, redrawWindow, iconColour;
+        std::set<std::string> flagsOn;
         SInt16 tabOverlap, drawerSize, spacingFirst, spacingSecond, largestTabBorder;
         ThemeEdges windowBorder; // "Window" at "Horizontal"
     } cases[] = {
         {kShippedIds[0],
-         true,
-         false,
-         true,
-         false,
-         false,
-         false,
-         false,
-         false,
-         true,
+         {"SupportsColours", "SupportsInactiveState", "IconColour"},
          0,
          8,
          4,
          4,
          0,
          {22, 6, 6, 6}},
-        {kShippedIds[1],
-         false,
-         false,
-         false,
-         true,
-         false,
-         false,
-         false,
-         false,
-         false,
-         0,
-         7,
-         6,
-         6,
-         4,
-         {20, 5, 5, 5}},
+        {kShippedIds[1], {"ForceNameBackgrounds"}, 0, 7, 6, 6, 4, {20, 5, 5, 5}},
         // Glass keeps its slot spacing as written (DoNotRotate); its drawer
         // size is given as a width.
         {kShippedIds[2],
-         true,
-         true,
-         true,
-         true,
-         false,
-         false,
-         false,
-         false,
-         true,
+         {"SupportsColours", "NoWindowShadow", "SupportsInactiveState", "ForceNameBackgrounds",
+          "IconColour"},
          0,
          9,
          2,
@@ -258,15 +225,8 @@ TEST_F(ShippedThemesTest, ThemeWideValuesReadBackAsMade) {
          0,
          {20, 8, 8, 8}},
         {kShippedIds[3],
-         true,
-         false,
-         false,
-         false,
-         true,
-         true,
-         true,
-         true,
-         false,
+         {"SupportsColours", "MinimisedHack", "TransitionWholeContent",
+          "HideDrawerContentBorderWithTabsShowing", "WindowRedrawOnDockDraw"},
          6,
          14,
          2,
@@ -277,16 +237,11 @@ TEST_F(ShippedThemesTest, ThemeWideValuesReadBackAsMade) {
     for (const Case& c : cases) {
         CFRef<CFDictionaryRef> theme(Theme(c.id));
         ASSERT_TRUE(theme) << c.id;
-        EXPECT_EQ(bool(ThemeSupportsColours(theme)), c.colours) << c.id;
-        EXPECT_EQ(bool(ThemeHasNoWindowShadow(theme)), c.noShadow) << c.id;
-        EXPECT_EQ(bool(ThemeSupportsInactiveState(theme)), c.inactiveState) << c.id;
-        EXPECT_EQ(bool(ThemeForcesNameBackgrounds(theme)), c.nameBackgrounds) << c.id;
-        EXPECT_EQ(bool(ThemeUsesMinimisedHack(theme)), c.minimisedHack) << c.id;
-        EXPECT_EQ(bool(ThemeTransitionsWholeContent(theme)), c.wholeContent) << c.id;
-        EXPECT_EQ(bool(ThemeHidesDrawerBorderWithTabs(theme)), c.hideDrawerBorder) << c.id;
-        EXPECT_EQ(bool(ThemeRedrawsWindowOnDockDraw(theme)), c.redrawWindow) << c.id;
-        float r, g, b;
-        EXPECT_EQ(bool(GetThemeIconColour(theme, &r, &g, &b)), c.iconColour) << c.id;
+        std::set<std::string> on;
+        for (const auto& [name, read] : flags)
+            if (read(theme))
+                on.insert(name);
+        EXPECT_EQ(on, c.flagsOn) << c.id;
         EXPECT_EQ(GetThemeTabOverlap(theme), c.tabOverlap) << c.id;
         EXPECT_EQ(GetThemeDrawerSize(theme), c.drawerSize) << c.id;
         SInt16 first = 0, second = 0;
@@ -296,19 +251,20 @@ TEST_F(ShippedThemesTest, ThemeWideValuesReadBackAsMade) {
         EXPECT_EQ(GetLargestThemeTabBorder(theme, CFSTR("North"), true), c.largestTabBorder)
             << c.id;
         ThemeEdges border = GetThemePartBorder(theme, CFSTR("Window"), CFSTR("Horizontal"));
-        EXPECT_EQ(border.top, c.windowBorder.top) << c.id;
-        EXPECT_EQ(border.left, c.windowBorder.left) << c.id;
-        EXPECT_EQ(border.bottom, c.windowBorder.bottom) << c.id;
-        EXPECT_EQ(border.right, c.windowBorder.right) << c.id;
+        EXPECT_EQ(std::make_tuple(border.top, border.left, border.bottom, border.right),
+                  std::make_tuple(c.windowBorder.top, c.windowBorder.left, c.windowBorder.bottom,
+                                  c.windowBorder.right))
+            << c.id;
     }
 }
 
 TEST_F(ShippedThemesTest, TogetherTheyUseEveryKindOfSliceAndOnlyKnownNames) {
     TreeFacts all;
+    std::vector<CFRef<CFDictionaryRef>> themes;
     for (const char* id : kShippedIds) {
-        CFRef<CFDictionaryRef> theme(Theme(id));
-        ASSERT_TRUE(theme) << id;
-        Walk(GetThemeRoot(theme), id, all);
+        themes.push_back(Theme(id));
+        ASSERT_TRUE(themes.back()) << id;
+        Walk(GetThemeRoot(themes.back()), id, all);
     }
     std::set<std::string> kinds;
     for (const auto& [kind, names] : all.names)
@@ -316,10 +272,11 @@ TEST_F(ShippedThemesTest, TogetherTheyUseEveryKindOfSliceAndOnlyKnownNames) {
     EXPECT_EQ(kinds, (std::set<std::string>{"Mask", "Image", "Fill", "Adornment"}));
     EXPECT_EQ(all.names["Fill"], kFills);
     EXPECT_EQ(all.names["Adornment"], kAdornments);
-    std::set<std::string> shapes = all.names["Mask"];
-    shapes.insert(all.masks.begin(), all.masks.end());
-    for (const std::string& shape : shapes)
-        EXPECT_TRUE(kShapes.count(shape)) << "unknown shape " << shape;
+    std::set<std::string> shapes;
+    for (const auto& [shape, slice] : all.clips) {
+        EXPECT_TRUE(ClipsToAShape(shape, slice)) << "unknown shape " << shape;
+        shapes.insert(shape);
+    }
     EXPECT_GE(shapes.size(), 25u);
     EXPECT_GT(all.nineImages, 0);
     EXPECT_GT(all.tiledPieces, 0);
