@@ -256,10 +256,15 @@ def preview(palette, tabs=False, drawer=False, rows=2, cols=5):
             c.paint(inside(shape, round_rect(0, 0, w, top + 1, 0)),
                     palette["tab_front"] if front else palette["tab_back"])
     else:
-        for i, tint in enumerate(((0.93, 0.33, 0.3, 1), (0.98, 0.76, 0.25, 1),
-                                  (0.4, 0.78, 0.35, 1))):
+        tints = palette.get("widgets", ((0.93, 0.33, 0.3, 1), (0.98, 0.76, 0.25, 1),
+                                        (0.4, 0.78, 0.35, 1)))
+        for i, tint in enumerate(tints):
             x = 14 + i * 14
-            c.paint(ellipse(x, 6, x + 9, 15), tint)
+            if palette.get("diamonds"):
+                c.paint(lambda px, py, cx=x + 4.5: (abs(px - cx) + abs(py - 10.5) - 5) * 0.7071,
+                        tint, (x, 5, x + 10, 16))
+            else:
+                c.paint(ellipse(x, 6, x + 9, 15), tint)
     slots = round_rect(10, top + 2, w - 10, h - 22, 4)
     c.paint(slots, palette["slots"])
     cell_w, cell_h = (w - 28) / cols, (h - 28 - top) / rows
@@ -456,7 +461,7 @@ def night():
         ("Zoom", layer([mask("Diamond"), fill("Plain", MainColour=colour(0.35, 0.75, 0.35))])),
     ], text(0.85, 0.85, 0.9)))
     palette = {
-        "radius": 3, "frame_top": (0.2, 0.21, 0.23, 1), "frame_bottom": (0.1, 0.1, 0.12, 1),
+        "radius": 3, "diamonds": True, "frame_top": (0.2, 0.21, 0.23, 1), "frame_bottom": (0.1, 0.1, 0.12, 1),
         "edge": (0, 0, 0, 1), "slots": (0, 0, 0, 0.45),
         "slot": (0.2, 0.2, 0.23, 0.9), "slot_selected": (0.25, 0.4, 0.65, 0.95),
         "icon_top": (0.75, 0.78, 0.85, 1), "icon_bottom": (0.4, 0.42, 0.5, 1),
@@ -538,7 +543,7 @@ def glass():
     theme.update(title_bar(20, [("Close", orb), ("Collapse", orb), ("Zoom", orb)],
                            text(1, 1, 1, emboss=True)))
     palette = {
-        "radius": 10, "frame_top": (0.75, 0.85, 0.97, 0.55), "frame_bottom": (0.35, 0.45, 0.6, 0.25),
+        "radius": 10, "widgets": ((1, 1, 1, 0.85),) * 3, "frame_top": (0.75, 0.85, 0.97, 0.55), "frame_bottom": (0.35, 0.45, 0.6, 0.25),
         "edge": (1, 1, 1, 0.6), "slots": (1, 1, 1, 0.12),
         "slot": (1, 1, 1, 0.0), "slot_selected": (0.75, 0.87, 1.0, 0.4),
         "icon_top": (0.95, 0.6, 0.3, 1), "icon_bottom": (0.8, 0.3, 0.15, 1),
