@@ -20,6 +20,20 @@ add_custom_target(pelorix_resources ALL
   COMMENT "Copying Pelorix resources into the bundle")
 add_dependencies(Pelorix pelorix_resources)
 
+# The themes the program ships with are made from resources/themes-src by a
+# script (python3, standard library only) into the bundle's Resources/Themes.
+# The mark lives in that folder, so a removed folder is made again.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+file(GLOB PX_THEME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/themes-src/*.py)
+set(PX_THEMES ${PX_BUNDLE}/Contents/Resources/Themes)
+add_custom_command(OUTPUT ${PX_THEMES}/.made
+  COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/resources/themes-src/make_themes.py ${PX_THEMES}
+  COMMAND ${CMAKE_COMMAND} -E touch ${PX_THEMES}/.made
+  DEPENDS ${PX_THEME_SOURCES}
+  COMMENT "Making the themes Pelorix ships with")
+add_custom_target(pelorix_themes DEPENDS ${PX_THEMES}/.made)
+add_dependencies(pelorix_resources pelorix_themes)
+
 # Installing: the bundle under the library folder, a "pelorix" command that
 # starts it, and the desktop entry that starts that command.
 include(GNUInstallDirs)

@@ -1,0 +1,39 @@
+// The desktop's own drawn elements (brush patterns, tabs, buttons, tab
+// panes) as images and drawn into Core Graphics contexts. Each is drawn
+// offscreen at the exact pixel size of its target, so it is never scaled.
+// Images follow the create rule; null means the element could not be drawn
+// (no display, an unknown brush, an empty or too large size).
+#pragma once
+
+#include "platform/appearance/Appearance.h"
+#include "platform/graphics/Graphics.h"
+
+// The brush's pattern phased as it lies at (originLeft, originTop) of a
+// window.
+CGImageRef CreateThemeBrushImage(int width, int height, int originLeft, int originTop,
+                                 ThemeBrush brush);
+// Fills rect with the brush, its pattern laid out from alignRect.
+void DrawThemeBrushInRect(CGContextRef c, CGRect rect, CGRect alignRect, ThemeBrush brush);
+
+CGImageRef CreateThemeTabImage(int width, int height, ThemeTabStyle style,
+                               ThemeTabDirection direction, ThemeTabTitleDrawUPP labelProc,
+                               URefCon userData);
+void DrawThemeTabInRect(CGContextRef c, CGRect rect, ThemeTabStyle style,
+                        ThemeTabDirection direction, ThemeTabTitleDrawUPP labelProc,
+                        URefCon userData);
+
+CGImageRef CreateThemeButtonImage(int width, int height, ThemeButtonKind kind,
+                                  const ThemeButtonDrawInfo* newInfo,
+                                  const ThemeButtonDrawInfo* previousInfo, ThemeEraseUPP eraseProc,
+                                  ThemeButtonDrawUPP labelProc, URefCon userData);
+void DrawThemeButtonInRect(CGContextRef c, CGRect rect, ThemeButtonKind kind,
+                           const ThemeButtonDrawInfo* newInfo,
+                           const ThemeButtonDrawInfo* previousInfo, ThemeEraseUPP eraseProc,
+                           ThemeButtonDrawUPP labelProc, URefCon userData);
+
+// A tab pane on the active modeless-dialog background.
+CGImageRef CreateThemeTabPaneImage(int width, int height, ThemeDrawState state);
+// The tab pane turned for the side its tabs are on: rotation 0 as drawn, 1
+// a half turn, 2 a quarter turn, 3 three quarter turns; any other rotation
+// draws nothing.
+void DrawRotatedThemeTabPane(CGContextRef c, CGRect rect, int rotation, ThemeDrawState state);
