@@ -10,10 +10,6 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
-// Least form until the import of older preferences is built: no older file
-// is looked for (false), and an import answers unimpErr with nothing read.
-Boolean FindLegacyPreferencesFile(FSRef* file);
-OSStatus ImportLegacyPreferences(const FSRef* file, CFDictionaryRef* prefs, CFArrayRef* docks);
 Boolean FindStowlinePreferencesFile(FSRef* file);
 OSStatus ImportStowlinePreferences(const FSRef* file, UInt32 a, UInt32 b);
 
