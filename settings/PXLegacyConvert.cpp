@@ -31,7 +31,17 @@ constexpr size_t kHotKeysSize = 128;
 constexpr size_t kGlobalHotKeys = 15;
 constexpr size_t kOldTextLimit = 255;
 
-enum Encoding { kBool, kBoolInverted, kInteger, kPoint, kFourChar, kPrefEnum, kEnum, kHotKey, kSide };
+enum Encoding {
+    kBool,
+    kBoolInverted,
+    kInteger,
+    kPoint,
+    kFourChar,
+    kPrefEnum,
+    kEnum,
+    kHotKey,
+    kSide
+};
 
 struct Field {
     UInt16 at;
@@ -72,15 +82,33 @@ SInt32 IntegerAt(const Bytes& r, size_t at, UInt8 bits) {
 void Store(CFMutableDictionaryRef dict, const Bytes& r, size_t at, const Field& f) {
     UInt8 byte = LegacyU8(r, at);
     switch (f.encoding) {
-    case kBool: SetPropertyBoolean(dict, f.code, byte != 0); break;
-    case kBoolInverted: SetPropertyBoolean(dict, f.code, byte == 0); break;
-    case kInteger: SetPropertySInt32(dict, f.code, IntegerAt(r, at, f.bits)); break;
-    case kPoint: SetPropertyPoint(dict, f.code, Point{LegacyS16(r, at), LegacyS16(r, at + 2)}); break;
-    case kFourChar: SetPropertyOSType(dict, f.code, LegacyU32(r, at)); break;
-    case kPrefEnum: SetPropertyEnum(dict, f.code, PrefEnumeratorForValue(f.code, byte)); break;
-    case kEnum: SetPropertyEnum(dict, f.code, f.toEnum(byte)); break;
-    case kHotKey: SetPropertyHotKey(dict, f.code, HotKeyAt(r, at)); break;
-    case kSide: SetPropertyEnum(dict, f.code, FourCC(byte ? "Left" : "Top ")); break;
+    case kBool:
+        SetPropertyBoolean(dict, f.code, byte != 0);
+        break;
+    case kBoolInverted:
+        SetPropertyBoolean(dict, f.code, byte == 0);
+        break;
+    case kInteger:
+        SetPropertySInt32(dict, f.code, IntegerAt(r, at, f.bits));
+        break;
+    case kPoint:
+        SetPropertyPoint(dict, f.code, Point{LegacyS16(r, at), LegacyS16(r, at + 2)});
+        break;
+    case kFourChar:
+        SetPropertyOSType(dict, f.code, LegacyU32(r, at));
+        break;
+    case kPrefEnum:
+        SetPropertyEnum(dict, f.code, PrefEnumeratorForValue(f.code, byte));
+        break;
+    case kEnum:
+        SetPropertyEnum(dict, f.code, f.toEnum(byte));
+        break;
+    case kHotKey:
+        SetPropertyHotKey(dict, f.code, HotKeyAt(r, at));
+        break;
+    case kSide:
+        SetPropertyEnum(dict, f.code, FourCC(byte ? "Left" : "Top "));
+        break;
     }
 }
 
@@ -90,7 +118,8 @@ void StoreAll(CFMutableDictionaryRef dict, const Bytes& r, size_t base, const Fi
         Store(dict, r, base + rows[i].at, rows[i]);
 }
 
-#define F(at, bits, code, enc) {at, bits, FourCC(code), enc, nullptr}
+#define F(at, bits, code, enc)                                                                     \
+    { at, bits, FourCC(code), enc, nullptr }
 #define BO(at, code) F(at, 8, code, kBool)
 #define BI(at, code) F(at, 8, code, kBoolInverted)
 #define I8(at, code) F(at, 8, code, kInteger)
@@ -98,41 +127,62 @@ void StoreAll(CFMutableDictionaryRef dict, const Bytes& r, size_t base, const Fi
 #define I32(at, code) F(at, 32, code, kInteger)
 #define PT(at, code) F(at, 32, code, kPoint)
 #define PE(at, code) F(at, 8, code, kPrefEnum)
-#define EN(at, code, fn) {at, 8, FourCC(code), kEnum, fn}
+#define EN(at, code, fn)                                                                           \
+    { at, 8, FourCC(code), kEnum, fn }
 
 // ---- The settings record ----
 
 const Field kGlobalFields[] = {
-    BO(0x009, "pCMI"), BO(0x00A, "pRTG"), BO(0x00B, "pASB"), BI(0x00D, "pDCK"), BO(0x00E, "pDZM"),
-    BO(0x022, "pACA"), BO(0x023, "pPDI"), BO(0x024, "pPDV"), BO(0x026, "pPDB"), BO(0x027, "pSFM"),
-    PE(0x028, "pPDS"), BI(0x02E, "pCFT"), BO(0x02F, "pFUD"), BO(0x030, "pPDT"), BO(0x032, "pFTF"),
-    BO(0x033, "pDBG"), BO(0x035, "pDCQ"), BO(0x036, "pOAS"), BO(0x037, "pFAA"), BO(0x038, "pUHC"),
-    BO(0x03E, "pUCT"), BI(0x03F, "pDDI"), BO(0x040, "pDDF"), BO(0x04C, "pFFA"), BI(0x04E, "pFST"),
-    BO(0x04F, "pOCH"), BO(0x051, "pHTD"), BO(0x052, "pTRT"), BO(0x053, "pFMI"), BO(0x054, "pLDR"),
-    BO(0x055, "pTTN"), BO(0x059, "pCMC"), BO(0x05A, "pHRP"), I8(0x05B, "pLSD"), BO(0x062, "pUNB"),
-    BO(0x063, "pUIB"), BO(0x064, "pTNB"), BI(0x065, "pINB"), BO(0x066, "pPDR"), BO(0x067, "pLDC"),
-    BI(0x068, "pDIS"), BO(0x069, "pVDN"), BO(0x06A, "pDET"), BO(0x06B, "pUHK"), BI(0x06C, "pDEA"),
-    BO(0x06D, "pDTD"), I8(0x06E, "pDMD"), BI(0x06F, "pDSU"), BI(0x070, "pDKH"), BO(0x072, "pPHH"),
-    I8(0x073, "pHSD"), BO(0x074, "pHPS"), BO(0x075, "pDSH"), BO(0x076, "pCDA"), BO(0x077, "pDSP"),
-    BI(0x07A, "pDIM"), PE(0x07B, "pUSN"), BO(0x08E, "pUHH"), I8(0x08F, "pVOL"), BO(0x094, "pDFW"),
-    BO(0x096, "pNNB"), BO(0x097, "pSCM"), BO(0x09A, "pKNB"), PE(0x09B, "pTBG"), I8(0x09E, "pCMD"),
-    BO(0x0AB, "pLIT"), BO(0x0AD, "pSTT"), I8(0x0AE, "pTTD"), PE(0x0AF, "pAPF"), BO(0x0B5, "pQIR"),
-    BO(0x0B6, "pOSL"), BO(0x0B8, "pDTG"), BO(0x0B9, "pIBW"), BO(0x0BA, "pHMB"), BO(0x0BB, "pUAF"),
-    BO(0x0BC, "pSGI"), BO(0x0BD, "pSDT"), I8(0x0BE, "pTRS"), PE(0x0BF, "pDOT"), PE(0x0C0, "pLIU"),
-    BO(0x0C1, "pBAW"), BO(0x0C2, "pDUF"), BO(0x0C3, "pPDL"), PE(0x0C4, "pVDS"), BO(0x0C5, "pDCN"),
-    BO(0x0C6, "pOHD"), BO(0x0C8, "pVDH"), BO(0x0C9, "pVDM"), BO(0x0CA, "pVDR"), BO(0x0CB, "pVDO"),
-    PT(0x0D4, "pTRP"), PT(0x0D8, "pDTO"), F(0x0DC, 32, "pGIS", kFourChar), PT(0x0E0, "pPWP"),
-    BO(0x0FE, "pVDV"), BO(0x100, "pVDI"), BO(0x130, "pVDT"), BO(0x131, "pBAF"), BO(0x132, "pDDO"),
-    BO(0x135, "pVDD"), PT(0x140, "pAWP"), PT(0x144, "pOWP"), BO(0x154, "pMCA"), BO(0x155, "pDTN"),
-    I32(0x188, "pUSE"), I32(0x1A8, "pLCV"), I32(0x1AC, "pLNV"), PT(0x1B8, "pWWP"), PT(0x1BC, "pHWP"),
-    PT(0x1C0, "pXWP"), PT(0x1C4, "pDWP"), I16(0x1CC, "pPVS"), PE(0x1E0, "pHTL"), PE(0x1E1, "pHST"),
-    PE(0x1E2, "pHTR"), PE(0x1E3, "pHSR"), PE(0x1E4, "pHBR"), PE(0x1E5, "pHSB"), PE(0x1E6, "pHBL"),
-    PE(0x1E7, "pHLF"), BO(0x1E8, "pDUB"), BO(0x1EC, "pDPF"), BO(0x1ED, "pPFS"), BO(0x1EE, "pDCH"),
-    BO(0x1EF, "pHDC"), BO(0x1F0, "pAHP"), BO(0x1F1, "pHMD"), BO(0x1F2, "pDHP"), BO(0x1F3, "pSCC"),
-    BO(0x1F5, "pCIR"), BO(0x1F6, "pFCS"), BO(0x1F7, "pSUP"), BO(0x1F8, "pAVC"), I8(0x1F9, "pLVS"),
-    BI(0x1FA, "pUNT"), BO(0x1FB, "pDMP"), BO(0x1FF, "pSWA"), BO(0x200, "pWDX"), BO(0x201, "pWDM"),
-    BO(0x202, "pWDN"), PE(0x203, "pTNP"), I8(0x204, "pNRI"), BO(0x205, "pSPV"), BO(0x206, "pWDF"),
-    PE(0x207, "pTBS"), BO(0x223, "pWDV"), BO(0x229, "pWDI"), PE(0x234, "pWDS"), BO(0x27E, "pDLI"),
+    BO(0x009, "pCMI"),  BO(0x00A, "pRTG"),  BO(0x00B, "pASB"),
+    BI(0x00D, "pDCK"),  BO(0x00E, "pDZM"),  BO(0x022, "pACA"),
+    BO(0x023, "pPDI"),  BO(0x024, "pPDV"),  BO(0x026, "pPDB"),
+    BO(0x027, "pSFM"),  PE(0x028, "pPDS"),  BI(0x02E, "pCFT"),
+    BO(0x02F, "pFUD"),  BO(0x030, "pPDT"),  BO(0x032, "pFTF"),
+    BO(0x033, "pDBG"),  BO(0x035, "pDCQ"),  BO(0x036, "pOAS"),
+    BO(0x037, "pFAA"),  BO(0x038, "pUHC"),  BO(0x03E, "pUCT"),
+    BI(0x03F, "pDDI"),  BO(0x040, "pDDF"),  BO(0x04C, "pFFA"),
+    BI(0x04E, "pFST"),  BO(0x04F, "pOCH"),  BO(0x051, "pHTD"),
+    BO(0x052, "pTRT"),  BO(0x053, "pFMI"),  BO(0x054, "pLDR"),
+    BO(0x055, "pTTN"),  BO(0x059, "pCMC"),  BO(0x05A, "pHRP"),
+    I8(0x05B, "pLSD"),  BO(0x062, "pUNB"),  BO(0x063, "pUIB"),
+    BO(0x064, "pTNB"),  BI(0x065, "pINB"),  BO(0x066, "pPDR"),
+    BO(0x067, "pLDC"),  BI(0x068, "pDIS"),  BO(0x069, "pVDN"),
+    BO(0x06A, "pDET"),  BO(0x06B, "pUHK"),  BI(0x06C, "pDEA"),
+    BO(0x06D, "pDTD"),  I8(0x06E, "pDMD"),  BI(0x06F, "pDSU"),
+    BI(0x070, "pDKH"),  BO(0x072, "pPHH"),  I8(0x073, "pHSD"),
+    BO(0x074, "pHPS"),  BO(0x075, "pDSH"),  BO(0x076, "pCDA"),
+    BO(0x077, "pDSP"),  BI(0x07A, "pDIM"),  PE(0x07B, "pUSN"),
+    BO(0x08E, "pUHH"),  I8(0x08F, "pVOL"),  BO(0x094, "pDFW"),
+    BO(0x096, "pNNB"),  BO(0x097, "pSCM"),  BO(0x09A, "pKNB"),
+    PE(0x09B, "pTBG"),  I8(0x09E, "pCMD"),  BO(0x0AB, "pLIT"),
+    BO(0x0AD, "pSTT"),  I8(0x0AE, "pTTD"),  PE(0x0AF, "pAPF"),
+    BO(0x0B5, "pQIR"),  BO(0x0B6, "pOSL"),  BO(0x0B8, "pDTG"),
+    BO(0x0B9, "pIBW"),  BO(0x0BA, "pHMB"),  BO(0x0BB, "pUAF"),
+    BO(0x0BC, "pSGI"),  BO(0x0BD, "pSDT"),  I8(0x0BE, "pTRS"),
+    PE(0x0BF, "pDOT"),  PE(0x0C0, "pLIU"),  BO(0x0C1, "pBAW"),
+    BO(0x0C2, "pDUF"),  BO(0x0C3, "pPDL"),  PE(0x0C4, "pVDS"),
+    BO(0x0C5, "pDCN"),  BO(0x0C6, "pOHD"),  BO(0x0C8, "pVDH"),
+    BO(0x0C9, "pVDM"),  BO(0x0CA, "pVDR"),  BO(0x0CB, "pVDO"),
+    PT(0x0D4, "pTRP"),  PT(0x0D8, "pDTO"),  F(0x0DC, 32, "pGIS", kFourChar),
+    PT(0x0E0, "pPWP"),  BO(0x0FE, "pVDV"),  BO(0x100, "pVDI"),
+    BO(0x130, "pVDT"),  BO(0x131, "pBAF"),  BO(0x132, "pDDO"),
+    BO(0x135, "pVDD"),  PT(0x140, "pAWP"),  PT(0x144, "pOWP"),
+    BO(0x154, "pMCA"),  BO(0x155, "pDTN"),  I32(0x188, "pUSE"),
+    I32(0x1A8, "pLCV"), I32(0x1AC, "pLNV"), PT(0x1B8, "pWWP"),
+    PT(0x1BC, "pHWP"),  PT(0x1C0, "pXWP"),  PT(0x1C4, "pDWP"),
+    I16(0x1CC, "pPVS"), PE(0x1E0, "pHTL"),  PE(0x1E1, "pHST"),
+    PE(0x1E2, "pHTR"),  PE(0x1E3, "pHSR"),  PE(0x1E4, "pHBR"),
+    PE(0x1E5, "pHSB"),  PE(0x1E6, "pHBL"),  PE(0x1E7, "pHLF"),
+    BO(0x1E8, "pDUB"),  BO(0x1EC, "pDPF"),  BO(0x1ED, "pPFS"),
+    BO(0x1EE, "pDCH"),  BO(0x1EF, "pHDC"),  BO(0x1F0, "pAHP"),
+    BO(0x1F1, "pHMD"),  BO(0x1F2, "pDHP"),  BO(0x1F3, "pSCC"),
+    BO(0x1F5, "pCIR"),  BO(0x1F6, "pFCS"),  BO(0x1F7, "pSUP"),
+    BO(0x1F8, "pAVC"),  I8(0x1F9, "pLVS"),  BI(0x1FA, "pUNT"),
+    BO(0x1FB, "pDMP"),  BO(0x1FF, "pSWA"),  BO(0x200, "pWDX"),
+    BO(0x201, "pWDM"),  BO(0x202, "pWDN"),  PE(0x203, "pTNP"),
+    I8(0x204, "pNRI"),  BO(0x205, "pSPV"),  BO(0x206, "pWDF"),
+    PE(0x207, "pTBS"),  BO(0x223, "pWDV"),  BO(0x229, "pWDI"),
+    PE(0x234, "pWDS"),  BO(0x27E, "pDLI"),
 };
 
 // The automatic docks' fields: offsets for the process, volume and window
@@ -146,7 +196,12 @@ struct DockField {
     UInt16 at[3];
 };
 
-#define AD(layer, bits, code, enc, fn, p, v, w) {layer, bits, FourCC(code), enc, fn, {p, v, w}}
+#define AD(layer, bits, code, enc, fn, p, v, w)                                                    \
+    {                                                                                              \
+        layer, bits, FourCC(code), enc, fn, {                                                      \
+            p, v, w                                                                                \
+        }                                                                                          \
+    }
 #define AB(code, p, v, w) AD(false, 8, code, kBool, nullptr, p, v, w)
 #define AI(code, bits, p, v, w) AD(false, bits, code, kInteger, nullptr, p, v, w)
 #define AP(code, p, v, w) AD(false, 32, code, kPoint, nullptr, p, v, w)
@@ -154,24 +209,52 @@ struct DockField {
 #define AE(code, fn, p, v, w) AD(false, 8, code, kEnum, fn, p, v, w)
 
 const DockField kAutomaticDockFields[] = {
-    AB("pATC", 0x136, 0x137, 0x208), AD(false, 8, "pDSL", kBoolInverted, nullptr, 0x1EA, 0x1EB, 0x209),
-    AB("pDRI", 0x0B0, 0x11C, 0x20B), AB("pFDW", 0x09C, 0x113, 0x20C), AB("pFSC", 0x058, 0x111, 0x20D),
-    AB("pHID", 0x0AC, 0x119, 0x239), AD(false, 8, "pSWT", kBoolInverted, nullptr, 0x029, 0x104, 0x224),
-    AB("pDRW", 0x134, 0x133, 0x20E), AB("pMIF", 0x02C, 0x106, 0x20F), AB("pMOM", 0x150, 0x151, 0x210),
-    AB("pMIN", 0x025, 0x0FF, 0x225), AB("pMDR", 0x03D, 0x10A, 0x211), AB("pMIB", 0x02B, 0x105, 0x226),
-    AB("pNSH", 0x0B7, 0x11F, 0x212), AB("pSLT", 0x03A, 0x109, 0x227), AB("pSHN", 0x0A5, 0x0FA, 0x214),
-    AB("pSNB", 0x031, 0x107, 0x215), AB("pSNT", 0x00C, 0x0FC, 0x216), AB("pSAB", 0x050, 0x110, 0x21C),
-    AB("pUDP", 0x149, 0x14C, 0x21D), AB("pUHK", 0x156, 0x157, 0x21E), AB("pMUW", 0x08C, 0x0F8, 0x21F),
-    AB("pFIN", 0x02D, 0x103, 0x22D), AB("pSCO", 0x00F, 0x0FD, 0x220), AB("pUTR", 0x04D, 0x10B, 0x228),
-    AB("pUWP", 0x03C, 0x0F6, 0x222), AP("pOPP", 0x0CC, 0x128, 0x244), AP("pMOF", 0x01C, 0x0F0, 0x24C),
-    AP("pMPS", 0x014, 0x0E8, 0x250), AP("pOFF", 0x018, 0x0EC, 0x254), AP("pPOS", 0x010, 0x0E4, 0x258),
-    AH("pBHK", 0x168, 0x138, 0x266), AH("pHHK", 0x170, 0x158, 0x26E), AH("pMHK", 0x178, 0x160, 0x276),
-    AI("pDRS", 8, 0x152, 0x153, 0x237), AI("pTRN", 8, 0x042, 0x10C, 0x235),
-    AI("pWTR", 8, 0x043, 0x10D, 0x243), AI("pMWT", 8, 0x043, 0x10D, 0x243),
-    AI("pIBR", 8, 0x0AA, 0x118, 0x23A), AI("pISZ", 8, 0x0A4, 0x10F, 0x23B),
-    AI("pTXS", 8, 0x0A7, 0x115, 0x240), AI("pDRF", 16, 0x182, 0x186, 0x25C),
-    AI("pDPS", 16, 0x180, 0x184, 0x25E), AI("pDSE", 16, 0x1C8, 0x1CA, 0x260),
-    AI("pMNH", 16, 0x05E, 0x122, 0x262), AI("pMNW", 16, 0x05C, 0x120, 0x264),
+    AB("pATC", 0x136, 0x137, 0x208),
+    AD(false, 8, "pDSL", kBoolInverted, nullptr, 0x1EA, 0x1EB, 0x209),
+    AB("pDRI", 0x0B0, 0x11C, 0x20B),
+    AB("pFDW", 0x09C, 0x113, 0x20C),
+    AB("pFSC", 0x058, 0x111, 0x20D),
+    AB("pHID", 0x0AC, 0x119, 0x239),
+    AD(false, 8, "pSWT", kBoolInverted, nullptr, 0x029, 0x104, 0x224),
+    AB("pDRW", 0x134, 0x133, 0x20E),
+    AB("pMIF", 0x02C, 0x106, 0x20F),
+    AB("pMOM", 0x150, 0x151, 0x210),
+    AB("pMIN", 0x025, 0x0FF, 0x225),
+    AB("pMDR", 0x03D, 0x10A, 0x211),
+    AB("pMIB", 0x02B, 0x105, 0x226),
+    AB("pNSH", 0x0B7, 0x11F, 0x212),
+    AB("pSLT", 0x03A, 0x109, 0x227),
+    AB("pSHN", 0x0A5, 0x0FA, 0x214),
+    AB("pSNB", 0x031, 0x107, 0x215),
+    AB("pSNT", 0x00C, 0x0FC, 0x216),
+    AB("pSAB", 0x050, 0x110, 0x21C),
+    AB("pUDP", 0x149, 0x14C, 0x21D),
+    AB("pUHK", 0x156, 0x157, 0x21E),
+    AB("pMUW", 0x08C, 0x0F8, 0x21F),
+    AB("pFIN", 0x02D, 0x103, 0x22D),
+    AB("pSCO", 0x00F, 0x0FD, 0x220),
+    AB("pUTR", 0x04D, 0x10B, 0x228),
+    AB("pUWP", 0x03C, 0x0F6, 0x222),
+    AP("pOPP", 0x0CC, 0x128, 0x244),
+    AP("pMOF", 0x01C, 0x0F0, 0x24C),
+    AP("pMPS", 0x014, 0x0E8, 0x250),
+    AP("pOFF", 0x018, 0x0EC, 0x254),
+    AP("pPOS", 0x010, 0x0E4, 0x258),
+    AH("pBHK", 0x168, 0x138, 0x266),
+    AH("pHHK", 0x170, 0x158, 0x26E),
+    AH("pMHK", 0x178, 0x160, 0x276),
+    AI("pDRS", 8, 0x152, 0x153, 0x237),
+    AI("pTRN", 8, 0x042, 0x10C, 0x235),
+    AI("pWTR", 8, 0x043, 0x10D, 0x243),
+    AI("pMWT", 8, 0x043, 0x10D, 0x243),
+    AI("pIBR", 8, 0x0AA, 0x118, 0x23A),
+    AI("pISZ", 8, 0x0A4, 0x10F, 0x23B),
+    AI("pTXS", 8, 0x0A7, 0x115, 0x240),
+    AI("pDRF", 16, 0x182, 0x186, 0x25C),
+    AI("pDPS", 16, 0x180, 0x184, 0x25E),
+    AI("pDSE", 16, 0x1C8, 0x1CA, 0x260),
+    AI("pMNH", 16, 0x05E, 0x122, 0x262),
+    AI("pMNW", 16, 0x05C, 0x120, 0x264),
     AD(true, 32, "pOPP", kPoint, nullptr, 0x0D0, 0x12C, 0x248),
     AD(true, 8, "pDTI", kBool, nullptr, 0x0B3, 0x11B, 0x238),
     AD(true, 8, "pDIL", kBool, nullptr, 0x0B1, 0x11D, 0x20A),
@@ -198,49 +281,114 @@ const DockField kAutomaticDockFields[] = {
 // ---- Old docks ----
 
 const Field kDockHeaderFields[] = {
-    I16(0x00C, "pLYR"), I16(0x012, "pHSL"), I16(0x014, "pVSL"), BO(0x016, "pSNB"), BO(0x017, "pSLT"),
-    F(0x01C, 8, "pWTP", kSide), BO(0x01D, "pSNT"), BO(0x01E, "pUWP"),
-    EN(0x01F, "pWPM", FAMILY(WindowPositioningMode)), PT(0x020, "pPOS"), PT(0x024, "pMPS"),
-    PT(0x028, "pOFF"), PT(0x02C, "pMOF"), EN(0x030, "pOFT", FAMILY(OffsetType)),
-    EN(0x031, "pMOT", FAMILY(OffsetType)), BO(0x032, "pSAB"), BI(0x033, "pSWT"), BO(0x034, "pMIN"),
-    BO(0x036, "pFIN"), BO(0x037, "pLCK"), BO(0x038, "pMDR"), BO(0x039, "pHID"),
-    EN(0x03A, "pSFP", FAMILY(ShowForApplication)), EN(0x03B, "pDTF", FAMILY(TabAlignment)),
-    BO(0x03D, "pSCO"), BO(0x03E, "pMIB"), BO(0x03F, "pMIF"), I8(0x044, "pMWT"), I8(0x044, "pWTR"),
-    I8(0x045, "pTRN"), BO(0x047, "pDRW"), BO(0x048, "pATC"), BO(0x058, "pNSH"), BO(0x059, "pUTR"),
-    BO(0x05A, "pDRI"), BO(0x05C, "pFSC"), I16(0x060, "pMNW"), I16(0x062, "pMNH"), BO(0x064, "pMUW"),
-    EN(0x065, "pMWP", FAMILY(WindowPositioningMode)), BO(0x06A, "pFDW"),
-    EN(0x06B, "pDFM", FAMILY(DockFloatingMode)), I8(0x070, "pISZ"), BO(0x071, "pSHN"),
-    EN(0x072, "pSNM", FAMILY(ShowNameMode)), I8(0x073, "pTXS"),
-    EN(0x074, "pNBP", FAMILY(ItemNamePosition)), EN(0x075, "pLTP", FAMILY(LayerTabPosition)),
-    I8(0x076, "pIBR"), I8(0x077, "pPAN"), PT(0x07C, "pOPP"), EN(0x080, "pDOF", FAMILY(DrawerOffsetType)),
-    BO(0x081, "pUDP"), EN(0x082, "pDPM", FAMILY(DrawerPositioningMode)),
-    EN(0x083, "pDRM", FAMILY(DrawerMode)), BO(0x084, "pMOM"), I8(0x086, "pDRS"), BO(0x089, "pUHK"),
-    EN(0x08D, "pLBD", FAMILY(LayerTabPosition)), BI(0x08E, "pDSL"), I16(0x092, "pDSE"),
-    F(0x098, 64, "pBHK", kHotKey), F(0x0A0, 64, "pHHK", kHotKey), F(0x0A8, 64, "pMHK", kHotKey),
-    I16(0x0BC, "pDPS"), I16(0x0BE, "pDRF"),
+    I16(0x00C, "pLYR"),
+    I16(0x012, "pHSL"),
+    I16(0x014, "pVSL"),
+    BO(0x016, "pSNB"),
+    BO(0x017, "pSLT"),
+    F(0x01C, 8, "pWTP", kSide),
+    BO(0x01D, "pSNT"),
+    BO(0x01E, "pUWP"),
+    EN(0x01F, "pWPM", FAMILY(WindowPositioningMode)),
+    PT(0x020, "pPOS"),
+    PT(0x024, "pMPS"),
+    PT(0x028, "pOFF"),
+    PT(0x02C, "pMOF"),
+    EN(0x030, "pOFT", FAMILY(OffsetType)),
+    EN(0x031, "pMOT", FAMILY(OffsetType)),
+    BO(0x032, "pSAB"),
+    BI(0x033, "pSWT"),
+    BO(0x034, "pMIN"),
+    BO(0x036, "pFIN"),
+    BO(0x037, "pLCK"),
+    BO(0x038, "pMDR"),
+    BO(0x039, "pHID"),
+    EN(0x03A, "pSFP", FAMILY(ShowForApplication)),
+    EN(0x03B, "pDTF", FAMILY(TabAlignment)),
+    BO(0x03D, "pSCO"),
+    BO(0x03E, "pMIB"),
+    BO(0x03F, "pMIF"),
+    I8(0x044, "pMWT"),
+    I8(0x044, "pWTR"),
+    I8(0x045, "pTRN"),
+    BO(0x047, "pDRW"),
+    BO(0x048, "pATC"),
+    BO(0x058, "pNSH"),
+    BO(0x059, "pUTR"),
+    BO(0x05A, "pDRI"),
+    BO(0x05C, "pFSC"),
+    I16(0x060, "pMNW"),
+    I16(0x062, "pMNH"),
+    BO(0x064, "pMUW"),
+    EN(0x065, "pMWP", FAMILY(WindowPositioningMode)),
+    BO(0x06A, "pFDW"),
+    EN(0x06B, "pDFM", FAMILY(DockFloatingMode)),
+    I8(0x070, "pISZ"),
+    BO(0x071, "pSHN"),
+    EN(0x072, "pSNM", FAMILY(ShowNameMode)),
+    I8(0x073, "pTXS"),
+    EN(0x074, "pNBP", FAMILY(ItemNamePosition)),
+    EN(0x075, "pLTP", FAMILY(LayerTabPosition)),
+    I8(0x076, "pIBR"),
+    I8(0x077, "pPAN"),
+    PT(0x07C, "pOPP"),
+    EN(0x080, "pDOF", FAMILY(DrawerOffsetType)),
+    BO(0x081, "pUDP"),
+    EN(0x082, "pDPM", FAMILY(DrawerPositioningMode)),
+    EN(0x083, "pDRM", FAMILY(DrawerMode)),
+    BO(0x084, "pMOM"),
+    I8(0x086, "pDRS"),
+    BO(0x089, "pUHK"),
+    EN(0x08D, "pLBD", FAMILY(LayerTabPosition)),
+    BI(0x08E, "pDSL"),
+    I16(0x092, "pDSE"),
+    F(0x098, 64, "pBHK", kHotKey),
+    F(0x0A0, 64, "pHHK", kHotKey),
+    F(0x0A8, 64, "pMHK", kHotKey),
+    I16(0x0BC, "pDPS"),
+    I16(0x0BE, "pDRF"),
 };
 
 const Field kLayerFields[] = {
-    EN(0x20, "pCLR", ColourIndexToEnum), EN(0x21, "pSTY", SlotStyleToEnum),
-    EN(0x22, "pTXT", TextureIndexToEnum), EN(0x23, "pTXM", TextureModeToEnum), BO(0x2E, "pDIL"),
-    BO(0x2F, "pDTI"), BO(0x3A, "pARA"), EN(0x3B, "pARK", FAMILY(ArrangeKind)), PT(0x3C, "pOPP"),
-    BO(0x48, "pRAR"), BO(0x4B, "pSOV"),
+    EN(0x20, "pCLR", ColourIndexToEnum),
+    EN(0x21, "pSTY", SlotStyleToEnum),
+    EN(0x22, "pTXT", TextureIndexToEnum),
+    EN(0x23, "pTXM", TextureModeToEnum),
+    BO(0x2E, "pDIL"),
+    BO(0x2F, "pDTI"),
+    BO(0x3A, "pARA"),
+    EN(0x3B, "pARK", FAMILY(ArrangeKind)),
+    PT(0x3C, "pOPP"),
+    BO(0x48, "pRAR"),
+    BO(0x4B, "pSOV"),
 };
 
 // Entries stored only when the flag byte before them is set.
 const Field kLayerFlagged[] = {
-    EN(0x41, "pNBC", ColourIndexToEnum), EN(0x43, "pNBS", SlotStyleToEnum),
-    EN(0x45, "pNBT", TextureIndexToEnum), EN(0x47, "pNTM", TextureModeToEnum),
+    EN(0x41, "pNBC", ColourIndexToEnum),
+    EN(0x43, "pNBS", SlotStyleToEnum),
+    EN(0x45, "pNBT", TextureIndexToEnum),
+    EN(0x47, "pNTM", TextureModeToEnum),
 };
 const Field kSlotFlagged[] = {
-    EN(0x81, "pCLR", ColourIndexToEnum), EN(0x83, "pSTY", SlotStyleToEnum),
-    EN(0x85, "pTXT", TextureIndexToEnum), EN(0x87, "pTXM", TextureModeToEnum),
+    EN(0x81, "pCLR", ColourIndexToEnum),
+    EN(0x83, "pSTY", SlotStyleToEnum),
+    EN(0x85, "pTXT", TextureIndexToEnum),
+    EN(0x87, "pTXM", TextureModeToEnum),
 };
 
 const Field kItemFields[] = {
-    F(0x00, 32, "pTYP", kFourChar), F(0x04, 32, "pCRE", kFourChar), BO(0x18, "pSEL"),
-    BO(0x1A, "pIST"), BO(0x78, "pITR"), BO(0x17, "pCSI"), BO(0x1B, "pCSN"), I32(0x38, "pUSE"),
-    I8(0x15, "pLBL"), I32(0x40, "pITI"), PT(0x44, "pOPP"),
+    F(0x00, 32, "pTYP", kFourChar),
+    F(0x04, 32, "pCRE", kFourChar),
+    BO(0x18, "pSEL"),
+    BO(0x1A, "pIST"),
+    BO(0x78, "pITR"),
+    BO(0x17, "pCSI"),
+    BO(0x1B, "pCSN"),
+    I32(0x38, "pUSE"),
+    I8(0x15, "pLBL"),
+    I32(0x40, "pITI"),
+    PT(0x44, "pOPP"),
 };
 
 #undef F
@@ -253,8 +401,8 @@ const Field kItemFields[] = {
 #undef PE
 #undef EN
 
-template <size_t N> void StoreFlagged(CFMutableDictionaryRef d, const Bytes& r, size_t base,
-                                      const Field (&rows)[N]) {
+template <size_t N>
+void StoreFlagged(CFMutableDictionaryRef d, const Bytes& r, size_t base, const Field (&rows)[N]) {
     for (const Field& f : rows)
         if (LegacyU8(r, base + f.at - 1))
             Store(d, r, base + f.at, f);
@@ -376,8 +524,9 @@ CFArrayRef CopyColours(const LegacyResourceFile& file) {
                 if (colour)
                     CFDictionarySetValue(set, kKeys[i], colour.get());
             }
-            SetString(set, CFSTR("Name"), CopyNameOr(CopyUTF8(file, "ColN", id),
-                                                     CopyAppText(file.NameOf(FourCC("Docc"), id)), 0));
+            SetString(set, CFSTR("Name"),
+                      CopyNameOr(CopyUTF8(file, "ColN", id),
+                                 CopyAppText(file.NameOf(FourCC("Docc"), id)), 0));
         }
         CFArrayAppendValue(colours, set.get());
     }
@@ -421,9 +570,9 @@ void SetArray(CFMutableDictionaryRef d, CFStringRef key, CFArrayRef array) {
 }
 
 void StoreHotKeysAndFont(CFMutableDictionaryRef d, const LegacyResourceFile& file) {
-    static const char* const kCodes[kGlobalHotKeys] = {
-        "pHHK", "pFHK", "pBHK", "pMHK", "pXHK", "pSFK", "pSBK", "pHAK",
-        "pHOK", "pSAK", "pBWF", "pQAA", "pTBA", "pTGH", "pSBT"};
+    static const char* const kCodes[kGlobalHotKeys] = {"pHHK", "pFHK", "pBHK", "pMHK", "pXHK",
+                                                       "pSFK", "pSBK", "pHAK", "pHOK", "pSAK",
+                                                       "pBWF", "pQAA", "pTBA", "pTGH", "pSBT"};
     const Bytes* keys = file.Find(FourCC("HotK"), 128);
     if (keys && keys->size() == kHotKeysSize)
         for (size_t n = 0; n < kGlobalHotKeys; ++n)
@@ -474,7 +623,8 @@ void StoreAutomaticDocks(CFMutableDictionaryRef d, const LegacyResourceFile& fil
         CFRef<CFStringRef>(CopyNameOr(CopyUTF8(file, "VolN", 128), oldName("Voln"), 42)),
         CFRef<CFStringRef>(CopyNameOr(CopyUTF8(file, "WinN", 128), oldName("Winn"), 43)),
     };
-    static const CFStringRef kKeys[] = {CFSTR("ProcessDock"), CFSTR("DiskDock"), CFSTR("WindowDock")};
+    static const CFStringRef kKeys[] = {CFSTR("ProcessDock"), CFSTR("DiskDock"),
+                                        CFSTR("WindowDock")};
     for (size_t column = 0; column < 3; ++column) {
         CFRef<CFMutableDictionaryRef> dock(CopyAutomaticDock(file, prefs, column, names[column]));
         if (dock)
@@ -488,10 +638,13 @@ void StoreItem(CFMutableDictionaryRef slot, const LegacyResourceFile& file, cons
                size_t at, SInt16 item) {
     StoreAll(slot, d, at, kItemFields, std::size(kItemFields));
     SetString(slot, CFSTR("Name"),
-              CopyNameOr(CopyUTF8(file, "ItmN", item), [&]() -> CFStringRef {
-                  const Bytes* old = file.Find(FourCC("Name"), item);
-                  return old ? CopyAppText(PascalAt(*old, 0)) : nullptr;
-              }(), 0));
+              CopyNameOr(
+                  CopyUTF8(file, "ItmN", item),
+                  [&]() -> CFStringRef {
+                      const Bytes* old = file.Find(FourCC("Name"), item);
+                      return old ? CopyAppText(PascalAt(*old, 0)) : nullptr;
+                  }(),
+                  0));
     SetString(slot, CFSTR("Note"),
               CopyNameOr(CopyUTF8(file, "NotU", item),
                          CopyText(file.Find(FourCC("Note"), item), GetAppTextEncoding()), 0));
@@ -510,7 +663,8 @@ void StoreItem(CFMutableDictionaryRef slot, const LegacyResourceFile& file, cons
         if (alias)
             SetHandleData(slot, FourCC("pALI"), *alias);
     } else {
-        SetString(slot, CFSTR("URL"), url ? url : (alias ? CopyAppText(PascalAt(*alias, 0)) : nullptr));
+        SetString(slot, CFSTR("URL"),
+                  url ? url : (alias ? CopyAppText(PascalAt(*alias, 0)) : nullptr));
     }
     if (LegacyU8(d, at + 0x36) == 0)
         SetIcon(slot, file, "icns", "zICN", item);

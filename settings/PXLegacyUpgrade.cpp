@@ -57,14 +57,30 @@ void Apply(std::vector<UInt8>& r, std::initializer_list<Op> ops) {
     for (const Op& op : ops) {
         size_t from = size_t(UInt16(op.value));
         switch (op.kind) {
-        case 'b': LegacyPut8(r, op.at, UInt8(op.value)); break;
-        case 'w': LegacyPut16(r, op.at, SInt16(op.value)); break;
-        case 'l': LegacyPut32(r, op.at, UInt32(op.value)); break;
-        case 'c': LegacyPut8(r, op.at, LegacyU8(r, from)); break;
-        case 'C': LegacyPut16(r, op.at, LegacyS16(r, from)); break;
-        case 'L': LegacyPut32(r, op.at, LegacyU32(r, from)); break;
-        case 'n': LegacyPut8(r, op.at, LegacyU8(r, from) != 0); break;
-        case 'z': LegacyPut8(r, op.at, LegacyU8(r, from) == 0); break;
+        case 'b':
+            LegacyPut8(r, op.at, UInt8(op.value));
+            break;
+        case 'w':
+            LegacyPut16(r, op.at, SInt16(op.value));
+            break;
+        case 'l':
+            LegacyPut32(r, op.at, UInt32(op.value));
+            break;
+        case 'c':
+            LegacyPut8(r, op.at, LegacyU8(r, from));
+            break;
+        case 'C':
+            LegacyPut16(r, op.at, LegacyS16(r, from));
+            break;
+        case 'L':
+            LegacyPut32(r, op.at, LegacyU32(r, from));
+            break;
+        case 'n':
+            LegacyPut8(r, op.at, LegacyU8(r, from) != 0);
+            break;
+        case 'z':
+            LegacyPut8(r, op.at, LegacyU8(r, from) == 0);
+            break;
         }
     }
 }
@@ -124,11 +140,15 @@ void EachLayer(std::vector<UInt8>* layers, const std::vector<UInt8>& dock, size_
 
 UInt8 RenumberSlotStyle(UInt8 style) {
     switch (style) {
-    case 27: return 25;
-    case 26: return 24;
+    case 27:
+        return 25;
+    case 26:
+        return 24;
     case 25:
-    case 24: return 23;
-    default: return style;
+    case 24:
+        return 23;
+    default:
+        return style;
     }
 }
 
@@ -218,13 +238,27 @@ void Docks28(Upgrade& u) {
 void DisplayStyle(UInt8 style, UInt8 small, UInt8 mid, UInt8 large, UInt8 huge, UInt8 out[4]) {
     auto less = [](UInt8 b, UInt8 n) { return UInt8(b > n ? b - n : 0); };
     switch (style) {
-    case 1: out[0] = 16, out[1] = 0, out[2] = 2, out[3] = 70; break;
-    case 2: out[0] = 16, out[1] = 1, out[2] = 3, out[3] = less(small, 20); break;
-    case 3: out[0] = 32, out[1] = 1, out[2] = 2, out[3] = less(mid, 4); break;
-    case 4: out[0] = less(large, 4), out[1] = 0, out[2] = 2, out[3] = 120; break;
-    case 5: out[0] = less(huge, 4), out[1] = 1, out[2] = 2, out[3] = less(huge, 4); break;
-    case 6: out[0] = 0, out[1] = 1, out[2] = 3, out[3] = less(small, 20); break;
-    default: out[0] = 32, out[1] = 0, out[2] = 2, out[3] = 70; break;
+    case 1:
+        out[0] = 16, out[1] = 0, out[2] = 2, out[3] = 70;
+        break;
+    case 2:
+        out[0] = 16, out[1] = 1, out[2] = 3, out[3] = less(small, 20);
+        break;
+    case 3:
+        out[0] = 32, out[1] = 1, out[2] = 2, out[3] = less(mid, 4);
+        break;
+    case 4:
+        out[0] = less(large, 4), out[1] = 0, out[2] = 2, out[3] = 120;
+        break;
+    case 5:
+        out[0] = less(huge, 4), out[1] = 1, out[2] = 2, out[3] = less(huge, 4);
+        break;
+    case 6:
+        out[0] = 0, out[1] = 1, out[2] = 3, out[3] = less(small, 20);
+        break;
+    default:
+        out[0] = 32, out[1] = 0, out[2] = 2, out[3] = 70;
+        break;
     }
 }
 
@@ -259,7 +293,8 @@ void Docks40(Upgrade& u) {
         SplitPositionCode(d, 0x17, 0x75);
         LegacyPut8(d, 0x77, 1);
         bool bordered = false;
-        EachLayer(layers, d, 64, [&](size_t at) { bordered |= LegacyU8(*layers, at + 0x21) == 23; });
+        EachLayer(layers, d, 64,
+                  [&](size_t at) { bordered |= LegacyU8(*layers, at + 0x21) == 23; });
         LegacyPut8(d, 0x76, bordered ? 6 : 0);
         UInt8 style[4];
         DisplayStyle(LegacyU8(d, 0x32), LegacyU8(d, 0x48), LegacyU8(d, 0x4B), LegacyU8(d, 0x4D),
@@ -292,7 +327,8 @@ void Docks403(Upgrade& u) {
         d = Regrow(d, 0x80, 0x80, 32, 72);
         LegacyPut8(d, 0x5A, 0);
         EachLayer(layers, d, 64, [&](size_t at) {
-            Apply(*layers, {W(UInt16(at + 0x2C), 0), B(UInt16(at + 0x2E), 0), L(UInt16(at + 0x30), 0)});
+            Apply(*layers,
+                  {W(UInt16(at + 0x2C), 0), B(UInt16(at + 0x2E), 0), L(UInt16(at + 0x30), 0)});
         });
     });
 }
@@ -304,7 +340,8 @@ void Docks41(Upgrade& u) {
             if (LegacyS16(*layers, at + 0x2C) == 0)
                 LegacyPut16(*layers, at + 0x2C, u.NewLayerDataID());
             u.WriteEmptyLayerData(LegacyS16(*layers, at + 0x2C));
-            Apply(*layers, {B(UInt16(at + 0x22), 0), B(UInt16(at + 0x23), 0), B(UInt16(at + 0x2F), 0)});
+            Apply(*layers,
+                  {B(UInt16(at + 0x22), 0), B(UInt16(at + 0x23), 0), B(UInt16(at + 0x2F), 0)});
         });
     });
 }
@@ -356,9 +393,9 @@ std::string PascalText(const std::vector<UInt8>& r, size_t at, size_t limit) {
 
 // The bytes of text read in the application's encoding, as UTF-8.
 std::vector<UInt8> AppTextToUTF8(const std::string& text) {
-    CFRef<CFStringRef> s(CFStringCreateWithBytes(nullptr,
-                                                 reinterpret_cast<const UInt8*>(text.data()),
-                                                 CFIndex(text.size()), GetAppTextEncoding(), false));
+    CFRef<CFStringRef> s(
+        CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                CFIndex(text.size()), GetAppTextEncoding(), false));
     std::string utf8 = PXStringUTF8(s);
     return std::vector<UInt8>(utf8.begin(), utf8.end());
 }
@@ -488,29 +525,31 @@ void Step40Prefs(std::vector<UInt8>& p) {
 }
 
 void Step43Prefs(std::vector<UInt8>& p) {
-    Apply(p, {W(0xE6, 1024), W(0xE4, 38), CL(0xE8, 0xE4), W(0xEE, -7), W(0xEC, 7), CL(0xF0, 0xEC),
-              B(0xF4, 2), CB(0xF5, 0xF4), B(0xF6, 1), B(0xF7, 0), B(0xF8, 1), B(0xF9, 0),
-              B(0xFA, 1), B(0xFB, 2), CB(0xFC, 0x0C), CB(0xFD, 0x0F), B(0xFE, 0), B(0xFF, 0),
-              B(0x100, 0), CB(0x102, 0x2A), CB(0x103, 0x2D), CB(0x104, 0x29), CB(0x105, 0x2B),
-              CB(0x106, 0x2C), B(0x107, 0), B(0x108, 0), B(0x109, 0), B(0x10A, 0),
-              CB(0x10B, 0x4D), CB(0x10C, 0x42), CB(0x10D, 0x43), CB(0x111, 0x58), B(0x112, 0),
-              CB(0x113, 0x9C), CB(0x114, 0x9D), CB(0x116, 0xA8), CB(0x117, 0xA9), B(0x119, 0),
-              CB(0x11A, 0xB2), CB(0x11B, 0xB3), B(0x11C, 0), B(0x11D, 0), CB(0x11E, 0xB4),
-              CB(0x11F, 0xB7), CW(0x120, 0x5C), CW(0x122, 0x5E), B(0x131, 1), B(0x132, 0),
-              B(0x136, 0), B(0x137, 0), B(0xC4, 0), B(0x10F, 32), CB(0x10E, 0x95),
-              CB(0x101, 0x9F), CB(0x118, 0xAA), CB(0x115, 0xA7), CB(0x110, 0x50), B(0xC5, 0),
-              B(0xC6, 0), L(0xDC, 0x29444625), B(0xC8, 1), B(0xC9, 1), B(0xCA, 1), B(0xCB, 0),
-              B(0x130, 0), W(0xE2, 0), W(0xE0, 0), W(0xCE, 0), W(0xCC, 0), W(0xD2, 0), W(0xD0, 0),
-              W(0x12A, 0), W(0x128, 0), W(0x12E, 0), W(0x12C, 0), W(0x142, 0), W(0x140, 0),
-              W(0x146, 0), W(0x144, 0)});
+    Apply(p,
+          {W(0xE6, 1024),   W(0xE4, 38),     CL(0xE8, 0xE4),  W(0xEE, -7),     W(0xEC, 7),
+           CL(0xF0, 0xEC),  B(0xF4, 2),      CB(0xF5, 0xF4),  B(0xF6, 1),      B(0xF7, 0),
+           B(0xF8, 1),      B(0xF9, 0),      B(0xFA, 1),      B(0xFB, 2),      CB(0xFC, 0x0C),
+           CB(0xFD, 0x0F),  B(0xFE, 0),      B(0xFF, 0),      B(0x100, 0),     CB(0x102, 0x2A),
+           CB(0x103, 0x2D), CB(0x104, 0x29), CB(0x105, 0x2B), CB(0x106, 0x2C), B(0x107, 0),
+           B(0x108, 0),     B(0x109, 0),     B(0x10A, 0),     CB(0x10B, 0x4D), CB(0x10C, 0x42),
+           CB(0x10D, 0x43), CB(0x111, 0x58), B(0x112, 0),     CB(0x113, 0x9C), CB(0x114, 0x9D),
+           CB(0x116, 0xA8), CB(0x117, 0xA9), B(0x119, 0),     CB(0x11A, 0xB2), CB(0x11B, 0xB3),
+           B(0x11C, 0),     B(0x11D, 0),     CB(0x11E, 0xB4), CB(0x11F, 0xB7), CW(0x120, 0x5C),
+           CW(0x122, 0x5E), B(0x131, 1),     B(0x132, 0),     B(0x136, 0),     B(0x137, 0),
+           B(0xC4, 0),      B(0x10F, 32),    CB(0x10E, 0x95), CB(0x101, 0x9F), CB(0x118, 0xAA),
+           CB(0x115, 0xA7), CB(0x110, 0x50), B(0xC5, 0),      B(0xC6, 0),      L(0xDC, 0x29444625),
+           B(0xC8, 1),      B(0xC9, 1),      B(0xCA, 1),      B(0xCB, 0),      B(0x130, 0),
+           W(0xE2, 0),      W(0xE0, 0),      W(0xCE, 0),      W(0xCC, 0),      W(0xD2, 0),
+           W(0xD0, 0),      W(0x12A, 0),     W(0x128, 0),     W(0x12E, 0),     W(0x12C, 0),
+           W(0x142, 0),     W(0x140, 0),     W(0x146, 0),     W(0x144, 0)});
 }
 
 void Step44Prefs(std::vector<UInt8>& p) {
-    Apply(p, {B(0x5B, 10), B(0x6E, 15), B(0x133, 0), B(0x134, 0), B(0x148, 0), B(0x149, 0),
-              B(0x14A, 0), B(0x14B, 0), B(0x14C, 0), B(0x14D, 0), W(0x180, 0), W(0x182, 0),
-              W(0x184, 0), W(0x186, 0), B(0x14E, 1), B(0x14F, 1), B(0x150, 1), B(0x151, 1),
-              B(0x152, 128), B(0x153, 128), B(0x156, 0), B(0x157, 0), B(0x136, 0), B(0x137, 0),
-              B(0x154, 1)});
+    Apply(p, {B(0x5B, 10), B(0x6E, 15), B(0x133, 0), B(0x134, 0),   B(0x148, 0),
+              B(0x149, 0), B(0x14A, 0), B(0x14B, 0), B(0x14C, 0),   B(0x14D, 0),
+              W(0x180, 0), W(0x182, 0), W(0x184, 0), W(0x186, 0),   B(0x14E, 1),
+              B(0x14F, 1), B(0x150, 1), B(0x151, 1), B(0x152, 128), B(0x153, 128),
+              B(0x156, 0), B(0x157, 0), B(0x136, 0), B(0x137, 0),   B(0x154, 1)});
     for (size_t at : {0x138, 0x158, 0x160, 0x168, 0x170, 0x178})
         PutNoHotKey(p, at);
 }
@@ -535,9 +574,9 @@ void Step50Prefs(std::vector<UInt8>& p) {
         LegacyPut8(p, at, RenumberSlotStyle(LegacyU8(p, at)));
     if (LegacyU8(p, 0x9E) < 30)
         LegacyPut8(p, 0x9E, 30);
-    Apply(p, {B(0x32, 0), B(0x204, 10), B(0x205, 1), W(0x1CC, 256), B(0x135, 0), B(0x69, 0),
-              B(0xBA, 1), B(0x52, 0), B(0xAB, 0), B(0x1FF, 1), B(0x155, 1), B(0x27E, 0),
-              B(0x51, 0)});
+    Apply(p,
+          {B(0x32, 0), B(0x204, 10), B(0x205, 1), W(0x1CC, 256), B(0x135, 0), B(0x69, 0),
+           B(0xBA, 1), B(0x52, 0), B(0xAB, 0), B(0x1FF, 1), B(0x155, 1), B(0x27E, 0), B(0x51, 0)});
     ConvertTabStyle(p);
     ConvertHotCorner(p);
     for (size_t at : {0xAA, 0x118})
@@ -546,20 +585,22 @@ void Step50Prefs(std::vector<UInt8>& p) {
 }
 
 void Step50WindowDock(std::vector<UInt8>& p) {
-    Apply(p, {B(0x203, 0), B(0x200, 1), W(0x1BA, 0), W(0x1B8, 0), B(0x201, 0), B(0x202, 0),
-              B(0x206, 0), B(0x23F, 0), B(0x23B, 16), CB(0x22E, 0x9F), B(0x23A, 0), B(0x240, 110),
-              B(0x21C, 1), W(0x25A, 1024), W(0x258, 38), CL(0x250, 0x258), W(0x256, -7),
-              W(0x254, 7), CL(0x24C, 0x254), B(0x233, 2), CB(0x232, 0x233), B(0x222, 1),
-              B(0x22F, 0), B(0x21F, 1), B(0x22C, 0), B(0x214, 1), B(0x23E, 3), B(0x216, 0),
-              B(0x220, 0), B(0x223, 0), B(0x225, 0), B(0x229, 0), CB(0x230, 0x2A), B(0x22D, 0),
-              B(0x224, 0), B(0x226, 0), B(0x20F, 0), B(0x215, 0), B(0x221, 0), B(0x227, 0),
-              B(0x211, 0), B(0x228, 0), B(0x235, 128), B(0x243, 0), B(0x20D, 0), B(0x213, 0),
-              B(0x20C, 0), B(0x22B, 0), B(0x23D, 1), B(0x23C, 1), B(0x239, 0), B(0x241, 0),
-              B(0x238, 0), B(0x20B, 0), B(0x20A, 0), B(0x242, 0), B(0x212, 0), W(0x264, 102),
-              W(0x262, 14), W(0x246, 0), W(0x244, 0), W(0x24A, 0), W(0x248, 0), B(0x20E, 0),
-              B(0x208, 0), B(0x234, 8), B(0x231, 0), B(0x21D, 0), B(0x22A, 0), W(0x25E, 0),
-              W(0x25C, 0), B(0x236, 1), B(0x210, 1), B(0x237, 128), B(0x21E, 0), W(0x260, 0),
-              B(0x209, 0)});
+    Apply(p, {B(0x203, 0),      B(0x200, 1),   W(0x1BA, 0),     W(0x1B8, 0),      B(0x201, 0),
+              B(0x202, 0),      B(0x206, 0),   B(0x23F, 0),     B(0x23B, 16),     CB(0x22E, 0x9F),
+              B(0x23A, 0),      B(0x240, 110), B(0x21C, 1),     W(0x25A, 1024),   W(0x258, 38),
+              CL(0x250, 0x258), W(0x256, -7),  W(0x254, 7),     CL(0x24C, 0x254), B(0x233, 2),
+              CB(0x232, 0x233), B(0x222, 1),   B(0x22F, 0),     B(0x21F, 1),      B(0x22C, 0),
+              B(0x214, 1),      B(0x23E, 3),   B(0x216, 0),     B(0x220, 0),      B(0x223, 0),
+              B(0x225, 0),      B(0x229, 0),   CB(0x230, 0x2A), B(0x22D, 0),      B(0x224, 0),
+              B(0x226, 0),      B(0x20F, 0),   B(0x215, 0),     B(0x221, 0),      B(0x227, 0),
+              B(0x211, 0),      B(0x228, 0),   B(0x235, 128),   B(0x243, 0),      B(0x20D, 0),
+              B(0x213, 0),      B(0x20C, 0),   B(0x22B, 0),     B(0x23D, 1),      B(0x23C, 1),
+              B(0x239, 0),      B(0x241, 0),   B(0x238, 0),     B(0x20B, 0),      B(0x20A, 0),
+              B(0x242, 0),      B(0x212, 0),   W(0x264, 102),   W(0x262, 14),     W(0x246, 0),
+              W(0x244, 0),      W(0x24A, 0),   W(0x248, 0),     B(0x20E, 0),      B(0x208, 0),
+              B(0x234, 8),      B(0x231, 0),   B(0x21D, 0),     B(0x22A, 0),      W(0x25E, 0),
+              W(0x25C, 0),      B(0x236, 1),   B(0x210, 1),     B(0x237, 128),    B(0x21E, 0),
+              W(0x260, 0),      B(0x209, 0)});
     for (size_t at : {0x266, 0x26E, 0x276})
         PutNoHotKey(p, at);
 }
@@ -616,9 +657,9 @@ void StepsTo20(Upgrade& u) {
     if (u.Below(0x01618000))
         Apply(p, {B(0x6A, 0), B(0x6B, 0), B(0x6C, 1), B(0x6D, 0), B(0x6E, 15)});
     if (u.Below(0x02008000)) {
-        Apply(p, {B(0x6F, 0), B(0x70, 0), B(0x5B, 10), B(0x6E, 15), B(0x73, 10), B(0x72, 0),
-                  B(0x3D, 0), B(0x6B, 0), B(0x3E, 0), B(0x6C, 0), B(0x74, 0), B(0x75, 0),
-                  B(0x77, 0)});
+        Apply(p,
+              {B(0x6F, 0), B(0x70, 0), B(0x5B, 10), B(0x6E, 15), B(0x73, 10), B(0x72, 0),
+               B(0x3D, 0), B(0x6B, 0), B(0x3E, 0), B(0x6C, 0), B(0x74, 0), B(0x75, 0), B(0x77, 0)});
         DockWrites(u, {B(0x38, 0), B(0x39, 0), B(0x3A, 0)});
     }
 }
@@ -630,11 +671,11 @@ void StepsTo40(Upgrade& u) {
         DockWrites(u, {B(0x3A, 0)});
     }
     if (u.Below(0x02508000)) {
-        Apply(p, {B(0x2F, 0), B(0x37, 0), B(0x72, 1), B(0x62, 0), B(0x6D, 0), B(0x7A, 0),
-                  W(0x7C, 0), W(0x7E, 0), W(0x80, 131), W(0x82, 152), W(0x84, 145), W(0x86, 141),
-                  W(0x88, 138), W(0x8A, 0), B(0x8F, 255), B(0x94, 0), B(0x95, 0), B(0x96, 0),
-                  B(0x98, 0), B(0x9F, 0), B(0xA7, 0), B(0x3C, 1), B(0x8C, 1), CB(0x8D, 0x3B),
-                  B(0x8E, 0)});
+        Apply(p, {B(0x2F, 0),   B(0x37, 0),   B(0x72, 1),   B(0x62, 0),     B(0x6D, 0),
+                  B(0x7A, 0),   W(0x7C, 0),   W(0x7E, 0),   W(0x80, 131),   W(0x82, 152),
+                  W(0x84, 145), W(0x86, 141), W(0x88, 138), W(0x8A, 0),     B(0x8F, 255),
+                  B(0x94, 0),   B(0x95, 0),   B(0x96, 0),   B(0x98, 0),     B(0x9F, 0),
+                  B(0xA7, 0),   B(0x3C, 1),   B(0x8C, 1),   CB(0x8D, 0x3B), B(0x8E, 0)});
         DockWrites(u, {B(0x1E, 1), B(0x64, 1), CB(0x65, 0x1F), B(0x3B, 0), B(0x37, 0)});
         ResizeHotKeys(u.file);
     }
@@ -667,15 +708,16 @@ void StepsTo46(Upgrade& u) {
         Docks403(u);
     }
     if (u.Below(0x04108000)) {
-        Apply(p, {B(0xB2, 0), B(0xB4, 0), B(0xB3, 0), B(0xB5, 1), B(0xB6, 1), B(0xB7, 0), B(0x40, 0)});
+        Apply(p,
+              {B(0xB2, 0), B(0xB4, 0), B(0xB3, 0), B(0xB5, 1), B(0xB6, 1), B(0xB7, 0), B(0x40, 0)});
         Docks41(u);
     }
     if (u.Below(0x04208000)) {
-        Apply(p, {B(0x4D, 0), B(0x43, 0), B(0x42, 128), B(0x4C, 1), B(0x2E, 0), B(0xBD, 0),
-                  B(0xBE, 48), B(0xBF, 4), B(0xC0, 0), B(0xC1, 0), B(0xC2, 0), B(0xC3, 0),
-                  B(0xC8, 1), B(0xC9, 1), B(0xCA, 1), B(0xCB, 0), W(0xCE, 0), W(0xCC, 0),
-                  W(0xD2, 0), W(0xD0, 0), W(0xD6, 1024), W(0xD4, 768), W(0xDA, -80), W(0xD8, -10),
-                  B(0xBB, 1), B(0xBC, 0)});
+        Apply(p, {B(0x4D, 0),  B(0x43, 0), B(0x42, 128),  B(0x4C, 1),   B(0x2E, 0),   B(0xBD, 0),
+                  B(0xBE, 48), B(0xBF, 4), B(0xC0, 0),    B(0xC1, 0),   B(0xC2, 0),   B(0xC3, 0),
+                  B(0xC8, 1),  B(0xC9, 1), B(0xCA, 1),    B(0xCB, 0),   W(0xCE, 0),   W(0xCC, 0),
+                  W(0xD2, 0),  W(0xD0, 0), W(0xD6, 1024), W(0xD4, 768), W(0xDA, -80), W(0xD8, -10),
+                  B(0xBB, 1),  B(0xBC, 0)});
         DockWrites(u, {B(0x59, 0), B(0x44, 0), B(0x45, 128)});
     }
     if (u.Below(0x04308000)) {
@@ -706,7 +748,7 @@ void StepsTo501(Upgrade& u) {
     std::vector<UInt8>& p = u.prefs;
     if (u.Below(0x04608000)) {
         Docks46(u);
-        Apply(p, {B(0x1ED, 0), B(0x1EE, 0), B(0x1EF, 0), B(0x1F0, 0), B(0x97, 0), B(0x5A, 1),
+        Apply(p, {B(0x1ED, 0), B(0x1EE, 0), B(0x1EF, 0), B(0x1F0, 0), B(0x97, 0),  B(0x5A, 1),
                   B(0x1F1, 1), B(0x1F2, 1), B(0x1F3, 1), B(0x1F6, 0), W(0x1C6, 0), W(0x1C4, 0),
                   W(0x1BE, 0), W(0x1BC, 0), W(0x1C2, 0), W(0x1C0, 0), B(0x1F5, 0), B(0x1F7, 0),
                   L(0x1A8, 0), B(0x1F8, 0), B(0x1F9, 0), L(0x1AC, 0), B(0x1FA, 0), B(0x7B, 0)});

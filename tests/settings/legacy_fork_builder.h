@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace legacytest {
@@ -114,8 +114,8 @@ inline Bytes BuildAppleDouble(const Bytes& fork, uint32_t type, uint32_t creator
     b.resize(24, 0);
     Append16(b, 2);
     uint32_t infoAt = 26 + 24, forkAt = infoAt + 32;
-    for (auto [id, at, length] :
-         {std::tuple<uint32_t, uint32_t, uint32_t>{9, infoAt, 32}, {2, forkAt, uint32_t(fork.size())}}) {
+    for (auto [id, at, length] : {std::tuple<uint32_t, uint32_t, uint32_t>{9, infoAt, 32},
+                                  {2, forkAt, uint32_t(fork.size())}}) {
         Append32(b, id);
         Append32(b, at);
         Append32(b, length);

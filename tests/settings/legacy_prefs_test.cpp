@@ -23,13 +23,14 @@ CFTypeRef Get(CFTypeRef dict, const char* key) {
     return CFDictionaryGetValue(CFDictionaryRef(dict), k.get());
 }
 CFTypeRef At(CFTypeRef array, CFIndex i) {
-    if (!array || CFGetTypeID(array) != CFArrayGetTypeID() || i >= CFArrayGetCount(CFArrayRef(array)))
+    if (!array || CFGetTypeID(array) != CFArrayGetTypeID() ||
+        i >= CFArrayGetCount(CFArrayRef(array)))
         return nullptr;
     return CFArrayGetValueAtIndex(CFArrayRef(array), i);
 }
 CFIndex Count(CFTypeRef array) {
     return array && CFGetTypeID(array) == CFArrayGetTypeID() ? CFArrayGetCount(CFArrayRef(array))
-                                                              : -1;
+                                                             : -1;
 }
 long Number(CFTypeRef value) {
     long n = -99999;
@@ -39,7 +40,7 @@ long Number(CFTypeRef value) {
 }
 std::string Str(CFTypeRef value) {
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? PXStringUTF8(CFStringRef(value))
-                                                                 : "<none>";
+                                                              : "<none>";
 }
 bool True(CFTypeRef value) {
     return value == kCFBooleanTrue;
@@ -97,9 +98,8 @@ std::vector<Resource> OldFile(uint32_t version) {
         Put32(dock, header + record + 0x00, 0xADADADAD);
         Put32(dock, header + record + 0x04, 0xADADADAD);
     }
-    std::vector<Resource> file = {{"Prfs", 128, prefs, ""},
-                                  {"Dock", 300, dock, "Tools"},
-                                  {"ItmN", 200, Text("Editor"), ""}};
+    std::vector<Resource> file = {
+        {"Prfs", 128, prefs, ""}, {"Dock", 300, dock, "Tools"}, {"ItmN", 200, Text("Editor"), ""}};
     if (version >= 0x01508000) {
         Bytes layer(version >= 0x04608000 ? 104 : 64, 0);
         if (version < 0x04608000) {
@@ -148,7 +148,8 @@ protected:
     }
     OSStatus Import(const std::string& path) {
         FSRef ref;
-        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                  noErr);
         return ImportLegacyPreferences(&ref, &prefs_, &docks_);
     }
 
@@ -163,8 +164,10 @@ TEST_F(LegacyPrefs, EveryFormatVersionImportsItsDockAndSettings) {
                                   0x05008000, 0x05017FFF, 0x05018000};
     for (uint32_t version : kVersions) {
         for (bool appleDouble : {true, false}) {
-            SCOPED_TRACE(testing::Message() << std::hex << version << (appleDouble ? " AD" : " raw"));
-            std::string path = Write("Pelorix Preferences", BuildFork(OldFile(version)), appleDouble);
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << version << (appleDouble ? " AD" : " raw"));
+            std::string path =
+                Write("Pelorix Preferences", BuildFork(OldFile(version)), appleDouble);
             std::string forkPath = appleDouble ? folder_ + "/._Pelorix Preferences" : path;
             Bytes before = ReadAll(forkPath);
             ASSERT_EQ(Import(path), noErr);
@@ -230,7 +233,7 @@ TEST_F(LegacyPrefs, SlotsAreFoundByColumnRowAndLayer) {
     size_t at = 0x100 + 136 * 10;
     Put32(dock, at + 4, Type("ABCD"));
     Put16(dock, at + 0x10, 77);
-    Put8(dock, at + 0x7B, 1); // a URL item without 'ItmU': its URL is in 'alis'
+    Put8(dock, at + 0x7B, 1);              // a URL item without 'ItmU': its URL is in 'alis'
     Put8(dock, 0x100 + 136 * 2 + 0x80, 1); // an empty slot with its own colour
     Put8(dock, 0x100 + 136 * 2 + 0x81, 3);
     Bytes layers(2 * 104, 0);
@@ -363,8 +366,8 @@ TEST_F(LegacyPrefs, FileWithoutOldPreferencesImportsNothingQuietly) {
 TEST_F(LegacyPrefs, SearchFindsABackupWithoutRenamingIt) {
     FSRef found;
     EXPECT_FALSE(FindLegacyPreferencesFile(&found));
-    std::string backup = Write("Pelorix Preferences Backup", BuildFork(OldFile(0x04008000)), false,
-                               config_);
+    std::string backup =
+        Write("Pelorix Preferences Backup", BuildFork(OldFile(0x04008000)), false, config_);
     ASSERT_TRUE(FindLegacyPreferencesFile(&found));
     UInt8 path[1024];
     ASSERT_EQ(FSRefMakePath(&found, path, sizeof path), noErr);
