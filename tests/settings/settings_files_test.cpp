@@ -4,6 +4,8 @@
 #include "legacy_fork_builder.h"
 #include "prefs_fixture.h"
 
+#include "foundation/PXFileRefs.h"
+#include "foundation/PXPlistFiles.h"
 #include "model/PXDocks.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXSettingsFiles.h"
@@ -193,4 +195,49 @@ TEST_F(SettingsFiles, DockArrangementCarriesTheAutomaticDocksAndFileReferences) 
     for (const char* key : {"ProcessDockVisible", "VolumeDockVisible", "WindowDockVisible",
                             "Version", "OSVersion", "Endianness"})
         EXPECT_NE(CFDictionaryGetValue(arrangement, CF(key).get()), nullptr) << key;
+}
+
+TEST_F(SettingsFiles, ArrangementReopensItsDocksAndExportsThemAgain) {
+    // A dock file, and an arrangement naming it.
+    CFRef<CFMutableDictionaryRef> dock(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(dock, CFSTR("Name"), CFSTR("Tools"));
+    int two = 2, one = 1;
+    CFRef<CFNumberRef> columns(CFNumberCreate(nullptr, kCFNumberIntType, &two));
+    CFRef<CFNumberRef> rows(CFNumberCreate(nullptr, kCFNumberIntType, &one));
+    CFDictionarySetValue(dock, CFSTR("HorizontalSlots"), columns.get());
+    CFDictionarySetValue(dock, CFSTR("VerticalSlots"), rows.get());
+    WriteAll(folder_ + "/Tools.px5d", {});
+    FSRef dockFile = Ref("Tools.px5d");
+    ASSERT_EQ(WritePropertyListToFile(dock, &dockFile, false), noErr);
+    dockFile = Ref("Tools.px5d");
+    CFRef<CFMutableDictionaryRef> reference(CreateFileReference(&dockFile));
+    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(list, reference.get());
+    CFRef<CFMutableDictionaryRef> arrangement(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(arrangement, CFSTR("Docks"), list.get());
+    WriteAll(folder_ + "/Desk.px5w", {});
+    FSRef file = Ref("Desk.px5w");
+    ASSERT_EQ(WritePropertyListToFile(arrangement, &file, false), noErr);
+    file = Ref("Desk.px5w");
+
+    ASSERT_EQ(ImportDockArrangementFile(&file), noErr);
+    ASSERT_EQ(CountDocks(), 1);
+    CFStringRef name = nullptr;
+    ASSERT_EQ(CopyDockName(GetIndDock(1), &name), noErr);
+    EXPECT_EQ(PXStringUTF8(name), "Tools");
+    CFRelease(name);
+
+    // Exported again, the open dock is a file reference with its alias.
+    CFRef<CFDictionaryRef> again(CopyDockArrangementDictionary());
+    ASSERT_TRUE(again);
+    auto docks = CFArrayRef(CFDictionaryGetValue(again, CFSTR("Docks")));
+    ASSERT_EQ(docks ? CFArrayGetCount(docks) : 0, 1);
+    auto entry = CFDictionaryRef(CFArrayGetValueAtIndex(docks, 0));
+    ASSERT_EQ(CFGetTypeID(entry), CFDictionaryGetTypeID());
+    EXPECT_NE(CFDictionaryGetValue(entry, CFSTR("URL")), nullptr);
+    EXPECT_NE(CFDictionaryGetValue(entry, CFSTR("Alias")), nullptr);
+    EXPECT_EQ(DisposeAllDocks(), noErr);
+    EXPECT_EQ(alerts_, 0);
 }
