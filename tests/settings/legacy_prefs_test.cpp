@@ -381,3 +381,62 @@ TEST_F(LegacyPrefs, SearchFindsABackupWithoutRenamingIt) {
     ASSERT_EQ(FSRefMakePath(&found, path, sizeof path), noErr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(path)), main);
 }
+
+// Details of the settings record's upgrade, read back through the
+// conversion: the hot corner becomes one hot-spot action, short hot-key
+// tables grow to sixteen keys, and the window dock is created hidden.
+TEST_F(LegacyPrefs, OldSettingsBecomeTodaysSettings) {
+    struct Case {
+        uint8_t corner;  // 0x39, with 0x38 set
+        const char* key; // the hot-spot action that becomes 1, or none
+    };
+    const Case kCases[] = {{0, "TopLeftHotspotAction"},
+                           {1, "TopRightHotspotAction"},
+                           {2, "BottomRightHotspotAction"},
+                           {3, "BottomLeftHotspotAction"},
+                           {4, "LeftHotspotAction"},
+                           {5, "TopHotspotAction"},
+                           {6, "RightHotspotAction"},
+                           {7, "BottomHotspotAction"},
+                           {9, nullptr}};
+    const char* kActions[] = {"TopLeftHotspotAction",     "TopHotspotAction",
+                              "TopRightHotspotAction",    "RightHotspotAction",
+                              "BottomRightHotspotAction", "BottomHotspotAction",
+                              "BottomLeftHotspotAction",  "LeftHotspotAction"};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(int(c.corner));
+        std::vector<Resource> file = OldFile(0x04608000);
+        Put8(file[0].data, 0x38, 1);
+        Put8(file[0].data, 0x39, c.corner);
+        file.push_back({"HotK", 128, Bytes(56, 0), ""}); // seven keys of an old release
+        ASSERT_EQ(ImportLegacyPreferencesFork(BuildFork(file), &prefs_, &docks_), noErr);
+        for (const char* action : kActions) {
+            bool chosen = c.key && std::string(action) == c.key;
+            EXPECT_EQ(Str(Get(prefs_, action)), chosen ? "HotspotBringToFront" : "HotspotDoNothing")
+                << action;
+        }
+        // A hot-key table that is not sixteen keys long gives no global keys.
+        EXPECT_EQ(Get(prefs_, "SwitchBetweenTheTwoFrontmostAppsHotKey"), nullptr);
+        EXPECT_FALSE(True(Get(prefs_, "WindowDockVisible")));
+        EXPECT_EQ(Count(Get(prefs_, "DontHideList")), 0);
+        CFRelease(prefs_);
+        CFRelease(docks_);
+        prefs_ = nullptr;
+        docks_ = nullptr;
+    }
+}
+
+TEST_F(LegacyPrefs, ShortHotKeyTablesOfOldReleasesGrowToSixteenKeys) {
+    std::vector<Resource> file = OldFile(0x02008000);
+    Bytes keys(56, 0);
+    Put8(keys, 2, 1); // hide: Command
+    Put8(keys, 4, 4); // key code 4
+    file.push_back({"HotK", 128, keys, ""});
+    ASSERT_EQ(ImportLegacyPreferencesFork(BuildFork(file), &prefs_, &docks_), noErr);
+    EXPECT_TRUE(True(Get(Get(prefs_, "HideHotKey"), "Command")));
+    EXPECT_EQ(Number(Get(Get(prefs_, "HideHotKey"), "Key")), 4);
+    // The keys added by the upgrade are none: stored empty.
+    CFTypeRef added = Get(prefs_, "SwitchBetweenTheTwoFrontmostAppsHotKey");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(CFDictionaryGetCount(CFDictionaryRef(added)), 0);
+}
