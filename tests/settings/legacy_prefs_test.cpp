@@ -46,15 +46,6 @@ bool True(CFTypeRef value) {
     return value == kCFBooleanTrue;
 }
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-void WriteAll(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A file of the given format version: a settings record, one dock of two
 // columns, one row and one layer (an item "Editor" and an empty slot) in the
 // layout that version wrote, and the item's name resource.
