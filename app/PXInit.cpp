@@ -38,6 +38,7 @@
 #include "scripting/PXStartupScriptingServices.h"
 #include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"
+#include "settings/PXLegacyPreferences.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsServices.h"

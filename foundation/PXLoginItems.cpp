@@ -12,6 +12,8 @@
 namespace {
 
 constexpr const char* kOwnIdentifier = "example.orrinworks.pelorix";
+// The earlier product of the same maker, whose login items its import removes.
+constexpr const char* kStowlineIdentifier = "example.orrinworks.stowline";
 
 // The URL of the item: from its FSRef when it exists, else from the path
 // bytes (not a folder).
@@ -42,18 +44,33 @@ CFDictionaryRef CreateItemDictionary(const PXAutostartEntry& entry) {
     return item;
 }
 
-// Whether a login item whose file exists, other than this copy, is a copy
-// of the program: its bundle identifier is the program's.
-bool IsOtherCopy(CFURLRef url) {
+// Whether a login item whose file exists is the application of that bundle
+// identifier, exactly.
+bool HasIdentifier(CFURLRef url, const char* identifier) {
     CFRef<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
-    return bundle && PXStringUTF8(CFBundleGetIdentifier(bundle)) == kOwnIdentifier;
+    return bundle && PXStringUTF8(CFBundleGetIdentifier(bundle)) == identifier;
 }
 
-// Whether a login item whose file is gone was the program: the identifier
-// recorded with the item is the program's (never a part of its name).
-bool WasCopy(CFDictionaryRef item) {
+// Whether a login item whose file is gone was that application: the
+// identifier recorded with the item is exactly it (never a part of a name).
+bool HadIdentifier(CFDictionaryRef item, const char* identifier) {
     auto id = static_cast<CFStringRef>(CFDictionaryGetValue(item, CFSTR("Identifier")));
-    return id && CFGetTypeID(id) == CFStringGetTypeID() && PXStringUTF8(id) == kOwnIdentifier;
+    return id && CFGetTypeID(id) == CFStringGetTypeID() && PXStringUTF8(id) == identifier;
+}
+
+// Whether the entry's item is (or was) the application of that identifier;
+// ref is set when its file exists.
+bool EntryIsApplication(const PXAutostartEntry& entry, const char* identifier, FSRef* ref,
+                        bool* exists) {
+    CFRef<CFDictionaryRef> item(CreateItemDictionary(entry));
+    auto url = item ? static_cast<CFURLRef>(CFDictionaryGetValue(item, CFSTR("URL"))) : nullptr;
+    *exists = false;
+    if (!url)
+        return false;
+    if (!CFURLGetFSRef(url, ref))
+        return HadIdentifier(item, identifier);
+    *exists = true;
+    return HasIdentifier(url, identifier);
 }
 
 } // namespace
@@ -105,16 +122,12 @@ OSStatus RemoveLoginItem(CFIndex index) {
 // Whether the entry is a copy of the program to remove; listed tells that it
 // is this copy.
 static bool IsOwnEntry(const PXAutostartEntry& entry, bool keepCurrent, Boolean* listed) {
-    CFRef<CFDictionaryRef> item(CreateItemDictionary(entry));
-    auto url = item ? static_cast<CFURLRef>(CFDictionaryGetValue(item, CFSTR("URL"))) : nullptr;
-    if (!url)
-        return false;
     FSRef ref;
-    if (!CFURLGetFSRef(url, &ref))
-        return WasCopy(item);
-    bool self = FSCompareFSRefs(&ref, &gApplicationFSRef) == noErr;
+    bool exists = false;
+    bool copy = EntryIsApplication(entry, kOwnIdentifier, &ref, &exists);
+    bool self = exists && FSCompareFSRefs(&ref, &gApplicationFSRef) == noErr;
     *listed = *listed || self;
-    return self ? !keepCurrent : IsOtherCopy(url);
+    return self ? !keepCurrent : copy;
 }
 
 OSStatus RemoveSelfLoginItems(bool keepCurrent, Boolean* found) {
@@ -141,4 +154,18 @@ OSStatus AddSelfToLoginItems() {
     if (err == noErr && !found)
         err = AddLoginItem(&gApplicationFSRef, false);
     return err;
+}
+
+OSStatus RemoveStowlineLoginItems() {
+    std::vector<PXAutostartEntry> entries;
+    if (PXReadAutostartEntries(&entries) != noErr)
+        return noErr;
+    OSStatus result = noErr;
+    for (const PXAutostartEntry& entry : entries) {
+        FSRef ref;
+        bool exists = false;
+        if (EntryIsApplication(entry, kStowlineIdentifier, &ref, &exists))
+            result = PXRemoveAutostartEntry(entry.file);
+    }
+    return result;
 }

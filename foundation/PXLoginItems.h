@@ -26,3 +26,9 @@ OSStatus RemoveSelfLoginItems(bool keepCurrent, Boolean* found);
 // Keeps exactly this copy among the login items: 0, or the first failure
 // of reading, removing or adding an item.
 OSStatus AddSelfToLoginItems();
+// Removes the login items of the earlier product (Stowline): entries whose
+// application has its bundle identifier, or recorded it when its file is
+// gone, exactly; an entry whose name or path merely mentions it stays. 0
+// when nothing was removed or the items cannot be read, else the status of
+// the last removal.
+OSStatus RemoveStowlineLoginItems();

@@ -526,6 +526,11 @@ OSType GetEnumPrefField(OSType code) {
     return row ? EnumeratorForValue(*row->table, *row->field) : OSType(0);
 }
 
+OSType PrefEnumeratorForValue(OSType code, UInt8 value) {
+    const EnumField* row = Find(kEnumFields, code);
+    return row ? EnumeratorForValue(*row->table, value) : OSType(0);
+}
+
 OSStatus StoreEnumPrefField(OSType code, OSType enumerator) {
     const EnumField* row = Find(kEnumFields, code);
     if (!row)

@@ -345,6 +345,9 @@ OSStatus StoreBoolPrefField(OSType code, Boolean value);
 // The enumerated fields, as their four-character enumerators. Storing 'pDOT'
 // also tells the trash companion; its failure is reported and returned.
 OSType GetEnumPrefField(OSType code);
+// The enumerator that a stored byte of the enumerated preference means (the
+// field's own reading of an unlisted value); 0 for a code without a field.
+OSType PrefEnumeratorForValue(OSType code, UInt8 value);
 OSStatus StoreEnumPrefField(OSType code, OSType enumerator);
 // True when enumerator is one of the code's own values.
 Boolean EnumPrefFieldAccepts(OSType code, OSType enumerator);

@@ -3,6 +3,7 @@
 #include "settings/PXPrefsServices.h"
 
 #include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
@@ -71,14 +72,14 @@ CFArrayRef CopyOpenDockFileReferences() {
     CFMutableArrayRef references = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (!references)
         return nullptr;
-    CFRef<CFArrayRef> urls(CopyDockFileURLs());
-    CFIndex count = urls ? CFArrayGetCount(urls) : 0;
-    for (CFIndex i = 0; i < count; ++i) {
-        CFTypeRef url = CFArrayGetValueAtIndex(urls, i);
-        if (url && CFGetTypeID(url) == CFURLGetTypeID())
-            CFArrayAppendValue(references, CFURLGetString(CFURLRef(url)));
-        else if (url && CFGetTypeID(url) == CFStringGetTypeID())
-            CFArrayAppendValue(references, url);
+    for (SInt16 n = 1; n <= CountDocks(); ++n) {
+        FSRef file;
+        if (!GetDockFileRef(GetIndDock(n), &file))
+            continue;
+        // A reference with the alias data finds the file again after a move.
+        CFRef<CFMutableDictionaryRef> reference(CreateFileReference(&file));
+        if (reference)
+            CFArrayAppendValue(references, reference.get());
     }
     return references;
 }

@@ -27,9 +27,9 @@ OSStatus SaveProcessDockSettings();
 OSStatus SaveVolumeDockSettings();
 OSStatus SaveWindowDockSettings();
 
-// Least form until the dock model is built: the file references (file URL
-// strings) of the open docks that have a dock file, from the dock list's
-// file URLs; null when the array cannot be made.
+// The file references ({"URL", "Alias"} dictionaries) of the docks of the
+// dock list that have a valid dock file, in list order; null when the array
+// cannot be made. Complete.
 CFArrayRef CopyOpenDockFileReferences();
 
 // Classroom mode's machine-wide keys ("ClassroomMode",

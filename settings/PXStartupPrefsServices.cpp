@@ -1,15 +1,5 @@
 #include "settings/PXStartupPrefsServices.h"
 
-Boolean FindLegacyPreferencesFile(FSRef*) {
-    return false;
-}
-OSStatus ImportLegacyPreferences(const FSRef*, CFDictionaryRef* prefs, CFArrayRef* docks) {
-    if (prefs)
-        *prefs = nullptr;
-    if (docks)
-        *docks = nullptr;
-    return unimpErr;
-}
 Boolean FindStowlinePreferencesFile(FSRef*) {
     return false;
 }

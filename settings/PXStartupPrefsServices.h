@@ -1,7 +1,7 @@
 // What start-up asks of the preferences beside loading and saving: the
-// one-time import of older preference files (this program's and the earlier
-// product's), the dock font from the appearance font, the command keys of
-// the menus, the Open Recent menu and the recent items.
+// one-time import of the earlier product's preference files, the dock font
+// from the appearance font, the command keys of the menus, the Open Recent
+// menu and the recent items.
 //
 // Each is the least form of its area until that area is built.
 #pragma once
@@ -10,10 +10,8 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
-// Least form until the import of older preferences is built: no older file
-// is looked for (false), and an import answers unimpErr with nothing read.
-Boolean FindLegacyPreferencesFile(FSRef* file);
-OSStatus ImportLegacyPreferences(const FSRef* file, CFDictionaryRef* prefs, CFArrayRef* docks);
+// Least form until the earlier product's import is built: no file of it is
+// looked for (false), and an import answers unimpErr with nothing read.
 Boolean FindStowlinePreferencesFile(FSRef* file);
 OSStatus ImportStowlinePreferences(const FSRef* file, UInt32 a, UInt32 b);
 

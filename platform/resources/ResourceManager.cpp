@@ -268,6 +268,14 @@ OSErr ResError() {
     return gResError;
 }
 
+OSErr PXReadResourceForkBytes(const char* path, std::vector<UInt8>& fork) {
+    fork.clear();
+    if (!path)
+        return paramErr;
+    OpenFile f;
+    return LocateFork(path, f, fork);
+}
+
 OSErr PXCreateResFileAtPath(const char* path, PXResForkPlace place) {
     if (!path || !*path)
         return SetErr(paramErr);

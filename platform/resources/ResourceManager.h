@@ -8,6 +8,8 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
+#include <vector>
+
 typedef SInt16 ResFileRefNum;
 
 // Resource attributes (the byte stored with each resource).
@@ -39,6 +41,12 @@ OSErr PXCreateResFileAtPath(const char* path, PXResForkPlace place);
 // resource file. -1 on failure (ResError: fnfErr, mapReadErr, ...). Opening a
 // file that is already open returns the same reference number.
 ResFileRefNum PXOpenResFileAtPath(const char* path, SInt8 permission);
+// Reads the raw bytes of the file's resource fork (its AppleDouble file's
+// fork entry, else the file itself as a raw fork) without opening it as a
+// resource file, so that a caller can check the layout first. fnfErr for no
+// file, eofErr for a file without a fork, mapReadErr for an AppleDouble file
+// that is damaged or a fork larger than any valid one.
+OSErr PXReadResourceForkBytes(const char* path, std::vector<UInt8>& fork);
 
 ResFileRefNum CurResFile();
 void UseResFile(ResFileRefNum refNum);

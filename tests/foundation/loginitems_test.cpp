@@ -234,3 +234,26 @@ TEST_F(LoginItems, AListThatCannotBeReadIsReportedNotTakenAsEmpty) {
     ASSERT_EQ(rename(aside.c_str(), autostart_.c_str()), 0);
     EXPECT_GE(IndexOf(self_), 0);
 }
+
+TEST_F(LoginItems, EarlierProductRemovedByIdentityOnly) {
+    struct Case {
+        const char* what;
+        std::string path;
+        bool removed;
+    };
+    std::vector<Case> cases = {
+        {"the earlier product", MakeBundle("S", "example.orrinworks.stowline"), true},
+        {"the earlier product, gone", MakeBundle("G", "example.orrinworks.stowline"), true},
+        {"a program named after it", MakeProgram("Stowline"), false},
+        {"a look-alike identifier", MakeBundle("L", "example.orrinworks.stowline.helper"), false},
+        {"a folder named after it", MakeBundle("Stowline Tools", "example.other.tools"), false},
+        {"this program", self_, false},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(Add(c.path), noErr) << c.what;
+    std::system(("rm -rf '" + root_ + "/G'").c_str());
+    EXPECT_EQ(RemoveStowlineLoginItems(), noErr);
+    for (const Case& c : cases)
+        EXPECT_EQ(IndexOf(c.path) == -1, c.removed) << c.what;
+    EXPECT_EQ(RemoveStowlineLoginItems(), noErr); // nothing left to remove
+}
