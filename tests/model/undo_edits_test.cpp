@@ -8,6 +8,7 @@
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
 #include "app/SlotAction.h"
+#include "items/PXItemServices.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
@@ -37,8 +38,10 @@ protected:
         ModelTest::TearDown();
     }
 
-    // The dock's dictionary as binary property-list bytes.
+    // The dock's dictionary as binary property-list bytes. The selection is
+    // left out: undo and redo select the items they make again on purpose.
     static std::string DockBytes(DockHandle dock) {
+        DeselectAllSlots(dock, false);
         CFRef<CFMutableDictionaryRef> dictionary(WriteDockToDictionary(dock, false));
         CFRef<CFDataRef> data(CFPropertyListCreateData(
             nullptr, dictionary.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
