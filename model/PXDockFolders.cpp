@@ -39,6 +39,16 @@ SInt16 RowsThatFit(DockHandle dock) {
     return SInt16(std::max(1, room / std::max<SInt16>(height, 1)));
 }
 
+// Items of the alert string list (131): an item whose original is missing.
+constexpr SInt16 kStrItemNotFound = 15, kStrOKButton = 16;
+
+void TellItemNotFound(const FSRef* item) {
+    CFStringRef name = nullptr;
+    LSCopyDisplayNameForRef(item, &name);
+    CFRef<CFStringRef> held(name);
+    ShowStandardAlert(kAlertStopAlert, kStrItemNotFound, 0, kStrOKButton, 0, 0, false, name, false);
+}
+
 } // namespace
 
 Boolean FolderItemCountsForDock(const FSRef* item) {
@@ -107,7 +117,7 @@ OSStatus NewDockFromFolder(DockHandle* dock, const FSRef* folder) {
             return userCanceledErr;
         }
         if (resolved != noErr) {
-            REPORT(resolved);
+            TellItemNotFound(&item);
             continue;
         }
         SlotPosition position = 0;

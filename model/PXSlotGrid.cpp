@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
+#include "items/PXItemPropertyServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
@@ -857,6 +858,24 @@ SInt16 CeilingDivide(SInt16 count, SInt16 by) {
 }
 
 } // namespace
+
+OSStatus RedrawRunningApplicationSlots(DockHandle dock) {
+    if (!Usable(dock))
+        return paramErr;
+    if (!gPrefs.HighlightRunningApplications || gPrefs.DontUseRunningAppBadge ||
+        gPrefs.UseOldStyleRunningAppIndicators)
+        return noErr;
+    const SInt16 layer = (*dock)->currentLayer;
+    for (SInt16 row = 0; row < (*dock)->rows; row++) {
+        for (SInt16 column = 0; column < (*dock)->columns; column++) {
+            const SlotPosition position = MakeSlotPosition(row, column);
+            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+            if (slot && slot->processItem)
+                RedrawSlot(dock, position, layer);
+        }
+    }
+    return noErr;
+}
 
 void GrownGridSize(DockHandle dock, SInt16 count, const GridRoom& room, SInt16* columns,
                    SInt16* rows) {

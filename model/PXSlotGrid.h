@@ -96,6 +96,9 @@ struct GridRoom {
 // with columns and widths.
 void GrownGridSize(DockHandle dock, SInt16 count, const GridRoom& room, SInt16* columns,
                    SInt16* rows);
+// Redraws the running applications' slots of the shown layer while their
+// highlight is drawn on the slot (not as a badge or the old indicators).
+OSStatus RedrawRunningApplicationSlots(DockHandle dock);
 // Adds rows or columns to the dock's window for count more items (above);
 // undoable sets post the resize. -50 for an automatic or locked dock; 0 and
 // nothing without a window.

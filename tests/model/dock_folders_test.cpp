@@ -119,6 +119,18 @@ TEST_F(DockFoldersTest, VisibleItemsFillANewDockInFolderOrder) {
     EXPECT_EQ(alerts_, 0);
 }
 
+TEST_F(DockFoldersTest, AnAliasWhoseOriginalIsGoneIsToldAndSkipped) {
+    Touch("kept.txt");
+    ASSERT_EQ(symlink((root_ + "/gone.txt").c_str(), (root_ + "/broken").c_str()), 0);
+    const FSRef folder = Ref(root_);
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewDockFromFolder(&dock, &folder), noErr);
+    ASSERT_NE(dock, nullptr);
+    loose_.push_back(dock);
+    EXPECT_EQ(alerts_, 1);
+    EXPECT_EQ(CountLayerItems(dock, 1), 1);
+}
+
 TEST_F(DockFoldersTest, AFolderWithNothingThatCountsMakesNoDock) {
     Touch(".one");
     Touch(".two");
