@@ -17,6 +17,7 @@
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
+#include "platform/ui/SaveDialogs.h"
 
 #include <algorithm>
 #include <vector>
@@ -334,14 +335,76 @@ OSStatus SaveDockToFolder(DockHandle dock, const FSRef* parent, CFStringRef name
     return err;
 }
 
+namespace {
+
+// Messages of the save dialog (string list 128) and the alerts when the item
+// to be replaced cannot go (list 131).
+constexpr SInt16 kStrSaveDockMessage = 243, kStrSaveLayerMessage = 244;
+constexpr SInt16 kStrDockItemBusy = 5, kStrLayerItemBusy = 74;
+
+CFStringRef CopyMessageNaming(SInt16 item, CFStringRef name) {
+    CFRef<CFStringRef> text(CopyIndStringAsCFString(kPXMainStringList, item));
+    CFMutableStringRef message =
+        CFStringCreateMutableCopy(nullptr, 0, text ? text.get() : CFSTR("^0"));
+    if (message)
+        CFStringFindAndReplace(message, CFSTR("^0"), name,
+                               CFRangeMake(0, CFStringGetLength(message)), 0);
+    return message;
+}
+
+// Asks where the new folder goes and how it is named, then writes it with
+// save. An item the user agreed to replace is deleted first (a folder with
+// items goes to the trash); when it cannot go the user is told and nothing
+// is written.
+template <typename Save>
+OSStatus SaveAsFolderAsked(CFStringRef name, SInt16 messageItem, SInt16 busyItem, Save save) {
+    CFRef<CFStringRef> message(CopyMessageNaming(messageItem, name));
+    PXSaveRequest request{PXStringUTF8(message.get()), PXStringUTF8(name)};
+    PXSaveReply reply{};
+    OSStatus err = PXRunSaveDialog(request, &reply);
+    if (err)
+        return err;
+    CFRef<CFStringRef> chosen(
+        CFStringCreateWithCString(nullptr, reply.name.c_str(), kCFStringEncodingUTF8));
+    if (!chosen)
+        return bdNamErr;
+    FSRef existing;
+    if (reply.replacing &&
+        FSMakeFSRefFromCFString(chosen.get(), &reply.folder, &existing) == noErr &&
+        DeleteObjectOrMoveToTrash(&existing) != noErr) {
+        ShowStandardAlert(kAlertCautionAlert, busyItem, 0, kStrOKButton, 0, 0, false, chosen.get(),
+                          false);
+        return noErr;
+    }
+    err = save(&reply.folder, chosen.get());
+    AdjustCursorNow();
+    return err;
+}
+
+} // namespace
+
 OSStatus SaveDockAsFolder(DockHandle dock) {
     if (IsWindowDock(dock))
         return noErr;
-    return dock ? unimpErr : paramErr;
+    CFStringRef name = nullptr;
+    if (!dock || CopyDockName(dock, &name) != noErr || !name)
+        return paramErr;
+    CFRef<CFStringRef> held(name);
+    return SaveAsFolderAsked(name, kStrSaveDockMessage, kStrDockItemBusy,
+                             [dock](const FSRef* parent, CFStringRef chosen) {
+                                 return SaveDockToFolder(dock, parent, chosen);
+                             });
 }
 
 OSStatus SaveLayerAsFolder(DockHandle dock, SInt16 layer) {
     if (IsWindowDock(dock))
         return noErr;
-    return GetLayerRecord(dock, layer) ? unimpErr : paramErr;
+    CFStringRef name = nullptr;
+    if (CopyLayerName(dock, layer, &name) != noErr)
+        return paramErr;
+    CFRef<CFStringRef> held(name);
+    return SaveAsFolderAsked(name, kStrSaveLayerMessage, kStrLayerItemBusy,
+                             [dock, layer](const FSRef* parent, CFStringRef chosen) {
+                                 return SaveLayerToFolder(dock, layer, parent, chosen);
+                             });
 }

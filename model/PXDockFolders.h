@@ -37,8 +37,7 @@ OSStatus SaveLayerToFolder(DockHandle dock, SInt16 layer, const FSRef* parent, C
 // name; -50 when parent is not a folder.
 OSStatus SaveLayerIntoFolder(DockHandle dock, SInt16 layer, const FSRef* parent, FSRef* folder);
 // The Save as Folder commands: the user names the new folder in a save
-// dialog; replacing an existing item is asked there. 0 and nothing for the
-// window dock; -128 when cancelled.
-// Least form until the save dialog is built: unimpErr, nothing is written.
+// dialog, which asks before an existing item is replaced. 0 and nothing for
+// the window dock; -128 when cancelled.
 OSStatus SaveDockAsFolder(DockHandle dock);
 OSStatus SaveLayerAsFolder(DockHandle dock, SInt16 layer);

@@ -7,6 +7,7 @@
 #include "model/PXLayers.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
+#include "platform/ui/SaveDialogs.h"
 
 #include <climits>
 #include <cstdio>
@@ -199,6 +200,44 @@ TEST_F(DockFoldersTest, NamedLayersBecomeSubfoldersAndNothingIsReplaced) {
     FSRef made{};
     ASSERT_EQ(SaveLayerIntoFolder(dock, 1, &parent, &made), noErr);
     EXPECT_EQ(Listing(root_).count("First"), 1u);
+}
+
+// Save as Folder: the dialog's answer decides; an existing item is replaced
+// only when the user agreed to it there.
+TEST_F(DockFoldersTest, SaveAsFolderWritesWhereTheUserSaysAndReplacesOnlyWhenAsked) {
+    struct Answer {
+        bool save;
+        FSRef folder;
+        const char* name;
+        bool replacing;
+        std::string message;
+    } answer{false, Ref(root_), "Old", false, ""};
+    PXSetSaveResponder(
+        [](const PXSaveRequest& request, PXSaveReply* reply, void* context) {
+            auto* a = static_cast<Answer*>(context);
+            a->message = request.message;
+            *reply = {a->folder, a->name, a->replacing};
+            return a->save;
+        },
+        &answer);
+    DockHandle dock = MakeDock(2, 2, 1);
+    FillItems(dock, 1);
+    ASSERT_EQ(mkdir((root_ + "/Old").c_str(), 0700), 0);
+    Touch("Old/keep.txt");
+    EXPECT_EQ(SaveDockAsFolder(dock), userCanceledErr);
+    EXPECT_NE(answer.message.find("“"), std::string::npos) << answer.message;
+    answer.save = true;
+    EXPECT_EQ(SaveDockAsFolder(dock), dupFNErr);
+    EXPECT_EQ(Listing(root_ + "/Old"), (std::set<std::string>{"keep.txt"}));
+    answer.replacing = true;
+    EXPECT_EQ(SaveDockAsFolder(dock), noErr);
+    EXPECT_EQ(Listing(root_ + "/Old").size(), 3u);
+    EXPECT_EQ(Listing(root_ + "/Old").count("keep.txt"), 0u);
+    answer.name = "Layer";
+    answer.replacing = false;
+    EXPECT_EQ(SaveLayerAsFolder(dock, 1), noErr);
+    EXPECT_EQ(Listing(root_ + "/Layer").size(), 3u);
+    PXSetSaveResponder(nullptr, nullptr);
 }
 
 TEST_F(DockFoldersTest, TheWindowDockAndEmptySlotsWriteNothing) {

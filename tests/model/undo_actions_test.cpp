@@ -7,6 +7,7 @@
 #include "app/LayerAction.h"
 #include "app/PXInit.h"
 #include "app/SlotAction.h"
+#include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayerInfo.h"
@@ -14,8 +15,10 @@
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
 #include "platform/processes/Processes.h"
+#include "platform/ui/SaveDialogs.h"
 #include "settings/PXPrefs.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -192,6 +195,43 @@ TEST_F(UndoActionsTest, DecliningTheDeleteOfAnUndoneNewLayerKeepsItAndTheEntry) 
     undoer_.Undo();
     EXPECT_EQ((*dock)->layerCount, 1);
     EXPECT_EQ(undoer_.GetPosition(), 0u);
+}
+
+// The third button saves the layer's items in a folder first; cancelling
+// that dialog keeps the layer.
+TEST_F(UndoActionsTest, SavingTheItemsFirstCanBeCancelledAndThenKeepsTheLayer) {
+    char pattern[] = "/tmp/pelorix-layer-save.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    struct Answer {
+        bool save;
+        FSRef folder;
+    } answer{false, {}};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(pattern), &answer.folder, nullptr),
+              noErr);
+    PXSetSaveResponder(
+        [](const PXSaveRequest&, PXSaveReply* reply, void* context) {
+            auto* a = static_cast<Answer*>(context);
+            *reply = {a->folder, "Saved layer", false};
+            return a->save;
+        },
+        &answer);
+    AnswerAlertsWith(3);
+    DockHandle dock = FilledDock(2, 1, 2, 1);
+    SlotRecord* item = Slot(dock, 0, 0, 2);
+    item->urlItem = 1;
+    item->url = CFStringCreateWithCString(nullptr, "https://example.org/", kCFStringEncodingUTF8);
+    EXPECT_EQ(ConfirmAndDeleteLayer(dock, 2, false), noErr);
+    EXPECT_EQ((*dock)->layerCount, 2);
+    EXPECT_EQ(undoer_.GetCount(), 0u);
+    answer.save = true;
+    EXPECT_EQ(ConfirmAndDeleteLayer(dock, 2, false), noErr);
+    EXPECT_EQ((*dock)->layerCount, 1);
+    EXPECT_EQ(undoer_.GetCount(), 1u);
+    FSRef saved;
+    EXPECT_EQ(FSMakeFSRefFromCFString(CFSTR("Saved layer"), &answer.folder, &saved), noErr);
+    PXSetSaveResponder(nullptr, nullptr);
+    const std::string command = std::string("rm -rf '") + pattern + "'";
+    EXPECT_EQ(system(command.c_str()), 0);
 }
 
 TEST_F(UndoActionsTest, TheOnlyLayerIsNeverDeletedAndALockedDockRefuses) {
