@@ -103,38 +103,41 @@ private:
     SInt16 mSourceShown;
 };
 
-// A layer added: undo deletes it as the user's delete command would (asking
-// first when it holds items), redo adds a fresh layer and shows it.
-class TNewLayerAction : public LAction {
+// An action about one layer of one dock, named by the layer's number.
+class TOneLayerAction : public LAction {
 public:
-    TNewLayerAction(DockHandle dock, SInt16 layer, Boolean done)
-        : LAction(kUndoNewLayer, done), mDock(dock), mLayer(layer) {}
+    TOneLayerAction(SInt16 index, DockHandle dock, SInt16 layer, Boolean done)
+        : LAction(index, done), mDock(dock), mLayer(layer) {}
     Boolean RefersToDock(DockHandle dock) const override { return dock == mDock; }
     Boolean RefersToLayer(DockHandle dock, SInt16 layer) const override {
         return dock == mDock && layer == mLayer;
     }
 
 protected:
-    void RedoSelf() override;
-    void UndoSelf() override;
-
-private:
     DockHandle mDock;
     SInt16 mLayer;
 };
 
+// A layer added: undo deletes it as the user's delete command would (asking
+// first when it holds items), redo adds a fresh layer and shows it.
+class TNewLayerAction : public TOneLayerAction {
+public:
+    TNewLayerAction(DockHandle dock, SInt16 layer, Boolean done)
+        : TOneLayerAction(kUndoNewLayer, dock, layer, done) {}
+
+protected:
+    void RedoSelf() override;
+    void UndoSelf() override;
+};
+
 // A layer deleted, kept as its layer dictionary: undo brings it back at its
 // old place with its items, redo deletes it again.
-class TRemoveLayerAction : public LAction {
+class TRemoveLayerAction : public TOneLayerAction {
 public:
     // The dictionary is retained.
     TRemoveLayerAction(DockHandle dock, SInt16 layer, CFDictionaryRef dictionary, Boolean done)
-        : LAction(kUndoDeleteLayer, done), mDock(dock), mLayer(layer),
+        : TOneLayerAction(kUndoDeleteLayer, dock, layer, done),
           mDictionary(CFRef<CFDictionaryRef>::Retain(dictionary)) {}
-    Boolean RefersToDock(DockHandle dock) const override { return dock == mDock; }
-    Boolean RefersToLayer(DockHandle dock, SInt16 layer) const override {
-        return dock == mDock && layer == mLayer;
-    }
     size_t KeptBytes() const override { return CFValueBytes(mDictionary.get()); }
 
 protected:
@@ -142,7 +145,5 @@ protected:
     void UndoSelf() override;
 
 private:
-    DockHandle mDock;
-    SInt16 mLayer;
     CFRef<CFDictionaryRef> mDictionary;
 };
