@@ -219,6 +219,8 @@ TEST_F(UndoActionsTest, SavingTheItemsFirstCanBeCancelledAndThenKeepsTheLayer) {
     DockHandle dock = FilledDock(2, 1, 2, 1);
     SlotRecord* item = Slot(dock, 0, 0, 2);
     item->urlItem = 1;
+    if (item->url)
+        CFRelease(item->url);
     item->url = CFStringCreateWithCString(nullptr, "https://example.org/", kCFStringEncodingUTF8);
     EXPECT_EQ(ConfirmAndDeleteLayer(dock, 2, false), noErr);
     EXPECT_EQ((*dock)->layerCount, 2);
