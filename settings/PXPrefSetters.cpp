@@ -90,6 +90,18 @@ OSStatus RedrawShownNameBars() {
     return first;
 }
 
+// Ticks until the first version check after it is turned on: soon when the
+// update host can be reached, else in an hour.
+constexpr UInt32 kSoonCheckTicks = 300, kLaterCheckTicks = 216000;
+
+// Automatic version checks turned on or off: the schedule follows.
+void ScheduleVersionChecks(Boolean on) {
+    gVersionCheckScheduled = on && gVersionCheckAvailable;
+    if (gVersionCheckScheduled)
+        gNextVersionCheckTick =
+            TickCount() + (IsUpdateHostReachable() ? kSoonCheckTicks : kLaterCheckTicks);
+}
+
 // Hiding the Dock icon takes a restart: the program quits through its
 // ordinary path and the restarter brings it back.
 void QuitToRestart() {
@@ -174,6 +186,9 @@ OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
     case FourCC("pHIM"):
         if (gPrefs.DockIconHidden)
             QuitToRestart();
+        return noErr;
+    case FourCC("pSUP"):
+        ScheduleVersionChecks(value);
         return noErr;
     default:
         return BooleanEffect(code);

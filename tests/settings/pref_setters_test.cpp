@@ -180,6 +180,16 @@ TEST_F(PrefSettersTest, ConfirmationsAndRefusalsChangeNothing) {
     EXPECT_TRUE(gQuitRequested && gRestartRequested);
     gQuitRequested = gRestartRequested = false;
     gPrefs.DockIconHidden = false;
+
+    // Automatic version checks: the schedule follows the switch.
+    gVersionCheckAvailable = true;
+    ASSERT_EQ(SetBoolPref(FourCC("pSUP"), true, false), noErr);
+    EXPECT_TRUE(gVersionCheckScheduled);
+    const UInt32 ahead = gNextVersionCheckTick - TickCount();
+    EXPECT_TRUE(ahead > 0 && ahead <= 216000u) << ahead;
+    ASSERT_EQ(SetBoolPref(FourCC("pSUP"), false, false), noErr);
+    EXPECT_FALSE(gVersionCheckScheduled);
+    gVersionCheckAvailable = false;
 }
 
 // The Dock-icon switch has no raw field: it is refused for a user who is not
