@@ -1,5 +1,11 @@
 #include "app/DockAction.h"
 
+#include "app/SlotAction.h"
+#include "items/PXItemPropertyServices.h"
+#include "model/PXLayers.h"
+#include "model/PXShellServices.h"
+#include "settings/PXPrefs.h"
+
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
@@ -341,4 +347,82 @@ void TDockAddLineAction::RedoSelf() {
 void TDockAddLineAction::UndoSelf() {
     if (mDock)
         THROW_IF(mIsRow ? DeleteDockRow(mDock, mLine) : DeleteDockColumn(mDock, mLine));
+}
+
+// ---- Insertions by drag ----
+
+// The window keeps its place here: putting it back at the recorded position
+// is the dock window's move, which is not built yet.
+OSStatus TDockInsertionAction::SizeGrid(const Grid& grid) {
+    OSStatus err = SetDockGridSize(mDock, grid.columns, grid.rows, (*mDock)->layerCount, false,
+                                   mAtTopLeft, true, true, false);
+    if (!err && (*mDock)->window) {
+        ResizeDockWindow(mDock, false);
+        SaveDockWindowBounds(mDock, true);
+    }
+    return err;
+}
+
+void TDockInsertionAction::Finish(const std::vector<DockHandle>& affected) {
+    ClearHoverState();
+    for (DockHandle dock : affected) {
+        DrawDockWindow(dock);
+        SetDockDirty(dock, true);
+        NotifyDockFocusChanged(dock);
+        UpdateHoverAtMouse(dock);
+    }
+    if (!affected.empty()) {
+        AdjustCursorNow();
+        ResetHoverTracking();
+    }
+}
+
+void TDockInsertionAction::RedoSelf() {
+    if (!mDock)
+        return;
+    std::vector<DockHandle> affected;
+    SuspendScreenUpdates();
+    OSStatus err = GridChanged() ? SizeGrid(mGrid[1]) : noErr;
+    if (GridChanged())
+        affected.push_back(mDock);
+    if (!err) {
+        MoveListedSlots(mMoves, false, false, &affected);
+        for (const SlotItemRecord& item : mInserted) {
+            if (EmptySlotForNewItem(item.dock, item.position, item.layer) != noErr ||
+                SetSlotFromDictionary(item.dock, item.position, item.layer, item.dictionary.get(),
+                                      false, false, kCurrentSlotDataVersion) != noErr)
+                continue;
+            SelectRemadeSlot(item.dock, item.position, item.layer);
+            NoteAffected(&affected, item.dock);
+        }
+        if (!mInserted.empty() && gPrefs.UseSounds == kUseCustomSounds)
+            PlaySoundForEvent(FourCC("pSIA"));
+        Finish(affected);
+    }
+    ResumeScreenUpdates();
+    THROW_IF(err);
+}
+
+void TDockInsertionAction::UndoSelf() {
+    if (!mDock)
+        return;
+    std::vector<DockHandle> affected;
+    SuspendScreenUpdates();
+    for (const SlotItemRecord& item : mInserted) {
+        if (RemoveSlot(item.dock, item.position, item.layer, true, false) != noErr)
+            continue;
+        SetLayerNeedsArranging(item.dock, item.layer, true);
+        NoteAffected(&affected, item.dock);
+    }
+    if (!mInserted.empty() && gPrefs.UseSounds == kUseCustomSounds)
+        PlaySoundForEvent(FourCC("pSIR"));
+    MoveListedSlots(mMoves, true, true, &affected);
+    OSStatus err = noErr;
+    if (GridChanged()) {
+        err = SizeGrid(mGrid[0]);
+        NoteAffected(&affected, mDock);
+    }
+    Finish(affected);
+    ResumeScreenUpdates();
+    THROW_IF(err);
 }

@@ -1,11 +1,13 @@
 // Undo actions of a whole dock: one property (TDockAction), and the grid
-// changes rotate, new dock, resize, and a row or column inserted. Each names
+// changes rotate, new dock, resize, items inserted by a drag, and a row or
+// column inserted. Each names
 // its dock by its handle as it was when made; the undoer destroys the action
 // when that dock goes away.
 #pragma once
 
 #include "app/DockUndoer.h"
 #include "app/PXHotKeyRecord.h"
+#include "model/PXSlotGrid.h"
 #include "platform/cf/CF.h"
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
@@ -190,4 +192,44 @@ private:
     DockHandle mDock;
     SInt16 mLine;
     Boolean mIsRow;
+};
+
+// Items inserted by a drag: the grid it grew, the items it shifted to make
+// room and the items it added. Undo removes the added items, puts the
+// shifted ones back and shrinks the grid again; redo does it all again,
+// selecting the added items on the shown layer.
+class TDockInsertionAction : public LAction {
+public:
+    // A grid size with the window's global top-left for it.
+    struct Grid {
+        SInt16 columns;
+        SInt16 rows;
+        Point windowPosition;
+    };
+    // index: 17 when items were added, else 15 when items were moved, else 18.
+    TDockInsertionAction(SInt16 index, DockHandle dock, Grid oldGrid, Grid newGrid,
+                         Boolean atTopLeft, SlotItemList inserted, SlotMoveList moves, Boolean done)
+        : LAction(index, done), mDock(dock), mGrid{oldGrid, newGrid}, mAtTopLeft(atTopLeft),
+          mInserted(std::move(inserted)), mMoves(std::move(moves)) {}
+    Boolean RefersToDock(DockHandle dock) const override { return dock == mDock; }
+    size_t KeptBytes() const override {
+        return SlotItemBytes(mInserted) + mMoves.size() * sizeof(SlotMove);
+    }
+
+protected:
+    void RedoSelf() override;
+    void UndoSelf() override;
+
+private:
+    bool GridChanged() const {
+        return mGrid[0].columns != mGrid[1].columns || mGrid[0].rows != mGrid[1].rows;
+    }
+    OSStatus SizeGrid(const Grid& grid);
+    void Finish(const std::vector<DockHandle>& affected);
+
+    DockHandle mDock;
+    Grid mGrid[2]; // old, new
+    Boolean mAtTopLeft;
+    SlotItemList mInserted;
+    SlotMoveList mMoves;
 };

@@ -1,6 +1,8 @@
-// Undo actions of layers: one property of a layer (TLayerAction) and a
-// layer moved to another place or dock (TMoveLayerAction). They name their
-// layer by the dock's handle and the layer number it had when made.
+// Undo actions of layers: one property of a layer or the appearances a paint
+// operation changed (TLayerAction), a layer added (TNewLayerAction), moved to
+// another place or dock (TMoveLayerAction) and deleted (TRemoveLayerAction).
+// They name their layer by the dock's handle and the layer number it had when
+// made.
 #pragma once
 
 #include "app/DockAction.h"
@@ -8,7 +10,32 @@
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
 
-enum : SInt16 { kUndoLayerProperty = 2, kUndoLayerMoved = 21 };
+#include <vector>
+
+enum : SInt16 {
+    kUndoLayerProperty = 2,
+    kUndoNewLayer = 13,
+    kUndoLayerMoved = 21,
+    kUndoFillLayer = 22,
+    kUndoPaintItems = 23,
+    kUndoErasePaint = 24,
+    kUndoDeleteLayer = 28
+};
+
+// One appearance a paint operation changed: the layer's own (layer set), the
+// dock's name bar (nameBar set), or else the item at the position on the
+// action's layer. The values are indexes (colour set, slot style, texture,
+// texture mode).
+struct LayerAppearanceRecord {
+    Boolean nameBar;
+    Boolean layer;
+    SlotPosition position;
+    UInt8 colour;
+    UInt8 style;
+    UInt8 texture;
+    UInt8 textureMode;
+};
+typedef std::vector<LayerAppearanceRecord> LayerAppearanceList;
 
 // One layer property, its old and new value in property-list form
 // (enumerators and Booleans as numbers, names as strings, icons as data),
@@ -17,18 +44,31 @@ class TLayerAction : public TValuePairAction {
 public:
     TLayerAction(DockHandle dock, SInt16 layer, OSType code, CFTypeRef oldValue, CFTypeRef newValue,
                  Boolean done);
+    // The appearances before and after a paint operation (index 22, 23 or
+    // 24); only the values that differ are set again, each place redrawn
+    // once.
+    TLayerAction(SInt16 index, DockHandle dock, SInt16 layer, LayerAppearanceList oldRecords,
+                 LayerAppearanceList newRecords, Boolean done);
     Boolean RefersToDock(DockHandle dock) const override { return dock == mDock; }
     Boolean RefersToLayer(DockHandle dock, SInt16 layer) const override {
         return dock == mDock && layer == mLayer;
     }
 
+    size_t KeptBytes() const override;
+
 protected:
+    void RedoSelf() override;
+    void UndoSelf() override;
     void Apply(CFTypeRef value) override;
 
 private:
-    OSType mCode;
+    void ApplyRecords(const LayerAppearanceList& records);
+
+    OSType mCode = 0;
     DockHandle mDock;
     SInt16 mLayer;
+    Boolean mHasRecords = false;
+    LayerAppearanceList mRecords[2]; // old, new
 };
 
 // Posts a TLayerAction made by a layer setter; the values stay the caller's.
@@ -61,4 +101,49 @@ private:
     DockHandle mTargetDock;
     SInt16 mTargetLayer;
     SInt16 mSourceShown;
+};
+
+// An action about one layer of one dock, named by the layer's number.
+class TOneLayerAction : public LAction {
+public:
+    TOneLayerAction(SInt16 index, DockHandle dock, SInt16 layer, Boolean done)
+        : LAction(index, done), mDock(dock), mLayer(layer) {}
+    Boolean RefersToDock(DockHandle dock) const override { return dock == mDock; }
+    Boolean RefersToLayer(DockHandle dock, SInt16 layer) const override {
+        return dock == mDock && layer == mLayer;
+    }
+
+protected:
+    DockHandle mDock;
+    SInt16 mLayer;
+};
+
+// A layer added: undo deletes it as the user's delete command would (asking
+// first when it holds items), redo adds a fresh layer and shows it.
+class TNewLayerAction : public TOneLayerAction {
+public:
+    TNewLayerAction(DockHandle dock, SInt16 layer, Boolean done)
+        : TOneLayerAction(kUndoNewLayer, dock, layer, done) {}
+
+protected:
+    void RedoSelf() override;
+    void UndoSelf() override;
+};
+
+// A layer deleted, kept as its layer dictionary: undo brings it back at its
+// old place with its items, redo deletes it again.
+class TRemoveLayerAction : public TOneLayerAction {
+public:
+    // The dictionary is retained.
+    TRemoveLayerAction(DockHandle dock, SInt16 layer, CFDictionaryRef dictionary, Boolean done)
+        : TOneLayerAction(kUndoDeleteLayer, dock, layer, done),
+          mDictionary(CFRef<CFDictionaryRef>::Retain(dictionary)) {}
+    size_t KeptBytes() const override { return CFValueBytes(mDictionary.get()); }
+
+protected:
+    void RedoSelf() override;
+    void UndoSelf() override;
+
+private:
+    CFRef<CFDictionaryRef> mDictionary;
 };

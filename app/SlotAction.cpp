@@ -2,9 +2,11 @@
 
 #include "foundation/PXHandles.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXItemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXItemInfo.h"
+#include "model/PXLayers.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
 #include "model/PXSlotDictionaries.h"
@@ -12,6 +14,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #define THROW_IF(err) ThrowIfActionFailed((err), "SlotAction", __LINE__)
@@ -41,6 +44,20 @@ template <typename List, typename Refers> bool AnyRecord(const List& list, Refer
 }
 
 } // namespace
+
+void DeselectSlotsInAllDocks() {
+    for (SInt16 n = 1; n <= CountDocks(); n++)
+        DeselectAllSlots(GetIndDock(n), false);
+}
+
+void SelectRemadeSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (Shown(dock, layer)) {
+        SelectSlot(dock, position, layer, false, false, false);
+        RedrawSlot(dock, position, layer);
+    } else if (SlotRecord* slot = GetSlotRecord(dock, position, layer)) {
+        slot->selected = false;
+    }
+}
 
 // ---- One property ----
 
@@ -122,15 +139,21 @@ Boolean TSlotMoveAction::RefersToSlot(DockHandle dock, SlotPosition position, SI
                      [&](const SlotMove& m) { return MoveNames(m, dock, position, layer); });
 }
 
+void NoteAffected(std::vector<DockHandle>* affected, DockHandle dock) {
+    if (affected && std::find(affected->begin(), affected->end(), dock) == affected->end())
+        affected->push_back(dock);
+}
+
 // Every source is read before any target is written.
-void TSlotMoveAction::Move(bool backward) {
+void MoveListedSlots(const SlotMoveList& moves, bool backward, bool markArranging,
+                     std::vector<DockHandle>* affected) {
     struct Kept {
         const SlotMove* move;
         SlotRecord record;
     };
     std::vector<Kept> kept;
-    kept.reserve(mMoves.size());
-    for (const SlotMove& move : mMoves) {
+    kept.reserve(moves.size());
+    for (const SlotMove& move : moves) {
         const SlotRecord* source =
             backward ? GetSlotRecord(move.targetDock, move.targetPosition, move.targetLayer)
                      : GetSlotRecord(move.sourceDock, move.sourcePosition, move.sourceLayer);
@@ -145,6 +168,9 @@ void TSlotMoveAction::Move(bool backward) {
         ClearSlotAtPosition(dock, position, layer, false);
         RedrawIfShown(dock, position, layer);
         SetDockDirty(dock, true);
+        if (markArranging)
+            SetLayerNeedsArranging(dock, layer, true);
+        NoteAffected(affected, dock);
     }
     for (const Kept& k : kept) {
         const SlotMove& m = *k.move;
@@ -157,8 +183,18 @@ void TSlotMoveAction::Move(bool backward) {
         std::memcpy(static_cast<void*>(target), &k.record, sizeof(SlotRecord));
         SetDockDirty(dock, true);
         UpdateSlotWindowsLocation(dock, position, layer);
-        RedrawIfShown(dock, position, layer);
+        if (Shown(dock, layer))
+            RedrawSlot(dock, position, layer);
+        else
+            GetSlotRecord(dock, position, layer)->selected = false;
+        if (markArranging)
+            SetLayerNeedsArranging(dock, layer, true);
+        NoteAffected(affected, dock);
     }
+}
+
+void TSlotMoveAction::Move(bool backward) {
+    MoveListedSlots(mMoves, backward, false, nullptr);
 }
 
 void TSlotCopyAction::RedoSelf() {
@@ -223,9 +259,10 @@ PX_ITEM_LIST_REFERS(TSlotAddRemoveAction, mItems)
 PX_ITEM_LIST_REFERS(TSlotConvertAction, mOld)
 
 void TSlotAddRemoveAction::ReAdd() {
+    DeselectSlotsInAllDocks();
     for (const SlotItemRecord& item : mItems) {
         if (MakeItem(item, item.dictionary.get()) == noErr)
-            RedrawIfShown(item.dock, item.position, item.layer);
+            SelectRemadeSlot(item.dock, item.position, item.layer);
     }
     PlayItemSound(FourCC("pSIA"));
 }

@@ -28,6 +28,22 @@ enum : SInt16 {
     kUndoToClippings = 27
 };
 
+// Adds dock to the list of docks a step changed, once.
+void NoteAffected(std::vector<DockHandle>* affected, DockHandle dock);
+// Moves the items of the list (backward: from each target back to its
+// source), reading every source before writing any target; an item that
+// lands on a layer not shown loses its selection. markArranging marks the
+// layers concerned for arranging; each dock that changed is added to
+// affected (when given) once.
+void MoveListedSlots(const SlotMoveList& moves, bool backward, bool markArranging,
+                     std::vector<DockHandle>* affected);
+
+// Clears the selection of every slot of every dock.
+void DeselectSlotsInAllDocks();
+// An item made again by an undo or redo: selected and redrawn when its layer
+// is shown, else left unselected without a redraw.
+void SelectRemadeSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+
 // One item property, its old and new value in their property-list form
 // (strings, numbers, data of icons and hot keys, flavour arrays), put back
 // through the item setter of the property's kind.

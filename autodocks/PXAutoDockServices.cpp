@@ -8,3 +8,9 @@ OSStatus RebuildProcessDock() {
 UInt32 GetProcessLaunchDate(UInt32, UInt32) {
     return 0;
 }
+UInt32 GetProcessListPosition(UInt32, UInt32) {
+    return 0;
+}
+UInt32 GetWindowListPosition(AXUIElementRef) {
+    return 0;
+}

@@ -1,6 +1,7 @@
 // Undo and redo of one change to 400 items of a 20 x 20 dock: a sort of the
-// layer, and a paste of 400 items (each kept as its slot dictionary). Each
-// undo and each redo is to take at most 20 ms.
+// layer, a paste of 400 items (each kept as its slot dictionary), and a drop
+// of 200 items that grew the grid by ten rows and shifted the other 200
+// down. Each undo and each redo is to take at most 20 ms.
 #include "app/DockAction.h"
 #include "app/DockUndoer.h"
 #include "app/SlotAction.h"
@@ -10,6 +11,7 @@
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotSorting.h"
 #include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
@@ -121,6 +123,30 @@ void PasteOnce(DockHandle dock) {
         std::exit(1);
 }
 
+// The drop: the grid grew from 20 x 10 to 20 x 20, the items of the first ten
+// rows moved ten rows down, and 200 items were added in their place.
+void InsertOnce(DockHandle dock) {
+    State().undoer.ClearHistory();
+    constexpr SInt16 kOldRows = kRows / 2;
+    SlotItemList inserted;
+    SlotMoveList moves;
+    for (SInt16 row = 0; row < kOldRows; row++) {
+        for (SInt16 column = 0; column < kColumns; column++) {
+            const SlotPosition at = MakeSlotPosition(row, column);
+            inserted.push_back(
+                {dock, at, 1,
+                 CFRef<CFDictionaryRef>(CopySlotDictionary(dock, at, 1, false, false))});
+            moves.push_back(
+                {dock, at, 1, dock, MakeSlotPosition(SInt16(row + kOldRows), column), 1});
+        }
+    }
+    PostUndoAction(new TDockInsertionAction(kUndoItemsAdded, dock, {kColumns, kOldRows, {0, 0}},
+                                            {kColumns, kRows, {0, 0}}, false, std::move(inserted),
+                                            std::move(moves), true));
+    if (State().undoer.GetCount() != 1)
+        std::exit(1);
+}
+
 void BM_UndoSort(benchmark::State& state) {
     DockHandle dock = MakeFullDock();
     SortOnce(dock);
@@ -149,10 +175,26 @@ void BM_RedoPaste(benchmark::State& state) {
     DisposeDock(dock);
 }
 
+void BM_UndoInsertion(benchmark::State& state) {
+    DockHandle dock = MakeFullDock();
+    InsertOnce(dock);
+    UndoAndRedo(state, true);
+    DisposeDock(dock);
+}
+
+void BM_RedoInsertion(benchmark::State& state) {
+    DockHandle dock = MakeFullDock();
+    InsertOnce(dock);
+    UndoAndRedo(state, false);
+    DisposeDock(dock);
+}
+
 BENCHMARK(BM_UndoSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedoSort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedoPaste)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoInsertion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedoInsertion)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -813,6 +813,30 @@ OSStatus GetVolumeParms(FSVolumeRefNum volume, GetVolParmsInfoBuffer* buffer, UI
     return FSGetVolumeParms(volume, buffer, bufferSize, actualSize);
 }
 
+namespace {
+// Extended attribute bits of the volume parameters.
+constexpr SInt32 kVolumeAutomounted = 1 << 14;
+constexpr SInt32 kVolumeDoNotDisplay = 1 << 24;
+} // namespace
+
+OSStatus GetVolumeKindFlags(FSVolumeRefNum volume, VolumeKindFlags* flags) {
+    if (!flags)
+        return paramErr;
+    *flags = {};
+    GetVolParmsInfoBuffer parms{};
+    UInt32 size = 0;
+    OSStatus err = FSGetVolumeParms(volume, &parms, sizeof parms, &size);
+    if (err)
+        return err;
+    const SInt32 extended = parms.vMExtendedAttributes;
+    flags->network = parms.vMServerAdr != 0;
+    flags->ejectable = !flags->network && (extended & bIsEjectable);
+    flags->fixedLocal = !flags->network && !flags->ejectable;
+    flags->automounted = (extended & kVolumeAutomounted) != 0;
+    flags->hidden = (extended & kVolumeDoNotDisplay) != 0;
+    return noErr;
+}
+
 OSStatus FSMakeFSRefFromDirID(FSVolumeRefNum volume, UInt32 dirID, ConstStr255Param name,
                               FSRef* ref) {
     if (!ref)

@@ -81,6 +81,18 @@ OSStatus CopyObjectToFolder(const FSRef* source, const FSRef* destFolder, const 
 OSStatus GetVolumeOfRef(const FSRef* ref, FSVolumeRefNum* volume);
 OSStatus GetVolumeParms(FSVolumeRefNum volume, GetVolParmsInfoBuffer* buffer, UInt32 bufferSize,
                         UInt32* actualSize);
+// The kind of a volume from its parameters: a fixed local disk (no server
+// address, not ejectable), a network volume (a server address), an
+// ejectable local disk, automounted, or not to be displayed. Every output
+// starts false and stays so on an error, which is returned.
+struct VolumeKindFlags {
+    Boolean fixedLocal;
+    Boolean network;
+    Boolean ejectable;
+    Boolean automounted;
+    Boolean hidden;
+};
+OSStatus GetVolumeKindFlags(FSVolumeRefNum volume, VolumeKindFlags* flags);
 OSStatus FSMakeFSRefFromDirID(FSVolumeRefNum volume, UInt32 dirID, ConstStr255Param name,
                               FSRef* ref);
 

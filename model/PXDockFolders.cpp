@@ -1,13 +1,23 @@
 #include "model/PXDockFolders.h"
 
+#include "app/PXShellTasks.h"
+#include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXFileOps.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXStrings.h"
+#include "foundation/PXURLs.h"
+#include "items/PXItemPropertyServices.h"
+#include "items/PXItemServices.h"
+#include "items/PXSlotFiles.h"
 #include "model/PXDockFiles.h"
 #include "model/PXLayers.h"
+#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
+#include "platform/ui/SaveDialogs.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,19 +31,23 @@ constexpr SInt16 kStrEmptyFolderForDock = 294;
 // Room kept free above and below a dock made from a folder.
 constexpr SInt16 kFolderDockMargin = 30;
 
-// The height of one slot cell of a new dock: the icon, its border on both
-// sides and the item-name line.
-SInt16 NewDockCellHeight(DockHandle dock) {
-    SInt16 lineHeight = 0;
-    GetDockFontLineHeight(dock, &lineHeight, 0);
-    return SInt16(std::max(1, (*dock)->iconSize + 2 * (*dock)->iconBorder + lineHeight));
-}
-
 SInt16 RowsThatFit(DockHandle dock) {
     Rect screen{};
     GetQDGlobalsScreenBitsBounds(&screen);
     const int room = screen.bottom - screen.top - GetMBarHeight() - kFolderDockMargin;
-    return SInt16(std::max(1, room / NewDockCellHeight(dock)));
+    SInt16 width = 1, height = 1;
+    GetSlotCellSize(dock, &width, &height);
+    return SInt16(std::max(1, room / std::max<SInt16>(height, 1)));
+}
+
+// Items of the alert string list (131): an item whose original is missing.
+constexpr SInt16 kStrItemNotFound = 15, kStrOKButton = 16;
+
+void TellItemNotFound(const FSRef* item) {
+    CFStringRef name = nullptr;
+    LSCopyDisplayNameForRef(item, &name);
+    CFRef<CFStringRef> held(name);
+    ShowStandardAlert(kAlertStopAlert, kStrItemNotFound, 0, kStrOKButton, 0, 0, false, name, false);
 }
 
 } // namespace
@@ -104,7 +118,7 @@ OSStatus NewDockFromFolder(DockHandle* dock, const FSRef* folder) {
             return userCanceledErr;
         }
         if (resolved != noErr) {
-            REPORT(resolved);
+            TellItemNotFound(&item);
             continue;
         }
         SlotPosition position = 0;
@@ -116,4 +130,281 @@ OSStatus NewDockFromFolder(DockHandle* dock, const FSRef* folder) {
     }
     *dock = made;
     return noErr;
+}
+
+// ---- Docks and layers to folders ----
+
+namespace {
+
+// Extensions of item files (string list 129).
+constexpr SInt16 kExtensionStrings = 129;
+enum : SInt16 {
+    kExtPictureClipping = 3,
+    kExtTextClipping = 4,
+    kExtSoundClipping = 5,
+    kExtClipping = 6,
+    kExtWebLocation = 7,
+    kExtMailLocation = 8,
+    kExtFileServerLocation = 9,
+    kExtAppleTalkLocation = 10,
+    kExtInternetLocation = 12,
+    kExtFileLocation = 13,
+    kExtFTPLocation = 14,
+    kExtNewsLocation = 15
+};
+// The alias suffix (string list 128).
+constexpr SInt16 kStrAliasSuffix = 31;
+
+SInt16 ClippingExtension(CFArrayRef flavours) {
+    switch (GetClippingTypeForFlavors(flavours)) {
+    case FourCC("clpp"):
+        return kExtPictureClipping;
+    case FourCC("clpt"):
+        return kExtTextClipping;
+    case FourCC("clps"):
+        return kExtSoundClipping;
+    default:
+        return kExtClipping;
+    }
+}
+
+SInt16 LocationExtension(CFStringRef url) {
+    switch (ClassifyURLScheme(url)) {
+    case kURLClassHTTP:
+        return kExtWebLocation;
+    case kURLClassMail:
+        return kExtMailLocation;
+    case kURLClassAFP:
+        return kExtFileServerLocation;
+    case kURLClassAt:
+        return kExtAppleTalkLocation;
+    case kURLClassFile:
+        return kExtFileLocation;
+    case kURLClassFTP:
+        return kExtFTPLocation;
+    case kURLClassNews:
+        return kExtNewsLocation;
+    default:
+        return kExtInternetLocation;
+    }
+}
+
+// An item's name as a file name: a slash or NUL would name another place, so
+// each becomes a hyphen, and "." and ".." become "-".
+CFStringRef CopyFileNameOfItem(CFStringRef name) {
+    CFMutableStringRef safe = CFStringCreateMutableCopy(nullptr, 0, name);
+    if (!safe)
+        return nullptr;
+    CFStringFindAndReplace(safe, CFSTR("/"), CFSTR("-"), CFRangeMake(0, CFStringGetLength(safe)),
+                           0);
+    CFStringFindAndReplace(safe, CFSTR("\0"), CFSTR("-"), CFRangeMake(0, CFStringGetLength(safe)),
+                           0);
+    if (CFStringGetLength(safe) == 0 || CFEqual(safe, CFSTR(".")) || CFEqual(safe, CFSTR("..")))
+        CFStringReplaceAll(safe, CFSTR("-"));
+    return safe;
+}
+
+// The free name in folder for the slot's item file.
+OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
+                          CFStringRef* fileName) {
+    CFStringRef shown = nullptr;
+    OSStatus err = CopySlotDisplayName(dock, position, layer, 0, &shown);
+    if (err)
+        return err;
+    CFRef<CFStringRef> name(CopyFileNameOfItem(shown));
+    CFRelease(shown);
+    if (!name)
+        return memFullErr;
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    SInt16 extension = 0;
+    if (slot->clippingItem && slot->clipping)
+        extension = ClippingExtension(slot->clipping);
+    else if (slot->urlItem && slot->url)
+        extension = LocationExtension(slot->url);
+    if (extension) {
+        CFRef<CFStringRef> text(CopyIndStringAsCFString(kExtensionStrings, extension));
+        return CopyUniqueFileNameWithExtension(folder, name.get(), text.get(), fileName);
+    }
+    CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kPXMainStringList, kStrAliasSuffix));
+    CFRef<CFMutableStringRef> alias(CFStringCreateMutableCopy(nullptr, 0, name.get()));
+    if (suffix)
+        CFStringAppend(alias.get(), suffix.get());
+    return CopyUniqueFileName(false, folder, alias.get(), fileName);
+}
+
+// A new folder of that name; an existing item is never replaced.
+OSStatus CreateNewFolder(const FSRef* parent, CFStringRef name, FSRef* folder) {
+    FSRef existing;
+    if (FSMakeFSRefFromCFString(name, parent, &existing) == noErr)
+        return dupFNErr;
+    return FSCreateDirectoryFromCFString(parent, name, kFSCatInfoNone, nullptr, folder, nullptr,
+                                         nullptr);
+}
+
+// Every item of the layer, row by row, into the folder.
+OSStatus SaveLayerItems(DockHandle dock, SInt16 layer, const FSRef* folder) {
+    for (SInt16 row = 0; row < (*dock)->rows; row++) {
+        for (SInt16 column = 0; column < (*dock)->columns; column++) {
+            CheckForUserCancel();
+            const SlotPosition position = MakeSlotPosition(row, column);
+            if (IsSlotEmpty(dock, position, layer))
+                continue;
+            FSRef file;
+            OSStatus err = SaveSlotToFolder(dock, position, layer, folder, &file);
+            if (REPORT(err))
+                return err;
+        }
+    }
+    return noErr;
+}
+
+bool IsWindowDock(DockHandle dock) {
+    return dock && *dock && (*dock)->kind == kWindowDockType;
+}
+
+} // namespace
+
+OSStatus SaveSlotToFolder(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
+                          FSRef* file) {
+    if (!GetSlotRecord(dock, position, layer) || !folder || !file)
+        return paramErr;
+    if (IsSlotEmpty(dock, position, layer))
+        return noErr;
+    CFStringRef fileName = nullptr;
+    OSStatus err = CopySlotFileName(dock, position, layer, folder, &fileName);
+    if (REPORT(err))
+        return err;
+    CFRef<CFStringRef> name(fileName);
+    err = SetSlotFromFile(dock, position, layer, folder, name.get());
+    if (!err)
+        err = FSMakeFSRefFromCFString(name.get(), folder, file);
+    REPORT(err);
+    return err;
+}
+
+OSStatus SaveLayerToFolder(DockHandle dock, SInt16 layer, const FSRef* parent, CFStringRef name) {
+    if (!GetLayerRecord(dock, layer) || !parent || !name || IsWindowDock(dock))
+        return paramErr;
+    DelayBusyCursor();
+    FSRef folder;
+    OSStatus err = CreateNewFolder(parent, name, &folder);
+    if (!REPORT(err))
+        err = SaveLayerItems(dock, layer, &folder);
+    AdjustCursorNow();
+    return err;
+}
+
+OSStatus SaveLayerIntoFolder(DockHandle dock, SInt16 layer, const FSRef* parent, FSRef* folder) {
+    Boolean isFolder = false;
+    if (!parent || !folder || FSIsDirectory(parent, &isFolder) != noErr || !isFolder)
+        return paramErr;
+    CFStringRef layerName = nullptr;
+    if (CopyLayerName(dock, layer, &layerName) != noErr)
+        return noErr;
+    CFRef<CFStringRef> safe(CopyFileNameOfItem(layerName));
+    CFRelease(layerName);
+    CFStringRef free = nullptr;
+    OSStatus err = safe ? CopyUniqueFileName(false, parent, safe.get(), &free) : memFullErr;
+    if (REPORT(err))
+        return err;
+    CFRef<CFStringRef> name(free);
+    err = SaveLayerToFolder(dock, layer, parent, name.get());
+    if (!err)
+        err = FSMakeFSRefFromCFString(name.get(), parent, folder);
+    return err;
+}
+
+OSStatus SaveDockToFolder(DockHandle dock, const FSRef* parent, CFStringRef name) {
+    if (!dock || !*dock || !parent || !name || IsWindowDock(dock))
+        return paramErr;
+    DelayBusyCursor();
+    FSRef folder;
+    OSStatus err = CreateNewFolder(parent, name, &folder);
+    if (REPORT(err))
+        return err;
+    const SInt16 layers = (*dock)->layerCount;
+    for (SInt16 layer = 1; layer <= layers && !err; layer++) {
+        if (layers == 1) {
+            err = SaveLayerItems(dock, layer, &folder);
+            continue;
+        }
+        FSRef sub;
+        err = SaveLayerIntoFolder(dock, layer, &folder, &sub);
+    }
+    AdjustCursorNow();
+    return err;
+}
+
+namespace {
+
+// Messages of the save dialog (string list 128) and the alerts when the item
+// to be replaced cannot go (list 131).
+constexpr SInt16 kStrSaveDockMessage = 243, kStrSaveLayerMessage = 244;
+constexpr SInt16 kStrDockItemBusy = 5, kStrLayerItemBusy = 74;
+
+CFStringRef CopyMessageNaming(SInt16 item, CFStringRef name) {
+    CFRef<CFStringRef> text(CopyIndStringAsCFString(kPXMainStringList, item));
+    CFMutableStringRef message =
+        CFStringCreateMutableCopy(nullptr, 0, text ? text.get() : CFSTR("^0"));
+    if (message)
+        CFStringFindAndReplace(message, CFSTR("^0"), name,
+                               CFRangeMake(0, CFStringGetLength(message)), 0);
+    return message;
+}
+
+// Asks where the new folder goes and how it is named, then writes it with
+// save. An item the user agreed to replace is deleted first (a folder with
+// items goes to the trash); when it cannot go the user is told and nothing
+// is written.
+template <typename Save>
+OSStatus SaveAsFolderAsked(CFStringRef name, SInt16 messageItem, SInt16 busyItem, Save save) {
+    CFRef<CFStringRef> message(CopyMessageNaming(messageItem, name));
+    PXSaveRequest request{PXStringUTF8(message.get()), PXStringUTF8(name)};
+    PXSaveReply reply{};
+    OSStatus err = PXRunSaveDialog(request, &reply);
+    if (err)
+        return err;
+    CFRef<CFStringRef> chosen(
+        CFStringCreateWithCString(nullptr, reply.name.c_str(), kCFStringEncodingUTF8));
+    if (!chosen)
+        return bdNamErr;
+    FSRef existing;
+    if (reply.replacing &&
+        FSMakeFSRefFromCFString(chosen.get(), &reply.folder, &existing) == noErr &&
+        DeleteObjectOrMoveToTrash(&existing) != noErr) {
+        ShowStandardAlert(kAlertCautionAlert, busyItem, 0, kStrOKButton, 0, 0, false, chosen.get(),
+                          false);
+        return noErr;
+    }
+    err = save(&reply.folder, chosen.get());
+    AdjustCursorNow();
+    return err;
+}
+
+} // namespace
+
+OSStatus SaveDockAsFolder(DockHandle dock) {
+    if (IsWindowDock(dock))
+        return noErr;
+    CFStringRef name = nullptr;
+    if (!dock || CopyDockName(dock, &name) != noErr || !name)
+        return paramErr;
+    CFRef<CFStringRef> held(name);
+    return SaveAsFolderAsked(name, kStrSaveDockMessage, kStrDockItemBusy,
+                             [dock](const FSRef* parent, CFStringRef chosen) {
+                                 return SaveDockToFolder(dock, parent, chosen);
+                             });
+}
+
+OSStatus SaveLayerAsFolder(DockHandle dock, SInt16 layer) {
+    if (IsWindowDock(dock))
+        return noErr;
+    CFStringRef name = nullptr;
+    if (CopyLayerName(dock, layer, &name) != noErr)
+        return paramErr;
+    CFRef<CFStringRef> held(name);
+    return SaveAsFolderAsked(name, kStrSaveLayerMessage, kStrLayerItemBusy,
+                             [dock, layer](const FSRef* parent, CFStringRef chosen) {
+                                 return SaveLayerToFolder(dock, layer, parent, chosen);
+                             });
 }

@@ -14,6 +14,7 @@
 #include "model/PXModelServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"
+#include "settings/PXPrefSetters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -344,7 +345,7 @@ OSStatus SetDockStringProperty(DockHandle dock, OSType code, CFStringRef string,
     CopyDockStringProperty(dock, code, &oldString);
     CFRef<CFStringRef> old(oldString);
     const bool equal = (!old && !string) || (old && string && CFEqual(old.get(), string));
-    if (equal || !string)
+    if (equal || !string || (code == FourCC("pTID") && !AcceptsThemeIdentifier(string)))
         return FinishChange(dock, code, false, true, noUndo, nullptr);
     OSStatus err = noErr;
     if (code == FourCC("pnam")) {

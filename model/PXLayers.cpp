@@ -1,13 +1,17 @@
 #include "model/PXLayers.h"
 
 #include "app/DockUndoer.h"
+#include "app/LayerAction.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemServices.h"
+#include "model/PXDockFolders.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
+#include "model/PXLayerDictionaries.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
@@ -224,6 +228,57 @@ OSStatus DeleteLayer(DockHandle dock, SInt16 layer, Boolean redraw, Boolean keep
     err = PurgeUnusedTextureGWorlds();
     REPORT(err);
     return err;
+}
+
+namespace {
+
+// Items of the alert string list (131) that asks before a layer is deleted.
+constexpr SInt16 kStrDeleteLayerMessage = 24, kStrDeleteLayerExplanation = 25;
+constexpr SInt16 kStrDeleteButton = 9, kStrCancelButton = 3, kStrSaveAsFolderButton = 26;
+constexpr SInt16 kAlertDefault = 1, kAlertOther = 3;
+
+// Asks before a layer with items goes: 0 to go on, -128 when the user
+// declined, or the error of saving its items in a folder first.
+OSStatus ConfirmLayerDeletion(DockHandle dock, SInt16 layer) {
+    CFStringRef name = nullptr;
+    if (CopyLayerName(dock, layer, &name) != noErr)
+        return userCanceledErr;
+    CFRef<CFStringRef> held(name);
+    const SInt16 answer = ShowStandardAlert(
+        kAlertCautionAlert, kStrDeleteLayerMessage, kStrDeleteLayerExplanation, kStrDeleteButton,
+        kStrCancelButton, kStrSaveAsFolderButton, true, name, true);
+    if (answer == kAlertDefault)
+        return noErr;
+    if (answer != kAlertOther)
+        return userCanceledErr;
+    UpdatePendingWindows();
+    return SaveLayerAsFolder(dock, layer);
+}
+
+} // namespace
+
+OSStatus ConfirmAndDeleteLayer(DockHandle dock, SInt16 layer, Boolean fromUndo) {
+    if (!GetLayerRecord(dock, layer) || (*dock)->layerCount <= 1)
+        return paramErr;
+    if (IsDockReadOnly(dock)) {
+        ShowDockLockedAlert(dock);
+        return noErr;
+    }
+    if (!IsLayerEmpty(dock, layer)) {
+        OSStatus err = ConfirmLayerDeletion(dock, layer);
+        if (err == userCanceledErr)
+            return noErr;
+        if (REPORT(err))
+            return err;
+    }
+    CFRef<CFMutableDictionaryRef> kept(CopyLayerDictionary(dock, layer, false));
+    OSStatus err = DeleteLayer(dock, layer, true, fromUndo);
+    if (REPORT(err))
+        return err;
+    UpdateDockShadow(dock);
+    if (gPrefs.UseSounds == kUseCustomSounds)
+        PlaySoundForEvent(FourCC("pSIR"));
+    return PostUndoAction(new TRemoveLayerAction(dock, layer, kept.get(), true));
 }
 
 OSStatus SwapLayers(DockHandle dock, SInt16 layerA, SInt16 layerB, Boolean keepUndoHistory) {

@@ -65,6 +65,11 @@ OSStatus InitLayerRecord(LayerRecord* record);
 OSStatus NewLayerRecords(DockHandle dock, Handle* layers);
 OSStatus AddLayerToDock(DockHandle dock, CFStringRef name);
 OSStatus DeleteLayer(DockHandle dock, SInt16 layer, Boolean redraw, Boolean keepUndoHistory);
+// The user's delete command: a locked dock is refused with its alert; a layer
+// with items is deleted only when the user agrees (or saves its items in a
+// folder first). The deletion is undoable; fromUndo keeps the history while
+// deleting. -50 for a bad layer or the only layer; 0 when the user declined.
+OSStatus ConfirmAndDeleteLayer(DockHandle dock, SInt16 layer, Boolean fromUndo);
 OSStatus SwapLayers(DockHandle dock, SInt16 layerA, SInt16 layerB, Boolean keepUndoHistory);
 OSStatus MoveLayer(DockHandle sourceDock, SInt16 sourceLayer, DockHandle targetDock,
                    SInt16 targetLayer, Boolean redraw, Boolean keepUndoHistory);

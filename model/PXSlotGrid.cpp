@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
+#include "items/PXItemPropertyServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
@@ -14,6 +15,7 @@
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -843,6 +845,83 @@ OSStatus CleanUpLayer(DockHandle dock, SInt16 layer) {
     }
     ResizeDockWindow(dock, true);
     return PostUndoAction(resize->Done());
+}
+
+namespace {
+
+// Room kept free at the screen's edge when a dock grows.
+constexpr SInt16 kGrowMargin = 12;
+constexpr UInt8 kTitlebarAtTop = 0;
+
+SInt16 CeilingDivide(SInt16 count, SInt16 by) {
+    return SInt16((count + std::max<SInt16>(by, 1) - 1) / std::max<SInt16>(by, 1));
+}
+
+} // namespace
+
+OSStatus RedrawRunningApplicationSlots(DockHandle dock) {
+    if (!Usable(dock))
+        return paramErr;
+    if (!gPrefs.HighlightRunningApplications || gPrefs.DontUseRunningAppBadge ||
+        gPrefs.UseOldStyleRunningAppIndicators)
+        return noErr;
+    const SInt16 layer = (*dock)->currentLayer;
+    for (SInt16 row = 0; row < (*dock)->rows; row++) {
+        for (SInt16 column = 0; column < (*dock)->columns; column++) {
+            const SlotPosition position = MakeSlotPosition(row, column);
+            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+            if (slot && slot->processItem)
+                RedrawSlot(dock, position, layer);
+        }
+    }
+    return noErr;
+}
+
+void GrownGridSize(DockHandle dock, SInt16 count, const GridRoom& room, SInt16* columns,
+                   SInt16* rows) {
+    *columns = (*dock)->columns;
+    *rows = (*dock)->rows;
+    const bool tall =
+        *columns < *rows || (*columns == *rows && (*dock)->titlebarPosition == kTitlebarAtTop);
+    if (tall) {
+        if (room.window.v + count * room.cell.v <= room.screen.v - kGrowMargin)
+            *rows = SInt16(*rows + count);
+        else
+            *columns = SInt16(*columns + CeilingDivide(count, *rows));
+    } else if (room.window.h + count * room.cell.h <= room.screen.h - kGrowMargin) {
+        *columns = SInt16(*columns + count);
+    } else {
+        *rows = SInt16(*rows + CeilingDivide(count, *columns));
+    }
+}
+
+OSStatus GrowDockForItems(DockHandle dock, SInt16 count, Boolean undoable) {
+    if (!Usable(dock) || IsSpecialDock(dock) || IsDockReadOnly(dock))
+        return paramErr;
+    Rect frame{}, screen{};
+    if (!(*dock)->window || !GetDockWindowBounds((*dock)->window, &frame))
+        return noErr;
+    OSStatus err = GetDominantScreenRect(&frame, &screen, true);
+    GridRoom room{};
+    if (!err)
+        err = GetSlotCellSize(dock, &room.cell.h, &room.cell.v);
+    if (REPORT(err))
+        return err;
+    room.window = {SInt16(frame.bottom - frame.top), SInt16(frame.right - frame.left)};
+    room.screen = {SInt16(screen.bottom - screen.top), SInt16(screen.right - screen.left)};
+    SInt16 columns = 0, rows = 0;
+    GrownGridSize(dock, std::max<SInt16>(count, 0), room, &columns, &rows);
+    if (columns == (*dock)->columns && rows == (*dock)->rows)
+        return noErr;
+    auto* resize = undoable ? new TDockResizeAction(dock, columns, rows, false) : nullptr;
+    err =
+        SetDockGridSize(dock, columns, rows, (*dock)->layerCount, false, false, true, false, false);
+    if (REPORT(err)) {
+        delete resize;
+        return err;
+    }
+    ResizeDockWindow(dock, true);
+    return resize ? PostUndoAction(resize->Done()) : noErr;
 }
 
 OSStatus OpenGapInLine(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 direction,

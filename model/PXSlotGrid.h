@@ -84,6 +84,25 @@ OSStatus RotateDock(DockHandle dock);
 // Packs the layer's items to the front and shrinks the grid to what is used;
 // both steps are undoable.
 OSStatus CleanUpLayer(DockHandle dock, SInt16 layer);
+// Sizes of a window, a screen area or a slot cell (h width, v height).
+struct GridRoom {
+    Point window;
+    Point screen;
+    Point cell;
+};
+// The grid for count more items: a dock taller than wide (or square with its
+// title bar at the top) gets count rows while the window still fits the
+// screen's height less a margin, else enough columns; any other dock the same
+// with columns and widths.
+void GrownGridSize(DockHandle dock, SInt16 count, const GridRoom& room, SInt16* columns,
+                   SInt16* rows);
+// Redraws the running applications' slots of the shown layer while their
+// highlight is drawn on the slot (not as a badge or the old indicators).
+OSStatus RedrawRunningApplicationSlots(DockHandle dock);
+// Adds rows or columns to the dock's window for count more items (above);
+// undoable sets post the resize. -50 for an automatic or locked dock; 0 and
+// nothing without a window.
+OSStatus GrowDockForItems(DockHandle dock, SInt16 count, Boolean undoable);
 // Opens count free slots at the position, shifting items along the line;
 // every item that moved is added to moves.
 OSStatus OpenGapInLine(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 direction,

@@ -1,11 +1,16 @@
 #include "model/PXSlotSorting.h"
 
 #include "app/SlotAction.h"
+#include "autodocks/PXAutoDockServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXFileOps.h"
+#include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXSystemServices.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
+#include "settings/PXPrefs.h"
 
 #include <cstring>
 #include <utility>
@@ -44,6 +49,136 @@ SInt16 TrashLast(const SlotRecord& a, const SlotRecord& b) {
     if (b.trashItem && b.creator != kEmptySlotCode)
         return -1;
     return 2;
+}
+
+// Ascending by an unsigned or signed number.
+template <typename T> SInt16 Ascending(T a, T b) {
+    return SInt16(long(a > b) - long(a < b));
+}
+
+bool HasProcess(const SlotRecord& slot) {
+    return slot.processItem && (slot.processSerialNumber[0] || slot.processSerialNumber[1]);
+}
+
+ProcessSerialNumber ProcessOf(const SlotRecord& slot) {
+    return {slot.processSerialNumber[0], slot.processSerialNumber[1]};
+}
+
+// Application class: background-only processes after the others (except
+// this program while it runs without its Dock icon), then the file manager
+// before the others.
+SInt16 ApplicationClass(const SlotRecord& slot) {
+    ProcessSerialNumber psn = ProcessOf(slot);
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    if (GetProcessInfo(&psn, &info) != noErr)
+        return 1;
+    const bool self = IsCurrentProcess(&psn);
+    if ((info.processMode & modeOnlyBackground) && !(self && gPrefs.DockIconHidden))
+        return 2;
+    return info.processSignature == FourCC("FNDR") ? 0 : 1;
+}
+
+// Volume kinds in the order of the volume dock: network items, home,
+// desktop, other live items, fixed, ejectable and network disks, the trash,
+// anything else.
+SInt16 VolumeKind(const SlotRecord& slot) {
+    if (slot.networkItem)
+        return 1;
+    if (slot.homeItem)
+        return 2;
+    if (slot.desktopItem)
+        return 3;
+    if (slot.live && !slot.diskItem)
+        return 4;
+    VolumeKindFlags kind{};
+    if (slot.diskItem && GetVolumeKindFlags(slot.volume, &kind) == noErr) {
+        if (kind.fixedLocal)
+            return 5;
+        if (kind.ejectable)
+            return 6;
+        if (kind.network)
+            return 7;
+    }
+    return slot.trashItem ? 8 : 9;
+}
+
+// Mount order kinds: as above, with every other item (disks among them)
+// before the trash.
+SInt16 MountKind(const SlotRecord& slot) {
+    if (slot.networkItem || slot.homeItem || slot.desktopItem || (slot.live && !slot.diskItem))
+        return VolumeKind(slot);
+    return slot.trashItem ? 6 : 5;
+}
+
+// Two live items by their type code.
+SInt16 LiveByType(const SlotRecord& a, const SlotRecord& b) {
+    return a.live && b.live ? Ascending(a.fileType, b.fileType) : 0;
+}
+
+SInt16 CompareVolumes(const SlotRecord& a, const SlotRecord& b, bool mountOrder) {
+    const SInt16 kind = mountOrder ? Ascending(MountKind(a), MountKind(b))
+                                   : Ascending(VolumeKind(a), VolumeKind(b));
+    if (kind)
+        return kind;
+    if (mountOrder) {
+        const SInt16 volumeA = a.diskItem ? a.volume : 0, volumeB = b.diskItem ? b.volume : 0;
+        if (volumeA != volumeB)
+            return Ascending(volumeB, volumeA);
+    }
+    return LiveByType(a, b);
+}
+
+SInt16 CompareProcessNames(const SlotRecord& a, const SlotRecord& b) {
+    if (!HasProcess(a) || !HasProcess(b))
+        return 0;
+    ProcessSerialNumber psnA = ProcessOf(a), psnB = ProcessOf(b);
+    CFStringRef nameA = nullptr, nameB = nullptr;
+    CopyProcessDisplayName(&psnA, &nameA);
+    CopyProcessDisplayName(&psnB, &nameB);
+    CFRef<CFStringRef> heldA(nameA), heldB(nameB);
+    if (!nameA || !nameB)
+        return 0;
+    return Sign(CFStringCompareForSorting(nameA, nameB));
+}
+
+// Greater list positions first.
+SInt16 ByListPosition(UInt32 a, UInt32 b) {
+    return Ascending(b, a);
+}
+
+UInt32 ProcessListPosition(const SlotRecord& slot) {
+    return slot.processItem
+               ? GetProcessListPosition(slot.processSerialNumber[0], slot.processSerialNumber[1])
+               : 0;
+}
+
+// The criteria of the automatic docks (windows, processes, volumes).
+SInt16 CompareAutomaticKey(const SlotRecord& a, const SlotRecord& b, SInt16 criterion) {
+    SInt16 rule = 2;
+    switch (criterion) {
+    case kSortByWindowOrder:
+        if (!a.windowItem || !b.windowItem)
+            return 0;
+        return ByListPosition(GetWindowListPosition(a.windowElement),
+                              GetWindowListPosition(b.windowElement));
+    case kSortByApplicationClass:
+        rule = TrashLast(a, b);
+        if (rule != 2)
+            return rule;
+        return a.processItem && b.processItem ? Ascending(ApplicationClass(a), ApplicationClass(b))
+                                              : 0;
+    case kSortByProcessOrder:
+        rule = TrashLast(a, b);
+        return rule != 2 ? rule : ByListPosition(ProcessListPosition(a), ProcessListPosition(b));
+    case kSortByVolumeKind:
+    case kSortByMountOrder:
+        return CompareVolumes(a, b, criterion == kSortByMountOrder);
+    case kSortByProcessName:
+        return CompareProcessNames(a, b);
+    default:
+        return 0;
+    }
 }
 
 SInt16 CompareKey(DockHandle dock, SInt16 indexA, SInt16 indexB, SInt16 criterion) {
@@ -90,7 +225,7 @@ SInt16 CompareKey(DockHandle dock, SInt16 indexA, SInt16 indexB, SInt16 criterio
             return a->kind ? -1 : b->kind ? 1 : 0;
         return Sign(CFStringCompareForSorting(a->kind, b->kind));
     default:
-        return 0;
+        return CompareAutomaticKey(*a, *b, criterion);
     }
 }
 

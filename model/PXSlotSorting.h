@@ -13,6 +13,12 @@ enum : SInt16 {
     kSortByCreator = 2,
     kSortByLabel = 3,
     kSortByLaunchTime = 4,
+    kSortByWindowOrder = 5,
+    kSortByApplicationClass = 8,
+    kSortByProcessOrder = 9,
+    kSortByVolumeKind = 11,
+    kSortByMountOrder = 13,
+    kSortByProcessName = 15,
     kSortByUsage = 17,
     kSortByKind = 18
 };

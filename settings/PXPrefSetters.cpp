@@ -1,23 +1,33 @@
 #include "settings/PXPrefSetters.h"
 
+#include "app/DockApp.h"
+#include "app/PXInit.h"
 #include "app/PXShellServices.h"
+#include "app/PXShellTasks.h"
 #include "app/PrefsAction.h"
 #include "autodocks/PXAutoDockServices.h"
+#include "autodocks/PXStartupAutoDockServices.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"
+#include "foundation/PXLoginItems.h"
 #include "foundation/PXSystemServices.h"
+#include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXShellServices.h"
 #include "model/PXSlots.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXDesktopTrash.h"
+#include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"
+#include "settings/PXGlobalTheme.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertySchemas.h"
+#include "theme/PXThemes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +41,8 @@ constexpr SInt16 kStrOKButton = 16;
 constexpr SInt16 kStrHideDockIconMessage = 90, kStrHideDockIconExplanation = 91;
 constexpr SInt16 kStrHideDockIconButton = 92, kStrCancelButton = 3;
 constexpr SInt16 kFirstButton = 1;
+constexpr SInt16 kStrPlaySoundsMessage = 114, kStrPlaySoundsExplanation = 115;
+constexpr SInt16 kStrPlaySoundsButton = 93;
 } // namespace
 
 namespace {
@@ -57,9 +69,44 @@ OSStatus ResizeAllDocks() {
     return first;
 }
 
+// The dock font's line height, the item names laid out with it and the
+// docks sized for them.
 OSStatus LabelFontChanged() {
-    OSStatus err = InvalidateCachedLabels();
+    OSStatus err = UpdateDockFontHeight();
+    if (!err)
+        err = InvalidateCachedLabels();
     return err ? err : ResizeAllDocks();
+}
+
+// Redraws the name bar of every dock that shows one.
+OSStatus RedrawShownNameBars() {
+    OSStatus first = noErr;
+    for (SInt16 n = 1; n <= CountDocks(); n++) {
+        DockHandle dock = GetIndDock(n);
+        OSStatus err = (*dock)->currentItemName ? RedrawDockNameBar(dock) : noErr;
+        if (!first)
+            first = err;
+    }
+    return first;
+}
+
+// Ticks until the first version check after it is turned on: soon when the
+// update host can be reached, else in an hour.
+constexpr UInt32 kSoonCheckTicks = 300, kLaterCheckTicks = 216000;
+
+// Automatic version checks turned on or off: the schedule follows.
+void ScheduleVersionChecks(Boolean on) {
+    gVersionCheckScheduled = on && gVersionCheckAvailable;
+    if (gVersionCheckScheduled)
+        gNextVersionCheckTick =
+            TickCount() + (IsUpdateHostReachable() ? kSoonCheckTicks : kLaterCheckTicks);
+}
+
+// Hiding the Dock icon takes a restart: the program quits through its
+// ordinary path and the restarter brings it back.
+void QuitToRestart() {
+    gRestartRequested = true;
+    RequestQuit();
 }
 
 bool Among(OSType code, std::initializer_list<OSType> codes) {
@@ -113,9 +160,39 @@ OSStatus BooleanEffect(OSType code) {
         OSStatus err = RebuildProcessDock();
         return err ? err : UpdateNeedTrashState();
     }
+    if (Among(code, {FourCC("pVDD"), FourCC("pVDH"), FourCC("pVDM"), FourCC("pVDN"), FourCC("pVDO"),
+                     FourCC("pVDR"), FourCC("pVDT")})) {
+        OSStatus err = SyncVolumeDock();
+        if (err || code != FourCC("pVDT"))
+            return err;
+    }
     if (Among(code, {FourCC("pVDT"), FourCC("pSDT"), FourCC("pDTC")}))
         return UpdateNeedTrashState();
+    if (Among(code, {FourCC("pKNB"), FourCC("pNBV"), FourCC("pNNB"), FourCC("pTNB")}))
+        return RedrawShownNameBars();
+    if (code == FourCC("pCIR"))
+        return SetAllDocksDirty(true);
     return noErr;
+}
+
+// The effects that depend on the value turned on or off.
+OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
+    Boolean found = false;
+    switch (code) {
+    case FourCC("pHTD"):
+        return value ? EnableSystemDockAutoHide() : DisableSystemDockAutoHide();
+    case FourCC("pOAS"):
+        return value ? AddSelfToLoginItems() : RemoveSelfLoginItems(false, &found);
+    case FourCC("pHIM"):
+        if (gPrefs.DockIconHidden)
+            QuitToRestart();
+        return noErr;
+    case FourCC("pSUP"):
+        ScheduleVersionChecks(value);
+        return noErr;
+    default:
+        return BooleanEffect(code);
+    }
 }
 
 // The accessibility interface must be on before these can be turned on;
@@ -179,7 +256,7 @@ OSStatus SetBoolPref(OSType code, Boolean value, Boolean noUndo) {
         SetDebugMode(value);
     if (!err && std::find(std::begin(kPlainBooleans), std::end(kPlainBooleans), code) ==
                     std::end(kPlainBooleans))
-        err = BooleanEffect(code);
+        err = BooleanSwitchEffect(code, value);
     if (REPORT(err))
         return err;
     const bool posts = code != FourCC("pDBG");
@@ -264,13 +341,27 @@ OSStatus SetDoublePref(OSType code, double value, Boolean noUndo) {
     return Finish(code, true, noUndo, new TPrefsAction(code, old, value, true));
 }
 
+namespace {
+
+// Turning sounds on is asked first, unless a script asks for it; false when
+// the user declined.
+bool SoundsAgreed(OSType code, OSType old) {
+    if (code != FourCC("pUSN") || old != FourCC("SNon") || gHandlingAppleEvent)
+        return true;
+    return ShowStandardAlert(kAlertCautionAlert, kStrPlaySoundsMessage, kStrPlaySoundsExplanation,
+                             kStrPlaySoundsButton, kStrCancelButton, 0, true, nullptr,
+                             false) == kFirstButton;
+}
+
+} // namespace
+
 OSStatus SetEnumPref(OSType code, OSType enumerator, Boolean noUndo) {
     if (ApplicationPropertyType(code) != FourCC("enum"))
         return kNoSuchObject;
     if (!EnumPrefFieldAccepts(code, enumerator))
         return paramErr;
     const OSType old = GetEnumPrefField(code);
-    if (old == enumerator)
+    if (old == enumerator || !SoundsAgreed(code, old))
         return Finish(code, false, noUndo, nullptr);
     OSStatus err = StoreEnumPrefField(code, enumerator);
     if (!err && Among(code, {FourCC("pAPF")}) && gPrefs.UseAppearanceFont)
@@ -281,6 +372,10 @@ OSStatus SetEnumPref(OSType code, OSType enumerator, Boolean noUndo) {
         err = RedrawAllDocks();
     else if (!err && code == FourCC("pUSN"))
         err = UpdateNeedTrashState();
+    else if (!err && code == FourCC("pASV"))
+        err = ScheduleAutoSave();
+    else if (!err && code == FourCC("pTNP"))
+        err = SendTrashPreferenceLong(code, gPrefs.DesktopTrashNamePosition);
     if (REPORT(err))
         return err;
     return Finish(
@@ -307,10 +402,14 @@ OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo) {
         REPORT(kNoSuchObject);
         return kNoSuchObject;
     }
-    if (CFStringCompare(old.get(), text, 0) == kCFCompareEqualTo)
+    if (CFStringCompare(old.get(), text, 0) == kCFCompareEqualTo ||
+        (code == FourCC("pTID") && !AcceptsThemeIdentifier(text)))
         return Finish(code, false, noUndo, nullptr);
-    OSStatus err = StoreTextPrefField(code, text);
-    if (!err && code == FourCC("pFNT") && !gPrefs.UseAppearanceFont)
+    OSStatus err =
+        code == FourCC("pCTN") ? SetDesktopTrashName(text) : StoreTextPrefField(code, text);
+    if (!err && code == FourCC("pTID"))
+        err = LoadGlobalTheme();
+    if (!err && (code == FourCC("pTID") || (code == FourCC("pFNT") && !gPrefs.UseAppearanceFont)))
         err = LabelFontChanged();
     else if (!err && (code == FourCC("pSTF") || code == FourCC("pSTE")))
         err = UpdateNeedTrashState();
@@ -395,4 +494,13 @@ OSStatus SetIconPref(OSType code, Handle family, Boolean noUndo) {
     return Finish(code, true, noUndo,
                   new TPrefsAction(code, TPrefsAction::kIcon, CFTypeRef(old.get()),
                                    CFTypeRef(now.get()), true));
+}
+
+Boolean AcceptsThemeIdentifier(CFStringRef identifier) {
+    if (!identifier)
+        return false;
+    if (CFEqual(identifier, CFSTR(kPXThemeNoneIdentifier)))
+        return true;
+    CFRef<CFBundleRef> bundle(CopyThemeBundleWithIdentifier(identifier));
+    return bundle && IsUsableThemeBundle(bundle.get(), !gHandlingAppleEvent);
 }

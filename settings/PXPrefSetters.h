@@ -27,3 +27,7 @@ OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo);
 // 'pETI', 'pFTI', 'pEJI': icon-family data (null for the system icon); the
 // caller keeps its handle.
 OSStatus SetIconPref(OSType code, Handle family, Boolean noUndo);
+// Whether a theme identifier may be chosen: the no-theme identifier always;
+// any other only for an installed theme this program can use (unless a script
+// asks, the user is told why one cannot be used).
+Boolean AcceptsThemeIdentifier(CFStringRef identifier);

@@ -3,11 +3,12 @@
 // and layer properties and moving layers, each one history entry; undoing
 // all gives the original dock dictionary byte for byte and redoing all the
 // edited one. Also sorting tables, repacking and the purges of real docks.
-#include "ModelFixture.h"
+#include "UndoFixture.h"
 #include "app/DockAction.h"
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
 #include "app/SlotAction.h"
+#include "items/PXItemServices.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
@@ -25,40 +26,8 @@
 
 namespace {
 
-class UndoEditsTest : public ModelTest {
+class UndoEditsTest : public UndoTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        gDockUndoer = &undoer_;
-    }
-    void TearDown() override {
-        undoer_.ClearHistory();
-        gDockUndoer = nullptr;
-        ModelTest::TearDown();
-    }
-
-    // The dock's dictionary as binary property-list bytes.
-    static std::string DockBytes(DockHandle dock) {
-        CFRef<CFMutableDictionaryRef> dictionary(WriteDockToDictionary(dock, false));
-        CFRef<CFDataRef> data(CFPropertyListCreateData(
-            nullptr, dictionary.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
-        if (!data)
-            return "";
-        return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data.get())),
-                           size_t(CFDataGetLength(data.get())));
-    }
-
-    // An item as the dock holds it after reading its dictionary (as items
-    // from dock files are).
-    static void FillRead(DockHandle dock, SlotPosition at, SInt16 layer, const std::string& name) {
-        Fill(dock, SlotPositionRow(at), SlotPositionColumn(at), layer, name.c_str());
-        CFRef<CFDictionaryRef> dictionary(CopySlotDictionary(dock, at, layer, false, false));
-        ASSERT_EQ(RemoveSlot(dock, at, layer, true, false), noErr);
-        ASSERT_EQ(SetSlotFromDictionary(dock, at, layer, dictionary.get(), false, false,
-                                        kCurrentSlotDataVersion),
-                  noErr);
-    }
-
     static SlotPosition RandomSlot(DockHandle dock, std::mt19937& random) {
         return MakeSlotPosition(SInt16(random() % UInt32((*dock)->rows)),
                                 SInt16(random() % UInt32((*dock)->columns)));
@@ -153,8 +122,6 @@ protected:
         EXPECT_LE(undoer_.GetPosition(), before + 1);
         return undoer_.GetPosition() == before + 1;
     }
-
-    TDockUndoer undoer_;
 };
 
 TEST_F(UndoEditsTest, UndoingEveryEditGivesTheOriginalDockAndRedoingTheEditedOne) {

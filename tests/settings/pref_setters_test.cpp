@@ -2,6 +2,7 @@
 // and undo and redo through the same setters; and the colour-set action.
 #include "app/ColourAction.h"
 #include "app/DockUndoer.h"
+#include "app/PXInit.h"
 #include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"
@@ -138,6 +139,58 @@ TEST_F(PrefSettersTest, AColourSetOrTheWholeBlockComesBack) {
 }
 
 } // namespace
+
+// Turning sounds on is asked first, and a refusal changes nothing; a theme
+// that is not installed is refused without an error; the menu-bar icon
+// switch, with the Dock icon hidden, restarts the program.
+TEST_F(PrefSettersTest, ConfirmationsAndRefusalsChangeNothing) {
+    struct Answer {
+        DialogItemIndex button;
+        int asked;
+    } answer{2, 0};
+    PXSetAlertResponder(
+        [](const PXAlertRequest&, void* context) -> DialogItemIndex {
+            auto* a = static_cast<Answer*>(context);
+            a->asked++;
+            return a->button;
+        },
+        &answer);
+    ASSERT_EQ(GetEnumPrefField(FourCC("pUSN")), FourCC("SNon"));
+    EXPECT_EQ(SetEnumPref(FourCC("pUSN"), FourCC("SCus"), false), noErr);
+    EXPECT_EQ(answer.asked, 1);
+    EXPECT_EQ(GetEnumPrefField(FourCC("pUSN")), FourCC("SNon"));
+    EXPECT_EQ(undoer_.GetCount(), 0u);
+    answer.button = 1;
+    EXPECT_EQ(SetEnumPref(FourCC("pUSN"), FourCC("SCus"), false), noErr);
+    EXPECT_EQ(GetEnumPrefField(FourCC("pUSN")), FourCC("SCus"));
+    EXPECT_EQ(SetEnumPref(FourCC("pUSN"), FourCC("SApp"), false), noErr);
+    EXPECT_EQ(answer.asked, 2) << "only turning sounds on is asked";
+    EXPECT_EQ(undoer_.GetCount(), 2u);
+
+    CFRef<CFStringRef> before(CopyTextPrefField(FourCC("pTID")));
+    EXPECT_EQ(SetTextPref(FourCC("pTID"), CFSTR("com.example.theme.missing"), false), noErr);
+    CFRef<CFStringRef> after(CopyTextPrefField(FourCC("pTID")));
+    EXPECT_TRUE(CFEqual(before.get(), after.get()));
+    EXPECT_EQ(undoer_.GetCount(), 2u);
+    PXSetAlertResponder(nullptr, nullptr);
+
+    gPrefs.DockIconHidden = true;
+    gQuitRequested = gRestartRequested = false;
+    EXPECT_EQ(SetBoolPref(FourCC("pHIM"), !GetBoolPrefField(FourCC("pHIM")), false), noErr);
+    EXPECT_TRUE(gQuitRequested && gRestartRequested);
+    gQuitRequested = gRestartRequested = false;
+    gPrefs.DockIconHidden = false;
+
+    // Automatic version checks: the schedule follows the switch.
+    gVersionCheckAvailable = true;
+    ASSERT_EQ(SetBoolPref(FourCC("pSUP"), true, false), noErr);
+    EXPECT_TRUE(gVersionCheckScheduled);
+    const UInt32 ahead = gNextVersionCheckTick - TickCount();
+    EXPECT_TRUE(ahead > 0 && ahead <= 216000u) << ahead;
+    ASSERT_EQ(SetBoolPref(FourCC("pSUP"), false, false), noErr);
+    EXPECT_FALSE(gVersionCheckScheduled);
+    gVersionCheckAvailable = false;
+}
 
 // The Dock-icon switch has no raw field: it is refused for a user who is not
 // an administrator, and for one who is it is stored, applied and undone like

@@ -1,0 +1,85 @@
+#include "items/PXSlotFiles.h"
+
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXPlistFiles.h"
+#include "foundation/PXStrings.h"
+#include "items/PXItemPropertyServices.h"
+#include "platform/cf/CFRef.h"
+
+namespace {
+
+// A new empty file of that name (never replacing one).
+OSStatus CreateNewFile(const FSRef* folder, CFStringRef name, FSRef* file) {
+    HFSUniStr255 unicode{};
+    OSStatus err = CFStringToHFSUniStr255(name, &unicode, false);
+    if (!err)
+        err = FSCreateFileUnicode(folder, unicode.length, unicode.unicode, kFSCatInfoNone, nullptr,
+                                  file, nullptr);
+    return err;
+}
+
+// A new file holding the list; the file goes again when it cannot be written.
+OSStatus WriteListFile(CFPropertyListRef list, const FSRef* folder, CFStringRef name, FSRef* file) {
+    OSStatus err = CreateNewFile(folder, name, file);
+    if (err)
+        return err;
+    FSRef written;
+    err = WritePropertyListToFile(list, file, true, &written);
+    if (err)
+        FSDeleteObject(file);
+    else
+        *file = written;
+    return err;
+}
+
+OSStatus WriteItemFile(const SlotRecord& slot, DockHandle dock, SlotPosition position, SInt16 layer,
+                       const FSRef* folder, CFStringRef name, FSRef* file) {
+    if (slot.clippingItem && slot.clipping)
+        return WriteListFile(slot.clipping, folder, name, file);
+    if (slot.urlItem && slot.url) {
+        const void* key = CFSTR("URL");
+        const void* value = slot.url;
+        CFRef<CFDictionaryRef> location(CFDictionaryCreate(nullptr, &key, &value, 1,
+                                                           &kCFTypeDictionaryKeyCallBacks,
+                                                           &kCFTypeDictionaryValueCallBacks));
+        return WriteListFile(location.get(), folder, name, file);
+    }
+    FSRef item;
+    Boolean updated = false;
+    OSStatus err = ResolveSlotToFile(dock, position, layer, &item, &updated, 0);
+    if (!err)
+        err = MakeAliasFile(&item, folder, name);
+    if (!err)
+        err = FSMakeFSRefFromCFString(name, folder, file);
+    return err;
+}
+
+// The item's Finder label travels with its file.
+void GiveLabel(const FSRef* file, UInt8 label) {
+    FSCatalogInfo info{};
+    if (FSGetCatalogInfo(file, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr))
+        return;
+    FileInfo* finder = reinterpret_cast<FileInfo*>(info.finderInfo);
+    finder->finderFlags = UInt16((finder->finderFlags & ~kColor) | ((label << 1) & kColor));
+    FSSetCatalogInfo(file, kFSCatInfoFinderInfo, &info);
+}
+
+} // namespace
+
+OSStatus SetSlotFromFile(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
+                         CFStringRef name) {
+    const SlotRecord* record = GetSlotRecord(dock, position, layer);
+    if (!record || !folder || !name)
+        return paramErr;
+    if (record->creator == kEmptySlotCode)
+        return noErr;
+    const SlotRecord slot = *record;
+    FSRef file;
+    OSStatus err = WriteItemFile(slot, dock, position, layer, folder, name, &file);
+    if (err)
+        return err;
+    if (slot.label)
+        GiveLabel(&file, slot.label);
+    LSSetExtensionHiddenForRef(&file, true);
+    return noErr;
+}
