@@ -5,6 +5,3 @@
 OSStatus RebuildProcessDock() {
     return gProcessDock ? unimpErr : noErr;
 }
-UInt32 GetProcessLaunchDate(UInt32, UInt32) {
-    return 0;
-}
