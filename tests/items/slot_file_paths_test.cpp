@@ -34,8 +34,8 @@ std::string ShellPrints(const std::string& word) {
 bool HasControlBytes(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7F || (c == 0xC2 && i + 1 < s.size() &&
-                                      static_cast<unsigned char>(s[i + 1]) < 0xA0))
+        if (c < 0x20 || c == 0x7F ||
+            (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0))
             return true;
     }
     return false;
