@@ -87,3 +87,6 @@ OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Bo
 // not the root of a mounted volume or the volume can be neither ejected nor
 // unmounted. done (may be null) receives the status of the ejection.
 OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context);
+// How many copies, moves and ejections have not ended yet (their done
+// callbacks not yet called).
+UInt32 PXPendingFileWork();

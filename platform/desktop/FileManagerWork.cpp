@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char kFileManagerName[] = "org.freedesktop.FileManager1";
+UInt32 gPendingWork = 0;
 constexpr int kBusTimeoutMs = 5000;
 
 GVariant* CallBus(GDBusConnection* bus, const char* destination, const char* path,
@@ -165,6 +166,7 @@ void TransferEnded(GObject*, GAsyncResult* result, gpointer) {
     auto* t = static_cast<Transfer*>(g_task_get_task_data(task));
     GError* error = nullptr;
     OSStatus status = g_task_propagate_boolean(task, &error) ? OSStatus(noErr) : StatusOf(error);
+    --gPendingWork;
     if (t->done)
         t->done(status, t->context);
 }
@@ -178,15 +180,17 @@ bool IsSameOrInside(GFile* item, GFile* folder) {
 struct Ejection {
     PXFileWorkDone done;
     void* context;
+    bool eject; // else unmounted
 };
 
 void EjectionEnded(GObject* object, GAsyncResult* result, gpointer data) {
     auto* e = static_cast<Ejection*>(data);
     GMount* mount = G_MOUNT(object);
     GError* error = nullptr;
-    gboolean ok = g_mount_can_eject(mount)
+    gboolean ok = e->eject
                       ? g_mount_eject_with_operation_finish(mount, result, &error)
                       : g_mount_unmount_with_operation_finish(mount, result, &error);
+    --gPendingWork;
     if (e->done)
         e->done(ok ? OSStatus(noErr) : StatusOf(error), e->context);
     else if (error)
@@ -274,6 +278,7 @@ OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Bo
     auto* t = new Transfer{source, target, bool(copy), done, context};
     GTask* task = g_task_new(nullptr, nullptr, TransferEnded, nullptr);
     g_task_set_task_data(task, t, FreeTransfer);
+    ++gPendingWork;
     g_task_run_in_thread(task, RunTransfer);
     g_object_unref(task);
     return noErr;
@@ -294,8 +299,9 @@ OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context) {
             g_object_unref(mount);
         return paramErr;
     }
-    auto* e = new Ejection{done, context};
-    if (g_mount_can_eject(mount))
+    auto* e = new Ejection{done, context, bool(g_mount_can_eject(mount))};
+    ++gPendingWork;
+    if (e->eject)
         g_mount_eject_with_operation(mount, G_MOUNT_UNMOUNT_NONE, nullptr, nullptr, EjectionEnded,
                                      e);
     else
@@ -303,4 +309,8 @@ OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context) {
                                        e);
     g_object_unref(mount);
     return noErr;
+}
+
+UInt32 PXPendingFileWork() {
+    return gPendingWork;
 }
