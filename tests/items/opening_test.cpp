@@ -13,6 +13,7 @@
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
+#include "settings/PXPrefs.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
 #include "support/TestEnvironment.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -189,6 +191,60 @@ TEST_F(OpeningTest, TheRunningApplicationComesForwardInsteadOfStartingAgain) {
     EXPECT_TRUE(PXTestWaitFor([&] { return IsFront(app); })) << "the application came forward";
     EXPECT_EQ(1u, Marks("app").size()) << "and was not started again";
     EXPECT_EQ(2u, Slot(dock, 0, 0, 1)->usage);
+}
+
+TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
+    DockHandle dock = MakeDock(2, 1, 1);
+    PutFile(dock, 0, Entry("pelorix-test-app"));
+    PutFile(dock, 1, home_ / "notes.txt");
+    ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
+    ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 1), 1, false));
+    ASSERT_EQ(1u, WaitForMarks("app", 1).size());
+    ASSERT_EQ(1u, WaitForMarks("doc", 1).size());
+    ProcessSerialNumber app, doc, found;
+    ASSERT_EQ(noErr, GetProcessForPID(pid_t(std::stol(Marks("app")[0])), &app));
+    ASSERT_EQ(noErr, GetProcessForPID(pid_t(std::stol(Marks("doc")[0])), &doc));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return !IsProcessBackgroundOnly(&app) && !IsProcessBackgroundOnly(&doc);
+    })) << "both show their windows";
+
+    FSRef entry = Ref(Entry("pelorix-test-app"));
+    Boolean same = false;
+    ASSERT_TRUE(IsFSRefRunningProcess(&entry, &found));
+    EXPECT_TRUE(SameProcess(&found, &app, &same) == noErr && same);
+    UInt32 high = 0, low = 0;
+    ASSERT_TRUE(FindProcessForSlot(dock, MakeSlotPosition(0, 0), 1, &high, &low));
+    EXPECT_EQ(app.highLongOfPSN, high);
+    EXPECT_EQ(app.lowLongOfPSN, low);
+    EXPECT_LT(TickCount() - GetProcessLaunchDate(high, low), 60u * 60) << "within the minute";
+
+    // Hiding the others spares the applications of the hide exemption list
+    // (here by its identifier: both programs have the same name).
+    const void* codes[] = {CFSTR("APPL"), CFSTR("????"), CFSTR("pelorix-test-app")};
+    CFRef<CFArrayRef> entryOfApp(CFArrayCreate(nullptr, codes, 3, &kCFTypeArrayCallBacks));
+    CFMutableArrayRef saved = gDontHideList;
+    gDontHideList = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(gDontHideList, entryOfApp);
+    ProcessSerialNumber own = {0, kCurrentProcess};
+    EXPECT_EQ(noErr, ShowHideOtherProcesses(&own, false));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !IsProcessVisible(&doc); }));
+    EXPECT_TRUE(IsProcessVisible(&app));
+    CFRelease(gDontHideList);
+    gDontHideList = saved;
+    EXPECT_EQ(noErr, ShowAllProcesses());
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsProcessVisible(&doc); }));
+
+    auto gone = [](const char* mark, const ProcessSerialNumber& psn) {
+        return PXTestWaitFor([&] {
+            waitpid(pid_t(std::stol(mark)), nullptr, WNOHANG);
+            return !IsProcessAlive(&psn);
+        });
+    };
+    EXPECT_EQ(noErr, QuitProcess(&app, false));
+    EXPECT_TRUE(gone(Marks("app")[0].c_str(), app)) << "asked to quit, it closed its window";
+    EXPECT_EQ(noErr, QuitProcess(&doc, true));
+    EXPECT_TRUE(gone(Marks("doc")[0].c_str(), doc));
+    EXPECT_EQ(paramErr, QuitProcess(nullptr, false));
 }
 
 TEST_F(OpeningTest, ExecutableFilesRunOnlyWhenTheyMay) {
