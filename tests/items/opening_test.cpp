@@ -7,6 +7,7 @@
 // file manager (FakeFileManager) or, without one, open the folder.
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXSelectionOpening.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXOpening.h"
 #include "model/ModelFixture.h"
@@ -191,6 +192,42 @@ TEST_F(OpeningTest, TheRunningApplicationComesForwardInsteadOfStartingAgain) {
     EXPECT_TRUE(PXTestWaitFor([&] { return IsFront(app); })) << "the application came forward";
     EXPECT_EQ(1u, Marks("app").size()) << "and was not started again";
     EXPECT_EQ(2u, Slot(dock, 0, 0, 1)->usage);
+}
+
+TEST_F(OpeningTest, SelectedItemsOpenTogetherAndMoreThanNineOnlyWhenAgreed) {
+    DockHandle dock = MakeDock(5, 2, 1);
+    for (SInt16 column = 0; column < 5; ++column) {
+        PutFile(dock, column, home_ / "notes.txt");
+        Fill(dock, 1, column, 1, "item");
+        Slot(dock, 0, column, 1)->selected = 1;
+        Slot(dock, 1, column, 1)->selected = 1;
+    }
+    gPrefs.ConfirmOpeningMultipleItems = true;
+    auto name = [&](const char* text) {
+        if ((*dock)->name)
+            CFRelease((*dock)->name);
+        (*dock)->name = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    };
+    name("");
+    EXPECT_EQ(noErr, OpenSelection(dock, false));
+    EXPECT_EQ(0, alerts_) << "ten items of a dock without a name: nothing asked";
+    name("Work");
+    EXPECT_EQ(noErr, OpenSelection(dock, false));
+    EXPECT_EQ(1, alerts_) << "ten items: asked first, and cancelled here";
+    for (SInt16 column = 0; column < 5; ++column)
+        EXPECT_EQ(0u, Slot(dock, 0, column, 1)->usage) << "nothing opened";
+
+    for (SInt16 column = 1; column < 5; ++column)
+        for (SInt16 row = 0; row < 2; ++row)
+            Slot(dock, row, column, 1)->selected = 0;
+    Slot(dock, 1, 0, 1)->selected = 0;
+    ASSERT_EQ(noErr, SetSlotURLString(dock, MakeSlotPosition(1, 0), 1, CFSTR("pxtest://second"),
+                                      false, false));
+    Slot(dock, 1, 0, 1)->selected = 1;
+    EXPECT_EQ(noErr, OpenSelection(dock, false));
+    EXPECT_EQ(1u, WaitForMarks("doc", 1).size());
+    EXPECT_EQ(1u, WaitForMarks("url", 1).size());
+    EXPECT_EQ(1, alerts_) << "two items open unasked";
 }
 
 TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
