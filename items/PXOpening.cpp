@@ -264,6 +264,14 @@ OSStatus OpenURLItem(const Opening& o) {
     return opened ? AfterOpen(o) : noErr;
 }
 
+// The file manager forward after it opened an item; where none runs, the
+// folder opened in the default application for folders, which came forward
+// by itself.
+OSStatus BringFileManagerForward() {
+    OSStatus err = ActivateFileManager();
+    return err == procNotFound ? OSStatus(noErr) : err;
+}
+
 OSStatus ExplainOpenFailure(const FSRef* file, OSStatus err) {
     if (err == noErr)
         return noErr;
@@ -287,7 +295,7 @@ OSStatus OpenDiskItem(const Opening& o) {
          (o.creator == FourCC("drag") &&
           (o.type == FourCC("clpt") || o.type == FourCC("clpp") || o.type == FourCC("clpu"))));
     if (err == noErr && fileManager)
-        err = ActivateFileManager();
+        err = BringFileManagerForward();
     if (err == noErr)
         err = AfterOpen(o);
     return ExplainOpenFailure(&file, err);
@@ -327,9 +335,7 @@ OSStatus FinishFileOpen(const Opening& o, bool withApplication) {
     const bool fileManagerOpened =
         !withApplication && (IsClippingFileCode(o.type, o.creator) || o.type == FourCC("cdev") ||
                              IsFinderFolderOrDisk(o.type, o.creator));
-    OSStatus err = fileManagerOpened ? ActivateFileManager() : noErr;
-    if (err == procNotFound)
-        err = noErr; // the folder opened in the folder application instead
+    OSStatus err = fileManagerOpened ? BringFileManagerForward() : noErr;
     return err == noErr ? AfterOpen(o) : err;
 }
 

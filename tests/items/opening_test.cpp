@@ -231,7 +231,7 @@ TEST_F(OpeningTest, SelectedItemsOpenTogetherAndMoreThanNineOnlyWhenAgreed) {
 }
 
 TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
-    DockHandle dock = MakeDock(2, 1, 1);
+    DockHandle dock = MakeDock(3, 1, 1);
     PutFile(dock, 0, Entry("pelorix-test-app"));
     PutFile(dock, 1, home_ / "notes.txt");
     ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
@@ -270,6 +270,17 @@ TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
     gDontHideList = saved;
     EXPECT_EQ(noErr, ShowAllProcesses());
     EXPECT_TRUE(PXTestWaitFor([&] { return IsProcessVisible(&doc); }));
+
+    // A process item is activated: its application comes to the front.
+    Fill(dock, 0, 2, 1, "running");
+    Slot(dock, 0, 2, 1)->processItem = 1;
+    Slot(dock, 0, 2, 1)->processSerialNumber[0] = app.highLongOfPSN;
+    Slot(dock, 0, 2, 1)->processSerialNumber[1] = app.lowLongOfPSN;
+    ASSERT_EQ(noErr, SetFrontProcess(&doc));
+    ASSERT_TRUE(PXTestWaitFor([&] { return IsFront(pid_t(std::stol(Marks("doc")[0]))); }));
+    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 2), 1, false));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsFront(pid_t(std::stol(Marks("app")[0]))); }));
+    EXPECT_EQ(1u, Slot(dock, 0, 2, 1)->usage);
 
     auto gone = [](const char* mark, const ProcessSerialNumber& psn) {
         return PXTestWaitFor([&] {
