@@ -175,7 +175,8 @@ Boolean IsAnotherCopyRunning(ProcessSerialNumber* psn) {
     CFStringRef ownIdentifier = main ? CFBundleGetIdentifier(main) : nullptr;
     return FindProcess(
         [&](const ProcessSerialNumber& walk, const ProcessInfoRec& info) {
-            if (IsCurrentProcess(&walk) || info.processType != kApplicationType)
+            if (IsCurrentProcess(&walk) || info.processType != kApplicationType ||
+                !PXIsOwnUsersProcess(&walk))
                 return false;
             if (info.processSignature == FourCC("Dock"))
                 return true;

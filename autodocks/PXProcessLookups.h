@@ -27,8 +27,9 @@ Boolean IsProcessBackgroundOnly(const ProcessSerialNumber* psn);
 Boolean IsProcessRunning(OSType fileType, OSType creator, ProcessSerialNumber* psn);
 // The earlier product's application (creator 'SwLn').
 Boolean IsStowlineRunning(ProcessSerialNumber* psn);
-// Another copy of this program: a process other than ours with its creator,
-// or with its bundle identifier; false for a null out argument.
+// Another copy of this program run by the same user: a process other than
+// ours with its creator, or with its bundle identifier; false for a null out
+// argument.
 Boolean IsAnotherCopyRunning(ProcessSerialNumber* psn);
 // The desktop's file manager (the owner of the file-manager service), or,
 // while Path Finder support is on, Path Finder.
