@@ -8,6 +8,8 @@
 #include "app/PXShellTasks.h"
 #include "app/PXSystemDockImport.h"
 #include "autodocks/PXAutoDockServices.h"
+#include "autodocks/PXFileManagerRequests.h"
+#include "autodocks/PXProcessLookups.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -552,7 +554,7 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
         if (gPrefs.DebugMode)
             SetDebugMode(true);
         ProcessSerialNumber other;
-        if (gPrefs.QuitIfAnotherCopyIsRunning && FindOtherRunningCopy(&other)) {
+        if (gPrefs.QuitIfAnotherCopyIsRunning && IsAnotherCopyRunning(&other)) {
             SetFrontProcess(&other);
             QuitApplicationNow(0);
         }

@@ -5,9 +5,6 @@
 OSStatus RebuildProcessDock() {
     return gProcessDock ? unimpErr : noErr;
 }
-UInt32 GetProcessLaunchDate(UInt32, UInt32) {
-    return 0;
-}
 UInt32 GetProcessListPosition(UInt32, UInt32) {
     return 0;
 }

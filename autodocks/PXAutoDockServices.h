@@ -9,9 +9,6 @@
 // Least form until automatic docks are built: with no process dock there is
 // nothing to rebuild (0); a process dock cannot be filled yet (unimpErr).
 OSStatus RebuildProcessDock();
-// The launch time (ticks) of a process; 0 for a process that is unknown,
-// which every process is until the process list is built.
-UInt32 GetProcessLaunchDate(UInt32 psnHigh, UInt32 psnLow);
 // The 1-based position of a process in the program's list of running
 // processes, and of a window element in its list of windows; 0 when absent.
 // Least form until automatic docks are built: neither list is kept yet (0).

@@ -3,18 +3,6 @@
 OSStatus RememberFrontApplication(const ProcessSerialNumber* psn) {
     return psn ? unimpErr : paramErr;
 }
-Boolean IsFileManagerProcess(const ProcessSerialNumber*) {
-    return false;
-}
-OSStatus ActivateFileManager() {
-    return unimpErr;
-}
-Boolean FindOtherRunningCopy(ProcessSerialNumber*) {
-    return false;
-}
-Boolean IsBackgroundOnlyProcess(const ProcessSerialNumber*) {
-    return false;
-}
 OSStatus OpenProcessDock() {
     return noErr;
 }

@@ -1,7 +1,6 @@
 #include "model/PXSlotDictionaries.h"
 
-#include "autodocks/PXAutoDockServices.h"
-#include "autodocks/PXSlotProcessServices.h"
+#include "autodocks/PXProcessLookups.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXDictionaries.h"

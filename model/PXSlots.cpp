@@ -3,6 +3,7 @@
 
 #include "app/DockUndoer.h"
 #include "autodocks/PXAutoDockServices.h"
+#include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"

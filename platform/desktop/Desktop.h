@@ -6,6 +6,8 @@
 
 #include "platform/core/Core.h"
 
+struct ProcessSerialNumber;
+
 // True while the desktop's screen saver is active; false when the service is
 // absent or does not answer.
 Boolean PXDesktopScreenSaverActive();
@@ -55,3 +57,36 @@ enum PXFileManagerRequest {
 // (kLSApplicationNotFoundErr when nothing opens folders); paramErr for a path
 // that is not absolute.
 OSStatus PXAskFileManager(PXFileManagerRequest request, const char* path);
+
+// The process of the file manager that owns org.freedesktop.FileManager1 on
+// the session bus (none is started for the question); procNotFound when
+// none owns it.
+OSErr PXGetFileManagerProcess(ProcessSerialNumber* psn);
+// Shows the user's trash (trash:///) in the file manager's window, or in the
+// default application for folders where no file manager takes the request.
+// noErr once one of them took it.
+OSStatus PXShowTrashInFileManager();
+
+// The end of a copy, move or eject that runs on after the request returned:
+// called on the main loop with the status of the work.
+typedef void (*PXFileWorkDone)(OSStatus status, void* context);
+// Copies or moves the item at itemPath into the folder at folderPath, keeping
+// its name. An item of that name in the folder is never overwritten unless
+// replacing is set; then the old item goes to the trash first (so it can be
+// taken back) and a failure to trash it stops the request. Checks, and a
+// name already taken without replacing (dupFNErr), are answered at once; the
+// copying runs on without holding up the program, and done (may be null)
+// receives its status. Folders are copied whole; a move within one file
+// system is a rename. paramErr for paths that are not absolute, for a folder
+// that is no folder, and for an item moved or copied onto itself or into
+// itself.
+OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Boolean copy,
+                                Boolean replacing, PXFileWorkDone done, void* context);
+// Ejects the volume whose root folder is at path (or unmounts it where it
+// cannot be ejected); the desktop may ask the user. paramErr when the path is
+// not the root of a mounted volume or the volume can be neither ejected nor
+// unmounted. done (may be null) receives the status of the ejection.
+OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context);
+// How many copies, moves and ejections have not ended yet (their done
+// callbacks not yet called).
+UInt32 PXPendingFileWork();

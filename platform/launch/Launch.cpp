@@ -1,6 +1,7 @@
 #include "platform/launch/Launch.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/launch/LaunchRules.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -50,7 +51,7 @@ GAppInfo* AppInfoForURL(CFURLRef appURL, bool filesOnly, OSStatus* status) {
         *status = fnfErr;
         return nullptr;
     }
-    if (!S_ISREG(st.st_mode) || access(p, X_OK) != 0) {
+    if (!PXMayRunAsProgram(p)) {
         *status = kLSNotAnApplicationErr;
         return nullptr;
     }
@@ -88,7 +89,9 @@ OSStatus LaunchWith(GAppInfo* app, CFArrayRef items) {
             uris = g_list_prepend(uris, g_strdup(UriOf(url).c_str()));
     }
     GError* error = nullptr;
-    gboolean ok = g_app_info_launch_uris(app, uris, nullptr, &error);
+    GAppLaunchContext* context = PXNewAppLaunchContext();
+    gboolean ok = g_app_info_launch_uris(app, uris, context, &error);
+    g_object_unref(context);
     g_list_free_full(uris, g_free);
     return ok ? noErr : StatusForGError(error);
 }
@@ -107,9 +110,10 @@ OSStatus PXOpenURIWithDefaultApplication(const char* uri) {
     if (!uri || !*uri)
         return paramErr;
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri, nullptr, &error))
-        return StatusForGError(error);
-    return noErr;
+    GAppLaunchContext* context = PXNewAppLaunchContext();
+    gboolean ok = g_app_info_launch_default_for_uri(uri, context, &error);
+    g_object_unref(context);
+    return ok ? OSStatus(noErr) : StatusForGError(error);
 }
 
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* specRec, CFURLRef* launchedURL) {

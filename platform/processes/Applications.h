@@ -36,7 +36,10 @@ struct LSApplicationParameters {
 };
 
 // Opens the item: an application is launched, anything else is opened with
-// its default application. outLaunchedRef (may be null) is the application.
+// its default application. An application is a desktop entry, a bundle, or
+// an executable file that is a compiled program or a script the user owns
+// (see LaunchRules.h); any other file is a document, whatever its mode bits.
+// outLaunchedRef (may be null) is the application.
 OSStatus LSOpenFSRef(const FSRef* inRef, FSRef* outLaunchedRef);
 // Opens the items with the application, or each with its default one.
 // kLSLaunchAndPrint gives unimpErr: the desktop has no print request.

@@ -1,5 +1,6 @@
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
+#include "platform/launch/LaunchRules.h"
 #include "platform/processes/Applications.h"
 #include "platform/processes/ProcessesInternal.h"
 
@@ -38,7 +39,7 @@ AppKind KindOf(const std::string& path) {
         return AppKind::None;
     if (EndsWith(path, ".desktop"))
         return AppKind::DesktopEntry;
-    return access(path.c_str(), X_OK) == 0 ? AppKind::Executable : AppKind::None;
+    return PXMayRunAsProgram(path.c_str()) ? AppKind::Executable : AppKind::None;
 }
 
 // What to start: the application, its arguments, its environment and the
@@ -68,7 +69,7 @@ OSStatus LaunchDesktopEntry(const LaunchRequest& request, pid_t* pid) {
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(request.application.c_str());
     if (!info)
         return kLSNotAnApplicationErr;
-    GAppLaunchContext* context = g_app_launch_context_new();
+    GAppLaunchContext* context = PXNewAppLaunchContext();
     for (const auto& [name, value] : request.environment)
         g_app_launch_context_setenv(context, name.c_str(), value.c_str());
     GList* uris = nullptr;
@@ -121,7 +122,7 @@ OSStatus Launch(const LaunchRequest& request, ProcessSerialNumber* psn) {
         break;
     case AppKind::Bundle: {
         std::string exe = pxproc::BundleExecutable(request.application);
-        if (exe.empty())
+        if (exe.empty() || !PXMayRunAsProgram(exe.c_str()))
             return kLSNoExecutableErr;
         status = LaunchExecutable(exe, request, &pid);
         break;

@@ -322,3 +322,8 @@ OSErr WakeUpProcess(const ProcessSerialNumber* psn) {
         return paramErr;
     return PidOf(psn, &pid) ? noErr : procNotFound;
 }
+
+Boolean PXIsOwnUsersProcess(const ProcessSerialNumber* psn) {
+    pid_t pid;
+    return psn && PidOf(psn, &pid) && IsOurUser(pid);
+}

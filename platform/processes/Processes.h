@@ -101,6 +101,9 @@ Boolean IsProcessVisible(const ProcessSerialNumber* psn);
 OSErr KillProcess(const ProcessSerialNumber* psn);
 // The process runs already: noErr when it is running, procNotFound otherwise.
 OSErr WakeUpProcess(const ProcessSerialNumber* psn);
+// True when the process runs under the program's own user ID (the program
+// acts only on such processes); false for another user's or a gone process.
+Boolean PXIsOwnUsersProcess(const ProcessSerialNumber* psn);
 
 // Asks the process to quit as a quit request would: a program that listens
 // for Apple Events (our own programs) gets 'aevt'/'quit'; otherwise each of

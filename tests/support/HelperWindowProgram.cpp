@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -23,11 +25,28 @@ gboolean KeyPressed(GtkWidget* window, GdkEventKey* event, gpointer) {
     return TRUE;
 }
 
+// With PX_HELPER_MARK set, the helper notes its start in that file: one
+// line with its process ID and the arguments it was given, blank-separated.
+void WriteStartMark() {
+    const char* mark = getenv("PX_HELPER_MARK");
+    if (!mark)
+        return;
+    std::ifstream in("/proc/self/cmdline");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t first = all.find('\0');
+    std::string args = first == std::string::npos ? "" : all.substr(first + 1);
+    for (char& c : args)
+        if (c == '\0')
+            c = ' ';
+    std::ofstream(mark, std::ios::app) << getpid() << " " << args << "\n";
+}
+
 int RunHelper(const char* title) {
     // A helper never outlives the test that started it, nor a minute: a
     // leftover one would hold the test runner's output open.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     alarm(60);
+    WriteStartMark();
     if (!gtk_init_check(nullptr, nullptr))
         return 2;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

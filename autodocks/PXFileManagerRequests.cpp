@@ -1,0 +1,240 @@
+#include "autodocks/PXFileManagerRequests.h"
+
+#include "autodocks/PXProcessLookups.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXProcesses.h"
+#include "items/PXStartupItemServices.h"
+#include "platform/cf/CFRef.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/processes/Applications.h"
+#include "settings/PXPrefs.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+std::string PathOf(const FSRef* ref) {
+    UInt8 path[PATH_MAX];
+    if (!ref || FSRefMakePath(ref, path, sizeof path) != noErr)
+        return {};
+    return reinterpret_cast<const char*>(path);
+}
+
+OSStatus AskFileManager(PXFileManagerRequest request, const FSRef* item) {
+    if (!item)
+        return paramErr;
+    std::string path = PathOf(item);
+    return path.empty() ? OSStatus(fnfErr) : PXAskFileManager(request, path.c_str());
+}
+
+bool IsFolder(const FSRef* file) {
+    Boolean folder = false;
+    return FSIsDirectory(file, &folder) == noErr && folder;
+}
+
+bool HasClippingExtension(const std::string& path) {
+    static const char* const kExtensions[] = {".pictclipping", ".textclipping", ".sndclipping",
+                                              ".clipping"};
+    for (const char* ext : kExtensions) {
+        size_t n = strlen(ext);
+        if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Clipping files (by type and creator or name) and Internet locations are
+// the file manager's to open.
+bool IsClippingOrLocation(const FSRef* file) {
+    if (IsFolder(file))
+        return false;
+    FileInfo info = {};
+    if (FSGetCatFInfo(file, &info) == noErr &&
+        (info.fileCreator == FourCC("drag") || info.fileCreator == FourCC("MACS"))) {
+        for (OSType t : {FourCC("clpp"), FourCC("clpt"), FourCC("clps"), FourCC("clpu")})
+            if (info.fileType == t)
+                return true;
+    }
+    return IsInternetLocationFile(file) || HasClippingExtension(PathOf(file));
+}
+
+bool IsApplication(const FSRef* file) {
+    LSItemInfoRecord info = {};
+    return LSCopyItemInfoForRef(file, kLSRequestAllFlags, &info) == noErr &&
+           (info.flags & kLSItemInfoIsApplication);
+}
+
+// Launch Services brings a running application forward instead of starting
+// it again; the desktop's launcher starts a new instance, so this is done
+// here. False when it does not run or cannot come forward.
+bool BringRunningApplicationForward(const FSRef* application) {
+    ProcessSerialNumber psn;
+    return IsApplication(application) && IsFSRefRunningProcess(application, &psn) &&
+           !IsProcessBackgroundOnly(&psn) && SetFrontProcess(&psn) == noErr;
+}
+
+// The file manager's way of opening: a folder in its window, a file with its
+// handler (never run as a program).
+OSStatus OpenThroughFileManager(const FSRef* file) {
+    if (IsFolder(file))
+        return AskFileManager(kPXShowFolders, file);
+    CFRef<CFURLRef> url(CFURLCreateFromFSRef(kCFAllocatorDefault, file));
+    return url ? LSOpenCFURLRef(url, nullptr) : OSStatus(fnfErr);
+}
+
+// Copies, moves and ejections end after their request returned; their
+// failure is told the user then.
+void ReportLateFailure(OSStatus status, void*) {
+    ReportError(status, __FILE__, __LINE__);
+}
+
+std::vector<FSRef> FilesOfList(const AEDescList* list, OSStatus* status) {
+    std::vector<FSRef> files;
+    long count = 0;
+    *status = list ? OSStatus(AECountItems(list, &count)) : OSStatus(paramErr);
+    for (long i = 1; *status == noErr && i <= count; ++i) {
+        FSRef ref;
+        AEKeyword keyword;
+        DescType type;
+        Size size = 0;
+        if (AEGetNthPtr(list, i, typeFSRef, &keyword, &type, &ref, sizeof ref, &size) == noErr &&
+            size == Size(sizeof ref))
+            files.push_back(ref);
+    }
+    return files;
+}
+
+} // namespace
+
+Boolean IsFinderRunning(ProcessSerialNumber* psn) {
+    ProcessSerialNumber found;
+    if (gPrefs.EnablePathFinderSupport && IsPathFinderRunning(&found)) {
+        if (psn)
+            *psn = found;
+        return true;
+    }
+    if (PXGetFileManagerProcess(&found) != noErr)
+        return false;
+    if (psn)
+        *psn = found;
+    return true;
+}
+
+OSStatus ActivateFileManager() {
+    ProcessSerialNumber psn;
+    if (!IsFinderRunning(&psn))
+        return procNotFound;
+    if (gPrefs.BringAllWindowsToTheFrontWhenSwitching)
+        return SetFrontProcess(&psn);
+    return SetFrontProcessWithOptions(&psn, kSetFrontProcessFrontWindowOnly);
+}
+
+OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force) {
+    if (!file)
+        return paramErr;
+    if (print)
+        return unimpErr; // no desktop takes print requests for files
+    if (force || IsClippingOrLocation(file))
+        return OpenThroughFileManager(file);
+    if (BringRunningApplicationForward(file))
+        return noErr;
+    return LSOpenFSRef(file, nullptr);
+}
+
+OSStatus OpenDocumentsWithApplication(const AEDescList* documents, const FSRef* application) {
+    if (!documents || !application)
+        return paramErr;
+    OSStatus status = noErr;
+    std::vector<FSRef> files = FilesOfList(documents, &status);
+    if (status != noErr)
+        return status;
+    LSLaunchFSRefSpec spec = {application, UInt32(files.size()), files.data(),
+                              nullptr,     kLSLaunchDefaults,    nullptr};
+    return LSOpenFromRefSpec(&spec, nullptr);
+}
+
+OSStatus OpenFileWithApplication(const FSRef* file, const FSRef* application) {
+    if (!file || !application)
+        return paramErr;
+    LSLaunchFSRefSpec spec = {application, 1, file, nullptr, kLSLaunchDefaults, nullptr};
+    return LSOpenFromRefSpec(&spec, nullptr);
+}
+
+OSStatus ShowPackageContents(const FSRef* package) {
+    if (!package)
+        return paramErr;
+    FSRef contents;
+    if (FSMakeFSRefFromCFString(CFSTR("Contents"), package, &contents) == noErr &&
+        IsFolder(&contents))
+        return AskFileManager(kPXShowFolders, &contents);
+    return AskFileManager(kPXShowFolders, package);
+}
+
+OSStatus MoveOrCopyFileToFolder(const FSRef* item, const FSRef* folder, Boolean copy,
+                                Boolean replacing) {
+    if (!item || !folder)
+        return paramErr;
+    std::string from = PathOf(item), into = PathOf(folder);
+    if (from.empty() || into.empty())
+        return fnfErr;
+    return PXTransferItemToFolder(from.c_str(), into.c_str(), copy, replacing, ReportLateFailure,
+                                  nullptr);
+}
+
+OSStatus MoveOrCopyFilesToFolder(const AEDescList* items, const FSRef* folder, Boolean copy,
+                                 Boolean replacing) {
+    if (!items || !folder)
+        return paramErr;
+    OSStatus status = noErr;
+    std::vector<FSRef> files = FilesOfList(items, &status);
+    for (size_t i = 0; status == noErr && i < files.size(); ++i)
+        status = MoveOrCopyFileToFolder(&files[i], folder, copy, replacing);
+    return status;
+}
+
+OSStatus ShowInfoForFile(const FSRef* file) {
+    if (!file)
+        return paramErr;
+    if (gPrefs.EnableSuperGetInfoSupport) {
+        FSRef application;
+        if (FindApplicationForCreator(gPrefs.GetInfoAppSignature, &application) != noErr)
+            return ShowStopAlert(4);
+        return OpenFileWithApplication(file, &application);
+    }
+    return AskFileManager(kPXShowItemProperties, file);
+}
+
+OSStatus RevealInFileManager(const FSRef* file) {
+    return AskFileManager(kPXShowItems, file);
+}
+
+OSStatus EjectWithFileManager(const FSRef* item) {
+    if (!item)
+        return paramErr;
+    std::string path = PathOf(item);
+    return path.empty() ? OSStatus(fnfErr)
+                        : PXEjectVolumeAt(path.c_str(), ReportLateFailure, nullptr);
+}
+
+OSStatus OpenTrashInFileManager() {
+    return PXShowTrashInFileManager();
+}
+
+OSStatus MoveToTrashWithFileManager(const FSRef* file) {
+    return file ? PXMoveToTrash(file) : OSStatus(paramErr);
+}
+
+OSStatus MoveItemsToTrashWithFileManager(const AEDescList* items) {
+    if (!items)
+        return paramErr;
+    OSStatus status = noErr;
+    std::vector<FSRef> files = FilesOfList(items, &status);
+    for (size_t i = 0; status == noErr && i < files.size(); ++i)
+        status = PXMoveToTrash(&files[i]);
+    return status;
+}

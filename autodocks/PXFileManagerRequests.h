@@ -1,0 +1,51 @@
+// File work on behalf of items, asked of the desktop's file manager so that
+// the user sees its windows: revealing an item, its information window, a
+// package's contents, the trash; opening files (with their default or a
+// given application, a running application brought forward instead of
+// started again); moving and copying into folders (an existing item is never
+// overwritten unless replacing is asked), ejecting and moving to the trash.
+// The file manager is the one that owns org.freedesktop.FileManager1 on the
+// session bus; where none does, the item's folder opens in the default
+// application for folders. Requests return once they are made; copies,
+// moves and ejections run on and report their own failure.
+#pragma once
+
+#include "platform/appleevents/AppleEvents.h"
+#include "platform/core/Core.h"
+#include "platform/files/Files.h"
+#include "platform/processes/Processes.h"
+
+// True with the file manager's process when one runs.
+Boolean IsFinderRunning(ProcessSerialNumber* psn);
+// Brings the file manager forward (only its front window unless 'pBAW'
+// BringAllWindowsToTheFrontWhenSwitching is on); -600 when none runs.
+OSStatus ActivateFileManager();
+// Opens the file: an application is launched, or brought to the front when
+// it runs already; a document or folder opens in its default application.
+// With force, and for clipping and location files, the file manager opens
+// it instead (a folder in its window, a file with its handler, never run as
+// a program). Printing has no counterpart here (unimpErr). paramErr for null.
+OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force);
+// Opens the list's files (items that are no files are skipped) with the
+// application; its status.
+OSStatus OpenDocumentsWithApplication(const AEDescList* documents, const FSRef* application);
+OSStatus OpenFileWithApplication(const FSRef* file, const FSRef* application);
+// The package's "Contents" folder (else the package) in a file manager window.
+OSStatus ShowPackageContents(const FSRef* package);
+// Copies or moves the items of the list, or the one item, into the folder.
+// dupFNErr when an item of that name is there and replacing is off; with
+// replacing, the old item goes to the trash. The first failure is returned.
+OSStatus MoveOrCopyFilesToFolder(const AEDescList* items, const FSRef* folder, Boolean copy,
+                                 Boolean replacing);
+OSStatus MoveOrCopyFileToFolder(const FSRef* item, const FSRef* folder, Boolean copy,
+                                Boolean replacing);
+// The file's information window: the 'pGIS' application while 'pSGI' is on
+// (the stop alert when there is none), else the file manager's.
+OSStatus ShowInfoForFile(const FSRef* file);
+// The file selected in its folder's window.
+OSStatus RevealInFileManager(const FSRef* file);
+// Ejects (or unmounts) the volume whose root folder is item.
+OSStatus EjectWithFileManager(const FSRef* item);
+OSStatus OpenTrashInFileManager();
+OSStatus MoveToTrashWithFileManager(const FSRef* file);
+OSStatus MoveItemsToTrashWithFileManager(const AEDescList* items);

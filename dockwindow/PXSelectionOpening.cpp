@@ -1,0 +1,67 @@
+#include "dockwindow/PXSelectionOpening.h"
+
+#include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
+#include "items/PXOpening.h"
+#include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "settings/PXPrefSetters.h"
+#include "settings/PXPrefs.h"
+
+namespace {
+
+constexpr SInt16 kMostOpenedUnasked = 9;
+
+// String list 131: the question, and its buttons.
+enum : SInt16 { kOpenManyMessage = 54, kOpenButton = 59, kCancelButton = 3, kDontAskButton = 55 };
+enum : SInt16 { kAnswerOpen = 1, kAnswerDontAsk = 3 };
+
+template <typename Visit> void ForEachSelectedSlot(DockHandle dock, Visit visit) {
+    const SInt16 layer = (*dock)->currentLayer;
+    for (SInt16 row = 0; row < (*dock)->rows; ++row)
+        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
+            SlotPosition position = MakeSlotPosition(row, column);
+            if (IsSlotSelected(dock, position, layer) && !visit(position, layer))
+                return;
+        }
+}
+
+SInt32 CountSelectedSlots(DockHandle dock) {
+    SInt32 count = 0;
+    ForEachSelectedSlot(dock, [&](SlotPosition, SInt16) { return ++count, true; });
+    return count;
+}
+
+// Whether the user lets so many items open.
+bool MayOpenSelection(DockHandle dock) {
+    SInt32 count = CountSelectedSlots(dock);
+    if (!gPrefs.ConfirmOpeningMultipleItems || count <= kMostOpenedUnasked)
+        return true;
+    CFStringRef rawName = nullptr;
+    CopyDockName(dock, &rawName);
+    CFRef<CFStringRef> name(rawName);
+    if (!name || CFStringGetLength(name) == 0)
+        return false;
+    CFRef<CFStringRef> number(NumToCommaSeparatedCFString(count));
+    SInt16 answer =
+        ShowStandardAlertWithParams(kAlertCautionAlert, kOpenManyMessage, 0, kOpenButton,
+                                    kCancelButton, kDontAskButton, true, number, name, true);
+    if (answer == kAnswerDontAsk)
+        ReportError(SetBoolPref(FourCC("pCOM"), false, true), __FILE__, __LINE__);
+    return answer == kAnswerOpen || answer == kAnswerDontAsk;
+}
+
+} // namespace
+
+OSStatus OpenSelection(DockHandle dock, Boolean print) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!MayOpenSelection(dock))
+        return noErr;
+    OSStatus err = noErr;
+    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+        err = OpenSlot(dock, position, layer, print);
+        return err == noErr;
+    });
+    return err;
+}

@@ -1,0 +1,316 @@
+// The file manager's side of the desktop: who it is, its trash window, and
+// the copies, moves and ejections that a file manager would run for the user.
+#include "platform/appleevents/AppleEvents.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/launch/Launch.h"
+#include "platform/launch/LaunchRules.h"
+
+#include <gio/gio.h>
+
+#include <string>
+
+namespace {
+
+constexpr char kFileManagerName[] = "org.freedesktop.FileManager1";
+UInt32 gPendingWork = 0;
+constexpr int kBusTimeoutMs = 5000;
+
+GVariant* CallBus(GDBusConnection* bus, const char* destination, const char* path,
+                  const char* interface, const char* method, GVariant* parameters,
+                  const GVariantType* replyType) {
+    return g_dbus_connection_call_sync(bus, destination, path, interface, method, parameters,
+                                       replyType, G_DBUS_CALL_FLAGS_NO_AUTO_START, kBusTimeoutMs,
+                                       nullptr, nullptr);
+}
+
+OSStatus StatusOf(GError* error) {
+    OSStatus status = ioErr;
+    if (error && error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_EXISTS:
+            status = dupFNErr;
+            break;
+        case G_IO_ERROR_NOT_FOUND:
+            status = fnfErr;
+            break;
+        case G_IO_ERROR_PERMISSION_DENIED:
+            status = permErr;
+            break;
+        case G_IO_ERROR_NO_SPACE:
+            status = dskFulErr;
+            break;
+        case G_IO_ERROR_CANCELLED:
+        case G_IO_ERROR_FAILED_HANDLED:
+            status = userCanceledErr;
+            break;
+        case G_IO_ERROR_BUSY:
+            status = fBsyErr;
+            break;
+        default:
+            break;
+        }
+    }
+    if (error)
+        g_error_free(error);
+    return status;
+}
+
+// ---- Copies and moves ----
+
+struct Transfer {
+    GFile* source;
+    GFile* target;
+    bool copy;
+    PXFileWorkDone done;
+    void* context;
+};
+
+constexpr GFileCopyFlags kNoOverwrite =
+    GFileCopyFlags(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA);
+
+bool CopyTree(GFile* source, GFile* target, GError** error);
+
+bool CopyChildren(GFile* source, GFile* target, GError** error) {
+    GFileEnumerator* children =
+        g_file_enumerate_children(source, G_FILE_ATTRIBUTE_STANDARD_NAME,
+                                  G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, error);
+    if (!children)
+        return false;
+    bool ok = true;
+    GFileInfo* info = nullptr;
+    while (ok && (info = g_file_enumerator_next_file(children, nullptr, error))) {
+        GFile* from = g_file_get_child(source, g_file_info_get_name(info));
+        GFile* to = g_file_get_child(target, g_file_info_get_name(info));
+        ok = CopyTree(from, to, error);
+        g_object_unref(to);
+        g_object_unref(from);
+        g_object_unref(info);
+    }
+    if (ok && error && *error)
+        ok = false;
+    g_object_unref(children);
+    return ok;
+}
+
+// A folder is made anew (never merged into an existing one) and filled;
+// anything else is copied without overwriting.
+bool CopyTree(GFile* source, GFile* target, GError** error) {
+    GFileType type = g_file_query_file_type(source, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr);
+    if (type != G_FILE_TYPE_DIRECTORY)
+        return g_file_copy(source, target, kNoOverwrite, nullptr, nullptr, nullptr, error);
+    if (!g_file_make_directory(target, nullptr, error))
+        return false;
+    if (!CopyChildren(source, target, error))
+        return false;
+    g_file_copy_attributes(source, target, G_FILE_COPY_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+    return true;
+}
+
+bool DeleteTree(GFile* file, GError** error) {
+    GFileType type = g_file_query_file_type(file, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr);
+    if (type == G_FILE_TYPE_DIRECTORY) {
+        GFileEnumerator* children =
+            g_file_enumerate_children(file, G_FILE_ATTRIBUTE_STANDARD_NAME,
+                                      G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, error);
+        if (!children)
+            return false;
+        GFileInfo* info = nullptr;
+        bool ok = true;
+        while (ok && (info = g_file_enumerator_next_file(children, nullptr, error))) {
+            GFile* child = g_file_get_child(file, g_file_info_get_name(info));
+            ok = DeleteTree(child, error);
+            g_object_unref(child);
+            g_object_unref(info);
+        }
+        g_object_unref(children);
+        if (!ok || (error && *error))
+            return false;
+    }
+    return g_file_delete(file, nullptr, error);
+}
+
+// A move across file systems is a whole copy first; the original goes only
+// once the copy is complete.
+bool MoveTree(GFile* source, GFile* target, GError** error) {
+    GError* moveError = nullptr;
+    if (g_file_move(source, target, kNoOverwrite, nullptr, nullptr, nullptr, &moveError))
+        return true;
+    if (!g_error_matches(moveError, G_IO_ERROR, G_IO_ERROR_WOULD_RECURSE)) {
+        g_propagate_error(error, moveError);
+        return false;
+    }
+    g_error_free(moveError);
+    return CopyTree(source, target, error) && DeleteTree(source, error);
+}
+
+void RunTransfer(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* t = static_cast<Transfer*>(data);
+    GError* error = nullptr;
+    bool ok =
+        t->copy ? CopyTree(t->source, t->target, &error) : MoveTree(t->source, t->target, &error);
+    if (ok)
+        g_task_return_boolean(task, TRUE);
+    else
+        g_task_return_error(task, error);
+}
+
+void FreeTransfer(gpointer data) {
+    auto* t = static_cast<Transfer*>(data);
+    g_object_unref(t->source);
+    g_object_unref(t->target);
+    delete t;
+}
+
+void TransferEnded(GObject*, GAsyncResult* result, gpointer) {
+    GTask* task = G_TASK(result);
+    auto* t = static_cast<Transfer*>(g_task_get_task_data(task));
+    GError* error = nullptr;
+    OSStatus status = g_task_propagate_boolean(task, &error) ? OSStatus(noErr) : StatusOf(error);
+    --gPendingWork;
+    if (t->done)
+        t->done(status, t->context);
+}
+
+bool IsSameOrInside(GFile* item, GFile* folder) {
+    return g_file_equal(item, folder) || g_file_has_prefix(folder, item);
+}
+
+// ---- Ejecting ----
+
+struct Ejection {
+    PXFileWorkDone done;
+    void* context;
+    bool eject; // else unmounted
+};
+
+void EjectionEnded(GObject* object, GAsyncResult* result, gpointer data) {
+    auto* e = static_cast<Ejection*>(data);
+    GMount* mount = G_MOUNT(object);
+    GError* error = nullptr;
+    gboolean ok = e->eject
+                      ? g_mount_eject_with_operation_finish(mount, result, &error)
+                      : g_mount_unmount_with_operation_finish(mount, result, &error);
+    --gPendingWork;
+    if (e->done)
+        e->done(ok ? OSStatus(noErr) : StatusOf(error), e->context);
+    else if (error)
+        g_error_free(error);
+    delete e;
+}
+
+} // namespace
+
+OSErr PXGetFileManagerProcess(ProcessSerialNumber* psn) {
+    if (!psn)
+        return paramErr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return procNotFound;
+    GVariant* reply = CallBus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                              g_variant_new("(s)", kFileManagerName), G_VARIANT_TYPE("(u)"));
+    g_object_unref(bus);
+    if (!reply)
+        return procNotFound;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return pid > 0 ? PXGetProcessSerialNumberForPid(SInt32(pid), psn) : OSErr(procNotFound);
+}
+
+OSStatus PXShowTrashInFileManager() {
+    constexpr char kTrash[] = "trash:///";
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus) {
+        const gchar* uris[] = {kTrash, nullptr};
+        GVariant* reply = g_dbus_connection_call_sync(
+            bus, kFileManagerName, "/org/freedesktop/FileManager1", kFileManagerName, "ShowFolders",
+            g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kBusTimeoutMs,
+            nullptr, nullptr);
+        g_object_unref(bus);
+        if (reply) {
+            g_variant_unref(reply);
+            return noErr;
+        }
+    }
+    GAppInfo* folders = g_app_info_get_default_for_type("inode/directory", FALSE);
+    if (!folders)
+        return kLSApplicationNotFoundErr;
+    GList uris = {const_cast<char*>(kTrash), nullptr, nullptr};
+    GError* error = nullptr;
+    GAppLaunchContext* context = PXNewAppLaunchContext();
+    gboolean ok = g_app_info_launch_uris(folders, &uris, context, &error);
+    g_object_unref(context);
+    g_object_unref(folders);
+    if (error)
+        g_error_free(error);
+    return ok ? OSStatus(noErr) : OSStatus(kLSApplicationNotFoundErr);
+}
+
+OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Boolean copy,
+                                Boolean replacing, PXFileWorkDone done, void* context) {
+    if (!itemPath || !folderPath || itemPath[0] != '/' || folderPath[0] != '/')
+        return paramErr;
+    GFile* source = g_file_new_for_path(itemPath);
+    GFile* folder = g_file_new_for_path(folderPath);
+    gchar* name = g_file_get_basename(source);
+    GFile* target = g_file_get_child(folder, name);
+    g_free(name);
+    OSStatus status = noErr;
+    if (!g_file_query_exists(source, nullptr))
+        status = fnfErr;
+    else if (g_file_query_file_type(folder, GFileQueryInfoFlags(0), nullptr) !=
+                 G_FILE_TYPE_DIRECTORY ||
+             IsSameOrInside(source, folder) || g_file_equal(source, target))
+        status = paramErr;
+    else if (g_file_query_exists(target, nullptr)) {
+        GError* error = nullptr;
+        status = !replacing                              ? dupFNErr
+                 : g_file_trash(target, nullptr, &error) ? OSStatus(noErr)
+                                                         : StatusOf(error);
+    }
+    g_object_unref(folder);
+    if (status != noErr) {
+        g_object_unref(source);
+        g_object_unref(target);
+        return status;
+    }
+    auto* t = new Transfer{source, target, bool(copy), done, context};
+    GTask* task = g_task_new(nullptr, nullptr, TransferEnded, nullptr);
+    g_task_set_task_data(task, t, FreeTransfer);
+    ++gPendingWork;
+    g_task_run_in_thread(task, RunTransfer);
+    g_object_unref(task);
+    return noErr;
+}
+
+OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context) {
+    if (!path || path[0] != '/')
+        return paramErr;
+    GFile* file = g_file_new_for_path(path);
+    GMount* mount = g_file_find_enclosing_mount(file, nullptr, nullptr);
+    GFile* root = mount ? g_mount_get_root(mount) : nullptr;
+    bool isRoot = root && g_file_equal(root, file);
+    if (root)
+        g_object_unref(root);
+    g_object_unref(file);
+    if (!isRoot || !(g_mount_can_eject(mount) || g_mount_can_unmount(mount))) {
+        if (mount)
+            g_object_unref(mount);
+        return paramErr;
+    }
+    auto* e = new Ejection{done, context, bool(g_mount_can_eject(mount))};
+    ++gPendingWork;
+    if (e->eject)
+        g_mount_eject_with_operation(mount, G_MOUNT_UNMOUNT_NONE, nullptr, nullptr, EjectionEnded,
+                                     e);
+    else
+        g_mount_unmount_with_operation(mount, G_MOUNT_UNMOUNT_NONE, nullptr, nullptr, EjectionEnded,
+                                       e);
+    g_object_unref(mount);
+    return noErr;
+}
+
+UInt32 PXPendingFileWork() {
+    return gPendingWork;
+}

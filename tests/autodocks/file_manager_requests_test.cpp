@@ -1,0 +1,102 @@
+// Copies, moves and trashing asked of the file manager: an item already in
+// the folder is never overwritten unless replacing is asked, and then it goes
+// to the trash, where it can be taken back; folders travel whole.
+#include "autodocks/PXFileManagerRequests.h"
+#include "platform/desktop/Desktop.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+class FileManagerRequestsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* data = getenv("XDG_DATA_HOME");
+        ASSERT_TRUE(data) << "run under scripts/with-test-env";
+        root_ = fs::path(data).parent_path() / "requests";
+        fs::create_directories(root_ / "from/tree/sub");
+        fs::create_directories(root_ / "into");
+        std::ofstream(root_ / "from/a.txt") << "new";
+        std::ofstream(root_ / "into/a.txt") << "old";
+        std::ofstream(root_ / "from/tree/sub/leaf") << "leaf";
+        trash_ = fs::path(data) / "Trash/files";
+    }
+    FSRef Ref(const fs::path& path) {
+        FSRef ref{};
+        EXPECT_EQ(noErr,
+                  FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr));
+        return ref;
+    }
+    // Waits until every copy and move has ended.
+    bool Settled() {
+        return PXTestWaitFor([] { return PXPendingFileWork() == 0; });
+    }
+    fs::path root_, trash_;
+};
+
+TEST_F(FileManagerRequestsTest, AnExistingItemIsReplacedOnlyWhenAskedAndThenTrashed) {
+    FSRef item = Ref(root_ / "from/a.txt"), into = Ref(root_ / "into");
+    EXPECT_EQ(dupFNErr, MoveOrCopyFileToFolder(&item, &into, true, false));
+    EXPECT_EQ(dupFNErr, MoveOrCopyFileToFolder(&item, &into, false, false));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("old", Read(root_ / "into/a.txt"));
+    EXPECT_EQ("new", Read(root_ / "from/a.txt"));
+
+    EXPECT_EQ(noErr, MoveOrCopyFileToFolder(&item, &into, true, true));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("new", Read(root_ / "into/a.txt"));
+    EXPECT_EQ("new", Read(root_ / "from/a.txt")) << "a copy leaves the original";
+    EXPECT_EQ("old", Read(trash_ / "a.txt")) << "the replaced item is in the trash";
+}
+
+TEST_F(FileManagerRequestsTest, FoldersAreCopiedAndMovedWhole) {
+    FSRef tree = Ref(root_ / "from/tree"), into = Ref(root_ / "into");
+    EXPECT_EQ(noErr, MoveOrCopyFileToFolder(&tree, &into, true, false));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("leaf", Read(root_ / "into/tree/sub/leaf"));
+    EXPECT_TRUE(fs::exists(root_ / "from/tree/sub/leaf"));
+
+    fs::create_directories(root_ / "elsewhere");
+    FSRef elsewhere = Ref(root_ / "elsewhere");
+    EXPECT_EQ(noErr, MoveOrCopyFileToFolder(&tree, &elsewhere, false, false));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("leaf", Read(root_ / "elsewhere/tree/sub/leaf"));
+    EXPECT_FALSE(fs::exists(root_ / "from/tree"));
+
+    FSRef moved = Ref(root_ / "elsewhere/tree"), inside = Ref(root_ / "elsewhere/tree/sub");
+    FSRef parent = Ref(root_ / "elsewhere");
+    EXPECT_EQ(paramErr, MoveOrCopyFileToFolder(&moved, &inside, false, false))
+        << "never into itself";
+    EXPECT_EQ(paramErr, MoveOrCopyFileToFolder(&moved, &parent, true, true))
+        << "never onto itself, even when replacing";
+    EXPECT_EQ(paramErr, MoveOrCopyFileToFolder(&moved, nullptr, true, false));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ("leaf", Read(root_ / "elsewhere/tree/sub/leaf"));
+}
+
+TEST_F(FileManagerRequestsTest, TrashingAndEjecting) {
+    FSRef item = Ref(root_ / "from/a.txt");
+    EXPECT_EQ(noErr, MoveToTrashWithFileManager(&item));
+    EXPECT_FALSE(fs::exists(root_ / "from/a.txt"));
+    EXPECT_EQ("new", Read(trash_ / "a.txt"));
+    FSRef folder = Ref(root_ / "from");
+    EXPECT_EQ(paramErr, EjectWithFileManager(&folder)) << "a folder is no volume to eject";
+    EXPECT_EQ(0u, PXPendingFileWork());
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// Opening the items of a dock made by the test, under the virtual display
+// with a window manager: an application (a desktop entry of a small window
+// program that notes its start), a document, a folder and a URL, each handled
+// by a program registered in the test's own XDG folders; the running
+// application comes forward instead of starting again; executable files run
+// only when they may; and reveal and information requests reach a stand-in
+// file manager (FakeFileManager) or, without one, open the folder.
+#include "autodocks/PXFileManagerRequests.h"
+#include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXSelectionOpening.h"
+#include "items/PXItemPropertyServices.h"
+#include "items/PXOpening.h"
+#include "model/ModelFixture.h"
+#include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
+#include "platform/processes/Processes.h"
+#include "settings/PXPrefs.h"
+#include "support/FakeDesktop.h"
+#include "support/HelperWindowProgram.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TestExecutable() {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+FSRef Ref(const fs::path& path) {
+    FSRef ref{};
+    EXPECT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr))
+        << path;
+    return ref;
+}
+
+std::string Environment(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+class OpeningTest : public ModelTest {
+protected:
+    static void SetUpTestSuite() {
+        windowManager = new PXTestWindowManager;
+        ready = new testing::AssertionResult(windowManager->Start());
+    }
+    static void TearDownTestSuite() {
+        delete ready;
+        delete windowManager;
+    }
+
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        ASSERT_TRUE(*ready);
+        const char* data = getenv("XDG_DATA_HOME");
+        const char* config = getenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(data && config) << "run under scripts/with-test-env";
+        home_ = fs::path(data).parent_path() / "items";
+        fs::create_directories(home_ / "Folder");
+        fs::create_directories(fs::path(data) / "applications");
+        WriteHandler("pelorix-test-app", "app", "", "");
+        WriteHandler("pelorix-test-doc", "doc", " %f", "text/plain;");
+        WriteHandler("pelorix-test-url", "url", " %u", "x-scheme-handler/pxtest;");
+        WriteHandler("pelorix-test-folders", "folder", " %f", "inode/directory;");
+        std::ofstream(fs::path(config) / "mimeapps.list")
+            << "[Default Applications]\ntext/plain=pelorix-test-doc.desktop\n"
+            << "x-scheme-handler/pxtest=pelorix-test-url.desktop\n"
+            << "inode/directory=pelorix-test-folders.desktop\n";
+        std::ofstream(home_ / "notes.txt") << "a document\n";
+    }
+
+    void TearDown() override {
+        for (const char* kind : {"app", "doc", "url", "folder"})
+            for (const std::string& line : Marks(kind))
+                kill(pid_t(std::stol(line)), SIGKILL);
+        ModelTest::TearDown();
+    }
+
+    // A desktop entry that starts the window program titled kind, which notes
+    // its start in kind.mark.
+    void WriteHandler(const std::string& id, const std::string& kind, const std::string& field,
+                      const std::string& types) {
+        fs::path entry = fs::path(getenv("XDG_DATA_HOME")) / "applications" / (id + ".desktop");
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << id
+                             << "\nStartupNotify=true\nExec=env " << PXHelperWindowVariable() << "="
+                             << kind << " PX_HELPER_MARK=" << (home_ / (kind + ".mark")) << " "
+                             << TestExecutable() << field << "\nMimeType=" << types << "\n";
+    }
+
+    std::vector<std::string> Marks(const std::string& kind) {
+        std::vector<std::string> lines;
+        std::ifstream in(home_ / (kind + ".mark"));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The lines of kind.mark once there are count of them.
+    std::vector<std::string> WaitForMarks(const std::string& kind, size_t count) {
+        PXTestWaitFor([&] { return Marks(kind).size() >= count; });
+        return Marks(kind);
+    }
+
+    fs::path Entry(const std::string& id) {
+        return fs::path(getenv("XDG_DATA_HOME")) / "applications" / (id + ".desktop");
+    }
+
+    void PutFile(DockHandle dock, SInt16 column, const fs::path& path) {
+        FSRef file = Ref(path);
+        ASSERT_EQ(noErr,
+                  ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column), 1, &file, false));
+    }
+
+    static bool IsFront(pid_t pid) {
+        ProcessSerialNumber front, psn;
+        Boolean same = false;
+        return GetFrontProcess(&front) == noErr && GetProcessForPID(pid, &psn) == noErr &&
+               SameProcess(&front, &psn, &same) == noErr && same;
+    }
+
+    static PXTestWindowManager* windowManager;
+    static testing::AssertionResult* ready;
+    fs::path home_;
+};
+PXTestWindowManager* OpeningTest::windowManager = nullptr;
+testing::AssertionResult* OpeningTest::ready = nullptr;
+
+TEST_F(OpeningTest, EachKindOfItemOpensWithItsOwnHandler) {
+    DockHandle dock = MakeDock(4, 1, 1);
+    PutFile(dock, 0, Entry("pelorix-test-app"));
+    PutFile(dock, 1, home_ / "notes.txt");
+    PutFile(dock, 2, home_ / "Folder");
+    ASSERT_EQ(noErr, SetSlotURLString(dock, MakeSlotPosition(0, 3), 1,
+                                      CFSTR("pxtest://item/one?a=b;c"), false, false));
+
+    for (SInt16 column = 0; column < 4; ++column)
+        EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, column), 1, false)) << column;
+
+    std::vector<std::string> app = WaitForMarks("app", 1);
+    ASSERT_EQ(1u, app.size()) << "the application started once";
+    EXPECT_NE(std::string::npos, Environment(std::stol(app[0])).find("DESKTOP_STARTUP_ID="))
+        << "the launch carries the desktop's startup notification";
+    std::vector<std::string> doc = WaitForMarks("doc", 1);
+    ASSERT_EQ(1u, doc.size());
+    EXPECT_NE(std::string::npos, doc[0].find((home_ / "notes.txt").string()));
+    std::vector<std::string> folder = WaitForMarks("folder", 1);
+    ASSERT_EQ(1u, folder.size());
+    EXPECT_NE(std::string::npos, folder[0].find((home_ / "Folder").string()));
+    std::vector<std::string> url = WaitForMarks("url", 1);
+    ASSERT_EQ(1u, url.size());
+    EXPECT_NE(std::string::npos, url[0].find("pxtest://item/one?a=b;c"))
+        << "the URL reaches its handler as one argument, untouched";
+
+    for (SInt16 column = 0; column < 4; ++column)
+        EXPECT_EQ(1u, Slot(dock, 0, column, 1)->usage) << "each open is recorded";
+    EXPECT_EQ(0, alerts_);
+    EXPECT_EQ(paramErr, OpenSlot(dock, MakeSlotPosition(0, 4), 1, false));
+    EXPECT_EQ(paramErr, OpenSlot(nullptr, MakeSlotPosition(0, 0), 1, false));
+}
+
+TEST_F(OpeningTest, TheRunningApplicationComesForwardInsteadOfStartingAgain) {
+    DockHandle dock = MakeDock(2, 1, 1);
+    PutFile(dock, 0, Entry("pelorix-test-app"));
+    PutFile(dock, 1, home_ / "notes.txt");
+
+    ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
+    ASSERT_EQ(1u, WaitForMarks("app", 1).size());
+    pid_t app = pid_t(std::stol(Marks("app")[0]));
+    ASSERT_TRUE(PXTestWaitFor([&] { return IsFront(app); })) << "the new application is in front";
+
+    ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 1), 1, false));
+    ASSERT_EQ(1u, WaitForMarks("doc", 1).size());
+    pid_t doc = pid_t(std::stol(Marks("doc")[0]));
+    ASSERT_TRUE(PXTestWaitFor([&] { return IsFront(doc); })) << "the document's handler is";
+
+    ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsFront(app); })) << "the application came forward";
+    EXPECT_EQ(1u, Marks("app").size()) << "and was not started again";
+    EXPECT_EQ(2u, Slot(dock, 0, 0, 1)->usage);
+}
+
+TEST_F(OpeningTest, SelectedItemsOpenTogetherAndMoreThanNineOnlyWhenAgreed) {
+    DockHandle dock = MakeDock(5, 2, 1);
+    for (SInt16 column = 0; column < 5; ++column) {
+        PutFile(dock, column, home_ / "notes.txt");
+        Fill(dock, 1, column, 1, "item");
+        Slot(dock, 0, column, 1)->selected = 1;
+        Slot(dock, 1, column, 1)->selected = 1;
+    }
+    gPrefs.ConfirmOpeningMultipleItems = true;
+    auto name = [&](const char* text) {
+        if ((*dock)->name)
+            CFRelease((*dock)->name);
+        (*dock)->name = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    };
+    name("");
+    EXPECT_EQ(noErr, OpenSelection(dock, false));
+    EXPECT_EQ(0, alerts_) << "ten items of a dock without a name: nothing asked";
+    name("Work");
+    EXPECT_EQ(noErr, OpenSelection(dock, false));
+    EXPECT_EQ(1, alerts_) << "ten items: asked first, and cancelled here";
+    for (SInt16 column = 0; column < 5; ++column)
+        EXPECT_EQ(0u, Slot(dock, 0, column, 1)->usage) << "nothing opened";
+
+    for (SInt16 column = 1; column < 5; ++column)
+        for (SInt16 row = 0; row < 2; ++row)
+            Slot(dock, row, column, 1)->selected = 0;
+    Slot(dock, 1, 0, 1)->selected = 0;
+    ASSERT_EQ(noErr, SetSlotURLString(dock, MakeSlotPosition(1, 0), 1, CFSTR("pxtest://second"),
+                                      false, false));
+    Slot(dock, 1, 0, 1)->selected = 1;
+    EXPECT_EQ(noErr, OpenSelection(dock, false));
+    EXPECT_EQ(1u, WaitForMarks("doc", 1).size());
+    EXPECT_EQ(1u, WaitForMarks("url", 1).size());
+    EXPECT_EQ(1, alerts_) << "two items open unasked";
+}
+
+TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
+    DockHandle dock = MakeDock(3, 1, 1);
+    PutFile(dock, 0, Entry("pelorix-test-app"));
+    PutFile(dock, 1, home_ / "notes.txt");
+    ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
+    ASSERT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 1), 1, false));
+    ASSERT_EQ(1u, WaitForMarks("app", 1).size());
+    ASSERT_EQ(1u, WaitForMarks("doc", 1).size());
+    ProcessSerialNumber app, doc, found;
+    ASSERT_EQ(noErr, GetProcessForPID(pid_t(std::stol(Marks("app")[0])), &app));
+    ASSERT_EQ(noErr, GetProcessForPID(pid_t(std::stol(Marks("doc")[0])), &doc));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return !IsProcessBackgroundOnly(&app) && !IsProcessBackgroundOnly(&doc);
+    })) << "both show their windows";
+
+    FSRef entry = Ref(Entry("pelorix-test-app"));
+    Boolean same = false;
+    ASSERT_TRUE(IsFSRefRunningProcess(&entry, &found));
+    EXPECT_TRUE(SameProcess(&found, &app, &same) == noErr && same);
+    UInt32 high = 0, low = 0;
+    ASSERT_TRUE(FindProcessForSlot(dock, MakeSlotPosition(0, 0), 1, &high, &low));
+    EXPECT_EQ(app.highLongOfPSN, high);
+    EXPECT_EQ(app.lowLongOfPSN, low);
+    EXPECT_LT(TickCount() - GetProcessLaunchDate(high, low), 60u * 60) << "within the minute";
+
+    // Hiding the others spares the applications of the hide exemption list
+    // (here by its identifier: both programs have the same name).
+    const void* codes[] = {CFSTR("APPL"), CFSTR("????"), CFSTR("pelorix-test-app")};
+    CFRef<CFArrayRef> entryOfApp(CFArrayCreate(nullptr, codes, 3, &kCFTypeArrayCallBacks));
+    CFMutableArrayRef saved = gDontHideList;
+    gDontHideList = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFArrayAppendValue(gDontHideList, entryOfApp);
+    ProcessSerialNumber own = {0, kCurrentProcess};
+    EXPECT_EQ(noErr, ShowHideOtherProcesses(&own, false));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !IsProcessVisible(&doc); }));
+    EXPECT_TRUE(IsProcessVisible(&app));
+    CFRelease(gDontHideList);
+    gDontHideList = saved;
+    EXPECT_EQ(noErr, ShowAllProcesses());
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsProcessVisible(&doc); }));
+
+    // A process item is activated: its application comes to the front.
+    Fill(dock, 0, 2, 1, "running");
+    Slot(dock, 0, 2, 1)->processItem = 1;
+    Slot(dock, 0, 2, 1)->processSerialNumber[0] = app.highLongOfPSN;
+    Slot(dock, 0, 2, 1)->processSerialNumber[1] = app.lowLongOfPSN;
+    ASSERT_EQ(noErr, SetFrontProcess(&doc));
+    ASSERT_TRUE(PXTestWaitFor([&] { return IsFront(pid_t(std::stol(Marks("doc")[0]))); }));
+    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 2), 1, false));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IsFront(pid_t(std::stol(Marks("app")[0]))); }));
+    EXPECT_EQ(1u, Slot(dock, 0, 2, 1)->usage);
+
+    auto gone = [](const char* mark, const ProcessSerialNumber& psn) {
+        return PXTestWaitFor([&] {
+            waitpid(pid_t(std::stol(mark)), nullptr, WNOHANG);
+            return !IsProcessAlive(&psn);
+        });
+    };
+    EXPECT_EQ(noErr, QuitProcess(&app, false));
+    EXPECT_TRUE(gone(Marks("app")[0].c_str(), app)) << "asked to quit, it closed its window";
+    EXPECT_EQ(noErr, QuitProcess(&doc, true));
+    EXPECT_TRUE(gone(Marks("doc")[0].c_str(), doc));
+    EXPECT_EQ(paramErr, QuitProcess(nullptr, false));
+}
+
+TEST_F(OpeningTest, ExecutableFilesRunOnlyWhenTheyMay) {
+    // A text file with its execute bits set but no "#!" is a document: a
+    // shell would run it as commands, so it goes to its handler instead.
+    fs::path text = home_ / "commands.txt";
+    fs::path ran = home_ / "ran";
+    std::ofstream(text) << "touch " << ran << "\n";
+    fs::permissions(text, fs::perms::owner_all);
+    // The user's own script with its execute bit is a program.
+    fs::path script = home_ / "script";
+    fs::path scriptRan = home_ / "script-ran";
+    std::ofstream(script) << "#!/bin/sh\ntouch " << scriptRan << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+
+    DockHandle dock = MakeDock(2, 1, 1);
+    PutFile(dock, 0, text);
+    PutFile(dock, 1, script);
+    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
+    std::vector<std::string> doc = WaitForMarks("doc", 1);
+    ASSERT_EQ(1u, doc.size());
+    EXPECT_NE(std::string::npos, doc[0].find(text.string())) << "opened with its handler";
+    EXPECT_FALSE(fs::exists(ran)) << "never run";
+
+    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 1), 1, false));
+    EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(scriptRan); }));
+    EXPECT_EQ(0, alerts_);
+}
+
+TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {
+    fs::path file = home_ / "notes.txt";
+    FSRef ref = Ref(file);
+    const std::string uri = "file://" + file.string();
+    {
+        FakeFileManager fileManager;
+        ASSERT_TRUE(fileManager.Running());
+        ProcessSerialNumber psn, own = {0, kCurrentProcess};
+        ASSERT_TRUE(IsFinderRunning(&psn));
+        EXPECT_TRUE(IsFileManagerProcess(&own)) << "the stand-in runs in this process";
+        EXPECT_EQ(noErr, RevealInFileManager(&ref));
+        EXPECT_EQ(noErr, ShowInfoForFile(&ref));
+        std::vector<FakeFileManager::Call> calls = fileManager.Calls();
+        ASSERT_EQ(2u, calls.size());
+        EXPECT_EQ("ShowItems", calls[0].method);
+        EXPECT_EQ("ShowItemProperties", calls[1].method);
+        for (const auto& call : calls)
+            EXPECT_EQ(std::vector<std::string>{uri}, call.uris);
+    }
+    ASSERT_FALSE(FileManagerServiceAvailable()) << "no file manager may be started here";
+    ProcessSerialNumber none;
+    EXPECT_FALSE(IsFinderRunning(&none));
+    EXPECT_EQ(procNotFound, ActivateFileManager());
+    EXPECT_EQ(noErr, RevealInFileManager(&ref));
+    std::vector<std::string> folder = WaitForMarks("folder", 1);
+    ASSERT_EQ(1u, folder.size());
+    EXPECT_NE(std::string::npos, folder[0].find(home_.string())) << "the item's folder opened";
+    EXPECT_EQ(paramErr, RevealInFileManager(nullptr));
+}
+
+} // namespace
