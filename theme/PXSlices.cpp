@@ -470,8 +470,10 @@ bool SliceBroken(CFDictionaryRef slice) {
     CFStringRef kind = GetDictionaryString(slice, CFSTR("Kind"));
     if (!slice || !kind)
         return true;
-    bool known = IsKind(kind, CFSTR("Mask")) || IsKind(kind, CFSTR("Image")) ||
-                 DrawerOf(kind, GetDictionaryString(slice, CFSTR("Name")));
+    bool known = IsKind(kind, CFSTR("Image"))
+                     ? GetDictionaryDictionary(slice, CFSTR("Image")) != nullptr
+                     : IsKind(kind, CFSTR("Mask")) ||
+                           DrawerOf(kind, GetDictionaryString(slice, CFSTR("Name")));
     return !known || ValuesBroken(slice) || LinesDegenerate(slice, kind, CGRectMake(0, 0, 1, 1));
 }
 

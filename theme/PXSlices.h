@@ -39,9 +39,9 @@ void DrawThemePart(CGContextRef context, CGRect partRect, const DockDrawInfo& in
                    const RGBColor& highlight, const RGBColor& main, const RGBColor& shadow);
 
 // How many levels and slices of the theme cannot be drawn as written: a
-// variant, layer, state or sub-state that is not a dictionary, "Slices" that
-// is not an array, a slice of no known kind or fill or adornment name, with
-// ill-typed bounds, colours or alpha, or with a line width, radius, size or
-// scale of no extent. Loading a theme reports it as damaged when any is
-// found, once, so drawing can skip them quietly.
+// variant, layer, state or sub-state that is not a dictionary, "Slices"
+// that is not an array, a slice of no known kind or fill or adornment name,
+// an image slice without its image, ill-typed bounds, colours or alpha, or a
+// line width, radius, size or scale of no extent. Loading a theme reports it
+// as damaged when any is found, once, so drawing skips them quietly.
 int CountBrokenThemeSlices(CFDictionaryRef theme);
