@@ -8,6 +8,7 @@
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme/primitives/PXGradients.h"
+#include "theme_fixture.h"
 #include "theme_trees.h"
 
 #include <gtest/gtest.h>
@@ -557,4 +558,82 @@ TEST_F(SlicesTest, ACycleInsideASliceIsNeverFollowed) {
     EXPECT_EQ(Hex(canvas.At(4, 4)), Hex(kGreen));
     CFDictionaryRemoveValue(bounds, CFSTR("Top"));
     CFDictionaryRemoveValue(slice, CFSTR("Image"));
+}
+
+namespace {
+
+int gDamageReports = 0;
+
+class LoadedThemeTest : public ThemeTest {
+protected:
+    void SetUp() override {
+        ThemeTest::SetUp();
+        InitThemeImageCache();
+        gDamageReports = 0;
+        PXSetDebugStrSink([](const char*, void*) { ++gDamageReports; }, nullptr);
+    }
+    void TearDown() override {
+        PXSetDebugStrSink(nullptr, nullptr);
+        FlushThemeImageCache();
+        ThemeTest::TearDown();
+    }
+    // The theme the dock now uses, as a dock's own theme is set.
+    static void UseTheme(DockHandle dock, CFStringRef identifier, CFDictionaryRef theme) {
+        CFRelease((*dock)->themeID);
+        (*dock)->themeID = identifier;
+        (*dock)->theme = CFDictionaryRef(CFRetain(theme));
+    }
+    static void DrawSlot(CFDictionaryRef theme, int times) {
+        PXTestCanvas canvas(20, 20);
+        DockDrawInfo info{};
+        info.windowRect = CGRectMake(0, 0, 20, 20);
+        for (int i = 0; i < times; ++i)
+            DrawThemePart(canvas.ctx, CGRectMake(2, 2, 16, 16), info, theme, CFSTR("Slot"),
+                          CFSTR("North"), true, true, false, false, kDockHighlight, kDockMain,
+                          kDockShadow);
+        EXPECT_EQ(Hex(canvas.At(10, 10)), Hex(0xFFFF0000)) << canvas.Picture();
+    }
+};
+
+} // namespace
+
+TEST_F(LoadedThemeTest, DocksSharingAThemeDecodeNothingMoreAndDamageIsReportedOnce) {
+    // A plain picture, a nine-piece bundle, and a slice the theme cannot draw.
+    std::string slices =
+        SliceText("Image", "plain.png") + SliceText("Image", "frame.px5image") +
+        SliceText("Fill", "Glitter") +
+        Plain(ColourText("MainColour", 1, 0, 0),
+              Key("Bounds", "<dict>" + Key("Width", Num(4)) + Key("Height", Num(4)) + "</dict>"));
+    std::string bundle =
+        MakeTheme(Themes("user"), "Shared", "example.theme.drawn", PartText().Text(slices).c_str());
+    Write(Resources(bundle) + "/plain.png", kTinyPNG);
+    std::string frame = Resources(bundle) + "/frame.px5image";
+    Write(Resources(frame) + "/corner.png", kTinyPNG);
+    Write(Resources(frame) + "/ThemeImage.plist",
+          Plist("<key>ThemeImage</key><dict><key>TopLeft</key><dict><key>Name</key>"
+                "<string>corner.png</string></dict></dict>"));
+    CFStringRef identifier = CFSTR("example.theme.drawn");
+
+    UInt32 decodes = CountThemeImageDecodes();
+    CFRef<CFDictionaryRef> first(CopyThemeDictionary(identifier));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(CountThemeImageDecodes() - decodes, 2u);
+    EXPECT_EQ(gDamageReports, 1);
+    DockHandle one = MakeDock(2, 2, 1), two = MakeDock(3, 3, 1);
+    UseTheme(one, identifier, first);
+    DrawSlot(first, 3);
+    ThemeImageCacheCounts afterFirst = GetThemeImageCacheCounts();
+    EXPECT_EQ(afterFirst.misses, 2u);
+
+    // The second dock gets the same tree: nothing is decoded, every image
+    // comes from the cache, and the damage is not reported again.
+    CFRef<CFDictionaryRef> second(CopyThemeDictionary(identifier));
+    EXPECT_EQ(second.get(), first.get());
+    UseTheme(two, identifier, second);
+    DrawSlot(second, 3);
+    EXPECT_EQ(CountThemeImageDecodes() - decodes, 2u);
+    EXPECT_EQ(GetThemeImageCacheCounts().misses, afterFirst.misses);
+    EXPECT_EQ(GetThemeImageCacheCounts().hits - afterFirst.hits, 6u);
+    EXPECT_EQ(gDamageReports, 1);
+    EXPECT_TRUE(ThemeWasReportedDamaged(identifier));
 }
