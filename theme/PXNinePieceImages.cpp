@@ -71,33 +71,17 @@ ThemeImageBands BandsOf(const Pieces& p, float width, float height) {
     return b;
 }
 
-// Where each piece goes in r for the bands.
+// Where each piece goes in r for the bands: pieces are numbered row by row
+// from the top left, so a piece's column and row pick its span across and
+// down.
 CGRect PieceArea(Piece piece, CGRect r, const ThemeImageBands& b) {
     float x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
-    float middleWidth = w - b.left - b.right, middleHeight = h - b.top - b.bottom;
-    float leftX = x, middleX = x + b.left, rightX = x + w - b.right;
-    float bottomY = y, middleY = y + b.bottom, topY = y + h - b.top;
-    switch (piece) {
-    case kTopLeft:
-        return CGRectMake(leftX, topY, b.left, b.top);
-    case kTop:
-        return CGRectMake(middleX, topY, middleWidth, b.top);
-    case kTopRight:
-        return CGRectMake(rightX, topY, b.right, b.top);
-    case kRight:
-        return CGRectMake(rightX, middleY, b.right, middleHeight);
-    case kBottomRight:
-        return CGRectMake(rightX, bottomY, b.right, b.bottom);
-    case kBottom:
-        return CGRectMake(middleX, bottomY, middleWidth, b.bottom);
-    case kBottomLeft:
-        return CGRectMake(leftX, bottomY, b.left, b.bottom);
-    case kLeft:
-        return CGRectMake(leftX, middleY, b.left, middleHeight);
-    case kMain:
-        return CGRectMake(middleX, middleY, middleWidth, middleHeight);
-    }
-    return CGRectZero;
+    const float columnX[3] = {x, x + b.left, x + w - b.right};
+    const float columnWidth[3] = {b.left, w - b.left - b.right, b.right};
+    const float rowY[3] = {y + h - b.top, y + b.bottom, y};
+    const float rowHeight[3] = {b.top, h - b.top - b.bottom, b.bottom};
+    int column = piece % 3, row = piece / 3;
+    return CGRectMake(columnX[column], rowY[row], columnWidth[column], rowHeight[row]);
 }
 
 bool IsCorner(Piece piece) {
