@@ -59,9 +59,14 @@ RGBColor SliceColour(CFDictionaryRef slice, CFStringRef key, bool fromDock, cons
     return colour;
 }
 
-bool Visible(CFDictionaryRef level, bool noTitleBar) {
-    return !(Flag(level, CFSTR("OnlyDrawWhenNoTitlebar")) && !noTitleBar) &&
-           !(Flag(level, CFSTR("OnlyDrawWhenTitlebar")) && noTitleBar);
+// The title-bar keys of the level, replaced by those the overriding level
+// has, against the dock's title bar.
+bool Visible(CFDictionaryRef level, CFDictionaryRef overriding, bool noTitleBar) {
+    bool onlyNoTitle = Flag(level, CFSTR("OnlyDrawWhenNoTitlebar"));
+    bool onlyTitle = Flag(level, CFSTR("OnlyDrawWhenTitlebar"));
+    Inherit(overriding, CFSTR("OnlyDrawWhenNoTitlebar"), onlyNoTitle);
+    Inherit(overriding, CFSTR("OnlyDrawWhenTitlebar"), onlyTitle);
+    return !(onlyNoTitle && !noTitleBar) && !(onlyTitle && noTitleBar);
 }
 
 bool IsKind(CFStringRef kind, CFStringRef name) {
@@ -85,15 +90,6 @@ struct SliceInput {
     RGBColor highlight, main, shadow;
 };
 
-// The visibility keys of the part, replaced by the layer's when present.
-bool LayerVisible(CFDictionaryRef part, CFDictionaryRef layer, bool noTitleBar) {
-    bool onlyNoTitle = Flag(part, CFSTR("OnlyDrawWhenNoTitlebar"));
-    bool onlyTitle = Flag(part, CFSTR("OnlyDrawWhenTitlebar"));
-    Inherit(layer, CFSTR("OnlyDrawWhenNoTitlebar"), onlyNoTitle);
-    Inherit(layer, CFSTR("OnlyDrawWhenTitlebar"), onlyTitle);
-    return !(onlyNoTitle && !noTitleBar) && !(onlyTitle && noTitleBar);
-}
-
 CFDictionaryRef FirstState(CFDictionaryRef layer, Boolean rollover, Boolean active) {
     for (const CFStringRef* key = ThemeStateKeys(rollover, active); layer && *key; ++key)
         if (CFDictionaryRef state = GetDictionaryDictionary(layer, *key))
@@ -111,7 +107,7 @@ struct PartRequest {
 CFArrayRef SelectSlices(CFDictionaryRef root, const PartRequest& r, SliceInput& in) {
     bool noTitleBar = in.info->noTitleBar != 0;
     CFDictionaryRef part = GetThemePartDictionary(root, r.partName);
-    if (!part || !Visible(part, noTitleBar))
+    if (!part || !Visible(part, nullptr, noTitleBar))
         return nullptr;
     Inherit(part, CFSTR("DoNotRotate"), in.doNotRotate);
     Inherit(part, CFSTR("DoNotRotateGradient"), in.doNotRotateGradient);
@@ -120,7 +116,7 @@ CFArrayRef SelectSlices(CFDictionaryRef root, const PartRequest& r, SliceInput& 
     Inherit(variant, CFSTR("DoNotRotate"), in.doNotRotate);
     CFDictionaryRef layer =
         GetDictionaryDictionary(variant, r.background ? CFSTR("Background") : CFSTR("Foreground"));
-    if (!layer || !LayerVisible(part, layer, noTitleBar))
+    if (!layer || !Visible(part, layer, noTitleBar))
         return nullptr;
     Inherit(layer, CFSTR("DoNotRotate"), in.doNotRotate);
     Inherit(layer, CFSTR("DoNotRotateGradient"), in.doNotRotateGradient);
@@ -262,6 +258,10 @@ const NamedDrawer kFills[] = {
     {CFSTR("ColouredMetal"), FillColouredMetal},
     {CFSTR("Ribbed"), FillRibbed},
     {CFSTR("Gradient"), FillGradient},
+    // The system's modeless-dialog background brush: a fill the theme
+    // format knows, drawn by nothing until the desktop's brush can be
+    // rendered; the rest of the part still draws.
+    {CFSTR("Stripes"), nullptr},
 };
 
 // ---- Adornments ----
@@ -308,10 +308,20 @@ const NamedDrawer kAdornments[] = {
     {CFSTR("FrameRoundRect"), AdornFrameRoundRect},
 };
 
-template <size_t N> SliceDrawer Named(const NamedDrawer (&table)[N], CFStringRef name) {
+template <size_t N> const NamedDrawer* Named(const NamedDrawer (&table)[N], CFStringRef name) {
     for (const NamedDrawer& entry : table)
         if (name && CFEqual(name, entry.name))
-            return entry.draw;
+            return &entry;
+    return nullptr;
+}
+
+// The entry of a fill or adornment name; null for other kinds and for
+// names outside the vocabulary.
+const NamedDrawer* NamedEntry(CFStringRef kind, CFStringRef name) {
+    if (IsKind(kind, CFSTR("Fill")))
+        return Named(kFills, name);
+    if (IsKind(kind, CFSTR("Adornment")))
+        return Named(kAdornments, name);
     return nullptr;
 }
 
@@ -320,11 +330,8 @@ template <size_t N> SliceDrawer Named(const NamedDrawer (&table)[N], CFStringRef
 SliceDrawer DrawerOf(CFStringRef kind, CFStringRef name) {
     if (IsKind(kind, CFSTR("Image")))
         return DrawImageSlice;
-    if (IsKind(kind, CFSTR("Fill")))
-        return Named(kFills, name);
-    if (IsKind(kind, CFSTR("Adornment")))
-        return Named(kAdornments, name);
-    return nullptr;
+    const NamedDrawer* entry = NamedEntry(kind, name);
+    return entry ? entry->draw : nullptr;
 }
 
 // ---- Degenerate geometry ----
@@ -389,7 +396,7 @@ void DrawSlice(const SliceInput& in, CFDictionaryRef dict, bool& doNotRotateGrad
     if (!dict || !kind)
         return;
     Inherit(dict, CFSTR("DoNotRotateGradient"), doNotRotateGradient);
-    if (!Visible(dict, in.info->noTitleBar != 0))
+    if (!Visible(dict, nullptr, in.info->noTitleBar != 0))
         return;
     Slice s{in,
             dict,
@@ -473,7 +480,7 @@ bool SliceBroken(CFDictionaryRef slice) {
     bool known = IsKind(kind, CFSTR("Image"))
                      ? GetDictionaryDictionary(slice, CFSTR("Image")) != nullptr
                      : IsKind(kind, CFSTR("Mask")) ||
-                           DrawerOf(kind, GetDictionaryString(slice, CFSTR("Name")));
+                           NamedEntry(kind, GetDictionaryString(slice, CFSTR("Name")));
     return !known || ValuesBroken(slice) || LinesDegenerate(slice, kind, CGRectMake(0, 0, 1, 1));
 }
 

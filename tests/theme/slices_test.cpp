@@ -523,6 +523,8 @@ TEST_F(SlicesTest, BrokenLevelsAreCountedAndDrawNothing) {
                          "</dict>") +
                  "</dict>"),
          2},
+        {"a stripes fill is known though it draws nothing here",
+         PartText().Text(SliceText("Fill", "Stripes")), 0},
         {"theme-wide keys are not parts",
          Key("SupportsColours", kTrue) + Key("Tabs", "<dict>" + Key("Overlap", Num(3)) + "</dict>"),
          0},
