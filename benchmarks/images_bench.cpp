@@ -1,6 +1,7 @@
 // Decoding a theme's worth of pictures: 40 PNG files of the sizes theme
 // pieces have, read from files whose pages are in the page cache (warm) or
 // were just dropped from it (cold), through the image decoders.
+#include "bench_artwork.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/Offscreen.h"
@@ -29,27 +30,8 @@ const std::vector<std::string>& ThemeFiles() {
     if (!mkdtemp(dir))
         std::abort();
     for (int i = 0; i < kThemeImages; ++i) {
-        SInt16 w = SInt16(16 + (i * 37) % 113), h = SInt16(16 + (i * 23) % 49);
-        Rect bounds = {0, 0, h, w};
-        GWorldPtr world = nullptr;
-        if (NewGWorld(&world, 32, &bounds, 0, 0) != noErr)
-            std::abort();
-        PixMapHandle pm = GetGWorldPixMap(world);
-        auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
-        unsigned seed = unsigned(i) * 2654435761u;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                seed = seed * 1103515245u + 12345u;
-                UInt32 a = UInt32(255 - (y * 128) / h), noise = (seed >> 16) & 15;
-                UInt32 c = (UInt32(x * 255 / w) + noise) * a / 255 & 255;
-                reinterpret_cast<UInt32*>(base + y * GetPixRowBytes(pm))[x] =
-                    a << 24 | c << 16 | (a / 2) << 8 | (c / 3);
-            }
-        CFRef<CFDataRef> png(PXCopyGWorldPNGData(world));
-        DisposeGWorld(world);
         std::string path = std::string(dir) + "/piece" + std::to_string(i) + ".png";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(CFDataGetBytePtr(png)), CFDataGetLength(png));
+        WriteArtworkPNG(path, 16 + (i * 37) % 113, 16 + (i * 23) % 49, unsigned(i) * 2654435761u);
         files.push_back(path);
     }
     return files;
@@ -60,12 +42,7 @@ void DecodeAll(benchmark::State& state, bool cold) {
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            for (const std::string& f : files) {
-                int fd = open(f.c_str(), O_RDONLY);
-                fdatasync(fd);
-                posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-                close(fd);
-            }
+            DropFromPageCache(files);
             state.ResumeTiming();
         }
         for (const std::string& f : files) {

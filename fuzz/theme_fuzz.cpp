@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the theme reader as a bundle's "Theme.plist", then
-// asks every reader of the loaded tree what the dock code asks of it.
+// asks every reader of the loaded tree what the dock code asks of it and
+// draws its parts at every position into a small bitmap.
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
 #include "theme/PXSliceBounds.h"
+#include "theme/PXSlices.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 #include "theme/PXThemeText.h"
@@ -75,6 +78,18 @@ void LayOutBounds(CFTypeRef value, int depth) {
         LayOutBounds(v, depth + 1);
 }
 
+// The part in both layers, active and selected or not.
+void DrawPart(CGContextRef c, CFDictionaryRef theme, CFStringRef part, CFStringRef position) {
+    DockDrawInfo info{};
+    info.windowRect = info.portRect = CGRectMake(0, 0, 24, 24);
+    info.contentRect = info.slotsRect = CGRectMake(2, 2, 20, 16);
+    info.tabStripRect = info.tabsRect = CGRectMake(2, 18, 20, 6);
+    const RGBColor highlight = {65535, 0, 0}, main = {0, 65535, 0}, shadow = {0, 0, 65535};
+    for (int flags = 0; flags < 4; ++flags)
+        DrawThemePart(c, CGRectMake(4, 4, 16, 12), info, theme, part, position, flags & 1,
+                      flags & 2, flags & 1, !(flags & 1), highlight, main, shadow);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -90,6 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFRef<CFMutableDictionaryRef> theme(LoadThemeDictionary(&ref));
     if (!theme)
         return 0;
+    CGRef<CGContextRef> canvas(
+        CGBitmapContextCreate(nullptr, 24, 24, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
+    CountBrokenThemeSlices(theme);
     for (const char* p : kParts) {
         CFRef<CFStringRef> part(Name(p));
         for (const char* k : kPositions) {
@@ -101,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SInt16 first, second;
             GetThemeSlotSpacing(theme, position, &first, &second);
             GetLargestThemeTabBorder(theme, position, true);
+            DrawPart(canvas, theme, part, position);
         }
     }
     float r, g, b;

@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageValue.h"
 #include "platform/images/Images.h"
 #include "platform/ui/Alerts.h"
+#include "theme/PXSlices.h"
 #include "theme/PXThemeFiles.h"
 
 #include <cctype>
@@ -121,7 +122,10 @@ CFPropertyListRef ReadPlist(const std::string& path, size_t limit, CFOptionFlags
 
 // Decodes an image file of any format the image layer reads; its size is
 // checked before any pixel is decoded.
+UInt32 gThemeImageDecodes = 0;
+
 CGImageRef CreateImageFromFilePath(const std::string& path) {
+    ++gThemeImageDecodes;
     return PXImageCreateFromFile(path.c_str(), nullptr);
 }
 
@@ -339,9 +343,13 @@ CFMutableDictionaryRef LoadThemeDictionary(const FSRef* bundleFolder) {
     auto* tree = CFMutableDictionaryRef(const_cast<void*>(plist));
     CFTypeRef root = CFDictionaryGetValue(tree, CFSTR("Theme"));
     bool damaged = root && CFGetTypeID(root) != CFDictionaryGetTypeID();
-    if (LoadThemeImages(bundle, tree) > 0 || damaged)
+    if (LoadThemeImages(bundle, tree) > 0 || damaged || CountBrokenThemeSlices(tree) > 0)
         ReportThemeDamageOnce(bundle, path);
     return tree;
+}
+
+UInt32 CountThemeImageDecodes() {
+    return gThemeImageDecodes;
 }
 
 Boolean ThemeWasReportedDamaged(CFStringRef identifier) {

@@ -65,6 +65,10 @@ void LoadThemeImagePiece(CFMutableDictionaryRef themeImage, CFBundleRef imageBun
 // The decoded image of a theme image piece ("Image"), or null.
 CGImageRef GetThemePieceImage(CFDictionaryRef piece);
 
+// How many image files theme loads have decoded in this run: a theme
+// shared by several docks is decoded once, and drawing decodes nothing.
+UInt32 CountThemeImageDecodes();
+
 // Whether the theme identified so has loaded with damage this run (tests
 // and the theme choosers ask).
 Boolean ThemeWasReportedDamaged(CFStringRef identifier);

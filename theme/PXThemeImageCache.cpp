@@ -12,6 +12,7 @@ struct ThemeImageCacheEntry {
 struct ThemeImageCache {
     ThemeImageCacheEntry entries[kThemeImageCacheSize];
     int next;
+    ThemeImageCacheCounts counts;
 } gThemeImageCache;
 
 void ReleaseEntry(ThemeImageCacheEntry& entry) {
@@ -28,7 +29,12 @@ OSStatus InitThemeImageCache() {
     for (ThemeImageCacheEntry& entry : gThemeImageCache.entries)
         entry = ThemeImageCacheEntry{};
     gThemeImageCache.next = 0;
+    gThemeImageCache.counts = ThemeImageCacheCounts{};
     return noErr;
+}
+
+ThemeImageCacheCounts GetThemeImageCacheCounts() {
+    return gThemeImageCache.counts;
 }
 
 OSStatus FlushThemeImageCache() {
@@ -42,8 +48,11 @@ CGLayerRef FindCachedThemeImageLayer(CFDictionaryRef themeImage, float height, f
                                      Boolean graphite) {
     for (const ThemeImageCacheEntry& entry : gThemeImageCache.entries)
         if (entry.image && entry.height == height && entry.width == width &&
-            entry.graphite == graphite && themeImage && CFEqual(entry.image, themeImage))
+            entry.graphite == graphite && themeImage && CFEqual(entry.image, themeImage)) {
+            ++gThemeImageCache.counts.hits;
             return CGLayerRetain(entry.layer);
+        }
+    ++gThemeImageCache.counts.misses;
     return nullptr;
 }
 

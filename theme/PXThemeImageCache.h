@@ -9,7 +9,15 @@
 
 constexpr int kThemeImageCacheSize = 16;
 
-// Empties every entry without releasing anything (once at start-up); 0.
+// How often a drawn image was looked for and found, or not, since the
+// cache was set up: a redraw at unchanged sizes only hits.
+struct ThemeImageCacheCounts {
+    UInt32 hits = 0, misses = 0;
+};
+ThemeImageCacheCounts GetThemeImageCacheCounts();
+
+// Empties every entry without releasing anything (once at start-up) and
+// zeroes the counts; 0.
 OSStatus InitThemeImageCache();
 // Releases every entry's layer and image; 0.
 OSStatus FlushThemeImageCache();

@@ -115,8 +115,14 @@ enum : CFOptionFlags {
 };
 
 // A constant string that lives for the whole run (CFRelease is harmless).
+// Each place that names one looks it up once: drawing code names dozens of
+// keys for every part it draws.
 CFStringRef __CFStringMakeConstantString(const char* utf8);
-#define CFSTR(s) __CFStringMakeConstantString("" s "")
+#define CFSTR(s)                                                                                   \
+    ([]() -> CFStringRef {                                                                         \
+        static const CFStringRef constant = __CFStringMakeConstantString("" s "");                 \
+        return constant;                                                                           \
+    }())
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding enc);
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex numBytes,

@@ -8,12 +8,23 @@ void CGContextSetRGBColorFillColor(CGContextRef c, const RGBColor& col, float al
                              alpha);
 }
 
+namespace {
+// Bars that do not overlap, filled as one path: one composite instead of one
+// each, and no seams where they meet. Each is turned the right way round
+// first, so that an inside-out bar (a line wider than the rectangle) adds to
+// the others instead of cancelling them.
+void FillBars(CGContextRef c, CGRect* bars, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        bars[i] = CGRectStandardize(bars[i]);
+    CGContextFillRects(c, bars, count);
+}
+} // namespace
+
 void FrameCGRect(CGContextRef c, CGRect r, CGFloat t) {
     CGFloat x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
-    CGContextFillRect(c, CGRectMake(x + w - t, y, t, h - t));
-    CGContextFillRect(c, CGRectMake(x, y, w - t, t));
-    CGContextFillRect(c, CGRectMake(x, y + t, t, h - t));
-    CGContextFillRect(c, CGRectMake(x + t, y + h - t, w - t, t));
+    CGRect bars[] = {CGRectMake(x + w - t, y, t, h - t), CGRectMake(x, y, w - t, t),
+                     CGRectMake(x, y + t, t, h - t), CGRectMake(x + t, y + h - t, w - t, t)};
+    FillBars(c, bars, 4);
 }
 
 void FrameCGRectOnePixel(CGContextRef c, CGRect r) {
@@ -24,27 +35,31 @@ void FrameCGRectOptionalSides(CGContextRef c, CGRect r, CGFloat t, bool top, boo
                               bool right) {
     CGFloat minX = r.origin.x, minY = r.origin.y, w = r.size.width, h = r.size.height;
     CGFloat maxX = minX + w, maxY = minY + h;
+    CGRect bars[4];
+    size_t count = 0;
     if (right)
-        CGContextFillRect(c, CGRectMake(maxX - t, minY, t, top ? h - t : h));
+        bars[count++] = CGRectMake(maxX - t, minY, t, top ? h - t : h);
     if (bottom)
-        CGContextFillRect(c, CGRectMake(minX, minY, right ? w - t : w, t));
+        bars[count++] = CGRectMake(minX, minY, right ? w - t : w, t);
     if (left)
-        CGContextFillRect(c, CGRectMake(minX, bottom ? minY + t : minY, t, bottom ? h - t : h));
+        bars[count++] = CGRectMake(minX, bottom ? minY + t : minY, t, bottom ? h - t : h);
     if (top)
-        CGContextFillRect(c, CGRectMake(left ? minX + t : minX, maxY - t, left ? w - t : w, t));
+        bars[count++] = CGRectMake(left ? minX + t : minX, maxY - t, left ? w - t : w, t);
+    if (count)
+        FillBars(c, bars, count);
 }
 
 namespace {
 // Right column and bottom row; left column and top row.
 void LowerEdges(CGContextRef c, CGRect r) {
     CGFloat x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
-    CGContextFillRect(c, CGRectMake(x + w - 1, y, 1, h - 1));
-    CGContextFillRect(c, CGRectMake(x + 1, y, w - 2, 1));
+    CGRect edges[] = {CGRectMake(x + w - 1, y, 1, h - 1), CGRectMake(x + 1, y, w - 2, 1)};
+    FillBars(c, edges, 2);
 }
 void UpperEdges(CGContextRef c, CGRect r) {
     CGFloat x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
-    CGContextFillRect(c, CGRectMake(x, y + 1, 1, h - 1));
-    CGContextFillRect(c, CGRectMake(x + 1, y + h - 1, w - 2, 1));
+    CGRect edges[] = {CGRectMake(x, y + 1, 1, h - 1), CGRectMake(x + 1, y + h - 1, w - 2, 1)};
+    FillBars(c, edges, 2);
 }
 } // namespace
 
@@ -56,9 +71,10 @@ void DrawRaisedBorder(CGContextRef c, CGRect r, bool inverted, const RGBColor& h
     CGContextSetRGBColorFillColor(c, inverted ? shadow : highlight, alpha);
     UpperEdges(c, r);
     CGContextSetRGBColorFillColor(c, main, alpha);
-    CGContextFillRect(c, CGRectMake(r.origin.x, r.origin.y, 1, 1));
-    CGContextFillRect(
-        c, CGRectMake(r.origin.x + r.size.width - 1, r.origin.y + r.size.height - 1, 1, 1));
+    CGRect corners[] = {
+        CGRectMake(r.origin.x, r.origin.y, 1, 1),
+        CGRectMake(r.origin.x + r.size.width - 1, r.origin.y + r.size.height - 1, 1, 1)};
+    FillBars(c, corners, 2);
     CGContextRestoreGState(c);
 }
 

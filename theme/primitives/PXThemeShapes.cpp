@@ -45,17 +45,11 @@ bool ReadNumber(CFDictionaryRef slice, CFStringRef key, double* value, bool* per
 }
 
 CGFloat Radius(const ShapeInput& in) {
-    double v = 0;
-    bool percent = false;
-    if (!ReadNumber(in.slice, CFSTR("Radius"), &v, &percent))
-        return kDefaultRadius;
-    return CGFloat(percent ? in.t.size.height * v / 100 : v);
+    return GetThemeShapeRadius(in.slice, in.t);
 }
 
 CGFloat Width(const ShapeInput& in) {
-    double v = 0;
-    bool percent = false;
-    return ReadNumber(in.slice, CFSTR("Width"), &v, &percent) ? CGFloat(v) : kDefaultWidth;
+    return GetThemeShapeWidth(in.slice);
 }
 
 bool Flag(CFDictionaryRef slice, CFStringRef key) {
@@ -307,6 +301,20 @@ bool Finite(CGRect r) {
 }
 
 } // namespace
+
+CGFloat GetThemeShapeRadius(CFDictionaryRef slice, CGRect target) {
+    double v = 0;
+    bool percent = false;
+    if (!ReadNumber(slice, CFSTR("Radius"), &v, &percent))
+        return kDefaultRadius;
+    return CGFloat(percent ? target.size.height * v / 100 : v);
+}
+
+CGFloat GetThemeShapeWidth(CFDictionaryRef slice) {
+    double v = 0;
+    bool percent = false;
+    return ReadNumber(slice, CFSTR("Width"), &v, &percent) ? CGFloat(v) : kDefaultWidth;
+}
 
 ThemeShapeCorners TurnThemeShapeCorners(ThemeShapeCorners k, const ThemeShapeOrientation& o) {
     if (o.doNotRotate)

@@ -24,6 +24,12 @@ struct ThemeShapeCorners {
 ThemeShapeCorners TurnThemeShapeCorners(ThemeShapeCorners read,
                                         const ThemeShapeOrientation& orientation);
 
+// The slice's "Radius" (a number, numeric text, or a percentage of the
+// target's height; 4 when absent) and "Width" (a number or numeric text; 1
+// when absent), as the shapes and the frame adornments read them.
+CGFloat GetThemeShapeRadius(CFDictionaryRef slice, CGRect target);
+CGFloat GetThemeShapeWidth(CFDictionaryRef slice);
+
 // name: the shape's name (compared exactly); sliceRect: the slice's
 // rectangle after its bounds; target: the rectangle the slice was laid out
 // in; slice: the slice dictionary ("Radius", "Width" and the corner flags
