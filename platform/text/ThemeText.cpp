@@ -332,3 +332,26 @@ void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* 
     c->textY = y;
     g_object_unref(layout);
 }
+
+// ---- Theme colours ------------------------------------------------------------
+
+OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* colour) {
+    if (!colour)
+        return paramErr;
+    if (brush != kThemeBrushAlternatePrimaryHighlightColor || !PXToolkitInit())
+        return unimpErr;
+    GtkStyleContext* style = gtk_style_context_new();
+    GtkWidgetPath* path = gtk_widget_path_new();
+    gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
+    gtk_style_context_set_path(style, path);
+    gtk_widget_path_unref(path);
+    GdkRGBA rgba;
+    bool found = gtk_style_context_lookup_color(style, "theme_selected_bg_color", &rgba);
+    g_object_unref(style);
+    if (!found)
+        return unimpErr;
+    colour->red = UInt16(rgba.red * 65535);
+    colour->green = UInt16(rgba.green * 65535);
+    colour->blue = UInt16(rgba.blue * 65535);
+    return noErr;
+}

@@ -101,3 +101,11 @@ CGPoint CGContextGetTextPosition(CGContextRef c);
 // text position by the advance.
 void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* bytes,
                               size_t length);
+
+// ---- Theme colours ------------------------------------------------------------
+typedef SInt16 ThemeBrush;
+enum : ThemeBrush { kThemeBrushAlternatePrimaryHighlightColor = -5 };
+// The desktop theme's colour for the brush (the selection background for
+// the highlight brushes); unimpErr without a display or for other brushes.
+OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16 depth, Boolean colourDevice,
+                              RGBColor* colour);
