@@ -341,5 +341,6 @@ size_t PXIconImageCacheBytes() {
 
 void PXSetIconThemeChangedHandler(void (*handler)()) {
     gThemeChangedHandler = handler;
-    Theme();
+    if (handler)
+        Theme(); // listening starts with the theme
 }
