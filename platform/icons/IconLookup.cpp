@@ -29,6 +29,17 @@ std::map<std::pair<std::string, int>, CGImageRef>& ImageCache() {
     return *cache;
 }
 
+// The size the rule picks for a name and a drawn side.
+std::map<std::pair<std::string, int>, int>& SizeChoices() {
+    static auto* choices = new std::map<std::pair<std::string, int>, int>;
+    return *choices;
+}
+
+std::map<std::string, std::string>& ThemeChoices() {
+    static auto* choices = new std::map<std::string, std::string>;
+    return *choices;
+}
+
 gboolean AnnounceThemeChange(gpointer) {
     gChangePending = false;
     PXFlushIconImages();
@@ -71,21 +82,54 @@ GtkIconTheme* Theme() {
     return theme;
 }
 
+// The theme folder a picture belongs to ("/usr/share/icons/hicolor/").
+std::string ThemeRootOf(const char* file) {
+    std::string path(file ? file : "");
+    size_t icons = path.find("/icons/");
+    if (icons == std::string::npos)
+        return path.substr(0, path.rfind('/') + 1);
+    size_t end = path.find('/', icons + 7);
+    return path.substr(0, end == std::string::npos ? path.size() : end + 1);
+}
+
+// The sizes the theme that shows the name has it at (-1: scalable).
+std::vector<int> SizesInShowingTheme(GtkIconTheme* theme, const char* name, int side) {
+    std::vector<int> sizes;
+    GtkIconInfo* shown = gtk_icon_theme_lookup_icon(theme, name, side, GtkIconLookupFlags(0));
+    if (!shown)
+        return sizes;
+    std::string root = ThemeRootOf(gtk_icon_info_get_filename(shown));
+    g_object_unref(shown);
+    gint* all = gtk_icon_theme_get_icon_sizes(theme, name);
+    for (gint* s = all; s && *s; ++s) {
+        if (*s == -1) {
+            sizes.push_back(-1);
+            continue;
+        }
+        GtkIconInfo* info = gtk_icon_theme_lookup_icon(theme, name, *s, GtkIconLookupFlags(0));
+        if (info && gtk_icon_info_get_base_size(info) == *s &&
+            ThemeRootOf(gtk_icon_info_get_filename(info)) == root)
+            sizes.push_back(*s);
+        if (info)
+            g_object_unref(info);
+    }
+    g_free(all);
+    return sizes;
+}
+
 // The size rule: the smallest of the theme's sizes at least side, else the
 // drawn size for a scalable icon, else the largest it has.
 int ChooseSize(GtkIconTheme* theme, const char* name, int side) {
-    gint* sizes = gtk_icon_theme_get_icon_sizes(theme, name);
     int atLeast = 0, largest = 0;
     bool scalable = false;
-    for (gint* s = sizes; s && *s; ++s) {
-        if (*s == -1)
+    for (int s : SizesInShowingTheme(theme, name, side)) {
+        if (s == -1)
             scalable = true;
-        else if (*s >= side && (atLeast == 0 || *s < atLeast))
-            atLeast = *s;
+        else if (s >= side && (atLeast == 0 || s < atLeast))
+            atLeast = s;
         else
-            largest = std::max(largest, int(*s));
+            largest = std::max(largest, s);
     }
-    g_free(sizes);
     if (atLeast)
         return atLeast;
     return scalable || largest == 0 ? side : largest;
@@ -104,7 +148,13 @@ CGImageRef LoadName(GtkIconTheme* theme, const std::string& name, int side) {
         return nullptr;
     if (name[0] == '/')
         return PXLoadIconFile(name, side);
-    int size = std::min(ChooseSize(theme, name.c_str(), side), kPXMaxIconSide);
+    auto chosen = SizeChoices().find({name, side});
+    if (chosen == SizeChoices().end())
+        chosen = SizeChoices()
+                     .emplace(std::make_pair(name, side),
+                              std::min(ChooseSize(theme, name.c_str(), side), kPXMaxIconSide))
+                     .first;
+    int size = chosen->second;
     auto key = std::make_pair(name, size);
     auto found = ImageCache().find(key);
     if (found != ImageCache().end())
@@ -272,15 +322,51 @@ bool PXDesktopEntryIsCalendar(const char* path) {
     return calendar;
 }
 
+// Which of the names the theme shows: its own names before those of the
+// themes it inherits from, in the order given. Kept until the theme changes.
+static std::string ThemeChoice(GtkIconTheme* theme, const std::vector<std::string>& names, int side) {
+    std::string key = std::to_string(side);
+    std::vector<const char*> list;
+    for (const std::string& name : names)
+        if (!name.empty() && name[0] != '/') {
+            list.push_back(name.c_str());
+            key += "\n" + name;
+        }
+    if (list.empty())
+        return {};
+    auto found = ThemeChoices().find(key);
+    if (found != ThemeChoices().end())
+        return found->second;
+    list.push_back(nullptr);
+    std::string chosen;
+    if (GtkIconInfo* info = gtk_icon_theme_choose_icon(theme, list.data(), side, GtkIconLookupFlags(0))) {
+        if (const char* file = gtk_icon_info_get_filename(info)) {
+            gchar* base = g_path_get_basename(file);
+            if (char* dot = std::strrchr(base, '.'))
+                *dot = 0;
+            chosen = base;
+            g_free(base);
+        }
+        g_object_unref(info);
+    }
+    ThemeChoices()[key] = chosen;
+    return chosen;
+}
+
 CGImageRef PXLoadThemedIcon(const std::vector<std::string>& names, int side, std::string* source) {
     GtkIconTheme* theme = Theme();
     for (const std::string& name : names)
-        if (CGImageRef image = LoadName(theme, name, side)) {
-            if (source)
-                *source = name;
-            return image;
-        }
-    return nullptr;
+        if (!name.empty() && name[0] == '/')
+            if (CGImageRef image = LoadName(theme, name, side)) {
+                if (source)
+                    *source = name;
+                return image;
+            }
+    std::string chosen = ThemeChoice(theme, names, side);
+    CGImageRef image = chosen.empty() ? nullptr : LoadName(theme, chosen, side);
+    if (image && source)
+        *source = chosen;
+    return image;
 }
 
 CGImageRef PXLoadIconFile(const std::string& path, int side) {
@@ -325,6 +411,8 @@ void PXFlushIconImages() {
     for (auto& [key, image] : ImageCache())
         CGImageRelease(image);
     ImageCache().clear();
+    ThemeChoices().clear();
+    SizeChoices().clear();
 }
 
 size_t PXIconImageCacheBytes() {
