@@ -83,10 +83,10 @@ OSStatus PlotWithEffects(const Plotter& p, CGContextRef c, const CGRect* r, Icon
         return noErr;
     int w = int(r->size.width), h = int(r->size.height);
     CGRef<CGContextRef> bitmap(
-        w > 0 && h > 0 ? CGBitmapContextCreate(nullptr, size_t(w), size_t(h), 8, 0, space,
-                                               kCGImageAlphaPremultipliedFirst |
-                                                   kCGBitmapByteOrder32Host)
-                       : nullptr);
+        w > 0 && h > 0
+            ? CGBitmapContextCreate(nullptr, size_t(w), size_t(h), 8, 0, space,
+                                    kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Host)
+            : nullptr);
     if (!bitmap)
         return noErr;
     CGContextClearRect(bitmap, CGRect{{0, 0}, {CGFloat(w), CGFloat(h)}});
@@ -99,8 +99,8 @@ OSStatus PlotWithEffects(const Plotter& p, CGContextRef c, const CGRect* r, Icon
                                          label->blue / 65535.0f, kLabelColourFactor);
         else if (tint && iconColour)
             CGContextColourBitmapContext(bitmap, iconColour->red / 65535.0f,
-                                         iconColour->green / 65535.0f,
-                                         iconColour->blue / 65535.0f, 1.0f);
+                                         iconColour->green / 65535.0f, iconColour->blue / 65535.0f,
+                                         1.0f);
         else
             CGContextDecolourBitmapContext(bitmap);
     } else {
@@ -142,9 +142,9 @@ void DrawWithFallback(const Plotter& p, const PXIconDrawingState& state, CGConte
 
 } // namespace
 
-OSStatus PlotCGImageInContext(CGContextRef context, const CGRect* rect,
-                              IconAlignmentType alignment, IconTransformType transform,
-                              const RGBColor* labelColour, PlotIconRefFlags, CGImageRef image) {
+OSStatus PlotCGImageInContext(CGContextRef context, const CGRect* rect, IconAlignmentType alignment,
+                              IconTransformType transform, const RGBColor* labelColour,
+                              PlotIconRefFlags, CGImageRef image) {
     if (!context || !rect || !image)
         return noErr;
     CGRect size = {{0, 0}, {CGFloat(CGImageGetWidth(image)), CGFloat(CGImageGetHeight(image))}};
@@ -159,8 +159,8 @@ OSStatus PlotCGImageInContext(CGContextRef context, const CGRect* rect,
     if (shown) {
         if (labelColour)
             CGContextDrawImageInColour(context, placed, shown, labelColour->red / 65535.0f,
-                                       labelColour->green / 65535.0f,
-                                       labelColour->blue / 65535.0f, 1.0f);
+                                       labelColour->green / 65535.0f, labelColour->blue / 65535.0f,
+                                       1.0f);
         else
             CGContextDrawImage(context, placed, shown);
     }
@@ -173,8 +173,8 @@ OSStatus PlotIconRefWithEffects(CGContextRef context, const CGRect* rect,
                                 const RGBColor* labelColour, PlotIconRefFlags flags, Boolean grey,
                                 Boolean tint, const RGBColor* iconColour, Boolean rotate,
                                 Boolean otherWay, Boolean reflect, IconRef icon) {
-    return PlotWithEffects(Plotter{icon, nullptr}, context, rect, alignment, transform,
-                           labelColour, flags, grey, tint, iconColour, rotate, otherWay, reflect);
+    return PlotWithEffects(Plotter{icon, nullptr}, context, rect, alignment, transform, labelColour,
+                           flags, grey, tint, iconColour, rotate, otherWay, reflect);
 }
 
 OSStatus PlotCGImageWithEffects(CGContextRef context, const CGRect* rect,
@@ -197,9 +197,8 @@ void DrawIconRefWithFallback(PXIconDrawingState state, CGContextRef context, con
 
 void DrawIconImageWithFallback(PXIconDrawingState state, CGContextRef context, const CGRect* rect,
                                IconAlignmentType alignment, IconTransformType transform,
-                               const RGBColor* labelColour, PlotIconRefFlags flags,
-                               Boolean rotate, Boolean otherWay, Boolean reflect,
-                               CGImageRef image) {
+                               const RGBColor* labelColour, PlotIconRefFlags flags, Boolean rotate,
+                               Boolean otherWay, Boolean reflect, CGImageRef image) {
     DrawWithFallback(Plotter{nullptr, image}, state, context, rect, alignment, transform,
                      labelColour, flags, rotate, otherWay, reflect);
 }

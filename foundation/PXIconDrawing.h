@@ -32,16 +32,14 @@ OSStatus PlotCGImageWithEffects(CGContextRef context, const CGRect* rect,
                                 Boolean otherWay, Boolean reflect, CGImageRef image);
 // The image fitted (enlarged when smaller), aligned, in the transform's
 // disabled or selected state, drawn in the label colour when one is given.
-OSStatus PlotCGImageInContext(CGContextRef context, const CGRect* rect,
-                              IconAlignmentType alignment, IconTransformType transform,
-                              const RGBColor* labelColour, PlotIconRefFlags flags,
-                              CGImageRef image);
+OSStatus PlotCGImageInContext(CGContextRef context, const CGRect* rect, IconAlignmentType alignment,
+                              IconTransformType transform, const RGBColor* labelColour,
+                              PlotIconRefFlags flags, CGImageRef image);
 void DrawIconRefWithFallback(PXIconDrawingState state, CGContextRef context, const CGRect* rect,
                              IconAlignmentType alignment, IconTransformType transform,
                              const RGBColor* labelColour, PlotIconRefFlags flags, Boolean rotate,
                              Boolean otherWay, Boolean reflect, IconRef icon);
 void DrawIconImageWithFallback(PXIconDrawingState state, CGContextRef context, const CGRect* rect,
                                IconAlignmentType alignment, IconTransformType transform,
-                               const RGBColor* labelColour, PlotIconRefFlags flags,
-                               Boolean rotate, Boolean otherWay, Boolean reflect,
-                               CGImageRef image);
+                               const RGBColor* labelColour, PlotIconRefFlags flags, Boolean rotate,
+                               Boolean otherWay, Boolean reflect, CGImageRef image);

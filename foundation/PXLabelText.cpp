@@ -48,10 +48,14 @@ Boolean IsLabelFont(UInt16 id) {
 CGPoint EmbossOffset(SInt8 orientation, bool veryDark) {
     CGFloat d = veryDark ? 1 : -1;
     switch (orientation) {
-    case 0: return {0, d};
-    case 2: return {d, 0};
-    case 3: return {-d, 0};
-    default: return {0, -d};
+    case 0:
+        return {0, d};
+    case 2:
+        return {d, 0};
+    case 3:
+        return {-d, 0};
+    default:
+        return {0, -d};
     }
 }
 

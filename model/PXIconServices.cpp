@@ -4,7 +4,6 @@
 #include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 
-
 OSErr AcquireDefaultFolderIcon(IconRef* icon) {
     return GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, icon);
 }

@@ -74,8 +74,8 @@ GtkIconTheme* Theme() {
         theme = gtk_icon_theme_get_default();
         g_signal_connect(theme, "changed", G_CALLBACK(OnIconThemeChanged), nullptr);
         if (GtkSettings* settings = gtk_settings_get_default())
-            g_signal_connect(settings, "notify::gtk-icon-theme-name",
-                             G_CALLBACK(OnSettingChanged), nullptr);
+            g_signal_connect(settings, "notify::gtk-icon-theme-name", G_CALLBACK(OnSettingChanged),
+                             nullptr);
     } else {
         theme = gtk_icon_theme_new();
     }
@@ -324,7 +324,8 @@ bool PXDesktopEntryIsCalendar(const char* path) {
 
 // Which of the names the theme shows: its own names before those of the
 // themes it inherits from, in the order given. Kept until the theme changes.
-static std::string ThemeChoice(GtkIconTheme* theme, const std::vector<std::string>& names, int side) {
+static std::string ThemeChoice(GtkIconTheme* theme, const std::vector<std::string>& names,
+                               int side) {
     std::string key = std::to_string(side);
     std::vector<const char*> list;
     for (const std::string& name : names)
@@ -339,7 +340,8 @@ static std::string ThemeChoice(GtkIconTheme* theme, const std::vector<std::strin
         return found->second;
     list.push_back(nullptr);
     std::string chosen;
-    if (GtkIconInfo* info = gtk_icon_theme_choose_icon(theme, list.data(), side, GtkIconLookupFlags(0))) {
+    if (GtkIconInfo* info =
+            gtk_icon_theme_choose_icon(theme, list.data(), side, GtkIconLookupFlags(0))) {
         if (const char* file = gtk_icon_info_get_filename(info)) {
             gchar* base = g_path_get_basename(file);
             if (char* dot = std::strrchr(base, '.'))
@@ -407,6 +409,13 @@ CGImageRef PXScaledDownIconImage(CGImageRef image, int side) {
 }
 
 void PXFlushIconImages() {
+    // File icons are looked up again too; those still held stay valid.
+    for (auto& [path, entry] : FileIcons()) {
+        entry.icon->registered = false;
+        if (AcquireIconRef(entry.icon) == noErr)
+            ReleaseIconRef(entry.icon);
+    }
+    FileIcons().clear();
     PXIconRefForgetImages();
     for (auto& [key, image] : ImageCache())
         CGImageRelease(image);

@@ -106,7 +106,8 @@ bool PXDesktopEntryIsCalendar(const char* path);
 
 // ---- Cache and theme changes ------------------------------------------------------
 
-// Drops every kept image (the next drawing reads them again).
+// Drops every kept image and what was learnt of files (the next drawing
+// looks them up and reads them again); icons still held stay valid.
 void PXFlushIconImages();
 // Bytes of pixels the kept images hold.
 size_t PXIconImageCacheBytes();

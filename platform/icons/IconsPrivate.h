@@ -23,9 +23,9 @@ struct OpaqueIconRef {
     OSType creator = 0, type = 0;
     bool registered = false;
     bool directory = false, application = false;
-    std::vector<UInt8> family;       // icon-family data
-    std::vector<std::string> names;  // theme icon names, tried in order
-    std::string file;                // an image file, tried before the names
+    std::vector<UInt8> family;      // icon-family data
+    std::vector<std::string> names; // theme icon names, tried in order
+    std::string file;               // an image file, tried before the names
     std::map<int, PXKeptIconImage> images;
 };
 

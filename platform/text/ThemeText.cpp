@@ -80,19 +80,34 @@ FontPtr ThemeFont(ThemeFontID id) {
         Str255 name = {0};
         if (port->txFont != 0)
             GetFontName(port->txFont, name);
-        std::string family = name[0] ? std::string(reinterpret_cast<char*>(name + 1), name[0])
-                                     : system.family;
+        std::string family =
+            name[0] ? std::string(reinterpret_cast<char*>(name + 1), name[0]) : system.family;
         return MakeFont(family, port->txSize > 0 ? port->txSize : 12, port->txFace & 1,
                         port->txFace & 2);
     }
-    case kThemeSmallSystemFont: size = std::max(9, size - 2); break;
-    case kThemeSmallEmphasizedSystemFont: size = std::max(9, size - 2), bold = true; break;
-    case kThemeEmphasizedSystemFont: bold = true; break;
-    case kThemeLabelFont: size = std::max(9, size - 2); break;
-    case kThemeMiniSystemFont: size = std::max(8, size - 3); break;
-    case kPXThemeFileLabelFont: size = 12; break;
-    case kPXThemeDockLabelFont: size = 12, bold = true; break;
-    default: break;
+    case kThemeSmallSystemFont:
+        size = std::max(9, size - 2);
+        break;
+    case kThemeSmallEmphasizedSystemFont:
+        size = std::max(9, size - 2), bold = true;
+        break;
+    case kThemeEmphasizedSystemFont:
+        bold = true;
+        break;
+    case kThemeLabelFont:
+        size = std::max(9, size - 2);
+        break;
+    case kThemeMiniSystemFont:
+        size = std::max(8, size - 3);
+        break;
+    case kPXThemeFileLabelFont:
+        size = 12;
+        break;
+    case kPXThemeDockLabelFont:
+        size = 12, bold = true;
+        break;
+    default:
+        break;
     }
     return MakeFont(system.family, size, bold, false);
 }
@@ -269,8 +284,8 @@ FontPtr FontOfPostScriptName(const char* name, double size) {
         family.resize(dash);
     }
     bool bold = style.find("Bold") != std::string::npos;
-    bool italic = style.find("Italic") != std::string::npos ||
-                  style.find("Oblique") != std::string::npos;
+    bool italic =
+        style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos;
     return MakeFont(family, size, bold, italic);
 }
 
@@ -304,7 +319,8 @@ void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* 
     // Mac Roman and the font's own encoding agree with ASCII, which is all
     // the program shows this way (numbers and month names); other bytes are
     // taken as Latin-1.
-    gchar* utf8 = g_convert(bytes, gssize(length), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+    gchar* utf8 =
+        g_convert(bytes, gssize(length), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
     if (!utf8)
         return;
     PangoContext* pc = DrawingContext();
@@ -335,23 +351,50 @@ void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* 
 
 // ---- Theme colours ------------------------------------------------------------
 
-OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* colour) {
-    if (!colour)
-        return paramErr;
-    if (brush != kThemeBrushAlternatePrimaryHighlightColor || !PXToolkitInit())
-        return unimpErr;
+namespace {
+
+// The selection colour of the desktop's theme, read once per theme.
+struct KeptHighlight {
+    bool read = false;
+    bool found = false;
+    GdkRGBA rgba{};
+} gHighlight;
+
+void OnGtkThemeChanged(GObject*, GParamSpec*, gpointer) {
+    gHighlight.read = false;
+}
+
+void ReadHighlight() {
+    static bool listening = false;
+    if (!listening) {
+        listening = true;
+        g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name",
+                         G_CALLBACK(OnGtkThemeChanged), nullptr);
+    }
     GtkStyleContext* style = gtk_style_context_new();
     GtkWidgetPath* path = gtk_widget_path_new();
     gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
     gtk_style_context_set_path(style, path);
     gtk_widget_path_unref(path);
-    GdkRGBA rgba;
-    bool found = gtk_style_context_lookup_color(style, "theme_selected_bg_color", &rgba);
+    gHighlight.found =
+        gtk_style_context_lookup_color(style, "theme_selected_bg_color", &gHighlight.rgba);
     g_object_unref(style);
-    if (!found)
+    gHighlight.read = true;
+}
+
+} // namespace
+
+OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* colour) {
+    if (!colour)
+        return paramErr;
+    if (brush != kThemeBrushAlternatePrimaryHighlightColor || !PXToolkitInit())
         return unimpErr;
-    colour->red = UInt16(rgba.red * 65535);
-    colour->green = UInt16(rgba.green * 65535);
-    colour->blue = UInt16(rgba.blue * 65535);
+    if (!gHighlight.read)
+        ReadHighlight();
+    if (!gHighlight.found)
+        return unimpErr;
+    colour->red = UInt16(gHighlight.rgba.red * 65535);
+    colour->green = UInt16(gHighlight.rgba.green * 65535);
+    colour->blue = UInt16(gHighlight.rgba.blue * 65535);
     return noErr;
 }

@@ -10,8 +10,8 @@
 #include "tests/platform/graphics_pixels.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +20,8 @@
 
 namespace {
 
-const char* const kNames[] = {"folder", "text-x-generic", "text-plain", "application-x-executable",
+const char* const kNames[] = {"folder",           "text-x-generic",
+                              "text-plain",       "application-x-executable",
                               "pelorix-test-app", "application-x-generic"};
 const int kSizes[] = {16, 48, 128};
 
@@ -49,8 +50,7 @@ void InstallTestTheme() {
         dirs += (dirs.empty() ? "" : ",") + dir;
         for (int i = 0; i < int(std::size(kNames)); ++i)
             if (i != 4 || size == 48) // the application's icon comes at 48 only
-                WritePNG(root + "/" + dir + "/" + kNames[i] + ".png", size,
-                         PictureColour(i, size));
+                WritePNG(root + "/" + dir + "/" + kNames[i] + ".png", size, PictureColour(i, size));
     }
     std::ofstream index(root + "/index.theme");
     index << "[Icon Theme]\nName=PelorixTest\nComment=test\nDirectories=" << dirs << "\n";
@@ -77,8 +77,7 @@ protected:
     }
     IconRef IconOf(const std::string& path) {
         FSRef ref;
-        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
-                  noErr)
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr)
             << path;
         IconRef icon = nullptr;
         EXPECT_EQ(GetIconRefFromFileInfo(&ref, &icon), noErr) << path;
@@ -133,7 +132,8 @@ TEST_F(Icons, FilesDocumentsAndApplicationsGetTheirOwnIcons) {
     std::string picture = folder + "/own-icon.png";
     WritePNG(picture, 64, 0xFF123456u);
     std::string absolute = Write("abs.desktop", "[Desktop Entry]\nType=Application\nName=A\n"
-                                                "Exec=true\nIcon=" + picture + "\n");
+                                                "Exec=true\nIcon=" +
+                                                    picture + "\n");
     struct Case {
         std::string path;
         std::string source;
@@ -182,7 +182,8 @@ TEST_F(Icons, ABundleShowsTheIconItsInfoNames) {
 TEST_F(Icons, ADamagedIconShowsTheGenericOneAndIsNotReadAgain) {
     std::string damaged = Write("damaged.png", "\x89PNG\r\n\x1a\n not a picture at all");
     std::string app = Write("broken.desktop", "[Desktop Entry]\nType=Application\nName=B\n"
-                                              "Exec=true\nIcon=" + damaged + "\n");
+                                              "Exec=true\nIcon=" +
+                                                  damaged + "\n");
     IconRef icon = IconOf(app);
     Picked first = Pick(icon, 48);
     EXPECT_EQ(first.source, "application-x-executable");
@@ -211,12 +212,12 @@ TEST_F(Icons, SelectedIsDarkerAndDisabledIsFainterThanNormal) {
     PXTestCanvas normal(48, 48), selected(48, 48), disabled(48, 48);
     ASSERT_EQ(PlotIconRefInContext(normal.ctx, &rect, kAlignNone, kTransformNone, nullptr, 0, icon),
               noErr);
-    ASSERT_EQ(PlotIconRefInContext(selected.ctx, &rect, kAlignNone, kTransformSelected, nullptr,
-                                   0, icon),
-              noErr);
-    ASSERT_EQ(PlotIconRefInContext(disabled.ctx, &rect, kAlignNone, kTransformDisabled, nullptr,
-                                   0, icon),
-              noErr);
+    ASSERT_EQ(
+        PlotIconRefInContext(selected.ctx, &rect, kAlignNone, kTransformSelected, nullptr, 0, icon),
+        noErr);
+    ASSERT_EQ(
+        PlotIconRefInContext(disabled.ctx, &rect, kAlignNone, kTransformDisabled, nullptr, 0, icon),
+        noErr);
     EXPECT_EQ(normal.At(24, 24), PictureColour(0, 48));
     EXPECT_EQ(selected.Alpha(24, 24), 255);
     EXPECT_LT(selected.Red(24, 24), normal.Red(24, 24) * 3 / 4);

@@ -55,15 +55,15 @@ TEST(CountBadges, BadgesMatchTheirPictures) {
     gPrefs.DrawDesktopTrashNumberWithDarkBackground = false;
     {
         IconCanvas canvas(64);
-        CGContextDrawNumberOnIcon(canvas.ctx, CGRect{{0, 0}, {64, 64}}, 12, false, false, false,
-                                  0, false, nullptr, false);
+        CGContextDrawNumberOnIcon(canvas.ctx, CGRect{{0, 0}, {64, 64}}, 12, false, false, false, 0,
+                                  false, nullptr, false);
         ExpectMatchesGolden(canvas, "badge-12", 8);
     }
     {
         // A small icon: the badge is scaled up 1.4 times and kept at the corner.
         IconCanvas canvas(32);
-        CGContextDrawNumberOnIcon(canvas.ctx, CGRect{{0, 0}, {32, 32}}, 1234, false, false, true,
-                                  0, false, nullptr, false);
+        CGContextDrawNumberOnIcon(canvas.ctx, CGRect{{0, 0}, {32, 32}}, 1234, false, false, true, 0,
+                                  false, nullptr, false);
         ExpectMatchesGolden(canvas, "badge-1234-small-bottom-right", 8);
     }
     {

@@ -19,14 +19,15 @@ TEST(ColourTests, LuminanceThresholds) {
     } cases[] = {
         {{0, 0, 0}, true, true},
         {{65535, 65535, 65535}, false, false},
-        {{65535, 0, 0}, true, true},        // L = 13932
+        {{65535, 0, 0}, true, true},         // L = 13932
         {{32000, 32000, 32000}, true, true}, // L = 32000
         {{32001, 32001, 32001}, false, true},
         {{0, 65535, 0}, false, false}, // L = 46870
         {{46869, 46869, 46869}, false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bool(IsVeryDarkColor(&c.colour)), c.veryDark) << c.colour.red << "," << c.colour.green;
+        EXPECT_EQ(bool(IsVeryDarkColor(&c.colour)), c.veryDark)
+            << c.colour.red << "," << c.colour.green;
         EXPECT_EQ(bool(IsDarkColorForText(&c.colour)), c.darkForText) << c.colour.red;
         float r = c.colour.red / 65535.0f, g = c.colour.green / 65535.0f,
               b = c.colour.blue / 65535.0f;
@@ -41,11 +42,11 @@ TEST(Snapping, SettingsComeOutAtOfferedValues) {
         SInt16 (*snap)(SInt16);
         SInt16 in, out;
     } cases[] = {
-        {SnapIconSize, 2, 0},       {SnapIconSize, 3, 3},       {SnapIconSize, 13, 13},
-        {SnapIconSize, 14, 16},     {SnapIconSize, 18, 16},     {SnapIconSize, 19, 19},
-        {SnapIconSize, 130, 128},   {SnapIconSize, 131, 131},   {SnapTextSize, 15, 16},
-        {SnapTextSize, 29, 29},     {SnapTextSize, 300, 255},   {SnapTextSize, 224, 224},
-        {ConstrainFontSize, 5, 6},  {ConstrainFontSize, 6, 6},  {ConstrainFontSize, 7, 9},
+        {SnapIconSize, 2, 0},        {SnapIconSize, 3, 3},        {SnapIconSize, 13, 13},
+        {SnapIconSize, 14, 16},      {SnapIconSize, 18, 16},      {SnapIconSize, 19, 19},
+        {SnapIconSize, 130, 128},    {SnapIconSize, 131, 131},    {SnapTextSize, 15, 16},
+        {SnapTextSize, 29, 29},      {SnapTextSize, 300, 255},    {SnapTextSize, 224, 224},
+        {ConstrainFontSize, 5, 6},   {ConstrainFontSize, 6, 6},   {ConstrainFontSize, 7, 9},
         {ConstrainFontSize, 14, 14}, {ConstrainFontSize, 15, 18}, {ConstrainFontSize, 19, 24},
     };
     for (const Case& c : cases)
@@ -71,8 +72,7 @@ TEST(TextMeasuring, NullTextIsOneByOneAndBadTextMeasuresAsPlaceholder) {
     UniChar broken[] = {'a', 0xD800, 'b'};
     CFRef<CFStringRef> bad(CFStringCreateWithCharacters(nullptr, broken, 3));
     Point placeholder = {0, 0}, measured = {0, 0};
-    GetDockTextDimensions(nullptr, kPXUnDrawableTextPlaceholder, &placeholder,
-                          kPXTextTargetLabels);
+    GetDockTextDimensions(nullptr, kPXUnDrawableTextPlaceholder, &placeholder, kPXTextTargetLabels);
     GetDockTextDimensions(nullptr, bad, &measured, kPXTextTargetLabels);
     EXPECT_EQ(measured.h, placeholder.h);
     EXPECT_EQ(measured.v, placeholder.v);
@@ -107,14 +107,14 @@ TEST(LabelDrawing, EmbossedAndTruncatedLabelsMatchTheirPictures) {
     CGRect rect = {{4, 4}, {82, 16}};
     {
         LabelCanvas black;
-        DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, black.ctx, kPXTextTargetLabels,
-                      false, 0, true, false, 0, 0, 0, 1);
+        DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, black.ctx, kPXTextTargetLabels, false,
+                      0, true, false, 0, 0, 0, 1);
         ExpectMatchesGolden(black, "label-black-embossed", 8);
     }
     {
         LabelCanvas white;
-        DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, white.ctx, kPXTextTargetLabels,
-                      false, 0, true, false, 1, 1, 1, 1);
+        DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, white.ctx, kPXTextTargetLabels, false,
+                      0, true, false, 1, 1, 1, 1);
         ExpectMatchesGolden(white, "label-white-embossed", 8);
     }
     {
@@ -133,8 +133,8 @@ TEST(LabelDrawing, InvisibleLabelsAndTheNoEmbossPreferenceDrawNoCopy) {
     CGRect rect = {{4, 4}, {82, 16}};
     LabelCanvas plain, invisible, preference;
     UInt32 grey = plain.At(0, 0);
-    DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, invisible.ctx, kPXTextTargetLabels,
-                  false, 255, true, false, 0, 0, 0, 1);
+    DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, invisible.ctx, kPXTextTargetLabels, false,
+                  255, true, false, 0, 0, 0, 1);
     for (int x = 0; x < 90; ++x)
         for (int y = 0; y < 24; ++y)
             ASSERT_EQ(invisible.At(x, y), grey);
@@ -143,8 +143,8 @@ TEST(LabelDrawing, InvisibleLabelsAndTheNoEmbossPreferenceDrawNoCopy) {
     DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, preference.ctx, kPXTextTargetLabels,
                   false, 0, true, false, 0, 0, 0, 1);
     gPrefs.DontEmbossText = false;
-    DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, plain.ctx, kPXTextTargetLabels, false,
-                  0, false, false, 0, 0, 0, 1);
+    DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, plain.ctx, kPXTextTargetLabels, false, 0,
+                  false, false, 0, 0, 0, 1);
     for (int x = 0; x < 90; ++x)
         for (int y = 0; y < 24; ++y)
             ASSERT_EQ(preference.At(x, y), plain.At(x, y)) << x << "," << y;
@@ -170,7 +170,7 @@ TEST(TextTags, TextColourFollowsTheDarkColourTest) {
     CGRect rect = {{0, 0}, {100, 30}};
     DrawTextTag(onLight.ctx, rect, 0, CFSTR("99"), false, true, light, false);
     DrawTextTag(onDark.ctx, rect, 0, CFSTR("99"), false, true, dark, false);
-    EXPECT_LT(TextExtreme(onLight, true), 80);   // black text on the light tag
+    EXPECT_LT(TextExtreme(onLight, true), 80);  // black text on the light tag
     EXPECT_GT(TextExtreme(onDark, false), 170); // white text on the dark tag
     // Without the smarter colours, light tags keep white text.
     gPrefs.UseSmarterLabelTextColours = false;

@@ -66,9 +66,9 @@ CGContextRef NewCanvas(int width, int height) {
     CGRef<CGColorSpaceRef> space(CreateSystemColorSpace());
     if (!space)
         return nullptr;
-    CGContextRef c = CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0, space,
-                                           kCGImageAlphaPremultipliedFirst |
-                                               kCGBitmapByteOrder32Host);
+    CGContextRef c =
+        CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0, space,
+                              kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Host);
     if (c)
         CGContextClearRect(c, CGRect{{0, 0}, {CGFloat(width), CGFloat(height)}});
     return c;
@@ -97,7 +97,8 @@ void DrawReflection(CGContextRef c, CGRect rect, CGImageRef image) {
     CGFloat y = rect.origin.y - rect.size.height + std::round(rect.size.height * 0.03125f);
     SInt16 half = SInt16(SInt16(rect.size.height) / 2);
     CGContextSaveGState(c);
-    CGContextClipToRect(c, CGRect{{rect.origin.x, y + half}, {rect.size.width, rect.size.height - half}});
+    CGContextClipToRect(
+        c, CGRect{{rect.origin.x, y + half}, {rect.size.width, rect.size.height - half}});
     CGContextDrawImage(c, CGRect{{rect.origin.x, y}, rect.size}, mirror);
     CGContextRestoreGState(c);
 }
@@ -108,6 +109,41 @@ CGImageRef TransformedOrSame(CGImageRef image, SInt16 transform) {
     if (transform == 0)
         return CGImageRetain(image);
     return HICreateTransformedCGImage(image, transform);
+}
+
+// A picture kept at the size it was last drawn at, so that every icon of
+// one dock draws it without scaling it again.
+struct SizedPicture {
+    CGImageRef image = nullptr;
+    int width = 0, height = 0;
+    void Forget() {
+        CGImageRelease(image);
+        image = nullptr;
+    }
+    // The picture at the rectangle's size; null when it cannot be made.
+    CGImageRef At(CGImageRef source, CGRect rect) {
+        int w = int(rect.size.width), h = int(rect.size.height);
+        if (image && w == width && h == height)
+            return image;
+        Forget();
+        CGRef<CGContextRef> c(w > 0 && h > 0 ? NewCanvas(w, h) : nullptr);
+        if (!c)
+            return nullptr;
+        CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
+        CGContextDrawImage(c, CGRect{{0, 0}, {CGFloat(w), CGFloat(h)}}, source);
+        image = CGBitmapContextCreateImage(c);
+        width = w, height = h;
+        return image;
+    }
+};
+
+// Draws the picture into rect: unscaled copies of a whole-pixel size come
+// from the sized picture.
+void DrawPicture(CGContextRef c, CGRect rect, CGImageRef image, SizedPicture* sized) {
+    bool whole = rect.size.width == std::trunc(rect.size.width) &&
+                 rect.size.height == std::trunc(rect.size.height);
+    CGImageRef drawn = whole ? sized->At(image, rect) : nullptr;
+    CGContextDrawImage(c, rect, drawn ? drawn : image);
 }
 
 struct BadgeKey {
@@ -126,6 +162,7 @@ struct BadgeKey {
 struct {
     CGImageRef image = nullptr;
     BadgeKey key{};
+    SizedPicture sized;
 } gBadgeCache;
 
 struct CalendarKey {
@@ -138,6 +175,7 @@ struct CalendarKey {
 struct {
     CGImageRef image = nullptr;
     CalendarKey key{};
+    SizedPicture sized;
 } gCalendarCache;
 
 UInt32 gRendered = 0;
@@ -224,9 +262,16 @@ void CGContextDrawNumberOnIcon(CGContextRef context, CGRect rect, long number,
                                const RGBColor* labelColour, Boolean reflection) {
     if (!context || number == 0 || number <= kLowestBadge || number > kHighestBadge)
         return;
-    BadgeKey key{number, darkBackground, trashStyle, bottomRight, useLabelColour,
-                 gPrefs.UseSmarterLabelTextColours, gPrefs.DrawDesktopTrashNumberWithDarkBackground,
-                 gPrefs.DrawIconsInBlackAndWhite, {0, 0, 0}, {0, 0, 0}};
+    BadgeKey key{number,
+                 darkBackground,
+                 trashStyle,
+                 bottomRight,
+                 useLabelColour,
+                 gPrefs.UseSmarterLabelTextColours,
+                 gPrefs.DrawDesktopTrashNumberWithDarkBackground,
+                 gPrefs.DrawIconsInBlackAndWhite,
+                 {0, 0, 0},
+                 {0, 0, 0}};
     if (labelColour) {
         key.label[0] = labelColour->red / 65535.0f;
         key.label[1] = labelColour->green / 65535.0f;
@@ -252,7 +297,10 @@ void CGContextDrawNumberOnIcon(CGContextRef context, CGRect rect, long number,
     else if (w < 48)
         s = (w - 32) * -0.0625f * 0.4f + 1.4f;
     if (s == 1.0f) {
-        CGContextDrawImage(context, rect, image);
+        if (transform == 0)
+            DrawPicture(context, rect, image, &gBadgeCache.sized);
+        else
+            CGContextDrawImage(context, rect, image);
         if (reflection)
             DrawReflection(context, rect, image);
         return;
@@ -306,9 +354,8 @@ CGImageRef CreateCalendarIconImage(UInt8 month, UInt8 day, Boolean useColour,
     return CGBitmapContextCreateImage(c);
 }
 
-void DrawCalendarIcon(CGContextRef context, CGRect rect, UInt8 month, UInt8 day,
-                      SInt16 transform, Boolean useColour, const RGBColor& colour,
-                      Boolean reflection, UInt8 style) {
+void DrawCalendarIcon(CGContextRef context, CGRect rect, UInt8 month, UInt8 day, SInt16 transform,
+                      Boolean useColour, const RGBColor& colour, Boolean reflection, UInt8 style) {
     if (!context)
         return;
     CalendarKey key{month, day, useColour, colour.red, colour.green, colour.blue, style};
@@ -324,19 +371,24 @@ void DrawCalendarIcon(CGContextRef context, CGRect rect, UInt8 month, UInt8 day,
         return;
     CGContextSaveGState(context);
     CGContextSetInterpolationQuality(context, kCGInterpolationHigh);
-    CGContextDrawImage(context, rect, image);
+    if (transform == 0)
+        DrawPicture(context, rect, image, &gCalendarCache.sized);
+    else
+        CGContextDrawImage(context, rect, image);
     if (reflection)
         DrawReflection(context, rect, image);
     CGContextRestoreGState(context);
 }
 
 OSStatus ReleaseBadgeImageCache() {
+    gBadgeCache.sized.Forget();
     CGImageRelease(gBadgeCache.image);
     gBadgeCache.image = nullptr;
     return noErr;
 }
 
 OSStatus ReleaseCalendarImageCache() {
+    gCalendarCache.sized.Forget();
     CGImageRelease(gCalendarCache.image);
     gCalendarCache.image = nullptr;
     return noErr;

@@ -26,9 +26,8 @@ CGImageRef CreateDragCountBadgeImage(long number);
 const char* BadgePictureName(long number);
 
 // Draws the calendar page of month (1..12) and day (1..31) into rect.
-void DrawCalendarIcon(CGContextRef context, CGRect rect, UInt8 month, UInt8 day,
-                      SInt16 transform, Boolean useColour, const RGBColor& colour,
-                      Boolean reflection, UInt8 style);
+void DrawCalendarIcon(CGContextRef context, CGRect rect, UInt8 month, UInt8 day, SInt16 transform,
+                      Boolean useColour, const RGBColor& colour, Boolean reflection, UInt8 style);
 // A new 128 x 128 calendar page, or null.
 CGImageRef CreateCalendarIconImage(UInt8 month, UInt8 day, Boolean useColour,
                                    const RGBColor& colour, UInt8 style);

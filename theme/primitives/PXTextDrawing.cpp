@@ -117,8 +117,8 @@ void DrawTextTag(CGContextRef context, CGRect rect, UInt32, CFStringRef text, Bo
         blackText = TextIsBlackOn(r, g, b);
     } else if (!plainTag) {
         RGBColor highlight;
-        if (GetThemeBrushAsColor(kThemeBrushAlternatePrimaryHighlightColor, 32, true,
-                                 &highlight) == noErr) {
+        if (GetThemeBrushAsColor(kThemeBrushAlternatePrimaryHighlightColor, 32, true, &highlight) ==
+            noErr) {
             r = highlight.red / 65535.0f, g = highlight.green / 65535.0f,
             b = highlight.blue / 65535.0f;
             blackText = TextIsBlackOn(r, g, b);

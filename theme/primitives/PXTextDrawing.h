@@ -36,4 +36,3 @@ void DrawTextTag(CGContextRef context, CGRect rect, UInt32 unused, CFStringRef t
 // The system's highlight colour for tags and badges (blue when the desktop
 // gives none).
 void GetHighlightColourFloats(float* red, float* green, float* blue);
-
