@@ -28,11 +28,10 @@ constexpr int kKinds = 100, kItemsPerKind = 4;
 const int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 const char* const kExtensions[] = {
-    "txt",  "png",  "jpg", "gif", "pdf",  "html", "c",    "cpp",  "h",   "py",
-    "sh",   "xml",  "json", "zip", "tar", "gz",   "mp3",  "ogg",  "wav", "mp4",
-    "odt",  "ods",  "odp", "svg", "css",  "js",   "java", "rb",   "pl",  "php",
-    "csv",  "md",   "tex", "iso", "deb",  "rpm",  "epub", "ttf",  "otf", "bmp",
-    "tiff", "webm", "mkv", "avi", "flac", "xcf",  "doc",  "xls",  "ppt", "rtf"};
+    "txt",  "png",  "jpg",  "gif", "pdf", "html", "c",   "cpp", "h",   "py",  "sh",   "xml", "json",
+    "zip",  "tar",  "gz",   "mp3", "ogg", "wav",  "mp4", "odt", "ods", "odp", "svg",  "css", "js",
+    "java", "rb",   "pl",   "php", "csv", "md",   "tex", "iso", "deb", "rpm", "epub", "ttf", "otf",
+    "bmp",  "tiff", "webm", "mkv", "avi", "flac", "xcf", "doc", "xls", "ppt", "rtf"};
 
 void WritePNG(const std::string& path, int side, guint32 rgba) {
     GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side);
@@ -45,8 +44,8 @@ std::string IconNameOfExtension(const char* extension) {
     std::string name = std::string("x.") + extension;
     gchar* type = g_content_type_guess(name.c_str(), nullptr, 0, nullptr);
     GIcon* icon = g_content_type_get_icon(type);
-    std::string first = G_IS_THEMED_ICON(icon) ? g_themed_icon_get_names(G_THEMED_ICON(icon))[0]
-                                               : "text-x-generic";
+    std::string first =
+        G_IS_THEMED_ICON(icon) ? g_themed_icon_get_names(G_THEMED_ICON(icon))[0] : "text-x-generic";
     g_object_unref(icon);
     g_free(type);
     return first;
@@ -90,8 +89,8 @@ const Dock& TheDock() {
             std::string path = items + "/item-" + std::to_string(k) + "-" + std::to_string(i);
             if (k < kKinds / 2)
                 std::ofstream(path += ".desktop")
-                    << "[Desktop Entry]\nType=Application\nName=A\nExec=true\nIcon=bench-app-"
-                    << k << "\n";
+                    << "[Desktop Entry]\nType=Application\nName=A\nExec=true\nIcon=bench-app-" << k
+                    << "\n";
             else
                 std::ofstream(path += std::string(".") + kExtensions[k - kKinds / 2]) << "x";
             FSRef ref;
@@ -145,8 +144,8 @@ void BM_SlotIconBadgeLabel(benchmark::State& state) {
     const Dock& dock = TheDock();
     IconRef icon = nullptr;
     GetIconRefFromFileInfo(&dock.items[0], &icon);
-    CGContextRef c = CGBitmapContextCreate(nullptr, 80, 80, 8, 0, nullptr,
-                                           kCGImageAlphaPremultipliedFirst);
+    CGContextRef c =
+        CGBitmapContextCreate(nullptr, 80, 80, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst);
     CGRect iconRect = {{16, 24}, {48, 48}}, labelRect = {{0, 2}, {80, 16}};
     int parts = int(state.range(0));
     for (auto _ : state) {
@@ -156,8 +155,8 @@ void BM_SlotIconBadgeLabel(benchmark::State& state) {
             CGContextDrawNumberOnIcon(c, iconRect, 3, false, false, false, 0, false, nullptr,
                                       false);
         if (parts & 4)
-            DrawLabelText(nullptr, CFSTR("Text Editor"), labelRect, true, 0, c,
-                          kPXTextTargetLabels, false, 0, true, false, 1, 1, 1, 1);
+            DrawLabelText(nullptr, CFSTR("Text Editor"), labelRect, true, 0, c, kPXTextTargetLabels,
+                          false, 0, true, false, 1, 1, 1, 1);
     }
     CGContextRelease(c);
     ReleaseIconRef(icon);

@@ -8,6 +8,7 @@
 #include "platform/images/Images.h"
 #include "support/TestEnvironment.h"
 #include "tests/platform/graphics_pixels.h"
+#include "theme/primitives/PXImageSources.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -171,6 +172,14 @@ TEST_F(Icons, ABundleShowsTheIconItsInfoNames) {
     ASSERT_TRUE(family);
     std::ofstream(bundle + "/Resources/Tool.icns", std::ios::binary)
         .write(reinterpret_cast<const char*>(CFDataGetBytePtr(family)), CFDataGetLength(family));
+    IconRef fromFamily = nullptr;
+    ASSERT_EQ(
+        GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family), CFDataGetLength(family), &fromFamily),
+        noErr);
+    CGRef<CGImageRef> plotted(CreateImageFromIconRef(fromFamily));
+    ASSERT_TRUE(plotted);
+    EXPECT_EQ(CGImageGetWidth(plotted), 128u) << "the family's own largest size";
+    ReleaseIconRef(fromFamily);
     IconRef icon = IconOf(folder + "/Tool.app");
     Picked p = Pick(icon, 128);
     EXPECT_EQ(p.source, bundle + "/Resources/Tool.icns");

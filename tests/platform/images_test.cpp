@@ -366,8 +366,7 @@ struct ThumbnailFixture {
     }
     // A thumbnail side x side in the cache, made for the file's modification
     // time plus skew.
-    std::string Store(const char* sizeName, int side, long skew = 0,
-                      const char* forURI = nullptr) {
+    std::string Store(const char* sizeName, int side, long skew = 0, const char* forURI = nullptr) {
         std::string path = PXThumbnailPath(uri.c_str(), sizeName);
         g_mkdir_with_parents(std::string(path, 0, path.rfind('/')).c_str(), 0700);
         GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, true, 8, side, side);
