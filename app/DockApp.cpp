@@ -22,6 +22,7 @@
 #include "platform/launch/Launch.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
+#include "theme/primitives/PXCountBadges.h"
 
 #include <new>
 
@@ -254,6 +255,9 @@ void HandleDisplayChange(void*, SInt16 message, void*) {
     if (message != kDMNotifyEvent)
         return;
     gHandlingAppleEvent = true;
+    // Pictures rendered for the old screens are made again for the new ones.
+    ReleaseBadgeImageCache();
+    ReleaseCalendarImageCache();
     RespondToScreenChange();
     gHandlingAppleEvent = false;
 }

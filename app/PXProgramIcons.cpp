@@ -5,6 +5,8 @@
 #include "model/PXIconServices.h"
 #include "model/PXShellServices.h"
 #include "platform/files/Files.h"
+#include "platform/icons/Icons.h"
+#include "settings/PXPrefsServices.h"
 
 #define REPORT(err) ReportError((err), "PXProgramIcons", __LINE__)
 
@@ -74,6 +76,8 @@ OSStatus LoadProgramIcons() {
             return -192;
     }
     gBrokenItemIcon = gProgramIcons[0];
+    // A new icon theme of the desktop shows in every dock at once.
+    PXSetIconThemeChangedHandler([] { RedrawAllDocks(); });
     for (int i = 0; i < kPXSystemIconCount; ++i) {
         if (gSystemIcons[i])
             continue;
@@ -88,6 +92,7 @@ OSStatus LoadProgramIcons() {
 }
 
 OSStatus ReleaseProgramIcons() {
+    PXSetIconThemeChangedHandler(nullptr);
     for (IconRef& icon : gProgramIcons) {
         if (icon)
             ReleaseIconRef(icon);

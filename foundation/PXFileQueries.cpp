@@ -125,7 +125,6 @@ UTCDateTime FSGetContentModDate(const FSRef* ref) {
     return ReadInfo(ref, kFSCatInfoContentMod, &info) ? info.contentModDate : UTCDateTime{};
 }
 
-// Least form until icons are built: the label is real, the icon is not made.
 OSStatus GetIconRefFromFSRef(const FSRef* ref, IconRef* icon, SInt16* label) {
     FSCatalogInfo info;
     OSStatus err = FSGetCatalogInfo(ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr,
@@ -136,7 +135,7 @@ OSStatus GetIconRefFromFSRef(const FSRef* ref, IconRef* icon, SInt16* label) {
         return err;
     if (label)
         *label = SInt16((FinderFlagsOf(info) & kColor) >> 1);
-    return unimpErr;
+    return icon ? GetIconRefFromFileInfo(ref, icon) : OSStatus(noErr);
 }
 
 OSStatus FSIsAliasOrFolder(const FSRef* ref, Boolean* isAlias, Boolean* isFolder) {

@@ -11,7 +11,7 @@
 #include "platform/cf/CF.h"
 #include "platform/files/Files.h"
 
-typedef struct OpaqueIconRef* IconRef;
+#include "platform/icons/Icons.h"
 
 // ---- One-call catalogue queries ----
 Boolean IsEqualFSRef(const FSRef* a, const FSRef* b);
@@ -25,8 +25,7 @@ OSStatus FSGetParent(const FSRef* ref, FSRef* parent);
 FSVolumeRefNum FSGetVolumeRefNum(const FSRef* ref);
 UInt64 FSGetTotalLogicalSize(const FSRef* ref);
 UTCDateTime FSGetContentModDate(const FSRef* ref);
-// The icon and the colour label (0 to 7). Least form until icons are built:
-// see the definition.
+// The item's icon (acquired for the caller) and its colour label (0 to 7).
 OSStatus GetIconRefFromFSRef(const FSRef* ref, IconRef* icon, SInt16* label);
 // -50 for null arguments.
 OSStatus FSIsAliasOrFolder(const FSRef* ref, Boolean* isAlias, Boolean* isFolder);

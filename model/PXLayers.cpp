@@ -5,6 +5,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXLabelText.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemServices.h"
@@ -497,8 +498,7 @@ OSStatus GetLayerTabTextSize(DockHandle dock, SInt16 layer, Point* size) {
         return paramErr;
     if (!record->tabLabelSizeValid) {
         Point measured{0, 0};
-        if (!GetDockTextDimensions(dock, record->name, &measured, true))
-            return unimpErr;
+        GetDockTextDimensions(dock, record->name, &measured, kPXTextTargetTabs);
         record = LayerAt(dock, layer);
         record->tabLabelWidth = measured.h;
         record->tabLabelHeight = measured.v;

@@ -13,13 +13,6 @@ OSStatus PlaySoundForEvent(OSType) {
     return unimpErr;
 }
 
-Boolean GetDockTextDimensions(DockHandle, CFStringRef text, Point* size, Boolean) {
-    if (text || !size)
-        return false;
-    size->h = 1;
-    size->v = 1;
-    return true;
-}
 IconRef gBrokenItemIcon = nullptr;
 // Texture images no dock uses any longer are let go; the next use reads them again.
 OSStatus PurgeUnusedTextureGWorlds() {

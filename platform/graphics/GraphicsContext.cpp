@@ -961,9 +961,10 @@ void CGContextSetShadowWithColor(CGContextRef c, CGSize offset, CGFloat blur, CG
         gs.shadowColor[i] = color->rgba[i];
 }
 
-// No text is drawn through a context yet, so the mode is not kept: setting
-// it changes nothing.
-void CGContextSetTextDrawingMode(CGContextRef, CGTextDrawingMode) {}
+void CGContextSetTextDrawingMode(CGContextRef c, CGTextDrawingMode mode) {
+    if (Live(c))
+        c->gs.textMode = mode;
+}
 
 // ---- Images, layers, gradients ----------------------------------------------
 

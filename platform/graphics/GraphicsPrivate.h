@@ -75,6 +75,10 @@ struct PXGState {
     double shadowColor[4] = {0, 0, 0, 1.0 / 3};
     CGInterpolationQuality interpolation = kCGInterpolationDefault;
     cairo_surface_t* mask = nullptr; // A8 in device space, referenced
+    // Text: the selected font (a PostScript name), its size and the mode.
+    char fontName[64] = "Helvetica";
+    double fontSize = 12;
+    CGTextDrawingMode textMode = kCGTextFill;
 };
 
 struct CGContext : PXCGObject {
@@ -87,6 +91,7 @@ struct CGContext : PXCGObject {
     bool allowsAntialias = true, shouldAntialias = true;
     PXGState gs;
     std::vector<PXGState> saved;
+    double textX = 0, textY = 0; // the text position, not part of the state
     CGContext() : PXCGObject(PXCGKind::Context) {}
 };
 

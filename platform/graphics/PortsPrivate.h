@@ -14,6 +14,8 @@ struct OpaqueGrafPtr {
     unsigned char* ownedPixels = nullptr;
     WindowRef window = nullptr; // null for a pixel port
     cairo_region_t* dirty = nullptr;
+    SInt16 txFont = 0, txSize = 0; // text font number and size (0: the system's)
+    UInt8 txFace = 0;              // text style bits
 };
 
 struct OpaqueRgnHandle {

@@ -64,15 +64,19 @@ void AskThumbnailer(const std::string& uri, const char* path, const char* flavou
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, OnBus, request);
 }
 
-// The thumbnail at the cache path when it was made for this version of the
-// file.
-GdkPixbuf* LoadCurrentThumbnail(const std::string& thumbPath, const struct stat& file) {
+// The thumbnail at the cache path when it was made for this file (its
+// Thumb::URI) and this version of it (its Thumb::MTime), as the thumbnail
+// specification asks.
+GdkPixbuf* LoadCurrentThumbnail(const std::string& thumbPath, const std::string& uri,
+                                const struct stat& file) {
     std::vector<UInt8> bytes;
     if (!PXReadRegularFile(thumbPath.c_str(), kPXMaxImageBytes, &bytes))
         return nullptr;
     GdkPixbuf* pb = PXPixbufCreateFromData(bytes.data(), bytes.size(), "png");
     const gchar* mtime = pb ? gdk_pixbuf_get_option(pb, "tEXt::Thumb::MTime") : nullptr;
-    if (mtime && std::string(mtime) == std::to_string((long long)file.st_mtime))
+    const gchar* forURI = pb ? gdk_pixbuf_get_option(pb, "tEXt::Thumb::URI") : nullptr;
+    if (mtime && forURI && uri == forURI &&
+        std::string(mtime) == std::to_string((long long)file.st_mtime))
         return pb;
     if (pb)
         g_object_unref(pb);
@@ -133,7 +137,7 @@ CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double ma
     g_free(uriText);
     std::vector<const ThumbnailSize*> order = SizeOrder(std::max(maxWidth, maxHeight));
     for (const ThumbnailSize* size : order) {
-        GdkPixbuf* pb = LoadCurrentThumbnail(PXThumbnailPath(uri.c_str(), size->name), st);
+        GdkPixbuf* pb = LoadCurrentThumbnail(PXThumbnailPath(uri.c_str(), size->name), uri, st);
         if (!pb)
             continue;
         cairo_surface_t* s = PXSurfaceFromPixbuf(pb);

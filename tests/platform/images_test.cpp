@@ -366,14 +366,15 @@ struct ThumbnailFixture {
     }
     // A thumbnail side x side in the cache, made for the file's modification
     // time plus skew.
-    std::string Store(const char* sizeName, int side, long skew = 0) {
+    std::string Store(const char* sizeName, int side, long skew = 0, const char* forURI = nullptr) {
         std::string path = PXThumbnailPath(uri.c_str(), sizeName);
         g_mkdir_with_parents(std::string(path, 0, path.rfind('/')).c_str(), 0700);
         GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, true, 8, side, side);
         gdk_pixbuf_fill(pb, 0x00FF00FF);
         std::string mtime = std::to_string((long long)st.st_mtime + skew);
         EXPECT_TRUE(gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, "tEXt::Thumb::URI",
-                                    uri.c_str(), "tEXt::Thumb::MTime", mtime.c_str(), nullptr));
+                                    forURI ? forURI : uri.c_str(), "tEXt::Thumb::MTime",
+                                    mtime.c_str(), nullptr));
         g_object_unref(pb);
         stored.push_back(path);
         return path;
@@ -414,6 +415,10 @@ TEST(Thumbnails, CachedThumbnailsOfTheFilesCurrentVersion) {
     f.Store("normal", 128, 1);
     EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr)
         << "a thumbnail of another version";
+    f.Clear();
+    f.Store("normal", 128, 0, "file:///somewhere/else.raw");
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr)
+        << "a thumbnail made for another file";
     f.Clear();
     EXPECT_EQ(PXThumbnailCreateForFile((f.dir + "/missing").c_str(), 128, 128), nullptr);
 }

@@ -1,6 +1,6 @@
 // QuickDraw and Core Graphics rectangles, dirty areas and colours.
+#include "foundation/PXColourTests.h"
 #include "platform/graphics/QuickDraw.h"
-#include "theme/primitives/PXColourTests.h"
 #include "theme/primitives/PXRectConversions.h"
 
 #include <gtest/gtest.h>

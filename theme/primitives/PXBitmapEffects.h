@@ -9,6 +9,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Offscreen.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/icons/Icons.h"
 
 // Texture modes as stored in the texture-mode settings.
 enum TextureMode : UInt32 {
@@ -22,20 +23,6 @@ enum TextureMode : UInt32 {
     kTextureModeUseLayerColour = 7,
     kTextureModeBlend = 8,
     kTextureModeFill = 9,
-};
-
-// How an image sits in a rectangle it does not fill: it keeps its shape and
-// is centred unless these bits move it to an edge.
-typedef SInt16 IconAlignmentType;
-enum : IconAlignmentType {
-    kAlignNone = 0x00,
-    kAlignAbsoluteCenter = 0x00,
-    kAlignVerticalCenter = 0x01,
-    kAlignTop = 0x02,
-    kAlignBottom = 0x03,
-    kAlignHorizontalCenter = 0x04,
-    kAlignLeft = 0x08,
-    kAlignRight = 0x0C,
 };
 
 // The image recoloured (grey level times the colour times scale) or turned

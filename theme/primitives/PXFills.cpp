@@ -144,10 +144,14 @@ void CGContextDecolourBitmapContext(CGContextRef c) {
 }
 
 void CGContextColourBitmapContext(CGContextRef c, float red, float green, float blue, float scale) {
+    // Pixels are premultiplied: no component may pass the pixel's alpha,
+    // however far the scale brightens it.
     ForEachPixel(c, [&](UInt32 p) {
         float l = Luminance(p);
-        return (p & 0xFF000000u) | (Channel(red * scale * l) << 16) |
-               (Channel(green * scale * l) << 8) | Channel(blue * scale * l);
+        UInt32 alpha = p >> 24;
+        auto part = [&](float v) { return std::min(Channel(v), alpha); };
+        return (p & 0xFF000000u) | (part(red * scale * l) << 16) | (part(green * scale * l) << 8) |
+               part(blue * scale * l);
     });
 }
 

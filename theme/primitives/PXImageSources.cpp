@@ -5,6 +5,7 @@
 #include "foundation/PXHandles.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
 #include "platform/images/Images.h"
 #include "platform/memory/Memory.h"
 
@@ -164,4 +165,29 @@ CGImageRef CreateQuickLookThumbnailWithOptions(CFAllocatorRef, const FSRef* file
     if (!FilePath(file, path))
         return nullptr;
     return PXThumbnailCreateForFile(path, maxSize.width, maxSize.height);
+}
+
+CGImageRef CreateImageFromIconRef(IconRef icon) {
+    constexpr int kThemedIconSide = 128;
+    if (!icon)
+        return nullptr;
+    int side = kThemedIconSide;
+    Handle family = nullptr;
+    if (IconRefToIconFamily(icon, 0xFFFFFFFF, &family) == noErr) {
+        side = PXIconFamilyDisplaySide(*family, size_t(GetHandleSize(family)));
+        DisposeHandle(family);
+    }
+    CGRef<CGColorSpaceRef> space(CreateSystemColorSpace());
+    CGRef<CGContextRef> c(
+        side > 0 && space
+            ? CGBitmapContextCreate(nullptr, size_t(side), size_t(side), 8, 0, space,
+                                    kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Host)
+            : nullptr);
+    if (!c)
+        return nullptr;
+    CGRect square = {{0, 0}, {CGFloat(side), CGFloat(side)}};
+    CGContextClearRect(c, square);
+    PlotIconRefInContext(c, &square, kAlignNone, kTransformNone, nullptr, kPlotIconRefNormalFlags,
+                         icon);
+    return CGBitmapContextCreateImage(c);
 }

@@ -10,6 +10,7 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/icons/Icons.h"
 
 typedef Handle IconFamilyHandle;
 
@@ -41,6 +42,9 @@ CGImageRef CreateImageFromIconFamily(IconFamilyHandle family);
 // Data tagged as compressed is inflated first.
 CGImageRef CreateImageFromIconFamilyData(CFDataRef data);
 CGImageRef CreateImageFromIconFile(const FSRef* file);
+// The icon plotted at the largest size it holds data for: its icon
+// family's display side, or 128 for icons of the desktop's theme.
+CGImageRef CreateImageFromIconRef(IconRef icon);
 // The image as icon-family data, the form icons are stored in dock files;
 // null when it cannot be made.
 CFDataRef CreateIconFamilyDataFromImage(CGImageRef image);

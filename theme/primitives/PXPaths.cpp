@@ -1,6 +1,6 @@
 #include "theme/primitives/PXPaths.h"
 
-#include "theme/primitives/PXColourTests.h"
+#include "foundation/PXColourTests.h"
 #include "theme/primitives/PXEllipses.h"
 #include "theme/primitives/PXFills.h"
 

@@ -1,0 +1,400 @@
+// Theme text boxes and Core Graphics text through pango on the contexts'
+// cairo surfaces.
+#include "platform/text/ThemeText.h"
+
+#include "platform/cf/CFRef.h"
+#include "platform/graphics/GraphicsInternal.h"
+#include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/PortsPrivate.h"
+#include "platform/ui/Toolkit.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtk/gtk.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The program's text state where no port is current.
+OpaqueGrafPtr gNoPortText;
+
+OpaqueGrafPtr* TextPort() {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    return port ? port : &gNoPortText;
+}
+
+// The desktop's font: family and size (points).
+struct DesktopFont {
+    std::string family = "Sans";
+    int size = 10;
+};
+const DesktopFont& SystemFont() {
+    static DesktopFont font;
+    static bool read = false;
+    if (read)
+        return font;
+    read = true;
+    if (!PXToolkitInit())
+        return font;
+    gchar* name = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
+    PangoFontDescription* desc = pango_font_description_from_string(name ? name : "Sans 10");
+    g_free(name);
+    if (const char* family = pango_font_description_get_family(desc))
+        font.family = family;
+    if (int size = pango_font_description_get_size(desc) / PANGO_SCALE; size > 0)
+        font.size = size;
+    pango_font_description_free(desc);
+    return font;
+}
+
+using FontPtr = std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)>;
+
+FontPtr MakeFont(const std::string& family, double size, bool bold, bool italic) {
+    FontPtr d(pango_font_description_new(), pango_font_description_free);
+    pango_font_description_set_family(d.get(), family.c_str());
+    pango_font_description_set_absolute_size(d.get(), std::max(1.0, size) * PANGO_SCALE);
+    if (bold)
+        pango_font_description_set_weight(d.get(), PANGO_WEIGHT_BOLD);
+    if (italic)
+        pango_font_description_set_style(d.get(), PANGO_STYLE_ITALIC);
+    return d;
+}
+
+// The font of a theme font ID: the desktop's font at the size and weight of
+// each role; the port's QuickDraw font for the current-port font.
+FontPtr ThemeFont(ThemeFontID id) {
+    const DesktopFont& system = SystemFont();
+    int size = system.size;
+    bool bold = false;
+    switch (id) {
+    case kThemeCurrentPortFont: {
+        OpaqueGrafPtr* port = TextPort();
+        Str255 name = {0};
+        if (port->txFont != 0)
+            GetFontName(port->txFont, name);
+        std::string family =
+            name[0] ? std::string(reinterpret_cast<char*>(name + 1), name[0]) : system.family;
+        return MakeFont(family, port->txSize > 0 ? port->txSize : 12, port->txFace & 1,
+                        port->txFace & 2);
+    }
+    case kThemeSmallSystemFont:
+        size = std::max(9, size - 2);
+        break;
+    case kThemeSmallEmphasizedSystemFont:
+        size = std::max(9, size - 2), bold = true;
+        break;
+    case kThemeEmphasizedSystemFont:
+        bold = true;
+        break;
+    case kThemeLabelFont:
+        size = std::max(9, size - 2);
+        break;
+    case kThemeMiniSystemFont:
+        size = std::max(8, size - 3);
+        break;
+    case kPXThemeFileLabelFont:
+        size = 12;
+        break;
+    case kPXThemeDockLabelFont:
+        size = 12, bold = true;
+        break;
+    default:
+        break;
+    }
+    return MakeFont(system.family, size, bold, false);
+}
+
+// The text as UTF-8; false for null or invalid text.
+bool TextUTF8(CFStringRef text, std::string* out) {
+    if (!text)
+        return false;
+    CFIndex length = CFStringGetLength(text);
+    CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
+    out->resize(size_t(size));
+    if (!CFStringGetCString(text, out->data(), size, kCFStringEncodingUTF8))
+        return false;
+    out->resize(std::strlen(out->c_str()));
+    return true;
+}
+
+PangoContext* MeasuringContext() {
+    static PangoContext* context = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        pango_cairo_context_set_resolution(c, 72.0);
+        return c;
+    }();
+    return context;
+}
+
+// Drawing follows each context's transform and font options; it is set
+// from the context at each drawing.
+PangoContext* DrawingContext() {
+    static PangoContext* context = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        pango_cairo_context_set_resolution(c, 72.0);
+        return c;
+    }();
+    return context;
+}
+
+// A one-line layout of the text; width 0 leaves it unconstrained.
+PangoLayout* OneLine(PangoContext* context, const std::string& utf8, const HIThemeTextInfo& info,
+                     double width) {
+    PangoLayout* layout = pango_layout_new(context);
+    FontPtr font = ThemeFont(info.fontID);
+    pango_layout_set_font_description(layout, font.get());
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+    if (width > 0 && info.truncationPosition != kHIThemeTextTruncationNone) {
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, info.truncationPosition == kHIThemeTextTruncationMiddle
+                                               ? PANGO_ELLIPSIZE_MIDDLE
+                                               : PANGO_ELLIPSIZE_END);
+    }
+    return layout;
+}
+
+} // namespace
+
+OSStatus HIThemeGetTextDimensions(CFStringRef text, float width, HIThemeTextInfo* info,
+                                  float* outWidth, float* outHeight, float* outBaseline) {
+    std::string utf8;
+    if (!info || !TextUTF8(text, &utf8))
+        return paramErr;
+    PangoLayout* layout = OneLine(MeasuringContext(), utf8, *info, width);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    info->truncationHappened = pango_layout_is_ellipsized(layout);
+    if (outWidth)
+        *outWidth = float(logical.width) / PANGO_SCALE;
+    if (outHeight)
+        *outHeight = float(logical.height) / PANGO_SCALE;
+    if (outBaseline)
+        *outBaseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    g_object_unref(layout);
+    return noErr;
+}
+
+OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* box, HIThemeTextInfo* info,
+                            CGContextRef context, HIThemeOrientation orientation) {
+    std::string utf8;
+    cairo_t* cr = context ? PXCGContextGetCairo(context) : nullptr;
+    if (!info || !box || !cr || !TextUTF8(text, &utf8))
+        return paramErr;
+    cairo_save(cr);
+    // From the box's top left, y growing down as text lines do.
+    cairo_translate(cr, box->origin.x, box->origin.y + box->size.height);
+    cairo_scale(cr, 1, -1);
+    if (orientation == kHIThemeOrientationInverted) {
+        cairo_translate(cr, box->size.width, box->size.height);
+        cairo_scale(cr, -1, -1);
+    }
+    PangoContext* pc = DrawingContext();
+    pango_cairo_update_context(cr, pc);
+    PangoLayout* layout = OneLine(pc, utf8, *info, box->size.width);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double w = double(logical.width) / PANGO_SCALE, h = double(logical.height) / PANGO_SCALE;
+    double x = 0, y = 0;
+    if (info->horizontalFlushness == kHIThemeTextHorizontalFlushCenter)
+        x = (box->size.width - w) / 2;
+    else if (info->horizontalFlushness == kHIThemeTextHorizontalFlushRight)
+        x = box->size.width - w;
+    if (info->verticalFlushness == kHIThemeTextVerticalFlushCenter)
+        y = (box->size.height - h) / 2;
+    else if (info->verticalFlushness == kHIThemeTextVerticalFlushBottom)
+        y = box->size.height - h;
+    info->truncationHappened = pango_layout_is_ellipsized(layout);
+    CGFloat rgba[4];
+    PXCGContextGetFillColor(context, rgba);
+    cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3] * PXCGContextGetAlpha(context));
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_restore(cr);
+    return noErr;
+}
+
+// ---- QuickDraw text state -----------------------------------------------------
+
+void TextFont(SInt16 font) {
+    TextPort()->txFont = font;
+}
+void TextSize(SInt16 size) {
+    TextPort()->txSize = size;
+}
+void TextFace(Style face) {
+    TextPort()->txFace = face;
+}
+SInt16 GetPortTextFont(CGrafPtr port) {
+    return (port ? port : TextPort())->txFont;
+}
+SInt16 GetPortTextSize(CGrafPtr port) {
+    return (port ? port : TextPort())->txSize;
+}
+Style GetPortTextFace(CGrafPtr port) {
+    return (port ? port : TextPort())->txFace;
+}
+
+// ---- Fonts by PostScript name ---------------------------------------------------
+
+ATSFontRef ATSFontFindFromPostScriptName(CFStringRef name, ATSOptionFlags) {
+    std::string utf8;
+    if (!TextUTF8(name, &utf8) || utf8.empty())
+        return kInvalidFont;
+    static std::map<std::string, ATSFontRef> known;
+    auto found = known.find(utf8);
+    if (found != known.end())
+        return found->second;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    ATSFontRef ref = fonts && fonts->nfont > 0 ? ATSFontRef(known.size() + 1) : kInvalidFont;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    known.emplace(utf8, ref);
+    return ref;
+}
+
+// ---- Core Graphics text ---------------------------------------------------------
+
+namespace {
+
+bool LiveContext(CGContextRef c) {
+    return c && c->kind == PXCGKind::Context && c->cr;
+}
+
+// "Family-Style" PostScript names: the family, with bold and italic from the
+// style part.
+FontPtr FontOfPostScriptName(const char* name, double size) {
+    std::string family(name), style;
+    if (size_t dash = family.find('-'); dash != std::string::npos) {
+        style = family.substr(dash + 1);
+        family.resize(dash);
+    }
+    bool bold = style.find("Bold") != std::string::npos;
+    bool italic =
+        style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos;
+    return MakeFont(family, size, bold, italic);
+}
+
+} // namespace
+
+void CGContextSelectFont(CGContextRef c, const char* name, CGFloat size, CGTextEncoding) {
+    if (!LiveContext(c) || !name)
+        return;
+    std::snprintf(c->gs.fontName, sizeof c->gs.fontName, "%s", name);
+    c->gs.fontSize = std::isfinite(size) ? std::max<double>(size, 0) : 0;
+}
+
+void CGContextSetTextPosition(CGContextRef c, CGFloat x, CGFloat y) {
+    if (!LiveContext(c))
+        return;
+    c->textX = x;
+    c->textY = y;
+}
+
+CGPoint CGContextGetTextPosition(CGContextRef c) {
+    if (!LiveContext(c))
+        return CGPoint{0, 0};
+    return CGPoint{CGFloat(c->textX), CGFloat(c->textY)};
+}
+
+void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* bytes,
+                              size_t length) {
+    cairo_t* cr = LiveContext(c) ? PXCGContextGetCairo(c) : nullptr;
+    if (!cr || !bytes)
+        return;
+    // Mac Roman and the font's own encoding agree with ASCII, which is all
+    // the program shows this way (numbers and month names); other bytes are
+    // taken as Latin-1.
+    gchar* utf8 =
+        g_convert(bytes, gssize(length), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
+    if (!utf8)
+        return;
+    PangoContext* pc = DrawingContext();
+    pango_cairo_update_context(cr, pc);
+    PangoLayout* layout = pango_layout_new(pc);
+    FontPtr font = FontOfPostScriptName(c->gs.fontName, c->gs.fontSize);
+    pango_layout_set_font_description(layout, font.get());
+    pango_layout_set_text(layout, utf8, -1);
+    g_free(utf8);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double baseline = double(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    if (c->gs.textMode != kCGTextInvisible) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, 1, -1);
+        CGFloat rgba[4];
+        PXCGContextGetFillColor(c, rgba);
+        cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3] * PXCGContextGetAlpha(c));
+        cairo_move_to(cr, 0, -baseline);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+    }
+    c->textX = x + double(logical.width) / PANGO_SCALE;
+    c->textY = y;
+    g_object_unref(layout);
+}
+
+// ---- Theme colours ------------------------------------------------------------
+
+namespace {
+
+// The selection colour of the desktop's theme, read once per theme.
+struct KeptHighlight {
+    bool read = false;
+    bool found = false;
+    GdkRGBA rgba{};
+} gHighlight;
+
+void OnGtkThemeChanged(GObject*, GParamSpec*, gpointer) {
+    gHighlight.read = false;
+}
+
+void ReadHighlight() {
+    static bool listening = false;
+    if (!listening) {
+        listening = true;
+        g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name",
+                         G_CALLBACK(OnGtkThemeChanged), nullptr);
+    }
+    GtkStyleContext* style = gtk_style_context_new();
+    GtkWidgetPath* path = gtk_widget_path_new();
+    gtk_widget_path_append_type(path, GTK_TYPE_WINDOW);
+    gtk_style_context_set_path(style, path);
+    gtk_widget_path_unref(path);
+    gHighlight.found =
+        gtk_style_context_lookup_color(style, "theme_selected_bg_color", &gHighlight.rgba);
+    g_object_unref(style);
+    gHighlight.read = true;
+}
+
+} // namespace
+
+OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* colour) {
+    if (!colour)
+        return paramErr;
+    if (brush != kThemeBrushAlternatePrimaryHighlightColor || !PXToolkitInit())
+        return unimpErr;
+    if (!gHighlight.read)
+        ReadHighlight();
+    if (!gHighlight.found)
+        return unimpErr;
+    colour->red = UInt16(gHighlight.rgba.red * 65535);
+    colour->green = UInt16(gHighlight.rgba.green * 65535);
+    colour->blue = UInt16(gHighlight.rgba.blue * 65535);
+    return noErr;
+}

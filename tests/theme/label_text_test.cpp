@@ -1,0 +1,189 @@
+// Label text and theme text: the dark-colour tests that choose emboss and
+// tag text colours, size snapping, measuring with its "!?" and 1 x 1 rules,
+// truncation, and labels drawn embossed or truncated against golden
+// pictures.
+#include "foundation/PXColourTests.h"
+#include "foundation/PXLabelText.h"
+#include "golden.h"
+#include "settings/PXPrefs.h"
+#include "theme/primitives/PXTextDrawing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ColourTests, LuminanceThresholds) {
+    struct Case {
+        RGBColor colour;
+        bool veryDark, darkForText;
+    } cases[] = {
+        {{0, 0, 0}, true, true},
+        {{65535, 65535, 65535}, false, false},
+        {{65535, 0, 0}, true, true},         // L = 13932
+        {{32000, 32000, 32000}, true, true}, // L = 32000
+        {{32001, 32001, 32001}, false, true},
+        {{0, 65535, 0}, false, false}, // L = 46870
+        {{46869, 46869, 46869}, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bool(IsVeryDarkColor(&c.colour)), c.veryDark)
+            << c.colour.red << "," << c.colour.green;
+        EXPECT_EQ(bool(IsDarkColorForText(&c.colour)), c.darkForText) << c.colour.red;
+        float r = c.colour.red / 65535.0f, g = c.colour.green / 65535.0f,
+              b = c.colour.blue / 65535.0f;
+        EXPECT_EQ(bool(IsVeryDarkCGColor(r, g, b)), c.veryDark) << c.colour.red;
+        EXPECT_EQ(bool(IsDarkCGColorForText(r, g, b)), c.darkForText) << c.colour.red;
+    }
+    EXPECT_FALSE(IsVeryDarkColor(nullptr));
+}
+
+TEST(Snapping, SettingsComeOutAtOfferedValues) {
+    struct Case {
+        SInt16 (*snap)(SInt16);
+        SInt16 in, out;
+    } cases[] = {
+        {SnapIconSize, 2, 0},        {SnapIconSize, 3, 3},        {SnapIconSize, 13, 13},
+        {SnapIconSize, 14, 16},      {SnapIconSize, 18, 16},      {SnapIconSize, 19, 19},
+        {SnapIconSize, 130, 128},    {SnapIconSize, 131, 131},    {SnapTextSize, 15, 16},
+        {SnapTextSize, 29, 29},      {SnapTextSize, 300, 255},    {SnapTextSize, 224, 224},
+        {ConstrainFontSize, 5, 6},   {ConstrainFontSize, 6, 6},   {ConstrainFontSize, 7, 9},
+        {ConstrainFontSize, 14, 14}, {ConstrainFontSize, 15, 18}, {ConstrainFontSize, 19, 24},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.snap(c.in), c.out) << c.in;
+    EXPECT_EQ(SnapTabAlignment(-0.1), 0.0);
+    EXPECT_EQ(SnapTabAlignment(0.45), 0.45);
+    EXPECT_EQ(SnapTabAlignment(0.46), 0.5);
+    EXPECT_EQ(SnapTabAlignment(1.2), 1.0);
+    EXPECT_EQ(SnapFontScaling(0.9), 0.9);
+    EXPECT_EQ(SnapFontScaling(0.95), 1.0);
+    EXPECT_EQ(SnapFontScaling(1.05), 1.05);
+}
+
+TEST(TextMeasuring, NullTextIsOneByOneAndBadTextMeasuresAsPlaceholder) {
+    Point size = {0, 0};
+    GetDockTextDimensions(nullptr, nullptr, &size, kPXTextTargetLabels);
+    EXPECT_EQ(size.h, 1);
+    EXPECT_EQ(size.v, 1);
+    GetDockTextDimensions(nullptr, CFSTR("Documents"), &size, kPXTextTargetLabels);
+    EXPECT_GT(size.h, 30);
+    EXPECT_GT(size.v, 8);
+    // An unpaired surrogate is no text the layout can take.
+    UniChar broken[] = {'a', 0xD800, 'b'};
+    CFRef<CFStringRef> bad(CFStringCreateWithCharacters(nullptr, broken, 3));
+    Point placeholder = {0, 0}, measured = {0, 0};
+    GetDockTextDimensions(nullptr, kPXUnDrawableTextPlaceholder, &placeholder, kPXTextTargetLabels);
+    GetDockTextDimensions(nullptr, bad, &measured, kPXTextTargetLabels);
+    EXPECT_EQ(measured.h, placeholder.h);
+    EXPECT_EQ(measured.v, placeholder.v);
+}
+
+TEST(TextMeasuring, TruncationKeepsTextInsideTheWidth) {
+    HIThemeTextInfo info;
+    float whole = 0, h = 0;
+    CFStringRef text = CFSTR("A rather long name of a document");
+    ASSERT_EQ(HIThemeGetTextDimensions(text, 0, &info, &whole, &h, nullptr), noErr);
+    EXPECT_FALSE(info.truncationHappened);
+    for (UInt32 where : {kHIThemeTextTruncationEnd, kHIThemeTextTruncationMiddle}) {
+        info.truncationPosition = where;
+        float w = 0;
+        ASSERT_EQ(HIThemeGetTextDimensions(text, 60, &info, &w, &h, nullptr), noErr);
+        EXPECT_TRUE(info.truncationHappened);
+        EXPECT_LE(w, 60);
+    }
+    EXPECT_EQ(HIThemeGetTextDimensions(nullptr, 0, &info, &whole, &h, nullptr), paramErr);
+}
+
+// Labels drawn into a small canvas on a mid-grey background.
+struct LabelCanvas : PXTestCanvas {
+    LabelCanvas() : PXTestCanvas(90, 24) {
+        CGContextSetRGBFillColor(ctx, 0.5, 0.5, 0.5, 1);
+        CGContextFillRect(ctx, CGRect{{0, 0}, {90, 24}});
+    }
+};
+
+TEST(LabelDrawing, EmbossedAndTruncatedLabelsMatchTheirPictures) {
+    gPrefs.DontEmbossText = false;
+    CGRect rect = {{4, 4}, {82, 16}};
+    {
+        LabelCanvas black;
+        DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, black.ctx, kPXTextTargetLabels, false,
+                      0, true, false, 0, 0, 0, 1);
+        ExpectMatchesGolden(black, "label-black-embossed", 8);
+    }
+    {
+        LabelCanvas white;
+        DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, white.ctx, kPXTextTargetLabels, false,
+                      0, true, false, 1, 1, 1, 1);
+        ExpectMatchesGolden(white, "label-white-embossed", 8);
+    }
+    {
+        LabelCanvas end, middle;
+        CFStringRef name = CFSTR("Quarterly report final version");
+        DrawLabelText(nullptr, name, rect, true, 0, end.ctx, kPXTextTargetLabels, false, 0, false,
+                      false, 1, 1, 1, 1);
+        DrawLabelText(nullptr, name, rect, true, kTruncMiddle, middle.ctx, kPXTextTargetLabels,
+                      false, 0, false, false, 1, 1, 1, 1);
+        ExpectMatchesGolden(end, "label-truncated-end", 8);
+        ExpectMatchesGolden(middle, "label-truncated-middle", 8);
+    }
+}
+
+TEST(LabelDrawing, InvisibleLabelsAndTheNoEmbossPreferenceDrawNoCopy) {
+    CGRect rect = {{4, 4}, {82, 16}};
+    LabelCanvas plain, invisible, preference;
+    UInt32 grey = plain.At(0, 0);
+    DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, invisible.ctx, kPXTextTargetLabels, false,
+                  255, true, false, 0, 0, 0, 1);
+    for (int x = 0; x < 90; ++x)
+        for (int y = 0; y < 24; ++y)
+            ASSERT_EQ(invisible.At(x, y), grey);
+    // With the preference on, an embossed label is the plain label.
+    gPrefs.DontEmbossText = true;
+    DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, preference.ctx, kPXTextTargetLabels,
+                  false, 0, true, false, 0, 0, 0, 1);
+    gPrefs.DontEmbossText = false;
+    DrawLabelText(nullptr, CFSTR("Mail"), rect, false, 0, plain.ctx, kPXTextTargetLabels, false, 0,
+                  false, false, 0, 0, 0, 1);
+    for (int x = 0; x < 90; ++x)
+        for (int y = 0; y < 24; ++y)
+            ASSERT_EQ(preference.At(x, y), plain.At(x, y)) << x << "," << y;
+}
+
+// The lightest and the darkest pixel of the tag's text area.
+int TextExtreme(const PXTestCanvas& c, bool darkest) {
+    int best = darkest ? 255 : 0;
+    for (int x = 60; x < 100; ++x)
+        for (int y = 2; y < 12; ++y) {
+            if (c.Alpha(x, y) != 255)
+                continue; // the shadow and the rounded corners
+            int v = c.Green(x, y);
+            best = darkest ? std::min(best, v) : std::max(best, v);
+        }
+    return best;
+}
+
+TEST(TextTags, TextColourFollowsTheDarkColourTest) {
+    gPrefs.UseSmarterLabelTextColours = true;
+    RGBColor light = {60000, 60000, 50000}, dark = {5000, 5000, 20000};
+    PXTestCanvas onLight(100, 30), onDark(100, 30);
+    CGRect rect = {{0, 0}, {100, 30}};
+    DrawTextTag(onLight.ctx, rect, 0, CFSTR("99"), false, true, light, false);
+    DrawTextTag(onDark.ctx, rect, 0, CFSTR("99"), false, true, dark, false);
+    EXPECT_LT(TextExtreme(onLight, true), 80);  // black text on the light tag
+    EXPECT_GT(TextExtreme(onDark, false), 170); // white text on the dark tag
+    // Without the smarter colours, light tags keep white text.
+    gPrefs.UseSmarterLabelTextColours = false;
+    PXTestCanvas plainLight(100, 30);
+    DrawTextTag(plainLight.ctx, rect, 0, CFSTR("99"), false, true, light, false);
+    EXPECT_GT(TextExtreme(plainLight, true), 150);
+    gPrefs.UseSmarterLabelTextColours = true;
+}
+
+TEST(Fonts, PostScriptNamesAndTheirFallbacks) {
+    EXPECT_TRUE(CGFontWithNameExists("DejaVuSans"));
+    EXPECT_FALSE(CGFontWithNameExists("NoSuchFont-Bold"));
+    EXPECT_FALSE(CGFontWithNameExists(nullptr));
+}
+
+} // namespace
