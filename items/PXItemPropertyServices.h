@@ -1,6 +1,5 @@
 // What item properties and slot dictionaries ask of the item code: a slot's
-// icon from icon-family data, resolving a slot to its file, item
-// descriptions of flavours and URLs, clipping flavours and their type and
+// icon from icon-family data, clipping flavours and their type and
 // thumbnail, redrawing and selecting a slot, its name and URL, and its
 // clipping window.
 //
@@ -21,25 +20,6 @@
 // it otherwise. -50 for a bad dock or position.
 OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 layer,
                                Boolean markCustom, Handle family);
-// Least form until the item code is built: the slot's alias, else its "file:"
-// URL; no search of other volumes and no "LocateItemsUsing" order. Records
-// the parent folder's path in the slot. fnfErr when neither resolves, -50
-// for an empty slot or a bad position.
-OSStatus ResolveSlotToFile(DockHandle dock, SlotPosition position, SInt16 layer, FSRef* file,
-                           Boolean* updated, UInt32 options);
-// Least form until the item code is built: every flavour list becomes a
-// clipping item description (file and URL flavours are not recognised yet);
-// null for a null or empty array.
-CFDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, UInt32 a, UInt32 b,
-                                               UInt32 c);
-// The internet-location type of a URL by the class of its scheme: 'ilht' web,
-// 'ilft' file transfer and gopher, 'ilma' mail, 'ilnw' news, 'ilaf' file
-// server, 'ilfi' local file, 'ilge' any other. It names both the type of a
-// URL item and its icon.
-OSType GetInternetLocationType(CFStringRef url);
-// Least form until the item code is built: a URL item description holding the
-// URL as its name and URL, with the internet-location type of its scheme.
-CFDictionaryRef CopyItemDescriptionForURL(CFStringRef url);
 // Least form until the item code is built: stores a mutable copy of the
 // flavour array in a clipping item and marks it big-endian; the item keeps its
 // name and icon. -50 for a bad dock or position or a null array.

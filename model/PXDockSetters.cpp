@@ -11,6 +11,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
+#include "model/PXFileWatch.h"
 #include "model/PXModelServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"

@@ -11,6 +11,7 @@
 #include "items/PXItemServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXIconServices.h"
+#include "model/PXFileWatch.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
