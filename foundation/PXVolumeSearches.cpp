@@ -30,7 +30,8 @@ bool MatchesKind(const FSRef* item, void* context) {
            !(finder.finderFlags & kIsAlias);
 }
 
-// Local volumes first, then, unless localOnly, the others.
+// The home folder first (it counts as local, wherever it lives), then the
+// other local volumes, then, unless localOnly, the others.
 OSStatus SearchVolumes(CFStringRef name, PXItemSearchTest test, void* context, FSRef* ref,
                        Boolean localOnly) {
     HFSUniStr255 hfsName;
@@ -39,15 +40,23 @@ OSStatus SearchVolumes(CFStringRef name, PXItemSearchTest test, void* context, F
         ReportError(err, "PXUtilities", __LINE__);
         return err;
     }
+    FSRef home;
+    const bool haveHome = FSFindFolder(kUserDomain, kCurrentUserFolderType, kDontCreateFolder,
+                                       &home) == noErr;
+    if (haveHome && PXSearchFolderByName(&home, &hfsName, test, context, nullptr, ref) == noErr)
+        return noErr;
+    if (CheckEventQueueForUserCancel())
+        return fnfErr;
     for (int pass = 0; pass < (localOnly ? 1 : 2); pass++) {
         FSVolumeRefNum volume = 0;
+        FSRef root;
         for (UInt32 index = 1;
-             FSGetVolumeInfo(0, index, &volume, kFSVolInfoNone, nullptr, nullptr, nullptr) ==
-             noErr;
+             FSGetVolumeInfo(0, index, &volume, kFSVolInfoNone, nullptr, nullptr, &root) == noErr;
              index++) {
             if (IsVolumeLocalDisk(volume) != (pass == 0))
                 continue;
-            if (PXSearchVolumeByName(volume, &hfsName, test, context, ref) == noErr)
+            if (PXSearchFolderByName(&root, &hfsName, test, context, haveHome ? &home : nullptr,
+                                     ref) == noErr)
                 return noErr;
             if (CheckEventQueueForUserCancel())
                 return fnfErr;

@@ -1,8 +1,8 @@
 // Volumes as the item code asks about them (mounted, local, their root
 // folder) and the searches that find an item again by its name when its
-// alias no longer resolves. The searches look at local volumes first, one
-// volume at a time, stop at the first match and test for the user's cancel
-// keys between volumes.
+// alias no longer resolves. The searches look at the home folder first, then
+// at local volumes, one volume at a time, stop at the first match and test
+// for the user's cancel keys between volumes.
 #pragma once
 
 #include "platform/cf/CF.h"
