@@ -18,6 +18,7 @@
 #include "settings/PXPropertySetters.h"
 
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -61,22 +62,39 @@ struct CatalogFacts {
     UTCDateTime created{}, modified{};
 };
 
+// One catalogue read; folders are asked in addition whether they are
+// packages and whether they are a volume's root.
 OSStatus ReadCatalogFacts(const FSRef* item, CatalogFacts* facts) {
-    UInt32 node = 0;
-    OSStatus err = FSIsBundle(item, &node, &facts->folder, &facts->bundleBit, &facts->package,
-                              &facts->finder);
+    FSCatalogInfo info;
+    OSStatus err = FSGetCatalogInfo(
+        item, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo | kFSCatInfoCreateDate | kFSCatInfoContentMod,
+        &info, nullptr, nullptr, nullptr);
     if (err != noErr)
         return err;
-    FSCatalogInfo info;
-    if (FSGetCatalogInfo(item,
-                         kFSCatInfoParentDirID | kFSCatInfoCreateDate | kFSCatInfoContentMod,
-                         &info, nullptr, nullptr, nullptr) == noErr) {
-        facts->parentDirID = info.parentDirID;
-        facts->haveDates = true;
-        facts->created = info.createDate;
-        facts->modified = info.contentModDate;
-    }
+    static_assert(sizeof facts->finder == sizeof info.finderInfo);
+    std::memcpy(&facts->finder, info.finderInfo, sizeof facts->finder);
+    facts->haveDates = true;
+    facts->created = info.createDate;
+    facts->modified = info.contentModDate;
+    facts->folder = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+    if (!facts->folder)
+        return noErr;
+    LSItemInfoRecord li{};
+    facts->package = LSCopyItemInfoForRef(item, kLSRequestBasicFlagsOnly, &li) == noErr &&
+                     (li.flags & kLSItemInfoIsPackage);
+    facts->bundleBit = !facts->package && (facts->finder.finderFlags & kHasBundle);
+    facts->parentDirID = FSGetParentDirID(item);
     return noErr;
+}
+
+// A saved search is named so, in any case.
+bool HasSavedSearchName(const FSRef* item) {
+    static const char kSuffix[] = ".savedsearch";
+    char path[4096];
+    if (FSRefMakePath(item, reinterpret_cast<UInt8*>(path), sizeof path) != noErr)
+        return false;
+    const size_t length = std::strlen(path), suffix = sizeof kSuffix - 1;
+    return length > suffix && strcasecmp(path + length - suffix, kSuffix) == 0;
 }
 
 // Type and creator, in the order package, folder with the bundle bit (the
@@ -99,7 +117,7 @@ void ChooseTypeAndCreator(const FSRef* item, CatalogFacts* facts, OSType* type, 
     if (facts->folder) {
         *type = facts->parentDirID == fsRtParID ? FourCC("disk") : FourCC("fold");
         *creator = FourCC("MACS");
-    } else if (FSIsSavedSearch(item)) {
+    } else if (HasSavedSearchName(item) && FSIsSavedSearch(item)) {
         *type = FourCC("SFld"), *creator = FourCC("MACS");
     } else {
         *type = facts->finder.fileType, *creator = facts->finder.fileCreator;
