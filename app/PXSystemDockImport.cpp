@@ -13,6 +13,7 @@
 #include "foundation/PXHandles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXStartupItemServices.h"
+#include "items/PXSlotRefresh.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"

@@ -18,14 +18,6 @@
 
 namespace {
 
-void ReplaceCF(CFTypeRef* field, CFTypeRef value) {
-    if (value)
-        CFRetain(value);
-    if (*field)
-        CFRelease(*field);
-    *field = value;
-}
-
 Boolean HasFlavor(CFArrayRef lists, std::initializer_list<OSType> types) {
     for (OSType type : types) {
         CFDataRef data = CopyFlavorData(lists, type);
@@ -105,51 +97,6 @@ OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolea
         return paramErr;
     slot->selected = 1;
     return noErr;
-}
-
-OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef name) {
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot || !name || slot->creator == kEmptySlotCode)
-        return paramErr;
-    CFStringRef stored = nullptr;
-    if (CFStringGetLength(name) == 0)
-        stored = CopyIndStringAsCFString(128, slot->urlItem ? 90 : 91);
-    else
-        stored = CFStringCreateCopy(nullptr, name);
-    if (!stored)
-        return memFullErr;
-    slot = GetSlotRecord(dock, position, layer);
-    if (slot->name)
-        CFRelease(slot->name);
-    slot->name = stored;
-    slot->customName = 1;
-    slot->nameLayoutCached = 0;
-    return noErr;
-}
-
-OSStatus SetSlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url,
-                          Boolean replace, Boolean) {
-    if (!dock || !*dock || !url)
-        return paramErr;
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot)
-        return noErr;
-    if (slot->urlItem && slot->creator != kEmptySlotCode && !replace) {
-        ReplaceCF(reinterpret_cast<CFTypeRef*>(&slot->url), url);
-        return SetDockDirty(dock, true);
-    }
-    OSStatus err = EmptySlotForNewItem(dock, position, layer);
-    if (err != noErr)
-        return err;
-    CFDictionaryRef description = CopyURLItemDescription(url);
-    if (!description)
-        return memFullErr;
-    err = SetSlotFromDictionary(dock, position, layer, description, false, false,
-                                kCurrentSlotDataVersion);
-    CFRelease(description);
-    if (err != noErr)
-        return err;
-    return SetDockDirty(dock, true);
 }
 
 TClippingWindow* OpenClippingWindow(DockHandle, SInt16, SlotPosition) {

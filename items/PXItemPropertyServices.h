@@ -1,7 +1,7 @@
 // What item properties and slot dictionaries ask of the item code: a slot's
 // icon from icon-family data, clipping flavours and their type and
-// thumbnail, redrawing and selecting a slot, its name and URL, and its
-// clipping window.
+// thumbnail, redrawing and selecting a slot, and its clipping window (a
+// slot's name and URL: items/PXSlotRefresh.h).
 //
 // Least form until the item code is built; each operation says what it does
 // and does not do yet.
@@ -38,16 +38,6 @@ OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 // no redraw). -50 for a missing dock or a bad position.
 OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean markA,
                     Boolean markB, Boolean markC);
-// Least form until the item code is built: stores the name (an empty one
-// becomes the default name), sets "HasCustomName" and clears the cached name
-// layout; no redraw or shadow. -50 for a null dock or name, a bad position or
-// an empty slot.
-OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef name);
-// Least form until the item code is built: exchanges the URL of a URL item
-// (replace 0), or empties the slot and fills it from the URL's description;
-// marks the dock dirty. -50 for a null dock or URL.
-OSStatus SetSlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url,
-                          Boolean replace, Boolean redraw);
 // Least form until the item code is built: no clipping window can be made
 // (null), so there is none to tell or select.
 TClippingWindow* OpenClippingWindow(DockHandle dock, SInt16 layer, SlotPosition position);

@@ -1,13 +1,22 @@
 #include "items/PXSlotRefresh.h"
 
 #include "app/PXShellServices.h"
+#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
+#include "foundation/PXURLs.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
 #include "model/PXFileWatch.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
+#include "model/PXDockFiles.h"
+#include "model/PXDocks.h"
+#include "model/PXIconServices.h"
+#include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
+#include "settingsui/PXOptionsWindowServices.h"
 
 #include <cstring>
 
@@ -103,4 +112,104 @@ OSStatus RefreshSlotFromFile(DockHandle dock, SlotPosition position, SInt16 laye
     err = RequestFileWatchRebuild();
     REPORT(err);
     return err;
+}
+
+namespace {
+
+constexpr SInt16 kItemStrings = 128;
+constexpr SInt16 kUntitledAddress = 90;
+constexpr SInt16 kUntitledItem = 91;
+
+// A URL item's icon is the system icon of its URL's location type.
+void ResetURLIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (IconRef old = slot->icon) {
+        slot->icon = nullptr;
+        REPORT(ReleaseIconRef(old));
+    }
+    slot = GetSlotRecord(dock, position, layer);
+    if (!slot->url)
+        return;
+    IconRef icon = nullptr;
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, GetInternetLocationType(slot->url), &icon);
+    GetSlotRecord(dock, position, layer)->icon = icon;
+}
+
+OSStatus ChangeURL(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    const SInt32 oldClass = slot->url ? ClassifyURLScheme(slot->url) : kURLClassOther;
+    CFStringRef copy = CFStringCreateCopy(nullptr, url);
+    if (!copy)
+        return memFullErr;
+    if (slot->url)
+        CFRelease(slot->url);
+    slot->url = copy;
+    if (ClassifyURLScheme(url) != oldClass) {
+        ResetURLIcon(dock, position, layer);
+        REPORT(RedrawSlot(dock, position, layer));
+        if (TItemOptionsWindow* window = GetSlotRecord(dock, position, layer)->itemOptionsWindow) {
+            ItemOptionsWindowPropertyChanged(window, FourCC("Icon"));
+            ItemOptionsWindowUpdateOpenWithMenu(window);
+            ItemOptionsWindowPropertyChanged(window, FourCC("pOPW"));
+        }
+    }
+    return SetDockDirty(dock, true);
+}
+
+OSStatus MakeURLItem(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url,
+                     Boolean redraw) {
+    OSStatus err = EmptySlotForNewItem(dock, position, layer);
+    if (REPORT(err))
+        return err;
+    CFRef<CFMutableDictionaryRef> description(CopyURLItemDescription(url));
+    if (!description)
+        return memFullErr;
+    err = SetSlotFromDictionary(dock, position, layer, description, false, false,
+                                kCurrentSlotDataVersion);
+    if (REPORT(err))
+        return err;
+    if (redraw)
+        REPORT(RedrawSlot(dock, position, layer));
+    return SetDockDirty(dock, true);
+}
+
+} // namespace
+
+OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef name) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot || !name || slot->creator == kEmptySlotCode)
+        return paramErr;
+    CFStringRef stored =
+        CFStringGetLength(name) == 0
+            ? CopyIndStringAsCFString(kItemStrings, slot->urlItem ? kUntitledAddress
+                                                                  : kUntitledItem)
+            : CFStringCreateCopy(nullptr, name);
+    if (!stored)
+        return memFullErr;
+    slot = GetSlotRecord(dock, position, layer);
+    if (slot->name)
+        CFRelease(slot->name);
+    slot->name = stored;
+    slot->customName = 1;
+    slot->nameLayoutCached = 0;
+    const bool urlItem = slot->urlItem;
+    if ((*dock)->showName) {
+        REPORT(RedrawSlot(dock, position, layer));
+        REPORT(UpdateDockShadow(dock));
+    }
+    if (!urlItem)
+        REPORT(UpdateHoverAtMouse(dock));
+    return noErr;
+}
+
+OSStatus SetSlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url,
+                          Boolean rebuild, Boolean redraw) {
+    if (!dock || !*dock || !url)
+        return paramErr;
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot)
+        return noErr;
+    if (slot->urlItem && slot->creator != kEmptySlotCode && !rebuild)
+        return ChangeURL(dock, position, layer, url);
+    return MakeURLItem(dock, position, layer, url, redraw);
 }

@@ -12,6 +12,7 @@
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotResolving.h"
+#include "items/PXSlotRefresh.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
