@@ -239,3 +239,34 @@ TEST_F(RefreshTest, ARefreshKeepsWhatTheUserSet) {
 }
 
 } // namespace
+
+namespace {
+
+// A URL item keeps its icon while its URL keeps its scheme's class; a slot of
+// another kind given a URL becomes a URL item.
+TEST_F(RefreshTest, AURLItemsIconFollowsItsScheme) {
+    DockHandle dock = MakeDock(2, 1, 1);
+    const SlotPosition at = MakeSlotPosition(0, 0);
+    ASSERT_EQ(SetSlotURLString(dock, at, 1, CFSTR("https://example.org"), false, false), noErr);
+    const SlotRecord* slot = Slot(dock, 0, 0, 1);
+    ASSERT_EQ(slot->urlItem, 1);
+    const IconRef web = slot->icon;
+    ASSERT_EQ(SetSlotURLString(dock, at, 1, CFSTR("http://example.com"), false, true), noErr);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->icon, web);
+    ASSERT_EQ(SetSlotURLString(dock, at, 1, CFSTR("mailto:a@example.org"), false, true), noErr);
+    EXPECT_NE(Slot(dock, 0, 0, 1)->icon, web);
+    EXPECT_EQ(PXStringUTF8(Slot(dock, 0, 0, 1)->url), "mailto:a@example.org");
+    const std::string path = MakeFile("Doc.txt", "d");
+    FSRef file = Ref(path);
+    const SlotPosition second = MakeSlotPosition(0, 1);
+    ASSERT_EQ(ReplaceSlotWithDescription(dock, second, 1, &file, false), noErr);
+    ASSERT_EQ(SetSlotURLString(dock, second, 1, CFSTR("https://example.org"), false, false),
+              noErr);
+    EXPECT_EQ(Slot(dock, 0, 1, 1)->urlItem, 1);
+    EXPECT_EQ(Slot(dock, 0, 1, 1)->alias, nullptr);
+    ASSERT_EQ(SetSlotName(dock, second, 1, CFSTR("")), noErr);
+    EXPECT_EQ(NameOf(Slot(dock, 0, 1, 1)), "Untitled Address");
+    EXPECT_EQ(Slot(dock, 0, 1, 1)->customName, 1);
+}
+
+} // namespace
