@@ -52,9 +52,8 @@ OSStatus Redraw(const SlotAddress& a) {
 }
 
 template <typename Match> OSStatus RedrawShownSlots(Match match) {
-    return ForEachFilledSlot([&](const SlotAddress& a) {
-        return OnShownLayer(a) && match(a.slot) ? Redraw(a) : noErr;
-    });
+    return ForEachFilledSlot(
+        [&](const SlotAddress& a) { return OnShownLayer(a) && match(a.slot) ? Redraw(a) : noErr; });
 }
 
 bool HasIdentifier(const SlotRecord* slot, CFStringRef identifier) {
@@ -93,9 +92,8 @@ constexpr SInt16 kFirstLabelItem = 3;
 } // namespace
 
 OSStatus RedrawSlotsWithTypeCreator(OSType type, OSType creator) {
-    return RedrawShownSlots([&](const SlotRecord* slot) {
-        return slot->fileType == type && slot->creator == creator;
-    });
+    return RedrawShownSlots(
+        [&](const SlotRecord* slot) { return slot->fileType == type && slot->creator == creator; });
 }
 
 OSStatus RedrawSlotsWithBundleID(CFStringRef bundleIdentifier) {

@@ -10,6 +10,8 @@
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,21 +23,14 @@
 namespace {
 
 constexpr SInt16 kColumns = 40, kRows = 10, kLayers = 10; // 4,000 slots
-constexpr int kFolders = 25, kFilesPerFolder = 20;         // 500 files
+constexpr int kFolders = 25, kFilesPerFolder = 20;        // 500 files
 
 struct Shared {
     DockHandle dock = nullptr;
     std::string dir;
 
     Shared() {
-        PXSetBundlePath(PX_BUNDLE_DIR);
-        // Any alert (a failed resolution or refresh) ends the run.
-        PXSetAlertResponder(
-            [](const PXAlertRequest& request, void*) -> DialogItemIndex {
-                std::fprintf(stderr, "alert: %s\n", request.message.c_str());
-                std::exit(1);
-            },
-            nullptr);
+        PXBenchSetUp();
         char pattern[] = "/tmp/pelorix-items-bench.XXXXXX";
         if (!mkdtemp(pattern))
             std::exit(1);

@@ -17,8 +17,8 @@ struct KindTest {
 bool MatchesKind(const FSRef* item, void* context) {
     const auto* kind = static_cast<const KindTest*>(context);
     FSCatalogInfo info;
-    if (FSGetCatalogInfo(item, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr,
-                         nullptr, nullptr) != noErr)
+    if (FSGetCatalogInfo(item, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr,
+                         nullptr) != noErr)
         return false;
     const bool folder = info.nodeFlags & kFSNodeIsDirectoryMask;
     if (folder || kind->isFolder)
@@ -41,8 +41,8 @@ OSStatus SearchVolumes(CFStringRef name, PXItemSearchTest test, void* context, F
         return err;
     }
     FSRef home;
-    const bool haveHome = FSFindFolder(kUserDomain, kCurrentUserFolderType, kDontCreateFolder,
-                                       &home) == noErr;
+    const bool haveHome =
+        FSFindFolder(kUserDomain, kCurrentUserFolderType, kDontCreateFolder, &home) == noErr;
     if (haveHome && PXSearchFolderByName(&home, &hfsName, test, context, nullptr, ref) == noErr)
         return noErr;
     if (CheckEventQueueForUserCancel())

@@ -66,9 +66,10 @@ struct CatalogFacts {
 // packages and whether they are a volume's root.
 OSStatus ReadCatalogFacts(const FSRef* item, CatalogFacts* facts) {
     FSCatalogInfo info;
-    OSStatus err = FSGetCatalogInfo(
-        item, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo | kFSCatInfoCreateDate | kFSCatInfoContentMod,
-        &info, nullptr, nullptr, nullptr);
+    OSStatus err = FSGetCatalogInfo(item,
+                                    kFSCatInfoNodeFlags | kFSCatInfoFinderInfo |
+                                        kFSCatInfoCreateDate | kFSCatInfoContentMod,
+                                    &info, nullptr, nullptr, nullptr);
     if (err != noErr)
         return err;
     static_assert(sizeof facts->finder == sizeof info.finderInfo);
@@ -330,9 +331,8 @@ bool GetFSRefFromFileURLFlavor(CFArrayRef lists, FSRef* file) {
     CFRef<CFDataRef> data(CopyFlavorData(lists, kFileURLFlavor));
     if (!data)
         return false;
-    CFRef<CFStringRef> text(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(data),
-                                                    CFDataGetLength(data), kCFStringEncodingUTF8,
-                                                    false));
+    CFRef<CFStringRef> text(CFStringCreateWithBytes(
+        nullptr, CFDataGetBytePtr(data), CFDataGetLength(data), kCFStringEncodingUTF8, false));
     CFRef<CFURLRef> url(text ? CFURLCreateWithString(nullptr, text, nullptr) : nullptr);
     return url && CFURLGetFSRef(url, file);
 }
@@ -491,17 +491,10 @@ CFMutableDictionaryRef CopyEmptyClippingDescription() {
     return d;
 }
 
-CFMutableDictionaryRef CopyFileRefDictFromDescription(CFDictionaryRef description) {
-    if (!description || CFGetTypeID(description) != CFDictionaryGetTypeID())
-        return nullptr;
-    CFStringRef urlKey = KeyForPropertyCode(FourCC("pURL"));
-    CFStringRef aliasKey = KeyForPropertyCode(FourCC("pALI"));
-    CFTypeRef url = urlKey ? CFDictionaryGetValue(description, urlKey) : nullptr;
-    CFTypeRef alias = aliasKey ? CFDictionaryGetValue(description, aliasKey) : nullptr;
-    if (url && CFGetTypeID(url) != CFStringGetTypeID())
-        url = nullptr;
-    if (alias && CFGetTypeID(alias) != CFDataGetTypeID())
-        alias = nullptr;
+namespace {
+
+// {"URL", "Alias"} of the values given; null when neither is.
+CFMutableDictionaryRef NewFileRefDict(CFTypeRef url, CFTypeRef alias) {
     if (!url && !alias)
         return nullptr;
     CFMutableDictionaryRef ref = NewDescription();
@@ -514,6 +507,22 @@ CFMutableDictionaryRef CopyFileRefDictFromDescription(CFDictionaryRef descriptio
     return ref;
 }
 
+} // namespace
+
+CFMutableDictionaryRef CopyFileRefDictFromDescription(CFDictionaryRef description) {
+    if (!description || CFGetTypeID(description) != CFDictionaryGetTypeID())
+        return nullptr;
+    CFStringRef urlKey = KeyForPropertyCode(FourCC("pURL"));
+    CFStringRef aliasKey = KeyForPropertyCode(FourCC("pALI"));
+    CFTypeRef url = urlKey ? CFDictionaryGetValue(description, urlKey) : nullptr;
+    CFTypeRef alias = aliasKey ? CFDictionaryGetValue(description, aliasKey) : nullptr;
+    if (url && CFGetTypeID(url) != CFStringGetTypeID())
+        url = nullptr;
+    if (alias && CFGetTypeID(alias) != CFDataGetTypeID())
+        alias = nullptr;
+    return NewFileRefDict(url, alias);
+}
+
 CFMutableDictionaryRef CopySlotFileRefDict(DockHandle dock, SlotPosition position, SInt16 layer) {
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || slot->creator == kEmptySlotCode)
@@ -521,16 +530,7 @@ CFMutableDictionaryRef CopySlotFileRefDict(DockHandle dock, SlotPosition positio
     CFRef<CFDataRef> alias(slot->alias ? CopyCFDataFromHandle(reinterpret_cast<Handle>(slot->alias))
                                        : nullptr);
     CFStringRef url = slot->url && CFStringGetLength(slot->url) > 0 ? slot->url : nullptr;
-    if (!alias && !url)
-        return nullptr;
-    CFMutableDictionaryRef ref = NewDescription();
-    if (!ref)
-        return nullptr;
-    if (alias)
-        CFDictionarySetValue(ref, kPXFileRefAliasKey, alias);
-    if (url)
-        CFDictionarySetValue(ref, kPXFileRefURLKey, url);
-    return ref;
+    return NewFileRefDict(url, alias);
 }
 
 // References hold absolute paths without "." or "..", so the parent is the

@@ -69,18 +69,16 @@ Search SearchForItem(const Request& r, FSRef* result) {
         return Search::none;
     SetWatchCursor();
     const Boolean localOnly = gPrefs.OnlySearchLocalDisks;
-    OSStatus err =
-        r.type == FourCC("APPL") && EndsInApp(r.aliasTargetName)
-            ? FindItemByNameOnVolumes(r.aliasTargetName, result, localOnly)
-            : FindItemByNameAndTypeOnVolumes(r.aliasTargetName, r.type, r.creator, r.folder,
-                                             result, localOnly);
+    OSStatus err = r.type == FourCC("APPL") && EndsInApp(r.aliasTargetName)
+                       ? FindItemByNameOnVolumes(r.aliasTargetName, result, localOnly)
+                       : FindItemByNameAndTypeOnVolumes(r.aliasTargetName, r.type, r.creator,
+                                                        r.folder, result, localOnly);
     SetArrowCursor();
     return err == noErr ? Search::byName : Search::none;
 }
 
 void RunChooseDialog(const Request& r, const FSRef* shown) {
-    CFRef<CFStringRef> prompt(
-        CopyIndStringWithParam(kAlertStrings, kChoosePrompt, r.displayName));
+    CFRef<CFStringRef> prompt(CopyIndStringWithParam(kAlertStrings, kChoosePrompt, r.displayName));
     const std::string text = PXStringUTF8(prompt);
     OSStatus err = PXRunChooseObjectDialog(text.c_str(), shown, r.folder, r.file);
     if (err == noErr)
@@ -153,8 +151,8 @@ OSStatus LocateMissingItem(CFStringRef identifier, OSType type, OSType creator,
     *found = *cancelled = false;
     Boolean isFolder = folder;
     KindTextIndex(type, creator, &isFolder);
-    const Request r{identifier, type,  creator,   displayName, aliasTargetName,
-                    isFolder,   batch, found,     cancelled,   file};
+    const Request r{identifier, type,  creator, displayName, aliasTargetName,
+                    isFolder,   batch, found,   cancelled,   file};
     if (findAutomatically && !cannotUpdate) {
         FSRef result;
         Search how = SearchForItem(r, &result);

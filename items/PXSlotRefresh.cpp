@@ -8,13 +8,13 @@
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
-#include "model/PXFileWatch.h"
-#include "model/PXSlotDictionaries.h"
-#include "platform/cf/CFRef.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
+#include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
 #include "model/PXShellServices.h"
+#include "model/PXSlotDictionaries.h"
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
@@ -61,8 +61,7 @@ void KeepSettings(DockHandle dock, SlotPosition position, SInt16 layer, KeptSett
 }
 
 // The kept values go back into the rebuilt item.
-OSStatus RestoreSettings(DockHandle dock, SlotPosition position, SInt16 layer,
-                         KeptSettings* kept) {
+OSStatus RestoreSettings(DockHandle dock, SlotPosition position, SInt16 layer, KeptSettings* kept) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     slot->label = kept->label;
     slot->usage = kept->usage;
@@ -179,11 +178,10 @@ OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !name || slot->creator == kEmptySlotCode)
         return paramErr;
-    CFStringRef stored =
-        CFStringGetLength(name) == 0
-            ? CopyIndStringAsCFString(kItemStrings, slot->urlItem ? kUntitledAddress
-                                                                  : kUntitledItem)
-            : CFStringCreateCopy(nullptr, name);
+    CFStringRef stored = CFStringGetLength(name) == 0
+                             ? CopyIndStringAsCFString(
+                                   kItemStrings, slot->urlItem ? kUntitledAddress : kUntitledItem)
+                             : CFStringCreateCopy(nullptr, name);
     if (!stored)
         return memFullErr;
     slot = GetSlotRecord(dock, position, layer);

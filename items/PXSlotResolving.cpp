@@ -61,8 +61,7 @@ OSStatus QuietAliasAttempt(const Target& t, Boolean* wasChanged) {
     AliasHandle alias = t.Slot()->alias;
     if (!alias)
         return fnfErr;
-    return FSResolveAliasWithMountFlags(nullptr, alias, t.file, wasChanged,
-                                        kResolveAliasFileNoUI);
+    return FSResolveAliasWithMountFlags(nullptr, alias, t.file, wasChanged, kResolveAliasFileNoUI);
 }
 
 OSStatus FindQuietly(const Target& t) {

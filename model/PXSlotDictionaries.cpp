@@ -16,8 +16,8 @@
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
 #include "items/PXSlotResolving.h"
-#include "model/PXFileWatch.h"
 #include "model/PXDocks.h"
+#include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
 #include "model/PXItemInfo.h"
 #include "platform/memory/Memory.h"
@@ -678,8 +678,8 @@ bool CompleteClippingItem(const SlotReadContext& c) {
 
 // Applies the file's item description to the slot in the same read.
 bool RefreshFromFile(FileLookup& lookup, bool newAlias) {
-    CFDictionaryRef description = CopyItemDescriptionForFile(&lookup.file, !newAlias, false, false,
-                                                             true, true, false, false);
+    CFDictionaryRef description =
+        CopyItemDescriptionForFile(&lookup.file, !newAlias, false, false, true, true, false, false);
     if (!description)
         return false;
     CFDictionaryApplyFunction(description, ApplySlotDictionaryEntry, lookup.context);

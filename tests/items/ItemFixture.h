@@ -42,8 +42,7 @@ protected:
 
     static FSRef Ref(const std::string& path) {
         FSRef ref{};
-        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
-                  noErr)
+        EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr)
             << path;
         return ref;
     }

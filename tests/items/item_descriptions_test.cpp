@@ -14,8 +14,8 @@ class DescriptionTest : public ItemTest {};
 struct FileCase {
     const char* name;
     std::string path;
-    const char* type;        // "" for whatever the desktop gives a document
-    const char* creator;     // "" likewise
+    const char* type;         // "" for whatever the desktop gives a document
+    const char* creator;      // "" likewise
     const char* architecture; // "" when the item is no application
     const char* bits;
     const char* identifier;
@@ -125,8 +125,8 @@ TEST_F(DescriptionTest, URLsAreNamedAfterTheirHost) {
 
 CFDictionaryRef NewFlavor(const char* type, const std::string& data) {
     CFRef<CFStringRef> t(CFStringCreateWithCString(nullptr, type, kCFStringEncodingMacRoman));
-    CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.data()),
-                                    CFIndex(data.size())));
+    CFRef<CFDataRef> d(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.data()), CFIndex(data.size())));
     const void* k[] = {kPXFlavorTypeKey, kPXFlavorDataKey};
     const void* v[] = {t.get(), d.get()};
     return CFDictionaryCreate(nullptr, k, v, 2, &kCFTypeDictionaryKeyCallBacks,
@@ -150,8 +150,8 @@ TEST_F(DescriptionTest, FlavoursBecomeFileURLOrClippingItems) {
     const std::string fileURL = "file://" + path;
     CFRef<CFArrayRef> fileAndText(
         NewFlavorLists({{"furl", fileURL}, {"TEXT", "https://example.org/page"}}));
-    CFRef<CFArrayRef> pictureAndText(
-        NewFlavorLists({{"JPEG", std::string("\xFF\xD8\xFF", 3)}, {"TEXT", "https://example.org"}}));
+    CFRef<CFArrayRef> pictureAndText(NewFlavorLists(
+        {{"JPEG", std::string("\xFF\xD8\xFF", 3)}, {"TEXT", "https://example.org"}}));
     CFRef<CFArrayRef> plainText(NewFlavorLists({{"TEXT", "just some words"}}));
     struct {
         const char* name;
@@ -187,8 +187,8 @@ TEST_F(DescriptionTest, TheEmptyClippingIsEditableText) {
     EXPECT_EQ(readOnly, kCFBooleanFalse);
     CFTypeRef clipping = CFDictionaryGetValue(d, CFSTR("Clipping"));
     ASSERT_TRUE(clipping && CFGetTypeID(clipping) == CFArrayGetTypeID());
-    CFArrayRef list = static_cast<CFArrayRef>(
-        CFArrayGetValueAtIndex(static_cast<CFArrayRef>(clipping), 0));
+    CFArrayRef list =
+        static_cast<CFArrayRef>(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(clipping), 0));
     EXPECT_EQ(CFArrayGetCount(list), 2);
 }
 

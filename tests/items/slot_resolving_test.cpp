@@ -7,8 +7,8 @@
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
-#include "settings/PXPrefs.h"
 #include "platform/ui/ChooseDialog.h"
+#include "settings/PXPrefs.h"
 
 #include <cstring>
 
@@ -152,8 +152,7 @@ TEST_F(ResolvingTest, AMissingItemIsLocatedOrMarkedMissing) {
     answer.choose = true;
     PXSetChooseObjectResponder(AnswerChoose, &answer);
     // The alert's other button (3) opens the choose dialog.
-    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 3; },
-                        nullptr);
+    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 3; }, nullptr);
     std::string path;
     Boolean changed = false;
     EXPECT_EQ(Resolve(dock, 0, &path, &changed, true), noErr);
@@ -260,8 +259,7 @@ TEST_F(RefreshTest, AURLItemsIconFollowsItsScheme) {
     FSRef file = Ref(path);
     const SlotPosition second = MakeSlotPosition(0, 1);
     ASSERT_EQ(ReplaceSlotWithDescription(dock, second, 1, &file, false), noErr);
-    ASSERT_EQ(SetSlotURLString(dock, second, 1, CFSTR("https://example.org"), false, false),
-              noErr);
+    ASSERT_EQ(SetSlotURLString(dock, second, 1, CFSTR("https://example.org"), false, false), noErr);
     EXPECT_EQ(Slot(dock, 0, 1, 1)->urlItem, 1);
     EXPECT_EQ(Slot(dock, 0, 1, 1)->alias, nullptr);
     ASSERT_EQ(SetSlotName(dock, second, 1, CFSTR("")), noErr);
