@@ -28,6 +28,7 @@
 #include "items/PXStartupItemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
+#include "model/PXFileWatch.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
 #include "platform/accessibility/Accessibility.h"
@@ -515,6 +516,7 @@ OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHan
         gPrefs.HaveImportedAppleDock = true;
     }
     STEP(RequestFileWatchRebuild());
+    STEP(UpdateFileWatch());
     STEP(ShowAllDockWindows());
     STEP(ScheduleAutoSave());
     if (gPrefs.DockIconHidden) {

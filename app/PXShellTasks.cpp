@@ -10,6 +10,7 @@
 #include "foundation/PXScreens.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
+#include "model/PXFileWatch.h"
 #include "model/PXShellServices.h"
 #include "platform/core/Core.h"
 #include "platform/events/Events.h"
@@ -143,6 +144,7 @@ OSStatus CleanUpAtQuit() {
     PXUpdateInstanceLock(nullptr, false);
     PXStopApplicationEventSources();
     PXAEStopListening();
+    StopFileWatch();
     for (WindowGroupRef& group : gWindowGroups) {
         if (group)
             ReleaseWindowGroup(group);
@@ -159,6 +161,7 @@ OSStatus RespondToScreenChange() {
 void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
+    ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
     AutoSaveIfDue(SInt32(event.when));
     // A wake-up that came a little early (timers round to milliseconds) is
     // armed again for what is left.

@@ -44,8 +44,8 @@ Boolean IsUpdateHostReachable();
 // (only when loading had finished, so a failed start never overwrites the
 // stored preferences with defaults), clears the ready flag, stops listening
 // for Apple Events and for the desktop's events, releases the window groups
-// and the program icons. The quit time, the file-change stream, the helper
-// and the temporary folder are not touched.
+// and the program icons, and ends the file-change watch. The quit time, the
+// helper and the temporary folder are not touched.
 OSStatus CleanUpAtQuit();
 // Least form until the screen-change work is built: the desktop region is
 // rebuilt; no dock is moved back onto a screen.
@@ -53,8 +53,9 @@ OSStatus RespondToScreenChange();
 
 // ---- Idle task ----
 // Least form until the idle task is built: once loading has finished, only
-// auto-save (when due) and the second step of a quit (once the quit sound
-// has ended) run; none of the other deferred work exists yet.
+// the file-change watch's rebuild, auto-save (when due) and the second step
+// of a quit (once the quit sound has ended) run; none of the other deferred
+// work exists yet.
 void IdleTask(const EventRecord& event);
 
 // ---- Auto-save and dock shadows ----

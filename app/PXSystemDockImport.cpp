@@ -12,6 +12,7 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXHandles.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotRefresh.h"
 #include "items/PXStartupItemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"

@@ -13,6 +13,8 @@
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <plist/plist.h>
 
@@ -67,14 +69,7 @@ struct Shared {
     plist_t tree = nullptr;
 
     Shared() {
-        PXSetBundlePath(PX_BUNDLE_DIR);
-        // Any alert (a failed save) ends the run: figures of a failing save mean nothing.
-        PXSetAlertResponder(
-            [](const PXAlertRequest& request, void*) -> DialogItemIndex {
-                std::fprintf(stderr, "alert: %s\n", request.message.c_str());
-                std::exit(1);
-            },
-            nullptr);
+        PXBenchSetUp();
         char pattern[] = "/tmp/pelorix-bench.XXXXXX";
         if (!mkdtemp(pattern))
             std::exit(1);

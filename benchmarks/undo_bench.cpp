@@ -16,6 +16,8 @@
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -65,13 +67,7 @@ DockHandle MakeFullDock() {
 struct Shared {
     TDockUndoer undoer;
     Shared() {
-        PXSetBundlePath(PX_BUNDLE_DIR);
-        PXSetAlertResponder(
-            [](const PXAlertRequest& request, void*) -> DialogItemIndex {
-                std::fprintf(stderr, "alert: %s\n", request.message.c_str());
-                std::exit(1);
-            },
-            nullptr);
+        PXBenchSetUp();
         gDockUndoer = &undoer;
     }
 };

@@ -11,26 +11,6 @@ CFArrayRef CopyClipboardFlavorLists(Boolean) {
     return nullptr;
 }
 
-CFMutableDictionaryRef CopyFileRefDictFromDescription(CFDictionaryRef description) {
-    if (!description || CFGetTypeID(description) != CFDictionaryGetTypeID())
-        return nullptr;
-    CFStringRef urlKey = KeyForPropertyCode(FourCC("pURL"));
-    CFStringRef aliasKey = KeyForPropertyCode(FourCC("pALI"));
-    CFStringRef url = urlKey ? GetDictionaryString(description, urlKey) : nullptr;
-    CFDataRef alias = aliasKey ? GetDictionaryData(description, aliasKey) : nullptr;
-    if (!url && !alias)
-        return nullptr;
-    CFMutableDictionaryRef ref = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (!ref)
-        return nullptr;
-    if (url)
-        CFDictionarySetValue(ref, kPXFileRefURLKey, url);
-    if (alias)
-        CFDictionarySetValue(ref, kPXFileRefAliasKey, alias);
-    return ref;
-}
-
 CFStringRef CopyURLTitleFromFlavors(CFArrayRef flavorLists) {
     CFRef<CFDataRef> name(CopyFlavorData(flavorLists, FourCC("urln")));
     if (name && CFDataGetLength(name) > 0) {

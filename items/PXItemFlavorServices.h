@@ -1,6 +1,5 @@
 // What the file-reference and flavour-list helpers ask of the item code: the
-// clipboard's contents as flavour lists, the file reference of an item
-// description, and the title of a URL clipping.
+// clipboard's contents as flavour lists and the title of a URL clipping.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -9,9 +8,6 @@
 // Least form until the item code is built: the clipboard is not read yet, so
 // the answer is always null.
 CFArrayRef CopyClipboardFlavorLists(Boolean includeFileReferences);
-// A file reference {"URL", "Alias"} from an item description's URL string and
-// alias data (each only when present with the right type); null when neither.
-CFMutableDictionaryRef CopyFileRefDictFromDescription(CFDictionaryRef description);
 // The title of a URL clipping: the first list's 'urln' flavour as UTF-8, else
 // the text after the carriage return of its 'URLD' flavour (at most 255
 // bytes, application text encoding); null when neither gives text.

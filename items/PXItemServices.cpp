@@ -11,44 +11,6 @@ DockHandle gDragOverDock = nullptr;
 void InstallDockDragHandlers(TDockWindow*) {}
 void RemoveDockDragHandlers(TDockWindow*) {}
 
-// Least form until item descriptions are built: the file's type and creator,
-// a new alias and its display name. The slot reader completes the rest (kind,
-// icon, identifier, version, dates) from the file itself.
-CFDictionaryRef CopyItemDescriptionForFile(const FSRef* file, UInt32) {
-    if (!file)
-        return nullptr;
-    Boolean folder = false;
-    if (FSIsDirectory(file, &folder) != noErr)
-        return nullptr;
-    CFMutableDictionaryRef description = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (!description)
-        return nullptr;
-    FileInfo info = {};
-    OSType type = FourCC("fold"), creator = FourCC("MACS");
-    if (!folder && FSGetCatFInfo(file, &info) == noErr) {
-        type = info.fileType;
-        creator = info.fileCreator;
-    } else if (folder) {
-        GetPackageTypeAndCreator(file, &type, &creator);
-        if (type == FourCC("????"))
-            type = FourCC("fold"), creator = FourCC("MACS");
-    }
-    SetPropertyOSType(description, FourCC("pTYP"), type);
-    SetPropertyOSType(description, FourCC("pCRE"), creator);
-    AliasHandle alias = nullptr;
-    if (FSNewAlias(nullptr, file, &alias) == noErr && alias) {
-        SetPropertyHandleData(description, FourCC("pALI"), reinterpret_cast<Handle>(alias));
-        DisposeHandle(reinterpret_cast<Handle>(alias));
-    }
-    CFStringRef name = CopyFSRefNameAsCFString(file, true);
-    if (name) {
-        SetPropertyString(description, FourCC("pnam"), name);
-        CFRelease(name);
-    }
-    return description;
-}
-
 OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, IconRef* icon,
                      Rect* rect) {
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);

@@ -1,11 +1,9 @@
 // What the dock model asks of the item code: drag handlers on dock windows,
-// the dock a drag is over, item descriptions of files, slot icons and
-// selection, spring-loaded windows, clipping windows and the accessibility
-// elements of slots.
+// the dock a drag is over, slot icons and selection, spring-loaded windows,
+// clipping windows and the accessibility elements of slots.
 //
 // Least form until the item code is built: no clipping window, spring-loaded
-// window or accessibility element can be made yet, and no item description
-// of a file can be made (CopyItemDescriptionForFile answers null).
+// window or accessibility element can be made yet.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -20,7 +18,6 @@ extern DockHandle gDragOverDock;
 // Least form until the item code is built.
 void InstallDockDragHandlers(TDockWindow* window);
 void RemoveDockDragHandlers(TDockWindow* window);
-CFDictionaryRef CopyItemDescriptionForFile(const FSRef* file, UInt32 options);
 // The slot's icon (not acquired) and its rectangle; -50 for a bad position.
 OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, IconRef* icon,
                      Rect* rect);

@@ -9,6 +9,7 @@
 #include "foundation/PXScreens.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
+#include "model/PXFileWatch.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"

@@ -10,6 +10,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXItemServices.h"
 #include "model/PXDockSetters.h"
+#include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"

@@ -9,7 +9,10 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotRefresh.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
@@ -144,7 +147,7 @@ OSType SlotKindOf(DockHandle dock, SlotPosition position, SInt16 layer) {
         return FourCC("Wind");
     FSRef file;
     Boolean updated = false;
-    if (ResolveSlotToFile(dock, position, layer, &file, &updated, 0) == noErr &&
+    if (ResolveSlotToFile(dock, position, layer, &file, &updated, false) == noErr &&
         IsAppleScriptFile(&file))
         return FourCC("Scpt");
     return FourCC("Slot");
@@ -1000,7 +1003,7 @@ OSStatus MakeClippingItem(DockHandle dock, SlotPosition position, SInt16 layer,
     OSStatus err = EmptySlotForNewItem(dock, position, layer);
     if (REPORT(err))
         return err;
-    CFDictionaryRef description = CopyItemDescriptionFromFlavors(flavors, 0, 0, 0);
+    CFDictionaryRef description = CopyItemDescriptionFromFlavors(flavors, true, false, false);
     if (!description) {
         REPORT(err = memFullErr);
         return err;

@@ -1,8 +1,7 @@
 // Operations of the dock model that the records, slots and layers call and
-// that belong to its later areas: the file-change watch request, and slot and
-// dock dictionaries (declared here for the records' use; built in
-// PXSlotDictionaries and PXDockDictionary). Those still in their least form
-// say so.
+// that belong to its later areas: the file-change watch request
+// (model/PXFileWatch.h), and slot and dock dictionaries (declared here for
+// the records' use; built in PXSlotDictionaries and PXDockDictionary).
 #pragma once
 
 #include "model/PXSlots.h"
@@ -15,13 +14,6 @@ OSStatus SetDockDirty(DockHandle dock, Boolean dirty);
 OSStatus SetDockName(DockHandle dock, CFStringRef name);
 OSStatus CalcDockFontLineHeights(DockHandle dock);
 
-// Raised by RequestFileWatchRebuild. Not yet served: there is no file-change
-// watch yet, and nothing reads the flag until the watch is built.
-extern Boolean gFileWatchRebuildRequested;
-
-// Least form until the file-change watch is built: raises the request, which
-// nothing serves yet (0).
-OSStatus RequestFileWatchRebuild();
 // Applies a slot dictionary to a cleared slot (model/PXSlotDictionaries.h).
 OSStatus SetSlotFromDictionary(DockHandle dock, SlotPosition position, SInt16 layer,
                                CFDictionaryRef dictionary, Boolean busyCursor,

@@ -11,9 +11,12 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXPixels.h"
 #include "foundation/PXStrings.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
+#include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
 #include "model/PXItemInfo.h"
 #include "platform/memory/Memory.h"
@@ -30,6 +33,11 @@
 
 #define REPORT(err) ReportError((err), "PXSlotDictionaries", __LINE__)
 
+SInt64 DateAsNumber(const UTCDateTime& date) {
+    return SInt64((UInt64(date.highSeconds) << 48) | (UInt64(date.lowSeconds) << 16) |
+                  UInt64(date.fraction));
+}
+
 namespace {
 
 bool IsType(CFTypeRef value, CFTypeID type) {
@@ -38,11 +46,6 @@ bool IsType(CFTypeRef value, CFTypeID type) {
 
 bool NonEmpty(CFStringRef string) {
     return string && CFStringGetLength(string) > 0;
-}
-
-SInt64 DateAsNumber(const UTCDateTime& date) {
-    return SInt64((UInt64(date.highSeconds) << 48) | (UInt64(date.lowSeconds) << 16) |
-                  UInt64(date.fraction));
 }
 
 UTCDateTime NumberAsDate(SInt64 number) {
@@ -445,7 +448,7 @@ struct FileLookup {
         if (!tried) {
             tried = true;
             status = ResolveSlotToFile(context->dock, context->position, context->layer, &file,
-                                       &updated, 0);
+                                       &updated, false);
             resolved = status == noErr;
         }
         return resolved;
@@ -674,8 +677,8 @@ bool CompleteClippingItem(const SlotReadContext& c) {
 
 // Applies the file's item description to the slot in the same read.
 bool RefreshFromFile(FileLookup& lookup, bool newAlias) {
-    (void)newAlias; // the least item description always carries what it can
-    CFDictionaryRef description = CopyItemDescriptionForFile(&lookup.file, 0);
+    CFDictionaryRef description =
+        CopyItemDescriptionForFile(&lookup.file, !newAlias, false, false, true, true, false, false);
     if (!description)
         return false;
     CFDictionaryApplyFunction(description, ApplySlotDictionaryEntry, lookup.context);

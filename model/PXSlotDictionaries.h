@@ -30,6 +30,10 @@ OSStatus SetSlotFromDictionary(DockHandle dock, SlotPosition position, SInt16 la
                                CFDictionaryRef dictionary, Boolean busyCursor,
                                Boolean lookUpProcess, UInt32 fileVersion);
 
+// A date as the item properties store it: the eight bytes of the date (high
+// seconds, low seconds, fraction) read as one signed 64-bit number.
+SInt64 DateAsNumber(const UTCDateTime& date);
+
 // What every entry of one read sees.
 struct SlotReadContext {
     DockHandle dock;

@@ -9,13 +9,16 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXItemServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
+#include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
@@ -291,23 +294,47 @@ OSStatus EmptySlotForNewItem(DockHandle dock, SlotPosition position, SInt16 laye
     return RemoveSlot(dock, position, layer, true, false);
 }
 
+namespace {
+
+// Why no description of the file could be made: its catalogue error, or no
+// memory.
+OSStatus DescriptionFailure(const FSRef* file) {
+    FSCatalogInfo info;
+    OSStatus err = FSGetCatalogInfo(file, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr);
+    return err != noErr ? err : memFullErr;
+}
+
+} // namespace
+
+// The new item is built in the slot while the old record is kept aside; only
+// when it is complete is the old item removed. A failure puts the old record
+// back exactly as it was, so no item is lost to a file that cannot be read.
 OSStatus ReplaceSlotWithDescription(DockHandle dock, SlotPosition position, SInt16 layer,
                                     const FSRef* file, Boolean markDirty) {
     SInt16 index = 0;
     if (!file || !GetSlotIndex(dock, position, layer, &index))
         return paramErr;
-    OSStatus err = EmptySlotForNewItem(dock, position, layer);
-    if (REPORT(err))
-        return err;
-    CFDictionaryRef description = CopyItemDescriptionForFile(file, 0);
+    CFRef<CFDictionaryRef> description(
+        CopyItemDescriptionForFile(file, false, false, false, false, false, false, false));
     if (!description) {
-        err = memFullErr; // the slot stays empty; the failure is not success
+        OSStatus err = DescriptionFailure(file);
         REPORT(err);
         return err;
     }
-    err = SetSlotFromDictionary(dock, position, layer, description, false, true,
-                                kCurrentSlotDataVersion);
-    CFRelease(description);
+    const SlotRecord old = *SlotAt(dock, index);
+    ClearSlot(dock, index, false);
+    OSStatus err = SetSlotFromDictionary(dock, position, layer, description, false, true,
+                                         kCurrentSlotDataVersion);
+    if (err != noErr) {
+        DisposeSlotContents(dock, index, true);
+        *SlotAt(dock, index) = old;
+        REPORT(err);
+        return err;
+    }
+    const SlotRecord fresh = *SlotAt(dock, index);
+    *SlotAt(dock, index) = old;
+    err = RemoveSlotAtIndex(dock, index, true, false);
+    *SlotAt(dock, index) = fresh;
     if (REPORT(err))
         return err;
     if (markDirty) {
@@ -383,7 +410,8 @@ OSStatus CopySlotIntoDock(DockHandle sourceDock, SlotPosition sourcePosition, SI
         FSRef document;
         if (!GetWindowDocumentFSRef(source->windowElement, &document))
             return noErr; // a window without a document copies nothing
-        dictionary = CopyItemDescriptionForFile(&document, 0);
+        dictionary =
+            CopyItemDescriptionForFile(&document, false, false, false, false, false, false, false);
     } else {
         dictionary = CopySlotDictionary(sourceDock, sourcePosition, sourceLayer, false, true);
     }

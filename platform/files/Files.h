@@ -444,6 +444,13 @@ OSErr FSGetVolumeParms(FSVolumeRefNum volume, GetVolParmsInfoBuffer* buffer, UIn
                        UInt32* actualSize);
 // The mount point path of a volume (UTF-8), for the layer's neighbours.
 OSErr PXVolumeGetMountPath(FSVolumeRefNum volume, char* path, UInt32 maxPathSize);
+// The first item named name inside folder (symbolic links are not followed
+// and no other volume is entered), leaving out the subtree of skip when one
+// is given, that test accepts (any, for a null test); fnfErr when there is
+// none.
+typedef bool (*PXItemSearchTest)(const FSRef* item, void* context);
+OSErr PXSearchFolderByName(const FSRef* folder, const HFSUniStr255* name, PXItemSearchTest test,
+                           void* context, const FSRef* skip, FSRef* found);
 
 // ---- Aliases (our own record) ----
 // The flattened record: a header, then the target's path, device, inode,

@@ -113,6 +113,7 @@ struct CheckedPath {
 
 struct CheckBatch {
     int depth = 0;
+    UInt64 number = 0; // of the last outermost batch opened
     std::unordered_map<std::string, CheckedPath> seen;
 };
 
@@ -351,6 +352,11 @@ std::vector<Fault>& Faults() {
 
 void ForgetFileChecks() {
     Batch().seen.clear();
+}
+
+UInt64 OpenFileCheckBatch() {
+    const CheckBatch& batch = Batch();
+    return batch.depth > 0 ? batch.number : 0;
 }
 
 bool FaultFires(PXFileFaultStep step, int* err) {
@@ -672,7 +678,9 @@ OSStatus ConvertUTCToLocalTime(UInt32 utcSeconds, UInt32* localSeconds) {
 
 // ---- Check batches ----
 void PXBeginFileCheckBatch() {
-    ++Batch().depth;
+    CheckBatch& batch = Batch();
+    if (batch.depth++ == 0)
+        batch.number++;
 }
 
 void PXEndFileCheckBatch() {

@@ -64,6 +64,9 @@ std::string Utf16ToUtf8(const UniChar* chars, size_t count);
 bool FaultFires(PXFileFaultStep step, int* err);
 // Forgets what the open check batch has seen; for changes made outside the hook.
 void ForgetFileChecks();
+// The number of the check batch open now (each outermost batch has its own);
+// 0 while none is open.
+UInt64 OpenFileCheckBatch();
 
 // System calls with the fault hook in front: they return -1 with errno set.
 int HookedOpen(const char* path, int flags, int mode, PXFileFaultStep step);

@@ -26,7 +26,7 @@ struct Mount {
 };
 
 // Every mount whose folder can be looked at, root first.
-std::vector<Mount> ReadMounts() {
+std::vector<Mount> ReadMountTable() {
     std::vector<Mount> out;
     GList* mounts = g_unix_mounts_get(nullptr);
     for (GList* l = mounts; l; l = l->next) {
@@ -50,6 +50,19 @@ std::vector<Mount> ReadMounts() {
     g_list_free_full(mounts, reinterpret_cast<GDestroyNotify>(g_unix_mount_free));
     std::stable_partition(out.begin(), out.end(), [](const Mount& m) { return m.path == "/"; });
     return out;
+}
+
+// The mount table, read once per check batch: a dock of thousands of items
+// that each record their volume reads it once, not once per item.
+std::vector<Mount> ReadMounts() {
+    static std::vector<Mount> table;
+    static UInt64 readInBatch = 0;
+    const UInt64 batch = OpenFileCheckBatch();
+    if (batch == 0 || batch != readInBatch) {
+        table = ReadMountTable();
+        readInBatch = batch;
+    }
+    return table;
 }
 
 // The mount that holds a device: the last one mounted over it wins.

@@ -6,6 +6,7 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXItemFlavorServices.h"
 #include "settings/PXPropertyCodes.h"
 

@@ -9,6 +9,7 @@
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayerDictionaries.h"
@@ -565,11 +566,11 @@ TEST_F(DictionariesTest, URLItemsTakeTheIconOfTheirSchemeClass) {
         EXPECT_EQ(slot->icon, expected) << c.url;
         ReleaseIconRef(expected);
         CFStringRef url = Text(c.url);
-        CFDictionaryRef description = CopyItemDescriptionForURL(url);
+        CFDictionaryRef description = CopyURLItemDescription(url);
         ASSERT_NE(description, nullptr);
         CFStringRef type = static_cast<CFStringRef>(Get(description, "FileType"));
         ASSERT_NE(type, nullptr) << c.url;
-        EXPECT_EQ(OSTypeFromCFString(type), Code(c.icon)) << c.url;
+        EXPECT_EQ(OSTypeFromCFString(type), FourCC("Durl")) << c.url;
         CFRelease(description);
         CFRelease(url);
     }

@@ -1,0 +1,213 @@
+#include "items/PXSlotRefresh.h"
+
+#include "app/PXShellServices.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
+#include "foundation/PXURLs.h"
+#include "items/PXItemDescriptions.h"
+#include "items/PXItemPropertyServices.h"
+#include "items/PXItemServices.h"
+#include "model/PXDockFiles.h"
+#include "model/PXDocks.h"
+#include "model/PXFileWatch.h"
+#include "model/PXIconServices.h"
+#include "model/PXShellServices.h"
+#include "model/PXSlotDictionaries.h"
+#include "platform/cf/CFRef.h"
+#include "platform/memory/Memory.h"
+#include "settingsui/PXOptionsWindowServices.h"
+
+#include <cstring>
+
+#define REPORT(err) ReportError((err), "PXSlotRefresh", __LINE__)
+
+namespace {
+
+// What the user set on the item, kept across the rebuild.
+struct KeptSettings {
+    CFRef<CFStringRef> customName;
+    Handle customIcon = nullptr;
+    CFRef<CFTypeRef> openWith;
+    CFRef<CFMutableArrayRef> recentItems;
+    CFRef<CFStringRef> note;
+    ItemHotKey hotKeys[kItemHotKeyCount];
+    UInt8 label = 0;
+    UInt32 usage = 0;
+
+    KeptSettings() = default;
+    KeptSettings(const KeptSettings&) = delete;
+    KeptSettings& operator=(const KeptSettings&) = delete;
+    ~KeptSettings() {
+        if (customIcon)
+            DisposeHandle(customIcon);
+    }
+};
+
+void KeepSettings(DockHandle dock, SlotPosition position, SInt16 layer, KeptSettings* kept) {
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    const bool customName = slot->customName, customIcon = slot->customIcon;
+    kept->openWith = CFRef<CFTypeRef>::Retain(slot->openWith);
+    kept->recentItems = CFRef<CFMutableArrayRef>::Retain(slot->recentItems);
+    if (slot->note)
+        kept->note.reset(CFStringCreateCopy(nullptr, slot->note));
+    std::memcpy(kept->hotKeys, slot->hotKeys, sizeof kept->hotKeys);
+    kept->label = slot->label;
+    kept->usage = slot->usage;
+    if (customName)
+        CopySlotDisplayName(dock, position, layer, 0, kept->customName.adopt());
+    if (customIcon)
+        CopySlotIconFamily(dock, position, layer, &kept->customIcon);
+}
+
+// The kept values go back into the rebuilt item.
+OSStatus RestoreSettings(DockHandle dock, SlotPosition position, SInt16 layer, KeptSettings* kept) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    slot->label = kept->label;
+    slot->usage = kept->usage;
+    std::memcpy(slot->hotKeys, kept->hotKeys, sizeof slot->hotKeys);
+    OSStatus err = RegisterHotKeys();
+    if (err == noErr && kept->customName)
+        err = SetSlotName(dock, position, layer, kept->customName);
+    if (err == noErr && kept->note)
+        err = SetSlotNote(dock, position, layer, kept->note);
+    if (err == noErr && kept->customIcon)
+        err = SetSlotIconFromFamily(dock, position, layer, true, kept->customIcon);
+    if (err != noErr)
+        return err;
+    slot = GetSlotRecord(dock, position, layer);
+    if (slot->openWith)
+        CFRelease(slot->openWith);
+    slot->openWith = kept->openWith.release();
+    if (slot->recentItems)
+        CFRelease(slot->recentItems);
+    slot->recentItems = kept->recentItems.release();
+    return noErr;
+}
+
+} // namespace
+
+OSStatus RefreshSlotFromFile(DockHandle dock, SlotPosition position, SInt16 layer,
+                             const FSRef* file) {
+    if (!GetSlotRecord(dock, position, layer) || !file)
+        return paramErr;
+    FSCatalogInfo info;
+    OSStatus err = FSGetCatalogInfo(file, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr);
+    if (REPORT(err))
+        return err;
+    KeptSettings kept;
+    KeepSettings(dock, position, layer, &kept);
+    // A failed rebuild leaves the slot as it was: the item is never removed
+    // for a file that cannot be read.
+    err = ReplaceSlotWithDescription(dock, position, layer, file, true);
+    if (err != noErr)
+        return err; // reported by the rebuild
+    err = RestoreSettings(dock, position, layer, &kept);
+    if (REPORT(err))
+        return err;
+    err = RedrawSlot(dock, position, layer);
+    if (REPORT(err))
+        return err;
+    err = RequestFileWatchRebuild();
+    REPORT(err);
+    return err;
+}
+
+namespace {
+
+constexpr SInt16 kItemStrings = 128;
+constexpr SInt16 kUntitledAddress = 90;
+constexpr SInt16 kUntitledItem = 91;
+
+// A URL item's icon is the system icon of its URL's location type.
+void ResetURLIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (IconRef old = slot->icon) {
+        slot->icon = nullptr;
+        REPORT(ReleaseIconRef(old));
+    }
+    slot = GetSlotRecord(dock, position, layer);
+    if (!slot->url)
+        return;
+    IconRef icon = nullptr;
+    GetIconRef(kOnSystemDisk, kSystemIconsCreator, GetInternetLocationType(slot->url), &icon);
+    GetSlotRecord(dock, position, layer)->icon = icon;
+}
+
+OSStatus ChangeURL(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    const SInt32 oldClass = slot->url ? ClassifyURLScheme(slot->url) : kURLClassOther;
+    CFStringRef copy = CFStringCreateCopy(nullptr, url);
+    if (!copy)
+        return memFullErr;
+    if (slot->url)
+        CFRelease(slot->url);
+    slot->url = copy;
+    if (ClassifyURLScheme(url) != oldClass) {
+        ResetURLIcon(dock, position, layer);
+        REPORT(RedrawSlot(dock, position, layer));
+        if (TItemOptionsWindow* window = GetSlotRecord(dock, position, layer)->itemOptionsWindow) {
+            ItemOptionsWindowPropertyChanged(window, FourCC("Icon"));
+            ItemOptionsWindowUpdateOpenWithMenu(window);
+            ItemOptionsWindowPropertyChanged(window, FourCC("pOPW"));
+        }
+    }
+    return SetDockDirty(dock, true);
+}
+
+OSStatus MakeURLItem(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url,
+                     Boolean redraw) {
+    OSStatus err = EmptySlotForNewItem(dock, position, layer);
+    if (REPORT(err))
+        return err;
+    CFRef<CFMutableDictionaryRef> description(CopyURLItemDescription(url));
+    if (!description)
+        return memFullErr;
+    err = SetSlotFromDictionary(dock, position, layer, description, false, false,
+                                kCurrentSlotDataVersion);
+    if (REPORT(err))
+        return err;
+    if (redraw)
+        REPORT(RedrawSlot(dock, position, layer));
+    return SetDockDirty(dock, true);
+}
+
+} // namespace
+
+OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef name) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot || !name || slot->creator == kEmptySlotCode)
+        return paramErr;
+    CFStringRef stored = CFStringGetLength(name) == 0
+                             ? CopyIndStringAsCFString(
+                                   kItemStrings, slot->urlItem ? kUntitledAddress : kUntitledItem)
+                             : CFStringCreateCopy(nullptr, name);
+    if (!stored)
+        return memFullErr;
+    slot = GetSlotRecord(dock, position, layer);
+    if (slot->name)
+        CFRelease(slot->name);
+    slot->name = stored;
+    slot->customName = 1;
+    slot->nameLayoutCached = 0;
+    const bool urlItem = slot->urlItem;
+    if ((*dock)->showName) {
+        REPORT(RedrawSlot(dock, position, layer));
+        REPORT(UpdateDockShadow(dock));
+    }
+    if (!urlItem)
+        REPORT(UpdateHoverAtMouse(dock));
+    return noErr;
+}
+
+OSStatus SetSlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url,
+                          Boolean rebuild, Boolean redraw) {
+    if (!dock || !*dock || !url)
+        return paramErr;
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot)
+        return noErr;
+    if (slot->urlItem && slot->creator != kEmptySlotCode && !rebuild)
+        return ChangeURL(dock, position, layer, url);
+    return MakeURLItem(dock, position, layer, url, redraw);
+}

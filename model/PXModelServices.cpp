@@ -1,8 +1,0 @@
-#include "model/PXModelServices.h"
-
-Boolean gFileWatchRebuildRequested = false;
-
-OSStatus RequestFileWatchRebuild() {
-    gFileWatchRebuildRequested = true;
-    return noErr;
-}

@@ -1,0 +1,53 @@
+#include "platform/ui/ChooseDialog.h"
+
+#include "platform/ui/Toolkit.h"
+
+#include <gtk/gtk.h>
+
+namespace {
+
+PXChooseObjectResponder gResponder = nullptr;
+void* gResponderContext = nullptr;
+
+void ShowItem(GtkFileChooser* chooser, const FSRef* shown) {
+    UInt8 path[4096];
+    if (!shown || FSRefMakePath(shown, path, sizeof path) != noErr)
+        return;
+    gtk_file_chooser_select_filename(chooser, reinterpret_cast<const char*>(path));
+}
+
+} // namespace
+
+void PXSetChooseObjectResponder(PXChooseObjectResponder responder, void* context) {
+    gResponder = responder;
+    gResponderContext = context;
+}
+
+OSStatus PXRunChooseObjectDialog(const char* prompt, const FSRef* shown, Boolean folder,
+                                 FSRef* chosen) {
+    if (!chosen)
+        return paramErr;
+    if (gResponder)
+        return gResponder(prompt ? prompt : "", shown, folder, chosen, gResponderContext)
+                   ? noErr
+                   : userCanceledErr;
+    if (!PXToolkitInit())
+        return unimpErr;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(
+        prompt, nullptr,
+        folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
+        GTK_RESPONSE_CANCEL, "_Choose", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_select_multiple(chooser, FALSE);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    ShowItem(chooser, shown);
+    OSStatus result = userCanceledErr;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        gchar* file = gtk_file_chooser_get_filename(chooser);
+        if (file)
+            result = FSPathMakeRef(reinterpret_cast<const UInt8*>(file), chosen, nullptr);
+        g_free(file);
+    }
+    gtk_widget_destroy(dialog);
+    return result;
+}
