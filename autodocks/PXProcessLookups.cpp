@@ -8,6 +8,7 @@
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
+#include "items/PXSlotResolving.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
 #include "model/PXDocks.h"

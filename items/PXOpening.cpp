@@ -16,6 +16,8 @@
 #include "foundation/PXSystemServices.h"
 #include "foundation/PXURLs.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotRefresh.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
 #include "model/PXItemInfo.h"
 #include "model/PXShellServices.h"
@@ -366,8 +368,9 @@ void NoteDrift(Opening& o, Boolean changed, const FileFacts& facts) {
     const SlotRecord* slot = SlotOf(o);
     if (!changed && slot && bool(slot->stationery) == facts.stationery)
         return;
-    // The slot is rebuilt from its file by the refresh of items; meanwhile
-    // the hover display and the codes are read again.
+    // A failed rebuild leaves the slot as it was and has told the user; the
+    // file is still opened.
+    RefreshSlotFromFile(o.dock, o.position, o.layer, &facts.file);
     if (gHoveredDock == o.dock) {
         ResetHoverTracking();
         UpdateHoverAtMouse(o.dock);

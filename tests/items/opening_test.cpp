@@ -10,6 +10,7 @@
 #include "dockwindow/PXSelectionOpening.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXOpening.h"
+#include "items/PXSlotRefresh.h"
 #include "model/ModelFixture.h"
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
