@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/DockUndoer.h"
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "platform/cf/CF.h"
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"

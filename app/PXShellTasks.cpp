@@ -1,9 +1,12 @@
 #include "app/PXShellTasks.h"
 
 #include "app/DockApp.h"
+#include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXProgramIcons.h"
+#include "app/PXSounds.h"
+#include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -121,16 +124,6 @@ OSStatus InstallStatusItem() {
     return unimpErr;
 }
 
-OSStatus ResetSoundTable() {
-    return noErr;
-}
-OSStatus RegisterAllSounds() {
-    return noErr;
-}
-Boolean IsEventSoundPlaying() {
-    return false;
-}
-
 Boolean IsUpdateHostReachable() {
     return false;
 }
@@ -156,9 +149,23 @@ OSStatus RespondToScreenChange() {
     return BuildDesktopRegion();
 }
 
+// The hot keys' deferred work: presses kept for this pass, and a dock whose
+// bring-forward key was pressed.
+void ServeHotKeyRequests() {
+    RunQueuedHotKeys();
+    if (!gHotKeyBringDockForwardRequested)
+        return;
+    gHotKeyBringDockForwardRequested = false;
+    DockHandle dock = gHotKeyDockToBringForward;
+    gHotKeyDockToBringForward = nullptr;
+    if (dock && GetDockIndex(dock) > 0)
+        REPORT(BringDockForward(dock, true, false));
+}
+
 void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
+    ServeHotKeyRequests();
     AutoSaveIfDue(SInt32(event.when));
     // A wake-up that came a little early (timers round to milliseconds) is
     // armed again for what is left.
@@ -211,8 +218,4 @@ void DelayBusyCursor() {
 
 OSStatus LaunchStartupOrQuitItems(Boolean) {
     return noErr;
-}
-
-OSStatus HandleHotKey(OSType, UInt32) {
-    return eventNotHandledErr;
 }

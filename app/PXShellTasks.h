@@ -1,8 +1,7 @@
 // Services of the application shell's later areas that start-up, the event
 // loop and the quit road call: the menus, the status item, event sounds, the
 // version check's reachability test, the quit-time clean-up, the idle task,
-// auto-save and dock shadows, the start-up and quit items, and the hot keys'
-// handling.
+// auto-save and dock shadows, and the start-up and quit items.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -28,12 +27,6 @@ OSStatus RestrictMenusForClassroom();
 // ---- Status item ----
 // Least form until the status item is built: unimpErr, none is shown.
 OSStatus InstallStatusItem();
-
-// ---- Event sounds ----
-// Least form until event sounds are built: no sound is loaded or playing.
-OSStatus ResetSoundTable();
-OSStatus RegisterAllSounds();
-Boolean IsEventSoundPlaying();
 
 // ---- Version check ----
 // Least form until the version check is built: false (never reachable).
@@ -86,8 +79,3 @@ void DelayBusyCursor();
 // Least form until the start-up and quit items are built: none are run (0:
 // there is no folder of items yet).
 OSStatus LaunchStartupOrQuitItems(Boolean startup);
-
-// ---- Hot keys ----
-// Least form until the hot keys are built: no hot key is registered, so none
-// can arrive; eventNotHandledErr.
-OSStatus HandleHotKey(OSType signature, UInt32 identifier);

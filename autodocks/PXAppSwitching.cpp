@@ -1,7 +1,9 @@
 #include "autodocks/PXAppSwitching.h"
 
 #include "app/PXInit.h"
+#include "foundation/PXErrors.h"
 #include "foundation/PXProcesses.h"
+#include "platform/processes/Processes.h"
 
 // Least form until automatic docks are built.
 OSErr SwitchToPreviousApplication() {
@@ -15,4 +17,48 @@ OSErr SwitchToPreviousApplication() {
         return BringProcessToFront(&walk, true);
     }
     return procNotFound;
+}
+
+// Least forms until automatic docks are built.
+OSErr SwitchToNextApplication() {
+    return unimpErr;
+}
+OSErr SwitchBetweenFrontApplications() {
+    return unimpErr;
+}
+OSErr SwitchToNextWindow() {
+    return unimpErr;
+}
+OSErr SwitchToPreviousWindow() {
+    return unimpErr;
+}
+OSErr ActivateNextVisibleApplication(const ProcessSerialNumber*) {
+    return unimpErr;
+}
+OSErr HideOtherApplications() {
+    return unimpErr;
+}
+OSErr QuitAllApplications() {
+    return unimpErr;
+}
+
+OSErr ShowAllProcesses() {
+    OSErr first = noErr;
+    ProcessSerialNumber walk = {0, kNoProcess};
+    while (GetNextProcess(&walk) == noErr) {
+        ProcessInfoRec info{};
+        info.processInfoLength = sizeof info;
+        if (GetProcessInfo(&walk, &info) != noErr || (info.processMode & modeOnlyBackground) ||
+            IsProcessVisible(&walk))
+            continue;
+        OSErr err = ShowHideProcess(&walk, true);
+        if (first == noErr)
+            first = err;
+    }
+    return first;
+}
+
+OSStatus DropFileManagerSelectionOnSlot(DockHandle, UInt32, SInt16) {
+    PlayAlertSound();
+    return noErr;
 }

@@ -3,12 +3,17 @@
 // description, and the title of a URL clipping.
 #pragma once
 
+#include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 
 // One flavour list per clipboard item; null when there is nothing to read.
 // Least form until the item code is built: the clipboard is not read yet, so
 // the answer is always null.
 CFArrayRef CopyClipboardFlavorLists(Boolean includeFileReferences);
+// Pastes the slot's clipping into the front application; beeps on failure.
+// Least form until the item code is built: nothing is pasted yet, so it
+// beeps and answers unimpErr.
+OSStatus PasteClippingIntoFrontApp(DockHandle dock, SlotPosition position, SInt16 layer);
 // A file reference {"URL", "Alias"} from an item description's URL string and
 // alias data (each only when present with the right type); null when neither.
 CFMutableDictionaryRef CopyFileRefDictFromDescription(CFDictionaryRef description);

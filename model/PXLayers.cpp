@@ -1,6 +1,7 @@
 #include "model/PXLayers.h"
 
 #include "app/DockUndoer.h"
+#include "app/PXSounds.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

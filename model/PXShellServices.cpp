@@ -9,9 +9,6 @@ OSStatus RebuildDocksMenu() {
     return noErr;
 }
 void AdjustCursorNow() {}
-OSStatus PlaySoundForEvent(OSType) {
-    return unimpErr;
-}
 
 Boolean GetDockTextDimensions(DockHandle, CFStringRef text, Point* size, Boolean) {
     if (text || !size)

@@ -17,9 +17,6 @@
 OSStatus UpdateDockShadow(DockHandle dock);
 OSStatus RebuildDocksMenu();
 void AdjustCursorNow();
-// Plays the event sound of a sound code ('pSLY', 'pSIR' ...). Least form
-// until event sounds are built: unimpErr, nothing is played.
-OSStatus PlaySoundForEvent(OSType code);
 // The size of a text in the dock's label font (tab flag clear) or tab font;
 // false when it cannot be measured. Least form until text measuring is built:
 // false for any text but null (which gives 1 x 1).

@@ -1,6 +1,6 @@
 #include "settings/PXPrefSetters.h"
 
-#include "app/PXShellServices.h"
+#include "app/PXHotKeys.h"
 #include "app/PrefsAction.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "dockwindow/PXDockWindowServices.h"
