@@ -2,6 +2,7 @@
 
 #include "app/DockApp.h"
 #include "app/PXOpenQueue.h"
+#include "app/PXProgramActions.h"
 #include "app/PXSounds.h"
 #include "autodocks/PXAppSwitching.h"
 #include "dockwindow/PXClipboardPasteboard.h"
@@ -290,40 +291,6 @@ bool Matches(const HotKeySpec& pressed, const HotKeySpec& bound) {
     return !bound.none && EqualHotKeySpecs(pressed, bound);
 }
 
-// The docks are shown again: the program's own process too, when hidden.
-void ShowOwnProcessIfHidden() {
-    if (!IsProcessVisible(&kOwnProcess))
-        ShowHideProcess(&kOwnProcess, true);
-}
-
-OSStatus ToggleDocksHidden() {
-    OSStatus err = SetBoolPref(FourCC("pDSH"), !gPrefs.DocksHidden, true);
-    if (err == noErr && !gPrefs.DocksHidden)
-        ShowOwnProcessIfHidden();
-    return err;
-}
-
-OSStatus ToggleEveryDock(OSType code) {
-    for (SInt16 i = 1, n = CountDocks(); i <= n; ++i) {
-        DockHandle dock = GetIndDock(i);
-        Boolean now = code == FourCC("pFDW") ? (*dock)->floatDockWindow : (*dock)->minimised;
-        OSStatus err = SetDockBooleanProperty(dock, code, !now, true);
-        if (err != noErr)
-            return err;
-    }
-    return noErr;
-}
-
-// The program comes to the front; without a Dock icon its windows are
-// brought forward as well.
-OSStatus BringProgramForward() {
-    if (!gPrefs.DockIconHidden)
-        return SetFrontProcess(&kOwnProcess);
-    if (!IsFrontProcess(&kOwnProcess))
-        SetFrontProcess(&kOwnProcess);
-    return BringAllWindowsToFront(false);
-}
-
 OSStatus BringFrontApplicationWindowsForward() {
     if (gPrefs.DockIconHidden && IsFrontProcess(&kOwnProcess))
         return BringAllWindowsToFront(false);
@@ -358,7 +325,7 @@ void RunProgramKeys(const HotKeySpec& key, ActionRun& run) {
     if (run.Going() && Matches(key, gPrefs.HideHotKey))
         run.Take(ToggleDocksHidden());
     if (run.Going() && Matches(key, gPrefs.FloatHotKey))
-        run.Take(ToggleEveryDock(FourCC("pFDW")));
+        run.Take(ToggleEveryDockBoolean(FourCC("pFDW")));
     if (run.Going() && Matches(key, gPrefs.BringToFrontHotKey))
         run.Take(BringProgramForward());
     if (run.Going() && Matches(key, gPrefs.MinimiseHotKey))

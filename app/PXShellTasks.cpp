@@ -166,6 +166,7 @@ void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
     ServeHotKeyRequests();
+    EndTemporaryTrashFloatIfReleased();
     AutoSaveIfDue(SInt32(event.when));
     // A wake-up that came a little early (timers round to milliseconds) is
     // armed again for what is left.
@@ -176,7 +177,7 @@ void IdleTask(const EventRecord& event) {
 }
 
 UInt32 GetEventSleepTicks() {
-    if (gQuitPending || gDragInProgress || HoverTrackingActive())
+    if (gQuitPending || gDragInProgress || HoverTrackingActive() || TemporaryTrashFloatActive())
         return kEventSleepTicks;
     return kPXSleepUntilEvent;
 }

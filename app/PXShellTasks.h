@@ -53,7 +53,8 @@ void IdleTask(const EventRecord& event);
 // ---- Auto-save and dock shadows ----
 // The sleep time of a pass of the event loop: 16 ticks while something needs
 // regular passes (the second step of a quit waiting for its sound, a drag,
-// hover tracking while the mouse is over one of the program's windows),
+// hover tracking while the mouse is over one of the program's windows, a
+// desktop trash floated while the mouse button is held),
 // otherwise kPXSleepUntilEvent: the loop sleeps until an event, a due timer
 // or a raised request wakes it.
 UInt32 GetEventSleepTicks();
