@@ -171,27 +171,31 @@ OSStatus ResetSoundTable() {
     return noErr;
 }
 
-void PlaySoundForEvent(OSType code) {
+OSStatus PlaySoundForEvent(OSType code) {
     if (gProgramInitialising && code != FourCC("pSST"))
-        return;
+        return noErr;
     if (!PXEventSoundsEnabled())
-        return;
+        return noErr;
     SInt16 index = GetSoundIndexForCode(code);
     SoundEntry& entry = gSounds[index];
     CFStringRef name = GetSoundName(index);
     if (!name || CFStringGetLength(name) == 0)
-        return;
-    if (!entry.registered) {
-        PlayNamedSoundResource(name, true);
-        return;
-    }
+        return noErr;
+    if (!entry.registered)
+        return PlayNamedSoundResource(name, true);
     // Played again, the sound starts from its beginning.
     StopPlayer(entry);
     entry.movie = NewMovieFromSoundFile(&entry.file, nullptr);
     if (!entry.movie)
-        return;
+        return notEnoughHardwareErr;
+    OSErr err = PrerollMovie(entry.movie, 0, GetMoviePreferredRate(entry.movie));
+    if (err != noErr) {
+        StopPlayer(entry);
+        return err;
+    }
     SetMovieVolume(entry.movie, SInt16((UInt32(gPrefs.SoundVolume) * 0x0100 + 127) / 255));
     StartMovie(entry.movie);
+    return noErr;
 }
 
 Boolean IsEventSoundPlaying() {

@@ -24,8 +24,11 @@ OSStatus RegisterSound(SInt16 index);
 OSStatus ReleaseSound(SInt16 index);
 // Plays the sound of the event code ('pUSN' is the caller's business). While
 // the program initialises only the start-up sound plays. A sound played again
-// starts from the beginning.
-void PlaySoundForEvent(OSType code);
+// starts from the beginning. Callers need not look at the result: 0 once the
+// sound started (or when there is nothing to play), else why it could not
+// (badFormat for a file that is no sound, resNotFound for a name without a
+// file or sound resource).
+OSStatus PlaySoundForEvent(OSType code);
 // A sound started by PlaySoundForEvent has not finished yet.
 Boolean IsEventSoundPlaying();
 // The file of a sound name: the program's Sounds folder, then the user's and
