@@ -6,6 +6,7 @@
 #include "app/PXProgramIcons.h"
 #include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
+#include "app/PXStatusItem.h"
 #include "app/PXSounds.h"
 #include "app/PXSystemDockImport.h"
 #include "autodocks/PXAutoDockServices.h"

@@ -120,10 +120,6 @@ OSStatus RestrictMenusForClassroom() {
     return noErr;
 }
 
-OSStatus InstallStatusItem() {
-    return unimpErr;
-}
-
 Boolean IsUpdateHostReachable() {
     return false;
 }

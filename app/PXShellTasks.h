@@ -1,7 +1,7 @@
 // Services of the application shell's later areas that start-up, the event
-// loop and the quit road call: the menus, the status item, event sounds, the
-// version check's reachability test, the quit-time clean-up, the idle task,
-// auto-save and dock shadows, and the start-up and quit items.
+// loop and the quit road call: the menus, the version check's reachability
+// test, the quit-time clean-up, the idle task, auto-save and dock shadows,
+// and the start-up and quit items.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -23,10 +23,6 @@ OSStatus BuildHelpMenu();
 Boolean CommandKeysDisabled();
 OSStatus RemoveAllCommandKeys();
 OSStatus RestrictMenusForClassroom();
-
-// ---- Status item ----
-// Least form until the status item is built: unimpErr, none is shown.
-OSStatus InstallStatusItem();
 
 // ---- Version check ----
 // Least form until the version check is built: false (never reachable).
