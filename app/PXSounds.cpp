@@ -88,15 +88,6 @@ bool FindIn(const std::string& folder, const std::string& name, FSRef* file) {
     return true;
 }
 
-std::string Utf8(CFStringRef s) {
-    CFIndex max = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8);
-    std::string out(size_t(max) + 1, '\0');
-    if (!CFStringGetCString(s, out.data(), max + 1, kCFStringEncodingUTF8))
-        return {};
-    out.resize(strlen(out.c_str()));
-    return out;
-}
-
 } // namespace
 
 OSType GetSoundCodeForIndex(SInt16 index) {
@@ -106,7 +97,7 @@ OSType GetSoundCodeForIndex(SInt16 index) {
 OSStatus FindSoundFile(CFStringRef name, FSRef* file) {
     if (!name || !file || CFStringHasSuffix(name, CFSTR(".rtf")))
         return fnfErr;
-    std::string leaf = Utf8(name);
+    std::string leaf = PXStringUTF8(name);
     // A name never leads out of the sound folders.
     if (leaf.empty() || leaf[0] == '.' || leaf.find('/') != std::string::npos)
         return fnfErr;

@@ -190,6 +190,10 @@ OSStatus CallNextEventHandler(ApplicationEventCallRef next, ApplicationEventRef 
 OSStatus SendEventToApplication(ApplicationEventRef event);
 // Events sent so far (tests).
 UInt64 PXCountApplicationEventsSent();
+// Makes an event with one parameter, sends it to the application and
+// releases it: the handlers' answer, or the failure to make it.
+OSStatus PXSendApplicationEvent(UInt32 eventClass, UInt32 kind, EventParamName name,
+                                EventParamType type, UInt32 size, const void* data);
 
 // Starts producing the desktop's events into the application's handlers:
 // applications launched and terminated and the front application switched

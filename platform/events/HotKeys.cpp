@@ -155,14 +155,9 @@ gboolean DeliverPresses(gpointer) {
     gHotKeys.pressCall = 0;
     std::vector<EventHotKeyID> presses;
     presses.swap(gHotKeys.presses);
-    for (const EventHotKeyID& id : presses) {
-        ApplicationEventRef event = nullptr;
-        if (CreateEvent(kEventClassKeyboard, kEventHotKeyPressed, 0, &event) != noErr)
-            continue;
-        SetEventParameter(event, kEventParamDirectObject, typeEventHotKeyID, sizeof id, &id);
-        SendEventToApplication(event);
-        ReleaseEvent(event);
-    }
+    for (const EventHotKeyID& id : presses)
+        PXSendApplicationEvent(kEventClassKeyboard, kEventHotKeyPressed, kEventParamDirectObject,
+                               typeEventHotKeyID, sizeof id, &id);
     return G_SOURCE_REMOVE;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/statusitem/StatusItem.h"
 
+#include "platform/cf/CFRef.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gio/gio.h>
@@ -26,15 +27,6 @@ void MenuAction(GtkMenuItem*, gpointer position) {
     int n = GPOINTER_TO_INT(position);
     if (gController && n >= 0 && n < kMaxCallbacks && gController->callbacks[n])
         gController->callbacks[n](0);
-}
-
-std::string Utf8(CFStringRef s) {
-    CFIndex max = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8);
-    std::string out(size_t(max) + 1, '\0');
-    if (!CFStringGetCString(s, out.data(), max + 1, kCFStringEncodingUTF8))
-        return {};
-    out.resize(strlen(out.c_str()));
-    return out;
 }
 
 // The menu is exported again once its items changed.
@@ -77,7 +69,7 @@ extern "C" OSStatus ClearStatusItemMenus() {
 extern "C" OSStatus AppendMenuItemToStatusItem(CFStringRef title, PXStatusItemCallback callback) {
     if (!gController || !title || gController->count >= kMaxCallbacks)
         return noErr;
-    GtkWidget* item = gtk_menu_item_new_with_label(Utf8(title).c_str());
+    GtkWidget* item = gtk_menu_item_new_with_label(PXStringUTF8(title).c_str());
     int n = gController->count++;
     gController->callbacks[n] = callback;
     g_signal_connect(item, "activate", G_CALLBACK(MenuAction), GINT_TO_POINTER(n));
