@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/DockUndoer.h"
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CF.h"
 #include "platform/cf/CFRef.h"

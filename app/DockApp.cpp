@@ -2,9 +2,11 @@
 
 #include "app/DockUndoer.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
+#include "app/PXSounds.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"

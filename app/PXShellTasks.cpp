@@ -1,9 +1,12 @@
 #include "app/PXShellTasks.h"
 
 #include "app/DockApp.h"
+#include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXProgramIcons.h"
+#include "app/PXSounds.h"
+#include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -118,20 +121,6 @@ OSStatus RestrictMenusForClassroom() {
     return noErr;
 }
 
-OSStatus InstallStatusItem() {
-    return unimpErr;
-}
-
-OSStatus ResetSoundTable() {
-    return noErr;
-}
-OSStatus RegisterAllSounds() {
-    return noErr;
-}
-Boolean IsEventSoundPlaying() {
-    return false;
-}
-
 Boolean IsUpdateHostReachable() {
     return false;
 }
@@ -158,10 +147,25 @@ OSStatus RespondToScreenChange() {
     return BuildDesktopRegion();
 }
 
+// The hot keys' deferred work: presses kept for this pass, and a dock whose
+// bring-forward key was pressed.
+void ServeHotKeyRequests() {
+    RunQueuedHotKeys();
+    if (!gHotKeyBringDockForwardRequested)
+        return;
+    gHotKeyBringDockForwardRequested = false;
+    DockHandle dock = gHotKeyDockToBringForward;
+    gHotKeyDockToBringForward = nullptr;
+    if (dock && GetDockIndex(dock) > 0)
+        REPORT(BringDockForward(dock, true, false));
+}
+
 void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
     ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
+    ServeHotKeyRequests();
+    EndTemporaryTrashFloatIfReleased();
     AutoSaveIfDue(SInt32(event.when));
     // A wake-up that came a little early (timers round to milliseconds) is
     // armed again for what is left.
@@ -172,7 +176,7 @@ void IdleTask(const EventRecord& event) {
 }
 
 UInt32 GetEventSleepTicks() {
-    if (gQuitPending || gDragInProgress || HoverTrackingActive())
+    if (gQuitPending || gDragInProgress || HoverTrackingActive() || TemporaryTrashFloatActive())
         return kEventSleepTicks;
     return kPXSleepUntilEvent;
 }
@@ -214,8 +218,4 @@ void DelayBusyCursor() {
 
 OSStatus LaunchStartupOrQuitItems(Boolean) {
     return noErr;
-}
-
-OSStatus HandleHotKey(OSType, UInt32) {
-    return eventNotHandledErr;
 }

@@ -1,8 +1,7 @@
 // Services of the application shell's later areas that start-up, the event
-// loop and the quit road call: the menus, the status item, event sounds, the
-// version check's reachability test, the quit-time clean-up, the idle task,
-// auto-save and dock shadows, the start-up and quit items, and the hot keys'
-// handling.
+// loop and the quit road call: the menus, the version check's reachability
+// test, the quit-time clean-up, the idle task, auto-save and dock shadows,
+// and the start-up and quit items.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -24,16 +23,6 @@ OSStatus BuildHelpMenu();
 Boolean CommandKeysDisabled();
 OSStatus RemoveAllCommandKeys();
 OSStatus RestrictMenusForClassroom();
-
-// ---- Status item ----
-// Least form until the status item is built: unimpErr, none is shown.
-OSStatus InstallStatusItem();
-
-// ---- Event sounds ----
-// Least form until event sounds are built: no sound is loaded or playing.
-OSStatus ResetSoundTable();
-OSStatus RegisterAllSounds();
-Boolean IsEventSoundPlaying();
 
 // ---- Version check ----
 // Least form until the version check is built: false (never reachable).
@@ -61,7 +50,8 @@ void IdleTask(const EventRecord& event);
 // ---- Auto-save and dock shadows ----
 // The sleep time of a pass of the event loop: 16 ticks while something needs
 // regular passes (the second step of a quit waiting for its sound, a drag,
-// hover tracking while the mouse is over one of the program's windows),
+// hover tracking while the mouse is over one of the program's windows, a
+// desktop trash floated while the mouse button is held),
 // otherwise kPXSleepUntilEvent: the loop sleeps until an event, a due timer
 // or a raised request wakes it.
 UInt32 GetEventSleepTicks();
@@ -87,8 +77,3 @@ void DelayBusyCursor();
 // Least form until the start-up and quit items are built: none are run (0:
 // there is no folder of items yet).
 OSStatus LaunchStartupOrQuitItems(Boolean startup);
-
-// ---- Hot keys ----
-// Least form until the hot keys are built: no hot key is registered, so none
-// can arrive; eventNotHandledErr.
-OSStatus HandleHotKey(OSType signature, UInt32 identifier);

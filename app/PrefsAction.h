@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/DockAction.h"
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "platform/cf/CF.h"
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"

@@ -1,5 +1,6 @@
 #include "app/SlotAction.h"
 
+#include "app/PXSounds.h"
 #include "foundation/PXHandles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"

@@ -1,5 +1,8 @@
 #include "dockwindow/PXDockFrontServices.h"
 
+#include "model/PXDockSetters.h"
+#include "model/PXDocks.h"
+
 // Least form until the full dock windows are built: the least dock windows
 // neither float, minimise nor track the mouse, so these have nothing to act on.
 OSErr UpdateAllDockWindowsFloating() {
@@ -12,4 +15,23 @@ OSErr MaximiseOtherDocksInForeground(DockHandle) {
 
 OSErr TrackMouseOverDocks(Point, Boolean) {
     return noErr;
+}
+
+namespace {
+OSErr SetEveryDockMinimised(Boolean minimised) {
+    for (SInt16 i = 1, n = CountDocks(); i <= n; ++i) {
+        OSErr err = OSErr(SetDockBooleanProperty(GetIndDock(i), FourCC("pMIN"), minimised, true));
+        if (err != noErr)
+            return err;
+    }
+    return noErr;
+}
+} // namespace
+
+OSErr MinimiseAllDocks() {
+    return SetEveryDockMinimised(true);
+}
+
+OSErr MaximiseAllDocks() {
+    return SetEveryDockMinimised(false);
 }

@@ -15,3 +15,8 @@ typedef DockRecord** DockHandle;
 OSErr UpdateAllDockWindowsFloating();
 OSErr MaximiseOtherDocksInForeground(DockHandle leaveOut);
 OSErr TrackMouseOverDocks(Point where, Boolean flag);
+
+// Minimises (or maximises) every dock through its 'pMIN' setter, without an
+// undo action; 0 or the first failure.
+OSErr MinimiseAllDocks();
+OSErr MaximiseAllDocks();

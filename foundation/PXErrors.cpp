@@ -1,6 +1,6 @@
 #include "foundation/PXErrors.h"
 
-#include "app/PXShellServices.h"
+#include "app/PXHotKeys.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"

@@ -1,6 +1,7 @@
 #include "items/PXItemFlavorServices.h"
 
 #include "foundation/PXDictionaries.h"
+#include "foundation/PXErrors.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
@@ -9,6 +10,12 @@
 // Least form until the item code is built.
 CFArrayRef CopyClipboardFlavorLists(Boolean) {
     return nullptr;
+}
+
+// Least form until the item code is built.
+OSStatus PasteClippingIntoFrontApp(DockHandle, SlotPosition, SInt16) {
+    PlayAlertSound();
+    return unimpErr;
 }
 
 CFStringRef CopyURLTitleFromFlavors(CFArrayRef flavorLists) {

@@ -2,12 +2,17 @@
 // clipboard's contents as flavour lists and the title of a URL clipping.
 #pragma once
 
+#include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 
 // One flavour list per clipboard item; null when there is nothing to read.
 // Least form until the item code is built: the clipboard is not read yet, so
 // the answer is always null.
 CFArrayRef CopyClipboardFlavorLists(Boolean includeFileReferences);
+// Pastes the slot's clipping into the front application; beeps on failure.
+// Least form until the item code is built: nothing is pasted yet, so it
+// beeps and answers unimpErr.
+OSStatus PasteClippingIntoFrontApp(DockHandle dock, SlotPosition position, SInt16 layer);
 // The title of a URL clipping: the first list's 'urln' flavour as UTF-8, else
 // the text after the carriage return of its 'URLD' flavour (at most 255
 // bytes, application text encoding); null when neither gives text.

@@ -1,6 +1,6 @@
 #include "items/PXSlotRefresh.h"
 
-#include "app/PXShellServices.h"
+#include "app/PXHotKeys.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"

@@ -1,6 +1,6 @@
 #include "model/PXDockDictionary.h"
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

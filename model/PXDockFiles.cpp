@@ -1,7 +1,7 @@
 #include "model/PXDockFiles.h"
 
 #include "app/DockAction.h"
-#include "app/PXShellServices.h"
+#include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"

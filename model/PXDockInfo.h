@@ -9,7 +9,7 @@
 // stored then) and for a null or vanished dock.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"

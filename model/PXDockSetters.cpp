@@ -2,7 +2,7 @@
 
 #include "app/DockAction.h"
 #include "app/LayerAction.h"
-#include "app/PXShellServices.h"
+#include "app/PXHotKeys.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

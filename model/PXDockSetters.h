@@ -10,7 +10,7 @@
 // a step.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"

@@ -1,6 +1,6 @@
 #include "model/PXItemInfo.h"
 
-#include "app/PXShellServices.h"
+#include "app/PXHotKeys.h"
 #include "app/SlotAction.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"

@@ -11,7 +11,7 @@
 // both, so that scripting can pass it on unchanged.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"

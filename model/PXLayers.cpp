@@ -2,6 +2,7 @@
 
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
+#include "app/PXSounds.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

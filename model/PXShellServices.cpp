@@ -9,9 +9,6 @@ OSStatus RebuildDocksMenu() {
     return noErr;
 }
 void AdjustCursorNow() {}
-OSStatus PlaySoundForEvent(OSType) {
-    return unimpErr;
-}
 
 IconRef gBrokenItemIcon = nullptr;
 // Texture images no dock uses any longer are let go; the next use reads them again.

@@ -2,6 +2,7 @@
 
 #include "app/DockAction.h"
 #include "app/DockUndoer.h"
+#include "app/PXSounds.h"
 #include "app/SlotAction.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

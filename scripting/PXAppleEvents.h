@@ -13,7 +13,7 @@
 // way in and out.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CF.h"
 #include "platform/files/Files.h"

@@ -7,7 +7,7 @@
 // is known.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"

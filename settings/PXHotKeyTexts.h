@@ -3,7 +3,7 @@
 // Least form until the hot-key area is built.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "platform/core/Core.h"
 
 // The name of a key through the keyboard layout; empty when it has none.

@@ -1,8 +1,8 @@
 #include "settings/PXPrefSetters.h"
 
 #include "app/DockApp.h"
+#include "app/PXHotKeys.h"
 #include "app/PXInit.h"
-#include "app/PXShellServices.h"
 #include "app/PXShellTasks.h"
 #include "app/PrefsAction.h"
 #include "autodocks/PXAutoDockServices.h"

@@ -7,7 +7,7 @@
 // Unknown codes give -1728; an enumerator a code does not accept gives -50.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 

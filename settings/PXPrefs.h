@@ -7,7 +7,7 @@
 // sensible values.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 

@@ -2,7 +2,7 @@
 // of what older versions and older systems stored.
 #include "settings/PXPrefsLoad.h"
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXPlistFiles.h"

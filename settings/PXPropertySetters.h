@@ -6,7 +6,7 @@
 // the others 0.
 #pragma once
 
-#include "app/PXHotKeyRecord.h"
+#include "app/PXHotKeys.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 

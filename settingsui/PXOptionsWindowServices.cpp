@@ -15,3 +15,7 @@ void SelectItemOptionsWindow(TItemOptionsWindow*) {}
 void DockOptionsWindowSetModified(TDockOptionsWindow*, Boolean) {}
 void LayerOptionsWindowSetModified(TLayerOptionsWindow*, Boolean) {}
 void ItemOptionsWindowSetModified(TItemOptionsWindow*, Boolean) {}
+
+OSStatus ShowPreferencesWindow() {
+    return unimpErr;
+}

@@ -23,3 +23,7 @@ void SelectItemOptionsWindow(TItemOptionsWindow* window);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
 void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified);
 void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified);
+
+// Opens (or brings forward) the preferences window. Least form until the
+// preferences window is built: unimpErr, nothing is shown.
+OSStatus ShowPreferencesWindow();

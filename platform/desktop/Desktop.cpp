@@ -69,6 +69,16 @@ Boolean PXOwnWindowIsActive() {
     return active;
 }
 
+bool PXEventSoundsEnabled() {
+    if (!PXToolkitInit())
+        return true;
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean enabled = TRUE;
+    if (settings)
+        g_object_get(settings, "gtk-enable-event-sounds", &enabled, nullptr);
+    return enabled;
+}
+
 OSStatus PlayThemeSound(ThemeSoundKind kind) {
     const char* event = nullptr;
     if (kind == FourCC("aopn"))
@@ -77,6 +87,8 @@ OSStatus PlayThemeSound(ThemeSoundKind kind) {
         event = "window-close";
     if (!event)
         return paramErr;
+    if (!PXEventSoundsEnabled())
+        return noErr;
     static ca_context* context = nullptr;
     if (!context && ca_context_create(&context) != CA_SUCCESS) {
         context = nullptr;

@@ -22,8 +22,13 @@ Boolean PXOwnWindowIsActive();
 // dispatches it and whatever else is pending, and returns.
 void PXRunEventsFor(UInt32 maxMilliseconds);
 
+// The desktop's event-sound setting (GtkSettings gtk-enable-event-sounds, as
+// the session's XSETTINGS give it); true where there is no toolkit to ask.
+bool PXEventSoundsEnabled();
+
 // Theme sounds: 'aopn' an alert opens, 'altc' an alert closes. Played through
-// the desktop's sound theme; unimpErr when the desktop has no sound service.
+// the desktop's sound theme (nothing, noErr, while event sounds are off);
+// unimpErr when the desktop has no sound service.
 typedef UInt32 ThemeSoundKind;
 OSStatus PlayThemeSound(ThemeSoundKind kind);
 

@@ -169,3 +169,16 @@ OSStatus SendEventToApplication(ApplicationEventRef event) {
 UInt64 PXCountApplicationEventsSent() {
     return gSent;
 }
+
+OSStatus PXSendApplicationEvent(UInt32 eventClass, UInt32 kind, EventParamName name,
+                                EventParamType type, UInt32 size, const void* data) {
+    ApplicationEventRef event = nullptr;
+    OSStatus err = CreateEvent(eventClass, kind, 0, &event);
+    if (err != noErr)
+        return err;
+    err = SetEventParameter(event, name, type, size, data);
+    if (err == noErr)
+        err = SendEventToApplication(event);
+    ReleaseEvent(event);
+    return err;
+}

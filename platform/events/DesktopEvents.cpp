@@ -41,21 +41,13 @@ WnckHandle* gHandle = nullptr; // kept for the whole run, as its screen is
 std::map<std::string, FSVolumeRefNum> gMountVolumes;
 
 void SendProcessEvent(UInt32 kind, const ProcessSerialNumber& psn) {
-    ApplicationEventRef event = nullptr;
-    if (CreateEvent(kEventClassApplication, kind, 0, &event) != noErr)
-        return;
-    SetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, sizeof psn, &psn);
-    SendEventToApplication(event);
-    ReleaseEvent(event);
+    PXSendApplicationEvent(kEventClassApplication, kind, kEventParamProcessID,
+                           typeProcessSerialNumber, sizeof psn, &psn);
 }
 
 void SendVolumeEvent(UInt32 kind, FSVolumeRefNum volume) {
-    ApplicationEventRef event = nullptr;
-    if (CreateEvent(kEventClassVolume, kind, 0, &event) != noErr)
-        return;
-    SetEventParameter(event, kEventParamDirectObject, typeFSVolumeRefNum, sizeof volume, &volume);
-    SendEventToApplication(event);
-    ReleaseEvent(event);
+    PXSendApplicationEvent(kEventClassVolume, kind, kEventParamDirectObject, typeFSVolumeRefNum,
+                           sizeof volume, &volume);
 }
 
 // ---- Applications -----------------------------------------------------------

@@ -123,6 +123,30 @@ struct EventHotKeyID {
     UInt32 id;
 };
 
+// ---- Global hot keys --------------------------------------------------------
+
+typedef struct OpaqueEventHotKeyRef* EventHotKeyRef;
+constexpr OSStatus eventHotKeyExistsErr = -9878;
+constexpr OSStatus eventHotKeyInvalidErr = -9879;
+
+// Registers a system-wide key: the key at the virtual key code's position
+// (Keyboard.h) with exactly the modifiers given (cmdKey, optionKey,
+// controlKey, shiftKey), whatever lock keys (Caps, Num, Scroll Lock) are on.
+// Each press sends kEventClassKeyboard / kEventHotKeyPressed, with the id as
+// its direct object (typeEventHotKeyID), to the application's handlers from
+// the main loop. The keys are grabbed again whenever the keyboard mapping
+// changes. target and options are not used. eventHotKeyExistsErr when
+// another program (or an earlier registration) holds the combination;
+// eventHotKeyInvalidErr for a key without an X counterpart; unimpErr without
+// a display.
+OSStatus RegisterEventHotKey(UInt32 virtualKey, UInt32 modifiers, EventHotKeyID id, void* target,
+                             OptionBits options, EventHotKeyRef* outRef);
+// Gives the key back to the display; paramErr for no key.
+OSStatus UnregisterEventHotKey(EventHotKeyRef hotKey);
+// Tests: how often the registered keys were grabbed anew after a change of
+// the keyboard mapping.
+UInt64 PXCountHotKeyRegrabs();
+
 // An application event: class, kind, time and typed parameters. The windows'
 // events (Windows.h) name their window and carry no parameters; these name
 // nothing and carry parameters, so they are a record of their own with the
@@ -166,6 +190,10 @@ OSStatus CallNextEventHandler(ApplicationEventCallRef next, ApplicationEventRef 
 OSStatus SendEventToApplication(ApplicationEventRef event);
 // Events sent so far (tests).
 UInt64 PXCountApplicationEventsSent();
+// Makes an event with one parameter, sends it to the application and
+// releases it: the handlers' answer, or the failure to make it.
+OSStatus PXSendApplicationEvent(UInt32 eventClass, UInt32 kind, EventParamName name,
+                                EventParamType type, UInt32 size, const void* data);
 
 // Starts producing the desktop's events into the application's handlers:
 // applications launched and terminated and the front application switched

@@ -14,7 +14,16 @@ PXDebugStrSink gSink = nullptr;
 void* gSinkContext = nullptr;
 } // namespace
 
+namespace {
+UInt64 gAlertSounds = 0;
+} // namespace
+
+UInt64 PXCountAlertSounds() {
+    return gAlertSounds;
+}
+
 void AlertSoundPlay() {
+    ++gAlertSounds;
     if (PXToolkitInit())
         gdk_display_beep(gdk_display_get_default());
 }

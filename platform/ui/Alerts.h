@@ -101,6 +101,8 @@ Boolean PXAlertResponderIsSet();
 
 // The system alert sound (the display's bell).
 void AlertSoundPlay();
+// How often the alert sound was asked for (tests).
+UInt64 PXCountAlertSounds();
 
 // One line for the developer: the Pascal string (Mac Roman) on standard
 // error, or to the sink while one is set.

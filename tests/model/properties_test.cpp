@@ -2,7 +2,7 @@
 // kind, the enumeration encodings, the line heights and the setters' effects.
 #include "ModelFixture.h"
 
-#include "app/PXShellServices.h"
+#include "app/PXHotKeys.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXHandles.h"
 #include "model/PXDockInfo.h"
@@ -554,19 +554,18 @@ TEST_F(ItemPropertiesTest, HotKeysRegisterUnlessTheCallerWillAndDrawWhereShown) 
     HotKeySpec specRec{};
     specRec.command = 1;
     specRec.keyCode = 12;
-    gHotKeysNeedRegistering = false;
+    UInt32 rebuilds = CountHotKeyRebuilds();
     (*dock)->showHotKeysInItemNames = 1;
     First()->nameLayoutCached = 1;
     ASSERT_EQ(SetSlotHotKeyProperty(dock, first, 1, FourCC("pOFK"), &specRec, false, true), noErr);
-    EXPECT_FALSE(gHotKeysNeedRegistering);
+    EXPECT_EQ(CountHotKeyRebuilds(), rebuilds);
     EXPECT_EQ(First()->nameLayoutCached, 0);
     HotKeySpec read{};
     ASSERT_EQ(GetSlotHotKeyProperty(dock, first, 1, FourCC("pOFK"), &read), noErr);
     EXPECT_TRUE(EqualHotKeySpecs(read, specRec));
     ASSERT_EQ(SetSlotBooleanProperty(dock, first, 1, FourCC("pUOF"), 1, false), noErr);
-    EXPECT_TRUE(gHotKeysNeedRegistering);
+    EXPECT_EQ(CountHotKeyRebuilds(), rebuilds + 1);
     EXPECT_EQ(First()->hotKeys[kOpenFinderSelectionHotKey].enabled, 1);
-    gHotKeysNeedRegistering = false;
 }
 
 // The one slot that still differed takes the colour that the name bar and
