@@ -1097,6 +1097,8 @@ OSStatus ShowClippingWindow(DockHandle dock, SlotPosition position, SInt16 layer
         return noErr;
     }
     TClippingWindow* window = OpenClippingWindow(dock, layer, position);
+    if (!window)
+        return unimpErr; // no viewer could be opened: not an open that worked
     GetSlotRecord(dock, position, layer)->clippingWindow = window;
     return noErr;
 }

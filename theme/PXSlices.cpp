@@ -6,6 +6,7 @@
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 #include "theme/PXThemeText.h"
+#include "theme/primitives/PXAppearanceImages.h"
 #include "theme/primitives/PXEllipses.h"
 #include "theme/primitives/PXFills.h"
 #include "theme/primitives/PXGradients.h"
@@ -250,6 +251,16 @@ void FillGradient(const Slice& s) {
                        Flag(s.dict, CFSTR("Diagonal")), start, middle, end);
 }
 
+// The desktop's modeless-dialog background, its pattern laid out from the
+// window unless the slice asks for its own bounds.
+void FillStripes(const Slice& s) {
+    CGRect align = s.AreaUnless(CFSTR("FillBounds"));
+    if (!IsDrawableRect(s.rect) || !IsDrawableRect(align))
+        return;
+    CGContextSetAlpha(s.c(), s.alpha);
+    DrawThemeBrushInRect(s.c(), s.rect, align, kThemeBrushModelessDialogBackgroundActive);
+}
+
 const NamedDrawer kFills[] = {
     {CFSTR("Plain"), FillPlain},
     {CFSTR("Clear"), FillClear},
@@ -258,10 +269,7 @@ const NamedDrawer kFills[] = {
     {CFSTR("ColouredMetal"), FillColouredMetal},
     {CFSTR("Ribbed"), FillRibbed},
     {CFSTR("Gradient"), FillGradient},
-    // The system's modeless-dialog background brush: a fill the theme
-    // format knows, drawn by nothing until the desktop's brush can be
-    // rendered; the rest of the part still draws.
-    {CFSTR("Stripes"), nullptr},
+    {CFSTR("Stripes"), FillStripes},
 };
 
 // ---- Adornments ----

@@ -523,8 +523,6 @@ TEST_F(SlicesTest, BrokenLevelsAreCountedAndDrawNothing) {
                          "</dict>") +
                  "</dict>"),
          2},
-        {"a stripes fill is known though it draws nothing here",
-         PartText().Text(SliceText("Fill", "Stripes")), 0},
         {"theme-wide keys are not parts",
          Key("SupportsColours", kTrue) + Key("Tabs", "<dict>" + Key("Overlap", Num(3)) + "</dict>"),
          0},
@@ -536,6 +534,15 @@ TEST_F(SlicesTest, BrokenLevelsAreCountedAndDrawNothing) {
         Draw(canvas, theme, CGRectMake(0, 0, 8, 8));
         EXPECT_EQ(canvas.Painted(0, 0, 8, 8), 0) << k.what;
     }
+}
+
+// The stripes fill is the desktop's dialog background, drawn over the slice.
+TEST_F(SlicesTest, AStripesFillPaintsTheDesktopBackgroundOverTheSlice) {
+    auto theme = ThemeFromText(PartText().Text(SliceText("Fill", "Stripes")));
+    EXPECT_EQ(CountBrokenThemeSlices(theme), 0);
+    PXTestCanvas canvas(8, 8);
+    Draw(canvas, theme, CGRectMake(0, 0, 8, 8));
+    EXPECT_EQ(canvas.Painted(0, 0, 8, 8), 64);
 }
 
 TEST_F(SlicesTest, ACycleInsideASliceIsNeverFollowed) {
