@@ -4,6 +4,7 @@
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
+#include "app/PXOpenQueue.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -165,6 +166,7 @@ void IdleTask(const EventRecord& event) {
         return;
     ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
     ServeHotKeyRequests();
+    OpenQueuedSlots(); // reports its own failure
     EndTemporaryTrashFloatIfReleased();
     AutoSaveIfDue(SInt32(event.when));
     // A wake-up that came a little early (timers round to milliseconds) is

@@ -1,6 +1,7 @@
 #include "model/PXDocks.h"
 
 #include "app/DockUndoer.h"
+#include "app/PXOpenQueue.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
@@ -330,6 +331,7 @@ void ForgetDockEverywhere(DockHandle dock) {
         gDockUnderMouse = nullptr;
     if (gDragOverDock == dock)
         gDragOverDock = nullptr;
+    ForgetQueuedSlotOpenings(dock);
 }
 
 void ReleaseHeaderReferences(DockHandle dock) {

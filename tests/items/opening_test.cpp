@@ -5,6 +5,8 @@
 // application comes forward instead of starting again; executable files run
 // only when they may; and reveal and information requests reach a stand-in
 // file manager (FakeFileManager) or, without one, open the folder.
+#include "app/PXAppEventServices.h"
+#include "app/PXOpenQueue.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXSelectionOpening.h"
@@ -354,3 +356,30 @@ TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {
 }
 
 } // namespace
+
+// Openings queued by hot keys wait for the idle pass: each opens once, as if
+// no modifier were down; an entry that left its dock's grid or whose dock went
+// away is never reached.
+TEST_F(OpeningTest, QueuedOpeningsOpenOnceAndNeverReachAGoneDock) {
+    DockHandle dock = MakeDock(2, 1, 1);
+    DockHandle gone = MakeDock(1, 1, 1);
+    PutFile(dock, 0, home_ / "notes.txt");
+    ASSERT_EQ(noErr, SetSlotURLString(dock, MakeSlotPosition(0, 1), 1, CFSTR("pxtest://queued"),
+                                      false, false));
+    PutFile(gone, 0, home_ / "notes.txt");
+    ASSERT_EQ(noErr, QueueSlotToOpen(gone, MakeSlotPosition(0, 0), 1));
+    ASSERT_EQ(noErr, QueueSlotToOpen(dock, MakeSlotPosition(0, 0), 1));
+    ASSERT_EQ(noErr, QueueSlotToOpen(dock, MakeSlotPosition(3, 0), 1)); // outside the grid
+    ASSERT_EQ(noErr, QueueSlotToOpen(dock, MakeSlotPosition(0, 1), 1));
+    ASSERT_EQ(noErr, DisposeDock(gone));
+    gOptionKeyDown = true;
+    EXPECT_EQ(noErr, OpenQueuedSlots());
+    EXPECT_TRUE(gOptionKeyDown) << "the modifiers are given back";
+    gOptionKeyDown = false;
+    EXPECT_EQ(1u, WaitForMarks("doc", 1).size());
+    EXPECT_EQ(1u, WaitForMarks("url", 1).size());
+    EXPECT_TRUE(TakeQueuedSlotOpenings().empty());
+    EXPECT_EQ(noErr, OpenQueuedSlots()); // nothing left: nothing opens again
+    EXPECT_EQ(1u, Slot(dock, 0, 0, 1)->usage);
+    EXPECT_EQ(0, alerts_);
+}
