@@ -1,0 +1,151 @@
+// Styled clipping text as data.
+#include "foundation/PXStyledText.h"
+
+#include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
+#include "platform/menus/Menus.h"
+#include "settings/PXPrefs.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr Fixed kFixedOne = 0x10000;
+constexpr CFIndex kFontNameBuffer = 255;
+
+// The styles read from a text's runs, disposed together.
+struct StyleList {
+    std::vector<ATSUStyle> styles;
+    ~StyleList() {
+        for (ATSUStyle style : styles)
+            ATSUDisposeStyle(style);
+    }
+};
+
+// The style of one run, or null when it cannot be read or has none.
+ATSUStyle CopyRunStyle(TXNObject object, ItemCount index, TXNOffset* start, TXNOffset* end) {
+    TXNTypeAttributes attribute{};
+    attribute.tag = kTXNATSUIStyle;
+    attribute.size = sizeof(ATSUStyle);
+    TXNTypeRunAttributes type = 0;
+    if (TXNGetIndexedRunInfoFromRange(object, index, kTXNStartOffset, kTXNEndOffset, start, end,
+                                      &type, 1, &attribute) != noErr)
+        return nullptr;
+    return attribute.data.atsuStyle;
+}
+
+CFDataRef FlattenRuns(const std::vector<ATSUStyleRunInfo>& runs, const StyleList& list) {
+    ByteCount size = 0;
+    if (ATSUFlattenStyleRunsToStream(kATSUDataStreamUnicodeStyledText,
+                                     kATSUFlattenOptionNoOptionsMask, runs.size(), runs.data(),
+                                     list.styles.size(), list.styles.data(), 0, nullptr, &size))
+        return nullptr;
+    std::vector<UInt8> buffer(size);
+    if (ATSUFlattenStyleRunsToStream(
+            kATSUDataStreamUnicodeStyledText, kATSUFlattenOptionNoOptionsMask, runs.size(),
+            runs.data(), list.styles.size(), list.styles.data(), size, buffer.data(), &size))
+        return nullptr;
+    return CFDataCreate(kCFAllocatorDefault, buffer.data(), CFIndex(size));
+}
+
+// Font and size of the clipping window, from the preferences.
+void SetClippingFont(ATSUStyle style) {
+    Str255 name;
+    if (!gPrefs.ClippingWindowFontName ||
+        !CFStringGetPascalString(gPrefs.ClippingWindowFontName, name, kFontNameBuffer,
+                                 GetAppTextEncoding()))
+        return;
+    SInt16 family = 0;
+    GetFNum(name, &family);
+    if (family == 0)
+        return;
+    ATSUFontID font = ATSUFontID(family);
+    Fixed size = Fixed(gPrefs.ClippingWindowFontSize) * kFixedOne;
+    ATSUAttributeTag tags[] = {kATSUFontTag, kATSUSizeTag};
+    ByteCount sizes[] = {sizeof font, sizeof size};
+    ATSUAttributeValuePtr values[] = {&font, &size};
+    ATSUSetAttributes(style, 2, tags, sizes, values);
+}
+
+} // namespace
+
+CFDataRef CopyStyleRunsAsData(TXNObject object) {
+    ItemCount count = 0;
+    if (TXNCountRunsInRange(object, kTXNStartOffset, kTXNEndOffset, &count) != noErr || count == 0)
+        return nullptr;
+    std::vector<ATSUStyleRunInfo> runs;
+    StyleList list;
+    for (ItemCount i = 0; i < count; ++i) {
+        TXNOffset start = 0, end = 0;
+        ATSUStyle style = CopyRunStyle(object, i, &start, &end);
+        if (!style)
+            continue;
+        runs.push_back({end - start, UInt32(list.styles.size())});
+        list.styles.push_back(style);
+    }
+    return FlattenRuns(runs, list);
+}
+
+OSStatus ApplyStyleRunsFromData(CFDataRef data, TXNObject object) {
+    if (!data || CFDataGetLength(data) == 0)
+        return noErr;
+    const UInt8* bytes = CFDataGetBytePtr(data);
+    ByteCount size = ByteCount(CFDataGetLength(data));
+    ItemCount runCount = 0, styleCount = 0;
+    if (ATSUUnflattenStyleRunsFromStream(kATSUDataStreamUnicodeStyledText,
+                                         kATSUUnFlattenOptionNoOptionsMask, size, bytes, 0, 0,
+                                         nullptr, nullptr, &runCount, &styleCount) ||
+        runCount == 0 || styleCount == 0)
+        return noErr;
+    std::vector<ATSUStyleRunInfo> runs(runCount);
+    StyleList list;
+    list.styles.assign(styleCount, nullptr);
+    OSStatus err = ATSUUnflattenStyleRunsFromStream(
+        kATSUDataStreamUnicodeStyledText, kATSUUnFlattenOptionNoOptionsMask, size, bytes, runCount,
+        styleCount, runs.data(), list.styles.data(), &runCount, &styleCount);
+    if (err)
+        return noErr;
+    TXNOffset start = 0;
+    for (const ATSUStyleRunInfo& run : runs) {
+        // Lengths come from outside: the end saturates instead of wrapping.
+        TXNOffset end =
+            run.runLength > kTXNEndOffset - start ? kTXNEndOffset : start + run.runLength;
+        if (run.styleObjectIndex < styleCount) {
+            TXNTypeAttributes attribute{};
+            attribute.tag = kTXNATSUIStyle;
+            attribute.size = sizeof(ATSUStyle);
+            attribute.data.atsuStyle = list.styles[run.styleObjectIndex];
+            if ((err = TXNSetTypeAttributes(object, 1, &attribute, start, end)))
+                return err;
+        }
+        start = end;
+    }
+    return noErr;
+}
+
+OSStatus CreateClippingTextStyle(ATSUStyle* outStyle) {
+    OSStatus err = ATSUCreateStyle(outStyle);
+    if (err == noErr)
+        SetClippingFont(*outStyle);
+    return err;
+}
+
+Boolean IsPlainClippingText(TXNObject object) {
+    ATSUStyle clipping = nullptr;
+    if (CreateClippingTextStyle(&clipping) != noErr)
+        return false;
+    StyleList owned;
+    owned.styles.push_back(clipping);
+    ItemCount count = 0;
+    if (TXNCountRunsInRange(object, kTXNStartOffset, kTXNEndOffset, &count) != noErr)
+        return false;
+    if (count != 1)
+        return count == 0;
+    ATSUStyle style = CopyRunStyle(object, 0, nullptr, nullptr);
+    if (!style)
+        return false;
+    owned.styles.push_back(style);
+    Boolean equal = false;
+    return ATSUStyleIsEqual(style, clipping, &equal) == noErr && equal;
+}

@@ -1,0 +1,21 @@
+// Styled clipping text: the text object's style runs as a flattened 'ustl'
+// stream and back, the clipping window's text style, and the test whether a
+// text holds any styling worth storing beside its plain characters.
+#pragma once
+
+#include "platform/cf/CF.h"
+#include "platform/text/StyledText.h"
+
+// The runs of the whole text, each with a style of its own; null when the
+// text has no styled runs or the stream cannot be made. The caller releases it.
+CFDataRef CopyStyleRunsAsData(TXNObject object);
+// Sets the stream's styles on the text run by run from its start. Empty,
+// missing or damaged data changes nothing and gives 0; otherwise the status of
+// the first failed change, else 0.
+OSStatus ApplyStyleRunsFromData(CFDataRef data, TXNObject object);
+// A new style in the "ClippingWindowFontName" font at "ClippingWindowFontSize"
+// points (neither when the font is unknown). The style is made even when the
+// font cannot be set; the result is that of making it.
+OSStatus CreateClippingTextStyle(ATSUStyle* outStyle);
+// True when the text has no runs, or one run in the clipping style.
+Boolean IsPlainClippingText(TXNObject object);
