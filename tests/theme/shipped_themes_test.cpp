@@ -128,10 +128,7 @@ class ShippedThemesTest : public ThemeTest {
 protected:
     void SetUp() override {
         ThemeTest::SetUp();
-        // The program's own Themes folder is the one the build made.
-        std::filesystem::remove(Themes("program"));
-        std::filesystem::create_symlink(std::string(PX_BUNDLE_DIR) + "/Contents/Resources/Themes",
-                                        Themes("program"));
+        UseShippedThemes();
     }
 
     CFRef<CFDictionaryRef> Theme(const char* id) {

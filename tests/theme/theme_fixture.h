@@ -75,6 +75,14 @@ protected:
         StoreTextPrefField(FourCC("pTID"), nullptr);
     }
 
+    // Makes the program's own Themes folder the one the build made, so the
+    // shipped themes load through the real loader.
+    void UseShippedThemes() {
+        std::filesystem::remove(Themes("program"));
+        std::filesystem::create_symlink(std::string(PX_BUNDLE_DIR) + "/Contents/Resources/Themes",
+                                        Themes("program"));
+    }
+
     // The Themes folder of a domain: "user", "sys1", "sys2" or "program".
     std::string Themes(const std::string& domain) const {
         if (domain == "program")
