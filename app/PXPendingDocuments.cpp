@@ -125,25 +125,22 @@ OSStatus AddPendingDocuments(const AEDescList* documents) {
 }
 
 OSStatus OpenPendingDocuments() {
-    if (gPendingDocumentList.descriptorType == typeNull)
-        return noErr;
+    // Each document leaves the list as it is taken, so that none opens twice
+    // and documents handed over while one opens (an alert's wait) are kept.
     long count = 0;
-    AECountItems(&gPendingDocumentList, &count);
-    for (long i = 1; i <= count; i++) {
+    while (gPendingDocumentList.descriptorType != typeNull &&
+           AECountItems(&gPendingDocumentList, &count) == noErr && count > 0) {
         FSRef file;
         Size size = 0;
-        if (AEGetNthPtr(&gPendingDocumentList, i, typeFSRef, nullptr, nullptr, &file, sizeof file,
-                        &size) != noErr ||
-            size != Size(sizeof file))
+        const bool taken = AEGetNthPtr(&gPendingDocumentList, 1, typeFSRef, nullptr, nullptr, &file,
+                                       sizeof file, &size) == noErr &&
+                           size == Size(sizeof file);
+        AEDeleteItem(&gPendingDocumentList, 1);
+        if (!taken)
             continue;
         OSStatus err = OpenPendingDocument(&file);
-        if (REPORT(err)) {
-            for (long handled = 0; handled < i; handled++)
-                AEDeleteItem(&gPendingDocumentList, 1);
-            if (i == count)
-                DisposePendingDocuments();
+        if (REPORT(err))
             return err;
-        }
     }
     DisposePendingDocuments();
     AdjustCursorNow();

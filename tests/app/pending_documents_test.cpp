@@ -14,10 +14,11 @@
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
+#include "support/FlavorLists.h"
+#include "support/FolderItems.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -58,16 +59,6 @@ protected:
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr)
             << path;
         return ref;
-    }
-    static std::set<std::string> Listing(const std::string& path) {
-        std::set<std::string> names;
-        if (DIR* dir = opendir(path.c_str())) {
-            while (dirent* entry = readdir(dir))
-                if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
-                    names.insert(entry->d_name);
-            closedir(dir);
-        }
-        return names;
     }
     // A dock of one item written to path as a dock file, then closed again.
     void SaveDockFile(const std::string& path) {
@@ -149,23 +140,6 @@ TEST_F(PendingDocumentsTest, AFailureKeepsTheDocumentsNotYetOpened) {
     EXPECT_EQ(CountDocks(), 2);
 }
 
-CFRef<CFArrayRef> Lists(std::initializer_list<std::pair<const char*, std::string>> flavors) {
-    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    for (const auto& [type, bytes] : flavors) {
-        CFRef<CFMutableDictionaryRef> f(CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        CFRef<CFStringRef> t(CFStringCreateWithCString(nullptr, type, kCFStringEncodingMacRoman));
-        CFDictionarySetValue(f, kPXFlavorTypeKey, t.get());
-        CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                        CFIndex(bytes.size())));
-        CFDictionarySetValue(f, kPXFlavorDataKey, d.get());
-        CFArrayAppendValue(list, f.get());
-    }
-    CFRef<CFMutableArrayRef> lists(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    CFArrayAppendValue(lists, list.get());
-    return CFRef<CFArrayRef>(lists.release());
-}
-
 std::string Text(CFStringRef s) {
     char buffer[2048] = {};
     return s && CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
@@ -202,34 +176,34 @@ TEST_F(PendingDocumentsTest, DroppedDataIsSavedUnderSafeFreeNames) {
         EXPECT_EQ(SaveFlavorsIntoFolder(&folder, Lists({{c.type.c_str(), c.data}}), title.get()),
                   noErr)
             << c.file;
-        EXPECT_EQ(Listing(dir_).count(c.file), 1u) << c.file;
+        EXPECT_EQ(FolderItems(dir_).count(c.file), 1u) << c.file;
     }
-    EXPECT_EQ(Listing(dir_).size(), std::size(cases)) << "everything stays inside the folder";
+    EXPECT_EQ(FolderItems(dir_).size(), std::size(cases)) << "everything stays inside the folder";
 
     // An existing file of that name is never replaced.
     Write(Path("Keep" + text), "mine");
     EXPECT_EQ(SaveFlavorsIntoFolder(&folder, Lists({{"TEXT", "Keep"}}), nullptr), noErr);
     EXPECT_EQ(Read(Path("Keep" + text)), "mine");
-    EXPECT_EQ(Listing(dir_).count("Keep 2" + text), 1u);
+    EXPECT_EQ(FolderItems(dir_).count("Keep 2" + text), 1u);
 
     // A long title is cut on a character boundary, never between halves.
     CFRef<CFStringRef> longTitle(
         CFStringCreateWithCString(nullptr, emoji.c_str(), kCFStringEncodingUTF8));
-    const size_t before = Listing(dir_).size();
+    const size_t before = FolderItems(dir_).size();
     EXPECT_EQ(
         SaveFlavorsIntoFolder(&folder, Lists({{"TEXT", "https://example.org/"}}), longTitle.get()),
         noErr);
-    for (const std::string& name : Listing(dir_)) {
+    for (const std::string& name : FolderItems(dir_)) {
         CFRef<CFStringRef> decoded(
             CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
         EXPECT_TRUE(decoded) << "every name is whole UTF-8";
     }
-    EXPECT_EQ(Listing(dir_).size(), before + 1);
+    EXPECT_EQ(FolderItems(dir_).size(), before + 1);
 
     // Not a folder: nothing is written.
     FSRef file = Ref(Path("Keep" + text));
     EXPECT_EQ(SaveFlavorsIntoFolder(&file, Lists({{"TEXT", "y"}}), nullptr), noErr);
-    EXPECT_EQ(Listing(dir_).count("y" + text), 0u);
+    EXPECT_EQ(FolderItems(dir_).count("y" + text), 0u);
 }
 
 } // namespace
