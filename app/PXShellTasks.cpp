@@ -5,6 +5,7 @@
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
 #include "app/PXOpenQueue.h"
+#include "app/PXPendingDocuments.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -166,7 +167,9 @@ void IdleTask(const EventRecord& event) {
         return;
     ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
     ServeHotKeyRequests();
-    OpenQueuedSlots(); // reports its own failure
+    // Each reports its own failure; documents wait while queued openings fail.
+    if (OpenQueuedSlots() == noErr)
+        OpenPendingDocuments();
     EndTemporaryTrashFloatIfReleased();
     AutoSaveIfDue(SInt32(event.when));
     // A wake-up that came a little early (timers round to milliseconds) is

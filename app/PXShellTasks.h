@@ -42,7 +42,8 @@ OSStatus RespondToScreenChange();
 
 // ---- Idle task ----
 // Least form until the idle task is built: once loading has finished, only
-// the file-change watch's rebuild, auto-save (when due) and the second step
+// the file-change watch's rebuild, the hot keys' work, the queued item
+// openings and the opened documents, auto-save (when due) and the second step
 // of a quit (once the quit sound has ended) run; none of the other deferred
 // work exists yet.
 void IdleTask(const EventRecord& event);

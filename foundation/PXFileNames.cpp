@@ -185,6 +185,10 @@ void AppendStringWithinLength(CFMutableStringRef base, CFStringRef suffix, CFInd
         CFStringAppend(base, suffix);
     } else if (suffixLength < maximum) {
         CFIndex keep = maximum - suffixLength;
+        // Never cut between the two halves of a character outside the BMP.
+        const UniChar last = keep > 0 ? CFStringGetCharacterAtIndex(base, keep - 1) : 0;
+        if (last >= 0xD800 && last <= 0xDBFF)
+            keep--;
         CFStringDelete(base, CFRangeMake(keep, baseLength - keep));
         CFStringAppend(base, suffix);
     }

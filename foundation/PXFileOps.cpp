@@ -137,6 +137,24 @@ static CFStringRef Candidate(CFStringRef base, CFStringRef tail) {
     return s;
 }
 
+CFStringRef CopyPathSafeFileName(CFStringRef name) {
+    if (!name)
+        return nullptr;
+    CFMutableStringRef safe = CFStringCreateMutableCopy(nullptr, 0, name);
+    if (!safe)
+        return nullptr;
+    // A literal cannot hold NUL, so the NUL string is made from its character.
+    const UniChar nul = 0;
+    CFRef<CFStringRef> nulString(CFStringCreateWithCharacters(nullptr, &nul, 1));
+    for (CFStringRef unsafe : {CFSTR("/"), nulString.get()})
+        if (unsafe)
+            CFStringFindAndReplace(safe, unsafe, CFSTR("-"),
+                                   CFRangeMake(0, CFStringGetLength(safe)), 0);
+    if (CFStringGetLength(safe) == 0 || CFEqual(safe, CFSTR(".")) || CFEqual(safe, CFSTR("..")))
+        CFStringReplaceAll(safe, CFSTR("-"));
+    return safe;
+}
+
 OSStatus CopyUniqueFileNameWithExtension(const FSRef* folder, CFStringRef base,
                                          CFStringRef extension, CFStringRef* outName) {
     if (!folder || !base || !outName)

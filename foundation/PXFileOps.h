@@ -31,6 +31,10 @@ OSStatus MakeUniqueHexNameWithExtension(UInt32* counter, const FSRef* folder, CF
                                         HFSUniStr255* name);
 OSStatus MakeUniqueHexNameInTwoFolders(UInt32* counter, const FSRef* folderA, const FSRef* folderB,
                                        HFSUniStr255* name);
+// The name as one file name in a folder: a slash or NUL would name another
+// place, so each becomes a hyphen; an empty name, "." and ".." become "-".
+// Null for a null name. The caller releases it.
+CFStringRef CopyPathSafeFileName(CFStringRef name);
 // "base.ext", then "base 2.ext", "base 3.ext" ... each at most 255 characters.
 OSStatus CopyUniqueFileNameWithExtension(const FSRef* folder, CFStringRef base,
                                          CFStringRef extension, CFStringRef* outName);

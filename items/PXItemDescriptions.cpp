@@ -354,20 +354,6 @@ CFMutableDictionaryRef DescribeFileFlavors(CFArrayRef lists, Boolean legacyItem)
     return CopyItemDescriptionForFile(&file, false, false, false, false, false, false, false);
 }
 
-// The URL text of the flavours, when they hold one; null otherwise.
-CFStringRef CopyURLStringFromFlavors(CFArrayRef lists) {
-    if (!FlavorListContainsURL(lists))
-        return nullptr;
-    Boolean unicode = false;
-    CFRef<CFStringRef> text(CopyTextFromFlavorLists(lists, &unicode));
-    if (!text)
-        return nullptr;
-    CFMutableStringRef trimmed = CFStringCreateMutableCopy(nullptr, 0, text);
-    if (trimmed)
-        CFStringTrimWhitespace(trimmed);
-    return trimmed;
-}
-
 // Whether the route through URLs may be taken, and its answer: false when
 // the flavours hold no URL (go on to the clipping); true with *d null when
 // a URL was there but its description could not be made.
@@ -415,6 +401,19 @@ bool HasMediaFlavor(CFArrayRef lists) {
 }
 
 } // namespace
+
+CFStringRef CopyURLStringFromFlavors(CFArrayRef lists) {
+    if (!FlavorListContainsURL(lists))
+        return nullptr;
+    Boolean unicode = false;
+    CFRef<CFStringRef> text(CopyTextFromFlavorLists(lists, &unicode));
+    if (!text)
+        return nullptr;
+    CFMutableStringRef trimmed = CFStringCreateMutableCopy(nullptr, 0, text);
+    if (trimmed)
+        CFStringTrimWhitespace(trimmed);
+    return trimmed;
+}
 
 CFMutableDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, Boolean noFile,
                                                       Boolean preferURL, Boolean legacyItem) {

@@ -42,6 +42,8 @@ CFMutableDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, Bo
                                                       Boolean preferURL, Boolean legacyItem);
 // A URL item: type 'Durl', creator 'Dock', named after the URL's host.
 CFMutableDictionaryRef CopyURLItemDescription(CFStringRef url);
+// The URL text of the flavours, trimmed, when they hold one; null otherwise.
+CFStringRef CopyURLStringFromFlavors(CFArrayRef flavorLists);
 // The user's home folder and Desktop folder, and a mounted volume's root.
 CFMutableDictionaryRef CopyHomeItemDescription();
 CFMutableDictionaryRef CopyDesktopItemDescription();

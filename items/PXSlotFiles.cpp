@@ -3,6 +3,7 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXURLs.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotResolving.h"
 #include "platform/cf/CFRef.h"
@@ -19,32 +20,12 @@ OSStatus CreateNewFile(const FSRef* folder, CFStringRef name, FSRef* file) {
     return err;
 }
 
-// A new file holding the list; the file goes again when it cannot be written.
-OSStatus WriteListFile(CFPropertyListRef list, const FSRef* folder, CFStringRef name, FSRef* file) {
-    OSStatus err = CreateNewFile(folder, name, file);
-    if (err)
-        return err;
-    FSRef written;
-    err = WritePropertyListToFile(list, file, true, &written);
-    if (err)
-        FSDeleteObject(file);
-    else
-        *file = written;
-    return err;
-}
-
 OSStatus WriteItemFile(const SlotRecord& slot, DockHandle dock, SlotPosition position, SInt16 layer,
                        const FSRef* folder, CFStringRef name, FSRef* file) {
     if (slot.clippingItem && slot.clipping)
-        return WriteListFile(slot.clipping, folder, name, file);
-    if (slot.urlItem && slot.url) {
-        const void* key = CFSTR("URL");
-        const void* value = slot.url;
-        CFRef<CFDictionaryRef> location(CFDictionaryCreate(nullptr, &key, &value, 1,
-                                                           &kCFTypeDictionaryKeyCallBacks,
-                                                           &kCFTypeDictionaryValueCallBacks));
-        return WriteListFile(location.get(), folder, name, file);
-    }
+        return WriteClippingFile(slot.clipping, folder, name, file);
+    if (slot.urlItem && slot.url)
+        return WriteLocationFile(slot.url, folder, name, file);
     FSRef item;
     Boolean updated = false;
     OSStatus err = ResolveSlotToFile(dock, position, layer, &item, &updated, 0);
@@ -65,7 +46,96 @@ void GiveLabel(const FSRef* file, UInt8 label) {
     FSSetCatalogInfo(file, kFSCatInfoFinderInfo, &info);
 }
 
+constexpr SInt16 kExtensionStrings = 129;
+enum : SInt16 {
+    kExtPictureClipping = 3,
+    kExtTextClipping = 4,
+    kExtSoundClipping = 5,
+    kExtClipping = 6,
+    kExtWebLocation = 7,
+    kExtMailLocation = 8,
+    kExtFileServerLocation = 9,
+    kExtAppleTalkLocation = 10,
+    kExtInternetLocation = 12,
+    kExtFileLocation = 13,
+    kExtFTPLocation = 14,
+    kExtNewsLocation = 15
+};
+SInt16 ClippingExtensionItem(CFArrayRef flavours) {
+    switch (GetClippingTypeForFlavors(flavours)) {
+    case FourCC("clpp"):
+        return kExtPictureClipping;
+    case FourCC("clpt"):
+        return kExtTextClipping;
+    case FourCC("clps"):
+        return kExtSoundClipping;
+    default:
+        return kExtClipping;
+    }
+}
+
+SInt16 LocationExtensionItem(CFStringRef url) {
+    switch (ClassifyURLScheme(url)) {
+    case kURLClassHTTP:
+        return kExtWebLocation;
+    case kURLClassMail:
+        return kExtMailLocation;
+    case kURLClassAFP:
+        return kExtFileServerLocation;
+    case kURLClassAt:
+        return kExtAppleTalkLocation;
+    case kURLClassFile:
+        return kExtFileLocation;
+    case kURLClassFTP:
+        return kExtFTPLocation;
+    case kURLClassNews:
+        return kExtNewsLocation;
+    default:
+        return kExtInternetLocation;
+    }
+}
+
+// A new file holding the list; the file goes again when it cannot be written.
+OSStatus WriteListFile(CFPropertyListRef list, const FSRef* folder, CFStringRef name, FSRef* file) {
+    OSStatus err = CreateNewFile(folder, name, file);
+    if (err)
+        return err;
+    FSRef written;
+    err = WritePropertyListToFile(list, file, true, &written);
+    if (err)
+        FSDeleteObject(file);
+    else
+        *file = written;
+    return err;
+}
+
 } // namespace
+
+CFStringRef CopyClippingFileExtension(CFArrayRef flavorLists) {
+    return CopyIndStringAsCFString(kExtensionStrings, ClippingExtensionItem(flavorLists));
+}
+
+CFStringRef CopyLocationFileExtension(CFStringRef url) {
+    return CopyIndStringAsCFString(kExtensionStrings, LocationExtensionItem(url));
+}
+
+OSStatus WriteClippingFile(CFArrayRef flavorLists, const FSRef* folder, CFStringRef name,
+                           FSRef* file) {
+    if (!flavorLists || !folder || !name || !file)
+        return paramErr;
+    return WriteListFile(flavorLists, folder, name, file);
+}
+
+OSStatus WriteLocationFile(CFStringRef url, const FSRef* folder, CFStringRef name, FSRef* file) {
+    if (!url || !folder || !name || !file)
+        return paramErr;
+    const void* key = CFSTR("URL");
+    const void* value = url;
+    CFRef<CFDictionaryRef> location(CFDictionaryCreate(nullptr, &key, &value, 1,
+                                                       &kCFTypeDictionaryKeyCallBacks,
+                                                       &kCFTypeDictionaryValueCallBacks));
+    return location ? WriteListFile(location.get(), folder, name, file) : memFullErr;
+}
 
 OSStatus SetSlotFromFile(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
                          CFStringRef name) {

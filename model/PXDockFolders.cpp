@@ -6,8 +6,6 @@
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXURLs.h"
-#include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
 #include "items/PXSlotFiles.h"
 #include "model/PXDockFiles.h"
@@ -137,72 +135,8 @@ OSStatus NewDockFromFolder(DockHandle* dock, const FSRef* folder) {
 namespace {
 
 // Extensions of item files (string list 129).
-constexpr SInt16 kExtensionStrings = 129;
-enum : SInt16 {
-    kExtPictureClipping = 3,
-    kExtTextClipping = 4,
-    kExtSoundClipping = 5,
-    kExtClipping = 6,
-    kExtWebLocation = 7,
-    kExtMailLocation = 8,
-    kExtFileServerLocation = 9,
-    kExtAppleTalkLocation = 10,
-    kExtInternetLocation = 12,
-    kExtFileLocation = 13,
-    kExtFTPLocation = 14,
-    kExtNewsLocation = 15
-};
 // The alias suffix (string list 128).
 constexpr SInt16 kStrAliasSuffix = 31;
-
-SInt16 ClippingExtension(CFArrayRef flavours) {
-    switch (GetClippingTypeForFlavors(flavours)) {
-    case FourCC("clpp"):
-        return kExtPictureClipping;
-    case FourCC("clpt"):
-        return kExtTextClipping;
-    case FourCC("clps"):
-        return kExtSoundClipping;
-    default:
-        return kExtClipping;
-    }
-}
-
-SInt16 LocationExtension(CFStringRef url) {
-    switch (ClassifyURLScheme(url)) {
-    case kURLClassHTTP:
-        return kExtWebLocation;
-    case kURLClassMail:
-        return kExtMailLocation;
-    case kURLClassAFP:
-        return kExtFileServerLocation;
-    case kURLClassAt:
-        return kExtAppleTalkLocation;
-    case kURLClassFile:
-        return kExtFileLocation;
-    case kURLClassFTP:
-        return kExtFTPLocation;
-    case kURLClassNews:
-        return kExtNewsLocation;
-    default:
-        return kExtInternetLocation;
-    }
-}
-
-// An item's name as a file name: a slash or NUL would name another place, so
-// each becomes a hyphen, and "." and ".." become "-".
-CFStringRef CopyFileNameOfItem(CFStringRef name) {
-    CFMutableStringRef safe = CFStringCreateMutableCopy(nullptr, 0, name);
-    if (!safe)
-        return nullptr;
-    CFStringFindAndReplace(safe, CFSTR("/"), CFSTR("-"), CFRangeMake(0, CFStringGetLength(safe)),
-                           0);
-    CFStringFindAndReplace(safe, CFSTR("\0"), CFSTR("-"), CFRangeMake(0, CFStringGetLength(safe)),
-                           0);
-    if (CFStringGetLength(safe) == 0 || CFEqual(safe, CFSTR(".")) || CFEqual(safe, CFSTR("..")))
-        CFStringReplaceAll(safe, CFSTR("-"));
-    return safe;
-}
 
 // The free name in folder for the slot's item file.
 OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
@@ -211,18 +145,15 @@ OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, 
     OSStatus err = CopySlotDisplayName(dock, position, layer, 0, &shown);
     if (err)
         return err;
-    CFRef<CFStringRef> name(CopyFileNameOfItem(shown));
+    CFRef<CFStringRef> name(CopyPathSafeFileName(shown));
     CFRelease(shown);
     if (!name)
         return memFullErr;
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    SInt16 extension = 0;
-    if (slot->clippingItem && slot->clipping)
-        extension = ClippingExtension(slot->clipping);
-    else if (slot->urlItem && slot->url)
-        extension = LocationExtension(slot->url);
-    if (extension) {
-        CFRef<CFStringRef> text(CopyIndStringAsCFString(kExtensionStrings, extension));
+    const bool clipping = slot->clippingItem && slot->clipping;
+    if (clipping || (slot->urlItem && slot->url)) {
+        CFRef<CFStringRef> text(clipping ? CopyClippingFileExtension(slot->clipping)
+                                         : CopyLocationFileExtension(slot->url));
         return CopyUniqueFileNameWithExtension(folder, name.get(), text.get(), fileName);
     }
     CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kPXMainStringList, kStrAliasSuffix));
@@ -301,7 +232,7 @@ OSStatus SaveLayerIntoFolder(DockHandle dock, SInt16 layer, const FSRef* parent,
     CFStringRef layerName = nullptr;
     if (CopyLayerName(dock, layer, &layerName) != noErr)
         return noErr;
-    CFRef<CFStringRef> safe(CopyFileNameOfItem(layerName));
+    CFRef<CFStringRef> safe(CopyPathSafeFileName(layerName));
     CFRelease(layerName);
     CFStringRef free = nullptr;
     OSStatus err = safe ? CopyUniqueFileName(false, parent, safe.get(), &free) : memFullErr;

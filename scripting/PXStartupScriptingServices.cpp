@@ -1,6 +1,7 @@
 #include "scripting/PXStartupScriptingServices.h"
 
 #include "app/DockApp.h"
+#include "app/PXPendingDocuments.h"
 #include "model/PXDocks.h"
 #include "platform/appleevents/AppleEvents.h"
 
@@ -8,6 +9,17 @@ namespace {
 
 OSErr HandleOpenApplication(const AppleEvent*, AppleEvent*, SRefCon) {
     return noErr;
+}
+
+// The documents are opened later by the idle task, outside this handler.
+OSErr HandleOpenDocuments(const AppleEvent* event, AppleEvent*, SRefCon) {
+    AEDescList documents;
+    AEInitializeDesc(&documents);
+    OSErr err = AEGetParamDesc(event, keyDirectObject, typeAEList, &documents);
+    if (!err)
+        err = OSErr(AddPendingDocuments(&documents));
+    AEDisposeDesc(&documents);
+    return err;
 }
 
 OSErr HandleReopenApplication(const AppleEvent*, AppleEvent*, SRefCon) {
@@ -26,6 +38,7 @@ OSStatus InstallAppleEventHandlers() {
         AEEventHandlerProcPtr handler;
     };
     for (const Row& row : {Row{kAEOpenApplication, HandleOpenApplication},
+                           Row{kAEOpenDocuments, HandleOpenDocuments},
                            Row{kAEReopenApplication, HandleReopenApplication},
                            Row{kAEQuitApplication, HandleQuitApplication}}) {
         OSErr err = AEInstallEventHandler(kCoreEventClass, row.id, row.handler, 0, false);

@@ -7,7 +7,8 @@
 #include "platform/core/Core.h"
 
 // Least form until scripting is built: installs the handlers of the core
-// events the program needs to run among others - open application (0),
+// events the program needs to run among others - open application (0), open
+// documents (the documents wait in the pending list for the idle task),
 // reopen application (shows every dock and brings the program forward: a
 // second start sends it), and quit (a quit request, as the Quit command) -
 // and starts listening on the program's event socket. The scripting object

@@ -9,6 +9,7 @@
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemFlavorServices.h"
 #include "settings/PXPropertyCodes.h"
+#include "support/FlavorLists.h"
 
 #include <initializer_list>
 #include <utility>
@@ -114,26 +115,6 @@ TEST_F(FileRefs, EqualityAndNames) {
     EXPECT_TRUE(IsSameItemDescription(d1, d2));
     CFDictionarySetValue(d2, urlKey, CFStringRef(CFDictionaryGetValue(r3, kPXFileRefURLKey)));
     EXPECT_FALSE(IsSameItemDescription(d1, d2));
-}
-
-// Flavour lists built from (type, bytes) pairs.
-CFRef<CFArrayRef> Lists(std::initializer_list<std::pair<const char*, std::string>> flavors) {
-    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    for (const auto& [type, bytes] : flavors) {
-        CFRef<CFMutableDictionaryRef> f(CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        CFRef<CFStringRef> t(CFStringCreateWithCString(nullptr, type, kCFStringEncodingMacRoman));
-        CFDictionarySetValue(f, kPXFlavorTypeKey, t.get());
-        if (bytes != "<none>") {
-            CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                            CFIndex(bytes.size())));
-            CFDictionarySetValue(f, kPXFlavorDataKey, d.get());
-        }
-        CFArrayAppendValue(list, f.get());
-    }
-    CFRef<CFMutableArrayRef> lists(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    CFArrayAppendValue(lists, list.get());
-    return CFRef<CFArrayRef>(lists.release());
 }
 
 std::string Utf16(const char16_t* s) {

@@ -147,6 +147,9 @@ TEST(FileNames, AppendStringWithinLength) {
         {"abcdefg", "xyz", 10, "abcdefgxyz"},
         {"abcdefghij", "0123456789", 10, "abcdefghij"},
         {"abcdefghij", "0123456789AB", 10, "abcdefghij"},
+        // A character outside the BMP is two units: never cut between them.
+        {"a\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "xy", 5, "a\xF0\x9F\x98\x80xy"},
+        {"ab\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "xy", 5, "abxy"},
     };
     for (const Case& c : cases) {
         CFRef<CFMutableStringRef> base(CFStringCreateMutableCopy(nullptr, 0, CF(c.base)));
