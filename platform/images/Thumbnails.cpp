@@ -65,8 +65,8 @@ void AskThumbnailer(const std::string& uri, const char* path, const char* flavou
 }
 
 // The thumbnail at the cache path when it was made for this file (its
-// Thumb::URI) and this version of it (its Thumb::MTime), as the thumbnail
-// specification asks.
+// Thumb::URI) and this version of it (its Thumb::MTime), as the freedesktop
+// thumbnail standard asks.
 GdkPixbuf* LoadCurrentThumbnail(const std::string& thumbPath, const std::string& uri,
                                 const struct stat& file) {
     std::vector<UInt8> bytes;
