@@ -3,6 +3,7 @@
 #include "platform/resources/ResourceFork.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/Toolkit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,11 @@ void PXFuzzPrepare() {
     setenv("PELORIX_BUNDLE", PX_BUNDLE_DIR, 0);
 #endif
     unsetenv("DISPLAY");
+    // The toolkit's start changes the environment for a moment; it must come
+    // before any library starts a thread that reads the environment (the
+    // font setup does), so it is tried here, first. Without a display it only
+    // finds that there is none.
+    PXToolkitInit();
     PXSetAlertResponder(Dismiss, nullptr);
     // The folders go when the target ends, however many inputs it ran.
     std::atexit([] {

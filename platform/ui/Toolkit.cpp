@@ -13,7 +13,9 @@ bool PXToolkitInit() {
         // setting it up loads the GL driver (and its compiler) at start-up,
         // a large share of the start-up time and memory. The setting is read
         // once by the toolkit's start, then taken away again so that the
-        // programs the docks open still get their OpenGL.
+        // programs the docks open still get their OpenGL. Changing the
+        // environment is safe only while no other thread reads it, so the
+        // program starts the toolkit first thing.
         bool ownSetting = g_getenv("GDK_GL") == nullptr; // a user's own choice stays
         if (ownSetting)
             g_setenv("GDK_GL", "disable", TRUE);
