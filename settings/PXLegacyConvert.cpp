@@ -4,6 +4,7 @@
 #include "foundation/PXCursors.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXStrings.h"
+#include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
@@ -692,6 +693,10 @@ CFMutableDictionaryRef CopySlot(const LegacyResourceFile& file, const Bytes& d, 
 CFArrayRef CopySlotRows(const LegacyResourceFile& file, const Bytes& d, SInt16 layer) {
     SInt16 columns = std::max<SInt16>(LegacyS16(d, 0x12), 0);
     SInt16 rows = std::max<SInt16>(LegacyS16(d, 0x14), 0);
+    // A damaged header can claim a grid no dock may have (up to 32767 a
+    // side): such a grid is not converted at all, rather than filling memory.
+    if (long(rows) * long(columns) > kMaxDockSlots)
+        rows = columns = 0;
     CFMutableArrayRef slots = NewArray();
     for (SInt16 r = 0; slots && r < rows; ++r) {
         CFRef<CFMutableArrayRef> row(NewArray());
