@@ -193,11 +193,22 @@ std::vector<SInt16> LegacyResourceFile::IdsOf(ResType type) const {
     return ids;
 }
 
+// The used numbers are sorted once: asking for each candidate in turn made a
+// file of many resources slow enough to look hung.
 SInt16 LegacyResourceFile::UniqueID(ResType type, SInt16 minimum) const {
-    for (SInt32 id = minimum; id <= SHRT_MAX; ++id)
-        if (!Find(type, SInt16(id)))
-            return SInt16(id);
-    return 0;
+    std::vector<SInt16> used;
+    for (const PXResourceEntry& e : entries_)
+        if (e.type == type)
+            used.push_back(e.id);
+    std::sort(used.begin(), used.end());
+    SInt32 id = minimum;
+    for (SInt16 u : used) {
+        if (u > id)
+            break;
+        if (u == id)
+            ++id;
+    }
+    return id <= SHRT_MAX ? SInt16(id) : 0;
 }
 
 Boolean LegacyResourceFile::CopyPreferCompressed(ResType plain, ResType compressed, SInt16 id,
