@@ -167,8 +167,8 @@ TDockAction::TDockAction(SInt16 index, DockHandle dock, OSType code, Handle oldV
     }
 }
 
-TDockAction::TDockAction(SInt16 index, DockHandle dock, OSType code, const HotKeySpec& oldValue,
-                         const HotKeySpec& newValue, Boolean done)
+TDockAction::TDockAction(SInt16 index, DockHandle dock, OSType code, const HotKeyChord& oldValue,
+                         const HotKeyChord& newValue, Boolean done)
     : TDockAction(index, dock, code, kHotKey, done) {
     mHotKey[0] = oldValue;
     mHotKey[1] = newValue;

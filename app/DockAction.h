@@ -86,8 +86,8 @@ public:
     // Icon-family data; copies are kept.
     TDockAction(SInt16 index, DockHandle dock, OSType code, Handle oldValue, Handle newValue,
                 Boolean done);
-    TDockAction(SInt16 index, DockHandle dock, OSType code, const HotKeySpec& oldValue,
-                const HotKeySpec& newValue, Boolean done);
+    TDockAction(SInt16 index, DockHandle dock, OSType code, const HotKeyChord& oldValue,
+                const HotKeyChord& newValue, Boolean done);
     TDockAction(SInt16 index, DockHandle dock, OSType code, double oldValue, double newValue,
                 Boolean done);
     ~TDockAction() override;
@@ -113,7 +113,7 @@ private:
     SInt32 mLong[2] = {0, 0};
     Point mPoint[2] = {};
     double mDouble[2] = {0, 0};
-    HotKeySpec mHotKey[2] = {};
+    HotKeyChord mHotKey[2] = {};
     CFRef<CFTypeRef> mValue[2];
     Handle mHandle[2] = {nullptr, nullptr};
 };

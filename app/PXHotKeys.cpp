@@ -33,14 +33,14 @@
 
 #define REPORT(err) ReportError((err), "PXHotKeys", __LINE__)
 
-Boolean EqualHotKeySpecs(const HotKeySpec& a, const HotKeySpec& b) {
+Boolean EqualHotKeyChords(const HotKeyChord& a, const HotKeyChord& b) {
     if (a.none || b.none)
         return a.none && b.none;
     return a.option == b.option && a.control == b.control && a.command == b.command &&
            a.shift == b.shift && a.keyCode == b.keyCode;
 }
 
-CFMutableDictionaryRef HotKeySpecToDictionary(HotKeySpec specRec) {
+CFMutableDictionaryRef HotKeySpecToDictionary(HotKeyChord specRec) {
     CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (!dict || specRec.none)
@@ -53,7 +53,7 @@ CFMutableDictionaryRef HotKeySpecToDictionary(HotKeySpec specRec) {
     return dict;
 }
 
-OSStatus HotKeySpecFromDictionary(CFDictionaryRef dict, HotKeySpec* specRec) {
+OSStatus HotKeySpecFromDictionary(CFDictionaryRef dict, HotKeyChord* specRec) {
     specRec->option = specRec->control = specRec->command = specRec->shift = 0;
     specRec->keyCode = 0;
     SInt8 key = 0;
@@ -79,7 +79,7 @@ Boolean gFileManagerIsFront = false;
 namespace {
 
 struct RegisteredHotKey {
-    HotKeySpec spec;
+    HotKeyChord chord;
     OSType signature;
     UInt32 identifier;
     EventHotKeyRef ref;
@@ -89,7 +89,7 @@ std::vector<RegisteredHotKey> gRegistered;
 UInt32 gNextIdentifier = kHotKeySignature;
 std::vector<EventHotKeyID> gPendingPresses;
 // Keys the user was told another program holds, until they register again.
-std::vector<HotKeySpec> gRefusalsTold;
+std::vector<HotKeyChord> gRefusalsTold;
 UInt32 gRebuilds = 0;
 UInt32 gRefusalReports = 0;
 
@@ -97,60 +97,61 @@ UInt32 gRefusalReports = 0;
 constexpr SInt16 kHotKeyTakenMessage = 230;
 constexpr SInt16 kHotKeyTakenExplanation = 231;
 
-HotKeySpec SpecFromBytes(const UInt8 bytes[8]) {
-    HotKeySpec spec;
-    memcpy(&spec, bytes, sizeof spec);
-    return spec;
+HotKeyChord ChordFromBytes(const UInt8 bytes[8]) {
+    HotKeyChord chord;
+    memcpy(&chord, bytes, sizeof chord);
+    return chord;
 }
 
-bool Contains(const std::vector<HotKeySpec>& list, const HotKeySpec& spec) {
+bool Contains(const std::vector<HotKeyChord>& list, const HotKeyChord& chord) {
     return std::any_of(list.begin(), list.end(),
-                       [&](const HotKeySpec& s) { return EqualHotKeySpecs(s, spec); });
+                       [&](const HotKeyChord& s) { return EqualHotKeyChords(s, chord); });
 }
 
-bool IsRegistered(const HotKeySpec& spec) {
-    return std::any_of(gRegistered.begin(), gRegistered.end(),
-                       [&](const RegisteredHotKey& r) { return EqualHotKeySpecs(r.spec, spec); });
+bool IsRegistered(const HotKeyChord& chord) {
+    return std::any_of(gRegistered.begin(), gRegistered.end(), [&](const RegisteredHotKey& r) {
+        return EqualHotKeyChords(r.chord, chord);
+    });
 }
 
-void Want(std::vector<HotKeySpec>& wanted, const HotKeySpec& spec) {
-    if (!spec.none)
-        wanted.push_back(spec);
+void Want(std::vector<HotKeyChord>& wanted, const HotKeyChord& chord) {
+    if (!chord.none)
+        wanted.push_back(chord);
 }
 
 // An item key counts only when enabled and not none.
-bool ItemKey(const SlotRecord* slot, int which, HotKeySpec* spec) {
+bool ItemKey(const SlotRecord* slot, int which, HotKeyChord* chord) {
     const ItemHotKey& key = slot->hotKeys[which];
-    *spec = SpecFromBytes(key.key);
-    return key.enabled && !spec->none;
+    *chord = ChordFromBytes(key.key);
+    return key.enabled && !chord->none;
 }
 
-void WantItemKeys(std::vector<HotKeySpec>& wanted, DockHandle dock) {
+void WantItemKeys(std::vector<HotKeyChord>& wanted, DockHandle dock) {
     for (SInt16 index = 0; index < (*dock)->slotCount; ++index) {
         const SlotRecord* slot = GetSlotRecordAtIndex(dock, index);
         if (!slot || slot->creator == kEmptySlotCode)
             continue;
-        HotKeySpec spec;
-        if (ItemKey(slot, kOpenHotKey, &spec))
-            wanted.push_back(spec);
+        HotKeyChord chord;
+        if (ItemKey(slot, kOpenHotKey, &chord))
+            wanted.push_back(chord);
         if (slot->clippingItem)
             for (int which : {kCopyToClipboardHotKey, kPasteIntoClippingHotKey, kPasteHotKey})
-                if (ItemKey(slot, which, &spec))
-                    wanted.push_back(spec);
+                if (ItemKey(slot, which, &chord))
+                    wanted.push_back(chord);
         if (slot->fileType == FourCC("APPL") && gFileManagerIsFront &&
-            ItemKey(slot, kOpenFinderSelectionHotKey, &spec))
-            wanted.push_back(spec);
+            ItemKey(slot, kOpenFinderSelectionHotKey, &chord))
+            wanted.push_back(chord);
     }
 }
 
-std::vector<HotKeySpec> WantedHotKeys() {
-    std::vector<HotKeySpec> wanted;
+std::vector<HotKeyChord> WantedHotKeys() {
+    std::vector<HotKeyChord> wanted;
     if (gPrefs.UseHotKeys)
-        for (const HotKeySpec& spec :
+        for (const HotKeyChord& chord :
              {gPrefs.HideHotKey, gPrefs.FloatHotKey, gPrefs.BringToFrontHotKey,
               gPrefs.MinimiseHotKey, gPrefs.MaximiseHotKey, gPrefs.ToggleBackgroundAppsHotKey,
               gPrefs.ToggleHidingHotKey})
-            Want(wanted, spec);
+            Want(wanted, chord);
     if (gPrefs.UseApplicationSwitchingHotKeys) {
         if (gProcessDock) {
             Want(wanted, gPrefs.SwitchForwardsHotKey);
@@ -163,16 +164,16 @@ std::vector<HotKeySpec> WantedHotKeys() {
         Want(wanted, gPrefs.SwitchBackwardsWindowHotKey);
     }
     if (gPrefs.UseApplicationHotKeys)
-        for (const HotKeySpec& spec :
+        for (const HotKeyChord& chord :
              {gPrefs.HideApplicationHotKey, gPrefs.HideOthersHotKey, gPrefs.ShowAllHotKey,
               gPrefs.BringAllWindowsToTheFrontHotKey, gPrefs.QuitAllApplicationsHotKey})
-            Want(wanted, spec);
+            Want(wanted, chord);
     for (SInt16 i = 1, n = CountDocks(); i <= n; ++i) {
         DockHandle dock = GetIndDock(i);
         if ((*dock)->useHotKeys) {
-            Want(wanted, SpecFromBytes((*dock)->bringToFrontHotKey));
-            Want(wanted, SpecFromBytes((*dock)->hideHotKey));
-            Want(wanted, SpecFromBytes((*dock)->minimiseHotKey));
+            Want(wanted, ChordFromBytes((*dock)->bringToFrontHotKey));
+            Want(wanted, ChordFromBytes((*dock)->hideHotKey));
+            Want(wanted, ChordFromBytes((*dock)->minimiseHotKey));
         }
         if (gPrefs.UseHotKeysInHiddenDocks || !(*dock)->hidden)
             WantItemKeys(wanted, dock);
@@ -180,46 +181,46 @@ std::vector<HotKeySpec> WantedHotKeys() {
     return wanted;
 }
 
-UInt32 ModifierMask(const HotKeySpec& spec) {
+UInt32 ModifierMask(const HotKeyChord& chord) {
     UInt32 mask = 0;
-    if (spec.option)
+    if (chord.option)
         mask |= optionKey;
-    if (spec.control)
+    if (chord.control)
         mask |= controlKey;
-    if (spec.command)
+    if (chord.command)
         mask |= cmdKey;
-    if (spec.shift)
+    if (chord.shift)
         mask |= shiftKey;
     return mask;
 }
 
 // Tells the user once that another program holds the key.
-void TellKeyTaken(const HotKeySpec& spec) {
-    if (Contains(gRefusalsTold, spec))
+void TellKeyTaken(const HotKeyChord& chord) {
+    if (Contains(gRefusalsTold, chord))
         return;
-    gRefusalsTold.push_back(spec);
+    gRefusalsTold.push_back(chord);
     ++gRefusalReports;
     Str255 words;
-    GetHotKeyText(spec, words);
+    GetHotKeyText(chord, words);
     CFRef<CFStringRef> text(CFStringCreateWithPascalString(nullptr, words, kCFStringEncodingUTF8));
     ShowStandardAlert(kAlertCautionAlert, kHotKeyTakenMessage, kHotKeyTakenExplanation, 0, 0, 0,
                       false, text, false);
 }
 
-void Register(const HotKeySpec& spec) {
+void Register(const HotKeyChord& chord) {
     EventHotKeyID id = {kHotKeySignature, gNextIdentifier};
     EventHotKeyRef ref = nullptr;
-    OSStatus err =
-        RegisterEventHotKey(UInt32(UInt8(spec.keyCode)), ModifierMask(spec), id, nullptr, 0, &ref);
+    OSStatus err = RegisterEventHotKey(UInt32(UInt8(chord.keyCode)), ModifierMask(chord), id,
+                                       nullptr, 0, &ref);
     if (err == eventHotKeyExistsErr)
-        TellKeyTaken(spec);
+        TellKeyTaken(chord);
     if (err != noErr)
         return;
     gRefusalsTold.erase(
         std::remove_if(gRefusalsTold.begin(), gRefusalsTold.end(),
-                       [&](const HotKeySpec& s) { return EqualHotKeySpecs(s, spec); }),
+                       [&](const HotKeyChord& s) { return EqualHotKeyChords(s, chord); }),
         gRefusalsTold.end());
-    gRegistered.push_back({spec, kHotKeySignature, gNextIdentifier, ref});
+    gRegistered.push_back({chord, kHotKeySignature, gNextIdentifier, ref});
     ++gNextIdentifier;
 }
 
@@ -227,24 +228,24 @@ void Register(const HotKeySpec& spec) {
 
 OSStatus RegisterHotKeys() {
     ++gRebuilds;
-    std::vector<HotKeySpec> wanted = WantedHotKeys();
-    std::vector<HotKeySpec> removing, adding;
+    std::vector<HotKeyChord> wanted = WantedHotKeys();
+    std::vector<HotKeyChord> removing, adding;
     for (const RegisteredHotKey& r : gRegistered)
-        if (!Contains(wanted, r.spec))
-            removing.push_back(r.spec);
-    for (const HotKeySpec& spec : wanted)
-        if (!IsRegistered(spec))
-            adding.push_back(spec);
-    for (const HotKeySpec& spec : removing) {
+        if (!Contains(wanted, r.chord))
+            removing.push_back(r.chord);
+    for (const HotKeyChord& chord : wanted)
+        if (!IsRegistered(chord))
+            adding.push_back(chord);
+    for (const HotKeyChord& chord : removing) {
         auto at = std::find_if(gRegistered.begin(), gRegistered.end(),
-                               [&](const auto& r) { return EqualHotKeySpecs(r.spec, spec); });
+                               [&](const auto& r) { return EqualHotKeyChords(r.chord, chord); });
         EventHotKeyRef ref = at->ref;
         gRegistered.erase(at);
         UnregisterEventHotKey(ref);
     }
-    for (const HotKeySpec& spec : adding)
-        if (!IsRegistered(spec))
-            Register(spec);
+    for (const HotKeyChord& chord : adding)
+        if (!IsRegistered(chord))
+            Register(chord);
     return noErr;
 }
 
@@ -270,7 +271,7 @@ Boolean GetIndRegisteredHotKey(SInt32 index, RegisteredHotKeyInfo* info) {
     if (!info || index < 1 || index > SInt32(gRegistered.size()))
         return false;
     const RegisteredHotKey& r = gRegistered[size_t(index - 1)];
-    *info = {r.spec, r.identifier};
+    *info = {r.chord, r.identifier};
     return true;
 }
 
@@ -288,8 +289,8 @@ namespace {
 
 const ProcessSerialNumber kOwnProcess = {0, kCurrentProcess};
 
-bool Matches(const HotKeySpec& pressed, const HotKeySpec& bound) {
-    return !bound.none && EqualHotKeySpecs(pressed, bound);
+bool Matches(const HotKeyChord& pressed, const HotKeyChord& bound) {
+    return !bound.none && EqualHotKeyChords(pressed, bound);
 }
 
 OSStatus BringFrontApplicationWindowsForward() {
@@ -316,7 +317,7 @@ private:
     OSStatus status_ = noErr;
 };
 
-void RunProgramKeys(const HotKeySpec& key, ActionRun& run) {
+void RunProgramKeys(const HotKeyChord& key, ActionRun& run) {
     if (!gPrefs.UseHotKeys)
         return;
     if (run.Going() && Matches(key, gPrefs.ToggleBackgroundAppsHotKey))
@@ -335,7 +336,7 @@ void RunProgramKeys(const HotKeySpec& key, ActionRun& run) {
         run.Take(MaximiseAllDocks());
 }
 
-void RunApplicationKeys(const HotKeySpec& key, ActionRun& run) {
+void RunApplicationKeys(const HotKeyChord& key, ActionRun& run) {
     if (!gPrefs.UseApplicationHotKeys)
         return;
     if (run.Going() && Matches(key, gPrefs.HideApplicationHotKey)) {
@@ -356,7 +357,7 @@ void RunApplicationKeys(const HotKeySpec& key, ActionRun& run) {
         run.Take(QuitAllApplications());
 }
 
-void RunSwitchingKeys(const HotKeySpec& key, ActionRun& run) {
+void RunSwitchingKeys(const HotKeyChord& key, ActionRun& run) {
     if (gPrefs.UseApplicationSwitchingHotKeys && run.Going()) {
         if (gProcessDock && Matches(key, gPrefs.SwitchBackwardsHotKey))
             run.Take(SwitchToPreviousApplication());
@@ -373,19 +374,19 @@ void RunSwitchingKeys(const HotKeySpec& key, ActionRun& run) {
     }
 }
 
-void RunDockKeys(DockHandle dock, const HotKeySpec& key, ActionRun& run) {
+void RunDockKeys(DockHandle dock, const HotKeyChord& key, ActionRun& run) {
     if (!(*dock)->useHotKeys)
         return;
-    if (run.Going() && Matches(key, SpecFromBytes((*dock)->bringToFrontHotKey))) {
+    if (run.Going() && Matches(key, ChordFromBytes((*dock)->bringToFrontHotKey))) {
         gHotKeyDockToBringForward = dock;
         gHotKeyBringDockForwardRequested = true;
     }
-    if (run.Going() && Matches(key, SpecFromBytes((*dock)->hideHotKey))) {
+    if (run.Going() && Matches(key, ChordFromBytes((*dock)->hideHotKey))) {
         run.Take(SetDockBooleanProperty(dock, FourCC("pHID"), !(*dock)->hidden, false));
         if (run.Going() && !(*dock)->hidden)
             ShowOwnProcessIfHidden();
     }
-    if (run.Going() && Matches(key, SpecFromBytes((*dock)->minimiseHotKey)))
+    if (run.Going() && Matches(key, ChordFromBytes((*dock)->minimiseHotKey)))
         run.Take(SetDockBooleanProperty(dock, FourCC("pMIN"), !(*dock)->minimised, false));
 }
 
@@ -419,7 +420,7 @@ bool HoldsClipping(DockHandle dock, SlotPosition position, SInt16 layer) {
            CFArrayGetCount(clipping) > 0;
 }
 
-void RunItemKeys(DockHandle dock, const HotKeySpec& key, ActionRun& run) {
+void RunItemKeys(DockHandle dock, const HotKeyChord& key, ActionRun& run) {
     if (!gPrefs.UseHotKeysInHiddenDocks && IsDockHidden(dock))
         return;
     for (SInt16 index = 0; index < (*dock)->slotCount && run.Going(); ++index) {
@@ -429,30 +430,30 @@ void RunItemKeys(DockHandle dock, const HotKeySpec& key, ActionRun& run) {
         if (!slot || slot->creator == kEmptySlotCode ||
             !GetSlotPosition(dock, index, &position, &layer))
             continue;
-        HotKeySpec spec;
+        HotKeyChord chord;
         bool clipping = slot->clippingItem;
         bool application = slot->fileType == FourCC("APPL");
-        if (ItemKey(slot, kOpenHotKey, &spec) && Matches(key, spec))
+        if (ItemKey(slot, kOpenHotKey, &chord) && Matches(key, chord))
             run.Take(QueueSlotToOpen(dock, position, layer));
-        if (clipping && run.Going() && ItemKey(slot, kCopyToClipboardHotKey, &spec) &&
-            Matches(key, spec))
+        if (clipping && run.Going() && ItemKey(slot, kCopyToClipboardHotKey, &chord) &&
+            Matches(key, chord))
             run.Take(CopyClippingToClipboard(dock, position, layer));
         slot = GetSlotRecordAtIndex(dock, index);
-        if (clipping && run.Going() && ItemKey(slot, kPasteIntoClippingHotKey, &spec) &&
-            Matches(key, spec))
+        if (clipping && run.Going() && ItemKey(slot, kPasteIntoClippingHotKey, &chord) &&
+            Matches(key, chord))
             run.Take(PasteClipboardIntoClipping(dock, position, layer));
         slot = GetSlotRecordAtIndex(dock, index);
-        if (clipping && run.Going() && ItemKey(slot, kPasteHotKey, &spec) && Matches(key, spec) &&
+        if (clipping && run.Going() && ItemKey(slot, kPasteHotKey, &chord) && Matches(key, chord) &&
             HoldsClipping(dock, position, layer))
             run.Take(PasteClippingIntoFrontApp(dock, position, layer));
         slot = GetSlotRecordAtIndex(dock, index);
-        if (application && run.Going() && ItemKey(slot, kOpenFinderSelectionHotKey, &spec) &&
-            Matches(key, spec))
+        if (application && run.Going() && ItemKey(slot, kOpenFinderSelectionHotKey, &chord) &&
+            Matches(key, chord))
             run.Take(DropFileManagerSelectionOnSlot(dock, position, layer));
     }
 }
 
-void RunActionsOf(const HotKeySpec& key, ActionRun& run) {
+void RunActionsOf(const HotKeyChord& key, ActionRun& run) {
     RunProgramKeys(key, run);
     RunApplicationKeys(key, run);
     RunSwitchingKeys(key, run);
@@ -489,11 +490,11 @@ OSStatus HandleHotKey(OSType signature, UInt32 identifier) {
         PlaySoundForEvent(FourCC("pSHK"));
     ActionRun run;
     // The list may change while actions run (a dock hidden re-registers).
-    std::vector<HotKeySpec> pressed;
+    std::vector<HotKeyChord> pressed;
     for (const RegisteredHotKey& r : gRegistered)
         if (r.identifier == identifier)
-            pressed.push_back(r.spec);
-    for (const HotKeySpec& key : pressed)
+            pressed.push_back(r.chord);
+    for (const HotKeyChord& key : pressed)
         if (run.Going())
             RunActionsOf(key, run);
     PXWakeEventLoop();

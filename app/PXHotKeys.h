@@ -14,7 +14,7 @@ struct DockRecord;
 typedef DockRecord** DockHandle;
 
 // Six meaningful bytes, kept in an eight-byte slot wherever stored.
-struct HotKeySpec {
+struct HotKeyChord {
     Boolean option;
     Boolean control;
     Boolean command;
@@ -23,15 +23,15 @@ struct HotKeySpec {
     Boolean none;  // 1 when no key is assigned; the other bytes then mean nothing
     UInt8 spare[2];
 };
-static_assert(sizeof(HotKeySpec) == 8);
+static_assert(sizeof(HotKeyChord) == 8);
 
 // Both none, or neither none with equal modifiers and key code.
-Boolean EqualHotKeySpecs(const HotKeySpec& a, const HotKeySpec& b);
+Boolean EqualHotKeyChords(const HotKeyChord& a, const HotKeyChord& b);
 // A new dictionary (empty for none); null when it cannot be made.
-CFMutableDictionaryRef HotKeySpecToDictionary(HotKeySpec specRec);
+CFMutableDictionaryRef HotKeySpecToDictionary(HotKeyChord specRec);
 // Reads the dictionary form: a "Key" number that fits a signed byte makes the
 // record a key (with its modifiers); otherwise the record is none. Returns 0.
-OSStatus HotKeySpecFromDictionary(CFDictionaryRef dict, HotKeySpec* specRec);
+OSStatus HotKeySpecFromDictionary(CFDictionaryRef dict, HotKeyChord* specRec);
 
 // The signature of every key the program registers.
 constexpr OSType kHotKeySignature = FourCC("Dock");
@@ -57,7 +57,7 @@ OSStatus RunQueuedHotKeys();
 
 // What the registered list holds now (tests and the settings panels).
 struct RegisteredHotKeyInfo {
-    HotKeySpec spec;
+    HotKeyChord chord;
     UInt32 identifier;
 };
 SInt32 CountRegisteredHotKeys();

@@ -13,7 +13,7 @@ TPrefsAction::TPrefsAction(OSType code, Kind kind, SInt32 oldValue, SInt32 newVa
 TPrefsAction::TPrefsAction(OSType code, double oldValue, double newValue, Boolean done)
     : LAction(kUndoPreference, done), mCode(code), mKind(kDouble), mDouble{oldValue, newValue} {}
 
-TPrefsAction::TPrefsAction(OSType code, const HotKeySpec& oldValue, const HotKeySpec& newValue,
+TPrefsAction::TPrefsAction(OSType code, const HotKeyChord& oldValue, const HotKeyChord& newValue,
                            Boolean done)
     : LAction(kUndoPreference, done), mCode(code), mKind(kHotKey), mHotKey{oldValue, newValue} {}
 

@@ -17,7 +17,8 @@ public:
     // Boolean, long, enumerator and type codes (the kind says which).
     TPrefsAction(OSType code, Kind kind, SInt32 oldValue, SInt32 newValue, Boolean done);
     TPrefsAction(OSType code, double oldValue, double newValue, Boolean done);
-    TPrefsAction(OSType code, const HotKeySpec& oldValue, const HotKeySpec& newValue, Boolean done);
+    TPrefsAction(OSType code, const HotKeyChord& oldValue, const HotKeyChord& newValue,
+                 Boolean done);
     // Application lists (arrays), texts (strings) and icon data (data);
     // retained.
     TPrefsAction(OSType code, Kind kind, CFTypeRef oldValue, CFTypeRef newValue, Boolean done);
@@ -38,6 +39,6 @@ private:
     Kind mKind;
     SInt32 mLong[2] = {0, 0};
     double mDouble[2] = {0, 0};
-    HotKeySpec mHotKey[2] = {};
+    HotKeyChord mHotKey[2] = {};
     CFRef<CFTypeRef> mValue[2];
 };

@@ -78,7 +78,7 @@ void TSlotAction::Apply(CFTypeRef value) {
     } else if (kind == FourCC("long")) {
         err = SetSlotLongProperty(mDock, mPosition, mLayer, mCode, number, true, false);
     } else if (kind == FourCC("HotK")) {
-        HotKeySpec hotKey{};
+        HotKeyChord hotKey{};
         hotKey.none = true;
         if (value && CFDataGetLength(static_cast<CFDataRef>(value)) == CFIndex(sizeof hotKey))
             std::memcpy(&hotKey, CFDataGetBytePtr(static_cast<CFDataRef>(value)), sizeof hotKey);

@@ -153,16 +153,16 @@ OSStatus OpenDocumentsWithApplication(const AEDescList* documents, const FSRef* 
     std::vector<FSRef> files = FilesOfList(documents, &status);
     if (status != noErr)
         return status;
-    LSLaunchFSRefSpec spec = {application, UInt32(files.size()), files.data(),
-                              nullptr,     kLSLaunchDefaults,    nullptr};
-    return LSOpenFromRefSpec(&spec, nullptr);
+    LSLaunchFSRefSpec launch = {application, UInt32(files.size()), files.data(),
+                                nullptr,     kLSLaunchDefaults,    nullptr};
+    return LSOpenFromRefSpec(&launch, nullptr);
 }
 
 OSStatus OpenFileWithApplication(const FSRef* file, const FSRef* application) {
     if (!file || !application)
         return paramErr;
-    LSLaunchFSRefSpec spec = {application, 1, file, nullptr, kLSLaunchDefaults, nullptr};
-    return LSOpenFromRefSpec(&spec, nullptr);
+    LSLaunchFSRefSpec launch = {application, 1, file, nullptr, kLSLaunchDefaults, nullptr};
+    return LSOpenFromRefSpec(&launch, nullptr);
 }
 
 OSStatus ShowPackageContents(const FSRef* package) {

@@ -105,7 +105,7 @@ void CopyHotKeyValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType 
     const UInt8* field = HotKeyField(*dock, code);
     if (!field)
         return;
-    HotKeySpec specRec;
+    HotKeyChord specRec;
     std::memcpy(&specRec, field, sizeof specRec);
     SetPropertyHotKey(dictionary, code, specRec);
 }
@@ -243,7 +243,7 @@ void ApplyNumberEntry(DockHandle dock, OSType kind, OSType code, CFNumberRef num
 }
 
 void ApplyHotKeyEntry(DockHandle dock, OSType code, CFDictionaryRef dictionary) {
-    HotKeySpec specRec;
+    HotKeyChord specRec;
     if (HotKeySpecFromDictionary(dictionary, &specRec) != noErr)
         return;
     if (UInt8* field = HotKeyField(*dock, code))

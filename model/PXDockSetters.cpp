@@ -411,7 +411,7 @@ UInt8* HotKeyField(DockHandle dock, OSType code) {
 
 } // namespace
 
-OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* hotKey,
+OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* hotKey,
                                Boolean noUndo, Boolean noRegister) {
     if (!Usable(dock) || !hotKey)
         return paramErr;
@@ -420,9 +420,9 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* h
         REPORT(kNoSuchObject);
         return kNoSuchObject;
     }
-    HotKeySpec old;
+    HotKeyChord old;
     std::memcpy(&old, field, sizeof old);
-    if (EqualHotKeySpecs(old, *hotKey))
+    if (EqualHotKeyChords(old, *hotKey))
         return FinishChange(dock, code, false, true, noUndo, nullptr);
     std::memcpy(field, hotKey, sizeof *hotKey);
     OSStatus err = noRegister ? noErr : RegisterHotKeys();

@@ -23,7 +23,7 @@ OSStatus SetDockLongProperty(DockHandle dock, OSType code, SInt32 value, Boolean
 OSStatus SetDockDoubleProperty(DockHandle dock, OSType code, double value, Boolean noUndo);
 OSStatus SetDockStringProperty(DockHandle dock, OSType code, CFStringRef string, Boolean noUndo);
 OSStatus SetDockPointProperty(DockHandle dock, OSType code, Point point, Boolean noUndo);
-OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeySpec* hotKey,
+OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* hotKey,
                                Boolean noUndo, Boolean noRegister);
 OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolean noUndo);
 // 'pVPL': the visibility list.

@@ -329,12 +329,12 @@ OSStatus GetSlotPointProperty(DockHandle dock, SlotPosition position, SInt16 lay
 }
 
 OSStatus GetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
-                               HotKeySpec* specRec) {
+                               HotKeyChord* specRec) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const int which = HotKeyIndex(kHotKeyCodes, code);
     if (!slot || !specRec || which < 0)
         return paramErr;
-    std::memcpy(specRec, slot->hotKeys[which].key, sizeof(HotKeySpec));
+    std::memcpy(specRec, slot->hotKeys[which].key, sizeof(HotKeyChord));
     return noErr;
 }
 
@@ -505,12 +505,12 @@ OSStatus StoreSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 la
 }
 
 OSStatus StoreSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
-                                 const HotKeySpec& specRec) {
+                                 const HotKeyChord& specRec) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const int which = HotKeyIndex(kHotKeyCodes, code);
     if (!slot || which < 0)
         return paramErr;
-    std::memcpy(slot->hotKeys[which].key, &specRec, sizeof(HotKeySpec));
+    std::memcpy(slot->hotKeys[which].key, &specRec, sizeof(HotKeyChord));
     return noErr;
 }
 
@@ -817,7 +817,7 @@ OSStatus SetSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 laye
 }
 
 OSStatus SetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
-                               const HotKeySpec* specRec, Boolean noUndo, Boolean noRegistering) {
+                               const HotKeyChord* specRec, Boolean noUndo, Boolean noRegistering) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return kNoSuchObject;
@@ -830,9 +830,9 @@ OSStatus SetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 la
     if (!specRec)
         return paramErr;
     const SlotWindows windows = WindowsOf(slot);
-    HotKeySpec current;
+    HotKeyChord current;
     std::memcpy(&current, slot->hotKeys[which].key, sizeof current);
-    const bool changed = !EqualHotKeySpecs(*specRec, current);
+    const bool changed = !EqualHotKeyChords(*specRec, current);
     if (changed) {
         std::memcpy(slot->hotKeys[which].key, specRec, sizeof current);
         if (!noRegistering && REPORT(err = RegisterHotKeys()))

@@ -37,7 +37,7 @@ OSStatus GetSlotPointProperty(DockHandle dock, SlotPosition position, SInt16 lay
                               Point* point);
 // The five hot-key codes: the eight bytes of the hot-key record.
 OSStatus GetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
-                               HotKeySpec* specRec);
+                               HotKeyChord* specRec);
 // 'pICd', 'pIMd'.
 OSStatus GetSlotDateProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              UTCDateTime* date);
@@ -69,7 +69,7 @@ OSStatus StoreSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 la
                                OSType enumerator);
 // Copies the hot-key record; the enabled byte stays as it was.
 OSStatus StoreSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
-                                 const HotKeySpec& specRec);
+                                 const HotKeyChord& specRec);
 OSStatus StoreSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                  CFStringRef string);
 // 'pCLP' and 'pRCI' store a mutable copy of an array, 'pOPA' a copy of a
@@ -90,7 +90,7 @@ OSStatus SetSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 laye
 OSStatus SetSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                              Handle family, Boolean noUndo);
 OSStatus SetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
-                               const HotKeySpec* specRec, Boolean noUndo, Boolean noRegistering);
+                               const HotKeyChord* specRec, Boolean noUndo, Boolean noRegistering);
 OSStatus SetSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                 Boolean value, Boolean noUndo);
 OSStatus SetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,

@@ -92,7 +92,7 @@ void CopySlotPropertyValue(CFMutableDictionaryRef d, OSType code, DockHandle doc
     SInt32 number = 0;
     OSType type = 0;
     Point point{0, 0};
-    HotKeySpec specRec{};
+    HotKeyChord specRec{};
     UTCDateTime date{};
     double time = 0;
     Handle handle = nullptr;
@@ -318,7 +318,7 @@ void ApplyKnown(const SlotReadContext& c, OSType code, CFTypeRef value) {
     SInt64 wide = 0;
     double real = 0;
     OSType enumerator = 0;
-    HotKeySpec specRec{};
+    HotKeyChord specRec{};
     switch (ItemPropertyType(code)) {
     case kPXTypeBoolean:
         if (IsType(value, CFBooleanGetTypeID()))

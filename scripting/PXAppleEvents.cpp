@@ -116,7 +116,7 @@ OSStatus DescToPoint(const AEDesc* desc, Point* value) {
 OSStatus DescToRGBColor(const AEDesc* desc, RGBColor* value) {
     return ReadFixed(desc, typeRGBColor, value, sizeof *value);
 }
-OSStatus DescToHotKey(const AEDesc* desc, HotKeySpec* value) {
+OSStatus DescToHotKey(const AEDesc* desc, HotKeyChord* value) {
     return ReadFixed(desc, typeHotKey, value, sizeof *value);
 }
 OSStatus DescToFSSpec(const AEDesc* desc, FSSpec* value) {
@@ -638,7 +638,7 @@ static OSStatus PStringToTextDesc(ConstStr255Param text, AEDesc* desc) {
     return AECreateDesc(typeChar, utf8, Size(std::strlen(utf8)), desc);
 }
 
-OSStatus HotKeyPropertyToDesc(OSType property, HotKeySpec specRec, AEDesc* desc) {
+OSStatus HotKeyPropertyToDesc(OSType property, HotKeyChord specRec, AEDesc* desc) {
     if (!desc)
         return paramErr;
     AEInitializeDesc(desc);

@@ -31,7 +31,7 @@ OSStatus DescToEnum(const AEDesc* desc, OSType* value);
 OSStatus DescToType(const AEDesc* desc, OSType* value);
 OSStatus DescToPoint(const AEDesc* desc, Point* value);
 OSStatus DescToRGBColor(const AEDesc* desc, RGBColor* value);
-OSStatus DescToHotKey(const AEDesc* desc, HotKeySpec* value);
+OSStatus DescToHotKey(const AEDesc* desc, HotKeyChord* value);
 // May name an item that does not exist yet.
 OSStatus DescToFSSpec(const AEDesc* desc, FSSpec* value);
 
@@ -93,7 +93,7 @@ constexpr int kPXDescValueMaxDepth = 64;
 
 // One property of a hot key ('pHKO', 'pHKR', 'pHKC', 'pHKS', 'pHKD', 'pHKK',
 // 'pHKV', 'pHKZ'); -1708 for any other code.
-OSStatus HotKeyPropertyToDesc(OSType property, HotKeySpec specRec, AEDesc* desc);
+OSStatus HotKeyPropertyToDesc(OSType property, HotKeyChord specRec, AEDesc* desc);
 
 // ---- The clipboard ----
 // The clipboard's flavour lists as a list (empty when the clipboard is empty).

@@ -16,7 +16,7 @@ OSStatus RecordSlotEnumProperty(DockHandle, SlotPosition, SInt16, OSType, OSType
 OSStatus RecordSlotLongProperty(DockHandle, SlotPosition, SInt16, OSType, SInt32) {
     return noErr;
 }
-OSStatus RecordSlotHotKeyProperty(DockHandle, SlotPosition, SInt16, OSType, const HotKeySpec*) {
+OSStatus RecordSlotHotKeyProperty(DockHandle, SlotPosition, SInt16, OSType, const HotKeyChord*) {
     return noErr;
 }
 OSStatus RecordSlotIconProperty(DockHandle, SlotPosition, SInt16, OSType, Handle) {

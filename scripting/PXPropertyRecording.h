@@ -25,7 +25,7 @@ OSStatus RecordSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 l
 OSStatus RecordSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                 SInt32 value);
 OSStatus RecordSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
-                                  const HotKeySpec* value);
+                                  const HotKeyChord* value);
 OSStatus RecordSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                 Handle family);
 OSStatus RecordSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 layer,

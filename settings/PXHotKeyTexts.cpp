@@ -26,7 +26,7 @@ void GetKeyNameText(SInt16 keyCode, Str255 text) {
         CFRelease(name);
 }
 
-void GetHotKeyText(HotKeySpec specRec, Str255 text) {
+void GetHotKeyText(HotKeyChord specRec, Str255 text) {
     CFMutableStringRef words = CFStringCreateMutable(kCFAllocatorDefault, 0);
     if (!words) {
         text[0] = 0;

@@ -11,4 +11,4 @@ void GetKeyNameText(SInt16 keyCode, Str255 text);
 // The modifier names (items 169 control, 167 option, 168 shift, 166 command of
 // string list 128) joined by item 170, then the key's name; a record with the
 // none flag gives item 204.
-void GetHotKeyText(HotKeySpec specRec, Str255 text);
+void GetHotKeyText(HotKeyChord specRec, Str255 text);

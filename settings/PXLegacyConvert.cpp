@@ -61,8 +61,8 @@ struct Field {
 
 // ---- Storing one field ----
 
-HotKeySpec HotKeyAt(const Bytes& r, size_t at) {
-    HotKeySpec key{};
+HotKeyChord HotKeyAt(const Bytes& r, size_t at) {
+    HotKeyChord key{};
     key.option = LegacyU8(r, at);
     key.control = LegacyU8(r, at + 1);
     key.command = LegacyU8(r, at + 2);

@@ -439,7 +439,7 @@ OSType HotKeyGroupSwitch(OSType code) {
 
 } // namespace
 
-OSStatus SetHotKeyPref(OSType code, const HotKeySpec* hotKey, Boolean noUndo,
+OSStatus SetHotKeyPref(OSType code, const HotKeyChord* hotKey, Boolean noUndo,
                        Boolean dontRegister) {
     const OSType groupSwitch = HotKeyGroupSwitch(code);
     if (!groupSwitch)
@@ -448,7 +448,7 @@ OSStatus SetHotKeyPref(OSType code, const HotKeySpec* hotKey, Boolean noUndo,
         return paramErr;
     PrefsHotKey old{};
     GetHotKeyPrefField(code, &old);
-    if (EqualHotKeySpecs(old, *hotKey))
+    if (EqualHotKeyChords(old, *hotKey))
         return Finish(code, false, noUndo, nullptr);
     OSStatus err = StoreHotKeyPrefField(code, *hotKey);
     if (!err && !dontRegister && GetBoolPrefField(groupSwitch))

@@ -20,7 +20,8 @@ OSStatus SetEnumPref(OSType code, OSType enumerator, Boolean noUndo);
 OSStatus SetTypePref(OSType code, OSType value, Boolean noUndo);
 OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo);
 // dontRegister leaves the registered hot keys as they are.
-OSStatus SetHotKeyPref(OSType code, const HotKeySpec* hotKey, Boolean noUndo, Boolean dontRegister);
+OSStatus SetHotKeyPref(OSType code, const HotKeyChord* hotKey, Boolean noUndo,
+                       Boolean dontRegister);
 // The application lists 'pPDX', 'pDHL', 'pDHO', 'pWPD', 'pPPR', 'pVPR',
 // 'pWPR'; every call counts as a change.
 OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo);

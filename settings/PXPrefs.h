@@ -13,7 +13,7 @@
 
 // One global hot key as the record stores it: the six bytes of a hot-key
 // record, then two bytes that travel with it and mean nothing.
-typedef HotKeySpec PrefsHotKey;
+typedef HotKeyChord PrefsHotKey;
 static_assert(sizeof(PrefsHotKey) == 8);
 
 // A hot key with no key assigned.

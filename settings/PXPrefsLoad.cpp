@@ -59,7 +59,7 @@ void ApplyDouble(OSType code, CFTypeRef value) {
 void ApplyHotKey(OSType code, CFTypeRef value) {
     if (!IsType(value, CFDictionaryGetTypeID()))
         return;
-    HotKeySpec specRec = kPrefsNoHotKey;
+    HotKeyChord specRec = kPrefsNoHotKey;
     HotKeySpecFromDictionary(CFDictionaryRef(value), &specRec);
     StoreHotKeyPrefField(code, specRec);
 }

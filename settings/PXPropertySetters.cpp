@@ -105,7 +105,7 @@ OSStatus SetPropertyPoint(CFMutableDictionaryRef dict, OSType code, Point value)
     return Store(dict, code, CreatePointArray(value));
 }
 
-OSStatus SetPropertyHotKey(CFMutableDictionaryRef dict, OSType code, HotKeySpec value) {
+OSStatus SetPropertyHotKey(CFMutableDictionaryRef dict, OSType code, HotKeyChord value) {
     return Store(dict, code, HotKeySpecToDictionary(value), true);
 }
 

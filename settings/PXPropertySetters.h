@@ -32,7 +32,7 @@ OSStatus SetPropertyCFValue(CFMutableDictionaryRef dict, OSType code, CFTypeRef 
 // [h, v] as 16-bit numbers.
 OSStatus SetPropertyPoint(CFMutableDictionaryRef dict, OSType code, Point value);
 // The hot key's dictionary form (empty for none).
-OSStatus SetPropertyHotKey(CFMutableDictionaryRef dict, OSType code, HotKeySpec value);
+OSStatus SetPropertyHotKey(CFMutableDictionaryRef dict, OSType code, HotKeyChord value);
 
 // The keys every settings dictionary written carries: "Version" (the
 // program's version text), "OSVersion" (the running system's) and

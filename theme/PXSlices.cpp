@@ -1,9 +1,9 @@
 #include "theme/PXSlices.h"
 
 #include "foundation/PXDictionaries.h"
-#include "theme/PXNinePieceImages.h"
 #include "theme/PXSliceBounds.h"
 #include "theme/PXThemeDictionary.h"
+#include "theme/PXThemeImageBundles.h"
 #include "theme/PXThemePositions.h"
 #include "theme/PXThemeText.h"
 #include "theme/primitives/PXAppearanceImages.h"

@@ -27,16 +27,16 @@ namespace {
 
 constexpr SInt8 kKeyJ = 38, kKeyK = 40, kKeyL = 37;
 
-HotKeySpec Key(SInt8 code, bool command, bool shift) {
-    HotKeySpec spec{};
-    spec.command = command;
-    spec.shift = shift;
-    spec.keyCode = code;
-    return spec;
+HotKeyChord Key(SInt8 code, bool command, bool shift) {
+    HotKeyChord chord{};
+    chord.command = command;
+    chord.shift = shift;
+    chord.keyCode = code;
+    return chord;
 }
 
-void Store(UInt8 bytes[8], const HotKeySpec& spec) {
-    memcpy(bytes, &spec, sizeof spec);
+void Store(UInt8 bytes[8], const HotKeyChord& chord) {
+    memcpy(bytes, &chord, sizeof chord);
 }
 
 OSStatus RunPressedKey(ApplicationEventCallRef, ApplicationEventRef event, void*) {
@@ -47,10 +47,10 @@ OSStatus RunPressedKey(ApplicationEventCallRef, ApplicationEventRef event, void*
     return HandleHotKey(id.signature, id.id);
 }
 
-bool IsRegistered(const HotKeySpec& spec) {
+bool IsRegistered(const HotKeyChord& chord) {
     RegisteredHotKeyInfo info;
     for (SInt32 i = 1; GetIndRegisteredHotKey(i, &info); ++i)
-        if (EqualHotKeySpecs(info.spec, spec))
+        if (EqualHotKeyChords(info.chord, chord))
             return true;
     return false;
 }
@@ -65,8 +65,8 @@ protected:
         gPrefs.UseWindowSwitchingHotKeys = gPrefs.UseApplicationHotKeys = 0;
         gPrefs.UseSounds = 0;
         gPrefs.HideHotKey = Key(kKeyJ, true, true);
-        EventTypeSpec spec{kEventClassKeyboard, kEventHotKeyPressed};
-        ASSERT_EQ(InstallApplicationEventHandler(RunPressedKey, 1, &spec, nullptr, &handler_),
+        EventTypeSpec pressed{kEventClassKeyboard, kEventHotKeyPressed};
+        ASSERT_EQ(InstallApplicationEventHandler(RunPressedKey, 1, &pressed, nullptr, &handler_),
                   noErr);
         display_ = XOpenDisplay(nullptr);
         ASSERT_NE(display_, nullptr);
@@ -82,7 +82,7 @@ protected:
         ModelTest::TearDown();
     }
     // A dock with one item whose open key is given.
-    DockHandle DockWithItem(const HotKeySpec& openKey) {
+    DockHandle DockWithItem(const HotKeyChord& openKey) {
         DockHandle dock = MakeDock(1, 1, 1);
         Fill(dock, 0, 0, 1, "Item");
         SlotRecord* slot = Slot(dock, 0, 0, 1);
@@ -90,12 +90,12 @@ protected:
         Store(slot->hotKeys[kOpenHotKey].key, openKey);
         return dock;
     }
-    void Press(const HotKeySpec& spec) {
-        KeyCode key = KeyCode(PXXKeyCodeForVirtualKey(UInt16(spec.keyCode)));
+    void Press(const HotKeyChord& chord) {
+        KeyCode key = KeyCode(PXXKeyCodeForVirtualKey(UInt16(chord.keyCode)));
         std::vector<KeySym> mods;
-        if (spec.command)
+        if (chord.command)
             mods.push_back(XK_Control_L);
-        if (spec.shift)
+        if (chord.shift)
             mods.push_back(XK_Shift_L);
         for (KeySym m : mods)
             XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, 0);
@@ -112,11 +112,11 @@ protected:
 };
 
 TEST_F(HotKeyActionsTest, TheRegisteredSetFollowsTheKeysInForce) {
-    HotKeySpec shared = gPrefs.HideHotKey;
-    HotKeySpec itemOnly = Key(kKeyK, true, false);
+    HotKeyChord shared = gPrefs.HideHotKey;
+    HotKeyChord itemOnly = Key(kKeyK, true, false);
     DockHandle dock = DockWithItem(shared);
     DockHandle second = DockWithItem(itemOnly);
-    HotKeySpec none = Key(kKeyL, true, false);
+    HotKeyChord none = Key(kKeyL, true, false);
     none.none = 1;
     (*second)->useHotKeys = 1;
     Store((*second)->hideHotKey, none);
@@ -130,7 +130,7 @@ TEST_F(HotKeyActionsTest, TheRegisteredSetFollowsTheKeysInForce) {
     SInt32 shares = 0;
     RegisteredHotKeyInfo info;
     for (SInt32 i = 1; GetIndRegisteredHotKey(i, &info); ++i)
-        shares += EqualHotKeySpecs(info.spec, shared);
+        shares += EqualHotKeyChords(info.chord, shared);
     EXPECT_EQ(shares, 1) << "a combination bound twice is registered once";
 
     // Off: the group's keys go, except the one an item also uses.
@@ -158,9 +158,9 @@ TEST_F(HotKeyActionsTest, TheRegisteredSetFollowsTheKeysInForce) {
 // docks are hidden and the item is queued to open; a dock's own hide key
 // hides that dock.
 TEST_F(HotKeyActionsTest, APressRunsEveryActionBoundToTheKey) {
-    HotKeySpec shared = gPrefs.HideHotKey;
+    HotKeyChord shared = gPrefs.HideHotKey;
     DockHandle dock = DockWithItem(shared);
-    HotKeySpec dockHide = Key(kKeyK, true, false);
+    HotKeyChord dockHide = Key(kKeyK, true, false);
     (*dock)->useHotKeys = 1;
     Store((*dock)->hideHotKey, dockHide);
     gPrefs.UseHotKeys = 1;
@@ -185,7 +185,7 @@ TEST_F(HotKeyActionsTest, APressRunsEveryActionBoundToTheKey) {
 }
 
 TEST_F(HotKeyActionsTest, AKeyAnotherProgramHoldsIsReportedOnceAndTriedAgain) {
-    HotKeySpec taken = gPrefs.HideHotKey;
+    HotKeyChord taken = gPrefs.HideHotKey;
     KeyCode key = KeyCode(PXXKeyCodeForVirtualKey(UInt16(taken.keyCode)));
     Window root = DefaultRootWindow(display_);
     XGrabKey(display_, key, ControlMask | ShiftMask, root, False, GrabModeAsync, GrabModeAsync);
@@ -213,7 +213,7 @@ TEST_F(HotKeyActionsTest, KeptPressesBeepWhileAModalStateIsOpen) {
     ASSERT_EQ(RegisterHotKeys(), noErr);
     RegisteredHotKeyInfo info;
     ASSERT_TRUE(GetIndRegisteredHotKey(1, &info));
-    ASSERT_TRUE(EqualHotKeySpecs(info.spec, gPrefs.HideHotKey));
+    ASSERT_TRUE(EqualHotKeyChords(info.chord, gPrefs.HideHotKey));
     struct Case {
         Boolean* flag;
         const char* name;

@@ -111,7 +111,7 @@ protected:
         } enums[] = {{"pCLR", "Col7"}, {"pSTY", "StG3"}, {"pTXT", "Txt3"},
                      {"pTXM", "TxBL"}, {"pCDE", "LEnd"}, {"pOPM", "OPNE"},
                      {"pFMS", "SKin"}, {"pARC", "IArc"}, {"p64B", "I64B"}};
-        HotKeySpec specRec{};
+        HotKeyChord specRec{};
         specRec.command = 1;
         specRec.shift = 1;
         specRec.keyCode = 12;

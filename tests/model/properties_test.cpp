@@ -551,7 +551,7 @@ TEST_F(ItemPropertiesTest, IconFamiliesChangeOnlyWhenTheirBytesDiffer) {
 }
 
 TEST_F(ItemPropertiesTest, HotKeysRegisterUnlessTheCallerWillAndDrawWhereShown) {
-    HotKeySpec specRec{};
+    HotKeyChord specRec{};
     specRec.command = 1;
     specRec.keyCode = 12;
     UInt32 rebuilds = CountHotKeyRebuilds();
@@ -560,9 +560,9 @@ TEST_F(ItemPropertiesTest, HotKeysRegisterUnlessTheCallerWillAndDrawWhereShown) 
     ASSERT_EQ(SetSlotHotKeyProperty(dock, first, 1, FourCC("pOFK"), &specRec, false, true), noErr);
     EXPECT_EQ(CountHotKeyRebuilds(), rebuilds);
     EXPECT_EQ(First()->nameLayoutCached, 0);
-    HotKeySpec read{};
+    HotKeyChord read{};
     ASSERT_EQ(GetSlotHotKeyProperty(dock, first, 1, FourCC("pOFK"), &read), noErr);
-    EXPECT_TRUE(EqualHotKeySpecs(read, specRec));
+    EXPECT_TRUE(EqualHotKeyChords(read, specRec));
     ASSERT_EQ(SetSlotBooleanProperty(dock, first, 1, FourCC("pUOF"), 1, false), noErr);
     EXPECT_EQ(CountHotKeyRebuilds(), rebuilds + 1);
     EXPECT_EQ(First()->hotKeys[kOpenFinderSelectionHotKey].enabled, 1);

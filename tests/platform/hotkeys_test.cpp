@@ -73,8 +73,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
         ASSERT_NE(other_.get(), nullptr);
-        EventTypeSpec spec{kEventClassKeyboard, kEventHotKeyPressed};
-        ASSERT_EQ(InstallApplicationEventHandler(RecordPress, 1, &spec, nullptr, &handler_), noErr);
+        EventTypeSpec pressed{kEventClassKeyboard, kEventHotKeyPressed};
+        ASSERT_EQ(InstallApplicationEventHandler(RecordPress, 1, &pressed, nullptr, &handler_),
+                  noErr);
         gPressed.clear();
     }
     void TearDown() override {

@@ -45,12 +45,12 @@ TEST(DescriptorConversion, TypedReadersCoerceOrLeaveTheValue) {
     AEDesc yes = Parse("enum(true)");
     EXPECT_EQ(noErr, DescToBoolean(&yes, &b));
     EXPECT_TRUE(b);
-    HotKeySpec specRec = {1, 0, 1, 0, 12, 0, {0, 0}};
+    HotKeyChord specRec = {1, 0, 1, 0, 12, 0, {0, 0}};
     AEDesc hot;
     AECreateDesc(typeHotKey, &specRec, sizeof specRec, &hot);
-    HotKeySpec back = {};
+    HotKeyChord back = {};
     EXPECT_EQ(noErr, DescToHotKey(&hot, &back));
-    EXPECT_TRUE(EqualHotKeySpecs(specRec, back));
+    EXPECT_TRUE(EqualHotKeyChords(specRec, back));
     EXPECT_EQ(errAECoercionFail, DescToHotKey(&text, &back));
     for (AEDesc* x : {&shortDesc, &text, &list, &yes, &hot})
         AEDisposeDesc(x);
@@ -259,12 +259,12 @@ TEST(DescriptorConversion, FilesAndHandles) {
 }
 
 TEST(DescriptorConversion, HotKeyPropertiesAndParameters) {
-    HotKeySpec key = {1, 0, 1, 1, SInt8(-3), 0, {0, 0}};
-    HotKeySpec none = key;
+    HotKeyChord key = {1, 0, 1, 1, SInt8(-3), 0, {0, 0}};
+    HotKeyChord none = key;
     none.none = 1;
     struct {
         OSType code;
-        HotKeySpec specRec;
+        HotKeyChord specRec;
         const char* printed;
     } cases[] = {
         {FourCC("pHKO"), key, "true"},   {FourCC("pHKR"), key, "false"},

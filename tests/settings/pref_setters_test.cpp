@@ -79,7 +79,7 @@ TEST_F(PrefSettersTest, EachKindIsUndoneAndRedoneThroughItsSetter) {
     ASSERT_EQ(SetEnumPref(FourCC("pLIU"), enumerator, false), noErr);
     const double oldScaling = GetDoublePrefField(FourCC("pTTS"));
     ASSERT_EQ(SetDoublePref(FourCC("pTTS"), oldScaling + 0.5, false), noErr);
-    HotKeySpec key{};
+    HotKeyChord key{};
     key.command = true;
     key.keyCode = 12;
     PrefsHotKey oldKey{};
@@ -93,7 +93,7 @@ TEST_F(PrefSettersTest, EachKindIsUndoneAndRedoneThroughItsSetter) {
     EXPECT_EQ(GetDoublePrefField(FourCC("pTTS")), oldScaling);
     PrefsHotKey now{};
     GetHotKeyPrefField(FourCC("pSAK"), &now);
-    EXPECT_TRUE(EqualHotKeySpecs(now, oldKey));
+    EXPECT_TRUE(EqualHotKeyChords(now, oldKey));
     CFRef<CFMutableStringRef> sound(CopyTextPrefField(FourCC("pSIA")));
     EXPECT_NE(CFStringCompare(sound.get(), CFSTR("Pop"), 0), kCFCompareEqualTo);
     for (int n = 0; n < 4; n++)

@@ -79,9 +79,9 @@ bool SameStoredForm(CFTypeRef a, CFTypeRef b) {
     return true;
 }
 
-const HotKeySpec kNoKey = {0, 0, 0, 0, 0, 1, {0, 0}};
-const HotKeySpec kOptionCommand12 = {1, 0, 1, 0, 12, 0, {0, 0}};
-const HotKeySpec kNegativeKey = {0, 1, 0, 1, -3, 0, {0, 0}};
+const HotKeyChord kNoKey = {0, 0, 0, 0, 0, 1, {0, 0}};
+const HotKeyChord kOptionCommand12 = {1, 0, 1, 0, 12, 0, {0, 0}};
+const HotKeyChord kNegativeKey = {0, 1, 0, 1, -3, 0, {0, 0}};
 const std::string kIcon = "icon bytes icon bytes icon bytes";
 
 typedef std::function<OSStatus(CFMutableDictionaryRef, OSType)> Setter;
@@ -274,23 +274,23 @@ TEST(PropertySetters, VersionKeys) {
     EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict, CFSTR("Endianness")), CFSTR("BigEndian")));
 }
 
-TEST(HotKeySpecs, DictionaryFormRoundTrips) {
-    for (HotKeySpec specRec : {kNoKey, kOptionCommand12, kNegativeKey}) {
+TEST(HotKeyChords, DictionaryFormRoundTrips) {
+    for (HotKeyChord specRec : {kNoKey, kOptionCommand12, kNegativeKey}) {
         CFRef<CFMutableDictionaryRef> d(HotKeySpecToDictionary(specRec));
-        HotKeySpec back = {1, 1, 1, 1, 99, 0, {0, 0}};
+        HotKeyChord back = {1, 1, 1, 1, 99, 0, {0, 0}};
         EXPECT_EQ(HotKeySpecFromDictionary(d, &back), noErr);
-        EXPECT_TRUE(EqualHotKeySpecs(back, specRec));
+        EXPECT_TRUE(EqualHotKeyChords(back, specRec));
     }
     // A key that does not fit a signed byte, or given as text, means no key.
     auto big = Dict({{"Key", Num(kCFNumberSInt32Type, SInt32(300)).get()}});
     auto text = Dict({{"Key", CFSTR("12")}, {"Option", kCFBooleanTrue}});
     for (CFTypeRef d : {big.get(), text.get()}) {
-        HotKeySpec back = kOptionCommand12;
+        HotKeyChord back = kOptionCommand12;
         HotKeySpecFromDictionary(CFDictionaryRef(d), &back);
         EXPECT_TRUE(back.none);
         EXPECT_FALSE(back.option);
     }
-    EXPECT_FALSE(EqualHotKeySpecs(kNoKey, kOptionCommand12));
-    HotKeySpec otherNone = {1, 1, 0, 0, 5, 1, {0, 0}};
-    EXPECT_TRUE(EqualHotKeySpecs(kNoKey, otherNone));
+    EXPECT_FALSE(EqualHotKeyChords(kNoKey, kOptionCommand12));
+    HotKeyChord otherNone = {1, 1, 0, 0, 5, 1, {0, 0}};
+    EXPECT_TRUE(EqualHotKeyChords(kNoKey, otherNone));
 }

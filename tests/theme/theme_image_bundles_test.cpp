@@ -3,7 +3,7 @@
 // appearance's pieces, and the image-layer cache's hits and misses as a
 // table of draws.
 #include "golden.h"
-#include "theme/PXNinePieceImages.h"
+#include "theme/PXThemeImageBundles.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme_trees.h"
 
@@ -23,7 +23,7 @@ CGRef<CGImageRef> Striped(int w, int h, UInt32 a, UInt32 b, bool vertical) {
     return MakePicture(w, h, [=](int x, int y) { return ((vertical ? x : y) % 2) ? b : a; });
 }
 
-class NinePieceTest : public ::testing::Test {
+class ThemeImageBundleTest : public ::testing::Test {
 protected:
     void SetUp() override { InitThemeImageCache(); }
     void TearDown() override { FlushThemeImageCache(); }
@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(NinePieceTest, BandsAreTheLargestPiecesAndShrinkToFit) {
+TEST_F(ThemeImageBundleTest, BandsAreTheLargestPiecesAndShrinkToFit) {
     struct Case {
         const char* name;
         int topLeft, top, bottomRight, left; // square corner sides, top height, left width
@@ -89,14 +89,14 @@ TEST_F(NinePieceTest, BandsAreTheLargestPiecesAndShrinkToFit) {
     }
 }
 
-TEST_F(NinePieceTest, StretchedTiledAndShrunkFramesMatchTheirPictures) {
+TEST_F(ThemeImageBundleTest, StretchedTiledAndShrunkFramesMatchTheirPictures) {
     struct Case {
         const char* golden;
         bool tiled;
         CGRect rect;
-    } cases[] = {{"nine-piece-stretched", false, CGRectMake(2, 2, 24, 16)},
-                 {"nine-piece-tiled", true, CGRectMake(2, 2, 24, 16)},
-                 {"nine-piece-shrunk", false, CGRectMake(2, 2, 6, 5)}};
+    } cases[] = {{"image-bundle-stretched", false, CGRectMake(2, 2, 24, 16)},
+                 {"image-bundle-tiled", true, CGRectMake(2, 2, 24, 16)},
+                 {"image-bundle-shrunk", false, CGRectMake(2, 2, 6, 5)}};
     for (const Case& k : cases) {
         PXTestCanvas canvas(28, 20);
         DrawThemeImageBundle(canvas.ctx, k.rect, false, Frame(k.tiled));
@@ -112,7 +112,7 @@ TEST_F(NinePieceTest, StretchedTiledAndShrunkFramesMatchTheirPictures) {
     EXPECT_EQ(canvas.At(6, 5), kGreen);
 }
 
-TEST_F(NinePieceTest, AMainPieceAloneFillsTheWholeRectangle) {
+TEST_F(ThemeImageBundleTest, AMainPieceAloneFillsTheWholeRectangle) {
     auto main = SolidPicture(3, 2, kRed);
     PXTestCanvas canvas(12, 10);
     DrawThemeImageBundle(canvas.ctx, CGRectMake(1, 2, 10, 7), false,
@@ -122,7 +122,7 @@ TEST_F(NinePieceTest, AMainPieceAloneFillsTheWholeRectangle) {
     EXPECT_EQ(canvas.At(10, 8), kRed);
 }
 
-TEST_F(NinePieceTest, AGraphitePieceDrawsOnlyInTheGraphiteAppearance) {
+TEST_F(ThemeImageBundleTest, AGraphitePieceDrawsOnlyInTheGraphiteAppearance) {
     auto grey = SolidPicture(2, 2, kGrey), red = SolidPicture(2, 2, kRed);
     auto onlyGraphite = MakeThemeImage({{"Main", nullptr, false, false, grey}});
     auto both = MakeThemeImage({{"Main", red, false, false, grey}});
@@ -141,7 +141,7 @@ TEST_F(NinePieceTest, AGraphitePieceDrawsOnlyInTheGraphiteAppearance) {
     }
 }
 
-TEST_F(NinePieceTest, ACachedDrawingLooksLikeADirectOneAnywhere) {
+TEST_F(ThemeImageBundleTest, ACachedDrawingLooksLikeADirectOneAnywhere) {
     auto image = Frame(false);
     PXTestCanvas direct(40, 30), cached(40, 30);
     DrawThemeImageBundle(direct.ctx, CGRectMake(3, 5, 24, 16), false, image);
@@ -155,7 +155,7 @@ TEST_F(NinePieceTest, ACachedDrawingLooksLikeADirectOneAnywhere) {
             ASSERT_EQ(Hex(cached.At(x, y)), Hex(direct.At(x, y))) << x << "," << y;
 }
 
-TEST_F(NinePieceTest, TheCacheKeysOnImageExactSizeAndAppearanceAndForgetsTheOldest) {
+TEST_F(ThemeImageBundleTest, TheCacheKeysOnImageExactSizeAndAppearanceAndForgetsTheOldest) {
     std::vector<CGRef<CGImageRef>> pictures;
     std::vector<CFRef<CFDictionaryRef>> images;
     for (int i = 0; i <= kThemeImageCacheSize; ++i) {
@@ -199,7 +199,7 @@ TEST_F(NinePieceTest, TheCacheKeysOnImageExactSizeAndAppearanceAndForgetsTheOlde
     EXPECT_EQ(GetThemeImageCacheCounts().hits - before.hits, 1u);
 }
 
-TEST_F(NinePieceTest, RectanglesOfNoSizeDrawNothingAndStoreNothing) {
+TEST_F(ThemeImageBundleTest, RectanglesOfNoSizeDrawNothingAndStoreNothing) {
     auto image = Frame(false);
     PXTestCanvas canvas(10, 10);
     const CGRect rects[] = {CGRectMake(0, 0, 0, 5), CGRectMake(0, 0, 5, -3),

@@ -1,4 +1,4 @@
-#include "theme/PXNinePieceImages.h"
+#include "theme/PXThemeImageBundles.h"
 
 #include "foundation/PXDictionaries.h"
 #include "platform/graphics/CGRef.h"
