@@ -17,6 +17,8 @@
 #include "support/FlavorLists.h"
 #include "support/FolderItems.h"
 
+#include "support/FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,14 +48,9 @@ protected:
     }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        PXTestWriteFile(path, bytes);
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const std::string& path) { return PXTestReadFile(path); }
     static FSRef Ref(const std::string& path) {
         FSRef ref{};
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr)

@@ -2,6 +2,7 @@
 // failure at each step), closing with the save question, renaming with the
 // dock, opening broken files, and a save killed at random moments.
 #include "ModelFixture.h"
+#include "support/FileText.h"
 #include "support/FolderItems.h"
 
 #include "foundation/PXFileOps.h"
@@ -86,15 +87,10 @@ protected:
     }
 
     static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        PXTestWriteFile(path, bytes);
     }
 
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const std::string& path) { return PXTestReadFile(path); }
 
     static std::set<std::string> Items(const std::string& folder) { return FolderItems(folder); }
 

@@ -10,6 +10,7 @@
 #include "platform/resources/Bundle.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXPrefs.h"
+#include "support/FileText.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemes.h"
 
@@ -91,14 +92,10 @@ protected:
     }
 
     static void Write(const std::string& path, const std::string& bytes) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
+        PXTestWriteFile(path, bytes);
     }
 
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Read(const std::string& path) { return PXTestReadFile(path); }
 
     static std::string InfoPlist(const std::string& id, const std::string& name,
                                  const std::string& required) {
