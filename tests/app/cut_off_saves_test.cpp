@@ -66,6 +66,24 @@ void Rename(DockHandle dock, const char* name) {
     (*dock)->name = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
 }
 
+// Stops the child and, when the moment matters, looks whether it is the one
+// wanted; if not, lets the child run on a little and looks again.
+template <typename Moment> bool StopChildWhen(pid_t child, Moment moment, bool wanted) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        if (kill(child, SIGSTOP) != 0)
+            return false;
+        int status = 0;
+        if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
+            return false;
+        if (!wanted || moment())
+            return true;
+        kill(child, SIGCONT);
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 class CutOffSaves : public ModelTest {
 protected:
     void SetUp() override {
@@ -155,13 +173,16 @@ TEST_F(CutOffSaves, KilledSavesLeaveWholeFilesAndNoTemporaryAfterTheNextStart) {
         }
         close(ready[1]);
         char byte = 0;
-        const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the saving child never got going";
         close(ready[0]);
-        // A different moment of the next save cycle each round: the first
-        // cycle's length, in steps.
-        const auto cycle = std::chrono::steady_clock::now() - started;
-        std::this_thread::sleep_for(cycle * ((round * 7) % kRounds) / kRounds);
+        // Each round picks its moment: while a dock save's temporary exists,
+        // while a preferences save's temporary exists, or wherever the child
+        // happens to be once it has saved.
+        const std::string& folder = round % 3 == 0 ? docks : prefsDir_;
+        const bool wantTemporary = round % 3 != 2;
+        ASSERT_TRUE(StopChildWhen(
+            child, [&] { return CountTemporaries(folder) > 0; }, wantTemporary))
+            << "round " << round << ": no save was ever caught half-way";
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -183,8 +204,8 @@ TEST_F(CutOffSaves, KilledSavesLeaveWholeFilesAndNoTemporaryAfterTheNextStart) {
                   noErr);
         ASSERT_EQ(SetDockFile(dock, &file), noErr);
     }
-    // The kills did cut saves off half-way, so the cleanup had work to do.
-    EXPECT_GT(leftBehind, 0);
+    // Two rounds in three cut a save off half-way, so the cleanup had work.
+    EXPECT_GE(leftBehind, kRounds * 2 / 3);
 }
 
 // The cleanup removes only temporaries no running save holds; files of the

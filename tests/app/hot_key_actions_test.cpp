@@ -74,7 +74,8 @@ protected:
     void TearDown() override {
         EXPECT_EQ(UnregisterHotKeys(), noErr);
         RemoveEventHandler(handler_);
-        XCloseDisplay(display_);
+        if (display_)
+            XCloseDisplay(display_);
         gPrefs.UseHotKeys = saved_.UseHotKeys;
         gPrefs.HideHotKey = saved_.HideHotKey;
         gPrefs.DocksHidden = saved_.DocksHidden;

@@ -35,6 +35,8 @@ protected:
         Move(640, 512);
     }
     void TearDown() override {
+        if (!display_)
+            return; // the set-up failed before it changed anything
         Move(640, 512);
         for (UInt8* action : Actions())
             *action = 0;

@@ -9,8 +9,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sstream>
@@ -31,6 +33,39 @@ std::string Where() {
     if (!PXInTestEnvironment())
         where += "; not run under scripts/with-test-env, which provides the display";
     return where;
+}
+
+// Waits until the display takes a connection. A server busy with the tests
+// running beside this one may refuse one for a moment; one that still refuses
+// after the wait is a failure, and why says what the last try met.
+bool DisplayAnswers(std::string* why) {
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    for (;;) {
+        errno = 0;
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XCloseDisplay(display);
+            return true;
+        }
+        if (MonotonicSeconds() > end) {
+            *why = errno ? strerror(errno) : "the server refused the connection";
+            return false;
+        }
+        usleep(kSliceMilliseconds * 1000);
+    }
+}
+
+// Starts the toolkit once the display answers.
+testing::AssertionResult ToolkitStarted(const char* what) {
+    if (PXToolkitReady())
+        return testing::AssertionSuccess();
+    std::string why;
+    if (!DisplayAnswers(&why))
+        return testing::AssertionFailure()
+               << what << ": the display took no connection (" << Where() << "; " << why << ")";
+    if (!PXToolkitInit())
+        return testing::AssertionFailure()
+               << what << ": the toolkit could not start (" << Where() << ")";
+    return testing::AssertionSuccess();
 }
 
 // Whether someone holds the window-manager selection of the default screen.
@@ -178,15 +213,13 @@ bool PXTestWaitFor(const std::function<bool()>& done, double seconds) {
 }
 
 testing::AssertionResult PXTestDisplayIsThere() {
-    if (PXToolkitInit())
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the toolkit could not start (" << Where() << ")";
+    return ToolkitStarted("no display");
 }
 
 testing::AssertionResult PXTestWindowManager::Start() {
-    if (!PXToolkitInit())
-        return testing::AssertionFailure()
-               << "no display for the window manager (" << Where() << ")";
+    if (testing::AssertionResult started = ToolkitStarted("no display for the window manager");
+        !started)
+        return started;
     if (WindowManagerSelectionIsHeld())
         return testing::AssertionSuccess(); // the display's own (PELORIX_USE_DISPLAY)
     char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
