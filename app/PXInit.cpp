@@ -2,13 +2,14 @@
 
 #include "app/DockApp.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXProgramIcons.h"
-#include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
-#include "app/PXStatusItem.h"
 #include "app/PXSounds.h"
+#include "app/PXStatusItem.h"
 #include "app/PXSystemDockImport.h"
+#include "app/PXVersionCheck.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
@@ -96,9 +97,10 @@ constexpr int kScratchRegionCount = 21;
 RgnHandle gScratchRegions[kScratchRegionCount] = {};
 SInt16 gProgramResourceFile = 0;
 
-// Seconds since 1 January 1904 (UTC), as the preferences store times.
 UInt32 SecondsSince1904() {
-    return UInt32(UInt64(time(nullptr)) + 2082844800ull);
+    UInt32 seconds = 0;
+    GetDateTime(&seconds);
+    return seconds;
 }
 
 void ReadOwnAndFrontProcess() {
@@ -216,9 +218,8 @@ void InitializeProcessState() {
     ProbeAccessibility();
     if (!gTextSample)
         gTextSample = CFSTR("!?");
-    // The version check is not built yet: there is nothing to offer the
-    // user or to schedule, so it stays unavailable.
-    gVersionCheckAvailable = false;
+    // The transfer library is linked in: checks are always possible.
+    gVersionCheckAvailable = true;
     ReadModifierKeysAtLaunch();
 }
 
@@ -467,16 +468,14 @@ void AskAboutVersionChecking(Boolean* questionHandled) {
 void ScheduleVersionCheck(const LoadState& state) {
     if (!gVersionCheckAvailable || !gPrefs.AutomaticallyCheckForNewVersions ||
         ClassroomRestrictionsInForce()) {
-        gNextVersionCheckTick = 0;
-        gVersionCheckScheduled = false;
+        ScheduleVersionCheckAt(false, 0);
         return;
     }
-    gVersionCheckScheduled = true;
     UInt32 last = gPrefs.LastCheckedForNewVersionTime;
     if (state.startSeconds - last > 604800)
-        gNextVersionCheckTick = state.startTick + (IsUpdateHostReachable() ? 18000 : 216000);
+        ScheduleVersionCheckAt(true, state.startTick + (IsUpdateHostReachable() ? 18000 : 216000));
     else
-        gNextVersionCheckTick = state.startTick + (last - state.startSeconds) * 60 + 36288000;
+        ScheduleVersionCheckAt(true, state.startTick + (last - state.startSeconds) * 60 + 36288000);
 }
 
 OSStatus LoadDocks(LoadState* state) {

@@ -8,6 +8,7 @@
 #include "app/PXPendingDocuments.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
+#include "app/PXVersionCheck.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -123,10 +124,6 @@ OSStatus RestrictMenusForClassroom() {
     return noErr;
 }
 
-Boolean IsUpdateHostReachable() {
-    return false;
-}
-
 OSStatus CleanUpAtQuit() {
     OSStatus result = noErr;
     if (gStartupFinished)
@@ -136,6 +133,7 @@ OSStatus CleanUpAtQuit() {
     PXStopApplicationEventSources();
     PXAEStopListening();
     StopFileWatch();
+    DisposeVersionCheck();
     for (WindowGroupRef& group : gWindowGroups) {
         if (group)
             ReleaseWindowGroup(group);
@@ -171,6 +169,7 @@ void IdleTask(const EventRecord& event) {
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
     EndTemporaryTrashFloatIfReleased();
+    ServeVersionCheck(UInt32(event.when));
     AutoSaveIfDue(SInt32(event.when));
     // A wake-up that came a little early (timers round to milliseconds) is
     // armed again for what is left.

@@ -1,7 +1,6 @@
 // Services of the application shell's later areas that start-up, the event
-// loop and the quit road call: the menus, the version check's reachability
-// test, the quit-time clean-up, the idle task, auto-save and dock shadows,
-// and the start-up and quit items.
+// loop and the quit road call: the menus, the quit-time clean-up, the idle task, auto-save and dock
+// shadows, and the start-up and quit items.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -24,10 +23,6 @@ Boolean CommandKeysDisabled();
 OSStatus RemoveAllCommandKeys();
 OSStatus RestrictMenusForClassroom();
 
-// ---- Version check ----
-// Least form until the version check is built: false (never reachable).
-Boolean IsUpdateHostReachable();
-
 // ---- Quit ----
 // Least form until the quit-time clean-up is built: saves the preferences
 // (only when loading had finished, so a failed start never overwrites the
@@ -43,7 +38,7 @@ OSStatus RespondToScreenChange();
 // ---- Idle task ----
 // Least form until the idle task is built: once loading has finished, only
 // the file-change watch's rebuild, the hot keys' work, the queued item
-// openings and the opened documents, auto-save (when due) and the second step
+// openings and the opened documents, the version check, auto-save (when due) and the second step
 // of a quit (once the quit sound has ended) run; none of the other deferred
 // work exists yet.
 void IdleTask(const EventRecord& event);

@@ -4,6 +4,7 @@
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
+#include "app/PXVersionCheck.h"
 #include "app/PrefsAction.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "autodocks/PXStartupAutoDockServices.h"
@@ -96,10 +97,8 @@ constexpr UInt32 kSoonCheckTicks = 300, kLaterCheckTicks = 216000;
 
 // Automatic version checks turned on or off: the schedule follows.
 void ScheduleVersionChecks(Boolean on) {
-    gVersionCheckScheduled = on && gVersionCheckAvailable;
-    if (gVersionCheckScheduled)
-        gNextVersionCheckTick =
-            TickCount() + (IsUpdateHostReachable() ? kSoonCheckTicks : kLaterCheckTicks);
+    ScheduleVersionCheckAt(on, TickCount() +
+                                   (IsUpdateHostReachable() ? kSoonCheckTicks : kLaterCheckTicks));
 }
 
 // Hiding the Dock icon takes a restart: the program quits through its

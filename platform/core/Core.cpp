@@ -77,6 +77,12 @@ double MonotonicSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+void GetDateTime(UInt32* seconds) {
+    constexpr UInt64 kSeconds1904To1970 = 2082844800ull;
+    if (seconds)
+        *seconds = UInt32(UInt64(time(nullptr)) + kSeconds1904To1970);
+}
+
 UInt32 TickCount() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -156,6 +156,9 @@ void UnionRect(const Rect* a, const Rect* b, Rect* result);
 UInt32 TickCount();
 // Seconds from a monotonic clock, for timers and animations.
 double MonotonicSeconds();
+// The date and time as seconds since 1 January 1904 (UTC), as the
+// preferences store times.
+void GetDateTime(UInt32* seconds);
 
 // The running system as the rest of the program sees it (BCD 0x1068).
 constexpr SInt32 kPXSystemVersionBCD = 0x1068;

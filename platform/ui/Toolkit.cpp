@@ -4,7 +4,26 @@
 
 namespace {
 int gState = 0; // 0 not tried, 1 ready, -1 no display
+
+// An X server busy with many new clients at once refuses some connections
+// for a moment (the socket's queue is full, or the connection is reset), so
+// a failed start is tried again a few times before the display counts as
+// missing.
+constexpr int kDisplayAttempts = 6;
+constexpr gulong kFirstRetryMicroseconds = 20000;
+
+bool StartToolkit() {
+    gulong pause = kFirstRetryMicroseconds;
+    for (int attempt = 1;; ++attempt) {
+        if (gtk_init_check(nullptr, nullptr))
+            return true;
+        if (attempt == kDisplayAttempts || !g_getenv("DISPLAY"))
+            return false;
+        g_usleep(pause);
+        pause *= 2;
+    }
 }
+} // namespace
 
 bool PXToolkitInit() {
     if (gState == 0) {
@@ -19,7 +38,7 @@ bool PXToolkitInit() {
         bool ownSetting = g_getenv("GDK_GL") == nullptr; // a user's own choice stays
         if (ownSetting)
             g_setenv("GDK_GL", "disable", TRUE);
-        gState = gtk_init_check(nullptr, nullptr) ? 1 : -1;
+        gState = StartToolkit() ? 1 : -1;
         if (ownSetting)
             g_unsetenv("GDK_GL");
     }

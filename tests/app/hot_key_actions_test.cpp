@@ -68,7 +68,7 @@ protected:
         EventTypeSpec pressed{kEventClassKeyboard, kEventHotKeyPressed};
         ASSERT_EQ(InstallApplicationEventHandler(RunPressedKey, 1, &pressed, nullptr, &handler_),
                   noErr);
-        display_ = XOpenDisplay(nullptr);
+        display_ = PXTestOpenDisplay();
         ASSERT_NE(display_, nullptr);
     }
     void TearDown() override {

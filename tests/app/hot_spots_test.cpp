@@ -24,7 +24,7 @@ class HotSpotsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        display_ = XOpenDisplay(nullptr);
+        display_ = PXTestOpenDisplay();
         ASSERT_NE(display_, nullptr);
         ASSERT_EQ(BuildDesktopRegion(), noErr);
         saved_ = gPrefs;

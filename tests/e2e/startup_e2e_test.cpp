@@ -167,13 +167,15 @@ CFIndex DocksListCount(CFDictionaryRef prefs) {
                                                              : 0;
 }
 
-const char* kImportedBefore = "<key>HaveImportedAppleDock</key><true/>";
+// The first run's import and question are behind this account.
+const char* kFirstRunDone = "<key>HaveImportedAppleDock</key><true/>"
+                            "<key>AskedAboutVersionChecking</key><true/>";
 
 } // namespace
 
 TEST(StartupE2ETest, StoredPreferencesAreLoadedAndSavedBackAtEachQuit) {
     ProgramHome home("stored");
-    home.WritePrefs(std::string(kImportedBefore) +
+    home.WritePrefs(std::string(kFirstRunDone) +
                     "<key>DockFontSize</key><integer>13</integer>"
                     "<key>NumberOfRecentItems</key><integer>5</integer>");
     for (int signal : {SIGTERM, SIGINT}) {
@@ -200,7 +202,7 @@ TEST(StartupE2ETest, StoredPreferencesAreLoadedAndSavedBackAtEachQuit) {
 
 TEST(StartupE2ETest, ASecondStartBringsTheFirstForwardAndEnds) {
     ProgramHome home("second");
-    home.WritePrefs(kImportedBefore);
+    home.WritePrefs(kFirstRunDone);
     pid_t first = home.Start();
     ASSERT_TRUE(home.WaitReady(first));
     pid_t second = home.Start();
@@ -216,6 +218,11 @@ TEST(StartupE2ETest, ASecondStartBringsTheFirstForwardAndEnds) {
 TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
     ProgramHome home("fresh");
     pid_t pid = home.Start();
+    // The first run asks once whether to look for new versions; Return
+    // takes the default answer, the weekly check.
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Pelorix"); }))
+        << "the version-check question is shown";
+    ASSERT_TRUE(PXTestPressReturnIn(pid, "Pelorix"));
     ASSERT_TRUE(home.WaitReady(pid));
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }))
         << "the first run's dock is on screen";
@@ -223,6 +230,8 @@ TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
     CFDictionaryRef prefs = ReadPlist(home.Prefs());
     ASSERT_NE(prefs, nullptr);
     EXPECT_TRUE(BoolValue(prefs, CFSTR("HaveImportedAppleDock")));
+    EXPECT_TRUE(BoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
+    EXPECT_TRUE(BoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
     EXPECT_EQ(DocksListCount(prefs), 1) << "the first run's dock is open at quit";
     CFRelease(prefs);
     size_t dockFiles = 0;
@@ -252,7 +261,7 @@ TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
            "<key>SettingOfALaterVersion</key><string>kept</string>"
            "<key>Layers</key><array><dict><key>Slots</key><array/></dict></array>"
            "</dict></plist>\n";
-    home.WritePrefs(std::string(kImportedBefore) + "<key>Docks</key><array><string>file://" +
+    home.WritePrefs(std::string(kFirstRunDone) + "<key>Docks</key><array><string>file://" +
                     dockFile.string() + "</string></array>");
     pid_t pid = home.Start();
     ASSERT_TRUE(home.WaitReady(pid));

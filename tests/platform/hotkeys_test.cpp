@@ -34,7 +34,7 @@ OSStatus RecordPress(ApplicationEventCallRef, ApplicationEventRef event, void*) 
 // A second X client: the test's own keyboard (XTest) and a rival for keys.
 class OtherClient {
 public:
-    OtherClient() : display_(XOpenDisplay(nullptr)) {}
+    OtherClient() : display_(PXTestOpenDisplay()) {}
     ~OtherClient() {
         if (display_)
             XCloseDisplay(display_);

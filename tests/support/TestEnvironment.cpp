@@ -8,6 +8,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cerrno>
 #include <csignal>
@@ -35,23 +37,16 @@ std::string Where() {
     return where;
 }
 
-// Waits until the display takes a connection. A server busy with the tests
-// running beside this one may refuse one for a moment; one that still refuses
-// after the wait is a failure, and why says what the last try met.
+// Whether the display takes a connection within the wait; why says what the
+// last try met.
 bool DisplayAnswers(std::string* why) {
-    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
-    for (;;) {
-        errno = 0;
-        if (Display* display = XOpenDisplay(nullptr)) {
-            XCloseDisplay(display);
-            return true;
-        }
-        if (MonotonicSeconds() > end) {
-            *why = errno ? strerror(errno) : "the server refused the connection";
-            return false;
-        }
-        usleep(kSliceMilliseconds * 1000);
+    errno = 0;
+    if (Display* display = PXTestOpenDisplay()) {
+        XCloseDisplay(display);
+        return true;
     }
+    *why = errno ? strerror(errno) : "the server refused the connection";
+    return false;
 }
 
 // Starts the toolkit once the display answers.
@@ -70,7 +65,7 @@ testing::AssertionResult ToolkitStarted(const char* what) {
 
 // Whether someone holds the window-manager selection of the default screen.
 bool WindowManagerSelectionIsHeld() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = PXTestOpenDisplay();
     if (!display)
         return false;
     std::string name = "WM_S" + std::to_string(DefaultScreen(display));
@@ -107,7 +102,8 @@ long CardinalProperty(Display* display, Window window, const char* name) {
     return value;
 }
 
-bool ShownBelow(Display* display, Window window, pid_t pid, const std::string& title) {
+// The shown window of the process with this title, at or below window.
+Window FindShown(Display* display, Window window, pid_t pid, const std::string& title) {
     XWindowAttributes attributes;
     char* name = nullptr;
     if (CardinalProperty(display, window, "_NET_WM_PID") == long(pid) &&
@@ -116,15 +112,15 @@ bool ShownBelow(Display* display, Window window, pid_t pid, const std::string& t
         bool same = title == name;
         XFree(name);
         if (same)
-            return true;
+            return window;
     }
     Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = ShownBelow(display, children[i], pid, title);
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < count && found == None; ++i)
+        found = FindShown(display, children[i], pid, title);
     if (children)
         XFree(children);
     return found;
@@ -133,16 +129,32 @@ bool ShownBelow(Display* display, Window window, pid_t pid, const std::string& t
 } // namespace
 
 bool PXTestWindowShown(pid_t pid, const std::string& title) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = PXTestOpenDisplay();
     if (!display)
         return false;
-    bool shown = ShownBelow(display, DefaultRootWindow(display), pid, title);
+    bool shown = FindShown(display, DefaultRootWindow(display), pid, title) != None;
     XCloseDisplay(display);
     return shown;
 }
 
+bool PXTestPressReturnIn(pid_t pid, const std::string& title) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    Window window = FindShown(display, DefaultRootWindow(display), pid, title);
+    if (window != None) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        const KeyCode key = XKeysymToKeycode(display, XK_Return);
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return window != None;
+}
+
 bool PXTestHasKeyboardFocus(unsigned long xid) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = PXTestOpenDisplay();
     if (!display)
         return false;
     Window focus = None;
@@ -195,6 +207,17 @@ int PXTestQueuedKeyPresses() {
         gdk_event_free(event);
     }
     return presses;
+}
+
+Display* PXTestOpenDisplay() {
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    for (;;) {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        if (MonotonicSeconds() > end)
+            return nullptr;
+        usleep(kSliceMilliseconds * 1000);
+    }
 }
 
 bool PXInTestEnvironment() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <sys/types.h>
 
+typedef struct _XDisplay Display;
+
 // The toolkit has started on the test display.
 testing::AssertionResult PXTestDisplayIsThere();
 
@@ -26,12 +28,20 @@ constexpr unsigned kPXTestWaitTicks = unsigned(kPXTestWaitSeconds * 60);
 // done(). Tests wait for the state they check, never for a fixed time.
 bool PXTestWaitFor(const std::function<bool()>& done, double seconds = kPXTestWaitSeconds);
 
+// A connection to the test display. A server busy with the tests running
+// beside this one refuses some connections for a moment, so this tries
+// again for a while; null only when the display never answers.
+Display* PXTestOpenDisplay();
+
 // Whether the X keyboard focus is in the window or one of its children.
 bool PXTestHasKeyboardFocus(unsigned long xid);
 
 // Whether a window of the process with this title is shown (viewable) on the
 // test display.
 bool PXTestWindowShown(pid_t pid, const std::string& title);
+// Gives that window the keyboard focus and presses Return in it (a dialog's
+// default button); false when no such window is shown.
+bool PXTestPressReturnIn(pid_t pid, const std::string& title);
 
 // Types keys (xdotool's names, blank-separated: "Escape ctrl+period") on the
 // test display, into the window that has the keyboard focus.
