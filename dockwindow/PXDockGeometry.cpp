@@ -80,117 +80,82 @@ Boolean IsDockVertical(DockHandle dock) {
     return height > width || (height == width && (*dock)->titlebarPosition == kTitlebarAtTop);
 }
 
+namespace {
+
+// The four position keys of a side, plain or for drawers.
+enum Compass : UInt8 { kNorth, kSouth, kEast, kWest };
+CFStringRef CompassKey(Compass c, bool drawer) {
+    static const CFStringRef plain[] = {CFSTR("North"), CFSTR("South"), CFSTR("East"),
+                                        CFSTR("West")};
+    static const CFStringRef drawers[] = {CFSTR("NorthDrawer"), CFSTR("SouthDrawer"),
+                                          CFSTR("EastDrawer"), CFSTR("WestDrawer")};
+    return drawer ? drawers[c] : plain[c];
+}
+
+// How sides numbered 1 to 4 map to keys: a drawer's window parts and the
+// name bar face one way; a drawer's slot parts and ring, and layer tabs, have
+// east and west the other way round.
+using SideTable = Compass[4];
+constexpr SideTable kFacingSides = {kNorth, kSouth, kEast, kWest};
+constexpr SideTable kCrossedSides = {kNorth, kSouth, kWest, kEast};
+
+// The key of a side; null for a side out of range.
+CFStringRef SideKey(UInt8 side, const SideTable& table, bool drawer) {
+    return side >= 1 && side <= 4 ? CompassKey(table[side - 1], drawer) : nullptr;
+}
+
+// By orientation when no side decides.
+CFStringRef OrientedKey(DockHandle dock, bool drawer) {
+    return CompassKey(IsDockVertical(dock) ? kWest : kNorth, drawer);
+}
+
+} // namespace
+
 CFStringRef GetDockFramePartName(DockHandle dock) {
     if (!Usable(dock))
         return CFSTR("NoTitlebar");
     const DockRecord* d = *dock;
     if (d->isDrawer) {
-        switch (d->drawerMode) {
-        case kEdgeBottom:
-            return CFSTR("NorthDrawer");
-        case kEdgeTop:
-            return CFSTR("SouthDrawer");
-        case kEdgeRight:
-            return CFSTR("EastDrawer");
-        case kEdgeLeft:
-            return CFSTR("WestDrawer");
-        default:
-            return CFSTR("NoTitlebar");
-        }
+        CFStringRef key = SideKey(d->drawerMode, kFacingSides, true);
+        return key ? key : CFSTR("NoTitlebar");
     }
     if (d->titlebar)
         return d->titlebarPosition == kTitlebarAtTop ? CFSTR("Horizontal") : CFSTR("Vertical");
     return CFSTR("NoTitlebar");
 }
 
-namespace {
-
-// The plain key of a tab side; null for a side out of range.
-CFStringRef TabSideKey(UInt8 side) {
-    switch (side) {
-    case kTabsTop:
-        return CFSTR("North");
-    case kTabsBottom:
-        return CFSTR("South");
-    case kTabsLeft:
-        return CFSTR("West");
-    case kTabsRight:
-        return CFSTR("East");
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
-
 CFStringRef GetDockThemePosition(DockHandle dock) {
     if (!Usable(dock))
         return CFSTR("North");
     const DockRecord* d = *dock;
-    if (d->isDrawer) {
-        switch (d->drawerMode) {
-        case kEdgeBottom:
-            return CFSTR("NorthDrawer");
-        case kEdgeTop:
-            return CFSTR("SouthDrawer");
-        case kEdgeRight:
-            return CFSTR("WestDrawer");
-        case kEdgeLeft:
-            return CFSTR("EastDrawer");
-        default:
-            return IsDockVertical(dock) ? CFSTR("WestDrawer") : CFSTR("NorthDrawer");
-        }
-    }
-    if (d->layerTabs)
-        if (CFStringRef key = TabSideKey(d->layerTabPosition))
-            return key;
-    return IsDockVertical(dock) ? CFSTR("West") : CFSTR("North");
+    CFStringRef key = nullptr;
+    if (d->isDrawer)
+        key = SideKey(d->drawerMode, kCrossedSides, true);
+    else if (d->layerTabs)
+        key = SideKey(d->layerTabPosition, kCrossedSides, false);
+    return key ? key : OrientedKey(dock, d->isDrawer);
 }
 
 CFStringRef GetSelectionRingPosition(DockHandle dock) {
     if (!Usable(dock))
         return CFSTR("North");
     const DockRecord* d = *dock;
-    if (d->isDrawer) {
-        switch (d->drawerMode) {
-        case kEdgeTop:
-            return CFSTR("SouthDrawer");
-        case kEdgeRight:
-            return CFSTR("WestDrawer");
-        case kEdgeLeft:
-            return CFSTR("EastDrawer");
-        default:
-            return CFSTR("NorthDrawer");
-        }
-    }
-    if (d->layerTabs)
-        if (CFStringRef key = TabSideKey(d->layerTabPosition))
-            return key;
-    return CFSTR("North");
+    CFStringRef key = nullptr;
+    if (d->isDrawer)
+        key = SideKey(d->drawerMode, kCrossedSides, true);
+    else if (d->layerTabs)
+        key = SideKey(d->layerTabPosition, kCrossedSides, false);
+    return key ? key : CompassKey(kNorth, d->isDrawer);
 }
 
 CFStringRef GetNameBarThemePosition(DockHandle dock) {
     if (!Usable(dock))
         return CFSTR("North");
     const DockRecord* d = *dock;
-    const bool drawer = d->isDrawer;
-    if (d->currentItemName) {
-        switch (d->currentItemNamePosition) {
-        case kBarBottom:
-            return drawer ? CFSTR("NorthDrawer") : CFSTR("North");
-        case kBarTop:
-            return drawer ? CFSTR("SouthDrawer") : CFSTR("South");
-        case kBarLeft:
-            return drawer ? CFSTR("EastDrawer") : CFSTR("East");
-        case kBarRight:
-            return drawer ? CFSTR("WestDrawer") : CFSTR("West");
-        default:
-            break;
-        }
-    }
-    if (IsDockVertical(dock))
-        return drawer ? CFSTR("WestDrawer") : CFSTR("West");
-    return drawer ? CFSTR("NorthDrawer") : CFSTR("North");
+    CFStringRef key = d->currentItemName
+                          ? SideKey(d->currentItemNamePosition, kFacingSides, d->isDrawer)
+                          : nullptr;
+    return key ? key : OrientedKey(dock, d->isDrawer);
 }
 
 // ---- Thicknesses ----

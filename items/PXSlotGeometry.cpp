@@ -220,22 +220,29 @@ OSStatus GetSlotIconRect(DockHandle dock, SlotPosition position, Rect* rect) {
     return err;
 }
 
+namespace {
+
+// A picture the slot holds (not retained) and the icon's rectangle.
+template <typename T>
+OSStatus GetSlotPicture(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
+                        T SlotRecord::*field, T* picture) {
+    const SlotRecord* slot = Usable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
+    if (!slot || !rect || !picture)
+        return paramErr;
+    *picture = slot->*field;
+    return GetSlotIconRect(dock, position, rect);
+}
+
+} // namespace
+
 OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
                      IconRef* icon) {
-    const SlotRecord* slot = Usable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
-    if (!slot || !rect || !icon)
-        return paramErr;
-    *icon = slot->icon;
-    return GetSlotIconRect(dock, position, rect);
+    return GetSlotPicture(dock, position, layer, rect, &SlotRecord::icon, icon);
 }
 
 OSStatus GetSlotPreviewImage(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
                              CGImageRef* image) {
-    const SlotRecord* slot = Usable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
-    if (!slot || !rect || !image)
-        return paramErr;
-    *image = slot->previewImage;
-    return GetSlotIconRect(dock, position, rect);
+    return GetSlotPicture(dock, position, layer, rect, &SlotRecord::previewImage, image);
 }
 
 // ---- Display names ----

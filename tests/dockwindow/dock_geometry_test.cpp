@@ -2,13 +2,12 @@
 // drawer edge and tab side, the thickness of the name bar, the tab strip
 // and the drawer lip, the slot area, content and name-bar rectangles, the
 // resize strips along the window edges and a drawer's screen-edge strip.
-#include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/GeometryFixture.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
-#include "model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
@@ -20,91 +19,23 @@
 
 namespace {
 
-CFRef<CFDictionaryRef> ThemeFromXML(const std::string& body) {
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
-                            "<dict><key>Theme</key><dict>" +
-                            body + "</dict></dict></plist>\n";
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), CFIndex(xml.size())));
-    CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-    EXPECT_TRUE(plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) << body;
-    return CFRef<CFDictionaryRef>(CFDictionaryRef(plist));
-}
-
 // A part with one variant at key whose border is top, left, bottom, right.
-std::string Part(const char* name, const char* key, int top, int left, int bottom, int right,
-                 const std::string& more = "") {
-    auto n = [](int v) { return "<integer>" + std::to_string(v) + "</integer>"; };
-    return std::string("<key>") + name + "</key><dict><key>" + key +
-           "</key><dict><key>Border</key><dict><key>Top</key>" + n(top) + "<key>Left</key>" +
-           n(left) + "<key>Bottom</key>" + n(bottom) + "<key>Right</key>" + n(right) +
-           "</dict></dict>" + more + "</dict>";
+std::string Part(const char* name, const char* key, int top, int left, int bottom, int right) {
+    return std::string("<key>") + name + "</key><dict><key>" + key + "</key><dict>" +
+           ThemeBorder(top, left, bottom, right) + "</dict></dict>";
 }
 
 std::string Key(CFStringRef key) {
     return PXStringUTF8(key);
 }
 
-std::string Text(const Rect& r) {
-    return std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) +
-           "," + std::to_string(r.right);
-}
-
-} // namespace
-
-class DockGeometryTest : public ModelTest {
+class DockGeometryTest : public GeometryTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        saved_ = gPrefs;
-        gPrefs.ShowIconInNameBar = false;
-        gPrefs.ShowStatusIconsInNameBar = false;
-        gPrefs.TabStyle = 1;
-        gPrefs.WindowStyle = 0;
-        gLayerTabHeightLarge = 26;
-        gLayerTabHeightSmall = 22;
-    }
-    void TearDown() override {
-        gProcessDock = savedProcessDock_;
-        gPrefs.ShowIconInNameBar = saved_.ShowIconInNameBar;
-        gPrefs.ShowStatusIconsInNameBar = saved_.ShowStatusIconsInNameBar;
-        gPrefs.TabStyle = saved_.TabStyle;
-        gPrefs.WindowStyle = saved_.WindowStyle;
-        gPrefs.ProcessDockDirection = saved_.ProcessDockDirection;
-        ModelTest::TearDown();
-    }
-
-    // A dock of 4 x 3 slots of 32-pixel icons with 12-pixel labels and a
-    // 16-pixel tab font, no window, no theme, no tabs, name bar or title bar.
     DockHandle Plain(SInt16 columns = 4, SInt16 rows = 3) {
-        DockHandle dock = MakeDock(columns, rows, 1);
-        DockRecord* d = *dock;
-        d->useCustomDockFont = true;
-        d->labelLineHeight = 12;
-        d->useCustomTabFont = true;
-        d->tabLineHeight = 16;
-        d->tabFontSize = 13;
-        d->useTabAppearanceFont = false;
-        d->iconSize = 32;
-        d->iconBorder = 4;
-        d->showName = false;
-        d->titlebar = false;
-        d->layerTabs = false;
-        d->currentItemName = false;
-        d->isDrawer = false;
-        d->minimised = false;
-        return dock;
-    }
-    // The dock's own theme from a theme body.
-    static void GiveTheme(DockHandle dock, const std::string& body) {
-        CFRef<CFDictionaryRef> theme = ThemeFromXML(body);
-        if ((*dock)->theme)
-            CFRelease((*dock)->theme);
-        (*dock)->theme = CFDictionaryRef(CFRetain(theme));
-        (*dock)->useCustomTheme = true;
+        return GeometryTest::Plain(columns, rows);
     }
     // A dock with a real window of the given port size at (v, h).
-    DockHandle Windowed(SInt16 width, SInt16 height, SInt16 v = 100, SInt16 h = 200) {
+    static DockHandle Windowed(SInt16 width, SInt16 height, SInt16 v = 100, SInt16 h = 200) {
         DockHandle dock = nullptr;
         EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Geo"), 2, 2, 1), noErr);
         if (!dock || !(*dock)->window)
@@ -114,10 +45,9 @@ protected:
         MoveWindow(window, h, v, false);
         return dock;
     }
-
-    PrefsRecord saved_;
-    DockHandle savedProcessDock_ = gProcessDock;
 };
+
+} // namespace
 
 TEST_F(DockGeometryTest, PositionKeysFollowDrawerEdgeTabSideAndNameBar) {
     struct Case {
@@ -185,7 +115,7 @@ TEST_F(DockGeometryTest, VerticalByWindowShapeTitleBarAndAutomaticDockDirection)
         ASSERT_TRUE(dock && (*dock)->window);
         (*dock)->titlebarPosition = c.titlebarLeft;
         EXPECT_EQ(IsDockVertical(dock), c.vertical) << c.width << "x" << c.height;
-        EXPECT_EQ(Text(GetDockWindowPortRect(dock)),
+        EXPECT_EQ(RectText(GetDockWindowPortRect(dock)),
                   "0,0," + std::to_string(c.height) + "," + std::to_string(c.width));
         ASSERT_EQ(DisposeDock(dock), noErr);
     }
@@ -318,7 +248,7 @@ TEST_F(DockGeometryTest, SlotsContentAndNameBarRectanglesOnEachSide) {
     DockHandle dock = Plain(); // 4 x 3 cells of 48 x 48
     Rect slots{};
     ASSERT_EQ(GetDockSlotsRect(dock, &slots), noErr);
-    EXPECT_EQ(Text(slots), "0,0,144,192");
+    EXPECT_EQ(RectText(slots), "0,0,144,192");
     (*dock)->currentItemName = true;
     struct Case {
         UInt8 side;
@@ -335,22 +265,22 @@ TEST_F(DockGeometryTest, SlotsContentAndNameBarRectanglesOnEachSide) {
         ASSERT_EQ(GetDockSlotsRect(dock, &slots), noErr);
         ASSERT_EQ(GetDockContentRect(dock, &content), noErr);
         ASSERT_EQ(GetNameBarRect(dock, &bar), noErr);
-        EXPECT_EQ(Text(slots), c.slots) << int(c.side);
-        EXPECT_EQ(Text(content), c.content) << int(c.side);
-        EXPECT_EQ(Text(bar), c.bar) << int(c.side);
+        EXPECT_EQ(RectText(slots), c.slots) << int(c.side);
+        EXPECT_EQ(RectText(content), c.content) << int(c.side);
+        EXPECT_EQ(RectText(bar), c.bar) << int(c.side);
     }
     // A theme's "Slots" border grows the slots rectangle at the slot key.
     GiveTheme(dock, Part("Slots", "North", 2, 3, 4, 5));
     (*dock)->titlebarPosition = 1, (*dock)->currentItemNamePosition = 1;
     ASSERT_EQ(GetDockSlotsRect(dock, &slots), noErr);
-    EXPECT_EQ(Text(slots), "0,0,150,200");
+    EXPECT_EQ(RectText(slots), "0,0,150,200");
 
     // A minimised window has no content or name bar; a minimised drawer has.
     Rect r{};
     (*dock)->minimised = true;
     EXPECT_EQ(GetDockContentRect(dock, &r), paramErr);
     EXPECT_EQ(GetNameBarRect(dock, &r), paramErr);
-    EXPECT_EQ(Text(GetDockContentRectOrEmpty(dock)), "0,0,0,0");
+    EXPECT_EQ(RectText(GetDockContentRectOrEmpty(dock)), "0,0,0,0");
     (*dock)->isDrawer = true;
     EXPECT_EQ(GetDockContentRect(dock, &r), noErr);
     (*dock)->currentItemName = false;
@@ -376,7 +306,7 @@ TEST_F(DockGeometryTest, EdgeStripsFollowTabsTitleBarAndDrawerEdge) {
     ASSERT_TRUE(PXTestDisplayIsThere());
     DockHandle dock = Windowed(200, 100, 100, 200); // global 100,200,200,400
     ASSERT_TRUE(dock && (*dock)->window);
-    ASSERT_EQ(Text(GetDockWindowGlobalPortRect(dock)), "100,200,200,400");
+    ASSERT_EQ(RectText(GetDockWindowGlobalPortRect(dock)), "100,200,200,400");
     using Getter = OSStatus (*)(DockHandle, Rect*);
     const Getter sides[] = {GetDockTopEdgeRect, GetDockLeftEdgeRect, GetDockBottomEdgeRect,
                             GetDockRightEdgeRect};
@@ -464,7 +394,7 @@ TEST_F(DockGeometryTest, EdgeStripsFollowTabsTitleBarAndDrawerEdge) {
         for (int side = 0; side < 4; ++side) {
             Rect r{1, 1, 1, 1};
             ASSERT_EQ(sides[side](dock, &r), noErr);
-            EXPECT_EQ(Text(r), c.strips[side])
+            EXPECT_EQ(RectText(r), c.strips[side])
                 << "side " << side << " tabs " << int(c.tabSide) << " style " << int(c.style)
                 << " drawer edge " << int(c.edge);
         }
@@ -474,7 +404,7 @@ TEST_F(DockGeometryTest, EdgeStripsFollowTabsTitleBarAndDrawerEdge) {
     (*dock)->isDrawer = false, (*dock)->minimised = false, (*dock)->layerTabs = false;
     ASSERT_EQ(GetDockRightEdgeRegion(region, dock), noErr);
     Rect bounds{};
-    EXPECT_EQ(Text(*GetRegionBounds(region, &bounds)), "100,397,200,400");
+    EXPECT_EQ(RectText(*GetRegionBounds(region, &bounds)), "100,397,200,400");
     EXPECT_EQ(GetDockTopEdgeRegion(nullptr, dock), paramErr);
     DockHandle windowless = Plain();
     Rect r{};
@@ -511,17 +441,17 @@ TEST_F(DockGeometryTest, DrawerScreenEdgeStripLiesOnTheDominantScreensEdge) {
         (*dock)->drawerMode = c.edge;
         Rect r{1, 1, 1, 1};
         ASSERT_EQ(GetDrawerScreenEdgeRect(dock, &r), noErr);
-        EXPECT_EQ(Text(r), c.strip) << int(c.edge);
+        EXPECT_EQ(RectText(r), c.strip) << int(c.edge);
     }
     Rect r{1, 1, 1, 1};
     (*dock)->drawerMode = 1;
     (*dock)->minimised = true;
     ASSERT_EQ(GetDrawerScreenEdgeRect(dock, &r), noErr);
-    EXPECT_EQ(Text(r), "0,0,0,0");
+    EXPECT_EQ(RectText(r), "0,0,0,0");
     (*dock)->minimised = false;
     (*dock)->clickAtScreenEdgeToMinimiseDrawer = false;
     ASSERT_EQ(GetDrawerScreenEdgeRect(dock, &r), noErr);
-    EXPECT_EQ(Text(r), "0,0,0,0");
+    EXPECT_EQ(RectText(r), "0,0,0,0");
     EXPECT_EQ(GetDrawerScreenEdgeRect(dock, nullptr), paramErr);
 }
 
@@ -529,7 +459,7 @@ TEST_F(DockGeometryTest, DrawRectIsThePortUnlessTheFrameIsDrawnToo) {
     ASSERT_TRUE(PXTestDisplayIsThere());
     DockHandle dock = Windowed(120, 80);
     ASSERT_TRUE(dock && (*dock)->window);
-    EXPECT_EQ(Text(GetDockWindowDrawRect(dock)), "0,0,80,120");
+    EXPECT_EQ(RectText(GetDockWindowDrawRect(dock)), "0,0,80,120");
     (*dock)->titlebar = true;
     (*dock)->isDrawer = false;
     gPrefs.WindowStyle = 2; // translucent black: a frame of its own
@@ -539,9 +469,9 @@ TEST_F(DockGeometryTest, DrawRectIsThePortUnlessTheFrameIsDrawnToo) {
               noErr);
     Rect local = structure;
     OffsetRect(&local, SInt16(-port.left), SInt16(-port.top));
-    EXPECT_EQ(Text(GetDockWindowDrawRect(dock)), Text(local));
+    EXPECT_EQ(RectText(GetDockWindowDrawRect(dock)), RectText(local));
     const CGRect cg = GetDockWindowPortCGRect(dock);
     EXPECT_EQ(cg.size.width, 120);
     EXPECT_EQ(cg.size.height, 80);
-    EXPECT_EQ(Text(GetDockWindowPortRect(nullptr)), "0,0,0,0");
+    EXPECT_EQ(RectText(GetDockWindowPortRect(nullptr)), "0,0,0,0");
 }

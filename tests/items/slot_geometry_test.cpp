@@ -2,10 +2,10 @@
 // label rectangles for every label side, the displayed item name with its
 // version, count and hot-key suffixes, and the cached label size.
 #include "app/PXHotKeys.h"
+#include "dockwindow/GeometryFixture.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "foundation/PXStrings.h"
 #include "items/PXSlotGeometry.h"
-#include "model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXHotKeyTexts.h"
 #include "settings/PXPrefs.h"
@@ -17,73 +17,9 @@
 
 namespace {
 
-std::string Text(const Rect& r) {
-    return std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) +
-           "," + std::to_string(r.right);
-}
-
-CFRef<CFDictionaryRef> ThemeFromXML(const std::string& body) {
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
-                            "<dict><key>Theme</key><dict>" +
-                            body + "</dict></dict></plist>\n";
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), CFIndex(xml.size())));
-    CFPropertyListRef plist = CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr);
-    EXPECT_TRUE(plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) << body;
-    return CFRef<CFDictionaryRef>(CFDictionaryRef(plist));
-}
-
-std::string Border(int top, int left, int bottom, int right) {
-    auto n = [](int v) { return "<integer>" + std::to_string(v) + "</integer>"; };
-    return "<key>Border</key><dict><key>Top</key>" + n(top) + "<key>Left</key>" + n(left) +
-           "<key>Bottom</key>" + n(bottom) + "<key>Right</key>" + n(right) + "</dict>";
-}
-
-} // namespace
-
-class SlotGeometryTest : public ModelTest {
+class SlotGeometryTest : public GeometryTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        saved_ = gPrefs;
-        gPrefs.WindowStyle = 0;
-        gPrefs.HighlightRunningApplications = true;
-        gPrefs.UseOldStyleRunningAppIndicators = false;
-        gPrefs.DontUseRunningAppBadge = false;
-    }
-    void TearDown() override {
-        gPrefs.WindowStyle = saved_.WindowStyle;
-        gPrefs.HighlightRunningApplications = saved_.HighlightRunningApplications;
-        gPrefs.UseOldStyleRunningAppIndicators = saved_.UseOldStyleRunningAppIndicators;
-        gPrefs.DontUseRunningAppBadge = saved_.DontUseRunningAppBadge;
-        ModelTest::TearDown();
-    }
-
-    // 3 x 2 slots of 32-pixel icons, border 4, 12-pixel labels 80 wide,
-    // names hidden; no tabs, name bar, title bar or theme.
-    DockHandle Plain() {
-        DockHandle dock = MakeDock(3, 2, 1);
-        DockRecord* d = *dock;
-        d->useCustomDockFont = true;
-        d->labelLineHeight = 12;
-        d->iconSize = 32;
-        d->iconBorder = 4;
-        d->textSize = 80;
-        d->showName = false;
-        d->drawIconsWithReflections = false;
-        d->titlebar = false;
-        d->layerTabs = false;
-        d->currentItemName = false;
-        d->isDrawer = false;
-        return dock;
-    }
-    static void GiveTheme(DockHandle dock, const std::string& body) {
-        CFRef<CFDictionaryRef> theme = ThemeFromXML(body);
-        if ((*dock)->theme)
-            CFRelease((*dock)->theme);
-        (*dock)->theme = CFDictionaryRef(CFRetain(theme));
-        (*dock)->useCustomTheme = true;
-    }
+    DockHandle Plain() { return GeometryTest::Plain(3, 2); }
     // A named item whose label measures 40 x 13 (the cache says so).
     static SlotRecord* Named(DockHandle dock, SInt16 row, SInt16 column, const char* name) {
         Fill(dock, row, column, 1, name);
@@ -99,9 +35,9 @@ protected:
         CFRef<CFStringRef> held(name);
         return name ? PXStringUTF8(name) : "<none>";
     }
-
-    PrefsRecord saved_;
 };
+
+} // namespace
 
 TEST_F(SlotGeometryTest, CellSizesWithoutATheme) {
     struct Case {
@@ -140,11 +76,11 @@ TEST_F(SlotGeometryTest, ThemedCellsAddSpacingSlotBorderAndTheRunningRing) {
     DockHandle dock = Plain();
     (*dock)->titlebarPosition = 1; // no window, title bar at the left: "North"
     GiveTheme(dock, "<key>Slot</key><dict><key>DoNotRotate</key><true/><key>North</key><dict>" +
-                        Border(1, 2, 3, 4) +
+                        ThemeBorder(1, 2, 3, 4) +
                         "<key>SpacingHeight</key><integer>10</integer>"
                         "<key>SpacingWidth</key><integer>0</integer></dict></dict>"
                         "<key>SelectionRing</key><dict><key>North</key><dict>" +
-                        Border(5, 6, 7, 8) + "</dict></dict>");
+                        ThemeBorder(5, 6, 7, 8) + "</dict></dict>");
     SInt16 width = 0, height = 0;
     ASSERT_EQ(GetSlotCellSize(dock, &width, &height), noErr);
     // Width: ring 6 + 8, 2e 6, icon 32, spacing 0, 2B 8, - 2, slot 2 + 4.
@@ -206,9 +142,9 @@ TEST_F(SlotGeometryTest, SlotIconAndLabelRectanglesOnEachSide) {
             noErr);
         CFRef<CFStringRef> held(text);
         const std::string what = std::to_string(c.icon) + " side " + std::to_string(c.side);
-        EXPECT_EQ(Text(slot), c.slot) << what;
-        EXPECT_EQ(Text(icon), c.icon_) << what;
-        EXPECT_EQ(Text(label), c.label) << what;
+        EXPECT_EQ(RectText(slot), c.slot) << what;
+        EXPECT_EQ(RectText(icon), c.icon_) << what;
+        EXPECT_EQ(RectText(label), c.label) << what;
         EXPECT_EQ(PXStringUTF8(text), c.names ? "Editor" : "") << what;
     }
     // Another cell moves by whole cells from the slot area's origin.
@@ -216,16 +152,17 @@ TEST_F(SlotGeometryTest, SlotIconAndLabelRectanglesOnEachSide) {
     Rect slot{}, label{};
     CFStringRef text = nullptr;
     ASSERT_EQ(GetSlotRect(dock, MakeSlotPosition(1, 2), &slot), noErr);
-    EXPECT_EQ(Text(slot), "63,184,126,276");
+    EXPECT_EQ(RectText(slot), "63,184,126,276");
     ASSERT_EQ(GetSlotLabelRect(dock, MakeSlotPosition(1, 2), 1, &text, &label, false, false, false),
               noErr);
     CFRelease(text);
-    EXPECT_EQ(Text(label), "106,203,119,257");
+    EXPECT_EQ(RectText(label), "106,203,119,257");
     // The name bar at the top moves every slot down by its thickness.
     (*dock)->currentItemName = true, (*dock)->currentItemNamePosition = 2;
     const SInt16 bar = GetNameBarThickness(dock);
     ASSERT_EQ(GetSlotRect(dock, MakeSlotPosition(1, 2), &slot), noErr);
-    EXPECT_EQ(Text(slot), std::to_string(63 + bar) + ",184," + std::to_string(126 + bar) + ",276");
+    EXPECT_EQ(RectText(slot),
+              std::to_string(63 + bar) + ",184," + std::to_string(126 + bar) + ",276");
     EXPECT_EQ(GetSlotRect(dock, MakeSlotPosition(0, 0), nullptr), paramErr);
 }
 
@@ -236,7 +173,7 @@ TEST_F(SlotGeometryTest, IconAndPreviewCarryTheIconRectangle) {
     IconRef icon = nullptr;
     ASSERT_EQ(GetSlotIcon(dock, MakeSlotPosition(0, 1), 1, &r, &icon), noErr);
     EXPECT_EQ(icon, Slot(dock, 0, 1, 1)->icon);
-    EXPECT_EQ(Text(r), "8,56,40,88");
+    EXPECT_EQ(RectText(r), "8,56,40,88");
     CGImageRef image = reinterpret_cast<CGImageRef>(1);
     ASSERT_EQ(GetSlotPreviewImage(dock, MakeSlotPosition(0, 1), 1, &r, &image), noErr);
     EXPECT_EQ(image, nullptr);
