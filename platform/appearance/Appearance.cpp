@@ -361,6 +361,7 @@ const TextColourNode kTextColourNodes[] = {
     {kThemeTextColorBevelButtonActive, "button", nullptr, GTK_STATE_FLAG_NORMAL},
     {kThemeTextColorBevelButtonInactive, "button", nullptr, GTK_STATE_FLAG_BACKDROP},
     {kThemeTextColorBevelButtonPressed, "button", nullptr, GTK_STATE_FLAG_ACTIVE},
+    {kThemeTextColorTabFrontActive, "tab", nullptr, GTK_STATE_FLAG_CHECKED},
 };
 
 UInt16 Channel(double v) {
@@ -379,7 +380,15 @@ OSStatus GetThemeTextColor(ThemeTextColor color, SInt16, Boolean, RGBColor* outC
     if (!PXToolkitInit())
         return unimpErr;
     GdkRGBA rgba;
-    if (node->windowClass) {
+    if (color == kThemeTextColorTabFrontActive) {
+        // The label of a notebook's front tab.
+        StyleChain chain({{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
+                          {"header", {"top"}, GTK_STATE_FLAG_NORMAL},
+                          {"tabs", {}, GTK_STATE_FLAG_NORMAL},
+                          {node->name, {}, node->state},
+                          {"label", {}, node->state}});
+        gtk_style_context_get_color(chain.Last(), node->state, &rgba);
+    } else if (node->windowClass) {
         StyleChain chain({{"window", {node->windowClass}, GTK_STATE_FLAG_NORMAL},
                           {node->name, {}, node->state}});
         gtk_style_context_get_color(chain.Last(), node->state, &rgba);

@@ -132,8 +132,9 @@ OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state);
 
 // The text colours of the desktop's controls, read from its GTK theme: a
 // bevel button's label (active, inactive, pressed) and the text of a
-// dialog or modeless window (active, inactive). paramErr for a null out or
-// a colour not among them; unimpErr without a display.
+// dialog or modeless window (active, inactive), and a front tab's label.
+// paramErr for a null out or a colour not among them; unimpErr without a
+// display.
 typedef SInt16 ThemeTextColor;
 enum : ThemeTextColor {
     kThemeTextColorDialogActive = 1,
@@ -143,6 +144,7 @@ enum : ThemeTextColor {
     kThemeTextColorBevelButtonActive = 15,
     kThemeTextColorBevelButtonInactive = 16,
     kThemeTextColorBevelButtonPressed = 17,
+    kThemeTextColorTabFrontActive = 39,
 };
 OSStatus GetThemeTextColor(ThemeTextColor color, SInt16 depth, Boolean isColorDevice,
                            RGBColor* outColor);
