@@ -2,10 +2,12 @@
 
 #include "app/PXInit.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
+#include "model/PXLayers.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
@@ -219,10 +221,8 @@ SInt16 GetTabStripThickness(DockHandle dock) {
     if (!Usable(dock))
         return 0;
     const long lineHeight = LineHeight(dock, kTabFont);
-    // Icons in tabs make them as tall as the icon once the layer tabs'
-    // icon size can be asked for; until then the text alone counts.
-    const bool iconsCount = false;
-    const long icon = 0;
+    const bool iconsCount = DockHasLayerTabIcons(dock);
+    const long icon = GetLayerTabIconSize(dock);
     CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
     if (theme) {
         long content = iconsCount && icon > lineHeight ? icon : lineHeight;
@@ -322,6 +322,11 @@ CGRect ToCGRect(const Rect& r) {
 }
 
 } // namespace
+
+Rect GetTabStripRectOrEmpty(DockHandle dock) {
+    Rect r{};
+    return GetTabStripRect(dock, &r) == noErr ? r : Rect{};
+}
 
 CGRect GetDockSlotsCGRect(DockHandle dock) {
     Rect r{};
@@ -519,9 +524,35 @@ OSStatus GetEdgeRect(DockHandle dock, Side side, Rect* rect) {
     return noErr;
 }
 
-// The region of an edge strip. Beside a tab strip the band along its inner
-// side joins once the layer tabs' own rectangles can be asked for; until
-// then no dock has a tab strip to add it beside.
+// The band along the inner side of the tab strip, and the part of it that
+// lies beside the tabs themselves (global).
+void TabStripBand(DockHandle dock, Side side, const Rect& strip, Rect* band, Rect* besideTabs) {
+    const Rect tabs = GetTabsBoundingRect(dock);
+    long top = strip.top, left = strip.left, bottom = strip.bottom, right = strip.right;
+    switch (side) {
+    case Side::top:
+        top = strip.bottom, bottom = top + kEdgeStripWidth;
+        break;
+    case Side::left:
+        left = strip.right, right = left + kEdgeStripWidth;
+        break;
+    case Side::bottom:
+        bottom = strip.top, top = bottom - kEdgeStripWidth;
+        break;
+    case Side::right:
+        right = strip.left, left = right - kEdgeStripWidth;
+        break;
+    }
+    const Rect port = GetDockWindowGlobalPortRect(dock);
+    const long dv = port.top, dh = port.left;
+    *band = PinnedRect(top + dv, left + dh, bottom + dv, right + dh);
+    const bool across = side == Side::top || side == Side::bottom;
+    *besideTabs = across ? PinnedRect(top + dv, tabs.left + dh, bottom + dv, tabs.right + dh)
+                         : PinnedRect(tabs.top + dv, left + dh, tabs.bottom + dv, right + dh);
+}
+
+// The region of an edge strip: beside a tab strip it also holds the band
+// along the strip's inner side, but only past the ends of the row of tabs.
 OSStatus GetEdgeRegion(RgnHandle region, DockHandle dock, Side side) {
     if (!region)
         return paramErr;
@@ -530,6 +561,18 @@ OSStatus GetEdgeRegion(RgnHandle region, DockHandle dock, Side side) {
     if (err)
         return err;
     RectRgn(region, &strip);
+    Rect tabStrip{};
+    if (!TabsLieOn(dock, side) || GetTabStripRect(dock, &tabStrip) != noErr)
+        return noErr;
+    Rect band{}, besideTabs{};
+    TabStripBand(dock, side, tabStrip, &band, &besideTabs);
+    RgnHandle extra = NewRgn(), tabsPart = NewRgn();
+    RectRgn(extra, &band);
+    RectRgn(tabsPart, &besideTabs);
+    DiffRgn(extra, tabsPart, extra);
+    UnionRgn(region, extra, region);
+    DisposeRgn(extra);
+    DisposeRgn(tabsPart);
     return noErr;
 }
 

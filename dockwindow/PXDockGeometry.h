@@ -55,6 +55,8 @@ CGRect GetDockSlotsCGRect(DockHandle dock);
 OSStatus GetDockContentRect(DockHandle dock, Rect* rect);
 CGRect GetDockContentCGRect(DockHandle dock);    // empty on failure
 Rect GetDockContentRectOrEmpty(DockHandle dock); // empty on failure
+// The layer-tab strip; empty when the dock shows no tabs.
+Rect GetTabStripRectOrEmpty(DockHandle dock);
 // -50 also while the name bar is hidden or the dock is a minimised window.
 OSStatus GetNameBarRect(DockHandle dock, Rect* rect);
 // The window's port bounds, local and global; empty without a window.

@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockHitTesting.h"
 
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXScreens.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
@@ -54,14 +55,14 @@ bool AtScreenEdge(Point where, const Rect& screen, UInt8 edge) {
 }
 
 // The only see-through area of a dock is the strip of free-standing layer
-// tabs beside the tabs themselves. Which part of the strip the tabs cover
-// joins once the layer tabs can be hit-tested; until then the whole strip
-// takes the point.
-bool TakesPoint(DockHandle dock, Point) {
+// tabs beside the tabs themselves.
+bool TakesPoint(DockHandle dock, Point where) {
     const DockRecord* d = *dock;
     if (!d->layerTabs || (!d->isDrawer && d->titlebar) || d->allowClicksOnTransparentAreas)
         return true;
-    return true;
+    SInt16 layer = 0;
+    return !IsPointInTabStrip(dock, where) || IsPointInTabPane(dock, where) ||
+           FindLayerTabAtPoint(dock, where, &layer, true);
 }
 
 // A minimised drawer that opens when the mouse reaches it even behind other

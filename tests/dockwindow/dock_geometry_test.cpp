@@ -6,8 +6,10 @@
 #include "dockwindow/GeometryFixture.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
+#include "model/PXLayers.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
@@ -164,6 +166,21 @@ TEST_F(DockGeometryTest, NameBarTabStripAndLipThicknesses) {
         EXPECT_EQ(GetTabStripThickness(dock), c.thickness)
             << "style " << int(c.style) << " size " << c.fontSize << " kind " << int(c.kind);
     }
+
+    // A layer that shows its icon in its tab: the icon counts where it is
+    // taller than the text, and Aqua tabs are never the small ones.
+    GetLayerRecord(dock, 1)->drawIconInTab = true;
+    (*dock)->useCustomTabIconSize = true;
+    (*dock)->tabIconSize = 24;
+    (*dock)->useTabAppearanceFont = false;
+    (*dock)->tabFontSize = 11;
+    gPrefs.TabStyle = 1;
+    EXPECT_EQ(GetTabStripThickness(dock), 24 + 10);
+    gPrefs.TabStyle = 3;
+    EXPECT_EQ(GetTabStripThickness(dock), 24 + 6);
+    gPrefs.TabStyle = 0;
+    EXPECT_EQ(GetTabStripThickness(dock), 32);
+    GetLayerRecord(dock, 1)->drawIconInTab = false;
 
     // Drawer lips: only a drawer without tabs that stays partly on screen.
     gPrefs.TabStyle = 0;
@@ -406,6 +423,24 @@ TEST_F(DockGeometryTest, EdgeStripsFollowTabsTitleBarAndDrawerEdge) {
     Rect bounds{};
     EXPECT_EQ(RectText(*GetRegionBounds(region, &bounds)), "100,397,200,400");
     EXPECT_EQ(GetDockTopEdgeRegion(nullptr, dock), paramErr);
+    // Beside free-standing tabs the region also holds the 3 pixels below the
+    // strip, but only past the ends of the row of tabs.
+    (*dock)->layerTabs = true, (*dock)->layerTabPosition = 1, (*dock)->titlebar = false;
+    (*dock)->tabFloatAlignment = 0;
+    gPrefs.TabStyle = 1;
+    Rect strip{};
+    ASSERT_EQ(GetTabStripRect(dock, &strip), noErr);
+    const Rect tabs = GetTabsBoundingRect(dock);
+    ASSERT_FALSE(EmptyRect(&tabs));
+    ASSERT_EQ(GetDockTopEdgeRegion(region, dock), noErr);
+    const SInt16 below = SInt16(100 + strip.bottom + 1);
+    EXPECT_TRUE(PtInRgn(Point{101, 201}, region));                            // the 6-pixel strip
+    EXPECT_TRUE(PtInRgn(Point{below, SInt16(200 + tabs.right + 2)}, region)); // past the tabs
+    EXPECT_FALSE(PtInRgn(Point{below, SInt16(200 + tabs.left + 1)}, region)); // beside them
+    EXPECT_FALSE(PtInRgn(Point{SInt16(below + 3), SInt16(200 + tabs.right + 2)}, region));
+    EXPECT_EQ(RectText(GetTabStripRectOrEmpty(dock)), RectText(strip));
+    (*dock)->layerTabs = false;
+    EXPECT_EQ(RectText(GetTabStripRectOrEmpty(dock)), "0,0,0,0");
     DockHandle windowless = Plain();
     Rect r{};
     EXPECT_EQ(GetDockLeftEdgeRect(windowless, &r), paramErr);

@@ -5,6 +5,7 @@
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "model/PXDocks.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
@@ -130,4 +131,39 @@ TEST_F(DockHitTestingTest, AWaitingDrawerBehindAnotherDockIsFoundFirst) {
     // A drawer that is open is an ordinary window behind the front one.
     (*drawer)->minimised = false, (*drawer)->onlyMaximiseDrawerAtScreenEdge = false;
     EXPECT_EQ(Found(Point{v, SInt16(frame.left + 5)}, true, false), front);
+}
+
+TEST_F(DockHitTestingTest, TheStripBesideFreeStandingTabsIsSeeThrough) {
+    DockHandle dock = Shown(200, 300, 300, 120);
+    ASSERT_TRUE(dock && (*dock)->window);
+    DockRecord* d = *dock;
+    d->layerTabs = true, d->layerTabPosition = 1, d->titlebar = false;
+    d->tabFloatAlignment = 0;
+    d->allowClicksOnTransparentAreas = false;
+    Rect strip{}, port{};
+    ASSERT_EQ(GetTabStripRect(dock, &strip), noErr);
+    const Rect tabs = GetTabsBoundingRect(dock);
+    ASSERT_LT(tabs.right, strip.right - 10);
+    ASSERT_EQ(GetWindowBounds(WindowOf(dock), kWindowGlobalPortRgn, &port), noErr);
+    const Point besideTabs{SInt16(port.top + strip.top + 1), SInt16(port.left + strip.right - 3)};
+    const Point onTab{SInt16(port.top + (tabs.top + tabs.bottom) / 2),
+                      SInt16(port.left + (tabs.left + tabs.right) / 2)};
+    const Point inSlots{SInt16(port.top + strip.bottom + 20), SInt16(port.left + 20)};
+    struct Case {
+        bool titlebar, clicksOnTransparent;
+        Point where;
+        bool taken;
+    } cases[] = {
+        {false, false, besideTabs, false}, {false, false, onTab, true},
+        {false, false, inSlots, true},     {false, true, besideTabs, true},
+        {true, false, besideTabs, true},
+    };
+    for (const Case& c : cases) {
+        (*dock)->titlebar = c.titlebar;
+        (*dock)->allowClicksOnTransparentAreas = c.clicksOnTransparent;
+        EXPECT_EQ(Found(c.where, true, false), c.taken ? dock : nullptr)
+            << c.titlebar << c.clicksOnTransparent << " at " << c.where.v << "," << c.where.h;
+        // Any area and the plain form take the whole window.
+        EXPECT_EQ(Found(c.where, false, true), dock);
+    }
 }
