@@ -137,10 +137,6 @@ OSStatus DrawDockWindow(DockHandle dock) {
     TDockWindow* window = (*dock)->window;
     return window ? window->DrawDock() : noErr;
 }
-// No layer tabs are drawn yet.
-OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean) {
-    return dock ? noErr : paramErr;
-}
 
 // The window keeps its top-left corner and takes the size the dock needs.
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw) {

@@ -48,7 +48,6 @@ OSStatus ClearHoverState();
 OSStatus ResetHoverTracking();
 OSStatus UpdateHoverAtMouse(DockHandle dock);
 OSStatus DrawDockWindow(DockHandle dock);
-OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean wholeStrip);
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw);
 OSStatus CalcDockWindowSize(DockHandle dock, SInt16* width, SInt16* height);
 void SizeDockWindow(TDockWindow* window, SInt16 width, SInt16 height);

@@ -4,6 +4,7 @@
 #include "app/LayerAction.h"
 #include "app/PXHotKeys.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabDrawing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXScreens.h"

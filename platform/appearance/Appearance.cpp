@@ -183,6 +183,16 @@ const char* HeaderClassOfDirection(ThemeTabDirection direction) {
     }
 }
 
+// A tab of a notebook whose header is on the direction's side.
+class TabChain : public StyleChain {
+public:
+    TabChain(ThemeTabStyle style, ThemeTabDirection direction)
+        : StyleChain{{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
+                     {"header", {HeaderClassOfDirection(direction)}, GTK_STATE_FLAG_NORMAL},
+                     {"tabs", {}, GTK_STATE_FLAG_NORMAL},
+                     {"tab", {}, FlagsOfTabStyle(style)}} {}
+};
+
 // ---- Brushes ----
 
 enum class BrushLook { None, WindowActive, WindowInactive, Selection };
@@ -257,10 +267,7 @@ void PaintRect(const Rect* r) {
 OSStatus DrawThemeTab(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
                       ThemeTabTitleDrawUPP labelProc, URefCon userData) {
     OSStatus status = DrawInPort(bounds, [&](cairo_t* cr, GrafPtr) {
-        StyleChain chain{{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
-                         {"header", {HeaderClassOfDirection(direction)}, GTK_STATE_FLAG_NORMAL},
-                         {"tabs", {}, GTK_STATE_FLAG_NORMAL},
-                         {"tab", {}, FlagsOfTabStyle(style)}};
+        TabChain chain(style, direction);
         // The strip under the tab first: themes that draw only the front tab
         // still give every tab the strip's colour.
         Box box = BoxOf(*bounds);
@@ -270,6 +277,24 @@ OSStatus DrawThemeTab(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection
     if (status == noErr && labelProc)
         labelProc(bounds, style, direction, 32, true, userData);
     return status;
+}
+
+OSStatus GetThemeTabRegion(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
+                           RgnHandle region) {
+    if (IsEmpty(bounds) || !region)
+        return paramErr;
+    if (!PXToolkitInit())
+        return unimpErr;
+    TabChain chain(style, direction);
+    GtkBorder margin;
+    gtk_style_context_get_margin(chain.Last(), gtk_style_context_get_state(chain.Last()), &margin);
+    Rect inner = {SInt16(bounds->top + margin.top), SInt16(bounds->left + margin.left),
+                  SInt16(bounds->bottom - margin.bottom), SInt16(bounds->right - margin.right)};
+    if (IsEmpty(&inner))
+        SetEmptyRgn(region);
+    else
+        RectRgn(region, &inner);
+    return noErr;
 }
 
 OSStatus DrawThemeButton(const Rect* bounds, ThemeButtonKind kind,
@@ -316,4 +341,61 @@ OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state) {
         gtk_render_background(chain[1], cr, box.x, box.y, box.w, box.h);
         gtk_render_frame(chain[0], cr, box.x, box.y, box.w, box.h);
     });
+}
+
+// ---- Text colours -------------------------------------------------------------
+
+namespace {
+
+struct TextColourNode {
+    ThemeTextColor color;
+    const char* name;        // the CSS node whose text colour it is
+    const char* windowClass; // of the window it lies in; null: a plain window
+    GtkStateFlags state;
+};
+const TextColourNode kTextColourNodes[] = {
+    {kThemeTextColorDialogActive, "label", "dialog", GTK_STATE_FLAG_NORMAL},
+    {kThemeTextColorDialogInactive, "label", "dialog", GTK_STATE_FLAG_BACKDROP},
+    {kThemeTextColorModelessDialogActive, "label", "background", GTK_STATE_FLAG_NORMAL},
+    {kThemeTextColorModelessDialogInactive, "label", "background", GTK_STATE_FLAG_BACKDROP},
+    {kThemeTextColorBevelButtonActive, "button", nullptr, GTK_STATE_FLAG_NORMAL},
+    {kThemeTextColorBevelButtonInactive, "button", nullptr, GTK_STATE_FLAG_BACKDROP},
+    {kThemeTextColorBevelButtonPressed, "button", nullptr, GTK_STATE_FLAG_ACTIVE},
+    {kThemeTextColorTabFrontActive, "tab", nullptr, GTK_STATE_FLAG_CHECKED},
+};
+
+UInt16 Channel(double v) {
+    return UInt16(std::clamp(v, 0.0, 1.0) * 65535.0);
+}
+
+} // namespace
+
+OSStatus GetThemeTextColor(ThemeTextColor color, SInt16, Boolean, RGBColor* outColor) {
+    const TextColourNode* node = nullptr;
+    for (const TextColourNode& n : kTextColourNodes)
+        if (n.color == color)
+            node = &n;
+    if (!outColor || !node)
+        return paramErr;
+    if (!PXToolkitInit())
+        return unimpErr;
+    GdkRGBA rgba;
+    if (color == kThemeTextColorTabFrontActive) {
+        // The label of a notebook's front tab.
+        StyleChain chain({{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
+                          {"header", {"top"}, GTK_STATE_FLAG_NORMAL},
+                          {"tabs", {}, GTK_STATE_FLAG_NORMAL},
+                          {node->name, {}, node->state},
+                          {"label", {}, node->state}});
+        gtk_style_context_get_color(chain.Last(), node->state, &rgba);
+    } else if (node->windowClass) {
+        StyleChain chain({{"window", {node->windowClass}, GTK_STATE_FLAG_NORMAL},
+                          {node->name, {}, node->state}});
+        gtk_style_context_get_color(chain.Last(), node->state, &rgba);
+    } else {
+        StyleChain chain({{"window", {}, GTK_STATE_FLAG_NORMAL}, {node->name, {}, node->state}});
+        gtk_style_context_get_color(chain.Last(), node->state, &rgba);
+    }
+    *outColor = RGBColor{Channel(rgba.red), Channel(rgba.green), Channel(rgba.blue)};
+    return noErr;
 }

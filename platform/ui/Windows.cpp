@@ -552,6 +552,10 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
 
 } // namespace
 
+Boolean PXWindowShowsTranslucency(WindowRef w) {
+    return Live(w) && w->rgba;
+}
+
 // ---- Called by the port code --------------------------------------------------
 
 Point PXWindowContentOrigin(WindowRef w) {

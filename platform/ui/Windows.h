@@ -280,6 +280,10 @@ OSStatus ValidWindowRect(WindowRef window, const Rect* bounds);
 Boolean IsWindowUpdatePending(WindowRef window);
 // Draws every window with a pending update now (draw-content handlers run).
 void PXUpdatePendingWindows();
+// Whether the window's pixels are blended with what lies behind it (an
+// alpha visual under a compositing manager); without one, the window shows
+// only its opaque half of pixels.
+Boolean PXWindowShowsTranslucency(WindowRef window);
 
 // ---- Events on windows, event time and timers ---------------------------
 

@@ -102,7 +102,8 @@ long CardinalProperty(Display* display, Window window, const char* name) {
     return value;
 }
 
-// The shown window of the process with this title, at or below window.
+// The shown window of the process with this title, at or below window;
+// None when there is none.
 Window FindShown(Display* display, Window window, pid_t pid, const std::string& title) {
     XWindowAttributes attributes;
     char* name = nullptr;
@@ -128,13 +129,17 @@ Window FindShown(Display* display, Window window, pid_t pid, const std::string& 
 
 } // namespace
 
-bool PXTestWindowShown(pid_t pid, const std::string& title) {
+unsigned long PXTestFindShownWindow(pid_t pid, const std::string& title) {
     Display* display = PXTestOpenDisplay();
     if (!display)
-        return false;
-    bool shown = FindShown(display, DefaultRootWindow(display), pid, title) != None;
+        return 0;
+    Window shown = FindShown(display, DefaultRootWindow(display), pid, title);
     XCloseDisplay(display);
     return shown;
+}
+
+bool PXTestWindowShown(pid_t pid, const std::string& title) {
+    return PXTestFindShownWindow(pid, title) != 0;
 }
 
 bool PXTestPressReturnIn(pid_t pid, const std::string& title) {
