@@ -21,9 +21,6 @@ OSStatus ApplyShowForApplicationToAllDocks(const ProcessSerialNumber*, Boolean, 
 OSStatus MinimiseOtherDocksInBackground() {
     return noErr;
 }
-DockHandle FindDockAtPoint(Point) {
-    return nullptr;
-}
 OSStatus KeepDockClearOfSystemDock(DockHandle dock) {
     return dock ? noErr : paramErr;
 }
