@@ -1,5 +1,6 @@
 #include "dockwindow/PXDockColourSets.h"
 
+#include "items/PXSurfaceStyles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "settings/PXColourSets.h"
@@ -12,7 +13,7 @@ bool Usable(DockHandle dock) {
 }
 
 bool IsSeeThroughStyle(UInt8 style) {
-    return style == kSlotStyleTranslucentBlack || style == kSlotStyleTranslucentWhite;
+    return style == kStyleTranslucentBlack || style == kStyleTranslucentWhite;
 }
 
 // The tab strip is drawn for a dock with tabs unless it is a minimised
