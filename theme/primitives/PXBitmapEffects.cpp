@@ -8,14 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr UInt32 kOpaqueAlphaThreshold = 128;
-constexpr UInt32 kMidGrey = 127;
-constexpr UInt32 kModeCount = 10;
-
-// A cleared bitmap context of the size in the shared colour space; null
-// when either cannot be made.
 CGContextRef CreateClearedBitmap(size_t width, size_t height) {
     if (width == 0 || height == 0)
         return nullptr;
@@ -25,6 +17,20 @@ CGContextRef CreateClearedBitmap(size_t width, size_t height) {
     return CGBitmapContextCreate(nullptr, width, height, 8, width * 4, space,
                                  kCGImageAlphaPremultipliedFirst);
 }
+
+CGContextRef CreateClearedBitmapForRect(CGRect rect) {
+    CGContextRef c = CreateClearedBitmap(size_t(std::max<CGFloat>(rect.size.width, 0)),
+                                         size_t(std::max<CGFloat>(rect.size.height, 0)));
+    if (c)
+        CGContextTranslateCTM(c, -rect.origin.x, -rect.origin.y);
+    return c;
+}
+
+namespace {
+
+constexpr UInt32 kOpaqueAlphaThreshold = 128;
+constexpr UInt32 kMidGrey = 127;
+constexpr UInt32 kModeCount = 10;
 
 // A bitmap of the image's own pixel size with the image drawn into it.
 CGContextRef CreateBitmapOfImage(CGImageRef image) {

@@ -25,6 +25,13 @@ enum TextureMode : UInt32 {
     kTextureModeFill = 9,
 };
 
+// A cleared 32-bit bitmap context of the size in the shared colour space;
+// null for no size or when either cannot be made.
+CGContextRef CreateClearedBitmap(size_t width, size_t height);
+// The same of the rectangle's size (truncated), its coordinates moved so
+// that drawing at the rectangle lands in the bitmap.
+CGContextRef CreateClearedBitmapForRect(CGRect rect);
+
 // The image recoloured (grey level times the colour times scale) or turned
 // grey at its own pixel size, then drawn scaled into rect.
 void CGContextDrawImageInColour(CGContextRef context, CGRect rect, CGImageRef image, float red,
