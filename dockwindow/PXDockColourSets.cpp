@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockColourSets.h"
 
 #include "dockwindow/DockWindow.h"
+#include "items/PXSurfaceStyles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "platform/ui/Windows.h"
@@ -14,7 +15,7 @@ bool Usable(DockHandle dock) {
 }
 
 bool IsSeeThroughStyle(UInt8 style) {
-    return style == kSlotStyleTranslucentBlack || style == kSlotStyleTranslucentWhite;
+    return style == kStyleTranslucentBlack || style == kStyleTranslucentWhite;
 }
 
 // The tab strip is drawn for a dock with tabs unless it is a minimised

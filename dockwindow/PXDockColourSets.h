@@ -13,9 +13,6 @@
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
-// Slot and name-bar styles that are see-through.
-constexpr UInt8 kSlotStyleTranslucentBlack = 29; // 'StBl'
-constexpr UInt8 kSlotStyleTranslucentWhite = 30; // 'StWh'
 // Window styles ('pWST') and tab background styles ('pTBG') that are.
 constexpr UInt8 kWindowStyleTranslucentBlack = 2;
 constexpr UInt8 kWindowStyleTranslucentWhite = 3;
