@@ -15,6 +15,7 @@
 #include "items/PXSurfaceStyles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
+#include "platform/appearance/Appearance.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/processes/Processes.h"
@@ -216,23 +217,18 @@ CGFloat TranslucencyAlpha(DockHandle dock) {
                : 1.0;
 }
 
-// Draws through an offscreen picture of rect composited once at alpha, so
-// that overlapping parts do not show through one another.
-template <typename Draw>
-void DrawAsOnePicture(CGContextRef c, CGRect rect, CGFloat alpha, Draw draw) {
+// Draws as one picture composited at alpha, so that overlapping parts do
+// not show through one another.
+template <typename Draw> void DrawAsOnePicture(CGContextRef c, CGFloat alpha, Draw draw) {
     if (alpha == 1.0) {
-        draw(c);
+        draw();
         return;
     }
-    CGRef<CGContextRef> layer(CreateClearedBitmapForRect(rect));
-    if (!layer)
-        return;
-    draw(layer.get());
-    CGRef<CGImageRef> image(CGBitmapContextCreateImage(layer));
     CGContextSaveGState(c);
     CGContextSetAlpha(c, alpha);
-    if (image)
-        CGContextDrawImage(c, rect, image);
+    CGContextBeginTransparencyLayer(c, nullptr);
+    draw();
+    CGContextEndTransparencyLayer(c);
     CGContextRestoreGState(c);
 }
 
@@ -277,10 +273,10 @@ void DrawThemedBackground(Slot& d) {
     CGContextClipToRect(d.c, d.rect);
     if (!d.withinDock)
         CGContextClearRect(d.c, d.rect);
-    DrawAsOnePicture(d.c, d.rect, TranslucencyAlpha(d.dock), [&](CGContextRef c) {
+    DrawAsOnePicture(d.c, TranslucencyAlpha(d.dock), [&] {
         if (!d.withinDock)
-            DrawFrameUnderlays(d, c, true);
-        DrawPart(d, c, d.rect, SlotPartName(d), d.themePosition, true, d.highlighted);
+            DrawFrameUnderlays(d, d.c, true);
+        DrawPart(d, d.c, d.rect, SlotPartName(d), d.themePosition, true, d.highlighted);
     });
     if (DockHighlightsRunningApps(d.dock))
         d.ring =
@@ -291,10 +287,10 @@ void DrawThemedBackground(Slot& d) {
 void DrawThemedForeground(const Slot& d) {
     CGContextSaveGState(d.c);
     CGContextClipToRect(d.c, d.rect);
-    DrawAsOnePicture(d.c, d.rect, TranslucencyAlpha(d.dock), [&](CGContextRef c) {
-        DrawPart(d, c, d.rect, SlotPartName(d), d.themePosition, false, d.highlighted);
+    DrawAsOnePicture(d.c, TranslucencyAlpha(d.dock), [&] {
+        DrawPart(d, d.c, d.rect, SlotPartName(d), d.themePosition, false, d.highlighted);
         if (!d.withinDock)
-            DrawFrameUnderlays(d, c, false);
+            DrawFrameUnderlays(d, d.c, false);
     });
     CGContextRestoreGState(d.c);
 }
@@ -468,6 +464,14 @@ void DrawOverlays(Slot& d, CGContextRef c) {
 
 // ---- The name ----
 
+// The desktop's text colour of a control; black where it cannot be read.
+RGBColor DesktopTextColour(ThemeTextColor which) {
+    RGBColor colour = kBlack;
+    if (GetThemeTextColor(which, 32, true, &colour) != noErr)
+        colour = kBlack;
+    return colour;
+}
+
 struct LabelLook {
     RGBColor text;
     bool emboss = false, onCapsule = false;
@@ -521,11 +525,15 @@ void PlainLabelLook(const Slot& d, bool translucent, CGRect L, LabelLook* look) 
     switch (d.style) {
     case kStyleSmallBevelButton:
     case kStyleMetalRoundButton:
+        look->text = DesktopTextColour(d.highlighted ? kThemeTextColorBevelButtonPressed
+                                                     : kThemeTextColorBevelButtonActive);
+        backing = IsVeryDarkColor(&look->text) ? kLight : kBlack;
+        look->emboss = false;
+        break;
     case kStyleRoundBevelButton:
     case kStyleWindowBackground:
-        // The desktop's button and dialog text is dark on its light surfaces.
-        backing = kBlack;
-        look->text = kBlack;
+        look->text = DesktopTextColour(kThemeTextColorModelessDialogActive);
+        backing = IsVeryDarkColor(&look->text) ? kLight : kBlack;
         look->emboss = false;
         break;
     case kStyleMetalBackground:
@@ -651,8 +659,10 @@ RGBColor PlainRunningColour(const Slot& d) {
         return kLight;
     case kStyleSmallBevelButton:
     case kStyleMetalRoundButton:
+        return DesktopTextColour(kThemeTextColorBevelButtonActive);
     case kStyleRoundBevelButton:
     case kStyleWindowBackground:
+        return DesktopTextColour(kThemeTextColorModelessDialogActive);
     case kStyleMetalBackground:
     case kStyleMetalBevelBackground:
     case kStyleTranslucentWhite:

@@ -2,7 +2,7 @@
 
 #include "app/PXSounds.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXErrors.h"
 #include "items/PXSlotDrawing.h"
 #include "items/PXSlotGeometry.h"
@@ -31,10 +31,21 @@ bool WindowCanShowRedraw(TDockWindow* window) {
            window->GetMacWindow() && IsWindowVisible(window->GetMacWindow());
 }
 
-// Least form until the dock drawing record can be had for a single slot:
-// the whole dock window is redrawn, which shows the slot's change too.
-OSStatus DrawSlotIntoWindow(DockHandle dock) {
-    return DrawDockWindow(dock);
+// Draws the slot into the window's surface with the window's port current,
+// then marks only the slot's rectangle dirty.
+OSStatus DrawSlotIntoWindow(DockHandle dock, SlotPosition position, SInt16 layer, CGrafPtr port) {
+    CGContextRef context = nullptr;
+    if (QDBeginCGContext(port, &context) != noErr)
+        return noErr;
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
+    OSStatus err =
+        REPORTED(DrawSlot(dock, position, layer, context, info, IsDockShown(dock), false));
+    CGRect rect;
+    if (!err && GetSlotCGRect(dock, position, &rect) == noErr)
+        CGContextDirtyRect(context, rect);
+    QDEndCGContext(port, &context);
+    return err;
 }
 
 void PlaySelectionSound(bool empty, bool asDropTarget) {
@@ -66,7 +77,14 @@ OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
     if (layer != r->currentLayer || (r->minimised && !r->isDrawer) ||
         !WindowCanShowRedraw(r->window))
         return noErr;
-    OSStatus err = REPORTED(DrawSlotIntoWindow(dock));
+    CGrafPtr port = r->window->GetMacPort();
+    if (!port)
+        return noErr;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(port);
+    OSStatus err = DrawSlotIntoWindow(dock, position, layer, port);
+    SetPort(saved);
     if (!err && !(*dock)->noShadow)
         (*dock)->shadowNeedsRefresh = true;
     return err;

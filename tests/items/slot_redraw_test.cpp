@@ -69,6 +69,20 @@ protected:
     }
 };
 
+TEST_F(SlotRedrawTest, SelectionMarksExactlyTheChangedSlots) {
+    DockHandle dock = MakeShownDock();
+    ASSERT_EQ(SelectSlot(dock, MakeSlotPosition(0, 0), 1, false, false, false), noErr);
+    ASSERT_EQ(SelectSlot(dock, MakeSlotPosition(0, 1), 1, false, false, false), noErr);
+    ExpectDirtySlots(dock, {0, 1});
+    ASSERT_EQ(SelectSlot(dock, MakeSlotPosition(0, 0), 1, false, false, true), noErr);
+    ExpectDirtySlots(dock, {}); // already selected: only the keep mark changes
+    ASSERT_EQ(DeselectAllSlots(dock, true, nullptr, false, false, false), noErr);
+    ExpectDirtySlots(dock, {0, 1});
+    GetSlotRecord(dock, MakeSlotPosition(0, 2), 1)->transientMark = 1;
+    ASSERT_EQ(ClearAllSlotHighlights(dock, true), noErr);
+    ExpectDirtySlots(dock, {2});
+}
+
 TEST_F(SlotRedrawTest, NothingIsDrawnWhereItCannotShow) {
     DockHandle dock = MakeShownDock();
     EXPECT_EQ(RedrawSlot(dock, MakeSlotPosition(0, 0), 2), noErr);
