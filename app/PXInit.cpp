@@ -16,6 +16,7 @@
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXStartupDockServices.h"
+#include "dockwindow/PXUnifiedTitleBarFrame.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -243,9 +244,8 @@ OSStatus InitializeProgram() {
     STEP(InstallAppleEventHandlers());
     PXUpdateInstanceLock(PXAEListeningPath(), false);
     STEP(LoadProgramIcons());
-    STEP(LoadWindowFrameImages());
-    STEP(RegisterWindowFrameClass());
-    STEP(LoadWindowButtonImages());
+    STEP(RegisterMetalWindowClass());
+    STEP(RegisterUnifiedWindowClass());
     STEP(CreateWindowGroups());
     STEP(CleanTemporaryFolder());
     STEP(EnsureProgramFolders());

@@ -1,5 +1,6 @@
 #include "app/PXProgramIcons.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "model/PXIconServices.h"
@@ -7,6 +8,8 @@
 #include "platform/files/Files.h"
 #include "platform/icons/Icons.h"
 #include "settings/PXPrefsServices.h"
+
+#include <cstring>
 
 #define REPORT(err) ReportError((err), "PXProgramIcons", __LINE__)
 
@@ -43,6 +46,13 @@ const char* const kPXProgramIconFiles[kPXProgramIconCount] = {
     "Minus.icns",
 };
 IconRef gProgramIcons[kPXProgramIconCount] = {};
+
+IconRef GetProgramIcon(const char* file) {
+    for (int i = 0; i < kPXProgramIconCount; ++i)
+        if (std::strcmp(kPXProgramIconFiles[i], file) == 0)
+            return gProgramIcons[i];
+    return nullptr;
+}
 IconRef gSystemIcons[kPXSystemIconCount] = {};
 
 namespace {

@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CF.h"
 
@@ -129,14 +130,6 @@ OSStatus UpdateHoverAtMouse(DockHandle dock) {
 }
 
 // ---- Drawing and size -------------------------------------------------------------
-
-// A dock without a window has nothing on screen to draw.
-OSStatus DrawDockWindow(DockHandle dock) {
-    if (!dock || !*dock)
-        return paramErr;
-    TDockWindow* window = (*dock)->window;
-    return window ? window->DrawDock() : noErr;
-}
 
 // The window keeps its top-left corner and takes the size the dock needs.
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw) {

@@ -2,6 +2,7 @@
 
 #include "items/PXItemDescriptions.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
@@ -82,21 +83,6 @@ OSType GetClippingTypeForFlavors(CFArrayRef flavorLists) {
     if (HasFlavor(flavorLists, {FourCC("utxt"), FourCC("TEXT"), FourCC("ut16")}))
         return FourCC("clpt");
     return FourCC("clpu");
-}
-
-OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
-    if (!GetSlotRecord(dock, position, layer))
-        return paramErr;
-    return DrawDockWindow(dock);
-}
-
-OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean, Boolean,
-                    Boolean) {
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot)
-        return paramErr;
-    slot->selected = 1;
-    return noErr;
 }
 
 TClippingWindow* OpenClippingWindow(DockHandle, SInt16, SlotPosition) {

@@ -97,13 +97,9 @@ template <typename Shape> void DrawOffsetShapes(const StyleDraw& d, CGFloat shri
         draw(d.c);
         return;
     }
-    CGRef<CGContextRef> layer(CreateClearedBitmapForRect(d.rect));
-    if (!layer)
-        return;
-    draw(layer);
-    CGRef<CGImageRef> image(CGBitmapContextCreateImage(layer));
-    if (image)
-        CGContextDrawImage(d.c, d.rect, image);
+    CGContextBeginTransparencyLayer(d.c, nullptr);
+    draw(d.c);
+    CGContextEndTransparencyLayer(d.c);
 }
 
 // Per gradient style: horizontal, reversed when highlighted (else when

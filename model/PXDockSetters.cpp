@@ -3,6 +3,7 @@
 #include "app/DockAction.h"
 #include "app/LayerAction.h"
 #include "app/PXHotKeys.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabDrawing.h"
 #include "foundation/PXErrors.h"

@@ -4,6 +4,8 @@
 
 #include "foundation/PXKeyNames.h"
 #include "foundation/PXStrings.h"
+#include "platform/bundle/CFBundle.h"
+#include "platform/cf/CFRef.h"
 
 namespace {
 
@@ -15,6 +17,37 @@ void AppendString(CFMutableStringRef text, SInt16 index) {
         CFStringAppend(text, item);
         CFRelease(item);
     }
+}
+
+void AppendTableString(CFMutableStringRef text, CFStringRef key) {
+    CFRef<CFStringRef> item(
+        CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, CFSTR(""), CFSTR("Keys")));
+    if (item)
+        CFStringAppend(text, item);
+}
+
+CFStringRef CopyGlyphDescription(HotKeyChord specRec) {
+    CFMutableStringRef text = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    if (!text)
+        return nullptr;
+    if (specRec.none) {
+        AppendString(text, 204);
+        return text;
+    }
+    const struct {
+        Boolean on;
+        CFStringRef key;
+    } modifiers[] = {{specRec.control, CFSTR("kControlKeyGlyph")},
+                     {specRec.option, CFSTR("kOptionKeyGlyph")},
+                     {specRec.shift, CFSTR("kShiftKeyGlyph")},
+                     {specRec.command, CFSTR("kCommandKeyGlyph")}};
+    for (const auto& m : modifiers)
+        if (m.on)
+            AppendTableString(text, m.key);
+    CFRef<CFStringRef> key(CopyKeyCodeName(UInt8(specRec.keyCode)));
+    if (key)
+        CFStringAppend(text, key);
+    return text;
 }
 
 } // namespace
@@ -59,4 +92,12 @@ void GetHotKeyText(HotKeyChord specRec, Str255 text) {
     }
     CFStringToPString(words, text);
     CFRelease(words);
+}
+
+CFStringRef CopyHotKeyDescription(HotKeyChord specRec, Boolean glyphs) {
+    if (glyphs)
+        return CopyGlyphDescription(specRec);
+    Str255 text;
+    GetHotKeyText(specRec, text);
+    return CFStringCreateWithPascalString(kCFAllocatorDefault, text, GetAppTextEncoding());
 }

@@ -12,3 +12,9 @@ void GetKeyNameText(SInt16 keyCode, Str255 text);
 // string list 128) joined by item 170, then the key's name; a record with the
 // none flag gives item 204.
 void GetHotKeyText(HotKeyChord specRec, Str255 text);
+// A new string describing the key (the caller releases it): without glyphs
+// the text of GetHotKeyText; with glyphs the "Keys" table's glyphs of the
+// modifiers held (control, option, shift, command, with nothing between
+// them) and then the key's name, item 204 for none. Null when no string
+// can be made.
+CFStringRef CopyHotKeyDescription(HotKeyChord specRec, Boolean glyphs);

@@ -354,8 +354,8 @@ struct TextColourNode {
     GtkStateFlags state;
 };
 const TextColourNode kTextColourNodes[] = {
-    {kThemeTextColorDialogActive, "label", "dialog", GTK_STATE_FLAG_NORMAL},
-    {kThemeTextColorDialogInactive, "label", "dialog", GTK_STATE_FLAG_BACKDROP},
+    {kThemeTextColorDialogActive, "label", "background", GTK_STATE_FLAG_NORMAL},
+    {kThemeTextColorDialogInactive, "label", "background", GTK_STATE_FLAG_BACKDROP},
     {kThemeTextColorModelessDialogActive, "label", "background", GTK_STATE_FLAG_NORMAL},
     {kThemeTextColorModelessDialogInactive, "label", "background", GTK_STATE_FLAG_BACKDROP},
     {kThemeTextColorBevelButtonActive, "button", nullptr, GTK_STATE_FLAG_NORMAL},

@@ -3,6 +3,7 @@
 // outside the grid), which docks count as having see-through parts, and the
 // dock translucency alpha.
 #include "dockwindow/PXDockColourSets.h"
+#include "items/PXSurfaceStyles.h"
 #include "model/ModelFixture.h"
 #include "model/PXLayers.h"
 #include "settings/PXColourSets.h"
@@ -148,18 +149,18 @@ TEST_F(DockColourSetsTest, SeeThroughByThemeTranslucencyLayerNameBarOrSlot) {
     (*dock_)->useTranslucency = false;
 
     LayerRecord* layer = GetLayerRecord(dock_, 2);
-    layer->slotStyle = kSlotStyleTranslucentWhite;
+    layer->slotStyle = kStyleTranslucentWhite;
     EXPECT_TRUE(DockHasTranslucentParts(dock_));
     layer->slotStyle = kDefaultLayerSlotStyle;
     layer->ownNameBarStyle = true;
-    layer->nameBarStyle = kSlotStyleTranslucentBlack;
+    layer->nameBarStyle = kStyleTranslucentBlack;
     EXPECT_TRUE(DockHasTranslucentParts(dock_));
     layer->ownNameBarStyle = false;
     EXPECT_FALSE(DockHasTranslucentParts(dock_));
 
     SlotRecord* slot = Slot(dock_, 1, 1, 2);
     slot->ownStyle = 1;
-    slot->style = kSlotStyleTranslucentBlack;
+    slot->style = kStyleTranslucentBlack;
     EXPECT_TRUE(DockHasTranslucentParts(dock_));
 }
 
