@@ -24,9 +24,6 @@ OSStatus MinimiseOtherDocksInBackground() {
 DockHandle FindDockAtPoint(Point) {
     return nullptr;
 }
-OSStatus KeepDockClearOfSystemDock(DockHandle dock) {
-    return dock ? noErr : paramErr;
-}
 
 // The list is a handle of handles, in the order they were queued.
 OSStatus DisposeHandleAfterEvent(Handle handle) {

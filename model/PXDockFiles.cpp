@@ -4,6 +4,7 @@
 #include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"
