@@ -21,9 +21,6 @@ OSStatus ApplyShowForApplicationToAllDocks(const ProcessSerialNumber*, Boolean, 
 OSStatus MinimiseOtherDocksInBackground() {
     return noErr;
 }
-DockHandle FindDockAtPoint(Point) {
-    return nullptr;
-}
 
 // The list is a handle of handles, in the order they were queued.
 OSStatus DisposeHandleAfterEvent(Handle handle) {

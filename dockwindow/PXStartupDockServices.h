@@ -1,8 +1,7 @@
 // What start-up, the event loop and the application's events ask of the
 // dock windows: the themed window frames and buttons, bringing a dock
 // forward, the show-for-application rules, the docks of the program in the
-// background, the dock under a point, and the handles whose disposal waits
-// for the end of an event.
+// background, and the handles whose disposal waits for the end of an event.
 #pragma once
 
 #include "platform/appleevents/AppleEvents.h"
@@ -25,9 +24,6 @@ OSStatus BringDockForward(DockHandle dock, Boolean maximise, Boolean selectItem)
 OSStatus ApplyShowForApplicationToAllDocks(const ProcessSerialNumber* front, Boolean force,
                                            Boolean animate);
 OSStatus MinimiseOtherDocksInBackground();
-// Least form until the full dock windows are built: the point is not yet
-// tested against the dock windows, so no dock is found (null).
-DockHandle FindDockAtPoint(Point where);
 
 // Queues a handle for disposal after the current event; paramErr for null.
 OSStatus DisposeHandleAfterEvent(Handle handle);
