@@ -8,6 +8,7 @@
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
 #include "autodocks/PXStartupAutoDockServices.h"
+#include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
@@ -148,8 +149,9 @@ OSStatus HandleWheelEvent(ApplicationEventRef event) {
                           &size, &where) != noErr ||
         size != sizeof where)
         return eventNotHandledErr;
-    DockHandle dock = FindDockAtPoint(where);
-    if (!dock ||
+    WindowRef window = nullptr;
+    DockHandle dock = nullptr;
+    if (!FindDockWindowAtPoint(where, &window, &dock, false, false) ||
         GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof delta,
                           &size, &delta) != noErr ||
         size != sizeof delta)

@@ -4,6 +4,7 @@
 #include "app/PXProgramActions.h"
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXErrors.h"
@@ -276,8 +277,9 @@ OSStatus StepDrawer(Point mouse, const bool zone[kHotSpotCount + 1], UInt32 now)
         return noErr;
     DockHandle dock = DrawerCandidate(mouse, zone);
     if (dock && (*dock)->minimised && !(*dock)->maximiseDrawerEvenWhenObscured) {
-        DockHandle under = FindDockAtPoint(mouse);
-        if (under && under != dock)
+        WindowRef window = nullptr;
+        DockHandle under = nullptr;
+        if (FindDockWindowAtPoint(mouse, &window, &under, false, false) && under != dock)
             dock = nullptr;
     }
     if (!dock) {
