@@ -87,11 +87,6 @@ OSStatus UpdateHoverAtMouse(DockHandle dock) {
 
 // ---- Drawing and size -------------------------------------------------------------
 
-// No layer tabs are drawn yet.
-OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean) {
-    return dock ? noErr : paramErr;
-}
-
 // The window keeps its top-left corner and takes the size the dock needs.
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw) {
     if (!dock || !*dock)

@@ -39,7 +39,6 @@ OSStatus LoadDockTheme(DockHandle dock);
 OSStatus ClearHoverState();
 OSStatus ResetHoverTracking();
 OSStatus UpdateHoverAtMouse(DockHandle dock);
-OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean wholeStrip);
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw);
 void SetDockWindowTitle(TDockWindow* window, CFStringRef title, Boolean alternateOnly);
 // The window's global bounds; false without a window.

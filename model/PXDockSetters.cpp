@@ -5,6 +5,7 @@
 #include "app/PXHotKeys.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabDrawing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXScreens.h"

@@ -5,6 +5,7 @@
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabDrawing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXLabelText.h"

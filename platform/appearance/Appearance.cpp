@@ -183,6 +183,16 @@ const char* HeaderClassOfDirection(ThemeTabDirection direction) {
     }
 }
 
+// A tab of a notebook whose header is on the direction's side.
+class TabChain : public StyleChain {
+public:
+    TabChain(ThemeTabStyle style, ThemeTabDirection direction)
+        : StyleChain{{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
+                     {"header", {HeaderClassOfDirection(direction)}, GTK_STATE_FLAG_NORMAL},
+                     {"tabs", {}, GTK_STATE_FLAG_NORMAL},
+                     {"tab", {}, FlagsOfTabStyle(style)}} {}
+};
+
 // ---- Brushes ----
 
 enum class BrushLook { None, WindowActive, WindowInactive, Selection };
@@ -257,10 +267,7 @@ void PaintRect(const Rect* r) {
 OSStatus DrawThemeTab(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
                       ThemeTabTitleDrawUPP labelProc, URefCon userData) {
     OSStatus status = DrawInPort(bounds, [&](cairo_t* cr, GrafPtr) {
-        StyleChain chain{{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
-                         {"header", {HeaderClassOfDirection(direction)}, GTK_STATE_FLAG_NORMAL},
-                         {"tabs", {}, GTK_STATE_FLAG_NORMAL},
-                         {"tab", {}, FlagsOfTabStyle(style)}};
+        TabChain chain(style, direction);
         // The strip under the tab first: themes that draw only the front tab
         // still give every tab the strip's colour.
         Box box = BoxOf(*bounds);
@@ -270,6 +277,24 @@ OSStatus DrawThemeTab(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection
     if (status == noErr && labelProc)
         labelProc(bounds, style, direction, 32, true, userData);
     return status;
+}
+
+OSStatus GetThemeTabRegion(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
+                           RgnHandle region) {
+    if (IsEmpty(bounds) || !region)
+        return paramErr;
+    if (!PXToolkitInit())
+        return unimpErr;
+    TabChain chain(style, direction);
+    GtkBorder margin;
+    gtk_style_context_get_margin(chain.Last(), gtk_style_context_get_state(chain.Last()), &margin);
+    Rect inner = {SInt16(bounds->top + margin.top), SInt16(bounds->left + margin.left),
+                  SInt16(bounds->bottom - margin.bottom), SInt16(bounds->right - margin.right)};
+    if (IsEmpty(&inner))
+        SetEmptyRgn(region);
+    else
+        RectRgn(region, &inner);
+    return noErr;
 }
 
 OSStatus DrawThemeButton(const Rect* bounds, ThemeButtonKind kind,
@@ -336,6 +361,7 @@ const TextColourNode kTextColourNodes[] = {
     {kThemeTextColorBevelButtonActive, "button", nullptr, GTK_STATE_FLAG_NORMAL},
     {kThemeTextColorBevelButtonInactive, "button", nullptr, GTK_STATE_FLAG_BACKDROP},
     {kThemeTextColorBevelButtonPressed, "button", nullptr, GTK_STATE_FLAG_ACTIVE},
+    {kThemeTextColorTabFrontActive, "tab", nullptr, GTK_STATE_FLAG_CHECKED},
 };
 
 UInt16 Channel(double v) {
@@ -354,7 +380,15 @@ OSStatus GetThemeTextColor(ThemeTextColor color, SInt16, Boolean, RGBColor* outC
     if (!PXToolkitInit())
         return unimpErr;
     GdkRGBA rgba;
-    if (node->windowClass) {
+    if (color == kThemeTextColorTabFrontActive) {
+        // The label of a notebook's front tab.
+        StyleChain chain({{"notebook", {"frame"}, GTK_STATE_FLAG_NORMAL},
+                          {"header", {"top"}, GTK_STATE_FLAG_NORMAL},
+                          {"tabs", {}, GTK_STATE_FLAG_NORMAL},
+                          {node->name, {}, node->state},
+                          {"label", {}, node->state}});
+        gtk_style_context_get_color(chain.Last(), node->state, &rgba);
+    } else if (node->windowClass) {
         StyleChain chain({{"window", {node->windowClass}, GTK_STATE_FLAG_NORMAL},
                           {node->name, {}, node->state}});
         gtk_style_context_get_color(chain.Last(), node->state, &rgba);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/graphics/QuickDraw.h"
 
 typedef SInt16 ThemeBrush;
 enum : ThemeBrush {
@@ -113,6 +114,11 @@ void PaintRect(const Rect* r);
 // labelProc (may be null) over it.
 OSStatus DrawThemeTab(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
                       ThemeTabTitleDrawUPP labelProc, URefCon userData);
+// The outline of the tab DrawThemeTab draws in bounds: the bounds less the
+// tab's margins in the desktop's theme. paramErr for an empty rectangle or
+// no region; unimpErr when the theme cannot be read (no display).
+OSStatus GetThemeTabRegion(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
+                           RgnHandle region);
 // A button of the kind in the state of newInfo (previousInfo, the state it
 // is drawn from, changes nothing: there is no transition here). eraseProc
 // (may be null) clears the bounds first; labelProc (may be null) draws the
@@ -126,8 +132,9 @@ OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state);
 
 // The text colours of the desktop's controls, read from its GTK theme: a
 // bevel button's label (active, inactive, pressed) and the text of a
-// dialog or modeless window (active, inactive). paramErr for a null out or
-// a colour not among them; unimpErr without a display.
+// dialog or modeless window (active, inactive), and a front tab's label.
+// paramErr for a null out or a colour not among them; unimpErr without a
+// display.
 typedef SInt16 ThemeTextColor;
 enum : ThemeTextColor {
     kThemeTextColorDialogActive = 1,
@@ -137,6 +144,7 @@ enum : ThemeTextColor {
     kThemeTextColorBevelButtonActive = 15,
     kThemeTextColorBevelButtonInactive = 16,
     kThemeTextColorBevelButtonPressed = 17,
+    kThemeTextColorTabFrontActive = 39,
 };
 OSStatus GetThemeTextColor(ThemeTextColor color, SInt16 depth, Boolean isColorDevice,
                            RGBColor* outColor);

@@ -101,6 +101,32 @@ void DrawThemeTabInRect(CGContextRef c, CGRect rect, ThemeTabStyle style,
                                        labelProc, userData));
 }
 
+OSStatus HIThemeDrawTab(const CGRect* rect, const HIThemeTabDrawInfo* info, CGContextRef c,
+                        UInt32 orientation, CGRect* labelRect) {
+    if (!rect || !info || !c)
+        return paramErr;
+    DrawThemeTabInRect(c, *rect, info->style, info->direction, nullptr, nullptr);
+    if (info->adornment & kHIThemeTabAdornmentTrailingSeparator) {
+        // Rows run left to right, or top to bottom down the window.
+        CGRect line = *rect;
+        if (info->direction == kThemeTabEast || info->direction == kThemeTabWest) {
+            const bool yDown = orientation != 0;
+            line.origin.y = yDown ? CGRectGetMaxY(*rect) - 1 : rect->origin.y;
+            line.size.height = 1;
+        } else {
+            line.origin.x = CGRectGetMaxX(*rect) - 1;
+            line.size.width = 1;
+        }
+        CGContextSaveGState(c);
+        CGContextSetRGBFillColor(c, 0, 0, 0, 0.25);
+        CGContextFillRect(c, line);
+        CGContextRestoreGState(c);
+    }
+    if (labelRect)
+        *labelRect = *rect;
+    return noErr;
+}
+
 CGImageRef CreateThemeButtonImage(int width, int height, ThemeButtonKind kind,
                                   const ThemeButtonDrawInfo* newInfo,
                                   const ThemeButtonDrawInfo* previousInfo, ThemeEraseUPP eraseProc,

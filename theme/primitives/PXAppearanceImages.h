@@ -22,6 +22,32 @@ void DrawThemeTabInRect(CGContextRef c, CGRect rect, ThemeTabStyle style,
                         ThemeTabDirection direction, ThemeTabTitleDrawUPP labelProc,
                         URefCon userData);
 
+// A tab of a segmented row: the desktop's tab with its place in the row
+// (first, middle, last or the only one) and, between tabs, a separator line
+// at its trailing end.
+enum : UInt32 {
+    kHIThemeTabPositionFirst = 0,
+    kHIThemeTabPositionMiddle = 1,
+    kHIThemeTabPositionLast = 2,
+    kHIThemeTabPositionOnly = 3,
+};
+enum : UInt32 { kHIThemeTabAdornmentNone = 0, kHIThemeTabAdornmentTrailingSeparator = 1 << 4 };
+enum : UInt32 { kHIThemeTabSizeNormal = 0, kHIThemeTabKindNormal = 0 };
+struct HIThemeTabDrawInfo {
+    UInt32 version;
+    ThemeTabStyle style;
+    ThemeTabDirection direction;
+    UInt32 size;
+    UInt32 adornment;
+    UInt32 kind;
+    UInt32 position;
+};
+// Draws the tab into rect of a context whose y axis points up (normal
+// orientation) or down (inverted); labelRect, when given, receives where
+// its label goes. paramErr for missing arguments.
+OSStatus HIThemeDrawTab(const CGRect* rect, const HIThemeTabDrawInfo* info, CGContextRef c,
+                        UInt32 orientation, CGRect* labelRect);
+
 CGImageRef CreateThemeButtonImage(int width, int height, ThemeButtonKind kind,
                                   const ThemeButtonDrawInfo* newInfo,
                                   const ThemeButtonDrawInfo* previousInfo, ThemeEraseUPP eraseProc,
