@@ -6,6 +6,7 @@
 #include "model/PXShellServices.h"
 #include "settings/PXPrefs.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

@@ -2,12 +2,12 @@
 
 #include "app/DockApp.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXProgramIcons.h"
-#include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
-#include "app/PXStatusItem.h"
 #include "app/PXSounds.h"
+#include "app/PXStatusItem.h"
 #include "app/PXSystemDockImport.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "autodocks/PXFileManagerRequests.h"
@@ -15,6 +15,7 @@
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXStartupDockServices.h"
+#include "dockwindow/PXUnifiedTitleBarFrame.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -242,9 +243,8 @@ OSStatus InitializeProgram() {
     STEP(InstallAppleEventHandlers());
     PXUpdateInstanceLock(PXAEListeningPath(), false);
     STEP(LoadProgramIcons());
-    STEP(LoadWindowFrameImages());
-    STEP(RegisterWindowFrameClass());
-    STEP(LoadWindowButtonImages());
+    STEP(RegisterMetalWindowClass());
+    STEP(RegisterUnifiedWindowClass());
     STEP(CreateWindowGroups());
     STEP(CleanTemporaryFolder());
     STEP(EnsureProgramFolders());

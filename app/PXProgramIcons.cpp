@@ -1,5 +1,6 @@
 #include "app/PXProgramIcons.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "model/PXIconServices.h"

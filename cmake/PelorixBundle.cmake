@@ -34,6 +34,18 @@ add_custom_command(OUTPUT ${PX_THEMES}/.made
 add_custom_target(pelorix_themes DEPENDS ${PX_THEMES}/.made)
 add_dependencies(pelorix_resources pelorix_themes)
 
+# The widget images of the program's window frames are drawn by a script of
+# the same kit into the bundle's Resources.
+set(PX_FRAME_IMAGES_MARK ${PX_BUNDLE}/Contents/Resources/.frame-images-made)
+add_custom_command(OUTPUT ${PX_FRAME_IMAGES_MARK}
+  COMMAND ${Python3_EXECUTABLE} -B ${CMAKE_SOURCE_DIR}/resources/themes-src/make_frame_images.py
+          ${PX_BUNDLE}/Contents/Resources
+  COMMAND ${CMAKE_COMMAND} -E touch ${PX_FRAME_IMAGES_MARK}
+  DEPENDS ${PX_THEME_SOURCES}
+  COMMENT "Drawing the window-frame widget images")
+add_custom_target(pelorix_frame_images DEPENDS ${PX_FRAME_IMAGES_MARK})
+add_dependencies(pelorix_resources pelorix_frame_images)
+
 # Installing: the bundle under the library folder, a "pelorix" command that
 # starts it, and the desktop entry that starts that command.
 include(GNUInstallDirs)

@@ -1,8 +1,7 @@
 #include "dockwindow/DockWindow.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "model/PXDocks.h"
-#include "model/PXSlots.h"
-#include "theme/primitives/PXPaths.h"
 
 #include <algorithm>
 
@@ -55,86 +54,6 @@ OSStatus PXComputeDockLayout(DockHandle dock, PXDockLayout* layout) {
     return noErr;
 }
 
-// ---- Drawing --------------------------------------------------------------------
-
-namespace {
-
-// Begins a path of the rounded rectangle, its radius limited to half a side.
-void AddRoundedRect(CGContextRef c, CGRect r, CGFloat radius) {
-    BuildRoundedRectPath(c, r, std::min({radius, r.size.width / 2, r.size.height / 2}));
-}
-
-// A window-local rectangle (top-left origin, y down) in the context's y-up
-// space of a port portHeight pixels high.
-CGRect Flipped(CGFloat left, CGFloat top, CGFloat width, CGFloat height, CGFloat portHeight) {
-    return CGRectMake(left, portHeight - top - height, width, height);
-}
-
-void DrawBackground(CGContextRef c, DockHandle dock, CGFloat width, CGFloat height) {
-    // The translucency setting lets at most half of what lies behind show
-    // through, so that the dock stays visible where the display cannot blend
-    // windows (there, pixels less than half opaque are not shown at all).
-    const CGFloat alpha = std::max(128.0, 255.0 - (*dock)->backgroundTranslucency / 2.0) / 255.0;
-    CGContextSetRGBFillColor(c, 0.30, 0.32, 0.36, alpha);
-    AddRoundedRect(c, CGRectMake(0, 0, width, height), kDockCornerRadius);
-    CGContextFillPath(c);
-}
-
-// One rounded square where each filled slot of the current layer shows its
-// icon.
-void DrawFilledSlots(CGContextRef c, DockHandle dock, const PXDockLayout& layout,
-                     CGFloat portHeight) {
-    const SInt16 layer = (*dock)->currentLayer;
-    const SInt16 rows = (*dock)->rows, columns = (*dock)->columns;
-    const CGFloat icon = (*dock)->iconSize;
-    CGContextSetRGBFillColor(c, 0.80, 0.82, 0.86, 1.0);
-    for (SInt16 row = 0; row < rows; row++)
-        for (SInt16 column = 0; column < columns; column++) {
-            if (IsSlotEmpty(dock, MakeSlotPosition(row, column), layer))
-                continue;
-            const CGFloat left =
-                layout.slotsOrigin.h + CGFloat(column) * layout.cellWidth + kDockSlotMargin;
-            const CGFloat top =
-                layout.slotsOrigin.v + CGFloat(row) * layout.cellHeight + kDockSlotMargin;
-            AddRoundedRect(c, Flipped(left, top, icon, icon, portHeight), kDockIconCornerRadius);
-            CGContextFillPath(c);
-        }
-}
-
-} // namespace
-
-OSStatus TDockWindow::PaintDock() {
-    CGrafPtr port = GetMacPort();
-    if (!mDock || !*mDock || !port)
-        return paramErr;
-    PXDockLayout layout;
-    OSStatus err = PXComputeDockLayout(mDock, &layout);
-    if (err)
-        return err;
-    Rect portRect;
-    GetWindowPortBounds(GetMacWindow(), &portRect);
-    const CGFloat width = portRect.right - portRect.left;
-    const CGFloat height = portRect.bottom - portRect.top;
-    CGContextRef c = nullptr;
-    if ((err = QDBeginCGContext(port, &c)) != noErr)
-        return err;
-    CGContextClearRect(c, CGRectMake(0, 0, width, height));
-    DrawBackground(c, mDock, width, height);
-    DrawFilledSlots(c, mDock, layout, height);
-    return QDEndCGContext(port, &c);
-}
-
-OSStatus TDockWindow::DrawDock() {
-    OSStatus err = PaintDock();
-    if (err)
-        return err;
-    // The surface is already painted: it only needs showing. Invalidating
-    // would ask for a draw-content event, which paints it all over again.
-    Rect portRect;
-    GetWindowPortBounds(GetMacWindow(), &portRect);
-    return QDAddRectToDirtyRegion(GetMacPort(), &portRect);
-}
-
 void TDockWindow::DrawSelf() {
-    PaintDock(); // a dock that cannot be drawn leaves the surface as it was
+    PaintDockWindow(mDock); // a dock that cannot be drawn leaves the surface as it was
 }

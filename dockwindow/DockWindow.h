@@ -2,13 +2,10 @@
 // under the class id 'Dock', shows the dock it is linked to (never owning it:
 // the dock list owns docks, and the dock record points back at its window),
 // fades and moves through the fader engine, and draws the dock into its
-// backing surface.
+// backing surface (dockwindow/PXDockDrawing.h).
 //
-// Least form until the full dock windows are built: a plain undecorated
-// window with a rounded translucent background and one rounded square for
-// each filled slot of the current layer. Themes, window frames, drawers,
-// minimised tiles, layer tabs, the name bar's text, item names and icons,
-// hover, clicks, menus and drag and drop are not there yet.
+// Least form until the full dock windows are built: hover, clicks, menus and
+// drag and drop are not there yet.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -30,11 +27,8 @@ public:
     void SetDock(DockHandle dock) { mDock = dock; }
     DockHandle GetDock() const { return mDock; }
 
-    // Draws the linked dock into the backing surface and marks the window
-    // for showing it; paramErr without a dock.
-    OSStatus DrawDock();
     // The window's draw-content event (its first showing, or an update
-    // asked for): the dock is drawn afresh.
+    // asked for): the dock is drawn afresh, even while the window fades in.
     void DrawSelf() override;
 
     // A fade, a move or a transition ending asks nothing more of the window.
@@ -43,17 +37,13 @@ public:
     void TransitionFinished() override {}
 
 private:
-    OSStatus PaintDock();
-
     DockHandle mDock = nullptr;
 };
 
-// The dock window's fixed geometry, in pixels: the border around the grid,
-// the margin around an icon inside its cell, and the corner radii.
+// The dock window's fixed geometry, in pixels: the border around the grid
+// and the margin around an icon inside its cell.
 constexpr SInt16 kDockWindowBorder = 8;
 constexpr SInt16 kDockSlotMargin = 4;
-constexpr double kDockCornerRadius = 10.0;
-constexpr double kDockIconCornerRadius = 8.0;
 
 // Where the parts of a dock window lie, in window-local pixels (top-left
 // origin): one slot cell, the grid's top-left, the name bar's thickness (0

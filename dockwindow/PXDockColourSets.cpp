@@ -1,8 +1,10 @@
 #include "dockwindow/PXDockColourSets.h"
 
+#include "dockwindow/DockWindow.h"
 #include "items/PXSurfaceStyles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
+#include "platform/ui/Windows.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 
@@ -108,9 +110,21 @@ OSStatus GetLayerColourSet(DockHandle dock, SInt16 layer, RGBColor* highlight, R
     return GetNumberedSet(index, highlight, main, shadow, text);
 }
 
+namespace {
+
+// A window that cannot blend with what lies behind it (no compositing
+// manager) shows only its opaque half of pixels, so a translucent dock is
+// drawn opaque there; a dock without a window keeps its translucency.
+bool WindowBlends(DockHandle dock) {
+    TDockWindow* window = (*dock)->window;
+    return !window || !window->GetMacWindow() || PXWindowShowsTranslucency(window->GetMacWindow());
+}
+
+} // namespace
+
 Boolean GetDockTranslucencyAlpha(DockHandle dock, CGFloat* alpha) {
-    const bool translucent =
-        Usable(dock) && (*dock)->useTranslucency && (*dock)->backgroundTranslucency != 0;
+    const bool translucent = Usable(dock) && (*dock)->useTranslucency &&
+                             (*dock)->backgroundTranslucency != 0 && WindowBlends(dock);
     if (alpha)
         *alpha = translucent ? (255 - (*dock)->backgroundTranslucency) / 255.0 : 1.0;
     return translucent;

@@ -39,6 +39,7 @@ OSStatus GetLayerColourSet(DockHandle dock, SInt16 layer, RGBColor* highlight, R
                            RGBColor* shadow, RGBColor* text);
 
 // The dock's background translucency: true when it uses translucency
-// ('pUTR') with a 'pTRN' byte t above 0; alpha is then (255 - t) / 255,
-// otherwise 1.0 (always written when given).
+// ('pUTR') with a 'pTRN' byte t above 0 and its window can blend with what
+// lies behind it (a compositing manager runs); alpha is then
+// (255 - t) / 255, otherwise 1.0 (always written when given).
 Boolean GetDockTranslucencyAlpha(DockHandle dock, CGFloat* alpha);

@@ -1,12 +1,7 @@
 #include "dockwindow/PXDockPropertyServices.h"
 
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "model/PXDocks.h"
-
-OSStatus RedrawDockNameBar(DockHandle dock) {
-    return DrawDockWindow(dock);
-}
 
 OSStatus MaximiseDock(DockHandle dock, Boolean, Boolean) {
     if (!dock || !*dock)

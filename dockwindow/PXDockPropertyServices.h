@@ -1,8 +1,8 @@
-// What typed dock, item and layer properties ask of the dock windows: the
-// name bar redraw and restoring a minimised dock.
+// What typed dock, item and layer properties ask of the dock windows:
+// restoring a minimised dock.
 //
 // Least form until the full dock windows are built: the least dock window
-// has no name bar of its own and no minimised state to restore.
+// has no minimised state to restore.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -12,9 +12,6 @@
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
-// The name bar is part of the dock window, which is drawn again (0 for a
-// dock without a window; -50 for a null dock).
-OSStatus RedrawDockNameBar(DockHandle dock);
 // Least form until dock windows are built: clears the dock's minimised and
 // hidden flags; no sound, fade or window placement (-50 for a null dock).
 OSStatus MaximiseDock(DockHandle dock, Boolean a, Boolean b);

@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CF.h"
 
@@ -130,13 +131,6 @@ OSStatus UpdateHoverAtMouse(DockHandle dock) {
 
 // ---- Drawing and size -------------------------------------------------------------
 
-// A dock without a window has nothing on screen to draw.
-OSStatus DrawDockWindow(DockHandle dock) {
-    if (!dock || !*dock)
-        return paramErr;
-    TDockWindow* window = (*dock)->window;
-    return window ? window->DrawDock() : noErr;
-}
 // No layer tabs are drawn yet.
 OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean) {
     return dock ? noErr : paramErr;

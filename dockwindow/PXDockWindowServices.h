@@ -5,15 +5,13 @@
 // Real now: each dock gets a TDockWindow (dockwindow/DockWindow.h), a plain
 // undecorated window sized from the dock's grid, icon size, item-name line
 // and name bar, placed at the dock's stored position, shown, hidden, faded
-// and deleted with the dock; drawing gives a rounded translucent background
-// and a rounded square for each filled slot of the current layer, and the
-// window's top-left is saved back into the dock's position.
+// and deleted with the dock, and the window's top-left is saved back into
+// the dock's position. Drawing is dockwindow/PXDockDrawing.h's.
 //
-// Still least forms until the full dock windows are built: no themes (the
-// dock's theme is released and stays null), window frames or title bars,
-// drawers or minimised tiles, layer tabs, item names, icons or name-bar text
-// (the graphics layer draws no text yet), no hover tracking, menus or drag
-// and drop, and placement uses the stored point only (no screen anchors).
+// Still least forms until the full dock windows are built: the dock's own
+// theme is released and stays null, window frames and title bars are not
+// made, no hover tracking, menus or drag and drop, and placement uses the
+// stored point only (no screen anchors).
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -47,7 +45,6 @@ OSStatus LoadDockTheme(DockHandle dock);
 OSStatus ClearHoverState();
 OSStatus ResetHoverTracking();
 OSStatus UpdateHoverAtMouse(DockHandle dock);
-OSStatus DrawDockWindow(DockHandle dock);
 OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean wholeStrip);
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw);
 OSStatus CalcDockWindowSize(DockHandle dock, SInt16* width, SInt16* height);

@@ -3,15 +3,6 @@
 #include "app/DockApp.h"
 #include "platform/memory/Memory.h"
 
-OSStatus LoadWindowFrameImages() {
-    return noErr;
-}
-OSStatus RegisterWindowFrameClass() {
-    return noErr;
-}
-OSStatus LoadWindowButtonImages() {
-    return noErr;
-}
 OSStatus BringDockForward(DockHandle dock, Boolean, Boolean) {
     return dock ? noErr : paramErr;
 }

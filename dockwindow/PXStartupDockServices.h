@@ -1,8 +1,8 @@
 // What start-up, the event loop and the application's events ask of the
-// dock windows: the themed window frames and buttons, bringing a dock
-// forward, the show-for-application rules, the docks of the program in the
-// background, the dock under a point, keeping clear of the desktop's own
-// dock, and the handles whose disposal waits for the end of an event.
+// dock windows: bringing a dock forward, the show-for-application rules, the
+// docks of the program in the background, the dock under a point, keeping
+// clear of the desktop's own dock, and the handles whose disposal waits for
+// the end of an event.
 #pragma once
 
 #include "platform/appleevents/AppleEvents.h"
@@ -10,12 +10,6 @@
 
 struct DockRecord;
 typedef DockRecord** DockHandle;
-
-// Least form until dock windows are built: no frame or button images are
-// used yet, so none can be missing (0).
-OSStatus LoadWindowFrameImages();
-OSStatus RegisterWindowFrameClass();
-OSStatus LoadWindowButtonImages();
 
 // Least form until the full dock windows are built: nothing is brought
 // forward or maximised yet (0).

@@ -270,3 +270,15 @@ SInt16 ConstrainFontSize(SInt16 v) {
         return 24;
     return SnapToRanges(v, {{7, 8, 9}, {15, 17, 18}});
 }
+
+OSStatus GetThemeTextColorFloats(ThemeTextColor color, SInt16 depth, Boolean isColorDevice,
+                                 float* red, float* green, float* blue) {
+    RGBColor rgb;
+    OSStatus err = GetThemeTextColor(color, depth, isColorDevice, &rgb);
+    if (err)
+        return err;
+    *red = rgb.red / 65535.0f;
+    *green = rgb.green / 65535.0f;
+    *blue = rgb.blue / 65535.0f;
+    return noErr;
+}

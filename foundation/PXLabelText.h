@@ -43,6 +43,10 @@ OSStatus HIThemeDrawTextBoxRotated(CFStringRef text, const HIRect* box, HIThemeT
                                    CGContextRef context, HIThemeOrientation orientation,
                                    Boolean turnBack);
 
+// The desktop's text colour for a kind of control as floats (0..1); its
+// error is returned unchanged and leaves the outputs untouched.
+OSStatus GetThemeTextColorFloats(ThemeTextColor color, SInt16 depth, Boolean isColorDevice,
+                                 float* red, float* green, float* blue);
 // Settings brought to the values the settings windows offer.
 double SnapTabAlignment(double value);
 double SnapFontScaling(double value);

@@ -2,6 +2,7 @@
 
 #include "items/PXItemDescriptions.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"

@@ -3,6 +3,7 @@
 #include "app/DockAction.h"
 #include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

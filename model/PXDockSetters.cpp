@@ -3,6 +3,7 @@
 #include "app/DockAction.h"
 #include "app/LayerAction.h"
 #include "app/PXHotKeys.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

@@ -2,6 +2,7 @@
 
 #include "app/LayerAction.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

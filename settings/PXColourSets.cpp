@@ -3,6 +3,7 @@
 // texture image cache.
 #include "settings/PXColourSets.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFolders.h"

@@ -7,6 +7,7 @@
 #include "app/PrefsAction.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "autodocks/PXStartupAutoDockServices.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

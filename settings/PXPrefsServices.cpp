@@ -2,6 +2,7 @@
 // classroom-mode test.
 #include "settings/PXPrefsServices.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
@@ -46,16 +47,6 @@ Boolean MachineBoolean(CFStringRef key) {
 
 OSStatus SendTrashPreferenceLong(OSType, SInt32) {
     return noErr;
-}
-
-OSStatus RedrawAllDocks() {
-    OSStatus result = noErr;
-    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
-        OSStatus err = DrawDockWindow(GetIndDock(i));
-        if (err && !result)
-            result = err;
-    }
-    return result;
 }
 
 OSStatus SaveProcessDockSettings() {

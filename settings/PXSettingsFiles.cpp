@@ -3,6 +3,7 @@
 #include "app/DockUndoer.h"
 #include "app/PXInit.h"
 #include "autodocks/PXStartupAutoDockServices.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXErrors.h"

@@ -1,5 +1,6 @@
 #include "theme/PXThemes.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFolders.h"

@@ -317,3 +317,51 @@ OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state) {
         gtk_render_frame(chain[0], cr, box.x, box.y, box.w, box.h);
     });
 }
+
+// ---- Text colours -------------------------------------------------------------
+
+namespace {
+
+struct TextColourNode {
+    ThemeTextColor color;
+    const char* name;        // the CSS node whose text colour it is
+    const char* windowClass; // of the window it lies in; null: a plain window
+    GtkStateFlags state;
+};
+const TextColourNode kTextColourNodes[] = {
+    {kThemeTextColorDialogActive, "label", "background", GTK_STATE_FLAG_NORMAL},
+    {kThemeTextColorDialogInactive, "label", "background", GTK_STATE_FLAG_BACKDROP},
+    {kThemeTextColorModelessDialogActive, "label", "background", GTK_STATE_FLAG_NORMAL},
+    {kThemeTextColorModelessDialogInactive, "label", "background", GTK_STATE_FLAG_BACKDROP},
+    {kThemeTextColorBevelButtonActive, "button", nullptr, GTK_STATE_FLAG_NORMAL},
+    {kThemeTextColorBevelButtonInactive, "button", nullptr, GTK_STATE_FLAG_BACKDROP},
+    {kThemeTextColorBevelButtonPressed, "button", nullptr, GTK_STATE_FLAG_ACTIVE},
+};
+
+UInt16 Channel(double v) {
+    return UInt16(std::clamp(v, 0.0, 1.0) * 65535.0);
+}
+
+} // namespace
+
+OSStatus GetThemeTextColor(ThemeTextColor color, SInt16, Boolean, RGBColor* outColor) {
+    const TextColourNode* node = nullptr;
+    for (const TextColourNode& n : kTextColourNodes)
+        if (n.color == color)
+            node = &n;
+    if (!outColor || !node)
+        return paramErr;
+    if (!PXToolkitInit())
+        return unimpErr;
+    GdkRGBA rgba;
+    if (node->windowClass) {
+        StyleChain chain({{"window", {node->windowClass}, GTK_STATE_FLAG_NORMAL},
+                          {node->name, {}, node->state}});
+        gtk_style_context_get_color(chain.Last(), node->state, &rgba);
+    } else {
+        StyleChain chain({{"window", {}, GTK_STATE_FLAG_NORMAL}, {node->name, {}, node->state}});
+        gtk_style_context_get_color(chain.Last(), node->state, &rgba);
+    }
+    *outColor = RGBColor{Channel(rgba.red), Channel(rgba.green), Channel(rgba.blue)};
+    return noErr;
+}

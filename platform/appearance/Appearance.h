@@ -123,3 +123,20 @@ OSStatus DrawThemeButton(const Rect* bounds, ThemeButtonKind kind,
                          ThemeButtonDrawUPP labelProc, URefCon userData);
 // The pane that tabs sit on: its background and frame.
 OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state);
+
+// The text colours of the desktop's controls, read from its GTK theme: a
+// bevel button's label (active, inactive, pressed) and the text of a
+// dialog or modeless window (active, inactive). paramErr for a null out or
+// a colour not among them; unimpErr without a display.
+typedef SInt16 ThemeTextColor;
+enum : ThemeTextColor {
+    kThemeTextColorDialogActive = 1,
+    kThemeTextColorDialogInactive = 2,
+    kThemeTextColorModelessDialogActive = 5,
+    kThemeTextColorModelessDialogInactive = 6,
+    kThemeTextColorBevelButtonActive = 15,
+    kThemeTextColorBevelButtonInactive = 16,
+    kThemeTextColorBevelButtonPressed = 17,
+};
+OSStatus GetThemeTextColor(ThemeTextColor color, SInt16 depth, Boolean isColorDevice,
+                           RGBColor* outColor);

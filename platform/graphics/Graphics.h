@@ -301,6 +301,13 @@ void CGContextSetMiterLimit(CGContextRef c, CGFloat limit);
 void CGContextSetLineDash(CGContextRef c, CGFloat phase, const CGFloat* lengths, size_t count);
 void CGContextSetFlatness(CGContextRef c, CGFloat flatness);
 
+// Everything drawn between the two calls is composited as one picture, with
+// the alpha, blend mode, shadow and mask in force at the begin (inside, they
+// start afresh). Pair them; an end without a begin is ignored. The auxiliary
+// information is not used.
+void CGContextBeginTransparencyLayer(CGContextRef c, const void* auxiliaryInfo);
+void CGContextEndTransparencyLayer(CGContextRef c);
+
 // Global alpha, limited to 0..1; multiplies everything drawn.
 void CGContextSetAlpha(CGContextRef c, CGFloat alpha);
 void CGContextSetBlendMode(CGContextRef c, CGBlendMode mode);

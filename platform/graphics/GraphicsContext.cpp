@@ -374,10 +374,44 @@ void CGContextSaveGState(CGContextRef c) {
 void CGContextRestoreGState(CGContextRef c) {
     if (!Live(c) || c->saved.empty())
         return;
+    if (!c->layerDepths.empty() && c->saved.size() <= c->layerDepths.back())
+        return; // the state the open transparency layer began with stays
+
     cairo_restore(c->cr);
     ReleaseMask(c->gs);
     c->gs = c->saved.back();
     c->saved.pop_back();
+}
+
+// Drawing inside a transparency layer collects in a group of its own, drawn
+// with full alpha, no shadow and no mask; ending the layer composites the
+// group once with the alpha, blend mode, shadow and mask the context had when
+// the layer began, so overlapping parts do not show through each other.
+void CGContextBeginTransparencyLayer(CGContextRef c, const void*) {
+    if (!Live(c))
+        return;
+    PXCGContextPrepare(c);
+    CGContextSaveGState(c);
+    c->layerDepths.push_back(c->saved.size());
+    cairo_push_group(c->cr);
+    ReleaseMask(c->gs);
+    c->gs.alpha = 1;
+    c->gs.blend = kCGBlendModeNormal;
+    c->gs.shadow = false;
+}
+
+void CGContextEndTransparencyLayer(CGContextRef c) {
+    if (!Live(c) || c->layerDepths.empty())
+        return;
+    while (c->saved.size() > c->layerDepths.back())
+        CGContextRestoreGState(c); // states saved inside the layer and left open
+    c->layerDepths.pop_back();
+    cairo_pattern_t* group = cairo_pop_group(c->cr);
+    CGContextRestoreGState(c);
+    if (c->gs.shadow)
+        PaintShadow(c, group);
+    PaintPattern(c, group, c->gs.alpha);
+    cairo_pattern_destroy(group);
 }
 
 // ---- Transforms ---------------------------------------------------------

@@ -92,6 +92,9 @@ struct CGContext : PXCGObject {
     PXGState gs;
     std::vector<PXGState> saved;
     double textX = 0, textY = 0; // the text position, not part of the state
+    // For each transparency layer begun and not yet ended, how many states
+    // were saved when it began (restores inside it stop there).
+    std::vector<size_t> layerDepths;
     CGContext() : PXCGObject(PXCGKind::Context) {}
 };
 

@@ -8,6 +8,7 @@
 // point is one pixel), in the context's fill colour and alpha.
 #pragma once
 
+#include "platform/appearance/Appearance.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/graphics/Graphics.h"
@@ -15,8 +16,6 @@
 #include "platform/menus/Menus.h"
 
 typedef CGRect HIRect;
-typedef UInt32 ThemeDrawState;
-enum : ThemeDrawState { kThemeStateInactive = 0, kThemeStateActive = 1, kThemeStatePressed = 2 };
 
 // Theme fonts beyond the menu layer's: the mini system font, the current
 // port's QuickDraw font, and the label fonts of file views and of docks.

@@ -52,11 +52,21 @@ struct OpaqueWindowPtr {
     int busy = 0; // event dispatches running on this window
     long refCon = 0;
     std::string title;
+    bool modified = false;
+    std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
+    std::vector<MouseTrackingRef> tracking;
     OpaqueEventTargetRef target;
     cairo_region_t* input = nullptr; // window-local; null: the whole window
     cairo_region_t* shape = nullptr;
     cairo_region_t* update = nullptr; // waiting for a draw-content event
     cairo_region_t* opaque = nullptr; // opaque pixels of the port; null: not yet known
+};
+
+struct OpaqueMouseTrackingRef {
+    WindowRef window;
+    cairo_region_t* region; // global
+    MouseTrackingRegionID id;
+    bool enabled = false, inside = false;
 };
 
 struct PXHandler {
@@ -473,6 +483,8 @@ gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
 // events, so that no one needs to ask the display.
 WindowRef gPointerWindow = nullptr;
 
+void TrackPointer(WindowRef w, int h, int v, bool outside);
+
 gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (event->detail == GDK_NOTIFY_INFERIOR)
@@ -481,12 +493,47 @@ gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
         gPointerWindow = w;
     else if (gPointerWindow == w)
         gPointerWindow = nullptr;
+    if (Live(w))
+        TrackPointer(w, w->content.left + int(event->x), w->content.top + int(event->y),
+                     event->type == GDK_LEAVE_NOTIFY);
     return FALSE;
+}
+
+// Tells the definition of each enabled tracking region the pointer entered
+// or left.
+void TrackPointer(WindowRef w, int h, int v, bool outside) {
+    for (size_t i = 0; i < w->tracking.size() && Live(w); ++i) {
+        MouseTrackingRef r = w->tracking[i];
+        bool inside = r->enabled && !outside && cairo_region_contains_point(r->region, h, v);
+        if (inside == r->inside)
+            continue;
+        r->inside = inside;
+        if (w->defProc)
+            w->defProc(0, w, inside ? kPXWindowMsgMouseEntered : kPXWindowMsgMouseExited, r);
+    }
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (Live(w))
+        TrackPointer(w, w->content.left + int(event->x), w->content.top + int(event->y), false);
+    return FALSE;
+}
+
+void WatchMotion(WindowRef w) {
+    bool any = std::any_of(w->tracking.begin(), w->tracking.end(),
+                           [](MouseTrackingRef r) { return r->enabled; });
+    if (any && w->widget)
+        gtk_widget_add_events(w->widget, GDK_POINTER_MOTION_MASK);
 }
 
 void FreeWindow(WindowRef w) {
     if (gPointerWindow == w)
         gPointerWindow = nullptr;
+    for (MouseTrackingRef r : w->tracking) {
+        cairo_region_destroy(r->region);
+        delete r;
+    }
     for (PXHandler* h : w->target.handlers) {
         gHandlers.erase(reinterpret_cast<EventHandlerRef>(h));
         delete h;
@@ -534,6 +581,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     gtk_widget_add_events(w->widget, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     g_signal_connect(w->widget, "enter-notify-event", G_CALLBACK(OnCrossing), w);
     g_signal_connect(w->widget, "leave-notify-event", G_CALLBACK(OnCrossing), w);
+    g_signal_connect(w->widget, "motion-notify-event", G_CALLBACK(OnMotion), w);
     w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
     w->opaque = cairo_region_create(); // a new port is transparent
     gLive.insert(w);
@@ -551,6 +599,10 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
 }
 
 } // namespace
+
+Boolean PXWindowShowsTranslucency(WindowRef w) {
+    return Live(w) && w->rgba;
+}
 
 // ---- Called by the port code --------------------------------------------------
 
@@ -618,6 +670,8 @@ void ShowWindow(WindowRef w) {
     gtk_widget_show(w->widget);
     PlaceNative(w);
     ApplyAlpha(w);
+    if (w->defProc)
+        w->defProc(0, w, kPXWindowMsgShown, nullptr);
     ApplyShapes(w);
     RestackNative(w);
     InvalidateAll(w);
@@ -631,6 +685,8 @@ void HideWindow(WindowRef w) {
     gtk_widget_hide(w->widget);
     if (gActive == w)
         SetActive(nullptr);
+    if (w->defProc)
+        w->defProc(0, w, kPXWindowMsgHidden, nullptr);
     Send(w, kEventWindowHidden);
 }
 
@@ -760,6 +816,8 @@ OSStatus SetWindowBounds(WindowRef w, WindowRegionCode code, const Rect* bounds)
         ClipOpaquePixels(w);
         ApplyShapes(w);
     }
+    if (w->defProc)
+        w->defProc(0, w, kPXWindowMsgBoundsChanged, nullptr);
     Send(w, kEventWindowBoundsChanged);
     return noErr;
 }
@@ -771,9 +829,10 @@ OSStatus GetWindowRegion(WindowRef w, WindowRegionCode code, RgnHandle region) {
         GetWindowRegionRec rec{region, code};
         GrafPtr saved;
         GetPort(&saved);
-        w->defProc(0, w, kWindowMsgGetRegion, &rec);
+        SInt32 answer = w->defProc(0, w, kWindowMsgGetRegion, &rec);
         SetPort(saved);
-        return noErr;
+        if (answer != eventNotHandledErr)
+            return noErr;
     }
     if (IsWindowRectCode(code) || (code == kWindowOpaqueRgn && !w->rgba)) {
         RectRgn(region, &w->content);
@@ -929,6 +988,16 @@ OSStatus SetWindowTitleWithCFString(WindowRef w, CFStringRef title) {
     return noErr;
 }
 
+OSStatus CopyWindowTitleAsCFString(WindowRef w, CFStringRef* outTitle) {
+    if (!outTitle)
+        return paramErr;
+    *outTitle = nullptr;
+    if (!Live(w))
+        return paramErr;
+    *outTitle = CFStringCreateWithCString(nullptr, w->title.c_str(), kCFStringEncodingUTF8);
+    return *outTitle ? OSStatus(noErr) : memFullErr;
+}
+
 void SetWTitle(WindowRef w, ConstStr255Param title) {
     if (!Live(w) || !title)
         return;
@@ -949,6 +1018,53 @@ void GetWTitle(WindowRef w, Str255 title) {
         CFStringGetPascalString(s, title, 256, kCFStringEncodingMacRoman);
         CFRelease(s);
     }
+}
+
+OSStatus SetWindowModified(WindowRef w, Boolean modified) {
+    if (!Live(w))
+        return paramErr;
+    if (w->modified == bool(modified))
+        return noErr;
+    w->modified = modified;
+    if (w->defProc)
+        w->defProc(0, w, kPXWindowMsgModified, nullptr);
+    return noErr;
+}
+
+Boolean IsWindowModified(WindowRef w) {
+    return Live(w) && w->modified;
+}
+
+OSStatus SetWindowProperty(WindowRef w, PropertyCreator creator, PropertyTag tag, UInt32 size,
+                           const void* data) {
+    if (!Live(w) || (size && !data))
+        return paramErr;
+    const auto* bytes = static_cast<const UInt8*>(data);
+    w->properties[{creator, tag}] = std::vector<UInt8>(bytes, bytes + size);
+    return noErr;
+}
+
+OSStatus GetWindowProperty(WindowRef w, PropertyCreator creator, PropertyTag tag, UInt32 bufferSize,
+                           UInt32* outActualSize, void* outBuffer) {
+    if (!Live(w))
+        return paramErr;
+    auto found = w->properties.find({creator, tag});
+    if (found == w->properties.end())
+        return errWindowPropertyNotFound;
+    const std::vector<UInt8>& bytes = found->second;
+    if (bufferSize != bytes.size() || (!bytes.empty() && !outBuffer))
+        return paramErr;
+    if (!bytes.empty())
+        std::memcpy(outBuffer, bytes.data(), bytes.size());
+    if (outActualSize)
+        *outActualSize = UInt32(bytes.size());
+    return noErr;
+}
+
+OSStatus RemoveWindowProperty(WindowRef w, PropertyCreator creator, PropertyTag tag) {
+    if (!Live(w))
+        return paramErr;
+    return w->properties.erase({creator, tag}) ? OSStatus(noErr) : errWindowPropertyNotFound;
 }
 
 void SetWRefCon(WindowRef w, long refCon) {
@@ -984,6 +1100,67 @@ OSStatus PXSetWindowInputRegion(WindowRef w, RgnHandle region) {
 }
 OSStatus PXSetWindowShapeRegion(WindowRef w, RgnHandle region) {
     return Live(w) ? SetLocalRegion(w, &w->shape, region) : paramErr;
+}
+
+// ---- Mouse-tracking regions ---------------------------------------------------
+
+namespace {
+bool LiveRegion(MouseTrackingRef r) {
+    return r && Live(r->window) &&
+           std::find(r->window->tracking.begin(), r->window->tracking.end(), r) !=
+               r->window->tracking.end();
+}
+} // namespace
+
+OSStatus CreateMouseTrackingRegion(WindowRef w, RgnHandle globalRegion, RgnHandle,
+                                   MouseTrackingOptions, MouseTrackingRegionID id, void*,
+                                   EventTargetRef, MouseTrackingRef* out) {
+    if (!out)
+        return paramErr;
+    *out = nullptr;
+    if (!Live(w) || !globalRegion)
+        return paramErr;
+    *out = new OpaqueMouseTrackingRef{w, cairo_region_copy(globalRegion->region), id};
+    w->tracking.push_back(*out);
+    return noErr;
+}
+
+OSStatus ChangeMouseTrackingRegion(MouseTrackingRef r, RgnHandle globalRegion, RgnHandle) {
+    if (!LiveRegion(r) || !globalRegion)
+        return paramErr;
+    cairo_region_destroy(r->region);
+    r->region = cairo_region_copy(globalRegion->region);
+    return noErr;
+}
+
+OSStatus SetMouseTrackingRegionEnabled(MouseTrackingRef r, Boolean enabled) {
+    if (!LiveRegion(r))
+        return paramErr;
+    r->enabled = enabled;
+    WatchMotion(r->window);
+    return noErr;
+}
+
+OSStatus GetMouseTrackingRegionID(MouseTrackingRef r, MouseTrackingRegionID* outID) {
+    if (!LiveRegion(r) || !outID)
+        return paramErr;
+    *outID = r->id;
+    return noErr;
+}
+
+OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef r) {
+    if (!LiveRegion(r))
+        return paramErr;
+    auto& list = r->window->tracking;
+    list.erase(std::find(list.begin(), list.end(), r));
+    cairo_region_destroy(r->region);
+    delete r;
+    return noErr;
+}
+
+void PXWindowPointerMoved(WindowRef w, Point global, Boolean outside) {
+    if (Live(w))
+        TrackPointer(w, global.h, global.v, outside);
 }
 
 // ---- Groups and levels ------------------------------------------------------

@@ -139,7 +139,9 @@ enum : CGWindowLevel {
 // ---- Window definitions -------------------------------------------------
 
 // A window definition answers the messages below; the windows use the
-// regions it gives (structure, content and opaque) and its hit test.
+// regions it gives (structure, content and opaque) and its hit test. A
+// definition that answers kWindowMsgGetRegion with eventNotHandledErr leaves
+// that region to the window's own answer.
 typedef SInt32 (*WindowDefProcPtr)(SInt16 varCode, WindowRef window, SInt16 message, void* param);
 enum : SInt16 {
     kWindowMsgDraw = 0,
@@ -150,7 +152,16 @@ enum : SInt16 {
     kWindowMsgDrawGrowOutline = 5,
     kWindowMsgDrawGrowBox = 6,
     kWindowMsgGetFeatures = 7,
-    kWindowMsgGetRegion = 8
+    kWindowMsgGetRegion = 8,
+    // The window's modified mark changed.
+    kPXWindowMsgModified = 100,
+    // The pointer entered or left a mouse-tracking region of the window.
+    kPXWindowMsgMouseEntered = 101,
+    kPXWindowMsgMouseExited = 102,
+    // The window was shown, hidden, or moved or resized.
+    kPXWindowMsgShown = 103,
+    kPXWindowMsgHidden = 104,
+    kPXWindowMsgBoundsChanged = 105
 };
 // Hit-test answers.
 enum : SInt32 { wNoHit = 0, wInContent = 1, wInDrag = 2 };
@@ -230,8 +241,25 @@ OSStatus GetWindowClass(WindowRef window, WindowClass* windowClass);
 OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* attributes);
 OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes set, WindowAttributes clear);
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
+// The title as a new string (the caller releases it).
+OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
 void SetWTitle(WindowRef window, ConstStr255Param title);
 void GetWTitle(WindowRef window, Str255 title);
+// The window's modified mark (unsaved changes). Setting a new value tells
+// the window's definition (kPXWindowMsgModified).
+OSStatus SetWindowModified(WindowRef window, Boolean modified);
+Boolean IsWindowModified(WindowRef window);
+// Window properties: bytes kept on the window under a creator and a tag.
+typedef UInt32 PropertyCreator;
+typedef UInt32 PropertyTag;
+constexpr OSStatus errWindowPropertyNotFound = -5604;
+OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, UInt32 size,
+                           const void* data);
+// errWindowPropertyNotFound without the property; paramErr when the buffer
+// size is not the property's.
+OSStatus GetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag,
+                           UInt32 bufferSize, UInt32* outActualSize, void* outBuffer);
+OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag);
 void SetWRefCon(WindowRef window, long refCon);
 long GetWRefCon(WindowRef window);
 // Shadows are the window manager's; this asks it to redraw the shadow of a
@@ -244,6 +272,34 @@ OSStatus PXSetWindowInputRegion(WindowRef window, RgnHandle region);
 // The window's visible shape in window-local coordinates (null: the whole
 // window). Pixels outside it are not shown.
 OSStatus PXSetWindowShapeRegion(WindowRef window, RgnHandle region);
+
+// ---- Mouse-tracking regions -----------------------------------------------
+
+// A region of a window (global coordinates) whose entry and exit by the
+// pointer the window's definition is told of, with kPXWindowMsgMouseEntered
+// and kPXWindowMsgMouseExited (the parameter is the region). The pointer's
+// motion is watched only while the window has an enabled region.
+typedef struct OpaqueMouseTrackingRef* MouseTrackingRef;
+typedef struct OpaqueEventTargetRef* EventTargetRef;
+struct MouseTrackingRegionID {
+    OSType signature;
+    SInt32 id;
+};
+typedef UInt32 MouseTrackingOptions;
+enum : MouseTrackingOptions { kMouseTrackingOptionsGlobalClip = 1 };
+// The region is copied; it starts disabled. clip and refCon are kept only to
+// be given back; paramErr for a window that is not live or a null region.
+OSStatus CreateMouseTrackingRegion(WindowRef window, RgnHandle globalRegion, RgnHandle clip,
+                                   MouseTrackingOptions options, MouseTrackingRegionID id,
+                                   void* refCon, EventTargetRef target,
+                                   MouseTrackingRef* outRegion);
+OSStatus ChangeMouseTrackingRegion(MouseTrackingRef region, RgnHandle globalRegion, RgnHandle clip);
+OSStatus SetMouseTrackingRegionEnabled(MouseTrackingRef region, Boolean enabled);
+OSStatus GetMouseTrackingRegionID(MouseTrackingRef region, MouseTrackingRegionID* outID);
+OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef region);
+// For tests and the pointer code: the pointer is at the global point (or
+// has left the window, outside set), as a motion event would say.
+void PXWindowPointerMoved(WindowRef window, Point global, Boolean outside);
 
 // ---- Groups and levels --------------------------------------------------
 
@@ -280,6 +336,10 @@ OSStatus ValidWindowRect(WindowRef window, const Rect* bounds);
 Boolean IsWindowUpdatePending(WindowRef window);
 // Draws every window with a pending update now (draw-content handlers run).
 void PXUpdatePendingWindows();
+// Whether the window's pixels are blended with what lies behind it (an
+// alpha visual under a compositing manager); without one, the window shows
+// only its opaque half of pixels.
+Boolean PXWindowShowsTranslucency(WindowRef window);
 
 // ---- Events on windows, event time and timers ---------------------------
 

@@ -1,21 +1,17 @@
 // The dock windows: a new dock gets a real window at its stored place and of
 // the size its grid needs, shown, hidden and deleted with the dock; its
-// position is saved back unless locked; drawing shows the filled slots of the
-// current layer on screen.
+// position is saved back unless locked.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
-#include "model/PXSlots.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 
@@ -53,15 +49,6 @@ protected:
         EXPECT_TRUE(PXQueryXWindow(XidOf(dock), &info));
         return info;
     }
-    static void Fill(DockHandle dock, SInt16 row, SInt16 column, SInt16 layer) {
-        SInt16 index = 0;
-        ASSERT_TRUE(GetSlotIndex(dock, MakeSlotPosition(row, column), layer, &index));
-        SlotRecord* slot = GetSlotRecordAtIndex(dock, index);
-        slot->creator = FourCC("ABCD");
-        slot->fileType = FourCC("APPL");
-        slot->name = CFStringCreateWithCString(nullptr, "Editor", kCFStringEncodingUTF8);
-    }
-
     int alerts_ = 0;
 };
 
@@ -184,42 +171,6 @@ TEST(DockWindowSize, FollowsGridIconsNamesAndNameBar) {
     }
     SInt16 width = 0, height = 0;
     EXPECT_EQ(CalcDockWindowSize(nullptr, &width, &height), paramErr);
-}
-
-TEST_F(DockWindowTest, DrawnDockShowsItsFilledSlotsOfTheCurrentLayer) {
-    // Showing alone draws the dock, at the default translucency too.
-    DockHandle dock = NewDock(3, 1, 2);
-    ASSERT_NE(dock, nullptr);
-    Fill(dock, 0, 1, 1);
-    ShowDockWindowNow((*dock)->window);
-    X(dock);
-
-    PXDockLayout layout;
-    ASSERT_EQ(PXComputeDockLayout(dock, &layout), noErr);
-    // The middle of each cell's icon square, window-local.
-    auto iconPixel = [&](SInt16 column) {
-        const int x = layout.slotsOrigin.h + column * layout.cellWidth + kDockSlotMargin +
-                      (*dock)->iconSize / 2;
-        const int y = layout.slotsOrigin.v + kDockSlotMargin + (*dock)->iconSize / 2;
-        UInt32 rgb = 0;
-        EXPECT_TRUE(PXReadXWindowPixel(XidOf(dock), x, y, &rgb)) << column;
-        return rgb;
-    };
-    // The window shows its drawing at its next expose, which a busy machine
-    // can delay: wait for the change rather than a fixed time.
-    ASSERT_TRUE(PXTestWaitFor([&] { return iconPixel(1) != iconPixel(0); }))
-        << "the filled slot never showed";
-    const UInt32 empty0 = iconPixel(0), item = iconPixel(1), empty2 = iconPixel(2);
-    EXPECT_EQ(empty0, empty2);
-    EXPECT_NE(item, empty0);
-    EXPECT_NE(empty0, 0u) << "the background is shown, not left out of the window's shape";
-
-    // The second layer is empty: once it is current, the item is gone.
-    (*dock)->currentLayer = 2;
-    ASSERT_EQ(DrawDockWindow(dock), noErr);
-    EXPECT_TRUE(PXTestWaitFor([&] { return iconPixel(1) == empty0; }));
-
-    EXPECT_EQ(DrawDockWindow(nullptr), paramErr);
 }
 
 TEST_F(DockWindowTest, FadesReachTheirAlphaAndFadingOutHides) {

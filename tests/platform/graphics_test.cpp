@@ -134,6 +134,41 @@ TEST(GraphicsContext, ClipsAndStateAreSavedAndRestored) {
     EXPECT_EQ(c.At(5, 5), 0xFF000000u);
 }
 
+// Two overlapping squares at half alpha: drawn one by one, the overlap is
+// covered twice; inside a transparency layer, the pair is one picture laid
+// down once at the alpha the layer began with, and the state inside starts
+// afresh and is the caller's again after the end.
+TEST(GraphicsContext, TransparencyLayersCompositeTheirDrawingOnce) {
+    for (bool layered : {false, true}) {
+        PXTestCanvas c(6, 2);
+        CGContextSetAlpha(c.ctx, 0.5);
+        if (layered)
+            CGContextBeginTransparencyLayer(c.ctx, nullptr);
+        CGContextSaveGState(c.ctx); // left open: the end closes it
+        CGContextSetRGBFillColor(c.ctx, 1, 0, 0, 1);
+        CGContextFillRect(c.ctx, CGRectMake(0, 0, 4, 2));
+        CGContextFillRect(c.ctx, CGRectMake(2, 0, 4, 2));
+        if (layered)
+            CGContextEndTransparencyLayer(c.ctx);
+        const int single = c.Alpha(0, 0), overlap = c.Alpha(3, 0);
+        EXPECT_NEAR(single, 128, 1) << layered;
+        if (layered)
+            EXPECT_EQ(overlap, single);
+        else
+            EXPECT_NEAR(overlap, 191, 1);
+    }
+    PXTestCanvas c(2, 2);
+    CGContextEndTransparencyLayer(c.ctx); // without a begin: ignored
+    CGContextSetAlpha(c.ctx, 0.5);
+    CGContextBeginTransparencyLayer(c.ctx, nullptr);
+    CGContextRestoreGState(c.ctx); // cannot undo the layer's own start
+    CGContextFillRect(c.ctx, CGRectMake(0, 0, 2, 2));
+    CGContextEndTransparencyLayer(c.ctx);
+    EXPECT_NEAR(c.Alpha(0, 0), 128, 1);
+    CGContextFillRect(c.ctx, CGRectMake(0, 0, 2, 2)); // alpha 0.5 after the end too
+    EXPECT_NEAR(c.Alpha(0, 0), 191, 1);
+}
+
 TEST(GraphicsContext, EvenOddAndWindingFillRules) {
     for (bool evenOdd : {false, true}) {
         PXTestCanvas c(10, 10);

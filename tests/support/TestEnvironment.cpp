@@ -107,7 +107,9 @@ long CardinalProperty(Display* display, Window window, const char* name) {
     return value;
 }
 
-bool ShownBelow(Display* display, Window window, pid_t pid, const std::string& title) {
+// The viewable window of the process with this title at or below window;
+// None when there is none.
+Window ShownBelow(Display* display, Window window, pid_t pid, const std::string& title) {
     XWindowAttributes attributes;
     char* name = nullptr;
     if (CardinalProperty(display, window, "_NET_WM_PID") == long(pid) &&
@@ -116,14 +118,14 @@ bool ShownBelow(Display* display, Window window, pid_t pid, const std::string& t
         bool same = title == name;
         XFree(name);
         if (same)
-            return true;
+            return window;
     }
     Window root = None, parent = None, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i)
+        return None;
+    Window found = None;
+    for (unsigned int i = 0; i < count && found == None; ++i)
         found = ShownBelow(display, children[i], pid, title);
     if (children)
         XFree(children);
@@ -132,13 +134,17 @@ bool ShownBelow(Display* display, Window window, pid_t pid, const std::string& t
 
 } // namespace
 
-bool PXTestWindowShown(pid_t pid, const std::string& title) {
+unsigned long PXTestFindShownWindow(pid_t pid, const std::string& title) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return false;
-    bool shown = ShownBelow(display, DefaultRootWindow(display), pid, title);
+        return 0;
+    Window shown = ShownBelow(display, DefaultRootWindow(display), pid, title);
     XCloseDisplay(display);
     return shown;
+}
+
+bool PXTestWindowShown(pid_t pid, const std::string& title) {
+    return PXTestFindShownWindow(pid, title) != 0;
 }
 
 bool PXTestHasKeyboardFocus(unsigned long xid) {

@@ -32,6 +32,8 @@ bool PXTestHasKeyboardFocus(unsigned long xid);
 // Whether a window of the process with this title is shown (viewable) on the
 // test display.
 bool PXTestWindowShown(pid_t pid, const std::string& title);
+// That window's X id; 0 when none is shown.
+unsigned long PXTestFindShownWindow(pid_t pid, const std::string& title);
 
 // Types keys (xdotool's names, blank-separated: "Escape ctrl+period") on the
 // test display, into the window that has the keyboard focus.

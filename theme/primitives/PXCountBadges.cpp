@@ -1,5 +1,6 @@
 #include "theme/primitives/PXCountBadges.h"
 
+#include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXColourTests.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"

@@ -1,0 +1,351 @@
+#include "dockwindow/PXDockDrawing.h"
+
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockColourSets.h"
+#include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXMinimisedDock.h"
+#include "foundation/PXErrors.h"
+#include "model/PXDocks.h"
+#include "model/PXLayers.h"
+#include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
+#include "platform/graphics/QuickDraw.h"
+#include "platform/ui/Windows.h"
+#include "theme/PXThemeDictionary.h"
+#include "theme/primitives/PXRectConversions.h"
+
+#include <algorithm>
+#include <vector>
+
+#define REPORT(err) ReportError((err), "PXDocks", __LINE__)
+
+namespace {
+
+Boolean HasWindow(DockHandle dock) {
+    return dock && *dock && (*dock)->window && (*dock)->window->GetMacWindow();
+}
+
+// A window that is hidden or animating is not drawn into.
+Boolean WindowTakesDrawing(DockHandle dock) {
+    if (!HasWindow(dock))
+        return false;
+    TDockWindow* window = (*dock)->window;
+    return IsWindowVisible(window->GetMacWindow()) && !window->IsFading() && !window->IsMoving() &&
+           !window->IsTransitionRunning();
+}
+
+CGRect PortCGRect(DockHandle dock) {
+    CGRect r = CGRectZero;
+    if (!HasWindow(dock))
+        return r;
+    Rect port;
+    GetWindowPortBounds((*dock)->window->GetMacWindow(), &port);
+    QDToCGRect(&port, &r);
+    return r;
+}
+
+void SetIconColour(DockDrawInfo* info, DockHandle dock) {
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    float red = 0, green = 0, blue = 0;
+    info->iconTint = theme && GetThemeIconColour(theme, &red, &green, &blue);
+    if (!info->iconTint)
+        return;
+    info->iconRed = red;
+    info->iconGreen = green;
+    info->iconBlue = blue;
+}
+
+// The window's port is current while a dock window is drawn, so that
+// rectangle conversions and dirty marking refer to it.
+class FocusedPort {
+public:
+    explicit FocusedPort(CGrafPtr port) {
+        GetPort(&saved_);
+        SetPort(port);
+    }
+    ~FocusedPort() { SetPort(saved_); }
+    FocusedPort(const FocusedPort&) = delete;
+    FocusedPort& operator=(const FocusedPort&) = delete;
+
+private:
+    GrafPtr saved_ = nullptr;
+};
+
+// A Core Graphics context on the window's backing surface while it lives.
+class WindowContext {
+public:
+    explicit WindowContext(CGrafPtr port) : port_(port) {
+        if (port_ && QDBeginCGContext(port_, &context_) != noErr)
+            context_ = nullptr;
+    }
+    ~WindowContext() {
+        if (context_)
+            QDEndCGContext(port_, &context_);
+    }
+    WindowContext(const WindowContext&) = delete;
+    WindowContext& operator=(const WindowContext&) = delete;
+    CGContextRef Get() const { return context_; }
+
+private:
+    CGrafPtr port_;
+    CGContextRef context_ = nullptr;
+};
+
+void FlagShadow(DockHandle dock) {
+    if (!(*dock)->noShadow)
+        (*dock)->shadowNeedsRefresh = true;
+}
+
+// Draws with the painter into the dock's shown, idle window, then marks what
+// it drew dirty (port coordinates, y up) and flags the shadow; a failing
+// painter is reported and leaves both out.
+template <typename Paint, typename Drawn>
+OSStatus RedrawPart(DockHandle dock, Paint paint, Drawn drawn) {
+    CGrafPtr port = (*dock)->window->GetMacPort();
+    FocusedPort focus(port);
+    WindowContext context(port);
+    if (!context.Get())
+        return noErr;
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
+    OSStatus err = paint(context.Get(), info, IsDockDrawnActive(dock));
+    if (REPORT(err))
+        return err;
+    CGContextDirtyRect(context.Get(), drawn());
+    FlagShadow(dock);
+    return noErr;
+}
+
+// The parts under and over the slots, in the order they are laid under.
+std::vector<DockFramePart> ThemeFrameParts(DockHandle dock, const DockDrawInfo& info,
+                                           CGRect tabStrip) {
+    CFStringRef frame = GetDockFramePartName(dock), part = GetDockThemePosition(dock);
+    std::vector<DockFramePart> parts = {{CFSTR("Window"), info.windowRect, frame, false},
+                                        {CFSTR("Content"), info.portRect, frame, false},
+                                        {CFSTR("Slots"), info.contentRect, part, false}};
+    if ((*dock)->layerTabs) {
+        parts.push_back({CFSTR("Tabs"), tabStrip, part, false});
+        parts.push_back({CFSTR("TabsSurround"), info.tabsRect, part, false});
+    }
+    return parts;
+}
+
+// Step by step, each returning its status; the first failure ends the
+// drawing.
+class WholeDockDrawing {
+public:
+    WholeDockDrawing(DockHandle dock, CGContextRef context, const DockDrawInfo& info,
+                     Boolean active)
+        : dock_(dock), context_(context), info_(info), active_(active),
+          theme_(CopyDockTheme(dock)) {
+        translucent_ = GetDockTranslucencyAlpha(dock, &alpha_);
+    }
+
+    OSStatus Draw() {
+        OSStatus err = noErr;
+        if (theme_ && (err = Underlays()) != noErr)
+            return err;
+        if (theme_)
+            Overlays();
+        return noErr;
+    }
+
+private:
+    OSStatus Underlays() {
+        OSStatus err = GetDockLayerColours(dock_, &colours_);
+        if (err)
+            return err;
+        CGRect tabStrip = CGRectZero;
+        parts_ = ThemeFrameParts(dock_, info_, tabStrip);
+        CGContextSaveGState(context_);
+        CGContextClipToRect(context_, info_.portRect);
+        CGContextClearRect(context_, info_.portRect);
+        DrawDockFrameParts(context_, info_, theme_, parts_, true, active_, colours_, translucent_,
+                           alpha_);
+        CGContextRestoreGState(context_);
+        return noErr;
+    }
+
+    void Overlays() {
+        CGContextSaveGState(context_);
+        CGContextClipToRect(context_, info_.portRect);
+        DrawDockFrameParts(context_, info_, theme_, parts_, false, active_, colours_, translucent_,
+                           alpha_);
+        CGContextRestoreGState(context_);
+    }
+
+    DockHandle dock_;
+    CGContextRef context_;
+    const DockDrawInfo& info_;
+    Boolean active_;
+    CFRef<CFDictionaryRef> theme_;
+    Boolean translucent_ = false;
+    CGFloat alpha_ = 1;
+    DockColours colours_{};
+    std::vector<DockFramePart> parts_;
+};
+
+} // namespace
+
+OSStatus GetDockLayerColours(DockHandle dock, DockColours* colours) {
+    return GetLayerColourSet(dock, (*dock)->currentLayer, &colours->highlight, &colours->main,
+                             &colours->shadow, &colours->text);
+}
+
+void DrawDockFrameParts(CGContextRef context, const DockDrawInfo& info, CFDictionaryRef theme,
+                        const std::vector<DockFramePart>& parts, Boolean background, Boolean active,
+                        const DockColours& colours, Boolean translucent, CGFloat alpha) {
+    if (translucent) {
+        CGContextSetAlpha(context, alpha);
+        CGContextBeginTransparencyLayer(context, nullptr);
+    }
+    auto draw = [&](const DockFramePart& p) {
+        DrawThemePart(context, p.rect, info, theme, p.name, p.position, active, background,
+                      p.selected, false, colours.highlight, colours.main, colours.shadow);
+    };
+    if (background)
+        std::for_each(parts.begin(), parts.end(), draw);
+    else
+        std::for_each(parts.rbegin(), parts.rend(), draw);
+    if (translucent)
+        CGContextEndTransparencyLayer(context);
+}
+
+void InitDockDrawInfo(DockDrawInfo* info, DockHandle dock) {
+    *info = DockDrawInfo{};
+    if (!dock || !*dock)
+        return;
+    info->windowRect = GetDockWindowDrawCGRect(dock);
+    info->portRect = PortCGRect(dock);
+    info->contentRect = GetDockContentCGRect(dock);
+    info->slotsRect = GetDockSlotsCGRect(dock);
+    info->noTitleBar = !(*dock)->titlebar || (*dock)->isDrawer;
+    info->graphite = false; // this desktop has no graphite appearance
+    SetIconColour(info, dock);
+}
+
+Boolean IsDockDrawnActive(DockHandle dock) {
+    if (!HasWindow(dock))
+        return false;
+    WindowRef window = (*dock)->window->GetMacWindow();
+    if (GetWindowGroup(window) == GetWindowGroupOfClass(kFloatingWindowClass) &&
+        !(*dock)->temporaryFloat)
+        return true;
+    return IsWindowVisible(window) && IsWindowActive(window);
+}
+
+OSStatus DrawDock(DockHandle dock, CGContextRef context, DockDrawInfo info, Boolean active) {
+    if (!dock || !*dock)
+        return paramErr;
+    OSStatus err = (*dock)->minimised && !(*dock)->isDrawer
+                       ? DrawMinimisedDock(dock, false, context, info, active)
+                       : WholeDockDrawing(dock, context, info, active).Draw();
+    REPORT(err);
+    return err;
+}
+
+OSStatus PaintDockWindow(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!HasWindow(dock))
+        return noErr;
+    TDockWindow* window = (*dock)->window;
+    CGrafPtr port = window->GetMacPort();
+    FocusedPort focus(port);
+    WindowContext context(port);
+    if (!context.Get())
+        return noErr;
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    if (theme && ThemeRedrawsWindowOnDockDraw(theme))
+        ReshapeCustomWindow(window->GetMacWindow());
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
+    return DrawDock(dock, context.Get(), info, IsDockDrawnActive(dock));
+}
+
+OSStatus DrawDockWindow(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!WindowTakesDrawing(dock))
+        return noErr;
+    const OSStatus err = PaintDockWindow(dock);
+    Rect port;
+    GetWindowPortBounds((*dock)->window->GetMacWindow(), &port);
+    QDAddRectToDirtyRegion((*dock)->window->GetMacPort(), &port);
+    FlagShadow(dock);
+    return err;
+}
+
+OSStatus RedrawAllDocks() {
+    for (SInt16 i = 1; i <= CountDocks(); i++) {
+        DockHandle dock = GetIndDock(i);
+        if (!HasWindow(dock) || !IsWindowVisible((*dock)->window->GetMacWindow()))
+            continue;
+        OSStatus err = DrawDockWindow(dock);
+        if (err)
+            return err;
+    }
+    return noErr;
+}
+
+OSStatus RedrawMinimisedDock(DockHandle dock, Boolean pressed) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!(*dock)->minimised || (*dock)->isDrawer || !WindowTakesDrawing(dock))
+        return noErr;
+    return RedrawPart(
+        dock,
+        [&](CGContextRef context, const DockDrawInfo& info, Boolean active) {
+            return DrawMinimisedDock(dock, pressed, context, info, active);
+        },
+        [&] { return PortCGRect(dock); });
+}
+
+// Until the name bar can be drawn on its own, the whole dock is.
+OSStatus ClearDockNameBar(DockHandle dock) {
+    return DrawDockWindow(dock);
+}
+
+OSStatus RedrawDockNameBar(DockHandle dock) {
+    return DrawDockWindow(dock);
+}
+
+CGLayerRef CreateDockImageLayer(DockHandle dock, CGRect rect) {
+    if (!HasWindow(dock))
+        return nullptr;
+    CGrafPtr port = (*dock)->window->GetMacPort();
+    FocusedPort focus(port);
+    WindowContext context(port);
+    if (!context.Get())
+        return nullptr;
+    CGLayerRef layer = CGLayerCreateWithContext(context.Get(), rect.size, nullptr);
+    if (!layer)
+        return nullptr;
+    CGContextRef layerContext = CGLayerGetContext(layer);
+    if (!layerContext)
+        return layer;
+    CGContextSaveGState(layerContext);
+    CGContextTranslateCTM(layerContext, -rect.origin.x, -rect.origin.y);
+    CGContextClipToRect(layerContext, rect);
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
+    REPORT(DrawDock(dock, layerContext, info, IsDockDrawnActive(dock)));
+    CGContextRestoreGState(layerContext);
+    return layer;
+}
+
+OSStatus PreviewLayerTransition(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    const SInt16 layers = (*dock)->layerCount;
+    if (layers > 1) {
+        const SInt16 next = (*dock)->currentLayer >= layers ? 1 : (*dock)->currentLayer + 1;
+        return SwitchToLayer(dock, next, true, false);
+    }
+    if ((*dock)->layerTransition == 0 || !HasWindow(dock))
+        return noErr;
+    // A single layer shows its transition from the dock's picture to itself;
+    // the fader cannot run picture transitions yet.
+    return unimpErr;
+}

@@ -1,0 +1,125 @@
+// The real program started from its bundle under the test display with a
+// home of its own (configuration, data, cache and runtime folders), and the
+// ways tests wait for it and stop it.
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+inline const std::string kPXProgram = std::string(PX_BUNDLE_DIR) + "/Contents/MacOS/Pelorix";
+constexpr double kPXProgramStartSeconds = 30;
+
+// A home of its own for each start of the program.
+class ProgramHome {
+public:
+    explicit ProgramHome(const std::string& name) {
+        root_ = std::filesystem::path(getenv("HOME")) / name;
+        std::filesystem::remove_all(root_);
+        for (const char* d : {"home", "config", "data", "cache", "runtime"})
+            std::filesystem::create_directories(root_ / d);
+        std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+    }
+    std::filesystem::path Config() const { return root_ / "config"; }
+    std::filesystem::path Data() const { return root_ / "data"; }
+    std::filesystem::path Prefs() const {
+        return Config() / "pelorix" / "example.orrinworks.pelorix.plist";
+    }
+    std::filesystem::path Lock() const { return root_ / "runtime" / "pelorix" / "program.lock"; }
+
+    pid_t Start() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+                env.push_back(entry);
+        }
+        env.push_back("HOME=" + (root_ / "home").string());
+        env.push_back("XDG_CONFIG_HOME=" + Config().string());
+        env.push_back("XDG_DATA_HOME=" + Data().string());
+        env.push_back("XDG_CACHE_HOME=" + (root_ / "cache").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
+        env.push_back("GDK_BACKEND=x11");
+        env.push_back("GSETTINGS_BACKEND=memory");
+        std::vector<char*> envp;
+        for (std::string& s : env)
+            envp.push_back(s.data());
+        envp.push_back(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            char* argv[] = {const_cast<char*>(kPXProgram.c_str()), nullptr};
+            execve(kPXProgram.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        started_.push_back(pid);
+        return pid;
+    }
+    // A copy still running when its test has failed is ended, so that it
+    // does not hold the test's output open.
+    ~ProgramHome() {
+        for (pid_t pid : started_)
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+
+    // The program says in its lock when loading has finished.
+    bool WaitReady(pid_t pid) const {
+        auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration<double>(kPXProgramStartSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+            std::ifstream lock(Lock());
+            std::string pidLine, socket, state;
+            std::getline(lock, pidLine);
+            std::getline(lock, socket);
+            std::getline(lock, state);
+            if (pidLine == std::to_string(pid) && state == "ready")
+                return true;
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void WritePrefs(const std::string& xmlBody) const {
+        std::filesystem::create_directories(Prefs().parent_path());
+        std::ofstream(Prefs()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "<plist version=\"1.0\"><dict>"
+                               << xmlBody << "</dict></plist>\n";
+    }
+
+private:
+    std::filesystem::path root_;
+    std::vector<pid_t> started_;
+};
+
+// The exit status after the signal; -1 when the program did not end in time
+// (it is then killed).
+inline int StopWith(pid_t pid, int signal, double seconds = 20) {
+    kill(pid, signal);
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+inline int WaitExit(pid_t pid, double seconds) {
+    return StopWith(pid, 0, seconds);
+}
