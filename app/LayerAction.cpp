@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotRedraw.h"
 #include "items/PXItemServices.h"
 #include "model/PXDocks.h"
 #include "model/PXItemInfo.h"
@@ -208,7 +209,7 @@ void TNewLayerAction::RedoSelf() {
     OSStatus err = name ? AddLayerToDock(dock, name.get()) : kNameNotMade;
     mDock = dock;
     THROW_IF(err);
-    DeselectAllSlots(dock, false);
+    DeselectAllSlots(dock, true, nullptr, false, false, false);
     (*dock)->currentLayer = n;
     ClearHoverState();
     DrawDockWindow(dock);

@@ -5,6 +5,7 @@
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStartupServices.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
 #include "model/PXLayers.h"

@@ -9,6 +9,8 @@
 #include "platform/icons/Icons.h"
 #include "settings/PXPrefsServices.h"
 
+#include <cstring>
+
 #define REPORT(err) ReportError((err), "PXProgramIcons", __LINE__)
 
 const char* const kPXProgramIconFiles[kPXProgramIconCount] = {
@@ -44,6 +46,13 @@ const char* const kPXProgramIconFiles[kPXProgramIconCount] = {
     "Minus.icns",
 };
 IconRef gProgramIcons[kPXProgramIconCount] = {};
+
+IconRef GetProgramIcon(const char* file) {
+    for (int i = 0; i < kPXProgramIconCount; ++i)
+        if (std::strcmp(kPXProgramIconFiles[i], file) == 0)
+            return gProgramIcons[i];
+    return nullptr;
+}
 IconRef gSystemIcons[kPXSystemIconCount] = {};
 
 namespace {

@@ -9,6 +9,9 @@
 constexpr int kPXProgramIconCount = 30;
 extern const char* const kPXProgramIconFiles[kPXProgramIconCount];
 extern IconRef gProgramIcons[kPXProgramIconCount];
+// The loaded program icon of that file name ("MissingItemBadge.icns" ...);
+// null before loading or for another name.
+IconRef GetProgramIcon(const char* file);
 // The system icons: type codes (creator 'macs' unless said), the folder icon
 // kept twice.
 constexpr int kPXSystemIconCount = 16;

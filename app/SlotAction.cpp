@@ -3,6 +3,7 @@
 #include "app/PXSounds.h"
 #include "foundation/PXHandles.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotRedraw.h"
 #include "items/PXItemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
@@ -48,7 +49,7 @@ template <typename List, typename Refers> bool AnyRecord(const List& list, Refer
 
 void DeselectSlotsInAllDocks() {
     for (SInt16 n = 1; n <= CountDocks(); n++)
-        DeselectAllSlots(GetIndDock(n), false);
+        DeselectAllSlots(GetIndDock(n), true, nullptr, false, false, false);
 }
 
 void SelectRemadeSlot(DockHandle dock, SlotPosition position, SInt16 layer) {

@@ -21,6 +21,12 @@ typedef DockRecord** DockHandle;
 // mode, nothing while a drag, an Apple Event, an event handler or a script is
 // in progress, an alert otherwise). User cancelled (-128) is never shown.
 SInt16 ReportError(OSStatus err, const char* sourcePath, SInt32 line);
+// Reports err as ReportError does and gives it back, for passing a failure
+// on after reporting it.
+inline OSStatus ReportAndPass(OSStatus err, const char* sourcePath, SInt32 line) {
+    ReportError(err, sourcePath, line);
+    return err;
+}
 
 // The last-resort exit: saves the preferences (when start-up had finished),
 // runs every registered quit-save hook, releases what start-up made and ends

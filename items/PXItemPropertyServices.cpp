@@ -85,21 +85,6 @@ OSType GetClippingTypeForFlavors(CFArrayRef flavorLists) {
     return FourCC("clpu");
 }
 
-OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
-    if (!GetSlotRecord(dock, position, layer))
-        return paramErr;
-    return DrawDockWindow(dock);
-}
-
-OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean, Boolean,
-                    Boolean) {
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot)
-        return paramErr;
-    slot->selected = 1;
-    return noErr;
-}
-
 TClippingWindow* OpenClippingWindow(DockHandle, SInt16, SlotPosition) {
     return nullptr;
 }

@@ -1,7 +1,7 @@
 // What item properties and slot dictionaries ask of the item code: a slot's
 // icon from icon-family data, clipping flavours and their type and
-// thumbnail, redrawing and selecting a slot, and its clipping window (a
-// slot's name and URL: items/PXSlotRefresh.h).
+// thumbnail, and its clipping window (a slot's name and URL:
+// items/PXSlotRefresh.h; redrawing and selecting: items/PXSlotRedraw.h).
 //
 // Least form until the item code is built; each operation says what it does
 // and does not do yet.
@@ -31,13 +31,6 @@ Handle CreateClippingThumbnailIcon(CFArrayRef flavorLists);
 // 'clps' with a sound flavour, else 'clpp' with a picture, else 'clpt' with
 // text, else 'clpu'.
 OSType GetClippingTypeForFlavors(CFArrayRef flavorLists);
-// Least form until slots are drawn one by one: the dock's whole window is
-// redrawn (0 without a window; -50 for a bad position).
-OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer);
-// Least form until the item code is built: sets the selected flag (no sound,
-// no redraw). -50 for a missing dock or a bad position.
-OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean markA,
-                    Boolean markB, Boolean markC);
 // Least form until the item code is built: no clipping window can be made
 // (null), so there is none to tell or select.
 TClippingWindow* OpenClippingWindow(DockHandle dock, SInt16 layer, SlotPosition position);

@@ -11,20 +11,6 @@ DockHandle gDragOverDock = nullptr;
 void InstallDockDragHandlers(TDockWindow*) {}
 void RemoveDockDragHandlers(TDockWindow*) {}
 
-OSStatus DeselectAllSlots(DockHandle dock, Boolean spareMarked) {
-    if (!dock || !*dock)
-        return paramErr;
-    for (SInt16 i = 0; i < (*dock)->slotCount; i++) {
-        SlotRecord* slot = GetSlotRecordAtIndex(dock, i);
-        if (spareMarked && slot->keepSelected)
-            continue;
-        slot->selected = 0;
-        slot->highlight1 = 0;
-        slot->highlight2 = 0;
-    }
-    return noErr;
-}
-
 OSStatus CloseAllSpringLoadedWindows() {
     return noErr;
 }

@@ -18,9 +18,6 @@ extern DockHandle gDragOverDock;
 // Least form until the item code is built.
 void InstallDockDragHandlers(TDockWindow* window);
 void RemoveDockDragHandlers(TDockWindow* window);
-// Clears the selection of every slot of the dock, sparing slots with the
-// keep-selected mark when spareMarked is set.
-OSStatus DeselectAllSlots(DockHandle dock, Boolean spareMarked);
 OSStatus CloseAllSpringLoadedWindows();
 void DeleteClippingWindow(TClippingWindow* window);
 void CloseClippingWindow(TClippingWindow* window);

@@ -9,6 +9,7 @@
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
 #include "items/PXSlotGeometry.h"
+#include "items/PXSlotRedraw.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"

@@ -12,6 +12,7 @@
 #include "items/PXItemServices.h"
 #include "items/PXMissingItems.h"
 #include "items/PXSlotGeometry.h"
+#include "items/PXSlotRedraw.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"

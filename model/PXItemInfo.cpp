@@ -11,6 +11,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"

@@ -12,6 +12,7 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemServices.h"
+#include "items/PXSlotRedraw.h"
 #include "model/PXDockFolders.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
@@ -392,7 +393,7 @@ OSStatus MoveLayerToOtherDock(DockHandle source, SInt16 sourceLayer, DockHandle 
         CountLayerItems(source, sourceLayer) > long((*target)->columns) * (*target)->rows)
         return paramErr;
     const LayerRecord kept = *from;
-    OSStatus err = DeselectAllSlots(target, false);
+    OSStatus err = DeselectAllSlots(target, true, nullptr, false, false, false);
     if (REPORT(err))
         return err;
     CFStringRef name = nullptr;
@@ -453,7 +454,7 @@ OSStatus SwitchToLayer(DockHandle dock, SInt16 layer, Boolean adjustCursor, Bool
         return noErr;
     OSStatus err = CloseAllSpringLoadedWindows();
     if (!REPORT(err))
-        err = DeselectAllSlots(dock, false);
+        err = DeselectAllSlots(dock, true, nullptr, false, false, false);
     if (REPORT(err))
         return err;
     if (gStartupFinished) {

@@ -260,6 +260,12 @@ void CopyRgn(RgnHandle src, RgnHandle dst) {
         Replace(dst, cairo_region_copy(src->region));
 }
 
+void PXGetPortDirtyRegion(CGrafPtr port, RgnHandle region) {
+    if (!R(region))
+        return;
+    Replace(region, Valid(port) ? cairo_region_copy(port->dirty) : cairo_region_create());
+}
+
 void SetEmptyRgn(RgnHandle rgn) {
     if (R(rgn))
         Replace(rgn, cairo_region_create());

@@ -48,6 +48,9 @@ OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* context);
 OSStatus QDAddRectToDirtyRegion(CGrafPtr port, const Rect* bounds);
 OSStatus QDAddRegionToDirtyRegion(CGrafPtr port, RgnHandle region);
 Boolean QDIsPortBufferDirty(CGrafPtr port);
+// Copies the port's dirty region (changed and not shown yet) into region;
+// empty for an offscreen port.
+void PXGetPortDirtyRegion(CGrafPtr port, RgnHandle region);
 // Shows the dirty part now (region null: all of it) and empties it.
 void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 

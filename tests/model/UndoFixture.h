@@ -27,7 +27,8 @@ protected:
     // The dock's dictionary as binary property-list bytes. The selection is
     // left out: undo and redo select the items they make again on purpose.
     static std::string DockBytes(DockHandle dock) {
-        DeselectAllSlots(dock, false);
+        for (SInt16 i = 0; i < (*dock)->slotCount; i++) // every layer's
+            GetSlotRecordAtIndex(dock, i)->selected = 0;
         CFRef<CFMutableDictionaryRef> dictionary(WriteDockToDictionary(dock, false));
         CFRef<CFDataRef> data(CFPropertyListCreateData(
             nullptr, dictionary.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));

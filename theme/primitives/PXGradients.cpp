@@ -144,8 +144,8 @@ RGBColor ScaledLightness(const RGBColor& colour, float factor) {
 void DrawDerivedGradient(CGContextRef c, CGRect rect, float red, float green, float blue) {
     RGBColor colour;
     CGColorToRGBColor(red, green, blue, &colour);
-    RGBColor lighter = ScaledLightness(colour, kLighter);
-    RGBColor darker = ScaledLightness(colour, kDarker);
+    RGBColor lighter, darker;
+    GetLabelColourShades(colour, &lighter, &darker);
     DrawCachedGradient(c, rect, lighter, colour, darker, 0, 0, 0, 0, 1.0f, 1.0f, 1.0f);
 }
 
@@ -305,4 +305,9 @@ void HSL2RGB(const HSLColor* hsl, RGBColor* rgb) {
     float m2 = l <= 0.5f ? l * (1 + s) : l + s - l * s, m1 = 2 * l - m2;
     *rgb = {Fraction(HueValue(m1, m2, h + 1.0f / 3)), Fraction(HueValue(m1, m2, h)),
             Fraction(HueValue(m1, m2, h - 1.0f / 3))};
+}
+
+void GetLabelColourShades(const RGBColor& colour, RGBColor* lighter, RGBColor* darker) {
+    *lighter = ScaledLightness(colour, kLighter);
+    *darker = ScaledLightness(colour, kDarker);
 }

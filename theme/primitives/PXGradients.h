@@ -40,6 +40,9 @@ void FlushGradientCache();
 // (lightness x 0.9) at the bottom, clipped to the shape.
 void FillCapsuleGradient(CGContextRef context, CGRect rect, float red, float green, float blue,
                          float alpha);
+// The lighter (HSL lightness x 1.2, at most full) and darker (x 0.9) shades
+// of a colour, hue and saturation kept, as the derived fills use them.
+void GetLabelColourShades(const RGBColor& colour, RGBColor* lighter, RGBColor* darker);
 void FillRoundedRectGradient(CGContextRef context, CGRect rect, CGFloat radius, float red,
                              float green, float blue);
 void FrameRoundedRectGradient(CGContextRef context, CGRect rect, CGFloat radius, CGFloat lineWidth,

@@ -1,0 +1,139 @@
+#include "items/PXSlotRedraw.h"
+
+#include "app/PXSounds.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXErrors.h"
+#include "items/PXSlotDrawing.h"
+#include "items/PXSlotGeometry.h"
+#include "model/PXDocks.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/graphics/QuickDraw.h"
+#include "platform/ui/Windows.h"
+#include "settings/PXPrefs.h"
+#include "theme/primitives/PXRectConversions.h"
+
+#define REPORTED(expr) ReportAndPass((expr), "PXSlots", __LINE__)
+
+namespace {
+
+// 'pUSN' UseSounds values.
+enum : UInt8 { kSoundNone = 0, kSoundCustom = 1, kSoundAppearance = 2 };
+
+constexpr OSType kSelectionSound = FourCC("pSSL");
+constexpr ThemeSoundKind kThemeSoundSelectEmpty = FourCC("dthi");
+constexpr ThemeSoundKind kThemeSoundSelectDropTarget = FourCC("fdon");
+constexpr ThemeSoundKind kThemeSoundSelect = FourCC("fsel");
+constexpr ThemeSoundKind kThemeSoundDeselect = FourCC("fdof");
+
+bool WindowCanShowRedraw(TDockWindow* window) {
+    return window && !window->IsFading() && !window->IsMoving() && !window->IsTransitionRunning() &&
+           window->GetMacWindow() && IsWindowVisible(window->GetMacWindow());
+}
+
+// Least form until the dock drawing record can be had for a single slot:
+// the whole dock window is redrawn, which shows the slot's change too.
+OSStatus DrawSlotIntoWindow(DockHandle dock) {
+    return DrawDockWindow(dock);
+}
+
+void PlaySelectionSound(bool empty, bool asDropTarget) {
+    if (gPrefs.UseSounds == kSoundCustom)
+        PlaySoundForEvent(kSelectionSound);
+    else if (gPrefs.UseSounds == kSoundAppearance)
+        PlayThemeSound(empty          ? kThemeSoundSelectEmpty
+                       : asDropTarget ? kThemeSoundSelectDropTarget
+                                      : kThemeSoundSelect);
+}
+
+template <typename Each> OSStatus ForEachShownSlot(DockHandle dock, Each each) {
+    if (!dock || !*dock)
+        return paramErr;
+    const SInt16 layer = (*dock)->currentLayer;
+    for (SInt16 row = 0; row < (*dock)->rows; ++row)
+        for (SInt16 column = 0; column < (*dock)->columns; ++column)
+            if (OSStatus err = each(MakeSlotPosition(row, column), layer))
+                return err;
+    return noErr;
+}
+
+} // namespace
+
+OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
+        return paramErr;
+    const DockRecord* r = *dock;
+    if (layer != r->currentLayer || (r->minimised && !r->isDrawer) ||
+        !WindowCanShowRedraw(r->window))
+        return noErr;
+    OSStatus err = REPORTED(DrawSlotIntoWindow(dock));
+    if (!err && !(*dock)->noShadow)
+        (*dock)->shadowNeedsRefresh = true;
+    return err;
+}
+
+OSStatus SelectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean asDropTarget,
+                    Boolean ejectOnDrop, Boolean keep) {
+    SlotRecord* slot = dock && *dock ? GetSlotRecord(dock, position, layer) : nullptr;
+    if (!slot)
+        return paramErr;
+    if (!slot->selected) {
+        PlaySelectionSound(slot->creator == kEmptySlotCode, asDropTarget);
+        slot->selected = 1;
+        slot->highlight1 = asDropTarget;
+        slot->highlight2 = ejectOnDrop;
+        if (OSStatus err = REPORTED(RedrawSlot(dock, position, layer)))
+            return err;
+        slot = GetSlotRecord(dock, position, layer);
+    }
+    slot->keepSelected = keep;
+    return noErr;
+}
+
+OSStatus DeselectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean redraw,
+                      Boolean sound) {
+    SlotRecord* slot = dock && *dock ? GetSlotRecord(dock, position, layer) : nullptr;
+    if (!slot)
+        return paramErr;
+    if (!slot->selected)
+        return noErr;
+    slot->selected = 0;
+    slot->highlight1 = 0;
+    slot->highlight2 = 0;
+    if (layer != (*dock)->currentLayer || !redraw)
+        return noErr;
+    if (gPrefs.UseSounds == kSoundAppearance && slot->creator != kEmptySlotCode && sound)
+        PlayThemeSound(kThemeSoundDeselect);
+    return REPORTED(RedrawSlot(dock, position, layer));
+}
+
+OSStatus DeselectAllSlots(DockHandle dock, Boolean redraw, Handle dragList, Boolean sound,
+                          Boolean exceptSpringSlot, Boolean respectKeep) {
+    // No slot is spring-opened while folders cannot be spring-opened, so the
+    // spring-slot exception spares nothing yet.
+    (void)exceptSpringSlot;
+    return ForEachShownSlot(dock, [&](SlotPosition position, SInt16 layer) -> OSStatus {
+        if (dragList && IsSlotInDragList(dock, position, layer, dragList))
+            return noErr;
+        const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+        if (respectKeep && slot->keepSelected)
+            return noErr;
+        return DeselectSlot(dock, position, layer, redraw, sound);
+    });
+}
+
+OSStatus ClearSlotHighlight(DockHandle dock, SlotPosition position, SInt16 layer, Boolean redraw) {
+    SlotRecord* slot = dock && *dock ? GetSlotRecord(dock, position, layer) : nullptr;
+    if (!slot)
+        return paramErr;
+    if (!slot->transientMark)
+        return noErr;
+    slot->transientMark = 0;
+    return redraw ? REPORTED(RedrawSlot(dock, position, layer)) : noErr;
+}
+
+OSStatus ClearAllSlotHighlights(DockHandle dock, Boolean redraw) {
+    return ForEachShownSlot(dock, [&](SlotPosition position, SInt16 layer) {
+        return ClearSlotHighlight(dock, position, layer, redraw);
+    });
+}
