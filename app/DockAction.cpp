@@ -7,6 +7,7 @@
 #include "settings/PXPrefs.h"
 
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

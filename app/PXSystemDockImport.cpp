@@ -2,6 +2,7 @@
 
 #include "app/PXProgramIcons.h"
 #include "app/PXShellTasks.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"

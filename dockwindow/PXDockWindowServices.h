@@ -1,17 +1,15 @@
-// What the dock model asks of the dock windows: making and deleting a dock's
-// window, its visibility and fades, the hover state, redraws and the dock's
-// own theme.
+// What the dock model asks of the dock windows: deleting a dock's window,
+// its visibility and fades, the hover state, redraws and the dock's own
+// theme. Windows are made by dockwindow/PXDockWindowCreation.h and placed by
+// dockwindow/PXDockPlacement.h.
 //
-// Real now: each dock gets a TDockWindow (dockwindow/DockWindow.h), a plain
-// undecorated window sized from the dock's grid, icon size, item-name line
-// and name bar, placed at the dock's stored position, shown, hidden, faded
-// and deleted with the dock, and the window's top-left is saved back into
-// the dock's position. Drawing is dockwindow/PXDockDrawing.h's.
+// Real now: each dock's TDockWindow (dockwindow/DockWindow.h) is shown,
+// hidden, faded, resized and deleted with the dock. Drawing is
+// dockwindow/PXDockDrawing.h's.
 //
 // Still least forms until the full dock windows are built: the dock's own
-// theme is released and stays null, window frames and title bars are not
-// made, no hover tracking, menus or drag and drop, and placement uses the
-// stored point only (no screen anchors).
+// theme is released and stays null, no hover tracking, menus or drag and
+// drop.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -27,10 +25,6 @@ extern DockHandle gDockUnderMouse;
 extern UInt32 gHoveredSlotPosition;
 extern SInt16 gHoveredSlotLayer;
 
-// Null when no window can be made (no display, or no window layout).
-TDockWindow* CreateDockWindow(DockHandle dock, const Rect* bounds, Boolean utilityClass,
-                              Boolean noTitleBar, Boolean titleBarLeft, Boolean noShadow,
-                              Boolean translucency, Boolean drawer);
 void DeleteDockWindow(TDockWindow* window);
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 Boolean IsDockWindowVisible(TDockWindow* window);
@@ -46,10 +40,6 @@ OSStatus ClearHoverState();
 OSStatus ResetHoverTracking();
 OSStatus UpdateHoverAtMouse(DockHandle dock);
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw);
-OSStatus CalcDockWindowSize(DockHandle dock, SInt16* width, SInt16* height);
-void SizeDockWindow(TDockWindow* window, SInt16 width, SInt16 height);
 void SetDockWindowTitle(TDockWindow* window, CFStringRef title, Boolean alternateOnly);
-OSStatus PlaceDockWindow(DockHandle dock, Boolean a, Boolean b);
-OSStatus SaveDockWindowBounds(DockHandle dock, Boolean flag);
 // The window's global bounds; false without a window.
 Boolean GetDockWindowBounds(TDockWindow* window, Rect* bounds);

@@ -1,6 +1,8 @@
 #include "dockwindow/PXLayerTabDrawing.h"
 
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockColourSets.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -751,15 +753,26 @@ OSStatus DrawLayerTabs(DockHandle dock, CGContextRef context, DockDrawInfo info,
     return noErr;
 }
 
-// Until the window keeps a drawing record of its own, the strip is repainted
-// with the rest of the dock.
-OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean) {
+OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean wholeStrip) {
     if (!dock || !*dock)
         return paramErr;
     const DockRecord& d = **dock;
-    if (!d.layerTabs || (d.minimised && !d.isDrawer) || !d.window || !IsDockWindowVisible(d.window))
+    if (!d.layerTabs || (d.minimised && !d.isDrawer) || !d.window ||
+        !IsDockWindowVisible(d.window) || !d.window->FocusDraw())
         return noErr;
-    OSStatus err = DrawDockWindow(dock);
+    CGrafPtr port = d.window->GetMacPort();
+    CGContextRef context = nullptr;
+    OSStatus err = QDBeginCGContext(port, &context);
+    if (err)
+        return err;
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
+    err = DrawLayerTabs(dock, context, info, IsDockShown(dock), false, wholeStrip);
+    CGRect drawn;
+    if (!err && (wholeStrip ? GetTabStripWithBorderCGRect(dock, &drawn)
+                            : GetTabStripCGRect(dock, &drawn)) == noErr)
+        CGContextDirtyRect(context, drawn);
+    QDEndCGContext(port, &context);
     if (err)
         return err;
     if (!(*dock)->noShadow)

@@ -2,6 +2,7 @@
 
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
@@ -744,7 +745,7 @@ Boolean IsPointInDrawerFrame(DockHandle dock, Point globalPoint) {
     if (!theme)
         return false;
     SInt16 width = 0, height = 0;
-    if (CalcDockWindowSize(dock, &width, &height) != noErr)
+    if (CalcDockWindowSize(dock, &height, &width) != noErr)
         return false;
     const ThemeEdges e = ContentBorder(dock, theme);
     if (local.h < 0 || local.v < 0 || local.h >= width || local.v >= height)

@@ -3,7 +3,7 @@
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXLabelText.h"
@@ -233,7 +233,7 @@ private:
             return paramErr;
         CFRef<CFStringRef> name(copied);
         SInt16 width = 0, height = 0;
-        OSStatus err = CalcDockWindowSize(dock_, &width, &height);
+        OSStatus err = CalcDockWindowSize(dock_, &height, &width);
         if (err)
             return err;
         Point size;

@@ -12,9 +12,6 @@ OSStatus ApplyShowForApplicationToAllDocks(const ProcessSerialNumber*, Boolean, 
 OSStatus MinimiseOtherDocksInBackground() {
     return noErr;
 }
-OSStatus KeepDockClearOfSystemDock(DockHandle dock) {
-    return dock ? noErr : paramErr;
-}
 
 // The list is a handle of handles, in the order they were queued.
 OSStatus DisposeHandleAfterEvent(Handle handle) {

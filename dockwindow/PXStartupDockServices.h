@@ -1,7 +1,7 @@
 // What start-up, the event loop and the application's events ask of the
 // dock windows: bringing a dock forward, the show-for-application rules, the
-// docks of the program in the background, keeping clear of the desktop's own
-// dock, and the handles whose disposal waits for the end of an event.
+// docks of the program in the background, and the handles whose disposal
+// waits for the end of an event.
 #pragma once
 
 #include "platform/appleevents/AppleEvents.h"
@@ -18,9 +18,6 @@ OSStatus BringDockForward(DockHandle dock, Boolean maximise, Boolean selectItem)
 OSStatus ApplyShowForApplicationToAllDocks(const ProcessSerialNumber* front, Boolean force,
                                            Boolean animate);
 OSStatus MinimiseOtherDocksInBackground();
-// Least form until the full dock windows are built: the window is not moved
-// clear of the desktop's own dock yet (0).
-OSStatus KeepDockClearOfSystemDock(DockHandle dock);
 
 // Queues a handle for disposal after the current event; paramErr for null.
 OSStatus DisposeHandleAfterEvent(Handle handle);

@@ -5,6 +5,7 @@
 #include "app/PXShellTasks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"

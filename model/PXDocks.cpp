@@ -2,6 +2,8 @@
 
 #include "app/DockUndoer.h"
 #include "app/PXOpenQueue.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
@@ -220,19 +222,18 @@ OSStatus OpenNewDockWindow(DockHandle dock, CFStringRef name) {
     d->utilityClass =
         gInBackground && (d->temporaryFloat || (d->floatDockWindow && d->dockFloatingMode == 1));
     d->temporaryUtility = d->utilityClass && d->temporaryFloat;
-    TDockWindow* window =
-        CreateDockWindow(dock, &bounds, d->utilityClass, !d->titlebar, d->titlebarPosition,
-                         d->noShadow, d->useTranslucency, d->isDrawer);
+    TDockWindow* window = CreateDockWindow(dock, &bounds, d->utilityClass, !d->titlebar,
+                                           d->titlebarPosition, d->noShadow, d->useTranslucency,
+                                           d->isDrawer, d->allowClicksOnTransparentAreas,
+                                           d->windowExposeBehaviour, d->desktopExposeBehaviour);
     if (!window) {
         REPORT(memFullErr);
         return memFullErr;
     }
     (*dock)->window = window;
-    SInt16 width = 0, height = 0;
-    OSStatus err = CalcDockWindowSize(dock, &width, &height);
+    OSStatus err = ResizeDockWindow(dock, false);
     if (REPORT(err))
         return err;
-    SizeDockWindow(window, width, height);
     InstallDockDragHandlers(window);
     err = AddDockToList(dock);
     if (!REPORT(err) && name)

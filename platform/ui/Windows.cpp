@@ -49,7 +49,9 @@ struct OpaqueWindowPtr {
     WindowGroupRef group = nullptr;
     double alpha = 1;
     bool visible = false, active = false, rgba = false, disposed = false;
-    int busy = 0; // event dispatches running on this window
+    bool dock = false;   // made a dock window (PXMakeDockWindow)
+    bool sticky = false; // shown on every workspace
+    int busy = 0;        // event dispatches running on this window
     long refCon = 0;
     std::string title;
     bool modified = false;
@@ -389,12 +391,31 @@ void ApplyAlpha(WindowRef w) {
     XFlush(d);
 }
 
+// Window managers that make a window of the dock type a panel of their own
+// (docked into a bar at a screen edge) instead of leaving it where it is put.
+bool DockTypeBecomesPanel() {
+    const char* name = gdk_x11_screen_get_window_manager_name(gdk_screen_get_default());
+    return name && strcmp(name, "i3") == 0;
+}
+
+// Whether the window is shown with the dock type hint: a dock window, except
+// where the window manager would take it into its own bar.
+bool UsesDockType(WindowRef w) {
+    return w->dock && gtk_window_get_type_hint(GTK_WINDOW(w->widget)) == GDK_WINDOW_TYPE_HINT_DOCK;
+}
+
+// Above the normal level: above other windows; below it: below them. A window
+// of the dock type without a state is put above normal windows by every
+// window manager, so at the normal level it asks to be below: openbox and
+// KWin then stack it among normal windows (Mutter and xfwm4 below them).
 void ApplyLevel(WindowRef w) {
     if (!w->widget || IsPopupClass(w->windowClass))
         return;
     CGWindowLevel level = LevelOf(w);
-    gtk_window_set_keep_above(GTK_WINDOW(w->widget), level > kCGNormalWindowLevel);
-    gtk_window_set_keep_below(GTK_WINDOW(w->widget), level < kCGNormalWindowLevel);
+    bool above = level > kCGNormalWindowLevel;
+    bool below = level < kCGNormalWindowLevel || (level == kCGNormalWindowLevel && UsesDockType(w));
+    gtk_window_set_keep_above(GTK_WINDOW(w->widget), above);
+    gtk_window_set_keep_below(GTK_WINDOW(w->widget), below);
 }
 
 GdkWindowTypeHint HintFor(WindowClass c) {
@@ -1084,6 +1105,52 @@ OSStatus HIWindowInvalidateShadow(WindowRef w) {
     return noErr;
 }
 
+// ---- Dock windows and availability -------------------------------------------
+
+OSStatus PXMakeDockWindow(WindowRef w) {
+    if (!Live(w) || IsPopupClass(w->windowClass))
+        return paramErr;
+    GtkWindow* gw = GTK_WINDOW(w->widget);
+    w->dock = true;
+    // The dock type frees the window from the window manager's placement
+    // rules (it may sit partly or wholly off screen) and keeps it out of
+    // switchers; i3 would dock it into a bar, so there it floats as a
+    // utility window.
+    gtk_window_set_type_hint(gw, DockTypeBecomesPanel() ? GDK_WINDOW_TYPE_HINT_UTILITY
+                                                        : GDK_WINDOW_TYPE_HINT_DOCK);
+    gtk_window_set_skip_taskbar_hint(gw, TRUE);
+    gtk_window_set_skip_pager_hint(gw, TRUE);
+    ApplyLevel(w);
+    return noErr;
+}
+
+OSStatus HIWindowChangeAvailability(WindowRef w, UInt32 set, UInt32 clear) {
+    if (!Live(w) || IsPopupClass(w->windowClass))
+        return paramErr;
+    bool sticky = w->sticky;
+    if (set & kHIWindowVisibleInAllSpaces)
+        sticky = true;
+    else if (clear & kHIWindowVisibleInAllSpaces)
+        sticky = false;
+    if (sticky != w->sticky) {
+        w->sticky = sticky;
+        if (sticky)
+            gtk_window_stick(GTK_WINDOW(w->widget));
+        else
+            gtk_window_unstick(GTK_WINDOW(w->widget));
+    }
+    // Whether a window shows in the desktop's window overview is not the
+    // program's to say (the overviews leave out what skips the task bar).
+    return (set | clear) & kHIWindowExposeHidden ? unimpErr : noErr;
+}
+
+OSStatus HIWindowGetAvailability(WindowRef w, UInt32* availability) {
+    if (!Live(w) || !availability)
+        return paramErr;
+    *availability = w->sticky ? kHIWindowVisibleInAllSpaces : 0;
+    return noErr;
+}
+
 namespace {
 // Replaces one of a live window's local regions (input or shape).
 OSStatus SetLocalRegion(WindowRef w, cairo_region_t** slot, RgnHandle region) {
@@ -1635,6 +1702,35 @@ bool PXQueryXWindow(unsigned long xid, PXXWindowInfo* info) {
                 info->stackIndex = int(i);
         XFree(children);
     }
+    return true;
+}
+
+bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints) {
+    if (!hints || !PXToolkitReady())
+        return false;
+    Display* d = XDisplayOf();
+    XSync(d, False);
+    XWindowAttributes a;
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    bool exists = XGetWindowAttributes(d, xid, &a) != 0;
+    std::vector<unsigned long> states = ReadProperty(d, xid, "_NET_WM_STATE", XA_ATOM, 64);
+    std::vector<unsigned long> types = ReadProperty(d, xid, "_NET_WM_WINDOW_TYPE", XA_ATOM, 16);
+    std::vector<unsigned long> desktop = ReadProperty(d, xid, "_NET_WM_DESKTOP", XA_CARDINAL, 1);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    if (!exists)
+        return false;
+    auto has = [d](const std::vector<unsigned long>& atoms, const char* name) {
+        Atom atom = XInternAtom(d, name, False);
+        return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+    };
+    *hints = PXXWindowManagerHints{has(types, "_NET_WM_WINDOW_TYPE_DOCK"),
+                                   has(types, "_NET_WM_WINDOW_TYPE_UTILITY"),
+                                   has(states, "_NET_WM_STATE_ABOVE"),
+                                   has(states, "_NET_WM_STATE_BELOW"),
+                                   has(states, "_NET_WM_STATE_STICKY"),
+                                   has(states, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                   has(states, "_NET_WM_STATE_SKIP_PAGER"),
+                                   desktop.size() == 1 ? long(desktop[0] & 0xFFFFFFFFu) : -1};
     return true;
 }
 

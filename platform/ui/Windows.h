@@ -266,6 +266,22 @@ long GetWRefCon(WindowRef window);
 // window whose shape changed (it does nothing more than reshape).
 OSStatus HIWindowInvalidateShadow(WindowRef window);
 
+// ---- Dock windows and availability -------------------------------------
+
+// Makes the window a dock window, before it is first shown: the window
+// manager leaves it where the program puts it (also partly or wholly off
+// screen), keeps it out of the task bar, the pager and the window switcher,
+// and stacks it by its level as platform/README.md's table says. paramErr for
+// a window that is not live or is a popup.
+OSStatus PXMakeDockWindow(WindowRef window);
+
+enum : UInt32 { kHIWindowExposeHidden = 1u << 1, kHIWindowVisibleInAllSpaces = 1u << 8 };
+// kHIWindowVisibleInAllSpaces: shown on every workspace (sticky). Hiding from
+// the desktop's window overview has no counterpart: unimpErr when
+// kHIWindowExposeHidden is set or cleared, after the rest is done.
+OSStatus HIWindowChangeAvailability(WindowRef window, UInt32 set, UInt32 clear);
+OSStatus HIWindowGetAvailability(WindowRef window, UInt32* availability);
+
 // The area that takes mouse clicks, in window-local coordinates (null: the
 // whole shape). Windows with kWindowIgnoreClicksAttribute take none.
 OSStatus PXSetWindowInputRegion(WindowRef window, RgnHandle region);
@@ -445,6 +461,14 @@ struct PXXWindowInfo {
 };
 // False when the id is not a window of the display.
 bool PXQueryXWindow(unsigned long xid, PXXWindowInfo* info);
+// The window type and states a top-level window has on the X server (the
+// window manager's _NET_WM_STATE once it manages the window).
+struct PXXWindowManagerHints {
+    bool dockType, utilityType;
+    bool above, below, sticky, skipTaskbar, skipPager;
+    long desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all), -1 when not set
+};
+bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints);
 // The colour (0xRRGGBB) the X server shows at (x, y) inside the window; false
 // when the point is outside it or cannot be read.
 bool PXReadXWindowPixel(unsigned long xid, int x, int y, UInt32* rgb);

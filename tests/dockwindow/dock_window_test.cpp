@@ -2,11 +2,13 @@
 // the size its grid needs, shown, hidden and deleted with the dock; its
 // position is saved back unless locked.
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
 #include "platform/memory/Memory.h"
+#include "platform/screens/Screens.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 #include "support/TestEnvironment.h"
@@ -68,14 +70,15 @@ TEST_F(DockWindowTest, NewDockHasAWindowAtItsPlaceAndSizeShownHiddenAndDeletedWi
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(title + 1), title[0]), "Mine");
 
     SInt16 width = 0, height = 0;
-    ASSERT_EQ(CalcDockWindowSize(dock, &width, &height), noErr);
+    ASSERT_EQ(CalcDockWindowSize(dock, &height, &width), noErr);
     ShowDockWindowNow(window);
     EXPECT_TRUE(IsDockWindowVisible(window));
     PXXWindowInfo x = X(dock);
     EXPECT_TRUE(x.mapped);
     EXPECT_EQ(x.x, (*dock)->position.h);
     EXPECT_EQ(x.y, (*dock)->position.v);
-    EXPECT_EQ((*dock)->position, (Point{38, 6})); // the default place, saved back unchanged
+    // The default place: 6 pixels from the top-left corner below the top strip.
+    EXPECT_EQ((*dock)->position, (Point{SInt16(6 + GetMBarHeight()), 6}));
     EXPECT_EQ(x.width, width);
     EXPECT_EQ(x.height, height);
 
@@ -83,7 +86,7 @@ TEST_F(DockWindowTest, NewDockHasAWindowAtItsPlaceAndSizeShownHiddenAndDeletedWi
     (*dock)->iconSize = 64;
     ASSERT_EQ(ResizeDockWindow(dock, true), noErr);
     SInt16 grownWidth = 0, grownHeight = 0;
-    ASSERT_EQ(CalcDockWindowSize(dock, &grownWidth, &grownHeight), noErr);
+    ASSERT_EQ(CalcDockWindowSize(dock, &grownHeight, &grownWidth), noErr);
     EXPECT_GT(grownWidth, width);
     x = X(dock);
     EXPECT_EQ(x.width, grownWidth);
@@ -104,7 +107,7 @@ TEST_F(DockWindowTest, PlacingFollowsTheRecordAndSavingStopsWhenLocked) {
     DockHandle dock = NewDock(2, 1, 1);
     ASSERT_NE(dock, nullptr);
     (*dock)->position = Point{120, 240};
-    ASSERT_EQ(PlaceDockWindow(dock, false, false), noErr);
+    ASSERT_EQ(MoveDockWindowOnScreen(dock, Point{120, 240}, false, false), noErr);
     Rect bounds;
     ASSERT_TRUE(GetDockWindowBounds((*dock)->window, &bounds));
     EXPECT_EQ(bounds.top, 120);
@@ -122,7 +125,7 @@ TEST_F(DockWindowTest, PlacingFollowsTheRecordAndSavingStopsWhenLocked) {
                  {"read-only file", 0, 0, 1, {120, 240}}};
     for (const Case& c : cases) {
         (*dock)->position = Point{120, 240};
-        ASSERT_EQ(PlaceDockWindow(dock, false, false), noErr);
+        ASSERT_EQ(MoveDockWindowOnScreen(dock, Point{120, 240}, false, false), noErr);
         (*dock)->window->MoveWindowTo(300, 150); // moved by other means
         (*dock)->locked = c.locked;
         (*dock)->lockPosition = c.lockPosition;
@@ -163,14 +166,14 @@ TEST(DockWindowSize, FollowsGridIconsNamesAndNameBar) {
         (*dock)->currentItemName = c.nameBar;
         (*dock)->currentItemNamePosition = c.side;
         SInt16 width = 0, height = 0;
-        EXPECT_EQ(CalcDockWindowSize(dock, &width, &height), noErr);
+        EXPECT_EQ(CalcDockWindowSize(dock, &height, &width), noErr);
         EXPECT_EQ(width, c.width) << c.columns << "x" << c.rows << " side " << int(c.side);
         EXPECT_EQ(height, c.height) << c.columns << "x" << c.rows << " side " << int(c.side);
         EXPECT_EQ(CalcDockWindowSize(dock, nullptr, &height), paramErr);
         EXPECT_EQ(DisposeDock(dock), noErr);
     }
     SInt16 width = 0, height = 0;
-    EXPECT_EQ(CalcDockWindowSize(nullptr, &width, &height), paramErr);
+    EXPECT_EQ(CalcDockWindowSize(nullptr, &height, &width), paramErr);
 }
 
 TEST_F(DockWindowTest, FadesReachTheirAlphaAndFadingOutHides) {

@@ -3,6 +3,7 @@
 // placed by the dock's alignment, tab numbers outside the dock's layers, and
 // which tab or area a global point falls on.
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXDocks.h"
@@ -247,7 +248,7 @@ TEST_F(LayerTabsTest, ThemeBordersOverlapAndTabPartsShapeTheLayout) {
 
     // Shrinking stops at the theme's minimums: 40 comfortable, then
     // max(24, border + 8 - overlap): 24, 24 and 24.
-    SizeDockWindow((*dock)->window, 80, 100);
+    (*dock)->window->ResizeWindowTo(80, 100);
     EXPECT_EQ(Spans(dock), (SpanList{{7, 37}, {31, 61}, {55, 85}}));
 }
 
@@ -381,7 +382,7 @@ TEST_F(LayerTabsTest, DrawerFrameIsTheHandleOrWithAThemeTheBorder) {
     (*dock)->useCustomTheme = 1;
     (*dock)->theme = CFDictionaryRef(CFRetain(theme.get())); // the dock releases it
     SInt16 width = 0, height = 0;
-    ASSERT_EQ(CalcDockWindowSize(dock, &width, &height), noErr);
+    ASSERT_EQ(CalcDockWindowSize(dock, &height, &width), noErr);
     const int middle = height / 2;
     EXPECT_TRUE(IsPointInDrawerFrame(dock, Global(dock, 5, middle)));
     EXPECT_FALSE(IsPointInDrawerFrame(dock, Global(dock, 6, middle)));

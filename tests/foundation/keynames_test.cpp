@@ -4,6 +4,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
+#include "settings/PXHotKeyTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>
@@ -28,12 +29,16 @@ protected:
                                                    {"181", "Escape"},
                                                    {"190", "F9"},
                                                    {"197", "Clear"},
+                                                   {"204", "none"},
                                                    {"253", "Space"}});
         WritePlist(res / "Keys.strings", {{"kReturnKeyName", "Return"},
                                           {"kForwardDeleteKeyName", "Delete"},
                                           {"kEscapeKeyName", "Esc"},
                                           {"kF1KeyName", "F1"},
-                                          {"kClearKeyName", "Clear"}});
+                                          {"kClearKeyName", "Clear"},
+                                          {"kControlKeyGlyph", "^"},
+                                          {"kOptionKeyGlyph", "~"},
+                                          {"kCommandKeyGlyph", "#"}});
         PXSetBundlePath(root_.c_str());
         PXFlushStringLists();
         PXFlushLocalizedStrings();
@@ -158,4 +163,22 @@ TEST(Keyboard, TheDisplaysOwnLayoutIsRead) {
     ASSERT_TRUE(PXKeyboardLayoutAvailable());
     EXPECT_EQ(PXTranslateVirtualKey(36), std::u16string(1, u'\r'));
     EXPECT_NE(PXXKeyCodeForVirtualKey(0), 0U);
+}
+
+// Hot keys described with the table's modifier glyphs: control, option,
+// shift, command in that order, then the key; none gives its own word; a
+// glyph the table lacks (shift here) is left out.
+TEST_F(KeyNames, HotKeyGlyphDescriptions) {
+    auto describe = [](HotKeyChord chord) {
+        return PXStringUTF8(CFRef<CFStringRef>(CopyHotKeyDescription(chord, true)));
+    };
+    HotKeyChord chord{};
+    chord.keyCode = 0; // A
+    EXPECT_EQ(describe(chord), "A");
+    chord.command = chord.option = chord.control = true;
+    EXPECT_EQ(describe(chord), "^~#A");
+    chord.shift = true;
+    EXPECT_EQ(describe(chord), "^~#A");
+    chord.none = true;
+    EXPECT_EQ(describe(chord), "none");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/QuickDraw.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,23 @@ struct PXTestCanvas {
         }
         return s;
     }
+};
+
+// A pixel port of the bounds made current for the scope, for the
+// conversions between QuickDraw and Core Graphics rectangles.
+struct PortScope {
+    CGrafPtr port;
+    GrafPtr saved;
+    explicit PortScope(Rect bounds) : port(PXCreatePixelPort(&bounds, nullptr, 0)) {
+        GetPort(&saved);
+        SetPort(port);
+    }
+    ~PortScope() {
+        SetPort(saved);
+        PXDisposePort(port);
+    }
+    PortScope(const PortScope&) = delete;
+    PortScope& operator=(const PortScope&) = delete;
 };
 
 inline std::string Hex(uint32_t v) {

@@ -1,24 +1,10 @@
 // QuickDraw and Core Graphics rectangles, dirty areas and colours.
 #include "foundation/PXColourTests.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/graphics_pixels.h"
 #include "theme/primitives/PXRectConversions.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-struct PortScope {
-    CGrafPtr port;
-    GrafPtr saved;
-    explicit PortScope(Rect bounds) : port(PXCreatePixelPort(&bounds, nullptr, 0)) {
-        GetPort(&saved);
-        SetPort(port);
-    }
-    ~PortScope() {
-        SetPort(saved);
-        PXDisposePort(port);
-    }
-};
-} // namespace
 
 TEST(RectConversions, FlipAgainstTheCurrentPort) {
     PortScope scope(Rect{0, 0, 200, 300});

@@ -1,0 +1,67 @@
+// A dock window's size and its place on screen. The place is remembered
+// relative to an anchor of the screen (a corner, an edge middle or the
+// centre; for a drawer the beginning, end or middle of its screen edge), so
+// that a dock keeps its relation to its screen when screens change. Also
+// keeps docks clear of the desktop's panels (the work area the window
+// manager leaves between them).
+//
+// Geometry is worked out in 32 bits; only what a 16-bit field of the dock
+// record or a window rectangle stores is held to 16 bits.
+#pragma once
+
+#include "model/PXModelTypes.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Windows.h"
+
+struct DockRecord;
+typedef DockRecord** DockHandle;
+
+// Anchors (OffsetType, 'pOFT' and 'pMOT').
+enum : UInt8 {
+    kAnchorTopLeft = 1,
+    kAnchorTopRight = 2,
+    kAnchorBottomLeft = 3,
+    kAnchorBottomRight = 4,
+    kAnchorTopMiddle = 5,
+    kAnchorBottomMiddle = 6,
+    kAnchorLeftMiddle = 7,
+    kAnchorRightMiddle = 8,
+    kAnchorMiddle = 9
+};
+// Drawer anchors (DrawerOffsetType, 'pDOF').
+enum : UInt8 { kDrawerAnchorBeginning = 1, kDrawerAnchorEnd = 2, kDrawerAnchorMiddle = 3 };
+
+// How far a window's structure reaches outside its content on each side.
+struct WindowFrameInsets {
+    SInt16 top, left, bottom, right;
+};
+
+// The content size of the dock's window; paramErr for a null dock or pointer.
+OSStatus CalcDockWindowSize(DockHandle dock, SInt16* height, SInt16* width);
+OSStatus GetWindowFrameInsets(WindowRef window, WindowFrameInsets* insets);
+// Moves the dock's window so that its content's top-left is at topLeft,
+// pulled onto the nearest screen when its anchored corner would be off the
+// desktop; setBounds sizes it to CalcDockWindowSize as well; animate slides
+// a drawer there. Ends by saving the bounds.
+OSStatus MoveDockWindowOnScreen(DockHandle dock, Point topLeft, Boolean setBounds, Boolean animate);
+// Puts the dock's window where its stored anchor and offsets say, through
+// MoveDockWindowOnScreen.
+OSStatus PlaceDockWindow(DockHandle dock, Boolean setBounds, Boolean animate);
+// Records the window's position, anchor and offsets in the dock; fixAnchor
+// makes the nearest anchor the fixed positioning mode. Nothing is recorded
+// for a locked dock, a read-only dock file, a locked position or a dock
+// without a window.
+OSStatus SaveDockWindowBounds(DockHandle dock, Boolean fixAnchor);
+// paramErr for drawers (windows) and non-drawers (drawers) and null pointers.
+OSStatus ComputeWindowAnchor(DockHandle dock, UInt8* offsetType, SInt16* horizontalOffset,
+                             SInt16* verticalOffset);
+OSStatus ComputeDrawerAnchor(DockHandle dock, UInt8* drawerOffsetType, SInt16* offset,
+                             SInt16* screenEdge);
+// The anchor nearest to the window on the screen; for a drawer on edge 1
+// (bottom), 2 (top), 3 (right) or 4 (left) the window anchor its place along
+// that edge stands for (0 for another edge).
+UInt8 ClassifyWindowAnchor(const Rect* screen, const Rect* window);
+UInt8 ClassifyDrawerAnchor(const Rect* screen, const Rect* drawer, UInt8 drawerEdge);
+// Keeps a window (not a drawer) inside the work area of its screen, 7 pixels
+// from its edges, when panels take room at the left, right or bottom.
+OSStatus KeepDockClearOfSystemDock(DockHandle dock);
