@@ -84,7 +84,8 @@ TDockWindow* MakeDockWindowObject(const PXDockFrameChoice& frame, WindowClass wi
 PXDockFrameChoice ChooseDockWindowFrame(Boolean noTitleBar, Boolean sideTitleBar, Boolean isDrawer,
                                         Boolean themed, Boolean hasTheme, UInt8 windowStyle,
                                         Boolean classroomLock) {
-    const WindowAttributes side = sideTitleBar ? kWindowSideTitlebarAttribute : 0;
+    const WindowAttributes side =
+        sideTitleBar ? WindowAttributes(kWindowSideTitlebarAttribute) : 0u;
     if (noTitleBar || isDrawer)
         return themed ? PXDockFrameChoice{PXDockFrameKind::kThemed, 0, side}
                       : PXDockFrameChoice{PXDockFrameKind::kBorderless, 0, 0};
@@ -190,8 +191,9 @@ OSStatus ChangeWindowExposeOptions(WindowRef window, Boolean takePart, Boolean f
                                    Boolean allSpaces) {
     OSStatus status = noErr;
     if (gSystemVersion >= kLeopard) {
-        UInt32 set = allSpaces ? kHIWindowVisibleInAllSpaces : 0;
-        UInt32 clear = allSpaces ? 0 : kHIWindowVisibleInAllSpaces;
+        const UInt32 allSpacesBit = kHIWindowVisibleInAllSpaces;
+        UInt32 set = allSpaces ? allSpacesBit : 0;
+        UInt32 clear = allSpaces ? 0 : allSpacesBit;
         if (gSystemVersion >= kSnowLeopard)
             (hiddenFromExpose ? set : clear) |= kHIWindowExposeHidden;
         status = HIWindowChangeAvailability(window, set, clear);
