@@ -134,27 +134,6 @@ void StructureAndScreen(DockHandle dock, Box* window, Box* screen) {
     *screen = BoxOf(s);
 }
 
-bool IsActiveScreen(GDHandle device) {
-    return TestDeviceAttribute(device, screenDevice) && TestDeviceAttribute(device, screenActive);
-}
-
-Box UsableScreen(GDHandle device) {
-    Box r = BoxOf((*device)->gdRect);
-    if (device == GetMainDevice())
-        r.top += GetMBarHeight();
-    return r;
-}
-
-bool OnDesktop(int h, int v) {
-    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
-        if (IsActiveScreen(device)) {
-            const Box r = UsableScreen(device);
-            if (h >= r.left && h < r.right && v >= r.top && v < r.bottom)
-                return true;
-        }
-    return false;
-}
-
 // Moves r inside bounds, its top-left kept in where r is larger.
 void Pin(Box* r, const Box& bounds) {
     const int dh = std::max(bounds.left - r->left, std::min(0, bounds.right - r->right));
@@ -172,6 +151,29 @@ int ClosedDrawerStrip(DockHandle dock) {
 }
 
 } // namespace
+
+// ---- Screens as placement sees them ----------------------------------------------
+
+Boolean PXIsActiveScreen(GDHandle device) {
+    return TestDeviceAttribute(device, screenDevice) && TestDeviceAttribute(device, screenActive);
+}
+
+Rect PXUsableScreenRect(GDHandle device) {
+    Rect r = (*device)->gdRect;
+    if (device == GetMainDevice())
+        r.top = PinToSInt16(long(r.top) + GetMBarHeight());
+    return r;
+}
+
+Boolean PXIsOnDesktop(long h, long v) {
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
+        if (PXIsActiveScreen(device)) {
+            const Rect r = PXUsableScreenRect(device);
+            if (h >= r.left && h < r.right && v >= r.top && v < r.bottom)
+                return true;
+        }
+    return false;
+}
 
 // ---- Size ------------------------------------------------------------------------
 
@@ -381,6 +383,23 @@ OSStatus SaveDockWindowBounds(DockHandle dock, Boolean fixAnchor) {
 
 // ---- Moving on screen ----------------------------------------------------------------
 
+namespace {
+
+// The content size of a dock with a window, which is all there is to place
+// (placed false for a dock without one); paramErr for a null dock.
+OSStatus SizeOfPlacedDock(DockHandle dock, SInt16* height, SInt16* width, bool* placed) {
+    if (!dock || !*dock)
+        return paramErr;
+    *placed = (*dock)->window != nullptr;
+    if (!*placed)
+        return noErr;
+    OSStatus err = CalcDockWindowSize(dock, height, width);
+    REPORT(err);
+    return err;
+}
+
+} // namespace
+
 OSStatus GetWindowFrameInsets(WindowRef window, WindowFrameInsets* insets) {
     if (!insets)
         return paramErr;
@@ -410,9 +429,9 @@ Box NearestPlaceOnScreen(const Box& target, const WindowFrameInsets& insets) {
     Box best = target;
     long long bestDistance = LLONG_MAX;
     for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
-        if (!IsActiveScreen(device))
+        if (!PXIsActiveScreen(device))
             continue;
-        Box area = UsableScreen(device);
+        Box area = BoxOf(PXUsableScreenRect(device));
         area.left += insets.left - 1;
         area.top += insets.top - 1;
         area.right -= insets.right - 1;
@@ -456,7 +475,7 @@ void MoveWindowPinned(DockHandle dock, const Box& target, Boolean setBounds) {
     AnchoredCorner(anchor, target, &h, &v);
     Box place = target;
     bool checkOrigin = true;
-    if (!OnDesktop(h, v)) {
+    if (!PXIsOnDesktop(h, v)) {
         WindowFrameInsets insets{0, 0, 0, 0};
         GetWindowFrameInsets(GetDockWindowRef(window), &insets);
         place = NearestPlaceOnScreen(target, insets);
@@ -472,13 +491,10 @@ void MoveWindowPinned(DockHandle dock, const Box& target, Boolean setBounds) {
 
 OSStatus MoveDockWindowOnScreen(DockHandle dock, Point topLeft, Boolean setBounds,
                                 Boolean animate) {
-    if (!dock || !*dock)
-        return paramErr;
-    if (!(*dock)->window)
-        return noErr;
     SInt16 height = 0, width = 0;
-    OSStatus err = CalcDockWindowSize(dock, &height, &width);
-    if (REPORT(err))
+    bool placed = false;
+    OSStatus err = SizeOfPlacedDock(dock, &height, &width, &placed);
+    if (err || !placed)
         return err;
     const Box target{topLeft.v, topLeft.h, topLeft.v + height, topLeft.h + width};
     if ((*dock)->isDrawer)
@@ -579,13 +595,10 @@ Box DrawerFromAnchor(const DockRecord* d, Box w, int shownWhenClosed) {
 } // namespace
 
 OSStatus PlaceDockWindow(DockHandle dock, Boolean setBounds, Boolean animate) {
-    if (!dock || !*dock)
-        return paramErr;
-    if (!(*dock)->window)
-        return noErr;
     SInt16 height = 0, width = 0;
-    OSStatus err = CalcDockWindowSize(dock, &height, &width);
-    if (REPORT(err))
+    bool placed = false;
+    OSStatus err = SizeOfPlacedDock(dock, &height, &width, &placed);
+    if (err || !placed)
         return err;
     WindowFrameInsets in{0, 0, 0, 0};
     GetWindowFrameInsets(MacWindowOf(dock), &in);
