@@ -1,11 +1,15 @@
 #include "dockwindow/PXDockPlacement.h"
 
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
+#include "theme/PXThemePositions.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,12 +31,8 @@ Box BoxOf(const Rect& r) {
     return {r.top, r.left, r.bottom, r.right};
 }
 
-SInt16 Clamp16(long value) {
-    return SInt16(std::clamp<long>(value, SHRT_MIN, SHRT_MAX));
-}
-
 Rect RectOf(const Box& b) {
-    return {Clamp16(b.top), Clamp16(b.left), Clamp16(b.bottom), Clamp16(b.right)};
+    return PinnedRect(b.top, b.left, b.bottom, b.right);
 }
 
 // Which end of an axis the window is nearest: its start (left or top), its
@@ -134,27 +134,6 @@ void StructureAndScreen(DockHandle dock, Box* window, Box* screen) {
     *screen = BoxOf(s);
 }
 
-bool IsActiveScreen(GDHandle device) {
-    return TestDeviceAttribute(device, screenDevice) && TestDeviceAttribute(device, screenActive);
-}
-
-Box UsableScreen(GDHandle device) {
-    Box r = BoxOf((*device)->gdRect);
-    if (device == GetMainDevice())
-        r.top += GetMBarHeight();
-    return r;
-}
-
-bool OnDesktop(int h, int v) {
-    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
-        if (IsActiveScreen(device)) {
-            const Box r = UsableScreen(device);
-            if (h >= r.left && h < r.right && v >= r.top && v < r.bottom)
-                return true;
-        }
-    return false;
-}
-
 // Moves r inside bounds, its top-left kept in where r is larger.
 void Pin(Box* r, const Box& bounds) {
     const int dh = std::max(bounds.left - r->left, std::min(0, bounds.right - r->right));
@@ -165,24 +144,108 @@ void Pin(Box* r, const Box& bounds) {
     r->bottom += dv;
 }
 
-// How much of a closed drawer stays on screen: its lip, or its tab strip.
-int ClosedDrawerStrip(DockHandle) {
-    return 0;
+// How much of a closed drawer stays on screen: its lip, or its tab strip
+// when it shows tabs in place of a lip.
+int ClosedDrawerStrip(DockHandle dock) {
+    return (*dock)->layerTabs ? GetTabStripThickness(dock) : GetDrawerLipThickness(dock);
 }
 
 } // namespace
 
+// ---- Screens as placement sees them ----------------------------------------------
+
+Boolean PXIsActiveScreen(GDHandle device) {
+    return TestDeviceAttribute(device, screenDevice) && TestDeviceAttribute(device, screenActive);
+}
+
+Rect PXUsableScreenRect(GDHandle device) {
+    Rect r = (*device)->gdRect;
+    if (device == GetMainDevice())
+        r.top = PinToSInt16(long(r.top) + GetMBarHeight());
+    return r;
+}
+
+Boolean PXIsOnDesktop(long h, long v) {
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
+        if (PXIsActiveScreen(device)) {
+            const Rect r = PXUsableScreenRect(device);
+            if (h >= r.left && h < r.right && v >= r.top && v < r.bottom)
+                return true;
+        }
+    return false;
+}
+
 // ---- Size ------------------------------------------------------------------------
+
+namespace {
+
+// Bars along the window's sides: name bar 1 bottom, 2 top, 3 left, 4 right;
+// layer tabs 1 top, 2 bottom, 3 left, 4 right; drawer edge 1 bottom, 2 top.
+bool AcrossTopOrBottom(UInt8 side) {
+    return side == 1 || side == 2;
+}
+
+struct Extent {
+    long height = 0, width = 0;
+    void Add(const ThemeEdges& border) {
+        width += border.left + border.right;
+        height += border.top + border.bottom;
+    }
+};
+
+// The slots with the name bar, tabs or lip of a window that is not
+// minimised, or of any drawer.
+Extent GridExtent(DockHandle dock) {
+    Extent e;
+    SInt16 cellWidth = 0, cellHeight = 0;
+    GetSlotCellSize(dock, &cellWidth, &cellHeight);
+    const DockRecord* d = *dock;
+    e.height = long(d->rows) * cellHeight;
+    e.width = long(d->columns) * cellWidth;
+    if (d->currentItemName)
+        (AcrossTopOrBottom(d->currentItemNamePosition) ? e.height : e.width) +=
+            GetNameBarThickness(dock);
+    if (d->layerTabs)
+        (AcrossTopOrBottom(d->layerTabPosition) ? e.height : e.width) += GetTabStripThickness(dock);
+    else if (d->isDrawer)
+        (AlongHorizontalEdge(d->drawerMode) ? e.height : e.width) += GetDrawerLipThickness(dock);
+    return e;
+}
+
+// The tile of a minimised window: its stored size with one label line, on
+// its side when rotated.
+Extent MinimisedExtent(DockHandle dock, CFDictionaryRef theme) {
+    SInt16 line = 0;
+    GetDockFontLineHeight(dock, &line, 0);
+    const DockRecord* d = *dock;
+    Extent e;
+    e.width = d->minimisedDockRotated ? line + d->minimisedHeight : d->minimisedWidth;
+    e.height = d->minimisedDockRotated ? d->minimisedWidth : line + d->minimisedHeight;
+    e.width += d->iconBorder - 6;
+    e.height += d->iconBorder - 6;
+    if (theme)
+        e.Add(GetThemePartBorder(theme, CFSTR("Content"), GetDockFramePartName(dock)));
+    return e;
+}
+
+} // namespace
 
 OSStatus CalcDockWindowSize(DockHandle dock, SInt16* height, SInt16* width) {
     if (!dock || !*dock || !height || !width)
         return paramErr;
-    PXDockLayout layout;
-    OSStatus err = PXComputeDockLayout(dock, &layout);
-    if (err)
-        return err;
-    *width = layout.width;
-    *height = layout.height;
+    CFRef<CFDictionaryRef> theme(DockHasTheme(dock) ? CopyDockTheme(dock) : nullptr);
+    Extent e =
+        (*dock)->minimised && !(*dock)->isDrawer ? MinimisedExtent(dock, theme) : GridExtent(dock);
+    if (theme) {
+        e.Add(GetThemePartBorder(theme, CFSTR("Content"), GetDockFramePartName(dock)));
+        e.Add(GetThemePartBorder(theme, CFSTR("Slots"), GetDockThemePosition(dock)));
+    }
+    if (DockDrawsOwnFrame(dock)) {
+        e.width += 2;
+        e.height += 2;
+    }
+    *height = e.height == 0 ? 1 : PinToSInt16(e.height);
+    *width = e.width == 0 ? 1 : PinToSInt16(e.width);
     return noErr;
 }
 
@@ -231,8 +294,8 @@ OSStatus ComputeWindowAnchor(DockHandle dock, UInt8* offsetType, SInt16* horizon
         *mode = kModeOfAnchor[AnchorOf(hs, vs)];
     }
     *offsetType = AnchorOf(hs, vs);
-    *horizontalOffset = Clamp16(h.Of(hs));
-    *verticalOffset = Clamp16(v.Of(vs));
+    *horizontalOffset = PinToSInt16(h.Of(hs));
+    *verticalOffset = PinToSInt16(v.Of(vs));
     return noErr;
 }
 
@@ -253,11 +316,11 @@ OSStatus ComputeDrawerAnchor(DockHandle dock, UInt8* drawerOffsetType, SInt16* o
         d->drawerWindowPositioningMode = UInt8(DrawerAnchorOf(side) - 1);
     }
     *drawerOffsetType = DrawerAnchorOf(side);
-    *offset = Clamp16(o.Of(side));
-    *screenEdge = Clamp16(edge == 2   ? screen.top
-                          : edge == 3 ? screen.right
-                          : edge == 4 ? screen.left
-                                      : screen.bottom);
+    *offset = PinToSInt16(o.Of(side));
+    *screenEdge = PinToSInt16(edge == 2   ? screen.top
+                              : edge == 3 ? screen.right
+                              : edge == 4 ? screen.left
+                                          : screen.bottom);
     return noErr;
 }
 
@@ -320,6 +383,23 @@ OSStatus SaveDockWindowBounds(DockHandle dock, Boolean fixAnchor) {
 
 // ---- Moving on screen ----------------------------------------------------------------
 
+namespace {
+
+// The content size of a dock with a window, which is all there is to place
+// (placed false for a dock without one); paramErr for a null dock.
+OSStatus SizeOfPlacedDock(DockHandle dock, SInt16* height, SInt16* width, bool* placed) {
+    if (!dock || !*dock)
+        return paramErr;
+    *placed = (*dock)->window != nullptr;
+    if (!*placed)
+        return noErr;
+    OSStatus err = CalcDockWindowSize(dock, height, width);
+    REPORT(err);
+    return err;
+}
+
+} // namespace
+
 OSStatus GetWindowFrameInsets(WindowRef window, WindowFrameInsets* insets) {
     if (!insets)
         return paramErr;
@@ -349,9 +429,9 @@ Box NearestPlaceOnScreen(const Box& target, const WindowFrameInsets& insets) {
     Box best = target;
     long long bestDistance = LLONG_MAX;
     for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
-        if (!IsActiveScreen(device))
+        if (!PXIsActiveScreen(device))
             continue;
-        Box area = UsableScreen(device);
+        Box area = BoxOf(PXUsableScreenRect(device));
         area.left += insets.left - 1;
         area.top += insets.top - 1;
         area.right -= insets.right - 1;
@@ -382,9 +462,10 @@ void MoveDrawer(DockHandle dock, const Box& target, Boolean setBounds, Boolean a
     if (setBounds)
         SetContentBounds(window, target);
     else if (animate)
-        window->AnimateMoveTo(Clamp16(target.left), Clamp16(target.top), (*dock)->drawerSpeed);
+        window->AnimateMoveTo(PinToSInt16(target.left), PinToSInt16(target.top),
+                              (*dock)->drawerSpeed);
     else if (!OriginIs(window, target))
-        window->MoveWindowTo(Clamp16(target.left), Clamp16(target.top));
+        window->MoveWindowTo(PinToSInt16(target.left), PinToSInt16(target.top));
 }
 
 void MoveWindowPinned(DockHandle dock, const Box& target, Boolean setBounds) {
@@ -394,7 +475,7 @@ void MoveWindowPinned(DockHandle dock, const Box& target, Boolean setBounds) {
     AnchoredCorner(anchor, target, &h, &v);
     Box place = target;
     bool checkOrigin = true;
-    if (!OnDesktop(h, v)) {
+    if (!PXIsOnDesktop(h, v)) {
         WindowFrameInsets insets{0, 0, 0, 0};
         GetWindowFrameInsets(GetDockWindowRef(window), &insets);
         place = NearestPlaceOnScreen(target, insets);
@@ -403,20 +484,17 @@ void MoveWindowPinned(DockHandle dock, const Box& target, Boolean setBounds) {
     if (setBounds)
         SetContentBounds(window, place);
     else if (!checkOrigin || !OriginIs(window, place))
-        window->MoveWindowTo(Clamp16(place.left), Clamp16(place.top));
+        window->MoveWindowTo(PinToSInt16(place.left), PinToSInt16(place.top));
 }
 
 } // namespace
 
 OSStatus MoveDockWindowOnScreen(DockHandle dock, Point topLeft, Boolean setBounds,
                                 Boolean animate) {
-    if (!dock || !*dock)
-        return paramErr;
-    if (!(*dock)->window)
-        return noErr;
     SInt16 height = 0, width = 0;
-    OSStatus err = CalcDockWindowSize(dock, &height, &width);
-    if (REPORT(err))
+    bool placed = false;
+    OSStatus err = SizeOfPlacedDock(dock, &height, &width, &placed);
+    if (err || !placed)
         return err;
     const Box target{topLeft.v, topLeft.h, topLeft.v + height, topLeft.h + width};
     if ((*dock)->isDrawer)
@@ -517,13 +595,10 @@ Box DrawerFromAnchor(const DockRecord* d, Box w, int shownWhenClosed) {
 } // namespace
 
 OSStatus PlaceDockWindow(DockHandle dock, Boolean setBounds, Boolean animate) {
-    if (!dock || !*dock)
-        return paramErr;
-    if (!(*dock)->window)
-        return noErr;
     SInt16 height = 0, width = 0;
-    OSStatus err = CalcDockWindowSize(dock, &height, &width);
-    if (REPORT(err))
+    bool placed = false;
+    OSStatus err = SizeOfPlacedDock(dock, &height, &width, &placed);
+    if (err || !placed)
         return err;
     WindowFrameInsets in{0, 0, 0, 0};
     GetWindowFrameInsets(MacWindowOf(dock), &in);
@@ -532,7 +607,7 @@ OSStatus PlaceDockWindow(DockHandle dock, Boolean setBounds, Boolean animate) {
     const Box at = StructureAt(stored, height, width, in);
     const Box w =
         d->isDrawer ? DrawerFromAnchor(d, at, ClosedDrawerStrip(dock)) : WindowFromAnchor(d, at);
-    const Point topLeft{Clamp16(w.top + in.top), Clamp16(w.left + in.left)};
+    const Point topLeft{PinToSInt16(w.top + in.top), PinToSInt16(w.left + in.left)};
     return MoveDockWindowOnScreen(dock, topLeft, setBounds, animate);
 }
 

@@ -11,6 +11,7 @@
 
 #include "model/PXModelTypes.h"
 #include "platform/core/Core.h"
+#include "platform/screens/Screens.h"
 #include "platform/ui/Windows.h"
 
 struct DockRecord;
@@ -65,3 +66,9 @@ UInt8 ClassifyDrawerAnchor(const Rect* screen, const Rect* drawer, UInt8 drawerE
 // Keeps a window (not a drawer) inside the work area of its screen, 7 pixels
 // from its edges, when panels take room at the left, right or bottom.
 OSStatus KeepDockClearOfSystemDock(DockHandle dock);
+
+// The screens as placement sees them: active screen devices, the main
+// screen without its top strip, and whether a global point lies on one.
+Boolean PXIsActiveScreen(GDHandle device);
+Rect PXUsableScreenRect(GDHandle device);
+Boolean PXIsOnDesktop(long h, long v);

@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockWindowCreation.h"
 
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXScreens.h"
@@ -84,7 +85,8 @@ TDockWindow* MakeDockWindowObject(const PXDockFrameChoice& frame, WindowClass wi
 PXDockFrameChoice ChooseDockWindowFrame(Boolean noTitleBar, Boolean sideTitleBar, Boolean isDrawer,
                                         Boolean themed, Boolean hasTheme, UInt8 windowStyle,
                                         Boolean classroomLock) {
-    const WindowAttributes side = sideTitleBar ? kWindowSideTitlebarAttribute : 0;
+    const WindowAttributes side =
+        sideTitleBar ? WindowAttributes(kWindowSideTitlebarAttribute) : 0u;
     if (noTitleBar || isDrawer)
         return themed ? PXDockFrameChoice{PXDockFrameKind::kThemed, 0, side}
                       : PXDockFrameChoice{PXDockFrameKind::kBorderless, 0, 0};
@@ -190,8 +192,9 @@ OSStatus ChangeWindowExposeOptions(WindowRef window, Boolean takePart, Boolean f
                                    Boolean allSpaces) {
     OSStatus status = noErr;
     if (gSystemVersion >= kLeopard) {
-        UInt32 set = allSpaces ? kHIWindowVisibleInAllSpaces : 0;
-        UInt32 clear = allSpaces ? 0 : kHIWindowVisibleInAllSpaces;
+        const UInt32 allSpacesBit = kHIWindowVisibleInAllSpaces;
+        UInt32 set = allSpaces ? allSpacesBit : 0;
+        UInt32 clear = allSpaces ? 0 : allSpacesBit;
         if (gSystemVersion >= kSnowLeopard)
             (hiddenFromExpose ? set : clear) |= kHIWindowExposeHidden;
         status = HIWindowChangeAvailability(window, set, clear);
@@ -307,26 +310,14 @@ struct SnapSearch {
     }
 };
 
-bool IsActiveScreen(GDHandle device) {
-    return TestDeviceAttribute(device, screenDevice) && TestDeviceAttribute(device, screenActive);
-}
-
-// The screen's rectangle without the menu-bar strip of the main screen.
-Rect UsableScreenRect(GDHandle device) {
-    Rect r = (*device)->gdRect;
-    if (device == GetMainDevice())
-        r.top = SInt16(r.top + GetMBarHeight());
-    return r;
-}
-
 void OfferScreens(SnapSearch& search) {
     GDHandle first = GetDeviceList();
-    if (!first || !IsActiveScreen(first))
+    if (!first || !PXIsActiveScreen(first))
         for (EdgeSearch* e : {&search.left, &search.right, &search.top, &search.bottom})
             e->Offer(0);
     for (GDHandle device = first; device; device = GetNextDevice(device))
-        if (IsActiveScreen(device))
-            search.OfferRect(Lines(UsableScreenRect(device)), kSnapInset, true, true);
+        if (PXIsActiveScreen(device))
+            search.OfferRect(Lines(PXUsableScreenRect(device)), kSnapInset, true, true);
 }
 
 void OfferOtherDocks(SnapSearch& search, DockHandle dragged) {
@@ -355,20 +346,9 @@ int Settle(int nearEdge, const EdgeSearch& nearSearch, const EdgeSearch& farSear
     return dFar <= kSnapDistance ? farSearch.line - size : nearEdge;
 }
 
-bool OnDesktop(int h, int v) {
-    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
-        if (!IsActiveScreen(device))
-            continue;
-        const Rect r = UsableScreenRect(device);
-        if (h >= r.left && h < r.right && v >= r.top && v < r.bottom)
-            return true;
-    }
-    return false;
-}
-
 bool AnyCornerOnDesktop(const Frame& f) {
-    return OnDesktop(f.left, f.top) || OnDesktop(f.right, f.bottom) ||
-           OnDesktop(f.left, f.bottom) || OnDesktop(f.right, f.top);
+    return PXIsOnDesktop(f.left, f.top) || PXIsOnDesktop(f.right, f.bottom) ||
+           PXIsOnDesktop(f.left, f.bottom) || PXIsOnDesktop(f.right, f.top);
 }
 
 } // namespace

@@ -1147,7 +1147,7 @@ OSStatus HIWindowChangeAvailability(WindowRef w, UInt32 set, UInt32 clear) {
 OSStatus HIWindowGetAvailability(WindowRef w, UInt32* availability) {
     if (!Live(w) || !availability)
         return paramErr;
-    *availability = w->sticky ? kHIWindowVisibleInAllSpaces : 0;
+    *availability = w->sticky ? UInt32(kHIWindowVisibleInAllSpaces) : 0u;
     return noErr;
 }
 
@@ -1716,6 +1716,8 @@ bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints)
     std::vector<unsigned long> states = ReadProperty(d, xid, "_NET_WM_STATE", XA_ATOM, 64);
     std::vector<unsigned long> types = ReadProperty(d, xid, "_NET_WM_WINDOW_TYPE", XA_ATOM, 16);
     std::vector<unsigned long> desktop = ReadProperty(d, xid, "_NET_WM_DESKTOP", XA_CARDINAL, 1);
+    Atom wmState = XInternAtom(d, "WM_STATE", False);
+    std::vector<unsigned long> managed = ReadProperty(d, xid, "WM_STATE", wmState, 2);
     gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
     if (!exists)
         return false;
@@ -1730,7 +1732,8 @@ bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints)
                                    has(states, "_NET_WM_STATE_STICKY"),
                                    has(states, "_NET_WM_STATE_SKIP_TASKBAR"),
                                    has(states, "_NET_WM_STATE_SKIP_PAGER"),
-                                   desktop.size() == 1 ? long(desktop[0] & 0xFFFFFFFFu) : -1};
+                                   desktop.size() == 1 ? long(desktop[0] & 0xFFFFFFFFu) : -1,
+                                   !managed.empty()};
     return true;
 }
 

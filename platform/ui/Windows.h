@@ -467,6 +467,7 @@ struct PXXWindowManagerHints {
     bool dockType, utilityType;
     bool above, below, sticky, skipTaskbar, skipPager;
     long desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all), -1 when not set
+    bool managed; // a window manager has taken the window (WM_STATE is set)
 };
 bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints);
 // The colour (0xRRGGBB) the X server shows at (x, y) inside the window; false

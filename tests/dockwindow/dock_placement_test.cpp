@@ -7,9 +7,12 @@
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
+#include "platform/memory/Memory.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Alerts.h"
+#include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +115,78 @@ TEST(DockWindowFrame, FollowsTitleBarDrawerThemeStyleAndClassroomLock) {
                                                           kWindowOpaqueForEventsAttribute);
 }
 
+// A dock record without a window, its label line 12 pixels high.
+struct WindowlessDock {
+    DockHandle dock;
+    WindowlessDock(SInt16 columns, SInt16 rows) {
+        dock = reinterpret_cast<DockHandle>(NewHandleClear(DockHandleSize(long(columns) * rows)));
+        EXPECT_EQ(InitDockRecord(dock, kOrdinaryDockType, columns, rows, 1), noErr);
+        (*dock)->useCustomDockFont = 1;
+        (*dock)->labelLineHeight = 12;
+        (*dock)->currentItemName = false;
+        (*dock)->layerTabs = false;
+    }
+    ~WindowlessDock() { EXPECT_EQ(DisposeDock(dock), noErr); }
+    Point Size() const {
+        SInt16 height = 0, width = 0;
+        EXPECT_EQ(CalcDockWindowSize(dock, &height, &width), noErr);
+        return Point{height, width};
+    }
+};
+
+TEST(DockWindowSize, GridBarsLipFrameAndMinimisedTile) {
+    const PrefsRecord saved = gPrefs;
+    gPrefs.ShowIconInNameBar = gPrefs.ShowStatusIconsInNameBar = false;
+    gPrefs.WindowStyle = 0;
+    WindowlessDock w(4, 2);
+    DockRecord* d = *w.dock;
+    SInt16 cellWidth = 0, cellHeight = 0;
+    ASSERT_EQ(GetSlotCellSize(w.dock, &cellWidth, &cellHeight), noErr);
+    const Point grid{SInt16(2 * cellHeight), SInt16(4 * cellWidth)};
+    EXPECT_EQ(w.Size(), grid);
+    // The name bar (line + 3) at the bottom, then at the right.
+    d->currentItemName = true;
+    d->currentItemNamePosition = 1;
+    EXPECT_EQ(w.Size(), (Point{SInt16(grid.v + 15), grid.h}));
+    d->currentItemNamePosition = 4;
+    EXPECT_EQ(w.Size(), (Point{grid.v, SInt16(grid.h + 15)}));
+    // The program's own frame (metal, title bar, no theme): 2 more each way.
+    gPrefs.WindowStyle = 1;
+    d->titlebar = true;
+    EXPECT_EQ(w.Size(), (Point{SInt16(grid.v + 2), SInt16(grid.h + 15 + 2)}));
+    gPrefs.WindowStyle = 0;
+    d->currentItemName = false;
+    // A drawer at the left edge adds its lip (coloured tabs: 6) at the side.
+    d->isDrawer = true;
+    d->drawerMode = 4;
+    d->moveDrawerCompletelyOffscreen = false;
+    gPrefs.TabStyle = 1;
+    EXPECT_EQ(w.Size(), (Point{grid.v, SInt16(grid.h + 6)}));
+    d->isDrawer = false;
+    // A minimised tile: 120 wide, 20 plus a line high, 8 - 6 more each way.
+    d->minimised = true;
+    d->minimisedWidth = 120;
+    d->minimisedHeight = 20;
+    d->iconBorder = 8;
+    EXPECT_EQ(w.Size(), (Point{34, 122}));
+    d->minimisedDockRotated = true;
+    EXPECT_EQ(w.Size(), (Point{122, 34}));
+    d->minimised = false;
+    // No columns: 1 wide, not 0.
+    d->columns = 0;
+    EXPECT_EQ(w.Size().h, 1);
+    SInt16 height = 0;
+    EXPECT_EQ(CalcDockWindowSize(w.dock, &height, nullptr), paramErr);
+    EXPECT_EQ(CalcDockWindowSize(nullptr, &height, &height), paramErr);
+    gPrefs = saved;
+}
+
+TEST(DockWindowSize, AGridBeyondSixteenBitsIsHeldAtTheLargestSize) {
+    WindowlessDock w(1, 600);
+    (*w.dock)->iconSize = 128;
+    EXPECT_EQ(w.Size().v, 32767);
+}
+
 // Docks with real windows on made-up screens.
 class DockPlacementTest : public ::testing::Test {
 protected:
@@ -208,8 +283,9 @@ TEST_F(DockPlacementTest, DrawerOverhangingTheScreenSideCountsAsFlush) {
     SInt16 h = 0, v = 0;
     EXPECT_EQ(ComputeWindowAnchor(dock, &type, &h, &v), paramErr); // a drawer
 
-    // Placed again, it sits flush with the left side of the bottom edge.
-    ASSERT_EQ(PlaceDockWindow(dock, false, false), noErr);
+    // Placed again (and sized as a drawer), it sits flush with the left side
+    // of the bottom edge.
+    ASSERT_EQ(PlaceDockWindow(dock, true, false), noErr);
     EXPECT_EQ(Bounds(dock).left, 0);
     EXPECT_EQ(Bounds(dock).bottom, 1000);
 }
