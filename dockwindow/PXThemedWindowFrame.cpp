@@ -363,6 +363,50 @@ OSStatus LoadFrameImages(const char* const* names, int count, CGImageRef* images
     return noErr;
 }
 
+SInt32 DispatchFrameMessage(const FrameMessageTable& table, WindowRef window, SInt16 message,
+                            void* param) {
+    switch (message) {
+    case kWindowMsgInitialize:
+        AttachFrameWidgetState(window);
+        return noErr;
+    case kWindowMsgCleanUp:
+        DetachFrameWidgetState(window);
+        return noErr;
+    case kWindowMsgDraw:
+        return table.drawFrame(window);
+    case kWindowMsgHitTest:
+        return param ? table.hitTest(window, *static_cast<Point*>(param)) : SInt32(wNoHit);
+    case kWindowMsgGetRegion: {
+        auto* rec = static_cast<GetWindowRegionRec*>(param);
+        if (!rec || !rec->winRgn)
+            return eventNotHandledErr;
+        return table.getRegion(window, rec->regionCode, rec->winRgn);
+    }
+    case kPXWindowMsgShown:
+        CreateFrameTrackingRegion(window, GetFrameWidgetState(window), table.trackingRect(window),
+                                  table.trackingID);
+        return eventNotHandledErr;
+    case kPXWindowMsgHidden:
+        ReleaseFrameTrackingRegion(GetFrameWidgetState(window));
+        return eventNotHandledErr;
+    case kPXWindowMsgBoundsChanged:
+        ChangeFrameTrackingRegion(GetFrameWidgetState(window), table.trackingRect(window));
+        return eventNotHandledErr;
+    case kPXWindowMsgMouseEntered:
+    case kPXWindowMsgMouseExited:
+        if (NoteFrameMouseCrossing(window, static_cast<MouseTrackingRef>(param), table.trackingID,
+                                   message == kPXWindowMsgMouseEntered))
+            table.redrawWidgets(window);
+        return eventNotHandledErr;
+    case kPXWindowMsgModified:
+        if (table.modifiedRedraws)
+            table.redrawWidgets(window);
+        return eventNotHandledErr;
+    default:
+        return eventNotHandledErr;
+    }
+}
+
 Rect WindowLocalToGlobalRect(WindowRef window, const Rect& local) {
     Point origin = PXGetPortGlobalOrigin(GetWindowPort(window));
     Rect r = local;
@@ -525,40 +569,31 @@ OSStatus RegisterMetalWindowClass() {
     return noErr;
 }
 
+namespace {
+
+Rect MetalTrackingRectOf(WindowRef window) {
+    FrameFacts f;
+    if (!ReadFacts(window, &f))
+        return EmptyQDRect();
+    return GetMetalWidgetTrackingRect(window, f.vertical, f.hasDock, f.dock);
+}
+
+void RedrawMetalWidgetsOf(WindowRef window) {
+    RedrawMetalWidgets(window, false, false, nullptr);
+}
+
+const FrameMessageTable kMetalMessages = {MetalWindowDrawFrame,
+                                          MetalWindowHitTest,
+                                          MetalWindowGetRegion,
+                                          MetalTrackingRectOf,
+                                          kMetalTrackingID,
+                                          RedrawMetalWidgetsOf,
+                                          false};
+
+} // namespace
+
 SInt32 MetalWindowDefProc(SInt16, WindowRef window, SInt16 message, void* param) {
-    switch (message) {
-    case kWindowMsgInitialize:
-        AttachFrameWidgetState(window);
-        return noErr;
-    case kWindowMsgCleanUp:
-        DetachFrameWidgetState(window);
-        return noErr;
-    case kWindowMsgDraw:
-        return MetalWindowDrawFrame(window);
-    case kWindowMsgHitTest:
-        return param ? MetalWindowHitTest(window, *static_cast<Point*>(param)) : wNoHit;
-    case kWindowMsgGetRegion: {
-        auto* rec = static_cast<GetWindowRegionRec*>(param);
-        if (!rec || !rec->winRgn)
-            return eventNotHandledErr;
-        return MetalWindowGetRegion(window, rec->regionCode, rec->winRgn);
-    }
-    case kPXWindowMsgShown:
-        MetalWindowShown(window);
-        return eventNotHandledErr;
-    case kPXWindowMsgHidden:
-        MetalWindowHidden(window);
-        return eventNotHandledErr;
-    case kPXWindowMsgBoundsChanged:
-        MetalWindowUpdateTracking(window);
-        return eventNotHandledErr;
-    case kPXWindowMsgMouseEntered:
-    case kPXWindowMsgMouseExited:
-        return MetalWindowMouseEntered(window, static_cast<MouseTrackingRef>(param),
-                                       message == kPXWindowMsgMouseEntered);
-    default:
-        return eventNotHandledErr;
-    }
+    return DispatchFrameMessage(kMetalMessages, window, message, param);
 }
 
 SInt32 MetalWindowHitTest(WindowRef window, Point global) {
@@ -1068,34 +1103,4 @@ void RedrawMetalWidgets(WindowRef window, Boolean, Boolean, DockHandle) {
     FramePortContext context(scope.port());
     if (context.get())
         PaintWidgets(context.get(), f, active, true, false, true);
-}
-
-void MetalWindowShown(WindowRef window) {
-    FrameFacts f;
-    if (!ReadFacts(window, &f))
-        return;
-    CreateFrameTrackingRegion(window, GetFrameWidgetState(window),
-                              GetMetalWidgetTrackingRect(window, f.vertical, f.hasDock, f.dock),
-                              kMetalTrackingID);
-}
-
-void MetalWindowHidden(WindowRef window) {
-    ReleaseFrameTrackingRegion(GetFrameWidgetState(window));
-}
-
-void MetalWindowUpdateTracking(WindowRef window) {
-    FrameFacts f;
-    if (!ReadFacts(window, &f))
-        return;
-    ChangeFrameTrackingRegion(GetFrameWidgetState(window),
-                              GetMetalWidgetTrackingRect(window, f.vertical, f.hasDock, f.dock));
-}
-
-OSStatus MetalWindowMouseEntered(WindowRef window, MouseTrackingRef region, Boolean entered) {
-    if (!NoteFrameMouseCrossing(window, region, kMetalTrackingID, entered))
-        return eventNotHandledErr;
-    FrameFacts f;
-    if (ReadFacts(window, &f))
-        RedrawMetalWidgets(window, f.vertical, f.hasDock, f.dock);
-    return eventNotHandledErr;
 }

@@ -109,13 +109,6 @@ void DrawMetalFrame(CGContextRef context, WindowRef window);
 // collapse) and repaints it; eventNotHandledErr as the system's own
 // handling follows.
 OSStatus MetalWindowDrawPart(WindowRef window, SInt32 part);
-// The mouse entered or left the widgets' tracking region.
-OSStatus MetalWindowMouseEntered(WindowRef window, MouseTrackingRef region, Boolean entered);
-// Shown (creates the tracking region), hidden (releases it), and the
-// window's size changed (reshapes it).
-void MetalWindowShown(WindowRef window);
-void MetalWindowHidden(WindowRef window);
-void MetalWindowUpdateTracking(WindowRef window);
 // Repaints the three widgets in their current looks.
 void RedrawMetalWidgets(WindowRef window, Boolean vertical, Boolean hasDock, DockHandle dock);
 
@@ -161,6 +154,19 @@ void DrawFrameWidgetImage(CGContextRef context, CGRect rect, CGImageRef image);
 // those already loaded; -192 at the first that cannot be loaded.
 constexpr OSStatus kMissingFrameImageErr = -192;
 OSStatus LoadFrameImages(const char* const* names, int count, CGImageRef* images);
+// What a frame class does for each message its windows send; the rest
+// (the record's start and end, the tracking region's life) is shared.
+struct FrameMessageTable {
+    OSStatus (*drawFrame)(WindowRef window);
+    SInt32 (*hitTest)(WindowRef window, Point globalPoint);
+    OSStatus (*getRegion)(WindowRef window, WindowRegionCode code, RgnHandle region);
+    Rect (*trackingRect)(WindowRef window); // global, over the widgets
+    OSType trackingID;
+    void (*redrawWidgets)(WindowRef window);
+    Boolean modifiedRedraws; // the widgets show the window's modified mark
+};
+SInt32 DispatchFrameMessage(const FrameMessageTable& table, WindowRef window, SInt16 message,
+                            void* param);
 // Bounding box of the non-empty rectangles, or empty.
 Rect UnionOfNonEmptyRects(const Rect* rects, int count);
 // A port-local rectangle in global coordinates.

@@ -248,46 +248,18 @@ Rect GetUnifiedWidgetTrackingRect(WindowRef window) {
     return UnionOfNonEmptyRects(rects, 3);
 }
 
+namespace {
+const FrameMessageTable kUnifiedMessages = {UnifiedWindowDrawFrame,
+                                            UnifiedWindowHitTest,
+                                            UnifiedWindowGetRegion,
+                                            GetUnifiedWidgetTrackingRect,
+                                            kUnifiedTrackingID,
+                                            RedrawUnifiedWidgets,
+                                            true};
+} // namespace
+
 SInt32 UnifiedWindowDefProc(SInt16, WindowRef window, SInt16 message, void* param) {
-    switch (message) {
-    case kWindowMsgInitialize:
-        AttachFrameWidgetState(window);
-        return noErr;
-    case kWindowMsgCleanUp:
-        DetachFrameWidgetState(window);
-        return noErr;
-    case kWindowMsgDraw:
-        return UnifiedWindowDrawFrame(window);
-    case kWindowMsgHitTest:
-        return param ? UnifiedWindowHitTest(window, *static_cast<Point*>(param)) : wNoHit;
-    case kWindowMsgGetRegion: {
-        auto* rec = static_cast<GetWindowRegionRec*>(param);
-        if (!rec || !rec->winRgn)
-            return eventNotHandledErr;
-        return UnifiedWindowGetRegion(window, rec->regionCode, rec->winRgn);
-    }
-    case kPXWindowMsgShown:
-        CreateFrameTrackingRegion(window, GetFrameWidgetState(window),
-                                  GetUnifiedWidgetTrackingRect(window), kUnifiedTrackingID);
-        return eventNotHandledErr;
-    case kPXWindowMsgHidden:
-        ReleaseFrameTrackingRegion(GetFrameWidgetState(window));
-        return eventNotHandledErr;
-    case kPXWindowMsgBoundsChanged:
-        ChangeFrameTrackingRegion(GetFrameWidgetState(window),
-                                  GetUnifiedWidgetTrackingRect(window));
-        return eventNotHandledErr;
-    case kPXWindowMsgMouseEntered:
-    case kPXWindowMsgMouseExited:
-        return UnifiedWindowMouseEntered(window, static_cast<MouseTrackingRef>(param),
-                                         message == kPXWindowMsgMouseEntered);
-    case kPXWindowMsgModified:
-        // The close widget takes or leaves its modified look at once.
-        RedrawUnifiedWidgets(window);
-        return eventNotHandledErr;
-    default:
-        return eventNotHandledErr;
-    }
+    return DispatchFrameMessage(kUnifiedMessages, window, message, param);
 }
 
 namespace {
@@ -480,10 +452,4 @@ void RedrawUnifiedWidgets(WindowRef window) {
     FramePortContext context(scope.port());
     if (context.get())
         PaintUnifiedWidgets(context.get(), f, true, true);
-}
-
-OSStatus UnifiedWindowMouseEntered(WindowRef window, MouseTrackingRef region, Boolean entered) {
-    if (NoteFrameMouseCrossing(window, region, kUnifiedTrackingID, entered))
-        RedrawUnifiedWidgets(window);
-    return eventNotHandledErr;
 }

@@ -37,7 +37,6 @@ OSStatus UnifiedWindowDrawFrame(WindowRef window);
 // The same drawing into any context of the port's size (an offscreen copy).
 void DrawUnifiedFrame(CGContextRef context, WindowRef window);
 OSStatus UnifiedWindowDrawPart(WindowRef window, SInt32 part);
-OSStatus UnifiedWindowMouseEntered(WindowRef window, MouseTrackingRef region, Boolean entered);
 void RedrawUnifiedWidgets(WindowRef window);
 
 void DrawUnifiedCloseWidget(CGContextRef context, CGRect widget, CGRect frame, Boolean enabled,
