@@ -6,6 +6,7 @@
 #include "model/PXShellServices.h"
 #include "settings/PXPrefs.h"
 
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

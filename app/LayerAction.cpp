@@ -2,6 +2,7 @@
 
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemPropertyServices.h"

@@ -12,7 +12,7 @@
 // Still least forms until the full dock windows are built: no themes (the
 // dock's theme is released and stays null), window frames or title bars,
 // drawers or minimised tiles, layer tabs, item names, icons or name-bar text
-// (the graphics layer draws no text yet), no hover tracking, menus or drag
+// (the graphics layer draws no text yet), no mouse tracking, menus or drag
 // and drop, and placement uses the stored point only (no screen anchors).
 #pragma once
 
@@ -37,15 +37,7 @@ void DeleteDockWindow(TDockWindow* window);
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 Boolean IsDockWindowVisible(TDockWindow* window);
 Boolean IsDockWindowFading(TDockWindow* window);
-void ShowDockWindowNow(TDockWindow* window);
-void HideDockWindowNow(TDockWindow* window);
-void SetDockWindowAlpha(TDockWindow* window, double alpha);
-// Fades the window to alpha at secondsPerUnit seconds per unit of alpha.
-void FadeDockWindowTo(TDockWindow* window, double alpha, double secondsPerUnit);
-void FadeDockWindowOut(TDockWindow* window);
 OSStatus LoadDockTheme(DockHandle dock);
-OSStatus ClearHoverState();
-OSStatus ResetHoverTracking();
 OSStatus UpdateHoverAtMouse(DockHandle dock);
 OSStatus DrawDockWindow(DockHandle dock);
 OSStatus RedrawDockLayerTabs(DockHandle dock, Boolean wholeStrip);

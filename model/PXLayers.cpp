@@ -3,6 +3,7 @@
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
 #include "app/PXSounds.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

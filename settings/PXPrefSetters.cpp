@@ -8,6 +8,7 @@
 #include "autodocks/PXAutoDockServices.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
