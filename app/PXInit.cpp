@@ -51,6 +51,7 @@
 #include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
 #include "theme/primitives/PXGradients.h"
+#include "windows/PXNameWindow.h"
 
 #include <ctime>
 #include <vector>
@@ -633,6 +634,7 @@ OSStatus ReopenDocks() {
 }
 
 OSStatus TearDownForReload() {
+    DeleteNameWindows();
     DisposeAllDocks();
     for (int i = 0; i < kPXSoundTableSize; ++i)
         SetSoundName(i, nullptr);
