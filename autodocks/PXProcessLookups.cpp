@@ -8,9 +8,10 @@
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
-#include "items/PXSlotResolving.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
+#include "items/PXSlotGeometry.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
@@ -97,7 +98,7 @@ CFStringRef CopyDockItemName(OSType fileType, OSType creator) {
                 slot->creator != creator || !GetSlotPosition(dock, i, &position, &layer))
                 continue;
             CFStringRef name = nullptr;
-            if (CopySlotDisplayName(dock, position, layer, 0, &name) == noErr)
+            if (CopySlotDisplayName(dock, position, layer, false, true, &name) == noErr && name)
                 return name;
         }
     }

@@ -11,17 +11,6 @@ DockHandle gDragOverDock = nullptr;
 void InstallDockDragHandlers(TDockWindow*) {}
 void RemoveDockDragHandlers(TDockWindow*) {}
 
-OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, IconRef* icon,
-                     Rect* rect) {
-    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!icon || !slot)
-        return paramErr;
-    *icon = slot->icon;
-    if (rect)
-        *rect = Rect{0, 0, 0, 0}; // no window lays the slot out yet
-    return noErr;
-}
-
 OSStatus DeselectAllSlots(DockHandle dock, Boolean spareMarked) {
     if (!dock || !*dock)
         return paramErr;
@@ -38,21 +27,6 @@ OSStatus DeselectAllSlots(DockHandle dock, Boolean spareMarked) {
 
 OSStatus CloseAllSpringLoadedWindows() {
     return noErr;
-}
-
-// The slot's own name stands for its display name until the item code builds
-// the full one (custom names, versions, hot keys, counts).
-OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 layer, UInt32,
-                             CFStringRef* name) {
-    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!name || !slot)
-        return paramErr;
-    *name = nullptr;
-    CFStringRef own = slot->name;
-    if (!own)
-        return paramErr;
-    *name = CFStringCreateCopy(kCFAllocatorDefault, own);
-    return *name ? noErr : memFullErr;
 }
 
 void DeleteClippingWindow(TClippingWindow*) {}

@@ -18,15 +18,10 @@ extern DockHandle gDragOverDock;
 // Least form until the item code is built.
 void InstallDockDragHandlers(TDockWindow* window);
 void RemoveDockDragHandlers(TDockWindow* window);
-// The slot's icon (not acquired) and its rectangle; -50 for a bad position.
-OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, IconRef* icon,
-                     Rect* rect);
 // Clears the selection of every slot of the dock, sparing slots with the
 // keep-selected mark when spareMarked is set.
 OSStatus DeselectAllSlots(DockHandle dock, Boolean spareMarked);
 OSStatus CloseAllSpringLoadedWindows();
-OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 layer, UInt32 flags,
-                             CFStringRef* name);
 void DeleteClippingWindow(TClippingWindow* window);
 void CloseClippingWindow(TClippingWindow* window);
 void ClippingWindowSetDock(TClippingWindow* window, DockHandle dock);

@@ -8,6 +8,7 @@
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -55,7 +56,7 @@ void KeepSettings(DockHandle dock, SlotPosition position, SInt16 layer, KeptSett
     kept->label = slot->label;
     kept->usage = slot->usage;
     if (customName)
-        CopySlotDisplayName(dock, position, layer, 0, kept->customName.adopt());
+        CopySlotDisplayName(dock, position, layer, true, true, kept->customName.adopt());
     if (customIcon)
         CopySlotIconFamily(dock, position, layer, &kept->customIcon);
 }

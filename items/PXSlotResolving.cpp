@@ -12,6 +12,7 @@
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
 #include "items/PXMissingItems.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
@@ -123,7 +124,7 @@ OSStatus Locate(const Target& t) {
     GetSlotTypeCreator(t.dock, t.position, t.layer, &creator, &type);
     CFRef<CFStringRef> name, targetName;
     CFStringRef identifier = nullptr;
-    OSStatus err = CopySlotDisplayName(t.dock, t.position, t.layer, 0, name.adopt());
+    OSStatus err = CopySlotDisplayName(t.dock, t.position, t.layer, true, true, name.adopt());
     if (err == noErr)
         err = GetSlotIdentifier(t.dock, t.position, t.layer, &identifier);
     // An item known only by its path has no alias name: the search then has

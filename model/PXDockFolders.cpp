@@ -8,6 +8,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXItemServices.h"
 #include "items/PXSlotFiles.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDockFiles.h"
 #include "model/PXLayers.h"
 #include "model/PXShellServices.h"
@@ -142,9 +143,11 @@ constexpr SInt16 kStrAliasSuffix = 31;
 OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
                           CFStringRef* fileName) {
     CFStringRef shown = nullptr;
-    OSStatus err = CopySlotDisplayName(dock, position, layer, 0, &shown);
+    OSStatus err = CopySlotDisplayName(dock, position, layer, true, false, &shown);
     if (err)
         return err;
+    if (!shown)
+        return paramErr; // an unnamed item has no file name to take
     CFRef<CFStringRef> name(CopyPathSafeFileName(shown));
     CFRelease(shown);
     if (!name)

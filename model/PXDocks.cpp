@@ -468,15 +468,6 @@ OSStatus GetDockFontLineHeight(DockHandle dock, SInt16* height, SInt16 which) {
     return noErr;
 }
 
-OSStatus GetSlotCellSize(DockHandle dock, SInt16* width, SInt16* height) {
-    SInt16 lineHeight = 0;
-    if (!width || !height || GetDockFontLineHeight(dock, &lineHeight, 0) != noErr)
-        return paramErr;
-    *width = SInt16(std::max(1, (*dock)->iconSize + 2 * (*dock)->iconBorder));
-    *height = SInt16(*width + lineHeight);
-    return noErr;
-}
-
 OSStatus GetDockFontSettings(DockHandle dock, SInt16* font, SInt16* size, UInt8* style,
                              SInt16 which) {
     if (!Usable(dock) || !font || !size || !style)

@@ -233,9 +233,6 @@ Boolean CheckDockHandle(DockHandle dock);
 // ---- Accessors ----
 Boolean IsSpecialDock(DockHandle dock);
 OSStatus GetDockFontLineHeight(DockHandle dock, SInt16* height, SInt16 which);
-// The room one slot takes in the dock's grid: the icon with its border on
-// both sides, and below it the item-name line.
-OSStatus GetSlotCellSize(DockHandle dock, SInt16* width, SInt16* height);
 OSStatus GetDockFontSettings(DockHandle dock, SInt16* font, SInt16* size, UInt8* style,
                              SInt16 which);
 OSStatus GetDockAppearanceFont(DockHandle dock, UInt8* themeFont, double* scaling, SInt16 which);

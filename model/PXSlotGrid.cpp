@@ -9,6 +9,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"

@@ -313,9 +313,9 @@ struct Sorter {
 
 SInt16 CompareSlotNames(DockHandle dock, SInt16 indexA, SInt16 indexB) {
     CFStringRef a = nullptr, b = nullptr;
-    if (CopySlotDisplayNameAtIndex(dock, indexA, 0, &a) != noErr)
+    if (CopySlotDisplayNameAtIndex(dock, indexA, false, false, &a) != noErr)
         a = nullptr;
-    if (CopySlotDisplayNameAtIndex(dock, indexB, 0, &b) != noErr)
+    if (CopySlotDisplayNameAtIndex(dock, indexB, false, false, &b) != noErr)
         b = nullptr;
     CFRef<CFStringRef> nameA(a), nameB(b);
     const bool hasA = a && CFStringGetLength(a) > 0;

@@ -12,6 +12,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemServices.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -839,19 +840,20 @@ OSStatus CopySlotIconFamily(DockHandle dock, SlotPosition position, SInt16 layer
         return paramErr;
     *family = nullptr;
     IconRef icon = nullptr;
-    OSStatus err = GetSlotIcon(dock, position, layer, &icon, nullptr);
+    Rect where{};
+    OSStatus err = GetSlotIcon(dock, position, layer, &where, &icon);
     if (err || !icon)
         return paramErr;
     return CopyIconFamilyOrBrokenItem(icon, family);
 }
 
-OSStatus CopySlotDisplayNameAtIndex(DockHandle dock, SInt16 index, UInt32 flags,
-                                    CFStringRef* name) {
+OSStatus CopySlotDisplayNameAtIndex(DockHandle dock, SInt16 index, Boolean plain,
+                                    Boolean stripAppExtension, CFStringRef* name) {
     SlotPosition position = 0;
     SInt16 layer = 0;
     if (!GetSlotPosition(dock, index, &position, &layer))
         return paramErr;
-    return CopySlotDisplayName(dock, position, layer, flags, name);
+    return CopySlotDisplayName(dock, position, layer, plain, stripAppExtension, name);
 }
 
 OSStatus GetSlotLaunchDate(DockHandle dock, SlotPosition position, SInt16 layer, UInt32* ticks) {

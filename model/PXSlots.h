@@ -242,7 +242,8 @@ OSStatus GetSlotAppearance(DockHandle dock, SlotPosition position, SInt16 layer,
 OSStatus GetLayerAppearance(DockHandle dock, SInt16 layer, UInt8* colour, UInt8* style,
                             UInt8* texture, UInt8* textureMode);
 OSStatus CopySlotIconFamily(DockHandle dock, SlotPosition position, SInt16 layer, Handle* family);
-OSStatus CopySlotDisplayNameAtIndex(DockHandle dock, SInt16 index, UInt32 flags, CFStringRef* name);
+OSStatus CopySlotDisplayNameAtIndex(DockHandle dock, SInt16 index, Boolean plain,
+                                    Boolean stripAppExtension, CFStringRef* name);
 OSStatus GetSlotLaunchDate(DockHandle dock, SlotPosition position, SInt16 layer, UInt32* ticks);
 Boolean SlotRefersToFile(DockHandle dock, SlotPosition position, SInt16 layer,
                          Boolean includeWindows);

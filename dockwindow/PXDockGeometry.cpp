@@ -1,0 +1,627 @@
+#include "dockwindow/PXDockGeometry.h"
+
+#include "app/PXInit.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXScreens.h"
+#include "items/PXSlotGeometry.h"
+#include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/ui/Windows.h"
+#include "settings/PXPrefs.h"
+#include "theme/PXThemeDictionary.h"
+#include "theme/PXThemePositions.h"
+#include "theme/primitives/PXRectConversions.h"
+
+#define REPORT(err) ReportError((err), "PXDocks", __LINE__)
+
+namespace {
+
+// Drawer edges of the screen, layer-tab sides and name-bar sides.
+enum : UInt8 { kEdgeBottom = 1, kEdgeTop = 2, kEdgeRight = 3, kEdgeLeft = 4 };
+enum : UInt8 { kTabsTop = 1, kTabsBottom = 2, kTabsLeft = 3, kTabsRight = 4 };
+enum : UInt8 { kBarBottom = 1, kBarTop = 2, kBarLeft = 3, kBarRight = 4 };
+// 'pWST' and 'pTBS' values used here.
+constexpr UInt8 kAquaWindowStyle = 0;
+enum : UInt8 {
+    kAquaTabs = 0,
+    kColouredTabs = 1,
+    kRoundedTabs = 2,
+    kButtonTabs = 3,
+    kModernTabs = 4
+};
+// 'pWTP': 0 the title bar at the top.
+constexpr UInt8 kTitlebarAtTop = 0;
+// The font of GetDockFontLineHeight and its siblings that tabs use.
+constexpr SInt16 kTabFont = 1;
+// The resize strip along a window edge, and the band beside a tab strip.
+constexpr SInt16 kEdgeStripWidth = 3;
+// The strip at a drawer's screen edge.
+constexpr SInt16 kScreenEdgeStripWidth = 2;
+
+bool Usable(DockHandle dock) {
+    return dock && *dock;
+}
+
+WindowRef DockWindowRef(DockHandle dock) {
+    return Usable(dock) ? GetDockWindowRef((*dock)->window) : nullptr;
+}
+
+// The theme's border of a part, zero without a theme.
+ThemeEdges PartBorder(CFDictionaryRef theme, CFStringRef part, CFStringRef position) {
+    return theme ? GetThemePartBorder(theme, part, position) : ThemeEdges{};
+}
+
+bool IsKey(CFStringRef a, CFStringRef b) {
+    return CFStringCompare(a, b, 0) == kCFCompareEqualTo;
+}
+
+SInt16 LineHeight(DockHandle dock, SInt16 which) {
+    SInt16 height = 0;
+    GetDockFontLineHeight(dock, &height, which);
+    return height;
+}
+
+} // namespace
+
+// ---- Orientation and theme position keys ----
+
+Boolean IsDockVertical(DockHandle dock) {
+    if (!Usable(dock))
+        return false;
+    if (dock == gProcessDock)
+        return !gPrefs.ProcessDockDirection;
+    if (dock == gVolumeDock)
+        return !gPrefs.VolumeDockDirection;
+    if (dock == gWindowDock)
+        return !gPrefs.WindowDockDirection;
+    const Rect port = GetDockWindowPortRect(dock);
+    const long height = long(port.bottom) - port.top, width = long(port.right) - port.left;
+    return height > width || (height == width && (*dock)->titlebarPosition == kTitlebarAtTop);
+}
+
+CFStringRef GetDockFramePartName(DockHandle dock) {
+    if (!Usable(dock))
+        return CFSTR("NoTitlebar");
+    const DockRecord* d = *dock;
+    if (d->isDrawer) {
+        switch (d->drawerMode) {
+        case kEdgeBottom:
+            return CFSTR("NorthDrawer");
+        case kEdgeTop:
+            return CFSTR("SouthDrawer");
+        case kEdgeRight:
+            return CFSTR("EastDrawer");
+        case kEdgeLeft:
+            return CFSTR("WestDrawer");
+        default:
+            return CFSTR("NoTitlebar");
+        }
+    }
+    if (d->titlebar)
+        return d->titlebarPosition == kTitlebarAtTop ? CFSTR("Horizontal") : CFSTR("Vertical");
+    return CFSTR("NoTitlebar");
+}
+
+namespace {
+
+// The plain key of a tab side; null for a side out of range.
+CFStringRef TabSideKey(UInt8 side) {
+    switch (side) {
+    case kTabsTop:
+        return CFSTR("North");
+    case kTabsBottom:
+        return CFSTR("South");
+    case kTabsLeft:
+        return CFSTR("West");
+    case kTabsRight:
+        return CFSTR("East");
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CFStringRef GetDockThemePosition(DockHandle dock) {
+    if (!Usable(dock))
+        return CFSTR("North");
+    const DockRecord* d = *dock;
+    if (d->isDrawer) {
+        switch (d->drawerMode) {
+        case kEdgeBottom:
+            return CFSTR("NorthDrawer");
+        case kEdgeTop:
+            return CFSTR("SouthDrawer");
+        case kEdgeRight:
+            return CFSTR("WestDrawer");
+        case kEdgeLeft:
+            return CFSTR("EastDrawer");
+        default:
+            return IsDockVertical(dock) ? CFSTR("WestDrawer") : CFSTR("NorthDrawer");
+        }
+    }
+    if (d->layerTabs)
+        if (CFStringRef key = TabSideKey(d->layerTabPosition))
+            return key;
+    return IsDockVertical(dock) ? CFSTR("West") : CFSTR("North");
+}
+
+CFStringRef GetSelectionRingPosition(DockHandle dock) {
+    if (!Usable(dock))
+        return CFSTR("North");
+    const DockRecord* d = *dock;
+    if (d->isDrawer) {
+        switch (d->drawerMode) {
+        case kEdgeTop:
+            return CFSTR("SouthDrawer");
+        case kEdgeRight:
+            return CFSTR("WestDrawer");
+        case kEdgeLeft:
+            return CFSTR("EastDrawer");
+        default:
+            return CFSTR("NorthDrawer");
+        }
+    }
+    if (d->layerTabs)
+        if (CFStringRef key = TabSideKey(d->layerTabPosition))
+            return key;
+    return CFSTR("North");
+}
+
+CFStringRef GetNameBarThemePosition(DockHandle dock) {
+    if (!Usable(dock))
+        return CFSTR("North");
+    const DockRecord* d = *dock;
+    const bool drawer = d->isDrawer;
+    if (d->currentItemName) {
+        switch (d->currentItemNamePosition) {
+        case kBarBottom:
+            return drawer ? CFSTR("NorthDrawer") : CFSTR("North");
+        case kBarTop:
+            return drawer ? CFSTR("SouthDrawer") : CFSTR("South");
+        case kBarLeft:
+            return drawer ? CFSTR("EastDrawer") : CFSTR("East");
+        case kBarRight:
+            return drawer ? CFSTR("WestDrawer") : CFSTR("West");
+        default:
+            break;
+        }
+    }
+    if (IsDockVertical(dock))
+        return drawer ? CFSTR("WestDrawer") : CFSTR("West");
+    return drawer ? CFSTR("NorthDrawer") : CFSTR("North");
+}
+
+// ---- Thicknesses ----
+
+SInt16 GetNameBarThickness(DockHandle dock) {
+    if (!Usable(dock))
+        return 0;
+    const long lineHeight = LineHeight(dock, 0);
+    long thickness = lineHeight + 3;
+    if (gPrefs.ShowIconInNameBar || gPrefs.ShowStatusIconsInNameBar)
+        thickness = std::max(lineHeight + 5, 20L);
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    if (theme) {
+        CFStringRef position = GetDockThemePosition(dock);
+        const ThemeEdges border = GetThemePartBorder(theme, CFSTR("NameBar"), position);
+        if (IsKey(position, CFSTR("North")) || IsKey(position, CFSTR("South")))
+            thickness += border.top + border.bottom;
+        else
+            thickness += border.left + border.right;
+    }
+    return PinToSInt16(thickness);
+}
+
+namespace {
+
+// The system's tab height for the dock's tab font: the small one for a
+// small plain font, or a system font scaled down or of a small kind.
+SInt16 AquaTabHeight(DockHandle dock, bool iconsCount) {
+    if (iconsCount)
+        return gLayerTabHeightLarge;
+    if (!DockUsesAppearanceFont(dock, kTabFont)) {
+        SInt16 font = 0, size = 0;
+        UInt8 style = 0;
+        GetDockFontSettings(dock, &font, &size, &style, kTabFont);
+        return size <= 11 ? gLayerTabHeightSmall : gLayerTabHeightLarge;
+    }
+    UInt8 kind = 0;
+    double scaling = 1.0;
+    GetDockAppearanceFont(dock, &kind, &scaling, kTabFont);
+    const bool smallKind = kind == 1 || kind == 2 || kind == 6 || kind == 7;
+    if (scaling < 1.0 || (scaling == 1.0 && smallKind))
+        return gLayerTabHeightSmall;
+    return gLayerTabHeightLarge;
+}
+
+// What an unthemed tab style adds to the larger of the text and the icon.
+long UnthemedTabPadding(UInt8 style) {
+    switch (style) {
+    case kColouredTabs:
+        return 10;
+    case kRoundedTabs:
+        return 8;
+    default:
+        return 6;
+    }
+}
+
+} // namespace
+
+SInt16 GetTabStripThickness(DockHandle dock) {
+    if (!Usable(dock))
+        return 0;
+    const long lineHeight = LineHeight(dock, kTabFont);
+    // Icons in tabs make them as tall as the icon once the layer tabs'
+    // icon size can be asked for; until then the text alone counts.
+    const bool iconsCount = false;
+    const long icon = 0;
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    if (theme) {
+        long content = iconsCount && icon > lineHeight ? icon : lineHeight;
+        CFStringRef position = GetDockThemePosition(dock);
+        const ThemeEdges border = GetThemePartBorder(theme, CFSTR("Tabs"), position);
+        const UInt8 side = (*dock)->layerTabPosition;
+        const bool across = (*dock)->layerTabs && (side == kTabsTop || side == kTabsBottom);
+        content += across ? border.top + border.bottom : border.left + border.right;
+        content += GetLargestThemeTabBorder(theme, position, across);
+        return PinToSInt16(content);
+    }
+    const UInt8 style = gPrefs.TabStyle;
+    switch (style) {
+    case kAquaTabs:
+        return PinToSInt16(long(AquaTabHeight(dock, iconsCount)) - 3 + 9);
+    case kColouredTabs:
+    case kRoundedTabs:
+    case kButtonTabs: {
+        const long padding = UnthemedTabPadding(style);
+        const long text = lineHeight + padding;
+        return PinToSInt16(iconsCount ? std::max(text, icon + padding) : text);
+    }
+    case kModernTabs:
+        return 24;
+    default:
+        return 0;
+    }
+}
+
+SInt16 GetDrawerLipThickness(DockHandle dock) {
+    if (!Usable(dock))
+        return 0;
+    const DockRecord* d = *dock;
+    if (!d->isDrawer || d->layerTabs || d->moveDrawerCompletelyOffscreen)
+        return 0;
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    if (theme)
+        return GetThemeDrawerSize(theme);
+    return gPrefs.TabStyle == kAquaTabs ? 8 : 6;
+}
+
+// ---- Rectangles ----
+
+OSStatus GetDockSlotAreaOrigin(DockHandle dock, Point* origin) {
+    if (!Usable(dock) || !origin)
+        return paramErr;
+    const DockRecord* d = *dock;
+    long v = 0, h = 0;
+    if (d->layerTabs) {
+        if (d->layerTabPosition == kTabsTop)
+            v = GetTabStripThickness(dock);
+        else if (d->layerTabPosition == kTabsLeft)
+            h = GetTabStripThickness(dock);
+    } else if (d->isDrawer) {
+        if (d->drawerMode == kEdgeBottom)
+            v = GetDrawerLipThickness(dock);
+        else if (d->drawerMode == kEdgeRight)
+            h = GetDrawerLipThickness(dock);
+    }
+    if ((*dock)->currentItemName) {
+        if ((*dock)->currentItemNamePosition == kBarTop)
+            v += GetNameBarThickness(dock);
+        else if ((*dock)->currentItemNamePosition == kBarLeft)
+            h += GetNameBarThickness(dock);
+    }
+    if (DockDrawsOwnFrame(dock))
+        v += 1, h += 1;
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    const ThemeEdges content = PartBorder(theme, CFSTR("Content"), GetDockFramePartName(dock));
+    origin->v = PinToSInt16(v + content.top);
+    origin->h = PinToSInt16(h + content.left);
+    return noErr;
+}
+
+OSStatus GetDockSlotsRect(DockHandle dock, Rect* rect) {
+    Point origin{};
+    if (!rect || GetDockSlotAreaOrigin(dock, &origin) != noErr)
+        return paramErr;
+    SInt16 cellWidth = 0, cellHeight = 0;
+    OSStatus err = GetSlotCellSize(dock, &cellWidth, &cellHeight);
+    if (REPORT(err))
+        return err;
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    const ThemeEdges slots = PartBorder(theme, CFSTR("Slots"), GetDockThemePosition(dock));
+    const long bottom = origin.v + long((*dock)->rows) * cellHeight + slots.top + slots.bottom;
+    const long right = origin.h + long((*dock)->columns) * cellWidth + slots.left + slots.right;
+    *rect = PinnedRect(origin.v, origin.h, bottom, right);
+    return noErr;
+}
+
+namespace {
+
+CGRect ToCGRect(const Rect& r) {
+    CGRect cg = CGRectZero;
+    QDToCGRect(&r, &cg);
+    return cg;
+}
+
+} // namespace
+
+CGRect GetDockSlotsCGRect(DockHandle dock) {
+    Rect r{};
+    return GetDockSlotsRect(dock, &r) == noErr ? ToCGRect(r) : CGRectZero;
+}
+
+namespace {
+
+bool IsMinimisedWindow(DockHandle dock) {
+    return (*dock)->minimised && !(*dock)->isDrawer;
+}
+
+// The slots rectangle grown (outward) or the band beyond it (band) by the
+// name bar on its side; false for a side out of range.
+bool NameBarBeside(DockHandle dock, const Rect& slots, bool band, Rect* out) {
+    const long t = GetNameBarThickness(dock);
+    long top = slots.top, left = slots.left, bottom = slots.bottom, right = slots.right;
+    switch ((*dock)->currentItemNamePosition) {
+    case kBarBottom:
+        bottom += t;
+        top = band ? slots.bottom : top;
+        break;
+    case kBarTop:
+        top -= t;
+        bottom = band ? slots.top : bottom;
+        break;
+    case kBarLeft:
+        left -= t;
+        right = band ? slots.left : right;
+        break;
+    case kBarRight:
+        right += t;
+        left = band ? slots.right : left;
+        break;
+    default:
+        return false;
+    }
+    *out = PinnedRect(top, left, bottom, right);
+    return true;
+}
+
+} // namespace
+
+OSStatus GetDockContentRect(DockHandle dock, Rect* rect) {
+    if (!Usable(dock) || !rect || IsMinimisedWindow(dock))
+        return paramErr;
+    OSStatus err = GetDockSlotsRect(dock, rect);
+    if (err)
+        return err;
+    if ((*dock)->currentItemName)
+        NameBarBeside(dock, *rect, false, rect);
+    return noErr;
+}
+
+Rect GetDockContentRectOrEmpty(DockHandle dock) {
+    Rect r{};
+    return GetDockContentRect(dock, &r) == noErr ? r : Rect{};
+}
+
+CGRect GetDockContentCGRect(DockHandle dock) {
+    Rect r{};
+    return GetDockContentRect(dock, &r) == noErr ? ToCGRect(r) : CGRectZero;
+}
+
+OSStatus GetNameBarRect(DockHandle dock, Rect* rect) {
+    if (!Usable(dock) || !rect || !(*dock)->currentItemName || IsMinimisedWindow(dock))
+        return paramErr;
+    Rect slots{};
+    OSStatus err = GetDockSlotsRect(dock, &slots);
+    if (err)
+        return err;
+    return NameBarBeside(dock, slots, true, rect) ? noErr : paramErr;
+}
+
+Rect GetDockWindowPortRect(DockHandle dock) {
+    Rect r{};
+    if (WindowRef window = DockWindowRef(dock))
+        GetWindowPortBounds(window, &r);
+    return r;
+}
+
+Rect GetDockWindowGlobalPortRect(DockHandle dock) {
+    Rect r{};
+    if (WindowRef window = DockWindowRef(dock))
+        if (GetWindowBounds(window, kWindowGlobalPortRgn, &r) != noErr)
+            r = Rect{};
+    return r;
+}
+
+CGRect GetDockWindowPortCGRect(DockHandle dock) {
+    return ToCGRect(GetDockWindowPortRect(dock));
+}
+
+Boolean DockDrawsOwnFrame(DockHandle dock) {
+    return Usable(dock) && gPrefs.WindowStyle != kAquaWindowStyle && !(*dock)->isDrawer &&
+           (*dock)->titlebar && !DockHasTheme(dock);
+}
+
+Rect GetDockWindowDrawRect(DockHandle dock) {
+    if (!Usable(dock) || (!DockHasTheme(dock) && gPrefs.WindowStyle == kAquaWindowStyle))
+        return GetDockWindowPortRect(dock);
+    WindowRef window = DockWindowRef(dock);
+    Rect structure{};
+    if (!window || GetWindowBounds(window, kWindowStructureRgn, &structure) != noErr)
+        return Rect{};
+    const Rect port = GetDockWindowGlobalPortRect(dock);
+    return PinnedRect(long(structure.top) - port.top, long(structure.left) - port.left,
+                      long(structure.bottom) - port.top, long(structure.right) - port.left);
+}
+
+CGRect GetDockWindowDrawCGRect(DockHandle dock) {
+    return ToCGRect(GetDockWindowDrawRect(dock));
+}
+
+// ---- Edge strips ----
+
+namespace {
+
+enum class Side { top, left, bottom, right };
+
+// The drawer edge of the screen on each side, and the layer-tab side that
+// lies there (a drawer's tabs face away from its screen edge, so the edge
+// across from it carries them).
+UInt8 ScreenEdgeOn(Side side) {
+    constexpr UInt8 edges[] = {kEdgeTop, kEdgeLeft, kEdgeBottom, kEdgeRight};
+    return edges[int(side)];
+}
+UInt8 TabSideOn(Side side) {
+    constexpr UInt8 tabs[] = {kTabsTop, kTabsLeft, kTabsBottom, kTabsRight};
+    return tabs[int(side)];
+}
+UInt8 OppositeScreenEdge(Side side) {
+    constexpr UInt8 edges[] = {kEdgeBottom, kEdgeRight, kEdgeTop, kEdgeLeft};
+    return edges[int(side)];
+}
+
+bool TabsLieOn(DockHandle dock, Side side) {
+    const DockRecord* d = *dock;
+    if (!d->layerTabs)
+        return false;
+    if (!d->titlebar && d->layerTabPosition == TabSideOn(side))
+        return true;
+    return d->isDrawer && d->drawerMode == OppositeScreenEdge(side);
+}
+
+// How wide the strip is beside a tab strip; 0 for a tab style that takes
+// the whole window.
+SInt16 TabEdgeStripWidth(UInt8 style) {
+    switch (style) {
+    case kAquaTabs:
+    case kRoundedTabs:
+    case kModernTabs:
+        return 4;
+    case kColouredTabs:
+        return 6;
+    case kButtonTabs:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+OSStatus GetEdgeRect(DockHandle dock, Side side, Rect* rect) {
+    if (!rect || !DockWindowRef(dock))
+        return paramErr;
+    *rect = Rect{};
+    const DockRecord* d = *dock;
+    if (d->isDrawer && (d->minimised || d->drawerMode == ScreenEdgeOn(side)))
+        return noErr;
+    const Rect port = GetDockWindowGlobalPortRect(dock);
+    SInt16 width = kEdgeStripWidth;
+    if (TabsLieOn(dock, side)) {
+        width = TabEdgeStripWidth(gPrefs.TabStyle);
+        if (!width) {
+            *rect = port;
+            return noErr;
+        }
+    }
+    long top = port.top, left = port.left, bottom = port.bottom, right = port.right;
+    switch (side) {
+    case Side::top:
+        bottom = top + width;
+        break;
+    case Side::left:
+        right = left + width;
+        break;
+    case Side::bottom:
+        top = bottom - width;
+        break;
+    case Side::right:
+        left = right - width;
+        break;
+    }
+    *rect = PinnedRect(top, left, bottom, right);
+    return noErr;
+}
+
+// The region of an edge strip. Beside a tab strip the band along its inner
+// side joins once the layer tabs' own rectangles can be asked for; until
+// then no dock has a tab strip to add it beside.
+OSStatus GetEdgeRegion(RgnHandle region, DockHandle dock, Side side) {
+    if (!region)
+        return paramErr;
+    Rect strip{};
+    OSStatus err = GetEdgeRect(dock, side, &strip);
+    if (err)
+        return err;
+    RectRgn(region, &strip);
+    return noErr;
+}
+
+} // namespace
+
+OSStatus GetDockTopEdgeRect(DockHandle dock, Rect* rect) {
+    return GetEdgeRect(dock, Side::top, rect);
+}
+OSStatus GetDockLeftEdgeRect(DockHandle dock, Rect* rect) {
+    return GetEdgeRect(dock, Side::left, rect);
+}
+OSStatus GetDockBottomEdgeRect(DockHandle dock, Rect* rect) {
+    return GetEdgeRect(dock, Side::bottom, rect);
+}
+OSStatus GetDockRightEdgeRect(DockHandle dock, Rect* rect) {
+    return GetEdgeRect(dock, Side::right, rect);
+}
+OSStatus GetDockTopEdgeRegion(RgnHandle region, DockHandle dock) {
+    return GetEdgeRegion(region, dock, Side::top);
+}
+OSStatus GetDockLeftEdgeRegion(RgnHandle region, DockHandle dock) {
+    return GetEdgeRegion(region, dock, Side::left);
+}
+OSStatus GetDockBottomEdgeRegion(RgnHandle region, DockHandle dock) {
+    return GetEdgeRegion(region, dock, Side::bottom);
+}
+OSStatus GetDockRightEdgeRegion(RgnHandle region, DockHandle dock) {
+    return GetEdgeRegion(region, dock, Side::right);
+}
+
+OSStatus GetDrawerScreenEdgeRect(DockHandle dock, Rect* rect) {
+    if (!Usable(dock) || !rect)
+        return paramErr;
+    *rect = Rect{};
+    const DockRecord* d = *dock;
+    WindowRef window = DockWindowRef(dock);
+    Rect frame{}, screen{};
+    if (!d->isDrawer || d->minimised || !d->clickAtScreenEdgeToMinimiseDrawer || !window ||
+        GetWindowBounds(window, kWindowStructureRgn, &frame) != noErr ||
+        GetDominantScreenRect(&frame, &screen, true) != noErr)
+        return noErr;
+    const long w = kScreenEdgeStripWidth;
+    switch (d->drawerMode) {
+    case kEdgeBottom:
+        *rect = PinnedRect(screen.bottom - w, frame.left, screen.bottom, frame.right);
+        break;
+    case kEdgeTop:
+        *rect = PinnedRect(screen.top, frame.left, screen.top + w, frame.right);
+        break;
+    case kEdgeRight:
+        *rect = PinnedRect(frame.top, screen.right - w, frame.bottom, screen.right);
+        break;
+    case kEdgeLeft:
+        *rect = PinnedRect(frame.top, screen.left, frame.bottom, screen.left + w);
+        break;
+    default:
+        break;
+    }
+    return noErr;
+}

@@ -1,0 +1,50 @@
+// Where a slot lies in its dock window and what it is called there: the
+// cell every slot occupies, the slot's rectangle, the icon's and the label's
+// rectangles inside it, the name shown for the item (with its optional
+// version, count and hot-key suffixes) and the label's measured size, cached
+// in the slot record because layout and drawing ask for it on every redraw.
+//
+// Rectangles are window-local QuickDraw rectangles; sums are formed in 32
+// bits and pinned only where a 16-bit field stores them.
+#pragma once
+
+#include "model/PXModelTypes.h"
+#include "model/PXSlots.h"
+#include "platform/cf/CF.h"
+#include "platform/core/Core.h"
+#include "platform/graphics/Graphics.h"
+
+struct DockRecord;
+typedef DockRecord** DockHandle;
+
+// Running applications are marked with the theme's selection ring, which
+// then needs room round every icon.
+Boolean DockHighlightsRunningApps(DockHandle dock);
+
+// The room one slot takes in the grid; -50 for missing outputs, else the
+// error of the label font's line height.
+OSStatus GetSlotCellSize(DockHandle dock, SInt16* width, SInt16* height);
+// The slot's cell; the rectangle is filled even when the slot area's origin
+// fails, whose status is returned.
+OSStatus GetSlotRect(DockHandle dock, SlotPosition position, Rect* rect);
+OSStatus GetSlotCGRect(DockHandle dock, SlotPosition position, CGRect* rect);
+OSStatus GetSlotIconRect(DockHandle dock, SlotPosition position, Rect* rect);
+// The slot's icon (not acquired) or preview image (not retained) and the
+// icon's rectangle; -50 for a missing dock or output or a bad position.
+OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
+                     IconRef* icon);
+OSStatus GetSlotPreviewImage(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
+                             CGImageRef* image);
+
+// The name to show, which the caller releases: plain leaves out the version
+// and the hot keys (the count stays), stripAppExtension drops an
+// application's ".app". An unnamed slot gives noErr and no string.
+OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 layer, Boolean plain,
+                             Boolean stripAppExtension, CFStringRef* name);
+// The label's size (v height, h width) in the dock's label font.
+OSStatus GetSlotNameSize(DockHandle dock, SlotPosition position, SInt16 layer, Point* size);
+// The label's text (retained, for the caller to release) and rectangle; the
+// rectangle stays empty while names are hidden. useSample measures a fixed
+// sample text instead of the item's name.
+OSStatus GetSlotLabelRect(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef* text,
+                          Rect* rect, Boolean useSample, Boolean plain, Boolean stripAppExtension);
