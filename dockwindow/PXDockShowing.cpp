@@ -5,7 +5,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
-#include "items/PXItemServices.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
@@ -100,19 +100,13 @@ bool LabelAllowed(DockHandle dock, TDockWindow* window, UInt32 now) {
 // either cannot be had.
 bool HoveredSlotLabel(DockHandle dock, TDockWindow* window, CFRef<CFStringRef>* text, Rect* icon) {
     CFStringRef name = nullptr;
-    if (CopySlotDisplayName(dock, gHoveredSlotPosition, gHoveredSlotLayer, 0, &name) != noErr ||
+    if (CopySlotDisplayName(dock, gHoveredSlotPosition, gHoveredSlotLayer, false, true, &name) !=
+            noErr ||
         !name)
         return false;
     text->reset(name);
-    PXDockLayout layout;
-    if (PXComputeDockLayout(dock, &layout) != noErr)
+    if (GetSlotIconRect(dock, gHoveredSlotPosition, icon) != noErr)
         return false;
-    const SInt16 row = SlotPositionRow(gHoveredSlotPosition);
-    const SInt16 column = SlotPositionColumn(gHoveredSlotPosition);
-    icon->left = SInt16(layout.slotsOrigin.h + column * layout.cellWidth + kDockSlotMargin);
-    icon->top = SInt16(layout.slotsOrigin.v + row * layout.cellHeight + kDockSlotMargin);
-    icon->right = SInt16(icon->left + (*dock)->iconSize);
-    icon->bottom = SInt16(icon->top + (*dock)->iconSize);
     Rect content;
     window->GetGlobalBounds(content);
     OffsetRect(icon, content.left, content.top);

@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXScreens.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
 #include "platform/ui/Alerts.h"
@@ -201,6 +202,11 @@ TEST_F(HoverLabelTest, ComesUpAfterTheDelayAtOnceOnTheNextItemAndWaitsAgainAfter
     TNameWindow* label = GetStandardNameWindow();
     EXPECT_EQ(Text(), "Editor");
     EXPECT_EQ(label->GetSide(), kNameLabelAbove); // the dock is low on the screen
+    Rect icon, content;
+    ASSERT_EQ(GetSlotIconRect(dock_, MakeSlotPosition(0, 0), &icon), noErr);
+    (*dock_)->window->GetGlobalBounds(content);
+    OffsetRect(&icon, content.left, content.top);
+    EXPECT_EQ(label->GetTarget(), icon); // the item's icon on screen
     ASSERT_TRUE(PXTestWaitFor([&] { return !label->IsFading(); }));
     PXXWindowInfo x = X(label), dock = X((*dock_)->window);
     EXPECT_TRUE(x.mapped);
