@@ -1,6 +1,7 @@
 #include "windows/PXNameWindow.h"
 
 #include "app/PXInit.h"
+#include "dockwindow/PXDockGeometry.h"
 #include "foundation/PXLabelText.h"
 #include "foundation/PXScreens.h"
 #include "settings/PXPrefs.h"
@@ -26,12 +27,8 @@ constexpr SInt16 kYellowMarginH = 4, kYellowMarginV = 2;
 constexpr CGFloat kLozengeInset = 2;
 constexpr CGFloat kLozengeAlpha = 0.4;
 
-SInt16 Clamp16(SInt32 value) {
-    return SInt16(std::clamp<SInt32>(value, -32768, 32767));
-}
-
 Rect MakeRect(SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
-    return Rect{Clamp16(top), Clamp16(left), Clamp16(bottom), Clamp16(right)};
+    return PinnedRect(top, left, bottom, right);
 }
 
 SInt32 RectWidth(const Rect& r) {
@@ -155,19 +152,19 @@ void DrawYellowLabel(CGContextRef c, CGRect p, const NameLabelLook& look) {
 NameLabelSize CalcNameLabelSize(Boolean lozenge, SInt32 textWidth, SInt32 textHeight, UInt8 side) {
     NameLabelSize size{};
     if (!lozenge) {
-        size.width = Clamp16(textWidth + 8);
-        size.height = Clamp16(textHeight + 5);
+        size.width = PinToSInt16(textWidth + 8);
+        size.height = PinToSInt16(textHeight + 5);
         return size;
     }
     // The rounded ends take the text's height between them.
-    size.width = Clamp16(textWidth + textHeight + 7);
+    size.width = PinToSInt16(textWidth + textHeight + 7);
     SInt32 height = textHeight + 7;
     if (side == kNameLabelAbove || side == kNameLabelBelow) {
         height += kNameLabelPointerLength;
         size.pointerShown = true;
         size.pointerLength = kNameLabelPointerLength;
     }
-    size.height = Clamp16(height);
+    size.height = PinToSInt16(height);
     return size;
 }
 
