@@ -8,6 +8,7 @@
 
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

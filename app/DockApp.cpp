@@ -26,6 +26,7 @@
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXCountBadges.h"
+#include "windows/PXNameWindow.h"
 
 #include <new>
 
@@ -324,6 +325,7 @@ TPelorixApp::~TPelorixApp() {
     PXStopPointerMotionWatch();
     Stop();
     RemoveApplicationHandler();
+    DeleteNameWindows();
     if (mDisplayNotificationInstalled)
         DMRemoveExtendedNotifyProc(HandleDisplayChange, this, nullptr, 0);
     mDisplayNotificationInstalled = false;

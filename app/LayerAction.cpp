@@ -3,6 +3,7 @@
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemPropertyServices.h"

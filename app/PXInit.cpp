@@ -53,6 +53,7 @@
 #include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
 #include "theme/primitives/PXGradients.h"
+#include "windows/PXNameWindow.h"
 
 #include <ctime>
 #include <vector>
@@ -632,6 +633,7 @@ OSStatus ReopenDocks() {
 }
 
 OSStatus TearDownForReload() {
+    DeleteNameWindows();
     DisposeAllDocks();
     for (int i = 0; i < kPXSoundTableSize; ++i)
         SetSoundName(i, nullptr);

@@ -1,5 +1,6 @@
 #include "app/PXItemRefresh.h"
 
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXProcesses.h"

@@ -6,8 +6,6 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CF.h"
 
-#include <algorithm>
-
 DockHandle gHoveredDock = nullptr;
 DockHandle gDockUnderMouse = nullptr;
 UInt32 gHoveredSlotPosition = 0;
@@ -22,41 +20,13 @@ void DeleteDockWindow(TDockWindow* window) {
 
 void DeleteDockOptionsWindow(TDockOptionsWindow*) {}
 
-// ---- Visibility and fades -----------------------------------------------------------
+// ---- Visibility -----------------------------------------------------------
 
 Boolean IsDockWindowVisible(TDockWindow* window) {
     return window && IsWindowVisible(window->GetMacWindow());
 }
 Boolean IsDockWindowFading(TDockWindow* window) {
     return window && window->IsFading();
-}
-void ShowDockWindowNow(TDockWindow* window) {
-    if (window)
-        window->Show();
-}
-void HideDockWindowNow(TDockWindow* window) {
-    if (window)
-        window->Hide();
-}
-void SetDockWindowAlpha(TDockWindow* window, double alpha) {
-    if (window)
-        window->SetAlphaNow(float(std::clamp(alpha, 0.0, 1.0)));
-}
-// The fader knows two speeds: 1/8 s per unit of alpha and the slow 1/2 s;
-// the nearer one is taken, and no time at all sets the alpha at once.
-void FadeDockWindowTo(TDockWindow* window, double alpha, double secondsPerUnit) {
-    if (!window)
-        return;
-    alpha = std::clamp(alpha, 0.0, 1.0);
-    if (secondsPerUnit <= 0)
-        window->SetAlphaNow(float(alpha));
-    else
-        window->FadeTo(float(alpha), secondsPerUnit > (0.125 + 0.5) / 2);
-}
-// Fades to nothing, then hides the window (it is kept).
-void FadeDockWindowOut(TDockWindow* window) {
-    if (window)
-        window->FadeOut(false);
 }
 
 // No theme can be loaded yet: the dock's own theme is released and stays null.
@@ -68,17 +38,6 @@ OSStatus LoadDockTheme(DockHandle dock) {
     if (theme)
         CFRelease(theme);
     return noErr;
-}
-
-OSStatus ClearHoverState() {
-    gHoveredDock = nullptr;
-    gHoveredSlotPosition = 0;
-    gHoveredSlotLayer = 0;
-    return noErr;
-}
-
-OSStatus ResetHoverTracking() {
-    return ClearHoverState();
 }
 
 OSStatus UpdateHoverAtMouse(DockHandle dock) {

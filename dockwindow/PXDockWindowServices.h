@@ -8,7 +8,7 @@
 // dockwindow/PXDockDrawing.h's.
 //
 // Still least forms until the full dock windows are built: the dock's own
-// theme is released and stays null, no hover tracking, menus or drag and
+// theme is released and stays null, no mouse tracking, menus or drag and
 // drop.
 #pragma once
 
@@ -29,15 +29,7 @@ void DeleteDockWindow(TDockWindow* window);
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 Boolean IsDockWindowVisible(TDockWindow* window);
 Boolean IsDockWindowFading(TDockWindow* window);
-void ShowDockWindowNow(TDockWindow* window);
-void HideDockWindowNow(TDockWindow* window);
-void SetDockWindowAlpha(TDockWindow* window, double alpha);
-// Fades the window to alpha at secondsPerUnit seconds per unit of alpha.
-void FadeDockWindowTo(TDockWindow* window, double alpha, double secondsPerUnit);
-void FadeDockWindowOut(TDockWindow* window);
 OSStatus LoadDockTheme(DockHandle dock);
-OSStatus ClearHoverState();
-OSStatus ResetHoverTracking();
 OSStatus UpdateHoverAtMouse(DockHandle dock);
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw);
 void SetDockWindowTitle(TDockWindow* window, CFStringRef title, Boolean alternateOnly);

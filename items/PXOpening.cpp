@@ -6,6 +6,7 @@
 #include "autodocks/PXProcessDockRefresh.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXClipboardPasteboard.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"

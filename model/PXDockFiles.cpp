@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"
@@ -113,17 +114,6 @@ CFStringRef CopyFileBaseForDockName(CFStringRef name) {
 // the dock from (unimpErr).
 OSStatus MarkRunningApplicationsInDock(DockHandle) {
     return unimpErr;
-}
-
-// Least form until dock windows are built: a dock that has a window is
-// shown at once (no fade, hot keys left to the caller); without one there
-// is nothing to show.
-OSStatus ShowDockWindow(DockHandle dock, Boolean) {
-    if (!Usable(dock))
-        return paramErr;
-    if ((*dock)->window)
-        ShowDockWindowNow((*dock)->window);
-    return noErr;
 }
 
 // Least form until scripting is built: AppleScript recording is never on,

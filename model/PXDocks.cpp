@@ -2,7 +2,9 @@
 
 #include "app/DockUndoer.h"
 #include "app/PXOpenQueue.h"
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXDictionaries.h"
@@ -852,40 +854,41 @@ OSStatus MinimiseDocksInBackground() {
 
 namespace {
 
-double TargetAlpha(DockHandle dock) {
+float TargetAlpha(DockHandle dock) {
     const UInt8 translucency = GetDockTranslucency(dock);
-    return translucency == 0 ? 1.0 : (255 - translucency) / 255.0;
+    return translucency == 0 ? 1.0f : float(255 - translucency) / 255.0f;
 }
 
-OSStatus ShowAllWithFadeSpeed(double secondsPerUnit) {
+// The fader's slow speed is 1/2 s per unit of alpha, its normal one 1/8 s.
+OSStatus ShowAllWithFade(bool slow) {
     if (gPrefs.DocksHidden)
         return noErr;
     for (DockHandle dock : DockList()) {
         TDockWindow* window = (*dock)->window;
         if (!window || IsDockWindowVisible(window) || (*dock)->hidden)
             continue;
-        if (!gPrefs.DontUseFading && !IsDockWindowFading(window))
-            SetDockWindowAlpha(window, 0.0);
-        ShowDockWindowNow(window);
+        if (!gPrefs.DontUseFading && !window->IsFading())
+            window->SetAlphaNow(0.0f);
+        window->Show();
     }
     if (gPrefs.DontUseFading)
         return noErr;
     for (DockHandle dock : DockList())
         if ((*dock)->window && !(*dock)->hidden)
-            FadeDockWindowTo((*dock)->window, TargetAlpha(dock), secondsPerUnit);
+            (*dock)->window->FadeTo(TargetAlpha(dock), slow);
     return noErr;
 }
 
 } // namespace
 
 OSStatus ShowAllDockWindows() {
-    return ShowAllWithFadeSpeed(0.5);
+    return ShowAllWithFade(true);
 }
 
 // Hiding the program's process as a whole is not offered on this desktop (its
 // windows are hidden one by one), so only the windows need showing.
 OSStatus ShowAllDockWindowsAndProcess() {
-    return ShowAllWithFadeSpeed(0.125);
+    return ShowAllWithFade(false);
 }
 
 OSStatus HideAllDockWindows() {
@@ -894,9 +897,9 @@ OSStatus HideAllDockWindows() {
         if (!window || !IsDockWindowVisible(window))
             continue;
         if (gPrefs.DontUseFading)
-            HideDockWindowNow(window);
+            window->Hide();
         else
-            FadeDockWindowOut(window);
+            window->FadeOut(false);
     }
     return noErr;
 }
@@ -905,7 +908,7 @@ OSStatus HideFloatingDocksForScreenSaver() {
     for (DockHandle dock : DockList()) {
         TDockWindow* window = (*dock)->window;
         if ((*dock)->utilityClass && window && IsDockWindowVisible(window)) {
-            HideDockWindowNow(window);
+            window->Hide();
             (*dock)->hiddenForScreenSaver = 1;
         }
     }
@@ -919,7 +922,7 @@ OSStatus ShowFloatingDocksAfterScreenSaver() {
         (*dock)->hiddenForScreenSaver = 0;
         TDockWindow* window = (*dock)->window;
         if (window && !IsDockWindowVisible(window) && !(*dock)->hidden && !gPrefs.DocksHidden)
-            ShowDockWindowNow(window);
+            window->Show();
     }
     return noErr;
 }

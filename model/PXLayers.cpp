@@ -4,6 +4,7 @@
 #include "app/LayerAction.h"
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabDrawing.h"
 #include "foundation/PXErrors.h"

@@ -4,6 +4,7 @@
 #include "app/DockUndoer.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"

@@ -2,6 +2,7 @@
 
 #include "app/SlotAction.h"
 #include "autodocks/PXAutoDockServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileOps.h"
 #include "foundation/PXProcesses.h"

@@ -4,6 +4,7 @@
 #include "app/DockUndoer.h"
 #include "autodocks/PXAutoDockServices.h"
 #include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"

@@ -10,6 +10,7 @@
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -30,6 +31,7 @@
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertySchemas.h"
 #include "theme/PXThemes.h"
+#include "windows/PXNameWindow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -145,8 +147,11 @@ OSStatus BooleanEffect(OSType code) {
         return LabelFontChanged();
     if (Among(code, {FourCC("pSTT"), FourCC("pTTN")}))
         return UpdateNeedMouseTracking();
-    if (code == FourCC("pUNT"))
+    if (code == FourCC("pUNT")) {
+        // Made again in the new look when next needed.
+        DeleteNameWindows();
         return ResetHoverTracking();
+    }
     if (code == FourCC("pDCM")) {
         AdjustCursorNow();
         return noErr;

@@ -131,8 +131,15 @@ bool IsPopupClass(WindowClass c) {
     return c == kHelpWindowClass || c == kOverlayWindowClass || c == kSimpleWindowClass;
 }
 
+// A window that takes no clicks cannot be used either: it never takes the
+// focus and stays out of the task bar and the window switcher.
+bool IgnoresClicks(WindowRef w) {
+    return (w->attributes & kWindowIgnoreClicksAttribute) != 0;
+}
+
 bool TakesActivation(WindowRef w) {
-    return !IsPopupClass(w->windowClass) && !(w->attributes & kWindowNoActivatesAttribute);
+    return !IsPopupClass(w->windowClass) && !(w->attributes & kWindowNoActivatesAttribute) &&
+           !IgnoresClicks(w);
 }
 
 CGWindowLevel DefaultLevel(WindowClass c) {
@@ -595,6 +602,10 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
         gtk_window_set_type_hint(gw, HintFor(cls));
         gtk_window_set_accept_focus(gw, TakesActivation(w));
         gtk_window_set_focus_on_map(gw, FALSE);
+        if (IgnoresClicks(w)) {
+            gtk_window_set_skip_taskbar_hint(gw, TRUE);
+            gtk_window_set_skip_pager_hint(gw, TRUE);
+        }
     }
     g_signal_connect(w->widget, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->widget, "focus-in-event", G_CALLBACK(OnFocusIn), w);

@@ -71,7 +71,7 @@ TEST_F(DockWindowTest, NewDockHasAWindowAtItsPlaceAndSizeShownHiddenAndDeletedWi
 
     SInt16 width = 0, height = 0;
     ASSERT_EQ(CalcDockWindowSize(dock, &height, &width), noErr);
-    ShowDockWindowNow(window);
+    window->Show();
     EXPECT_TRUE(IsDockWindowVisible(window));
     PXXWindowInfo x = X(dock);
     EXPECT_TRUE(x.mapped);
@@ -93,7 +93,7 @@ TEST_F(DockWindowTest, NewDockHasAWindowAtItsPlaceAndSizeShownHiddenAndDeletedWi
     EXPECT_EQ(x.height, grownHeight);
     EXPECT_EQ(x.x, 6);
 
-    HideDockWindowNow(window);
+    window->Hide();
     EXPECT_FALSE(IsDockWindowVisible(window));
     EXPECT_FALSE(X(dock).mapped);
 
@@ -112,7 +112,7 @@ TEST_F(DockWindowTest, PlacingFollowsTheRecordAndSavingStopsWhenLocked) {
     ASSERT_TRUE(GetDockWindowBounds((*dock)->window, &bounds));
     EXPECT_EQ(bounds.top, 120);
     EXPECT_EQ(bounds.left, 240);
-    ShowDockWindowNow((*dock)->window);
+    (*dock)->window->Show();
     EXPECT_EQ(X(dock).x, 240);
 
     struct Case {
@@ -139,28 +139,6 @@ TEST_F(DockWindowTest, PlacingFollowsTheRecordAndSavingStopsWhenLocked) {
     EXPECT_EQ(SaveDockWindowBounds(nullptr, true), paramErr);
     EXPECT_EQ(PlaceDockWindow(nullptr, false, false), paramErr);
     EXPECT_FALSE(GetDockWindowBounds(nullptr, &bounds));
-}
-
-}
-
-TEST_F(DockWindowTest, FadesReachTheirAlphaAndFadingOutHides) {
-    DockHandle dock = NewDock(1, 1, 1);
-    ASSERT_NE(dock, nullptr);
-    TDockWindow* window = (*dock)->window;
-    SetDockWindowAlpha(window, 0.0);
-    ShowDockWindowNow(window);
-    FadeDockWindowTo(window, 0.5, 0.125);
-    EXPECT_TRUE(IsDockWindowFading(window));
-    ASSERT_TRUE(PXTestWaitFor([&] { return !IsDockWindowFading(window); }));
-    PXXWindowInfo x = X(dock);
-    EXPECT_TRUE(x.hasOpacity);
-    EXPECT_NEAR(x.opacity, 0.5, 0.01);
-
-    FadeDockWindowOut(window);
-    ASSERT_TRUE(PXTestWaitFor([&] { return !IsDockWindowFading(window); }));
-    EXPECT_FALSE(IsDockWindowVisible(window));
-    EXPECT_FALSE(X(dock).mapped);
-    EXPECT_EQ((*dock)->window, window); // kept for showing again
 }
 
 } // namespace
