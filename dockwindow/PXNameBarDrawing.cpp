@@ -2,6 +2,7 @@
 
 #include "app/PXItemRefresh.h"
 #include "dockwindow/PXDockColourSets.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXNameBarLayout.h"
