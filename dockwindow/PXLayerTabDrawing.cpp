@@ -1,6 +1,7 @@
 #include "dockwindow/PXLayerTabDrawing.h"
 
 #include "dockwindow/PXDockColourSets.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"

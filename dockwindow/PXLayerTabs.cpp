@@ -2,6 +2,7 @@
 
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

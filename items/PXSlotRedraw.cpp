@@ -2,6 +2,7 @@
 
 #include "app/PXSounds.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "items/PXSlotDrawing.h"

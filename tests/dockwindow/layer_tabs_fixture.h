@@ -55,7 +55,7 @@ protected:
         d->tabFontSize = fontSize;
         d->tabFloatAlignment = 0;
         d->currentLayer = 1;
-        SizeDockWindow(d->window, width, height);
+        d->window->ResizeWindowTo(width, height);
         return dock;
     }
 

@@ -3,6 +3,7 @@
 // placed by the dock's alignment, tab numbers outside the dock's layers, and
 // which tab or area a global point falls on.
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXDocks.h"
@@ -247,7 +248,7 @@ TEST_F(LayerTabsTest, ThemeBordersOverlapAndTabPartsShapeTheLayout) {
 
     // Shrinking stops at the theme's minimums: 40 comfortable, then
     // max(24, border + 8 - overlap): 24, 24 and 24.
-    SizeDockWindow((*dock)->window, 80, 100);
+    (*dock)->window->ResizeWindowTo(80, 100);
     EXPECT_EQ(Spans(dock), (SpanList{{7, 37}, {31, 61}, {55, 85}}));
 }
 
