@@ -3,9 +3,16 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockOwnFrame.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDrawerLips.h"
+#include "dockwindow/PXLayerTabDrawing.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "dockwindow/PXMinimisedDock.h"
+#include "dockwindow/PXNameBarDrawing.h"
+#include "dockwindow/PXNameBarLayout.h"
 #include "foundation/PXErrors.h"
+#include "items/PXSlotDrawing.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
@@ -21,6 +28,9 @@
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 
 namespace {
+
+// What the own frame is told for an opaque dock.
+constexpr float kOpaqueFrame = -1;
 
 Boolean HasWindow(DockHandle dock) {
     return dock && *dock && (*dock)->window && (*dock)->window->GetMacWindow();
@@ -117,6 +127,17 @@ OSStatus RedrawPart(DockHandle dock, Paint paint, Drawn drawn) {
     return noErr;
 }
 
+CGRect NameBarCGRect(DockHandle dock) {
+    CGRect r;
+    return GetNameBarCGRect(dock, &r) == noErr ? r : CGRectZero;
+}
+
+// Whether the name bar can be redrawn on its own.
+Boolean NameBarRedrawable(DockHandle dock) {
+    const DockRecord* d = *dock;
+    return d->currentItemName && !(d->minimised && !d->isDrawer) && WindowTakesDrawing(dock);
+}
+
 // The parts under and over the slots, in the order they are laid under.
 std::vector<DockFramePart> ThemeFrameParts(DockHandle dock, const DockDrawInfo& info,
                                            CGRect tabStrip) {
@@ -143,12 +164,17 @@ public:
     }
 
     OSStatus Draw() {
+        const Boolean ownFrame = DockDrawsOwnFrame(dock_);
         OSStatus err = noErr;
         if (theme_ && (err = Underlays()) != noErr)
             return err;
+        if ((err = TabsOrLip()) != noErr || (err = NameBar()) != noErr || (err = Slots()) != noErr)
+            return err;
         if (theme_)
             Overlays();
-        return noErr;
+        return ownFrame ? DrawDockOwnFrame(dock_, context_, info_,
+                                           translucent_ ? float(alpha_) : kOpaqueFrame)
+                        : noErr;
     }
 
 private:
@@ -157,6 +183,12 @@ private:
         if (err)
             return err;
         CGRect tabStrip = CGRectZero;
+        if ((*dock_)->layerTabs) {
+            Rect strip;
+            if ((err = GetTabStripRect(dock_, &strip)) != noErr)
+                return err;
+            QDToCGRect(&strip, &tabStrip);
+        }
         parts_ = ThemeFrameParts(dock_, info_, tabStrip);
         CGContextSaveGState(context_);
         CGContextClipToRect(context_, info_.portRect);
@@ -164,6 +196,32 @@ private:
         DrawDockFrameParts(context_, info_, theme_, parts_, true, active_, colours_, translucent_,
                            alpha_);
         CGContextRestoreGState(context_);
+        return noErr;
+    }
+
+    OSStatus TabsOrLip() {
+        if ((*dock_)->layerTabs)
+            return DrawLayerTabs(dock_, context_, info_, active_, true, false);
+        if ((*dock_)->isDrawer)
+            return DrawDrawerLip(dock_, context_, info_, active_, true);
+        return noErr;
+    }
+
+    OSStatus NameBar() {
+        return (*dock_)->currentItemName ? DrawNameBar(dock_, context_, info_, active_, true)
+                                         : noErr;
+    }
+
+    OSStatus Slots() {
+        const SInt16 rows = (*dock_)->rows, columns = (*dock_)->columns;
+        const SInt16 layer = (*dock_)->currentLayer;
+        for (SInt16 row = 0; row < rows; row++)
+            for (SInt16 column = 0; column < columns; column++) {
+                OSStatus err = DrawSlot(dock_, MakeSlotPosition(row, column), layer, context_,
+                                        info_, active_, true);
+                if (err)
+                    return err;
+            }
         return noErr;
     }
 
@@ -220,6 +278,9 @@ void InitDockDrawInfo(DockDrawInfo* info, DockHandle dock) {
     info->portRect = PortCGRect(dock);
     info->contentRect = GetDockContentCGRect(dock);
     info->slotsRect = GetDockSlotsCGRect(dock);
+    if (GetTabStripCGRect(dock, &info->tabStripRect) != noErr)
+        info->tabStripRect = CGRectZero;
+    info->tabsRect = GetTabsBoundingCGRect(dock);
     info->noTitleBar = !(*dock)->titlebar || (*dock)->isDrawer;
     info->graphite = false; // this desktop has no graphite appearance
     SetIconColour(info, dock);
@@ -302,13 +363,30 @@ OSStatus RedrawMinimisedDock(DockHandle dock, Boolean pressed) {
         [&] { return PortCGRect(dock); });
 }
 
-// Until the name bar can be drawn on its own, the whole dock is.
 OSStatus ClearDockNameBar(DockHandle dock) {
-    return DrawDockWindow(dock);
+    if (!dock || !*dock)
+        return paramErr;
+    if (!NameBarRedrawable(dock))
+        return noErr;
+    return RedrawPart(
+        dock,
+        [&](CGContextRef context, const DockDrawInfo& info, Boolean active) {
+            return DrawPlainNameBar(dock, context, info, active, false);
+        },
+        [&] { return NameBarCGRect(dock); });
 }
 
 OSStatus RedrawDockNameBar(DockHandle dock) {
-    return DrawDockWindow(dock);
+    if (!dock || !*dock)
+        return paramErr;
+    if (!NameBarRedrawable(dock))
+        return noErr;
+    return RedrawPart(
+        dock,
+        [&](CGContextRef context, const DockDrawInfo& info, Boolean active) {
+            return DrawNameBar(dock, context, info, active, false);
+        },
+        [&] { return NameBarCGRect(dock); });
 }
 
 CGLayerRef CreateDockImageLayer(DockHandle dock, CGRect rect) {

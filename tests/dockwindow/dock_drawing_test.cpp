@@ -1,6 +1,6 @@
 // Drawing docks into their windows: the redraw entry points leave hidden and
 // animating windows alone, flag the shadow unless the dock has none, redraw
-// and preview a layer transition by
+// the name bar only where there is one, and preview a layer transition by
 // switching layers; the minimised tile's icon size and text direction.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
@@ -65,6 +65,13 @@ TEST_F(DockDrawingTest, RedrawsLeaveHiddenAndAnimatingWindowsAloneAndFlagTheShad
     EXPECT_FALSE(Redrawn(dock, DrawDockWindow)) << "no shadow to refresh";
     (*dock)->noShadow = false;
 
+    // No name bar: neither name-bar redraw draws; with one, both do.
+    EXPECT_FALSE(Redrawn(dock, ClearDockNameBar));
+    EXPECT_FALSE(Redrawn(dock, RedrawDockNameBar));
+    (*dock)->currentItemName = true;
+    EXPECT_TRUE(Redrawn(dock, ClearDockNameBar));
+    EXPECT_TRUE(Redrawn(dock, RedrawDockNameBar));
+
     // Only a minimised window that is not a drawer has a tile to redraw.
     (*dock)->shadowNeedsRefresh = false;
     EXPECT_EQ(RedrawMinimisedDock(dock, true), noErr);
@@ -75,6 +82,7 @@ TEST_F(DockDrawingTest, RedrawsLeaveHiddenAndAnimatingWindowsAloneAndFlagTheShad
     FadeDockWindowTo(window, 1.0, 0.5);
     ASSERT_TRUE(IsDockWindowFading(window));
     EXPECT_FALSE(Redrawn(dock, DrawDockWindow));
+    EXPECT_FALSE(Redrawn(dock, RedrawDockNameBar));
 
     for (auto redraw : {DrawDockWindow, ClearDockNameBar, RedrawDockNameBar})
         EXPECT_EQ(redraw(nullptr), paramErr);

@@ -7,6 +7,7 @@
 #include "../theme/golden.h"
 #include "../theme/theme_fixture.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXDrawerLips.h"
 #include "dockwindow/PXNameBarDrawing.h"
@@ -94,7 +95,7 @@ protected:
         const bool across = edge <= 2;
         const Rect bounds{100, 100, SInt16(100 + (across ? 40 : 120)),
                           SInt16(100 + (across ? 120 : 40))};
-        (*dock)->window = CreateDockWindow(dock, &bounds, false, true, false, true, false, true);
+        (*dock)->window = CreateDockWindow(dock, &bounds, false, true, false, true, false, true, false, 0, 0);
         EXPECT_NE((*dock)->window, nullptr);
         return dock;
     }
