@@ -59,7 +59,7 @@ DockHandle MakeThemedDock() {
             slot->processItem = 1;
             slot->badgeCount = kBadge;
         }
-    ShowDockWindowNow((*dock)->window);
+    (*dock)->window->Show();
     for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
         PXRunEventLoopFor(0.02);
     return (*dock)->theme ? dock : nullptr;

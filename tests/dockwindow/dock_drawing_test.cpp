@@ -56,7 +56,7 @@ TEST_F(DockDrawingTest, RedrawsLeaveHiddenAndAnimatingWindowsAloneAndFlagTheShad
     EXPECT_EQ(RedrawAllDocks(), noErr);
     EXPECT_FALSE((*dock)->shadowNeedsRefresh) << "hidden docks are skipped";
 
-    ShowDockWindowNow(window);
+    window->Show();
     EXPECT_TRUE(Redrawn(dock, DrawDockWindow));
     (*dock)->shadowNeedsRefresh = false;
     EXPECT_EQ(RedrawAllDocks(), noErr);
@@ -78,8 +78,8 @@ TEST_F(DockDrawingTest, RedrawsLeaveHiddenAndAnimatingWindowsAloneAndFlagTheShad
     EXPECT_FALSE((*dock)->shadowNeedsRefresh);
 
     // A fade in progress is not disturbed.
-    SetDockWindowAlpha(window, 0.2);
-    FadeDockWindowTo(window, 1.0, 0.5);
+    window->SetAlphaNow(0.2f);
+    window->FadeTo(1.0f, true);
     ASSERT_TRUE(IsDockWindowFading(window));
     EXPECT_FALSE(Redrawn(dock, DrawDockWindow));
     EXPECT_FALSE(Redrawn(dock, RedrawDockNameBar));

@@ -40,7 +40,7 @@ protected:
         WindowRef window = GetDockWindowRef((*dock)->window);
         SizeWindow(window, width, height, false);
         MoveWindow(window, h, v, false);
-        ShowDockWindowNow((*dock)->window);
+        (*dock)->window->Show();
         return dock;
     }
     static WindowRef WindowOf(DockHandle dock) { return GetDockWindowRef((*dock)->window); }

@@ -348,7 +348,7 @@ TEST_F(DockPlacementTest, DocksKeepClearOfPanelsAtTheSidesAndBottomOnly) {
 TEST_F(DockPlacementTest, DraggedDocksSnapToScreenLinesAndOtherDocks) {
     DockHandle dock = NewDock();
     ASSERT_NE(dock, nullptr);
-    ShowDockWindowNow((*dock)->window);
+    (*dock)->window->Show();
     const Point size = Size(dock);
     auto snapLeft = [&](int left) {
         Rect p{400, SInt16(left), SInt16(400 + size.v), SInt16(left + size.h)};
@@ -367,14 +367,14 @@ TEST_F(DockPlacementTest, DraggedDocksSnapToScreenLinesAndOtherDocks) {
     DockHandle other = NewDock();
     ASSERT_NE(other, nullptr);
     (*other)->window->MoveWindowTo(SInt16(600 - size.h), 400);
-    ShowDockWindowNow((*other)->window);
+    (*other)->window->Show();
     // Within 4 pixels of its frame (either side): a 1-pixel gap; a gap of 5 to
     // 13 pixels: an 8-pixel gap.
     Case dockCases[] = {{601, 601}, {597, 601}, {604, 601}, {605, 608}, {613, 608}, {614, 614}};
     for (const Case& c : dockCases)
         EXPECT_EQ(snapLeft(c.left), c.snapped) << c.left;
     // A hidden dock offers nothing.
-    HideDockWindowNow((*other)->window);
+    (*other)->window->Hide();
     EXPECT_EQ(snapLeft(606), 606);
 
     // A snap that would carry the dock off the desktop is not made.
@@ -390,11 +390,11 @@ TEST_F(DockPlacementTest, TakenPlacesAreToldByKindOfWindow) {
     DockHandle drawer = NewDock();
     ASSERT_TRUE(window && drawer);
     (*window)->window->MoveWindowTo(100, 200);
-    ShowDockWindowNow((*window)->window);
+    (*window)->window->Show();
     (*drawer)->isDrawer = true;
     (*drawer)->drawerMode = 4; // left edge
     (*drawer)->window->MoveWindowTo(0, 500);
-    ShowDockWindowNow((*drawer)->window);
+    (*drawer)->window->Show();
     WindowRef own = GetDockWindowRef((*window)->window);
 
     EXPECT_TRUE(IsDockWindowNearPosition(104, 195, nullptr));

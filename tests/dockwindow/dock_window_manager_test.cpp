@@ -3,6 +3,7 @@
 // workspace and above other windows when their settings say so, out of the
 // task bar and pager, and a drawer may sit partly off screen. All read back
 // from the X server.
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowCreation.h"
@@ -93,7 +94,7 @@ protected:
     }
     // Shows the window and waits until openbox manages it.
     static PXXWindowManagerHints ShowManaged(DockHandle dock) {
-        ShowDockWindowNow((*dock)->window);
+        (*dock)->window->Show();
         PXXWindowManagerHints hints{};
         EXPECT_TRUE(PXTestWaitFor([&] {
             return PXQueryXWindowManagerHints(Xid(dock), &hints) && hints.managed &&

@@ -217,11 +217,11 @@ TEST_F(LayerTabDrawingTest, RedrawingTheTabsOnlyWhileTheyAreOnScreen) {
     DockHandle dock = NewTabbedDock(kLayerTabsTop);
     ASSERT_NE(dock, nullptr);
     (*dock)->shadowNeedsRefresh = false;
-    HideDockWindowNow((*dock)->window);
+    (*dock)->window->Hide();
     EXPECT_EQ(RedrawDockLayerTabs(dock, false), noErr);
     EXPECT_FALSE((*dock)->shadowNeedsRefresh);
 
-    ShowDockWindowNow((*dock)->window);
+    (*dock)->window->Show();
     EXPECT_EQ(RedrawDockLayerTabs(dock, true), noErr);
     EXPECT_TRUE((*dock)->shadowNeedsRefresh);
 

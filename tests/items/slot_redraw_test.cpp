@@ -34,7 +34,7 @@ protected:
         PutItem(dock, 0, 2, "Viewer");
         EXPECT_EQ(CalcDockFontLineHeights(dock), noErr);
         EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
-        ShowDockWindowNow((*dock)->window);
+        (*dock)->window->Show();
         EXPECT_TRUE(PXTestWaitFor([&] {
             TDockWindow* w = (*dock)->window;
             return IsWindowVisible(w->GetMacWindow()) && !w->IsFading();
@@ -90,7 +90,7 @@ TEST_F(SlotRedrawTest, NothingIsDrawnWhereItCannotShow) {
     EXPECT_EQ(SelectSlot(dock, MakeSlotPosition(0, 0), 2, false, false, false), noErr);
     EXPECT_TRUE(GetSlotRecord(dock, MakeSlotPosition(0, 0), 2)->selected);
     ExpectDirtySlots(dock, {});
-    HideDockWindowNow((*dock)->window);
+    (*dock)->window->Hide();
     ASSERT_TRUE(PXTestWaitFor([&] { return !IsWindowVisible((*dock)->window->GetMacWindow()); }));
     QDFlushPortBuffer(Port(dock), nullptr);
     EXPECT_EQ(RedrawSlot(dock, MakeSlotPosition(0, 0), 1), noErr);
