@@ -4,6 +4,7 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXThemedWindowFrame.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXDockInfo.h"
@@ -63,11 +64,15 @@ bool ExposeOptionsApply(DockHandle dock, UInt8 windowBehaviour, UInt8 desktopBeh
 // Makes the window object; null when nothing could be made.
 TDockWindow* MakeDockWindowObject(const PXDockFrameChoice& frame, WindowClass windowClass,
                                   WindowAttributes attributes) {
-    // A themed frame is drawn by the program into the window (the layer makes
-    // object-class windows plain), and standard frames have no system
-    // counterpart on dock windows: both are plain windows here.
+    // A themed frame is the program's own, drawn into the window once its
+    // class is registered at start-up; standard frames have no system
+    // counterpart on dock windows and are plain windows here.
     const WindowDefSpec borderless{kWindowDefProcPtr, DockWindowWDEFProc, nullptr};
-    const WindowDefSpec* def = frame.kind == PXDockFrameKind::kBorderless ? &borderless : nullptr;
+    const WindowDefSpec* def = nullptr;
+    if (frame.kind == PXDockFrameKind::kBorderless)
+        def = &borderless;
+    else if (frame.kind == PXDockFrameKind::kThemed)
+        def = gThemedWindowFrameClass;
     try {
         LWindow* made = MakeCustomWindow(kDockWindowLayoutID, def, windowClass,
                                          attributes | frame.attributes, nullptr);

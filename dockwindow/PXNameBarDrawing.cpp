@@ -2,8 +2,8 @@
 
 #include "app/PXItemRefresh.h"
 #include "dockwindow/PXDockColourSets.h"
-#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXNameBarLayout.h"
 #include "foundation/PXErrors.h"

@@ -1,8 +1,8 @@
 #include "model/PXLayerInfo.h"
 
 #include "app/LayerAction.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

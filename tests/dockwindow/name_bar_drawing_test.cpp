@@ -95,7 +95,8 @@ protected:
         const bool across = edge <= 2;
         const Rect bounds{100, 100, SInt16(100 + (across ? 40 : 120)),
                           SInt16(100 + (across ? 120 : 40))};
-        (*dock)->window = CreateDockWindow(dock, &bounds, false, true, false, true, false, true, false, 0, 0);
+        (*dock)->window =
+            CreateDockWindow(dock, &bounds, false, true, false, true, false, true, false, 0, 0);
         EXPECT_NE((*dock)->window, nullptr);
         return dock;
     }

@@ -82,8 +82,9 @@ protected:
         (*dock)->isDrawer = drawer;
         WindowRef w = Window(dock);
         SizeWindow(w, width, height, false);
-        ChangeWindowAttributes(
-            w, kWidgetAttributes | (left ? WindowAttributes(kWindowSideTitlebarAttribute) : 0), 0);
+        // The window was made for the dock's settings before these changes.
+        const WindowAttributes side = kWindowSideTitlebarAttribute;
+        ChangeWindowAttributes(w, kWidgetAttributes | (left ? side : 0), left ? 0 : side);
         return dock;
     }
     static WindowRef Window(DockHandle dock) { return GetDockWindowRef((*dock)->window); }
@@ -408,12 +409,13 @@ TEST_F(FrameGoldens, StyleFramesActiveInactiveOpaqueAndTranslucent) {
     } cases[] = {{1, false, true, false, "frame-metal-active"},
                  {1, false, false, false, "frame-metal-inactive"},
                  {4, true, true, false, "frame-tiger-left-active"},
-                 {2, false, true, true, "frame-black-translucent"},
+                 {2, false, true, true, "frame-black-opaque-without-compositor"},
                  {3, false, false, false, "frame-white-inactive"}};
     for (const Case& k : cases) {
         gPrefs.WindowStyle = k.style;
         DockHandle dock = FramedDock(k.left ? 60 : 120, k.left ? 120 : 60, true, k.left);
-        // A dock that floats for good draws its frame active.
+        // A dock that floats for good draws its frame active. A translucent one
+        // is drawn opaque where the display cannot blend (no compositor).
         (*dock)->utilityClass = k.floats;
         (*dock)->useTranslucency = k.translucent;
         (*dock)->backgroundTranslucency = k.translucent ? 128 : 0;
