@@ -233,6 +233,8 @@ FrameWidgetState* GetFrameWidgetState(WindowRef window) {
 }
 
 void AttachFrameWidgetState(WindowRef window) {
+    if (GetFrameWidgetState(window))
+        return; // one record per window
     auto* state = new (std::nothrow) FrameWidgetState{};
     if (!state)
         return;

@@ -34,7 +34,7 @@ TEST_F(SlotDrawingTest, SingleSlotsMatchTheirPictures) {
         {"slot-empty-selected",
          [](DockHandle dock, SlotRecord*) {
              SlotRecord* empty = GetSlotRecord(dock, MakeSlotPosition(0, 0), 1);
-             ClearSlotAtPosition(dock, MakeSlotPosition(0, 0), 1, false);
+             RemoveSlot(dock, MakeSlotPosition(0, 0), 1, false, false);
              empty = GetSlotRecord(dock, MakeSlotPosition(0, 0), 1);
              empty->selected = 1;
          }},
