@@ -16,7 +16,6 @@ import http.server
 import ssl
 import sys
 import threading
-import time
 
 REPLY = ('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
          '<key>Version</key>{}</dict></plist>\n')
@@ -37,7 +36,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         if self.path == '/slow':
-            time.sleep(30)
+            # Never answers: holds the connection until the client gives up.
+            self.connection.recv(1)
             return
         if self.path == '/to-http':
             self.send_response(302)
