@@ -690,12 +690,14 @@ CFMutableDictionaryRef CopySlot(const LegacyResourceFile& file, const Bytes& d, 
     return slot;
 }
 
-CFArrayRef CopySlotRows(const LegacyResourceFile& file, const Bytes& d, SInt16 layer) {
+CFArrayRef CopySlotRows(const LegacyResourceFile& file, const Bytes& d, SInt16 layer,
+                        SInt16 layers) {
     SInt16 columns = std::max<SInt16>(LegacyS16(d, 0x12), 0);
     SInt16 rows = std::max<SInt16>(LegacyS16(d, 0x14), 0);
     // A damaged header can claim a grid no dock may have (up to 32767 a
-    // side): such a grid is not converted at all, rather than filling memory.
-    if (long(rows) * long(columns) > kMaxDockSlots)
+    // side and as many layers): such a grid is not converted at all, rather
+    // than filling memory.
+    if (long(rows) * long(columns) * long(layers) > kMaxDockSlots)
         rows = columns = 0;
     CFMutableArrayRef slots = NewArray();
     for (SInt16 r = 0; slots && r < rows; ++r) {
@@ -713,7 +715,7 @@ CFArrayRef CopySlotRows(const LegacyResourceFile& file, const Bytes& d, SInt16 l
 }
 
 CFMutableDictionaryRef CopyLayer(const LegacyResourceFile& file, const Bytes& d,
-                                 const Bytes& layers, SInt16 i) {
+                                 const Bytes& layers, SInt16 i, SInt16 count) {
     CFMutableDictionaryRef layer = NewDictionary();
     if (!layer)
         return nullptr;
@@ -726,7 +728,7 @@ CFMutableDictionaryRef CopyLayer(const LegacyResourceFile& file, const Bytes& d,
     }
     StoreAll(layer, layers, at, kLayerFields, std::size(kLayerFields));
     StoreFlagged(layer, layers, at, kLayerFlagged);
-    SetArray(layer, CFSTR("Slots"), CopySlotRows(file, d, SInt16(i + 1)));
+    SetArray(layer, CFSTR("Slots"), CopySlotRows(file, d, SInt16(i + 1), count));
     return layer;
 }
 
@@ -755,9 +757,12 @@ CFMutableDictionaryRef CopyLegacyDockDictionary(const LegacyResourceFile& file, 
     SetIcon(dock, file, "DocI", "zDcI", id);
     if (const Bytes* layers = file.Find(FourCC("Layr"), id)) {
         CFRef<CFMutableArrayRef> list(NewArray());
-        SInt16 count = LegacyS16(d, 0x0E);
+        // Only the layers whose records the file holds: a damaged count
+        // alone would otherwise make thousands of empty ones.
+        SInt16 count = SInt16(std::min<size_t>(size_t(std::max<SInt16>(LegacyS16(d, 0x0E), 0)),
+                                               layers->size() / kLayerSize));
         for (SInt16 i = 0; list && i < count; ++i) {
-            CFRef<CFMutableDictionaryRef> layer(CopyLayer(file, d, *layers, i));
+            CFRef<CFMutableDictionaryRef> layer(CopyLayer(file, d, *layers, i, count));
             if (layer)
                 CFArrayAppendValue(list, layer.get());
         }

@@ -193,22 +193,20 @@ std::vector<SInt16> LegacyResourceFile::IdsOf(ResType type) const {
     return ids;
 }
 
-// The used numbers are sorted once: asking for each candidate in turn made a
-// file of many resources slow enough to look hung.
-SInt16 LegacyResourceFile::UniqueID(ResType type, SInt16 minimum) const {
-    std::vector<SInt16> used;
-    for (const PXResourceEntry& e : entries_)
-        if (e.type == type)
-            used.push_back(e.id);
-    std::sort(used.begin(), used.end());
-    SInt32 id = minimum;
-    for (SInt16 u : used) {
-        if (u > id)
-            break;
-        if (u == id)
-            ++id;
-    }
-    return id <= SHRT_MAX ? SInt16(id) : 0;
+LegacyUnusedIDs::LegacyUnusedIDs(const std::vector<SInt16>& used, SInt16 minimum)
+    : used_(used.begin(), used.end()), next_(minimum) {}
+
+SInt16 LegacyUnusedIDs::Next() {
+    while (next_ <= SHRT_MAX && used_.count(SInt16(next_)))
+        ++next_;
+    if (next_ > SHRT_MAX)
+        return 0;
+    used_.insert(SInt16(next_));
+    return SInt16(next_++);
+}
+
+LegacyUnusedIDs LegacyResourceFile::UnusedIDs(ResType type, SInt16 minimum) const {
+    return LegacyUnusedIDs(IdsOf(type), minimum);
 }
 
 Boolean LegacyResourceFile::CopyPreferCompressed(ResType plain, ResType compressed, SInt16 id,

@@ -10,6 +10,7 @@
 #include "platform/resources/ResourceFork.h"
 
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,22 @@ Boolean IsResourceForkLayoutSound(const UInt8* bytes, size_t length);
 // tells the result. A missing fork is sound with nothing in it. The error is
 // one of reading the file; sound is then false.
 OSErr CheckResourceFork(const FSRef* file, Boolean* sound);
+
+// Hands out ids that no resource of one type has, in increasing order. The
+// used ids are gathered once, however many are asked for: an upgrade that
+// searched the whole file for each of thousands of records looked hung.
+class LegacyUnusedIDs {
+public:
+    LegacyUnusedIDs(const std::vector<SInt16>& used, SInt16 minimum);
+    // The next unused id; 0 once every id up to the largest is used.
+    SInt16 Next();
+    // An id given to a resource some other way, never to be handed out.
+    void MarkUsed(SInt16 id) { used_.insert(id); }
+
+private:
+    std::set<SInt16> used_;
+    SInt32 next_;
+};
 
 class LegacyResourceFile {
 public:
@@ -40,8 +57,8 @@ public:
     Boolean RemoveNamed(ResType type, const std::string& name);
     // The ids of a type, in the file's order.
     std::vector<SInt16> IdsOf(ResType type) const;
-    // An id of the type that no resource has, at least minimum.
-    SInt16 UniqueID(ResType type, SInt16 minimum) const;
+    // Ids of the type that no resource has yet, at least minimum.
+    LegacyUnusedIDs UnusedIDs(ResType type, SInt16 minimum) const;
     // The plain resource, or the inflated copy of its compressed form (type
     // beginning with 'z') when that exists and inflates.
     Boolean CopyPreferCompressed(ResType plain, ResType compressed, SInt16 id,

@@ -161,10 +161,11 @@ struct Upgrade {
 
     bool Below(UInt32 threshold) const { return version < threshold; }
 
+    // Id 0 means "no layer data", so none is written when the ids ran out.
     void WriteEmptyLayerData(SInt16 id) {
-        file.Put(kLayerDataType, id, std::vector<UInt8>(kLayerDataSize, 0));
+        if (id != 0)
+            file.Put(kLayerDataType, id, std::vector<UInt8>(kLayerDataSize, 0));
     }
-    SInt16 NewLayerDataID() const { return file.UniqueID(kLayerDataType, kFirstLayerDataID); }
 
     // Each dock's bytes and its layers (null without a 'Layr'), in file order.
     template <typename Fn> void EachDock(Fn fn) {
@@ -187,11 +188,12 @@ void Docks103(Upgrade& u, UInt8 single, UInt8 background, UInt8 foreground) {
     });
 }
 
-void CreateLayerResource(Upgrade& u, SInt16 dockID, const std::vector<UInt8>& dock) {
+void CreateLayerResource(Upgrade& u, LegacyUnusedIDs& unused, SInt16 dockID,
+                         const std::vector<UInt8>& dock) {
     size_t layers = size_t(std::max<SInt16>(LayerCount(dock), 0));
     std::vector<UInt8> records(layers * 104, 0);
     for (size_t i = 0; i < layers; ++i) {
-        SInt16 id = u.NewLayerDataID();
+        SInt16 id = unused.Next();
         LegacyPut8(records, 104 * i + 0x20, 4);
         LegacyPut8(records, 104 * i + 0x21, 17);
         LegacyPut16(records, 104 * i + 0x2C, id);
@@ -201,11 +203,12 @@ void CreateLayerResource(Upgrade& u, SInt16 dockID, const std::vector<UInt8>& do
 }
 
 void Docks15(Upgrade& u) {
+    LegacyUnusedIDs unused = u.file.UnusedIDs(kLayerDataType, kFirstLayerDataID);
     u.EachDock([&](SInt16 id, std::vector<UInt8>& d, std::vector<UInt8>*) {
         d = Regrow(d, 0x40, 0x80, 32, 32);
         Apply(d, {W(0x0C, 1), W(0x0E, 1), B(0x48, 128), W(0x4A, 72), W(0x4C, 104), W(0x4E, 104),
                   CB(0x5C, 0x3D), W(0x60, 102), W(0x62, 14)});
-        CreateLayerResource(u, id, d);
+        CreateLayerResource(u, unused, id, d);
         std::vector<UInt8>* layers = u.file.Find(kLayerType, id);
         LegacyPut8(*layers, 0x20, LegacyU8(d, 0x3C));
         LegacyPut8(d, 0x3C, 0);
@@ -334,11 +337,13 @@ void Docks403(Upgrade& u) {
 }
 
 void Docks41(Upgrade& u) {
+    LegacyUnusedIDs unused = u.file.UnusedIDs(kLayerDataType, kFirstLayerDataID);
     u.EachDock([&](SInt16, std::vector<UInt8>& d, std::vector<UInt8>* layers) {
         LegacyPut8(d, 0x58, 0);
         EachLayer(layers, d, 64, [&](size_t at) {
             if (LegacyS16(*layers, at + 0x2C) == 0)
-                LegacyPut16(*layers, at + 0x2C, u.NewLayerDataID());
+                LegacyPut16(*layers, at + 0x2C, unused.Next());
+            unused.MarkUsed(LegacyS16(*layers, at + 0x2C));
             u.WriteEmptyLayerData(LegacyS16(*layers, at + 0x2C));
             Apply(*layers,
                   {B(UInt16(at + 0x22), 0), B(UInt16(at + 0x23), 0), B(UInt16(at + 0x2F), 0)});
@@ -400,8 +405,10 @@ std::vector<UInt8> AppTextToUTF8(const std::string& text) {
     return std::vector<UInt8>(utf8.begin(), utf8.end());
 }
 
+// Only the records the file holds are grown: a damaged count alone would
+// otherwise invent thousands of layers.
 void GrowLayers46(Upgrade& u, const std::vector<UInt8>& d, std::vector<UInt8>& layers) {
-    size_t n = size_t(std::max<SInt16>(LayerCount(d), 0));
+    size_t n = RecordsIn(layers, 0, 64, LayerCount(d));
     std::vector<UInt8> grown(n * 104, 0);
     for (size_t i = 0; i < n; ++i) {
         size_t old = 64 * i, now = 104 * i;
@@ -432,11 +439,12 @@ void Docks46(Upgrade& u) {
 }
 
 void Docks461(Upgrade& u) {
+    LegacyUnusedIDs unused = u.file.UnusedIDs(kLayerDataType, kFirstLayerDataID);
     u.EachDock([&](SInt16, std::vector<UInt8>& d, std::vector<UInt8>* layers) {
         EachLayer(layers, d, 104, [&](size_t at) {
             if (LegacyS16(*layers, at + 0x2C) != 0)
                 return;
-            SInt16 id = u.NewLayerDataID();
+            SInt16 id = unused.Next();
             LegacyPut16(*layers, at + 0x2C, id);
             u.WriteEmptyLayerData(id);
         });

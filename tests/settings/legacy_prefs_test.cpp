@@ -251,6 +251,28 @@ TEST_F(LegacyPrefs, SlotsAreFoundByColumnRowAndLayer) {
     EXPECT_EQ(Get(empty, "Name"), nullptr);
 }
 
+TEST_F(LegacyPrefs, ALayerCountBeyondTheStoredLayersMakesOnlyTheStoredOnes) {
+    // A damaged count of 32767 layers over one stored layer record, in a file
+    // old enough to be upgraded through every layer step and in the newest.
+    for (uint32_t version : {0x04508000u, 0x05018000u}) {
+        SCOPED_TRACE(version);
+        std::vector<Resource> file = OldFile(version);
+        for (Resource& r : file)
+            if (r.type == std::string("Dock"))
+                Put16(r.data, 0x0E, 32767);
+        Bytes fork = BuildFork(file);
+        ASSERT_EQ(ImportLegacyPreferencesFork(fork, &prefs_, &docks_), noErr);
+        CFTypeRef layers = Get(At(docks_, 0), "Layers");
+        ASSERT_EQ(Count(layers), 1);
+        EXPECT_EQ(Str(Get(At(layers, 0), "Name")), "Main");
+        CFTypeRef rows = Get(At(layers, 0), "Slots");
+        ASSERT_EQ(Count(rows), 1);
+        EXPECT_EQ(Str(Get(At(At(rows, 0), 0), "Name")), "Editor");
+        CFRelease(prefs_), prefs_ = nullptr;
+        CFRelease(docks_), docks_ = nullptr;
+    }
+}
+
 TEST_F(LegacyPrefs, DamagedLayoutsAreRefused) {
     Bytes good = BuildFork(OldFile(0x05018000));
     ASSERT_TRUE(IsResourceForkLayoutSound(good.data(), good.size()));
