@@ -9,6 +9,7 @@ case "$variant" in
   asan)   dir=build-asan; flags=(-DCMAKE_BUILD_TYPE=Debug -DPELORIX_SANITIZE=ON) ;;
   *) echo "usage: $0 [normal|asan]" >&2; exit 2 ;;
 esac
-jobs="$(nproc)"
+# PELORIX_BUILD_JOBS bounds the compile jobs on a machine shared with other builds.
+jobs="${PELORIX_BUILD_JOBS:-$(nproc)}"
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"
