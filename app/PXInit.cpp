@@ -26,9 +26,9 @@
 #include "foundation/PXKeyNames.h"
 #include "foundation/PXLoginItems.h"
 #include "foundation/PXPixels.h"
-#include "foundation/PXStartupServices.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
+#include "foundation/PXTrash.h"
 #include "items/PXStartupItemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
@@ -212,7 +212,7 @@ void InitializeProcessState() {
     InitThemeImageCache();
     InitGradientCache();
     ResetSoundTable();
-    SeedRandom(SecondsSince1904());
+    SetRandomSeed(SecondsSince1904());
     ReadOwnAndFrontProcess();
     RememberFrontApplication(&gFrontProcess);
     FindApplicationBundle();
@@ -335,9 +335,9 @@ OSStatus CountTrash() {
         gTrashItemCount = 0;
         return noErr;
     }
-    OSStatus err = CountFilesInTrash(&gTrashItemCount);
+    gTrashItemCount = CountFilesInTrash();
     gTrashHasFiles = gTrashItemCount != 0;
-    return err;
+    return noErr;
 }
 
 void StartDesktopTrash() {

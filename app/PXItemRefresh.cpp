@@ -4,7 +4,7 @@
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXProcesses.h"
-#include "foundation/PXStartupServices.h"
+#include "foundation/PXTrash.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"

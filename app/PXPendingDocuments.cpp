@@ -5,7 +5,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFolders.h"
-#include "foundation/PXStartupServices.h"
+#include "foundation/PXTrash.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockFolders.h"
 #include "model/PXDocks.h"

@@ -283,6 +283,14 @@ Boolean GetStationeryFolder(FSRef* ref) {
         kStationery, [](FSRef* r) { return LookUpSupport(kPXStrStationeryFolder, r); }, ref);
 }
 
+OSStatus EnsureProgramFolders() {
+    FSRef ref;
+    if (!GetDocksFolder(&ref) || !GetTexturesFolder(&ref) || !GetSoundsFolder(&ref) ||
+        !GetScriptsFolder(&ref) || !GetStationeryFolder(&ref))
+        return fnfErr;
+    return noErr;
+}
+
 Boolean GetColourSetsFolder(FSRef* ref) {
     return CachedGetter(
         kColourSets, [](FSRef* r) { return LookUpSupport(kPXStrColourSetsFolder, r); }, ref);

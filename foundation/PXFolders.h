@@ -22,6 +22,9 @@ Boolean GetSoundsFolder(FSRef* ref);
 Boolean GetScriptsFolder(FSRef* ref);
 Boolean GetStationeryFolder(FSRef* ref);
 Boolean GetColourSetsFolder(FSRef* ref);
+// Makes sure the program's folders exist (Docks, Textures, Sounds, Scripts,
+// Stationery); fnfErr when one cannot be had.
+OSStatus EnsureProgramFolders();
 Boolean GetApplicationScriptsFolder(FSRef* ref);
 
 // The program's folder in the user's preferences folder.

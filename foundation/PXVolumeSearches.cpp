@@ -3,6 +3,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
 #include "platform/services/EventQueue.h"
 
 #include <cstring>
@@ -71,6 +72,12 @@ Boolean IsVolumeMounted(FSVolumeRefNum volume) {
     return FSGetVolumeInfo(volume, 0, nullptr, kFSVolInfoNone, nullptr, nullptr, nullptr) == noErr;
 }
 
+Boolean IsVolumeReadOnly(FSVolumeRefNum volume) {
+    FSVolumeInfo info{};
+    return FSGetVolumeInfo(volume, 0, nullptr, kFSVolInfoFlags, &info, nullptr, nullptr) == noErr &&
+           (info.flags & (kFSVolFlagHardwareLockedMask | kFSVolFlagSoftwareLockedMask));
+}
+
 Boolean IsVolumeLocalDisk(FSVolumeRefNum volume) {
     GetVolParmsInfoBuffer parms{};
     return FSGetVolumeParms(volume, &parms, sizeof parms, nullptr) != noErr ||
@@ -79,6 +86,18 @@ Boolean IsVolumeLocalDisk(FSVolumeRefNum volume) {
 
 OSStatus FSGetVolumeFSRef(FSVolumeRefNum volume, FSRef* root) {
     return FSGetVolumeInfo(volume, 0, nullptr, kFSVolInfoNone, nullptr, nullptr, root);
+}
+
+OSStatus GetIndexedVolume(UInt32 index, FSVolumeRefNum* volume, FSRef* root) {
+    return FSGetVolumeInfo(0, index, volume, kFSVolInfoNone, nullptr, nullptr, root);
+}
+
+Boolean FSIsVolume(const FSRef* item) {
+    LSItemInfoRecord info{};
+    if (!item || LSCopyItemInfoForRef(item, kLSRequestAllInfo, &info) != noErr)
+        return false;
+    CFRef<CFStringRef> extension(info.extension);
+    return (info.flags & kLSItemInfoIsVolume) != 0;
 }
 
 Boolean FSIsTrashFolder(const FSRef* item) {

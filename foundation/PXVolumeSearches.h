@@ -9,9 +9,16 @@
 #include "platform/files/Files.h"
 
 Boolean IsVolumeMounted(FSVolumeRefNum volume);
+// True when the volume is mounted read-only; false when that cannot be read.
+Boolean IsVolumeReadOnly(FSVolumeRefNum volume);
 // True when the volume's parameters cannot be read or show no server.
 Boolean IsVolumeLocalDisk(FSVolumeRefNum volume);
 OSStatus FSGetVolumeFSRef(FSVolumeRefNum volume, FSRef* root);
+// The index-th volume the user sees (from 1) and its root; nsvErr past the
+// last.
+OSStatus GetIndexedVolume(UInt32 index, FSVolumeRefNum* volume, FSRef* root);
+// True when the item is the root of a volume.
+Boolean FSIsVolume(const FSRef* item);
 // The Trash folder of the item's own volume (looked up without creating it).
 Boolean FSIsTrashFolder(const FSRef* item);
 

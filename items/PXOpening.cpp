@@ -13,7 +13,7 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
-#include "foundation/PXStartupServices.h"
+#include "foundation/PXTrash.h"
 #include "foundation/PXSystemServices.h"
 #include "foundation/PXURLs.h"
 #include "items/PXItemPropertyServices.h"

@@ -9,7 +9,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXLabelText.h"
-#include "foundation/PXStartupServices.h"
+#include "foundation/PXTrash.h"
 #include "foundation/PXStrings.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSurfaceStyles.h"

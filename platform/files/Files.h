@@ -607,6 +607,9 @@ OSStatus PXCopyExtendedAttributes(const FSRef* from, const FSRef* to);
 // Moves the item to the desktop's trash (GIO); the item is gone from its place
 // on success.
 OSStatus PXMoveToTrash(const FSRef* ref);
+// Removes the trash records (info/NAME.trashinfo beside the trash's files
+// folder) whose item is no longer in files; 0 when there is nothing to do.
+OSStatus PXRemoveStaleTrashRecords(const FSRef* trashFiles);
 
 // ---- Test-only fault injection ----
 // Makes the next system call of the given step fail once with errnoValue, so

@@ -365,6 +365,34 @@ OSStatus PXMoveToTrash(const FSRef* ref) {
     return result;
 }
 
+OSStatus PXRemoveStaleTrashRecords(const FSRef* trashFiles) {
+    std::string files;
+    OSStatus err = RefPath(trashFiles, &files);
+    if (err)
+        return err;
+    const std::string info = files.substr(0, files.rfind('/')) + "/info";
+    const std::string suffix = ".trashinfo";
+    GDir* dir = g_dir_open(info.c_str(), 0, nullptr);
+    if (!dir)
+        return noErr; // no records kept
+    err = noErr;
+    while (const char* record = g_dir_read_name(dir)) {
+        std::string name = record;
+        if (name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::string item = files + "/" + name.substr(0, name.size() - suffix.size());
+        struct stat st;
+        if (lstat(item.c_str(), &st) == 0 || errno != ENOENT)
+            continue;
+        if (unlink((info + "/" + name).c_str()) != 0 && err == noErr)
+            err = PXErrnoToOSStatus(errno);
+    }
+    g_dir_close(dir);
+    ForgetFileChecks();
+    return err;
+}
+
 OSStatus LSSetExtensionHiddenForRef(const FSRef* ref, Boolean) {
     return ref ? unimpErr : paramErr;
 }

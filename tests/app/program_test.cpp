@@ -16,7 +16,6 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
-#include "foundation/PXStartupServices.h"
 #include "items/PXItemServices.h"
 #include "items/PXStartupItemServices.h"
 #include "model/PXDocks.h"
@@ -488,22 +487,6 @@ TEST(ProgramTest, InternetLocationFilesAreKnownByNameOrEntryType) {
         EXPECT_EQ(bool(IsInternetLocationFile(&ref)), c.location) << c.name;
     }
     EXPECT_FALSE(IsInternetLocationFile(nullptr));
-}
-
-TEST(ProgramTest, TrashCountsItsItemsAndKnowsWhatLiesInIt) {
-    fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files";
-    fs::create_directories(trash / "folder");
-    UInt32 count = 99;
-    std::ofstream(trash / "a.txt") << "a";
-    std::ofstream(trash / "folder" / "b.txt") << "b";
-    EXPECT_EQ(CountFilesInTrash(&count), noErr);
-    EXPECT_EQ(count, 2u) << "items at the top of the trash";
-    FSRef inside = RefOf(trash / "folder" / "b.txt");
-    EXPECT_TRUE(FSIsInTrash(&inside));
-    std::ofstream(Home() / "outside.txt") << "c";
-    FSRef outside = RefOf(Home() / "outside.txt");
-    EXPECT_FALSE(FSIsInTrash(&outside));
-    EXPECT_EQ(CountFilesInTrash(nullptr), paramErr);
 }
 
 // The desktop region is the union of the active screens (a point below the

@@ -2,7 +2,7 @@
 // comparison and the user-facing number, size, duration and date forms.
 #include "foundation/PXStrings.h"
 
-#include "foundation/PXStartupServices.h"
+#include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
@@ -152,9 +152,9 @@ TEST(Random, ExactSequence) {
 
 // Start-up seeds this same generator, not one of its own.
 TEST(Random, StartUpSeedFeedsTheProgramGenerator) {
-    SeedRandom(0);
+    SetRandomSeed(0);
     EXPECT_EQ(GetRandomNumber(), 907633387);
-    SeedRandom(12345);
+    SetRandomSeed(12345);
     EXPECT_EQ(GetRandomNumber(), SInt32(UInt32(12345u * 131415821u + 907633387u)));
 }
 

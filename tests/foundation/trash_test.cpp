@@ -1,0 +1,134 @@
+// The trash of the home volume under a private data folder: counting, what
+// lies in it, emptying it with its records, and the alert after a failure.
+#include "file_fixture.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXTrash.h"
+#include "foundation/PXVolumeSearches.h"
+#include "platform/ui/Alerts.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<PXAlertRequest> gAlerts;
+DialogItemIndex Record(const PXAlertRequest& request, void*) {
+    gAlerts.push_back(request);
+    return 1;
+}
+
+class TrashTest : public FileFixture {
+protected:
+    void SetUp() override {
+        FileFixture::SetUp();
+        const char* old = std::getenv("XDG_DATA_HOME");
+        oldData_ = old ? old : "";
+        hadData_ = old != nullptr;
+        MakeDir("data");
+        MakeDir("data/Trash");
+        MakeDir("data/Trash/files");
+        MakeDir("data/Trash/info");
+        setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+        FSRef here = Ref("");
+        volume_ = FSGetVolumeRefNum(&here);
+        gAlerts.clear();
+        PXSetAlertResponder(Record, nullptr);
+    }
+    void TearDown() override {
+        PXSetAlertResponder(nullptr, nullptr);
+        if (hadData_)
+            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        FileFixture::TearDown();
+    }
+    // An item in the trash as the desktop puts it there: the item and its
+    // record.
+    void Trashed(const std::string& name) {
+        Write("data/Trash/files/" + name, "x");
+        Write("data/Trash/info/" + name + ".trashinfo", "[Trash Info]\nPath=/tmp/" + name + "\n");
+    }
+
+    FSVolumeRefNum volume_ = 0;
+    std::string oldData_;
+    bool hadData_ = false;
+};
+
+} // namespace
+
+TEST_F(TrashTest, CountsLeaveOutTheMacsFolderFile) {
+    struct Case {
+        std::vector<std::string> items;
+        UInt32 counted, ignoring;
+    } cases[] = {
+        {{}, 0, 0},
+        {{".DS_Store"}, 0, 0},
+        {{".DS_Store", "a.txt"}, 2, 1},
+        {{"a.txt", "b.txt"}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items.size());
+        for (const std::string& item : c.items)
+            Write("data/Trash/files/" + item, "x");
+        EXPECT_EQ(CountFilesInVolumeTrashFolder(volume_, false), c.counted);
+        EXPECT_EQ(CountFilesInVolumeTrashFolder(volume_, true), c.ignoring);
+        EXPECT_EQ(TrashHasFiles(), c.counted > 0);
+        EXPECT_EQ(CountFilesInTrash(), c.ignoring);
+        for (const std::string& item : c.items)
+            unlink(Path("data/Trash/files/" + item).c_str());
+    }
+}
+
+TEST_F(TrashTest, WhatLiesInTheTrash) {
+    MakeDir("data/Trash/files/folder");
+    Write("data/Trash/files/folder/deep.txt", "x");
+    Write("outside.txt", "x");
+    FSRef deep = Ref("data/Trash/files/folder/deep.txt"), trash = Ref("data/Trash/files"),
+          outside = Ref("outside.txt"), folder = Ref("data/Trash/files/folder");
+    EXPECT_TRUE(FSIsInTrash(&deep));
+    EXPECT_TRUE(FSIsInTrash(&folder));
+    EXPECT_FALSE(FSIsInTrash(&trash)) << "the trash itself is not in the trash";
+    EXPECT_TRUE(FSIsTrashFolder(&trash));
+    EXPECT_FALSE(FSIsTrashFolder(&folder));
+    EXPECT_FALSE(FSIsInTrash(&outside));
+    EXPECT_FALSE(FSIsInTrash(nullptr));
+    EXPECT_TRUE(FSIsInsideFolder(&deep, &trash));
+    EXPECT_FALSE(FSIsInsideFolder(&trash, &deep));
+    EXPECT_FALSE(FSIsInsideFolder(&deep, nullptr));
+}
+
+TEST_F(TrashTest, EmptyingDeletesLockedItemsAndTheirRecords) {
+    Trashed("a.txt");
+    Trashed("locked.txt");
+    FSRef locked = Ref("data/Trash/files/locked.txt");
+    FSCatalogInfo info{};
+    ASSERT_EQ(FSGetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr),
+              noErr);
+    info.nodeFlags |= kFSNodeLockedMask;
+    ASSERT_EQ(FSSetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info), noErr);
+    // A record whose item is somewhere else in the trash's care stays.
+    Write("data/Trash/info/unrelated", "not a record");
+
+    EXPECT_EQ(EmptyVolumeTrashFolder(volume_), noErr);
+    EXPECT_EQ(CountFilesInVolumeTrashFolder(volume_, false), 0u);
+    EXPECT_FALSE(Exists("data/Trash/info/a.txt.trashinfo"));
+    EXPECT_FALSE(Exists("data/Trash/info/locked.txt.trashinfo"));
+    EXPECT_TRUE(Exists("data/Trash/info/unrelated"));
+    EXPECT_TRUE(Exists("data/Trash/files")) << "the trash folder itself stays";
+}
+
+TEST_F(TrashTest, ErrorAlertsNameTheVolume) {
+    EXPECT_EQ(ReportVolumeTrashError(volume_, userCanceledErr), noErr);
+    EXPECT_TRUE(gAlerts.empty()) << "a cancel shows nothing";
+
+    FSRef root;
+    ASSERT_EQ(FSGetVolumeFSRef(volume_, &root), noErr);
+    std::string name = Text(CFRef<CFStringRef>(CopyFSRefNameAsCFString(&root, true)).get());
+    EXPECT_EQ(ReportVolumeTrashError(volume_, permErr), noErr);
+    EXPECT_EQ(ReportVolumeTrashError(volume_, ioErr), noErr);
+    ASSERT_EQ(gAlerts.size(), 2u);
+    EXPECT_NE(gAlerts[0].message.find("locked or in use"), std::string::npos);
+    EXPECT_NE(gAlerts[0].message.find(name), std::string::npos);
+    EXPECT_NE(gAlerts[1].message.find("(error -36)"), std::string::npos);
+    EXPECT_NE(gAlerts[1].message.find(name), std::string::npos);
+    EXPECT_EQ(gAlerts[1].alertType, kAlertCautionAlert);
+}
