@@ -2,6 +2,7 @@
 
 #include "app/DockApp.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXProgramIcons.h"

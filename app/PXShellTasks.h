@@ -1,6 +1,6 @@
 // Services of the application shell's later areas that start-up, the event
-// loop and the quit road call: the menus, the quit-time clean-up, the idle task, auto-save and dock
-// shadows, and the start-up and quit items.
+// loop and the quit road call: the menus, the quit-time clean-up, the idle
+// task, the loop's sleep and dock shadows, and the start-up and quit items.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -43,7 +43,7 @@ OSStatus RespondToScreenChange();
 // work exists yet.
 void IdleTask(const EventRecord& event);
 
-// ---- Auto-save and dock shadows ----
+// ---- The loop's sleep and dock shadows ----
 // The sleep time of a pass of the event loop: 16 ticks while something needs
 // regular passes (the second step of a quit waiting for its sound, a drag,
 // hover tracking while the mouse is over one of the program's windows, a
@@ -58,11 +58,6 @@ OSStatus UpdateAllDockShadows();
 // Shows the start-up failure (an alert unless alerts are suppressed); 1 when
 // err is not 0, which ends the program, else 0.
 SInt16 ReportStartupError(OSStatus err);
-// Arms the auto-save schedule from 'pASV' SaveAutomatically (never, 15
-// minutes, 1 hour, 1 day) and one timer that wakes the loop when it is due;
-// the idle task saves every dirty dock and then the preferences then, and
-// retries on every pass after a failure; 0.
-OSStatus ScheduleAutoSave();
 // The busy cursor does not start before this tick.
 extern UInt32 gBusyCursorStartTick;
 // Sets gBusyCursorStartTick one second ahead, so that shorter operations

@@ -769,8 +769,10 @@ void ShowSaveAlert(SInt16 message, CFStringRef dockName, CFStringRef detail) {
 
 // A dock without a name is still told about, under the default dock name:
 // a failed save is never silent.
+Boolean gDockSaveAlertsQuiet = false;
+
 OSStatus ReportDockSaveError(DockHandle dock, FSVolumeRefNum volume, OSStatus error) {
-    if (!Usable(dock) || error == noErr || error == userCanceledErr)
+    if (!Usable(dock) || error == noErr || error == userCanceledErr || gDockSaveAlertsQuiet)
         return noErr;
     CFStringRef name = (*dock)->name && CFStringGetLength((*dock)->name)
                            ? CFStringRef(CFRetain((*dock)->name))

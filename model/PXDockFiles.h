@@ -71,3 +71,6 @@ OSStatus CloseDock(DockHandle dock);
 // Tells the user a save failed (nothing for error 0 or an unnamed dock);
 // returns 0.
 OSStatus ReportDockSaveError(DockHandle dock, FSVolumeRefNum volume, OSStatus error);
+// While set, ReportDockSaveError tells nothing: automatic saves that retry a
+// failure the user has already been told of.
+extern Boolean gDockSaveAlertsQuiet;

@@ -1,6 +1,7 @@
 #include "settings/PXPrefSetters.h"
 
 #include "app/DockApp.h"
+#include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
