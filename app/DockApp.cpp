@@ -50,6 +50,12 @@ Boolean gHotKeyDialogOpen = false;
 
 namespace {
 
+// Texts of string list 131 for quitting with docks that could not be saved.
+constexpr SInt16 kStrCancel = 3;
+constexpr SInt16 kStrQuitUnsaved = 232;
+constexpr SInt16 kStrQuitUnsavedExplanation = 233;
+constexpr SInt16 kStrQuitWithoutSaving = 234;
+
 // The events the application's handler takes.
 const EventTypeSpec kApplicationEvents[] = {
     {kEventClassApplication, kEventAppLaunched},
@@ -467,12 +473,19 @@ void TPelorixApp::DoQuit(SInt32 saveOption) {
     gQuitPending = false;
 }
 
+// A dock that cannot be saved (a full disk, a folder made read-only) would
+// otherwise keep the program from ever quitting: after its save alert the
+// user may quit without it. Staying is the default answer.
 Boolean TPelorixApp::AttemptQuitSelf(SInt32) {
     Boolean allSaved = true;
     OSStatus err = SaveAllDocks(&allSaved);
     if (REPORT(err))
         throw ExceptionCode(err);
-    return allSaved;
+    if (allSaved)
+        return true;
+    return ShowStandardAlert(kAlertCautionAlert, kStrQuitUnsaved, kStrQuitUnsavedExplanation,
+                             kStrCancel, 0, kStrQuitWithoutSaving, true, nullptr,
+                             false) == kAlertStdAlertOtherButton;
 }
 
 void TPelorixApp::MakeMenuBar() {

@@ -1,8 +1,10 @@
-// Automatic saving: nothing before the due tick or when switched off, a failed save told once and
-// tried again after a growing pause, and the telling starting over once a
-// save has succeeded.
+// Automatic saving (nothing before the due tick or when switched off, a
+// failed save told once and tried again after a growing pause, the telling
+// starting over once a save has succeeded) and quitting with a dock that
+// cannot be saved.
 #include "model/ModelFixture.h"
 
+#include "app/DockApp.h"
 #include "app/PXAutoSave.h"
 #include "foundation/PXFolders.h"
 #include "model/PXDockFiles.h"
@@ -11,13 +13,15 @@
 #include "settings/PXPrefs.h"
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr SInt32 kFifteenMinutes = 54000;
 constexpr SInt32 kFirstPause = 3600;
 
-class AutoSaveTest : public ModelTest {
+class SavingTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
@@ -56,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(AutoSaveTest, AFailingSaveIsToldOnceAndTriedAgainLaterEachTime) {
+TEST_F(SavingTest, AFailingSaveIsToldOnceAndTriedAgainLaterEachTime) {
     DockHandle dock = FailingDock();
     EXPECT_FALSE(TryAt(dock, kFifteenMinutes - 1, false)) << "not due yet";
     EXPECT_EQ(alerts_, 0);
@@ -83,7 +87,7 @@ TEST_F(AutoSaveTest, AFailingSaveIsToldOnceAndTriedAgainLaterEachTime) {
     EXPECT_EQ(alerts_, 2);
 }
 
-TEST_F(AutoSaveTest, NeverSavesNothingAndAChangedSettingStartsTheWaitAgain) {
+TEST_F(SavingTest, NeverSavesNothingAndAChangedSettingStartsTheWaitAgain) {
     DockHandle dock = FailingDock();
     gPrefs.SaveAutomatically = 0;
     ASSERT_EQ(ScheduleAutoSave(), noErr);
@@ -95,4 +99,35 @@ TEST_F(AutoSaveTest, NeverSavesNothingAndAChangedSettingStartsTheWaitAgain) {
     EXPECT_FALSE(TryAt(dock, kFifteenMinutes / 2, false));
     EXPECT_TRUE(TryAt(dock, kFifteenMinutes + 1, false));
     EXPECT_EQ(alerts_, 0);
+}
+
+// Quitting saves every dock; one that cannot be saved is told about, and
+// then the user chooses to stay (the default) or quit without it.
+TEST_F(SavingTest, ADockThatCannotBeSavedMayBeLeftBehindOnQuit) {
+    struct Asked {
+        DialogItemIndex answer;
+        std::vector<std::string> messages;
+    } asked;
+    PXSetAlertResponder(
+        [](const PXAlertRequest& request, void* context) -> DialogItemIndex {
+            auto* a = static_cast<Asked*>(context);
+            a->messages.push_back(request.message);
+            return a->messages.size() == 1 ? 1 : a->answer; // the save alert, then the question
+        },
+        &asked);
+    DockHandle dock = FailingDock();
+    TPelorixApp app;
+    for (DialogItemIndex answer : {kAlertStdAlertOKButton, kAlertStdAlertOtherButton}) {
+        asked = {answer, {}};
+        PXFilesInjectFault(kPXFaultWrite, EIO);
+        bool quits = app.AttemptQuitSelf(FourCC("ask "));
+        PXFilesClearFaults();
+        ASSERT_EQ(asked.messages.size(), 2u);
+        EXPECT_NE(asked.messages[1].find("could not be saved"), std::string::npos);
+        EXPECT_EQ(quits, answer == kAlertStdAlertOtherButton);
+        EXPECT_TRUE((*dock)->dirty) << "nothing is claimed saved";
+    }
+    asked = {kAlertStdAlertOKButton, {}};
+    EXPECT_TRUE(app.AttemptQuitSelf(FourCC("ask ")));
+    EXPECT_TRUE(asked.messages.empty()) << "a dock that saves asks nothing";
 }
