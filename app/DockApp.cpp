@@ -2,6 +2,7 @@
 
 #include "app/DockUndoer.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXDockShadows.h"
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"

@@ -1,5 +1,6 @@
 #include "app/LayerAction.h"
 
+#include "app/PXDockShadows.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"

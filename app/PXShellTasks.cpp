@@ -120,12 +120,6 @@ UInt32 GetEventSleepTicks() {
     return kPXSleepUntilEvent;
 }
 
-OSStatus UpdateAllDockShadows() {
-    for (SInt16 i = 1, n = CountDocks(); i <= n; ++i)
-        UpdateDockShadow(GetIndDock(i));
-    return noErr;
-}
-
 SInt16 ReportStartupError(OSStatus err) {
     if (err == noErr)
         return 0;

@@ -1,6 +1,6 @@
 // Services of the application shell's later areas that start-up, the event
 // loop and the quit road call: the menus, the quit-time clean-up, the idle
-// task, the loop's sleep and dock shadows, and the start-up and quit items.
+// task, the loop's sleep, and the start-up and quit items.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -43,7 +43,7 @@ OSStatus RespondToScreenChange();
 // work exists yet.
 void IdleTask(const EventRecord& event);
 
-// ---- The loop's sleep and dock shadows ----
+// ---- The loop's sleep ----
 // The sleep time of a pass of the event loop: 16 ticks while something needs
 // regular passes (the second step of a quit waiting for its sound, a drag,
 // hover tracking while the mouse is over one of the program's windows, a
@@ -51,10 +51,6 @@ void IdleTask(const EventRecord& event);
 // otherwise kPXSleepUntilEvent: the loop sleeps until an event, a due timer
 // or a raised request wakes it.
 UInt32 GetEventSleepTicks();
-// Not yet: calls UpdateDockShadow for every dock, which refreshes nothing
-// until dock shadows are built (the window manager draws the windows'
-// shadows meanwhile); 0.
-OSStatus UpdateAllDockShadows();
 // Shows the start-up failure (an alert unless alerts are suppressed); 1 when
 // err is not 0, which ends the program, else 0.
 SInt16 ReportStartupError(OSStatus err);

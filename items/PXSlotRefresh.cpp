@@ -1,5 +1,6 @@
 #include "items/PXSlotRefresh.h"
 
+#include "app/PXDockShadows.h"
 #include "app/PXHotKeys.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

@@ -2,6 +2,7 @@
 
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
+#include "app/PXDockShadows.h"
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockShowing.h"

@@ -2,9 +2,6 @@
 
 #include "settings/PXColourSets.h"
 
-OSStatus UpdateDockShadow(DockHandle dock) {
-    return dock ? noErr : paramErr;
-}
 OSStatus RebuildDocksMenu() {
     return noErr;
 }

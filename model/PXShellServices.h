@@ -1,10 +1,10 @@
 // What the dock model asks of the application shell, the settings windows and
-// the texture cache: dock shadows, the docks menu, the cursor, the options
+// the texture cache: the docks menu, the cursor, the options
 // windows of items and layers, and unused texture images.
 //
 // Least form until the application shell, the settings windows and the
 // texture cache are built: no options window can be opened yet (each open
-// answers null), no docks menu or dock shadow exists, and no texture image is
+// answers null), no docks menu exists, and no texture image is
 // cached.
 #pragma once
 
@@ -12,9 +12,7 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
-// Least form until the application shell is built: no dock shadow is
-// refreshed and no docks menu rebuilt yet (0; paramErr for no dock).
-OSStatus UpdateDockShadow(DockHandle dock);
+// Least form until the menus are built: no docks menu is rebuilt yet (0).
 OSStatus RebuildDocksMenu();
 void AdjustCursorNow();
 // Plays the event sound of a sound code ('pSLY', 'pSIR' ...). Least form
