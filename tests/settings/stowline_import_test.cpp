@@ -431,6 +431,12 @@ TEST_F(StowlineImport, SpecialItemsHotKeysAndTheEarlierProductsFlavours) {
     EXPECT_EQ(Get(Get(note, "PasteHotKey"), "Control"), kCFBooleanTrue);
     EXPECT_EQ(Number(Get(Get(note, "PasteHotKey"), "Key")), 7);
     EXPECT_EQ(Get(note, "OpenHotKey"), nullptr);
+    // Named by its own flavour, which the stored clipping leaves out.
+    EXPECT_EQ(Str(Get(note, "Name")), "note");
+    CFTypeRef stored = At(Get(note, "Clipping"), 0);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(CFArrayGetCount(CFArrayRef(stored)), 1);
+    EXPECT_EQ(Str(Get(At(stored, 0), "Type")), "TEXT");
 
     // The flavour helpers the item descriptions use.
     auto flavour = [](const char* type, const char* data) {
