@@ -429,7 +429,8 @@ OSStatus ImportStowlinePreferences(const FSRef* file, Boolean showDocks) {
         DockHandle dock = nullptr;
         OSStatus err =
             ImportStowlineDrawer(&drawer, &dock, false, prefs.options.data(), chunk.hidden);
-        if (REPORT(err))
+        // Already told by the drawer's import: one alert for one failure.
+        if (err != noErr)
             return err;
     }
     if (anyLeftOut)

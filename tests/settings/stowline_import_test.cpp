@@ -3,6 +3,7 @@
 // their grids, the files left exactly as they were, and damaged files
 // refused without a crash.
 #include "legacy_fork_builder.h"
+#include "plist_values.h"
 #include "prefs_fixture.h"
 
 #include "model/PXDocks.h"
@@ -17,31 +18,10 @@
 #include <dirent.h>
 
 using namespace legacytest;
+using namespace plisttest;
 
 namespace {
 
-CFTypeRef Get(CFTypeRef dict, const char* key) {
-    if (!dict || CFGetTypeID(dict) != CFDictionaryGetTypeID())
-        return nullptr;
-    CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-    return CFDictionaryGetValue(CFDictionaryRef(dict), k.get());
-}
-CFTypeRef At(CFTypeRef array, CFIndex i) {
-    if (!array || CFGetTypeID(array) != CFArrayGetTypeID() || i < 0 ||
-        i >= CFArrayGetCount(CFArrayRef(array)))
-        return nullptr;
-    return CFArrayGetValueAtIndex(CFArrayRef(array), i);
-}
-double Number(CFTypeRef value) {
-    double n = -99999;
-    if (value && CFGetTypeID(value) == CFNumberGetTypeID())
-        CFNumberGetValue(CFNumberRef(value), kCFNumberDoubleType, &n);
-    return n;
-}
-std::string Str(CFTypeRef value) {
-    return value && CFGetTypeID(value) == CFStringGetTypeID() ? PXStringUTF8(CFStringRef(value))
-                                                              : "<none>";
-}
 // The slot at column c, row r of the dock's single layer.
 CFTypeRef Slot(CFTypeRef dock, CFIndex c, CFIndex r) {
     return At(At(Get(At(Get(dock, "Layers"), 0), "Slots"), r), c);
@@ -187,13 +167,7 @@ protected:
         PrefsFolders::SetUp();
         folder_ = root_ + "/old";
         mkdir(folder_.c_str(), 0700);
-        PXSetAlertResponder(
-            [](const PXAlertRequest& request, void* context) -> DialogItemIndex {
-                ++*static_cast<int*>(context);
-                return request.kind == kPXDialogRequest && request.cancelItem ? request.cancelItem
-                                                                              : 1;
-            },
-            &alerts_);
+        ContinueAfterErrors();
         ASSERT_EQ(LoadDefaultColourSets(), noErr);
         GetQDGlobalsScreenBitsBounds(&screen_);
         menuBar_ = GetMBarHeight();
@@ -271,7 +245,7 @@ TEST_F(StowlineImport, DrawerPlacementFollowsItsScreenEdge) {
         EXPECT_EQ(Str(Get(dock, "LayerTabPosition")), c.tabs);
         EXPECT_EQ(Number(Get(dock, "DrawerScreenEdge")), c.edgeAt);
         EXPECT_EQ(Number(Get(dock, "DrawerPosition")), c.position);
-        EXPECT_DOUBLE_EQ(Number(Get(dock, "TabFloatAlignment")), c.alignment);
+        EXPECT_DOUBLE_EQ(Real(Get(dock, "TabFloatAlignment")), c.alignment);
         EXPECT_EQ(Number(Get(dock, "HorizontalSlots")), c.columns);
         EXPECT_EQ(Number(Get(dock, "VerticalSlots")), c.rows);
         EXPECT_EQ(Get(dock, "IsDrawer"), kCFBooleanTrue);
@@ -285,7 +259,7 @@ TEST_F(StowlineImport, DrawerPlacementFollowsItsScreenEdge) {
     Spec whole;
     whole.tabLength = 400;
     CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(whole, {}));
-    EXPECT_DOUBLE_EQ(Number(Get(dock, "TabFloatAlignment")), 1.0);
+    EXPECT_DOUBLE_EQ(Real(Get(dock, "TabFloatAlignment")), 1.0);
     EXPECT_EQ(Number(Get(dock, "HorizontalSlots")), 4);
     EXPECT_EQ(Number(Get(dock, "VerticalSlots")), 1);
     EXPECT_EQ(Number(Get(dock, "IconSize")), 48);
