@@ -384,6 +384,21 @@ TEST_F(StowlineImport, ItemsKeepTheirArrangementInTheGrid) {
     }
 }
 
+// Staggered items line up in columns better than in rows: the grid is
+// filled column by column.
+TEST_F(StowlineImport, StaggeredItemsAreFilledByColumns) {
+    CFRef<CFDictionaryRef> dock =
+        Convert(MakeDrawer(Spec{}, {Text("a", 0, 0, 32, 32), Text("b", 20, 50, 52, 82),
+                                    Text("c", 40, 0, 72, 32), Text("d", 60, 50, 92, 82)}));
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(Number(Get(dock, "HorizontalSlots")), 2);
+    EXPECT_EQ(Number(Get(dock, "VerticalSlots")), 2);
+    EXPECT_EQ(Str(Get(Slot(dock, 0, 0), "Name")), "a");
+    EXPECT_EQ(Str(Get(Slot(dock, 1, 0), "Name")), "b");
+    EXPECT_EQ(Str(Get(Slot(dock, 0, 1), "Name")), "c");
+    EXPECT_EQ(Str(Get(Slot(dock, 1, 1), "Name")), "d");
+}
+
 TEST_F(StowlineImport, SpecialItemsHotKeysAndTheEarlierProductsFlavours) {
     std::vector<DrawerItem> items = {
         {{{"SLsp", legacytest::Text("trsh")}}, 0, 0, 32, 32},
@@ -623,6 +638,16 @@ TEST_F(StowlineImport, DamagedDrawersAreRefusedWithoutACrash) {
               noErr);
     EXPECT_FALSE(Filled(Slot(dock, 0, 0)));
     CFRelease(dock);
+
+    // More items than any drawer held, or a grid larger than a dock, are
+    // refused as damaged.
+    Drawer crowded =
+        MakeDrawer(Spec{}, std::vector<DrawerItem>(kMaxStowlineItems + 1, Text("x", 0, 0, 8, 8)));
+    EXPECT_EQ(attempt(crowded.data, crowded.fork), ioErr);
+    Spec vast;
+    vast.length = 32000, vast.depth = 32000;
+    Drawer empty = MakeDrawer(vast, {});
+    EXPECT_EQ(attempt(empty.data, empty.fork), ioErr);
 
     // A 'spec' or 'opts' of the wrong size is refused.
     Bytes shortSpec = SpecBytes(Spec{});
