@@ -51,6 +51,7 @@
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXStartupPrefsServices.h"
+#include "settings/PXStowlineImport.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
 #include "theme/primitives/PXGradients.h"
@@ -393,7 +394,7 @@ void AskAboutStowline(LoadState* state) {
         return;
     SInt16 answer = ShowStandardAlert(kAlertNoteAlert, 188, 189, 155, 120, 0, true, nullptr, true);
     if (answer == 1)
-        state->stowlineImported = ImportStowlinePreferences(&state->stowlineFile, 0, 0) == noErr;
+        state->stowlineImported = ImportStowlinePreferences(&state->stowlineFile, false) == noErr;
     gPrefs.AskedAboutImportingSLPrefs = true;
 }
 

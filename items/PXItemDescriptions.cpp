@@ -16,6 +16,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySetters.h"
+#include "settings/PXStowlineItems.h"
 
 #include <cstring>
 #include <strings.h>
@@ -344,8 +345,11 @@ CFMutableDictionaryRef DescribeFileFlavors(CFArrayRef lists, Boolean legacyItem)
             CFMutableDictionaryRef d = CopyItemDescriptionForAlias(
                 reinterpret_cast<AliasHandle>(alias), false, false, false, false, false, false);
             DisposeHandle(alias);
-            if (d)
+            if (d) {
+                CFRef<CFStringRef> name(CopyStowlineItemName(lists));
+                SetPropertyString(d, FourCC("pnam"), name);
                 return d;
+            }
         }
     }
     FSRef file;
@@ -373,17 +377,23 @@ bool DescribeURLFlavors(CFArrayRef lists, CFMutableDictionaryRef* d) {
     return true;
 }
 
-CFMutableDictionaryRef DescribeClipping(CFArrayRef lists) {
+// The earlier product's drawer items keep their name in a flavour of their
+// own, which is left out of the stored clipping with its other private ones.
+CFMutableDictionaryRef DescribeClipping(CFArrayRef lists, Boolean legacyItem) {
     CFMutableDictionaryRef d = NewDescription();
     if (!d)
         return nullptr;
-    SetPropertyCFValue(d, FourCC("pCLP"), lists);
+    CFRef<CFArrayRef> stored(legacyItem ? CopyFlavorListWithoutStowlineFlavors(lists)
+                                        : CFRef<CFArrayRef>::Retain(lists).release());
+    SetPropertyCFValue(d, FourCC("pCLP"), stored);
     SetPropertyOSType(d, FourCC("pTYP"), FourCC("Clip"));
     SetPropertyOSType(d, FourCC("pCRE"), FourCC("MACS"));
     // Pasteboard data is held in the order the program writes.
     SetPropertyEnum(d, FourCC("pCDE"), FourCC("BEnd"));
     SetStringFromList(d, FourCC("pKIN"), kClippingKindText);
-    CFRef<CFStringRef> name(CopyClippingNameFromFlavors(lists));
+    CFRef<CFStringRef> name(legacyItem ? CopyStowlineItemName(lists) : nullptr);
+    if (!name)
+        name.reset(CopyClippingNameFromFlavors(lists));
     SetPropertyString(d, FourCC("pnam"), name);
     if (gPrefs.CreateThumbnailsForClippings) {
         Handle family = CreateClippingThumbnailIcon(lists);
@@ -429,7 +439,7 @@ CFMutableDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, Bo
     CFMutableDictionaryRef d = nullptr;
     if (tryURL && DescribeURLFlavors(flavorLists, &d))
         return d;
-    return DescribeClipping(flavorLists);
+    return DescribeClipping(flavorLists, legacyItem);
 }
 
 namespace {

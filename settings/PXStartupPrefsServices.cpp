@@ -1,11 +1,5 @@
 #include "settings/PXStartupPrefsServices.h"
 
-Boolean FindStowlinePreferencesFile(FSRef*) {
-    return false;
-}
-OSStatus ImportStowlinePreferences(const FSRef*, UInt32, UInt32) {
-    return unimpErr;
-}
 OSStatus UpdateAppearanceFont() {
     return noErr;
 }

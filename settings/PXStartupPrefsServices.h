@@ -1,5 +1,4 @@
-// What start-up asks of the preferences beside loading and saving: the
-// one-time import of the earlier product's preference files, the dock font
+// What start-up asks of the preferences beside loading and saving: the dock font
 // from the appearance font, the command keys of the menus, the Open Recent
 // menu and the recent items.
 //
@@ -9,11 +8,6 @@
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
-
-// Least form until the earlier product's import is built: no file of it is
-// looked for (false), and an import answers unimpErr with nothing read.
-Boolean FindStowlinePreferencesFile(FSRef* file);
-OSStatus ImportStowlinePreferences(const FSRef* file, UInt32 a, UInt32 b);
 
 // Least form until the appearance font is built: the dock font stays as the
 // preferences give it (0).

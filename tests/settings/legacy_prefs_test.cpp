@@ -2,6 +2,7 @@
 // version built byte by byte, the fork check against damaged files, the
 // backup in place of a damaged file, and the search that only reads.
 #include "legacy_fork_builder.h"
+#include "plist_values.h"
 #include "prefs_fixture.h"
 
 #include "model/PXDocks.h"
@@ -13,35 +14,10 @@
 #include <iterator>
 
 using namespace legacytest;
+using namespace plisttest;
 
 namespace {
 
-CFTypeRef Get(CFTypeRef dict, const char* key) {
-    if (!dict || CFGetTypeID(dict) != CFDictionaryGetTypeID())
-        return nullptr;
-    CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
-    return CFDictionaryGetValue(CFDictionaryRef(dict), k.get());
-}
-CFTypeRef At(CFTypeRef array, CFIndex i) {
-    if (!array || CFGetTypeID(array) != CFArrayGetTypeID() ||
-        i >= CFArrayGetCount(CFArrayRef(array)))
-        return nullptr;
-    return CFArrayGetValueAtIndex(CFArrayRef(array), i);
-}
-CFIndex Count(CFTypeRef array) {
-    return array && CFGetTypeID(array) == CFArrayGetTypeID() ? CFArrayGetCount(CFArrayRef(array))
-                                                             : -1;
-}
-long Number(CFTypeRef value) {
-    long n = -99999;
-    if (value && CFGetTypeID(value) == CFNumberGetTypeID())
-        CFNumberGetValue(CFNumberRef(value), kCFNumberLongType, &n);
-    return n;
-}
-std::string Str(CFTypeRef value) {
-    return value && CFGetTypeID(value) == CFStringGetTypeID() ? PXStringUTF8(CFStringRef(value))
-                                                              : "<none>";
-}
 bool True(CFTypeRef value) {
     return value == kCFBooleanTrue;
 }

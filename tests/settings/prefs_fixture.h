@@ -48,8 +48,7 @@ protected:
     // Runs a Python program with the path as sys.argv[1]; its standard output.
     static std::string Python(const std::string& program, const std::string& path) {
         // One script per test process: tests run in parallel.
-        std::string script =
-            "/tmp/pelorix-prefs-test-script-" + std::to_string(getpid()) + ".py";
+        std::string script = "/tmp/pelorix-prefs-test-script-" + std::to_string(getpid()) + ".py";
         FILE* f = fopen(script.c_str(), "w");
         if (!f)
             return "<no script>";
@@ -74,6 +73,14 @@ protected:
     static DialogItemIndex CountAlert(const PXAlertRequest&, void* context) {
         ++*static_cast<int*>(context);
         return 1;
+    }
+
+    // Reported errors come up as the error dialog: answered with the item
+    // that continues, never the one that quits; every alert is counted.
+    void ContinueAfterErrors() { PXSetAlertResponder(ContinueAlert, &alerts_); }
+    static DialogItemIndex ContinueAlert(const PXAlertRequest& request, void* context) {
+        ++*static_cast<int*>(context);
+        return request.kind == kPXDialogRequest && request.cancelItem ? request.cancelItem : 2;
     }
 
     std::string root_, config_, machine_;

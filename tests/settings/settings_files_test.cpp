@@ -46,15 +46,7 @@ protected:
         ASSERT_EQ(
             FSPathMakeRef(reinterpret_cast<const UInt8*>(folder_.c_str()), &folderRef_, nullptr),
             noErr);
-        // Reported errors come up as the error dialog: answered with the item
-        // that continues, never the one that quits.
-        PXSetAlertResponder(
-            [](const PXAlertRequest& request, void* context) -> DialogItemIndex {
-                ++*static_cast<int*>(context);
-                return request.kind == kPXDialogRequest && request.cancelItem ? request.cancelItem
-                                                                              : 2;
-            },
-            &alerts_);
+        ContinueAfterErrors();
         ASSERT_EQ(LoadDefaultColourSets(), noErr);
         ASSERT_EQ(LoadDefaultTextures(), noErr);
     }
