@@ -392,7 +392,12 @@ OSStatus OpenLegacyDocks(CFArrayRef docks) {
 void AskAboutStowline(LoadState* state) {
     if (gPrefs.AskedAboutImportingSLPrefs || !state->stowlineFound)
         return;
-    SInt16 answer = ShowStandardAlert(kAlertNoteAlert, 188, 189, 155, 120, 0, true, nullptr, true);
+    // The message asks the user to quit the earlier product first while it
+    // runs, since it may write its preferences again.
+    ProcessSerialNumber running;
+    SInt16 message = IsStowlineRunning(&running) ? 192 : 188;
+    SInt16 answer =
+        ShowStandardAlert(kAlertNoteAlert, message, 189, 155, 120, 0, true, nullptr, true);
     if (answer == 1)
         state->stowlineImported = ImportStowlinePreferences(&state->stowlineFile, false) == noErr;
     gPrefs.AskedAboutImportingSLPrefs = true;
