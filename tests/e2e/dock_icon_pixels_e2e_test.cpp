@@ -1,8 +1,9 @@
-// The real program under openbox shows a dock file made by the test whose
-// middle slot holds a desktop entry with an icon of the test's own icon
-// theme; the dock window's pixels, read back from the X server, show that
-// icon's two colours where the dock's geometry puts the slot's icon, and
-// nowhere else.
+// The real program under openbox shows a dock file made by the test at the
+// size its grid and item names need. Its middle slot holds a desktop entry
+// with an icon of the test's own icon theme; the dock window's pixels, read
+// back from the X server, show that icon's two colours where the dock's
+// geometry puts the slot's icon, and nowhere else.
+#include "dockwindow/PXDockPlacement.h"
 #include "foundation/PXHandles.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
@@ -13,6 +14,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Offscreen.h"
 #include "platform/memory/Memory.h"
+#include "settings/PXDockFont.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -144,19 +146,40 @@ void WritePropertyList(const fs::path& path, CFPropertyListRef list) {
     WriteBytes(path, CFDataGetBytePtr(xml), size_t(CFDataGetLength(xml)));
 }
 
-// Where the dock's geometry puts the slot's icon in its window, worked out
-// by the program's own code from the same dock dictionary.
-Rect IconPlace(CFDictionaryRef dictionary) {
+// The dock's window size and where its geometry puts the slot's icon in
+// the window, worked out by the program's own code from the same dock
+// dictionary, with the dock font measured as start-up measures it.
+struct DockLayout {
+    SInt16 width = 0, height = 0;
+    Rect icon{};
+};
+
+DockLayout LayoutOf(CFDictionaryRef dictionary) {
+    DockLayout layout;
+    EXPECT_EQ(UpdateDockFontHeight(), noErr);
     DockHandle dock = nullptr;
-    Rect place{};
     EXPECT_EQ(MakeDockRecordForPropertyList(dictionary, &dock), noErr);
     if (!dock)
-        return place;
+        return layout;
     (*dock)->iconSize = kIconSide;
     (*dock)->titlebar = false;
-    EXPECT_EQ(GetSlotIconRect(dock, kIconSlot, &place), noErr);
+    EXPECT_EQ(CalcDockWindowSize(dock, &layout.height, &layout.width), noErr);
+    EXPECT_EQ(GetSlotIconRect(dock, kIconSlot, &layout.icon), noErr);
     EXPECT_EQ(DisposeDock(dock), noErr);
-    return place;
+    return layout;
+}
+
+// The window's size as the X server has it.
+bool WindowSize(unsigned long window, int* width, int* height) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(display, window, &attributes);
+    XCloseDisplay(display);
+    *width = attributes.width;
+    *height = attributes.height;
+    return known;
 }
 
 // Counts of the icon's colours inside and outside a rectangle of a window.
@@ -221,7 +244,8 @@ TEST(DockIconPixelsE2ETest, TheSlotsIconIsOnScreenWhereTheGeometryPutsIt) {
                     "<key>AskedAboutVersionChecking</key><true/>"
                     "<key>Docks</key><array><string>file://" +
                     dockFile.string() + "</string></array>");
-    const Rect place = IconPlace(dock);
+    const DockLayout layout = LayoutOf(dock);
+    const Rect& place = layout.icon;
     ASSERT_EQ(place.right - place.left, kIconSide);
     ASSERT_EQ(place.bottom - place.top, kIconSide);
 
@@ -230,6 +254,13 @@ TEST(DockIconPixelsE2ETest, TheSlotsIconIsOnScreenWhereTheGeometryPutsIt) {
     unsigned long window = 0;
     ASSERT_TRUE(PXTestWaitFor([&] { return (window = PXTestFindShownWindow(pid, kDockName)); }))
         << "the dock window is mapped";
+    // The window has the size the dock's grid and item names need.
+    int width = 0, height = 0;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return WindowSize(window, &width, &height) && width == layout.width &&
+               height == layout.height;
+    })) << width
+        << " x " << height << " shown for " << layout.width << " x " << layout.height;
     // The window is drawn once it is mapped; wait until the icon is there.
     IconPixels pixels;
     // The icon is as large as the place, each colour covering its half but
