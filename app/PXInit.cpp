@@ -44,6 +44,7 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/StringLists.h"
 #include "scripting/PXStartupScriptingServices.h"
+#include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXLegacyPreferences.h"
@@ -558,6 +559,9 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
     StartHelperFeatures(&state);
     ApplyDockIconSwitch();
     err = UpdateAppearanceFont();
+    // The item names' line height sizes every dock's cells; a font that
+    // cannot be measured is reported and the height stays as it was.
+    UpdateDockFontHeight();
     if (err == noErr) {
         gPrefs.TriedToImportOldPrefs = true;
         AdjustForSystemVersion();

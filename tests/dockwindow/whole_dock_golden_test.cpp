@@ -1,0 +1,223 @@
+// Whole docks drawn by the real dock drawing into offscreen canvases of
+// their windows' size and compared with golden pictures: a dock of items
+// with its name bar in each shipped theme, layer tabs on each of the four
+// sides, a drawer at each screen edge, a minimised tile, and a translucent
+// dock beside its opaque fallback for a display that cannot blend.
+#include "app/PXInit.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockWindowCreation.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabs.h"
+#include "model/PXDockInfo.h"
+#include "model/PXLayers.h"
+#include "platform/icons/Icons.h"
+#include "platform/ui/Windows.h"
+#include "settings/PXColourSets.h"
+#include "settings/PXDockFont.h"
+#include "support/TestEnvironment.h"
+#include "theme/PXThemeImageCache.h"
+#include "theme/golden.h"
+#include "theme/primitives/PXGradients.h"
+#include "theme/theme_fixture.h"
+#include "theme/theme_trees.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr UInt8 kNoTabs = 0, kNotADrawer = 0;
+constexpr UInt8 kNameBarBottom = 1; // 'pNBP'
+constexpr SInt16 kColumns = 4, kRows = 2, kLayers = 3;
+constexpr int kTolerance = 8;
+
+// How a case's dock looks.
+enum class Look { opaque, translucent, fallback };
+
+struct Case {
+    const char* golden;
+    const char* theme; // a shipped theme's identifier, or null for the plain look
+    UInt8 tabSide;     // kLayerTabsTop ... kLayerTabsRight, or kNoTabs
+    UInt8 drawerEdge;  // 1 bottom, 2 top, 3 right, 4 left, or kNotADrawer
+    bool minimised;
+    Look look;
+};
+
+const Case kCases[] = {
+    {"dock-theme-classic", "example.orrinworks.pelorix.theme.classic", kNoTabs, kNotADrawer, false,
+     Look::opaque},
+    {"dock-theme-night", "example.orrinworks.pelorix.theme.night", kNoTabs, kNotADrawer, false,
+     Look::opaque},
+    {"dock-theme-glass", "example.orrinworks.pelorix.theme.glass", kNoTabs, kNotADrawer, false,
+     Look::opaque},
+    {"dock-theme-tabs", "example.orrinworks.pelorix.theme.tabs", kLayerTabsTop, kNotADrawer, false,
+     Look::opaque},
+    {"dock-tabs-top", nullptr, kLayerTabsTop, kNotADrawer, false, Look::opaque},
+    {"dock-tabs-bottom", nullptr, kLayerTabsBottom, kNotADrawer, false, Look::opaque},
+    {"dock-tabs-left", nullptr, kLayerTabsLeft, kNotADrawer, false, Look::opaque},
+    {"dock-tabs-right", nullptr, kLayerTabsRight, kNotADrawer, false, Look::opaque},
+    {"dock-drawer-bottom", nullptr, kNoTabs, 1, false, Look::opaque},
+    {"dock-drawer-top", nullptr, kNoTabs, 2, false, Look::opaque},
+    {"dock-drawer-right", nullptr, kNoTabs, 3, false, Look::opaque},
+    {"dock-drawer-left", nullptr, kNoTabs, 4, false, Look::opaque},
+    {"dock-minimised", nullptr, kNoTabs, kNotADrawer, true, Look::opaque},
+    {"dock-theme-classic-translucent", "example.orrinworks.pelorix.theme.classic", kNoTabs,
+     kNotADrawer, false, Look::translucent},
+    {"dock-theme-classic", "example.orrinworks.pelorix.theme.classic", kNoTabs, kNotADrawer, false,
+     Look::fallback},
+};
+
+class WholeDockGoldenTest : public ThemeTest {
+protected:
+    void SetUp() override {
+        ThemeTest::SetUp();
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        ASSERT_EQ(LoadDefaultColourSets(), noErr);
+        UseShippedThemes();
+        ASSERT_EQ(InitThemeImageCache(), noErr);
+        InitGradientCache();
+        saved_ = gPrefs;
+        // Looks that are the same on every desktop.
+        gPrefs.WindowStyle = 0;
+        gPrefs.TabStyle = kTabStyleColoured;
+        gPrefs.TabBackgroundStyle = 4; // flat grey
+        gPrefs.VerticalTextDirection = 0;
+        gPrefs.DontEmbossText = 1;
+        gPrefs.ShowIconInNameBar = false;
+        gPrefs.ShowStatusIconsInNameBar = true;
+        gLayerTabHeightLarge = kAquaTabThickness;
+        gLayerTabHeightSmall = kAquaSmallTabThickness;
+        ASSERT_EQ(UpdateDockFontHeight(), noErr); // as start-up measures the dock font
+    }
+    void TearDown() override {
+        gHoveredDock = nullptr;
+        gHoveredSlotLayer = 0;
+        FlushThemeImageCache();
+        FlushGradientCache();
+        const CFDictionaryRef theme = gPrefs.GlobalTheme;
+        gPrefs = saved_;
+        gPrefs.GlobalTheme = theme; // released by the theme fixture
+        ThemeTest::TearDown();
+    }
+
+    // A dock of 4 x 2 slots and three layers "Apps", "Web" and "Notes", the
+    // first current, holding three items with icons and names, one of them
+    // hovered for the name bar.
+    DockHandle SampleDock(const Case& c) {
+        DockHandle dock = nullptr;
+        EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Sample"), kColumns, kRows, kLayers), noErr);
+        if (!dock)
+            return nullptr;
+        const CFStringRef names[] = {CFSTR("Apps"), CFSTR("Web"), CFSTR("Notes")};
+        for (SInt16 i = 1; i <= kLayers; ++i)
+            EXPECT_EQ(SetLayerName(dock, i, names[i - 1], false), noErr);
+        DockRecord* d = *dock;
+        d->currentLayer = 1;
+        d->titlebar = false;
+        d->iconSize = 32;
+        d->currentItemName = true;
+        d->currentItemNamePosition = kNameBarBottom;
+        d->layerTabs = c.tabSide != kNoTabs;
+        d->layerTabPosition = c.tabSide != kNoTabs ? c.tabSide : UInt8(kLayerTabsTop);
+        d->useCustomTabFont = 1;
+        d->useTabAppearanceFont = 0;
+        d->tabFontSize = 11;
+        EXPECT_EQ(CalcDockFontLineHeights(dock), noErr);
+        GetLayerRecord(dock, 1)->colour = 2;
+        GiveItem(dock, 0, 0, "Mail", 0xFF2060C0u, 0xFFF0C020u);
+        GiveItem(dock, 0, 2, "Notes", 0xFFC03030u, 0xFFFFFFFFu);
+        GiveItem(dock, 1, 1, "Web", 0xFF20A040u, 0xFF103020u);
+        gHoveredDock = dock;
+        gHoveredSlotLayer = 1;
+        gHoveredSlotPosition = MakeSlotPosition(0, 2);
+        if (c.theme) {
+            d->useCustomTheme = true;
+            CFRef<CFStringRef> id(Str(c.theme));
+            d->theme = CopyThemeDictionary(id);
+            EXPECT_NE(d->theme, nullptr) << c.theme;
+        }
+        if (c.look != Look::opaque) {
+            d->useTranslucency = true;
+            d->backgroundTranslucency = 128;
+        }
+        if (c.drawerEdge != kNotADrawer)
+            MakeDrawer(dock, c.drawerEdge);
+        if (c.minimised) {
+            (*dock)->minimised = true;
+            (*dock)->minimisedWidth = 120;
+            (*dock)->minimisedHeight = 36;
+        }
+        EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
+        return dock;
+    }
+
+    // An item whose icon is a checkerboard of the two colours.
+    static void GiveItem(DockHandle dock, SInt16 row, SInt16 column, const char* name, UInt32 one,
+                         UInt32 two) {
+        SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
+        ASSERT_NE(slot, nullptr);
+        slot->creator = FourCC("ABCD");
+        slot->fileType = FourCC("APPL");
+        slot->name = Str(name);
+        CGRef<CGImageRef> picture(
+            MakePicture(32, 32, [=](int x, int y) { return (x / 8 + y / 8) % 2 ? one : two; }));
+        CFRef<CFDataRef> family(PXIconFamilyDataCreateFromImage(picture));
+        ASSERT_TRUE(family);
+        ASSERT_EQ(GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family), CFDataGetLength(family),
+                                              &slot->icon),
+                  noErr);
+    }
+
+    // The dock's window made again as a drawer's, as opening a drawer does.
+    static void MakeDrawer(DockHandle dock, UInt8 edge) {
+        DockRecord* d = *dock;
+        d->isDrawer = true;
+        d->drawerMode = edge;
+        d->layerTabs = false;
+        DeleteDockWindow(d->window);
+        d->window = nullptr;
+        const Rect bounds{100, 100, 200, 300};
+        (*dock)->window =
+            CreateDockWindow(dock, &bounds, false, true, false, true, false, true, false, 0, 0);
+        ASSERT_NE((*dock)->window, nullptr);
+    }
+
+    // The whole dock drawn into a canvas of its window's drawing size, as
+    // its window draws itself. A translucent case draws the dock as the
+    // off-window renders do (no window to ask whether it can blend).
+    static void Draw(DockHandle dock, const Case& c, std::unique_ptr<PXTestCanvas>* canvas) {
+        TDockWindow* window = (*dock)->window;
+        ASSERT_TRUE(window->FocusDraw());
+        DockDrawInfo info;
+        InitDockDrawInfo(&info, dock);
+        *canvas = std::make_unique<PXTestCanvas>(int(info.windowRect.size.width),
+                                                 int(info.windowRect.size.height));
+        if (c.look == Look::translucent)
+            (*dock)->window = nullptr;
+        const OSStatus err = DrawDock(dock, (*canvas)->ctx, info, true);
+        (*dock)->window = window;
+        EXPECT_EQ(err, noErr);
+    }
+
+    PrefsRecord saved_;
+};
+
+TEST_F(WholeDockGoldenTest, EachLookMatchesItsGolden) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.golden);
+        DockHandle dock = SampleDock(c);
+        ASSERT_NE(dock, nullptr);
+        std::unique_ptr<PXTestCanvas> canvas;
+        Draw(dock, c, &canvas);
+        ASSERT_TRUE(canvas);
+        ExpectMatchesGolden(*canvas, c.golden, kTolerance);
+        gHoveredDock = nullptr;
+        EXPECT_EQ(DisposeDock(dock), noErr);
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+} // namespace
