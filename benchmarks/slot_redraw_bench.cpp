@@ -6,7 +6,9 @@
 // changed. CPU time is the program's own work; real time also holds the
 // toolkit's frame pacing. The counter "X pixels" is what the X server was
 // sent per redraw (from the damage it reports), "slot pixels" the area the
-// redrawn part covers: the two match when only the damaged region is sent.
+// redrawn part covers: the two match when only the damaged region is sent;
+// "picture misses" counts the theme pictures drawn anew for want of a kept
+// one.
 // The whole dock drawn into an offscreen bitmap gives the drawing alone.
 //
 // Run under the test environment (a display for the toolkit):
@@ -26,6 +28,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXColourSets.h"
+#include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
 #include "theme/primitives/PXImageSources.h"
 
@@ -113,6 +116,7 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
     }
     PXRunEventLoopFor(0.1);
     const double before = watch.Pixels();
+    const ThemeImageCacheCounts counts = GetThemeImageCacheCounts();
     for (auto _ : state) {
         if (redraw(dock) != noErr) {
             state.SkipWithError("redraw failed");
@@ -127,6 +131,8 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["X pixels"] = (watch.Pixels() - before) / iterations;
     state.counters["slot pixels"] = area;
+    state.counters["picture misses"] =
+        (GetThemeImageCacheCounts().misses - counts.misses) / iterations;
 }
 
 void BM_RedrawWholeDock(benchmark::State& state) {
