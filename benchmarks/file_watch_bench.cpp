@@ -13,7 +13,6 @@
 //   ./scripts/with-test-env build/benchmarks/file_watch_bench
 #include "BenchSupport.h"
 #include "XDamageWatch.h"
-#include "app/PXProgramIcons.h"
 #include "bench_artwork.h"
 #include "dockwindow/DockWindow.h"
 #include "model/PXDocks.h"
@@ -21,9 +20,7 @@
 #include "model/PXSlots.h"
 #include "platform/files/Files.h"
 #include "platform/images/Images.h"
-#include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
-#include "settings/PXColourSets.h"
 
 #include <benchmark/benchmark.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -153,10 +150,7 @@ BENCHMARK(BM_PreviewedFileChangeRedrawn)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXToolkitInit())
-        return 1;
-    PXBenchSetUp();
-    if (LoadDefaultColourSets() != noErr || LoadProgramIcons() != noErr)
+    if (!PXBenchSetUpForDocks())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,7 +15,6 @@
 //   ./scripts/with-test-env build/benchmarks/slot_redraw_bench
 #include "BenchSupport.h"
 #include "XDamageWatch.h"
-#include "app/PXProgramIcons.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -25,9 +24,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/QuickDraw.h"
-#include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
-#include "settings/PXColourSets.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
 #include "theme/primitives/PXImageSources.h"
@@ -187,10 +184,7 @@ BENCHMARK(BM_DrawWholeDockOffscreen)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXToolkitInit())
-        return 1;
-    PXBenchSetUp();
-    if (LoadDefaultColourSets() != noErr || LoadProgramIcons() != noErr)
+    if (!PXBenchSetUpForDocks())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
