@@ -267,6 +267,11 @@ Boolean FindProcessForSlot(DockHandle dock, SlotPosition position, SInt16 layer,
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || slot->creator == kEmptySlotCode || !psnHigh || !psnLow)
         return false;
+    // Every process is of the application type: a document, folder or any
+    // other item is never a process's file, and walking the processes for
+    // each of a dock's documents would cost a look at every process.
+    if (slot->fileType != kApplicationType)
+        return false;
     FSRef file;
     Boolean updated = false;
     ProcessSerialNumber psn;

@@ -3,8 +3,11 @@
 // that reported a failure mean nothing).
 #pragma once
 
+#include "app/PXProgramIcons.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/Toolkit.h"
+#include "settings/PXColourSets.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,4 +20,13 @@ inline void PXBenchSetUp() {
             std::exit(1);
         },
         nullptr);
+}
+
+// What a benchmark that shows or draws docks needs besides: the toolkit, the
+// colour sets and the program's own icons; false when any is missing.
+inline bool PXBenchSetUpForDocks() {
+    if (!PXToolkitInit())
+        return false;
+    PXBenchSetUp();
+    return LoadDefaultColourSets() == noErr && LoadProgramIcons() == noErr;
 }

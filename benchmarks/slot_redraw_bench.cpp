@@ -1,36 +1,50 @@
-// The redraw of one slot of a themed dock (the shipped Classic theme) whose
-// items have 48-pixel icons, names and count badges, as a pointer moving
-// over the dock asks for it: into a shown dock window (the window's
-// background restored under the slot, the slot drawn, its rectangle marked
-// for showing), and the same drawing into an offscreen port.
+// Redrawing a shown dock: a 20 x 20 dock in the shipped Classic theme whose
+// items have 48-pixel icons, names and count badges. The whole dock redrawn
+// (as after a theme or layer change), and one slot redrawn (as when the
+// pointer moves over it), each from the program's drawing through to the X
+// server: an iteration ends when the X server reports the window's pixels
+// changed. CPU time is the program's own work; real time also holds the
+// toolkit's frame pacing. The counter "X pixels" is what the X server was
+// sent per redraw (from the damage it reports), "slot pixels" the area the
+// redrawn part covers: the two match when only the damaged region is sent;
+// "picture misses" counts the theme pictures drawn anew for want of a kept
+// one.
+// The whole dock drawn into an offscreen bitmap gives the drawing alone.
+//
+// Run under the test environment (a display for the toolkit):
+//   ./scripts/with-test-env build/benchmarks/slot_redraw_bench
 #include "BenchSupport.h"
-#include "app/PXProgramIcons.h"
+#include "XDamageWatch.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockWindowServices.h"
-#include "items/PXSlotDrawing.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/QuickDraw.h"
-#include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
-#include "settings/PXColourSets.h"
+#include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
 #include "theme/primitives/PXImageSources.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 
-constexpr SInt16 kColumns = 5, kRows = 2, kIconSize = 48;
+constexpr SInt16 kSide = 20; // columns and rows
+constexpr UInt16 kIconSize = 48;
+constexpr int kIconKinds = 40; // distinct icons, as a dock of many applications has
 constexpr UInt32 kBadge = 12;
+const SlotPosition kHovered = MakeSlotPosition(9, 11);
 
-IconRef MakeIcon() {
+IconRef MakeIcon(int kind) {
     CGRef<CGContextRef> bitmap(
         CGBitmapContextCreate(nullptr, 64, 64, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
-    CGContextSetRGBFillColor(bitmap, 0.1, 0.3, 0.9, 1.0);
+    CGContextSetRGBFillColor(bitmap, 0.1 + 0.02 * kind, 0.3, 0.9 - 0.02 * kind, 1.0);
     CGContextFillEllipseInRect(bitmap, CGRectMake(0, 0, 64, 64));
     CGRef<CGImageRef> image(CGBitmapContextCreateImage(bitmap));
     CFRef<CFDataRef> family(CreateIconFamilyDataFromImage(image));
@@ -39,87 +53,142 @@ IconRef MakeIcon() {
     return icon;
 }
 
-// A shown, themed dock whose every slot is a running application with a
-// badge; null when it cannot be made.
+// The shown, themed dock, its every slot an item with a name and a badge;
+// null when it cannot be made.
 DockHandle MakeThemedDock() {
     DockHandle dock = nullptr;
-    if (NewEmptyDock(&dock, CFSTR("Bench"), kColumns, kRows, 1) != noErr || !(*dock)->window)
+    if (NewEmptyDock(&dock, CFSTR("Bench"), kSide, kSide, 1) != noErr || !(*dock)->window)
         return nullptr;
     (*dock)->iconSize = kIconSize;
     (*dock)->showName = true;
     (*dock)->useCustomTheme = true;
     (*dock)->theme = CopyThemeDictionary(CFSTR("example.orrinworks.pelorix.theme.classic"));
-    for (SInt16 row = 0; row < kRows; ++row)
-        for (SInt16 column = 0; column < kColumns; ++column) {
+    IconRef icons[kIconKinds];
+    for (int i = 0; i < kIconKinds; ++i)
+        icons[i] = MakeIcon(i);
+    for (SInt16 row = 0; row < kSide; ++row)
+        for (SInt16 column = 0; column < kSide; ++column) {
             SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
             slot->creator = FourCC("ABCD");
             slot->fileType = FourCC("APPL");
             slot->name = CFStringCreateWithCString(nullptr, "Text Editor", kCFStringEncodingUTF8);
-            slot->icon = MakeIcon();
-            slot->processItem = 1;
+            slot->icon = icons[(row * kSide + column) % kIconKinds];
+            AcquireIconRef(slot->icon);
             slot->badgeCount = kBadge;
         }
+    for (IconRef icon : icons)
+        ReleaseIconRef(icon);
+    if (!(*dock)->theme || ResizeDockWindow(dock, false) != noErr)
+        return nullptr;
     (*dock)->window->Show();
     for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
         PXRunEventLoopFor(0.02);
-    return (*dock)->theme ? dock : nullptr;
+    return dock;
 }
 
-void BM_RedrawSlotInWindow(benchmark::State& state) {
-    DockHandle dock = MakeThemedDock();
+DockHandle TheDock() {
+    static DockHandle dock = MakeThemedDock();
+    return dock;
+}
+
+// Runs redraw once per iteration, through to the X server.
+template <typename Redraw>
+void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
+    DockHandle dock = TheDock();
     if (!dock) {
         state.SkipWithError("no themed dock window");
         return;
     }
-    const SlotPosition hovered = MakeSlotPosition(1, 2);
+    WindowRef window = (*dock)->window->GetMacWindow();
+    XDamageWatch watch(PXGetNativeWindowFromWindowRef(window));
+    if (!watch.Usable()) {
+        state.SkipWithError("the X server reports no damage");
+        return;
+    }
+    // What the dock's showing left to do is done before the first count.
+    redraw(dock);
+    if (!watch.WaitForDamage()) {
+        state.SkipWithError("the window was not drawn");
+        return;
+    }
+    PXRunEventLoopFor(0.1);
+    const double before = watch.Pixels();
+    const ThemeImageCacheCounts counts = GetThemeImageCacheCounts();
     for (auto _ : state) {
-        if (RedrawSlot(dock, hovered, 1) != noErr) {
+        if (redraw(dock) != noErr) {
             state.SkipWithError("redraw failed");
             break;
         }
         QDFlushPortBuffer((*dock)->window->GetMacPort(), nullptr);
+        if (!watch.WaitForDamage()) {
+            state.SkipWithError("the redraw did not reach the window");
+            break;
+        }
     }
-    DisposeDock(dock);
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["X pixels"] = (watch.Pixels() - before) / iterations;
+    state.counters["slot pixels"] = area;
+    state.counters["picture misses"] =
+        (GetThemeImageCacheCounts().misses - counts.misses) / iterations;
 }
-BENCHMARK(BM_RedrawSlotInWindow)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawSlotOffscreen(benchmark::State& state) {
-    DockHandle dock = MakeThemedDock();
+void BM_RedrawWholeDock(benchmark::State& state) {
+    DockHandle dock = TheDock();
+    Rect bounds{};
+    if (dock)
+        GetWindowPortBounds((*dock)->window->GetMacWindow(), &bounds);
+    RedrawThroughX(state, double(bounds.right - bounds.left) * (bounds.bottom - bounds.top),
+                   [](DockHandle d) { return DrawDockWindow(d); });
+}
+BENCHMARK(BM_RedrawWholeDock)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_RedrawOneSlot(benchmark::State& state) {
+    DockHandle dock = TheDock();
+    Rect slot{};
+    if (dock)
+        GetSlotRect(dock, kHovered, &slot);
+    RedrawThroughX(state, double(slot.right - slot.left) * (slot.bottom - slot.top),
+                   [](DockHandle d) { return RedrawSlot(d, kHovered, 1); });
+}
+BENCHMARK(BM_RedrawOneSlot)->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+// The whole dock drawn into an offscreen bitmap of the window's size.
+void BM_DrawWholeDockOffscreen(benchmark::State& state) {
+    DockHandle dock = TheDock();
     if (!dock) {
         state.SkipWithError("no themed dock");
         return;
     }
-    Rect last{};
-    GetSlotRect(dock, MakeSlotPosition(kRows - 1, kColumns - 1), &last);
-    Rect bounds = {0, 0, SInt16(last.bottom + 8), SInt16(last.right + 8)};
+    WindowRef window = (*dock)->window->GetMacWindow();
+    Rect bounds{};
+    GetWindowPortBounds(window, &bounds);
     CGrafPtr port = PXCreatePixelPort(&bounds, nullptr, 0);
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPort(port);
     CGContextRef context = nullptr;
     QDBeginCGContext(port, &context);
-    DockDrawInfo info{};
-    info.windowRect = info.portRect = info.contentRect = info.slotsRect =
-        CGRectMake(0, 0, bounds.right, bounds.bottom);
-    const SlotPosition hovered = MakeSlotPosition(1, 2);
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
     for (auto _ : state)
-        benchmark::DoNotOptimize(DrawSlot(dock, hovered, 1, context, info, true, false));
+        if (DrawDock(dock, context, info, true) != noErr) {
+            state.SkipWithError("drawing failed");
+            break;
+        }
     QDEndCGContext(port, &context);
     SetPort(saved);
     PXDisposePort(port);
-    DisposeDock(dock);
 }
-BENCHMARK(BM_DrawSlotOffscreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawWholeDockOffscreen)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXToolkitInit())
-        return 1;
-    PXBenchSetUp();
-    if (LoadDefaultColourSets() != noErr || LoadProgramIcons() != noErr)
+    if (!PXBenchSetUpForDocks())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    if (DockHandle dock = TheDock())
+        DisposeDock(dock);
     return 0;
 }

@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config python3
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   # libraries of the platform layer
   libgtk-3-dev libplist-dev zlib1g-dev libicu-dev libwnck-3-dev libxtst-dev libxi-dev
   libcurl4-openssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good

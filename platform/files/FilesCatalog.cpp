@@ -305,7 +305,8 @@ void DerivedFinderInfo(const std::string& path, const struct stat& st, UInt8 out
 }
 } // namespace
 
-void FinderInfoFor(const std::string& path, const struct stat& st, UInt8 finder[16],
+namespace {
+void FinderInfoNow(const std::string& path, const struct stat& st, UInt8 finder[16],
                    UInt8 extFinder[16]) {
     std::memset(extFinder, 0, 16);
     DerivedFinderInfo(path, st, finder);
@@ -324,6 +325,15 @@ void FinderInfoFor(const std::string& path, const struct stat& st, UInt8 finder[
                            : &reinterpret_cast<FileInfo*>(finder)->finderFlags;
     *flags =
         UInt16((*flags & ~(kIsInvisible | kIsAlias)) | (derivedFlags & (kIsInvisible | kIsAlias)));
+}
+} // namespace
+
+void FinderInfoFor(const std::string& path, const struct stat& st, UInt8 finder[16],
+                   UInt8 extFinder[16]) {
+    if (RecallFinderInfo(path, finder, extFinder))
+        return;
+    FinderInfoNow(path, st, finder, extFinder);
+    RememberFinderInfo(path, finder, extFinder);
 }
 
 OSStatus StoreFinderInfo(const std::string& path, const struct stat& st, const UInt8 finder[16]) {

@@ -109,6 +109,8 @@ int LookNow(const std::string& path, ItemLook* look) {
 struct CheckedPath {
     int error; // errno of a failed look, else 0
     ItemLook look;
+    bool finderKnown = false; // the Finder information below was worked out
+    UInt8 finder[16] = {}, extFinder[16] = {};
 };
 
 struct CheckBatch {
@@ -142,6 +144,27 @@ int LookAt(const std::string& path, ItemLook* look) {
     }
     *look = checked.look;
     return 0;
+}
+
+bool RecallFinderInfo(const std::string& path, UInt8 finder[16], UInt8 extFinder[16]) {
+    CheckBatch& batch = Batch();
+    auto found = batch.depth > 0 ? batch.seen.find(path) : batch.seen.end();
+    if (found == batch.seen.end() || !found->second.finderKnown)
+        return false;
+    std::memcpy(finder, found->second.finder, 16);
+    std::memcpy(extFinder, found->second.extFinder, 16);
+    return true;
+}
+
+void RememberFinderInfo(const std::string& path, const UInt8 finder[16],
+                        const UInt8 extFinder[16]) {
+    CheckBatch& batch = Batch();
+    auto found = batch.depth > 0 ? batch.seen.find(path) : batch.seen.end();
+    if (found == batch.seen.end() || found->second.error)
+        return;
+    found->second.finderKnown = true;
+    std::memcpy(found->second.finder, finder, 16);
+    std::memcpy(found->second.extFinder, extFinder, 16);
 }
 
 void MakeRef(const std::string& path, const ItemLook& look, FSRef* ref) {

@@ -64,6 +64,11 @@ std::string Utf16ToUtf8(const UniChar* chars, size_t count);
 bool FaultFires(PXFileFaultStep step, int* err);
 // Forgets what the open check batch has seen; for changes made outside the hook.
 void ForgetFileChecks();
+// The Finder information (Finder and extended, 16 bytes each) that the open
+// check batch worked out for a path it has looked at: deriving it reads the
+// item's attributes and guesses its content type, once per batch is enough.
+bool RecallFinderInfo(const std::string& path, UInt8 finder[16], UInt8 extFinder[16]);
+void RememberFinderInfo(const std::string& path, const UInt8 finder[16], const UInt8 extFinder[16]);
 // The number of the check batch open now (each outermost batch has its own);
 // 0 while none is open.
 UInt64 OpenFileCheckBatch();

@@ -14,10 +14,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -134,23 +138,50 @@ PangoContext* MeasuringContext() {
     return context;
 }
 
-// Drawing follows each context's transform and font options; it is set
-// from the context at each drawing.
-PangoContext* DrawingContext() {
-    static PangoContext* context = [] {
-        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        pango_cairo_context_set_resolution(c, 72.0);
-        return c;
-    }();
-    return context;
+// Drawing follows each cairo context's transform and font options: one
+// pango context for each such look, so that the lines kept for it stay laid
+// out (bringing one context in step with another look would lay out every
+// kept line again).
+PangoContext* DrawingContext(cairo_t* cr) {
+    struct Look {
+        double xx, yx, xy, yy;
+        cairo_font_options_t* options;
+        PangoContext* context;
+    };
+    static std::vector<Look>* looks = new std::vector<Look>;
+    constexpr size_t kMaxLooks = 16;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    cairo_font_options_t* own = cairo_font_options_create();
+    cairo_get_font_options(cr, own);
+    cairo_font_options_merge(options, own);
+    cairo_font_options_destroy(own);
+    for (const Look& look : *looks)
+        if (look.xx == m.xx && look.yx == m.yx && look.xy == m.xy && look.yy == m.yy &&
+            cairo_font_options_equal(look.options, options)) {
+            cairo_font_options_destroy(options);
+            return look.context;
+        }
+    if (looks->size() == kMaxLooks) {
+        // Its layouts go with it when they are next pushed out.
+        cairo_font_options_destroy(looks->front().options);
+        g_object_unref(looks->front().context);
+        looks->erase(looks->begin());
+    }
+    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_resolution(c, 72.0);
+    pango_cairo_update_context(cr, c);
+    looks->push_back(Look{m.xx, m.yx, m.xy, m.yy, options, c});
+    return c;
 }
 
 // A one-line layout of the text; width 0 leaves it unconstrained.
-PangoLayout* OneLine(PangoContext* context, const std::string& utf8, const HIThemeTextInfo& info,
-                     double width) {
+PangoLayout* NewOneLine(PangoContext* context, const std::string& utf8, PangoFontDescription* font,
+                        const HIThemeTextInfo& info, double width) {
     PangoLayout* layout = pango_layout_new(context);
-    FontPtr font = ThemeFont(info.fontID);
-    pango_layout_set_font_description(layout, font.get());
+    pango_layout_set_font_description(layout, font);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
     if (width > 0 && info.truncationPosition != kHIThemeTextTruncationNone) {
@@ -160,6 +191,51 @@ PangoLayout* OneLine(PangoContext* context, const std::string& utf8, const HIThe
                                                : PANGO_ELLIPSIZE_END);
     }
     return layout;
+}
+
+// Laid-out lines kept for reuse: docks draw and measure the same names
+// again and again, and laying a line out (choosing fonts, shaping) costs far
+// more than drawing it. A kept layout follows its context: when the
+// context's transform or font options change, pango lays it out anew.
+class KeptLayouts {
+public:
+    // The layout, with a reference for the caller.
+    PangoLayout* Get(PangoContext* context, const std::string& utf8, const HIThemeTextInfo& info,
+                     double width) {
+        FontPtr font = ThemeFont(info.fontID);
+        gchar* fontName = pango_font_description_to_string(font.get());
+        const bool truncates = width > 0 && info.truncationPosition != kHIThemeTextTruncationNone;
+        std::string key = std::to_string(reinterpret_cast<uintptr_t>(context)) + '\n' + fontName +
+                          '\n' + (truncates ? std::to_string(int(width * PANGO_SCALE)) : "-") +
+                          std::to_string(int(info.truncationPosition)) + '\n' + utf8;
+        g_free(fontName);
+        auto found = index_.find(key);
+        if (found != index_.end()) {
+            order_.splice(order_.begin(), order_, found->second);
+            return PANGO_LAYOUT(g_object_ref(found->second->second));
+        }
+        PangoLayout* layout = NewOneLine(context, utf8, font.get(), info, width);
+        order_.emplace_front(key, layout);
+        index_.emplace(std::move(key), order_.begin());
+        if (order_.size() > kCapacity) {
+            g_object_unref(order_.back().second);
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+        return PANGO_LAYOUT(g_object_ref(layout));
+    }
+
+private:
+    static constexpr size_t kCapacity = 1024;
+    using Entry = std::pair<std::string, PangoLayout*>;
+    std::list<Entry> order_; // most recently used first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+PangoLayout* OneLine(PangoContext* context, const std::string& utf8, const HIThemeTextInfo& info,
+                     double width) {
+    static KeptLayouts* kept = new KeptLayouts;
+    return kept->Get(context, utf8, info, width);
 }
 
 } // namespace
@@ -197,9 +273,7 @@ OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* box, HIThemeTextInfo
         cairo_translate(cr, box->size.width, box->size.height);
         cairo_scale(cr, -1, -1);
     }
-    PangoContext* pc = DrawingContext();
-    pango_cairo_update_context(cr, pc);
-    PangoLayout* layout = OneLine(pc, utf8, *info, box->size.width);
+    PangoLayout* layout = OneLine(DrawingContext(cr), utf8, *info, box->size.width);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     double w = double(logical.width) / PANGO_SCALE, h = double(logical.height) / PANGO_SCALE;
@@ -323,9 +397,7 @@ void CGContextShowTextAtPoint(CGContextRef c, CGFloat x, CGFloat y, const char* 
         g_convert(bytes, gssize(length), "UTF-8", "ISO-8859-1", nullptr, nullptr, nullptr);
     if (!utf8)
         return;
-    PangoContext* pc = DrawingContext();
-    pango_cairo_update_context(cr, pc);
-    PangoLayout* layout = pango_layout_new(pc);
+    PangoLayout* layout = pango_layout_new(DrawingContext(cr));
     FontPtr font = FontOfPostScriptName(c->gs.fontName, c->gs.fontSize);
     pango_layout_set_font_description(layout, font.get());
     pango_layout_set_text(layout, utf8, -1);

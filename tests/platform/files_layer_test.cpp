@@ -234,6 +234,27 @@ TEST_F(FilesLayer, FinderInformationIsKeptInAnExtendedAttribute) {
     EXPECT_LT(getxattr(Path("Folder/note.txt").c_str(), "user.pelorix.FinderInfo", nullptr, 0), 0);
 }
 
+// A batch works out each item's Finder information once: a change through
+// the layer is seen at once, one behind its back when the batch has ended.
+TEST_F(FilesLayer, CheckBatchesReadFinderInformationOnce) {
+    FSRef note = Ref("Folder/note.txt");
+    FSCatalogInfo info{};
+    FileInfo f{FourCC("PX5D"), FourCC("Dock"), 0, {0, 0}, 0};
+    std::memcpy(info.finderInfo, &f, sizeof f);
+    const std::string path = Path("Folder/note.txt");
+    {
+        PXFileCheckBatch batch;
+        EXPECT_EQ(Finder("Folder/note.txt").fileType, FourCC("TEXT"));
+        OSStatus err = FSSetCatalogInfo(&note, kFSCatInfoFinderInfo, &info);
+        ASSERT_NE(err, unimpErr) << "the test folder's file system holds no extended attributes";
+        ASSERT_EQ(err, noErr);
+        EXPECT_EQ(Finder("Folder/note.txt").fileType, FourCC("PX5D"));
+        ASSERT_EQ(removexattr(path.c_str(), "user.pelorix.FinderInfo"), 0);
+        EXPECT_EQ(Finder("Folder/note.txt").fileType, FourCC("PX5D")) << "read once per batch";
+    }
+    EXPECT_EQ(Finder("Folder/note.txt").fileType, FourCC("TEXT"));
+}
+
 TEST_F(FilesLayer, CreateRenameMoveAndDeleteNeverReplace) {
     FSRef root = Ref(""), folder = Ref("Folder"), file, renamed, moved;
     HFSUniStr255 n = Name("new.txt");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(ColourTests, LuminanceThresholds) {
@@ -92,6 +94,36 @@ TEST(TextMeasuring, TruncationKeepsTextInsideTheWidth) {
         EXPECT_LE(w, 60);
     }
     EXPECT_EQ(HIThemeGetTextDimensions(nullptr, 0, &info, &whole, &h, nullptr), paramErr);
+}
+
+// Text is laid out once and drawn again from the kept line, laid out for
+// each scale it is drawn at: drawn at twice the scale first, then at the
+// first, it covers what it measures; at twice the scale, about twice that
+// (hinting makes it a little less); and each scale draws again as before.
+TEST(TextDrawing, KeptLinesFollowTheContextsScale) {
+    const CFStringRef text = CFSTR("Kept line, kept");
+    auto inkedSpan = [&](double scale) {
+        PXTestCanvas canvas(300, 40);
+        CGContextScaleCTM(canvas.ctx, scale, scale);
+        CGContextSetRGBFillColor(canvas.ctx, 0, 0, 0, 1);
+        HIThemeTextInfo info;
+        const HIRect box = {{0, 0}, {140, 18}};
+        EXPECT_EQ(HIThemeDrawTextBox(text, &box, &info, canvas.ctx, kHIThemeOrientationNormal),
+                  noErr);
+        int first = canvas.width, last = -1;
+        for (int x = 0; x < canvas.width; ++x)
+            if (canvas.Painted(x, 0, x + 1, canvas.height) > 0)
+                first = std::min(first, x), last = x;
+        return last - first + 1;
+    };
+    const int twice = inkedSpan(2), once = inkedSpan(1);
+    HIThemeTextInfo info;
+    float width = 0, height = 0;
+    ASSERT_EQ(HIThemeGetTextDimensions(text, 0, &info, &width, &height, nullptr), noErr);
+    EXPECT_NEAR(once, width, 3);
+    EXPECT_GT(twice, once * 3 / 2);
+    EXPECT_EQ(inkedSpan(2), twice);
+    EXPECT_EQ(inkedSpan(1), once);
 }
 
 // Labels drawn into a small canvas on a mid-grey background.

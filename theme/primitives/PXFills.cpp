@@ -124,9 +124,23 @@ template <typename F> void ForEachPixel(CGContextRef c, F f) {
     }
 }
 
+// The weighted parts of a pixel's luminance, one table for each channel
+// (each entry the product the formula gives): icons are tinted at every
+// redraw, pixel by pixel.
+struct LuminanceParts {
+    float red[256], green[256], blue[256];
+    LuminanceParts() {
+        for (int i = 0; i < 256; ++i) {
+            red[i] = 0.2126f * float(i);
+            green[i] = 0.7152f * float(i);
+            blue[i] = 0.0722f * float(i);
+        }
+    }
+};
+
 float Luminance(UInt32 p) {
-    return 0.2126f * float((p >> 16) & 255) + 0.7152f * float((p >> 8) & 255) +
-           0.0722f * float(p & 255);
+    static const LuminanceParts parts;
+    return parts.red[(p >> 16) & 255] + parts.green[(p >> 8) & 255] + parts.blue[p & 255];
 }
 
 UInt32 Channel(float v) {
@@ -146,12 +160,14 @@ void CGContextDecolourBitmapContext(CGContextRef c) {
 void CGContextColourBitmapContext(CGContextRef c, float red, float green, float blue, float scale) {
     // Pixels are premultiplied: no component may pass the pixel's alpha,
     // however far the scale brightens it.
+    const float r = red * scale, g = green * scale, b = blue * scale;
     ForEachPixel(c, [&](UInt32 p) {
-        float l = Luminance(p);
         UInt32 alpha = p >> 24;
+        if (alpha == 0)
+            return 0u; // nothing to colour
+        float l = Luminance(p);
         auto part = [&](float v) { return std::min(Channel(v), alpha); };
-        return (p & 0xFF000000u) | (part(red * scale * l) << 16) | (part(green * scale * l) << 8) |
-               part(blue * scale * l);
+        return (p & 0xFF000000u) | (part(r * l) << 16) | (part(g * l) << 8) | part(b * l);
     });
 }
 
