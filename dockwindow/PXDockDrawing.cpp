@@ -29,9 +29,6 @@
 
 namespace {
 
-// What the own frame is told for an opaque dock.
-constexpr float kOpaqueFrame = -1;
-
 Boolean HasWindow(DockHandle dock) {
     return dock && *dock && (*dock)->window && (*dock)->window->GetMacWindow();
 }
@@ -159,7 +156,7 @@ public:
         if (theme_)
             Overlays();
         return ownFrame ? DrawDockOwnFrame(dock_, context_, info_,
-                                           translucent_ ? float(alpha_) : kOpaqueFrame)
+                                           translucent_ ? float(alpha_) : kOpaqueOwnFrame)
                         : noErr;
     }
 

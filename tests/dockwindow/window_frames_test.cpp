@@ -6,10 +6,12 @@
 // the frames and of the dock's own one-pixel frame, drawn offscreen by the
 // real painters.
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockOwnFrame.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXMinimisedDock.h"
 #include "dockwindow/PXThemedWindowFrame.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"
 #include "model/PXDockInfo.h"
@@ -517,6 +519,52 @@ TEST_F(FrameGoldens, DockOwnFrameFollowsTheContentBesideTabsOfTheWindowsLook) {
     const int top = port.bottom - 1;
     EXPECT_EQ(canvas.Alpha(port.right / 2, top), 168);
     EXPECT_GT(canvas.Alpha(0, port.bottom - content.top - 2), 168);
+}
+
+TEST_F(FrameGoldens, AMinimisedTilesDarkLineFollowsThePortAndTheSlotStyleAlone) {
+    // The tile shows no tab strip: with tabs set, its dark line still goes
+    // round the port, and slots in the window's look still leave it out.
+    gPrefs.WindowStyle = 2;
+    gPrefs.TabBackgroundStyle = 7;
+    DockHandle dock = FramedDock(40, 30, true, false);
+    (*dock)->layerTabs = true;
+    (*dock)->layerTabPosition = 1;
+    Rect port = GetDockWindowPortRect(dock);
+    FramePortScope scope(Window(dock));
+    DockDrawInfo info{};
+    info.windowRect = info.portRect = FrameCGRect(port);
+    auto topMiddle = [&](OSStatus (*draw)(DockHandle, CGContextRef, const DockDrawInfo&, float)) {
+        PXTestCanvas canvas(port.right, port.bottom);
+        EXPECT_EQ(draw(dock, canvas.ctx, info, kOpaqueOwnFrame), noErr);
+        return canvas.At(port.right / 2, port.bottom - 1);
+    };
+    EXPECT_EQ(topMiddle(DrawDockOwnFrame) >> 24, 168u); // the 0.66 frame alone
+    const uint32_t tile = topMiddle(DrawMinimisedDockOwnFrame);
+    EXPECT_GT(tile >> 24, 168u); // the dark line over it
+    (*dock)->layerTabs = false;
+    EXPECT_EQ(topMiddle(DrawDockOwnFrame), tile);
+
+    gPrefs.WindowStyle = 1;
+    (*dock)->layerTabs = true;
+    ASSERT_NE(GetLayerRecord(dock, 1), nullptr);
+    GetLayerRecord(dock, 1)->slotStyle = 26; // metal slots
+    const uint32_t metalTile = topMiddle(DrawMinimisedDockOwnFrame);
+    EXPECT_NE(topMiddle(DrawDockOwnFrame), metalTile); // beside tabs: the dark line
+    (*dock)->layerTabs = false;
+    EXPECT_EQ(topMiddle(DrawDockOwnFrame), metalTile); // no dark line on either
+    EXPECT_EQ(DrawMinimisedDockOwnFrame(nullptr, nullptr, info, kOpaqueOwnFrame), paramErr);
+
+    // The tile's drawing puts the frame round the tile, which stays inside.
+    (*dock)->minimised = true;
+    (*dock)->drawIconInMinimisedDock = false;
+    GetLayerRecord(dock, 1)->slotStyle = 0;
+    DockDrawInfo tileInfo;
+    InitDockDrawInfo(&tileInfo, dock);
+    PXTestCanvas canvas(port.right, port.bottom);
+    ASSERT_EQ(DrawMinimisedDock(dock, false, canvas.ctx, tileInfo, true), noErr);
+    const uint32_t ring = canvas.At(port.right / 2, port.bottom - 1);
+    EXPECT_GT(ring >> 24, 0u);
+    EXPECT_EQ(ring, topMiddle(DrawMinimisedDockOwnFrame));
 }
 
 TEST_F(FrameGoldens, AquaDrawsNoOwnFrame) {
