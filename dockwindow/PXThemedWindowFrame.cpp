@@ -669,14 +669,6 @@ SInt32 MetalWindowDefProc(SInt16, WindowRef window, SInt16 message, void* param)
     return DispatchFrameMessage(kMetalMessages, window, message, param);
 }
 
-SInt32 MetalWindowHitTest(WindowRef window, Point global) {
-    return FrameHitTest(MetalRegionAnswers, window, global);
-}
-
-OSStatus MetalWindowGetRegion(WindowRef window, WindowRegionCode code, RgnHandle region) {
-    return FrameGetRegion(MetalRegionAnswers, window, code, region);
-}
-
 // ---- Painters ------------------------------------------------------------------------
 
 void DrawWindowStyleBackground(CGContextRef c, CGRect rect) {

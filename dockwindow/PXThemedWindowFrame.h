@@ -61,7 +61,10 @@ OSStatus RegisterMetalWindowClass();
 // RegisterMetalWindowClass succeeds. Dock windows that draw this frame are
 // made with it.
 extern const WindowDefSpec* gThemedWindowFrameClass;
-// The class's window definition: every message the window sends.
+// The class's window definition: every message the window sends. A hit test
+// answers content, close, collapse, zoom out, else drag (never grow or no
+// part); a region is given in global coordinates, eventNotHandledErr for a
+// code the frame does not answer or a title or widget not shown.
 SInt32 MetalWindowDefProc(SInt16 varCode, WindowRef window, SInt16 message, void* param);
 
 // ---- Geometry (structure-port coordinates; empty when nothing applies) ----
@@ -94,13 +97,6 @@ Rect GetMetalWidgetTrackingRect(WindowRef window, Boolean vertical, Boolean hasD
                                 DockHandle dock);
 
 // ---- Messages ----
-// The part under a global point (content, close, collapse, zoom out, else
-// drag; never grow or no part).
-SInt32 MetalWindowHitTest(WindowRef window, Point globalPoint);
-// The region of the code in global coordinates: noErr, or
-// eventNotHandledErr for a code the frame does not answer or a widget not
-// shown.
-OSStatus MetalWindowGetRegion(WindowRef window, WindowRegionCode code, RgnHandle region);
 // Draws the whole frame into the window's port; always noErr.
 OSStatus MetalWindowDrawFrame(WindowRef window);
 // The same drawing into any context of the port's size (an offscreen copy).

@@ -267,14 +267,6 @@ SInt32 UnifiedWindowDefProc(SInt16, WindowRef window, SInt16 message, void* para
     return DispatchFrameMessage(kUnifiedMessages, window, message, param);
 }
 
-SInt32 UnifiedWindowHitTest(WindowRef window, Point global) {
-    return FrameHitTest(UnifiedRegionAnswers, window, global);
-}
-
-OSStatus UnifiedWindowGetRegion(WindowRef window, WindowRegionCode code, RgnHandle region) {
-    return FrameGetRegion(UnifiedRegionAnswers, window, code, region);
-}
-
 void DrawUnifiedCloseWidget(CGContextRef c, CGRect widget, CGRect frame, Boolean enabled,
                             Boolean pressed, Boolean graphite, Boolean rollover, Boolean active,
                             Boolean modified) {
