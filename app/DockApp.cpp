@@ -9,6 +9,7 @@
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
 #include "autodocks/PXStartupAutoDockServices.h"
+#include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"
@@ -437,6 +438,7 @@ void TPelorixApp::ProcessNextEvent() {
     // The cursor is set by the window under the mouse on this desktop, so
     // there is nothing to adjust before the wait.
     UInt32 sleep = GetEventSleepTicks();
+    ForgetDocksBroughtUp();
     // Input reaches the windows' handlers while the loop waits, so the pass
     // gets back the null event and lets the idle work run.
     WaitNextEvent(everyEvent, &event, sleep, nullptr);

@@ -39,21 +39,3 @@ public:
 private:
     DockHandle mDock = nullptr;
 };
-
-// The dock window's fixed geometry, in pixels: the border around the grid
-// and the margin around an icon inside its cell.
-constexpr SInt16 kDockWindowBorder = 8;
-constexpr SInt16 kDockSlotMargin = 4;
-
-// Where the parts of a dock window lie, in window-local pixels (top-left
-// origin): one slot cell, the grid's top-left, the name bar's thickness (0
-// without one) and the whole content size.
-struct PXDockLayout {
-    SInt16 cellWidth, cellHeight;
-    Point slotsOrigin;
-    SInt16 nameBar;
-    SInt16 width, height;
-};
-// The layout of the dock's window for its grid, icon size, item names and
-// name bar; paramErr for a null dock or result.
-OSStatus PXComputeDockLayout(DockHandle dock, PXDockLayout* layout);

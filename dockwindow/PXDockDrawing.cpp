@@ -29,9 +29,6 @@
 
 namespace {
 
-// What the own frame is told for an opaque dock.
-constexpr float kOpaqueFrame = -1;
-
 Boolean HasWindow(DockHandle dock) {
     return dock && *dock && (*dock)->window && (*dock)->window->GetMacWindow();
 }
@@ -138,20 +135,6 @@ Boolean NameBarRedrawable(DockHandle dock) {
     return d->currentItemName && !(d->minimised && !d->isDrawer) && WindowTakesDrawing(dock);
 }
 
-// The parts under and over the slots, in the order they are laid under.
-std::vector<DockFramePart> ThemeFrameParts(DockHandle dock, const DockDrawInfo& info,
-                                           CGRect tabStrip) {
-    CFStringRef frame = GetDockFramePartName(dock), part = GetDockThemePosition(dock);
-    std::vector<DockFramePart> parts = {{CFSTR("Window"), info.windowRect, frame, false},
-                                        {CFSTR("Content"), info.portRect, frame, false},
-                                        {CFSTR("Slots"), info.contentRect, part, false}};
-    if ((*dock)->layerTabs) {
-        parts.push_back({CFSTR("Tabs"), tabStrip, part, false});
-        parts.push_back({CFSTR("TabsSurround"), info.tabsRect, part, false});
-    }
-    return parts;
-}
-
 // Step by step, each returning its status; the first failure ends the
 // drawing.
 class WholeDockDrawing {
@@ -173,7 +156,7 @@ public:
         if (theme_)
             Overlays();
         return ownFrame ? DrawDockOwnFrame(dock_, context_, info_,
-                                           translucent_ ? float(alpha_) : kOpaqueFrame)
+                                           translucent_ ? float(alpha_) : kOpaqueOwnFrame)
                         : noErr;
     }
 
@@ -189,7 +172,7 @@ private:
                 return err;
             QDToCGRect(&strip, &tabStrip);
         }
-        parts_ = ThemeFrameParts(dock_, info_, tabStrip);
+        parts_ = GetDockThemeFrameParts(dock_, info_, tabStrip);
         CGContextSaveGState(context_);
         CGContextClipToRect(context_, info_.portRect);
         CGContextClearRect(context_, info_.portRect);
@@ -249,6 +232,19 @@ private:
 OSStatus GetDockLayerColours(DockHandle dock, DockColours* colours) {
     return GetLayerColourSet(dock, (*dock)->currentLayer, &colours->highlight, &colours->main,
                              &colours->shadow, &colours->text);
+}
+
+std::vector<DockFramePart> GetDockThemeFrameParts(DockHandle dock, const DockDrawInfo& info,
+                                                  CGRect tabStrip) {
+    CFStringRef frame = GetDockFramePartName(dock), part = GetDockThemePosition(dock);
+    std::vector<DockFramePart> parts = {{CFSTR("Window"), info.windowRect, frame, false},
+                                        {CFSTR("Content"), info.portRect, frame, false},
+                                        {CFSTR("Slots"), info.contentRect, part, false}};
+    if ((*dock)->layerTabs) {
+        parts.push_back({CFSTR("Tabs"), tabStrip, part, false});
+        parts.push_back({CFSTR("TabsSurround"), info.tabsRect, part, false});
+    }
+    return parts;
 }
 
 void DrawDockFrameParts(CGContextRef context, const DockDrawInfo& info, CFDictionaryRef theme,

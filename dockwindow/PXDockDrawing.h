@@ -43,6 +43,11 @@ struct DockFramePart {
     CFStringRef position;
     Boolean selected;
 };
+// The themed parts under and over the slots, in the order they are laid
+// under: window, content, slots, and with layer tabs the strip and its
+// surround.
+std::vector<DockFramePart> GetDockThemeFrameParts(DockHandle dock, const DockDrawInfo& info,
+                                                  CGRect tabStrip);
 // Draws the parts in the theme's background layer in their order, or in the
 // foreground layer in reverse order; with translucent set, all of them as
 // one picture at alpha.

@@ -3,6 +3,9 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 
+#include <algorithm>
+#include <vector>
+
 // Least form until the full dock windows are built: the least dock windows
 // neither float, minimise nor track the mouse, so these have nothing to act on.
 OSErr UpdateAllDockWindowsFloating() {
@@ -15,6 +18,23 @@ OSErr MaximiseOtherDocksInForeground(DockHandle) {
 
 OSErr TrackMouseOverDocks(Point, Boolean) {
     return noErr;
+}
+
+namespace {
+std::vector<DockHandle> gDocksBroughtUp;
+} // namespace
+
+void NoteDockBroughtUp(DockHandle dock) {
+    if (dock && !DockWasJustBroughtUp(dock))
+        gDocksBroughtUp.push_back(dock);
+}
+
+Boolean DockWasJustBroughtUp(DockHandle dock) {
+    return std::find(gDocksBroughtUp.begin(), gDocksBroughtUp.end(), dock) != gDocksBroughtUp.end();
+}
+
+void ForgetDocksBroughtUp() {
+    gDocksBroughtUp.clear();
 }
 
 namespace {

@@ -16,6 +16,13 @@ OSErr UpdateAllDockWindowsFloating();
 OSErr MaximiseOtherDocksInForeground(DockHandle leaveOut);
 OSErr TrackMouseOverDocks(Point where, Boolean flag);
 
+// The docks the current event has brought up from the minimised state: a
+// click that brought its dock up does not also act on the dock's selection.
+// The event loop empties the list on every pass.
+void NoteDockBroughtUp(DockHandle dock);
+Boolean DockWasJustBroughtUp(DockHandle dock);
+void ForgetDocksBroughtUp();
+
 // Minimises (or maximises) every dock through its 'pMIN' setter, without an
 // undo action; 0 or the first failure.
 OSErr MinimiseAllDocks();

@@ -445,25 +445,23 @@ CGRect GetDockWindowDrawCGRect(DockHandle dock) {
 
 namespace {
 
-enum class Side { top, left, bottom, right };
-
 // The drawer edge of the screen on each side, and the layer-tab side that
 // lies there (a drawer's tabs face away from its screen edge, so the edge
 // across from it carries them).
-UInt8 ScreenEdgeOn(Side side) {
+UInt8 ScreenEdgeOn(DockEdge side) {
     constexpr UInt8 edges[] = {kEdgeTop, kEdgeLeft, kEdgeBottom, kEdgeRight};
     return edges[int(side)];
 }
-UInt8 TabSideOn(Side side) {
+UInt8 TabSideOn(DockEdge side) {
     constexpr UInt8 tabs[] = {kTabsTop, kTabsLeft, kTabsBottom, kTabsRight};
     return tabs[int(side)];
 }
-UInt8 OppositeScreenEdge(Side side) {
+UInt8 OppositeScreenEdge(DockEdge side) {
     constexpr UInt8 edges[] = {kEdgeBottom, kEdgeRight, kEdgeTop, kEdgeLeft};
     return edges[int(side)];
 }
 
-bool TabsLieOn(DockHandle dock, Side side) {
+bool TabsLieOn(DockHandle dock, DockEdge side) {
     const DockRecord* d = *dock;
     if (!d->layerTabs)
         return false;
@@ -489,7 +487,9 @@ SInt16 TabEdgeStripWidth(UInt8 style) {
     }
 }
 
-OSStatus GetEdgeRect(DockHandle dock, Side side, Rect* rect) {
+} // namespace
+
+OSStatus GetDockEdgeRect(DockHandle dock, DockEdge side, Rect* rect) {
     if (!rect || !DockWindowRef(dock))
         return paramErr;
     *rect = Rect{};
@@ -507,16 +507,16 @@ OSStatus GetEdgeRect(DockHandle dock, Side side, Rect* rect) {
     }
     long top = port.top, left = port.left, bottom = port.bottom, right = port.right;
     switch (side) {
-    case Side::top:
+    case kDockEdgeTop:
         bottom = top + width;
         break;
-    case Side::left:
+    case kDockEdgeLeft:
         right = left + width;
         break;
-    case Side::bottom:
+    case kDockEdgeBottom:
         top = bottom - width;
         break;
-    case Side::right:
+    case kDockEdgeRight:
         left = right - width;
         break;
     }
@@ -524,40 +524,44 @@ OSStatus GetEdgeRect(DockHandle dock, Side side, Rect* rect) {
     return noErr;
 }
 
+namespace {
+
 // The band along the inner side of the tab strip, and the part of it that
 // lies beside the tabs themselves (global).
-void TabStripBand(DockHandle dock, Side side, const Rect& strip, Rect* band, Rect* besideTabs) {
+void TabStripBand(DockHandle dock, DockEdge side, const Rect& strip, Rect* band, Rect* besideTabs) {
     const Rect tabs = GetTabsBoundingRect(dock);
     long top = strip.top, left = strip.left, bottom = strip.bottom, right = strip.right;
     switch (side) {
-    case Side::top:
+    case kDockEdgeTop:
         top = strip.bottom, bottom = top + kEdgeStripWidth;
         break;
-    case Side::left:
+    case kDockEdgeLeft:
         left = strip.right, right = left + kEdgeStripWidth;
         break;
-    case Side::bottom:
+    case kDockEdgeBottom:
         bottom = strip.top, top = bottom - kEdgeStripWidth;
         break;
-    case Side::right:
+    case kDockEdgeRight:
         right = strip.left, left = right - kEdgeStripWidth;
         break;
     }
     const Rect port = GetDockWindowGlobalPortRect(dock);
     const long dv = port.top, dh = port.left;
     *band = PinnedRect(top + dv, left + dh, bottom + dv, right + dh);
-    const bool across = side == Side::top || side == Side::bottom;
+    const bool across = side == kDockEdgeTop || side == kDockEdgeBottom;
     *besideTabs = across ? PinnedRect(top + dv, tabs.left + dh, bottom + dv, tabs.right + dh)
                          : PinnedRect(tabs.top + dv, left + dh, tabs.bottom + dv, right + dh);
 }
 
+} // namespace
+
 // The region of an edge strip: beside a tab strip it also holds the band
 // along the strip's inner side, but only past the ends of the row of tabs.
-OSStatus GetEdgeRegion(RgnHandle region, DockHandle dock, Side side) {
+OSStatus GetDockEdgeRegion(RgnHandle region, DockHandle dock, DockEdge side) {
     if (!region)
         return paramErr;
     Rect strip{};
-    OSStatus err = GetEdgeRect(dock, side, &strip);
+    OSStatus err = GetDockEdgeRect(dock, side, &strip);
     if (err)
         return err;
     RectRgn(region, &strip);
@@ -576,31 +580,29 @@ OSStatus GetEdgeRegion(RgnHandle region, DockHandle dock, Side side) {
     return noErr;
 }
 
-} // namespace
-
 OSStatus GetDockTopEdgeRect(DockHandle dock, Rect* rect) {
-    return GetEdgeRect(dock, Side::top, rect);
+    return GetDockEdgeRect(dock, kDockEdgeTop, rect);
 }
 OSStatus GetDockLeftEdgeRect(DockHandle dock, Rect* rect) {
-    return GetEdgeRect(dock, Side::left, rect);
+    return GetDockEdgeRect(dock, kDockEdgeLeft, rect);
 }
 OSStatus GetDockBottomEdgeRect(DockHandle dock, Rect* rect) {
-    return GetEdgeRect(dock, Side::bottom, rect);
+    return GetDockEdgeRect(dock, kDockEdgeBottom, rect);
 }
 OSStatus GetDockRightEdgeRect(DockHandle dock, Rect* rect) {
-    return GetEdgeRect(dock, Side::right, rect);
+    return GetDockEdgeRect(dock, kDockEdgeRight, rect);
 }
 OSStatus GetDockTopEdgeRegion(RgnHandle region, DockHandle dock) {
-    return GetEdgeRegion(region, dock, Side::top);
+    return GetDockEdgeRegion(region, dock, kDockEdgeTop);
 }
 OSStatus GetDockLeftEdgeRegion(RgnHandle region, DockHandle dock) {
-    return GetEdgeRegion(region, dock, Side::left);
+    return GetDockEdgeRegion(region, dock, kDockEdgeLeft);
 }
 OSStatus GetDockBottomEdgeRegion(RgnHandle region, DockHandle dock) {
-    return GetEdgeRegion(region, dock, Side::bottom);
+    return GetDockEdgeRegion(region, dock, kDockEdgeBottom);
 }
 OSStatus GetDockRightEdgeRegion(RgnHandle region, DockHandle dock) {
-    return GetEdgeRegion(region, dock, Side::right);
+    return GetDockEdgeRegion(region, dock, kDockEdgeRight);
 }
 
 OSStatus GetDrawerScreenEdgeRect(DockHandle dock, Rect* rect) {

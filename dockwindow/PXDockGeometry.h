@@ -72,11 +72,21 @@ Rect GetDockWindowDrawRect(DockHandle dock);
 CGRect GetDockWindowDrawCGRect(DockHandle dock);
 
 // ---- Edge strips that resize the dock (global; -50 without a window) ----
+enum DockEdge { kDockEdgeTop, kDockEdgeLeft, kDockEdgeBottom, kDockEdgeRight };
+constexpr int kDockEdgeCount = 4;
+// The 3-pixel strip along that side of the window, wider beside tabs on
+// that side (by tab style, the whole window for a style that fills it);
+// empty on a drawer's screen edge and for a minimised drawer.
+OSStatus GetDockEdgeRect(DockHandle dock, DockEdge edge, Rect* rect);
+// The caller's region is set to the strip, with the band along the inner
+// side of a tab strip on that side past the ends of the tabs (-50 for a
+// null region).
+OSStatus GetDockEdgeRegion(RgnHandle region, DockHandle dock, DockEdge edge);
+// The same for one side each.
 OSStatus GetDockTopEdgeRect(DockHandle dock, Rect* rect);
 OSStatus GetDockLeftEdgeRect(DockHandle dock, Rect* rect);
 OSStatus GetDockBottomEdgeRect(DockHandle dock, Rect* rect);
 OSStatus GetDockRightEdgeRect(DockHandle dock, Rect* rect);
-// The caller's region is set to the strip (-50 for a null region).
 OSStatus GetDockTopEdgeRegion(RgnHandle region, DockHandle dock);
 OSStatus GetDockLeftEdgeRegion(RgnHandle region, DockHandle dock);
 OSStatus GetDockBottomEdgeRegion(RgnHandle region, DockHandle dock);

@@ -1,10 +1,17 @@
 #include "dockwindow/PXDockHitTesting.h"
 
+#include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXLayerTabs.h"
+#include "foundation/PXIconDrawing.h"
 #include "foundation/PXScreens.h"
+#include "items/PXSlotHitTesting.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
+#include "platform/events/Events.h"
+#include "platform/events/Keyboard.h"
 #include "settings/PXPrefs.h"
 
 #include <vector>
@@ -139,4 +146,125 @@ Boolean FindDockWindowAtPoint(Point where, WindowRef* window, DockHandle* dock,
     *window = w;
     *dock = found;
     return true;
+}
+
+// ---- Clicks and the selection ----
+
+namespace {
+
+bool IsAutomaticDock(DockHandle dock) {
+    const OSType kind = (*dock)->kind;
+    return kind == kProcessDockType || kind == kVolumeDockType || kind == kWindowDockType;
+}
+
+bool IsLocked(DockHandle dock) {
+    return (*dock)->locked || IsDockReadOnly(dock);
+}
+
+// What a mouse-down is and where it lies.
+struct Click {
+    Point where;
+    bool contextual, option, shift;
+    bool edges[kDockEdgeCount]; // which edge regions hold the point
+    bool onEdge;                // on an edge that resizes this dock
+};
+
+Click ReadClick(DockHandle dock, const EventRecord& event) {
+    Click c{};
+    c.where = event.where;
+    c.contextual = gContextualMenusAvailable && IsShowContextualMenuClick(&event);
+    c.option = (event.modifiers & optionKey) != 0;
+    c.shift = (event.modifiers & shiftKey) != 0;
+    RgnHandle region = NewRgn();
+    bool any = false;
+    for (int edge = 0; edge < kDockEdgeCount; edge++) {
+        c.edges[edge] = GetDockEdgeRegion(region, dock, DockEdge(edge)) == noErr &&
+                        PtInRgn(event.where, region);
+        any = any || c.edges[edge];
+    }
+    DisposeRgn(region);
+    const bool minimisedDrawer = (*dock)->isDrawer && (*dock)->minimised;
+    c.onEdge = any && !IsLocked(dock) && !IsAutomaticDock(dock) && !minimisedDrawer;
+    return c;
+}
+
+// The slot under the point by the dock's own rules, and whether the icon
+// proper (neither whole cells nor buttons counting) was hit there.
+struct SlotUnderClick {
+    bool found = false;
+    SlotPosition position = 0;
+    SInt16 layer = 0;
+    bool iconHit = false;
+};
+
+SlotUnderClick FindSlotUnderClick(DockHandle dock, Point where) {
+    SlotUnderClick s;
+    WindowRef window = (*dock)->window ? (*dock)->window->GetMacWindow() : nullptr;
+    if (!window)
+        return s;
+    Boolean hit = false;
+    s.found =
+        HitTestSlots(window, where, false, &s.position, &s.layer, &hit) == noErr && s.layer != 0;
+    const Boolean fullSlot = (*dock)->fullSlotClicking, buttons = (*dock)->slotsAreButtons;
+    (*dock)->fullSlotClicking = false;
+    (*dock)->slotsAreButtons = false;
+    SlotPosition position = 0;
+    SInt16 layer = 0;
+    Boolean iconHit = false;
+    if (HitTestSlots(window, where, false, &position, &layer, &iconHit) == noErr)
+        s.iconHit = iconHit;
+    (*dock)->fullSlotClicking = fullSlot;
+    (*dock)->slotsAreButtons = buttons;
+    return s;
+}
+
+// A click beside the slots: on an edge, the background or the frame.
+Boolean BackgroundClickDeselects(DockHandle dock, const Click& c) {
+    if (c.contextual)
+        return false;
+    if (!IsLocked(dock)) {
+        const bool automatic = IsAutomaticDock(dock);
+        const bool minimised = (*dock)->minimised;
+        if (c.edges[kDockEdgeRight] || c.edges[kDockEdgeBottom]) {
+            if (!automatic || (c.option && minimised))
+                return false;
+        }
+        if ((c.edges[kDockEdgeLeft] || c.edges[kDockEdgeTop]) && !automatic &&
+            !((*dock)->isDrawer && minimised))
+            return false;
+    }
+    return !c.option && !c.shift;
+}
+
+Boolean SlotClickDeselects(DockHandle dock, const Click& c, const SlotUnderClick& s) {
+    const DockRecord* d = *dock;
+    const bool empty = IsSlotEmpty(dock, s.position, s.layer);
+    if (!empty && (!c.option || s.iconHit || d->slotsAreButtons || d->fullSlotClicking))
+        return !c.shift && !IsSlotSelected(dock, s.position, s.layer);
+    if (c.contextual || c.option)
+        return false;
+    return !gPrefs.ClickDocksToAddItems && !c.shift; // an empty slot
+}
+
+} // namespace
+
+Boolean ClickDeselectsSlots(DockHandle dock, const EventRecord* event) {
+    if (!dock || !*dock || !event || gDockPaintWindowPainting || DockWasJustBroughtUp(dock))
+        return false;
+    if ((*dock)->minimised && !(*dock)->isDrawer)
+        return false;
+    const Click c = ReadClick(dock, *event);
+    if ((*dock)->layerTabs && !c.onEdge) {
+        SInt16 layer = 0;
+        if (FindLayerTabAtPoint(dock, c.where, &layer, true))
+            return layer != (*dock)->currentLayer;
+    }
+    if ((*dock)->isDrawer && !(*dock)->layerTabs && !c.onEdge && !c.contextual && !c.option &&
+        IsPointInDrawerFrame(dock, c.where))
+        return false;
+    const SlotUnderClick s = FindSlotUnderClick(dock, c.where);
+    SInt16 index = 0;
+    if (!s.found || c.onEdge || !GetSlotIndex(dock, s.position, s.layer, &index))
+        return BackgroundClickDeselects(dock, c);
+    return SlotClickDeselects(dock, c, s);
 }

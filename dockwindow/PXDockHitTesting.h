@@ -1,10 +1,12 @@
 // Which dock window lies under a point, for hover names, pop-up drawers,
-// mouse-over opacity, the screen-corner hot spots and the mouse wheel. Dock
+// mouse-over opacity, the screen-corner hot spots and the mouse wheel; and
+// whether a mouse-down in a dock window clears its slot selection first. Dock
 // windows are irregular: beside free-standing layer tabs the window is
 // see-through, and a point there belongs to whatever lies behind.
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/services/EventQueue.h"
 #include "platform/ui/Windows.h"
 
 struct DockRecord;
@@ -19,3 +21,13 @@ typedef DockRecord** DockHandle;
 // see-through strip beside free-standing tabs passes the point on.
 Boolean FindDockWindowAtPoint(Point where, WindowRef* window, DockHandle* dock,
                               Boolean preferDrawers, Boolean anyArea);
+
+// Whether the mouse-down (global point, shift and option keys) clears the
+// dock's slot selection before it is acted on. Never while painting, for a
+// dock the event has just brought up, or for a minimised dock that is not a
+// drawer. A click on a resize edge, on the current layer's tab, on a
+// drawer's frame, with shift on an item or on an already selected item
+// keeps the selection; a click on another layer's tab, on an unselected
+// item, or on an empty slot or the background (without option or shift, and
+// for an empty slot only while clicks do not add items) clears it.
+Boolean ClickDeselectsSlots(DockHandle dock, const EventRecord* event);

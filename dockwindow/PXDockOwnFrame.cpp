@@ -95,17 +95,19 @@ OSStatus DarkFrameRect(DockHandle dock, const DockDrawInfo& info, const StyleRul
     return noErr;
 }
 
-bool DarkFrameSkipped(DockHandle dock, const StyleRule& rule, UInt8 slotStyle) {
-    if ((*dock)->layerTabs || rule.skipSlotStyle1 == 0)
+// Whether the slots already show the window's look up to the edge; beside
+// tabs they do not, except on a minimised tile, which shows no tabs.
+bool DarkFrameSkipped(DockHandle dock, const StyleRule& rule, UInt8 slotStyle, bool tile) {
+    if ((!tile && (*dock)->layerTabs) || rule.skipSlotStyle1 == 0)
         return false;
     return slotStyle == rule.skipSlotStyle1 ||
            (rule.skipSlotStyle2 != 0 && slotStyle == rule.skipSlotStyle2);
 }
 
-} // namespace
-
-OSStatus DrawDockOwnFrame(DockHandle dock, CGContextRef c, const DockDrawInfo& info,
-                          float translucentAlpha) {
+// The tile of a minimised dock has no tab strip, so its dark line always
+// goes round the port.
+OSStatus DrawOwnFrame(DockHandle dock, CGContextRef c, const DockDrawInfo& info,
+                      float translucentAlpha, bool tile) {
     if (!dock || !*dock || !c)
         return paramErr;
     UInt8 slotStyle = 0;
@@ -123,9 +125,10 @@ OSStatus DrawDockOwnFrame(DockHandle dock, CGContextRef c, const DockDrawInfo& i
     CGContextAddRect(c, inner);
     CGContextEOClip(c);
     FillRing(c, info, rule->style, translucentAlpha);
-    if (!DarkFrameSkipped(dock, *rule, slotStyle)) {
-        CGRect dark;
-        err = DarkFrameRect(dock, info, *rule, &dark);
+    if (!DarkFrameSkipped(dock, *rule, slotStyle, tile)) {
+        CGRect dark = info.portRect;
+        if (!tile)
+            err = DarkFrameRect(dock, info, *rule, &dark);
         if (!err) {
             CGContextSetAlpha(c, 1);
             CGContextSetRGBFillColor(c, 0, 0, 0, 0.5);
@@ -134,4 +137,16 @@ OSStatus DrawDockOwnFrame(DockHandle dock, CGContextRef c, const DockDrawInfo& i
     }
     CGContextRestoreGState(c);
     return err;
+}
+
+} // namespace
+
+OSStatus DrawDockOwnFrame(DockHandle dock, CGContextRef c, const DockDrawInfo& info,
+                          float translucentAlpha) {
+    return DrawOwnFrame(dock, c, info, translucentAlpha, false);
+}
+
+OSStatus DrawMinimisedDockOwnFrame(DockHandle dock, CGContextRef c, const DockDrawInfo& info,
+                                   float translucentAlpha) {
+    return DrawOwnFrame(dock, c, info, translucentAlpha, true);
 }

@@ -9,11 +9,17 @@
 #include "platform/graphics/Graphics.h"
 #include "theme/PXSlices.h"
 
+constexpr float kOpaqueOwnFrame = -1;
+
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
 // translucentAlpha is the dock's translucency alpha, or a negative value
-// for an opaque dock. 0, or the failure of a query it makes (nothing is
+// (kOpaqueOwnFrame) for an opaque dock. 0, or the failure of a query it makes (nothing is
 // drawn then); -50 for a null dock or context.
 OSStatus DrawDockOwnFrame(DockHandle dock, CGContextRef context, const DockDrawInfo& drawInfo,
                           float translucentAlpha);
+// The same frame round a minimised dock's tile: the dark line always
+// follows the port, and only the layer's slot style leaves it out.
+OSStatus DrawMinimisedDockOwnFrame(DockHandle dock, CGContextRef context,
+                                   const DockDrawInfo& drawInfo, float translucentAlpha);

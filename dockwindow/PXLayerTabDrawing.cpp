@@ -519,36 +519,16 @@ void DrawBuiltInStripBackground(DockHandle dock, CGContextRef c, CGRect s) {
 void DrawThemeStripParts(DockHandle dock, CFDictionaryRef theme, CGContextRef c,
                          const DockDrawInfo& info, Boolean active, CGRect strip, CGRect clip,
                          bool background, bool clear) {
-    LayerColours colours;
-    GetLayerColours(dock, (*dock)->currentLayer, &colours);
-    CFStringRef frame = GetDockFramePartName(dock), position = GetDockThemePosition(dock);
-    struct PartPlace {
-        CFStringRef name;
-        CGRect rect;
-        CFStringRef position;
-    };
-    const PartPlace parts[] = {{CFSTR("Window"), info.windowRect, frame},
-                               {CFSTR("Content"), info.portRect, frame},
-                               {CFSTR("Slots"), info.contentRect, position},
-                               {CFSTR("Tabs"), strip, position},
-                               {CFSTR("TabsSurround"), info.tabsRect, position}};
+    DockColours colours{};
+    GetDockLayerColours(dock, &colours);
+    CGFloat alpha = 1;
+    const Boolean translucent = GetDockTranslucencyAlpha(dock, &alpha);
     CGContextSaveGState(c);
     CGContextClipToRect(c, clip);
     if (clear)
         CGContextClearRect(c, clip);
-    const bool translucent = DockIsTranslucent(dock);
-    if (translucent) {
-        CGContextSetAlpha(c, TranslucencyAlpha(dock));
-        CGContextBeginTransparencyLayer(c, nullptr);
-    }
-    const int count = int(std::size(parts));
-    for (int i = 0; i < count; ++i) {
-        const PartPlace& p = parts[background ? i : count - 1 - i];
-        DrawThemePart(c, p.rect, info, theme, p.name, p.position, active, background, false, false,
-                      colours.highlight, colours.main, colours.shadow);
-    }
-    if (translucent)
-        CGContextEndTransparencyLayer(c);
+    DrawDockFrameParts(c, info, theme, GetDockThemeFrameParts(dock, info, strip), background,
+                       active, colours, translucent, alpha);
     CGContextRestoreGState(c);
 }
 

@@ -3,6 +3,7 @@
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockOwnFrame.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
@@ -81,12 +82,19 @@ public:
             PlainBackground();
         if ((err = (*dock_)->drawIconInMinimisedDock ? Icon() : Name()) != noErr)
             return err;
+        if (ownFrame && (err = OwnFrame()) != noErr)
+            return err;
         if (theme_)
             ThemedOverlays();
         return noErr;
     }
 
 private:
+    OSStatus OwnFrame() {
+        return DrawMinimisedDockOwnFrame(dock_, context_, info_,
+                                         translucent_ ? float(alpha_) : kOpaqueOwnFrame);
+    }
+
     void PlainBackground() {
         if (translucent_) {
             CGContextSaveGState(context_);

@@ -19,12 +19,9 @@
 #include "model/PXLayers.h"
 #include "platform/cf/CFRef.h"
 #include "platform/text/ThemeText.h"
-#include "settings/PXHotKeyTexts.h"
 #include "settings/PXPrefs.h"
 #include "theme/PXThemeText.h"
 #include "theme/primitives/PXRectConversions.h"
-
-#include <cstring>
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 
@@ -277,25 +274,12 @@ void AppendTypeAndKind(CFMutableStringRef text, DockHandle dock, SlotPosition po
         Append(text, {CFSTR(" ("), kind, CFSTR(")")});
 }
 
-// " [description]" for each enabled item hot key, in the order open, open
-// Finder selection, paste, copy to clipboard, paste into clipping.
+// The item's hot keys, unless the display name already carries them.
 void AppendHotKeys(CFMutableStringRef text, DockHandle dock, SlotPosition position, SInt16 layer) {
     if ((*dock)->showHotKeysInItemNames)
         return;
-    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot)
-        return;
-    for (int which : {kOpenHotKey, kOpenFinderSelectionHotKey, kPasteHotKey, kCopyToClipboardHotKey,
-                      kPasteIntoClippingHotKey}) {
-        const ItemHotKey& key = slot->hotKeys[which];
-        if (!key.enabled || key.key[kHotKeyNoneByte])
-            continue;
-        HotKeyChord chord;
-        std::memcpy(&chord, key.key, sizeof chord);
-        CFRef<CFStringRef> description(CopyHotKeyDescription(chord, true));
-        if (HasText(description))
-            Append(text, {CFSTR(" ["), description, CFSTR("]")});
-    }
+    if (const SlotRecord* slot = GetSlotRecord(dock, position, layer))
+        AppendSlotHotKeyDescriptions(text, *slot);
 }
 
 // ---- Item icon and text ----

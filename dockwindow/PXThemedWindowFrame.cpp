@@ -119,35 +119,23 @@ struct WidgetKind {
     Boolean (*shown)(WindowRef, const Rect&, Boolean, Boolean, DockHandle);
     WindowAttributes attribute;
     Boolean FrameWidgetState::*pressed;
-    SInt32 part;
-    WindowRegionCode region;
     CFStringRef themePart;
     FrameImage normal, pressedImage;
 };
 
-const WidgetKind kWidgets[3] = {
+// In FrameWidget order.
+const WidgetKind kWidgets[kFrameWidgetCount] = {
     {GetMetalCloseRect, MetalCloseIsShown, kWindowCloseBoxAttribute,
-     &FrameWidgetState::closePressed, kFramePartClose, kFrameCloseBoxRgn, CFSTR("Close"),
-     kImageClose, kImageClosePressed},
+     &FrameWidgetState::closePressed, CFSTR("Close"), kImageClose, kImageClosePressed},
     {GetMetalCollapseRect, MetalCollapseIsShown, kWindowCollapseBoxAttribute,
-     &FrameWidgetState::collapsePressed, kFramePartCollapse, kFrameCollapseBoxRgn,
-     CFSTR("Collapse"), kImageMinimise, kImageMinimisePressed},
+     &FrameWidgetState::collapsePressed, CFSTR("Collapse"), kImageMinimise, kImageMinimisePressed},
     {GetMetalZoomRect, MetalZoomIsShown,
      kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute, &FrameWidgetState::zoomPressed,
-     kFramePartZoomOut, kFrameZoomBoxRgn, CFSTR("Zoom"), kImageZoom, kImageZoomPressed}};
+     CFSTR("Zoom"), kImageZoom, kImageZoomPressed}};
 
 const WidgetKind* WidgetForPart(SInt32 part) {
-    switch (part) {
-    case kFramePartClose:
-        return &kWidgets[0];
-    case kFramePartZoomIn:
-    case kFramePartZoomOut:
-        return &kWidgets[2];
-    case kFramePartCollapse:
-        return &kWidgets[1];
-    default:
-        return nullptr;
-    }
+    const int w = FrameWidgetForPart(part);
+    return w < 0 ? nullptr : &kWidgets[w];
 }
 
 // A widget counts for hit tests and regions when it is shown and the window
@@ -377,12 +365,13 @@ SInt32 DispatchFrameMessage(const FrameMessageTable& table, WindowRef window, SI
     case kWindowMsgDraw:
         return table.drawFrame(window);
     case kWindowMsgHitTest:
-        return param ? table.hitTest(window, *static_cast<Point*>(param)) : SInt32(wNoHit);
+        return param ? FrameHitTest(table.answer, window, *static_cast<Point*>(param))
+                     : SInt32(wNoHit);
     case kWindowMsgGetRegion: {
         auto* rec = static_cast<GetWindowRegionRec*>(param);
         if (!rec || !rec->winRgn)
             return eventNotHandledErr;
-        return table.getRegion(window, rec->regionCode, rec->winRgn);
+        return FrameGetRegion(table.answer, window, rec->regionCode, rec->winRgn);
     }
     case kPXWindowMsgShown:
         CreateFrameTrackingRegion(window, GetFrameWidgetState(window), table.trackingRect(window),
@@ -405,6 +394,73 @@ SInt32 DispatchFrameMessage(const FrameMessageTable& table, WindowRef window, SI
             table.redrawWidgets(window);
         return eventNotHandledErr;
     default:
+        return eventNotHandledErr;
+    }
+}
+
+const FrameWidgetCodes kFrameWidgetCodes[kFrameWidgetCount] = {
+    {kFramePartClose, kFrameCloseBoxRgn},
+    {kFramePartCollapse, kFrameCollapseBoxRgn},
+    {kFramePartZoomOut, kFrameZoomBoxRgn}};
+
+int FrameWidgetForPart(SInt32 part) {
+    switch (part) {
+    case kFramePartClose:
+        return kFrameWidgetClose;
+    case kFramePartCollapse:
+        return kFrameWidgetCollapse;
+    case kFramePartZoomIn:
+    case kFramePartZoomOut:
+        return kFrameWidgetZoom;
+    default:
+        return -1;
+    }
+}
+
+SInt32 FrameHitTest(FrameRegionAnswerer answer, WindowRef window, Point global) {
+    FrameRegionAnswers a;
+    if (!answer(window, &a))
+        return kFramePartDrag;
+    Point origin = PXGetPortGlobalOrigin(GetWindowPort(window));
+    Point local = {SInt16(global.v - origin.v), SInt16(global.h - origin.h)};
+    if (PtInRect(local, &a.content))
+        return kFramePartContent;
+    for (int w = 0; w < kFrameWidgetCount; w++)
+        if (a.widgets[w].shown && PtInRect(local, &a.widgets[w].rect))
+            return kFrameWidgetCodes[w].part;
+    return kFramePartDrag;
+}
+
+namespace {
+// The place's region when it counts.
+OSStatus PlaceRegion(WindowRef window, const FramePlace& place, RgnHandle region) {
+    if (!place.shown)
+        return eventNotHandledErr;
+    Rect global = WindowLocalToGlobalRect(window, place.rect);
+    RectRgn(region, &global);
+    return noErr;
+}
+} // namespace
+
+OSStatus FrameGetRegion(FrameRegionAnswerer answer, WindowRef window, WindowRegionCode code,
+                        RgnHandle region) {
+    FrameRegionAnswers a;
+    if (!region || !answer(window, &a))
+        return eventNotHandledErr;
+    switch (code) {
+    case kWindowOpaqueRgn:
+        SetEmptyRgn(region);
+        return noErr;
+    case kWindowStructureRgn:
+        return PlaceRegion(window, {a.structure, true}, region);
+    case kWindowContentRgn:
+        return PlaceRegion(window, {a.content, true}, region);
+    case kFrameTitleTextRgn:
+        return PlaceRegion(window, a.title, region);
+    default:
+        for (int w = 0; w < kFrameWidgetCount; w++)
+            if (kFrameWidgetCodes[w].region == code)
+                return PlaceRegion(window, a.widgets[w], region);
         return eventNotHandledErr;
     }
 }
@@ -584,74 +640,33 @@ void RedrawMetalWidgetsOf(WindowRef window) {
     RedrawMetalWidgets(window, false, false, nullptr);
 }
 
-const FrameMessageTable kMetalMessages = {MetalWindowDrawFrame,
-                                          MetalWindowHitTest,
-                                          MetalWindowGetRegion,
-                                          MetalTrackingRectOf,
-                                          kMetalTrackingID,
-                                          RedrawMetalWidgetsOf,
-                                          false};
+// The style or themed frame: the content inside the borders, the title and
+// the widgets where they are shown and, for the widgets, where the window
+// has their attribute.
+Boolean MetalRegionAnswers(WindowRef window, FrameRegionAnswers* a) {
+    FrameFacts f;
+    if (!ReadFacts(window, &f))
+        return false;
+    a->content = ContentRect(f);
+    const Rect b = GetMetalFrameBorders(f.vertical, f.hasDock, f.dock);
+    a->structure = Rect{SInt16(a->content.top - b.top), SInt16(a->content.left - b.left),
+                        SInt16(a->content.bottom + b.bottom), SInt16(a->content.right + b.right)};
+    a->title = {GetMetalTitleTextRect(f.frame, f.vertical, f.hasDock, f.dock),
+                MetalTitleIsShown(window, f.frame, f.vertical, f.hasDock, f.dock)};
+    for (int w = 0; w < kFrameWidgetCount; w++)
+        a->widgets[w] = {kWidgets[w].rect(f.frame, f.vertical, f.hasDock, f.dock),
+                         WidgetCounts(f, kWidgets[w])};
+    return true;
+}
+
+const FrameMessageTable kMetalMessages = {MetalWindowDrawFrame, MetalRegionAnswers,
+                                          MetalTrackingRectOf,  kMetalTrackingID,
+                                          RedrawMetalWidgetsOf, false};
 
 } // namespace
 
 SInt32 MetalWindowDefProc(SInt16, WindowRef window, SInt16 message, void* param) {
     return DispatchFrameMessage(kMetalMessages, window, message, param);
-}
-
-SInt32 MetalWindowHitTest(WindowRef window, Point global) {
-    FrameFacts f;
-    if (!ReadFacts(window, &f))
-        return kFramePartDrag;
-    Point origin = PXGetPortGlobalOrigin(GetWindowPort(window));
-    Point local = {SInt16(global.v - origin.v), SInt16(global.h - origin.h)};
-    Rect content = ContentRect(f);
-    if (PtInRect(local, &content))
-        return kFramePartContent;
-    for (const WidgetKind& w : kWidgets) {
-        if (!WidgetCounts(f, w))
-            continue;
-        Rect r = w.rect(f.frame, f.vertical, f.hasDock, f.dock);
-        if (PtInRect(local, &r))
-            return w.part;
-    }
-    return kFramePartDrag;
-}
-
-OSStatus MetalWindowGetRegion(WindowRef window, WindowRegionCode code, RgnHandle region) {
-    FrameFacts f;
-    if (!ReadFacts(window, &f) || !region)
-        return eventNotHandledErr;
-    Rect content = WindowLocalToGlobalRect(window, ContentRect(f));
-    switch (code) {
-    case kWindowOpaqueRgn:
-        SetEmptyRgn(region);
-        return noErr;
-    case kWindowStructureRgn: {
-        Rect b = GetMetalFrameBorders(f.vertical, f.hasDock, f.dock);
-        CopyRectToRegion(region,
-                         Rect{SInt16(content.top - b.top), SInt16(content.left - b.left),
-                              SInt16(content.bottom + b.bottom), SInt16(content.right + b.right)});
-        return noErr;
-    }
-    case kWindowContentRgn:
-        CopyRectToRegion(region, content);
-        return noErr;
-    case kFrameTitleTextRgn:
-        if (!MetalTitleIsShown(window, f.frame, f.vertical, f.hasDock, f.dock))
-            return eventNotHandledErr;
-        CopyRectToRegion(region,
-                         GetMetalTitleTextGlobalRect(window, f.vertical, f.hasDock, f.dock));
-        return noErr;
-    default:
-        for (const WidgetKind& w : kWidgets)
-            if (w.region == code && WidgetCounts(f, w)) {
-                CopyRectToRegion(region,
-                                 WindowLocalToGlobalRect(
-                                     window, w.rect(f.frame, f.vertical, f.hasDock, f.dock)));
-                return noErr;
-            }
-        return eventNotHandledErr;
-    }
 }
 
 // ---- Painters ------------------------------------------------------------------------

@@ -61,7 +61,10 @@ OSStatus RegisterMetalWindowClass();
 // RegisterMetalWindowClass succeeds. Dock windows that draw this frame are
 // made with it.
 extern const WindowDefSpec* gThemedWindowFrameClass;
-// The class's window definition: every message the window sends.
+// The class's window definition: every message the window sends. A hit test
+// answers content, close, collapse, zoom out, else drag (never grow or no
+// part); a region is given in global coordinates, eventNotHandledErr for a
+// code the frame does not answer or a title or widget not shown.
 SInt32 MetalWindowDefProc(SInt16 varCode, WindowRef window, SInt16 message, void* param);
 
 // ---- Geometry (structure-port coordinates; empty when nothing applies) ----
@@ -94,13 +97,6 @@ Rect GetMetalWidgetTrackingRect(WindowRef window, Boolean vertical, Boolean hasD
                                 DockHandle dock);
 
 // ---- Messages ----
-// The part under a global point (content, close, collapse, zoom out, else
-// drag; never grow or no part).
-SInt32 MetalWindowHitTest(WindowRef window, Point globalPoint);
-// The region of the code in global coordinates: noErr, or
-// eventNotHandledErr for a code the frame does not answer or a widget not
-// shown.
-OSStatus MetalWindowGetRegion(WindowRef window, WindowRegionCode code, RgnHandle region);
 // Draws the whole frame into the window's port; always noErr.
 OSStatus MetalWindowDrawFrame(WindowRef window);
 // The same drawing into any context of the port's size (an offscreen copy).
@@ -154,12 +150,45 @@ void DrawFrameWidgetImage(CGContextRef context, CGRect rect, CGImageRef image);
 // those already loaded; -192 at the first that cannot be loaded.
 constexpr OSStatus kMissingFrameImageErr = -192;
 OSStatus LoadFrameImages(const char* const* names, int count, CGImageRef* images);
+// Every frame's widgets, in this order, with the part a hit test answers
+// for each and its region code.
+enum FrameWidget { kFrameWidgetClose, kFrameWidgetCollapse, kFrameWidgetZoom, kFrameWidgetCount };
+struct FrameWidgetCodes {
+    SInt32 part;
+    WindowRegionCode region;
+};
+extern const FrameWidgetCodes kFrameWidgetCodes[kFrameWidgetCount];
+// The widget a part names (zoom in and zoom out both the zoom widget), or
+// -1.
+int FrameWidgetForPart(SInt32 part);
+// A rectangle of the frame (port-local) and whether it counts for hit tests
+// and regions.
+struct FramePlace {
+    Rect rect;
+    Boolean shown;
+};
+// What a frame answers about one window: its content and structure, the
+// title and the widgets in FrameWidget order.
+struct FrameRegionAnswers {
+    Rect content, structure;
+    FramePlace title;
+    FramePlace widgets[kFrameWidgetCount];
+};
+// Fills the answers; false when the window cannot be read.
+typedef Boolean (*FrameRegionAnswerer)(WindowRef window, FrameRegionAnswers* answers);
+// The part under a global point: content, a widget that counts, else drag.
+SInt32 FrameHitTest(FrameRegionAnswerer answer, WindowRef window, Point globalPoint);
+// The region of the code in global coordinates (the opaque region is
+// empty); eventNotHandledErr for a code the frame does not answer or a
+// title or widget not shown.
+OSStatus FrameGetRegion(FrameRegionAnswerer answer, WindowRef window, WindowRegionCode code,
+                        RgnHandle region);
 // What a frame class does for each message its windows send; the rest
-// (the record's start and end, the tracking region's life) is shared.
+// (the record's start and end, hit tests and regions from the answers, the
+// tracking region's life) is shared.
 struct FrameMessageTable {
     OSStatus (*drawFrame)(WindowRef window);
-    SInt32 (*hitTest)(WindowRef window, Point globalPoint);
-    OSStatus (*getRegion)(WindowRef window, WindowRegionCode code, RgnHandle region);
+    FrameRegionAnswerer answer;
     Rect (*trackingRect)(WindowRef window); // global, over the widgets
     OSType trackingID;
     void (*redrawWidgets)(WindowRef window);

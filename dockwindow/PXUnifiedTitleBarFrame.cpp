@@ -65,26 +65,23 @@ const WindowDefSpec kUnifiedWindowClass = {kWindowDefProcPtr, UnifiedWindowDefPr
 constexpr OSType kUnifiedTrackingID = FourCC("PXUW");
 
 // One widget of the bar: where it sits (left and right from the frame's
-// left), the title-bar length it needs, its attribute, pressed byte, part,
-// region, and its first image (the rollover, pressed and graphite images
+// left), the title-bar length it needs, its attribute, pressed byte and its
+// first image (the rollover, pressed and graphite images
 // follow the enumeration's pattern).
 struct UnifiedWidget {
     SInt16 left, right;
     SInt16 threshold;
     WindowAttributes attribute;
     Boolean FrameWidgetState::*pressed;
-    SInt32 part;
-    WindowRegionCode region;
     int image; // kLargeClose, kLargeMinimise or kLargeZoom
 };
 
-const UnifiedWidget kUnifiedWidgets[3] = {
-    {8, 22, 8, kWindowCloseBoxAttribute, &FrameWidgetState::closePressed, kFramePartClose,
-     kFrameCloseBoxRgn, kLargeClose},
-    {29, 43, 32, kWindowCollapseBoxAttribute, &FrameWidgetState::collapsePressed,
-     kFramePartCollapse, kFrameCollapseBoxRgn, kLargeMinimise},
+// In FrameWidget order.
+const UnifiedWidget kUnifiedWidgets[kFrameWidgetCount] = {
+    {8, 22, 8, kWindowCloseBoxAttribute, &FrameWidgetState::closePressed, kLargeClose},
+    {29, 43, 32, kWindowCollapseBoxAttribute, &FrameWidgetState::collapsePressed, kLargeMinimise},
     {50, 64, 32, kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute,
-     &FrameWidgetState::zoomPressed, kFramePartZoomOut, kFrameZoomBoxRgn, kLargeZoom}};
+     &FrameWidgetState::zoomPressed, kLargeZoom}};
 constexpr SInt16 kTitleThreshold = 44;
 
 Rect WidgetRect(const Rect& frame, const UnifiedWidget& w) {
@@ -118,17 +115,8 @@ bool Counts(const UnifiedFacts& f, const UnifiedWidget& w) {
 }
 
 const UnifiedWidget* UnifiedWidgetForPart(SInt32 part) {
-    switch (part) {
-    case kFramePartClose:
-        return &kUnifiedWidgets[0];
-    case kFramePartCollapse:
-        return &kUnifiedWidgets[1];
-    case kFramePartZoomIn:
-    case kFramePartZoomOut:
-        return &kUnifiedWidgets[2];
-    default:
-        return nullptr;
-    }
+    const int w = FrameWidgetForPart(part);
+    return w < 0 ? nullptr : &kUnifiedWidgets[w];
 }
 
 // The image of a widget in its look: pressed, rollover, normal (enabled) or
@@ -249,77 +237,34 @@ Rect GetUnifiedWidgetTrackingRect(WindowRef window) {
 }
 
 namespace {
-const FrameMessageTable kUnifiedMessages = {UnifiedWindowDrawFrame,
-                                            UnifiedWindowHitTest,
-                                            UnifiedWindowGetRegion,
-                                            GetUnifiedWidgetTrackingRect,
-                                            kUnifiedTrackingID,
-                                            RedrawUnifiedWidgets,
-                                            true};
-} // namespace
 
-SInt32 UnifiedWindowDefProc(SInt16, WindowRef window, SInt16 message, void* param) {
-    return DispatchFrameMessage(kUnifiedMessages, window, message, param);
-}
-
-namespace {
 // The content: the frame below the title bar.
 Rect UnifiedContentRect(const Rect& frame) {
     return Rect{SInt16(frame.top + kUnifiedTitleBarHeight), frame.left, frame.bottom, frame.right};
 }
-} // namespace
 
-SInt32 UnifiedWindowHitTest(WindowRef window, Point global) {
+// The bar and the content below it; the title and each widget once the bar
+// is long enough for it, a widget also only with its attribute.
+Boolean UnifiedRegionAnswers(WindowRef window, FrameRegionAnswers* a) {
     UnifiedFacts f;
     if (!ReadUnifiedFacts(window, &f))
-        return kFramePartDrag;
-    Point origin = PXGetPortGlobalOrigin(GetWindowPort(window));
-    Point local = {SInt16(global.v - origin.v), SInt16(global.h - origin.h)};
-    Rect content = UnifiedContentRect(f.frame);
-    if (PtInRect(local, &content))
-        return kFramePartContent;
-    for (const UnifiedWidget& w : kUnifiedWidgets) {
-        Rect r = WidgetRect(f.frame, w);
-        if (Counts(f, w) && PtInRect(local, &r))
-            return w.part;
-    }
-    return kFramePartDrag;
+        return false;
+    a->content = UnifiedContentRect(f.frame);
+    a->structure = a->content;
+    a->structure.top = SInt16(a->structure.top - kUnifiedTitleBarHeight);
+    a->title = {GetUnifiedTitleTextRect(f.frame), Passes(window, kTitleThreshold)};
+    for (int w = 0; w < kFrameWidgetCount; w++)
+        a->widgets[w] = {WidgetRect(f.frame, kUnifiedWidgets[w]), Counts(f, kUnifiedWidgets[w])};
+    return true;
 }
 
-OSStatus UnifiedWindowGetRegion(WindowRef window, WindowRegionCode code, RgnHandle region) {
-    UnifiedFacts f;
-    if (!ReadUnifiedFacts(window, &f) || !region)
-        return eventNotHandledErr;
-    Rect content = WindowLocalToGlobalRect(window, UnifiedContentRect(f.frame));
-    switch (code) {
-    case kWindowOpaqueRgn:
-        SetEmptyRgn(region);
-        return noErr;
-    case kWindowStructureRgn: {
-        Rect structure = content;
-        structure.top = SInt16(structure.top - kUnifiedTitleBarHeight);
-        RectRgn(region, &structure);
-        return noErr;
-    }
-    case kWindowContentRgn:
-        RectRgn(region, &content);
-        return noErr;
-    case kFrameTitleTextRgn: {
-        if (!Passes(window, kTitleThreshold))
-            return eventNotHandledErr;
-        Rect title = GetUnifiedTitleTextGlobalRect(window);
-        RectRgn(region, &title);
-        return noErr;
-    }
-    default:
-        for (const UnifiedWidget& w : kUnifiedWidgets)
-            if (w.region == code && Counts(f, w)) {
-                Rect r = WindowLocalToGlobalRect(window, WidgetRect(f.frame, w));
-                RectRgn(region, &r);
-                return noErr;
-            }
-        return eventNotHandledErr;
-    }
+const FrameMessageTable kUnifiedMessages = {UnifiedWindowDrawFrame,       UnifiedRegionAnswers,
+                                            GetUnifiedWidgetTrackingRect, kUnifiedTrackingID,
+                                            RedrawUnifiedWidgets,         true};
+} // namespace
+
+SInt32 UnifiedWindowDefProc(SInt16, WindowRef window, SInt16 message, void* param) {
+    return DispatchFrameMessage(kUnifiedMessages, window, message, param);
 }
 
 void DrawUnifiedCloseWidget(CGContextRef c, CGRect widget, CGRect frame, Boolean enabled,

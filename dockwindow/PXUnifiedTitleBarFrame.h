@@ -31,8 +31,6 @@ Rect GetUnifiedZoomGlobalRect(WindowRef window);
 Rect GetUnifiedTitleTextGlobalRect(WindowRef window);
 Rect GetUnifiedWidgetTrackingRect(WindowRef window);
 
-SInt32 UnifiedWindowHitTest(WindowRef window, Point globalPoint);
-OSStatus UnifiedWindowGetRegion(WindowRef window, WindowRegionCode code, RgnHandle region);
 OSStatus UnifiedWindowDrawFrame(WindowRef window);
 // The same drawing into any context of the port's size (an offscreen copy).
 void DrawUnifiedFrame(CGContextRef context, WindowRef window);

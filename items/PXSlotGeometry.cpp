@@ -264,20 +264,17 @@ bool AnyHotKeySet(const SlotRecord& slot) {
     return false;
 }
 
-CFStringRef CopyHotKeyText(const ItemHotKey& key) {
-    HotKeyChord chord{};
-    static_assert(sizeof chord == sizeof key.key);
-    std::memcpy(&chord, key.key, sizeof chord);
-    Str255 text{};
-    GetHotKeyText(chord, text);
-    return CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingUTF8);
-}
+} // namespace
 
-void AppendHotKeys(CFMutableStringRef name, const SlotRecord& slot) {
+void AppendSlotHotKeyDescriptions(CFMutableStringRef name, const SlotRecord& slot) {
     for (int which : kHotKeyNameOrder) {
-        if (!HotKeyIsSet(slot.hotKeys[which]))
+        const ItemHotKey& key = slot.hotKeys[which];
+        if (!HotKeyIsSet(key))
             continue;
-        CFRef<CFStringRef> text(CopyHotKeyText(slot.hotKeys[which]));
+        HotKeyChord chord{};
+        static_assert(sizeof chord == sizeof key.key);
+        std::memcpy(&chord, key.key, sizeof chord);
+        CFRef<CFStringRef> text(CopyHotKeyDescription(chord, true));
         if (!text || CFStringGetLength(text) == 0)
             continue;
         CFStringAppend(name, CFSTR(" ["));
@@ -285,6 +282,8 @@ void AppendHotKeys(CFMutableStringRef name, const SlotRecord& slot) {
         CFStringAppend(name, CFSTR("]"));
     }
 }
+
+namespace {
 
 // What a display name adds to or takes from the stored name.
 struct NameChanges {
@@ -343,7 +342,7 @@ OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 laye
         CFStringAppend(shown, CFSTR(")"));
     }
     if (c.hotKeys)
-        AppendHotKeys(shown, *slot);
+        AppendSlotHotKeyDescriptions(shown, *slot);
     *name = shown.release();
     return noErr;
 }

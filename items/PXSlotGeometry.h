@@ -41,6 +41,10 @@ OSStatus GetSlotPreviewImage(DockHandle dock, SlotPosition position, SInt16 laye
 // application's ".app". An unnamed slot gives noErr and no string.
 OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 layer, Boolean plain,
                              Boolean stripAppExtension, CFStringRef* name);
+// Appends " [description]" with key glyphs for each enabled item hot key that
+// is not none, in the order open, open Finder selection, paste, copy to
+// clipboard, paste into clipping.
+void AppendSlotHotKeyDescriptions(CFMutableStringRef name, const SlotRecord& slot);
 // The label's size (v height, h width) in the dock's label font.
 OSStatus GetSlotNameSize(DockHandle dock, SlotPosition position, SInt16 layer, Point* size);
 // The label's text (retained, for the caller to release) and rectangle; the

@@ -1,6 +1,7 @@
 // One pass of the program's event loop on the GLib main context, and the
 // platform profile's answers to the program's system questions.
 #include "platform/events/Events.h"
+#include "platform/events/Keyboard.h"
 
 #include <glib.h>
 
@@ -43,6 +44,10 @@ OSErr Gestalt(OSType selector, SInt32* response) {
     default:
         return gestaltUndefSelectorErr;
     }
+}
+
+Boolean IsShowContextualMenuClick(const EventRecord* event) {
+    return event && event->what == mouseDown && (event->modifiers & controlKey);
 }
 
 Boolean WaitNextEvent(EventMask, EventRecord* event, UInt32 sleepTicks, RgnHandle) {

@@ -56,6 +56,10 @@ OSErr Gestalt(OSType selector, SInt32* response);
 // the windows' own business on this desktop).
 Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleepTicks, RgnHandle mouseRgn);
 
+// Whether a mouse-down asks for a contextual menu: a click with the
+// program's control key (Super) held. False for any other event.
+Boolean IsShowContextualMenuClick(const EventRecord* event);
+
 // Iterations of the main context made by WaitNextEvent so far (benchmarks and
 // tests read how often the idle loop wakes).
 UInt64 PXCountEventLoopPasses();

@@ -324,105 +324,74 @@ TEST_F(DockGeometryTest, EdgeStripsFollowTabsTitleBarAndDrawerEdge) {
     DockHandle dock = Windowed(200, 100, 100, 200); // global 100,200,200,400
     ASSERT_TRUE(dock && (*dock)->window);
     ASSERT_EQ(RectText(GetDockWindowGlobalPortRect(dock)), "100,200,200,400");
-    using Getter = OSStatus (*)(DockHandle, Rect*);
-    const Getter sides[] = {GetDockTopEdgeRect, GetDockLeftEdgeRect, GetDockBottomEdgeRect,
-                            GetDockRightEdgeRect};
     struct Case {
         bool titlebar, tabs;
         UInt8 tabSide, style;
         bool drawer, minimised;
         UInt8 edge;
-        const char* strips[4];
+        const char* strips[kDockEdgeCount]; // top, left, bottom, right
     } cases[] = {
-        {false,
-         false,
-         1,
-         1,
-         false,
-         false,
-         0,
+        // clang-format off
+        {false, false, 1, 1, false, false, 0,
          {"100,200,103,400", "100,200,200,203", "197,200,200,400", "100,397,200,400"}},
         // Coloured tabs at the top widen the top strip; a title bar keeps it 3.
-        {false,
-         true,
-         1,
-         1,
-         false,
-         false,
-         0,
+        {false, true, 1, 1, false, false, 0,
          {"100,200,106,400", "100,200,200,203", "197,200,200,400", "100,397,200,400"}},
-        {true,
-         true,
-         1,
-         1,
-         false,
-         false,
-         0,
+        {true, true, 1, 1, false, false, 0,
          {"100,200,103,400", "100,200,200,203", "197,200,200,400", "100,397,200,400"}},
-        {false,
-         true,
-         2,
-         3,
-         false,
-         false,
-         0,
+        {false, true, 2, 3, false, false, 0,
          {"100,200,103,400", "100,200,200,203", "198,200,200,400", "100,397,200,400"}},
-        {false,
-         true,
-         3,
-         0,
-         false,
-         false,
-         0,
+        {false, true, 3, 0, false, false, 0,
          {"100,200,103,400", "100,200,200,204", "197,200,200,400", "100,397,200,400"}},
         // A tab style out of range gives the whole window on the tabs' side.
-        {false,
-         true,
-         4,
-         9,
-         false,
-         false,
-         0,
+        {false, true, 4, 9, false, false, 0,
          {"100,200,103,400", "100,200,200,203", "197,200,200,400", "100,200,200,400"}},
         // Drawers: nothing on the screen edge; the tabs face away from it.
-        {false,
-         false,
-         1,
-         1,
-         true,
-         false,
-         1,
+        {false, false, 1, 1, true, false, 1,
          {"100,200,103,400", "100,200,200,203", "0,0,0,0", "100,397,200,400"}},
-        {true,
-         true,
-         1,
-         1,
-         true,
-         false,
-         3,
+        {true, true, 1, 1, true, false, 3,
          {"100,200,103,400", "100,200,200,206", "197,200,200,400", "0,0,0,0"}},
         {false, false, 1, 1, true, true, 2, {"0,0,0,0", "0,0,0,0", "0,0,0,0", "0,0,0,0"}},
+        // clang-format on
     };
+    // Each side through the side's own entry point too.
+    using RectGetter = OSStatus (*)(DockHandle, Rect*);
+    using RegionGetter = OSStatus (*)(RgnHandle, DockHandle);
+    const RectGetter rectOf[] = {GetDockTopEdgeRect, GetDockLeftEdgeRect, GetDockBottomEdgeRect,
+                                 GetDockRightEdgeRect};
+    const RegionGetter regionOf[] = {GetDockTopEdgeRegion, GetDockLeftEdgeRegion,
+                                     GetDockBottomEdgeRegion, GetDockRightEdgeRegion};
+    RgnHandle region = NewRgn();
     for (const Case& c : cases) {
         DockRecord* d = *dock;
         d->titlebar = c.titlebar, d->layerTabs = c.tabs, d->layerTabPosition = c.tabSide;
         d->isDrawer = c.drawer, d->minimised = c.minimised, d->drawerMode = c.edge;
         gPrefs.TabStyle = c.style;
-        for (int side = 0; side < 4; ++side) {
-            Rect r{1, 1, 1, 1};
-            ASSERT_EQ(sides[side](dock, &r), noErr);
-            EXPECT_EQ(RectText(r), c.strips[side])
-                << "side " << side << " tabs " << int(c.tabSide) << " style " << int(c.style)
-                << " drawer edge " << int(c.edge);
+        for (int side = 0; side < kDockEdgeCount; ++side) {
+            const auto what = testing::Message()
+                              << "side " << side << " tabs " << int(c.tabSide) << " style "
+                              << int(c.style) << " drawer edge " << int(c.edge);
+            Rect r{1, 1, 1, 1}, viaName{1, 1, 1, 1};
+            ASSERT_EQ(GetDockEdgeRect(dock, DockEdge(side), &r), noErr) << what;
+            EXPECT_EQ(RectText(r), c.strips[side]) << what;
+            ASSERT_EQ(rectOf[side](dock, &viaName), noErr) << what;
+            EXPECT_EQ(RectText(viaName), c.strips[side]) << what;
+            // The region holds the strip (and at most a band beside tabs).
+            ASSERT_EQ(regionOf[side](region, dock), noErr) << what;
+            Rect bounds{};
+            GetRegionBounds(region, &bounds);
+            if (!EmptyRect(&r)) {
+                EXPECT_TRUE(PtInRgn(Point{r.top, r.left}, region) &&
+                            PtInRgn(Point{SInt16(r.bottom - 1), SInt16(r.right - 1)}, region))
+                    << what;
+            }
+            if (!c.tabs) {
+                EXPECT_EQ(RectText(bounds), RectText(EmptyRect(&r) ? Rect{} : r)) << what;
+            }
         }
     }
-    // The regions hold the same strips; no window or no region is refused.
-    RgnHandle region = NewRgn();
     (*dock)->isDrawer = false, (*dock)->minimised = false, (*dock)->layerTabs = false;
-    ASSERT_EQ(GetDockRightEdgeRegion(region, dock), noErr);
-    Rect bounds{};
-    EXPECT_EQ(RectText(*GetRegionBounds(region, &bounds)), "100,397,200,400");
-    EXPECT_EQ(GetDockTopEdgeRegion(nullptr, dock), paramErr);
+    EXPECT_EQ(GetDockEdgeRegion(nullptr, dock, kDockEdgeTop), paramErr);
     // Beside free-standing tabs the region also holds the 3 pixels below the
     // strip, but only past the ends of the row of tabs.
     (*dock)->layerTabs = true, (*dock)->layerTabPosition = 1, (*dock)->titlebar = false;
@@ -432,7 +401,7 @@ TEST_F(DockGeometryTest, EdgeStripsFollowTabsTitleBarAndDrawerEdge) {
     ASSERT_EQ(GetTabStripRect(dock, &strip), noErr);
     const Rect tabs = GetTabsBoundingRect(dock);
     ASSERT_FALSE(EmptyRect(&tabs));
-    ASSERT_EQ(GetDockTopEdgeRegion(region, dock), noErr);
+    ASSERT_EQ(GetDockEdgeRegion(region, dock, kDockEdgeTop), noErr);
     const SInt16 below = SInt16(100 + strip.bottom + 1);
     EXPECT_TRUE(PtInRgn(Point{101, 201}, region));                            // the 6-pixel strip
     EXPECT_TRUE(PtInRgn(Point{below, SInt16(200 + tabs.right + 2)}, region)); // past the tabs
@@ -443,8 +412,8 @@ TEST_F(DockGeometryTest, EdgeStripsFollowTabsTitleBarAndDrawerEdge) {
     EXPECT_EQ(RectText(GetTabStripRectOrEmpty(dock)), "0,0,0,0");
     DockHandle windowless = Plain();
     Rect r{};
-    EXPECT_EQ(GetDockLeftEdgeRect(windowless, &r), paramErr);
-    EXPECT_EQ(GetDockBottomEdgeRegion(region, windowless), paramErr);
+    EXPECT_EQ(GetDockEdgeRect(windowless, kDockEdgeLeft, &r), paramErr);
+    EXPECT_EQ(GetDockEdgeRegion(region, windowless, kDockEdgeBottom), paramErr);
     DisposeRgn(region);
 }
 

@@ -6,6 +6,7 @@
 // item is shown at all.
 #include "../theme/golden.h"
 #include "../theme/theme_fixture.h"
+#include "app/PXHotKeys.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -19,6 +20,8 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -232,7 +235,25 @@ TEST_F(NameBarDrawingTest, TextOfTheItem) {
     EXPECT_EQ(text(), "Notes (TEXT)"); // an empty note: the name
     slot->note = CFSTR("Remember");
     EXPECT_EQ(text(), "Remember");
+    // Hot keys by their glyphs, open first; once only when the display name
+    // already carries them; never after a note.
+    gPrefs.ShowTypeInNameBar = false;
+    auto setKey = [&](int which, SInt8 code) {
+        HotKeyChord chord{};
+        chord.command = true;
+        chord.keyCode = code;
+        slot = GetSlotRecord(dock, at, 1);
+        slot->hotKeys[which].enabled = true;
+        std::memcpy(slot->hotKeys[which].key, &chord, sizeof chord);
+    };
+    setKey(kPasteHotKey, 9);
+    setKey(kOpenHotKey, 0);
+    EXPECT_EQ(text(), "Remember");
+    slot = GetSlotRecord(dock, at, 1);
     slot->note = nullptr;
+    EXPECT_EQ(text(), "Notes [CtrlA] [CtrlV]");
+    (*dock)->showHotKeysInItemNames = true;
+    EXPECT_EQ(text(), "Notes [CtrlA] [CtrlV]");
     EXPECT_EQ(CopyNameBarText(dock, MakeSlotPosition(4, 0), 1), nullptr);
 }
 

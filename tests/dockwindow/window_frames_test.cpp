@@ -6,10 +6,12 @@
 // the frames and of the dock's own one-pixel frame, drawn offscreen by the
 // real painters.
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockOwnFrame.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXMinimisedDock.h"
 #include "dockwindow/PXThemedWindowFrame.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"
 #include "model/PXDockInfo.h"
@@ -94,10 +96,16 @@ protected:
         Point origin = PXGetPortGlobalOrigin(GetWindowPort(w));
         return Point{SInt16(origin.v + v), SInt16(origin.h + h)};
     }
-    static Rect LocalRegion(WindowRef w, OSStatus (*get)(WindowRef, WindowRegionCode, RgnHandle),
-                            WindowRegionCode code, OSStatus* result) {
+    // A frame's answers, asked through its window definition as a window
+    // asks them.
+    using DefProc = SInt32 (*)(SInt16, WindowRef, SInt16, void*);
+    static SInt32 HitTest(DefProc proc, WindowRef w, Point global) {
+        return proc(0, w, kWindowMsgHitTest, &global);
+    }
+    static Rect LocalRegion(WindowRef w, DefProc proc, WindowRegionCode code, OSStatus* result) {
         RgnHandle rgn = NewRgn();
-        *result = get(w, code, rgn);
+        GetWindowRegionRec rec{rgn, code};
+        *result = OSStatus(proc(0, w, kWindowMsgGetRegion, &rec));
         Rect r;
         GetRegionBounds(rgn, &r);
         DisposeRgn(rgn);
@@ -151,7 +159,7 @@ TEST_F(WindowFrames, HitTestingTheStyleFrameWithTheTitleBarAtTheTopAndAtTheLeft)
     };
     for (const Case& k : cases) {
         DockHandle dock = FramedDock(100, 80, true, k.left);
-        EXPECT_EQ(MetalWindowHitTest(Window(dock), Global(Window(dock), k.v, k.h)), k.part)
+        EXPECT_EQ(HitTest(MetalWindowDefProc, Window(dock), Global(Window(dock), k.v, k.h)), k.part)
             << (k.left ? "left " : "top ") << k.v << "," << k.h;
         DisposeAllDocks();
     }
@@ -161,14 +169,18 @@ TEST_F(WindowFrames, WidgetsNeedTheTitleBarTheirAttributeAndRoomAlongTheBar) {
     // No title bar, a drawer, or a missing attribute: the place of the widget
     // is only frame to drag by.
     DockHandle plain = FramedDock(100, 80, false, false);
-    EXPECT_EQ(MetalWindowHitTest(Window(plain), Global(Window(plain), 8, 8)), kFramePartDrag);
+    EXPECT_EQ(HitTest(MetalWindowDefProc, Window(plain), Global(Window(plain), 8, 8)),
+              kFramePartDrag);
     DockHandle drawer = FramedDock(100, 80, true, false, true);
-    EXPECT_EQ(MetalWindowHitTest(Window(drawer), Global(Window(drawer), 8, 8)), kFramePartDrag);
+    EXPECT_EQ(HitTest(MetalWindowDefProc, Window(drawer), Global(Window(drawer), 8, 8)),
+              kFramePartDrag);
     DockHandle noZoom = FramedDock(100, 80, true, false);
     ChangeWindowAttributes(Window(noZoom), 0,
                            kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute);
-    EXPECT_EQ(MetalWindowHitTest(Window(noZoom), Global(Window(noZoom), 8, 32)), kFramePartDrag);
-    EXPECT_EQ(MetalWindowHitTest(Window(noZoom), Global(Window(noZoom), 8, 8)), kFramePartClose);
+    EXPECT_EQ(HitTest(MetalWindowDefProc, Window(noZoom), Global(Window(noZoom), 8, 32)),
+              kFramePartDrag);
+    EXPECT_EQ(HitTest(MetalWindowDefProc, Window(noZoom), Global(Window(noZoom), 8, 8)),
+              kFramePartClose);
 
     // The bar's length decides which widgets and whether the title show.
     struct Case {
@@ -187,7 +199,7 @@ TEST_F(WindowFrames, WidgetsNeedTheTitleBarTheirAttributeAndRoomAlongTheBar) {
         EXPECT_EQ(MetalZoomIsShown(w, frame, false, true, dock), k.zoom) << k.width;
         EXPECT_EQ(MetalTitleIsShown(w, frame, false, true, dock), k.title) << k.width;
         OSStatus result;
-        LocalRegion(w, MetalWindowGetRegion, kFrameTitleTextRgn, &result);
+        LocalRegion(w, MetalWindowDefProc, kFrameTitleTextRgn, &result);
         EXPECT_EQ(result, k.title ? noErr : eventNotHandledErr) << k.width;
         DisposeAllDocks();
     }
@@ -213,7 +225,7 @@ TEST_F(WindowFrames, RegionsOfTheStyleFrame) {
     for (const Case& k : cases) {
         DockHandle dock = FramedDock(100, 80, true, k.left);
         OSStatus result;
-        Rect r = LocalRegion(Window(dock), MetalWindowGetRegion, k.code, &result);
+        Rect r = LocalRegion(Window(dock), MetalWindowDefProc, k.code, &result);
         EXPECT_EQ(result, k.result) << k.code;
         if (k.result == noErr) {
             EXPECT_EQ(Describe(r), Describe(k.local)) << k.code << (k.left ? " left" : " top");
@@ -239,16 +251,16 @@ TEST_F(WindowFrames, AThemeGivesTheBordersWidgetsAndTitleOfTheFrame) {
                 {19, 6, kFramePartDrag},   {74, 112, kFramePartContent},
                 {75, 50, kFramePartDrag},  {40, 113, kFramePartDrag}};
     for (const Case& k : hits)
-        EXPECT_EQ(MetalWindowHitTest(w, Global(w, k.v, k.h)), k.part) << k.v << "," << k.h;
+        EXPECT_EQ(HitTest(MetalWindowDefProc, w, Global(w, k.v, k.h)), k.part) << k.v << "," << k.h;
     OSStatus result;
-    EXPECT_EQ(Describe(LocalRegion(w, MetalWindowGetRegion, kWindowContentRgn, &result)),
+    EXPECT_EQ(Describe(LocalRegion(w, MetalWindowDefProc, kWindowContentRgn, &result)),
               "20,6,75,113");
-    EXPECT_EQ(Describe(LocalRegion(w, MetalWindowGetRegion, kWindowStructureRgn, &result)),
+    EXPECT_EQ(Describe(LocalRegion(w, MetalWindowDefProc, kWindowStructureRgn, &result)),
               "0,0,80,120");
-    EXPECT_EQ(Describe(LocalRegion(w, MetalWindowGetRegion, kFrameTitleTextRgn, &result)),
+    EXPECT_EQ(Describe(LocalRegion(w, MetalWindowDefProc, kFrameTitleTextRgn, &result)),
               "2,40,18,110");
     // The zoom widget lies outside the frame: not shown, not reported.
-    LocalRegion(w, MetalWindowGetRegion, kFrameZoomBoxRgn, &result);
+    LocalRegion(w, MetalWindowDefProc, kFrameZoomBoxRgn, &result);
     EXPECT_EQ(result, eventNotHandledErr);
     Rect frame;
     GetWindowPortBounds(w, &frame);
@@ -362,20 +374,20 @@ TEST_F(WindowFrames, UnifiedTitleBarWidthsRegionsAndHits) {
         WindowRef w =
             UnifiedWindow(k.width, 60, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute);
         OSStatus result;
-        LocalRegion(w, UnifiedWindowGetRegion, kFrameCloseBoxRgn, &result);
+        LocalRegion(w, UnifiedWindowDefProc, kFrameCloseBoxRgn, &result);
         EXPECT_EQ(result, k.close ? noErr : eventNotHandledErr) << k.width;
-        LocalRegion(w, UnifiedWindowGetRegion, kFrameCollapseBoxRgn, &result);
+        LocalRegion(w, UnifiedWindowDefProc, kFrameCollapseBoxRgn, &result);
         EXPECT_EQ(result, k.collapse ? noErr : eventNotHandledErr) << k.width;
-        LocalRegion(w, UnifiedWindowGetRegion, kFrameTitleTextRgn, &result);
+        LocalRegion(w, UnifiedWindowDefProc, kFrameTitleTextRgn, &result);
         EXPECT_EQ(result, k.title ? noErr : eventNotHandledErr) << k.width;
         // The settings windows have no zoom attribute: never reported.
-        LocalRegion(w, UnifiedWindowGetRegion, kFrameZoomBoxRgn, &result);
+        LocalRegion(w, UnifiedWindowDefProc, kFrameZoomBoxRgn, &result);
         EXPECT_EQ(result, eventNotHandledErr) << k.width;
     }
     WindowRef w = UnifiedWindow(200, 100, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute);
     OSStatus result;
-    Rect structure = LocalRegion(w, UnifiedWindowGetRegion, kWindowStructureRgn, &result);
-    Rect content = LocalRegion(w, UnifiedWindowGetRegion, kWindowContentRgn, &result);
+    Rect structure = LocalRegion(w, UnifiedWindowDefProc, kWindowStructureRgn, &result);
+    Rect content = LocalRegion(w, UnifiedWindowDefProc, kWindowContentRgn, &result);
     EXPECT_EQ(Describe(content), "22,0,100,200");
     EXPECT_EQ(Describe(structure), "0,0,100,200"); // exactly 22 taller, no wider
     struct Hit {
@@ -384,7 +396,8 @@ TEST_F(WindowFrames, UnifiedTitleBarWidthsRegionsAndHits) {
     } hits[] = {{4, 8, kFramePartClose},  {18, 21, kFramePartClose}, {10, 30, kFramePartCollapse},
                 {10, 55, kFramePartDrag}, {10, 100, kFramePartDrag}, {22, 10, kFramePartContent}};
     for (const Hit& k : hits)
-        EXPECT_EQ(UnifiedWindowHitTest(w, Global(w, k.v, k.h)), k.part) << k.v << "," << k.h;
+        EXPECT_EQ(HitTest(UnifiedWindowDefProc, w, Global(w, k.v, k.h)), k.part)
+            << k.v << "," << k.h;
 }
 
 // ---- Golden pictures ------------------------------------------------------------
@@ -517,6 +530,52 @@ TEST_F(FrameGoldens, DockOwnFrameFollowsTheContentBesideTabsOfTheWindowsLook) {
     const int top = port.bottom - 1;
     EXPECT_EQ(canvas.Alpha(port.right / 2, top), 168);
     EXPECT_GT(canvas.Alpha(0, port.bottom - content.top - 2), 168);
+}
+
+TEST_F(FrameGoldens, AMinimisedTilesDarkLineFollowsThePortAndTheSlotStyleAlone) {
+    // The tile shows no tab strip: with tabs set, its dark line still goes
+    // round the port, and slots in the window's look still leave it out.
+    gPrefs.WindowStyle = 2;
+    gPrefs.TabBackgroundStyle = 7;
+    DockHandle dock = FramedDock(40, 30, true, false);
+    (*dock)->layerTabs = true;
+    (*dock)->layerTabPosition = 1;
+    Rect port = GetDockWindowPortRect(dock);
+    FramePortScope scope(Window(dock));
+    DockDrawInfo info{};
+    info.windowRect = info.portRect = FrameCGRect(port);
+    auto topMiddle = [&](OSStatus (*draw)(DockHandle, CGContextRef, const DockDrawInfo&, float)) {
+        PXTestCanvas canvas(port.right, port.bottom);
+        EXPECT_EQ(draw(dock, canvas.ctx, info, kOpaqueOwnFrame), noErr);
+        return canvas.At(port.right / 2, port.bottom - 1);
+    };
+    EXPECT_EQ(topMiddle(DrawDockOwnFrame) >> 24, 168u); // the 0.66 frame alone
+    const uint32_t tile = topMiddle(DrawMinimisedDockOwnFrame);
+    EXPECT_GT(tile >> 24, 168u); // the dark line over it
+    (*dock)->layerTabs = false;
+    EXPECT_EQ(topMiddle(DrawDockOwnFrame), tile);
+
+    gPrefs.WindowStyle = 1;
+    (*dock)->layerTabs = true;
+    ASSERT_NE(GetLayerRecord(dock, 1), nullptr);
+    GetLayerRecord(dock, 1)->slotStyle = 26; // metal slots
+    const uint32_t metalTile = topMiddle(DrawMinimisedDockOwnFrame);
+    EXPECT_NE(topMiddle(DrawDockOwnFrame), metalTile); // beside tabs: the dark line
+    (*dock)->layerTabs = false;
+    EXPECT_EQ(topMiddle(DrawDockOwnFrame), metalTile); // no dark line on either
+    EXPECT_EQ(DrawMinimisedDockOwnFrame(nullptr, nullptr, info, kOpaqueOwnFrame), paramErr);
+
+    // The tile's drawing puts the frame round the tile, which stays inside.
+    (*dock)->minimised = true;
+    (*dock)->drawIconInMinimisedDock = false;
+    GetLayerRecord(dock, 1)->slotStyle = 0;
+    DockDrawInfo tileInfo;
+    InitDockDrawInfo(&tileInfo, dock);
+    PXTestCanvas canvas(port.right, port.bottom);
+    ASSERT_EQ(DrawMinimisedDock(dock, false, canvas.ctx, tileInfo, true), noErr);
+    const uint32_t ring = canvas.At(port.right / 2, port.bottom - 1);
+    EXPECT_GT(ring >> 24, 0u);
+    EXPECT_EQ(ring, topMiddle(DrawMinimisedDockOwnFrame));
 }
 
 TEST_F(FrameGoldens, AquaDrawsNoOwnFrame) {

@@ -223,9 +223,7 @@ TEST_F(SlotGeometryTest, DisplayNamesGainVersionCountAndHotKeysAndLoseDotApp) {
         chord.none = none;
         slot->hotKeys[which].enabled = enabled;
         std::memcpy(slot->hotKeys[which].key, &chord, sizeof chord);
-        Str255 text{};
-        GetHotKeyText(chord, text);
-        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+        return PXStringUTF8(CFRef<CFStringRef>(CopyHotKeyDescription(chord, true)));
     };
     const std::string copy = setKey(kCopyToClipboardHotKey, 8, true, false);
     const std::string paste = setKey(kPasteHotKey, 9, true, false);
@@ -234,6 +232,7 @@ TEST_F(SlotGeometryTest, DisplayNamesGainVersionCountAndHotKeysAndLoseDotApp) {
     setKey(kOpenFinderSelectionHotKey, 2, true, true); // set to none
     (*dock)->showHotKeysInItemNames = true;
     EXPECT_EQ(Name(dock, false, false), "Mail [" + open + "] [" + paste + "] [" + copy + "]");
+    EXPECT_EQ(open, "CtrlA"); // the keys' glyphs, not their words
     EXPECT_EQ(Name(dock, true, false), "Mail");
 
     // An unnamed item has no name; a position outside the grid is refused.

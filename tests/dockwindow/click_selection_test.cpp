@@ -1,0 +1,143 @@
+// Whether a mouse-down in a real dock window clears the dock's selection
+// before it acts: on items, empty slots, resize edges and layer tabs, with
+// and without the shift, option and control keys.
+#include "../items/SlotFixture.h"
+#include "app/PXInit.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockHitTesting.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabs.h"
+#include "foundation/PXIconDrawing.h"
+#include "platform/events/Keyboard.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+class ClickSelectionTest : public SlotTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        SlotTest::SetUp();
+        savedContextual_ = gContextualMenusAvailable;
+        gContextualMenusAvailable = true;
+        gPrefs.ClickDocksToAddItems = false;
+    }
+    void TearDown() override {
+        gContextualMenusAvailable = savedContextual_;
+        gPrefs.ClickDocksToAddItems = saved_.ClickDocksToAddItems;
+        gDockPaintWindowPainting = false;
+        ForgetDocksBroughtUp();
+        SlotTest::TearDown();
+    }
+
+    // Three slots of two layers, items in the first two, without names;
+    // layer tabs (off until a case turns them on) at the top.
+    static DockHandle MakeWindowedDock() {
+        DockHandle dock = nullptr;
+        EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Clicks"), 3, 1, 2), noErr);
+        if (!dock || !(*dock)->window)
+            return dock;
+        (*dock)->iconSize = 48;
+        (*dock)->showName = false;
+        (*dock)->titlebar = false;
+        (*dock)->layerTabPosition = 1;
+        PutItem(dock, 0, 0, "Editor");
+        PutItem(dock, 0, 1, "Viewer");
+        EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
+        return dock;
+    }
+
+    static Point Global(DockHandle dock, Point local) {
+        Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
+        return Point{SInt16(origin.v + local.v), SInt16(origin.h + local.h)};
+    }
+    static Point Centre(const Rect& r) {
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    }
+
+    Boolean savedContextual_ = false;
+};
+
+enum Where { kItemIcon, kItemGap, kEmptySlot, kRightEdge, kCurrentTab, kOtherTab };
+
+// A local point of the dock window.
+Point LocalPoint(DockHandle dock, Where where) {
+    Rect r{};
+    switch (where) {
+    case kItemIcon:
+        EXPECT_EQ(GetSlotIconRect(dock, MakeSlotPosition(0, 0), &r), noErr);
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    case kItemGap: // the disc's transparent corner, clear of the resize edges
+        EXPECT_EQ(GetSlotIconRect(dock, MakeSlotPosition(0, 0), &r), noErr);
+        return Point{SInt16(r.top + 2), SInt16(r.left + 2)};
+    case kEmptySlot:
+        EXPECT_EQ(GetSlotRect(dock, MakeSlotPosition(0, 2), &r), noErr);
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    case kRightEdge:
+        GetWindowPortBounds((*dock)->window->GetMacWindow(), &r);
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16(r.right - 1)};
+    case kCurrentTab:
+    case kOtherTab:
+        EXPECT_EQ(GetLayerTabRect(dock, where == kCurrentTab ? 1 : 2, &r, nullptr), noErr);
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    }
+    return Point{};
+}
+
+TEST_F(ClickSelectionTest, EachPlaceAndModifierKeepsOrClearsTheSelection) {
+    using Setup = void (*)(DockHandle);
+    struct Case {
+        const char* what;
+        Where where;
+        EventModifiers modifiers;
+        Setup setUp;
+        bool deselects;
+    } cases[] = {
+        {"an unselected item", kItemIcon, 0, nullptr, true},
+        {"shift on an unselected item", kItemIcon, shiftKey, nullptr, false},
+        {"an item already selected", kItemIcon, 0,
+         [](DockHandle d) { GetSlotRecord(d, MakeSlotPosition(0, 0), 1)->selected = 1; }, false},
+        {"option on the item's icon", kItemIcon, optionKey, nullptr, true},
+        {"option beside the item's icon", kItemGap, optionKey, nullptr, false},
+        {"option beside the icon of a button", kItemGap, optionKey,
+         [](DockHandle d) { (*d)->slotsAreButtons = true; }, true},
+        {"an empty slot", kEmptySlot, 0, nullptr, true},
+        {"shift on an empty slot", kEmptySlot, shiftKey, nullptr, false},
+        {"an empty slot where clicks add items", kEmptySlot, 0,
+         [](DockHandle) { gPrefs.ClickDocksToAddItems = true; }, false},
+        {"a contextual click on an empty slot", kEmptySlot, controlKey, nullptr, false},
+        {"a resize edge", kRightEdge, 0, nullptr, false},
+        {"the edge of a locked dock", kRightEdge, 0, [](DockHandle d) { (*d)->locked = true; },
+         true},
+        {"the current layer's tab", kCurrentTab, 0, [](DockHandle d) { (*d)->layerTabs = true; },
+         false},
+        {"another layer's tab", kOtherTab, 0, [](DockHandle d) { (*d)->layerTabs = true; }, true},
+        {"while painting", kItemIcon, 0, [](DockHandle) { gDockPaintWindowPainting = true; },
+         false},
+        {"a dock this event brought up", kItemIcon, 0, NoteDockBroughtUp, false},
+        {"a minimised dock", kItemIcon, 0, [](DockHandle d) { (*d)->minimised = true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DockHandle dock = MakeWindowedDock();
+        ASSERT_TRUE(dock && (*dock)->window);
+        if (c.setUp)
+            c.setUp(dock);
+        if ((*dock)->layerTabs) {
+            ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+        }
+        EventRecord event{};
+        event.what = mouseDown;
+        event.where = Global(dock, LocalPoint(dock, c.where));
+        event.modifiers = c.modifiers;
+        EXPECT_EQ(ClickDeselectsSlots(dock, &event), c.deselects);
+        gPrefs.ClickDocksToAddItems = false;
+        gDockPaintWindowPainting = false;
+        ForgetDocksBroughtUp();
+        DisposeDock(dock);
+    }
+    EXPECT_FALSE(ClickDeselectsSlots(nullptr, nullptr));
+}
+
+} // namespace
