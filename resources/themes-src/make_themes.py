@@ -356,7 +356,6 @@ def classic():
         "Drawer": {"Height": 8,
                    "NorthDrawer": variant(layer([mask("RoundedEndRect"), fill("Gradient")]))},
         "TextColour": text(0, 0, 0),
-        "Icon": {"IconColour": colour(0.5, 0.5, 0.5)},
     }
     theme.update(title_bar(22, buttons, text(0.1, 0.1, 0.1, emboss=True)))
     palette = {
