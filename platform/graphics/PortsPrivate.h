@@ -29,9 +29,7 @@ CGrafPtr PXCreateWindowPort(WindowRef window, int width, int height);
 // that still fit (top-left anchored).
 void PXResizePort(CGrafPtr port, int width, int height);
 
-// Provided by the window code: the window's content top-left (global), a new
-// ARGB32 image surface for its port, and the notice that part of its port
-// changed (port coordinates).
+// Provided by the window code: the window's content top-left (global), and
+// the notice that part of its port changed (port coordinates).
 Point PXWindowContentOrigin(WindowRef window);
-cairo_surface_t* PXNewWindowPortSurface(WindowRef window, int width, int height);
 void PXWindowPortChanged(WindowRef window, const cairo_region_t* area);

@@ -109,7 +109,8 @@ CGrafPtr PXCreatePixelPort(const Rect* bounds, void* pixels, long rowBytes) {
 }
 
 CGrafPtr PXCreateWindowPort(WindowRef window, int width, int height) {
-    cairo_surface_t* s = PXNewWindowPortSurface(window, std::max(width, 1), std::max(height, 1));
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
     GrafPtr p = NewPort(Rect{0, 0, SInt16(height), SInt16(width)}, s);
     p->window = window;
     return p;
@@ -119,7 +120,7 @@ void PXResizePort(CGrafPtr port, int width, int height) {
     if (!Valid(port))
         return;
     cairo_surface_t* s =
-        PXNewWindowPortSurface(port->window, std::max(width, 1), std::max(height, 1));
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
     cairo_t* cr = cairo_create(s);
     cairo_set_source_surface(cr, port->surface, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -614,11 +614,11 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     g_signal_connect(w->widget, "enter-notify-event", G_CALLBACK(OnCrossing), w);
     g_signal_connect(w->widget, "leave-notify-event", G_CALLBACK(OnCrossing), w);
     g_signal_connect(w->widget, "motion-notify-event", G_CALLBACK(OnMotion), w);
+    w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
     w->opaque = cairo_region_create(); // a new port is transparent
     gLive.insert(w);
     PlaceNative(w);
     gtk_widget_realize(w->widget);
-    w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
     PlaceNative(w);
     ApplyLevel(w);
     ApplyAlpha(w);
@@ -640,24 +640,6 @@ Boolean PXWindowShowsTranslucency(WindowRef w) {
 
 Point PXWindowContentOrigin(WindowRef w) {
     return Live(w) ? Point{w->content.top, w->content.left} : Point{0, 0};
-}
-
-// A realised window's port is an image the X server can read straight from
-// shared memory, so showing it copies nothing; cairo otherwise stages every
-// copy to the screen in a shared pool of its own, a second full-size buffer
-// per window. Without a native window or shared memory it is a plain image.
-cairo_surface_t* PXNewWindowPortSurface(WindowRef w, int width, int height) {
-    GdkWindow* g = w && w->widget ? Gdk(w) : nullptr;
-    if (g) {
-        cairo_surface_t* s =
-            gdk_window_create_similar_image_surface(g, CAIRO_FORMAT_ARGB32, width, height, 1);
-        if (s && cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
-            cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE)
-            return s; // made clear, like a plain image
-        if (s)
-            cairo_surface_destroy(s);
-    }
-    return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
 }
 
 void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {

@@ -312,30 +312,3 @@ TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
     DisposeWindow(w);
     DisposeWindow(back);
 }
-
-// Ports of windows this large live in memory shared with the X server, which
-// a window made later may get back as an earlier one left it: a new port and
-// the part a resize adds must still start transparent.
-TEST_F(UIWindows, LargePortsStartTransparentAfterEarlierWindows) {
-    HalfPainter backdrop{600, 0, 1}, full{600, 1, 0};
-    WindowRef back = Painted(kDocumentWindowClass, Rect{100, 100, 600, 700}, &backdrop);
-    WindowRef first = Painted(kUtilityWindowClass, Rect{120, 120, 520, 620}, &full);
-    constexpr UInt32 kRed = 0xFF0000, kGreen = 0x00FF00;
-    EXPECT_TRUE(Shows(first, 300, kRed));
-    DisposeWindow(first);
-    // Nothing draws into this one: the screen shows its port as made.
-    WindowRef later = Make(kUtilityWindowClass, Rect{120, 120, 520, 320});
-    CGContextRef c;
-    ASSERT_EQ(QDBeginCGContext(GetWindowPort(later), &c), noErr);
-    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
-    CGContextFillRect(c, CGRectMake(0, 0, 150, 400));
-    QDEndCGContext(GetWindowPort(later), &c);
-    ShowWindow(later);
-    EXPECT_TRUE(Shows(later, 100, kRed));
-    EXPECT_TRUE(Shows(later, 180, kGreen));
-    SizeWindow(later, 500, 400, true);
-    EXPECT_TRUE(Shows(later, 100, kRed));
-    EXPECT_TRUE(Shows(later, 400, kGreen));
-    DisposeWindow(later);
-    DisposeWindow(back);
-}
