@@ -1,6 +1,7 @@
 #include "platform/desktop/Desktop.h"
 
 #include "platform/launch/Launch.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Toolkit.h"
 
 #include <canberra.h>
@@ -25,6 +26,24 @@ bool AskScreenSaver(GDBusConnection* bus, const char* path, bool* active) {
     g_variant_unref(reply);
     *active = value;
     return true;
+}
+
+struct Canberra {
+    decltype(&::ca_context_create) create = nullptr;
+    decltype(&::ca_context_play) play = nullptr;
+};
+
+// The theme-sound library, loaded with the first theme sound rather than at
+// every start, or null when it cannot be loaded.
+const Canberra* LoadCanberra() {
+    static const Canberra* loaded = []() -> const Canberra* {
+        void* lib = PXLoadLibrary("libcanberra.so.0", "Theme sounds cannot play");
+        static Canberra c;
+        bool bound = lib && PXBindSymbol(lib, "ca_context_create", c.create) &&
+                     PXBindSymbol(lib, "ca_context_play", c.play);
+        return bound ? &c : nullptr;
+    }();
+    return loaded;
 }
 
 } // namespace
@@ -89,12 +108,13 @@ OSStatus PlayThemeSound(ThemeSoundKind kind) {
         return paramErr;
     if (!PXEventSoundsEnabled())
         return noErr;
+    const Canberra* canberra = LoadCanberra();
     static ca_context* context = nullptr;
-    if (!context && ca_context_create(&context) != CA_SUCCESS) {
+    if (!canberra || (!context && canberra->create(&context) != CA_SUCCESS)) {
         context = nullptr;
         return unimpErr;
     }
-    return ca_context_play(context, 0, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS
+    return canberra->play(context, 0, CA_PROP_EVENT_ID, event, nullptr) == CA_SUCCESS
                ? OSStatus(noErr)
                : OSStatus(unimpErr);
 }

@@ -4,10 +4,10 @@
 #include "platform/images/Images.h"
 
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/services/Services.h"
 
 #include <cairo.h>
 #include <cmath>
-#include <dlfcn.h>
 #include <poppler.h>
 
 namespace {
@@ -19,28 +19,17 @@ struct Poppler {
     decltype(&poppler_page_render) render = nullptr;
 };
 
-template <typename F> bool Bind(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 // The library's entry points, or null when it cannot be loaded (then PDF data
 // is refused like any data that cannot be decoded).
 const Poppler* LoadPoppler() {
     static const Poppler* loaded = []() -> const Poppler* {
-        void* lib = dlopen("libpoppler-glib.so.8", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            g_warning("PDF images cannot be drawn: %s", dlerror());
-            return nullptr;
-        }
+        void* lib = PXLoadLibrary("libpoppler-glib.so.8", "PDF images cannot be drawn");
         static Poppler p;
-        if (Bind(lib, "poppler_document_new_from_bytes", p.newFromBytes) &&
-            Bind(lib, "poppler_document_get_page", p.getPage) &&
-            Bind(lib, "poppler_page_get_size", p.getSize) &&
-            Bind(lib, "poppler_page_render", p.render))
-            return &p;
-        g_warning("PDF images cannot be drawn: libpoppler-glib lacks an entry point");
-        return nullptr;
+        bool bound = lib && PXBindSymbol(lib, "poppler_document_new_from_bytes", p.newFromBytes) &&
+                     PXBindSymbol(lib, "poppler_document_get_page", p.getPage) &&
+                     PXBindSymbol(lib, "poppler_page_get_size", p.getSize) &&
+                     PXBindSymbol(lib, "poppler_page_render", p.render);
+        return bound ? &p : nullptr;
     }();
     return loaded;
 }

@@ -1,4 +1,8 @@
+// Downloads through libcurl, driven from the event loop. libcurl brings some
+// twenty-five libraries (TLS, Kerberos, LDAP ...) that only a version check
+// needs, so it is loaded on the first download rather than at every start.
 #include "platform/network/Downloads.h"
+#include "platform/services/Services.h"
 
 #include <curl/curl.h>
 #include <gio/gio.h>
@@ -22,10 +26,47 @@ struct PXDownload {
 
 namespace {
 
+struct Curl {
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_multi_add_handle) multiAddHandle = nullptr;
+    decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&::curl_multi_init) multiInit = nullptr;
+    decltype(&::curl_multi_remove_handle) multiRemoveHandle = nullptr;
+    decltype(&::curl_multi_setopt) multiSetopt = nullptr;
+    decltype(&::curl_multi_socket_action) multiSocketAction = nullptr;
+};
+
+// The library's entry points, or null when it cannot be loaded (then no
+// download starts).
+const Curl* LoadCurl() {
+    static const Curl* loaded = []() -> const Curl* {
+        void* lib = PXLoadLibrary("libcurl.so.4", "Downloads cannot start");
+        static Curl c;
+        bool bound = lib && PXBindSymbol(lib, "curl_easy_cleanup", c.easyCleanup) &&
+                     PXBindSymbol(lib, "curl_easy_getinfo", c.easyGetinfo) &&
+                     PXBindSymbol(lib, "curl_easy_init", c.easyInit) &&
+                     PXBindSymbol(lib, "curl_easy_setopt", c.easySetopt) &&
+                     PXBindSymbol(lib, "curl_global_init", c.globalInit) &&
+                     PXBindSymbol(lib, "curl_multi_add_handle", c.multiAddHandle) &&
+                     PXBindSymbol(lib, "curl_multi_info_read", c.multiInfoRead) &&
+                     PXBindSymbol(lib, "curl_multi_init", c.multiInit) &&
+                     PXBindSymbol(lib, "curl_multi_remove_handle", c.multiRemoveHandle) &&
+                     PXBindSymbol(lib, "curl_multi_setopt", c.multiSetopt) &&
+                     PXBindSymbol(lib, "curl_multi_socket_action", c.multiSocketAction);
+        return bound ? &c : nullptr;
+    }();
+    return loaded;
+}
+
 constexpr long kHTTPOK = 200;
 constexpr long kMaxRedirects = 5;
 constexpr UInt32 kMaxConnectSeconds = 20;
 
+const Curl* gCurl = nullptr; // loaded with the first download
 CURLM* gMulti = nullptr;
 std::map<curl_socket_t, guint> gSocketSources;
 guint gTimerSource = 0;
@@ -53,18 +94,18 @@ void Stop(PXDownload* d) {
         return;
     d->running = false;
     gRunning.erase(d);
-    curl_multi_remove_handle(gMulti, d->easy);
+    gCurl->multiRemoveHandle(gMulti, d->easy);
 }
 
 void ReadFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(gMulti, &left)) {
+    while (CURLMsg* message = gCurl->multiInfoRead(gMulti, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         PXDownload* d = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &d);
+        gCurl->easyGetinfo(message->easy_handle, CURLINFO_PRIVATE, &d);
         long code = 0;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &code);
+        gCurl->easyGetinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &code);
         bool ok = message->data.result == CURLE_OK && code == kHTTPOK;
         Stop(d);
         // The owner may dispose of the download from its notifier.
@@ -75,7 +116,7 @@ void ReadFinished() {
 void Act(curl_socket_t socket, int events) {
     TellStarted();
     int running = 0;
-    curl_multi_socket_action(gMulti, socket, events, &running);
+    gCurl->multiSocketAction(gMulti, socket, events, &running);
     ReadFinished();
 }
 
@@ -137,37 +178,38 @@ size_t Receive(char* bytes, size_t size, size_t count, void* user) {
 bool StartMulti() {
     if (gMulti)
         return true;
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    gCurl = LoadCurl();
+    if (!gCurl || gCurl->globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         return false;
-    gMulti = curl_multi_init();
+    gMulti = gCurl->multiInit();
     if (!gMulti)
         return false;
-    curl_multi_setopt(gMulti, CURLMOPT_SOCKETFUNCTION, WatchSocket);
-    curl_multi_setopt(gMulti, CURLMOPT_TIMERFUNCTION, ArmTimer);
+    gCurl->multiSetopt(gMulti, CURLMOPT_SOCKETFUNCTION, WatchSocket);
+    gCurl->multiSetopt(gMulti, CURLMOPT_TIMERFUNCTION, ArmTimer);
     return true;
 }
 
 bool Configure(CURL* easy, const PXDownloadOptions& options, PXDownload* d) {
     const long seconds = long(std::max<UInt32>(options.timeoutSeconds, 1));
-    return curl_easy_setopt(easy, CURLOPT_URL, options.url.c_str()) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_TIMEOUT, seconds) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
-                            std::min<long>(seconds, kMaxConnectSeconds)) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes)) ==
+    return gCurl->easySetopt(easy, CURLOPT_URL, options.url.c_str()) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_TIMEOUT, seconds) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT,
+                             std::min<long>(seconds, kMaxConnectSeconds)) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.maxBytes)) ==
                CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str()) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Receive) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_WRITEDATA, d) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_PRIVATE, d) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_USERAGENT, options.userAgent.c_str()) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_WRITEFUNCTION, Receive) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_WRITEDATA, d) == CURLE_OK &&
+           gCurl->easySetopt(easy, CURLOPT_PRIVATE, d) == CURLE_OK &&
            (gTestAuthority.empty() ||
-            curl_easy_setopt(easy, CURLOPT_CAINFO, gTestAuthority.c_str()) == CURLE_OK);
+            gCurl->easySetopt(easy, CURLOPT_CAINFO, gTestAuthority.c_str()) == CURLE_OK);
 }
 
 gboolean TellAborted(gpointer user) {
@@ -191,9 +233,9 @@ OSStatus PXStartDownload(const PXDownloadOptions& options, PXDownloadNotifier no
     d->notifier = notifier;
     d->context = context;
     d->maxBytes = options.maxBytes;
-    d->easy = curl_easy_init();
+    d->easy = gCurl->easyInit();
     if (!d->easy || !Configure(d->easy, options, d) ||
-        curl_multi_add_handle(gMulti, d->easy) != CURLM_OK) {
+        gCurl->multiAddHandle(gMulti, d->easy) != CURLM_OK) {
         PXDisposeDownload(d);
         return unimpErr;
     }
@@ -217,7 +259,7 @@ void PXDisposeDownload(PXDownloadRef d) {
     if (d->abortSource)
         g_source_remove(d->abortSource);
     if (d->easy)
-        curl_easy_cleanup(d->easy);
+        gCurl->easyCleanup(d->easy);
     delete d;
 }
 

@@ -28,6 +28,20 @@ void* PXLookUpSymbol(const char* name) {
     return dlsym(RTLD_DEFAULT, name);
 }
 
+void* PXLoadLibrary(const char* soname, const char* use) {
+    void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        g_warning("%s: %s", use, dlerror());
+    return library;
+}
+
+void* PXLibrarySymbol(void* library, const char* name) {
+    void* symbol = library ? dlsym(library, name) : nullptr;
+    if (library && !symbol)
+        g_warning("%s", dlerror());
+    return symbol;
+}
+
 // ---- Rights -------------------------------------------------------------------
 
 bool PXProcessIsInGroup(const char* groupName) {

@@ -16,6 +16,17 @@
 // process (the program and the libraries it loaded); null when there is none.
 void* PXLookUpSymbol(const char* name);
 
+// A library loaded when it is first needed rather than at every start, or
+// null after a warning that says what cannot be done without it (USE).
+void* PXLoadLibrary(const char* soname, const char* use);
+// The entry point NAME of a loaded library, or null (with a warning).
+void* PXLibrarySymbol(void* library, const char* name);
+// Sets FN to that entry point; false when the library lacks it.
+template <typename F> bool PXBindSymbol(void* library, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(PXLibrarySymbol(library, name));
+    return fn != nullptr;
+}
+
 // ---- Rights -------------------------------------------------------------
 
 // True when the group exists and the process belongs to it (its effective

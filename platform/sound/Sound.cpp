@@ -1,6 +1,7 @@
 #include "platform/sound/Sound.h"
 
 #include "platform/memory/Memory.h"
+#include "platform/services/Services.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -15,26 +16,71 @@
 
 namespace {
 
+struct GStreamer {
+    decltype(&::gst_bus_add_watch) busAddWatch = nullptr;
+    decltype(&::gst_bus_pop_filtered) busPopFiltered = nullptr;
+    decltype(&::gst_bus_timed_pop_filtered) busTimedPopFiltered = nullptr;
+    decltype(&::gst_element_factory_make) elementFactoryMake = nullptr;
+    decltype(&::gst_element_get_bus) elementGetBus = nullptr;
+    decltype(&::gst_element_get_state) elementGetState = nullptr;
+    decltype(&::gst_element_query_duration) elementQueryDuration = nullptr;
+    decltype(&::gst_element_query_position) elementQueryPosition = nullptr;
+    decltype(&::gst_element_set_state) elementSetState = nullptr;
+    decltype(&::gst_init_check) initCheck = nullptr;
+    decltype(&::gst_message_unref) messageUnref = nullptr;
+    decltype(&::gst_object_ref_sink) objectRefSink = nullptr;
+    decltype(&::gst_object_unref) objectUnref = nullptr;
+};
+
+// GStreamer and its helper libraries serve only sounds and movies, so they
+// are loaded with the first of them rather than at every start; null when
+// they cannot be loaded.
+const GStreamer* LoadGStreamer() {
+    static const GStreamer* loaded = []() -> const GStreamer* {
+        void* lib = PXLoadLibrary("libgstreamer-1.0.so.0", "Sounds and movies cannot play");
+        static GStreamer g;
+        bool bound = lib && PXBindSymbol(lib, "gst_bus_add_watch", g.busAddWatch) &&
+                     PXBindSymbol(lib, "gst_bus_pop_filtered", g.busPopFiltered) &&
+                     PXBindSymbol(lib, "gst_bus_timed_pop_filtered", g.busTimedPopFiltered) &&
+                     PXBindSymbol(lib, "gst_element_factory_make", g.elementFactoryMake) &&
+                     PXBindSymbol(lib, "gst_element_get_bus", g.elementGetBus) &&
+                     PXBindSymbol(lib, "gst_element_get_state", g.elementGetState) &&
+                     PXBindSymbol(lib, "gst_element_query_duration", g.elementQueryDuration) &&
+                     PXBindSymbol(lib, "gst_element_query_position", g.elementQueryPosition) &&
+                     PXBindSymbol(lib, "gst_element_set_state", g.elementSetState) &&
+                     PXBindSymbol(lib, "gst_init_check", g.initCheck) &&
+                     PXBindSymbol(lib, "gst_message_unref", g.messageUnref) &&
+                     PXBindSymbol(lib, "gst_object_ref_sink", g.objectRefSink) &&
+                     PXBindSymbol(lib, "gst_object_unref", g.objectUnref);
+        return bound ? &g : nullptr;
+    }();
+    return loaded;
+}
+
+const GStreamer* gGst = nullptr; // loaded with the first sound or movie
+
 bool gSilent = false;
 
 bool StartGStreamer() {
     static int started = -1;
-    if (started < 0)
-        started = gst_init_check(nullptr, nullptr, nullptr) ? 1 : 0;
+    if (started < 0) {
+        gGst = LoadGStreamer();
+        started = gGst && gGst->initCheck(nullptr, nullptr, nullptr) ? 1 : 0;
+    }
     return started == 1;
 }
 
 // A player of one URI: playbin with the chosen output and no video window.
 GstElement* NewPlayer(const std::string& uri) {
-    GstElement* player = gst_element_factory_make("playbin", nullptr);
+    GstElement* player = gGst->elementFactoryMake("playbin", nullptr);
     if (!player)
         return nullptr;
-    gst_object_ref_sink(player);
+    gGst->objectRefSink(player);
     g_object_set(player, "uri", uri.c_str(), nullptr);
-    if (GstElement* video = gst_element_factory_make("fakesink", nullptr))
+    if (GstElement* video = gGst->elementFactoryMake("fakesink", nullptr))
         g_object_set(player, "video-sink", video, nullptr);
     if (gSilent) {
-        if (GstElement* audio = gst_element_factory_make("fakesink", nullptr)) {
+        if (GstElement* audio = gGst->elementFactoryMake("fakesink", nullptr)) {
             g_object_set(audio, "sync", TRUE, nullptr);
             g_object_set(player, "audio-sink", audio, nullptr);
         }
@@ -45,8 +91,8 @@ GstElement* NewPlayer(const std::string& uri) {
 void FreePlayer(GstElement*& player) {
     if (!player)
         return;
-    gst_element_set_state(player, GST_STATE_NULL);
-    gst_object_unref(player);
+    gGst->elementSetState(player, GST_STATE_NULL);
+    gGst->objectUnref(player);
     player = nullptr;
 }
 
@@ -291,23 +337,23 @@ OSErr SndPlay(SndChannelPtr chan, Handle sndHandle, Boolean async) {
         return notEnoughHardwareErr;
     }
     g_object_set(chan->player, "volume", VolumeFactor(chan->volume), nullptr);
-    if (gst_element_set_state(chan->player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (gGst->elementSetState(chan->player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         StopPlayer(chan);
         return notEnoughHardwareErr;
     }
     chan->busy = true;
-    GstBus* bus = gst_element_get_bus(chan->player);
+    GstBus* bus = gGst->elementGetBus(chan->player);
     if (!async) {
-        GstMessage* m = gst_bus_timed_pop_filtered(
+        GstMessage* m = gGst->busTimedPopFiltered(
             bus, GST_CLOCK_TIME_NONE, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
         if (m)
-            gst_message_unref(m);
-        gst_object_unref(bus);
+            gGst->messageUnref(m);
+        gGst->objectUnref(bus);
         Finished(chan);
         return noErr;
     }
-    chan->busWatch = gst_bus_add_watch(bus, OnBusMessage, chan);
-    gst_object_unref(bus);
+    chan->busWatch = gGst->busAddWatch(bus, OnBusMessage, chan);
+    gGst->objectUnref(bus);
     return noErr;
 }
 
@@ -382,20 +428,20 @@ namespace {
 constexpr TimeScale kMovieTimeScale = 1000;
 
 void PollMovie(Movie movie) {
-    GstBus* bus = gst_element_get_bus(movie->player);
+    GstBus* bus = gGst->elementGetBus(movie->player);
     while (GstMessage* m =
-               gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+               gGst->busPopFiltered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
         if (GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR)
             movie->failed = true;
         movie->done = true;
-        gst_message_unref(m);
+        gGst->messageUnref(m);
     }
-    gst_object_unref(bus);
+    gGst->objectUnref(bus);
 }
 
 bool Paused(Movie movie) {
     GstState state = GST_STATE_NULL;
-    gst_element_get_state(movie->player, &state, nullptr, 0);
+    gGst->elementGetState(movie->player, &state, nullptr, 0);
     return state >= GST_STATE_PAUSED;
 }
 
@@ -425,10 +471,10 @@ void DisposeMovie(Movie movie) {
 OSErr PrerollMovie(Movie movie, TimeValue, Fixed) {
     if (!movie)
         return paramErr;
-    if (gst_element_set_state(movie->player, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+    if (gGst->elementSetState(movie->player, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
         return badFormat;
     GstState state = GST_STATE_NULL;
-    GstStateChangeReturn r = gst_element_get_state(movie->player, &state, nullptr, 5 * GST_SECOND);
+    GstStateChangeReturn r = gGst->elementGetState(movie->player, &state, nullptr, 5 * GST_SECOND);
     PollMovie(movie);
     if (r == GST_STATE_CHANGE_FAILURE || movie->failed) {
         movie->failed = movie->done = true;
@@ -439,7 +485,7 @@ OSErr PrerollMovie(Movie movie, TimeValue, Fixed) {
 
 TimeValue GetMovieTime(Movie movie, void*) {
     gint64 position = 0;
-    if (!movie || !gst_element_query_position(movie->player, GST_FORMAT_TIME, &position))
+    if (!movie || !gGst->elementQueryPosition(movie->player, GST_FORMAT_TIME, &position))
         return 0;
     return TimeValue(position / (GST_SECOND / kMovieTimeScale));
 }
@@ -454,7 +500,7 @@ TimeValue GetMovieDuration(Movie movie) {
     if (!Paused(movie) && PrerollMovie(movie, 0, 0x00010000) != noErr)
         return 0;
     gint64 duration = 0;
-    if (!gst_element_query_duration(movie->player, GST_FORMAT_TIME, &duration) || duration < 0)
+    if (!gGst->elementQueryDuration(movie->player, GST_FORMAT_TIME, &duration) || duration < 0)
         return 0;
     return TimeValue(std::min<gint64>(duration / (GST_SECOND / kMovieTimeScale), 0x7FFFFFFF));
 }
@@ -467,13 +513,13 @@ void StartMovie(Movie movie) {
     if (!movie || movie->failed)
         return;
     movie->done = false;
-    if (gst_element_set_state(movie->player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (gGst->elementSetState(movie->player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         movie->failed = movie->done = true;
 }
 
 void StopMovie(Movie movie) {
     if (movie && !movie->failed)
-        gst_element_set_state(movie->player, GST_STATE_PAUSED);
+        gGst->elementSetState(movie->player, GST_STATE_PAUSED);
 }
 
 Boolean IsMovieDone(Movie movie) {

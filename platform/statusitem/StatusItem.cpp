@@ -1,6 +1,7 @@
 #include "platform/statusitem/StatusItem.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gio/gio.h>
@@ -23,6 +24,30 @@ struct Controller {
 };
 Controller* gController = nullptr;
 
+struct Indicator {
+    decltype(&::app_indicator_new) create = nullptr;
+    decltype(&::app_indicator_set_menu) setMenu = nullptr;
+    decltype(&::app_indicator_set_status) setStatus = nullptr;
+    decltype(&::app_indicator_set_title) setTitle = nullptr;
+};
+
+// The indicator library, loaded when the status item is first shown (only
+// without a Dock icon) rather than at every start, or null when it cannot be
+// loaded.
+const Indicator* LoadIndicator() {
+    static const Indicator* loaded = []() -> const Indicator* {
+        void* lib =
+            PXLoadLibrary("libayatana-appindicator3.so.1", "The status item cannot be shown");
+        static Indicator i;
+        bool bound = lib && PXBindSymbol(lib, "app_indicator_new", i.create) &&
+                     PXBindSymbol(lib, "app_indicator_set_menu", i.setMenu) &&
+                     PXBindSymbol(lib, "app_indicator_set_status", i.setStatus) &&
+                     PXBindSymbol(lib, "app_indicator_set_title", i.setTitle);
+        return bound ? &i : nullptr;
+    }();
+    return loaded;
+}
+
 void MenuAction(GtkMenuItem*, gpointer position) {
     int n = GPOINTER_TO_INT(position);
     if (gController && n >= 0 && n < kMaxCallbacks && gController->callbacks[n])
@@ -32,21 +57,22 @@ void MenuAction(GtkMenuItem*, gpointer position) {
 // The menu is exported again once its items changed.
 void Republish() {
     gtk_widget_show_all(gController->menu);
-    app_indicator_set_menu(gController->indicator, GTK_MENU(gController->menu));
+    LoadIndicator()->setMenu(gController->indicator, GTK_MENU(gController->menu));
 }
 
 } // namespace
 
 extern "C" OSStatus ShowStatusItem() {
-    if (!PXToolkitInit())
+    const Indicator* lib = LoadIndicator();
+    if (!PXToolkitInit() || !lib)
         return unimpErr;
     auto* controller = new Controller;
     controller->menu = gtk_menu_new();
     g_object_ref_sink(controller->menu);
-    controller->indicator = app_indicator_new("example.orrinworks.pelorix", "view-grid-symbolic",
-                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    app_indicator_set_title(controller->indicator, "Pelorix");
-    app_indicator_set_status(controller->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    controller->indicator = lib->create("example.orrinworks.pelorix", "view-grid-symbolic",
+                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    lib->setTitle(controller->indicator, "Pelorix");
+    lib->setStatus(controller->indicator, APP_INDICATOR_STATUS_ACTIVE);
     gController = controller;
     Republish();
     return noErr;
