@@ -366,16 +366,7 @@ OSStatus OpenDocumentOrApplication(Opening& o, const FSRef* file) {
 }
 
 void NoteDrift(Opening& o, Boolean changed, const FileFacts& facts) {
-    const SlotRecord* slot = SlotOf(o);
-    if (!changed && slot && bool(slot->stationery) == facts.stationery)
-        return;
-    // A failed rebuild leaves the slot as it was and has told the user; the
-    // file is still opened.
-    RefreshSlotFromFile(o.dock, o.position, o.layer, &facts.file);
-    if (gHoveredDock == o.dock) {
-        ResetHoverTracking();
-        UpdateHoverAtMouse(o.dock);
-    }
+    RefreshSlotIfDrifted(o.dock, o.position, o.layer, &facts.file, changed, facts.stationery);
     GetSlotTypeCreator(o.dock, o.position, o.layer, &o.creator, &o.type);
 }
 

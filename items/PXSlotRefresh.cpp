@@ -1,6 +1,9 @@
 #include "items/PXSlotRefresh.h"
 
 #include "app/PXHotKeys.h"
+#include "autodocks/PXFileManagerRequests.h"
+#include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
@@ -365,4 +368,61 @@ OSStatus SetSlotClipping(DockHandle dock, SlotPosition position, SInt16 layer,
             REPORT(SetSlotStringProperty(dock, position, layer, FourCC("pnam"), name, true, false));
     }
     return ResetSlotIcon(dock, position, layer);
+}
+
+// ---- The file manager ----
+
+namespace {
+
+OSStatus AskFileManager(DockHandle dock, const FSRef* file, SInt16 mode) {
+    OSStatus err = noErr;
+    if (mode == kRevealSlot) {
+        err = RevealInFileManager(file);
+        if (err == noErr)
+            err = MinimiseDocksInBackground();
+        if (err == noErr)
+            err = ApplyItemOpenAction(dock);
+    } else if (mode == kShowSlotInformation) {
+        err = ShowInfoForFile(file);
+        if (err == noErr)
+            err = MinimiseDocksInBackground();
+        // Another program shows the information window.
+        if (gPrefs.EnableSuperGetInfoSupport)
+            return err;
+    }
+    return err == noErr ? ActivateFileManager() : err;
+}
+
+} // namespace
+
+void RefreshSlotIfDrifted(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* file,
+                          Boolean changed, Boolean stationery) {
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot || (!changed && bool(slot->stationery) == bool(stationery)))
+        return;
+    RefreshSlotFromFile(dock, position, layer, file); // reports its own failure
+    if (gHoveredDock == dock) {
+        REPORT(ResetHoverTracking());
+        REPORT(UpdateHoverAtMouse(dock));
+    }
+}
+
+OSStatus ShowSlotInFileManager(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 mode) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!SlotRefersToFile(dock, position, layer, true))
+        return noErr;
+    FSRef file;
+    Boolean changed = false;
+    if (ResolveSlotToFile(dock, position, layer, &file, &changed, true) != noErr)
+        return noErr; // the locate dialog has spoken
+    UInt8 label = 0;
+    Boolean stationery = false;
+    if (!IsSpecialDock(dock) && GetFileLabel(&file, &label, &stationery) == noErr)
+        RefreshSlotIfDrifted(dock, position, layer, &file, changed, stationery);
+    OSStatus err = AskFileManager(dock, &file, mode);
+    if (err == procNotFound)
+        return noErr; // no file manager runs: nothing to tell
+    REPORT(err);
+    return err;
 }

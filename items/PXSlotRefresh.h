@@ -45,3 +45,17 @@ OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 la
 // position.
 OSStatus SetSlotClipping(DockHandle dock, SlotPosition position, SInt16 layer,
                          CFArrayRef flavorLists);
+// Rebuilds the slot from its file when resolving it reported a change or the
+// file's stationery mark differs from the slot's; a hovered dock's hover
+// display follows. A failed rebuild leaves the slot and has been reported.
+void RefreshSlotIfDrifted(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* file,
+                          Boolean changed, Boolean stationery);
+// What ShowSlotInFileManager asks of the file manager.
+enum : SInt16 { kShowSlotInformation = 1, kRevealSlot = 2 };
+// Shows the slot's file in the file manager: its information window
+// (kShowSlotInformation) or the file selected in its folder (kRevealSlot);
+// any other mode only brings the file manager forward. A slot outside the
+// automatic docks whose file drifted is rebuilt from it first. 0 for a slot
+// that stands for no file or cannot be found, and when no file manager runs;
+// -50 for a null dock; otherwise the first failure, reported.
+OSStatus ShowSlotInFileManager(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 mode);
