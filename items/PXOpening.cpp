@@ -25,6 +25,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/events/Keyboard.h"
+#include "scripting/PXAppleScript.h"
 #include "settings/PXPrefs.h"
 
 namespace {
@@ -309,6 +310,7 @@ OSStatus OpenDiskItem(const Opening& o) {
 struct FileFacts {
     FSRef file;
     bool stationery = false;
+    bool script = false;
 };
 
 // The folder with the bundle bit that is no package stands for the first
@@ -349,10 +351,12 @@ void BringItsApplicationForward(const FSRef* file) {
         SetFrontProcess(&psn);
 }
 
-OSStatus OpenDocumentOrApplication(Opening& o, const FSRef* file) {
+// A script that is not run is opened like a document: with its handler,
+// never as a program.
+OSStatus OpenDocumentOrApplication(Opening& o, const FSRef* file, bool script) {
     if (FSIsInTrash(file) && !IsFinderFolderOrDisk(o.type, o.creator))
         return RefuseItemInTrash(file);
-    const bool force = MustOpenThroughFinder(o.type, o.creator);
+    const bool force = script || MustOpenThroughFinder(o.type, o.creator);
     FSRef application;
     const bool with = OpenWithApplication(o, &application);
     ApplyHideRule();
@@ -370,20 +374,45 @@ void NoteDrift(Opening& o, Boolean changed, const FileFacts& facts) {
     GetSlotTypeCreator(o.dock, o.position, o.layer, &o.creator, &o.type);
 }
 
-// Scripts (whatever their open mode) are opened like documents, with their
-// handler: the program has no script runner of its own yet.
+// A script runs when its open mode asks for that, or by default while
+// ExecuteAppleScripts differs from the option key.
+bool RunsAsScript(const Opening& o) {
+    const OSType mode = OpenModeOf(o);
+    return mode == kPerformAction ||
+           (mode == kOpenDefault && bool(gPrefs.ExecuteAppleScripts) != bool(gOptionKeyDown));
+}
+
+OSStatus RunScriptItem(const Opening& o, const FSRef* file) {
+    if (gPrefs.UseSounds == kAppearanceSounds)
+        PlayThemeSound(kSwitchSound);
+    if (!gPrefs.AllowScriptsToRunInBackground) {
+        ComeToFrontForAlert();
+        UpdatePendingWindows();
+    }
+    OSStatus err = RunScriptFile(file);
+    if (err == noErr)
+        err = NoteSlotOpened(o.dock, o.position, o.layer);
+    if (err == noErr)
+        err = ApplyItemOpenAction(o.dock);
+    return err;
+}
+
 OSStatus OpenFileItem(Opening& o) {
     FileFacts facts;
     Boolean changed = false;
     if (ResolveSlotToFile(o.dock, o.position, o.layer, &facts.file, &changed, true) != noErr)
         return noErr; // the locate dialog has spoken
     ReadFileFacts(&facts);
+    facts.script = IsScriptFile(&facts.file);
     NoteDrift(o, changed, facts);
     if (o.type == FourCC("FNDR")) {
         OSStatus err = LaunchApplicationFSRef(&facts.file);
         return err == noErr ? AfterOpen(o) : ExplainOpenFailure(&facts.file, err);
     }
-    return OpenDocumentOrApplication(o, &facts.file);
+    // A script without a runner here is opened like a document.
+    if (facts.script && RunsAsScript(o) && CanRunScriptFile(&facts.file))
+        return RunScriptItem(o, &facts.file);
+    return OpenDocumentOrApplication(o, &facts.file, facts.script);
 }
 
 OSStatus ChooseRoad(Opening& o) {
