@@ -16,6 +16,7 @@
 #include "foundation/PXStartupServices.h"
 #include "foundation/PXSystemServices.h"
 #include "foundation/PXURLs.h"
+#include "items/PXClippingFiles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
@@ -102,13 +103,6 @@ bool OpenWithApplication(const Opening& o, FSRef* application) {
         return false;
     CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, text, nullptr));
     return url && CFURLGetFSRef(url, application);
-}
-
-bool IsClippingFileCode(OSType type, OSType creator) {
-    if (creator != FourCC("drag") && creator != FourCC("MACS"))
-        return false;
-    return type == FourCC("clpp") || type == FourCC("clpt") || type == FourCC("clps") ||
-           type == FourCC("clpu");
 }
 
 bool IsFinderFolderOrDisk(OSType type, OSType creator) {
@@ -338,7 +332,7 @@ OSStatus RefuseItemInTrash(const FSRef* file) {
 // when it opened the item; then the after-open steps.
 OSStatus FinishFileOpen(const Opening& o, bool withApplication) {
     const bool fileManagerOpened =
-        !withApplication && (IsClippingFileCode(o.type, o.creator) || o.type == FourCC("cdev") ||
+        !withApplication && (IsClippingFile(o.type, o.creator) || o.type == FourCC("cdev") ||
                              IsFinderFolderOrDisk(o.type, o.creator));
     OSStatus err = fileManagerOpened ? BringFileManagerForward() : noErr;
     return err == noErr ? AfterOpen(o) : err;

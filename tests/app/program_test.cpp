@@ -18,7 +18,7 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStartupServices.h"
 #include "items/PXItemServices.h"
-#include "items/PXStartupItemServices.h"
+#include "items/PXClippingFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"
