@@ -384,6 +384,8 @@ OSStatus RunScriptItem(const Opening& o, const FSRef* file) {
         UpdatePendingWindows();
     }
     OSStatus err = RunScriptFile(file);
+    if (err == kScriptFailureExplained)
+        return noErr; // the script-error alert has spoken
     if (err == noErr)
         err = NoteSlotOpened(o.dock, o.position, o.layer);
     if (err == noErr)

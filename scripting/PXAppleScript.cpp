@@ -101,8 +101,8 @@ OSStatus RunScriptFile(const FSRef* file) {
         gScriptRunning = false;
     }
     CFRef<CFStringRef> failure(CopyFailureText(file, started, outcome, cancelled));
-    // The alert is the report: the caller is told the run is over.
-    if (failure)
-        ExplainFailure(file, failure);
-    return noErr;
+    if (!failure)
+        return noErr;
+    ExplainFailure(file, failure);
+    return kScriptFailureExplained;
 }

@@ -12,6 +12,9 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
+// What RunScriptFile answers once the script-error alert explained a failure.
+constexpr OSStatus kScriptFailureExplained = -1753;
+
 // True for a "#!" text file and for an AppleScript file.
 Boolean IsScriptFile(const FSRef* file);
 // True when the script can be run here (a "#!" text file); false for an
@@ -22,6 +25,7 @@ Boolean CanRunScriptFile(const FSRef* file);
 // does nothing (0). A script that cannot run (not a "#!" file the user owns
 // and may execute), that ends with a status other than 0 or that is stopped
 // by a signal is explained in the script-error alert; the alert's third
-// button opens the script for editing (a failure there explained too). 0
-// once the run and any explanation are over; -50 for a null file.
+// button opens the script for editing (a failure there explained too).
+// Then -1753, which the caller shows no more of; 0 after a run that went
+// well or that the user stopped; -50 for a null file.
 OSStatus RunScriptFile(const FSRef* file);

@@ -6,10 +6,8 @@
 
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -62,14 +60,8 @@ OSStatus PXRunProgramAndWait(const char* path, PXProgramWaitPass pass, void* ref
 }
 
 bool PXIsScriptText(const char* path) {
-    int fd = path ? open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (fd < 0)
-        return false;
     struct stat st;
     char head[2] = {};
-    const bool script = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                        read(fd, head, sizeof head) == ssize_t(sizeof head) &&
-                        std::memcmp(head, "#!", sizeof head) == 0;
-    close(fd);
-    return script;
+    return PXReadFileHead(path, head, sizeof head, &st) &&
+           std::memcmp(head, "#!", sizeof head) == 0;
 }
