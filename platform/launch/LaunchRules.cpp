@@ -25,16 +25,20 @@ constexpr char kScriptMagic[] = "#!";
 
 } // namespace
 
-bool PXMayRunAsProgram(const char* path) {
-    // A link to a program is judged by the file it names.
+bool PXReadFileHead(const char* path, char* head, unsigned size, struct stat* st) {
     int fd = path ? open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd < 0)
         return false;
+    const bool ok =
+        fstat(fd, st) == 0 && S_ISREG(st->st_mode) && read(fd, head, size) == ssize_t(size);
+    close(fd);
+    return ok;
+}
+
+bool PXMayRunAsProgram(const char* path) {
     struct stat st;
     char head[4] = {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) > 0;
-    close(fd);
-    if (!ok || access(path, X_OK) != 0)
+    if (!PXReadFileHead(path, head, sizeof head, &st) || access(path, X_OK) != 0)
         return false;
     if (std::memcmp(head, kElfMagic, 4) == 0)
         return true;

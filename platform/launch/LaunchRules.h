@@ -16,3 +16,9 @@ GAppLaunchContext* PXNewAppLaunchContext();
 // document and is opened with its handler, never run (a shell would run an
 // executable text file without "#!").
 bool PXMayRunAsProgram(const char* path);
+
+struct stat;
+// Reads the first size bytes of the regular file at path (a link is judged
+// by the file it names) and its status; false for anything else or when
+// fewer bytes are there.
+bool PXReadFileHead(const char* path, char* head, unsigned size, struct stat* st);

@@ -325,6 +325,31 @@ TEST_F(OpeningTest, ExecutableFilesRunOnlyWhenTheyMay) {
     EXPECT_EQ(0, alerts_);
 }
 
+// A script item runs by the open mode's rule; a failing one is explained
+// once and does not count as used; one opened for editing never runs.
+TEST_F(OpeningTest, ScriptItemsRunByTheirModeAndAFailureIsExplainedOnce) {
+    fs::path failing = home_ / "failing";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(failing, fs::perms::owner_all);
+    fs::path editable = home_ / "editable";
+    fs::path editableRan = home_ / "editable-ran";
+    std::ofstream(editable) << "#!/bin/sh\ntouch " << editableRan << "\n";
+    fs::permissions(editable, fs::perms::owner_all);
+    DockHandle dock = MakeDock(2, 1, 1);
+    PutFile(dock, 0, failing);
+    PutFile(dock, 1, editable);
+    Slot(dock, 0, 1, 1)->openMode = FourCC("OPNE");
+    const UInt32 usage = Slot(dock, 0, 0, 1)->usage;
+    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
+    EXPECT_EQ(1, alerts_) << "the script-error alert, and nothing more";
+    EXPECT_EQ(usage, Slot(dock, 0, 0, 1)->usage);
+    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 1), 1, false));
+    std::vector<std::string> doc = WaitForMarks("doc", 1);
+    ASSERT_EQ(1u, doc.size()) << "opened with the handler of its text";
+    EXPECT_NE(std::string::npos, doc[0].find(editable.string()));
+    EXPECT_FALSE(fs::exists(editableRan));
+}
+
 TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {
     fs::path file = home_ / "notes.txt";
     FSRef ref = Ref(file);
@@ -337,10 +362,22 @@ TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {
         EXPECT_TRUE(IsFileManagerProcess(&own)) << "the stand-in runs in this process";
         EXPECT_EQ(noErr, RevealInFileManager(&ref));
         EXPECT_EQ(noErr, ShowInfoForFile(&ref));
+        // The same through a slot; a URL item stands for no file.
+        DockHandle dock = MakeDock(2, 1, 1);
+        PutFile(dock, 0, file);
+        ASSERT_EQ(noErr, SetSlotURLString(dock, MakeSlotPosition(0, 1), 1,
+                                          CFSTR("https://example.org/"), false, false));
+        EXPECT_EQ(noErr, ShowSlotInFileManager(dock, MakeSlotPosition(0, 0), 1, kRevealSlot));
+        EXPECT_EQ(noErr,
+                  ShowSlotInFileManager(dock, MakeSlotPosition(0, 0), 1, kShowSlotInformation));
+        EXPECT_EQ(noErr, ShowSlotInFileManager(dock, MakeSlotPosition(0, 1), 1, kRevealSlot));
+        EXPECT_EQ(paramErr, ShowSlotInFileManager(nullptr, MakeSlotPosition(0, 0), 1, kRevealSlot));
         std::vector<FakeFileManager::Call> calls = fileManager.Calls();
-        ASSERT_EQ(2u, calls.size());
-        EXPECT_EQ("ShowItems", calls[0].method);
-        EXPECT_EQ("ShowItemProperties", calls[1].method);
+        ASSERT_EQ(4u, calls.size());
+        for (size_t i : {0, 2})
+            EXPECT_EQ("ShowItems", calls[i].method);
+        for (size_t i : {1, 3})
+            EXPECT_EQ("ShowItemProperties", calls[i].method);
         for (const auto& call : calls)
             EXPECT_EQ(std::vector<std::string>{uri}, call.uris);
     }

@@ -1,0 +1,24 @@
+// The dock's selection on the clipboard: the contents of the selected
+// clippings when every selected item is one, else one line of text per
+// selected item (a URL item's address, else the item's file path when the
+// dock shows full paths, else its name). Paths are written as shell words
+// while POSIX paths are in use, so that a path pasted into a terminal is one
+// word and runs nothing.
+#pragma once
+
+#include "model/PXSlots.h"
+#include "platform/core/Core.h"
+
+// True when the current layer has a selected item and every selected item
+// is a clipping.
+Boolean AllSelectedAreClippings(DockHandle dock);
+// The selected clippings' flavour lists on the clipboard pasteboard; 0 (also
+// when there is no pasteboard); -50 for a null dock.
+OSStatus CopySelectedClippingsToClipboard(DockHandle dock);
+// Copies the selection as above, lines joined by line feeds (no final one),
+// then counts every selected item as used. -50 for a null dock; the
+// clipboard's failure otherwise.
+OSStatus CopySelectionToClipboard(DockHandle dock);
+// Every selected item of the current layer gets its last-open date and usage
+// count updated, as if opened; the first failure is returned.
+OSStatus NoteSelectedSlotsUsed(DockHandle dock);
