@@ -14,7 +14,7 @@
 #include "foundation/PXHandles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRefresh.h"
-#include "items/PXStartupItemServices.h"
+#include "items/PXClippingFiles.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"

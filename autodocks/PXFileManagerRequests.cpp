@@ -4,7 +4,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXProcesses.h"
-#include "items/PXStartupItemServices.h"
+#include "items/PXClippingFiles.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/processes/Applications.h"
@@ -35,32 +35,6 @@ OSStatus AskFileManager(PXFileManagerRequest request, const FSRef* item) {
 bool IsFolder(const FSRef* file) {
     Boolean folder = false;
     return FSIsDirectory(file, &folder) == noErr && folder;
-}
-
-bool HasClippingExtension(const std::string& path) {
-    static const char* const kExtensions[] = {".pictclipping", ".textclipping", ".sndclipping",
-                                              ".clipping"};
-    for (const char* ext : kExtensions) {
-        size_t n = strlen(ext);
-        if (path.size() >= n && strcasecmp(path.c_str() + path.size() - n, ext) == 0)
-            return true;
-    }
-    return false;
-}
-
-// Clipping files (by type and creator or name) and Internet locations are
-// the file manager's to open.
-bool IsClippingOrLocation(const FSRef* file) {
-    if (IsFolder(file))
-        return false;
-    FileInfo info = {};
-    if (FSGetCatFInfo(file, &info) == noErr &&
-        (info.fileCreator == FourCC("drag") || info.fileCreator == FourCC("MACS"))) {
-        for (OSType t : {FourCC("clpp"), FourCC("clpt"), FourCC("clps"), FourCC("clpu")})
-            if (info.fileType == t)
-                return true;
-    }
-    return IsInternetLocationFile(file) || HasClippingExtension(PathOf(file));
 }
 
 bool IsApplication(const FSRef* file) {
@@ -139,7 +113,7 @@ OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force) {
         return paramErr;
     if (print)
         return unimpErr; // no desktop takes print requests for files
-    if (force || IsClippingOrLocation(file))
+    if (force || IsClippingOrLocationFile(file))
         return OpenThroughFileManager(file);
     if (BringRunningApplicationForward(file))
         return noErr;

@@ -7,6 +7,7 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
+#include "items/PXClippingFiles.h"
 #include "items/PXItemFlavorServices.h"
 #include "items/PXItemPropertyServices.h"
 #include "model/PXIconServices.h"
@@ -27,6 +28,7 @@ constexpr SInt16 kItemStrings = 128;
 constexpr SInt16 kURLKindText = 17;
 constexpr SInt16 kClippingKindText = 19;
 constexpr SInt16 kURLWithoutHostName = 90;
+constexpr SInt16 kUnnamedClipping = 307;
 
 // Every icon element an icon family can hold.
 constexpr UInt32 kAllIconElements = 0xFFFFFFFF;
@@ -197,7 +199,7 @@ constexpr UInt16 kLabelShift = 1;
 
 CFMutableDictionaryRef CopyItemDescriptionForFile(const FSRef* given, Boolean noAlias,
                                                   Boolean noIcon, Boolean noName, Boolean noLabel,
-                                                  Boolean, Boolean iconAsFamily,
+                                                  Boolean asFile, Boolean iconAsFamily,
                                                   Boolean resolveAliasFile) {
     if (!given)
         return nullptr;
@@ -207,6 +209,12 @@ CFMutableDictionaryRef CopyItemDescriptionForFile(const FSRef* given, Boolean no
         if (FSResolveAliasFile(&item, true, &folder, &aliased) != noErr)
             item = *given;
     }
+    // A clipping or location file stands for what it holds; one that holds
+    // nothing readable stays a document.
+    if (!asFile && !gPrefs.AddClippingsAsDocuments && IsClippingOrLocationFile(&item))
+        if (CFMutableDictionaryRef contents =
+                CopyItemDescriptionFromClippingFile(&item, false, false))
+            return contents;
     CatalogFacts facts;
     if (ReadCatalogFacts(&item, &facts) != noErr)
         return nullptr;
@@ -430,6 +438,23 @@ CFMutableDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, Bo
     if (tryURL && DescribeURLFlavors(flavorLists, &d))
         return d;
     return DescribeClipping(flavorLists);
+}
+
+CFMutableDictionaryRef CopyItemDescriptionFromClippingFile(const FSRef* file, Boolean noFile,
+                                                           Boolean preferURL) {
+    CFRef<CFArrayRef> lists(CopyFlavorListsFromClippingFile(file, false));
+    if (!lists)
+        return nullptr;
+    CFMutableDictionaryRef d = CopyItemDescriptionFromFlavors(lists, noFile, preferURL, false);
+    if (!d)
+        return nullptr;
+    CFRef<CFStringRef> full(CopyFSRefNameAsCFString(file, false));
+    CFRef<CFStringRef> name(full ? CopyFileNameWithoutExtension(full) : nullptr);
+    if (name && CFStringGetLength(name) > 0)
+        SetPropertyString(d, FourCC("pnam"), name);
+    else
+        SetStringFromList(d, FourCC("pnam"), kUnnamedClipping);
+    return d;
 }
 
 namespace {

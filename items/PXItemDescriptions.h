@@ -19,9 +19,10 @@
 // The description of a file-system object. noAlias leaves out the alias and
 // the Trash test; noIcon the icon keys; noName the name; noLabel the label;
 // iconAsFamily asks for the "Icon" data; resolveAliasFile describes the
-// target of an alias file instead of the alias file. asFile keeps clipping
-// and location files as documents (they are always documents here until
-// clipping files are read). Null when the item's catalogue information
+// target of an alias file instead of the alias file. Unless asFile or the
+// AddClippingsAsDocuments preference, a clipping or location file is
+// described by what it holds (a clipping or URL item named after the file);
+// a damaged one stays a document. Null when the item's catalogue information
 // cannot be read: an empty description would replace a real item with
 // nothing.
 CFMutableDictionaryRef CopyItemDescriptionForFile(const FSRef* item, Boolean noAlias,
@@ -40,6 +41,11 @@ CFMutableDictionaryRef CopyItemDescriptionForAlias(AliasHandle alias, Boolean no
 // whose name and alias travel in flavours of their own.
 CFMutableDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, Boolean noFile,
                                                       Boolean preferURL, Boolean legacyItem);
+// What a clipping or location file holds (CopyItemDescriptionFromFlavors),
+// named after the file without its extension. Null when the file holds no
+// readable flavour.
+CFMutableDictionaryRef CopyItemDescriptionFromClippingFile(const FSRef* file, Boolean noFile,
+                                                           Boolean preferURL);
 // A URL item: type 'Durl', creator 'Dock', named after the URL's host.
 CFMutableDictionaryRef CopyURLItemDescription(CFStringRef url);
 // The URL text of the flavours, trimmed, when they hold one; null otherwise.

@@ -32,43 +32,6 @@ Boolean HasFlavor(CFArrayRef lists, std::initializer_list<OSType> types) {
 
 } // namespace
 
-OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 layer,
-                               Boolean markCustom, Handle family) {
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot)
-        return paramErr;
-    IconRef icon = nullptr;
-    const bool hasFamily = family && *family && GetHandleSize(family) > 0;
-    if (hasFamily) {
-        OSErr err = GetIconRefFromIconFamilyPtr(*family, GetHandleSize(family), &icon);
-        if (err != noErr)
-            return err;
-    }
-    slot = GetSlotRecord(dock, position, layer);
-    IconRef old = slot->icon;
-    slot->icon = icon;
-    if (markCustom)
-        slot->customIcon = hasFamily ? 1 : 0;
-    if (old)
-        ReleaseIconRef(old);
-    return noErr;
-}
-
-OSStatus ReplaceClippingFlavors(DockHandle dock, SlotPosition position, SInt16 layer,
-                                CFArrayRef flavorLists) {
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot || !flavorLists || CFGetTypeID(flavorLists) != CFArrayGetTypeID())
-        return paramErr;
-    CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, flavorLists);
-    if (!copy)
-        return memFullErr;
-    if (slot->clipping)
-        CFRelease(slot->clipping);
-    slot->clipping = copy;
-    slot->clippingEndianness = 1;
-    return noErr;
-}
-
 Handle CreateClippingThumbnailIcon(CFArrayRef) {
     return nullptr;
 }

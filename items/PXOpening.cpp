@@ -16,6 +16,7 @@
 #include "foundation/PXTrash.h"
 #include "foundation/PXSystemServices.h"
 #include "foundation/PXURLs.h"
+#include "items/PXClippingFiles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
@@ -25,6 +26,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/events/Keyboard.h"
+#include "scripting/PXAppleScript.h"
 #include "settings/PXPrefs.h"
 
 namespace {
@@ -101,13 +103,6 @@ bool OpenWithApplication(const Opening& o, FSRef* application) {
         return false;
     CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, text, nullptr));
     return url && CFURLGetFSRef(url, application);
-}
-
-bool IsClippingFileCode(OSType type, OSType creator) {
-    if (creator != FourCC("drag") && creator != FourCC("MACS"))
-        return false;
-    return type == FourCC("clpp") || type == FourCC("clpt") || type == FourCC("clps") ||
-           type == FourCC("clpu");
 }
 
 bool IsFinderFolderOrDisk(OSType type, OSType creator) {
@@ -309,6 +304,7 @@ OSStatus OpenDiskItem(const Opening& o) {
 struct FileFacts {
     FSRef file;
     bool stationery = false;
+    bool script = false;
 };
 
 // The folder with the bundle bit that is no package stands for the first
@@ -336,7 +332,7 @@ OSStatus RefuseItemInTrash(const FSRef* file) {
 // when it opened the item; then the after-open steps.
 OSStatus FinishFileOpen(const Opening& o, bool withApplication) {
     const bool fileManagerOpened =
-        !withApplication && (IsClippingFileCode(o.type, o.creator) || o.type == FourCC("cdev") ||
+        !withApplication && (IsClippingFile(o.type, o.creator) || o.type == FourCC("cdev") ||
                              IsFinderFolderOrDisk(o.type, o.creator));
     OSStatus err = fileManagerOpened ? BringFileManagerForward() : noErr;
     return err == noErr ? AfterOpen(o) : err;
@@ -349,10 +345,12 @@ void BringItsApplicationForward(const FSRef* file) {
         SetFrontProcess(&psn);
 }
 
-OSStatus OpenDocumentOrApplication(Opening& o, const FSRef* file) {
+// A script that is not run is opened like a document: with its handler,
+// never as a program.
+OSStatus OpenDocumentOrApplication(Opening& o, const FSRef* file, bool script) {
     if (FSIsInTrash(file) && !IsFinderFolderOrDisk(o.type, o.creator))
         return RefuseItemInTrash(file);
-    const bool force = MustOpenThroughFinder(o.type, o.creator);
+    const bool force = script || MustOpenThroughFinder(o.type, o.creator);
     FSRef application;
     const bool with = OpenWithApplication(o, &application);
     ApplyHideRule();
@@ -366,33 +364,49 @@ OSStatus OpenDocumentOrApplication(Opening& o, const FSRef* file) {
 }
 
 void NoteDrift(Opening& o, Boolean changed, const FileFacts& facts) {
-    const SlotRecord* slot = SlotOf(o);
-    if (!changed && slot && bool(slot->stationery) == facts.stationery)
-        return;
-    // A failed rebuild leaves the slot as it was and has told the user; the
-    // file is still opened.
-    RefreshSlotFromFile(o.dock, o.position, o.layer, &facts.file);
-    if (gHoveredDock == o.dock) {
-        ResetHoverTracking();
-        UpdateHoverAtMouse(o.dock);
-    }
+    RefreshSlotIfDrifted(o.dock, o.position, o.layer, &facts.file, changed, facts.stationery);
     GetSlotTypeCreator(o.dock, o.position, o.layer, &o.creator, &o.type);
 }
 
-// Scripts (whatever their open mode) are opened like documents, with their
-// handler: the program has no script runner of its own yet.
+// A script runs when its open mode asks for that, or by default while
+// ExecuteAppleScripts differs from the option key.
+bool RunsAsScript(const Opening& o) {
+    const OSType mode = OpenModeOf(o);
+    return mode == kPerformAction ||
+           (mode == kOpenDefault && bool(gPrefs.ExecuteAppleScripts) != bool(gOptionKeyDown));
+}
+
+OSStatus RunScriptItem(const Opening& o, const FSRef* file) {
+    if (gPrefs.UseSounds == kAppearanceSounds)
+        PlayThemeSound(kSwitchSound);
+    if (!gPrefs.AllowScriptsToRunInBackground) {
+        ComeToFrontForAlert();
+        UpdatePendingWindows();
+    }
+    OSStatus err = RunScriptFile(file);
+    if (err == noErr)
+        err = NoteSlotOpened(o.dock, o.position, o.layer);
+    if (err == noErr)
+        err = ApplyItemOpenAction(o.dock);
+    return err;
+}
+
 OSStatus OpenFileItem(Opening& o) {
     FileFacts facts;
     Boolean changed = false;
     if (ResolveSlotToFile(o.dock, o.position, o.layer, &facts.file, &changed, true) != noErr)
         return noErr; // the locate dialog has spoken
     ReadFileFacts(&facts);
+    facts.script = IsScriptFile(&facts.file);
     NoteDrift(o, changed, facts);
     if (o.type == FourCC("FNDR")) {
         OSStatus err = LaunchApplicationFSRef(&facts.file);
         return err == noErr ? AfterOpen(o) : ExplainOpenFailure(&facts.file, err);
     }
-    return OpenDocumentOrApplication(o, &facts.file);
+    // A script without a runner here is opened like a document.
+    if (facts.script && RunsAsScript(o) && CanRunScriptFile(&facts.file))
+        return RunScriptItem(o, &facts.file);
+    return OpenDocumentOrApplication(o, &facts.file, facts.script);
 }
 
 OSStatus ChooseRoad(Opening& o) {

@@ -2,8 +2,14 @@
 
 #include "app/PXDockShadows.h"
 #include "app/PXHotKeys.h"
+#include "autodocks/PXFileManagerRequests.h"
+#include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXFileRefs.h"
+#include "foundation/PXStartupServices.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
 #include "items/PXItemDescriptions.h"
@@ -11,14 +17,18 @@
 #include "items/PXItemServices.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
+#include "model/PXItemInfo.h"
 #include "model/PXShellServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
+#include "settings/PXDesktopTrash.h"
+#include "settings/PXPrefs.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
 #include <cstring>
@@ -122,21 +132,6 @@ constexpr SInt16 kItemStrings = 128;
 constexpr SInt16 kUntitledAddress = 90;
 constexpr SInt16 kUntitledItem = 91;
 
-// A URL item's icon is the system icon of its URL's location type.
-void ResetURLIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (IconRef old = slot->icon) {
-        slot->icon = nullptr;
-        REPORT(ReleaseIconRef(old));
-    }
-    slot = GetSlotRecord(dock, position, layer);
-    if (!slot->url)
-        return;
-    IconRef icon = nullptr;
-    GetIconRef(kOnSystemDisk, kSystemIconsCreator, GetInternetLocationType(slot->url), &icon);
-    GetSlotRecord(dock, position, layer)->icon = icon;
-}
-
 OSStatus ChangeURL(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const SInt32 oldClass = slot->url ? ClassifyURLScheme(slot->url) : kURLClassOther;
@@ -147,7 +142,7 @@ OSStatus ChangeURL(DockHandle dock, SlotPosition position, SInt16 layer, CFStrin
         CFRelease(slot->url);
     slot->url = copy;
     if (ClassifyURLScheme(url) != oldClass) {
-        ResetURLIcon(dock, position, layer);
+        REPORT(ResetSlotIcon(dock, position, layer));
         REPORT(RedrawSlot(dock, position, layer));
         if (TItemOptionsWindow* window = GetSlotRecord(dock, position, layer)->itemOptionsWindow) {
             ItemOptionsWindowPropertyChanged(window, FourCC("Icon"));
@@ -213,4 +208,222 @@ OSStatus SetSlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, 
     if (slot->urlItem && slot->creator != kEmptySlotCode && !rebuild)
         return ChangeURL(dock, position, layer, url);
     return MakeURLItem(dock, position, layer, url, redraw);
+}
+
+// ---- Icons ----
+
+namespace {
+
+void ReleaseSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (IconRef old = slot->icon) {
+        slot->icon = nullptr;
+        REPORT(ReleaseIconRef(old));
+    }
+}
+
+void SetSystemIcon(DockHandle dock, SlotPosition position, SInt16 layer, OSType creator,
+                   OSType type) {
+    IconRef icon = nullptr;
+    GetIconRef(kOnSystemDisk, creator, type, &icon);
+    GetSlotRecord(dock, position, layer)->icon = icon;
+}
+
+// A clipping shows a thumbnail of its picture when the user wants them,
+// else the icon of its clipping kind.
+void ResetClippingIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
+    CFArrayRef flavors = GetSlotRecord(dock, position, layer)->clipping;
+    if (flavors && gPrefs.CreateThumbnailsForClippings) {
+        if (Handle family = CreateClippingThumbnailIcon(flavors)) {
+            REPORT(SetSlotIconFromFamily(dock, position, layer, true, family));
+            DisposeHandle(family);
+            if (GetSlotRecord(dock, position, layer)->icon)
+                return;
+        }
+    }
+    OSType type = flavors ? GetClippingTypeForFlavors(flavors) : FourCC("clpu");
+    if (type != FourCC("clps") && type != FourCC("clpt") && type != FourCC("clpp"))
+        type = FourCC("clpu");
+    SetSystemIcon(dock, position, layer, kSystemIconsCreator, type);
+}
+
+// The icon of the item's file (of the first alias inside a folder with the
+// bundle bit); false when the item cannot be found without asking.
+bool SetIconFromFile(DockHandle dock, SlotPosition position, SInt16 layer) {
+    FSRef file;
+    Boolean changed = false;
+    if (ResolveSlotToFile(dock, position, layer, &file, &changed, false) != noErr)
+        return false;
+    Boolean folder = false, bundleBit = false, package = false;
+    FSRef source = file, target;
+    if (FSIsBundle(&file, nullptr, &folder, &bundleBit, &package, nullptr) == noErr && folder &&
+        bundleBit && !package && ResolveFirstAliasInFolder(&file, &target) == noErr)
+        source = target;
+    IconRef icon = nullptr;
+    if (GetIconRefFromFSRef(&source, &icon, nullptr) != noErr || !icon)
+        return false;
+    GetSlotRecord(dock, position, layer)->icon = icon;
+    return true;
+}
+
+void SetFallbackIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (slot->trashItem) {
+        IconRef icon = nullptr;
+        AcquireTrashIcon(gTrashHasFiles ? FourCC("pFTI") : FourCC("pETI"), &icon);
+        GetSlotRecord(dock, position, layer)->icon = icon;
+        return;
+    }
+    OSType creator = slot->creator, type = slot->fileType;
+    if (slot->genericIcon)
+        type = GenericIconType(slot->genericIconIndex, &creator);
+    else if (creator == FourCC("MACS") && type == FourCC("fold"))
+        creator = kSystemIconsCreator, type = kGenericFolderIcon;
+    else if (creator == FourCC("MACS") && type == FourCC("disk"))
+        creator = kSystemIconsCreator, type = FourCC("hdsk");
+    SetSystemIcon(dock, position, layer, creator, type);
+}
+
+} // namespace
+
+OSStatus ResetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || !*dock)
+        return paramErr;
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot)
+        return noErr;
+    ReleaseSlotIcon(dock, position, layer);
+    slot = GetSlotRecord(dock, position, layer);
+    if (slot->clippingItem) {
+        ResetClippingIcon(dock, position, layer);
+    } else if (slot->urlItem) {
+        // A URL item without its URL has no icon.
+        if (slot->url)
+            SetSystemIcon(dock, position, layer, kSystemIconsCreator,
+                          GetInternetLocationType(slot->url));
+    } else if (slot->genericIcon || slot->trashItem || !SetIconFromFile(dock, position, layer)) {
+        SetFallbackIcon(dock, position, layer);
+    }
+    return noErr;
+}
+
+OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 layer,
+                               Boolean markCustom, Handle family) {
+    if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
+        return paramErr;
+    ReleaseSlotIcon(dock, position, layer);
+    if (!family || !*family || GetHandleSize(family) == 0) {
+        OSStatus err = ResetSlotIcon(dock, position, layer);
+        if (markCustom)
+            GetSlotRecord(dock, position, layer)->customIcon = 0;
+        return err;
+    }
+    IconRef icon = nullptr;
+    // A family that makes no icon leaves the slot without one.
+    GetIconRefFromIconFamilyPtr(*family, GetHandleSize(family), &icon);
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    slot->icon = icon;
+    if (markCustom)
+        slot->customIcon = 1;
+    return noErr;
+}
+
+// ---- Clippings ----
+
+namespace {
+
+// Whether the item still carries the name its old contents gave it.
+bool HasDefaultClippingName(DockHandle dock, SlotPosition position, SInt16 layer,
+                            CFArrayRef oldFlavors) {
+    CFRef<CFStringRef> derived(CopyClippingNameFromFlavors(oldFlavors));
+    if (!derived || CFStringGetLength(derived) == 0)
+        return false;
+    CFStringRef shown = nullptr;
+    CopySlotDisplayName(dock, position, layer, true, true, &shown);
+    CFRef<CFStringRef> held(shown);
+    return held && CFStringCompare(derived, held, 0) == kCFCompareEqualTo;
+}
+
+} // namespace
+
+OSStatus SetSlotClipping(DockHandle dock, SlotPosition position, SInt16 layer,
+                         CFArrayRef flavorLists) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot || !flavorLists || CFGetTypeID(flavorLists) != CFArrayGetTypeID())
+        return paramErr;
+    // The record holds its own array, which later edits of the item change.
+    CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, flavorLists);
+    if (!copy)
+        return memFullErr;
+    bool defaultName = false;
+    if (CFMutableArrayRef old = slot->clipping) {
+        defaultName = HasDefaultClippingName(dock, position, layer, old);
+        CFRelease(old);
+    }
+    slot = GetSlotRecord(dock, position, layer);
+    slot->clipping = copy;
+    slot->clippingEndianness = 1;
+    if (defaultName) {
+        CFRef<CFStringRef> name(CopyClippingNameFromFlavors(flavorLists));
+        if (name && CFStringGetLength(name) > 0)
+            REPORT(SetSlotStringProperty(dock, position, layer, FourCC("pnam"), name, true, false));
+    }
+    return ResetSlotIcon(dock, position, layer);
+}
+
+// ---- The file manager ----
+
+namespace {
+
+OSStatus AskFileManager(DockHandle dock, const FSRef* file, SInt16 mode) {
+    OSStatus err = noErr;
+    if (mode == kRevealSlot) {
+        err = RevealInFileManager(file);
+        if (err == noErr)
+            err = MinimiseDocksInBackground();
+        if (err == noErr)
+            err = ApplyItemOpenAction(dock);
+    } else if (mode == kShowSlotInformation) {
+        err = ShowInfoForFile(file);
+        if (err == noErr)
+            err = MinimiseDocksInBackground();
+        // Another program shows the information window.
+        if (gPrefs.EnableSuperGetInfoSupport)
+            return err;
+    }
+    return err == noErr ? ActivateFileManager() : err;
+}
+
+} // namespace
+
+void RefreshSlotIfDrifted(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* file,
+                          Boolean changed, Boolean stationery) {
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot || (!changed && bool(slot->stationery) == bool(stationery)))
+        return;
+    RefreshSlotFromFile(dock, position, layer, file); // reports its own failure
+    if (gHoveredDock == dock) {
+        REPORT(ResetHoverTracking());
+        REPORT(UpdateHoverAtMouse(dock));
+    }
+}
+
+OSStatus ShowSlotInFileManager(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 mode) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!SlotRefersToFile(dock, position, layer, true))
+        return noErr;
+    FSRef file;
+    Boolean changed = false;
+    if (ResolveSlotToFile(dock, position, layer, &file, &changed, true) != noErr)
+        return noErr; // the locate dialog has spoken
+    UInt8 label = 0;
+    Boolean stationery = false;
+    if (!IsSpecialDock(dock) && GetFileLabel(&file, &label, &stationery) == noErr)
+        RefreshSlotIfDrifted(dock, position, layer, &file, changed, stationery);
+    OSStatus err = AskFileManager(dock, &file, mode);
+    if (err == procNotFound)
+        return noErr; // no file manager runs: nothing to tell
+    REPORT(err);
+    return err;
 }

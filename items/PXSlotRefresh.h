@@ -2,7 +2,8 @@
 // while what the user set by hand stays (a custom name and icon, the
 // application to open with, the recent items, the note, the item's hot keys,
 // the label and the usage count). With it go the changes of one part of an
-// item: its name and the URL of a URL item.
+// item: its name, its icon, the URL of a URL item and the contents of a
+// clipping.
 #pragma once
 
 #include "model/PXSlots.h"
@@ -25,3 +26,36 @@ OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
 // null dock or URL; 0 for a bad position.
 OSStatus SetSlotURLString(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef url,
                           Boolean rebuild, Boolean redraw);
+
+// Gives the item the default icon of its kind: a clipping its thumbnail (when
+// the user wants them) or the icon of its clipping kind; a URL item the icon
+// of its scheme's location type; a file item its file's icon, found without
+// asking; otherwise the trash, generic, folder, disk or type icon. -50 for a
+// null dock; 0 for a bad position.
+OSStatus ResetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer);
+// The item's icon from icon-family data (markCustom sets the custom-icon
+// flag); no or empty family gives the default icon again (markCustom clears
+// the flag). A family that makes no icon leaves the item without one. -50
+// for a null dock or a bad position.
+OSStatus SetSlotIconFromFamily(DockHandle dock, SlotPosition position, SInt16 layer,
+                               Boolean markCustom, Handle family);
+// The clipping's new contents (big-endian from now on). An item still named
+// after its old contents takes the name of the new ones; then the default
+// icon again, whose status is the answer. -50 for null arguments or a bad
+// position.
+OSStatus SetSlotClipping(DockHandle dock, SlotPosition position, SInt16 layer,
+                         CFArrayRef flavorLists);
+// Rebuilds the slot from its file when resolving it reported a change or the
+// file's stationery mark differs from the slot's; a hovered dock's hover
+// display follows. A failed rebuild leaves the slot and has been reported.
+void RefreshSlotIfDrifted(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* file,
+                          Boolean changed, Boolean stationery);
+// What ShowSlotInFileManager asks of the file manager.
+enum : SInt16 { kShowSlotInformation = 1, kRevealSlot = 2 };
+// Shows the slot's file in the file manager: its information window
+// (kShowSlotInformation) or the file selected in its folder (kRevealSlot);
+// any other mode only brings the file manager forward. A slot outside the
+// automatic docks whose file drifted is rebuilt from it first. 0 for a slot
+// that stands for no file or cannot be found, and when no file manager runs;
+// -50 for a null dock; otherwise the first failure, reported.
+OSStatus ShowSlotInFileManager(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 mode);

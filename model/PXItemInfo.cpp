@@ -1040,7 +1040,7 @@ OSStatus SetSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 
         return FinishChange(dock, code, windows, true, true);
     }
     CFTypeRef old = Retained(slot->clipping);
-    err = ReplaceClippingFlavors(dock, position, layer, flavors);
+    err = SetSlotClipping(dock, position, layer, flavors);
     if (!REPORT(err))
         REPORT(err = RedrawSlot(dock, position, layer));
     if (!err)

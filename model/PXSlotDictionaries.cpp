@@ -14,6 +14,7 @@
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
+#include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -303,7 +304,9 @@ void ApplyData(const SlotReadContext& c, OSType code, CFTypeRef value) {
     Handle h = CopyHandleFromCFData(static_cast<CFDataRef>(value));
     if (!h)
         return;
-    if (code == FourCC("Icon"))
+    // Empty icon data stands for no icon of the item's own: the default of
+    // its kind is chosen once the whole slot is read.
+    if (code == FourCC("Icon") && GetHandleSize(h) > 0)
         SetSlotIconFromFamily(c.dock, c.position, c.layer, false, h);
     else if (code == FourCC("pALI"))
         StoreSlotAliasProperty(c.dock, c.position, c.layer, code, reinterpret_cast<AliasHandle>(h));
@@ -918,25 +921,6 @@ void ApplyDefaultStrings(SlotRecord* slot) {
     DefaultString(&slot->name, 57);
 }
 
-OSType GenericIconType(UInt8 index, OSType* creator) {
-    *creator = kSystemIconsCreator;
-    switch (index) {
-    case 0:
-        return FourCC("docu");
-    case 2:
-        return FourCC("hdsk");
-    case 3:
-        return FourCC("APPL");
-    case 4:
-        return FourCC("pref");
-    case 5:
-        *creator = FourCC("ToyS");
-        return FourCC("osas");
-    default:
-        return FourCC("fldr");
-    }
-}
-
 void ApplyDefaultIcon(const SlotReadContext& c) {
     SlotRecord* slot = SlotOf(c);
     if (slot->icon)
@@ -958,6 +942,25 @@ void ApplyDefaultIcon(const SlotReadContext& c) {
 }
 
 } // namespace
+
+OSType GenericIconType(UInt8 index, OSType* creator) {
+    *creator = kSystemIconsCreator;
+    switch (index) {
+    case 0:
+        return FourCC("docu");
+    case 2:
+        return FourCC("hdsk");
+    case 3:
+        return FourCC("APPL");
+    case 4:
+        return FourCC("pref");
+    case 5:
+        *creator = FourCC("ToyS");
+        return FourCC("osas");
+    default:
+        return FourCC("fldr");
+    }
+}
 
 OSStatus SetSlotFromDictionary(DockHandle dock, SlotPosition position, SInt16 layer,
                                CFDictionaryRef dictionary, Boolean busyCursor,

@@ -30,6 +30,9 @@ OSStatus SetSlotFromDictionary(DockHandle dock, SlotPosition position, SInt16 la
                                CFDictionaryRef dictionary, Boolean busyCursor,
                                Boolean lookUpProcess, UInt32 fileVersion);
 
+// The system icon of a generic icon index ('pWGI'): 0 document, 2 hard
+// disk, 3 application, 4 preferences, 5 script, any other folder.
+OSType GenericIconType(UInt8 index, OSType* creator);
 // A date as the item properties store it: the eight bytes of the date (high
 // seconds, low seconds, fraction) read as one signed 64-bit number.
 SInt64 DateAsNumber(const UTCDateTime& date);

@@ -141,3 +141,39 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* specRec, CFURLRef* launchedURL
         *launchedURL = static_cast<CFURLRef>(CFRetain(specRec->appURL));
     return status;
 }
+
+namespace {
+
+// Link files are a few lines; anything larger is not one.
+constexpr off_t kLinkFileLimit = 64 * 1024;
+
+// The group's URL when the group is a link's.
+gchar* LinkURL(GKeyFile* file) {
+    if (g_key_file_has_group(file, G_KEY_FILE_DESKTOP_GROUP)) {
+        gchar* type = g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP,
+                                            G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr);
+        const bool link = type && std::string(type) == G_KEY_FILE_DESKTOP_TYPE_LINK;
+        g_free(type);
+        return link ? g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP,
+                                            G_KEY_FILE_DESKTOP_KEY_URL, nullptr)
+                    : nullptr;
+    }
+    return g_key_file_get_string(file, "InternetShortcut", "URL", nullptr);
+}
+
+} // namespace
+
+CFStringRef PXCopyLinkFileURL(const char* path) {
+    struct stat st;
+    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLinkFileLimit)
+        return nullptr;
+    GKeyFile* file = g_key_file_new();
+    gchar* url =
+        g_key_file_load_from_file(file, path, G_KEY_FILE_NONE, nullptr) ? LinkURL(file) : nullptr;
+    g_key_file_free(file);
+    CFStringRef out = url && *url && g_utf8_validate(url, -1, nullptr)
+                          ? CFStringCreateWithCString(nullptr, url, kCFStringEncodingUTF8)
+                          : nullptr;
+    g_free(url);
+    return out;
+}

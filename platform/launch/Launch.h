@@ -39,3 +39,9 @@ OSStatus LSOpenCFURLRef(CFURLRef url, CFURLRef* launchedURL);
 OSStatus PXOpenURIWithDefaultApplication(const char* uri);
 // Opens the items with the given application, or each with its default one.
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* specRec, CFURLRef* launchedURL);
+
+// The address a link file holds: a desktop entry of Type=Link (its URL key in
+// the "Desktop Entry" group) or an Internet shortcut (the URL key of its
+// "InternetShortcut" group). Null for any other file, a damaged one, one over
+// 64 KiB, or an empty or non-UTF-8 address. The caller releases it.
+CFStringRef PXCopyLinkFileURL(const char* path);

@@ -17,7 +17,7 @@
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
 #include "items/PXItemServices.h"
-#include "items/PXStartupItemServices.h"
+#include "items/PXClippingFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"

@@ -337,10 +337,22 @@ TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {
         EXPECT_TRUE(IsFileManagerProcess(&own)) << "the stand-in runs in this process";
         EXPECT_EQ(noErr, RevealInFileManager(&ref));
         EXPECT_EQ(noErr, ShowInfoForFile(&ref));
+        // The same through a slot; a URL item stands for no file.
+        DockHandle dock = MakeDock(2, 1, 1);
+        PutFile(dock, 0, file);
+        ASSERT_EQ(noErr, SetSlotURLString(dock, MakeSlotPosition(0, 1), 1,
+                                          CFSTR("https://example.org/"), false, false));
+        EXPECT_EQ(noErr, ShowSlotInFileManager(dock, MakeSlotPosition(0, 0), 1, kRevealSlot));
+        EXPECT_EQ(noErr,
+                  ShowSlotInFileManager(dock, MakeSlotPosition(0, 0), 1, kShowSlotInformation));
+        EXPECT_EQ(noErr, ShowSlotInFileManager(dock, MakeSlotPosition(0, 1), 1, kRevealSlot));
+        EXPECT_EQ(paramErr, ShowSlotInFileManager(nullptr, MakeSlotPosition(0, 0), 1, kRevealSlot));
         std::vector<FakeFileManager::Call> calls = fileManager.Calls();
-        ASSERT_EQ(2u, calls.size());
-        EXPECT_EQ("ShowItems", calls[0].method);
-        EXPECT_EQ("ShowItemProperties", calls[1].method);
+        ASSERT_EQ(4u, calls.size());
+        for (size_t i : {0, 2})
+            EXPECT_EQ("ShowItems", calls[i].method);
+        for (size_t i : {1, 3})
+            EXPECT_EQ("ShowItemProperties", calls[i].method);
         for (const auto& call : calls)
             EXPECT_EQ(std::vector<std::string>{uri}, call.uris);
     }

@@ -1,0 +1,108 @@
+#include "scripting/PXAppleScript.h"
+
+#include "app/PXShellTasks.h"
+#include "autodocks/PXFileManagerRequests.h"
+#include "foundation/PXCursors.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXGlobals.h"
+#include "foundation/PXModalWaits.h"
+#include "foundation/PXStrings.h"
+#include "platform/appleevents/AppleEvents.h"
+#include "platform/cf/CFRef.h"
+#include "platform/launch/Programs.h"
+
+#include <string>
+
+namespace {
+
+// Texts of string list 128.
+constexpr SInt16 kMessageStrings = 128;
+enum : SInt16 { kEndedWithStatus = 156, kStoppedBySignal = 157, kCannotRun = 158 };
+// The script-error alert's third button: edit the script.
+constexpr SInt16 kEditScriptButton = 3;
+// How long one pass of the wait sleeps at most: the cancel check's interval.
+constexpr UInt32 kWaitPassTicks = 30;
+
+std::string PathOf(const FSRef* file) {
+    UInt8 path[4096];
+    if (!file || FSRefMakePath(file, path, sizeof path) != noErr)
+        return {};
+    return reinterpret_cast<const char*>(path);
+}
+
+// One pass of the wait: the windows keep drawing; Command-period stops the
+// script.
+bool WaitPass(void* cancelled) {
+    WaitAndDispatchEvent(kWaitPassTicks);
+    if (!CheckForUserCancel())
+        return false;
+    *static_cast<bool*>(cancelled) = true;
+    return true;
+}
+
+// What went wrong, for the alert; null when the run went well or the user
+// stopped it.
+CFStringRef CopyFailureText(const FSRef* file, OSStatus started, const PXProgramOutcome& outcome,
+                            bool cancelled) {
+    if (started == noErr && (cancelled || (outcome.exited && outcome.status == 0)))
+        return nullptr;
+    CFRef<CFStringRef> name(CopyFSRefNameAsCFString(file, true));
+    if (started != noErr)
+        return CopyIndStringWithParam(kMessageStrings, kCannotRun, name);
+    CFRef<CFStringRef> number(LongToCFString(outcome.exited ? outcome.status : outcome.signal));
+    CFRef<CFStringRef> text(CopyIndStringAsCFString(
+        kMessageStrings, outcome.exited ? kEndedWithStatus : kStoppedBySignal));
+    return text ? CreateStringWithTwoParams(name, number, text) : nullptr;
+}
+
+void ExplainFailure(const FSRef* file, CFStringRef text) {
+    std::string utf8 = PXStringUTF8(text);
+    AEDesc error;
+    AEInitializeDesc(&error);
+    AECreateDesc(typeChar, utf8.data(), Size(utf8.size()), &error);
+    const SInt16 hit = ShowScriptErrorAlert(&error);
+    AEDisposeDesc(&error);
+    if (hit != kEditScriptButton)
+        return;
+    // Through the file manager: the script opens in its editor, never runs.
+    OSStatus err = OpenFileRef(file, false, true);
+    if (err != noErr)
+        ReportOpenFailure(file, nullptr, err);
+}
+
+} // namespace
+
+Boolean IsScriptFile(const FSRef* file) {
+    return CanRunScriptFile(file) || IsAppleScriptFile(file);
+}
+
+Boolean CanRunScriptFile(const FSRef* file) {
+    std::string path = PathOf(file);
+    return !path.empty() && PXIsScriptText(path.c_str());
+}
+
+OSStatus RunScriptFile(const FSRef* file) {
+    if (!file)
+        return paramErr;
+    if (gScriptRunning)
+        return noErr; // runs never nest
+    std::string path = PathOf(file);
+    if (path.empty())
+        return fnfErr;
+    DelayBusyCursor();
+    PXProgramOutcome outcome;
+    bool cancelled = false;
+    OSStatus started;
+    {
+        PXModalWaitHolder wait;
+        gScriptRunning = true;
+        started = PXRunProgramAndWait(path.c_str(), WaitPass, &cancelled, &outcome);
+        gScriptRunning = false;
+    }
+    CFRef<CFStringRef> failure(CopyFailureText(file, started, outcome, cancelled));
+    // The alert is the report: the caller is told the run is over.
+    if (failure)
+        ExplainFailure(file, failure);
+    return noErr;
+}
