@@ -8,6 +8,7 @@
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
+#include "app/PXStartupQuitItems.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXStartupDockServices.h"

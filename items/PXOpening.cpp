@@ -383,9 +383,10 @@ OSStatus RunScriptItem(const Opening& o, const FSRef* file) {
         ComeToFrontForAlert();
         UpdatePendingWindows();
     }
-    OSStatus err = RunScriptFile(file);
-    if (err == noErr)
-        err = NoteSlotOpened(o.dock, o.position, o.layer);
+    // A failed run was explained in the runner's own alert; the item was
+    // opened all the same.
+    RunScriptFile(file);
+    OSStatus err = NoteSlotOpened(o.dock, o.position, o.layer);
     if (err == noErr)
         err = ApplyItemOpenAction(o.dock);
     return err;

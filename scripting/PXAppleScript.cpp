@@ -101,8 +101,10 @@ OSStatus RunScriptFile(const FSRef* file) {
         gScriptRunning = false;
     }
     CFRef<CFStringRef> failure(CopyFailureText(file, started, outcome, cancelled));
-    // The alert is the report: the caller is told the run is over.
-    if (failure)
-        ExplainFailure(file, failure);
-    return noErr;
+    if (!failure)
+        return noErr;
+    // The alert is the report; the caller learns that the run failed, to
+    // stop what was to follow it, but tells the user nothing more.
+    ExplainFailure(file, failure);
+    return cancelled ? userCanceledErr : started != noErr ? started : errOSAScriptError;
 }

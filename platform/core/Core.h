@@ -73,6 +73,7 @@ constexpr OSStatus memPurErr = -112;
 constexpr OSStatus memLockedErr = -117;
 constexpr OSStatus dirNFErr = -120;
 constexpr OSStatus userCanceledErr = -128;
+constexpr OSStatus errOSAScriptError = -2700; // a script ran and failed
 constexpr OSStatus resNotFound = -192;
 constexpr OSStatus addResFailed = -194;
 constexpr OSStatus resFNotFound = -193;

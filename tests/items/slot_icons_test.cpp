@@ -3,7 +3,7 @@
 #include "items/ItemFixture.h"
 
 #include "foundation/PXFileQueries.h"
-#include "foundation/PXStartupServices.h"
+#include "foundation/PXTrash.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotRefresh.h"
 #include "model/PXIconServices.h"

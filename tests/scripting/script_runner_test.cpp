@@ -85,7 +85,7 @@ TEST_F(ScriptRunnerTest, FailuresAreExplainedInTheScriptErrorAlert) {
             const std::string path = PathOf(script);
             ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << "the tests run as root";
         }
-        EXPECT_EQ(RunScriptFile(&script), noErr) << c.name << ": the alert is the report";
+        EXPECT_NE(RunScriptFile(&script), noErr) << c.name << ": the caller learns of the failure";
         EXPECT_EQ(Marked(c.name), c.runs) << c.name;
         ASSERT_EQ(shown_.size(), 1u) << c.name;
         EXPECT_EQ(shown_[0].alertType, kAlertNoteAlert);
