@@ -8,6 +8,7 @@
 #include "app/PXInit.h"
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
+#include "app/PXStartupQuitItems.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
@@ -393,9 +394,9 @@ void TPelorixApp::Initialize() {
     if (REPORT(err))
         throw ExceptionCode(err);
     mDisplayNotificationInstalled = true;
-    err = LaunchStartupOrQuitItems(true);
-    if (REPORT(err))
-        throw ExceptionCode(err);
+    // Every failure of an item was told to the user where it happened; one
+    // stops the items after it, but never the program's start.
+    LaunchStartupOrQuitItems(true);
     UpdateHotSpotWatch();
 }
 
@@ -461,9 +462,9 @@ void TPelorixApp::ProcessNextEvent() {
 
 void TPelorixApp::DoQuit(SInt32 saveOption) {
     if (!gQuitPending && !gInModalWait && !gInNavigationDialog) {
-        OSStatus err = LaunchStartupOrQuitItems(false);
-        if (REPORT(err))
-            throw ExceptionCode(err);
+        // A failing quit item was told to the user; it must not keep the
+        // program from quitting, or nothing could end it.
+        LaunchStartupOrQuitItems(false);
         CFStringRef quitSound = GetSoundName(GetSoundIndexForCode(FourCC("pSSH")));
         if (gPrefs.UseSounds == 1 && quitSound && CFStringGetLength(quitSound) > 0) {
             gQuitPending = true;

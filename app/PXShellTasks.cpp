@@ -135,7 +135,3 @@ SInt16 ReportStartupError(OSStatus err) {
 void DelayBusyCursor() {
     gBusyCursorStartTick = TickCount() + 60;
 }
-
-OSStatus LaunchStartupOrQuitItems(Boolean) {
-    return noErr;
-}

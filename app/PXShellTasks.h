@@ -1,6 +1,6 @@
 // Services of the application shell's later areas that start-up, the event
 // loop and the quit road call: the menus, the quit-time clean-up, the idle
-// task, the loop's sleep, and the start-up and quit items.
+// task, and the loop's sleep.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -59,8 +59,3 @@ extern UInt32 gBusyCursorStartTick;
 // Sets gBusyCursorStartTick one second ahead, so that shorter operations
 // never show the busy cursor.
 void DelayBusyCursor();
-
-// ---- Start-up and quit items ----
-// Least form until the start-up and quit items are built: none are run (0:
-// there is no folder of items yet).
-OSStatus LaunchStartupOrQuitItems(Boolean startup);
