@@ -70,8 +70,10 @@ OSErr GetIconRefFromIconFamilyPtr(const void* family, Size size, IconRef* icon);
 OSStatus GetIconRefFromFileInfo(const FSRef* ref, IconRef* icon);
 OSErr AcquireIconRef(IconRef icon);
 OSErr ReleaseIconRef(IconRef icon);
-// A new handle with the family data the icon was made from; -50 for an icon
-// without data (a themed icon).
+// A new handle with the icon's family data: the data it was made from, or,
+// for an icon of the theme or of an image file, its images drawn at 16, 32,
+// 48 and 128 pixels and at 256 and 512 where the theme has them that large
+// (or scalable). noIconDataAvailableErr when no image can be had.
 OSErr IconRefToIconFamily(IconRef icon, UInt32 whichIcons, Handle* family);
 // The number of acquisitions an icon holds.
 UInt16 PXGetIconRefCount(IconRef icon);
