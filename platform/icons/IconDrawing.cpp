@@ -128,13 +128,12 @@ CGImageRef PXBadgedIconImage(CGImageRef image, const OpaqueIconRef& icon) {
         double ew = cairo_image_surface_get_width(drawn),
                eh = cairo_image_surface_get_height(drawn);
         double scale = badge / std::max(ew, eh);
-        cairo_save(cr);
-        cairo_translate(cr, mark.left + (badge - ew * scale) / 2, h - (badge + eh * scale) / 2);
-        cairo_scale(cr, scale, scale);
-        cairo_set_source_surface(cr, drawn, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        int mw = std::max(1, int(std::lround(ew * scale))),
+            mh = std::max(1, int(std::lround(eh * scale)));
+        cairo_surface_t* fitted = PXCairoSurfaceCreateScaled(drawn, mw, mh);
+        cairo_set_source_surface(cr, fitted, mark.left + (badge - mw) / 2, h - (badge + mh) / 2);
         cairo_paint(cr);
-        cairo_restore(cr);
+        cairo_surface_destroy(fitted);
     }
     cairo_destroy(cr);
     cairo_surface_flush(out);

@@ -421,13 +421,7 @@ CGImageRef PXScaledDownIconImage(CGImageRef image, int side) {
     if (scale >= 1.0)
         return image;
     int sw = std::max(1, int(w * scale + 0.5)), sh = std::max(1, int(h * scale + 0.5));
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
-    cairo_t* cr = cairo_create(out);
-    cairo_scale(cr, sw / w, sh / h);
-    cairo_set_source_surface(cr, PXCGImageGetSurface(image), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* out = PXCairoSurfaceCreateScaled(PXCGImageGetSurface(image), sw, sh);
     CGImageRelease(image);
     return PXCGImageAdoptSurface(out);
 }

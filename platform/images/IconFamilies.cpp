@@ -159,17 +159,7 @@ cairo_surface_t* BestElementSurface(icns_family_t* family, int side) {
 
 // source drawn scaled into a new side x side surface.
 cairo_surface_t* ScaledSurface(cairo_surface_t* source, int side) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
-    cairo_t* cr = cairo_create(s);
-    double sx = double(side) / cairo_image_surface_get_width(source);
-    double sy = double(side) / cairo_image_surface_get_height(source);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
+    return PXCairoSurfaceCreateScaled(source, side, side);
 }
 
 int DisplaySide(icns_family_t* family) {

@@ -90,15 +90,8 @@ cairo_surface_t* FitSurface(cairo_surface_t* s, double maxWidth, double maxHeigh
         return s;
     int fw = std::max(1, int(std::lround(w * scale))),
         fh = std::max(1, int(std::lround(h * scale)));
-    cairo_surface_t* fitted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
-    cairo_t* cr = cairo_create(fitted);
-    cairo_scale(cr, double(fw) / w, double(fh) / h);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* fitted = PXCairoSurfaceCreateScaled(s, fw, fh);
     cairo_surface_destroy(s);
-    cairo_surface_flush(fitted);
     return fitted;
 }
 
