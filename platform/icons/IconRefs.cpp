@@ -30,6 +30,12 @@ const CodeNames kCodeNames[] = {
     {FourCC("abdg"), {kPXAliasBadgeName, nullptr, nullptr}},
     {FourCC("lbdg"), {kPXLockedBadgeName, nullptr, nullptr}},
     {FourCC("ilge"), {"text-html", nullptr, nullptr}},
+    // Internet locations by the class of their scheme.
+    {FourCC("ilht"), {"text-html", "web-browser", nullptr}},
+    {FourCC("ilft"), {"folder-remote", "network-server", nullptr}},
+    {FourCC("ilma"), {"internet-mail", "mail-message-new", nullptr}},
+    {FourCC("ilnw"), {"internet-news-reader", "text-html", nullptr}},
+    {FourCC("ilaf"), {"network-server", "folder-remote", nullptr}},
     {FourCC("osas"), {"text-x-script", nullptr, nullptr}},
     {FourCC("lock"), {"changes-prevent", nullptr, nullptr}},
     {FourCC("ulck"), {"changes-allow", nullptr, nullptr}},

@@ -12,6 +12,11 @@
 // Images are kept per icon name and size until the icon theme changes. An
 // icon whose data cannot be read shows the generic icon of its kind; the
 // failure is remembered, not retried at each drawing.
+//
+// A file's icon carries the system's marks, drawn from the theme's emblems
+// in its bottom corners at half its side: an alias (a symbolic link) at the
+// left, a locked item (immutable, or made read-only by its own user) at the
+// right.
 #pragma once
 
 #include "platform/cf/CF.h"

@@ -66,11 +66,14 @@ void AskThumbnailer(const std::string& uri, const char* path, const char* flavou
 
 // The thumbnail at the cache path when it was made for this file (its
 // Thumb::URI) and this version of it (its Thumb::MTime), as the freedesktop
-// thumbnail standard asks.
+// thumbnail standard asks. Only a file of the cache itself is read, not one
+// a link there points to.
 GdkPixbuf* LoadCurrentThumbnail(const std::string& thumbPath, const std::string& uri,
                                 const struct stat& file) {
+    struct stat kept;
     std::vector<UInt8> bytes;
-    if (!PXReadRegularFile(thumbPath.c_str(), kPXMaxImageBytes, &bytes))
+    if (lstat(thumbPath.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+        !PXReadRegularFile(thumbPath.c_str(), kPXMaxImageBytes, &bytes))
         return nullptr;
     GdkPixbuf* pb = PXPixbufCreateFromData(bytes.data(), bytes.size(), "png");
     const gchar* mtime = pb ? gdk_pixbuf_get_option(pb, "tEXt::Thumb::MTime") : nullptr;

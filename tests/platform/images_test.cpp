@@ -465,6 +465,14 @@ TEST(Thumbnails, CachedThumbnailsOfTheFilesCurrentVersion) {
     EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr)
         << "a thumbnail made for another file";
     f.Clear();
+    // A link in the cache to a thumbnail kept elsewhere is not followed out.
+    std::string elsewhere = f.dir + "/kept-elsewhere.png";
+    ASSERT_EQ(rename(f.Store("normal", 128).c_str(), elsewhere.c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), f.stored.back().c_str()), 0);
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr)
+        << "a link out of the cache";
+    f.Clear();
+    unlink(elsewhere.c_str());
     EXPECT_EQ(PXThumbnailCreateForFile((f.dir + "/missing").c_str(), 128, 128), nullptr);
 }
 
