@@ -33,6 +33,11 @@ CGImageRef PXCGImageCreateFromSurface(struct _cairo_surface* surface);
 // is null or in an error state.
 CGImageRef PXCGImageAdoptSurface(struct _cairo_surface* surface);
 
+// A new ARGB32 surface of width x height with the source scaled to fill it
+// (smoothly filtered); the caller destroys it.
+struct _cairo_surface* PXCairoSurfaceCreateScaled(struct _cairo_surface* source, int width,
+                                                  int height);
+
 // The PNG image in the bytes as a new cairo image surface (the caller
 // destroys it); null when the bytes are not a readable PNG image.
 struct _cairo_surface* PXCairoSurfaceCreateFromPNG(const void* bytes, size_t length);

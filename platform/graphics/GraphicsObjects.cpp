@@ -431,6 +431,19 @@ CGImageRef PXCGImageCreateFromSurface(cairo_surface_t* src) {
     return WrapSurface(s);
 }
 
+cairo_surface_t* PXCairoSurfaceCreateScaled(cairo_surface_t* source, int width, int height) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, double(width) / cairo_image_surface_get_width(source),
+                double(height) / cairo_image_surface_get_height(source));
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
 CGImageRef PXCGImageAdoptSurface(cairo_surface_t* surface) {
     return WrapSurface(surface);
 }

@@ -58,6 +58,21 @@ void QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 void LocalToGlobal(Point* pt);
 void GlobalToLocal(Point* pt);
 
+// ---- Pictures -----------------------------------------------------------
+
+// A QuickDraw picture: a handle holding version 2 PICT data.
+typedef Handle PicHandle;
+
+// The widest picture a pixel map row can hold.
+constexpr int kPXMaxPictureWidth = 4095;
+
+// A picture of the pixel port's pixels, its frame the port's bounds: one
+// DirectBitsRect of 32-bit pixels (left unpacked), laid over white where
+// they are not opaque. Null for a window port, a port wider than
+// kPXMaxPictureWidth, or when memory runs out.
+PicHandle PXPictureCreateFromPort(CGrafPtr port);
+void KillPicture(PicHandle picture);
+
 // ---- Regions ------------------------------------------------------------
 
 RgnHandle NewRgn();

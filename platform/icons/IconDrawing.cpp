@@ -100,3 +100,43 @@ OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlig
     CGContextSetInterpolationQuality(context, quality);
     return noErr;
 }
+
+// The marks sit in the bottom corners at half the icon's side: the alias
+// arrow at the left, the lock at the right. A mark the theme lacks is left
+// out.
+CGImageRef PXBadgedIconImage(CGImageRef image, const OpaqueIconRef& icon) {
+    cairo_surface_t* source = PXCGImageGetSurface(image);
+    if (!source)
+        return image;
+    int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+    int badge = std::max(1, std::min(w, h) / 2);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(out);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_paint(cr);
+    struct Mark {
+        bool shown;
+        const char* name;
+        int left;
+    } marks[] = {{icon.alias, kPXAliasBadgeName, 0}, {icon.locked, kPXLockedBadgeName, w - badge}};
+    for (const Mark& mark : marks) {
+        CGRef<CGImageRef> emblem(mark.shown ? PXLoadThemedIcon({mark.name}, badge, nullptr)
+                                            : nullptr);
+        cairo_surface_t* drawn = emblem ? PXCGImageGetSurface(emblem) : nullptr;
+        if (!drawn)
+            continue;
+        double ew = cairo_image_surface_get_width(drawn),
+               eh = cairo_image_surface_get_height(drawn);
+        double scale = badge / std::max(ew, eh);
+        int mw = std::max(1, int(std::lround(ew * scale))),
+            mh = std::max(1, int(std::lround(eh * scale)));
+        cairo_surface_t* fitted = PXCairoSurfaceCreateScaled(drawn, mw, mh);
+        cairo_set_source_surface(cr, fitted, mark.left + (badge - mw) / 2, h - (badge + mh) / 2);
+        cairo_paint(cr);
+        cairo_surface_destroy(fitted);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    CGImageRelease(image);
+    return PXCGImageAdoptSurface(out);
+}

@@ -15,7 +15,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,9 +263,29 @@ std::map<std::string, FileIcon>& FileIcons() {
     return *icons;
 }
 
+// Whether the item is locked: made immutable, or made read-only by its own
+// user (the user's own lock; items of other users, like the system's
+// applications, are not marked).
+bool IsLocked(const char* path, const struct stat& st) {
+    if (st.st_uid == getuid() && !(st.st_mode & S_IWUSR))
+        return true;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return false;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
+    close(fd);
+    return immutable;
+}
+
 IconRef NewFileIcon(const std::string& path, const struct stat& st) {
     IconRef icon = PXNewIconRef(PXIconKind::File);
     icon->registered = true;
+    struct stat link;
+    icon->alias = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    icon->locked = IsLocked(path.c_str(), st);
     bool isDirectory = S_ISDIR(st.st_mode);
     if (isDirectory && g_str_has_suffix(path.c_str(), ".app") && DescribeBundle(path, icon))
         return icon;
@@ -397,13 +421,7 @@ CGImageRef PXScaledDownIconImage(CGImageRef image, int side) {
     if (scale >= 1.0)
         return image;
     int sw = std::max(1, int(w * scale + 0.5)), sh = std::max(1, int(h * scale + 0.5));
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
-    cairo_t* cr = cairo_create(out);
-    cairo_scale(cr, sw / w, sh / h);
-    cairo_set_source_surface(cr, PXCGImageGetSurface(image), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* out = PXCairoSurfaceCreateScaled(PXCGImageGetSurface(image), sw, sh);
     CGImageRelease(image);
     return PXCGImageAdoptSurface(out);
 }
@@ -431,7 +449,7 @@ size_t PXIconImageCacheBytes() {
             bytes += CGImageGetBytesPerRow(image) * CGImageGetHeight(image);
     for (IconRef icon : PXAllIconRefs())
         for (auto& [side, kept] : icon->images)
-            if (kept.image && icon->kind == PXIconKind::Family)
+            if (kept.image && (icon->kind == PXIconKind::Family || icon->alias || icon->locked))
                 bytes += CGImageGetBytesPerRow(kept.image) * CGImageGetHeight(kept.image);
     return bytes;
 }

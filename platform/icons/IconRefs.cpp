@@ -2,6 +2,8 @@
 // image file) and the images it has given at each size.
 #include "platform/icons/IconsPrivate.h"
 
+#include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
 #include "platform/images/Images.h"
 #include "platform/memory/Memory.h"
 
@@ -25,9 +27,15 @@ const CodeNames kCodeNames[] = {
     {FourCC("APPL"), {"application-x-executable", nullptr, nullptr}},
     {FourCC("pref"), {"preferences-system", "preferences-other", nullptr}},
     {FourCC("docu"), {"text-x-generic", nullptr, nullptr}},
-    {FourCC("abdg"), {"emblem-symbolic-link", nullptr, nullptr}},
-    {FourCC("lbdg"), {"emblem-readonly", nullptr, nullptr}},
+    {FourCC("abdg"), {kPXAliasBadgeName, nullptr, nullptr}},
+    {FourCC("lbdg"), {kPXLockedBadgeName, nullptr, nullptr}},
     {FourCC("ilge"), {"text-html", nullptr, nullptr}},
+    // Internet locations by the class of their scheme.
+    {FourCC("ilht"), {"text-html", "web-browser", nullptr}},
+    {FourCC("ilft"), {"folder-remote", "network-server", nullptr}},
+    {FourCC("ilma"), {"internet-mail", "mail-message-new", nullptr}},
+    {FourCC("ilnw"), {"internet-news-reader", "text-html", nullptr}},
+    {FourCC("ilaf"), {"network-server", "folder-remote", nullptr}},
     {FourCC("osas"), {"text-x-script", nullptr, nullptr}},
     {FourCC("lock"), {"changes-prevent", nullptr, nullptr}},
     {FourCC("ulck"), {"changes-allow", nullptr, nullptr}},
@@ -133,16 +141,46 @@ OSErr ReleaseIconRef(IconRef icon) {
     return noErr;
 }
 
+// The icon's images at the sides of a family: the small ones always, the
+// large ones only where its source has that much to give (a theme size at
+// least that large, or a scalable picture).
+static CFDataRef RenderedFamily(IconRef icon) {
+    constexpr int kSides[] = {16, 32, 48, 128, 256, 512};
+    constexpr int kAlwaysUpTo = 128;
+    std::vector<CGRef<CGImageRef>> held;
+    std::vector<CGImageRef> images;
+    std::vector<int> sides;
+    for (int side : kSides) {
+        CGRef<CGImageRef> image(PXIconRefCopyImage(icon, side));
+        if (!image || (side > kAlwaysUpTo && int(CGImageGetWidth(image)) < side))
+            continue;
+        images.push_back(image.get());
+        sides.push_back(side);
+        held.push_back(std::move(image));
+    }
+    if (images.empty())
+        return nullptr;
+    return PXIconFamilyDataCreateFromImages(images.data(), sides.data(), images.size());
+}
+
 OSErr IconRefToIconFamily(IconRef icon, UInt32, Handle* family) {
     if (!icon || !family)
         return paramErr;
     *family = nullptr;
-    if (icon->family.empty())
-        return paramErr;
-    Handle h = NewHandle(Size(icon->family.size()));
+    CFRef<CFDataRef> rendered;
+    const UInt8* bytes = icon->family.data();
+    size_t size = icon->family.size();
+    if (icon->family.empty()) {
+        rendered.reset(RenderedFamily(icon));
+        if (!rendered)
+            return noIconDataAvailableErr;
+        bytes = CFDataGetBytePtr(rendered);
+        size = size_t(CFDataGetLength(rendered));
+    }
+    Handle h = NewHandle(Size(size));
     if (!h)
         return MemError();
-    std::memcpy(*h, icon->family.data(), icon->family.size());
+    std::memcpy(*h, bytes, size);
     *family = h;
     return noErr;
 }
@@ -173,6 +211,8 @@ const PXKeptIconImage* PXIconRefImageAt(IconRef icon, int side) {
         kept.image = PXLoadThemedIcon(icon->names, side, &kept.source);
     if (!kept.image)
         kept.image = PXLoadThemedIcon(PXGenericIconNames(icon), side, &kept.source);
+    if (kept.image && (icon->alias || icon->locked))
+        kept.image = PXBadgedIconImage(kept.image, *icon);
     return &icon->images.emplace(side, kept).first->second;
 }
 

@@ -12,6 +12,11 @@
 // Images are kept per icon name and size until the icon theme changes. An
 // icon whose data cannot be read shows the generic icon of its kind; the
 // failure is remembered, not retried at each drawing.
+//
+// A file's icon carries the system's marks, drawn from the theme's emblems
+// in its bottom corners at half its side: an alias (a symbolic link) at the
+// left, a locked item (immutable, or made read-only by its own user) at the
+// right.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -70,8 +75,10 @@ OSErr GetIconRefFromIconFamilyPtr(const void* family, Size size, IconRef* icon);
 OSStatus GetIconRefFromFileInfo(const FSRef* ref, IconRef* icon);
 OSErr AcquireIconRef(IconRef icon);
 OSErr ReleaseIconRef(IconRef icon);
-// A new handle with the family data the icon was made from; -50 for an icon
-// without data (a themed icon).
+// A new handle with the icon's family data: the data it was made from, or,
+// for an icon of the theme or of an image file, its images drawn at 16, 32,
+// 48 and 128 pixels and at 256 and 512 where the theme has them that large
+// (or scalable). noIconDataAvailableErr when no image can be had.
 OSErr IconRefToIconFamily(IconRef icon, UInt32 whichIcons, Handle* family);
 // The number of acquisitions an icon holds.
 UInt16 PXGetIconRefCount(IconRef icon);

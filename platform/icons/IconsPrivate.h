@@ -10,6 +10,10 @@
 // The largest side an icon image is made at.
 constexpr int kPXMaxIconSide = 1024;
 
+// The icon theme's emblems for the system's marks over file icons.
+constexpr const char* kPXAliasBadgeName = "emblem-symbolic-link";
+constexpr const char* kPXLockedBadgeName = "emblem-readonly";
+
 enum class PXIconKind { Themed, Family, File };
 
 struct PXKeptIconImage {
@@ -23,9 +27,10 @@ struct OpaqueIconRef {
     OSType creator = 0, type = 0;
     bool registered = false;
     bool directory = false, application = false;
-    std::vector<UInt8> family;      // icon-family data
-    std::vector<std::string> names; // theme icon names, tried in order
-    std::string file;               // an image file, tried before the names
+    bool alias = false, locked = false; // the system's marks over a file's icon
+    std::vector<UInt8> family;          // icon-family data
+    std::vector<std::string> names;     // theme icon names, tried in order
+    std::string file;                   // an image file, tried before the names
     std::map<int, PXKeptIconImage> images;
 };
 
@@ -41,6 +46,9 @@ std::vector<std::string> PXGenericIconNames(IconRef icon);
 CGImageRef PXLoadThemedIcon(const std::vector<std::string>& names, int side, std::string* source);
 // An image file (PNG, SVG, XPM, ICNS ...) at most side pixels a side.
 CGImageRef PXLoadIconFile(const std::string& path, int side);
+// The image with the system's marks of the icon drawn over it (alias,
+// locked); takes the caller's reference and gives one back.
+CGImageRef PXBadgedIconImage(CGImageRef image, const OpaqueIconRef& icon);
 // The image reduced to fit side (the image itself when it fits); takes the
 // caller's reference.
 CGImageRef PXScaledDownIconImage(CGImageRef image, int side);

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -30,16 +31,29 @@ constexpr ElementKind kElementKinds[] = {
     {FourCC("il32"), 32},  {FourCC("ICN#"), 32},  {FourCC("is32"), 16},  {FourCC("ics#"), 16},
 };
 
-// What we write: colour element, its mask, side.
+// What we write at each side: colour element and its mask (none for the
+// compressed large elements, which carry their own alpha).
 struct WrittenKind {
     OSType image, mask;
     int side;
 };
 constexpr WrittenKind kWrittenKinds[] = {
+    {FourCC("ic09"), 0, 512},
+    {FourCC("ic08"), 0, 256},
     {FourCC("it32"), FourCC("t8mk"), 128},
+    {FourCC("ih32"), FourCC("h8mk"), 48},
     {FourCC("il32"), FourCC("l8mk"), 32},
     {FourCC("is32"), FourCC("s8mk"), 16},
 };
+// The sides of the family stored in dock files.
+constexpr int kStoredSides[] = {128, 32, 16};
+
+const WrittenKind* WrittenKindOfSide(int side) {
+    for (const WrittenKind& k : kWrittenKinds)
+        if (k.side == side)
+            return &k;
+    return nullptr;
+}
 
 constexpr size_t kHeaderSize = 8; // type and length, of the family and of each element
 
@@ -145,17 +159,7 @@ cairo_surface_t* BestElementSurface(icns_family_t* family, int side) {
 
 // source drawn scaled into a new side x side surface.
 cairo_surface_t* ScaledSurface(cairo_surface_t* source, int side) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
-    cairo_t* cr = cairo_create(s);
-    double sx = double(side) / cairo_image_surface_get_width(source);
-    double sy = double(side) / cairo_image_surface_get_height(source);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(s);
-    return s;
+    return PXCairoSurfaceCreateScaled(source, side, side);
 }
 
 int DisplaySide(icns_family_t* family) {
@@ -247,18 +251,24 @@ CGImageRef PXIconFamilyCopyElementImage(const void* bytes, size_t length, OSType
     return s ? PXCGImageAdoptSurface(s) : nullptr;
 }
 
-CFDataRef PXIconFamilyDataCreateFromImage(CGImageRef image) {
-    cairo_surface_t* source = PXCGImageGetSurface(image);
-    if (!source || CGImageGetWidth(image) == 0 || CGImageGetHeight(image) == 0)
+CFDataRef PXIconFamilyDataCreateFromImages(const CGImageRef* images, const int* sides,
+                                           size_t count) {
+    if (!images || !sides || count == 0)
         return nullptr;
     icns_set_print_errors(0);
     icns_family_t* raw = nullptr;
     if (icns_create_family(&raw) != ICNS_STATUS_OK)
         return nullptr;
     FamilyPtr family(raw);
-    for (const WrittenKind& k : kWrittenKinds) {
-        cairo_surface_t* s = ScaledSurface(source, k.side);
-        bool ok = AddElement(&raw, s, k.image, false) && AddElement(&raw, s, k.mask, true);
+    for (size_t i = 0; i < count; ++i) {
+        cairo_surface_t* source = PXCGImageGetSurface(images[i]);
+        const WrittenKind* kind = WrittenKindOfSide(sides[i]);
+        if (!source || !kind || CGImageGetWidth(images[i]) == 0 || CGImageGetHeight(images[i]) == 0)
+            return nullptr;
+        cairo_surface_t* s = ScaledSurface(source, kind->side);
+        // Adding an element may move the family: the holder follows it.
+        bool ok = AddElement(&raw, s, kind->image, false) &&
+                  (!kind->mask || AddElement(&raw, s, kind->mask, true));
         family.release();
         family.reset(raw);
         cairo_surface_destroy(s);
@@ -272,4 +282,9 @@ CFDataRef PXIconFamilyDataCreateFromImage(CGImageRef image) {
     CFDataRef result = CFDataCreate(nullptr, data, CFIndex(size));
     std::free(data);
     return result;
+}
+
+CFDataRef PXIconFamilyDataCreateFromImage(CGImageRef image) {
+    const CGImageRef images[] = {image, image, image};
+    return PXIconFamilyDataCreateFromImages(images, kStoredSides, std::size(kStoredSides));
 }

@@ -50,6 +50,12 @@ CGImageRef PXImageCreateFromIconFamilyData(const void* bytes, size_t length);
 // elements with their 8-bit masks), as stored in dock files; null when the
 // image is empty or the family cannot be written.
 CFDataRef PXIconFamilyDataCreateFromImage(CGImageRef image);
+// Icon-family bytes with one image element for each image, drawn at its
+// side: 16, 32, 48 and 128 as colour elements with 8-bit masks, 256 ('ic08')
+// and 512 ('ic09') compressed with their alpha. Null for another side, an
+// empty image, or a family that cannot be written.
+CFDataRef PXIconFamilyDataCreateFromImages(const CGImageRef* images, const int* sides,
+                                           size_t count);
 // The 32-bit image with its mask of one element type ('it32', 'il32',
 // 'is32', 'ic08' ...) of the family, as libicns itself decodes it, for
 // comparing readers; null when the family lacks it.

@@ -66,11 +66,14 @@ void AskThumbnailer(const std::string& uri, const char* path, const char* flavou
 
 // The thumbnail at the cache path when it was made for this file (its
 // Thumb::URI) and this version of it (its Thumb::MTime), as the freedesktop
-// thumbnail standard asks.
+// thumbnail standard asks. Only a file of the cache itself is read, not one
+// a link there points to.
 GdkPixbuf* LoadCurrentThumbnail(const std::string& thumbPath, const std::string& uri,
                                 const struct stat& file) {
+    struct stat kept;
     std::vector<UInt8> bytes;
-    if (!PXReadRegularFile(thumbPath.c_str(), kPXMaxImageBytes, &bytes))
+    if (lstat(thumbPath.c_str(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+        !PXReadRegularFile(thumbPath.c_str(), kPXMaxImageBytes, &bytes))
         return nullptr;
     GdkPixbuf* pb = PXPixbufCreateFromData(bytes.data(), bytes.size(), "png");
     const gchar* mtime = pb ? gdk_pixbuf_get_option(pb, "tEXt::Thumb::MTime") : nullptr;
@@ -90,15 +93,8 @@ cairo_surface_t* FitSurface(cairo_surface_t* s, double maxWidth, double maxHeigh
         return s;
     int fw = std::max(1, int(std::lround(w * scale))),
         fh = std::max(1, int(std::lround(h * scale)));
-    cairo_surface_t* fitted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, fw, fh);
-    cairo_t* cr = cairo_create(fitted);
-    cairo_scale(cr, double(fw) / w, double(fh) / h);
-    cairo_set_source_surface(cr, s, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    cairo_surface_t* fitted = PXCairoSurfaceCreateScaled(s, fw, fh);
     cairo_surface_destroy(s);
-    cairo_surface_flush(fitted);
     return fitted;
 }
 

@@ -119,3 +119,42 @@ OSStatus TXNGetIndexedRunInfoFromRange(TXNObject object, ItemCount index, TXNOff
 // range.
 OSStatus TXNSetTypeAttributes(TXNObject object, ItemCount count,
                               const TXNTypeAttributes attributes[], TXNOffset start, TXNOffset end);
+
+// ---- Fonts by name and text boxes ------------------------------------------------
+
+typedef UInt32 FontNameCode;
+typedef UInt32 FontPlatformCode;
+typedef UInt32 FontScriptCode;
+typedef UInt32 FontLanguageCode;
+enum : UInt32 {
+    kFontFullName = 4,
+    kFontNoPlatformCode = 0xFFFFFFFF,
+    kFontNoScriptCode = 0xFFFFFFFF,
+    kFontNoLanguageCode = 0xFFFFFFFF,
+};
+constexpr OSStatus kATSUInvalidFontErr = -8796;
+
+// The font installed under the name (a font's full name or its family name,
+// any case); platform, script and language do not narrow it here.
+// kATSUInvalidFontErr when no installed font has that name.
+OSStatus ATSUFindFontFromName(const void* name, ByteCount nameLength, FontNameCode nameCode,
+                              FontPlatformCode platform, FontScriptCode script,
+                              FontLanguageCode language, ATSUFontID* font);
+
+typedef UInt32 TXNTextBoxOptions;
+enum : TXNTextBoxOptions { kTXNUseFontFallBackMask = 1u << 4 };
+struct TXNTextBoxOptionsData {
+    TXNTextBoxOptions optionTags;
+    Fixed flushness;
+    Fixed justification;
+    Fixed rotation;
+    void* options;
+};
+
+// Draws the text into the box (current port's coordinates) in black, lines
+// broken at words to the box's width, clipped to the box, in the style's font
+// and size (the desktop's font and size where the style has none). Fonts
+// fall back for characters the font lacks whatever the options say.
+// paramErr without text, box or current pixel port.
+OSStatus TXNDrawCFStringTextBox(CFStringRef text, const Rect* box, ATSUStyle style,
+                                const TXNTextBoxOptionsData* options);

@@ -2,6 +2,8 @@
 // cairo surfaces.
 #include "platform/text/ThemeText.h"
 
+#include "platform/text/StyledText.h"
+
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsPrivate.h"
@@ -339,6 +341,107 @@ ATSFontRef ATSFontFindFromPostScriptName(CFStringRef name, ATSOptionFlags) {
     FcPatternDestroy(pattern);
     known.emplace(utf8, ref);
     return ref;
+}
+
+// ---- Fonts by name and text boxes -------------------------------------------------
+
+namespace {
+
+// The family of the first installed font whose property (full name or
+// family) is the name; empty when there is none.
+std::string InstalledFamily(const char* property, const std::string& name) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, property, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    std::string family;
+    FcChar8* found = nullptr;
+    if (fonts && fonts->nfont > 0 &&
+        FcPatternGetString(fonts->fonts[0], FC_FAMILY, 0, &found) == FcResultMatch)
+        family = reinterpret_cast<const char*>(found);
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+// The style's font, or the desktop's font and size for what it lacks.
+FontPtr FontOfStyle(ATSUStyle style) {
+    const DesktopFont& system = SystemFont();
+    std::string family = system.family;
+    double size = system.size;
+    ATSUFontID font = 0;
+    Fixed points = 0;
+    if (style && ATSUGetAttribute(style, kATSUFontTag, sizeof font, &font, nullptr) == noErr) {
+        Str255 name;
+        GetFontName(SInt16(font), name);
+        if (name[0])
+            family = PXStringUTF8(CFRef<CFStringRef>(
+                CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman)));
+    }
+    if (style && ATSUGetAttribute(style, kATSUSizeTag, sizeof points, &points, nullptr) == noErr)
+        size = double(points) / 65536.0;
+    return MakeFont(family, size, false, false);
+}
+
+} // namespace
+
+OSStatus ATSUFindFontFromName(const void* name, ByteCount nameLength, FontNameCode,
+                              FontPlatformCode, FontScriptCode, FontLanguageCode,
+                              ATSUFontID* font) {
+    if (!name || nameLength == 0 || !font)
+        return paramErr;
+    std::string wanted(static_cast<const char*>(name), nameLength);
+    std::string family = InstalledFamily(FC_FULLNAME, wanted);
+    if (family.empty())
+        family = InstalledFamily(FC_FAMILY, wanted);
+    Str255 pascal;
+    CFRef<CFStringRef> text(
+        CFStringCreateWithCString(nullptr, family.c_str(), kCFStringEncodingUTF8));
+    if (family.empty() || !text ||
+        !CFStringGetPascalString(text, pascal, sizeof pascal, kCFStringEncodingMacRoman))
+        return kATSUInvalidFontErr;
+    SInt16 number = 0;
+    GetFNum(pascal, &number);
+    if (number == 0)
+        return kATSUInvalidFontErr;
+    *font = ATSUFontID(number);
+    return noErr;
+}
+
+OSStatus TXNDrawCFStringTextBox(CFStringRef text, const Rect* box, ATSUStyle style,
+                                const TXNTextBoxOptionsData*) {
+    std::string utf8;
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    CGContextRef context = nullptr;
+    if (!box || !TextUTF8(text, &utf8) || !port || !PXGetPortPixels(port) ||
+        QDBeginCGContext(port, &context) != noErr)
+        return paramErr;
+    Rect bounds;
+    GetPortBounds(port, &bounds);
+    double w = box->right - box->left, h = box->bottom - box->top;
+    cairo_t* cr = PXCGContextGetCairo(context);
+    cairo_save(cr);
+    // From the box's top left, y growing down as text lines do.
+    cairo_translate(cr, box->left - bounds.left, bounds.bottom - box->top);
+    cairo_scale(cr, 1, -1);
+    cairo_rectangle(cr, 0, 0, std::max(0.0, w), std::max(0.0, h));
+    cairo_clip(cr);
+    PangoContext* pc = DrawingContext();
+    pango_cairo_update_context(cr, pc);
+    PangoLayout* layout = pango_layout_new(pc);
+    pango_layout_set_font_description(layout, FontOfStyle(style).get());
+    pango_layout_set_width(layout, int(std::max(0.0, w) * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    cairo_restore(cr);
+    QDEndCGContext(port, &context);
+    return noErr;
 }
 
 // ---- Core Graphics text ---------------------------------------------------------

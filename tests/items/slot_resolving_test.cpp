@@ -249,11 +249,14 @@ TEST_F(RefreshTest, AURLItemsIconFollowsItsScheme) {
     ASSERT_EQ(SetSlotURLString(dock, at, 1, CFSTR("https://example.org"), false, false), noErr);
     const SlotRecord* slot = Slot(dock, 0, 0, 1);
     ASSERT_EQ(slot->urlItem, 1);
+    // Held, so that a new icon cannot take over its address once the slot lets go.
     const IconRef web = slot->icon;
+    ASSERT_EQ(AcquireIconRef(web), noErr);
     ASSERT_EQ(SetSlotURLString(dock, at, 1, CFSTR("http://example.com"), false, true), noErr);
     EXPECT_EQ(Slot(dock, 0, 0, 1)->icon, web);
     ASSERT_EQ(SetSlotURLString(dock, at, 1, CFSTR("mailto:a@example.org"), false, true), noErr);
     EXPECT_NE(Slot(dock, 0, 0, 1)->icon, web);
+    ReleaseIconRef(web);
     EXPECT_EQ(PXStringUTF8(Slot(dock, 0, 0, 1)->url), "mailto:a@example.org");
     const std::string path = MakeFile("Doc.txt", "d");
     FSRef file = Ref(path);

@@ -210,10 +210,15 @@ TEST_F(LayersTest, RenamingAndIcons) {
     EXPECT_EQ(std::memcmp(*back, bytes, sizeof bytes), 0);
     IconRef made = nullptr;
     ASSERT_EQ(GetLayerIcon(dock, 1, &made), noErr);
-    ASSERT_EQ(SetLayerIconFromIconRef(dock, 1, folder, false), noErr); // no data: default icon
-    IconRef now = nullptr;
-    ASSERT_EQ(GetLayerIcon(dock, 1, &now), noErr);
-    EXPECT_EQ(now, folder);
+    // The folder's pictures become the layer's own family.
+    ASSERT_EQ(SetLayerIconFromIconRef(dock, 1, folder, false), noErr);
+    Handle fromFolder = nullptr, folderFamily = nullptr;
+    ASSERT_EQ(CopyLayerIconFamily(dock, 1, &fromFolder), noErr);
+    ASSERT_EQ(IconRefToIconFamily(folder, 0xFFFFFFFF, &folderFamily), noErr);
+    ASSERT_EQ(GetHandleSize(fromFolder), GetHandleSize(folderFamily));
+    EXPECT_EQ(std::memcmp(*fromFolder, *folderFamily, size_t(GetHandleSize(folderFamily))), 0);
+    DisposeHandle(fromFolder);
+    DisposeHandle(folderFamily);
     DisposeHandle(back);
     EXPECT_EQ(SetLayerIconFromFamily(dock, 2, nullptr, false), paramErr);
 }

@@ -515,9 +515,16 @@ TEST_F(ItemPropertiesTest, LabelNeedsAnItemAndAURLMakesOne) {
     EXPECT_NE(made->creator, kEmptySlotCode);
     EXPECT_EQ(made->urlItem, 1);
     EXPECT_EQ(GetLayerRecord(dock, 1)->needsArranging, 1);
+    // The item's icon holds the pictures of the generic Internet location.
     IconRef generic = nullptr;
     GetIconRef(kOnSystemDisk, kSystemIconsCreator, FourCC("ilge"), &generic);
-    EXPECT_EQ(made->icon, generic);
+    Handle madeFamily = nullptr, genericFamily = nullptr;
+    ASSERT_EQ(IconRefToIconFamily(made->icon, 0xFFFFFFFF, &madeFamily), noErr);
+    ASSERT_EQ(IconRefToIconFamily(generic, 0xFFFFFFFF, &genericFamily), noErr);
+    ASSERT_EQ(GetHandleSize(madeFamily), GetHandleSize(genericFamily));
+    EXPECT_EQ(std::memcmp(*madeFamily, *genericFamily, size_t(GetHandleSize(genericFamily))), 0);
+    DisposeHandle(madeFamily);
+    DisposeHandle(genericFamily);
     ReleaseIconRef(generic);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/graphics/CGRef.h"
 #include "platform/icons/Icons.h"
 #include "platform/images/Images.h"
+#include "platform/memory/Memory.h"
 #include "support/TestEnvironment.h"
 #include "tests/platform/graphics_pixels.h"
 #include "theme/primitives/PXImageSources.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +32,8 @@ const int kSizes[] = {16, 48, 128};
 UInt32 PictureColour(int nameIndex, int size) {
     return 0xFF000000u | (UInt32(size) << 16) | (UInt32(40 + nameIndex * 40) << 8) | 0x20u;
 }
+
+constexpr UInt32 kAliasEmblem = 0xFFFFFFFFu, kLockedEmblem = 0xFF0000FFu;
 
 void WritePNG(const std::string& path, int side, UInt32 colour) {
     GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, side, side);
@@ -52,6 +56,12 @@ void InstallTestTheme() {
         for (int i = 0; i < int(std::size(kNames)); ++i)
             if (i != 4 || size == 48) // the application's icon comes at 48 only
                 WritePNG(root + "/" + dir + "/" + kNames[i] + ".png", size, PictureColour(i, size));
+    }
+    // The emblems of the system's marks, one colour each, at 16 and 48.
+    for (int size : {16, 48}) {
+        std::string dir = root + "/" + std::to_string(size) + "x" + std::to_string(size) + "/all/";
+        WritePNG(dir + "emblem-symbolic-link.png", size, kAliasEmblem);
+        WritePNG(dir + "emblem-readonly.png", size, kLockedEmblem);
     }
     std::ofstream index(root + "/index.theme");
     index << "[Icon Theme]\nName=PelorixTest\nComment=test\nDirectories=" << dirs << "\n";
@@ -232,6 +242,83 @@ TEST_F(Icons, SelectedIsDarkerAndDisabledIsFainterThanNormal) {
     EXPECT_LT(selected.Red(24, 24), normal.Red(24, 24) * 3 / 4);
     EXPECT_LT(selected.Green(24, 24), normal.Green(24, 24) * 3 / 4);
     EXPECT_NEAR(disabled.Alpha(24, 24), 128, 2);
+    ReleaseIconRef(icon);
+}
+
+// The image's pixel at x, y (row 0 at the top).
+UInt32 ImagePixel(CGImageRef image, size_t x, size_t y) {
+    auto* row =
+        static_cast<const UInt8*>(PXCGImageGetPixels(image)) + y * CGImageGetBytesPerRow(image);
+    return reinterpret_cast<const UInt32*>(row)[x];
+}
+
+TEST_F(Icons, AliasesAndLockedItemsShowTheSystemsMarks) {
+    std::string plain = Write("notes.txt", "plain words\n");
+    std::string link = folder + "/link.txt";
+    ASSERT_EQ(symlink(plain.c_str(), link.c_str()), 0);
+    std::string locked = Write("kept.txt", "keep\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    struct Case {
+        std::string path;
+        UInt32 bottomLeft, bottomRight;
+    } cases[] = {
+        {plain, PictureColour(2, 48), PictureColour(2, 48)},
+        {link, kAliasEmblem, PictureColour(2, 48)},
+        {locked, PictureColour(2, 48), kLockedEmblem},
+    };
+    for (const Case& c : cases) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(c.path.c_str()),
+                                           kFSPathMakeRefDoNotFollowLeafSymlink, &ref, nullptr),
+                  noErr);
+        IconRef icon = nullptr;
+        ASSERT_EQ(GetIconRefFromFileInfo(&ref, &icon), noErr) << c.path;
+        CGRef<CGImageRef> image(PXIconRefCopyImage(icon, 48));
+        ASSERT_TRUE(image);
+        ASSERT_EQ(CGImageGetWidth(image), 48u);
+        // Each mark fills its bottom corner at half the side; the top stays
+        // the icon's own.
+        EXPECT_EQ(ImagePixel(image, 4, 44), c.bottomLeft) << c.path;
+        EXPECT_EQ(ImagePixel(image, 20, 28), c.bottomLeft) << c.path;
+        EXPECT_EQ(ImagePixel(image, 44, 44), c.bottomRight) << c.path;
+        EXPECT_EQ(ImagePixel(image, 4, 20), PictureColour(2, 48)) << c.path;
+        EXPECT_EQ(ImagePixel(image, 44, 20), PictureColour(2, 48)) << c.path;
+        ReleaseIconRef(icon);
+    }
+}
+
+TEST_F(Icons, AThemedIconGivesAFamilyOfTheSizesItHas) {
+    IconRef icon = nullptr;
+    ASSERT_EQ(GetIconRef(0, FourCC("macs"), FourCC("fldr"), &icon), noErr);
+    Handle family = nullptr;
+    ASSERT_EQ(IconRefToIconFamily(icon, 0xFFFFFFFF, &family), noErr);
+    ASSERT_TRUE(family);
+    const void* bytes = *family;
+    size_t length = size_t(GetHandleSize(family));
+    // Each element drawn from the theme's own picture for that side; the
+    // theme goes no larger than 128, so the family does not either.
+    struct Element {
+        OSType type;
+        UInt32 colour;
+    } elements[] = {{FourCC("is32"), PictureColour(0, 16)},
+                    {FourCC("il32"), PictureColour(0, 48)},
+                    {FourCC("ih32"), PictureColour(0, 48)},
+                    {FourCC("it32"), PictureColour(0, 128)}};
+    for (const Element& e : elements) {
+        CGRef<CGImageRef> image(PXIconFamilyCopyElementImage(bytes, length, e.type));
+        ASSERT_TRUE(image) << e.type;
+        EXPECT_EQ(ImagePixel(image, 3, 3), e.colour) << e.type;
+    }
+    EXPECT_FALSE(PXIconFamilyCopyElementImage(bytes, length, FourCC("ic08")));
+    // Back to an icon: the family draws as the theme did.
+    IconRef copy = nullptr;
+    ASSERT_EQ(GetIconRefFromIconFamilyPtr(bytes, Size(length), &copy), noErr);
+    Picked p = Pick(copy, 128);
+    EXPECT_EQ(p.side, 128u);
+    EXPECT_EQ(p.pixel, PictureColour(0, 128));
+    EXPECT_EQ(Pick(copy, 16).pixel, PictureColour(0, 128)) << "a family shows its largest, reduced";
+    ReleaseIconRef(copy);
+    DisposeHandle(family);
     ReleaseIconRef(icon);
 }
 

@@ -291,6 +291,51 @@ TEST(IconFamilies, WrittenFamiliesReadBackIdenticallyThroughLibicnsAndOurReader)
     }
 }
 
+// A side x side image of one opaque colour.
+CGImageRef Filled(int side, UInt32 colour) {
+    CGRef<CGContextRef> ctx(CGBitmapContextCreate(nullptr, size_t(side), size_t(side), 8, 0,
+                                                  nullptr, kCGImageAlphaPremultipliedFirst));
+    CGContextSetRGBFillColor(ctx, ((colour >> 16) & 255) / 255.0, ((colour >> 8) & 255) / 255.0,
+                             (colour & 255) / 255.0, 1);
+    CGContextFillRect(ctx, CGRect{{0, 0}, {CGFloat(side), CGFloat(side)}});
+    return CGBitmapContextCreateImage(ctx);
+}
+
+TEST(IconFamilies, EachSideIsWrittenToItsOwnElement) {
+    struct Side {
+        int side;
+        OSType element;
+        UInt32 colour;
+    } sides[] = {{16, FourCC("is32"), 0xFF102030u},
+                 {48, FourCC("ih32"), 0xFF405060u},
+                 {256, FourCC("ic08"), 0xFF708090u},
+                 {512, FourCC("ic09"), 0xFFA0B0C0u}};
+    std::vector<CGRef<CGImageRef>> held;
+    std::vector<CGImageRef> images;
+    std::vector<int> sizes;
+    for (const Side& s : sides) {
+        held.emplace_back(Filled(s.side == 512 ? 300 : s.side, s.colour));
+        images.push_back(held.back());
+        sizes.push_back(s.side);
+    }
+    CFRef<CFDataRef> data(PXIconFamilyDataCreateFromImages(images.data(), sizes.data(), 4));
+    ASSERT_TRUE(data);
+    const UInt8* bytes = CFDataGetBytePtr(data);
+    size_t length = size_t(CFDataGetLength(data));
+    for (const Side& s : sides) {
+        CGRef<CGImageRef> element(PXIconFamilyCopyElementImage(bytes, length, s.element));
+        ASSERT_TRUE(element) << s.element;
+        EXPECT_EQ(CGImageGetWidth(element), size_t(s.side)) << s.element;
+        UInt32 pixel = PixelAt(element, size_t(s.side / 2), size_t(s.side / 2));
+        for (int shift : {24, 16, 8, 0}) // the large elements are compressed
+            EXPECT_NEAR(double((pixel >> shift) & 255), double((s.colour >> shift) & 255), 2.0)
+                << s.element << " channel " << shift;
+    }
+    EXPECT_FALSE(PXIconFamilyCopyElementImage(bytes, length, FourCC("il32")));
+    const int odd[] = {100};
+    EXPECT_FALSE(PXIconFamilyDataCreateFromImages(images.data(), odd, 1)) << "no such element";
+}
+
 TEST(IconFamilies, BrokenFamiliesGiveNoImage) {
     Bytes good = IconFamily({{"ICN#", 256}});
     struct Case {
@@ -420,6 +465,14 @@ TEST(Thumbnails, CachedThumbnailsOfTheFilesCurrentVersion) {
     EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr)
         << "a thumbnail made for another file";
     f.Clear();
+    // A link in the cache to a thumbnail kept elsewhere is not followed out.
+    std::string elsewhere = f.dir + "/kept-elsewhere.png";
+    ASSERT_EQ(rename(f.Store("normal", 128).c_str(), elsewhere.c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), f.stored.back().c_str()), 0);
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 128, 128), nullptr)
+        << "a link out of the cache";
+    f.Clear();
+    unlink(elsewhere.c_str());
     EXPECT_EQ(PXThumbnailCreateForFile((f.dir + "/missing").c_str(), 128, 128), nullptr);
 }
 
