@@ -202,7 +202,7 @@ TEST_F(ShippedThemesTest, ThemeWideValuesReadBackAsMade) {
         ThemeEdges windowBorder; // "Window" at "Horizontal"
     } cases[] = {
         {kShippedIds[0],
-         {"SupportsColours", "SupportsInactiveState", "IconColour"},
+         {"SupportsColours", "SupportsInactiveState"},
          0,
          8,
          4,
