@@ -429,9 +429,7 @@ OSStatus TXNDrawCFStringTextBox(CFStringRef text, const Rect* box, ATSUStyle sty
     cairo_scale(cr, 1, -1);
     cairo_rectangle(cr, 0, 0, std::max(0.0, w), std::max(0.0, h));
     cairo_clip(cr);
-    PangoContext* pc = DrawingContext();
-    pango_cairo_update_context(cr, pc);
-    PangoLayout* layout = pango_layout_new(pc);
+    PangoLayout* layout = pango_layout_new(DrawingContext(cr));
     pango_layout_set_font_description(layout, FontOfStyle(style).get());
     pango_layout_set_width(layout, int(std::max(0.0, w) * PANGO_SCALE));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
