@@ -20,6 +20,7 @@
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"
+#include "settings/PXStowlineImport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -296,9 +297,17 @@ void TNewDockAction::UndoSelf() {
     THROW_IF(DisposeDock(dock));
 }
 
+// A dock made from a file is made again the way it first was: a drawer of
+// the earlier product through its own import, any other through the dock
+// file import.
 void TNewDockAction::RedoSelf() {
     DockHandle dock = nullptr;
-    THROW_IF(mHasFile ? ImportDockFile(&mFile, &dock) : MakeNewDock(&dock));
+    if (!mHasFile)
+        THROW_IF(MakeNewDock(&dock));
+    else if (IsStowlineDrawerFile(&mFile, nullptr))
+        THROW_IF(ImportStowlineDrawer(&mFile, &dock, true, nullptr, false));
+    else
+        THROW_IF(ImportDockFile(&mFile, &dock));
     mDock = dock;
 }
 

@@ -6,6 +6,8 @@
 #include "plist_values.h"
 #include "prefs_fixture.h"
 
+#include "app/DockAction.h"
+#include "app/DockAction.h"
 #include "model/PXDocks.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
@@ -560,6 +562,27 @@ TEST_F(StowlineImport, PreferencesImportMakesADockOfEachDrawerAndLeavesTheFilesA
     EXPECT_EQ(ImportStowlinePreferences(&shortRef, false), ioErr);
     EXPECT_EQ(alerts_, 2);
     EXPECT_EQ(CountDocks(), 2);
+}
+
+// Undoing an imported drawer removes its dock; redoing makes it again from
+// the drawer, not from a dock file it never was.
+TEST_F(StowlineImport, AnImportedDrawerIsUndoneAndRedone) {
+    Drawer tools = MakeDrawer(Spec{}, {Text("a", 0, 0, 32, 32)});
+    FSRef toolsRef = WriteOld("Tools", tools.data, tools.fork, "Shlf");
+    DockHandle dock = nullptr;
+    ASSERT_EQ(ImportStowlineDrawer(&toolsRef, &dock, false, nullptr, false), noErr);
+    ASSERT_NE(dock, nullptr);
+    TNewDockAction action(dock, &toolsRef, true);
+    action.Undo();
+    EXPECT_EQ(CountDocks(), 0);
+    ASSERT_TRUE(action.CanRedo());
+    action.Redo();
+    ASSERT_EQ(CountDocks(), 1);
+    CFStringRef name = nullptr;
+    ASSERT_EQ(CopyDockName(GetIndDock(1), &name), noErr);
+    EXPECT_EQ(PXStringUTF8(name), "Tools");
+    CFRelease(name);
+    EXPECT_EQ(action.GetDock(), GetIndDock(1));
 }
 
 TEST_F(StowlineImport, SearchLooksInThePreferencesFolderAndFollowsLinks) {
