@@ -1,5 +1,6 @@
 #include "app/DockAction.h"
 
+#include "app/PXSounds.h"
 #include "app/SlotAction.h"
 #include "items/PXItemPropertyServices.h"
 #include "model/PXLayers.h"

@@ -1,6 +1,7 @@
 #include "app/LayerAction.h"
 
 #include "app/PXDockShadows.h"
+#include "app/PXSounds.h"
 #include "autodocks/PXStartupAutoDockServices.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"

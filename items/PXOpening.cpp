@@ -1,6 +1,7 @@
 #include "items/PXOpening.h"
 
 #include "app/PXAppEventServices.h"
+#include "app/PXSounds.h"
 #include "autodocks/PXAppListMatching.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessDockRefresh.h"
@@ -13,8 +14,8 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
-#include "foundation/PXTrash.h"
 #include "foundation/PXSystemServices.h"
+#include "foundation/PXTrash.h"
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemPropertyServices.h"

@@ -15,9 +15,6 @@
 // Least form until the menus are built: no docks menu is rebuilt yet (0).
 OSStatus RebuildDocksMenu();
 void AdjustCursorNow();
-// Plays the event sound of a sound code ('pSLY', 'pSIR' ...). Least form
-// until event sounds are built: unimpErr, nothing is played.
-OSStatus PlaySoundForEvent(OSType code);
 // The broken-item icon ("BrokenItem.icns"), loaded at start-up; null until
 // the program's icons are loaded.
 extern IconRef gBrokenItemIcon;

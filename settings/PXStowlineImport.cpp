@@ -51,8 +51,8 @@ constexpr size_t kHeaderSize = 24;
 constexpr UInt32 kHeader[] = {LegacyType("Stwl"), 2, 1, kDrawerType};
 constexpr size_t kKindAt = 16;
 
-// 'spec' 0 and 'opts' 0 have these sizes exactly.
-constexpr size_t kSpecSize = 76;
+// The geometry resource 0 and the options resource 0 have these sizes exactly.
+constexpr size_t kGeometrySize = 76;
 constexpr size_t kOptsSize = 60;
 
 // The preferences data: the options length, a spare word, then chunks.
@@ -65,7 +65,7 @@ constexpr SInt16 kStrDrawersLeftOut = 193;
 constexpr SInt16 kStrDrawersLeftOutWhy = 195;
 constexpr SInt16 kStrOK = 16;
 
-// Old screen-edge codes of 'spec' byte 2.
+// Old screen-edge codes of the geometry's byte 2.
 constexpr UInt8 kEdgeTop = 1, kEdgeLeft = 4, kEdgeRight = 6;
 constexpr UInt8 kOffscreenStyle = 7;
 constexpr UInt8 kFloatAlways = 1, kFloatAlwaysToo = 4, kFloatWhileDragging = 3;
@@ -211,11 +211,11 @@ void StoreFont(CFMutableDictionaryRef dock, const Bytes& b, size_t at, const OST
     SetPropertyBoolean(dock, codes[4], true);
 }
 
-void StoreTranslucency(CFMutableDictionaryRef dock, const Bytes& spec) {
-    float closed = FloatAt(spec, 0x44);
+void StoreTranslucency(CFMutableDictionaryRef dock, const Bytes& geometry) {
+    float closed = FloatAt(geometry, 0x44);
     if (!(closed < 1.0f))
         return;
-    SInt32 open = Translucency(FloatAt(spec, 0x48)), minimised = Translucency(closed);
+    SInt32 open = Translucency(FloatAt(geometry, 0x48)), minimised = Translucency(closed);
     SetPropertySInt32(dock, FourCC("pWTR"), open);
     SetPropertySInt32(dock, FourCC("pMWT"), minimised);
     SetPropertySInt32(dock, FourCC("pTRN"), 0);
@@ -224,10 +224,10 @@ void StoreTranslucency(CFMutableDictionaryRef dock, const Bytes& spec) {
         SetPropertyBoolean(dock, FourCC("pATC"), true);
 }
 
-void StoreOptions(CFMutableDictionaryRef dock, const Bytes& spec, const Bytes& options) {
+void StoreOptions(CFMutableDictionaryRef dock, const Bytes& geometry, const Bytes& options) {
     SInt16 reference = LegacyS16(options, 0x118);
     if (reference != 0) {
-        double ratio = std::min(double(LegacyS16(spec, 0x0C)) / reference, 2.0);
+        double ratio = std::min(double(LegacyS16(geometry, 0x0C)) / reference, 2.0);
         SetPropertySInt32(dock, FourCC("pDRS"), UInt8(SInt32(255 - 127.5 * ratio)));
     }
     static const OSType kTabFont[5] = {FourCC("pTFN"), FourCC("pTSZ"), FourCC("pFTS"),
@@ -239,13 +239,13 @@ struct Placement {
     SInt32 horizontal, vertical;
 };
 
-Placement StorePlacement(CFMutableDictionaryRef dock, const Bytes& spec) {
+Placement StorePlacement(CFMutableDictionaryRef dock, const Bytes& geometry) {
     Rect screen;
     GetQDGlobalsScreenBitsBounds(&screen);
     SInt32 menuBar = GetMBarHeight();
-    SInt32 offset = LegacyS16(spec, 0x04), length = LegacyS16(spec, 0x06);
-    SInt32 tabOffset = LegacyS16(spec, 0x08), tabLength = LegacyS16(spec, 0x0A);
-    SInt32 depth = LegacyS16(spec, 0x0C);
+    SInt32 offset = LegacyS16(geometry, 0x04), length = LegacyS16(geometry, 0x06);
+    SInt32 tabOffset = LegacyS16(geometry, 0x08), tabLength = LegacyS16(geometry, 0x0A);
+    SInt32 depth = LegacyS16(geometry, 0x0C);
     SInt32 room = length - tabLength;
     double f = room > 0 ? std::clamp(double(tabOffset) / room, 0.0, 1.0) : 0.0;
     struct Row {
@@ -254,7 +254,7 @@ Placement StorePlacement(CFMutableDictionaryRef dock, const Bytes& spec) {
         double alignment;
         Placement extent;
     } row;
-    switch (LegacyU8(spec, 0x02)) {
+    switch (LegacyU8(geometry, 0x02)) {
     case kEdgeTop:
         row = {"Top ", "Botm", screen.top + menuBar, screen.left + offset, f, {length, depth}};
         break;
@@ -278,27 +278,27 @@ Placement StorePlacement(CFMutableDictionaryRef dock, const Bytes& spec) {
     return row.extent;
 }
 
-void StoreBehaviour(CFMutableDictionaryRef dock, const Bytes& spec) {
-    UInt8 floating = LegacyU8(spec, 0x13);
+void StoreBehaviour(CFMutableDictionaryRef dock, const Bytes& geometry) {
+    UInt8 floating = LegacyU8(geometry, 0x13);
     if (floating == kFloatAlways || floating == kFloatAlwaysToo ||
         floating == kFloatWhileDragging) {
         SetPropertyEnum(dock, FourCC("pDFM"),
                         floating == kFloatWhileDragging ? FourCC("pFDI") : FourCC("pFAL"));
         SetPropertyBoolean(dock, FourCC("pFDW"), true);
     }
-    SetPropertyBoolean(dock, FourCC("pMOM"), LegacyU8(spec, 0x15) != 0);
+    SetPropertyBoolean(dock, FourCC("pMOM"), LegacyU8(geometry, 0x15) != 0);
     SetPropertyBoolean(dock, FourCC("pOME"), true);
     SetPropertyBoolean(dock, FourCC("pMEO"), true);
     SetPropertyBoolean(dock, FourCC("pCSE"), true);
     SetPropertyEnum(dock, FourCC("pOAC"), FourCC("OAMn"));
-    if (LegacyU8(spec, 0x12) == kOffscreenStyle) {
+    if (LegacyU8(geometry, 0x12) == kOffscreenStyle) {
         SetPropertyBoolean(dock, FourCC("pSLT"), false);
         SetPropertyBoolean(dock, FourCC("pMDO"), true);
     }
-    if (LegacyU8(spec, 0x16)) {
+    if (LegacyU8(geometry, 0x16)) {
         SetPropertyBoolean(dock, FourCC("pUHK"), true);
         SetPropertyHotKey(dock, FourCC("pMHK"),
-                          StowlineHotKey(LegacyU8(spec, 0x18), LegacyU8(spec, 0x19)));
+                          StowlineHotKey(LegacyU8(geometry, 0x18), LegacyU8(geometry, 0x19)));
     }
 }
 
@@ -505,10 +505,10 @@ OSStatus ConvertStowlineDrawerForks(const Bytes& dataFork, const Bytes& resource
         resources.Load(resourceFork.data(), resourceFork.size()) != noErr)
         return ioErr;
     bool clip = LegacyU32(dataFork, kKindAt) == kClipDrawer;
-    const Bytes* spec = resources.Find(LegacyType("spec"), 0);
+    const Bytes* geometry = resources.Find(LegacyType("spec"), 0);
     const Bytes* opts = clip ? resources.Find(LegacyType("opts"), 0) : nullptr;
     const Bytes* index = clip ? resources.Find(LegacyType("indx"), 0) : nullptr;
-    if (!spec || spec->size() != kSpecSize || (opts && opts->size() != kOptsSize))
+    if (!geometry || geometry->size() != kGeometrySize || (opts && opts->size() != kOptsSize))
         return ioErr;
     CFRef<CFMutableDictionaryRef> dock(NewDictionary()), layer(NewDictionary());
     if (!dock || !layer)
@@ -516,13 +516,13 @@ OSStatus ConvertStowlineDrawerForks(const Bytes& dataFork, const Bytes& resource
     SetPropertyBoolean(dock, FourCC("pSLT"), true);
     SetPropertyBoolean(dock, FourCC("pDRW"), true);
     SetPropertyBoolean(dock, FourCC("pMIN"), true);
-    StoreTranslucency(dock, *spec);
+    StoreTranslucency(dock, *geometry);
     if (options) {
         const UInt8* block = static_cast<const UInt8*>(options);
-        StoreOptions(dock, *spec, Bytes(block, block + kStowlineOptionsSize));
+        StoreOptions(dock, *geometry, Bytes(block, block + kStowlineOptionsSize));
     }
-    Placement extent = StorePlacement(dock, *spec);
-    StoreBehaviour(dock, *spec);
+    Placement extent = StorePlacement(dock, *geometry);
+    StoreBehaviour(dock, *geometry);
     if (opts) {
         static const OSType kItemFont[5] = {FourCC("pFNT"), FourCC("pSIZ"), FourCC("pTSt"),
                                             FourCC("pUAF"), FourCC("pCDF")};
@@ -533,9 +533,9 @@ OSStatus ConvertStowlineDrawerForks(const Bytes& dataFork, const Bytes& resource
     if (err != noErr)
         return ioErr;
     CFDictionarySetValue(layer, CFSTR("Name"), name);
-    if (LegacyU8(*spec, 0x2D) == 0) {
-        RGBColor colour = {UInt16(LegacyS16(*spec, 0x20)), UInt16(LegacyS16(*spec, 0x22)),
-                           UInt16(LegacyS16(*spec, 0x24))};
+    if (LegacyU8(*geometry, 0x2D) == 0) {
+        RGBColor colour = {UInt16(LegacyS16(*geometry, 0x20)), UInt16(LegacyS16(*geometry, 0x22)),
+                           UInt16(LegacyS16(*geometry, 0x24))};
         SetPropertyEnum(layer, FourCC("pCLR"), NearestColourSetEnum(&colour));
     }
     SetPropertyEnum(layer, FourCC("pSTY"), FourCC("St15"));

@@ -46,17 +46,17 @@ PXSeed Drawer(UInt8 edge, const std::vector<std::pair<int, int>>& places) {
         for (int v : {top, left, top + 32, left + 32})
             Append(index, UInt32(v), 2);
     }
-    std::vector<UInt8> spec(76, 0), opts(60, 0);
-    spec[2] = edge;
-    Put(spec, 6, 400, 2);
-    Put(spec, 0x0A, 100, 2);
-    Put(spec, 0x0C, 100, 2);
-    Put(spec, 0x44, 0x3F000000, 4); // closed opacity 0.5
-    Put(spec, 0x48, 0x3F800000, 4);
-    spec[0x16] = 1;
+    std::vector<UInt8> geometry(76, 0), opts(60, 0);
+    geometry[2] = edge;
+    Put(geometry, 6, 400, 2);
+    Put(geometry, 0x0A, 100, 2);
+    Put(geometry, 0x0C, 100, 2);
+    Put(geometry, 0x44, 0x3F000000, 4); // closed opacity 0.5
+    Put(geometry, 0x48, 0x3F800000, 4);
+    geometry[0x16] = 1;
     Put(opts, 0x0C, 3, 2);
     std::vector<PXResourceEntry> entries = {
-        Entry(FourCC("spec"), spec), Entry(FourCC("opts"), opts), Entry(FourCC("indx"), index)};
+        Entry(FourCC("spec"), geometry), Entry(FourCC("opts"), opts), Entry(FourCC("indx"), index)};
     std::vector<UInt8> fork;
     if (PXBuildResourceFork(entries, 0, fork) != noErr)
         return {};

@@ -7,7 +7,6 @@
 #include "prefs_fixture.h"
 
 #include "app/DockAction.h"
-#include "app/DockAction.h"
 #include "model/PXDocks.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
@@ -41,8 +40,8 @@ Bytes Float(float f) {
     return b;
 }
 
-// 'spec' 0: 76 bytes of drawer geometry and behaviour.
-struct Spec {
+// The geometry resource 0: 76 bytes of drawer geometry and behaviour.
+struct DrawerGeometry {
     uint8_t edge = 0; // bottom
     int offset = 0, length = 400, tabOffset = 0, tabLength = 100, depth = 100;
     float closed = 1.0f, open = 1.0f;
@@ -50,7 +49,7 @@ struct Spec {
     bool noColour = true;
     int red = 0, green = 0, blue = 0;
 };
-Bytes SpecBytes(const Spec& s) {
+Bytes GeometryBytes(const DrawerGeometry& s) {
     Bytes b(76, 0);
     Put8(b, 0x02, s.edge);
     Put16(b, 0x04, s.offset);
@@ -90,8 +89,8 @@ struct Drawer {
     Bytes data;
     Bytes fork;
 };
-Drawer MakeDrawer(const Spec& spec, const std::vector<DrawerItem>& items, bool leftOut = false,
-                  int font = 0) {
+Drawer MakeDrawer(const DrawerGeometry& geometry, const std::vector<DrawerItem>& items,
+                  bool leftOut = false, int font = 0) {
     Drawer d;
     for (const char* word : {"Stwl", "", "", "Shlf", "Clip", ""})
         Append32(d.data, word[0] ? Type(word) : 0);
@@ -121,7 +120,7 @@ Drawer MakeDrawer(const Spec& spec, const std::vector<DrawerItem>& items, bool l
     Put16(opts, 0x0E, 12);
     Put16(opts, 0x10, 1);
     d.fork = BuildFork(
-        {{"spec", 0, SpecBytes(spec), ""}, {"opts", 0, opts, ""}, {"indx", 0, index, ""}});
+        {{"spec", 0, GeometryBytes(geometry), ""}, {"opts", 0, opts, ""}, {"indx", 0, index, ""}});
     return d;
 }
 
@@ -238,10 +237,11 @@ TEST_F(StowlineImport, DrawerPlacementFollowsItsScreenEdge) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.mode);
-        Spec spec;
-        spec.edge = c.edge, spec.offset = 100, spec.length = 300, spec.tabOffset = 50;
-        spec.depth = 150;
-        CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(spec, {}));
+        DrawerGeometry geometry;
+        geometry.edge = c.edge, geometry.offset = 100, geometry.length = 300,
+        geometry.tabOffset = 50;
+        geometry.depth = 150;
+        CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(geometry, {}));
         ASSERT_TRUE(dock);
         EXPECT_EQ(Str(Get(dock, "DrawerMode")), c.mode);
         EXPECT_EQ(Str(Get(dock, "LayerTabPosition")), c.tabs);
@@ -258,7 +258,7 @@ TEST_F(StowlineImport, DrawerPlacementFollowsItsScreenEdge) {
     }
     // A tab as long as the drawer, and the default drawer at the bottom
     // without items: 400 / 84 columns, 100 / 74 rows, big icons.
-    Spec whole;
+    DrawerGeometry whole;
     whole.tabLength = 400;
     CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(whole, {}));
     EXPECT_DOUBLE_EQ(Real(Get(dock, "TabFloatAlignment")), 1.0);
@@ -270,7 +270,7 @@ TEST_F(StowlineImport, DrawerPlacementFollowsItsScreenEdge) {
 }
 
 TEST_F(StowlineImport, DrawerTranslucencyBehaviourAndFonts) {
-    Spec half;
+    DrawerGeometry half;
     half.closed = 0.5f;
     CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(half, {}));
     EXPECT_EQ(Number(Get(dock, "MinimisedWindowTranslucency")), 127);
@@ -278,14 +278,14 @@ TEST_F(StowlineImport, DrawerTranslucencyBehaviourAndFonts) {
     EXPECT_EQ(Get(dock, "UseTranslucency"), kCFBooleanTrue);
     EXPECT_EQ(Get(dock, "AllowClicksOnTransparentAreas"), nullptr);
 
-    Spec clear;
+    DrawerGeometry clear;
     clear.closed = 0.0f, clear.open = std::numeric_limits<float>::quiet_NaN();
     dock = Convert(MakeDrawer(clear, {}));
     EXPECT_EQ(Number(Get(dock, "MinimisedWindowTranslucency")), 255);
     EXPECT_EQ(Number(Get(dock, "WindowTranslucency")), 0); // not a number: opaque
     EXPECT_EQ(Get(dock, "AllowClicksOnTransparentAreas"), kCFBooleanTrue);
 
-    dock = Convert(MakeDrawer(Spec{}, {}));
+    dock = Convert(MakeDrawer(DrawerGeometry{}, {}));
     EXPECT_EQ(Get(dock, "UseTranslucency"), nullptr);
     EXPECT_EQ(Get(dock, "MinimisedWindowTranslucency"), nullptr);
     EXPECT_EQ(Get(dock, "UseHotKeys"), nullptr);
@@ -293,7 +293,7 @@ TEST_F(StowlineImport, DrawerTranslucencyBehaviourAndFonts) {
     EXPECT_EQ(Get(dock, "LayerTabs"), kCFBooleanTrue);
     EXPECT_EQ(Get(At(Get(dock, "Layers"), 0), "Colour"), nullptr);
 
-    Spec keyed;
+    DrawerGeometry keyed;
     keyed.style = 7, keyed.floating = 3, keyed.mouse = 1, keyed.hotKey = 1;
     keyed.modifiers = 0x01 | 0x08, keyed.keyCode = 12, keyed.noColour = false;
     RGBColor h, main, s, t;
@@ -326,7 +326,7 @@ TEST_F(StowlineImport, DrawerTranslucencyBehaviourAndFonts) {
     EXPECT_EQ(Str(Get(At(Get(dock, "Layers"), 0), "Colour")), "Colour5");
     EXPECT_EQ(Str(Get(At(Get(dock, "Layers"), 0), "SlotStyle")), "StyleGradient15");
     EXPECT_EQ(NearestColourSetEnum(&main), FourCC("Col5"));
-    dock = Convert(MakeDrawer(Spec{}, {}), nullptr, true);
+    dock = Convert(MakeDrawer(DrawerGeometry{}, {}), nullptr, true);
     EXPECT_EQ(Get(dock, "Hidden"), kCFBooleanTrue);
 }
 
@@ -369,7 +369,7 @@ TEST_F(StowlineImport, ItemsKeepTheirArrangementInTheGrid) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(Spec{}, c.items));
+        CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(DrawerGeometry{}, c.items));
         ASSERT_TRUE(dock);
         EXPECT_EQ(Number(Get(dock, "HorizontalSlots")), c.columns);
         EXPECT_EQ(Number(Get(dock, "VerticalSlots")), c.rows);
@@ -389,9 +389,9 @@ TEST_F(StowlineImport, ItemsKeepTheirArrangementInTheGrid) {
 // Staggered items line up in columns better than in rows: the grid is
 // filled column by column.
 TEST_F(StowlineImport, StaggeredItemsAreFilledByColumns) {
-    CFRef<CFDictionaryRef> dock =
-        Convert(MakeDrawer(Spec{}, {Text("a", 0, 0, 32, 32), Text("b", 20, 50, 52, 82),
-                                    Text("c", 40, 0, 72, 32), Text("d", 60, 50, 92, 82)}));
+    CFRef<CFDictionaryRef> dock = Convert(
+        MakeDrawer(DrawerGeometry{}, {Text("a", 0, 0, 32, 32), Text("b", 20, 50, 52, 82),
+                                      Text("c", 40, 0, 72, 32), Text("d", 60, 50, 92, 82)}));
     ASSERT_TRUE(dock);
     EXPECT_EQ(Number(Get(dock, "HorizontalSlots")), 2);
     EXPECT_EQ(Number(Get(dock, "VerticalSlots")), 2);
@@ -409,7 +409,7 @@ TEST_F(StowlineImport, SpecialItemsHotKeysAndTheEarlierProductsFlavours) {
         Text("note", 0, 120, 32, 152),
     };
     items[3].hotKey = 1, items[3].modifiers = 0x02 | 0x10, items[3].keyCode = 7;
-    CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(Spec{}, items));
+    CFRef<CFDictionaryRef> dock = Convert(MakeDrawer(DrawerGeometry{}, items));
     ASSERT_TRUE(dock);
     // Only the Trash and the clipping are taken: two items in one row.
     EXPECT_EQ(Number(Get(dock, "HorizontalSlots")), 2);
@@ -499,11 +499,11 @@ TEST_F(StowlineImport, PreferencesChunksAreWalkedWithinTheData) {
 }
 
 TEST_F(StowlineImport, PreferencesImportMakesADockOfEachDrawerAndLeavesTheFilesAlone) {
-    Spec right;
+    DrawerGeometry right;
     right.edge = 6;
     Drawer tools = MakeDrawer(right, {Text("a", 0, 0, 32, 32), Text("b", 0, 40, 32, 72)});
-    Drawer hiddenOne = MakeDrawer(Spec{}, {});
-    Drawer skipped = MakeDrawer(Spec{}, {}, true);
+    Drawer hiddenOne = MakeDrawer(DrawerGeometry{}, {});
+    Drawer skipped = MakeDrawer(DrawerGeometry{}, {}, true);
     FSRef toolsRef = WriteOld("Tools", tools.data, tools.fork, "Shlf");
     FSRef hiddenRef = WriteOld("Hidden away", hiddenOne.data, hiddenOne.fork, "Shlf");
     FSRef skippedRef = WriteOld("Skipped", skipped.data, skipped.fork, "Shlf");
@@ -567,7 +567,7 @@ TEST_F(StowlineImport, PreferencesImportMakesADockOfEachDrawerAndLeavesTheFilesA
 // Undoing an imported drawer removes its dock; redoing makes it again from
 // the drawer, not from a dock file it never was.
 TEST_F(StowlineImport, AnImportedDrawerIsUndoneAndRedone) {
-    Drawer tools = MakeDrawer(Spec{}, {Text("a", 0, 0, 32, 32)});
+    Drawer tools = MakeDrawer(DrawerGeometry{}, {Text("a", 0, 0, 32, 32)});
     FSRef toolsRef = WriteOld("Tools", tools.data, tools.fork, "Shlf");
     DockHandle dock = nullptr;
     ASSERT_EQ(ImportStowlineDrawer(&toolsRef, &dock, false, nullptr, false), noErr);
@@ -608,7 +608,7 @@ TEST_F(StowlineImport, SearchLooksInThePreferencesFolderAndFollowsLinks) {
 // and counts and offsets that point past the data, are refused or
 // converted without reading outside the bytes.
 TEST_F(StowlineImport, DamagedDrawersAreRefusedWithoutACrash) {
-    Drawer good = MakeDrawer(Spec{}, {Text("a", 0, 0, 32, 32), Text("b", 0, 40, 32, 72)});
+    Drawer good = MakeDrawer(DrawerGeometry{}, {Text("a", 0, 0, 32, 32), Text("b", 0, 40, 32, 72)});
     auto attempt = [](const Bytes& data, const Bytes& fork) {
         CFMutableDictionaryRef dock = nullptr;
         OSStatus err = ConvertStowlineDrawerForks(data, fork, CFSTR("x"), nullptr, false, &dock);
@@ -644,7 +644,8 @@ TEST_F(StowlineImport, DamagedDrawersAreRefusedWithoutACrash) {
     Append32(entry, 0x7FFFFFFF);
     index.insert(index.end(), entry.begin(), entry.end());
     Drawer huge = good;
-    huge.fork = BuildFork({{"spec", 0, SpecBytes(Spec{}), ""}, {"indx", 0, index, ""}});
+    huge.fork =
+        BuildFork({{"spec", 0, GeometryBytes(DrawerGeometry{}), ""}, {"indx", 0, index, ""}});
     EXPECT_EQ(attempt(huge.data, huge.fork), noErr); // no item, an empty drawer
     Bytes outside;
     Append32(outside, 1);
@@ -655,7 +656,8 @@ TEST_F(StowlineImport, DamagedDrawersAreRefusedWithoutACrash) {
     for (int v : {0, 0, 32, 32})
         Append16(e2, v);
     outside.insert(outside.end(), e2.begin(), e2.end());
-    huge.fork = BuildFork({{"spec", 0, SpecBytes(Spec{}), ""}, {"indx", 0, outside, ""}});
+    huge.fork =
+        BuildFork({{"spec", 0, GeometryBytes(DrawerGeometry{}), ""}, {"indx", 0, outside, ""}});
     CFMutableDictionaryRef dock = nullptr;
     ASSERT_EQ(ConvertStowlineDrawerForks(huge.data, huge.fork, CFSTR("x"), nullptr, false, &dock),
               noErr);
@@ -664,19 +666,19 @@ TEST_F(StowlineImport, DamagedDrawersAreRefusedWithoutACrash) {
 
     // More items than any drawer held, or a grid larger than a dock, are
     // refused as damaged.
-    Drawer crowded =
-        MakeDrawer(Spec{}, std::vector<DrawerItem>(kMaxStowlineItems + 1, Text("x", 0, 0, 8, 8)));
+    Drawer crowded = MakeDrawer(
+        DrawerGeometry{}, std::vector<DrawerItem>(kMaxStowlineItems + 1, Text("x", 0, 0, 8, 8)));
     EXPECT_EQ(attempt(crowded.data, crowded.fork), ioErr);
-    Spec vast;
+    DrawerGeometry vast;
     vast.length = 32000, vast.depth = 32000;
     Drawer empty = MakeDrawer(vast, {});
     EXPECT_EQ(attempt(empty.data, empty.fork), ioErr);
 
-    // A 'spec' or 'opts' of the wrong size is refused.
-    Bytes shortSpec = SpecBytes(Spec{});
-    shortSpec.pop_back();
-    EXPECT_EQ(attempt(good.data, BuildFork({{"spec", 0, shortSpec, ""}})), ioErr);
-    EXPECT_EQ(attempt(good.data,
-                      BuildFork({{"spec", 0, SpecBytes(Spec{}), ""}, {"opts", 0, Bytes(59), ""}})),
+    // A 'geometry' or 'opts' of the wrong size is refused.
+    Bytes shortGeometry = GeometryBytes(DrawerGeometry{});
+    shortGeometry.pop_back();
+    EXPECT_EQ(attempt(good.data, BuildFork({{"spec", 0, shortGeometry, ""}})), ioErr);
+    EXPECT_EQ(attempt(good.data, BuildFork({{"spec", 0, GeometryBytes(DrawerGeometry{}), ""},
+                                            {"opts", 0, Bytes(59), ""}})),
               ioErr);
 }
