@@ -190,6 +190,14 @@ UInt32 DirectPixel(const PixMapInfo& pm, const std::vector<UInt8>& row, int x, i
            UInt32(row[size_t(x) * 4 + 2]) << 8 | row[size_t(x) * 4 + 3];
 }
 
+// Direct maps hold 16- or 32-bit pixels, the latter with at least red,
+// green and blue; indexed maps hold 1, 2, 4 or 8 bits.
+bool PixelSizeAllowed(const PixMapInfo& pm, bool direct) {
+    if (direct)
+        return pm.pixelSize == 16 || (pm.pixelSize == 32 && pm.cmpCount >= 3);
+    return pm.pixelSize == 1 || pm.pixelSize == 2 || pm.pixelSize == 4 || pm.pixelSize == 8;
+}
+
 // Bytes of one stored row of the pixel map.
 size_t StoredRowBytes(const PixMapInfo& pm, int width, bool direct) {
     if (!direct || pm.pixelSize == 16)
@@ -267,14 +275,12 @@ bool DrawBitmapOp(Reader& r, UInt16 op, PictCanvas& canvas) {
             return false;
     }
     int w = pm.bounds.Width(), h = pm.bounds.Height();
-    if (!r.Ok() || !PXImageSizeAllowed(w, h) ||
-        (pm.pixelSize != 1 && pm.pixelSize != 2 && pm.pixelSize != 4 && pm.pixelSize != 8 &&
-         pm.pixelSize != 16 && pm.pixelSize != 32))
+    if (!r.Ok() || !PXImageSizeAllowed(w, h) || !PixelSizeAllowed(pm, direct))
         return false;
     size_t stored = StoredRowBytes(pm, w, direct);
     size_t unit = direct && pm.pixelSize == 16 && pm.packType == 3 ? 2 : 1;
     bool isPacked = packed && !(direct && (pm.packType == 1 || pm.packType == 2));
-    if (stored < NeededRowBytes(pm, w, direct) || (direct && pm.pixelSize == 32 && pm.cmpCount < 3))
+    if (stored < NeededRowBytes(pm, w, direct))
         return false;
     CGRef<CGContextRef> map(CGBitmapContextCreate(nullptr, size_t(w), size_t(h), 8, 0, nullptr,
                                                   kCGImageAlphaPremultipliedFirst));
