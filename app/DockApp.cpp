@@ -1,5 +1,7 @@
 #include "app/DockApp.h"
 
+#include "platform/cf/CFRef.h"
+
 #include "app/DockUndoer.h"
 #include "app/PXAppEventServices.h"
 #include "app/PXDockShadows.h"
@@ -24,6 +26,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXShellServices.h"
+#include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "platform/launch/Launch.h"
 #include "platform/processes/Processes.h"
@@ -232,12 +235,12 @@ void LaunchRestarter() {
     FSRef restarter;
     if (!GetBundleResourceFSRef(CFSTR("Pelorix Restarter.app"), &restarter))
         return;
-    CFURLRef url = CFURLCreateFromFSRef(nullptr, &restarter);
+    CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, &restarter));
     if (!url)
         return;
+    // The program is on its way out: nobody is left to hear of a failure.
     LSLaunchURLSpec specRec = {url, nullptr, nullptr, kLSLaunchDefaults, nullptr};
-    LSOpenFromURLSpec(&specRec, nullptr);
-    CFRelease(url);
+    (void)LSOpenFromURLSpec(&specRec, nullptr);
 }
 
 bool IsDeclinedUntilReady(UInt32 cls) {

@@ -20,6 +20,23 @@ add_custom_target(pelorix_resources ALL
   COMMENT "Copying Pelorix resources into the bundle")
 add_dependencies(Pelorix pelorix_resources)
 
+# The companion programs, each a bundle of its own inside the program's
+# Resources: companions/FOLDER/entry/*.cpp is the entry point of NAME.app.
+function(pelorix_companion folder name id)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/companions/${folder}/entry/*.cpp)
+  set(app "${PX_BUNDLE}/Contents/Resources/${name}.app")
+  add_executable(px_${folder}_app ${srcs})
+  target_link_libraries(px_${folder}_app PRIVATE px_all)
+  set_target_properties(px_${folder}_app PROPERTIES OUTPUT_NAME "${name}"
+    RUNTIME_OUTPUT_DIRECTORY "${app}/Contents/MacOS")
+  set(PX_COMPANION_NAME "${name}")
+  set(PX_COMPANION_ID "${PX_BUNDLE_ID}.${id}")
+  configure_file(${CMAKE_SOURCE_DIR}/resources/Companion-Info.plist.in
+    "${app}/Contents/Info.plist" @ONLY)
+  add_dependencies(Pelorix px_${folder}_app)
+endfunction()
+pelorix_companion(restarter "Pelorix Restarter" restarter)
+
 # The themes the program ships with are made from resources/themes-src by a
 # script (python3, standard library only) into the bundle's Resources/Themes.
 # The mark lives in that folder, so a removed folder is made again.

@@ -2,6 +2,7 @@
 
 #include "platform/cf/CFRef.h"
 #include "platform/launch/LaunchRules.h"
+#include "platform/processes/ProcessesInternal.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -41,6 +42,16 @@ GAppInfo* AppInfoForURL(CFURLRef appURL, bool filesOnly, OSStatus* status) {
         return nullptr;
     }
     const char* p = reinterpret_cast<const char*>(path);
+    // A bundle starts as the program its Info.plist names.
+    std::string bundleProgram;
+    if (g_str_has_suffix(p, ".app") && g_file_test(p, G_FILE_TEST_IS_DIR)) {
+        bundleProgram = pxproc::BundleExecutable(p);
+        if (bundleProgram.empty()) {
+            *status = kLSNotAnApplicationErr;
+            return nullptr;
+        }
+        p = bundleProgram.c_str();
+    }
     if (g_str_has_suffix(p, ".desktop")) {
         GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(p);
         *status = info ? noErr : kLSNotAnApplicationErr;

@@ -1608,6 +1608,26 @@ void PXRunEventLoopFor(EventTimeout seconds) {
         g_main_context_iteration(nullptr, TRUE);
 }
 
+namespace {
+// Quit flags of the running application loops, innermost last.
+std::vector<bool*> gApplicationLoops;
+} // namespace
+
+void RunApplicationEventLoop() {
+    bool quit = false;
+    gApplicationLoops.push_back(&quit);
+    while (!quit)
+        g_main_context_iteration(nullptr, TRUE);
+    gApplicationLoops.pop_back();
+}
+
+void QuitApplicationEventLoop() {
+    if (gApplicationLoops.empty())
+        return;
+    *gApplicationLoops.back() = true;
+    g_main_context_wakeup(nullptr);
+}
+
 // ---- Screens ----------------------------------------------------------------------
 
 namespace {

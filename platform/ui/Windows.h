@@ -433,6 +433,10 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterv
 // Runs the main loop for about seconds (pending work first), for tests and
 // modal waits.
 void PXRunEventLoopFor(EventTimeout seconds);
+// Runs the main loop until QuitApplicationEventLoop is called (from a timer or
+// an event handler inside it). Loops nest: a quit ends the innermost one.
+void RunApplicationEventLoop();
+void QuitApplicationEventLoop();
 
 // The program's window the pointer is in (null when it is in none), as the
 // windows' crossing events last said: no query of the display.

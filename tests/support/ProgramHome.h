@@ -36,11 +36,15 @@ public:
     }
     std::filesystem::path Lock() const { return root_ / "runtime" / "pelorix" / "program.lock"; }
 
-    pid_t Start() {
+    // The program, or another program of its bundle (a companion), with this
+    // home.
+    pid_t Start(const std::string& program = kPXProgram) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+            // A program started from a bundle finds that bundle itself.
+            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
+                entry.rfind("PELORIX_BUNDLE=", 0) != 0)
                 env.push_back(entry);
         }
         env.push_back("HOME=" + (root_ / "home").string());
@@ -56,8 +60,8 @@ public:
         envp.push_back(nullptr);
         pid_t pid = fork();
         if (pid == 0) {
-            char* argv[] = {const_cast<char*>(kPXProgram.c_str()), nullptr};
-            execve(kPXProgram.c_str(), argv, envp.data());
+            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            execve(program.c_str(), argv, envp.data());
             _exit(127);
         }
         started_.push_back(pid);
@@ -73,17 +77,27 @@ public:
             }
     }
 
+    // The pid of a copy that says in its lock that it has finished loading,
+    // other than the one given; 0 when none does in time. For copies started
+    // by others than the test.
+    pid_t WaitOtherReady(pid_t other) const {
+        auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration<double>(kPXProgramStartSeconds);
+        while (std::chrono::steady_clock::now() < end) {
+            pid_t pid = ReadyPid();
+            if (pid > 0 && pid != other)
+                return pid;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
     // The program says in its lock when loading has finished.
     bool WaitReady(pid_t pid) const {
         auto end = std::chrono::steady_clock::now() +
                    std::chrono::duration<double>(kPXProgramStartSeconds);
         while (std::chrono::steady_clock::now() < end) {
-            std::ifstream lock(Lock());
-            std::string pidLine, socket, state;
-            std::getline(lock, pidLine);
-            std::getline(lock, socket);
-            std::getline(lock, state);
-            if (pidLine == std::to_string(pid) && state == "ready")
+            if (ReadyPid() == pid)
                 return true;
             if (waitpid(pid, nullptr, WNOHANG) == pid)
                 return false;
@@ -100,6 +114,16 @@ public:
     }
 
 private:
+    // The pid in the lock when it says loading has finished, else 0.
+    pid_t ReadyPid() const {
+        std::ifstream lock(Lock());
+        std::string pidLine, socket, state;
+        std::getline(lock, pidLine);
+        std::getline(lock, socket);
+        std::getline(lock, state);
+        return state == "ready" ? pid_t(std::atoi(pidLine.c_str())) : 0;
+    }
+
     std::filesystem::path root_;
     std::vector<pid_t> started_;
 };

@@ -1,0 +1,5 @@
+#include "companions/restarter/Restarter.h"
+
+int main() {
+    return restarter::Main();
+}
