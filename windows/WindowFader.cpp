@@ -3,6 +3,7 @@
 #include "foundation/PXErrors.h"
 #include "model/PXDocks.h"
 #include "windows/PXWindowServices.h"
+#include "windows/TransitionEffects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +20,6 @@ bool Alive(TCustomWindowFader* w) {
 }
 
 } // namespace
-
-void (*TCustomWindowFader::sDrawTransitionFrame)(TCustomWindowFader*) = nullptr;
 
 TCustomWindowFader::TCustomWindowFader(LStream* stream) : TPelorixCustomWindow(stream) {
     gFaders.push_back(this);
@@ -158,6 +157,42 @@ void TCustomWindowFader::StopProgressAnimation() {
     ReleaseShare(kProgress);
 }
 
+void TCustomWindowFader::StartTransition(CGLayerRef first, CGLayerRef second, bool forward,
+                                         bool translucent, SInt16 effect, CGRect rect, UInt8 speed,
+                                         UInt32 interpolationQuality) {
+    if (effect == kTransitionNone) {
+        TransitionFinished();
+        return;
+    }
+    effect = ChooseTransitionEffect(effect);
+    if (!mTransitionRunning) {
+        CGLayerRef a = CGLayerRetain(forward ? first : second);
+        CGLayerRef b = CGLayerRetain(forward ? second : first);
+        CGLayerRelease(mImageA);
+        CGLayerRelease(mImageB);
+        mImageA = a, mImageB = b;
+        mTransitionPoint = mTransitionStartPoint = forward ? 0 : 1;
+        mTranslucent = translucent;
+    } else {
+        CGLayerRef& replaced = forward ? mImageB : mImageA;
+        CGLayerRef kept = CGLayerRetain(second);
+        CGLayerRelease(replaced);
+        replaced = kept;
+        if (forward != mForward && IsPushOrWipe(mEffect) && IsPushOrWipe(effect))
+            mTransitionPoint = TurnedTransitionPoint(mTransitionPoint, forward);
+        mTransitionStartPoint = mTransitionPoint;
+    }
+    mTransitionEndPoint = forward ? 1 : 0;
+    mEndFrameDrawn = mTransitionStarted = mOffsetDrawn = false;
+    mLastOffset = 0;
+    mTransitionRect = rect;
+    mForward = forward;
+    mEffect = effect;
+    mInterpolationQuality = interpolationQuality;
+    mTransitionDuration = TransitionDuration(speed, mTransitionEndPoint - mTransitionStartPoint);
+    StartTransitionTimer();
+}
+
 void TCustomWindowFader::StopTransition() {
     CGLayerRelease(mImageA);
     CGLayerRelease(mImageB);
@@ -210,13 +245,11 @@ bool TCustomWindowFader::StepTransition(double t) {
     if (phase == Phase::kRunning) {
         mTransitionPoint =
             mTransitionStartPoint + float(f) * (mTransitionEndPoint - mTransitionStartPoint);
-        if (sDrawTransitionFrame)
-            sDrawTransitionFrame(this);
+        DrawTransitionFrame();
         return true;
     }
     mTransitionPoint = mTransitionEndPoint;
-    if (sDrawTransitionFrame)
-        sDrawTransitionFrame(this);
+    DrawTransitionFrame();
     StopTransition();
     TransitionFinished();
     return Alive(this);

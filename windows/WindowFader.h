@@ -34,6 +34,17 @@ public:
     void StopMoveAnimation();
     void StartProgressAnimation(double duration);
     void StopProgressAnimation();
+    // Starts a transition from the first image to the second over rect
+    // (window coordinates, y up), or when one runs, turns it towards the
+    // second image from where it stands. Backward runs hold the images the
+    // other way round and end on the second one all the same. Effect None
+    // only reports the transition finished.
+    void StartTransition(CGLayerRef first, CGLayerRef second, bool forward, bool translucent,
+                         SInt16 effect, CGRect rect, UInt8 speed, UInt32 interpolationQuality);
+    // Draws the frame at the current point (the tick calls it); effects that
+    // move by whole pixels draw only when their offset changes, and the end
+    // frame is drawn once.
+    void DrawTransitionFrame();
     // Releases both transition images and, when running, the transition's
     // share of the timer.
     void StopTransition();
@@ -51,13 +62,15 @@ public:
     bool IsMoving() const { return mMoveRunning; }
     bool IsProgressRunning() const { return mProgressRunning; }
     bool IsTransitionRunning() const { return mTransitionRunning; }
+    float GetTransitionPoint() const { return mTransitionPoint; }
+    float GetTransitionStartPoint() const { return mTransitionStartPoint; }
+    double GetTransitionDuration() const { return mTransitionDuration; }
+    SInt16 GetTransitionEffect() const { return mEffect; }
 
     // The engine's shared state.
     static const std::vector<TCustomWindowFader*>& GetFaderList();
     static SInt32 GetRunningCount();
     static bool IsTimerInstalled();
-    // Draws one frame of a running transition; set by the transition effects.
-    static void (*sDrawTransitionFrame)(TCustomWindowFader* window);
 
     // The timer procedure: steps every animation of every fader window.
     static void FaderAnimationTick(EventLoopTimerRef timer, void* userData);

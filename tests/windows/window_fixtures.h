@@ -62,6 +62,8 @@ public:
             onMove(this);
     }
     void TransitionFinished() override { ++transitions; }
+    // Puts a running transition at a point, as if time had brought it there.
+    void PutTransitionAt(float point) { mTransitionPoint = point; }
     void ProgressChanged() override {
         ++progressCalls;
         lastProgress = GetProgressValue();
