@@ -19,6 +19,7 @@
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotGeometry.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
@@ -335,7 +336,10 @@ OSStatus FinishFileOpen(const Opening& o, bool withApplication) {
     const bool fileManagerOpened =
         !withApplication && (IsClippingFile(o.type, o.creator) || o.type == FourCC("cdev") ||
                              IsFinderFolderOrDisk(o.type, o.creator));
-    OSStatus err = fileManagerOpened ? BringFileManagerForward() : noErr;
+    OSStatus err = fileManagerOpened ? BringFileManagerForward()
+                   : gPrefs.DontUseAnimations
+                       ? noErr
+                       : PlayLaunchAnimationForSlot(o.dock, o.position, o.layer);
     return err == noErr ? AfterOpen(o) : err;
 }
 

@@ -1,6 +1,7 @@
 #include "items/PXSlotGeometry.h"
 
 #include "app/PXHotKeys.h"
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
@@ -8,10 +9,12 @@
 #include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/QuickDraw.h"
 #include "settings/PXHotKeyTexts.h"
 #include "settings/PXPrefs.h"
 #include "theme/PXThemePositions.h"
 #include "theme/primitives/PXRectConversions.h"
+#include "windows/ItemAnimationWindows.h"
 
 #include <cmath>
 #include <cstring>
@@ -243,6 +246,56 @@ OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, Rect*
 OSStatus GetSlotPreviewImage(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
                              CGImageRef* image) {
     return GetSlotPicture(dock, position, layer, rect, &SlotRecord::previewImage, image);
+}
+
+// ---- Animations on screen ----
+
+namespace {
+
+// A rectangle of the dock window in global coordinates; false without a
+// window or for an empty rectangle.
+bool OnScreen(DockHandle dock, Rect local, Rect* global) {
+    LWindow* window = (*dock)->window;
+    CGrafPtr port = window ? window->GetMacPort() : nullptr;
+    if (!port || local.right - local.left < 1 || local.bottom - local.top < 1)
+        return false;
+    Point origin = PXGetPortGlobalOrigin(port);
+    *global = local;
+    OffsetRect(global, origin.h, origin.v);
+    return true;
+}
+
+} // namespace
+
+OSStatus PlayDeleteAnimationForSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || layer != (*dock)->currentLayer)
+        return noErr;
+    Rect local, global;
+    OSStatus err = GetSlotRect(dock, position, &local);
+    if (err == noErr && OnScreen(dock, local, &global))
+        ShowDeleteAnimation(global);
+    return err;
+}
+
+OSStatus PlayLaunchAnimationForSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock)
+        return paramErr;
+    Rect local, global;
+    if ((*dock)->showIconPreview) {
+        CGImageRef image = nullptr;
+        OSStatus err = GetSlotPreviewImage(dock, position, layer, &local, &image);
+        if (err != noErr)
+            return err;
+        if (image && OnScreen(dock, local, &global)) {
+            ShowLaunchAnimationForImage(global, image);
+            return noErr;
+        }
+    }
+    IconRef icon = nullptr;
+    OSStatus err = GetSlotIcon(dock, position, layer, &local, &icon);
+    if (err == noErr && icon && OnScreen(dock, local, &global))
+        ShowLaunchAnimationForIcon(global, icon);
+    return err;
 }
 
 // ---- Display names ----

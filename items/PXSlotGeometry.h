@@ -36,6 +36,14 @@ OSStatus GetSlotIcon(DockHandle dock, SlotPosition position, SInt16 layer, Rect*
 OSStatus GetSlotPreviewImage(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
                              CGImageRef* image);
 
+// The smoke over a slot of the dock's shown layer, in its place on screen
+// (nothing for another layer or an empty rectangle); 0 or GetSlotRect's
+// error.
+OSStatus PlayDeleteAnimationForSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+// The launch animation over the slot's icon on screen: from its preview
+// image when the dock shows previews and it has one, else from its icon.
+OSStatus PlayLaunchAnimationForSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+
 // The name to show, which the caller releases: plain leaves out the version
 // and the hot keys (the count stays), stripAppExtension drops an
 // application's ".app". An unnamed slot gives noErr and no string.
