@@ -21,6 +21,7 @@
 #include "model/PXIconServices.h"
 #include "model/PXItemInfo.h"
 #include "platform/memory/Memory.h"
+#include "scripting/PXCompanions.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefs.h"
@@ -801,7 +802,7 @@ bool CompleteApplication(FileLookup& lookup) {
         return false;
     bool changed = CompleteBundleValues(lookup);
     SlotRecord* slot = SlotOf(*lookup.context);
-    slot->badgeCount = LookupBadgeCount(slot->creator, slot->identifier);
+    slot->badgeCount = FindAppBadgeCount(slot->creator, slot->identifier);
     if ((slot->architecture == 0 || slot->native64BitStatus == 0) && lookup.Resolve()) {
         Boolean is64 = false;
         const UInt8 architecture = ApplicationRunsOnIntel(&lookup.file, &is64) ? 2 : 1;

@@ -44,6 +44,3 @@ OSStatus RecordDockArrayProperty(DockHandle, OSType, CFArrayRef) {
     return noErr;
 }
 
-UInt32 LookupBadgeCount(OSType, CFStringRef) {
-    return 0;
-}

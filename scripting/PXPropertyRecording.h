@@ -37,5 +37,3 @@ OSStatus RecordLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Han
 OSStatus RecordLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SInt32 value);
 OSStatus RecordDockArrayProperty(DockHandle dock, OSType code, CFArrayRef value);
 
-// Least form until scripting is built: no badge count is known (0).
-UInt32 LookupBadgeCount(OSType creator, CFStringRef bundleIdentifier);

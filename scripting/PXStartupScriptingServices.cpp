@@ -4,6 +4,7 @@
 #include "app/PXPendingDocuments.h"
 #include "model/PXDocks.h"
 #include "platform/appleevents/AppleEvents.h"
+#include "scripting/PXCompanions.h"
 
 namespace {
 
@@ -45,29 +46,13 @@ OSStatus InstallAppleEventHandlers() {
         if (err != noErr)
             return err;
     }
+    if (OSStatus err = InstallCompanionEventHandlers(); err != noErr)
+        return err;
     if (PXAEListeningPath()[0])
         return noErr;
     return PXAEStartListening(nullptr);
 }
 
-OSStatus LaunchHelperApp() {
-    return procNotFound;
-}
-OSStatus LaunchTrashApp() {
-    return procNotFound;
-}
-OSStatus SendHelperStartSplash() {
-    return procNotFound;
-}
-OSStatus SendHelperStartMonitoring() {
-    return procNotFound;
-}
-OSStatus SendHelperStartChecking() {
-    return procNotFound;
-}
-OSStatus QuitHelperApp() {
-    return noErr;
-}
 OSStatus SendTrashInit() {
     return procNotFound;
 }

@@ -15,15 +15,8 @@
 // model and the companion events are not installed.
 OSStatus InstallAppleEventHandlers();
 
-// Least form until the companions are built: no companion bundle ships yet,
-// so none appears (-600, procNotFound) and nothing can be sent to one;
-// QuitHelperApp has no helper to quit (0).
-OSStatus LaunchHelperApp();
-OSStatus LaunchTrashApp();
-OSStatus SendHelperStartSplash();
-OSStatus SendHelperStartMonitoring();
-OSStatus SendHelperStartChecking();
-OSStatus QuitHelperApp();
+// Least form until the trash companion is built: no trash companion ships
+// yet, so there is nothing to send its settings to (-600, procNotFound).
 OSStatus SendTrashInit();
 
 // The position of the n-th (1-based) slot of the layer, row by row; -50 when
