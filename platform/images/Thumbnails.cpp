@@ -23,8 +23,9 @@ struct ThumbnailSize {
 constexpr ThumbnailSize kSizes[] = {
     {"normal", 128}, {"large", 256}, {"x-large", 512}, {"xx-large", 1024}};
 
-// The URIs already asked for in this run, so that redrawing does not ask
-// again while the thumbnailer works.
+// The versions of files already asked for in this run (URI and change
+// time), so that redrawing does not ask again while the thumbnailer works,
+// while a file that changed since is asked for again.
 std::set<std::string>& RequestedURIs() {
     static std::set<std::string> requested;
     return requested;
@@ -53,8 +54,9 @@ void OnBus(GObject*, GAsyncResult* result, gpointer data) {
     delete request;
 }
 
-void AskThumbnailer(const std::string& uri, const char* path, const char* flavour) {
-    if (!RequestedURIs().insert(uri).second)
+void AskThumbnailer(const std::string& uri, const char* path, const struct stat& file,
+                    const char* flavour) {
+    if (!RequestedURIs().insert(uri + '\n' + std::to_string((long long)file.st_mtime)).second)
         return;
     gchar* type = g_content_type_guess(path, nullptr, 0, nullptr);
     gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
@@ -141,6 +143,6 @@ CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double ma
         if (s)
             return PXCGImageAdoptSurface(FitSurface(s, maxWidth, maxHeight));
     }
-    AskThumbnailer(uri, path, order.front()->name);
+    AskThumbnailer(uri, path, st, order.front()->name);
     return nullptr;
 }

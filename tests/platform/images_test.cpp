@@ -10,6 +10,8 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -698,4 +700,10 @@ TEST(Thumbnails, AMissingThumbnailIsAskedForOnceWithoutWaiting) {
     CGRef<CGImageRef> made(PXThumbnailCreateForFile(f.file.c_str(), 200, 200));
     EXPECT_TRUE(made);
     f.Clear();
+
+    // A file changed since is asked for again: its old thumbnail is stale.
+    struct timeval later10[2] = {{time(nullptr) + 10, 0}, {time(nullptr) + 10, 0}};
+    ASSERT_EQ(utimes(f.file.c_str(), later10), 0);
+    EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 200, 200), nullptr);
+    ASSERT_TRUE(thumbnailer.WaitFor([&] { return asked() == 2; }));
 }
