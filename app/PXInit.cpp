@@ -43,6 +43,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/StringLists.h"
+#include "scripting/PXScriptingTables.h"
 #include "scripting/PXStartupScriptingServices.h"
 #include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"
