@@ -8,6 +8,7 @@
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXErrors.h"
 #include "foundation/PXFolders.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
@@ -722,6 +723,34 @@ const ScriptClassHandler kApplicationHandlers[kScriptEventRowCount] = {GenericCo
                                                                        nullptr,
                                                                        ApplicationCopy,
                                                                        ApplicationPaste};
+
+// ---- Opening a URL ----
+
+// The URL's text goes to the desktop's handler of its scheme. The event is
+// answered here, before any class dispatch: its direct object is a text, no
+// object of the program, and would otherwise never reach a handler. The
+// open's status travels as the answer's value; a sender that waits for no
+// answer has a failure reported to the user instead.
+OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon) {
+    BeginScriptEvent();
+    AEDesc text = {typeNull, nullptr};
+    OSStatus err = AEGetParamDesc(event, keyDirectObject, typeUnicodeText, &text);
+    CFStringRef s = nullptr;
+    if (err == noErr)
+        err = DescToCFString(&text, &s);
+    AEDisposeDesc(&text);
+    CFRef<CFStringRef> string(s);
+    if (err != noErr)
+        return OSErr(err);
+    CFRef<CFURLRef> url(string ? CFURLCreateWithString(nullptr, string, nullptr) : nullptr);
+    SInt16 status = url ? SInt16(LSOpenCFURLRef(url, nullptr)) : SInt16(noErr);
+    Boolean wantsReply = false;
+    AEGetAttributePtr(event, FourCC("repq"), typeBoolean, nullptr, &wantsReply, 1, nullptr);
+    if (wantsReply && reply && reply->descriptorType != typeNull)
+        return AEPutParamPtr(reply, keyDirectObject, typeSInt16, &status, sizeof status);
+    ReportError(status, "PXAppleEvents", __LINE__);
+    return noErr;
+}
 
 // ---- Layer and dock values from descriptors ----
 

@@ -158,6 +158,9 @@ extern const ScriptClassHandler kSlotHandlers[kScriptEventRowCount];
 extern const ScriptClassHandler kGenericOnlyHandlers[kScriptEventRowCount];
 extern const ScriptClassHandler kWindowHandlers[kScriptEventRowCount];
 
+// The open-URL event, installed ahead of the class dispatch.
+OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+
 // The dock save event: in place, or to a new file (binary or XML, or as a copy),
 // or as a folder of the dock's items.
 OSStatus HandleDockSaveEvent(const ScriptToken* token, const AppleEvent* event, AEDesc* result);

@@ -259,6 +259,8 @@ std::string PathOfURL(const std::string& url) {
             path += url[i];
         }
     }
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back(); // a folder is named like any other item
     return path;
 }
 
@@ -270,8 +272,7 @@ struct Term {
 
 class Reader {
 public:
-    Reader(std::vector<Token> tokens, const std::string& text)
-        : t_(std::move(tokens)), text_(text) {}
+    explicit Reader(std::vector<Token> tokens) : t_(std::move(tokens)) {}
     std::string error;
 
     OSErr Command(AEEventClass* cls, AEEventID* id, AERecord* params);
@@ -282,7 +283,6 @@ public:
 
 private:
     std::vector<Token> t_;
-    const std::string& text_;
     size_t i_ = 0;
 
     const Token& Peek(size_t ahead = 0) const { return t_[std::min(i_ + ahead, t_.size() - 1)]; }
@@ -620,20 +620,6 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
     Desc a, b;
     if (err != noErr)
         return err;
-    if (EatWord("raw")) {
-        if (Peek().kind != Kind::Word || Peek(1).kind != Kind::Word)
-            return Fail("raw takes a class and an ID");
-        *cls = TextCode(t_[i_].text);
-        *id = TextCode(t_[i_ + 1].text);
-        i_ += 2;
-        if (Peek().kind == Kind::End)
-            return noErr;
-        // The parameters are a record of the raw notation, to the end.
-        AEDisposeDesc(params);
-        err = PXAEParseDesc(text_.substr(Peek().at), params, &error);
-        i_ = t_.size() - 1;
-        return err;
-    }
     if (EatWord("set")) {
         *cls = kAECoreSuite, *id = kAESetData;
         err = Spec(&a.d);
@@ -782,7 +768,9 @@ std::string Quote(const std::string& s) {
 
 std::string TextOf(const AEDesc* d) {
     AEDesc utf8 = {typeNull, nullptr};
-    if (AECoerceDesc(d, typeUTF8Text, &utf8) != noErr)
+    OSErr err = d->descriptorType == typeFileURL ? AEDuplicateDesc(d, &utf8)
+                                                 : AECoerceDesc(d, typeUTF8Text, &utf8);
+    if (err != noErr)
         return {};
     std::string s(size_t(AEGetDescDataSize(&utf8)), '\0');
     AEGetDescData(&utf8, s.data(), Size(s.size()));
@@ -915,12 +903,37 @@ OSErr PXParseScriptCommand(const std::string& text, AEEventClass* eventClass, AE
     std::vector<Token> tokens;
     std::string why;
     AEInitializeDesc(parameters);
+    // An event in the raw notation: two codes, then a raw record.
+    size_t start = text.find_first_not_of(" \t");
+    if (start != std::string::npos && Lower(text.substr(start, 4)) == "raw ") {
+        size_t c = text.find_first_not_of(' ', start + 4), i = text.find(' ', c);
+        size_t i0 = i == std::string::npos ? i : text.find_first_not_of(' ', i);
+        size_t rest = i0 == std::string::npos ? i0 : text.find(' ', i0);
+        if (c == std::string::npos || i0 == std::string::npos || i - c != 4 ||
+            (rest == std::string::npos ? text.size() : rest) - i0 != 4) {
+            if (error)
+                *error = "raw takes two four-character codes and a record";
+            return errAEBuildSyntaxError;
+        }
+        *eventClass = TextCode(text.substr(c, 4));
+        *eventID = TextCode(text.substr(i0, 4));
+        if (rest == std::string::npos || text.find_first_not_of(' ', rest) == std::string::npos)
+            return AECreateList(nullptr, 0, true, parameters);
+        OSErr err = PXAEParseDesc(text.substr(rest), parameters, error);
+        if (err == noErr && !AECheckIsRecord(parameters)) {
+            AEDisposeDesc(parameters);
+            if (error)
+                *error = "the parameters of raw are a record";
+            err = errAEBuildSyntaxError;
+        }
+        return err;
+    }
     if (!Tokenize(text, &tokens, &why)) {
         if (error)
             *error = why;
         return errAEBuildSyntaxError;
     }
-    Reader reader(std::move(tokens), text);
+    Reader reader(std::move(tokens));
     OSErr err = reader.Command(eventClass, eventID, parameters);
     if (err == noErr)
         err = reader.CheckEnd();

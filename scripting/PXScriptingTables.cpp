@@ -114,6 +114,8 @@ OSStatus InstallAppleEventHandlers() {
     }
     OSStatus err = InitObjectSupport(kScriptEventTable, kScriptEventRowCount, gScriptClassTable,
                                      kScriptClassRowCount, HandleOpenFilesEvent, nullptr);
+    if (err == noErr)
+        err = AEInstallEventHandler(FourCC("GURL"), FourCC("GURL"), OpenURLEventHandler, 0, false);
     if (err != noErr || PXAEListeningPath()[0])
         return err;
     return PXAEStartListening(nullptr);

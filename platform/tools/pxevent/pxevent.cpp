@@ -228,19 +228,25 @@ int BuildEvent(const Options& o, bool raw, AppleEvent* event) {
     return err == noErr ? -1 : 3;
 }
 
-int PrintReply(const AppleEvent* reply, bool raw) {
+// The error a reply carries, printed on standard error; 0 when none.
+SInt32 ReplyError(const AppleEvent* reply) {
     SInt32 number = 0;
     if (AEGetParamPtr(reply, keyErrorNumber, typeSInt32, nullptr, &number, sizeof number,
-                      nullptr) == noErr &&
-        number != 0) {
-        char text[1024] = "";
-        Size size = 0;
-        if (AEGetParamPtr(reply, keyErrorString, typeUTF8Text, nullptr, text, sizeof text - 1,
-                          &size) == noErr)
-            text[size < Size(sizeof text) ? size : Size(sizeof text - 1)] = 0;
-        std::fprintf(stderr, "error %d%s%s\n", int(number), text[0] ? ": " : "", text);
+                      nullptr) != noErr ||
+        number == 0)
+        return 0;
+    char text[1024] = "";
+    Size size = 0;
+    if (AEGetParamPtr(reply, keyErrorString, typeUTF8Text, nullptr, text, sizeof text - 1, &size) ==
+        noErr)
+        text[size < Size(sizeof text) ? size : Size(sizeof text - 1)] = 0;
+    std::fprintf(stderr, "error %d%s%s\n", int(number), text[0] ? ": " : "", text);
+    return number;
+}
+
+int PrintReply(const AppleEvent* reply, bool raw) {
+    if (ReplyError(reply) != 0)
         return 1;
-    }
     if (raw) {
         std::printf("%s\n", PXAEPrintDesc(reply).c_str());
         return 0;
@@ -280,7 +286,8 @@ int SendRecordingEvent(const Options& o, AEEventID id) {
     OSErr err = NewEvent(o, kCoreEventClass, id, &event);
     if (err == noErr)
         err = Send(o, &event, &reply, true);
-    int status = err != noErr ? 3 : PrintReply(&reply, true) == 0 ? 0 : 1;
+    // Only a refusal is printed: standard output carries the recorded commands.
+    int status = err != noErr ? 3 : ReplyError(&reply) != 0 ? 1 : 0;
     AEDisposeDesc(&event);
     AEDisposeDesc(&reply);
     if (err != noErr)
