@@ -533,6 +533,8 @@ OSErr Reader::Value(AEDesc* out) {
         return AECreateDesc(typeUTF8Text, tok.text.data(), Size(tok.text.size()), out);
     }
     case Kind::Code:
+        if (IsWord("of", 1))
+            return Spec(out); // a property named by its code
         ++i_;
         return MakeType(typeType, TextCode(tok.text), out);
     case Kind::Raw: {
