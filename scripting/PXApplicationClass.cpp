@@ -80,8 +80,9 @@ bool IsWindowProperty(OSType code) {
     return false;
 }
 
-// Every selected non-empty slot, docks in list order, slots in index order.
-template <typename Visit> OSStatus ForEachSelectedSlot(Visit visit) {
+// Every non-empty slot, docks in list order, slots in index order; the first
+// failure of visit ends the walk.
+template <typename Visit> OSStatus ForEachFilledSlot(Visit visit) {
     for (SInt16 d = 1; d <= CountDocks(); ++d) {
         DockHandle dock = GetIndDock(d);
         SInt16 count = SInt16((*dock)->columns * (*dock)->rows * (*dock)->layerCount);
@@ -90,7 +91,7 @@ template <typename Visit> OSStatus ForEachSelectedSlot(Visit visit) {
             SInt16 layer;
             if (!GetSlotPosition(dock, i, &position, &layer))
                 return paramErr;
-            if (IsSlotEmpty(dock, position, layer) || !IsSlotSelected(dock, position, layer))
+            if (IsSlotEmpty(dock, position, layer))
                 continue;
             OSStatus err = visit(dock, position, layer);
             if (err != noErr)
@@ -98,6 +99,13 @@ template <typename Visit> OSStatus ForEachSelectedSlot(Visit visit) {
         }
     }
     return noErr;
+}
+
+template <typename Visit> OSStatus ForEachSelectedSlot(Visit visit) {
+    return ForEachFilledSlot([&](DockHandle dock, SlotPosition position, SInt16 layer) {
+        return IsSlotSelected(dock, position, layer) ? visit(dock, position, layer)
+                                                     : OSStatus(noErr);
+    });
 }
 
 OSStatus CopySelectionAsDesc(AEDesc* list) {
@@ -142,50 +150,34 @@ bool SlotNamed(const AEDesc* specifiers, DockHandle dock, SInt16 layer, SlotPosi
 }
 
 OSStatus SetSelectionFromDesc(const AEDesc* data) {
-    for (SInt16 d = 1; d <= CountDocks(); ++d) {
-        DockHandle dock = GetIndDock(d);
-        SInt16 count = SInt16((*dock)->columns * (*dock)->rows * (*dock)->layerCount);
-        for (SInt16 i = 0; i < count; ++i) {
-            SlotPosition position;
-            SInt16 layer;
-            if (!GetSlotPosition(dock, i, &position, &layer))
-                return paramErr;
-            if (IsSlotEmpty(dock, position, layer))
-                continue;
-            bool named = SlotNamed(data, dock, layer, position);
-            bool selected = IsSlotSelected(dock, position, layer);
-            OSStatus err = noErr;
-            if (named && !selected) {
-                if ((*dock)->minimised)
-                    err = MaximiseDock(dock, false, false);
-                if (err == noErr && (*dock)->currentLayer != layer)
-                    err = SwitchToLayer(dock, layer, false, true);
-                if (err == noErr)
-                    err = SelectSlot(dock, position, layer, false, false, false);
-            } else if (!named && selected) {
-                err = DeselectSlot(dock, position, layer, true, false);
-            }
-            if (err != noErr)
-                return err;
+    return ForEachFilledSlot([data](DockHandle dock, SlotPosition position, SInt16 layer) {
+        bool named = SlotNamed(data, dock, layer, position);
+        bool selected = IsSlotSelected(dock, position, layer);
+        OSStatus err = noErr;
+        if (named && !selected) {
+            if ((*dock)->minimised)
+                err = MaximiseDock(dock, false, false);
+            if (err == noErr && (*dock)->currentLayer != layer)
+                err = SwitchToLayer(dock, layer, false, true);
+            if (err == noErr)
+                err = SelectSlot(dock, position, layer, false, false, false);
+        } else if (!named && selected) {
+            err = DeselectSlot(dock, position, layer, true, false);
         }
-    }
-    return noErr;
+        return err;
+    });
 }
 
 OSStatus GetPreferenceValue(OSType code, AEDesc* value) {
     switch (ApplicationPropertyType(code)) {
     case kPXTypeBoolean:
         return BooleanToDesc(GetBoolPrefField(code), value);
-    case kPXTypeEnum: {
-        OSType e = GetEnumPrefField(code);
-        return AECreateDesc(typeEnumerated, &e, 4, value);
-    }
+    case kPXTypeEnum:
+        return EnumToDesc(GetEnumPrefField(code), value);
     case kPXTypeSInt32:
         return LongToDesc(GetLongPrefField(code), value);
-    case kPXTypeDouble: {
-        double d = GetDoublePrefField(code);
-        return AECreateDesc(typeIEEE64BitFloatingPoint, &d, sizeof d, value);
-    }
+    case kPXTypeDouble:
+        return DoubleToDesc(GetDoublePrefField(code), value);
     case kPXTypeOSType:
         return TypeToDesc(GetTypePrefField(code), value);
     case kPXTypeText: {
@@ -226,57 +218,28 @@ OSStatus GetApplicationPropertyValue(OSType code, AEDesc* value) {
 }
 
 OSStatus SetPreferenceValue(OSType code, const AEDesc* data) {
-    OSStatus err = noErr;
     switch (ApplicationPropertyType(code)) {
-    case kPXTypeBoolean: {
-        Boolean b;
-        return (err = DescToBoolean(data, &b)) != noErr ? err : SetBoolPref(code, b, true);
-    }
-    case kPXTypeEnum: {
-        OSType e;
-        return (err = DescToEnum(data, &e)) != noErr ? err : SetEnumPref(code, e, true);
-    }
-    case kPXTypeSInt32: {
-        SInt32 n;
-        return (err = DescToLong(data, &n)) != noErr ? err : SetLongPref(code, n, true);
-    }
-    case kPXTypeDouble: {
-        double d;
-        return (err = DescToDouble(data, &d)) != noErr ? err : SetDoublePref(code, d, true);
-    }
-    case kPXTypeOSType: {
-        OSType t;
-        return (err = DescToType(data, &t)) != noErr ? err : SetTypePref(code, t, true);
-    }
-    case kPXTypeText: {
-        CFStringRef s = nullptr;
-        err = DescToCFString(data, &s);
-        CFRef<CFStringRef> text(s);
-        if (err == noErr && !text)
-            err = errAECoercionFail;
-        return err != noErr ? err : SetTextPref(code, text, true);
-    }
-    case kPXTypeIconData: {
-        Handle family = nullptr;
-        err = DescToIconFamily(data, &family);
-        if (err == noErr)
-            err = SetIconPref(code, family, true);
-        if (family)
-            DisposeHandle(family);
-        return err;
-    }
-    case kPXTypeHotKey: {
-        HotKeyChord chord;
-        return (err = DescToHotKey(data, &chord)) != noErr
-                   ? err
-                   : SetHotKeyPref(code, &chord, true, false);
-    }
-    case kPXTypeCFValue: {
-        CFRef<CFPropertyListRef> value(CopyDescAsCFValue(data));
-        if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
-            return errAECoercionFail;
-        return SetAppListPref(code, CFArrayRef(CFPropertyListRef(value)), true);
-    }
+    case kPXTypeBoolean:
+        return ApplyDesc(DescToBoolean, data,
+                         [&](Boolean v) { return SetBoolPref(code, v, true); });
+    case kPXTypeEnum:
+        return ApplyDesc(DescToEnum, data, [&](OSType v) { return SetEnumPref(code, v, true); });
+    case kPXTypeSInt32:
+        return ApplyDesc(DescToLong, data, [&](SInt32 v) { return SetLongPref(code, v, true); });
+    case kPXTypeDouble:
+        return ApplyDesc(DescToDouble, data,
+                         [&](double v) { return SetDoublePref(code, v, true); });
+    case kPXTypeOSType:
+        return ApplyDesc(DescToType, data, [&](OSType v) { return SetTypePref(code, v, true); });
+    case kPXTypeText:
+        return ApplyDescString(data, [&](CFStringRef v) { return SetTextPref(code, v, true); });
+    case kPXTypeIconData:
+        return ApplyDescIconFamily(data, [&](Handle v) { return SetIconPref(code, v, true); });
+    case kPXTypeHotKey:
+        return ApplyDesc(DescToHotKey, data,
+                         [&](HotKeyChord v) { return SetHotKeyPref(code, &v, true, false); });
+    case kPXTypeCFValue:
+        return ApplyDescArray(data, [&](CFArrayRef v) { return SetAppListPref(code, v, true); });
     default:
         return errAENoSuchObject;
     }
@@ -286,6 +249,18 @@ OSStatus SetPreferenceValue(OSType code, const AEDesc* data) {
 
 OSStatus NeedsProperty(const ScriptToken* token) {
     return token->kind == kScriptPropertyKind ? OSStatus(noErr) : OSStatus(errAEEventNotHandled);
+}
+
+// The handlers that act on the selected items alone: any other property is
+// no object, and the changing ones refuse in classroom mode.
+OSStatus NeedsSelection(const ScriptToken* token, bool changes) {
+    BeginScriptEvent();
+    OSStatus err = NeedsProperty(token);
+    if (err == noErr && token->propertyCode != kSelection)
+        err = errAENoSuchObject;
+    if (err == noErr && changes && ScriptChangesLocked())
+        err = permErr;
+    return err;
 }
 
 OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AEDesc* result) {
@@ -350,20 +325,12 @@ OSStatus ApplicationOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 }
 
 OSStatus ApplicationPrint(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    OSStatus err = NeedsProperty(token);
-    if (err == noErr && token->propertyCode != kSelection)
-        err = errAENoSuchObject;
+    OSStatus err = NeedsSelection(token, false);
     return err != noErr ? err : OpenSelection(true);
 }
 
 OSStatus ApplicationDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    OSStatus err = NeedsProperty(token);
-    if (err == noErr && token->propertyCode != kSelection)
-        err = errAENoSuchObject;
-    if (err == noErr && ScriptChangesLocked())
-        err = permErr;
+    OSStatus err = NeedsSelection(token, true);
     if (err != noErr)
         return err;
     return ForEachSelectedSlot([](DockHandle dock, SlotPosition position, SInt16 layer) {
@@ -377,20 +344,12 @@ OSStatus ApplicationDelete(const ScriptToken* token, const AppleEvent*, AEDesc*)
 }
 
 OSStatus ApplicationHide(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    OSStatus err = NeedsProperty(token);
-    if (err == noErr && token->propertyCode != kSelection)
-        err = errAENoSuchObject;
-    if (err == noErr && ScriptChangesLocked())
-        err = permErr;
+    OSStatus err = NeedsSelection(token, true);
     return err != noErr ? err : ForEachSelectedSlot(ExcludeSlotApplication);
 }
 
 OSStatus ApplicationReveal(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    OSStatus err = NeedsProperty(token);
-    if (err == noErr && token->propertyCode != kSelection)
-        err = errAENoSuchObject;
+    OSStatus err = NeedsSelection(token, false);
     constexpr SInt16 kRevealMode = 2;
     return err != noErr ? err : ForEachSelectedSlot([](DockHandle d, SlotPosition p, SInt16 l) {
         return ShowSlotInFileManager(d, p, l, kRevealMode);
@@ -755,42 +714,24 @@ OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon) {
 // ---- Layer and dock values from descriptors ----
 
 OSStatus SetLayerPropertyFromDesc(OSType code, DockHandle dock, SInt16 layer, const AEDesc* data) {
-    OSStatus err = noErr;
     switch (LayerPropertyType(code)) {
-    case kPXTypeBoolean: {
-        Boolean b;
-        return (err = DescToBoolean(data, &b)) != noErr
-                   ? err
-                   : SetLayerBooleanProperty(dock, layer, code, b, true);
-    }
-    case kPXTypeEnum: {
-        OSType e;
-        return (err = DescToEnum(data, &e)) != noErr
-                   ? err
-                   : SetLayerEnumProperty(dock, layer, code, e, true, false, false);
-    }
-    case kPXTypeSInt32: {
-        SInt32 n;
-        return (err = DescToLong(data, &n)) != noErr ? err
-                                                     : SetLayerPaneProperty(dock, layer, code, n);
-    }
-    case kPXTypeText: {
-        CFStringRef s = nullptr;
-        err = DescToCFString(data, &s);
-        CFRef<CFStringRef> text(s);
-        if (err == noErr && !text)
-            err = errAECoercionFail;
-        return err != noErr ? err : SetLayerNameProperty(dock, layer, code, text, true);
-    }
-    case kPXTypeIconData: {
-        Handle family = nullptr;
-        err = DescToIconFamily(data, &family);
-        if (err == noErr)
-            err = SetLayerIconProperty(dock, layer, code, family, true);
-        if (family)
-            DisposeHandle(family);
-        return err;
-    }
+    case kPXTypeBoolean:
+        return ApplyDesc(DescToBoolean, data, [&](Boolean v) {
+            return SetLayerBooleanProperty(dock, layer, code, v, true);
+        });
+    case kPXTypeEnum:
+        return ApplyDesc(DescToEnum, data, [&](OSType v) {
+            return SetLayerEnumProperty(dock, layer, code, v, true, false, false);
+        });
+    case kPXTypeSInt32:
+        return ApplyDesc(DescToLong, data,
+                         [&](SInt32 v) { return SetLayerPaneProperty(dock, layer, code, v); });
+    case kPXTypeText:
+        return ApplyDescString(
+            data, [&](CFStringRef v) { return SetLayerNameProperty(dock, layer, code, v, true); });
+    case kPXTypeIconData:
+        return ApplyDescIconFamily(
+            data, [&](Handle v) { return SetLayerIconProperty(dock, layer, code, v, true); });
     default:
         return errAEEventNotHandled;
     }

@@ -50,6 +50,14 @@ OSStatus DockOfElement(const ScriptToken* token, DockHandle* dock, bool classroo
     return TokenDock(token, dock);
 }
 
+// A changing handler's start: the dock of a dock token, refused in classroom mode.
+template <typename Op> OSStatus OnDock(const ScriptToken* token, Op op) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = DockOfElement(token, &dock, true);
+    return err != noErr ? err : op(dock);
+}
+
 OSStatus GetDockPropertyValue(DockHandle dock, OSType code, AEDesc* value) {
     OSStatus err = noErr;
     switch (DockPropertyType(code)) {
@@ -64,15 +72,12 @@ OSStatus GetDockPropertyValue(DockHandle dock, OSType code, AEDesc* value) {
     }
     case kPXTypeEnum: {
         OSType e;
-        return (err = GetDockEnumProperty(dock, code, &e)) != noErr
-                   ? err
-                   : AECreateDesc(typeEnumerated, &e, 4, value);
+        return (err = GetDockEnumProperty(dock, code, &e)) != noErr ? err : EnumToDesc(e, value);
     }
     case kPXTypeDouble: {
         double d;
-        return (err = GetDockDoubleProperty(dock, code, &d)) != noErr
-                   ? err
-                   : AECreateDesc(typeIEEE64BitFloatingPoint, &d, sizeof d, value);
+        return (err = GetDockDoubleProperty(dock, code, &d)) != noErr ? err
+                                                                      : DoubleToDesc(d, value);
     }
     case kPXTypePoint: {
         Point p;
@@ -81,8 +86,7 @@ OSStatus GetDockPropertyValue(DockHandle dock, OSType code, AEDesc* value) {
     case kPXTypeText: {
         CFStringRef s = nullptr;
         err = CopyDockStringProperty(dock, code, &s);
-        CFRef<CFStringRef> text(s);
-        return err != noErr ? err : CFStringToDesc(text, value);
+        return CopiedStringToDesc(err, s, value);
     }
     case kPXTypeIconData: {
         Handle family = NewHandle(0);
@@ -212,31 +216,24 @@ OSStatus DockOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 }
 
 OSStatus DockRotate(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfElement(token, &dock, true);
-    return err != noErr ? err : RotateDock(dock);
+    return OnDock(token, [&](DockHandle dock) { return RotateDock(dock); });
 }
 
 OSStatus DockCleanUp(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfElement(token, &dock, true);
-    return err != noErr ? err : CleanUpLayerAndDraw(dock, (*dock)->currentLayer);
+    return OnDock(
+        token, [&](DockHandle dock) { return CleanUpLayerAndDraw(dock, (*dock)->currentLayer); });
 }
 
 OSStatus DockSort(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfElement(token, &dock, true);
-    return err != noErr ? err : SortLayerForEvent(dock, (*dock)->currentLayer, event);
+    return OnDock(token, [&](DockHandle dock) {
+        return SortLayerForEvent(dock, (*dock)->currentLayer, event);
+    });
 }
 
 OSStatus SetDockHidden(const ScriptToken* token, Boolean hidden) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfElement(token, &dock, true);
-    return err != noErr ? err : SetDockBooleanProperty(dock, FourCC("pHID"), hidden, true);
+    return OnDock(token, [&](DockHandle dock) {
+        return SetDockBooleanProperty(dock, FourCC("pHID"), hidden, true);
+    });
 }
 
 OSStatus DockHide(const ScriptToken* token, const AppleEvent*, AEDesc*) {
@@ -412,14 +409,11 @@ OSStatus DockClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 ind
 }
 
 OSStatus DockClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    BeginScriptEvent();
-    if (!token || !value)
-        return paramErr;
-    AEInitializeDesc(value);
-    if (token->kind != kScriptPropertyKind)
-        return CreateTokenSpecifier(token, value);
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
     DockHandle dock;
-    OSStatus err = DockOfToken(token, &dock);
+    err = DockOfToken(token, &dock);
     return err != noErr ? err : GetDockPropertyValue(dock, token->propertyCode, value);
 }
 
@@ -436,63 +430,35 @@ OSStatus DockClassSetProperty(const ScriptToken* token, const AEDesc* data) {
 }
 
 OSStatus SetDockPropertyFromDesc(OSType code, DockHandle dock, const AEDesc* data) {
-    OSStatus err = noErr;
     switch (DockPropertyType(code)) {
-    case kPXTypeBoolean: {
-        Boolean b;
-        return (err = DescToBoolean(data, &b)) != noErr
-                   ? err
-                   : SetDockBooleanProperty(dock, code, b, true);
-    }
-    case kPXTypeSInt32: {
-        SInt32 n;
-        return (err = DescToLong(data, &n)) != noErr ? err
-                                                     : SetDockLongProperty(dock, code, n, true);
-    }
-    case kPXTypeDouble: {
-        double d;
-        return (err = DescToDouble(data, &d)) != noErr ? err
-                                                       : SetDockDoubleProperty(dock, code, d, true);
-    }
-    case kPXTypeHotKey: {
-        HotKeyChord chord;
-        return (err = DescToHotKey(data, &chord)) != noErr
-                   ? err
-                   : SetDockHotKeyProperty(dock, code, &chord, true, false);
-    }
-    case kPXTypeEnum: {
-        OSType e;
-        return (err = DescToEnum(data, &e)) != noErr ? err
-                                                     : SetDockEnumProperty(dock, code, e, true);
-    }
-    case kPXTypePoint: {
-        Point p;
-        return (err = DescToPoint(data, &p)) != noErr ? err
-                                                      : SetDockPointProperty(dock, code, p, true);
-    }
-    case kPXTypeCFValue: {
-        CFRef<CFPropertyListRef> value(CopyDescAsCFValue(data));
-        if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
-            return errAECoercionFail;
-        return SetDockArrayProperty(dock, code, CFArrayRef(CFPropertyListRef(value)), true);
-    }
-    case kPXTypeText: {
-        CFStringRef s = nullptr;
-        err = DescToCFString(data, &s);
-        CFRef<CFStringRef> text(s);
-        if (err == noErr && !text)
-            err = errAECoercionFail;
-        return err != noErr ? err : SetDockStringProperty(dock, code, text, true);
-    }
-    case kPXTypeIconData: {
-        Handle family = nullptr;
-        err = DescToIconFamily(data, &family);
-        if (err == noErr)
-            err = SetDockIconProperty(dock, code, family, true);
-        if (family)
-            DisposeHandle(family);
-        return err;
-    }
+    case kPXTypeBoolean:
+        return ApplyDesc(DescToBoolean, data,
+                         [&](Boolean v) { return SetDockBooleanProperty(dock, code, v, true); });
+    case kPXTypeSInt32:
+        return ApplyDesc(DescToLong, data,
+                         [&](SInt32 v) { return SetDockLongProperty(dock, code, v, true); });
+    case kPXTypeDouble:
+        return ApplyDesc(DescToDouble, data,
+                         [&](double v) { return SetDockDoubleProperty(dock, code, v, true); });
+    case kPXTypeHotKey:
+        return ApplyDesc(DescToHotKey, data, [&](HotKeyChord v) {
+            return SetDockHotKeyProperty(dock, code, &v, true, false);
+        });
+    case kPXTypeEnum:
+        return ApplyDesc(DescToEnum, data,
+                         [&](OSType v) { return SetDockEnumProperty(dock, code, v, true); });
+    case kPXTypePoint:
+        return ApplyDesc(DescToPoint, data,
+                         [&](Point v) { return SetDockPointProperty(dock, code, v, true); });
+    case kPXTypeCFValue:
+        return ApplyDescArray(
+            data, [&](CFArrayRef v) { return SetDockArrayProperty(dock, code, v, true); });
+    case kPXTypeText:
+        return ApplyDescString(
+            data, [&](CFStringRef v) { return SetDockStringProperty(dock, code, v, true); });
+    case kPXTypeIconData:
+        return ApplyDescIconFamily(
+            data, [&](Handle v) { return SetDockIconProperty(dock, code, v, true); });
     default:
         return errAEEventNotHandled;
     }

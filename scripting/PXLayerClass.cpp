@@ -32,6 +32,14 @@ OSStatus LayerOfElement(const ScriptToken* token, DockHandle* dock, bool classro
     return LayerOfToken(token, dock);
 }
 
+// A changing handler's start: the dock of a layer token, refused in classroom mode.
+template <typename Op> OSStatus OnLayer(const ScriptToken* token, Op op) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = LayerOfElement(token, &dock, true);
+    return err != noErr ? err : op(dock);
+}
+
 OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDesc* value) {
     OSStatus err = noErr;
     switch (LayerPropertyType(code)) {
@@ -43,9 +51,8 @@ OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDes
     }
     case kPXTypeEnum: {
         OSType e;
-        return (err = GetLayerEnumProperty(dock, layer, code, &e)) != noErr
-                   ? err
-                   : AECreateDesc(typeEnumerated, &e, 4, value);
+        return (err = GetLayerEnumProperty(dock, layer, code, &e)) != noErr ? err
+                                                                            : EnumToDesc(e, value);
     }
     case kPXTypeSInt32: {
         SInt32 n;
@@ -61,17 +68,12 @@ OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDes
     case kPXTypeText: {
         CFStringRef s = nullptr;
         err = GetLayerTextProperty(dock, layer, code, &s);
-        CFRef<CFStringRef> text(s);
-        return err != noErr ? err : CFStringToDesc(text, value);
+        return CopiedStringToDesc(err, s, value);
     }
     case kPXTypeIconData: {
         Handle family = nullptr;
         err = GetLayerIconProperty(dock, layer, code, &family);
-        if (err == noErr)
-            err = IconFamilyToDesc(family, value);
-        if (family)
-            DisposeHandle(family);
-        return err;
+        return CopiedIconToDesc(err, family, value);
     }
     default:
         return errAEEventNotHandled;
@@ -176,17 +178,12 @@ OSStatus LayerOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 }
 
 OSStatus LayerCleanUp(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = LayerOfElement(token, &dock, true);
-    return err != noErr ? err : CleanUpLayerAndDraw(dock, token->layer);
+    return OnLayer(token, [&](DockHandle dock) { return CleanUpLayerAndDraw(dock, token->layer); });
 }
 
 OSStatus LayerSort(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = LayerOfElement(token, &dock, true);
-    return err != noErr ? err : SortLayerForEvent(dock, token->layer, event);
+    return OnLayer(token,
+                   [&](DockHandle dock) { return SortLayerForEvent(dock, token->layer, event); });
 }
 
 } // namespace
@@ -224,16 +221,13 @@ OSStatus LayerClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 in
 }
 
 OSStatus LayerClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    BeginScriptEvent();
-    if (!token || !value)
-        return paramErr;
-    AEInitializeDesc(value);
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
     DockHandle dock;
-    OSStatus err = LayerOfToken(token, &dock);
+    err = LayerOfToken(token, &dock);
     if (err != noErr)
         return err;
-    if (token->kind != kScriptPropertyKind)
-        return CreateTokenSpecifier(token, value);
     return GetLayerPropertyValue(dock, token->layer, token->propertyCode, value);
 }
 

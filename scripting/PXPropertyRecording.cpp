@@ -48,34 +48,28 @@ OSStatus SendProperty(OSStatus made, AEDesc* specifier, AEDesc* value) {
     return err;
 }
 
-OSStatus RecordSlot(DockHandle dock, SlotPosition p, SInt16 layer, OSType code, OSStatus madeValue,
-                    AEDesc* value) {
-    if (!ShouldRecord()) {
-        AEDisposeDesc(value);
+// A property of a slot or a layer set to a value; the value is made only
+// while recording.
+template <typename MakeValue>
+OSStatus RecordSlot(DockHandle dock, SlotPosition p, SInt16 layer, OSType code, MakeValue make) {
+    if (!ShouldRecord())
         return noErr;
-    }
-    AEDesc specifier = {typeNull, nullptr};
-    OSStatus err = madeValue;
+    AEDesc specifier = {typeNull, nullptr}, value = {typeNull, nullptr};
+    OSStatus err = make(&value);
     if (err == noErr)
         err = CreateSlotPropertySpecifier(dock, p, layer, code, &specifier);
-    return SendProperty(err, &specifier, value);
+    return SendProperty(err, &specifier, &value);
 }
 
-OSStatus RecordLayer(DockHandle dock, SInt16 layer, OSType code, OSStatus madeValue,
-                     AEDesc* value) {
-    if (!ShouldRecord()) {
-        AEDisposeDesc(value);
+template <typename MakeValue>
+OSStatus RecordLayer(DockHandle dock, SInt16 layer, OSType code, MakeValue make) {
+    if (!ShouldRecord())
         return noErr;
-    }
-    AEDesc specifier = {typeNull, nullptr};
-    OSStatus err = madeValue;
+    AEDesc specifier = {typeNull, nullptr}, value = {typeNull, nullptr};
+    OSStatus err = make(&value);
     if (err == noErr)
         err = CreateLayerPropertySpecifier(dock, layer, code, &specifier);
-    return SendProperty(err, &specifier, value);
-}
-
-OSStatus EnumToDesc(OSType value, AEDesc* desc) {
-    return AECreateDesc(typeEnumerated, &value, sizeof value, desc);
+    return SendProperty(err, &specifier, &value);
 }
 
 } // namespace
@@ -137,72 +131,60 @@ OSStatus SendSetDataEvent(const AEDesc* specifier, const AEDesc* value) {
 
 OSStatus RecordSlotStringProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                   CFStringRef value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordSlot(dock, p, layer, code, ShouldRecord() ? CFStringToDesc(value, &v) : 0, &v);
+    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) { return CFStringToDesc(value, v); });
 }
 
 OSStatus RecordSlotBooleanProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                    Boolean value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordSlot(dock, p, layer, code, ShouldRecord() ? BooleanToDesc(value, &v) : 0, &v);
+    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) { return BooleanToDesc(value, v); });
 }
 
 OSStatus RecordSlotEnumProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                 OSType value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordSlot(dock, p, layer, code, ShouldRecord() ? EnumToDesc(value, &v) : 0, &v);
+    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) { return EnumToDesc(value, v); });
 }
 
 OSStatus RecordSlotLongProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                 SInt32 value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordSlot(dock, p, layer, code, ShouldRecord() ? LongToDesc(value, &v) : 0, &v);
+    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) { return LongToDesc(value, v); });
 }
 
 OSStatus RecordSlotHotKeyProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                   const HotKeyChord* value) {
-    AEDesc v = {typeNull, nullptr};
-    OSStatus made = ShouldRecord() && value ? AECreateDesc(typeHotKey, value, sizeof *value, &v)
-                                            : OSStatus(noErr);
-    return RecordSlot(dock, p, layer, code, made, &v);
+    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) {
+        return value ? AECreateDesc(typeHotKey, value, sizeof *value, v) : OSStatus(paramErr);
+    });
 }
 
 OSStatus RecordSlotIconProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                 Handle family) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordSlot(dock, p, layer, code, ShouldRecord() ? IconFamilyToDesc(family, &v) : 0, &v);
+    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) { return IconFamilyToDesc(family, v); });
 }
 
 OSStatus RecordSlotClippingProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                     CFArrayRef flavorLists) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordSlot(dock, p, layer, code, ShouldRecord() ? CFValueToDesc(flavorLists, &v) : 0,
-                      &v);
+    return RecordSlot(dock, p, layer, code,
+                      [&](AEDesc* v) { return CFValueToDesc(flavorLists, v); });
 }
 
 OSStatus RecordLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordLayer(dock, layer, code, ShouldRecord() ? EnumToDesc(value, &v) : 0, &v);
+    return RecordLayer(dock, layer, code, [&](AEDesc* v) { return EnumToDesc(value, v); });
 }
 
 OSStatus RecordLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, Boolean value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordLayer(dock, layer, code, ShouldRecord() ? BooleanToDesc(value, &v) : 0, &v);
+    return RecordLayer(dock, layer, code, [&](AEDesc* v) { return BooleanToDesc(value, v); });
 }
 
 OSStatus RecordLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFStringRef value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordLayer(dock, layer, code, ShouldRecord() ? CFStringToDesc(value, &v) : 0, &v);
+    return RecordLayer(dock, layer, code, [&](AEDesc* v) { return CFStringToDesc(value, v); });
 }
 
 OSStatus RecordLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle family) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordLayer(dock, layer, code, ShouldRecord() ? IconFamilyToDesc(family, &v) : 0, &v);
+    return RecordLayer(dock, layer, code, [&](AEDesc* v) { return IconFamilyToDesc(family, v); });
 }
 
 OSStatus RecordLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SInt32 value) {
-    AEDesc v = {typeNull, nullptr};
-    return RecordLayer(dock, layer, code, ShouldRecord() ? LongToDesc(value, &v) : 0, &v);
+    return RecordLayer(dock, layer, code, [&](AEDesc* v) { return LongToDesc(value, v); });
 }
 
 OSStatus RecordDockArrayProperty(DockHandle dock, OSType code, CFArrayRef value) {

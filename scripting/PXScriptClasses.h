@@ -6,7 +6,10 @@
 #pragma once
 
 #include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/Windows.h"
+#include "scripting/PXAppleEvents.h"
 #include "scripting/PXObjectSupport.h"
 
 enum : OSType {
@@ -91,6 +94,53 @@ OSStatus ResolveInsertionTarget(const AppleEvent* event, AEDesc* target);
 // Sorts a layer by a clean-up event's criterion and redraws the dock.
 OSStatus SortLayerForEvent(DockHandle dock, SInt16 layer, const AppleEvent* event);
 OSStatus CleanUpLayerAndDraw(DockHandle dock, SInt16 layer);
+
+// ---- Values between descriptors and setters ----
+// Reads the descriptor as one value and hands it to set; a failed read is
+// returned and sets nothing.
+template <typename T, typename Set>
+OSStatus ApplyDesc(OSStatus (*read)(const AEDesc*, T*), const AEDesc* data, Set set) {
+    T value;
+    OSStatus err = read(data, &value);
+    return err != noErr ? err : set(value);
+}
+// A text (none at all: -1700).
+template <typename Set> OSStatus ApplyDescString(const AEDesc* data, Set set) {
+    CFStringRef s = nullptr;
+    OSStatus err = DescToCFString(data, &s);
+    CFRef<CFStringRef> text(s);
+    if (err == noErr && !text)
+        err = errAECoercionFail;
+    return err != noErr ? err : set(CFStringRef(text));
+}
+// Icon-family data, disposed afterwards.
+template <typename Set> OSStatus ApplyDescIconFamily(const AEDesc* data, Set set) {
+    Handle family = nullptr;
+    OSStatus err = DescToIconFamily(data, &family);
+    if (err == noErr)
+        err = set(family);
+    if (family)
+        DisposeHandle(family);
+    return err;
+}
+// A list (anything else: -1700).
+template <typename Set> OSStatus ApplyDescArray(const AEDesc* data, Set set) {
+    CFRef<CFPropertyListRef> value(CopyDescAsCFValue(data));
+    if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
+        return errAECoercionFail;
+    return set(CFArrayRef(CFPropertyListRef(value)));
+}
+OSStatus EnumToDesc(OSType value, AEDesc* desc);
+OSStatus DoubleToDesc(double value, AEDesc* desc);
+// A string read by copy (released here) as 'utxt'.
+OSStatus CopiedStringToDesc(OSStatus copied, CFStringRef string, AEDesc* desc);
+// An icon family read into a new handle (disposed here) as 'icns'.
+OSStatus CopiedIconToDesc(OSStatus copied, Handle family, AEDesc* desc);
+
+// The start every get-property operation shares: null arguments refused and
+// the value emptied; an element token (no property) answers its specifier.
+// True when that already answered, with the status in *status.
+bool AnswerUnlessProperty(const ScriptToken* token, AEDesc* value, OSStatus* status);
 
 // ---- Object specifiers ----
 OSStatus CreateDockSpecifier(DockHandle dock, AEDesc* specifier);

@@ -211,6 +211,38 @@ OSStatus CleanUpLayerAndDraw(DockHandle dock, SInt16 layer) {
     return err != noErr ? err : DrawDockWindow(dock);
 }
 
+bool AnswerUnlessProperty(const ScriptToken* token, AEDesc* value, OSStatus* status) {
+    BeginScriptEvent();
+    *status = noErr;
+    if (!token || !value)
+        *status = paramErr;
+    else if (AEInitializeDesc(value), token->kind != kScriptPropertyKind)
+        *status = CreateTokenSpecifier(token, value);
+    else
+        return false;
+    return true;
+}
+
+OSStatus EnumToDesc(OSType value, AEDesc* desc) {
+    return AECreateDesc(typeEnumerated, &value, sizeof value, desc);
+}
+
+OSStatus DoubleToDesc(double value, AEDesc* desc) {
+    return AECreateDesc(typeIEEE64BitFloatingPoint, &value, sizeof value, desc);
+}
+
+OSStatus CopiedStringToDesc(OSStatus copied, CFStringRef string, AEDesc* desc) {
+    CFRef<CFStringRef> held(string);
+    return copied != noErr ? copied : CFStringToDesc(string, desc);
+}
+
+OSStatus CopiedIconToDesc(OSStatus copied, Handle family, AEDesc* desc) {
+    OSStatus err = copied != noErr ? copied : IconFamilyToDesc(family, desc);
+    if (family)
+        DisposeHandle(family);
+    return err;
+}
+
 // ---- Object specifiers ----
 
 OSStatus CreateDockSpecifier(DockHandle dock, AEDesc* specifier) {

@@ -90,17 +90,12 @@ OSStatus GetSlotPropertyValue(DockHandle dock, SInt16 layer, SlotPosition p, OST
     case kPXTypeText: {
         CFStringRef s = nullptr;
         err = CopySlotStringProperty(dock, p, layer, code, &s);
-        CFRef<CFStringRef> text(s);
-        return err != noErr ? err : CFStringToDesc(text, value);
+        return CopiedStringToDesc(err, s, value);
     }
     case kPXTypeIconData: {
         Handle family = nullptr;
         err = CopySlotIconProperty(dock, p, layer, code, &family);
-        if (err == noErr)
-            err = IconFamilyToDesc(family, value);
-        if (family)
-            DisposeHandle(family);
-        return err;
+        return CopiedIconToDesc(err, family, value);
     }
     case kPXTypeAlias: {
         AliasHandle alias = nullptr;
@@ -143,56 +138,34 @@ OSStatus SetSlotPropertyValue(DockHandle dock, SInt16 layer, SlotPosition p, OST
                               const AEDesc* data) {
     if (code == kSlotLocation)
         return SetSlotLocation(dock, layer, p, data);
-    OSStatus err = noErr;
     switch (ItemPropertyType(code)) {
-    case kPXTypeBoolean: {
-        Boolean b;
-        return (err = DescToBoolean(data, &b)) != noErr
-                   ? err
-                   : SetSlotBooleanProperty(dock, p, layer, code, b, true);
-    }
-    case kPXTypeSInt32: {
-        SInt32 n;
-        return (err = DescToLong(data, &n)) != noErr
-                   ? err
-                   : SetSlotLongProperty(dock, p, layer, code, n, true, false);
-    }
-    case kPXTypeHotKey: {
-        HotKeyChord chord;
-        return (err = DescToHotKey(data, &chord)) != noErr
-                   ? err
-                   : SetSlotHotKeyProperty(dock, p, layer, code, &chord, true, false);
-    }
-    case kPXTypeEnum: {
-        OSType e;
-        return (err = DescToEnum(data, &e)) != noErr
-                   ? err
-                   : SetSlotEnumProperty(dock, p, layer, code, e, true, false);
-    }
-    case kPXTypeCFValue: {
-        CFRef<CFPropertyListRef> value(CopyDescAsCFValue(data));
-        if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
-            return errAECoercionFail;
-        return SetSlotClippingProperty(dock, p, layer, code, CFArrayRef(CFPropertyListRef(value)),
-                                       true);
-    }
-    case kPXTypeIconData: {
-        Handle family = nullptr;
-        err = DescToIconFamily(data, &family);
-        if (err == noErr)
-            err = SetSlotIconProperty(dock, p, layer, code, family, true);
-        if (family)
-            DisposeHandle(family);
-        return err;
-    }
-    case kPXTypeText: {
-        CFStringRef s = nullptr;
-        err = DescToCFString(data, &s);
-        CFRef<CFStringRef> text(s);
-        if (err == noErr && !text)
-            err = errAECoercionFail;
-        return err != noErr ? err : SetSlotStringProperty(dock, p, layer, code, text, true, true);
-    }
+    case kPXTypeBoolean:
+        return ApplyDesc(DescToBoolean, data, [&](Boolean v) {
+            return SetSlotBooleanProperty(dock, p, layer, code, v, true);
+        });
+    case kPXTypeSInt32:
+        return ApplyDesc(DescToLong, data, [&](SInt32 v) {
+            return SetSlotLongProperty(dock, p, layer, code, v, true, false);
+        });
+    case kPXTypeHotKey:
+        return ApplyDesc(DescToHotKey, data, [&](HotKeyChord v) {
+            return SetSlotHotKeyProperty(dock, p, layer, code, &v, true, false);
+        });
+    case kPXTypeEnum:
+        return ApplyDesc(DescToEnum, data, [&](OSType v) {
+            return SetSlotEnumProperty(dock, p, layer, code, v, true, false);
+        });
+    case kPXTypeCFValue:
+        return ApplyDescArray(data, [&](CFArrayRef v) {
+            return SetSlotClippingProperty(dock, p, layer, code, v, true);
+        });
+    case kPXTypeIconData:
+        return ApplyDescIconFamily(
+            data, [&](Handle v) { return SetSlotIconProperty(dock, p, layer, code, v, true); });
+    case kPXTypeText:
+        return ApplyDescString(data, [&](CFStringRef v) {
+            return SetSlotStringProperty(dock, p, layer, code, v, true, true);
+        });
     default:
         return errAEEventNotHandled;
     }
@@ -432,16 +405,13 @@ OSStatus SlotClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 ind
 }
 
 OSStatus SlotClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    BeginScriptEvent();
-    if (!token || !value)
-        return paramErr;
-    AEInitializeDesc(value);
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
     DockHandle dock;
-    OSStatus err = SlotOfToken(token, &dock);
+    err = SlotOfToken(token, &dock);
     if (err != noErr)
         return err;
-    if (token->kind != kScriptPropertyKind)
-        return CreateTokenSpecifier(token, value);
     return GetSlotPropertyValue(dock, token->layer, token->slotPosition, token->propertyCode,
                                 value);
 }

@@ -36,7 +36,7 @@ OSStatus GetWindowPropertyValue(WindowRef window, OSType code, AEDesc* value) {
     }
     case FourCC("wTyp"): {
         OSType kind = isDock ? FourCC("Dock") : FourCC("????");
-        return AECreateDesc(typeEnumerated, &kind, 4, value);
+        return EnumToDesc(kind, value);
     }
     case FourCC("pidx"):
         return LongToDesc(GetVisibleWindowIndex(window), value);
@@ -80,11 +80,6 @@ RGBColor* ColourOf(ColourSet* set, OSType code) {
     default:
         return nullptr;
     }
-}
-
-OSStatus ReadString(const AEDesc* data, CFStringRef* out) {
-    OSStatus err = DescToCFString(data, out);
-    return err == noErr && !*out ? OSStatus(errAECoercionFail) : err;
 }
 
 // ---- Hot keys ----
@@ -237,15 +232,12 @@ OSStatus CopyDockWindowBoundsAsDesc(AEDesc* list) {
 // ---- The class rows ----
 
 OSStatus WindowClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    BeginScriptEvent();
-    if (!token || !value)
-        return paramErr;
-    AEInitializeDesc(value);
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
     WindowRef window = WindowFromID(token->window);
     if (!window)
         return errAENoSuchObject;
-    if (token->kind != kScriptPropertyKind)
-        return CreateWindowSpecifier(window, value);
     return GetWindowPropertyValue(window, token->propertyCode, value);
 }
 
@@ -259,14 +251,11 @@ OSStatus WindowClassSetProperty(const ScriptToken* token, const AEDesc* data) {
 }
 
 OSStatus ColourSetClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    BeginScriptEvent();
-    if (!token || !value)
-        return paramErr;
-    AEInitializeDesc(value);
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
     SInt16 n = token->colourSet;
-    if (token->kind != kScriptPropertyKind)
-        return CreateColourSetSpecifier(n, value);
-    OSStatus err = CheckIndex(n, kFirstIndex);
+    err = CheckIndex(n, kFirstIndex);
     if (err != noErr)
         return err;
     if (token->propertyCode == pName) {
@@ -294,12 +283,8 @@ OSStatus ColourSetClassSetProperty(const ScriptToken* token, const AEDesc* data)
     OSStatus err = CheckIndex(n, kFirstIndex);
     if (err != noErr)
         return err;
-    if (token->propertyCode == pName) {
-        CFStringRef s = nullptr;
-        err = ReadString(data, &s);
-        CFRef<CFStringRef> name(s);
-        return err != noErr ? err : SetColourSetName(n, name);
-    }
+    if (token->propertyCode == pName)
+        return ApplyDescString(data, [n](CFStringRef name) { return SetColourSetName(n, name); });
     ColourSet set;
     err = GetColourSet(n, &set.highlight, &set.main, &set.shadow, &set.text);
     RGBColor* colour = ColourOf(&set, token->propertyCode);
@@ -315,16 +300,13 @@ OSStatus ColourSetClassSetProperty(const ScriptToken* token, const AEDesc* data)
 }
 
 OSStatus TextureClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    BeginScriptEvent();
-    if (!token || !value)
-        return paramErr;
-    AEInitializeDesc(value);
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
     SInt16 n = token->texture;
-    if (token->kind != kScriptPropertyKind)
-        return CreateTextureSpecifier(n, value);
     if (token->propertyCode == pName) {
         CFStringRef name = nullptr;
-        OSStatus err = CheckIndex(n, 0);
+        err = CheckIndex(n, 0);
         if (err == noErr)
             err = GetTextureName(n, &name);
         CFRef<CFStringRef> held(name);
@@ -332,7 +314,7 @@ OSStatus TextureClassGetProperty(const ScriptToken* token, AEDesc* value) {
     }
     if (token->propertyCode != FourCC("pIMG"))
         return errAEEventNotHandled;
-    OSStatus err = CheckIndex(n, kFirstIndex);
+    err = CheckIndex(n, kFirstIndex);
     CFDataRef picture = err == noErr ? PXGetTextureData(n) : nullptr;
     if (err == noErr && !picture)
         return resNotFound;
@@ -351,12 +333,10 @@ OSStatus TextureClassSetProperty(const ScriptToken* token, const AEDesc* data) {
         return noErr;
     SInt16 n = token->texture;
     if (token->propertyCode == pName) {
-        CFStringRef s = nullptr;
         OSStatus err = CheckIndex(n, 0);
-        if (err == noErr)
-            err = ReadString(data, &s);
-        CFRef<CFStringRef> name(s);
-        return err != noErr ? err : SetTextureName(n, name);
+        return err != noErr ? err : ApplyDescString(data, [n](CFStringRef name) {
+            return SetTextureName(n, name);
+        });
     }
     if (token->propertyCode != FourCC("pIMG"))
         return errAEEventNotHandled;
@@ -372,14 +352,11 @@ OSStatus TextureClassSetProperty(const ScriptToken* token, const AEDesc* data) {
 }
 
 OSStatus HotKeyClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    BeginScriptEvent();
-    if (!token || !value)
-        return paramErr;
-    AEInitializeDesc(value);
-    if (token->kind != kScriptPropertyKind)
-        return CreateTokenSpecifier(token, value);
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
     HotKeyChord chord;
-    OSStatus err = ReadHotKey(token, &chord);
+    err = ReadHotKey(token, &chord);
     return err != noErr ? err : HotKeyPropertyToDesc(token->propertyCode, chord, value);
 }
 
