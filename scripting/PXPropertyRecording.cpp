@@ -48,28 +48,43 @@ OSStatus SendProperty(OSStatus made, AEDesc* specifier, AEDesc* value) {
     return err;
 }
 
-// A property of a slot or a layer set to a value; the value is made only
-// while recording.
-template <typename MakeValue>
-OSStatus RecordSlot(DockHandle dock, SlotPosition p, SInt16 layer, OSType code, MakeValue make) {
+// A property set to a value: both are made only while recording.
+template <typename MakeSpecifier, typename MakeValue>
+OSStatus RecordProperty(MakeSpecifier specify, MakeValue make) {
     if (!ShouldRecord())
         return noErr;
     AEDesc specifier = {typeNull, nullptr}, value = {typeNull, nullptr};
     OSStatus err = make(&value);
     if (err == noErr)
-        err = CreateSlotPropertySpecifier(dock, p, layer, code, &specifier);
+        err = specify(&specifier);
     return SendProperty(err, &specifier, &value);
 }
 
 template <typename MakeValue>
+OSStatus RecordSlot(DockHandle dock, SlotPosition p, SInt16 layer, OSType code, MakeValue make) {
+    return RecordProperty(
+        [&](AEDesc* s) { return CreateSlotPropertySpecifier(dock, p, layer, code, s); }, make);
+}
+
+template <typename MakeValue>
 OSStatus RecordLayer(DockHandle dock, SInt16 layer, OSType code, MakeValue make) {
-    if (!ShouldRecord())
-        return noErr;
-    AEDesc specifier = {typeNull, nullptr}, value = {typeNull, nullptr};
-    OSStatus err = make(&value);
-    if (err == noErr)
-        err = CreateLayerPropertySpecifier(dock, layer, code, &specifier);
-    return SendProperty(err, &specifier, &value);
+    return RecordProperty(
+        [&](AEDesc* s) { return CreateLayerPropertySpecifier(dock, layer, code, s); }, make);
+}
+
+template <typename MakeValue> OSStatus RecordDock(DockHandle dock, OSType code, MakeValue make) {
+    return RecordProperty([&](AEDesc* s) { return CreateDockPropertySpecifier(dock, code, s); },
+                          make);
+}
+
+// A property of the application: its container is the null descriptor.
+template <typename MakeValue> OSStatus RecordApplication(OSType code, MakeValue make) {
+    return RecordProperty(
+        [&](AEDesc* s) {
+            AEDesc application = {typeNull, nullptr};
+            return CreatePropertySpecifier(&application, code, s);
+        },
+        make);
 }
 
 } // namespace
@@ -188,13 +203,47 @@ OSStatus RecordLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SIn
 }
 
 OSStatus RecordDockArrayProperty(DockHandle dock, OSType code, CFArrayRef value) {
-    if (!ShouldRecord())
-        return noErr;
-    AEDesc specifier = {typeNull, nullptr}, v = {typeNull, nullptr};
-    OSStatus err = CFValueToDesc(value, &v);
-    if (err == noErr)
-        err = CreateDockPropertySpecifier(dock, code, &specifier);
-    return SendProperty(err, &specifier, &v);
+    return RecordDock(dock, code, [&](AEDesc* v) { return CFValueToDesc(value, v); });
+}
+
+OSStatus RecordDockBooleanProperty(DockHandle dock, OSType code, Boolean value) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return BooleanToDesc(value, v); });
+}
+
+OSStatus RecordDockLongProperty(DockHandle dock, OSType code, SInt32 value) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return LongToDesc(value, v); });
+}
+
+OSStatus RecordDockDoubleProperty(DockHandle dock, OSType code, double value) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return DoubleToDesc(value, v); });
+}
+
+OSStatus RecordDockEnumProperty(DockHandle dock, OSType code, OSType value) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return EnumToDesc(value, v); });
+}
+
+OSStatus RecordDockPointProperty(DockHandle dock, OSType code, Point value) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return PointToDesc(value, v); });
+}
+
+OSStatus RecordDockStringProperty(DockHandle dock, OSType code, CFStringRef value) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return CFStringToDesc(value, v); });
+}
+
+OSStatus RecordApplicationBooleanProperty(OSType code, Boolean value) {
+    return RecordApplication(code, [&](AEDesc* v) { return BooleanToDesc(value, v); });
+}
+
+OSStatus RecordApplicationLongProperty(OSType code, SInt32 value) {
+    return RecordApplication(code, [&](AEDesc* v) { return LongToDesc(value, v); });
+}
+
+OSStatus RecordApplicationEnumProperty(OSType code, OSType value) {
+    return RecordApplication(code, [&](AEDesc* v) { return EnumToDesc(value, v); });
+}
+
+OSStatus RecordApplicationStringProperty(OSType code, CFStringRef value) {
+    return RecordApplication(code, [&](AEDesc* v) { return CFStringToDesc(value, v); });
 }
 
 OSStatus RecordCloseDock(DockHandle dock) {

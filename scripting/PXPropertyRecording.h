@@ -50,6 +50,17 @@ OSStatus RecordLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFS
 OSStatus RecordLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle family);
 OSStatus RecordLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SInt32 value);
 OSStatus RecordDockArrayProperty(DockHandle dock, OSType code, CFArrayRef value);
+OSStatus RecordDockBooleanProperty(DockHandle dock, OSType code, Boolean value);
+// Also what the dock window sends when the user switches layers ('pLYR').
+OSStatus RecordDockLongProperty(DockHandle dock, OSType code, SInt32 value);
+OSStatus RecordDockDoubleProperty(DockHandle dock, OSType code, double value);
+OSStatus RecordDockEnumProperty(DockHandle dock, OSType code, OSType value);
+OSStatus RecordDockPointProperty(DockHandle dock, OSType code, Point value);
+OSStatus RecordDockStringProperty(DockHandle dock, OSType code, CFStringRef value);
+OSStatus RecordApplicationBooleanProperty(OSType code, Boolean value);
+OSStatus RecordApplicationLongProperty(OSType code, SInt32 value);
+OSStatus RecordApplicationEnumProperty(OSType code, OSType value);
+OSStatus RecordApplicationStringProperty(OSType code, CFStringRef value);
 // 'core'/'clos' of the dock.
 OSStatus RecordCloseDock(DockHandle dock);
 // 'aevt'/'odoc' of a list holding the file as a file URL.

@@ -184,10 +184,14 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
         {"set class of dock \"Work\" to 3", -10003},                 // read-only everywhere
         {"count textures of dock \"Work\"", 5305},                   // docks hold no textures
         {"delete layer 1 of dock \"Work\"", -50},                    // a dock keeps its last layer
-        {"make new window", -1728},                              // only docks and layers are made
-        {"raw core getd", 5300},                                 // get needs an object
-        {"raw aevt quit {----: 1}", 5301},                       // quit takes none
-        {"raw core getd {----: cDCK($00)}", -1703},              // tokens never come from outside
+        {"make new window", -1728},                 // only docks and layers are made
+        {"raw core getd", 5300},                    // get needs an object
+        {"raw aevt quit {----: 1}", 5301},          // quit takes none
+        {"raw core getd {----: cDCK($00)}", -1703}, // tokens never come from outside
+        {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(zzzz), seld: 1}}",
+         -10002}, // a key form that does not exist
+        {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(indx), seld: \"x\"}}",
+         -1700},                                                 // an index that is no number
         {"save dock \"Work\" in file \"" + missing + "\"", -43}, // the folder is not there
         {"save dock \"Work\" in file \"" + files_.string() + "/..\"", -37}, // no such name
     };
