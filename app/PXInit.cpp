@@ -44,6 +44,7 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/StringLists.h"
 #include "scripting/PXCompanions.h"
+#include "scripting/PXScriptingTables.h"
 #include "scripting/PXStartupScriptingServices.h"
 #include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"

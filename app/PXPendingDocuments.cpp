@@ -13,6 +13,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXStartupPrefsServices.h"
 #include "theme/PXThemes.h"
 
@@ -138,6 +139,7 @@ OSStatus OpenPendingDocuments() {
         AEDeleteItem(&gPendingDocumentList, 1);
         if (!taken)
             continue;
+        REPORT(RecordOpenFile(&file));
         OSStatus err = OpenPendingDocument(&file);
         if (REPORT(err))
             return err;

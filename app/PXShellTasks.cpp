@@ -102,6 +102,8 @@ void ServeHotKeyRequests() {
 void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
+    // Changes from here on are the user's own again, not an event's.
+    gHandlingAppleEvent = false;
     ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
     ServeHotKeyRequests();
     // Each reports its own failure; documents wait while queued openings fail.

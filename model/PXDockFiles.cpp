@@ -23,6 +23,7 @@
 #include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXStartupPrefsServices.h"
@@ -114,12 +115,6 @@ CFStringRef CopyFileBaseForDockName(CFStringRef name) {
 // the dock from (unimpErr).
 OSStatus MarkRunningApplicationsInDock(DockHandle) {
     return unimpErr;
-}
-
-// Least form until scripting is built: AppleScript recording is never on,
-// so there is nothing to record.
-OSStatus RecordCloseDock(DockHandle dock) {
-    return Usable(dock) ? noErr : paramErr;
 }
 
 // The first dock whose name is equivalent to name; null when none.

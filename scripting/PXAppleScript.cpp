@@ -12,6 +12,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/launch/Programs.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,6 +31,23 @@ std::string PathOf(const FSRef* file) {
         return {};
     return reinterpret_cast<const char*>(path);
 }
+
+// What a running script may ask of the program: its own file (its first
+// argument holds it too) and the socket its events reach the program on, for
+// pxevent --socket. Set for the run only.
+class ScriptEnvironment {
+public:
+    explicit ScriptEnvironment(const std::string& path) {
+        setenv("PELORIX_SCRIPT", path.c_str(), 1);
+        setenv("PELORIX_EVENT_SOCKET", PXAEListeningPath(), 1);
+    }
+    ~ScriptEnvironment() {
+        unsetenv("PELORIX_SCRIPT");
+        unsetenv("PELORIX_EVENT_SOCKET");
+    }
+    ScriptEnvironment(const ScriptEnvironment&) = delete;
+    ScriptEnvironment& operator=(const ScriptEnvironment&) = delete;
+};
 
 // One pass of the wait: the windows keep drawing; Command-period stops the
 // script.
@@ -96,6 +114,7 @@ OSStatus RunScriptFile(const FSRef* file) {
     OSStatus started;
     {
         PXModalWaitHolder wait;
+        ScriptEnvironment environment(path);
         gScriptRunning = true;
         started = PXRunProgramAndWait(path.c_str(), WaitPass, &cancelled, &outcome);
         gScriptRunning = false;

@@ -2,7 +2,10 @@
 // quit items run. On this desktop a script is a text file whose first line
 // starts with "#!"; it runs as a program of its own, from an argument vector
 // (never through a shell), and only when the user owns it and may execute
-// it. The program stays drawn and can stop the script (Command-period) while
+// it. The script finds its own path in PELORIX_SCRIPT and the program's
+// event socket in PELORIX_EVENT_SOCKET, so that it can drive the program
+// with pxevent while it runs; its events are handled as it waits. The
+// program stays drawn and can stop the script (Command-period) while
 // it waits for its end. A script that fails is explained in the script-error
 // alert, whose third button opens the script for editing. Compiled
 // AppleScript files (.scpt, .scptd, type 'osas') are scripts with no runner

@@ -468,12 +468,18 @@ bool IsTextType(DescType t) {
     return false;
 }
 
+// A property an object does not have a value of (the name of an empty slot):
+// such an object fails every test instead of ending the whole search.
+constexpr OSStatus kPropertyHasNoValue = 1;
+
 // Both sides brought to values of one type (step 1 of the comparison).
 OSStatus BringToValues(const AEDesc* o1, const AEDesc* o2, AEDesc* v1, AEDesc* v2, bool* tokens) {
     *tokens = false;
     OSStatus err;
     if (o1->descriptorType == kScriptPropertyKind) {
         err = ResolveAndCoerceDesc(o1, typeWildCard, v1);
+        if (err == paramErr)
+            return kPropertyHasNoValue;
         return err != noErr ? err : ResolveAndCoerceDesc(o2, v1->descriptorType, v2);
     }
     if (o2->descriptorType == kScriptPropertyKind) {
@@ -651,7 +657,10 @@ OSErr CompareObjects(DescType oper, const AEDesc* object1, const AEDesc* object2
     AEDesc v1 = {typeNull, nullptr}, v2 = {typeNull, nullptr};
     bool tokens = false;
     OSStatus err = BringToValues(object1, object2, &v1, &v2, &tokens);
-    if (err == noErr && tokens) {
+    if (err == kPropertyHasNoValue) {
+        *result = false;
+        err = noErr;
+    } else if (err == noErr && tokens) {
         AEDesc t1 = {typeNull, nullptr}, t2 = {typeNull, nullptr};
         ScriptToken a, b;
         err = CheckTokenClass(object1, cObject, &t1);

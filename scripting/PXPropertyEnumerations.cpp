@@ -111,6 +111,72 @@ const EnumFamily kArrangeKind{{{0, C("ArrN")},
                                {5, C("ArrK")}},
                               0,
                               0};
+const EnumFamily kUseSounds{{{0, C("SNon")}, {1, C("SCus")}, {2, C("SApp")}}, 2, 0};
+const EnumFamily kTrashNamePosition{
+    {{0, C("Botm")}, {1, C("Rigt")}, {2, C("Top ")}, {3, C("Left")}}, 0, 0};
+const EnumFamily kDockSortOrder{{{0, C("STim")},
+                                 {1, C("SNam")},
+                                 {2, C("SKin")},
+                                 {3, C("SRec")},
+                                 {4, C("SRTi")},
+                                 {5, C("SRNa")},
+                                 {6, C("SRKi")},
+                                 {7, C("SRRe")},
+                                 {8, C("SApl")},
+                                 {9, C("SRAp")}},
+                                0,
+                                0};
+const EnumFamily kHotspotAction{{{0, C("HSDN")},
+                                 {1, C("HSBF")},
+                                 {2, C("HSHD")},
+                                 {3, C("HSSD")},
+                                 {4, C("HSMN")},
+                                 {5, C("HSMX")},
+                                 {6, C("HSFD")},
+                                 {7, C("HSUF")},
+                                 {8, C("HSTH")},
+                                 {9, C("HSTM")},
+                                 {10, C("HSTF")},
+                                 {11, C("HSFT")}},
+                                0,
+                                0};
+const EnumFamily kTabStyle{
+    {{0, C("TAqu")}, {1, C("TCol")}, {2, C("TRnd")}, {3, C("TBut")}, {4, C("TMod")}}, 0, 0};
+const EnumFamily kSaveAutomatically{
+    {{0, C("Neve")}, {1, C("15Mn")}, {2, C("1Hr ")}, {3, C("1Day")}}, 0, 0};
+const EnumFamily kIconUpdateInterval{{{0, C("CNev")},
+                                      {1, C("C1sc")},
+                                      {2, C("C5sc")},
+                                      {3, C("C15s")},
+                                      {4, C("C30s")},
+                                      {5, C("C1mn")},
+                                      {6, C("C5mn")},
+                                      {7, C("C15m")},
+                                      {8, C("C30m")},
+                                      {9, C("C1hr")},
+                                      {10, C("C1dy")}},
+                                     0,
+                                     0};
+const EnumFamily kTabBackgroundStyle{{{0, C("TStr")},
+                                      {1, C("TMet")},
+                                      {2, C("TDMt")},
+                                      {3, C("TGra")},
+                                      {4, C("TFla")},
+                                      {5, C("TLyr")},
+                                      {6, C("TDLy")},
+                                      {7, C("TBlk")},
+                                      {8, C("TWht")},
+                                      {9, C("TTig")}},
+                                     0,
+                                     0};
+const EnumFamily kVerticalTextDirection{{{0, C("Auto")}, {1, C("TToB")}, {2, C("BToT")}}, 0, 0};
+const EnumFamily kWindowStyle{
+    {{0, C("pWAq")}, {1, C("pWMt")}, {2, C("pWBl")}, {3, C("pWWh")}, {4, C("pWTg")}}, 0, 0};
+// The trash corner: an unlisted value reads, and an unlisted code stores,
+// the bottom right corner.
+const EnumFamily kCorner{{{1, C("TopL")}, {2, C("TopR")}, {3, C("BotL")}, {4, C("BotR")}}, 4, 4};
+const EnumFamily kLocateItemsUsing{
+    {{0, C("lATP")}, {1, C("lPTA")}, {2, C("lAlO")}, {3, C("lFPO")}}, 0, 0};
 const EnumFamily kEndianness{{{0, C("UEnd")}, {1, C("BEnd")}, {2, C("LEnd")}}, 0, 0};
 const EnumFamily kArchitecture{{{0, C("UArc")}, {1, C("NArc")}, {2, C("IArc")}}, 0, 0};
 const EnumFamily kNative64Bit{{{0, C("U64B")}, {1, C("N64B")}, {2, C("I64B")}}, 0, 0};

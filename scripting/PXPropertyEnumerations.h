@@ -1,11 +1,8 @@
-// The enumeration maps of scripting: stored values of dock, layer and item
-// settings to their four-character enumerators and back. Each pair of the
-// dock families answers 0; the enumerator-to-value direction stores the
-// family's fall-back value for an enumerator it does not list, and the
-// value-to-enumerator direction reads an unlisted value as its fall-back row.
-//
-// Least form until scripting is built: the maps are complete; scripting's
-// other services are not here.
+// The enumeration maps: stored values of dock, layer, item and program
+// settings to their four-character enumerators and back. Every pair answers
+// 0; the enumerator-to-value direction stores the family's fall-back value
+// for an enumerator it does not list, and the value-to-enumerator direction
+// reads an unlisted value as its fall-back row.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -29,7 +26,19 @@
     X(DrawerOffsetType)                                                                            \
     X(WindowPositioningMode)                                                                       \
     X(OffsetType)                                                                                  \
-    X(AppearanceFont)
+    X(AppearanceFont)                                                                              \
+    X(UseSounds)                                                                                   \
+    X(TrashNamePosition)                                                                           \
+    X(DockSortOrder)                                                                               \
+    X(HotspotAction)                                                                               \
+    X(TabStyle)                                                                                    \
+    X(SaveAutomatically)                                                                           \
+    X(IconUpdateInterval)                                                                          \
+    X(TabBackgroundStyle)                                                                          \
+    X(VerticalTextDirection)                                                                       \
+    X(WindowStyle)                                                                                 \
+    X(Corner)                                                                                      \
+    X(LocateItemsUsing)
 
 #define PX_DECLARE_ENUMERATION_PAIR(Family)                                                        \
     OSStatus Family##ToEnum(UInt8 value, OSType* enumerator);                                      \

@@ -1,21 +1,35 @@
-// What property changes ask of scripting: recording each change as a
-// set-data event while script recording is on, and the count badges the
-// helper reports for applications.
+// Recording the user's own changes as the events a script would send to
+// make them. A client that asks to record (the recording-started event from
+// a pxevent client) becomes the recorder: while it records, every change the
+// user makes through the program's own interface is sent to it as an event
+// it can print and send back later. Changes made while an event is being
+// handled (a script's own) are never recorded.
 //
-// Least form until scripting is built: script recording cannot be switched
-// on yet, so every recorder sends nothing and answers 0, and no badge count
-// is known.
+// Also the count badges the helper reports for applications.
 #pragma once
 
 #include "app/PXHotKeys.h"
 #include "model/PXSlots.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/files/Files.h"
 
-// Least form until scripting is built: false.
+// True while a recorder is recording.
 Boolean IsScriptRecordingOn();
 
-// Least form until scripting is built: nothing is recorded (0).
+// The handlers of the recording-started and recording-stopped events: the
+// sender (as the socket tells it) becomes the recorder, or stops being it.
+OSStatus StartScriptRecording(const AppleEvent* event);
+OSStatus StopScriptRecording(const AppleEvent* event);
+
+// Sends the event to the recorder when recording is on and no event is being
+// handled; 0 otherwise. A recorder that can no longer be reached ends the
+// recording (0: the user's change goes on).
+OSStatus SendRecordedEvent(const AppleEvent* event);
+// 'core'/'setd' of the specifier to the value (both kept by the caller).
+OSStatus SendSetDataEvent(const AEDesc* specifier, const AEDesc* value);
+
 OSStatus RecordSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                   CFStringRef value);
 OSStatus RecordSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 layer,
@@ -36,4 +50,18 @@ OSStatus RecordLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFS
 OSStatus RecordLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle family);
 OSStatus RecordLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SInt32 value);
 OSStatus RecordDockArrayProperty(DockHandle dock, OSType code, CFArrayRef value);
-
+OSStatus RecordDockBooleanProperty(DockHandle dock, OSType code, Boolean value);
+// Also what the dock window sends when the user switches layers ('pLYR').
+OSStatus RecordDockLongProperty(DockHandle dock, OSType code, SInt32 value);
+OSStatus RecordDockDoubleProperty(DockHandle dock, OSType code, double value);
+OSStatus RecordDockEnumProperty(DockHandle dock, OSType code, OSType value);
+OSStatus RecordDockPointProperty(DockHandle dock, OSType code, Point value);
+OSStatus RecordDockStringProperty(DockHandle dock, OSType code, CFStringRef value);
+OSStatus RecordApplicationBooleanProperty(OSType code, Boolean value);
+OSStatus RecordApplicationLongProperty(OSType code, SInt32 value);
+OSStatus RecordApplicationEnumProperty(OSType code, OSType value);
+OSStatus RecordApplicationStringProperty(OSType code, CFStringRef value);
+// 'core'/'clos' of the dock.
+OSStatus RecordCloseDock(DockHandle dock);
+// 'aevt'/'odoc' of a list holding the file as a file URL.
+OSStatus RecordOpenFile(const FSRef* file);

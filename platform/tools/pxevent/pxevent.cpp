@@ -1,83 +1,143 @@
-// pxevent: sends one Apple Event to a running program and prints its reply.
+// pxevent: the command-line client of a running Pelorix. It sends one event
+// written as a readable command (or in the raw descriptor notation) and
+// prints the reply, or records what the user does as commands.
 #include "platform/appleevents/AENotation.h"
 #include "platform/appleevents/AppleEvents.h"
+#include "scripting/PXScriptNotation.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char* kHelp =
-    R"(Usage: pxevent [options] CLASS ID [PARAMETERS]
+const char* kHelp = R"(PXEVENT(1)                     Pelorix Manual                     PXEVENT(1)
 
-Sends the Apple Event CLASS/ID to a running program and prints its reply.
+NAME
+    pxevent - script a running Pelorix from the command line
 
-Options:
-  --pid PID        the program with this process ID
-  --socket PATH    the program listening on this socket
-  --no-reply       send without waiting for a reply
-  --timeout SECS   wait at most this long for the reply (default 60)
-  --help           show this text
+SYNOPSIS
+    pxevent [--pid PID | --socket PATH] [--timeout SECS] COMMAND...
+    pxevent [--pid PID | --socket PATH] [--no-reply] CLASS ID [PARAMETERS]
+    pxevent [--pid PID | --socket PATH] --record [--count N]
 
-CLASS and ID are four-character codes. PARAMETERS is a record of the event's
-parameters, keyed by four-character codes, for example
-  pxevent --pid 4242 core getd "{----: obj {want: type(prop), from: null,
-      form: enum(prop), seld: type(pnam)}}"
+DESCRIPTION
+    pxevent sends one event to a running Pelorix and prints the answer.
+    Everything a user does with the mouse in Pelorix can be done this way:
+    make docks, fill and rearrange them, change every setting of a dock, a
+    layer, an item or the program, and save.
 
-Descriptor notation:
-  42  -7              integer ('long'; 'comp' beyond 32 bits)
-  1.5  2e3            real ('doub')
-  "text"              Unicode text ('utxt'); escapes \" \\ \n \t \uXXXX
-  true  false         Boolean ('bool')
-  null                the null descriptor
-  [a, b, c]           list
-  {key: v, ...}       record; keys are four-character codes
-  CODE{key: v, ...}   record of type CODE (obj, rang, cmpd, logi, ...)
-  type(CODE)  enum(CODE)  keyw(CODE)  abso(CODE)
-                      a four-character code of that type
-  CODE($0a1b...)      raw bytes of type CODE
-  CODE(value)         the value coerced to CODE: shor(5), TEXT("a"), sing(1.5)
-  furl("file:///path") a file URL
-A four-character code is written bare when it is letters, digits, '-', '_'
-or '*' padded with spaces at the end (cDCK, ----, ID for 'ID  ', obj for
-'obj '), otherwise in single quotes ('a b ').
+    The COMMAND is one line of readable words; give it as one argument or
+    as several (they are joined with spaces). Objects are written from the
+    inside out, each "of" its container:
 
-The reply is printed as a record of its parameters. When it carries an error
-number ('errn'), the number and its text ('errs') are printed on standard
-error instead.
+        get name of item 3 of layer 1 of dock "Work"
 
-Exit status: 0 success, 1 the program answered with an error, 2 bad usage or
-notation, 3 the event could not be sent or no reply came.
+    Elements go by index (dock 2, last layer, every item), by name
+    (dock "Work"), by ID (dock id 12) or by a test:
+
+        get every item of layer 1 of dock 1 whose name begins with "Te"
+
+    Classes: dock, layer, item (or slot), window, colour set, texture, hot
+    key, and their plurals. Properties are the names of the settings
+    (Hidden, HorizontalSlots, SlotLocation, CurrentLayer ... in any letter
+    case), plus name, id, index, class, selection, clipboard, and any
+    four-character code in single quotes ('pnam').
+
+    Values: 42, 1.5, "text", true, false, [lists], {Name: "x",
+    HorizontalSlots: 4} records, file "/path", enumerator names
+    (AlwaysFloat, Bottom ...), objects, and raw descriptors such as
+    shor(5) or type(cDCK).
+
+COMMANDS
+    get OBJECT                      the object's value (a property) or itself
+    set OBJECT to VALUE             change a property
+    count CLASSES [of OBJECT]       how many elements of that class
+    exists OBJECT                   true or false
+    make new dock [with properties RECORD]
+    make new layer at DOCK [with properties RECORD]
+    delete OBJECT                   remove an item, a layer or a dock
+    move OBJECT to OBJECT           move a layer, exchange two items
+    duplicate OBJECT to OBJECT      copy an item into a slot
+    save [DOCK] [in file "/path"] [as xml] [as copy] [as folder]
+    open OBJECT | close OBJECT | select OBJECT | reveal OBJECT
+    hide DOCK | rotate DOCK
+    clean up DOCK-OR-LAYER [by name|type|creator|kind|label|frequency]
+    open location "URL"
+    quit
+    raw CLASS ID [PARAMETERS]       an event in the raw notation
+
+OPTIONS
+    --pid PID       the Pelorix with this process ID
+    --socket PATH   the Pelorix listening on this socket (its path is the
+                    second line of $XDG_RUNTIME_DIR/pelorix/program.lock)
+    --timeout SECS  wait at most this long for the answer (default 60)
+    --no-reply      send without waiting for an answer
+    --record        print each change the user makes in Pelorix as the
+                    command that repeats it, until interrupted
+    --count N       with --record, stop after N commands
+    --help          show this text
+
+RAW NOTATION
+    CLASS and ID are four-character codes and PARAMETERS a record of
+    descriptors keyed by four-character codes:
+        42 -7  1.5  "text"  true  null  [a, b]  {key: v}  CODE{key: v}
+        type(CODE) enum(CODE) keyw(CODE) abso(CODE)  CODE($0a1b...)
+        CODE(value)  furl("file:///path")
+    A code is written bare when it is letters, digits, '-', '_' or '*'
+    padded with spaces (cDCK, ----, ID for 'ID  '), else in single quotes.
+    Example:
+        pxevent --pid 4242 core getd "{----: obj {want: type(prop),
+            from: null, form: enum(prop), seld: type(pnam)}}"
+
+EXAMPLES
+    pxevent --pid 4242 'make new dock with properties {name: "Work"}'
+    pxevent --pid 4242 'set SlotLocation of item 1 of layer 1 of dock "Work"
+        to file "/usr/share/applications/firefox.desktop"'
+    pxevent --pid 4242 'count items of layer 1 of dock "Work"'
+    pxevent --pid 4242 'save dock "Work" in file "/tmp/Work.px5d"'
+    pxevent --pid 4242 --record
+
+OUTPUT
+    A readable command prints its answer in the same notation (nothing when
+    there is none); a raw event prints the reply's parameters. An error is
+    printed on standard error as its number and text.
+
+EXIT STATUS
+    0 success, 1 Pelorix answered with an error, 2 bad usage or notation,
+    3 the event could not be sent or no answer came.
 )";
 
 struct Options {
     long pid = 0;
     const char* socket = nullptr;
     bool noReply = false;
+    bool record = false;
+    long count = -1;
     long timeoutTicks = kAEDefaultTimeout;
-    const char* cls = nullptr;
-    const char* id = nullptr;
-    const char* params = nullptr;
+    std::vector<std::string> words;
 };
 
-bool ParseCode(const char* s, FourCharCode* code) {
-    if (std::strlen(s) != 4)
-        return false;
-    char text[5];
-    std::memcpy(text, s, sizeof text);
-    *code = FourCC(text);
-    return true;
+bool IsCode(const std::string& s) {
+    return s.size() == 4;
 }
 
-int Usage(const char* why) {
-    std::fprintf(stderr, "pxevent: %s (see --help)\n", why);
+// Two codes, perhaps followed by a record: the raw form.
+bool IsRawForm(const Options& o) {
+    const auto& w = o.words;
+    return (w.size() == 2 || (w.size() == 3 && !w[2].empty() && w[2][0] == '{')) && IsCode(w[0]) &&
+           IsCode(w[1]);
+}
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "pxevent: %s (see --help)\n", why.c_str());
     return 2;
 }
 
 int ParseOptions(int argc, char** argv, Options* o) {
-    int positional = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
@@ -90,29 +150,26 @@ int ParseOptions(int argc, char** argv, Options* o) {
             o->socket = argv[++i];
         } else if (a == "--no-reply") {
             o->noReply = true;
+        } else if (a == "--record") {
+            o->record = true;
+        } else if (a == "--count" && hasValue) {
+            o->count = std::strtol(argv[++i], nullptr, 10);
         } else if (a == "--timeout" && hasValue) {
             o->timeoutTicks = long(std::strtod(argv[++i], nullptr) * 60);
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            return Usage(("unknown option " + a).c_str());
+            return Usage("unknown option " + a);
         } else {
-            const char** slot[] = {&o->cls, &o->id, &o->params};
-            if (positional >= 3)
-                return Usage("too many arguments");
-            *slot[positional++] = argv[i];
+            o->words.push_back(a);
         }
     }
-    if (!o->cls || !o->id)
-        return Usage("CLASS and ID are needed");
     if ((o->pid > 0) == (o->socket != nullptr))
         return Usage("give either --pid or --socket");
+    if (o->record != o->words.empty())
+        return Usage(o->record ? "--record takes no command" : "a command is needed");
     return -1;
 }
 
-// The event with its parameters, addressed to the chosen program.
-int BuildEvent(const Options& o, AppleEvent* event) {
-    FourCharCode cls, id;
-    if (!ParseCode(o.cls, &cls) || !ParseCode(o.id, &id))
-        return Usage("CLASS and ID are four characters each");
+OSErr NewEvent(const Options& o, AEEventClass cls, AEEventID id, AppleEvent* event) {
     AEAddressDesc target = {typeNull, nullptr};
     if (o.pid > 0) {
         SInt32 pid = SInt32(o.pid);
@@ -121,44 +178,144 @@ int BuildEvent(const Options& o, AppleEvent* event) {
     OSErr err =
         AECreateAppleEvent(cls, id, &target, kAutoGenerateReturnID, kAnyTransactionID, event);
     AEDisposeDesc(&target);
-    if (err != noErr)
-        return 3;
-    if (!o.params)
-        return -1;
-    AERecord params = {typeNull, nullptr};
-    std::string why;
-    if (PXAEParseDesc(o.params, &params, &why) != noErr || !AECheckIsRecord(&params)) {
-        AEDisposeDesc(&params);
-        return Usage(why.empty() ? "PARAMETERS must be a record" : why.c_str());
-    }
+    return err;
+}
+
+OSErr PutParameters(AppleEvent* event, const AERecord* params) {
     long count = 0;
-    AECountItems(&params, &count);
+    AECountItems(params, &count);
     for (long i = 1; i <= count; ++i) {
         AEKeyword key;
         AEDesc value = {typeNull, nullptr};
-        AEGetNthDesc(&params, i, typeWildCard, &key, &value);
-        AEPutParamDesc(event, key, &value);
+        OSErr err = AEGetNthDesc(params, i, typeWildCard, &key, &value);
+        if (err == noErr)
+            err = AEPutParamDesc(event, key, &value);
         AEDisposeDesc(&value);
+        if (err != noErr)
+            return err;
     }
-    AEDisposeDesc(&params);
-    return -1;
+    return noErr;
 }
 
-int PrintReply(const AppleEvent* reply) {
+// The event a raw or readable command asks for.
+int BuildEvent(const Options& o, bool raw, AppleEvent* event) {
+    AEEventClass cls = 0;
+    AEEventID id = 0;
+    AERecord params = {typeNull, nullptr};
+    std::string why;
+    if (raw) {
+        char c[5], i[5];
+        std::memcpy(c, o.words[0].c_str(), 5);
+        std::memcpy(i, o.words[1].c_str(), 5);
+        cls = FourCC(c);
+        id = FourCC(i);
+        if (o.words.size() == 3 &&
+            (PXAEParseDesc(o.words[2], &params, &why) != noErr || !AECheckIsRecord(&params))) {
+            AEDisposeDesc(&params);
+            return Usage(why.empty() ? "PARAMETERS must be a record" : why);
+        }
+    } else {
+        std::string text;
+        for (const std::string& w : o.words)
+            text += (text.empty() ? "" : " ") + w;
+        if (PXParseScriptCommand(text, &cls, &id, &params, &why) != noErr)
+            return Usage(why);
+    }
+    OSErr err = NewEvent(o, cls, id, event);
+    if (err == noErr && params.descriptorType != typeNull)
+        err = PutParameters(event, &params);
+    AEDisposeDesc(&params);
+    return err == noErr ? -1 : 3;
+}
+
+// The error a reply carries, printed on standard error; 0 when none.
+SInt32 ReplyError(const AppleEvent* reply) {
     SInt32 number = 0;
     if (AEGetParamPtr(reply, keyErrorNumber, typeSInt32, nullptr, &number, sizeof number,
-                      nullptr) == noErr &&
-        number != 0) {
-        char text[1024] = "";
-        Size size = 0;
-        if (AEGetParamPtr(reply, keyErrorString, typeUTF8Text, nullptr, text, sizeof text - 1,
-                          &size) == noErr)
-            text[size < Size(sizeof text) ? size : Size(sizeof text - 1)] = 0;
-        std::fprintf(stderr, "error %d%s%s\n", int(number), text[0] ? ": " : "", text);
+                      nullptr) != noErr ||
+        number == 0)
+        return 0;
+    char text[1024] = "";
+    Size size = 0;
+    if (AEGetParamPtr(reply, keyErrorString, typeUTF8Text, nullptr, text, sizeof text - 1, &size) ==
+        noErr)
+        text[size < Size(sizeof text) ? size : Size(sizeof text - 1)] = 0;
+    std::fprintf(stderr, "error %d%s%s\n", int(number), text[0] ? ": " : "", text);
+    return number;
+}
+
+int PrintReply(const AppleEvent* reply, bool raw) {
+    if (ReplyError(reply) != 0)
         return 1;
+    if (raw) {
+        std::printf("%s\n", PXAEPrintDesc(reply).c_str());
+        return 0;
     }
-    std::printf("%s\n", PXAEPrintDesc(reply).c_str());
+    AEDesc result = {typeNull, nullptr};
+    if (AEGetParamDesc(reply, keyDirectObject, typeWildCard, &result) == noErr)
+        std::printf("%s\n", PXPrintScriptValue(&result).c_str());
+    AEDisposeDesc(&result);
     return 0;
+}
+
+OSErr Send(const Options& o, const AppleEvent* event, AppleEvent* reply, bool wantsReply) {
+    AESendMode mode = (wantsReply ? kAEWaitReply : kAENoReply) | kAENeverInteract;
+    return o.socket
+               ? PXAESendToSocket(o.socket, event, reply, mode, o.timeoutTicks)
+               : AESend(event, reply, mode, kAENormalPriority, o.timeoutTicks, nullptr, nullptr);
+}
+
+// ---- Recording ----
+
+volatile std::sig_atomic_t gStop = 0;
+long gPrinted = 0;
+
+void OnSignal(int) {
+    gStop = 1;
+}
+
+OSErr PrintRecordedEvent(const AppleEvent* event, AppleEvent*, SRefCon) {
+    std::printf("%s\n", PXPrintScriptCommand(event).c_str());
+    std::fflush(stdout);
+    ++gPrinted;
+    return noErr;
+}
+
+int SendRecordingEvent(const Options& o, AEEventID id) {
+    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
+    OSErr err = NewEvent(o, kCoreEventClass, id, &event);
+    if (err == noErr)
+        err = Send(o, &event, &reply, true);
+    // Only a refusal is printed: standard output carries the recorded commands.
+    int status = err != noErr ? 3 : ReplyError(&reply) != 0 ? 1 : 0;
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    if (err != noErr)
+        std::fprintf(stderr, "pxevent: the event could not be sent (error %d)\n", int(err));
+    return status;
+}
+
+int Record(const Options& o) {
+    constexpr long kPumpTicks = 30;
+    OSErr err = PXAEStartListening(nullptr);
+    if (err == noErr)
+        err = AEInstallEventHandler(typeWildCard, typeWildCard, PrintRecordedEvent, 0, false);
+    if (err != noErr) {
+        std::fprintf(stderr, "pxevent: cannot listen for recorded events (error %d)\n", int(err));
+        return 3;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    // The printed line before the first command tells a reader recording runs.
+    int status = SendRecordingEvent(o, FourCC("rec1"));
+    if (status != 0)
+        return status;
+    std::fprintf(stderr, "pxevent: recording\n");
+    while (!gStop && (o.count < 0 || gPrinted < o.count))
+        PXAEPumpEvents(kPumpTicks);
+    status = SendRecordingEvent(o, FourCC("rec0"));
+    PXAEStopListening();
+    return status;
 }
 
 } // namespace
@@ -168,23 +325,23 @@ int main(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &o);
     if (status >= 0)
         return status;
-    // Both null from the start: a refused CLASS or ID ends before the event is made.
+    if (o.record)
+        return Record(o);
+    bool raw = IsRawForm(o);
+    // Null from the start: a refused command ends before the event is made.
     AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
-    status = BuildEvent(o, &event);
+    status = BuildEvent(o, raw, &event);
     if (status >= 0) {
         AEDisposeDesc(&event);
         return status;
     }
-    AESendMode mode = (o.noReply ? kAENoReply : kAEWaitReply) | kAENeverInteract;
-    OSErr err = o.socket ? PXAESendToSocket(o.socket, &event, &reply, mode, o.timeoutTicks)
-                         : AESend(&event, &reply, mode, kAENormalPriority, o.timeoutTicks, nullptr,
-                                  nullptr);
+    OSErr err = Send(o, &event, &reply, !o.noReply);
     AEDisposeDesc(&event);
     if (err != noErr) {
         std::fprintf(stderr, "pxevent: the event could not be sent (error %d)\n", int(err));
         return 3;
     }
-    status = o.noReply ? 0 : PrintReply(&reply);
+    status = o.noReply ? 0 : PrintReply(&reply, raw);
     AEDisposeDesc(&reply);
     return status;
 }

@@ -1,0 +1,738 @@
+// The application as scripts see it: the root of every object specifier,
+// the owner of the docks, windows, colour sets, textures and global hot
+// keys, with the preferences as its properties; and the events that name no
+// object (quit, preferences, recording, opening a URL).
+#include "app/PXInit.h"
+#include "autodocks/PXFileManagerRequests.h"
+#include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXFolders.h"
+#include "foundation/PXGlobals.h"
+#include "foundation/PXProcesses.h"
+#include "foundation/PXStrings.h"
+#include "items/PXOpening.h"
+#include "items/PXSlotRedraw.h"
+#include "items/PXSlotRefresh.h"
+#include "model/PXDockFiles.h"
+#include "model/PXItemInfo.h"
+#include "model/PXLayerInfo.h"
+#include "model/PXLayers.h"
+#include "platform/cf/CFRef.h"
+#include "platform/launch/Launch.h"
+#include "platform/memory/Memory.h"
+#include "platform/resources/StringLists.h"
+#include "scripting/PXAppleEvents.h"
+#include "scripting/PXPropertyRecording.h"
+#include "scripting/PXScriptClasses.h"
+#include "settings/PXPrefSetters.h"
+#include "settings/PXPrefs.h"
+#include "settings/PXPropertySchemas.h"
+#include "settingsui/PXOptionsWindowServices.h"
+
+#include <vector>
+
+namespace {
+
+constexpr SInt16 kMessageStrings = 128;
+constexpr SInt16 kUntitledDockString = 40;
+constexpr SInt16 kLayerNameString = 73;
+constexpr SInt32 kColourSetCount = 16;
+constexpr SInt32 kTextureCount = 16;
+constexpr SInt32 kApplicationHotKeyCount = 17;
+constexpr OSType kSelection = FourCC("sele");
+constexpr OSType kClipboard = FourCC("pcli");
+
+const OSType kApplicationHotKeys[kApplicationHotKeyCount] = {
+    FourCC("pBWF"), FourCC("pBHK"), FourCC("pFHK"), FourCC("pHAK"), FourCC("pHHK"), FourCC("pHOK"),
+    FourCC("pXHK"), FourCC("pMHK"), FourCC("pQAA"), FourCC("pSAK"), FourCC("pSBK"), FourCC("pSBT"),
+    FourCC("pSFK"), FourCC("pTBA"), FourCC("pTGH"), FourCC("pWBK"), FourCC("pWFK")};
+
+struct FolderProperty {
+    OSType code;
+    Boolean (*find)(FSRef*);
+};
+const FolderProperty kFolders[] = {
+    {FourCC("pDCF"), GetDocksFolder},          {FourCC("pTXF"), GetTexturesFolder},
+    {FourCC("pSCR"), GetScriptsFolder},        {FourCC("pTEM"), GetStationeryFolder},
+    {FourCC("pWSF"), GetWindowSettingsFolder}, {FourCC("pCST"), GetColourSetsFolder},
+    {FourCC("pSNF"), GetSoundsFolder}};
+
+const FolderProperty* FindFolderProperty(OSType code) {
+    for (const FolderProperty& f : kFolders)
+        if (f.code == code)
+            return &f;
+    return nullptr;
+}
+
+// The program windows named by application properties. The settings windows
+// are not part of this program yet: none of them is ever open.
+const OSType kWindowProperties[] = {FourCC("cPRF"), FourCC("cXCL"), FourCC("cWXL"), FourCC("cHID"),
+                                    FourCC("cHOD"), FourCC("cPPW"), FourCC("cVPW"), FourCC("cWPW"),
+                                    FourCC("cLOC"), FourCC("cDPW"), FourCC("cABT")};
+
+bool IsWindowProperty(OSType code) {
+    for (OSType w : kWindowProperties)
+        if (w == code)
+            return true;
+    return false;
+}
+
+// Every non-empty slot, docks in list order, slots in index order; the first
+// failure of visit ends the walk.
+template <typename Visit> OSStatus ForEachFilledSlot(Visit visit) {
+    for (SInt16 d = 1; d <= CountDocks(); ++d) {
+        DockHandle dock = GetIndDock(d);
+        SInt16 count = SInt16((*dock)->columns * (*dock)->rows * (*dock)->layerCount);
+        for (SInt16 i = 0; i < count; ++i) {
+            SlotPosition position;
+            SInt16 layer;
+            if (!GetSlotPosition(dock, i, &position, &layer))
+                return paramErr;
+            if (IsSlotEmpty(dock, position, layer))
+                continue;
+            OSStatus err = visit(dock, position, layer);
+            if (err != noErr)
+                return err;
+        }
+    }
+    return noErr;
+}
+
+template <typename Visit> OSStatus ForEachSelectedSlot(Visit visit) {
+    return ForEachFilledSlot([&](DockHandle dock, SlotPosition position, SInt16 layer) {
+        return IsSlotSelected(dock, position, layer) ? visit(dock, position, layer)
+                                                     : OSStatus(noErr);
+    });
+}
+
+OSStatus CopySelectionAsDesc(AEDesc* list) {
+    OSStatus err = AECreateList(nullptr, 0, false, list);
+    if (err == noErr)
+        err = ForEachSelectedSlot([list](DockHandle dock, SlotPosition position, SInt16 layer) {
+            AEDesc one = {typeNull, nullptr};
+            OSStatus e = CreateSlotSpecifier(dock, layer, position, &one);
+            if (e == noErr)
+                e = AEPutDesc(list, 0, &one);
+            AEDisposeDesc(&one);
+            return e;
+        });
+    if (err != noErr)
+        AEDisposeDesc(list);
+    return err;
+}
+
+// True when one of the specifiers resolves to this very slot.
+bool SlotNamed(const AEDesc* specifiers, DockHandle dock, SInt16 layer, SlotPosition position) {
+    long count = 1;
+    bool isList = specifiers->descriptorType == typeAEList;
+    if (isList)
+        AECountItems(specifiers, &count);
+    for (long i = 1; i <= count; ++i) {
+        AEDesc item = {typeNull, nullptr}, resolved = {typeNull, nullptr};
+        if (isList)
+            AEGetNthDesc(specifiers, i, typeWildCard, nullptr, &item);
+        else
+            AEDuplicateDesc(specifiers, &item);
+        ScriptToken t;
+        bool same = AEResolve(&item, kAEIDoMinimum, &resolved) == noErr &&
+                    resolved.descriptorType == kScriptSlotClass &&
+                    DescToToken(&resolved, &t) == noErr && t.dock == (*dock)->serialNumber &&
+                    t.layer == layer && t.slotPosition == position;
+        AEDisposeDesc(&resolved);
+        AEDisposeDesc(&item);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+OSStatus SetSelectionFromDesc(const AEDesc* data) {
+    return ForEachFilledSlot([data](DockHandle dock, SlotPosition position, SInt16 layer) {
+        bool named = SlotNamed(data, dock, layer, position);
+        bool selected = IsSlotSelected(dock, position, layer);
+        OSStatus err = noErr;
+        if (named && !selected) {
+            if ((*dock)->minimised)
+                err = MaximiseDock(dock, false, false);
+            if (err == noErr && (*dock)->currentLayer != layer)
+                err = SwitchToLayer(dock, layer, false, true);
+            if (err == noErr)
+                err = SelectSlot(dock, position, layer, false, false, false);
+        } else if (!named && selected) {
+            err = DeselectSlot(dock, position, layer, true, false);
+        }
+        return err;
+    });
+}
+
+OSStatus GetPreferenceValue(OSType code, AEDesc* value) {
+    switch (ApplicationPropertyType(code)) {
+    case kPXTypeBoolean:
+        return BooleanToDesc(GetBoolPrefField(code), value);
+    case kPXTypeEnum:
+        return EnumToDesc(GetEnumPrefField(code), value);
+    case kPXTypeSInt32:
+        return LongToDesc(GetLongPrefField(code), value);
+    case kPXTypeDouble:
+        return DoubleToDesc(GetDoublePrefField(code), value);
+    case kPXTypeOSType:
+        return TypeToDesc(GetTypePrefField(code), value);
+    case kPXTypeText: {
+        CFRef<CFMutableStringRef> text(CopyTextPrefField(code));
+        return text ? CFStringToDesc(text, value) : OSStatus(noErr);
+    }
+    case kPXTypeIconData: {
+        CFRef<CFDataRef> data(CopyIconPrefField(code));
+        if (!data)
+            return noErr;
+        return AECreateDesc(FourCC("icns"), CFDataGetBytePtr(data), CFDataGetLength(data), value);
+    }
+    case kPXTypeHotKey:
+        return TokenToDesc(MakeApplicationHotKeyToken(code), value);
+    case kPXTypeCFValue: {
+        if (code == FourCC("pDkR"))
+            return CopyDockWindowBoundsAsDesc(value);
+        CFRef<CFArrayRef> list(CopyArrayPrefField(code));
+        return list ? CFValueToDesc(list, value) : OSStatus(noErr);
+    }
+    default:
+        return errAEEventNotHandled;
+    }
+}
+
+OSStatus GetApplicationPropertyValue(OSType code, AEDesc* value) {
+    if (code == kSelection)
+        return CopySelectionAsDesc(value);
+    if (code == kClipboard)
+        return CopyClipboardAsDesc(value);
+    if (const FolderProperty* folder = FindFolderProperty(code)) {
+        FSRef ref;
+        return folder->find(&ref) ? FSRefToDesc(&ref, false, value) : errAENoSuchObject;
+    }
+    if (IsWindowProperty(code))
+        return errAEEventNotHandled;
+    return GetPreferenceValue(code, value);
+}
+
+OSStatus SetPreferenceValue(OSType code, const AEDesc* data) {
+    switch (ApplicationPropertyType(code)) {
+    case kPXTypeBoolean:
+        return ApplyDesc(DescToBoolean, data,
+                         [&](Boolean v) { return SetBoolPref(code, v, true); });
+    case kPXTypeEnum:
+        return ApplyDesc(DescToEnum, data, [&](OSType v) { return SetEnumPref(code, v, true); });
+    case kPXTypeSInt32:
+        return ApplyDesc(DescToLong, data, [&](SInt32 v) { return SetLongPref(code, v, true); });
+    case kPXTypeDouble:
+        return ApplyDesc(DescToDouble, data,
+                         [&](double v) { return SetDoublePref(code, v, true); });
+    case kPXTypeOSType:
+        return ApplyDesc(DescToType, data, [&](OSType v) { return SetTypePref(code, v, true); });
+    case kPXTypeText:
+        return ApplyDescString(data, [&](CFStringRef v) { return SetTextPref(code, v, true); });
+    case kPXTypeIconData:
+        return ApplyDescIconFamily(data, [&](Handle v) { return SetIconPref(code, v, true); });
+    case kPXTypeHotKey:
+        return ApplyDesc(DescToHotKey, data,
+                         [&](HotKeyChord v) { return SetHotKeyPref(code, &v, true, false); });
+    case kPXTypeCFValue:
+        return ApplyDescArray(data, [&](CFArrayRef v) { return SetAppListPref(code, v, true); });
+    default:
+        return errAENoSuchObject;
+    }
+}
+
+// ---- Handlers ----
+
+OSStatus NeedsProperty(const ScriptToken* token) {
+    return token->kind == kScriptPropertyKind ? OSStatus(noErr) : OSStatus(errAEEventNotHandled);
+}
+
+// The handlers that act on the selected items alone: any other property is
+// no object, and the changing ones refuse in classroom mode.
+OSStatus NeedsSelection(const ScriptToken* token, bool changes) {
+    BeginScriptEvent();
+    OSStatus err = NeedsProperty(token);
+    if (err == noErr && token->propertyCode != kSelection)
+        err = errAENoSuchObject;
+    if (err == noErr && changes && ScriptChangesLocked())
+        err = permErr;
+    return err;
+}
+
+OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AEDesc* result) {
+    BeginScriptEvent();
+    if (token->kind != kScriptPropertyKind)
+        return GenericExistsHandler(token, event, result);
+    OSType code = token->propertyCode;
+    FSRef ref;
+    if (IsWindowProperty(code))
+        return BooleanToDesc(false, result);
+    if (const FolderProperty* folder = FindFolderProperty(code))
+        return BooleanToDesc(folder->find(&ref), result);
+    if (code == kSelection)
+        return BooleanToDesc(AnySlotSelected(), result);
+    return GenericExistsHandler(token, event, result);
+}
+
+OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    OSStatus err = NeedsProperty(token);
+    if (err == noErr && !IsWindowProperty(token->propertyCode))
+        err = errAENoSuchObject;
+    return err; // a window that is not open is no error
+}
+
+OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    OSStatus err = NeedsProperty(token);
+    return err != noErr ? err : OSStatus(errAENoSuchObject); // no such window is open
+}
+
+OSStatus OpenSelection(Boolean print) {
+    DockHandle last = nullptr;
+    OSStatus err = ForEachSelectedSlot([&](DockHandle dock, SlotPosition position, SInt16 layer) {
+        last = dock;
+        return OpenSlot(dock, position, layer, print);
+    });
+    (void)last;
+    return err;
+}
+
+OSStatus ApplicationOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    OSStatus err = NeedsProperty(token);
+    if (err != noErr)
+        return err;
+    OSType code = token->propertyCode;
+    if (IsWindowProperty(code)) {
+        if (code != FourCC("cABT") && ScriptChangesLocked())
+            return permErr;
+        return code == FourCC("cPRF") ? ShowPreferencesWindow() : OSStatus(unimpErr);
+    }
+    if (const FolderProperty* folder = FindFolderProperty(code)) {
+        FSRef ref;
+        if (!folder->find(&ref))
+            return errAENoSuchObject;
+        return OpenFileRef(&ref, false, false);
+    }
+    if (code == kSelection)
+        return OpenSelection(false);
+    return errAENoSuchObject;
+}
+
+OSStatus ApplicationPrint(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    OSStatus err = NeedsSelection(token, false);
+    return err != noErr ? err : OpenSelection(true);
+}
+
+OSStatus ApplicationDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    OSStatus err = NeedsSelection(token, true);
+    if (err != noErr)
+        return err;
+    return ForEachSelectedSlot([](DockHandle dock, SlotPosition position, SInt16 layer) {
+        if (IsSpecialDock(dock))
+            return OSStatus(noErr);
+        OSStatus e = RemoveSlot(dock, position, layer, true, true);
+        if (e == noErr)
+            e = RedrawSlot(dock, position, layer);
+        return e != noErr ? e : SetLayerNeedsArranging(dock, layer, true);
+    });
+}
+
+OSStatus ApplicationHide(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    OSStatus err = NeedsSelection(token, true);
+    return err != noErr ? err : ForEachSelectedSlot(ExcludeSlotApplication);
+}
+
+OSStatus ApplicationReveal(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    OSStatus err = NeedsSelection(token, false);
+    constexpr SInt16 kRevealMode = 2;
+    return err != noErr ? err : ForEachSelectedSlot([](DockHandle d, SlotPosition p, SInt16 l) {
+        return ShowSlotInFileManager(d, p, l, kRevealMode);
+    });
+}
+
+OSStatus ApplicationSave(const ScriptToken*, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    if (ScriptChangesLocked())
+        return permErr;
+    Boolean allSaved = false;
+    OSStatus err = SaveAllDocks(&allSaved);
+    if (err == noErr && !allSaved)
+        err = ioErr; // a dock that could not be saved is not success
+    return err != noErr ? err : SavePreferences();
+}
+
+// No document window of this program takes copy or paste yet.
+OSStatus ApplicationCopy(const ScriptToken*, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    return errAENoSuchObject;
+}
+
+OSStatus ApplicationPaste(const ScriptToken*, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    return ScriptChangesLocked() ? OSStatus(permErr) : OSStatus(errAENoSuchObject);
+}
+
+CFStringRef CopyMessageString(SInt16 index) {
+    Str255 text;
+    GetIndString(text, kMessageStrings, index);
+    return text[0] ? CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingUTF8) : nullptr;
+}
+
+// Every field of a record, applied by the apply routine; fields that fail are skipped.
+template <typename Apply> void ApplyRecordFields(const AEDesc* record, Apply apply) {
+    long count = 0;
+    if (AECountItems(record, &count) != noErr)
+        return;
+    for (long i = 1; i <= count; ++i) {
+        AEKeyword key;
+        AEDesc value = {typeNull, nullptr};
+        if (AEGetNthDesc(record, i, typeWildCard, &key, &value) == noErr)
+            apply(key, &value);
+        AEDisposeDesc(&value);
+    }
+}
+
+OSStatus MakeDock(const AppleEvent* event, AEDesc* result) {
+    AEDesc properties = {typeNull, nullptr};
+    DockHandle dock = nullptr;
+    OSStatus err = noErr;
+    if (AEGetParamDesc(event, keyAEPropData, typeAERecord, &properties) != noErr) {
+        err = MakeNewDock(&dock);
+        return err != noErr ? err : CreateDockSpecifier(dock, result);
+    }
+    CFRef<CFStringRef> name(CopyMessageString(kUntitledDockString));
+    CFRef<CFStringRef> layerName(CopyMessageString(kLayerNameString));
+    if (!name) {
+        AEDisposeDesc(&properties);
+        return noErr;
+    }
+    err = NewEmptyDock(&dock, name, 1, 6, 1);
+    if (err == noErr && layerName)
+        err = SetLayerName(dock, 1, layerName, false);
+    Boolean hidden = false;
+    if (err == noErr) {
+        (*dock)->hidden = true;
+        ApplyRecordFields(&properties, [&](AEKeyword key, const AEDesc* value) {
+            if (key == FourCC("pHID"))
+                DescToBoolean(value, &hidden);
+            else
+                SetDockPropertyFromDesc(key, dock, value);
+        });
+        (*dock)->hidden = hidden;
+        if (!hidden && !gPrefs.DocksHidden)
+            err = ShowDockWindow(dock, true);
+        if (err == noErr)
+            err = CreateDockSpecifier(dock, result);
+    }
+    AEDisposeDesc(&properties);
+    return err;
+}
+
+OSStatus MakeLayer(const AppleEvent* event, AEDesc* result) {
+    AEDesc target = {typeNull, nullptr}, properties = {typeNull, nullptr};
+    OSStatus err = ResolveInsertionTarget(event, &target);
+    ScriptToken t;
+    DockHandle dock = nullptr;
+    if (err == noErr && (target.descriptorType != kScriptDockClass ||
+                         DescToToken(&target, &t) != noErr || TokenDock(&t, &dock) != noErr))
+        err = errAENoSuchObject;
+    AEDisposeDesc(&target);
+    if (err == noErr && IsSpecialDock(dock))
+        err = paramErr;
+    if (err != noErr)
+        return err;
+    AEGetParamDesc(event, keyAEPropData, typeAERecord, &properties);
+    CFStringRef given = nullptr;
+    AEDesc nameDesc = {typeNull, nullptr};
+    if (AEGetKeyDesc(&properties, pName, typeWildCard, &nameDesc) == noErr)
+        DescToCFString(&nameDesc, &given);
+    AEDisposeDesc(&nameDesc);
+    CFRef<CFStringRef> name(given);
+    if (!name) {
+        CFRef<CFStringRef> base(CopyMessageString(kLayerNameString));
+        name.reset(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %d"),
+                                            base ? CFStringRef(base) : CFSTR(""),
+                                            int((*dock)->layerCount + 1)));
+    }
+    err = AddLayerToDock(dock, name);
+    SInt16 layer = (*dock)->layerCount;
+    if (err == noErr) {
+        ApplyRecordFields(&properties, [&](AEKeyword key, const AEDesc* value) {
+            if (key != pName)
+                SetLayerPropertyFromDesc(key, dock, layer, value);
+        });
+        DeselectAllSlots(dock, false, nullptr, false, false, false);
+        (*dock)->currentLayer = layer;
+        ClearHoverState();
+        err = DrawDockWindow(dock);
+    }
+    if (err == noErr)
+        err = CreateLayerSpecifier(dock, layer, result);
+    AEDisposeDesc(&properties);
+    return err;
+}
+
+OSStatus ApplicationMake(const ScriptToken*, const AppleEvent* event, AEDesc* result) {
+    BeginScriptEvent();
+    if (ScriptChangesLocked())
+        return permErr;
+    OSType cls = 0;
+    OSStatus err =
+        AEGetParamPtr(event, keyAEObjectClass, typeType, nullptr, &cls, sizeof cls, nullptr);
+    if (err != noErr)
+        return err;
+    if (cls == kScriptDockClass)
+        return MakeDock(event, result);
+    if (cls == kScriptLayerClass)
+        return MakeLayer(event, result);
+    return errAENoSuchObject;
+}
+
+// ---- Events that name no object ----
+
+// Whether the socket's peer (never the event's own address, which any sender
+// may fill in) is the desktop's dock application.
+bool PXIsDesktopDockSender(const AppleEvent* event) {
+    SInt32 pid = 0;
+    ProcessSerialNumber psn;
+    if (AEGetAttributePtr(event, keySenderPIDAttr, typeSInt32, nullptr, &pid, sizeof pid,
+                          nullptr) != noErr ||
+        PXGetProcessSerialNumberForPid(pid, &psn) != noErr)
+        return false;
+    ProcessInfoRec info = {};
+    info.processInfoLength = sizeof info;
+    return GetProcessInfo(&psn, &info) == noErr && info.processType == FourCC("APPL") &&
+           info.processSignature == FourCC("dock");
+}
+
+OSStatus NotHandledByProgram(const ScriptToken*, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    return errAEEventNotHandled;
+}
+
+// In classroom mode a quit from the desktop's own dock is ignored. Who sent
+// it is what the socket says, never what the event claims.
+OSStatus QuitEvent(const ScriptToken*, const AppleEvent* event, AEDesc*) {
+    BeginScriptEvent();
+    if (ScriptChangesLocked() && PXIsDesktopDockSender(event))
+        return noErr;
+    gQuitRequested = true;
+    return noErr;
+}
+
+OSStatus ShowPreferencesEvent(const ScriptToken*, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    gShowPreferencesRequested = true;
+    return noErr;
+}
+
+OSStatus ConfigureEvent(const ScriptToken*, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    return noErr;
+}
+
+OSStatus RecordingOnEvent(const ScriptToken*, const AppleEvent* event, AEDesc*) {
+    BeginScriptEvent();
+    return StartScriptRecording(event);
+}
+
+OSStatus RecordingOffEvent(const ScriptToken*, const AppleEvent* event, AEDesc*) {
+    BeginScriptEvent();
+    return StopScriptRecording(event);
+}
+
+OSStatus AppearanceChangedEvent(const ScriptToken*, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    for (SInt16 i = 1; i <= CountDocks(); ++i) {
+        OSStatus err = ResizeDockWindow(GetIndDock(i), true);
+        if (err != noErr)
+            return err;
+    }
+    return noErr;
+}
+
+} // namespace
+
+// ---- The class row ----
+
+OSStatus ApplicationClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
+    BeginScriptEvent();
+    if (!token || !count || token->kind != kScriptApplicationClass)
+        return paramErr;
+    switch (cls) {
+    case kScriptDockClass:
+        *count = CountDocks();
+        return noErr;
+    case kScriptWindowClass:
+        *count = CountVisibleWindows();
+        return noErr;
+    case kScriptColourSetClass:
+        *count = kColourSetCount;
+        return noErr;
+    case kScriptTextureClass:
+        *count = kTextureCount;
+        return noErr;
+    case kScriptHotKeyClass:
+        *count = kApplicationHotKeyCount;
+        return noErr;
+    default:
+        return kMOSLClassHasNoElementsOfThisTypeErr;
+    }
+}
+
+OSStatus ApplicationClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
+                                       ScriptToken* element) {
+    BeginScriptEvent();
+    if (!token || !element || token->kind != kScriptApplicationClass)
+        return paramErr;
+    switch (cls) {
+    case kScriptDockClass: {
+        DockHandle dock = index >= 1 && index <= CountDocks() ? GetIndDock(SInt16(index)) : nullptr;
+        if (!dock)
+            return errAENoSuchObject;
+        *element = MakeDockToken((*dock)->serialNumber);
+        return noErr;
+    }
+    case kScriptWindowClass: {
+        WindowRef window = GetVisibleWindow(index);
+        if (!window)
+            return errAENoSuchObject;
+        *element = MakeWindowToken(WindowID(window));
+        return noErr;
+    }
+    case kScriptColourSetClass:
+        *element = MakeColourSetToken(SInt16(index));
+        return noErr;
+    case kScriptTextureClass:
+        *element = MakeTextureToken(SInt16(index));
+        return noErr;
+    case kScriptHotKeyClass:
+        if (index < 1 || index > kApplicationHotKeyCount)
+            return errAENoSuchObject;
+        *element = MakeApplicationHotKeyToken(kApplicationHotKeys[index - 1]);
+        return noErr;
+    default:
+        return kMOSLClassHasNoElementsOfThisTypeErr;
+    }
+}
+
+OSStatus ApplicationClassGetProperty(const ScriptToken* token, AEDesc* value) {
+    BeginScriptEvent();
+    if (!token || !value)
+        return paramErr;
+    AEInitializeDesc(value);
+    if (token->kind != kScriptPropertyKind)
+        return noErr; // the application's specifier is the null descriptor
+    return GetApplicationPropertyValue(token->propertyCode, value);
+}
+
+OSStatus ApplicationClassSetProperty(const ScriptToken* token, const AEDesc* data) {
+    BeginScriptEvent();
+    if (!token || !data)
+        return paramErr;
+    if (ScriptChangesLocked())
+        return permErr;
+    if (token->kind != kScriptPropertyKind)
+        return noErr;
+    if (token->propertyCode == kSelection)
+        return SetSelectionFromDesc(data);
+    if (token->propertyCode == kClipboard)
+        return SetClipboardFromDesc(data);
+    return SetPreferenceValue(token->propertyCode, data);
+}
+
+const ScriptClassHandler kApplicationHandlers[kScriptEventRowCount] = {GenericCountHandler,
+                                                                       ApplicationExists,
+                                                                       GenericGetDataHandler,
+                                                                       GenericSetDataHandler,
+                                                                       ApplicationClose,
+                                                                       ApplicationMake,
+                                                                       ApplicationSave,
+                                                                       ApplicationSelect,
+                                                                       ApplicationDelete,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       ApplicationOpen,
+                                                                       NotHandledByProgram,
+                                                                       NotHandledByProgram,
+                                                                       QuitEvent,
+                                                                       ShowPreferencesEvent,
+                                                                       ApplicationPrint,
+                                                                       ConfigureEvent,
+                                                                       RecordingOnEvent,
+                                                                       RecordingOffEvent,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       nullptr,
+                                                                       ApplicationHide,
+                                                                       ApplicationReveal,
+                                                                       nullptr,
+                                                                       AppearanceChangedEvent,
+                                                                       nullptr,
+                                                                       ApplicationCopy,
+                                                                       ApplicationPaste};
+
+// ---- Opening a URL ----
+
+// The URL's text goes to the desktop's handler of its scheme. The event is
+// answered here, before any class dispatch: its direct object is a text, no
+// object of the program, and would otherwise never reach a handler. The
+// open's status travels as the answer's value; a sender that waits for no
+// answer has a failure reported to the user instead.
+OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon) {
+    BeginScriptEvent();
+    AEDesc text = {typeNull, nullptr};
+    OSStatus err = AEGetParamDesc(event, keyDirectObject, typeUnicodeText, &text);
+    CFStringRef s = nullptr;
+    if (err == noErr)
+        err = DescToCFString(&text, &s);
+    AEDisposeDesc(&text);
+    CFRef<CFStringRef> string(s);
+    if (err != noErr)
+        return OSErr(err);
+    CFRef<CFURLRef> url(string ? CFURLCreateWithString(nullptr, string, nullptr) : nullptr);
+    SInt16 status = url ? SInt16(LSOpenCFURLRef(url, nullptr)) : SInt16(noErr);
+    Boolean wantsReply = false;
+    AEGetAttributePtr(event, FourCC("repq"), typeBoolean, nullptr, &wantsReply, 1, nullptr);
+    if (wantsReply && reply && reply->descriptorType != typeNull)
+        return AEPutParamPtr(reply, keyDirectObject, typeSInt16, &status, sizeof status);
+    ReportError(status, "PXAppleEvents", __LINE__);
+    return noErr;
+}
+
+// ---- Layer and dock values from descriptors ----
+
+OSStatus SetLayerPropertyFromDesc(OSType code, DockHandle dock, SInt16 layer, const AEDesc* data) {
+    switch (LayerPropertyType(code)) {
+    case kPXTypeBoolean:
+        return ApplyDesc(DescToBoolean, data, [&](Boolean v) {
+            return SetLayerBooleanProperty(dock, layer, code, v, true);
+        });
+    case kPXTypeEnum:
+        return ApplyDesc(DescToEnum, data, [&](OSType v) {
+            return SetLayerEnumProperty(dock, layer, code, v, true, false, false);
+        });
+    case kPXTypeSInt32:
+        return ApplyDesc(DescToLong, data,
+                         [&](SInt32 v) { return SetLayerPaneProperty(dock, layer, code, v); });
+    case kPXTypeText:
+        return ApplyDescString(
+            data, [&](CFStringRef v) { return SetLayerNameProperty(dock, layer, code, v, true); });
+    case kPXTypeIconData:
+        return ApplyDescIconFamily(
+            data, [&](Handle v) { return SetLayerIconProperty(dock, layer, code, v, true); });
+    default:
+        return errAEEventNotHandled;
+    }
+}

@@ -1,0 +1,282 @@
+// A layer as scripts see it: a tab of its dock, numbered from 1, holding
+// the slots of that layer row by row, with the layer settings as its
+// properties.
+#include "dockwindow/PXDockDrawing.h"
+#include "model/PXDockSetters.h"
+#include "model/PXLayerInfo.h"
+#include "model/PXLayers.h"
+#include "platform/cf/CFRef.h"
+#include "platform/memory/Memory.h"
+#include "scripting/PXAppleEvents.h"
+#include "scripting/PXScriptClasses.h"
+#include "settings/PXPropertySchemas.h"
+
+namespace {
+
+// The dock of a layer token, or of a property token of a layer, whose layer
+// number lies inside the dock.
+OSStatus LayerOfToken(const ScriptToken* token, DockHandle* dock) {
+    if (token->objectClass != kScriptLayerClass)
+        return errAEEventNotHandled;
+    OSStatus err = TokenDock(token, dock);
+    if (err == noErr && (token->layer < 1 || token->layer > (**dock)->layerCount))
+        err = errAENoSuchObject;
+    return err;
+}
+
+OSStatus LayerOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
+    if (token->kind != kScriptLayerClass)
+        return errAEEventNotHandled;
+    if (classroom && ScriptChangesLocked())
+        return permErr;
+    return LayerOfToken(token, dock);
+}
+
+// A changing handler's start: the dock of a layer token, refused in classroom mode.
+template <typename Op> OSStatus OnLayer(const ScriptToken* token, Op op) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = LayerOfElement(token, &dock, true);
+    return err != noErr ? err : op(dock);
+}
+
+OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDesc* value) {
+    OSStatus err = noErr;
+    switch (LayerPropertyType(code)) {
+    case kPXTypeBoolean: {
+        Boolean b;
+        return (err = GetLayerBooleanProperty(dock, layer, code, &b)) != noErr
+                   ? err
+                   : BooleanToDesc(b, value);
+    }
+    case kPXTypeEnum: {
+        OSType e;
+        return (err = GetLayerEnumProperty(dock, layer, code, &e)) != noErr ? err
+                                                                            : EnumToDesc(e, value);
+    }
+    case kPXTypeSInt32: {
+        SInt32 n;
+        return (err = GetLayerLongProperty(dock, layer, code, &n)) != noErr ? err
+                                                                            : LongToDesc(n, value);
+    }
+    case kPXTypePoint: {
+        Point p;
+        return (err = GetLayerPointProperty(dock, layer, code, &p)) != noErr
+                   ? err
+                   : PointToDesc(p, value);
+    }
+    case kPXTypeText: {
+        CFStringRef s = nullptr;
+        err = GetLayerTextProperty(dock, layer, code, &s);
+        return CopiedStringToDesc(err, s, value);
+    }
+    case kPXTypeIconData: {
+        Handle family = nullptr;
+        err = GetLayerIconProperty(dock, layer, code, &family);
+        return CopiedIconToDesc(err, family, value);
+    }
+    default:
+        return errAEEventNotHandled;
+    }
+}
+
+OSStatus LayerExists(const ScriptToken* token, const AppleEvent* event, AEDesc* result) {
+    BeginScriptEvent();
+    DockHandle dock;
+    if (token->kind == kScriptPropertyKind && token->propertyCode == kScriptOptionsWindowProperty &&
+        LayerOfToken(token, &dock) == noErr)
+        return BooleanToDesc(GetLayerRecord(dock, token->layer)->optionsWindow != nullptr, result);
+    return GenericExistsHandler(token, event, result);
+}
+
+// No layer options window can be told to close or come forward here: only
+// their own property names them, and a closed one is no object.
+OSStatus LayerClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = LayerOfToken(token, &dock);
+    if (err == noErr && token->kind != kScriptPropertyKind)
+        err = errAEEventNotHandled;
+    return err != noErr ? err : OSStatus(errAENoSuchObject);
+}
+
+OSStatus LayerSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = LayerOfToken(token, &dock);
+    if (err != noErr)
+        return err;
+    if (token->kind == kScriptPropertyKind)
+        return errAENoSuchObject;
+    if ((*dock)->currentLayer == token->layer)
+        return noErr;
+    return SetDockLongProperty(dock, FourCC("pLYR"), token->layer, true);
+}
+
+OSStatus LayerDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = LayerOfElement(token, &dock, true);
+    if (err == noErr && (*dock)->layerCount <= 1)
+        err = paramErr; // a dock keeps its last layer
+    return err != noErr ? err : DeleteLayer(dock, token->layer, true, false);
+}
+
+// The layer an 'insh' names, in its dock.
+OSStatus TargetLayer(const AppleEvent* event, DockHandle* dock, SInt16* layer) {
+    AEDesc target = {typeNull, nullptr};
+    OSStatus err = ResolveInsertionTarget(event, &target);
+    ScriptToken t;
+    if (err == noErr && (target.descriptorType != kScriptLayerClass ||
+                         DescToToken(&target, &t) != noErr || LayerOfToken(&t, dock) != noErr))
+        err = paramErr;
+    AEDisposeDesc(&target);
+    if (err == noErr)
+        *layer = t.layer;
+    return err;
+}
+
+OSStatus LayerMove(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
+    BeginScriptEvent();
+    DockHandle dock, target;
+    SInt16 targetLayer = 0;
+    OSStatus err = LayerOfElement(token, &dock, true);
+    if (err == noErr)
+        err = TargetLayer(event, &target, &targetLayer);
+    if (err == noErr)
+        err = MoveLayer(dock, token->layer, target, targetLayer, false, false);
+    if (err == noErr)
+        err = DrawDockWindow(dock);
+    if (err == noErr && target != dock)
+        err = DrawDockWindow(target);
+    return err;
+}
+
+// No layer is copied: a target that resolves names nothing this event can make.
+OSStatus LayerDuplicate(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = LayerOfElement(token, &dock, true);
+    AEDesc target = {typeNull, nullptr};
+    if (err == noErr)
+        err = ResolveInsertionTarget(event, &target);
+    AEDisposeDesc(&target);
+    return err != noErr ? err : OSStatus(errAENoSuchObject);
+}
+
+OSStatus LayerOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = LayerOfToken(token, &dock);
+    if (err != noErr)
+        return err;
+    if (token->kind != kScriptPropertyKind)
+        return errAEEventNotHandled;
+    if (token->propertyCode != kScriptOptionsWindowProperty)
+        return errAENoSuchObject;
+    return ScriptChangesLocked() ? OSStatus(permErr) : ShowLayerOptionsWindow(dock, token->layer);
+}
+
+OSStatus LayerCleanUp(const ScriptToken* token, const AppleEvent*, AEDesc*) {
+    return OnLayer(token, [&](DockHandle dock) { return CleanUpLayerAndDraw(dock, token->layer); });
+}
+
+OSStatus LayerSort(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
+    return OnLayer(token,
+                   [&](DockHandle dock) { return SortLayerForEvent(dock, token->layer, event); });
+}
+
+} // namespace
+
+OSStatus LayerClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
+    BeginScriptEvent();
+    if (!token || !count || token->kind != kScriptLayerClass)
+        return paramErr;
+    if (cls != kScriptSlotClass)
+        return kMOSLClassHasNoElementsOfThisTypeErr;
+    DockHandle dock;
+    OSStatus err = TokenDock(token, &dock);
+    if (err != noErr)
+        return err;
+    if (token->layer < 1 || token->layer > (*dock)->layerCount)
+        return paramErr;
+    *count = SInt32((*dock)->columns) * (*dock)->rows;
+    return noErr;
+}
+
+OSStatus LayerClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
+                                 ScriptToken* element) {
+    SInt32 count = 0;
+    OSStatus err = LayerClassCountElements(token, cls, &count);
+    if (err != noErr)
+        return err;
+    if (index < 1 || index > count)
+        return paramErr;
+    DockHandle dock = FindDockBySerialNumber(token->dock);
+    SInt16 columns = (*dock)->columns;
+    SlotPosition position =
+        MakeSlotPosition(SInt16((index - 1) / columns), SInt16((index - 1) % columns));
+    *element = MakeSlotToken(token->dock, position, token->layer);
+    return noErr;
+}
+
+OSStatus LayerClassGetProperty(const ScriptToken* token, AEDesc* value) {
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
+    DockHandle dock;
+    err = LayerOfToken(token, &dock);
+    if (err != noErr)
+        return err;
+    return GetLayerPropertyValue(dock, token->layer, token->propertyCode, value);
+}
+
+OSStatus LayerClassSetProperty(const ScriptToken* token, const AEDesc* data) {
+    BeginScriptEvent();
+    if (!token || !data)
+        return paramErr;
+    if (ScriptChangesLocked())
+        return permErr;
+    DockHandle dock;
+    if (token->kind != kScriptPropertyKind || token->objectClass != kScriptLayerClass)
+        return errAEEventNotHandled;
+    OSStatus err = LayerOfToken(token, &dock);
+    return err != noErr ? err
+                        : SetLayerPropertyFromDesc(token->propertyCode, dock, token->layer, data);
+}
+
+const ScriptClassHandler kLayerHandlers[kScriptEventRowCount] = {GenericCountHandler,
+                                                                 LayerExists,
+                                                                 GenericGetDataHandler,
+                                                                 GenericSetDataHandler,
+                                                                 LayerClose,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 LayerSelect,
+                                                                 LayerDelete,
+                                                                 LayerMove,
+                                                                 LayerDuplicate,
+                                                                 LayerOpen,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 LayerCleanUp,
+                                                                 LayerSort,
+                                                                 LayerSort,
+                                                                 LayerSort,
+                                                                 LayerSort,
+                                                                 LayerSort,
+                                                                 LayerSort,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr,
+                                                                 nullptr};

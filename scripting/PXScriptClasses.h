@@ -1,0 +1,216 @@
+// The program's scripting classes: the application, docks, layers, slots,
+// windows, colour sets, textures and hot keys, as rows of the class table
+// that the object-support layer dispatches on, with the object specifiers
+// scripts see for them. Every change a script makes goes through the same
+// setters as the user's own edits, with no undo.
+#pragma once
+
+#include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/memory/Memory.h"
+#include "platform/ui/Windows.h"
+#include "scripting/PXAppleEvents.h"
+#include "scripting/PXObjectSupport.h"
+
+enum : OSType {
+    kScriptDockClass = FourCC("cDCK"),
+    kScriptLayerClass = FourCC("cLYR"),
+    kScriptSlotClass = FourCC("cSLT"),
+    kScriptColourSetClass = FourCC("cCOL"),
+    kScriptTextureClass = FourCC("cTXT"),
+    kScriptWindowClass = FourCC("cwin"),
+    kScriptOptionsWindowProperty = FourCC("cOPT"),
+    kScriptClippingWindowProperty = FourCC("cCLP"),
+};
+
+// The rows of the event table, by the event they stand for.
+enum : SInt32 {
+    kRowCount = 0,
+    kRowExists,
+    kRowGetData,
+    kRowSetData,
+    kRowClose,
+    kRowMake,
+    kRowSave,
+    kRowSelect,
+    kRowDelete,
+    kRowMove,
+    kRowDuplicate,
+    kRowOpen,
+    kRowOpenApplication,
+    kRowReopen,
+    kRowQuit,
+    kRowShowPreferences,
+    kRowPrint,
+    kRowConfigure,
+    kRowRecordingOn,
+    kRowRecordingOff,
+    kRowRotate,
+    kRowCleanUp,
+    kRowCleanUpByName,
+    kRowCleanUpByType,
+    kRowCleanUpByCreator,
+    kRowCleanUpByKind,
+    kRowCleanUpByLabel,
+    kRowCleanUpByFrequency,
+    kRowHide,
+    kRowReveal,
+    kRowOpenURL,
+    kRowAppearanceChanged,
+    kRowCut,
+    kRowCopy,
+    kRowPaste,
+    kScriptEventRowCount
+};
+
+extern const ScriptEventEntry kScriptEventTable[kScriptEventRowCount];
+
+// The class table's rows; the property lists of the first four are filled
+// from the property schemas by InstallAppleEventHandlers.
+enum : SInt32 {
+    kApplicationRow = 0,
+    kDockRow,
+    kLayerRow,
+    kSlotRow,
+    kColourSetRow,
+    kTextureRow,
+    kWindowRow,
+    kHotKeyRow,
+    kScriptClassRowCount
+};
+extern ScriptClassEntry gScriptClassTable[kScriptClassRowCount];
+
+// ---- Shared by the class handlers ----
+// Marks that an event is being handled, so that its changes are not recorded.
+void BeginScriptEvent();
+// The classroom lock of the preferences record.
+Boolean ScriptChangesLocked();
+// The dock a token's serial number names, or null.
+DockHandle FindDockBySerialNumber(UInt32 serial);
+// The dock of a token of a dock, layer, slot or their hot keys; -1728 when it is gone.
+OSStatus TokenDock(const ScriptToken* token, DockHandle* dock);
+// Reads the 'insh' parameter and resolves it into a token.
+OSStatus ResolveInsertionTarget(const AppleEvent* event, AEDesc* target);
+// Sorts a layer by a clean-up event's criterion and redraws the dock.
+OSStatus SortLayerForEvent(DockHandle dock, SInt16 layer, const AppleEvent* event);
+OSStatus CleanUpLayerAndDraw(DockHandle dock, SInt16 layer);
+
+// ---- Values between descriptors and setters ----
+// Reads the descriptor as one value and hands it to set; a failed read is
+// returned and sets nothing.
+template <typename T, typename Set>
+OSStatus ApplyDesc(OSStatus (*read)(const AEDesc*, T*), const AEDesc* data, Set set) {
+    T value;
+    OSStatus err = read(data, &value);
+    return err != noErr ? err : set(value);
+}
+// A text (none at all: -1700).
+template <typename Set> OSStatus ApplyDescString(const AEDesc* data, Set set) {
+    CFStringRef s = nullptr;
+    OSStatus err = DescToCFString(data, &s);
+    CFRef<CFStringRef> text(s);
+    if (err == noErr && !text)
+        err = errAECoercionFail;
+    return err != noErr ? err : set(CFStringRef(text));
+}
+// Icon-family data, disposed afterwards.
+template <typename Set> OSStatus ApplyDescIconFamily(const AEDesc* data, Set set) {
+    Handle family = nullptr;
+    OSStatus err = DescToIconFamily(data, &family);
+    if (err == noErr)
+        err = set(family);
+    if (family)
+        DisposeHandle(family);
+    return err;
+}
+// A list (anything else: -1700).
+template <typename Set> OSStatus ApplyDescArray(const AEDesc* data, Set set) {
+    CFRef<CFPropertyListRef> value(CopyDescAsCFValue(data));
+    if (!value || CFGetTypeID(value) != CFArrayGetTypeID())
+        return errAECoercionFail;
+    return set(CFArrayRef(CFPropertyListRef(value)));
+}
+OSStatus EnumToDesc(OSType value, AEDesc* desc);
+OSStatus DoubleToDesc(double value, AEDesc* desc);
+// A string read by copy (released here) as 'utxt'.
+OSStatus CopiedStringToDesc(OSStatus copied, CFStringRef string, AEDesc* desc);
+// An icon family read into a new handle (disposed here) as 'icns'.
+OSStatus CopiedIconToDesc(OSStatus copied, Handle family, AEDesc* desc);
+
+// The start every get-property operation shares: null arguments refused and
+// the value emptied; an element token (no property) answers its specifier.
+// True when that already answered, with the status in *status.
+bool AnswerUnlessProperty(const ScriptToken* token, AEDesc* value, OSStatus* status);
+
+// ---- Object specifiers ----
+OSStatus CreateDockSpecifier(DockHandle dock, AEDesc* specifier);
+OSStatus CreateLayerSpecifier(DockHandle dock, SInt16 layer, AEDesc* specifier);
+OSStatus CreateSlotSpecifier(DockHandle dock, SInt16 layer, SlotPosition position,
+                             AEDesc* specifier);
+OSStatus CreateWindowSpecifier(WindowRef window, AEDesc* specifier);
+OSStatus CreateColourSetSpecifier(SInt16 index, AEDesc* specifier);
+OSStatus CreateTextureSpecifier(SInt16 index, AEDesc* specifier);
+// A property of the container (consumed): class 'prop', form 'prop', key the code.
+OSStatus CreatePropertySpecifier(AEDesc* container, OSType code, AEDesc* specifier);
+OSStatus CreateDockPropertySpecifier(DockHandle dock, OSType code, AEDesc* specifier);
+OSStatus CreateLayerPropertySpecifier(DockHandle dock, SInt16 layer, OSType code,
+                                      AEDesc* specifier);
+OSStatus CreateSlotPropertySpecifier(DockHandle dock, SlotPosition position, SInt16 layer,
+                                     OSType code, AEDesc* specifier);
+// The specifier of any token of the table.
+OSStatus CreateTokenSpecifier(const ScriptToken* token, AEDesc* specifier);
+
+// ---- Typed property setters from descriptors (no undo) ----
+OSStatus SetDockPropertyFromDesc(OSType code, DockHandle dock, const AEDesc* data);
+OSStatus SetLayerPropertyFromDesc(OSType code, DockHandle dock, SInt16 layer, const AEDesc* data);
+
+// ---- Windows ----
+SInt32 CountVisibleWindows();
+WindowRef GetVisibleWindow(SInt32 index);
+// 1-based from the front; 0 when the window is not among the visible ones.
+SInt32 GetVisibleWindowIndex(WindowRef window);
+WindowRef WindowFromID(UInt32 id);
+UInt32 WindowID(WindowRef window);
+// The structure bounds of every shown dock window as a list of 'qdrt'.
+OSStatus CopyDockWindowBoundsAsDesc(AEDesc* list);
+
+// ---- The class rows' operations ----
+OSStatus ApplicationClassCountElements(const ScriptToken*, OSType, SInt32*);
+OSStatus ApplicationClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
+OSStatus ApplicationClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus ApplicationClassSetProperty(const ScriptToken*, const AEDesc*);
+OSStatus DockClassCountElements(const ScriptToken*, OSType, SInt32*);
+OSStatus DockClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
+OSStatus DockClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus DockClassSetProperty(const ScriptToken*, const AEDesc*);
+OSStatus LayerClassCountElements(const ScriptToken*, OSType, SInt32*);
+OSStatus LayerClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
+OSStatus LayerClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus LayerClassSetProperty(const ScriptToken*, const AEDesc*);
+OSStatus SlotClassCountElements(const ScriptToken*, OSType, SInt32*);
+OSStatus SlotClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
+OSStatus SlotClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus SlotClassSetProperty(const ScriptToken*, const AEDesc*);
+OSStatus WindowClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus WindowClassSetProperty(const ScriptToken*, const AEDesc*);
+OSStatus ColourSetClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus ColourSetClassSetProperty(const ScriptToken*, const AEDesc*);
+OSStatus TextureClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus TextureClassSetProperty(const ScriptToken*, const AEDesc*);
+OSStatus HotKeyClassGetProperty(const ScriptToken*, AEDesc*);
+OSStatus HotKeyClassSetProperty(const ScriptToken*, const AEDesc*);
+
+// The handler tables of the classes (one entry per event row).
+extern const ScriptClassHandler kApplicationHandlers[kScriptEventRowCount];
+extern const ScriptClassHandler kDockHandlers[kScriptEventRowCount];
+extern const ScriptClassHandler kLayerHandlers[kScriptEventRowCount];
+extern const ScriptClassHandler kSlotHandlers[kScriptEventRowCount];
+extern const ScriptClassHandler kGenericOnlyHandlers[kScriptEventRowCount];
+extern const ScriptClassHandler kWindowHandlers[kScriptEventRowCount];
+
+// The open-URL event, installed ahead of the class dispatch.
+OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+
+// The dock save event: in place, or to a new file (binary or XML, or as a copy),
+// or as a folder of the dock's items.
+OSStatus HandleDockSaveEvent(const ScriptToken* token, const AppleEvent* event, AEDesc* result);

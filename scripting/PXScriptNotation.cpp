@@ -1,0 +1,1071 @@
+// The readable notation: a tokenizer, a recursive reader of commands,
+// objects and values, and a writer that turns events back into commands.
+#include "scripting/PXScriptNotation.h"
+
+#include "platform/appleevents/AENotation.h"
+#include "platform/cf/CFRef.h"
+#include "scripting/PXScriptClasses.h"
+#include "settings/PXPropertyCodes.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+// ---- Words ----
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Four characters of text (padded with spaces) as a code.
+OSType TextCode(const std::string& text) {
+    std::string padded = (text + "    ").substr(0, 4);
+    return OSType(UInt8(padded[0])) << 24 | OSType(UInt8(padded[1])) << 16 |
+           OSType(UInt8(padded[2])) << 8 | OSType(UInt8(padded[3]));
+}
+
+std::string CodeText(OSType code) {
+    char s[5] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
+    return s;
+}
+
+struct ClassWord {
+    const char* singular;
+    const char* plural;
+    OSType code;
+};
+const ClassWord kClassWords[] = {{"dock", "docks", kScriptDockClass},
+                                 {"layer", "layers", kScriptLayerClass},
+                                 {"item", "items", kScriptSlotClass},
+                                 {"slot", "slots", kScriptSlotClass},
+                                 {"window", "windows", kScriptWindowClass},
+                                 {"texture", "textures", kScriptTextureClass},
+                                 {"colour set", "colour sets", kScriptColourSetClass},
+                                 {"color set", "color sets", kScriptColourSetClass},
+                                 {"hot key", "hot keys", kScriptHotKeyClass},
+                                 {"application", "applications", FourCC("capp")}};
+
+const ClassWord* ClassWordFor(OSType code) {
+    for (const ClassWord& w : kClassWords)
+        if (w.code == code)
+            return &w;
+    return nullptr;
+}
+
+struct SpecialProperty {
+    const char* word;
+    OSType code;
+};
+const SpecialProperty kSpecialProperties[] = {{"name", pName},
+                                              {"id", pID},
+                                              {"index", FourCC("pidx")},
+                                              {"class", pClass},
+                                              {"selection", FourCC("sele")},
+                                              {"clipboard", FourCC("pcli")},
+                                              {"OptionsWindow", kScriptOptionsWindowProperty},
+                                              {"ClippingWindow", kScriptClippingWindowProperty},
+                                              {"InformationWindow", FourCC("cINF")}};
+
+bool IsPlainWord(const std::string& s) {
+    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0])))
+        return false;
+    for (char c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+std::string FromCF(CFStringRef s) {
+    char buffer[256];
+    return s && CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
+}
+
+const std::map<std::string, OSType>& PropertyWords() {
+    static const std::map<std::string, OSType> words = [] {
+        std::map<std::string, OSType> m;
+        for (size_t i = 0; i < kPXPropertyKeyCount; ++i)
+            m.emplace(Lower(kPXPropertyKeys[i].key), kPXPropertyKeys[i].code);
+        for (const SpecialProperty& p : kSpecialProperties)
+            m[Lower(p.word)] = p.code;
+        return m;
+    }();
+    return words;
+}
+
+const std::map<std::string, OSType>& EnumWords() {
+    static const std::map<std::string, OSType> words = [] {
+        std::map<std::string, OSType> m;
+        for (size_t i = 0; i < kPXEnumValueCount; ++i)
+            m.emplace(Lower(kPXEnumValues[i].name), kPXEnumValues[i].code);
+        return m;
+    }();
+    return words;
+}
+
+std::string PropertyWord(OSType code) {
+    for (const SpecialProperty& p : kSpecialProperties)
+        if (p.code == code)
+            return p.word;
+    std::string key = FromCF(KeyForPropertyCode(code));
+    if (IsPlainWord(key) && PropertyWords().count(Lower(key)) &&
+        PropertyWords().at(Lower(key)) == code)
+        return key;
+    return "'" + CodeText(code) + "'";
+}
+
+// ---- Tokens ----
+
+enum class Kind { Word, Number, String, Code, Raw, Punct, End };
+struct Token {
+    Kind kind;
+    std::string text;
+    size_t at;
+};
+
+bool RawSpan(const std::string& s, size_t open, size_t* end) {
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = open; i < s.size(); ++i) {
+        char c = s[i];
+        if (quoted) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == ')' || c == '}' || c == ']') && --depth == 0) {
+            *end = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Tokenize(const std::string& s, std::vector<Token>* out, std::string* error) {
+    size_t i = 0;
+    auto fail = [&](const char* what) {
+        *error = std::string(what) + " at offset " + std::to_string(i);
+        return false;
+    };
+    while (i < s.size()) {
+        char c = s[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            size_t j = i;
+            while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_'))
+                ++j;
+            size_t end;
+            if (j < s.size() && (s[j] == '(' || s[j] == '{') && RawSpan(s, j, &end)) {
+                out->push_back({Kind::Raw, s.substr(i, end - i), i});
+                i = end;
+            } else {
+                out->push_back({Kind::Word, s.substr(i, j - i), i});
+                i = j;
+            }
+        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
+                   (c == '-' && i + 1 < s.size() &&
+                    std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+            size_t j = i + 1;
+            while (j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == '.' ||
+                                    s[j] == 'e' || s[j] == 'E'))
+                ++j;
+            out->push_back({Kind::Number, s.substr(i, j - i), i});
+            i = j;
+        } else if (c == '"') {
+            std::string text;
+            size_t j = i + 1;
+            for (; j < s.size() && s[j] != '"'; ++j) {
+                if (s[j] == '\\' && j + 1 < s.size()) {
+                    char e = s[++j];
+                    text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else {
+                    text += s[j];
+                }
+            }
+            if (j >= s.size())
+                return fail("a text has no closing quote");
+            out->push_back({Kind::String, text, i});
+            i = j + 1;
+        } else if (c == '\'') {
+            if (i + 5 >= s.size() || s[i + 5] != '\'')
+                return fail("a code is four characters in single quotes");
+            out->push_back({Kind::Code, s.substr(i + 1, 4), i});
+            i += 6;
+        } else if (std::strchr("[]{}(),:=<>", c)) {
+            std::string p(1, c);
+            if ((c == '<' || c == '>') && i + 1 < s.size() && s[i + 1] == '=')
+                p += '=';
+            out->push_back({Kind::Punct, p, i});
+            i += p.size();
+        } else {
+            return fail("an unexpected character");
+        }
+    }
+    out->push_back({Kind::End, "", s.size()});
+    return true;
+}
+
+// ---- Building descriptors ----
+
+// One descriptor held for the reader; disposed unless taken.
+struct Desc {
+    AEDesc d = {typeNull, nullptr};
+    Desc() = default;
+    Desc(const Desc&) = delete;
+    Desc& operator=(const Desc&) = delete;
+    ~Desc() { AEDisposeDesc(&d); }
+    AEDesc Take() {
+        AEDesc t = d;
+        AEInitializeDesc(&d);
+        return t;
+    }
+};
+
+OSErr MakeType(OSType type, OSType code, AEDesc* out) {
+    return AECreateDesc(type, &code, sizeof code, out);
+}
+
+std::string FileURL(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c))
+            url += char(c);
+        else
+            url += std::string("%") + kHex[c >> 4] + kHex[c & 15];
+    }
+    return url;
+}
+
+std::string PathOfURL(const std::string& url) {
+    std::string path;
+    size_t start = url.rfind("file://", 0) == 0 ? 7 : 0;
+    for (size_t i = start; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size()) {
+            path += char(std::strtol(url.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            path += url[i];
+        }
+    }
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back(); // a folder is named like any other item
+    return path;
+}
+
+struct Term {
+    OSType want = 0;
+    OSType form = 0;
+    AEDesc seld = {typeNull, nullptr};
+};
+
+class Reader {
+public:
+    explicit Reader(std::vector<Token> tokens) : t_(std::move(tokens)) {}
+    std::string error;
+
+    OSErr Command(AEEventClass* cls, AEEventID* id, AERecord* params);
+    OSErr CheckEnd() {
+        return Peek().kind == Kind::End ? OSErr(noErr)
+                                        : Fail("the command has more words than it takes");
+    }
+
+private:
+    std::vector<Token> t_;
+    size_t i_ = 0;
+
+    const Token& Peek(size_t ahead = 0) const { return t_[std::min(i_ + ahead, t_.size() - 1)]; }
+    bool IsWord(const char* w, size_t ahead = 0) const {
+        return Peek(ahead).kind == Kind::Word && Lower(Peek(ahead).text) == w;
+    }
+    bool EatWord(const char* w) {
+        if (!IsWord(w))
+            return false;
+        ++i_;
+        return true;
+    }
+    bool EatPunct(const char* p) {
+        if (Peek().kind != Kind::Punct || Peek().text != p)
+            return false;
+        ++i_;
+        return true;
+    }
+    OSErr Fail(const std::string& what) {
+        if (error.empty())
+            error = what + " at offset " + std::to_string(Peek().at);
+        return errAEBuildSyntaxError;
+    }
+
+    // A class word at the cursor (one or two words); moves past it.
+    bool ClassAt(OSType* code, bool* plural) {
+        for (const ClassWord& w : kClassWords) {
+            for (int form = 0; form < 2; ++form) {
+                std::string text = form ? w.plural : w.singular;
+                size_t space = text.find(' ');
+                bool match = space == std::string::npos
+                                 ? IsWord(text.c_str())
+                                 : IsWord(text.substr(0, space).c_str()) &&
+                                       IsWord(text.substr(space + 1).c_str(), 1);
+                if (match) {
+                    i_ += space == std::string::npos ? 1 : 2;
+                    *code = w.code;
+                    *plural = form == 1;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool PropertyAt(OSType* code) {
+        if (Peek().kind == Kind::Code) {
+            *code = TextCode(Peek().text);
+            ++i_;
+            return true;
+        }
+        if (Peek().kind != Kind::Word)
+            return false;
+        auto it = PropertyWords().find(Lower(Peek().text));
+        if (it == PropertyWords().end())
+            return false;
+        *code = it->second;
+        ++i_;
+        return true;
+    }
+
+    bool StartsElement() const {
+        Kind k = Peek(1).kind;
+        return k == Kind::Number || k == Kind::String || (k == Kind::Word && IsWord("id", 1));
+    }
+
+    OSErr Element(Term* term);
+    OSErr Spec(AEDesc* out);
+    OSErr Test(AEDesc* seld);
+    OSErr Value(AEDesc* out);
+    OSErr RecordValue(AEDesc* out);
+    OSErr Put(AERecord* params, AEKeyword key, AEDesc* value) {
+        OSErr err = AEPutKeyDesc(params, key, value);
+        AEDisposeDesc(value);
+        return err;
+    }
+};
+
+OSErr Reader::Element(Term* term) {
+    static const struct {
+        const char* word;
+        OSType ordinal;
+    } kOrdinals[] = {{"first", kAEFirst},
+                     {"last", kAELast},
+                     {"middle", kAEMiddle},
+                     {"some", kAEAny},
+                     {"every", kAEAll}};
+    for (const auto& o : kOrdinals) {
+        if (!IsWord(o.word))
+            continue;
+        ++i_;
+        bool plural;
+        if (!ClassAt(&term->want, &plural))
+            return Fail("a class is needed");
+        term->form = formAbsolutePosition;
+        return MakeType(typeAbsoluteOrdinal, o.ordinal, &term->seld);
+    }
+    OSType code;
+    bool plural = false;
+    size_t start = i_;
+    if (ClassAt(&code, &plural)) {
+        term->want = code;
+        if (plural) {
+            term->form = formAbsolutePosition;
+            return MakeType(typeAbsoluteOrdinal, kAEAll, &term->seld);
+        }
+        if (EatWord("id")) {
+            if (Peek().kind != Kind::Number)
+                return Fail("an ID is a number");
+            SInt32 n = SInt32(std::strtol(t_[i_++].text.c_str(), nullptr, 10));
+            term->form = formUniqueID;
+            return AECreateDesc(typeSInt32, &n, sizeof n, &term->seld);
+        }
+        if (Peek().kind == Kind::Number) {
+            SInt32 n = SInt32(std::strtol(t_[i_++].text.c_str(), nullptr, 10));
+            term->form = formAbsolutePosition;
+            return AECreateDesc(typeSInt32, &n, sizeof n, &term->seld);
+        }
+        if (Peek().kind == Kind::String) {
+            const std::string& name = t_[i_++].text;
+            term->form = formName;
+            return AECreateDesc(typeUTF8Text, name.data(), Size(name.size()), &term->seld);
+        }
+        i_ = start; // a property that shares its word with a class
+    }
+    if (PropertyAt(&code)) {
+        term->want = cProperty;
+        term->form = formPropertyID;
+        return MakeType(typeType, code, &term->seld);
+    }
+    return Fail("an object is needed");
+}
+
+OSErr Reader::Test(AEDesc* seld) {
+    static const struct {
+        const char* first;
+        const char* second;
+        OSType op;
+    } kOperators[] = {{"is", nullptr, kAEEquals},         {"equals", nullptr, kAEEquals},
+                      {"contains", nullptr, kAEContains}, {"begins", "with", kAEBeginsWith},
+                      {"starts", "with", kAEBeginsWith},  {"ends", "with", kAEEndsWith}};
+    static const struct {
+        const char* text;
+        OSType op;
+    } kSymbols[] = {{"=", kAEEquals},
+                    {"<", kAELessThan},
+                    {">", kAEGreaterThan},
+                    {"<=", kAELessThanEquals},
+                    {">=", kAEGreaterThanEquals}};
+    OSType property;
+    if (!PropertyAt(&property))
+        return Fail("a whose test starts with a property");
+    OSType op = 0;
+    for (const auto& o : kOperators)
+        if (!op && IsWord(o.first) && (!o.second || IsWord(o.second, 1))) {
+            i_ += o.second ? 2 : 1;
+            op = o.op;
+        }
+    for (const auto& s : kSymbols)
+        if (!op && EatPunct(s.text))
+            op = s.op;
+    if (!op)
+        return Fail("a comparison is needed");
+    Desc examined, key, object, value, test;
+    OSErr err = MakeType(typeType, property, &key.d);
+    if (err == noErr)
+        err = AECreateDesc(typeObjectBeingExamined, nullptr, 0, &examined.d);
+    if (err == noErr)
+        err = CreateObjSpecifier(cProperty, &examined.d, formPropertyID, &key.d, false, &object.d);
+    if (err == noErr)
+        err = Value(&value.d);
+    if (err == noErr)
+        err = CreateCompDescriptor(op, &object.d, &value.d, false, seld);
+    return err;
+}
+
+OSErr Reader::Spec(AEDesc* out) {
+    AEInitializeDesc(out);
+    std::vector<Term> terms;
+    OSErr err = noErr;
+    if (EatWord("application"))
+        return noErr;
+    do {
+        Term term;
+        err = Element(&term);
+        terms.push_back(term);
+    } while (err == noErr && EatWord("of") && !EatWord("application"));
+    if (err == noErr && EatWord("whose")) {
+        Term& first = terms.front();
+        AEDisposeDesc(&first.seld);
+        first.form = formTest;
+        err = Test(&first.seld);
+    }
+    AEDesc container = {typeNull, nullptr};
+    for (size_t k = terms.size(); err == noErr && k-- > 0;) {
+        AEDesc spec = {typeNull, nullptr};
+        err = CreateObjSpecifier(terms[k].want, &container, terms[k].form, &terms[k].seld, false,
+                                 &spec);
+        AEDisposeDesc(&container);
+        container = spec;
+    }
+    for (Term& term : terms)
+        AEDisposeDesc(&term.seld);
+    if (err != noErr) {
+        AEDisposeDesc(&container);
+        return err;
+    }
+    *out = container;
+    return noErr;
+}
+
+OSErr Reader::RecordValue(AEDesc* out) {
+    OSErr err = AECreateList(nullptr, 0, true, out);
+    while (err == noErr && !EatPunct("}")) {
+        OSType key;
+        if (!PropertyAt(&key) || !EatPunct(":"))
+            return Fail("a record field is a property, a colon and a value");
+        Desc value;
+        err = Value(&value.d);
+        if (err == noErr)
+            err = AEPutKeyDesc(out, key, &value.d);
+        if (err == noErr && !EatPunct(",") && !(Peek().kind == Kind::Punct && Peek().text == "}"))
+            return Fail("a comma or } is needed");
+    }
+    return err;
+}
+
+OSErr Reader::Value(AEDesc* out) {
+    AEInitializeDesc(out);
+    const Token& tok = Peek();
+    switch (tok.kind) {
+    case Kind::Number: {
+        ++i_;
+        if (tok.text.find_first_of(".eE") != std::string::npos) {
+            double d = std::strtod(tok.text.c_str(), nullptr);
+            return AECreateDesc(typeIEEE64BitFloatingPoint, &d, sizeof d, out);
+        }
+        long long n = std::strtoll(tok.text.c_str(), nullptr, 10);
+        if (n >= INT32_MIN && n <= INT32_MAX) {
+            SInt32 v = SInt32(n);
+            return AECreateDesc(typeSInt32, &v, sizeof v, out);
+        }
+        SInt64 v = n;
+        return AECreateDesc(typeSInt64, &v, sizeof v, out);
+    }
+    case Kind::String: {
+        ++i_;
+        return AECreateDesc(typeUTF8Text, tok.text.data(), Size(tok.text.size()), out);
+    }
+    case Kind::Code:
+        if (IsWord("of", 1))
+            return Spec(out); // a property named by its code
+        ++i_;
+        return MakeType(typeType, TextCode(tok.text), out);
+    case Kind::Raw: {
+        ++i_;
+        std::string why;
+        OSErr err = PXAEParseDesc(tok.text, out, &why);
+        if (err != noErr)
+            error = why;
+        return err;
+    }
+    case Kind::Punct:
+        if (EatPunct("[")) {
+            OSErr err = AECreateList(nullptr, 0, false, out);
+            while (err == noErr && !EatPunct("]")) {
+                Desc item;
+                err = Value(&item.d);
+                if (err == noErr)
+                    err = AEPutDesc(out, 0, &item.d);
+                if (err == noErr && !EatPunct(",") &&
+                    !(Peek().kind == Kind::Punct && Peek().text == "]"))
+                    return Fail("a comma or ] is needed");
+            }
+            return err;
+        }
+        if (EatPunct("{"))
+            return RecordValue(out);
+        return Fail("a value is needed");
+    case Kind::Word:
+        break;
+    default:
+        return Fail("a value is needed");
+    }
+    std::string word = Lower(tok.text);
+    if (word == "true" || word == "false") {
+        ++i_;
+        Boolean b = word == "true";
+        return AECreateDesc(typeBoolean, &b, 1, out);
+    }
+    if (word == "null" || word == "missing") {
+        ++i_;
+        return noErr;
+    }
+    if (word == "file" && Peek(1).kind == Kind::String) {
+        i_ += 2;
+        std::string url = FileURL(t_[i_ - 1].text);
+        return AECreateDesc(typeFileURL, url.data(), Size(url.size()), out);
+    }
+    auto e = EnumWords().find(word);
+    bool objectFollows = IsWord("of", 1) || IsWord("in", 1) || StartsElement();
+    if (e != EnumWords().end() && !objectFollows) {
+        ++i_;
+        return MakeType(typeEnumerated, e->second, out);
+    }
+    return Spec(out);
+}
+
+struct Verb {
+    const char* word;
+    AEEventClass cls;
+    AEEventID id;
+};
+const Verb kObjectVerbs[] = {{"get", kAECoreSuite, kAEGetData},
+                             {"exists", kAECoreSuite, kAEDoObjectsExist},
+                             {"delete", kAECoreSuite, kAEDelete},
+                             {"close", kAECoreSuite, kAEClose},
+                             {"select", kAECoreSuite, kAESelect},
+                             {"open", kCoreEventClass, kAEOpenDocuments},
+                             {"print", kCoreEventClass, kAEPrintDocuments},
+                             {"reveal", FourCC("Dock"), FourCC("Reve")},
+                             {"hide", FourCC("Dock"), FourCC("Hide")},
+                             {"rotate", FourCC("Dock"), FourCC("Rota")},
+                             {"copy", kAEMiscStandards, kAECopy},
+                             {"paste", kAEMiscStandards, kAEPaste}};
+const Verb kPlainVerbs[] = {{"quit", kCoreEventClass, kAEQuitApplication},
+                            {"preferences", kCoreEventClass, kAEShowPreferences}};
+const struct {
+    const char* word;
+    AEEventID id;
+} kCleanUps[] = {{"name", FourCC("CleN")},    {"type", FourCC("CleT")},
+                 {"creator", FourCC("CleC")}, {"kind", FourCC("CleK")},
+                 {"label", FourCC("CleL")},   {"frequency", FourCC("CleF")}};
+
+OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
+    OSErr err = AECreateList(nullptr, 0, true, params);
+    Desc a, b;
+    if (err != noErr)
+        return err;
+    if (EatWord("set")) {
+        *cls = kAECoreSuite, *id = kAESetData;
+        err = Spec(&a.d);
+        if (err == noErr && !EatWord("to"))
+            return Fail("set needs to");
+        if (err == noErr)
+            err = Value(&b.d);
+        if (err == noErr)
+            err = Put(params, keyDirectObject, &a.d);
+        return err != noErr ? err : Put(params, keyAEData, &b.d);
+    }
+    if (EatWord("count")) {
+        *cls = kAECoreSuite, *id = kAECountElements;
+        OSType code;
+        bool plural;
+        size_t start = i_;
+        if (ClassAt(&code, &plural) &&
+            (plural || Peek().kind == Kind::End || IsWord("of") || IsWord("in"))) {
+            err = MakeType(typeType, code, &b.d);
+            if (err == noErr)
+                err = Put(params, keyAEObjectClass, &b.d);
+            if (err == noErr && (EatWord("of") || EatWord("in")))
+                err = Spec(&a.d);
+        } else {
+            i_ = start;
+            err = Spec(&a.d);
+        }
+        return err != noErr ? err : Put(params, keyDirectObject, &a.d);
+    }
+    if (EatWord("make")) {
+        *cls = kAECoreSuite, *id = kAECreateElement;
+        EatWord("new");
+        OSType code;
+        bool plural;
+        if (!ClassAt(&code, &plural))
+            return Fail("make needs a class");
+        err = MakeType(typeType, code, &b.d);
+        if (err == noErr)
+            err = Put(params, keyAEObjectClass, &b.d);
+        if (err == noErr && EatWord("at")) {
+            err = Spec(&a.d);
+            if (err == noErr)
+                err = Put(params, keyAEInsertHere, &a.d);
+        }
+        if (err == noErr && EatWord("with")) {
+            if (!EatWord("properties"))
+                return Fail("with needs properties");
+            err = Value(&b.d);
+            if (err == noErr)
+                err = Put(params, keyAEPropData, &b.d);
+        }
+        return err;
+    }
+    for (const Verb& v :
+         {Verb{"move", kAECoreSuite, kAEMove}, Verb{"duplicate", kAECoreSuite, kAEClone}}) {
+        if (!EatWord(v.word))
+            continue;
+        *cls = v.cls, *id = v.id;
+        err = Spec(&a.d);
+        if (err == noErr && !EatWord("to"))
+            return Fail("a target after to is needed");
+        if (err == noErr)
+            err = Spec(&b.d);
+        if (err == noErr)
+            err = Put(params, keyDirectObject, &a.d);
+        return err != noErr ? err : Put(params, keyAEInsertHere, &b.d);
+    }
+    if (EatWord("save")) {
+        *cls = kAECoreSuite, *id = kAESave;
+        if (Peek().kind != Kind::End && !IsWord("in") && !IsWord("as")) {
+            err = Spec(&a.d);
+            if (err == noErr)
+                err = Put(params, keyDirectObject, &a.d);
+        }
+        if (err == noErr && EatWord("in")) {
+            err = Value(&b.d);
+            if (err == noErr)
+                err = Put(params, FourCC("kfil"), &b.d);
+        }
+        while (err == noErr && EatWord("as")) {
+            OSType key = EatWord("xml")      ? FourCC("kXML")
+                         : EatWord("copy")   ? FourCC("kSAC")
+                         : EatWord("folder") ? FourCC("kFLD")
+                                             : 0;
+            if (!key)
+                return Fail("save as xml, copy or folder");
+            Boolean yes = true;
+            err = AEPutKeyPtr(params, key, typeBoolean, &yes, 1);
+        }
+        return err;
+    }
+    if (EatWord("clean")) {
+        EatWord("up");
+        *cls = FourCC("Dock"), *id = FourCC("Clea");
+        err = Spec(&a.d);
+        if (err == noErr && EatWord("by")) {
+            *id = 0;
+            for (const auto& c : kCleanUps)
+                if (!*id && EatWord(c.word))
+                    *id = c.id;
+            if (!*id)
+                return Fail("clean up by name, type, creator, kind, label or frequency");
+        }
+        return err != noErr ? err : Put(params, keyDirectObject, &a.d);
+    }
+    if (IsWord("open") && IsWord("location", 1)) {
+        i_ += 2;
+        *cls = FourCC("GURL"), *id = FourCC("GURL");
+        err = Value(&a.d);
+        return err != noErr ? err : Put(params, keyDirectObject, &a.d);
+    }
+    for (const Verb& v : kPlainVerbs)
+        if (EatWord(v.word)) {
+            *cls = v.cls, *id = v.id;
+            return noErr;
+        }
+    for (const Verb& v : kObjectVerbs) {
+        if (!EatWord(v.word))
+            continue;
+        *cls = v.cls, *id = v.id;
+        if (Peek().kind == Kind::End)
+            return noErr;
+        err = Value(&a.d);
+        return err != noErr ? err : Put(params, keyDirectObject, &a.d);
+    }
+    return Fail("a command is needed (get, set, count, exists, make, delete, move, duplicate, "
+                "save, open, close, select, clean up, quit ...)");
+}
+
+// ---- Writing ----
+
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+std::string TextOf(const AEDesc* d) {
+    AEDesc utf8 = {typeNull, nullptr};
+    OSErr err = d->descriptorType == typeFileURL ? AEDuplicateDesc(d, &utf8)
+                                                 : AECoerceDesc(d, typeUTF8Text, &utf8);
+    if (err != noErr)
+        return {};
+    std::string s(size_t(AEGetDescDataSize(&utf8)), '\0');
+    AEGetDescData(&utf8, s.data(), Size(s.size()));
+    AEDisposeDesc(&utf8);
+    return s;
+}
+
+OSType CodeOf(const AEDesc* d) {
+    OSType code = 0;
+    if (AEGetDescDataSize(d) == 4)
+        AEGetDescData(d, &code, 4);
+    return code;
+}
+
+std::string PrintSpec(const AEDesc* spec);
+
+std::string PrintRecord(const AEDesc* record) {
+    long count = 0;
+    AECountItems(record, &count);
+    std::string out = "{";
+    for (long i = 1; i <= count; ++i) {
+        AEKeyword key;
+        AEDesc item = {typeNull, nullptr};
+        AEGetNthDesc(record, i, typeWildCard, &key, &item);
+        out += (i > 1 ? ", " : "") + PropertyWord(key) + ": " + PXPrintScriptValue(&item);
+        AEDisposeDesc(&item);
+    }
+    return out + "}";
+}
+
+std::string ClassText(OSType code, bool plural) {
+    const ClassWord* w = ClassWordFor(code);
+    return w ? (plural ? w->plural : w->singular) : "raw";
+}
+
+std::string PrintTest(const AEDesc* test) {
+    AERecord cmp = {typeNull, nullptr};
+    std::string out;
+    OSType op = 0;
+    AEDesc left = {typeNull, nullptr}, right = {typeNull, nullptr}, key = {typeNull, nullptr};
+    if (AECoerceDesc(test, typeAERecord, &cmp) == noErr &&
+        AEGetKeyPtr(&cmp, keyAECompOperator, typeEnumerated, nullptr, &op, 4, nullptr) == noErr &&
+        AEGetKeyDesc(&cmp, keyAEObject1, typeAERecord, &left) == noErr &&
+        AEGetKeyDesc(&cmp, keyAEObject2, typeWildCard, &right) == noErr &&
+        AEGetKeyDesc(&left, keyAEKeyData, typeType, &key) == noErr) {
+        const char* text = op == kAEEquals           ? "is"
+                           : op == kAEContains       ? "contains"
+                           : op == kAEBeginsWith     ? "begins with"
+                           : op == kAEEndsWith       ? "ends with"
+                           : op == kAELessThan       ? "<"
+                           : op == kAEGreaterThan    ? ">"
+                           : op == kAELessThanEquals ? "<="
+                                                     : ">=";
+        out = PropertyWord(CodeOf(&key)) + " " + text + " " + PXPrintScriptValue(&right);
+    }
+    AEDisposeDesc(&cmp);
+    AEDisposeDesc(&left);
+    AEDisposeDesc(&right);
+    AEDisposeDesc(&key);
+    return out;
+}
+
+std::string PrintSpec(const AEDesc* spec) {
+    AERecord r = {typeNull, nullptr};
+    if (AECoerceDesc(spec, typeAERecord, &r) != noErr)
+        return PXAEPrintDesc(spec);
+    OSType want = 0, form = 0;
+    AEDesc from = {typeNull, nullptr}, seld = {typeNull, nullptr};
+    AEGetKeyPtr(&r, keyAEDesiredClass, typeType, nullptr, &want, 4, nullptr);
+    AEGetKeyPtr(&r, keyAEKeyForm, typeEnumerated, nullptr, &form, 4, nullptr);
+    AEGetKeyDesc(&r, keyAEContainer, typeWildCard, &from);
+    AEGetKeyDesc(&r, keyAEKeyData, typeWildCard, &seld);
+    std::string term, whose;
+    if (form == formPropertyID) {
+        term = PropertyWord(CodeOf(&seld));
+    } else if (form == formUniqueID) {
+        term = ClassText(want, false) + " id " + PXPrintScriptValue(&seld);
+    } else if (form == formName) {
+        term = ClassText(want, false) + " " + Quote(TextOf(&seld));
+    } else if (form == formAbsolutePosition && seld.descriptorType == typeAbsoluteOrdinal) {
+        OSType o = CodeOf(&seld);
+        term = o == kAEAll      ? "every " + ClassText(want, false)
+               : o == kAEFirst  ? "first " + ClassText(want, false)
+               : o == kAELast   ? "last " + ClassText(want, false)
+               : o == kAEMiddle ? "middle " + ClassText(want, false)
+                                : "some " + ClassText(want, false);
+    } else if (form == formAbsolutePosition) {
+        term = ClassText(want, false) + " " + PXPrintScriptValue(&seld);
+    } else if (form == formTest) {
+        term = ClassText(want, true);
+        whose = PrintTest(&seld);
+    }
+    std::string out;
+    if (term.empty() || term.rfind("raw", 0) == 0 || (form == formTest && whose.empty()))
+        out = PXAEPrintDesc(spec);
+    else if (from.descriptorType == typeNull)
+        out = term;
+    else
+        out = term + " of " + PrintSpec(&from);
+    if (!whose.empty() && out.rfind("obj", 0) != 0)
+        out += " whose " + whose;
+    AEDisposeDesc(&r);
+    AEDisposeDesc(&from);
+    AEDisposeDesc(&seld);
+    return out;
+}
+
+bool FindVerb(const Verb* verbs, size_t n, AEEventClass cls, AEEventID id, const char** word) {
+    for (size_t i = 0; i < n; ++i)
+        if (verbs[i].cls == cls && verbs[i].id == id) {
+            *word = verbs[i].word;
+            return true;
+        }
+    return false;
+}
+
+std::string Param(const AppleEvent* event, AEKeyword key, bool asValue = true) {
+    AEDesc d = {typeNull, nullptr};
+    if (AEGetParamDesc(event, key, typeWildCard, &d) != noErr)
+        return {};
+    std::string s = asValue ? PXPrintScriptValue(&d) : PXAEPrintDesc(&d);
+    AEDisposeDesc(&d);
+    return s.empty() ? "null" : s;
+}
+
+} // namespace
+
+OSErr PXParseScriptCommand(const std::string& text, AEEventClass* eventClass, AEEventID* eventID,
+                           AERecord* parameters, std::string* error) {
+    std::vector<Token> tokens;
+    std::string why;
+    AEInitializeDesc(parameters);
+    // An event in the raw notation: two codes, then a raw record.
+    size_t start = text.find_first_not_of(" \t");
+    if (start != std::string::npos && Lower(text.substr(start, 4)) == "raw ") {
+        size_t c = text.find_first_not_of(' ', start + 4), i = text.find(' ', c);
+        size_t i0 = i == std::string::npos ? i : text.find_first_not_of(' ', i);
+        size_t rest = i0 == std::string::npos ? i0 : text.find(' ', i0);
+        if (c == std::string::npos || i0 == std::string::npos || i - c != 4 ||
+            (rest == std::string::npos ? text.size() : rest) - i0 != 4) {
+            if (error)
+                *error = "raw takes two four-character codes and a record";
+            return errAEBuildSyntaxError;
+        }
+        *eventClass = TextCode(text.substr(c, 4));
+        *eventID = TextCode(text.substr(i0, 4));
+        if (rest == std::string::npos || text.find_first_not_of(' ', rest) == std::string::npos)
+            return AECreateList(nullptr, 0, true, parameters);
+        OSErr err = PXAEParseDesc(text.substr(rest), parameters, error);
+        if (err == noErr && !AECheckIsRecord(parameters)) {
+            AEDisposeDesc(parameters);
+            if (error)
+                *error = "the parameters of raw are a record";
+            err = errAEBuildSyntaxError;
+        }
+        return err;
+    }
+    if (!Tokenize(text, &tokens, &why)) {
+        if (error)
+            *error = why;
+        return errAEBuildSyntaxError;
+    }
+    Reader reader(std::move(tokens));
+    OSErr err = reader.Command(eventClass, eventID, parameters);
+    if (err == noErr)
+        err = reader.CheckEnd();
+    if (err != noErr) {
+        AEDisposeDesc(parameters);
+        if (error)
+            *error = reader.error.empty() ? "the command cannot be read" : reader.error;
+    }
+    return err;
+}
+
+std::string PXPrintScriptValue(const AEDesc* value) {
+    switch (value->descriptorType) {
+    case typeNull:
+        return "null";
+    case typeObjectSpecifier:
+        return PrintSpec(value);
+    case typeAEList: {
+        long count = 0;
+        AECountItems(value, &count);
+        std::string out = "[";
+        for (long i = 1; i <= count; ++i) {
+            AEDesc item = {typeNull, nullptr};
+            AEGetNthDesc(value, i, typeWildCard, nullptr, &item);
+            out += (i > 1 ? ", " : "") + PXPrintScriptValue(&item);
+            AEDisposeDesc(&item);
+        }
+        return out + "]";
+    }
+    case typeAERecord:
+        return PrintRecord(value);
+    case typeBoolean: {
+        Boolean b = false;
+        AEGetDescData(value, &b, 1);
+        return b ? "true" : "false";
+    }
+    case typeSInt16:
+    case typeSInt32:
+    case typeSInt64: {
+        SInt64 n = 0;
+        AEDesc c = {typeNull, nullptr};
+        if (AECoerceDesc(value, typeSInt64, &c) == noErr)
+            AEGetDescData(&c, &n, sizeof n);
+        AEDisposeDesc(&c);
+        return std::to_string(n);
+    }
+    case typeIEEE64BitFloatingPoint: {
+        double d = 0;
+        AEGetDescData(value, &d, sizeof d);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.17g", d);
+        std::string s = buffer;
+        return s.find_first_of(".eEn") == std::string::npos ? s + ".0" : s;
+    }
+    case typeUnicodeText:
+    case typeUTF8Text:
+    case typeChar:
+        return Quote(TextOf(value));
+    case typeFileURL:
+        return "file " + Quote(PathOfURL(TextOf(value)));
+    case typeEnumerated: {
+        CFStringRef name = EnumValueForCode(CodeOf(value));
+        std::string word = FromCF(name);
+        if (IsPlainWord(word) && EnumWords().count(Lower(word)) &&
+            !PropertyWords().count(Lower(word)))
+            return word;
+        return PXAEPrintDesc(value);
+    }
+    default:
+        return PXAEPrintDesc(value);
+    }
+}
+
+std::string PXPrintScriptCommand(const AppleEvent* event) {
+    AEEventClass cls = 0;
+    AEEventID id = 0;
+    AEGetAttributePtr(event, keyEventClassAttr, typeType, nullptr, &cls, 4, nullptr);
+    AEGetAttributePtr(event, keyEventIDAttr, typeType, nullptr, &id, 4, nullptr);
+    std::string direct = Param(event, keyDirectObject);
+    const char* word = nullptr;
+    if (cls == kAECoreSuite && id == kAESetData)
+        return "set " + direct + " to " + Param(event, keyAEData);
+    if (cls == kAECoreSuite && (id == kAEMove || id == kAEClone))
+        return std::string(id == kAEMove ? "move " : "duplicate ") + direct + " to " +
+               Param(event, keyAEInsertHere);
+    if (cls == kAECoreSuite && id == kAECreateElement) {
+        AEDesc kocl = {typeNull, nullptr};
+        OSType code = 0;
+        if (AEGetParamDesc(event, keyAEObjectClass, typeType, &kocl) == noErr)
+            code = CodeOf(&kocl);
+        AEDisposeDesc(&kocl);
+        std::string out = "make new " + ClassText(code, false);
+        std::string at = Param(event, keyAEInsertHere), with = Param(event, keyAEPropData);
+        if (!at.empty())
+            out += " at " + at;
+        if (!with.empty())
+            out += " with properties " + with;
+        if (ClassWordFor(code))
+            return out;
+    } else if (cls == kAECoreSuite && id == kAESave) {
+        std::string out = "save";
+        if (!direct.empty())
+            out += " " + direct;
+        std::string file = Param(event, FourCC("kfil"));
+        if (!file.empty())
+            out += " in " + file;
+        const struct {
+            AEKeyword key;
+            const char* word;
+        } kFlags[] = {{FourCC("kXML"), " as xml"},
+                      {FourCC("kSAC"), " as copy"},
+                      {FourCC("kFLD"), " as folder"}};
+        for (const auto& f : kFlags)
+            if (Param(event, f.key) == "true")
+                out += f.word;
+        return out;
+    } else if (cls == FourCC("Dock") &&
+               (id == FourCC("Clea") || (id >> 8) == (FourCC("Cle ") >> 8))) {
+        std::string out = "clean up " + direct;
+        for (const auto& c : kCleanUps)
+            if (c.id == id)
+                out += std::string(" by ") + c.word;
+        return out;
+    } else if (cls == FourCC("GURL") && id == FourCC("GURL")) {
+        return "open location " + direct;
+    } else if (FindVerb(kPlainVerbs, std::size(kPlainVerbs), cls, id, &word)) {
+        return word;
+    } else if (FindVerb(kObjectVerbs, std::size(kObjectVerbs), cls, id, &word)) {
+        return direct.empty() ? std::string(word) : std::string(word) + " " + direct;
+    }
+    std::string params = PXAEPrintDesc(event);
+    return "raw " + CodeText(cls) + " " + CodeText(id) + (params == "{}" ? "" : " " + params);
+}
