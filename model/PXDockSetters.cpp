@@ -79,7 +79,12 @@ OSStatus Fonts(DockHandle dock) {
 
 // Stored Exposé behaviours of the window (and of the desktop: normal or
 // never moving).
-enum : UInt8 { kExposeNormal = 0, kExposeHideDock = 1, kExposeAlwaysMove = 2, kExposeNeverMove = 3 };
+enum : UInt8 {
+    kExposeNormal = 0,
+    kExposeHideDock = 1,
+    kExposeAlwaysMove = 2,
+    kExposeNeverMove = 3
+};
 constexpr UInt8 kDesktopExposeNeverMove = 1;
 
 // The window shows the dock's translucency at once.
@@ -121,8 +126,8 @@ OSStatus ApplyExposeOptions(DockHandle dock, OSType code) {
     if (!window)
         return noErr;
     const DockRecord& d = **dock;
-    bool moves = d.windowExposeBehaviour != kExposeHideDock &&
-                 d.windowExposeBehaviour != kExposeNeverMove;
+    bool moves =
+        d.windowExposeBehaviour != kExposeHideDock && d.windowExposeBehaviour != kExposeNeverMove;
     bool hides = d.windowExposeBehaviour == kExposeHideDock;
     if (d.windowExposeBehaviour == kExposeNormal && d.utilityClass &&
         (code == FourCC("pWEB") || code == FourCC("pSAS"))) {
@@ -130,8 +135,8 @@ OSStatus ApplyExposeOptions(DockHandle dock, OSType code) {
         hides = true;
     }
     return ChangeWindowExposeOptions(window, moves, hides,
-                                     d.desktopExposeBehaviour == kDesktopExposeNeverMove, d.ignoreExpose,
-                                     d.showInAllSpaces);
+                                     d.desktopExposeBehaviour == kDesktopExposeNeverMove,
+                                     d.ignoreExpose, d.showInAllSpaces);
 }
 
 // The window's title shows the dock's name while the title-bar name is on
@@ -162,8 +167,8 @@ OSStatus ThenTrackMouse(OSStatus err) {
 OSStatus LayerTabsSwitched(DockHandle dock, Boolean value) {
     OSStatus err = noErr;
     if (value && (*dock)->isDrawer)
-        err = SetDockEnumProperty(dock, FourCC("pLTP"), TabsAwayFromEdge((*dock)->drawerMode),
-                                  false);
+        err =
+            SetDockEnumProperty(dock, FourCC("pLTP"), TabsAwayFromEdge((*dock)->drawerMode), false);
     if (!err)
         err = ResizeDockWindow(dock, true);
     if (!err && !value)
@@ -353,8 +358,8 @@ OSStatus DrawerEdgeChanged(DockHandle dock) {
     if (!err && (!(*dock)->layerTabs || (*dock)->layerTabPosition == (*dock)->drawerMode))
         err = RefitDockWindow(dock);
     else if (!err)
-        err = SetDockEnumProperty(dock, FourCC("pLTP"), TabsAwayFromEdge((*dock)->drawerMode),
-                                  false);
+        err =
+            SetDockEnumProperty(dock, FourCC("pLTP"), TabsAwayFromEdge((*dock)->drawerMode), false);
     if (!err && (*dock)->drawerSpeed != kDrawerSpeedNoSlide)
         err = SetDockBooleanProperty(dock, FourCC("pMIN"), true, false);
     return err;
@@ -756,14 +761,13 @@ OSStatus SetDockStringProperty(DockHandle dock, OSType code, CFStringRef string,
     CFRef<CFStringRef> old(oldString);
     // Names compare as the user reads them, identifiers exactly.
     const bool equal =
-        (!old && !string) ||
-        (old && string &&
-         (code == FourCC("pnam") ? CFStringIsEquivalent(old.get(), string)
-                                 : CFEqual(old.get(), string)));
+        (!old && !string) || (old && string &&
+                              (code == FourCC("pnam") ? CFStringIsEquivalent(old.get(), string)
+                                                      : CFEqual(old.get(), string)));
     if (equal || !string || (code == FourCC("pTID") && !AcceptsThemeIdentifier(string)))
         return FinishChange(dock, code, false, true, noUndo, nullptr);
-    OSStatus err = code == FourCC("pnam") ? DockRenamed(dock, old.get(), string)
-                                          : ThemeChanged(dock, string);
+    OSStatus err =
+        code == FourCC("pnam") ? DockRenamed(dock, old.get(), string) : ThemeChanged(dock, string);
     if (REPORT(err))
         return err;
     return FinishChange(dock, code, true, true, noUndo,

@@ -1,0 +1,134 @@
+// What the dock setters do beyond storing a value: font sizes snapped,
+// enumerators refused or mapped, drawer edges and tab sides kept paired, a
+// single layer renamed with its dock, and a new position moving the window;
+// each undone to exactly what was there before.
+#include "UndoFixture.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "model/PXDockSetters.h"
+#include "model/PXLayers.h"
+#include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DockSettersTest : public UndoTest {};
+
+TEST_F(DockSettersTest, FontSizesAreSnappedAndUndoneToTheSizeBefore) {
+    DockHandle dock = MakeDock(2, 1, 1);
+    (*dock)->dockFontSize = 12;
+    struct Case {
+        SInt32 given;
+        SInt16 stored;
+    } cases[] = {{7, 9}, {8, 9}, {16, 18}, {30, 24}, {5, 6}, {12, 12}};
+    for (const Case& c : cases) {
+        const SInt16 before = (*dock)->dockFontSize;
+        ASSERT_EQ(SetDockLongProperty(dock, FourCC("pSIZ"), c.given, false), noErr);
+        EXPECT_EQ((*dock)->dockFontSize, c.stored) << "given " << c.given;
+        if (c.given == before)
+            continue; // unchanged: nothing to undo
+        undoer_.Undo();
+        EXPECT_EQ((*dock)->dockFontSize, before) << "given " << c.given;
+        undoer_.Redo();
+        EXPECT_EQ((*dock)->dockFontSize, c.stored) << "given " << c.given;
+    }
+}
+
+TEST_F(DockSettersTest, OnlyCodesWithTheirOwnListRefuseStrangeEnumerators) {
+    DockHandle dock = MakeDock(2, 1, 1);
+    const UInt8 edge = (*dock)->drawerMode;
+    EXPECT_EQ(SetDockEnumProperty(dock, FourCC("pDRM"), FourCC("Zzzz"), false), paramErr);
+    EXPECT_EQ((*dock)->drawerMode, edge);
+    EXPECT_EQ(undoer_.GetCount(), 0u);
+    // The tab alignment takes anything else as its first value.
+    (*dock)->tabAlignment = 2;
+    ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pDTF"), FourCC("Zzzz"), false), noErr);
+    EXPECT_EQ((*dock)->tabAlignment, 0);
+    undoer_.Undo();
+    EXPECT_EQ((*dock)->tabAlignment, 2);
+}
+
+// Stored edges: 1 bottom, 2 top, 3 right, 4 left; tab sides 1 top, 2 bottom,
+// 3 left, 4 right. Equal numbers pair.
+TEST_F(DockSettersTest, ADrawersEdgeAndTabSideMoveTogetherAndComeBackTogether) {
+    DockHandle dock = MakeDock(2, 1, 2);
+    (*dock)->isDrawer = true;
+    (*dock)->layerTabs = true;
+    (*dock)->drawerMode = 1;
+    (*dock)->layerTabPosition = 1;
+    (*dock)->drawerSpeed = 255; // never slides, so it stays as it is
+    const std::string before = DockBytes(dock);
+
+    ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pDRM"), FourCC("Left"), false), noErr);
+    EXPECT_EQ((*dock)->drawerMode, 4);
+    EXPECT_EQ((*dock)->layerTabPosition, 4); // tabs on the right
+    ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pLTP"), FourCC("Botm"), false), noErr);
+    EXPECT_EQ((*dock)->layerTabPosition, 2);
+    EXPECT_EQ((*dock)->drawerMode, 2); // at the top edge
+    const std::string after = DockBytes(dock);
+
+    while (undoer_.GetPosition() > 0)
+        undoer_.Undo();
+    EXPECT_EQ((*dock)->drawerMode, 1);
+    EXPECT_EQ((*dock)->layerTabPosition, 1);
+    EXPECT_TRUE(DockBytes(dock) == before);
+    while (undoer_.GetPosition() < undoer_.GetCount())
+        undoer_.Redo();
+    EXPECT_TRUE(DockBytes(dock) == after);
+
+    // A dock that is not a drawer only stores its edge.
+    (*dock)->isDrawer = false;
+    ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pDRM"), FourCC("Rigt"), false), noErr);
+    EXPECT_EQ((*dock)->drawerMode, 3);
+    EXPECT_EQ((*dock)->layerTabPosition, 2);
+}
+
+TEST_F(DockSettersTest, ASingleLayerStillNamedByDefaultIsRenamedWithItsDock) {
+    DockHandle dock = MakeDock(2, 1, 1);
+    ASSERT_EQ(SetDockStringProperty(dock, FourCC("pnam"), CFSTR("Tools"), false), noErr);
+    CFStringRef copied = nullptr;
+    ASSERT_EQ(CopyLayerName(dock, 1, &copied), noErr);
+    CFRef<CFStringRef> layerName(copied);
+    EXPECT_EQ(CFStringCompare(layerName.get(), CFSTR("Tools"), 0), kCFCompareEqualTo);
+    // A layer the user named keeps its name.
+    DockHandle named = MakeDock(2, 1, 1);
+    ASSERT_EQ(SetLayerName(named, 1, CFSTR("Mine"), false), noErr);
+    ASSERT_EQ(SetDockStringProperty(named, FourCC("pnam"), CFSTR("Other"), false), noErr);
+    ASSERT_EQ(CopyLayerName(named, 1, &copied), noErr);
+    layerName.reset(copied);
+    EXPECT_EQ(CFStringCompare(layerName.get(), CFSTR("Mine"), 0), kCFCompareEqualTo);
+}
+
+class DockSetterWindowTest : public UndoTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        UndoTest::SetUp();
+    }
+    static Point TopLeft(DockHandle dock) {
+        Rect r{0, 0, 0, 0};
+        GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowStructureRgn, &r);
+        return Point{r.top, r.left};
+    }
+};
+
+// A dock dragged somewhere else is put back by Undo, window and all.
+TEST_F(DockSetterWindowTest, ANewPositionMovesTheWindowAndUndoMovesItBack) {
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Moved"), 2, 1, 1), noErr);
+    ASSERT_NE((*dock)->window, nullptr);
+    (*dock)->windowPositioning = false;
+    const Point start = TopLeft(dock);
+    const Point target{SInt16(start.v + 120), SInt16(start.h + 160)};
+    ASSERT_EQ(SetDockPointProperty(dock, FourCC("pPOS"), target, false), noErr);
+    EXPECT_EQ(TopLeft(dock), target);
+    ASSERT_EQ(undoer_.GetCount(), 1u);
+    undoer_.Undo();
+    EXPECT_EQ(TopLeft(dock), start);
+    undoer_.Redo();
+    EXPECT_EQ(TopLeft(dock), target);
+}
+
+} // namespace
