@@ -2,8 +2,10 @@
 
 #include "app/DockAction.h"
 #include "app/DockUndoer.h"
+#include "app/PXDockShadows.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
@@ -12,6 +14,7 @@
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockFiles.h"
+#include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
@@ -785,6 +788,106 @@ OSStatus RotateLayerStyles(DockHandle dock) {
 
 } // namespace
 
+namespace {
+
+// Where the dock and its tile and drawer sit; a rotation keeps them.
+struct DockPlacementFields {
+    SInt16 drawerScreenEdge;
+    Point minimisedPosition;
+    UInt8 minimisedOffsetType;
+    Point minimisedOffset;
+    Point position;
+    UInt8 offsetType;
+    Point offset;
+    SInt16 drawerPosition;
+    UInt8 drawerOffsetType;
+    SInt16 drawerOffset;
+};
+
+DockPlacementFields GetPlacementFields(const DockRecord& d) {
+    return {d.drawerScreenEdge, d.minimisedPosition, d.minimisedOffsetType,
+            d.minimisedOffset,  d.position,          d.offsetType,
+            d.offset,           d.drawerPosition,    d.drawerOffsetType,
+            d.drawerOffset};
+}
+
+void PutPlacementFields(DockRecord& d, const DockPlacementFields& f) {
+    d.drawerScreenEdge = f.drawerScreenEdge;
+    d.minimisedPosition = f.minimisedPosition;
+    d.minimisedOffsetType = f.minimisedOffsetType;
+    d.minimisedOffset = f.minimisedOffset;
+    d.position = f.position;
+    d.offsetType = f.offsetType;
+    d.offset = f.offset;
+    d.drawerPosition = f.drawerPosition;
+    d.drawerOffsetType = f.drawerOffsetType;
+    d.drawerOffset = f.drawerOffset;
+}
+
+// The sides a quarter turn gives the layer tabs (stored 1 top, 2 bottom, 3
+// left, 4 right) and the item name (1 bottom, 2 top, 3 left, 4 right): top
+// and left change places, and so do bottom and right.
+OSType RotatedTabSide(UInt8 stored) {
+    switch (stored) {
+    case 2:
+        return FourCC("Rigt");
+    case 3:
+        return FourCC("Top ");
+    case 4:
+        return FourCC("Botm");
+    default:
+        return FourCC("Left");
+    }
+}
+
+OSType RotatedNameSide(UInt8 stored) {
+    switch (stored) {
+    case 2:
+        return FourCC("Left");
+    case 3:
+        return FourCC("Top ");
+    case 4:
+        return FourCC("Botm");
+    default:
+        return FourCC("Rigt");
+    }
+}
+
+// The tabs and the item name turn with the dock; the rotation's own undo
+// turns them back.
+OSStatus RotateSides(DockHandle dock) {
+    const DockRecord& d = **dock;
+    OSStatus err = noErr;
+    if (d.layerTabs && !d.isDrawer)
+        err = SetDockEnumProperty(dock, FourCC("pLTP"), RotatedTabSide(d.layerTabPosition), true);
+    if (!err && (*dock)->currentItemName)
+        err = SetDockEnumProperty(dock, FourCC("pNBP"),
+                                  RotatedNameSide((*dock)->currentItemNamePosition), true);
+    return err;
+}
+
+// Columns become rows, the layers' directional styles and the title bar turn
+// with them.
+OSStatus RotateGrid(DockHandle dock) {
+    OSStatus err = RotateSides(dock);
+    if (!err)
+        err = SetDockGridSize(dock, (*dock)->rows, (*dock)->columns, (*dock)->layerCount, true,
+                              false, false, false, false);
+    if (!err)
+        err = RotateLayerStyles(dock);
+    if (err)
+        return err;
+    (*dock)->titlebarPosition = (*dock)->titlebarPosition ? 0 : 1;
+    if (!(*dock)->window)
+        return noErr;
+    err = ResizeDockWindow(dock, true);
+    return err ? err : UpdateDockShadow(dock);
+}
+
+} // namespace
+
+// A minimised tile only turns its name; a full dock turns its grid and
+// stays where it was.
 OSStatus RotateDock(DockHandle dock) {
     if (!Usable(dock))
         return paramErr;
@@ -795,16 +898,15 @@ OSStatus RotateDock(DockHandle dock) {
         (*dock)->minimisedDockRotated = !(*dock)->minimisedDockRotated;
         return ResizeDockWindow(dock, true);
     }
+    SaveDockWindowBounds(dock, false);
+    const DockPlacementFields placement = GetPlacementFields(**dock);
     ScreenUpdatesSuspended suspended;
-    OSStatus err = SetDockGridSize(dock, (*dock)->rows, (*dock)->columns, (*dock)->layerCount, true,
-                                   false, false, false, false);
-    if (!err)
-        err = RotateLayerStyles(dock);
+    OSStatus err = RotateGrid(dock);
     if (REPORT(err))
         return err;
-    (*dock)->titlebarPosition = (*dock)->titlebarPosition ? 0 : 1;
-    if ((*dock)->window)
-        ResizeDockWindow(dock, true);
+    PutPlacementFields(**dock, placement);
+    if ((*dock)->window && REPORT(err = PlaceDockWindow(dock, false, false)))
+        return err;
     return SetAllLayersNeedArranging(dock, true);
 }
 
