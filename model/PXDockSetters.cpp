@@ -77,6 +77,9 @@ OSStatus Fonts(DockHandle dock) {
     return err;
 }
 
+// Stored drawer edges at the bottom and top of the screen.
+constexpr UInt8 kDrawerAtBottom = 1, kDrawerAtTop = 2;
+
 // Stored Exposé behaviours of the window (and of the desktop: normal or
 // never moving).
 enum : UInt8 {
@@ -116,6 +119,75 @@ OSType TabsAwayFromEdge(UInt8 drawerEdge) {
     OSType tabs = FourCC("Top ");
     LayerTabPositionToEnum(drawerEdge, &tabs);
     return tabs;
+}
+
+// A drawer's speed that means it never slides.
+constexpr UInt8 kDrawerSpeedNoSlide = 255;
+
+// The window is sized and placed again for a new shape of the dock.
+OSStatus RefitDockWindow(DockHandle dock) {
+    OSStatus err = ResizeDockWindow(dock, true);
+    return err ? err : PlaceDockWindow(dock, false, false);
+}
+
+// Saves the window's bounds even while its position is locked.
+OSStatus SaveBoundsThroughLock(DockHandle dock) {
+    const Boolean locked = (*dock)->lockPosition;
+    (*dock)->lockPosition = false;
+    OSStatus err = SaveDockWindowBounds(dock, true);
+    (*dock)->lockPosition = locked;
+    return err;
+}
+
+// Turning a dock into a drawer: the tabs it had are kept for when it stops
+// being one, and its edge is the one opposite its tabs or, without tabs, the
+// screen edge nearest its window; it slides out from where its position
+// says.
+OSStatus ChooseDrawerEdge(DockHandle dock) {
+    (*dock)->showLayersModeBeforeDrawer = (*dock)->layerTabPosition;
+    OSType edge = 0;
+    Rect window{}, screen{};
+    WindowRef macWindow = GetDockWindowRef((*dock)->window);
+    if ((*dock)->layerTabs) {
+        if ((*dock)->layerTabPosition >= 1 && (*dock)->layerTabPosition <= 4)
+            DrawerModeToEnum((*dock)->layerTabPosition, &edge);
+    } else if (macWindow && GetWindowBounds(macWindow, kWindowStructureRgn, &window) == noErr &&
+               GetDominantScreenRect(&window, &screen, true) == noErr) {
+        edge = NearestDrawerEdge(window, screen);
+    }
+    if (edge) {
+        if (OSStatus err = SetDockEnumProperty(dock, FourCC("pDRM"), edge, false))
+            return err;
+    }
+    DockRecord& d = **dock;
+    d.drawerOffsetType = 0;
+    d.useDrawerWindowPositioningMode = false;
+    d.drawerWindowPositioningMode = 0;
+    const bool alongTopOrBottom = d.drawerMode == kDrawerAtBottom || d.drawerMode == kDrawerAtTop;
+    d.drawerPosition = alongTopOrBottom ? d.position.h : d.position.v;
+    d.drawerOffset = 0;
+    d.drawerScreenEdge = 0;
+    return noErr;
+}
+
+// The window is made again for the drawer or the dock; a dock that stops
+// being a drawer gets back the tabs it had before.
+OSStatus DrawerSwitched(DockHandle dock, Boolean value) {
+    DockRecord& d = **dock;
+    const bool tabsBack = !value && d.showLayersModeBeforeDrawer &&
+                          d.showLayersModeBeforeDrawer != d.layerTabPosition;
+    if (tabsBack)
+        d.layerTabPosition = d.showLayersModeBeforeDrawer;
+    OSStatus err = RefitDockWindow(dock);
+    if (!err && tabsBack)
+        err = NotifyDockWindows(dock, FourCC("pLTP"));
+    if (!err)
+        err = UpdateNeedMouseTracking();
+    if (!err)
+        err = UpdateAnyOffscreenDrawer();
+    if (!err && (*dock)->lockPosition)
+        err = SaveBoundsThroughLock(dock);
+    return err;
 }
 
 // The window takes the dock's Exposé and Spaces settings. A normally
@@ -213,6 +285,8 @@ OSStatus WindowBooleanEffects(DockHandle dock, OSType code, Boolean value, bool*
         return value ? noErr : SaveDockWindowBounds(dock, true);
     case FourCC("pSLT"):
         return LayerTabsSwitched(dock, value);
+    case FourCC("pDRW"):
+        return DrawerSwitched(dock, value);
     case FourCC("pFIN"): {
         ClearHoverState();
         Point where{};
@@ -284,6 +358,14 @@ OSStatus BooleanEffects(DockHandle dock, OSType code, Boolean value, Boolean noU
     }
 }
 
+// What happens before a dock becomes a drawer or stops being one.
+OSStatus BeforeDrawerSwitch(DockHandle dock, Boolean value) {
+    if (value)
+        return ChooseDrawerEdge(dock);
+    (*dock)->temporaryFloat = false;
+    return noErr;
+}
+
 // Whether a change of "Minimised" happens on its own (not dirtying).
 bool AutomaticMinimise(const DockRecord& d) {
     return (d.isDrawer && d.maximiseOnMouse) || d.minimiseInBackground || d.maximiseInForeground ||
@@ -306,7 +388,11 @@ OSStatus SetDockBooleanProperty(DockHandle dock, OSType code, Boolean value, Boo
     if (old == value)
         return FinishChange(dock, code, false, true, noUndo, nullptr);
     const bool dirties = code != FourCC("pMIN") || !AutomaticMinimise(**dock);
-    OSStatus err = StoreDockBooleanProperty(dock, code, value);
+    OSStatus err = code == FourCC("pDRW") ? BeforeDrawerSwitch(dock, value) : noErr;
+    if (!err)
+        err = StoreDockBooleanProperty(dock, code, value);
+    if (!err && code == FourCC("pDRW") && !value)
+        (*dock)->minimised = false;
     if (!err)
         err = BooleanEffects(dock, code, value, noUndo);
     if (REPORT(err))
@@ -325,24 +411,6 @@ constexpr OSType kStrictEnumCodes[] = {FourCC("pDFM"), FourCC("pDRM"), FourCC("p
 
 template <size_t N> bool Among(OSType code, const OSType (&codes)[N]) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
-}
-
-// A drawer's speed that means it never slides.
-constexpr UInt8 kDrawerSpeedNoSlide = 255;
-
-// The window is sized and placed again for a new shape of the dock.
-OSStatus RefitDockWindow(DockHandle dock) {
-    OSStatus err = ResizeDockWindow(dock, true);
-    return err ? err : PlaceDockWindow(dock, false, false);
-}
-
-// Saves the window's bounds even while its position is locked.
-OSStatus SaveBoundsThroughLock(DockHandle dock) {
-    const Boolean locked = (*dock)->lockPosition;
-    (*dock)->lockPosition = false;
-    OSStatus err = SaveDockWindowBounds(dock, true);
-    (*dock)->lockPosition = locked;
-    return err;
 }
 
 // A drawer's tabs sit on the side away from its screen edge: a new edge
@@ -909,4 +977,20 @@ OSStatus SetDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array, Bo
     return FinishChange(
         dock, code, true, true, noUndo,
         new TDockAction(kUndoPreference, dock, code, CFTypeRef(old.get()), CFTypeRef(array), true));
+}
+
+OSType NearestDrawerEdge(const Rect& window, const Rect& screen) {
+    const SInt32 top = window.top - screen.top, bottom = screen.bottom - window.bottom;
+    const SInt32 left = window.left - screen.left, right = screen.right - window.right;
+    if (top < bottom && top < left && top < right)
+        return FourCC("Top ");
+    if (bottom < top && bottom < left && bottom < right)
+        return FourCC("Botm");
+    if (right < top && right < bottom && right < left)
+        return FourCC("Rigt");
+    if (left < top && left < bottom && left < right)
+        return FourCC("Left");
+    if (window.bottom - window.top >= window.right - window.left)
+        return top < bottom ? FourCC("Top ") : FourCC("Botm");
+    return left <= right ? FourCC("Left") : FourCC("Rigt");
 }

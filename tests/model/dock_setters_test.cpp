@@ -85,6 +85,51 @@ TEST_F(DockSettersTest, ADrawersEdgeAndTabSideMoveTogetherAndComeBackTogether) {
     EXPECT_EQ((*dock)->layerTabPosition, 2);
 }
 
+TEST(DrawerEdges, ADockWithoutTabsGoesToTheNearestScreenEdge) {
+    const Rect screen{0, 0, 1000, 1000}; // t, l, b, r
+    struct Case {
+        Rect window;
+        OSType edge;
+    } cases[] = {
+        {{10, 400, 110, 600}, FourCC("Top ")},
+        {{880, 400, 980, 600}, FourCC("Botm")},
+        {{400, 880, 600, 980}, FourCC("Rigt")},
+        {{400, 20, 600, 120}, FourCC("Left")},
+        // Centred: every distance equal.
+        {{400, 400, 600, 600}, FourCC("Botm")}, // as tall as wide
+        {{450, 400, 550, 600}, FourCC("Left")}, // wider than tall
+        // Top and left equally near: a tall window goes to the top.
+        {{10, 10, 300, 100}, FourCC("Top ")},
+        {{10, 10, 100, 300}, FourCC("Left")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NearestDrawerEdge(c.window, screen), c.edge)
+            << c.window.top << "," << c.window.left;
+}
+
+// A dock with tabs on the left becomes a drawer at the right edge, sliding out
+// where the dock stood; turned back, it has its tabs where they were.
+TEST_F(DockSettersTest, ADrawerTakesTheEdgeOppositeItsTabsAndGivesThemBackAfter) {
+    DockHandle dock = MakeDock(2, 1, 2);
+    (*dock)->layerTabs = true;
+    (*dock)->layerTabPosition = 3; // left
+    (*dock)->position = Point{200, 300};
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pDRW"), true, false), noErr);
+    EXPECT_TRUE((*dock)->isDrawer);
+    EXPECT_EQ((*dock)->drawerMode, 3);       // the right edge
+    EXPECT_EQ((*dock)->drawerPosition, 200); // along the side: the vertical place
+    EXPECT_EQ((*dock)->showLayersModeBeforeDrawer, 3);
+    (*dock)->layerTabPosition = 4; // tabs moved while it was a drawer
+    (*dock)->minimised = true;
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pDRW"), false, false), noErr);
+    EXPECT_FALSE((*dock)->isDrawer);
+    EXPECT_FALSE((*dock)->minimised);
+    EXPECT_EQ((*dock)->layerTabPosition, 3);
+    // Undone step by step: a drawer again, then at its old edge.
+    undoer_.Undo();
+    EXPECT_TRUE((*dock)->isDrawer);
+}
+
 TEST_F(DockSettersTest, ASingleLayerStillNamedByDefaultIsRenamedWithItsDock) {
     DockHandle dock = MakeDock(2, 1, 1);
     ASSERT_EQ(SetDockStringProperty(dock, FourCC("pnam"), CFSTR("Tools"), false), noErr);
