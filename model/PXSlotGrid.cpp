@@ -5,7 +5,9 @@
 #include "app/PXDockShadows.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
@@ -613,6 +615,26 @@ OSStatus RepackBeforeRemovingRows(DockHandle dock, SInt16 count, Boolean atStart
 
 // ---- Changes ----
 
+namespace {
+
+// The window takes the grid's size keeping its top-left corner, or, when
+// the grid grew or shrank at its top left, its bottom-right corner.
+void WindowFollowsGrid(DockHandle dock, Boolean atTopLeft) {
+    Rect before{0, 0, 0, 0}, after{0, 0, 0, 0};
+    WindowRef window = GetDockWindowRef((*dock)->window);
+    GetWindowBounds(window, kWindowStructureRgn, &before);
+    ResizeDockWindow(dock, !atTopLeft);
+    if (!atTopLeft)
+        return;
+    GetWindowBounds(window, kWindowStructureRgn, &after);
+    const Point topLeft{SInt16(before.bottom - (after.bottom - after.top)),
+                        SInt16(before.right - (after.right - after.left))};
+    MoveDockWindowOnScreen(dock, topLeft, false, false);
+    DrawDockWindow(dock);
+}
+
+} // namespace
+
 OSStatus SetDockGridSize(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 layers,
                          Boolean transpose, Boolean atTopLeft, Boolean keepWindow, Boolean keepUndo,
                          Boolean repackFirst) {
@@ -657,7 +679,7 @@ OSStatus SetDockGridSize(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 la
         DisposeHandle(copy);
     }
     if (!transpose && !keepWindow && (*dock)->window)
-        ResizeDockWindow(dock, true);
+        WindowFollowsGrid(dock, atTopLeft);
     OSStatus err = SetDockDirty(dock, true);
     ClearHoverState();
     return err;

@@ -3,10 +3,12 @@
 // single layer renamed with its dock, and a new position moving the window;
 // each undone to exactly what was there before.
 #include "UndoFixture.h"
+#include "app/DockAction.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXLayers.h"
+#include "model/PXSlotGrid.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 
@@ -174,6 +176,29 @@ TEST_F(DockSetterWindowTest, ANewPositionMovesTheWindowAndUndoMovesItBack) {
     EXPECT_EQ(TopLeft(dock), start);
     undoer_.Redo();
     EXPECT_EQ(TopLeft(dock), target);
+}
+
+// A dock widened from its left edge keeps its right edge; Undo narrows it
+// back to where its left edge was.
+TEST_F(DockSetterWindowTest, AnUndoneResizeFromTheLeftPutsTheWindowBack) {
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Widened"), 2, 1, 1), noErr);
+    ASSERT_NE((*dock)->window, nullptr);
+    (*dock)->windowPositioning = false;
+    ASSERT_EQ(SetDockPointProperty(dock, FourCC("pPOS"), Point{300, 600}, true), noErr);
+    const Point start = TopLeft(dock);
+    auto* resize = new TDockResizeAction(dock, 4, 1, true);
+    ASSERT_EQ(SetDockGridSize(dock, 4, 1, 1, false, true, false, true, false), noErr);
+    ASSERT_EQ(PostUndoAction(resize->Done()), noErr);
+    const Point widened = TopLeft(dock);
+    ASSERT_LT(widened.h, start.h);
+    EXPECT_EQ(widened.v, start.v);
+    undoer_.Undo();
+    EXPECT_EQ((*dock)->columns, 2);
+    EXPECT_EQ(TopLeft(dock), start);
+    undoer_.Redo();
+    EXPECT_EQ((*dock)->columns, 4);
+    EXPECT_EQ(TopLeft(dock), widened);
 }
 
 } // namespace
