@@ -229,6 +229,12 @@ OSStatus ShowNameInTitle(DockHandle dock) {
     return err;
 }
 
+// While the program is in the background, the docks' floating follows a
+// change of how a dock floats.
+OSStatus FloatingFollows() {
+    return gInBackground ? OSStatus(UpdateAllDockWindowsFloating()) : noErr;
+}
+
 // The tracking of the mouse over the docks follows, after a window change.
 OSStatus ThenTrackMouse(OSStatus err) {
     return err ? err : UpdateNeedMouseTracking();
@@ -273,7 +279,7 @@ OSStatus WindowBooleanEffects(DockHandle dock, OSType code, Boolean value, bool*
         }
         return ResizeDockWindow(dock, true);
     case FourCC("pFDW"):
-        return gInBackground ? OSStatus(UpdateAllDockWindowsFloating()) : noErr;
+        return FloatingFollows();
     case FourCC("pSNT"):
         return ShowNameInTitle(dock);
     case FourCC("pSAS"):
@@ -479,7 +485,7 @@ OSStatus EnumEffects(DockHandle dock, OSType code) {
     case FourCC("pWEB"):
         return ApplyExposeOptions(dock, code);
     case FourCC("pDFM"):
-        return gInBackground ? OSStatus(UpdateAllDockWindowsFloating()) : noErr;
+        return FloatingFollows();
     case FourCC("pDRM"):
         return DrawerEdgeChanged(dock);
     case FourCC("pLTP"):

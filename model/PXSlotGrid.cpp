@@ -846,32 +846,20 @@ void PutPlacementFields(DockRecord& d, const DockPlacementFields& f) {
     d.drawerOffset = f.drawerOffset;
 }
 
-// The sides a quarter turn gives the layer tabs (stored 1 top, 2 bottom, 3
-// left, 4 right) and the item name (1 bottom, 2 top, 3 left, 4 right): top
-// and left change places, and so do bottom and right.
-OSType RotatedTabSide(UInt8 stored) {
+// The side a quarter turn gives the layer tabs (stored 1 top, 2 bottom, 3
+// left, 4 right) or the item name (1 bottom, 2 top, 3 left, 4 right): top
+// and left change places, and so do bottom and right. Only the sides stored
+// as 2 and 1 (or anything else) differ between the two.
+OSType RotatedSide(UInt8 stored, OSType fromSecond, OSType fromOther) {
     switch (stored) {
     case 2:
-        return FourCC("Rigt");
+        return fromSecond;
     case 3:
         return FourCC("Top ");
     case 4:
         return FourCC("Botm");
     default:
-        return FourCC("Left");
-    }
-}
-
-OSType RotatedNameSide(UInt8 stored) {
-    switch (stored) {
-    case 2:
-        return FourCC("Left");
-    case 3:
-        return FourCC("Top ");
-    case 4:
-        return FourCC("Botm");
-    default:
-        return FourCC("Rigt");
+        return fromOther;
     }
 }
 
@@ -881,10 +869,13 @@ OSStatus RotateSides(DockHandle dock) {
     const DockRecord& d = **dock;
     OSStatus err = noErr;
     if (d.layerTabs && !d.isDrawer)
-        err = SetDockEnumProperty(dock, FourCC("pLTP"), RotatedTabSide(d.layerTabPosition), true);
+        err = SetDockEnumProperty(dock, FourCC("pLTP"),
+                                  RotatedSide(d.layerTabPosition, FourCC("Rigt"), FourCC("Left")),
+                                  true);
     if (!err && (*dock)->currentItemName)
-        err = SetDockEnumProperty(dock, FourCC("pNBP"),
-                                  RotatedNameSide((*dock)->currentItemNamePosition), true);
+        err = SetDockEnumProperty(
+            dock, FourCC("pNBP"),
+            RotatedSide((*dock)->currentItemNamePosition, FourCC("Left"), FourCC("Rigt")), true);
     return err;
 }
 
