@@ -9,6 +9,7 @@
 
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
@@ -27,6 +28,25 @@
 #include <cstring>
 
 #define THROW_IF(err) ThrowIfActionFailed((err), "DockAction", __LINE__)
+
+// ---- The window's place ----
+
+Point DockWindowTopLeft(DockHandle dock) {
+    Rect bounds{0, 0, 0, 0};
+    WindowRef window = dock && *dock ? GetDockWindowRef((*dock)->window) : nullptr;
+    if (window)
+        GetWindowBounds(window, kWindowStructureRgn, &bounds);
+    return Point{bounds.top, bounds.left};
+}
+
+OSStatus PutDockWindowAt(DockHandle dock, Point topLeft) {
+    if (!(*dock)->window)
+        return noErr;
+    OSStatus err = MoveDockWindowOnScreen(dock, topLeft, true, false);
+    if (!err)
+        err = DrawDockWindow(dock);
+    return err ? err : SaveDockWindowBounds(dock, true);
+}
 
 // ---- Slot snapshots ----
 
@@ -316,18 +336,20 @@ TDockResizeAction::TDockResizeAction(DockHandle dock, SInt16 newColumns, SInt16 
                                      Boolean atTopLeft)
     : LAction(kUndoResize, true), mDock(dock), mOldColumns((*dock)->columns),
       mOldRows((*dock)->rows), mNewColumns(newColumns), mNewRows(newRows), mAtTopLeft(atTopLeft),
-      mOld(CopyDockSlotSnapshot(dock)) {}
+      mOld(CopyDockSlotSnapshot(dock)), mWindowAt{DockWindowTopLeft(dock), {}} {}
 
 TDockResizeAction* TDockResizeAction::Done() {
     mNewColumns = (*mDock)->columns;
     mNewRows = (*mDock)->rows;
     mNew = CopyDockSlotSnapshot(mDock);
+    mWindowAt[1] = DockWindowTopLeft(mDock);
     return this;
 }
 
 // Every slot is emptied first (what it owns released, the history kept), the
 // grid takes its size, and each slot is made again from the kept snapshot.
-void TDockResizeAction::Rebuild(SInt16 columns, SInt16 rows, const SlotItemList& slots) {
+void TDockResizeAction::Rebuild(SInt16 columns, SInt16 rows, const SlotItemList& slots,
+                                Point windowAt) {
     if (!mDock)
         return;
     SuspendScreenUpdates();
@@ -344,10 +366,8 @@ void TDockResizeAction::Rebuild(SInt16 columns, SInt16 rows, const SlotItemList&
                               true, false);
     if (!err)
         err = RestoreDockSlotSnapshot(mDock, slots);
-    if (!err && (*mDock)->window) {
-        ResizeDockWindow(mDock, true);
-        DrawDockWindow(mDock);
-    }
+    if (!err)
+        err = PutDockWindowAt(mDock, windowAt);
     ResumeScreenUpdates();
     THROW_IF(err);
 }
@@ -364,16 +384,11 @@ void TDockAddLineAction::UndoSelf() {
 
 // ---- Insertions by drag ----
 
-// The window keeps its place here: putting it back at the recorded position
-// is the dock window's move, which is not built yet.
+// The grid takes the size and the window the place it had with that size.
 OSStatus TDockInsertionAction::SizeGrid(const Grid& grid) {
     OSStatus err = SetDockGridSize(mDock, grid.columns, grid.rows, (*mDock)->layerCount, false,
                                    mAtTopLeft, true, true, false);
-    if (!err && (*mDock)->window) {
-        ResizeDockWindow(mDock, false);
-        SaveDockWindowBounds(mDock, true);
-    }
-    return err;
+    return err ? err : PutDockWindowAt(mDock, grid.windowPosition);
 }
 
 void TDockInsertionAction::Finish(const std::vector<DockHandle>& affected) {

@@ -24,6 +24,13 @@ struct SlotItemRecord {
 };
 typedef std::vector<SlotItemRecord> SlotItemList;
 
+// The global top-left of the dock's window, its frame included; (0, 0)
+// without a window.
+Point DockWindowTopLeft(DockHandle dock);
+// Puts the dock's window at once at topLeft, sized for the grid it has now,
+// and keeps its new bounds in the dock; nothing without a window.
+OSStatus PutDockWindowAt(DockHandle dock, Point topLeft);
+
 // Every slot of the dock, empty ones included, as dictionaries.
 SlotItemList CopyDockSlotSnapshot(DockHandle dock);
 // Makes every slot of the dock what the snapshot says (the dock's grid must
@@ -153,8 +160,10 @@ private:
 };
 
 // A grid resize. Made before the change (it keeps every slot of the old
-// grid), then Done() after it (every slot of the new grid); undo and redo
-// rebuild the dock from the kept slots, so no item is lost either way.
+// grid and where the window stood), then Done() after it (every slot of the
+// new grid, the window's new place); undo and redo rebuild the dock from the
+// kept slots, so no item is lost either way, and put the window back at its
+// place for that grid.
 class TDockResizeAction : public LAction {
 public:
     TDockResizeAction(DockHandle dock, SInt16 newColumns, SInt16 newRows, Boolean atTopLeft);
@@ -164,16 +173,17 @@ public:
     size_t KeptBytes() const override { return SlotItemBytes(mOld) + SlotItemBytes(mNew); }
 
 protected:
-    void RedoSelf() override { Rebuild(mNewColumns, mNewRows, mNew); }
-    void UndoSelf() override { Rebuild(mOldColumns, mOldRows, mOld); }
+    void RedoSelf() override { Rebuild(mNewColumns, mNewRows, mNew, mWindowAt[1]); }
+    void UndoSelf() override { Rebuild(mOldColumns, mOldRows, mOld, mWindowAt[0]); }
 
 private:
-    void Rebuild(SInt16 columns, SInt16 rows, const SlotItemList& slots);
+    void Rebuild(SInt16 columns, SInt16 rows, const SlotItemList& slots, Point windowAt);
 
     DockHandle mDock;
     SInt16 mOldColumns, mOldRows, mNewColumns, mNewRows;
     Boolean mAtTopLeft;
     SlotItemList mOld, mNew;
+    Point mWindowAt[2]; // old, new
 };
 
 // A row or column inserted at a 0-based place.

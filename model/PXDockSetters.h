@@ -28,3 +28,9 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* 
 OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolean noUndo);
 // 'pVPL': the visibility list.
 OSStatus SetDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array, Boolean noUndo);
+
+// The screen edge a dock without tabs becomes a drawer at: the one nearest
+// its window (top, then bottom, right and left when strictly nearest); on a
+// tie, a window at least as tall as wide goes to the top or bottom, any other
+// to the left or right.
+OSType NearestDrawerEdge(const Rect& window, const Rect& screen);

@@ -34,16 +34,16 @@ UInt32 gLayerIDCounter = 0;
 Boolean gLayerArrangePending = false;
 
 namespace {
-
 constexpr SInt16 kGeneralStrings = 128;
 constexpr SInt16 kDefaultLayerNameItem = 73;
+} // namespace
 
-// The default layer name; an empty string when the program's texts are
-// missing, so that a layer always has a name.
 CFStringRef CopyDefaultLayerName() {
     CFStringRef name = CopyIndStringAsCFString(kGeneralStrings, kDefaultLayerNameItem);
     return name ? name : CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8);
 }
+
+namespace {
 
 LayerRecord* LayerAt(DockHandle dock, SInt16 layer) {
     return reinterpret_cast<LayerRecord*>(*(*dock)->layerRecords) + (layer - 1);

@@ -76,6 +76,9 @@ OSStatus MoveLayer(DockHandle sourceDock, SInt16 sourceLayer, DockHandle targetD
 OSStatus SwitchToLayer(DockHandle dock, SInt16 layer, Boolean adjustCursor, Boolean noTransition);
 
 OSStatus CopyLayerName(DockHandle dock, SInt16 layer, CFStringRef* name);
+// The name a new layer gets; an empty string when the program's texts are
+// missing, so that a layer always has a name.
+CFStringRef CopyDefaultLayerName();
 OSStatus SetLayerName(DockHandle dock, SInt16 layer, CFStringRef name, Boolean redraw);
 OSStatus GetLayerIcon(DockHandle dock, SInt16 layer, IconRef* icon);
 OSStatus CopyLayerIconFamily(DockHandle dock, SInt16 layer, Handle* family);

@@ -2,8 +2,12 @@
 
 #include "app/DockAction.h"
 #include "app/DockUndoer.h"
+#include "app/PXDockShadows.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
+#include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
@@ -12,6 +16,7 @@
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockFiles.h"
+#include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
@@ -610,6 +615,26 @@ OSStatus RepackBeforeRemovingRows(DockHandle dock, SInt16 count, Boolean atStart
 
 // ---- Changes ----
 
+namespace {
+
+// The window takes the grid's size keeping its top-left corner, or, when
+// the grid grew or shrank at its top left, its bottom-right corner.
+void WindowFollowsGrid(DockHandle dock, Boolean atTopLeft) {
+    Rect before{0, 0, 0, 0}, after{0, 0, 0, 0};
+    WindowRef window = GetDockWindowRef((*dock)->window);
+    GetWindowBounds(window, kWindowStructureRgn, &before);
+    ResizeDockWindow(dock, !atTopLeft);
+    if (!atTopLeft)
+        return;
+    GetWindowBounds(window, kWindowStructureRgn, &after);
+    const Point topLeft{SInt16(before.bottom - (after.bottom - after.top)),
+                        SInt16(before.right - (after.right - after.left))};
+    MoveDockWindowOnScreen(dock, topLeft, false, false);
+    DrawDockWindow(dock);
+}
+
+} // namespace
+
 OSStatus SetDockGridSize(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 layers,
                          Boolean transpose, Boolean atTopLeft, Boolean keepWindow, Boolean keepUndo,
                          Boolean repackFirst) {
@@ -654,7 +679,7 @@ OSStatus SetDockGridSize(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 la
         DisposeHandle(copy);
     }
     if (!transpose && !keepWindow && (*dock)->window)
-        ResizeDockWindow(dock, true);
+        WindowFollowsGrid(dock, atTopLeft);
     OSStatus err = SetDockDirty(dock, true);
     ClearHoverState();
     return err;
@@ -785,6 +810,97 @@ OSStatus RotateLayerStyles(DockHandle dock) {
 
 } // namespace
 
+namespace {
+
+// Where the dock and its tile and drawer sit; a rotation keeps them.
+struct DockPlacementFields {
+    SInt16 drawerScreenEdge;
+    Point minimisedPosition;
+    UInt8 minimisedOffsetType;
+    Point minimisedOffset;
+    Point position;
+    UInt8 offsetType;
+    Point offset;
+    SInt16 drawerPosition;
+    UInt8 drawerOffsetType;
+    SInt16 drawerOffset;
+};
+
+DockPlacementFields GetPlacementFields(const DockRecord& d) {
+    return {d.drawerScreenEdge, d.minimisedPosition, d.minimisedOffsetType,
+            d.minimisedOffset,  d.position,          d.offsetType,
+            d.offset,           d.drawerPosition,    d.drawerOffsetType,
+            d.drawerOffset};
+}
+
+void PutPlacementFields(DockRecord& d, const DockPlacementFields& f) {
+    d.drawerScreenEdge = f.drawerScreenEdge;
+    d.minimisedPosition = f.minimisedPosition;
+    d.minimisedOffsetType = f.minimisedOffsetType;
+    d.minimisedOffset = f.minimisedOffset;
+    d.position = f.position;
+    d.offsetType = f.offsetType;
+    d.offset = f.offset;
+    d.drawerPosition = f.drawerPosition;
+    d.drawerOffsetType = f.drawerOffsetType;
+    d.drawerOffset = f.drawerOffset;
+}
+
+// The side a quarter turn gives the layer tabs (stored 1 top, 2 bottom, 3
+// left, 4 right) or the item name (1 bottom, 2 top, 3 left, 4 right): top
+// and left change places, and so do bottom and right. Only the sides stored
+// as 2 and 1 (or anything else) differ between the two.
+OSType RotatedSide(UInt8 stored, OSType fromSecond, OSType fromOther) {
+    switch (stored) {
+    case 2:
+        return fromSecond;
+    case 3:
+        return FourCC("Top ");
+    case 4:
+        return FourCC("Botm");
+    default:
+        return fromOther;
+    }
+}
+
+// The tabs and the item name turn with the dock; the rotation's own undo
+// turns them back.
+OSStatus RotateSides(DockHandle dock) {
+    const DockRecord& d = **dock;
+    OSStatus err = noErr;
+    if (d.layerTabs && !d.isDrawer)
+        err = SetDockEnumProperty(dock, FourCC("pLTP"),
+                                  RotatedSide(d.layerTabPosition, FourCC("Rigt"), FourCC("Left")),
+                                  true);
+    if (!err && (*dock)->currentItemName)
+        err = SetDockEnumProperty(
+            dock, FourCC("pNBP"),
+            RotatedSide((*dock)->currentItemNamePosition, FourCC("Left"), FourCC("Rigt")), true);
+    return err;
+}
+
+// Columns become rows, the layers' directional styles and the title bar turn
+// with them.
+OSStatus RotateGrid(DockHandle dock) {
+    OSStatus err = RotateSides(dock);
+    if (!err)
+        err = SetDockGridSize(dock, (*dock)->rows, (*dock)->columns, (*dock)->layerCount, true,
+                              false, false, false, false);
+    if (!err)
+        err = RotateLayerStyles(dock);
+    if (err)
+        return err;
+    (*dock)->titlebarPosition = (*dock)->titlebarPosition ? 0 : 1;
+    if (!(*dock)->window)
+        return noErr;
+    err = ResizeDockWindow(dock, true);
+    return err ? err : UpdateDockShadow(dock);
+}
+
+} // namespace
+
+// A minimised tile only turns its name; a full dock turns its grid and
+// stays where it was.
 OSStatus RotateDock(DockHandle dock) {
     if (!Usable(dock))
         return paramErr;
@@ -795,16 +911,15 @@ OSStatus RotateDock(DockHandle dock) {
         (*dock)->minimisedDockRotated = !(*dock)->minimisedDockRotated;
         return ResizeDockWindow(dock, true);
     }
+    SaveDockWindowBounds(dock, false);
+    const DockPlacementFields placement = GetPlacementFields(**dock);
     ScreenUpdatesSuspended suspended;
-    OSStatus err = SetDockGridSize(dock, (*dock)->rows, (*dock)->columns, (*dock)->layerCount, true,
-                                   false, false, false, false);
-    if (!err)
-        err = RotateLayerStyles(dock);
+    OSStatus err = RotateGrid(dock);
     if (REPORT(err))
         return err;
-    (*dock)->titlebarPosition = (*dock)->titlebarPosition ? 0 : 1;
-    if ((*dock)->window)
-        ResizeDockWindow(dock, true);
+    PutPlacementFields(**dock, placement);
+    if ((*dock)->window && REPORT(err = PlaceDockWindow(dock, false, false)))
+        return err;
     return SetAllLayersNeedArranging(dock, true);
 }
 

@@ -196,6 +196,8 @@ OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
     case FourCC("pSUP"):
         ScheduleVersionChecks(value);
         return noErr;
+    case FourCC("pDSH"):
+        return value ? HideAllDockWindows() : ShowAllDockWindows();
     default:
         return BooleanEffect(code);
     }

@@ -301,6 +301,41 @@ TEST_F(UndoEditsTest, AnUndoneResizeKeepsEveryItem) {
     EXPECT_EQ(CountLayerItems(dock, 2), 1);
 }
 
+// Columns become rows: the item of (row 0, column 2) goes to (row 2,
+// column 0); tabs on top go to the left, the name below goes to the right,
+// and a directional style turns. Undo turns it all back.
+TEST_F(UndoEditsTest, RotatingTurnsTheGridTabsNameAndStylesAndUndoTurnsThemBack) {
+    DockHandle dock = MakeDock(3, 2, 1);
+    const char* names[] = {"a", "b", "c", "d", "e", "f"};
+    for (SInt16 k = 0; k < 6; k++)
+        Fill(dock, SInt16(k / 3), SInt16(k % 3), 1, names[k]);
+    (*dock)->layerTabs = true;
+    (*dock)->layerTabPosition = 1; // top
+    (*dock)->currentItemName = true;
+    (*dock)->currentItemNamePosition = 1; // bottom
+    ASSERT_EQ(SetLayerEnumProperty(dock, 1, FourCC("pSTY"), FourCC("StG1"), true, false, true),
+              noErr);
+    const std::string before = DockBytes(dock);
+
+    ASSERT_EQ(RotateDock(dock), noErr);
+    ASSERT_EQ(PostUndoAction(new TDockRotateAction(dock, true)), noErr);
+    EXPECT_EQ((*dock)->columns, 2);
+    EXPECT_EQ((*dock)->rows, 3);
+    EXPECT_EQ(Names(dock, 1), "a d b e c f ");
+    EXPECT_EQ((*dock)->layerTabPosition, 3);        // left
+    EXPECT_EQ((*dock)->currentItemNamePosition, 4); // right
+    UInt8 style = 0;
+    ASSERT_EQ(GetLayerSlotStyle(dock, 1, &style), noErr);
+    EXPECT_EQ(style, 7);               // 'StG3'
+    EXPECT_EQ(undoer_.GetCount(), 1u); // one step, however much turned
+    const std::string rotated = DockBytes(dock);
+
+    undoer_.Undo();
+    EXPECT_TRUE(DockBytes(dock) == before);
+    undoer_.Redo();
+    EXPECT_TRUE(DockBytes(dock) == rotated);
+}
+
 TEST_F(UndoEditsTest, ClosingADockOrDeletingALayerOrSlotDropsTheirActions) {
     DockHandle first = MakeDock(2, 1, 2);
     DockHandle second = MakeDock(2, 1, 1);

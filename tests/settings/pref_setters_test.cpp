@@ -3,13 +3,17 @@
 #include "app/ColourAction.h"
 #include "app/DockUndoer.h"
 #include "app/PXInit.h"
+#include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXSystemServices.h"
+#include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXDockIcon.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "support/TestEnvironment.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -31,6 +35,26 @@ protected:
     }
     TDockUndoer undoer_;
 };
+
+// Hiding all docks (a hot corner's action) hides every dock window, and
+// undoing it shows them again, except a dock hidden on its own.
+TEST_F(PrefSettersTest, HidingAllDocksHidesTheirWindowsAndUndoShowsThemAgain) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    gPrefs.DontUseFading = true;
+    DockHandle shown = nullptr, ownHidden = nullptr;
+    ASSERT_EQ(NewEmptyDock(&shown, CFSTR("Shown"), 2, 1, 1), noErr);
+    ASSERT_EQ(NewEmptyDock(&ownHidden, CFSTR("Own"), 2, 1, 1), noErr);
+    (*ownHidden)->hidden = true;
+    ASSERT_EQ(ShowDockWindow(shown, true), noErr);
+    ASSERT_TRUE(IsDockWindowVisible((*shown)->window));
+    ASSERT_EQ(SetBoolPref(FourCC("pDSH"), true, false), noErr);
+    EXPECT_FALSE(IsDockWindowVisible((*shown)->window));
+    undoer_.Undo();
+    EXPECT_FALSE(gPrefs.DocksHidden);
+    EXPECT_TRUE(IsDockWindowVisible((*shown)->window));
+    EXPECT_FALSE(IsDockWindowVisible((*ownHidden)->window));
+    EXPECT_EQ(DisposeAllDocks(), noErr);
+}
 
 TEST_F(PrefSettersTest, BoundedIntegersAreClampedBeforeTheyAreStored) {
     struct Case {
