@@ -51,19 +51,6 @@ double Now() {
         .count();
 }
 
-// A blue disc: the item's icon, which the pointer finds its item by.
-IconRef MakeIcon() {
-    CGRef<CGContextRef> bitmap(
-        CGBitmapContextCreate(nullptr, 64, 64, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
-    CGContextSetRGBFillColor(bitmap, 0.1, 0.3, 0.9, 1.0);
-    CGContextFillEllipseInRect(bitmap, CGRectMake(0, 0, 64, 64));
-    CGRef<CGImageRef> image(CGBitmapContextCreateImage(bitmap));
-    CFRef<CFDataRef> family(CreateIconFamilyDataFromImage(image));
-    IconRef icon = nullptr;
-    GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family), CFDataGetLength(family), &icon);
-    return icon;
-}
-
 DockHandle MakeDock() {
     DockHandle dock = nullptr;
     if (NewEmptyDock(&dock, CFSTR("Motion"), kSide, kSide, 1) != noErr || !(*dock)->window)
@@ -72,7 +59,7 @@ DockHandle MakeDock() {
     (*dock)->showName = false;
     (*dock)->currentItemName = true;
     (*dock)->position = Point{40, 40};
-    IconRef icon = MakeIcon();
+    IconRef icon = PXBenchMakeDiscIcon(0.1, 0.9); // the pointer finds items by their icons
     for (SInt16 row = 0; row < kSide; ++row)
         for (SInt16 column = 0; column < kSide; ++column) {
             SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
@@ -143,13 +130,24 @@ void RunSweep(Display* x, const Sweep& s) {
     }
 }
 
+// The dock and a display connection of the benchmark's own for XTest;
+// false, with the benchmark skipped, when either is missing.
+bool DockAndDisplay(benchmark::State& state, DockHandle* dock, Display** x) {
+    *dock = TheDock();
+    *x = XOpenDisplay(nullptr);
+    if (*dock && *x)
+        return true;
+    if (*x)
+        XCloseDisplay(*x);
+    state.SkipWithError("no dock window or display");
+    return false;
+}
+
 void BM_PointerAcrossDock(benchmark::State& state) {
-    DockHandle dock = TheDock();
-    Display* x = XOpenDisplay(nullptr);
-    if (!dock || !x) {
-        state.SkipWithError("no dock window or display");
+    DockHandle dock = nullptr;
+    Display* x = nullptr;
+    if (!DockAndDisplay(state, &dock, &x))
         return;
-    }
     XDamageWatch watch(PXGetNativeWindowFromWindowRef((*dock)->window->GetMacWindow()));
     const Sweep sweep = MiddleRow(dock);
     XTestFakeMotionEvent(x, -1, sweep.from.h, sweep.from.v, 0);
@@ -178,12 +176,10 @@ void BM_PointerAcrossDock(benchmark::State& state) {
 BENCHMARK(BM_PointerAcrossDock)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_PointerElsewhere(benchmark::State& state) {
-    DockHandle dock = TheDock();
-    Display* x = XOpenDisplay(nullptr);
-    if (!dock || !x) {
-        state.SkipWithError("no dock window or display");
+    DockHandle dock = nullptr;
+    Display* x = nullptr;
+    if (!DockAndDisplay(state, &dock, &x))
         return;
-    }
     XDamageWatch watch(PXGetNativeWindowFromWindowRef((*dock)->window->GetMacWindow()));
     XTestFakeMotionEvent(x, -1, 1, 1, 0);
     XFlush(x);

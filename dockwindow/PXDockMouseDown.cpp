@@ -87,6 +87,15 @@ OSStatus StartSelectionDrag(const Gesture&, SlotPosition, SInt16) {
     return noErr;
 }
 
+// The mouse's next move or button change while the gesture tracks it;
+// false once the button is up, the tracking fails or the dock is gone.
+bool NextMouse(DockHandle dock, Point* at) {
+    MouseTrackingResult result = 0;
+    return TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
+                                         kEventDurationForever, at, nullptr, &result) == noErr &&
+           result != kMouseTrackingMouseUp && CheckDockHandle(dock);
+}
+
 // The minimised strip follows the mouse: pressed while inside the window;
 // the mouse-up over the window maximises the dock.
 OSStatus TrackMinimisedStrip(const Gesture& g) {
@@ -94,13 +103,8 @@ OSStatus TrackMinimisedStrip(const Gesture& g) {
     ResetHoverTracking();
     OSStatus err = RedrawMinimisedDock(g.dock, true);
     bool inside = true;
-    for (;;) {
-        Point at;
-        MouseTrackingResult result = 0;
-        if (TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
-                                          kEventDurationForever, &at, nullptr, &result) != noErr ||
-            result == kMouseTrackingMouseUp || !CheckDockHandle(g.dock))
-            break;
+    Point at;
+    while (NextMouse(g.dock, &at)) {
         const Rect window = GetDockWindowGlobalPortRect(g.dock);
         const bool now = PtInRect(at, &window);
         if (now != inside && !err)
@@ -161,14 +165,8 @@ OSStatus TrackTabs(const Gesture& g, SInt16 tab) {
     OSStatus err = SwitchLayerNow(g.dock, tab, false);
     last = tab;
     passedOther = tab != atStart;
-    for (;;) {
-        Point at;
-        MouseTrackingResult result = 0;
-        if (err ||
-            TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
-                                          kEventDurationForever, &at, nullptr, &result) != noErr ||
-            result == kMouseTrackingMouseUp || !CheckDockHandle(g.dock))
-            break;
+    Point at;
+    while (!err && NextMouse(g.dock, &at)) {
         SInt16 over = 0;
         if (FindLayerTabAtPoint(g.dock, at, &over, true)) {
             if (over != last)
@@ -243,13 +241,8 @@ OSStatus TrackClickToAdd(const Gesture& g, SlotPosition position, SInt16 layer) 
     const Rect frame = GetDockWindowGlobalPortRect(g.dock);
     OffsetRect(&cell, frame.left, frame.top);
     bool inside = true;
-    for (;;) {
-        Point at;
-        MouseTrackingResult result = 0;
-        if (TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
-                                          kEventDurationForever, &at, nullptr, &result) != noErr ||
-            result == kMouseTrackingMouseUp || !CheckDockHandle(g.dock))
-            break;
+    Point at;
+    while (NextMouse(g.dock, &at)) {
         const bool now = PtInRect(at, &cell);
         if (now != inside)
             err = now ? SelectSlot(g.dock, position, layer, false, false, false)
