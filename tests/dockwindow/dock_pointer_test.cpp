@@ -59,6 +59,16 @@ protected:
         gPrefs.ShowToolTips = false;
         ASSERT_EQ(UpdateNeedMouseTracking(), noErr);
         MovePointer(Point{2, 2});
+        EndStartedPrograms();
+    }
+
+    // The programs an earlier test started are ended and their marks gone.
+    static void EndStartedPrograms() {
+        for (const char* kind : {"app", "doc"}) {
+            for (const std::string& line : Marks(kind))
+                kill(pid_t(std::stol(line)), SIGKILL);
+            fs::remove(MarkFile(kind));
+        }
     }
 
     void TearDown() override {
@@ -66,10 +76,7 @@ protected:
             XTestFakeButtonEvent(display_, 1, False, 0);
             XCloseDisplay(display_);
         }
-        for (const std::string& line : Marks("app"))
-            kill(pid_t(std::stol(line)), SIGKILL);
-        for (const std::string& line : Marks("doc"))
-            kill(pid_t(std::stol(line)), SIGKILL);
+        EndStartedPrograms();
         gContextualMenusAvailable = savedContextual_;
         gPrefs = saved_;
         UpdateNeedMouseTracking();
