@@ -10,6 +10,8 @@
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -110,6 +112,9 @@ void IdleTask(const EventRecord& event) {
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
     EndTemporaryTrashFloatIfReleased();
+    ServeDockWindowAnimationsEnded();
+    if (HoverTrackingActive())
+        ServeHoverTracking(event.where, UInt32(event.when));
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)

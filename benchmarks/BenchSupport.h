@@ -4,10 +4,14 @@
 #pragma once
 
 #include "app/PXProgramIcons.h"
+#include "foundation/PXIconDrawing.h"
+#include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 #include "settings/PXColourSets.h"
+#include "theme/primitives/PXImageSources.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,4 +33,19 @@ inline bool PXBenchSetUpForDocks() {
         return false;
     PXBenchSetUp();
     return LoadDefaultColourSets() == noErr && LoadProgramIcons() == noErr;
+}
+
+// An item's icon: a disc of the colour (red, 0.3, blue) on a transparent
+// 64-pixel square; null when it cannot be made.
+inline IconRef PXBenchMakeDiscIcon(CGFloat red, CGFloat blue) {
+    CGRef<CGContextRef> bitmap(
+        CGBitmapContextCreate(nullptr, 64, 64, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
+    CGContextSetRGBFillColor(bitmap, red, 0.3, blue, 1.0);
+    CGContextFillEllipseInRect(bitmap, CGRectMake(0, 0, 64, 64));
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(bitmap));
+    CFRef<CFDataRef> family(CreateIconFamilyDataFromImage(image));
+    IconRef icon = nullptr;
+    if (family)
+        GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family), CFDataGetLength(family), &icon);
+    return icon;
 }

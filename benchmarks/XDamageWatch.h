@@ -42,6 +42,12 @@ public:
             g_source_remove(timer);
         return reports_ != before;
     }
+    // How many drawings were reported so far, read to the end.
+    long Reports() {
+        XSync(display_, False);
+        Read();
+        return reports_;
+    }
     // What was reported so far, read to the end.
     double Pixels() {
         XSync(display_, False);

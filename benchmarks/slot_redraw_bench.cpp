@@ -42,15 +42,7 @@ constexpr UInt32 kBadge = 12;
 const SlotPosition kHovered = MakeSlotPosition(9, 11);
 
 IconRef MakeIcon(int kind) {
-    CGRef<CGContextRef> bitmap(
-        CGBitmapContextCreate(nullptr, 64, 64, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
-    CGContextSetRGBFillColor(bitmap, 0.1 + 0.02 * kind, 0.3, 0.9 - 0.02 * kind, 1.0);
-    CGContextFillEllipseInRect(bitmap, CGRectMake(0, 0, 64, 64));
-    CGRef<CGImageRef> image(CGBitmapContextCreateImage(bitmap));
-    CFRef<CFDataRef> family(CreateIconFamilyDataFromImage(image));
-    IconRef icon = nullptr;
-    GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family), CFDataGetLength(family), &icon);
-    return icon;
+    return PXBenchMakeDiscIcon(0.1 + 0.02 * kind, 0.9 - 0.02 * kind);
 }
 
 // The shown, themed dock, its every slot an item with a name and a badge;

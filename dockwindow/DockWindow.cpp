@@ -1,11 +1,190 @@
 #include "dockwindow/DockWindow.h"
 
+#include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockHitTesting.h"
+#include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockKeyboard.h"
+#include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXDockSelection.h"
+#include "dockwindow/PXDockShowing.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXIconDrawing.h"
+#include "model/PXDockSetters.h"
+#include "model/PXDocks.h"
+#include "model/PXLayers.h"
+#include "platform/events/Events.h"
+
+#define REPORT(err) ReportError((err), "DockWindow", __LINE__)
+
+Boolean gAnyFadeFinished = false;
+Boolean gAnyMoveFinished = false;
+Boolean gAnyTransitionFinished = false;
+
+namespace {
+
+void ThrowIfFailed(OSStatus err) {
+    if (REPORT(err))
+        throw ExceptionCode(err);
+}
+
+void ForgetClickState() {
+    gOpenDrawerAtMouseUp = false;
+    gClickedWindow = nullptr;
+    gCloseDrawerAtMouseUp = false;
+    LCommander::SetUpdateCommandStatus(true);
+}
+
+// The mouse-up of a click begun in the window, by the dock's state.
+OSStatus FinishClick(TDockWindow* window, DockHandle dock, const EventRecord& event) {
+    const DockRecord* d = *dock;
+    if (d->minimised && !d->isDrawer)
+        return SetDockBooleanProperty(dock, FourCC("pMIN"), false, false);
+    if ((d->isDrawer && !gCloseDrawerAtMouseUp && !gOpenDrawerAtMouseUp) ||
+        (!d->isDrawer && !d->minimised))
+        return gDockPaintWindowPainting ? noErr : HandleDockClick(window, &event);
+    if (d->isDrawer && !d->minimised && gCloseDrawerAtMouseUp)
+        return SetDockBooleanProperty(dock, FourCC("pMIN"), true, false);
+    if (d->isDrawer && d->minimised && gOpenDrawerAtMouseUp)
+        return SetDockBooleanProperty(dock, FourCC("pMIN"), false, false);
+    return noErr;
+}
+
+UInt8 KeyKind(PXWindowInputKind kind) {
+    return kind == kPXInputKeyDown     ? kDockKeyDown
+           : kind == kPXInputKeyRepeat ? kDockKeyRepeat
+                                       : kDockKeyUp;
+}
+
+} // namespace
 
 TDockWindow::TDockWindow(LStream* stream) : TCustomWindowFader(stream) {}
 
-TDockWindow::~TDockWindow() = default;
+TDockWindow::~TDockWindow() {
+    if (gClickedWindow == this)
+        ForgetClickState();
+    mDock = nullptr;
+}
 
 void TDockWindow::DrawSelf() {
     PaintDockWindow(mDock); // a dock that cannot be drawn leaves the surface as it was
+}
+
+void TDockWindow::ClickSelf(const SMouseDownEvent& mouseDown) {
+    gClickedPoint = mouseDown.macEvent.where;
+    gCloseDrawerAtMouseUp = gOpenDrawerAtMouseUp = false;
+    if (IsMoving() || !mDock) {
+        gClickedWindow = nullptr;
+        return;
+    }
+    gClickedWindow = this;
+    DockMouseDown(mDock, &mouseDown.macEvent); // reports its own failures
+}
+
+void TDockWindow::EventMouseUp(const EventRecord& event) {
+    WindowRef under = nullptr;
+    DockHandle underDock = nullptr;
+    const bool here = FindDockWindowAtPoint(event.where, &under, &underDock, false, false) &&
+                      under == GetMacWindow() && gClickedWindow == this;
+    OSStatus err = noErr;
+    if (here && mDock && CheckDockHandle(mDock)) {
+        Select();
+        err = FinishClick(this, mDock, event);
+    }
+    ForgetClickState();
+    ThrowIfFailed(err);
+}
+
+void TDockWindow::TrackHover(Point where) {
+    if (!mDock || !gNeedMouseTracking)
+        return;
+    ThrowIfFailed(TrackMouseOverDocks(where, false));
+    ThrowIfFailed(UpdateHoverNameWindow(where, TickCount(), false));
+}
+
+void TDockWindow::MouseEnter(Point, const EventRecord& event) {
+    TrackHover(event.where);
+}
+
+void TDockWindow::MouseWithin(Point, const EventRecord& event) {
+    TrackHover(event.where);
+}
+
+void TDockWindow::MouseLeave() {
+    Point mouse;
+    GetGlobalMouse(&mouse);
+    TrackHover(mouse);
+}
+
+Boolean TDockWindow::HandleUnicodeForKey(const PXWindowInput& key) {
+    // Keys type when they go down and repeat; a release types nothing.
+    if (key.kind == kPXInputKeyUp)
+        return false;
+    try {
+        return HandleDockKey(this, key.keyCode, key.text, key.textLength, key.modifiers,
+                             KeyKind(key.kind), key.time);
+    } catch (ExceptionCode) {
+        return false;
+    }
+}
+
+void TDockWindow::Select() {
+    LWindow::Select();
+    if (!IsTarget())
+        SwitchTarget(this);
+}
+
+void TDockWindow::BeTarget() {
+    if (mDock)
+        ThrowIfFailed(NotifyDockFocusChanged(mDock));
+}
+
+void TDockWindow::ActivateSelf() {
+    if (!mDock)
+        return;
+    ThrowIfFailed(DockHasTheme(mDock) ? DrawDockWindow(mDock) : RedrawSelectedSlots(mDock));
+}
+
+void TDockWindow::DeactivateSelf() {
+    ActivateSelf();
+}
+
+void TDockWindow::DoSetBounds(const Rect& bounds) {
+    if (bounds == mGlobalBounds)
+        return;
+    LWindow::DoSetBounds(bounds);
+    if (mDock)
+        ThrowIfFailed(UpdateDockScreenHalf(mDock));
+}
+
+void TDockWindow::FadeFinished() {
+    if (mDock)
+        (*mDock)->fadeEnded = gAnyFadeFinished = true;
+}
+
+void TDockWindow::MoveFinished() {
+    if (mDock)
+        (*mDock)->moveEnded = gAnyMoveFinished = true;
+}
+
+void TDockWindow::TransitionFinished() {
+    if (mDock)
+        (*mDock)->transitionEnded = gAnyTransitionFinished = true;
+}
+
+void ServeDockWindowAnimationsEnded() {
+    if (!gAnyFadeFinished && !gAnyMoveFinished && !gAnyTransitionFinished)
+        return;
+    gAnyFadeFinished = gAnyMoveFinished = gAnyTransitionFinished = false;
+    for (SInt16 i = 1, n = CountDocks(); i <= n; ++i) {
+        DockHandle dock = GetIndDock(i);
+        DockRecord* d = *dock;
+        if (d->transitionEnded)
+            REPORT(DrawDockWindow(dock));
+        if (d->fadeEnded && gNeedMouseTracking)
+            REPORT(UpdateHoverAtMouse(dock));
+        if (d->fadeEnded || d->transitionEnded)
+            (*dock)->shadowNeedsRefresh = true;
+        (*dock)->fadeEnded = (*dock)->moveEnded = (*dock)->transitionEnded = false;
+    }
 }

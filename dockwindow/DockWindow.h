@@ -4,8 +4,11 @@
 // fades and moves through the fader engine, and draws the dock into its
 // backing surface (dockwindow/PXDockDrawing.h).
 //
-// Least form until the full dock windows are built: hover, clicks, menus and
-// drag and drop are not there yet.
+// It joins the class library's click, key and activation calls to the dock:
+// a mouse-down goes to DockMouseDown (dockwindow/PXDockMouseDown.h), the
+// mouse-up that ends a click begun here finishes it (dockwindow/PXDockClicks.h),
+// keys go to HandleDockKey (dockwindow/PXDockKeyboard.h), and the pointer's
+// motion over the window tracks the hovered item (dockwindow/PXDockHover.h).
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -16,6 +19,12 @@ typedef DockRecord** DockHandle;
 
 // The window layout every dock window is made from.
 constexpr ResIDT kDockWindowLayoutID = 130;
+
+// Some dock window's fade, move or transition ended since the idle task
+// last looked (each dock's own byte says which).
+extern Boolean gAnyFadeFinished;
+extern Boolean gAnyMoveFinished;
+extern Boolean gAnyTransitionFinished;
 
 class TDockWindow : public TCustomWindowFader {
 public:
@@ -31,11 +40,41 @@ public:
     // asked for): the dock is drawn afresh, even while the window fades in.
     void DrawSelf() override;
 
-    // A fade, a move or a transition ending asks nothing more of the window.
-    void FadeFinished() override {}
-    void MoveFinished() override {}
-    void TransitionFinished() override {}
+    // A mouse-down: nothing while the window glides to a new place;
+    // otherwise the click begins here and the dock decides the gesture.
+    void ClickSelf(const SMouseDownEvent& mouseDown) override;
+    // The mouse-up: acts only when it lands in this window and the click
+    // began here; a minimised dock comes up, a drawer opens or closes, a
+    // click on an item is finished. The click state is cleared either way.
+    void EventMouseUp(const EventRecord& event) override;
+    // The pointer over the window: hover tracking, with no polling.
+    void MouseEnter(Point portPoint, const EventRecord& event) override;
+    void MouseWithin(Point portPoint, const EventRecord& event) override;
+    void MouseLeave() override;
+    Boolean HandleUnicodeForKey(const PXWindowInput& key) override;
+
+    // Brings the window forward and makes it the keyboard target.
+    void Select() override;
+    void BeTarget() override;
+    // The selected items are drawn as the window's activation says.
+    void ActivateSelf() override;
+    void DeactivateSelf() override;
+    // Bounds equal to the present ones change nothing.
+    void DoSetBounds(const Rect& bounds) override;
+
+    // A fade, a move or a transition ending raises the dock's byte and the
+    // program's flag for the idle task's follow-up work.
+    void FadeFinished() override;
+    void MoveFinished() override;
+    void TransitionFinished() override;
 
 private:
+    void TrackHover(Point where);
+
     DockHandle mDock = nullptr;
 };
+
+// The idle task's follow-up of ended fades, moves and transitions: after a
+// fade the hover tracking and the shadow are brought up to date, after a
+// transition the dock is drawn again.
+void ServeDockWindowAnimationsEnded();

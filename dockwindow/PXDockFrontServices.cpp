@@ -16,10 +16,6 @@ OSErr MaximiseOtherDocksInForeground(DockHandle) {
     return noErr;
 }
 
-OSErr TrackMouseOverDocks(Point, Boolean) {
-    return noErr;
-}
-
 namespace {
 std::vector<DockHandle> gDocksBroughtUp;
 } // namespace

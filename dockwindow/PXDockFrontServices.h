@@ -9,12 +9,11 @@ struct DockRecord;
 typedef DockRecord** DockHandle;
 
 // Least form until the full dock windows are built: the least dock windows
-// do not float, minimise or track the mouse yet, so there is no floating
-// state to bring up to date, no minimised dock to maximise and no hover to
-// track; each answers 0 having nothing to do.
+// do not float or minimise yet, so there is no floating state to bring up
+// to date and no minimised dock to maximise; each answers 0 having nothing
+// to do. Hover tracking is dockwindow/PXDockHover.h's.
 OSErr UpdateAllDockWindowsFloating();
 OSErr MaximiseOtherDocksInForeground(DockHandle leaveOut);
-OSErr TrackMouseOverDocks(Point where, Boolean flag);
 
 // The docks the current event has brought up from the minimised state: a
 // click that brought its dock up does not also act on the dock's selection.

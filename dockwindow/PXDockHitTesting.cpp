@@ -161,16 +161,38 @@ bool IsLocked(DockHandle dock) {
     return (*dock)->locked || IsDockReadOnly(dock);
 }
 
-// What a mouse-down is and where it lies.
-struct Click {
-    Point where;
-    bool contextual, option, shift;
-    bool edges[kDockEdgeCount]; // which edge regions hold the point
-    bool onEdge;                // on an edge that resizes this dock
-};
+// A click beside the slots: on an edge, the background or the frame.
+Boolean BackgroundClickDeselects(DockHandle dock, const DockClickPlace& c) {
+    if (c.contextual)
+        return false;
+    if (!IsLocked(dock)) {
+        const bool automatic = IsAutomaticDock(dock);
+        const bool minimised = (*dock)->minimised;
+        if (c.edges[kDockEdgeRight] || c.edges[kDockEdgeBottom]) {
+            if (!automatic || (c.option && minimised))
+                return false;
+        }
+        if ((c.edges[kDockEdgeLeft] || c.edges[kDockEdgeTop]) && !automatic &&
+            !((*dock)->isDrawer && minimised))
+            return false;
+    }
+    return !c.option && !c.shift;
+}
 
-Click ReadClick(DockHandle dock, const EventRecord& event) {
-    Click c{};
+Boolean SlotClickDeselects(DockHandle dock, const DockClickPlace& c, const DockSlotUnderClick& s) {
+    const DockRecord* d = *dock;
+    const bool empty = IsSlotEmpty(dock, s.position, s.layer);
+    if (!empty && (!c.option || s.iconHit || d->slotsAreButtons || d->fullSlotClicking))
+        return !c.shift && !IsSlotSelected(dock, s.position, s.layer);
+    if (c.contextual || c.option)
+        return false;
+    return !gPrefs.ClickDocksToAddItems && !c.shift; // an empty slot
+}
+
+} // namespace
+
+DockClickPlace ReadDockClickPlace(DockHandle dock, const EventRecord& event) {
+    DockClickPlace c{};
     c.where = event.where;
     c.contextual = gContextualMenusAvailable && IsShowContextualMenuClick(&event);
     c.option = (event.modifiers & optionKey) != 0;
@@ -188,17 +210,8 @@ Click ReadClick(DockHandle dock, const EventRecord& event) {
     return c;
 }
 
-// The slot under the point by the dock's own rules, and whether the icon
-// proper (neither whole cells nor buttons counting) was hit there.
-struct SlotUnderClick {
-    bool found = false;
-    SlotPosition position = 0;
-    SInt16 layer = 0;
-    bool iconHit = false;
-};
-
-SlotUnderClick FindSlotUnderClick(DockHandle dock, Point where) {
-    SlotUnderClick s;
+DockSlotUnderClick FindDockSlotUnderClick(DockHandle dock, Point where) {
+    DockSlotUnderClick s;
     WindowRef window = (*dock)->window ? (*dock)->window->GetMacWindow() : nullptr;
     if (!window)
         return s;
@@ -218,42 +231,12 @@ SlotUnderClick FindSlotUnderClick(DockHandle dock, Point where) {
     return s;
 }
 
-// A click beside the slots: on an edge, the background or the frame.
-Boolean BackgroundClickDeselects(DockHandle dock, const Click& c) {
-    if (c.contextual)
-        return false;
-    if (!IsLocked(dock)) {
-        const bool automatic = IsAutomaticDock(dock);
-        const bool minimised = (*dock)->minimised;
-        if (c.edges[kDockEdgeRight] || c.edges[kDockEdgeBottom]) {
-            if (!automatic || (c.option && minimised))
-                return false;
-        }
-        if ((c.edges[kDockEdgeLeft] || c.edges[kDockEdgeTop]) && !automatic &&
-            !((*dock)->isDrawer && minimised))
-            return false;
-    }
-    return !c.option && !c.shift;
-}
-
-Boolean SlotClickDeselects(DockHandle dock, const Click& c, const SlotUnderClick& s) {
-    const DockRecord* d = *dock;
-    const bool empty = IsSlotEmpty(dock, s.position, s.layer);
-    if (!empty && (!c.option || s.iconHit || d->slotsAreButtons || d->fullSlotClicking))
-        return !c.shift && !IsSlotSelected(dock, s.position, s.layer);
-    if (c.contextual || c.option)
-        return false;
-    return !gPrefs.ClickDocksToAddItems && !c.shift; // an empty slot
-}
-
-} // namespace
-
 Boolean ClickDeselectsSlots(DockHandle dock, const EventRecord* event) {
     if (!dock || !*dock || !event || gDockPaintWindowPainting || DockWasJustBroughtUp(dock))
         return false;
     if ((*dock)->minimised && !(*dock)->isDrawer)
         return false;
-    const Click c = ReadClick(dock, *event);
+    const DockClickPlace c = ReadDockClickPlace(dock, *event);
     if ((*dock)->layerTabs && !c.onEdge) {
         SInt16 layer = 0;
         if (FindLayerTabAtPoint(dock, c.where, &layer, true))
@@ -262,7 +245,7 @@ Boolean ClickDeselectsSlots(DockHandle dock, const EventRecord* event) {
     if ((*dock)->isDrawer && !(*dock)->layerTabs && !c.onEdge && !c.contextual && !c.option &&
         IsPointInDrawerFrame(dock, c.where))
         return false;
-    const SlotUnderClick s = FindSlotUnderClick(dock, c.where);
+    const DockSlotUnderClick s = FindDockSlotUnderClick(dock, c.where);
     SInt16 index = 0;
     if (!s.found || c.onEdge || !GetSlotIndex(dock, s.position, s.layer, &index))
         return BackgroundClickDeselects(dock, c);

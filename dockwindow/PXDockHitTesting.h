@@ -5,6 +5,8 @@
 // see-through, and a point there belongs to whatever lies behind.
 #pragma once
 
+#include "dockwindow/PXDockGeometry.h"
+#include "model/PXSlots.h"
 #include "platform/core/Core.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Windows.h"
@@ -31,3 +33,24 @@ Boolean FindDockWindowAtPoint(Point where, WindowRef* window, DockHandle* dock,
 // item, or on an empty slot or the background (without option or shift, and
 // for an empty slot only while clicks do not add items) clears it.
 Boolean ClickDeselectsSlots(DockHandle dock, const EventRecord* event);
+
+// What a mouse-down in a dock window is and where it lies, as the
+// mouse-down handling and the selection rule both read it.
+struct DockClickPlace {
+    Point where;
+    bool contextual, option, shift;
+    bool edges[kDockEdgeCount]; // which edge regions hold the point
+    bool onEdge;                // on an edge that resizes this dock
+};
+
+// The slot under the point by the dock's own rules, and whether the icon
+// proper (neither whole cells nor buttons counting) was hit there.
+struct DockSlotUnderClick {
+    bool found = false;
+    SlotPosition position = 0;
+    SInt16 layer = 0;
+    bool iconHit = false;
+};
+
+DockClickPlace ReadDockClickPlace(DockHandle dock, const EventRecord& event);
+DockSlotUnderClick FindDockSlotUnderClick(DockHandle dock, Point where);

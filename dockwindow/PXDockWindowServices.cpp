@@ -40,10 +40,6 @@ OSStatus LoadDockTheme(DockHandle dock) {
     return noErr;
 }
 
-OSStatus UpdateHoverAtMouse(DockHandle dock) {
-    return dock ? noErr : paramErr;
-}
-
 // ---- Drawing and size -------------------------------------------------------------
 
 // The window keeps its top-left corner and takes the size the dock needs.

@@ -8,10 +8,11 @@
 // dockwindow/PXDockDrawing.h's.
 //
 // Still least forms until the full dock windows are built: the dock's own
-// theme is released and stays null, no mouse tracking, menus or drag and
-// drop.
+// theme is released and stays null, no menus or drag and drop. Hover
+// tracking (UpdateHoverAtMouse among it) is dockwindow/PXDockHover.cpp's.
 #pragma once
 
+#include "dockwindow/PXDockHover.h"
 #include "model/PXModelTypes.h"
 #include "platform/core/Core.h"
 
@@ -30,7 +31,6 @@ void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 Boolean IsDockWindowVisible(TDockWindow* window);
 Boolean IsDockWindowFading(TDockWindow* window);
 OSStatus LoadDockTheme(DockHandle dock);
-OSStatus UpdateHoverAtMouse(DockHandle dock);
 OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw);
 void SetDockWindowTitle(TDockWindow* window, CFStringRef title, Boolean alternateOnly);
 // The window's global bounds; false without a window.

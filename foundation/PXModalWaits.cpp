@@ -3,6 +3,7 @@
 #include "app/PXAppEventServices.h"
 #include "autodocks/PXProcessDockRefresh.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXGlobals.h"

@@ -212,6 +212,10 @@ std::u16string PXTranslateVirtualKey(UInt16 virtualKey) {
     return out;
 }
 
+std::u16string PXCharactersForKeySymbol(UInt32 keySymbol) {
+    return CharactersForSym(xkb_keysym_t(keySymbol));
+}
+
 UInt32 GetCurrentKeyModifiers() {
     static Display* display = nullptr;
     static bool tried = false;

@@ -35,6 +35,9 @@ bool PXKeyboardLayoutAvailable();
 // no layout.
 std::u16string PXTranslateVirtualKey(UInt16 virtualKey);
 
+// The characters a key symbol (an X keysym) types, with the same control
+// characters as above; empty when it types nothing.
+std::u16string PXCharactersForKeySymbol(UInt32 keySymbol);
 // The modifier keys held now, as the bits above (0 without a display).
 UInt32 GetCurrentKeyModifiers();
 

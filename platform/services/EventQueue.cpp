@@ -95,23 +95,8 @@ bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
     return true;
 }
 
-// The keys as the program's events carry them: Command is Ctrl, Option is
-// Alt, Control is Super.
 EventModifiers ModifiersFromMask(GdkModifierType mask) {
-    EventModifiers m = 0;
-    if (mask & GDK_CONTROL_MASK)
-        m |= cmdKey;
-    if (mask & GDK_SHIFT_MASK)
-        m |= shiftKey;
-    if (mask & GDK_LOCK_MASK)
-        m |= alphaLock;
-    if (mask & GDK_MOD1_MASK)
-        m |= optionKey;
-    if (mask & (GDK_SUPER_MASK | GDK_MOD4_MASK))
-        m |= controlKey;
-    if (!(mask & GDK_BUTTON1_MASK))
-        m |= btnState; // set while the button is up, as the old records had it
-    return m;
+    return PXModifiersFromToolkitState(mask);
 }
 
 // Every event the toolkit has queued now, taken off the queue in order.
@@ -331,4 +316,32 @@ OSStatus TrackMouseLocationWithOptions(GrafPtr port, OptionBits, double timeout,
     if (outResult)
         *outResult = result;
     return noErr;
+}
+
+// The keys as the program's events carry them: Command is Ctrl, Option is
+// Alt, Control is Super.
+EventModifiers PXModifiersFromToolkitState(unsigned mask) {
+    EventModifiers m = 0;
+    if (mask & GDK_CONTROL_MASK)
+        m |= cmdKey;
+    if (mask & GDK_SHIFT_MASK)
+        m |= shiftKey;
+    if (mask & GDK_LOCK_MASK)
+        m |= alphaLock;
+    if (mask & GDK_MOD1_MASK)
+        m |= optionKey;
+    if (mask & (GDK_SUPER_MASK | GDK_MOD4_MASK))
+        m |= controlKey;
+    if (!(mask & GDK_BUTTON1_MASK))
+        m |= btnState; // set while the button is up, as the old records had it
+    return m;
+}
+
+UInt32 GetDblTime() {
+    constexpr UInt32 kDefaultTicks = 24;
+    if (!PXToolkitInit())
+        return kDefaultTicks;
+    gint millis = 0;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &millis, nullptr);
+    return millis > 0 ? UInt32(millis) * 60 / 1000 : kDefaultTicks;
 }

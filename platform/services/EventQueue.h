@@ -146,3 +146,8 @@ enum : OptionBits { kTrackMouseLocationOptionDontConsumeMouseUp = 1u << 0 };
 OSStatus TrackMouseLocationWithOptions(GrafPtr port, OptionBits options, double timeout,
                                        Point* outPt, UInt32* outModifiers,
                                        MouseTrackingResult* outResult);
+
+// The longest time between two clicks that makes them a double click, in
+// ticks: the desktop's setting (GTK's gtk-double-click-time), 24 without a
+// display.
+UInt32 GetDblTime();

@@ -7,3 +7,8 @@
 bool PXToolkitInit();
 // True once PXToolkitInit has succeeded.
 bool PXToolkitReady();
+
+// The event record's modifier bits (Command is Ctrl, Option is Alt, Control
+// is Super, and btnState while the first button is up) of a toolkit state
+// mask; for the layer's own files.
+unsigned short PXModifiersFromToolkitState(unsigned mask);

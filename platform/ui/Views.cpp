@@ -1,6 +1,7 @@
 // The class library's commanders, panes, views and windows, and the window
 // layouts they are made from (read with GLib's markup parser).
 #include "platform/ui/Views.h"
+#include "platform/events/Events.h"
 #include "platform/resources/Bundle.h"
 
 #include <algorithm>
@@ -10,11 +11,15 @@
 #include <cstring>
 #include <glib.h>
 #include <map>
+#include <new>
 
 LCommander* LCommander::sDefaultCommander = nullptr;
 LCommander* LCommander::sTopCommander = nullptr;
+LCommander* LCommander::sTarget = nullptr;
+Boolean LCommander::sUpdateCommandStatus = false;
 LAttachable* LAttachable::sDefaultAttachable = nullptr;
 LPane* LPane::sFocus = nullptr;
+LPane* LPane::sLastPaneClicked = nullptr;
 
 // ---- Streams ------------------------------------------------------------------
 
@@ -54,6 +59,9 @@ LCommander::LCommander(LCommander* super) {
 }
 
 LCommander::~LCommander() {
+    // A target that goes hands the target to its super commander.
+    if (sTarget && (sTarget == this || IsSuperCommanderOf(sTarget)))
+        sTarget = mSuperCommander;
     for (LCommander* sub : std::vector<LCommander*>(mSubCommanders))
         sub->SetSuperCommander(nullptr);
     SetSuperCommander(nullptr);
@@ -73,11 +81,64 @@ void LCommander::SetSuperCommander(LCommander* super) {
         super->mSubCommanders.push_back(this);
 }
 
+Boolean LCommander::HandleKeyPress(const EventRecord& keyEvent) {
+    return mSuperCommander && mSuperCommander->HandleKeyPress(keyEvent);
+}
+
+Boolean LCommander::ObeyCommand(CommandT command, void* param) {
+    return mSuperCommander && mSuperCommander->ObeyCommand(command, param);
+}
+
+void LCommander::FindCommandStatus(CommandT command, Boolean& enabled, Boolean& usesMark,
+                                   UInt16& mark, Str255 name) {
+    if (mSuperCommander) {
+        mSuperCommander->FindCommandStatus(command, enabled, usesMark, mark, name);
+        return;
+    }
+    enabled = false;
+    usesMark = false;
+}
+
+Boolean LCommander::ProcessCommand(CommandT command, void* param) {
+    LCommander* first = sTarget ? sTarget : sTopCommander;
+    return first && first->ObeyCommand(command, param);
+}
+
+Boolean LCommander::IsSuperCommanderOf(const LCommander* other) const {
+    for (const LCommander* c = other ? other->mSuperCommander : nullptr; c; c = c->mSuperCommander)
+        if (c == this)
+            return true;
+    return false;
+}
+
+Boolean LCommander::SwitchTarget(LCommander* newTarget) {
+    if (newTarget == sTarget)
+        return true;
+    if (sTarget && !sTarget->AllowDontBeTarget(newTarget))
+        return false;
+    if (newTarget && !newTarget->AllowBeTarget(newTarget))
+        return false;
+    LCommander* old = sTarget;
+    sTarget = newTarget;
+    if (old)
+        old->DontBeTarget();
+    if (newTarget && sTarget == newTarget)
+        newTarget->BeTarget();
+    return true;
+}
+
 // ---- Panes and views ----------------------------------------------------------
+
+void LPane::Click(SMouseDownEvent& mouseDown) {
+    sLastPaneClicked = this;
+    ClickSelf(mouseDown);
+}
 
 LPane::~LPane() {
     if (sFocus == this)
         sFocus = nullptr;
+    if (sLastPaneClicked == this)
+        sLastPaneClicked = nullptr;
 }
 
 void LPane::ResizeFrameTo(SInt16 width, SInt16 height, Boolean) {
@@ -174,7 +235,125 @@ void LWindow::ApplyWindowInfo(const SWindowInfo& info) {
     mUserCon = info.userCon;
 }
 
+namespace {
+
+EventKind RecordKind(PXWindowInputKind kind) {
+    switch (kind) {
+    case kPXInputMouseDown:
+        return mouseDown;
+    case kPXInputMouseUp:
+        return mouseUp;
+    case kPXInputKeyDown:
+        return keyDown;
+    case kPXInputKeyRepeat:
+        return autoKey;
+    case kPXInputKeyUp:
+        return keyUp;
+    default:
+        return nullEvent;
+    }
+}
+
+// A key record's message: the character in the low byte (the first unit
+// typed, when it fits), the virtual key code above it.
+EventMessage KeyMessage(const PXWindowInput& in) {
+    UInt32 character = in.textLength > 0 && in.text[0] < 0x100 ? in.text[0] : 0;
+    UInt32 code = in.keyCode == 0xFFFF ? 0 : in.keyCode;
+    return EventMessage((code << 8) & keyCodeMask) | character;
+}
+
+EventRecord RecordOf(const PXWindowInput& in) {
+    EventRecord e{};
+    e.what = RecordKind(in.kind);
+    e.when = in.when;
+    e.where = in.where;
+    e.modifiers = in.modifiers;
+    if (e.what == keyDown || e.what == autoKey || e.what == keyUp)
+        e.message = KeyMessage(in);
+    return e;
+}
+
+// Keys go to the target when it belongs to the window, else to the window.
+void DispatchKey(LWindow* window, const PXWindowInput& in, const EventRecord& e) {
+    if (window->HandleUnicodeForKey(in))
+        return;
+    LCommander* target = LCommander::GetTarget();
+    if (!target || (target != window && !window->IsSuperCommanderOf(target)))
+        target = window;
+    target->HandleKeyPress(e);
+}
+
+void DispatchWheel(const PXWindowInput& in) {
+    ApplicationEventRef event = nullptr;
+    if (CreateEvent(kEventClassMouse, kEventMouseWheelMoved, in.time, &event) != noErr)
+        return;
+    SetEventParameter(event, kEventParamMouseLocation, typeQDPoint, sizeof in.where, &in.where);
+    SetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, sizeof in.wheelDelta,
+                      &in.wheelDelta);
+    SendEventToApplication(event);
+    ReleaseEvent(event);
+}
+
+void DispatchPointer(LWindow* window, const PXWindowInput& in, const EventRecord& e) {
+    Point port = in.where;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    if (window->FocusDraw())
+        GlobalToLocal(&port);
+    SetPort(saved);
+    if (in.kind == kPXInputMouseEntered)
+        window->MouseEnter(port, e);
+    else if (in.kind == kPXInputMouseExited)
+        window->MouseLeave();
+    else
+        window->MouseWithin(port, e);
+    if (in.kind != kPXInputMouseExited && LWindow::FetchWindowObject(window->GetMacWindow()))
+        window->AdjustMouseSelf(port, e, nullptr);
+}
+
+// The class library's event dispatch: input for a window without a window
+// object (one being closed) is dropped; an exception thrown by the program's
+// code ends the event, never the loop.
+void DispatchWindowInput(WindowRef macWindow, const PXWindowInput& in) {
+    LWindow* window = LWindow::FetchWindowObject(macWindow);
+    if (!window)
+        return;
+    const EventRecord e = RecordOf(in);
+    try {
+        switch (in.kind) {
+        case kPXInputMouseDown:
+            LPane::SetLastPaneClicked(window);
+            window->HandleClick(e, wInContent);
+            break;
+        case kPXInputMouseUp:
+            // The button's release belongs to the pane its press went to.
+            if (LPane* pane = LPane::GetLastPaneClicked())
+                pane->EventMouseUp(e);
+            else
+                window->EventMouseUp(e);
+            break;
+        case kPXInputKeyDown:
+        case kPXInputKeyRepeat:
+        case kPXInputKeyUp:
+            DispatchKey(window, in, e);
+            break;
+        case kPXInputWheel:
+            DispatchWheel(in);
+            break;
+        default:
+            DispatchPointer(window, in, e);
+            break;
+        }
+    } catch (ExceptionCode) {
+        // Reported where it was thrown.
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+} // namespace
+
 void LWindow::AdoptMacWindow(WindowRef w) {
+    PXSetWindowInputProc(DispatchWindowInput);
     mMacWindowP = w;
     SetPort(GetWindowPort(w));
     WindowList().push_back(this);
@@ -213,9 +392,27 @@ void LWindow::Select() {
 
 void LWindow::Activate() {
     mActive = triState_On;
+    ActivateSelf();
 }
 void LWindow::Deactivate() {
     mActive = triState_Off;
+    DeactivateSelf();
+}
+
+void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
+    if (part == wInDrag) {
+        ClickInDrag(event);
+        return;
+    }
+    SMouseDownEvent mouseDown{event.where, event.where, event, false};
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    if (FocusDraw()) {
+        GlobalToLocal(&mouseDown.wherePort);
+        mouseDown.whereLocal = mouseDown.wherePort;
+    }
+    SetPort(saved);
+    Click(mouseDown);
 }
 
 void LWindow::Draw(RgnHandle) {

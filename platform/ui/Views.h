@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/services/EventQueue.h"
 #include "platform/ui/Windows.h"
 
 #include <string>
@@ -77,6 +78,38 @@ public:
     LCommander(const LCommander&) = delete;
     LCommander& operator=(const LCommander&) = delete;
 
+    // ---- Keys and commands: the target and the chain of super commanders
+
+    // A key typed while this commander is the target: the default passes it
+    // to the super commander; false when no one took it.
+    virtual Boolean HandleKeyPress(const EventRecord& keyEvent);
+    // A command (a menu item's or one sent by code): the default passes it
+    // to the super commander; false when no one obeyed it.
+    virtual Boolean ObeyCommand(CommandT command, void* param);
+    // Whether the command is enabled, marked and named now: the default asks
+    // the super commander; at the top, everything is disabled.
+    virtual void FindCommandStatus(CommandT command, Boolean& enabled, Boolean& usesMark,
+                                   UInt16& mark, Str255 name);
+    // Obeys the command through the target and its super commanders.
+    static Boolean ProcessCommand(CommandT command, void* param = nullptr);
+    Boolean IsSuperCommanderOf(const LCommander* other) const;
+
+    // The target: the commander that receives keys and commands first.
+    static LCommander* GetTarget() { return sTarget; }
+    // Makes newTarget the target when the current one lets go and the new
+    // one accepts; the old target is told first (DontBeTarget), the new one
+    // last (BeTarget). False when either refused.
+    static Boolean SwitchTarget(LCommander* newTarget);
+    Boolean IsTarget() const { return sTarget == this; }
+    virtual Boolean AllowSubRemoval(LCommander*) { return true; }
+    virtual Boolean AllowBeTarget(LCommander*) { return true; }
+    virtual Boolean AllowDontBeTarget(LCommander*) { return true; }
+    virtual void BeTarget() {}
+    virtual void DontBeTarget() {}
+    // Menus ask every command's status again at the next chance after this.
+    static void SetUpdateCommandStatus(Boolean update) { sUpdateCommandStatus = update; }
+    static Boolean GetUpdateCommandStatus() { return sUpdateCommandStatus; }
+
     LCommander* GetSuperCommander() const { return mSuperCommander; }
     void SetSuperCommander(LCommander* super);
     const std::vector<LCommander*>& GetSubCommanders() const { return mSubCommanders; }
@@ -93,6 +126,8 @@ private:
     std::vector<LCommander*> mSubCommanders;
     static LCommander* sDefaultCommander;
     static LCommander* sTopCommander;
+    static LCommander* sTarget;
+    static Boolean sUpdateCommandStatus;
 };
 
 // Attachables: only the default-attachable slot that window creation clears.
@@ -111,9 +146,33 @@ private:
 // is (latent).
 enum ETriState : UInt8 { triState_Off, triState_Latent, triState_On };
 
+// A mouse-down as the class library hands it to the pane that was clicked:
+// the point in port and in local coordinates, and the event record.
+struct SMouseDownEvent {
+    Point wherePort;
+    Point whereLocal;
+    EventRecord macEvent;
+    Boolean delaySelect; // the window is selected after the click, not before
+};
+
 class LPane {
 public:
     virtual ~LPane();
+    // A mouse-down in the pane: the default calls ClickSelf.
+    virtual void Click(SMouseDownEvent& mouseDown);
+    virtual void ClickSelf(const SMouseDownEvent&) {}
+    // The mouse-up that ends a click begun in this pane.
+    virtual void EventMouseUp(const EventRecord&) {}
+    // The pointer over the pane: set the cursor, and, when a region is
+    // given, the area (local) where that cursor stays right.
+    virtual void AdjustMouseSelf(Point, const EventRecord&, RgnHandle) {}
+    // The pointer entered the pane, moved inside it (port point), left it.
+    virtual void MouseEnter(Point, const EventRecord&) {}
+    virtual void MouseWithin(Point, const EventRecord&) {}
+    virtual void MouseLeave() {}
+    // The pane the last mouse-down went to (null once it is deleted).
+    static LPane* GetLastPaneClicked() { return sLastPaneClicked; }
+    static void SetLastPaneClicked(LPane* pane) { sLastPaneClicked = pane; }
     void GetFrameSize(SDimension16& size) const { size = mFrameSize; }
     virtual void ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh);
     Boolean IsVisible() const { return mVisible == triState_On; }
@@ -130,6 +189,7 @@ protected:
     SDimension16 mFrameSize = {0, 0};
     ETriState mVisible = triState_Off, mActive = triState_Off, mEnabled = triState_Off;
     static LPane* sFocus;
+    static LPane* sLastPaneClicked;
 };
 
 class LView : public LPane {
@@ -192,6 +252,16 @@ public:
     virtual void Select();
     virtual void Activate();
     virtual void Deactivate();
+    virtual void ActivateSelf() {}
+    virtual void DeactivateSelf() {}
+    // A mouse-down on the window: in its drag region (part wInDrag) to
+    // ClickInDrag, else to the content through Click.
+    virtual void HandleClick(const EventRecord& event, SInt16 part);
+    virtual void ClickInDrag(const EventRecord&) {}
+    // A key typed in the window, with all it typed in UTF-16 and whether it
+    // went down, repeats or came up, before the target hears of it as a key
+    // record; true when the window took it.
+    virtual Boolean HandleUnicodeForKey(const PXWindowInput&) { return false; }
     // Focuses, then DrawSelf; the region is the part to draw (null: all).
     virtual void Draw(RgnHandle region);
     virtual void DrawSelf() {}

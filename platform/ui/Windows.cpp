@@ -10,8 +10,10 @@
 // without one, the window's shape follows the opaque half of its pixels.
 // Window alpha is _NET_WM_WINDOW_OPACITY, which X stores either way.
 #include "platform/ui/Windows.h"
+#include "platform/events/Keyboard.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PortsPrivate.h"
+#include "platform/services/EventQueue.h"
 #include "platform/ui/Toolkit.h"
 
 #include <X11/Xatom.h>
@@ -513,17 +515,136 @@ WindowRef gPointerWindow = nullptr;
 
 void TrackPointer(WindowRef w, int h, int v, bool outside);
 
+// ---- Input -------------------------------------------------------------------
+
+PXWindowInputProc gInputProc = nullptr;
+
+PXWindowInput InputAt(PXWindowInputKind kind, double rootX, double rootY, guint state) {
+    PXWindowInput in{};
+    in.kind = kind;
+    in.where = Point{SInt16(std::floor(rootY)), SInt16(std::floor(rootX))};
+    in.when = TickCount();
+    in.time = GetCurrentEventTime();
+    in.modifiers = PXModifiersFromToolkitState(state);
+    in.keyCode = 0xFFFF;
+    return in;
+}
+
+// The X server hands the toolkit a pointer or key event of a synthetic
+// device (XTest, remote desktops) once for the device and once for the core
+// pointer or keyboard it drives; the second copy, identical in every field,
+// is dropped, so that one press is one click.
+bool RepeatsLastEvent(const GdkEvent* event) {
+    struct Seen {
+        GdkEventType type;
+        guint32 time;
+        guint detail, state;
+        double x, y;
+        GdkWindow* window;
+    };
+    static Seen last{};
+    Seen now{event->type, gdk_event_get_time(event), 0, 0, 0, 0, event->any.window};
+    GdkModifierType state{};
+    gdk_event_get_state(event, &state);
+    now.state = state;
+    gdk_event_get_root_coords(event, &now.x, &now.y);
+    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)
+        now.detail = event->key.hardware_keycode;
+    else if (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE)
+        now.detail = event->button.button;
+    const bool same = now.type == last.type && now.time == last.time && now.detail == last.detail &&
+                      now.state == last.state && now.x == last.x && now.y == last.y &&
+                      now.window == last.window;
+    last = now;
+    return same;
+}
+
+// The window is kept allocated while its receiver runs, as while its
+// handlers run.
+void Deliver(WindowRef w, const PXWindowInput& in) {
+    if (!gInputProc || !Live(w))
+        return;
+    ++w->busy;
+    gInputProc(w, in);
+    if (--w->busy == 0) {
+        if (w->disposed)
+            FreeWindow(w);
+        else
+            PurgeRemoved(&w->target);
+    }
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
+        return FALSE; // the press itself came first; clicks are counted by the program
+    if (RepeatsLastEvent(reinterpret_cast<GdkEvent*>(event)))
+        return FALSE;
+    const bool down = event->type == GDK_BUTTON_PRESS;
+    // The state is that before the event: the button's own bit is set to
+    // what it is after it.
+    guint state = event->state;
+    if (event->button == 1)
+        state = down ? (state | GDK_BUTTON1_MASK) : (state & ~GDK_BUTTON1_MASK);
+    PXWindowInput in =
+        InputAt(down ? kPXInputMouseDown : kPXInputMouseUp, event->x_root, event->y_root, state);
+    in.button = UInt8(event->button);
+    in.clickCount = 1;
+    Deliver(w, in);
+    return FALSE;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (RepeatsLastEvent(reinterpret_cast<GdkEvent*>(event)))
+        return FALSE;
+    static guint16 lastDown = 0;
+    const bool down = event->type == GDK_KEY_PRESS;
+    PXWindowInputKind kind = !down                                 ? kPXInputKeyUp
+                             : lastDown == event->hardware_keycode ? kPXInputKeyRepeat
+                                                                   : kPXInputKeyDown;
+    lastDown = down ? event->hardware_keycode : 0;
+    Point mouse = {0, 0};
+    PXGetGlobalMouse(&mouse);
+    PXWindowInput in = InputAt(kind, mouse.h, mouse.v, event->state);
+    UInt16 virtualKey = 0;
+    if (PXVirtualKeyForXKeyCode(event->hardware_keycode, &virtualKey))
+        in.keyCode = virtualKey;
+    std::u16string text = PXCharactersForKeySymbol(event->keyval);
+    in.textLength = UInt8(std::min<size_t>(text.size(), kPXInputMaxText));
+    std::copy_n(text.begin(), in.textLength, in.text);
+    Deliver(w, in);
+    return FALSE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (RepeatsLastEvent(reinterpret_cast<GdkEvent*>(event)))
+        return FALSE;
+    SInt32 delta = event->direction == GDK_SCROLL_UP     ? 1
+                   : event->direction == GDK_SCROLL_DOWN ? -1
+                                                         : 0;
+    if (delta == 0)
+        return FALSE;
+    PXWindowInput in = InputAt(kPXInputWheel, event->x_root, event->y_root, event->state);
+    in.wheelDelta = delta;
+    Deliver(w, in);
+    return FALSE;
+}
+
 gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (event->detail == GDK_NOTIFY_INFERIOR)
         return FALSE; // into or out of a child: still inside
-    if (event->type == GDK_ENTER_NOTIFY)
+    const bool entered = event->type == GDK_ENTER_NOTIFY;
+    if (entered)
         gPointerWindow = w;
     else if (gPointerWindow == w)
         gPointerWindow = nullptr;
     if (Live(w))
-        TrackPointer(w, w->content.left + int(event->x), w->content.top + int(event->y),
-                     event->type == GDK_LEAVE_NOTIFY);
+        TrackPointer(w, w->content.left + int(event->x), w->content.top + int(event->y), !entered);
+    Deliver(w, InputAt(entered ? kPXInputMouseEntered : kPXInputMouseExited, event->x_root,
+                       event->y_root, event->state));
     return FALSE;
 }
 
@@ -545,6 +666,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (Live(w))
         TrackPointer(w, w->content.left + int(event->x), w->content.top + int(event->y), false);
+    Deliver(w, InputAt(kPXInputMouseMoved, event->x_root, event->y_root, event->state));
     return FALSE;
 }
 
@@ -614,6 +736,15 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     g_signal_connect(w->widget, "enter-notify-event", G_CALLBACK(OnCrossing), w);
     g_signal_connect(w->widget, "leave-notify-event", G_CALLBACK(OnCrossing), w);
     g_signal_connect(w->widget, "motion-notify-event", G_CALLBACK(OnMotion), w);
+    // Motion comes only while the pointer is over the window.
+    gtk_widget_add_events(w->widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                         GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
+                                         GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK);
+    g_signal_connect(w->widget, "button-press-event", G_CALLBACK(OnButton), w);
+    g_signal_connect(w->widget, "button-release-event", G_CALLBACK(OnButton), w);
+    g_signal_connect(w->widget, "key-press-event", G_CALLBACK(OnKey), w);
+    g_signal_connect(w->widget, "key-release-event", G_CALLBACK(OnKey), w);
+    g_signal_connect(w->widget, "scroll-event", G_CALLBACK(OnScroll), w);
     w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
     w->opaque = cairo_region_create(); // a new port is transparent
     gLive.insert(w);
@@ -1234,6 +1365,10 @@ OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef r) {
     cairo_region_destroy(r->region);
     delete r;
     return noErr;
+}
+
+void PXSetWindowInputProc(PXWindowInputProc proc) {
+    gInputProc = proc;
 }
 
 void PXWindowPointerMoved(WindowRef w, Point global, Boolean outside) {

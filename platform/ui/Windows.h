@@ -438,6 +438,44 @@ void PXRunEventLoopFor(EventTimeout seconds);
 void RunApplicationEventLoop();
 void QuitApplicationEventLoop();
 
+// ---- Input on windows ----------------------------------------------------
+
+// What the user did on one of the program's windows: the mouse button
+// pressed or released, the pointer moving inside the window, entering or
+// leaving it, a key typed, or the wheel turned. Motion is reported only while
+// the pointer is over the window, so nothing runs while it is elsewhere.
+enum PXWindowInputKind : UInt8 {
+    kPXInputMouseDown,
+    kPXInputMouseUp,
+    kPXInputMouseMoved,
+    kPXInputMouseEntered,
+    kPXInputMouseExited,
+    kPXInputKeyDown,
+    kPXInputKeyRepeat,
+    kPXInputKeyUp,
+    kPXInputWheel
+};
+constexpr int kPXInputMaxText = 8;
+struct PXWindowInput {
+    PXWindowInputKind kind;
+    Point where;      // global
+    UInt32 when;      // ticks
+    EventTime time;   // seconds, the clock of GetCurrentEventTime
+    UInt16 modifiers; // the event record's bits (Keyboard.h and btnState)
+    UInt8 button;     // 1 primary, 2 middle, 3 secondary
+    UInt8 clickCount; // 1, or 2 for the second press of a double click
+    UInt16 keyCode;   // the virtual key code; 0xFFFF when no virtual key sits there
+    UInt8 textLength; // UTF-16 units the key typed
+    UInt16 text[kPXInputMaxText];
+    SInt32 wheelDelta; // positive away from the user
+};
+// The one receiver of window input (the class library's dispatch). Input on
+// a window that is gone, or while no receiver is set, is dropped. The window
+// stays allocated while its receiver runs, even when the receiver disposes
+// of it.
+typedef void (*PXWindowInputProc)(WindowRef window, const PXWindowInput& input);
+void PXSetWindowInputProc(PXWindowInputProc proc);
+
 // The program's window the pointer is in (null when it is in none), as the
 // windows' crossing events last said: no query of the display.
 WindowRef PXWindowUnderPointer();
