@@ -33,7 +33,8 @@ struct ElementState {
     UInt64 identifier = 0;
     bool defunct = false;
     std::string name, description; // what get_name and get_description last gave
-    bool selected = false;
+    std::string toldName;          // the name and selection the bus was last told of
+    bool toldSelected = false;
 };
 
 struct Child {
@@ -180,11 +181,24 @@ std::vector<Fresh> ReadChildren(WindowRef window) {
     return fresh;
 }
 
+// Reads the child's name and selection; true for each that changed since
+// the last reading.
+void ReadNameAndSelection(ElementState* state, bool* nameChanged, bool* selectionChanged) {
+    const std::string name = StringAttribute(state->element, CFSTR("AXTitle"));
+    const bool selected = BooleanAttribute(state->element, CFSTR("AXSelected")) == 1;
+    *nameChanged = name != state->toldName;
+    *selectionChanged = selected != state->toldSelected;
+    state->toldName = name;
+    state->toldSelected = selected;
+}
+
 AtkObject* NewElementAccessible(PXWindowAccessible* parent, AXUIElementRef element,
                                 UInt64 identifier) {
     auto* object = AsElement(g_object_new(px_element_accessible_get_type(), nullptr));
     object->state->element = static_cast<AXUIElementRef>(CFRetain(element));
     object->state->identifier = identifier;
+    bool nameChanged = false, selectionChanged = false;
+    ReadNameAndSelection(object->state, &nameChanged, &selectionChanged);
     AtkObject* atk = ATK_OBJECT(object);
     atk_object_initialize(atk, nullptr);
     atk_object_set_parent(atk, ATK_OBJECT(parent));
@@ -231,16 +245,12 @@ bool KeptInOrder(const std::vector<Child>& kept, const std::vector<Fresh>& fresh
 // A kept child's name and selection as they are now, told when they changed.
 void UpdateChild(AtkObject* object) {
     ElementState* state = AsElement(object)->state;
-    const std::string name = StringAttribute(state->element, CFSTR("AXTitle"));
-    if (name != state->name) {
-        state->name = name;
+    bool nameChanged = false, selectionChanged = false;
+    ReadNameAndSelection(state, &nameChanged, &selectionChanged);
+    if (nameChanged)
         g_object_notify(G_OBJECT(object), "accessible-name");
-    }
-    const bool selected = BooleanAttribute(state->element, CFSTR("AXSelected")) == 1;
-    if (selected != state->selected) {
-        state->selected = selected;
-        atk_object_notify_state_change(object, ATK_STATE_SELECTED, selected);
-    }
+    if (selectionChanged)
+        atk_object_notify_state_change(object, ATK_STATE_SELECTED, state->toldSelected);
 }
 
 void Refresh(PXWindowAccessible* self, bool notify) {
