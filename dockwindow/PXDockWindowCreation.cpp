@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockWindowCreation.h"
 
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockAccessibility.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -137,6 +138,7 @@ TDockWindow* CreateDockWindow(DockHandle dock, const Rect* bounds, Boolean float
         return nullptr;
     WindowRef macWindow = window->GetMacWindow();
     PXMakeDockWindow(macWindow);
+    InstallDockAccessibilityHandler(macWindow);
     if (ExposeOptionsApply(dock, windowExposeBehaviour, desktopExposeBehaviour))
         ChangeWindowExposeOptions(macWindow,
                                   windowExposeBehaviour != 1 && windowExposeBehaviour != 3,

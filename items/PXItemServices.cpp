@@ -20,4 +20,3 @@ void CloseClippingWindow(TClippingWindow*) {}
 void ClippingWindowSetDock(TClippingWindow*, DockHandle) {}
 void ClippingWindowSetLayer(TClippingWindow*, SInt16) {}
 void ClippingWindowSetSlotPosition(TClippingWindow*, SlotPosition) {}
-void PostElementDestroyed(AXUIElementRef) {}

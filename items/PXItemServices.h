@@ -1,9 +1,9 @@
 // What the dock model asks of the item code: drag handlers on dock windows,
 // the dock a drag is over, slot icons and selection, spring-loaded windows,
-// clipping windows and the accessibility elements of slots.
+// clipping windows.
 //
-// Least form until the item code is built: no clipping window, spring-loaded
-// window or accessibility element can be made yet.
+// Least form until the item code is built: no clipping window or
+// spring-loaded window can be made yet.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -24,5 +24,3 @@ void CloseClippingWindow(TClippingWindow* window);
 void ClippingWindowSetDock(TClippingWindow* window, DockHandle dock);
 void ClippingWindowSetLayer(TClippingWindow* window, SInt16 layer);
 void ClippingWindowSetSlotPosition(TClippingWindow* window, SlotPosition position);
-// Posts "AXUIElementDestroyed" for an element of the program's own docks.
-void PostElementDestroyed(AXUIElementRef element);

@@ -13,6 +13,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXAccessibilityObjects.h"
 #include "items/PXItemServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXFileWatch.h"

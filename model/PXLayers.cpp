@@ -5,6 +5,7 @@
 #include "app/PXDockShadows.h"
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabDrawing.h"
@@ -13,6 +14,7 @@
 #include "foundation/PXLabelText.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXAccessibilityObjects.h"
 #include "items/PXItemServices.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockFolders.h"
@@ -22,6 +24,7 @@
 #include "model/PXModelServices.h"
 #include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
+#include "platform/accessibility/HIAccessibility.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
@@ -483,8 +486,9 @@ OSStatus SwitchToLayer(DockHandle dock, SInt16 layer, Boolean adjustCursor, Bool
 OSStatus NotifyDockFocusChanged(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
-    // Least form until the docks' accessibility elements are built: no
-    // element exists to be told that the focus moved.
+    if (gPrefs.EnableDockAccessibility && (*dock)->window)
+        AXNotificationHIObjectNotify(kAXFocusedUIElementChangedNotification,
+                                     GetDockWindowRef((*dock)->window), 0);
     return noErr;
 }
 

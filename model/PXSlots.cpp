@@ -10,6 +10,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
+#include "items/PXAccessibilityObjects.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemServices.h"
 #include "items/PXSlotGeometry.h"
@@ -495,6 +496,9 @@ Boolean IsClippingSlot(DockHandle d, SlotPosition p, SInt16 l) {
 }
 Boolean IsProcessSlot(DockHandle d, SlotPosition p, SInt16 l) {
     return SlotFlag<&SlotRecord::processItem>(d, p, l);
+}
+Boolean IsWindowItemSlot(DockHandle d, SlotPosition p, SInt16 l) {
+    return SlotFlag<&SlotRecord::windowItem>(d, p, l);
 }
 Boolean IsDiskSlot(DockHandle d, SlotPosition p, SInt16 l) {
     return SlotFlag<&SlotRecord::diskItem>(d, p, l);

@@ -182,6 +182,7 @@ Boolean IsSlotEmpty(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean IsURLSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean IsClippingSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean IsProcessSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+Boolean IsWindowItemSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean IsDiskSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean IsTrashSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean IsHomeSlot(DockHandle dock, SlotPosition position, SInt16 layer);

@@ -17,6 +17,8 @@ PACKAGES=(
   libpoppler-glib-dev
   # a display and a session bus for tests and head-less runs
   xvfb xauth dbus dbus-x11 at-spi2-core xdotool x11-utils imagemagick
+  # the accessibility bus client library, for the tests that read the program as a screen reader does
+  libatspi2.0-dev
   # a small window manager for the tests of other programs' windows
   openbox
   # a faster linker for the builds

@@ -1,4 +1,5 @@
 #include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/HIAccessibilityInternal.h"
 
 #include "platform/cf/CFInternal.h"
 #include "platform/cf/CFRef.h"
@@ -321,6 +322,8 @@ UInt32 PXAXUIElementGetWindow(AXUIElementRef ref) {
 }
 
 AXError AXUIElementCopyAttributeValue(AXUIElementRef ref, CFStringRef attribute, CFTypeRef* value) {
+    if (PXAXUIElementIsOwn(ref))
+        return PXOwnElementCopyAttributeValue(ref, attribute, value);
     const __AXUIElement* e = Element(ref);
     if (!e || !attribute || !value)
         return kAXErrorIllegalArgument;
@@ -336,6 +339,9 @@ AXError AXUIElementCopyAttributeValue(AXUIElementRef ref, CFStringRef attribute,
 }
 
 AXError AXUIElementSetAttributeValue(AXUIElementRef ref, CFStringRef attribute, CFTypeRef value) {
+    if (PXAXUIElementIsOwn(ref)) // the program's own elements have nothing settable
+        return IsValidWindowPtr(AXUIElementGetHIObject(ref)) ? kAXErrorAttributeUnsupported
+                                                             : kAXErrorInvalidUIElement;
     const __AXUIElement* e = Element(ref);
     if (!e || !attribute || !value)
         return kAXErrorIllegalArgument;
@@ -365,6 +371,8 @@ AXError AXUIElementSetAttributeValue(AXUIElementRef ref, CFStringRef attribute, 
 }
 
 AXError AXUIElementCopyAttributeNames(AXUIElementRef ref, CFArrayRef* names) {
+    if (PXAXUIElementIsOwn(ref))
+        return PXOwnElementCopyAttributeNames(ref, names);
     const __AXUIElement* e = Element(ref);
     if (!e || !names)
         return kAXErrorIllegalArgument;
@@ -386,6 +394,8 @@ AXError AXUIElementCopyAttributeNames(AXUIElementRef ref, CFArrayRef* names) {
 }
 
 AXError AXUIElementCopyActionNames(AXUIElementRef ref, CFArrayRef* names) {
+    if (PXAXUIElementIsOwn(ref))
+        return PXOwnElementCopyActionNames(ref, names);
     const __AXUIElement* e = Element(ref);
     if (!e || !names)
         return kAXErrorIllegalArgument;
@@ -405,6 +415,8 @@ AXError AXUIElementCopyActionNames(AXUIElementRef ref, CFArrayRef* names) {
 }
 
 AXError AXUIElementPerformAction(AXUIElementRef ref, CFStringRef action) {
+    if (PXAXUIElementIsOwn(ref))
+        return PXOwnElementPerformAction(ref, action);
     const __AXUIElement* e = Element(ref);
     if (!e || !action)
         return kAXErrorIllegalArgument;

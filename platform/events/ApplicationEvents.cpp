@@ -1,5 +1,6 @@
 // Application events: a record with typed parameters, and the handlers
 // installed on the application, run newest first.
+#include "platform/cf/CF.h"
 #include "platform/events/Events.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ struct OpaqueApplicationEventRef {
         std::vector<UInt8> bytes;
     };
     std::map<EventParamName, Param> params;
+    ~OpaqueApplicationEventRef();
 };
 
 struct OpaqueApplicationEventHandlerRef {
@@ -31,6 +33,32 @@ struct OpaqueApplicationEventCallRef {
 };
 
 namespace {
+bool HoldsCFValue(const OpaqueApplicationEventRef::Param& param) {
+    return (param.type == typeCFTypeRef || param.type == typeCFStringRef ||
+            param.type == typeCFMutableArrayRef) &&
+           param.bytes.size() == sizeof(CFTypeRef);
+}
+
+CFTypeRef CFValueOf(const OpaqueApplicationEventRef::Param& param) {
+    CFTypeRef value = nullptr;
+    memcpy(&value, param.bytes.data(), sizeof value);
+    return value;
+}
+
+// The reference a CF parameter holds, taken when it is set and given back
+// when it is replaced or the event goes.
+void RetainCFValue(const OpaqueApplicationEventRef::Param& param) {
+    if (HoldsCFValue(param))
+        if (CFTypeRef value = CFValueOf(param))
+            CFRetain(value);
+}
+
+void ReleaseCFValue(const OpaqueApplicationEventRef::Param& param) {
+    if (HoldsCFValue(param))
+        if (CFTypeRef value = CFValueOf(param))
+            CFRelease(value);
+}
+
 std::vector<ApplicationEventHandlerRef> gHandlers; // oldest first
 int gDispatching = 0;
 UInt64 gSent = 0;
@@ -67,6 +95,11 @@ void PurgeRemoved() {
 }
 } // namespace
 
+OpaqueApplicationEventRef::~OpaqueApplicationEventRef() {
+    for (const auto& entry : params)
+        ReleaseCFValue(entry.second);
+}
+
 OSStatus CreateEvent(UInt32 eventClass, UInt32 kind, EventTime when,
                      ApplicationEventRef* outEvent) {
     if (!outEvent)
@@ -102,7 +135,15 @@ OSStatus SetEventParameter(ApplicationEventRef event, EventParamName name, Event
     if (!event || (size && !data))
         return paramErr;
     const UInt8* bytes = static_cast<const UInt8*>(data);
-    event->params[name] = {type, std::vector<UInt8>(bytes, bytes + size)};
+    OpaqueApplicationEventRef::Param param{type, std::vector<UInt8>(bytes, bytes + size)};
+    RetainCFValue(param);
+    auto it = event->params.find(name);
+    if (it != event->params.end()) {
+        ReleaseCFValue(it->second);
+        it->second = std::move(param);
+    } else {
+        event->params.emplace(name, std::move(param));
+    }
     return noErr;
 }
 

@@ -115,6 +115,11 @@ enum : EventParamName {
 enum : EventParamType {
     typeEventHotKeyID = FourCC("hkid"),
     typeFSVolumeRefNum = FourCC("voln"),
+    // CF values: the event holds a reference while it keeps the parameter;
+    // GetEventParameter gives the value without one.
+    typeCFTypeRef = FourCC("cfty"),
+    typeCFStringRef = FourCC("cfst"),
+    typeCFMutableArrayRef = FourCC("cfma"),
     // typeProcessSerialNumber 'psn ', typeQDPoint 'QDpt' and typeSInt32
     // 'long' are the Apple Event layer's.
 };

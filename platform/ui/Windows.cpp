@@ -10,6 +10,7 @@
 // without one, the window's shape follows the opaque half of its pixels.
 // Window alpha is _NET_WM_WINDOW_OPACITY, which X stores either way.
 #include "platform/ui/Windows.h"
+#include "platform/accessibility/HIAccessibilityInternal.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PortsPrivate.h"
@@ -710,7 +711,9 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     w->content = *bounds;
     w->group = GetWindowGroupOfClass(cls);
     RetainWindowGroup(w->group);
-    w->widget = gtk_window_new(IsPopupClass(cls) ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+    // A toolkit window whose accessible object answers from the window's
+    // accessibility handler.
+    w->widget = PXNewAccessibleWindowWidget(w, IsPopupClass(cls));
     GtkWindow* gw = GTK_WINDOW(w->widget);
     gtk_window_set_decorated(gw, FALSE);
     gtk_widget_set_app_paintable(w->widget, TRUE);

@@ -1,0 +1,260 @@
+// The real program as a screen reader sees it through the accessibility bus
+// (at-spi2-core's bus and registry, which scripts/with-test-env starts): its
+// dock window lists every item of the shown layer by name as a push button
+// and each layer tab as a page tab, all showing; pressing an item opens it as
+// a click does (a script item writes a file), and pressing the other tab
+// shows that layer, which the bus is told of (children changed) and which
+// the window's children then list.
+#include "../model/ModelFixture.h"
+#include "platform/cf/CFRef.h"
+#include "support/ProgramHome.h"
+#include "support/TestEnvironment.h"
+
+#include <atspi/atspi.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDockName = "Spoken dock";
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+CFStringRef Text(const std::string& s) {
+    return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
+}
+
+void Put(CFMutableDictionaryRef d, const char* key, CFTypeRef value) {
+    CFRef<CFStringRef> k(Text(key));
+    CFDictionarySetValue(d, k, value);
+    CFRelease(value);
+}
+
+CFMutableDictionaryRef NewDictionary() {
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
+}
+
+CFMutableArrayRef NewArray() {
+    return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+}
+
+// A layer of one row holding the items, with its tab's name.
+CFMutableDictionaryRef Layer(const char* name, std::vector<CFMutableDictionaryRef> items) {
+    CFMutableArrayRef row = NewArray();
+    for (CFMutableDictionaryRef item : items) {
+        CFArrayAppendValue(row, item);
+        CFRelease(item);
+    }
+    CFMutableArrayRef rows = NewArray();
+    CFArrayAppendValue(rows, row);
+    CFRelease(row);
+    CFMutableDictionaryRef layer = NewDictionary();
+    Put(layer, "Name", Text(name));
+    Put(layer, "Slots", rows);
+    return layer;
+}
+
+std::string Owned(gchar* text) {
+    std::string s = text ? text : "";
+    g_free(text);
+    return s;
+}
+
+// What one child of the dock window says of itself.
+struct Seen {
+    std::string name;
+    AtspiRole role;
+    bool showing;
+};
+
+std::vector<Seen> SeeChildren(AtspiAccessible* frame) {
+    std::vector<Seen> seen;
+    atspi_accessible_clear_cache(frame);
+    const gint count = atspi_accessible_get_child_count(frame, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(frame, i, nullptr);
+        if (!child)
+            continue;
+        AtspiStateSet* states = atspi_accessible_get_state_set(child);
+        seen.push_back({Owned(atspi_accessible_get_name(child, nullptr)),
+                        atspi_accessible_get_role(child, nullptr),
+                        states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING)});
+        if (states)
+            g_object_unref(states);
+        g_object_unref(child);
+    }
+    return seen;
+}
+
+std::vector<std::string> NamesOf(const std::vector<Seen>& seen) {
+    std::vector<std::string> names;
+    for (const Seen& s : seen)
+        names.push_back(s.name);
+    return names;
+}
+
+// The program's window of that name (a new reference), or null.
+AtspiAccessible* FindWindow(pid_t pid, const char* name) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    atspi_accessible_clear_cache(desktop);
+    AtspiAccessible* found = nullptr;
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint a = 0; a < apps && !found; ++a) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid) {
+            const gint windows = atspi_accessible_get_child_count(app, nullptr);
+            for (gint w = 0; w < windows && !found; ++w) {
+                AtspiAccessible* window = atspi_accessible_get_child_at_index(app, w, nullptr);
+                if (window && Owned(atspi_accessible_get_name(window, nullptr)) == name)
+                    found = window;
+                else if (window)
+                    g_object_unref(window);
+            }
+        }
+        if (app)
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+// Presses the child of that name by its "press" action.
+testing::AssertionResult Press(AtspiAccessible* frame, const std::string& name) {
+    const gint count = atspi_accessible_get_child_count(frame, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(frame, i, nullptr);
+        if (!child)
+            continue;
+        bool pressed = false, named = Owned(atspi_accessible_get_name(child, nullptr)) == name;
+        if (named) {
+            AtspiAction* action = atspi_accessible_get_action_iface(child);
+            pressed = action && atspi_action_get_n_actions(action, nullptr) == 1 &&
+                      Owned(atspi_action_get_action_name(action, 0, nullptr)) == "press" &&
+                      atspi_action_do_action(action, 0, nullptr);
+            if (action)
+                g_object_unref(action);
+        }
+        g_object_unref(child);
+        if (named)
+            return pressed ? testing::AssertionSuccess()
+                           : testing::AssertionFailure() << name << " has no press action";
+    }
+    return testing::AssertionFailure() << "no child named " << name;
+}
+
+// Children-changed events of the dock window.
+int gChildrenChanged = 0;
+
+void OnChildrenChanged(const AtspiEvent* event) {
+    if (event->source && Owned(atspi_accessible_get_name(event->source, nullptr)) == kDockName)
+        ++gChildrenChanged;
+    g_boxed_free(ATSPI_TYPE_EVENT, const_cast<AtspiEvent*>(event));
+}
+
+class DockAccessibilityE2ETest : public ModelTest {};
+
+TEST_F(DockAccessibilityE2ETest, AScreenReaderFindsEveryItemByNameAndPressesThem) {
+    // The accessibility bus and its registry must be there.
+    ASSERT_GE(atspi_init(), 0);
+    {
+        GError* error = nullptr;
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        ASSERT_NE(desktop, nullptr) << "no accessibility registry";
+        EXPECT_GE(atspi_accessible_get_child_count(desktop, &error), 0);
+        ASSERT_EQ(error, nullptr) << "the accessibility registry does not answer: "
+                                  << error->message;
+        g_object_unref(desktop);
+    }
+
+    ProgramHome home("accessibility");
+    const fs::path items = home.Data() / "items";
+    const fs::path pressed = items / "pressed";
+    WriteText(items / "Marker", "#!/bin/sh\nprintf pressed > '" + pressed.string() + "'\n");
+    chmod((items / "Marker").c_str(), 0755);
+    WriteText(items / "Notes", "notes\n");
+    WriteText(items / "Second", "second\n");
+
+    CFRef<CFMutableDictionaryRef> dock(NewDictionary());
+    Put(dock, "Name", Text(kDockName));
+    const SInt32 columns = 2, rows = 1;
+    Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
+    Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
+    Put(dock, "LayerTabs", CFRetain(kCFBooleanTrue));
+    CFMutableArrayRef layers = NewArray();
+    for (CFMutableDictionaryRef layer :
+         {Layer("Front",
+                {FileItemDictionary((items / "Marker").string(), CFSTR("????"), CFSTR("APPL")),
+                 FileItemDictionary((items / "Notes").string(), CFSTR("????"), CFSTR("TEXT"))}),
+          Layer("Back",
+                {FileItemDictionary((items / "Second").string(), CFSTR("????"), CFSTR("TEXT"))})}) {
+        CFArrayAppendValue(layers, layer);
+        CFRelease(layer);
+    }
+    Put(dock, "Layers", layers);
+    const fs::path dockFile = home.Config() / "pelorix" / "Docks" / "Spoken.px5d";
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dock));
+    ASSERT_TRUE(xml);
+    WriteText(dockFile, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                                    size_t(CFDataGetLength(xml))));
+    home.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
+                    "<key>AskedAboutVersionChecking</key><true/>"
+                    "<key>Docks</key><array><string>file://" +
+                    dockFile.string() + "</string></array>");
+
+    // The program joins the accessibility bus, as on a desktop.
+    setenv("NO_AT_BRIDGE", "0", 1);
+    pid_t pid = home.Start();
+    ASSERT_TRUE(home.WaitReady(pid)) << "the program did not finish loading";
+
+    AtspiAccessible* frame = nullptr;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (frame = FindWindow(pid, kDockName)); }))
+        << "the dock window is not on the accessibility bus";
+    std::vector<Seen> seen;
+    const std::vector<std::string> front{"Front", "Back", "Marker", "Notes"};
+    EXPECT_TRUE(PXTestWaitFor([&] { return NamesOf(seen = SeeChildren(frame)) == front; }))
+        << ::testing::PrintToString(NamesOf(seen));
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(s.name);
+        const bool tab = s.name == "Front" || s.name == "Back";
+        EXPECT_EQ(s.role, tab ? ATSPI_ROLE_PAGE_TAB : ATSPI_ROLE_PUSH_BUTTON);
+        EXPECT_TRUE(s.showing);
+    }
+
+    // Pressing the script item runs it.
+    ASSERT_TRUE(Press(frame, "Marker"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(pressed); })) << "the item did not open";
+
+    // Pressing the other tab shows its layer; the bus hears of the change.
+    AtspiEventListener* listener = atspi_event_listener_new_simple(OnChildrenChanged, nullptr);
+    ASSERT_TRUE(atspi_event_listener_register(listener, "object:children-changed", nullptr));
+    gChildrenChanged = 0;
+    ASSERT_TRUE(Press(frame, "Back"));
+    EXPECT_TRUE(PXTestWaitFor([] { return gChildrenChanged > 0; }))
+        << "no children-changed event from the dock window";
+    const std::vector<std::string> back{"Front", "Back", "Second"};
+    EXPECT_TRUE(PXTestWaitFor([&] { return NamesOf(seen = SeeChildren(frame)) == back; }))
+        << ::testing::PrintToString(NamesOf(seen));
+    atspi_event_listener_deregister(listener, "object:children-changed", nullptr);
+    g_object_unref(listener);
+    g_object_unref(frame);
+
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+} // namespace
