@@ -16,6 +16,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXDeferredDrops.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -108,6 +109,8 @@ void IdleTask(const EventRecord& event) {
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
     EndTemporaryTrashFloatIfReleased();
+    if (DeferredDropsPending())
+        ApplyDeferredDrops(); // reports its own failure
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)

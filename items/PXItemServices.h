@@ -1,5 +1,4 @@
-// What the dock model asks of the item code: drag handlers on dock windows,
-// the dock a drag is over, slot icons and selection, spring-loaded windows,
+// What the dock model asks of the item code: the dock a drag is over, slot icons and selection, spring-loaded windows,
 // clipping windows and the accessibility elements of slots.
 //
 // Least form until the item code is built: no clipping window, spring-loaded
@@ -16,8 +15,6 @@
 extern DockHandle gDragOverDock;
 
 // Least form until the item code is built.
-void InstallDockDragHandlers(TDockWindow* window);
-void RemoveDockDragHandlers(TDockWindow* window);
 OSStatus CloseAllSpringLoadedWindows();
 void DeleteClippingWindow(TClippingWindow* window);
 void CloseClippingWindow(TClippingWindow* window);

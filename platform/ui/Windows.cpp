@@ -10,6 +10,7 @@
 // without one, the window's shape follows the opaque half of its pixels.
 // Window alpha is _NET_WM_WINDOW_OPACITY, which X stores either way.
 #include "platform/ui/Windows.h"
+#include "platform/ui/WindowWidgets.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PortsPrivate.h"
 #include "platform/ui/Toolkit.h"
@@ -1644,6 +1645,10 @@ Rect PXGetScreenBounds(int index) {
 unsigned long PXGetNativeWindowFromWindowRef(WindowRef w) {
     GdkWindow* g = Live(w) ? Gdk(w) : nullptr;
     return g ? GDK_WINDOW_XID(g) : 0;
+}
+
+void* PXGetWindowToolkitWidget(WindowRef w) {
+    return Live(w) ? w->widget : nullptr;
 }
 
 void PXSyncDisplay() {
