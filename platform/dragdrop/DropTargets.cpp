@@ -90,6 +90,11 @@ gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guin
     state->dropPoint = GlobalPoint(widget, x, y);
     state->dropModifiers = DropModifiers();
     state->dropping = true;
+    // The toolkit tells of the drag leaving before the drop: the handler
+    // looks at the drop's place once more.
+    if (state->handlers.track)
+        state->handlers.track(state->window, state->dropPoint, state->dropModifiers,
+                              state->handlers.ref);
     gtk_drag_get_data(widget, context, target, time);
     return TRUE;
 }
