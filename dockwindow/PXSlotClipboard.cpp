@@ -2,8 +2,8 @@
 
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "foundation/PXErrors.h"
-#include "items/PXSlotFilePaths.h"
 #include "items/PXDrag.h"
+#include "items/PXSlotFilePaths.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"

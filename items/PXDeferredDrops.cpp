@@ -1,8 +1,8 @@
 #include "items/PXDeferredDrops.h"
 
+#include "app/PXDroppedData.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
-#include "app/PXDroppedData.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
@@ -64,7 +64,8 @@ std::string PathOf(const FSRef& ref) {
 }
 
 bool SameFileSystem(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
@@ -77,6 +78,8 @@ std::string ParentOf(const std::string& path) {
 // from the layer's start); a full layer takes what fits. The items added
 // before a failure keep their undo.
 OSStatus AddFilesAsItems(const DeferredDrop& drop) {
+    // One look at each file, however often adding it asks.
+    PXFileCheckBatch batch;
     SlotItemList added;
     SlotPosition place = drop.target;
     OSStatus err = noErr;
@@ -163,8 +166,8 @@ enum class FolderMode { kMove, kCopy, kAlias, kBySystem };
 
 FolderMode ModeOf(UInt16 m) {
     const UInt16 keys = m & (kDropCommandKey | kDropOptionKey | kDropControlKey | kDropShiftKey);
-    if ((m & kDropControlKey) || (keys & (kDropCommandKey | kDropOptionKey)) ==
-                                     (kDropCommandKey | kDropOptionKey))
+    if ((m & kDropControlKey) ||
+        (keys & (kDropCommandKey | kDropOptionKey)) == (kDropCommandKey | kDropOptionKey))
         return FolderMode::kAlias;
     if (keys == kDropCommandKey)
         return FolderMode::kMove;
@@ -246,8 +249,7 @@ OSStatus ApplyDeferredDrops() {
     return err;
 }
 
-OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files,
-                         UInt16 modifiers) {
+OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, UInt16 modifiers) {
     if (!target)
         return paramErr;
     Boolean folder = false;

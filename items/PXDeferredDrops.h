@@ -37,5 +37,4 @@ OSStatus ApplyDeferredDrops();
 // another file system) or as aliases (Control, or Command with Option). An
 // item of the same name in the folder is never replaced, and a file already
 // in the folder is left alone. The first failure is returned.
-OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files,
-                         UInt16 modifiers);
+OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, UInt16 modifiers);

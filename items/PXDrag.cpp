@@ -9,9 +9,9 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
-#include "foundation/PXBundles.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
 #include "items/PXDeferredDrops.h"
@@ -88,6 +88,8 @@ TDockInsertionAction::Grid GridOf(DockHandle dock) {
 // The files as item descriptions in name order; files that cannot be read
 // are left out.
 std::vector<CFRef<CFDictionaryRef>> DescribeFiles(const std::vector<std::string>& files) {
+    // One look at each file, however often describing it asks.
+    PXFileCheckBatch batch;
     std::vector<CFRef<CFDictionaryRef>> items;
     for (const std::string& path : files) {
         FSRef ref;
@@ -105,15 +107,14 @@ std::vector<CFRef<CFDictionaryRef>> DescribeFiles(const std::vector<std::string>
 }
 
 CFDictionaryRef DescribeData(const PXDropData& data) {
-    return data.flavorLists ? CopyItemDescriptionFromFlavors(data.flavorLists.get(), false, true,
-                                                             false)
-                            : nullptr;
+    return data.flavorLists
+               ? CopyItemDescriptionFromFlavors(data.flavorLists.get(), false, true, false)
+               : nullptr;
 }
 
 // The grid of dropped files: along a row when the divider runs between rows,
 // else down the columns.
-InsertionGrid FileGrid(DockHandle dock, std::vector<CFRef<CFDictionaryRef>> items,
-                       bool alongRow) {
+InsertionGrid FileGrid(DockHandle dock, std::vector<CFRef<CFDictionaryRef>> items, bool alongRow) {
     const size_t n = items.size();
     if (n == 0)
         return {};
@@ -174,7 +175,8 @@ Placement PlacementAt(const DragInsertionPoint& marker, SInt16 rows, SInt16 colu
         p.direction = marker.atTopEdge ? kLineDown : kLineUp;
         if (!marker.atTopEdge)
             p.row0 = SInt16(p.row0 - rows + 1);
-        p.column0 = std::clamp<SInt16>(p.column0, 0, std::max<SInt16>((*dock)->columns - columns, 0));
+        p.column0 =
+            std::clamp<SInt16>(p.column0, 0, std::max<SInt16>((*dock)->columns - columns, 0));
     } else {
         p.direction = marker.atLeftEdge ? kLineRight : kLineLeft;
         if (!marker.atLeftEdge)
@@ -189,9 +191,8 @@ bool FitsWithoutMoving(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
                        const Placement& p) {
     for (size_t i = 0; i < grid.size(); ++i)
         for (size_t j = 0; j < grid[i].size(); ++j)
-            if (grid[i][j] && !IsEmpty(dock, MakeSlotPosition(SInt16(p.row0 + i),
-                                                              SInt16(p.column0 + j)),
-                                       layer))
+            if (grid[i][j] &&
+                !IsEmpty(dock, MakeSlotPosition(SInt16(p.row0 + i), SInt16(p.column0 + j)), layer))
                 return false;
     return true;
 }
@@ -218,8 +219,8 @@ void MeasureRoom(DockHandle dock, SInt16 layer, SInt16 rows, SInt16 columns, Pla
             column = SInt16(p->column0 + columns - 1);
         if (p->direction == kLineUp)
             row = SInt16(p->row0 + rows - 1);
-        extra = std::max<SInt16>(extra, SInt16(need - EmptyToEdge(dock, layer, row, column,
-                                                                  p->direction)));
+        extra = std::max<SInt16>(
+            extra, SInt16(need - EmptyToEdge(dock, layer, row, column, p->direction)));
     }
     (alongRow ? p->extraColumns : p->extraRows) = extra;
     const SInt16 across = alongRow ? rows : columns;
@@ -376,13 +377,13 @@ OSStatus Insert(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
 // Slots of this dock and layer moved elsewhere in it, or slots of another
 // dock moved here: every slot gets its place before any source is cleared;
 // when there is not room for all, nothing moves.
-OSStatus MoveSlots(DockHandle source, const PXSlotTransfer& transfer, DockHandle dock,
-                   SInt16 layer, SlotPosition start) {
+OSStatus MoveSlots(DockHandle source, const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer,
+                   SlotPosition start) {
     const bool sameLayer = source == dock && transfer.layer == layer;
     std::vector<SlotPosition> sources;
     for (const auto& [row, column] : transfer.slots)
-        if (const SlotPosition p = MakeSlotPosition(row, column); !IsEmpty(source, p, transfer.layer) &&
-                                                                  GetSlotRecord(source, p, transfer.layer))
+        if (const SlotPosition p = MakeSlotPosition(row, column);
+            !IsEmpty(source, p, transfer.layer) && GetSlotRecord(source, p, transfer.layer))
             sources.push_back(p);
     auto isSource = [&](SlotPosition p) {
         return sameLayer && std::find(sources.begin(), sources.end(), p) != sources.end();
@@ -428,8 +429,8 @@ OSStatus DropSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer
     DockHandle source = DockWithSerial(transfer.dockSerial);
     if (!source || IsDockReadOnly(dock) || IsSpecialDock(dock))
         return dragNotAcceptedErr;
-    const bool copy = (modifiers & kDropOptionKey) || IsSpecialDock(source) ||
-                      IsDockReadOnly(source);
+    const bool copy =
+        (modifiers & kDropOptionKey) || IsSpecialDock(source) || IsDockReadOnly(source);
     if (copy)
         return Insert(dock, layer, SlotGrid(transfer, source), marker);
     return MoveSlots(source, transfer, dock, layer, start);
@@ -441,8 +442,8 @@ bool IsFolderType(OSType type) {
     return type == FourCC("fold") || type == FourCC("disk");
 }
 
-OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer,
-                      const PXDropData& data, UInt16 modifiers) {
+OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const PXDropData& data,
+                      UInt16 modifiers) {
     OSType creator = 0, type = 0;
     if (GetSlotTypeCreator(dock, target, layer, &creator, &type) != noErr)
         return dragNotAcceptedErr;
@@ -461,8 +462,7 @@ OSStatus DropOntoEmptySlot(DockHandle dock, SlotPosition target, SInt16 layer,
         return dragNotAcceptedErr;
     if (!data.files.empty()) {
         if (data.files.size() > size_t(CountEmptySlots(dock, layer)))
-            GrowDockForItems(dock, SInt16(data.files.size() - CountEmptySlots(dock, layer)),
-                             true);
+            GrowDockForItems(dock, SInt16(data.files.size() - CountEmptySlots(dock, layer)), true);
         return QueueDeferredDrop(data.files, dock, target, layer, 0);
     }
     CFRef<CFDictionaryRef> item(DescribeData(data));
@@ -498,8 +498,7 @@ bool UsesMarker(UInt16 modifiers) {
 }
 
 // Whether the occupied slot under the pointer takes the drop itself.
-bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer,
-                   const PXDropData& data) {
+bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData& data) {
     if (IsEmpty(dock, position, layer) || data.hasSlots)
         return false;
     OSType creator = 0, type = 0;
@@ -516,16 +515,16 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
     SlotPosition under = 0;
     SInt16 layer = (*dock)->currentLayer;
     Boolean hit = false;
-    const bool overGrid =
-        HitTestSlots(window, global, true, &under, &layer, &hit) == noErr && GetSlotRecord(dock, under, layer);
+    const bool overGrid = HitTestSlots(window, global, true, &under, &layer, &hit) == noErr &&
+                          GetSlotRecord(dock, under, layer);
     if (!overGrid)
         layer = (*dock)->currentLayer;
-    const bool marker = UsesMarker(modifiers) && !(overGrid && SlotTakesDrop(dock, under, layer, data));
-    const DragInsertionPoint* at =
-        gDragInsertionPoint.valid && gDragInsertionPoint.dock == dock &&
-                GetSlotRecord(dock, gDragInsertionPoint.position, layer)
-            ? &gDragInsertionPoint
-            : nullptr;
+    const bool marker =
+        UsesMarker(modifiers) && !(overGrid && SlotTakesDrop(dock, under, layer, data));
+    const DragInsertionPoint* at = gDragInsertionPoint.valid && gDragInsertionPoint.dock == dock &&
+                                           GetSlotRecord(dock, gDragInsertionPoint.position, layer)
+                                       ? &gDragInsertionPoint
+                                       : nullptr;
     if (data.hasSlots) {
         SlotPosition start = overGrid ? under : 0;
         return DropSlots(data.slots, dock, layer, marker ? at : nullptr, start, modifiers);
@@ -606,8 +605,8 @@ OSStatus FindInsertionTarget(DockHandle dock, Point global, Boolean vertical,
         return err;
     const Point window = WindowOrigin(dock);
     local = Point{SInt16(global.v - window.v), SInt16(global.h - window.h)};
-    const SInt16 column = std::clamp<SInt16>(SInt16((local.h - origin.h) / width), 0,
-                                             SInt16((*dock)->columns - 1));
+    const SInt16 column =
+        std::clamp<SInt16>(SInt16((local.h - origin.h) / width), 0, SInt16((*dock)->columns - 1));
     const SInt16 row =
         std::clamp<SInt16>(SInt16((local.v - origin.v) / height), 0, SInt16((*dock)->rows - 1));
     const SlotPosition position = MakeSlotPosition(row, column);
@@ -615,8 +614,8 @@ OSStatus FindInsertionTarget(DockHandle dock, Point global, Boolean vertical,
     if (!GetSlotRecord(dock, position, (*dock)->currentLayer) || GetSlotRect(dock, position, &cell))
         return noErr;
     const SInt16 m = SInt16(std::min(cell.right - cell.left, cell.bottom - cell.top) / 10);
-    const bool nearTop = local.v < cell.top + m, nearBottom = local.v > cell.bottom - m;
-    const bool nearLeft = local.h < cell.left + m, nearRight = local.h > cell.right - m;
+    const bool nearTop = local.v<cell.top + m, nearBottom = local.v> cell.bottom - m;
+    const bool nearLeft = local.h<cell.left + m, nearRight = local.h> cell.right - m;
     const bool betweenRows = vertical ? (nearTop || nearBottom || !(nearLeft || nearRight))
                                       : (!nearLeft && !nearRight && (nearTop || nearBottom));
     *point = {true, dock, position, (*dock)->currentLayer, false, false, Boolean(betweenRows)};

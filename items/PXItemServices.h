@@ -1,5 +1,5 @@
-// What the dock model asks of the item code: the dock a drag is over, slot icons and selection, spring-loaded windows,
-// clipping windows and the accessibility elements of slots.
+// What the dock model asks of the item code: the dock a drag is over, slot icons and selection,
+// spring-loaded windows, clipping windows and the accessibility elements of slots.
 //
 // Least form until the item code is built: no clipping window, spring-loaded
 // window or accessibility element can be made yet.

@@ -114,9 +114,8 @@ OSStatus ReadURIList(const std::string& text, PXDropData* data) {
         return Refuse(data, "the list of dropped items is not UTF-8 text");
     const std::vector<std::string> lines = URIListLines(text);
     if (lines.size() > kPXMaxDroppedItems)
-        return Refuse(data, "the drop holds " + std::to_string(lines.size()) +
-                                " items; at most " + std::to_string(kPXMaxDroppedItems) +
-                                " are taken at once");
+        return Refuse(data, "the drop holds " + std::to_string(lines.size()) + " items; at most " +
+                                std::to_string(kPXMaxDroppedItems) + " are taken at once");
     PXDropData read;
     for (const std::string& uri : lines) {
         if (HasControlCharacters(uri))
@@ -145,7 +144,8 @@ OSStatus ReadURIList(const std::string& text, PXDropData* data) {
         data->files.push_back(std::move(file));
     if (read.flavorLists)
         for (CFIndex i = 0; i < CFArrayGetCount(read.flavorLists.get()); ++i)
-            AppendList(data, static_cast<CFArrayRef>(CFArrayGetValueAtIndex(read.flavorLists.get(), i)));
+            AppendList(data,
+                       static_cast<CFArrayRef>(CFArrayGetValueAtIndex(read.flavorLists.get(), i)));
     return noErr;
 }
 
@@ -272,7 +272,7 @@ OSStatus ReadSlots(const UInt8* bytes, size_t length, bool fromOwnProcess, PXDro
 
 const std::vector<const char*>& PXDropTargets() {
     static const std::vector<const char*> targets = {
-        kPXSlotsTarget, kPXURIListTarget,  kPXMozURLTarget,    kPXNetscapeURLTarget,
+        kPXSlotsTarget, kPXURIListTarget,  kPXMozURLTarget,     kPXNetscapeURLTarget,
         kPXPNGTarget,   kPXUTF8TextTarget, kPXUTF8StringTarget, kPXDesktopEntryTarget};
     return targets;
 }

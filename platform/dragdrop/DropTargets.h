@@ -16,8 +16,8 @@ struct PXDropHandlers {
     void (*leave)(WindowRef window, void* ref);
     // The drop: 0 when taken, anything else refuses it (the source then
     // keeps its items).
-    OSStatus (*receive)(WindowRef window, const PXDropData& data, Point global,
-                        UInt16 modifiers, void* ref);
+    OSStatus (*receive)(WindowRef window, const PXDropData& data, Point global, UInt16 modifiers,
+                        void* ref);
     void* ref;
 };
 

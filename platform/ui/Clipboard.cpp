@@ -82,7 +82,8 @@ OSStatus PXPutClipboardOffers(const PXClipboardOffers& offers) {
         kept->push_back(offer);
     }
     for (size_t i = 0; i < kept->size(); ++i)
-        entries.push_back(GtkTargetEntry{const_cast<gchar*>((*kept)[i].first.c_str()), 0, guint(i)});
+        entries.push_back(
+            GtkTargetEntry{const_cast<gchar*>((*kept)[i].first.c_str()), 0, guint(i)});
     // Taking the clipboard clears what this program offered before.
     if (!gtk_clipboard_set_with_data(clipboard, entries.data(), guint(entries.size()), GiveOffer,
                                      ClearOffer, kept)) {

@@ -9,13 +9,13 @@
 #include "dockwindow/PXSlotClipboard.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDrag.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropData.h"
 #include "platform/dragdrop/DropTargets.h"
-#include "items/PXItemDescriptions.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Toolkit.h"
@@ -189,10 +189,11 @@ protected:
     bool StartSource(const char* target, const std::string& bytes) {
         const std::string data = (folder_ / ".offer").string();
         std::ofstream(data, std::ios::binary) << bytes;
-        other_ = StartOtherProgram({std::string(kSourceTarget) + "=" + target,
-                                    std::string(kSourceData) + "=" + data});
+        other_ = StartOtherProgram(
+            {std::string(kSourceTarget) + "=" + target, std::string(kSourceData) + "=" + data});
         unsigned long xid = 0;
-        if (!PXTestWaitFor([&] { return (xid = PXTestFindShownWindow(other_, kSourceTitle)) != 0; }))
+        if (!PXTestWaitFor(
+                [&] { return (xid = PXTestFindShownWindow(other_, kSourceTitle)) != 0; }))
             return false;
         PXXWindowInfo info{};
         if (!PXQueryXWindow(xid, &info))
@@ -244,7 +245,8 @@ protected:
     }
     // A URL item in the slot.
     static void Fill(DockHandle dock, SInt16 column) {
-        CFRef<CFMutableDictionaryRef> item(CopyURLItemDescription(CFSTR("https://example.org/kept")));
+        CFRef<CFMutableDictionaryRef> item(
+            CopyURLItemDescription(CFSTR("https://example.org/kept")));
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, column), 1, item.get(), false,
                                         false, kCurrentSlotDataVersion),
                   noErr);
@@ -327,9 +329,11 @@ TEST_F(DockDropTest, CopiedItemsPasteIntoAnotherDockAndReachOtherPrograms) {
     const std::string one = File("one.txt"), two = File("two words.txt");
     for (const auto& [column, path] : {std::pair{0, one}, std::pair{2, two}}) {
         FSRef ref;
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
-        ASSERT_EQ(ReplaceSlotWithDescription(from, MakeSlotPosition(0, SInt16(column)), 1, &ref, false),
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
                   noErr);
+        ASSERT_EQ(
+            ReplaceSlotWithDescription(from, MakeSlotPosition(0, SInt16(column)), 1, &ref, false),
+            noErr);
         GetSlotRecord(from, MakeSlotPosition(0, SInt16(column)), 1)->selected = 1;
     }
     ASSERT_EQ(CopySelectionToClipboard(from), noErr);
@@ -385,9 +389,8 @@ TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
         ASSERT_EQ(ApplyDeferredDrops(), noErr);
     }
     const fs::path name = fs::path(moved).filename();
-    ASSERT_TRUE(PXTestWaitFor([&] {
-        return fs::exists(target / name) && fs::exists(target / "copied.txt");
-    }));
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return fs::exists(target / name) && fs::exists(target / "copied.txt"); }));
     EXPECT_FALSE(fs::exists(moved));
     EXPECT_TRUE(fs::exists(copied));
     EXPECT_EQ(ReadFile((target / "kept.txt").string()), "old");

@@ -65,8 +65,9 @@ TEST(DropData, EachTargetBecomesFilesOrFlavours) {
 
     PXDropData netscape;
     const std::string narrow = "https://example.net/x\r\nNet";
-    ASSERT_EQ(PXReadDropTarget(kPXNetscapeURLTarget, Bytes(narrow), narrow.size(), false, &netscape),
-              noErr);
+    ASSERT_EQ(
+        PXReadDropTarget(kPXNetscapeURLTarget, Bytes(narrow), narrow.size(), false, &netscape),
+        noErr);
     EXPECT_EQ(FlavorText(netscape, 0, "url "), "https://example.net/x");
     EXPECT_EQ(FlavorText(netscape, 0, "urln"), "Net");
 
@@ -79,7 +80,8 @@ TEST(DropData, EachTargetBecomesFilesOrFlavours) {
 
     PXDropData text;
     const std::string words = "Grüße, world";
-    ASSERT_EQ(PXReadDropTarget(kPXUTF8StringTarget, Bytes(words), words.size(), false, &text), noErr);
+    ASSERT_EQ(PXReadDropTarget(kPXUTF8StringTarget, Bytes(words), words.size(), false, &text),
+              noErr);
     EXPECT_EQ(FlavorText(text, 0, "utxt"), UTF16("Grüße, world"));
 
     PXDropData picture;
@@ -112,9 +114,9 @@ TEST(DropData, TheProgramsOwnSlotsComeBackOnlyInThisProcess) {
         if (fromOwnProcess)
             other[7] = char(other[7] ^ 1); // another process ID
         PXDropData foreign;
-        EXPECT_EQ(PXReadDropTarget(kPXSlotsTarget, Bytes(other), other.size(), fromOwnProcess,
-                                   &foreign),
-                  paramErr);
+        EXPECT_EQ(
+            PXReadDropTarget(kPXSlotsTarget, Bytes(other), other.size(), fromOwnProcess, &foreign),
+            paramErr);
         EXPECT_FALSE(foreign.hasSlots);
         EXPECT_NE(foreign.refusal.find("another program"), std::string::npos) << foreign.refusal;
     }
@@ -155,8 +157,9 @@ TEST(DropData, BadOffersAreRefusedWholeWithAReason) {
     for (const BadOffer& offer : offers) {
         SCOPED_TRACE(offer.name);
         PXDropData data;
-        EXPECT_EQ(PXReadDropTarget(offer.target, Bytes(offer.bytes), offer.bytes.size(), true, &data),
-                  paramErr);
+        EXPECT_EQ(
+            PXReadDropTarget(offer.target, Bytes(offer.bytes), offer.bytes.size(), true, &data),
+            paramErr);
         EXPECT_NE(data.refusal.find(offer.reason), std::string::npos) << data.refusal;
         EXPECT_TRUE(data.files.empty());
         EXPECT_FALSE(data.flavorLists);
