@@ -73,6 +73,18 @@ CFDictionaryRef CopyTrashItemDescription() {
     return CopyItemDescriptionForFile(&trash, false, false, false, false, false, false, false);
 }
 
+// The item made by copy (only once the slot and the dock allow it) in the
+// slot.
+template <typename Copy>
+OSStatus AddItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer, Copy copy) {
+    if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
+        return paramErr;
+    if (Locked(dock))
+        return ShowDockLockedAlert(dock);
+    CFRef<CFDictionaryRef> item(copy());
+    return PutItemIntoSlot(dock, position, layer, item.get());
+}
+
 } // namespace
 
 OSStatus RemoveSelectedSlots(DockHandle dock) {
@@ -120,21 +132,11 @@ OSStatus CutSelectedClippings(DockHandle dock) {
 }
 
 OSStatus AddTrashItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
-    if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
-        return paramErr;
-    if (Locked(dock))
-        return ShowDockLockedAlert(dock);
-    CFRef<CFDictionaryRef> item(CopyTrashItemDescription());
-    return PutItemIntoSlot(dock, position, layer, item.get());
+    return AddItemToSlot(dock, position, layer, CopyTrashItemDescription);
 }
 
 OSStatus AddNewClippingToSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
-    if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
-        return paramErr;
-    if (Locked(dock))
-        return ShowDockLockedAlert(dock);
-    CFRef<CFMutableDictionaryRef> item(CopyEmptyClippingDescription());
-    return PutItemIntoSlot(dock, position, layer, item.get());
+    return AddItemToSlot(dock, position, layer, CopyEmptyClippingDescription);
 }
 
 OSStatus SetLabelOfSelectedSlots(DockHandle dock, UInt8 label) {

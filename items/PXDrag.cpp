@@ -197,6 +197,19 @@ bool FitsWithoutMoving(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
     return true;
 }
 
+// Where line k of a block of rows x columns placed by p starts: the block's
+// edge at the divider, from which its line runs away from it.
+SlotPosition LineStart(const Placement& p, SInt16 k, SInt16 rows, SInt16 columns) {
+    const bool alongRow = p.direction == kLineRight || p.direction == kLineLeft;
+    SInt16 row = alongRow ? SInt16(p.row0 + k) : p.row0;
+    SInt16 column = alongRow ? p.column0 : SInt16(p.column0 + k);
+    if (p.direction == kLineLeft)
+        column = SInt16(p.column0 + columns - 1);
+    if (p.direction == kLineUp)
+        row = SInt16(p.row0 + rows - 1);
+    return MakeSlotPosition(row, column);
+}
+
 // The empty slots from a place to the grid's edge; a place off the grid
 // counts as a whole line.
 SInt16 EmptyToEdge(DockHandle dock, SInt16 layer, SInt16 row, SInt16 column, SInt16 direction) {
@@ -213,14 +226,10 @@ void MeasureRoom(DockHandle dock, SInt16 layer, SInt16 rows, SInt16 columns, Pla
     const SInt16 lines = alongRow ? rows : columns, need = alongRow ? columns : rows;
     SInt16 extra = 0;
     for (SInt16 k = 0; k < lines; ++k) {
-        SInt16 row = alongRow ? SInt16(p->row0 + k) : p->row0;
-        SInt16 column = alongRow ? p->column0 : SInt16(p->column0 + k);
-        if (p->direction == kLineLeft)
-            column = SInt16(p->column0 + columns - 1);
-        if (p->direction == kLineUp)
-            row = SInt16(p->row0 + rows - 1);
+        const SlotPosition start = LineStart(*p, k, rows, columns);
         extra = std::max<SInt16>(
-            extra, SInt16(need - EmptyToEdge(dock, layer, row, column, p->direction)));
+            extra, SInt16(need - EmptyToEdge(dock, layer, SlotPositionRow(start),
+                                             SlotPositionColumn(start), p->direction)));
     }
     (alongRow ? p->extraColumns : p->extraRows) = extra;
     const SInt16 across = alongRow ? rows : columns;
@@ -248,13 +257,7 @@ OSStatus MakeRoom(DockHandle dock, SInt16 layer, SInt16 rows, SInt16 columns, Pl
     const bool alongRow = p->direction == kLineRight || p->direction == kLineLeft;
     const SInt16 lines = alongRow ? rows : columns;
     for (SInt16 k = 0; k < lines; ++k) {
-        SInt16 row = alongRow ? SInt16(p->row0 + k) : p->row0;
-        SInt16 column = alongRow ? p->column0 : SInt16(p->column0 + k);
-        if (p->direction == kLineLeft)
-            column = SInt16(p->column0 + columns - 1);
-        if (p->direction == kLineUp)
-            row = SInt16(p->row0 + rows - 1);
-        OSStatus err = OpenGapInLine(dock, MakeSlotPosition(row, column), layer, p->direction,
+        OSStatus err = OpenGapInLine(dock, LineStart(*p, k, rows, columns), layer, p->direction,
                                      alongRow ? columns : rows, moves);
         if (REPORT(err))
             return err;

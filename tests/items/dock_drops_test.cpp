@@ -4,6 +4,7 @@
 // offer leaves the dock as it was. The clipboard carries dock items between
 // docks and their files to another program; files dropped onto a folder
 // item are moved or copied into it.
+#include "app/DockUndoer.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXSlotClipboard.h"
@@ -244,9 +245,9 @@ protected:
         return slot && slot->url ? PXStringUTF8(slot->url) : "";
     }
     // A URL item in the slot.
-    static void Fill(DockHandle dock, SInt16 column) {
-        CFRef<CFMutableDictionaryRef> item(
-            CopyURLItemDescription(CFSTR("https://example.org/kept")));
+    static void Fill(DockHandle dock, SInt16 column, const char* url = "https://example.org/kept") {
+        CFRef<CFStringRef> address(CFStringCreateWithCString(nullptr, url, kCFStringEncodingUTF8));
+        CFRef<CFMutableDictionaryRef> item(CopyURLItemDescription(address.get()));
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, column), 1, item.get(), false,
                                         false, kCurrentSlotDataVersion),
                   noErr);
@@ -396,6 +397,51 @@ TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
     EXPECT_EQ(ReadFile((target / "kept.txt").string()), "old");
     EXPECT_EQ(ReadFile(clash), "new");
     EXPECT_EQ(CountFilled(dock), 1); // the dock itself is unchanged
+}
+
+TEST_F(DockDropTest, AnInsertionIntoAFullRowMakesRoomOnTheMarkersSideAndUndoesAsOne) {
+    gPrefs.UseOldStyleInsertion = false;
+    gPrefs.OnlyInsertWhenCommandKeyDown = false;
+    TDockUndoer undoer;
+    gDockUndoer = &undoer;
+    struct Case {
+        SInt16 column;
+        Boolean atLeftEdge;
+        const char* after; // each column's item once the two files are in
+    };
+    // At the left edge of (0, 2), and at the right edge of (0, 1): columns
+    // are added on the marker's side, and the group lands in (0, 2), (0, 3).
+    const Case cases[] = {{2, true, "a b x1 x2 c d"}, {1, false, "a b x1 x2 c d"}};
+    const std::vector<std::string> files = {File("x2.txt"), File("x1.txt")};
+    for (const Case& drop : cases) {
+        SCOPED_TRACE(drop.atLeftEdge ? "left edge" : "right edge");
+        DockHandle dock = ShownDock(4, 1);
+        ASSERT_NE(dock, nullptr);
+        for (SInt16 c = 0; c < 4; ++c)
+            Fill(dock, c, ("https://example.org/" + std::string(1, char('a' + c))).c_str());
+        gDragInsertionPoint = {true,  dock, MakeSlotPosition(0, drop.column), 1, drop.atLeftEdge,
+                               false, false};
+        PXDropData data;
+        data.files = files;
+        ASSERT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, drop.column), 0),
+                  noErr);
+        std::string row;
+        for (SInt16 c = 0; c < (*dock)->columns; ++c) {
+            const std::string url = URLOf(dock, 0, c);
+            row += (row.empty() ? "" : " ") +
+                   (url.find("x1.txt") != std::string::npos   ? std::string("x1")
+                    : url.find("x2.txt") != std::string::npos ? std::string("x2")
+                                                              : url.substr(url.size() - 1));
+        }
+        EXPECT_EQ(row, drop.after);
+        undoer.Undo();
+        EXPECT_EQ((*dock)->columns, 4);
+        for (SInt16 c = 0; c < 4; ++c)
+            EXPECT_EQ(URLOf(dock, 0, c), "https://example.org/" + std::string(1, char('a' + c)));
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+    gDockUndoer = nullptr;
 }
 
 } // namespace
