@@ -399,6 +399,35 @@ TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
     EXPECT_EQ(CountFilled(dock), 1); // the dock itself is unchanged
 }
 
+TEST_F(DockDropTest, TheProgramsOwnItemsMoveBetweenDocksAndALockedDockTakesNone) {
+    TDockUndoer undoer;
+    gDockUndoer = &undoer;
+    DockHandle from = ShownDock(3, 1);
+    DockHandle to = ShownDock(2, 1);
+    ASSERT_TRUE(from && to);
+    for (SInt16 c = 0; c < 3; ++c)
+        Fill(from, c, ("https://example.org/" + std::string(1, char('a' + c))).c_str());
+    PXDropData data;
+    data.hasSlots = true;
+    data.slots.dockSerial = (*from)->serialNumber;
+    data.slots.layer = 1;
+    data.slots.slots = {{0, 0}, {0, 2}};
+    // A locked dock takes nothing: both items stay where they were.
+    (*to)->locked = true;
+    const WindowRef window = GetDockWindowRef((*to)->window);
+    EXPECT_EQ(DockDragReceiveHandler(window, data, InSlot(to, 0, 0), 0), dragNotAcceptedErr);
+    EXPECT_EQ(CountFilled(from), 3);
+    (*to)->locked = false;
+    ASSERT_EQ(DockDragReceiveHandler(window, data, InSlot(to, 0, 0), 0), noErr);
+    EXPECT_EQ(URLOf(to, 0, 0), "https://example.org/a");
+    EXPECT_EQ(URLOf(to, 0, 1), "https://example.org/c");
+    EXPECT_EQ(CountFilled(from), 1);
+    undoer.Undo();
+    EXPECT_EQ(URLOf(from, 0, 2), "https://example.org/c");
+    EXPECT_EQ(CountFilled(to), 0);
+    gDockUndoer = nullptr;
+}
+
 TEST_F(DockDropTest, AnInsertionIntoAFullRowMakesRoomOnTheMarkersSideAndUndoesAsOne) {
     gPrefs.UseOldStyleInsertion = false;
     gPrefs.OnlyInsertWhenCommandKeyDown = false;
