@@ -85,6 +85,23 @@ OSStatus AddItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer, Cop
     return PutItemIntoSlot(dock, position, layer, item.get());
 }
 
+// Each selected item whose value (read) differs takes the new one (change);
+// every change is noted for one undo. The first failure ends it.
+template <typename Read, typename Change>
+OSStatus ChangeSelectedSlots(DockHandle dock, OSType value, Read read, Change change,
+                             SlotValueChangeList* changes) {
+    const SInt16 layer = (*dock)->currentLayer;
+    for (const SlotPosition position : SelectedSlots(dock)) {
+        const OSType old = read(*GetSlotRecord(dock, position, layer));
+        if (old == value)
+            continue;
+        if (OSStatus err = change(position, layer))
+            return err;
+        changes->push_back({dock, position, layer, old, value});
+    }
+    return noErr;
+}
+
 } // namespace
 
 OSStatus RemoveSelectedSlots(DockHandle dock) {
@@ -144,20 +161,19 @@ OSStatus SetLabelOfSelectedSlots(DockHandle dock, UInt8 label) {
         return paramErr;
     if (Locked(dock))
         return ShowDockLockedAlert(dock);
-    const SInt16 layer = (*dock)->currentLayer;
     SlotValueChangeList changes;
-    for (const SlotPosition position : SelectedSlots(dock)) {
-        SlotRecord* slot = GetSlotRecord(dock, position, layer);
-        if (slot->label == label)
-            continue;
-        changes.push_back({dock, position, layer, slot->label, label});
-        slot->label = label;
-        RedrawSlot(dock, position, layer);
-    }
+    ChangeSelectedSlots(
+        dock, label, [](const SlotRecord& slot) { return OSType(slot.label); },
+        [&](SlotPosition position, SInt16 layer) {
+            GetSlotRecord(dock, position, layer)->label = label;
+            RedrawSlot(dock, position, layer);
+            return noErr;
+        },
+        &changes);
     if (changes.empty())
         return noErr;
     SetDockDirty(dock, true);
-    SetLayerNeedsArranging(dock, layer, true);
+    SetLayerNeedsArranging(dock, (*dock)->currentLayer, true);
     return PostUndoAction(new TSlotLabelChangeAction(std::move(changes), true));
 }
 
@@ -166,17 +182,15 @@ OSStatus SetFolderMenuSortingOfSelectedSlots(DockHandle dock, OSType sorting) {
         return paramErr;
     if (Locked(dock))
         return ShowDockLockedAlert(dock);
-    const SInt16 layer = (*dock)->currentLayer;
     SlotValueChangeList changes;
-    for (const SlotPosition position : SelectedSlots(dock)) {
-        const OSType old = GetSlotRecord(dock, position, layer)->folderMenuSorting;
-        if (old == sorting)
-            continue;
-        OSStatus err = SetSlotFolderMenuSorting(dock, position, layer, sorting);
-        if (REPORT(err))
-            return err;
-        changes.push_back({dock, position, layer, old, sorting});
-    }
+    OSStatus err = ChangeSelectedSlots(
+        dock, sorting, [](const SlotRecord& slot) { return slot.folderMenuSorting; },
+        [&](SlotPosition position, SInt16 layer) {
+            return SetSlotFolderMenuSorting(dock, position, layer, sorting);
+        },
+        &changes);
+    if (REPORT(err))
+        return err;
     if (changes.empty())
         return noErr;
     SetDockDirty(dock, true);
