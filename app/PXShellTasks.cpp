@@ -18,6 +18,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXDeferredDrops.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -115,6 +116,8 @@ void IdleTask(const EventRecord& event) {
     ServeDockWindowAnimationsEnded();
     if (HoverTrackingActive())
         ServeHoverTracking(event.where, UInt32(event.when));
+    if (DeferredDropsPending())
+        ApplyDeferredDrops(); // reports its own failure
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)

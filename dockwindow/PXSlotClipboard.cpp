@@ -2,8 +2,10 @@
 
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "foundation/PXErrors.h"
+#include "items/PXDrag.h"
 #include "items/PXSlotFilePaths.h"
 #include "items/PXSlotGeometry.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Clipboard.h"
@@ -42,7 +44,67 @@ CFStringRef CopyItemLine(DockHandle dock, SlotPosition position, SInt16 layer,
     return text;
 }
 
+// What a copy of the selection offers: the slots themselves (for docks of
+// this program), their files and addresses (for file managers), and the text.
+struct SelectionTransfer {
+    PXSlotTransfer slots;
+    std::vector<std::string> files;
+    std::string addresses;
+};
+
+void NoteTransferredSlot(DockHandle dock, SlotPosition position, SInt16 layer,
+                         const SlotRecord& slot, SelectionTransfer* transfer) {
+    const SInt16 row = SlotPositionRow(position), column = SlotPositionColumn(position);
+    if (transfer->slots.slots.empty())
+        transfer->slots.anchorRow = row, transfer->slots.anchorColumn = column;
+    transfer->slots.slots.emplace_back(row, column);
+    if (slot.urlItem) {
+        if (slot.url)
+            transfer->addresses += PXStringUTF8(slot.url) + "\r\n";
+        return;
+    }
+    FSRef file;
+    Boolean changed = false;
+    UInt8 path[4096];
+    if (ResolveSlotToFile(dock, position, layer, &file, &changed, false) == noErr &&
+        FSRefMakePath(&file, path, sizeof path) == noErr)
+        transfer->files.emplace_back(reinterpret_cast<const char*>(path));
+}
+
+OSStatus PutSelectionOffers(const SelectionTransfer& transfer, CFStringRef text) {
+    PXClipboardOffers offers;
+    offers.emplace_back(kPXSlotsTarget, PXEncodeSlotTransfer(transfer.slots));
+    const std::string uris = PXEncodeURIList(transfer.files) + transfer.addresses;
+    if (!uris.empty())
+        offers.emplace_back(kPXURIListTarget, uris);
+    if (CFStringGetLength(text) > 0) {
+        offers.emplace_back(kPXUTF8StringTarget, PXStringUTF8(text));
+        offers.emplace_back(kPXUTF8TextTarget, PXStringUTF8(text));
+    }
+    return PXPutClipboardOffers(offers);
+}
+
 } // namespace
+
+OSStatus PasteClipboardIntoDock(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    PXDropData data;
+    OSStatus err = PXCopyClipboardData(&data);
+    if (err == noTypeErr || err == paramErr) {
+        // Nothing to paste, or an offer refused with its reason told.
+        PlayAlertSound();
+        return err;
+    }
+    if (!err)
+        err = InsertDataIntoDock(dock, data, 0);
+    if (err == dragNotAcceptedErr) {
+        PlayAlertSound();
+        return err;
+    }
+    REPORT(err);
+    return err;
+}
 
 Boolean AllSelectedAreClippings(DockHandle dock) {
     if (!dock || !*dock)
@@ -78,7 +140,11 @@ OSStatus CopySelectionToClipboard(DockHandle dock) {
         CFRef<CFMutableStringRef> text(CFStringCreateMutable(nullptr, 0));
         if (!text)
             return memFullErr;
+        SelectionTransfer transfer;
+        transfer.slots.dockSerial = (*dock)->serialNumber;
+        transfer.slots.layer = (*dock)->currentLayer;
         ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer, const SlotRecord& slot) {
+            NoteTransferredSlot(dock, position, layer, slot, &transfer);
             CFRef<CFStringRef> line(CopyItemLine(dock, position, layer, slot));
             if (!line)
                 return noErr;
@@ -88,8 +154,8 @@ OSStatus CopySelectionToClipboard(DockHandle dock) {
             CFStringAppend(text, line);
             return noErr;
         });
-        if (CFStringGetLength(text) > 0)
-            err = PXPutClipboardText(text);
+        if (!transfer.slots.slots.empty())
+            err = PutSelectionOffers(transfer, text);
     }
     if (REPORT(err))
         return err;

@@ -1,7 +1,9 @@
 // The dock's selection on the clipboard: the contents of the selected
-// clippings when every selected item is one, else one line of text per
-// selected item (a URL item's address, else the item's file path when the
-// dock shows full paths, else its name). Paths are written as shell words
+// clippings when every selected item is one; else the items themselves (for
+// pasting into this program's docks), their files and addresses as a URI
+// list (for file managers), and one line of text per selected item (a URL
+// item's address, else the item's file path when the dock shows full paths,
+// else its name). Paths are written as shell words
 // while POSIX paths are in use, so that a path pasted into a terminal is one
 // word and runs nothing.
 #pragma once
@@ -19,6 +21,13 @@ OSStatus CopySelectedClippingsToClipboard(DockHandle dock);
 // then counts every selected item as used. -50 for a null dock; the
 // clipboard's failure otherwise.
 OSStatus CopySelectionToClipboard(DockHandle dock);
+// Pastes the clipboard into the dock's shown layer: this program's copied
+// items are copied here, files, addresses, text and pictures become new
+// items, in the first free slots (the dock grows for them), with one undo.
+// A clipboard with nothing readable, an offer refused (its reason is
+// written out) or a dock that takes no items beeps and answers noTypeErr,
+// paramErr or -1857.
+OSStatus PasteClipboardIntoDock(DockHandle dock);
 // Every selected item of the current layer gets its last-open date and usage
 // count updated, as if opened; the first failure is returned.
 OSStatus NoteSelectedSlotsUsed(DockHandle dock);

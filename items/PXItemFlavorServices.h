@@ -5,9 +5,10 @@
 #include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 
-// One flavour list per clipboard item; null when there is nothing to read.
-// Least form until the item code is built: the clipboard is not read yet, so
-// the answer is always null.
+// The clipboard's contents as flavour lists: one list per file (its 'furl'),
+// then the lists of other content; null when there is nothing readable (or
+// the clipboard's offer was refused). File-reference flavours never come
+// from the clipboard.
 CFArrayRef CopyClipboardFlavorLists(Boolean includeFileReferences);
 // Pastes the slot's clipping into the front application; beeps on failure.
 // Least form until the item code is built: nothing is pasted yet, so it

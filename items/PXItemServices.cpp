@@ -8,9 +8,6 @@
 
 DockHandle gDragOverDock = nullptr;
 
-void InstallDockDragHandlers(TDockWindow*) {}
-void RemoveDockDragHandlers(TDockWindow*) {}
-
 OSStatus CloseAllSpringLoadedWindows() {
     return noErr;
 }

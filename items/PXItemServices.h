@@ -1,6 +1,5 @@
-// What the dock model asks of the item code: drag handlers on dock windows,
-// the dock a drag is over, slot icons and selection, spring-loaded windows,
-// clipping windows.
+// What the dock model asks of the item code: the dock a drag is over, slot
+// icons and selection, spring-loaded windows, clipping windows.
 //
 // Least form until the item code is built: no clipping window or
 // spring-loaded window can be made yet.
@@ -16,8 +15,6 @@
 extern DockHandle gDragOverDock;
 
 // Least form until the item code is built.
-void InstallDockDragHandlers(TDockWindow* window);
-void RemoveDockDragHandlers(TDockWindow* window);
 OSStatus CloseAllSpringLoadedWindows();
 void DeleteClippingWindow(TClippingWindow* window);
 void CloseClippingWindow(TClippingWindow* window);

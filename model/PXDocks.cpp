@@ -14,6 +14,7 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
 #include "items/PXAccessibilityObjects.h"
+#include "items/PXDrag.h"
 #include "items/PXItemServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXFileWatch.h"
@@ -237,7 +238,7 @@ OSStatus OpenNewDockWindow(DockHandle dock, CFStringRef name) {
     OSStatus err = ResizeDockWindow(dock, false);
     if (REPORT(err))
         return err;
-    InstallDockDragHandlers(window);
+    REPORT(InstallDockDragHandlers(window));
     err = AddDockToList(dock);
     if (!REPORT(err) && name)
         err = SetDockName(dock, name);

@@ -16,6 +16,7 @@
 #include "platform/graphics/PortsPrivate.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Toolkit.h"
+#include "platform/ui/WindowWidgets.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -1802,6 +1803,10 @@ Rect PXGetScreenBounds(int index) {
 unsigned long PXGetNativeWindowFromWindowRef(WindowRef w) {
     GdkWindow* g = Live(w) ? Gdk(w) : nullptr;
     return g ? GDK_WINDOW_XID(g) : 0;
+}
+
+void* PXGetWindowToolkitWidget(WindowRef w) {
+    return Live(w) ? w->widget : nullptr;
 }
 
 void PXSyncDisplay() {

@@ -2,6 +2,7 @@
 // property-list values, both ways.
 #include "foundation/PXStrings.h"
 #include "platform/appleevents/AENotation.h"
+#include "platform/dragdrop/DropData.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXAppleEvents.h"
 
@@ -312,9 +313,10 @@ TEST(DescriptorConversion, Clipboard) {
     AEDesc text = Parse("\"not a list\"");
     EXPECT_EQ(noErr, SetClipboardFromDesc(&text));
     AEDisposeDesc(&text);
-    // A list would replace the clipboard; until the pasteboard exists that is reported, not hidden.
+    // A list would replace the clipboard; one without a usable flavour writes
+    // nothing, and that is reported, not hidden.
     AEDesc lists = Parse("[[{}]]");
-    EXPECT_EQ(unimpErr, SetClipboardFromDesc(&lists));
+    EXPECT_EQ(noTypeErr, SetClipboardFromDesc(&lists));
     AEDisposeDesc(&lists);
     AEDesc clip;
     ASSERT_EQ(noErr, CopyClipboardAsDesc(&clip));

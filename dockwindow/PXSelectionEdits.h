@@ -1,0 +1,28 @@
+// Edits of a dock's selection as a group (the selected items of the shown
+// layer, row by row): removing them, cutting selected clippings, putting the
+// Trash item or a new empty clipping into a slot, and setting the label or
+// the folder-menu sorting of every selected item. Each posts one undo for
+// the whole edit; a locked dock shows the locked-dock alert instead.
+#pragma once
+
+#include "model/PXSlots.h"
+#include "platform/core/Core.h"
+
+// Removes the selected items of an ordinary dock. The items removed before a
+// failure keep their undo, and the failure is returned. -50 for a null dock;
+// unimpErr for the automatic docks, whose removals (quitting, ejecting,
+// hiding) are theirs.
+OSStatus RemoveSelectedSlots(DockHandle dock);
+// When every selected item is a clipping: their contents on the clipboard,
+// then removed. 0 and nothing otherwise.
+OSStatus CutSelectedClippings(DockHandle dock);
+// The Trash item, or a new empty editable text clipping, in the slot, which
+// becomes the selection. -50 for a null dock or a position outside the grid.
+OSStatus AddTrashItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+OSStatus AddNewClippingToSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+// Every selected item takes the label (0 none, 1 to 7); items that have it
+// already are left alone. -50 for a label over 7.
+OSStatus SetLabelOfSelectedSlots(DockHandle dock, UInt8 label);
+// Every selected item takes the folder-menu sorting ('SNam', 'SCrD', 'SMdD',
+// 'SKin').
+OSStatus SetFolderMenuSortingOfSelectedSlots(DockHandle dock, OSType sorting);

@@ -1,0 +1,40 @@
+// Drops whose work must wait until the drag is over: files dropped onto a
+// slot (new items from there on, or handed to the item: opened by an
+// application, moved, copied or aliased into a folder, put in the Trash),
+// content dropped onto a folder (saved there as a clipping or location
+// file), and the options window of a new item that needs a name. The idle
+// task applies them, most recent first.
+#pragma once
+
+#include "model/PXSlots.h"
+#include "platform/cf/CF.h"
+#include "platform/core/Core.h"
+#include "platform/files/Files.h"
+
+#include <string>
+#include <vector>
+
+// Queues files (absolute paths) dropped onto the slot, with the drop's
+// modifier bits, and wakes the event loop. -50 for no file or a null dock.
+OSStatus QueueDeferredDrop(const std::vector<std::string>& files, DockHandle dock,
+                           SlotPosition target, SInt16 layer, UInt16 modifiers);
+// Queues dropped content for the folder of the slot; a later one replaces
+// one not yet saved. -50 for null lists or dock.
+OSStatus QueueFolderDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition target,
+                         SInt16 layer);
+// The new item's options window opens at the next pass, for naming it.
+void RequestNewItemOptions(DockHandle dock, SlotPosition position, SInt16 layer);
+// Whether any of the above waits for the idle task.
+Boolean DeferredDropsPending();
+// Applies everything queued (called by the idle task). The first failure
+// ends the pass and is returned; drops queued while applying wait for the
+// next pass. A drop whose dock went away is dropped.
+OSStatus ApplyDeferredDrops();
+
+// Files dropped onto a folder or an application (the target file), by the
+// modifier bits: an application opens them; a folder takes them moved
+// (Command alone, or on its own file system), copied (Option alone, or from
+// another file system) or as aliases (Control, or Command with Option). An
+// item of the same name in the folder is never replaced, and a file already
+// in the folder is left alone. The first failure is returned.
+OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, UInt16 modifiers);

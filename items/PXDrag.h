@@ -1,0 +1,67 @@
+// Drops into dock windows: the handlers every dock window takes drops
+// through, where a drop would be inserted while something is dragged over a
+// dock, and what a drop does: files, addresses, text and pictures become new
+// items (at the insertion point, making room, or in the first free slots);
+// the program's own slots are moved or copied; a drop onto a folder, disk,
+// application or the Trash item is handed to that item after the drag is
+// over (DeferredDrops).
+#pragma once
+
+#include "model/PXModelTypes.h"
+#include "model/PXSlots.h"
+#include "platform/cf/CF.h"
+#include "platform/core/Core.h"
+#include "platform/dragdrop/DropData.h"
+#include "platform/ui/Windows.h"
+
+// Modifier bits of the drop gestures (event-record bits).
+enum : UInt16 {
+    kDropCommandKey = 0x0100,
+    kDropShiftKey = 0x0200,
+    kDropOptionKey = 0x0800,
+    kDropControlKey = 0x1000
+};
+
+// Where the items of the drag over a dock would be inserted: the slot at
+// which the dragged group starts, whether the divider runs between rows (else
+// between columns), and on which side of the slot it lies.
+struct DragInsertionPoint {
+    Boolean valid;
+    DockHandle dock;
+    SlotPosition position;
+    SInt16 layer;
+    Boolean atLeftEdge;
+    Boolean atTopEdge;
+    Boolean betweenRows;
+};
+extern DragInsertionPoint gDragInsertionPoint;
+// The status of the last step of the drop being received.
+extern OSStatus gDragTrackingError;
+
+// The window takes drops from now on; -50 for null. Called whenever a dock
+// window is made.
+OSStatus InstallDockDragHandlers(TDockWindow* window);
+// Before a dock window goes away; -50 for null.
+OSStatus RemoveDockDragHandlers(TDockWindow* window);
+
+// The insertion point for a group of rows x columns dragged over the dock at
+// the global point; found is false where nothing would be inserted (a
+// minimised dock, the tab strip, outside the grid). -50 for a null dock or
+// output.
+OSStatus FindInsertionTarget(DockHandle dock, Point global, Boolean vertical,
+                             DragInsertionPoint* point, Boolean* found);
+
+// The sort order of dropped items: by name, numbers in names compared as
+// numbers, case and width ignored; an item without a name first.
+SInt32 CompareItemDescriptionNames(CFDictionaryRef a, CFDictionaryRef b);
+
+// The drop itself (global point, modifier bits): 0 when the drop was taken
+// (also when it ends up doing nothing), -1857 when it is refused, any other
+// status when a step failed; nothing in the dock is lost either way.
+OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point global,
+                                UInt16 modifiers);
+// What a paste of the clipboard into the dock does: the clipboard's items
+// become new items of the shown layer, in its first free slots (the dock
+// grows when it must), with one undo. -50 for a null dock; -1857 for a
+// read-only or automatic dock; noTypeErr for an empty clipboard.
+OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data, UInt16 modifiers);

@@ -1,0 +1,174 @@
+#include "platform/dragdrop/DropTargets.h"
+
+#include "platform/services/EventQueue.h"
+#include "platform/ui/Toolkit.h"
+#include "platform/ui/WindowWidgets.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char kStateKey[] = "pelorix-drop-target";
+
+std::string gLastRefusal;
+
+struct DropState {
+    WindowRef window;
+    PXDropHandlers handlers;
+    Point dropPoint{0, 0};
+    UInt16 dropModifiers = 0;
+    bool dropping = false;
+};
+
+// The program's own slots are taken only from a drag this process started:
+// the toolkit knows its source widget only then.
+bool FromThisProcess(GdkDragContext* context) {
+    return gtk_drag_get_source_widget(context) != nullptr;
+}
+
+// The most wanted target the drag offers; GDK_NONE when it offers none.
+GdkAtom ChooseTarget(GdkDragContext* context) {
+    const bool own = FromThisProcess(context);
+    GList* offered = gdk_drag_context_list_targets(context);
+    for (const char* name : PXDropTargets()) {
+        if (!own && std::string(name) == kPXSlotsTarget)
+            continue;
+        const GdkAtom atom = gdk_atom_intern_static_string(name);
+        if (g_list_find(offered, atom))
+            return atom;
+    }
+    return GDK_NONE;
+}
+
+Point GlobalPoint(GtkWidget* widget, gint x, gint y) {
+    gint left = 0, top = 0;
+    if (GdkWindow* window = gtk_widget_get_window(widget))
+        gdk_window_get_origin(window, &left, &top);
+    return Point{SInt16(top + y), SInt16(left + x)};
+}
+
+UInt16 DropModifiers() {
+    EventModifiers modifiers = 0;
+    PXGetMouseAndModifiers(nullptr, &modifiers);
+    return UInt16(modifiers & ~(btnState | activeFlag));
+}
+
+GdkDragAction ChooseAction(GdkDragContext* context) {
+    const GdkDragAction offered = gdk_drag_context_get_actions(context);
+    const GdkDragAction suggested = gdk_drag_context_get_suggested_action(context);
+    if (suggested)
+        return suggested;
+    return (offered & GDK_ACTION_COPY) ? GDK_ACTION_COPY : offered;
+}
+
+gboolean OnMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                  gpointer data) {
+    auto* state = static_cast<DropState*>(data);
+    const bool wanted = ChooseTarget(context) != GDK_NONE;
+    const bool taken = wanted && (!state->handlers.track ||
+                                  state->handlers.track(state->window, GlobalPoint(widget, x, y),
+                                                        DropModifiers(), state->handlers.ref));
+    gdk_drag_status(context, taken ? ChooseAction(context) : GdkDragAction(0), time);
+    return TRUE;
+}
+
+void OnLeave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
+    auto* state = static_cast<DropState*>(data);
+    if (state->handlers.leave && !state->dropping)
+        state->handlers.leave(state->window, state->handlers.ref);
+}
+
+gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
+                gpointer data) {
+    auto* state = static_cast<DropState*>(data);
+    const GdkAtom target = ChooseTarget(context);
+    if (target == GDK_NONE)
+        return FALSE;
+    state->dropPoint = GlobalPoint(widget, x, y);
+    state->dropModifiers = DropModifiers();
+    state->dropping = true;
+    // The toolkit tells of the drag leaving before the drop: the handler
+    // looks at the drop's place once more.
+    if (state->handlers.track)
+        state->handlers.track(state->window, state->dropPoint, state->dropModifiers,
+                              state->handlers.ref);
+    gtk_drag_get_data(widget, context, target, time);
+    return TRUE;
+}
+
+void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
+                    guint, guint time, gpointer data) {
+    auto* state = static_cast<DropState*>(data);
+    if (!state->dropping)
+        return;
+    state->dropping = false;
+    const gint length = gtk_selection_data_get_length(selection);
+    gchar* name = gdk_atom_name(gtk_selection_data_get_target(selection));
+    PXDropData drop;
+    OSStatus err = length < 0 ? paramErr : noErr;
+    if (!err)
+        err = PXReadDropTarget(name ? name : "", gtk_selection_data_get_data(selection),
+                               size_t(length), FromThisProcess(context), &drop);
+    g_free(name);
+    gLastRefusal = drop.refusal;
+    if (err && !drop.refusal.empty())
+        fprintf(stderr, "Pelorix: a drop was refused: %s.\n", drop.refusal.c_str());
+    if (!err && state->handlers.receive)
+        err = state->handlers.receive(state->window, drop, state->dropPoint, state->dropModifiers,
+                                      state->handlers.ref);
+    if (state->handlers.leave)
+        state->handlers.leave(state->window, state->handlers.ref);
+    gtk_drag_finish(context, err == noErr, FALSE, time);
+}
+
+std::vector<GtkTargetEntry> TargetEntries() {
+    std::vector<GtkTargetEntry> entries;
+    for (const char* name : PXDropTargets())
+        entries.push_back(GtkTargetEntry{const_cast<gchar*>(name), 0, 0});
+    return entries;
+}
+
+void DeleteState(gpointer data) {
+    delete static_cast<DropState*>(data);
+}
+
+} // namespace
+
+OSStatus PXInstallDropTarget(WindowRef window, const PXDropHandlers* handlers) {
+    if (!handlers)
+        return paramErr;
+    if (!PXToolkitReady())
+        return unimpErr;
+    auto* widget = static_cast<GtkWidget*>(PXGetWindowToolkitWidget(window));
+    if (!widget)
+        return paramErr;
+    PXRemoveDropTarget(window);
+    auto* state = new DropState{window, *handlers};
+    std::vector<GtkTargetEntry> entries = TargetEntries();
+    gtk_drag_dest_set(widget, GtkDestDefaults(0), entries.data(), gint(entries.size()),
+                      GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    g_object_set_data_full(G_OBJECT(widget), kStateKey, state, DeleteState);
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(OnMotion), state);
+    g_signal_connect(widget, "drag-leave", G_CALLBACK(OnLeave), state);
+    g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDrop), state);
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDataReceived), state);
+    return noErr;
+}
+
+OSStatus PXRemoveDropTarget(WindowRef window) {
+    auto* widget = static_cast<GtkWidget*>(PXGetWindowToolkitWidget(window));
+    void* state = widget ? g_object_get_data(G_OBJECT(widget), kStateKey) : nullptr;
+    if (!state)
+        return paramErr;
+    g_signal_handlers_disconnect_by_data(widget, state);
+    gtk_drag_dest_unset(widget);
+    g_object_set_data(G_OBJECT(widget), kStateKey, nullptr);
+    return noErr;
+}
+
+const std::string& PXLastDropRefusal() {
+    return gLastRefusal;
+}

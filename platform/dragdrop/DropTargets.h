@@ -1,0 +1,31 @@
+// Windows that take drops from any program through XDND: the pointer's
+// motion over the window while something is dragged, its leaving, and the
+// drop itself with what it holds (read and bounded by DropData).
+#pragma once
+
+#include "platform/core/Core.h"
+#include "platform/dragdrop/DropData.h"
+#include "platform/ui/Windows.h"
+
+struct PXDropHandlers {
+    // The pointer moves over the window during a drag (global point, the
+    // modifier keys in event-record bits); answers whether a drop there
+    // would be taken.
+    Boolean (*track)(WindowRef window, Point global, UInt16 modifiers, void* ref);
+    // The drag left the window or ended.
+    void (*leave)(WindowRef window, void* ref);
+    // The drop: 0 when taken, anything else refuses it (the source then
+    // keeps its items).
+    OSStatus (*receive)(WindowRef window, const PXDropData& data, Point global, UInt16 modifiers,
+                        void* ref);
+    void* ref;
+};
+
+// The window takes drops from now on, through the handlers (copied). -50 for
+// a window that is not live or null handlers; unimpErr without a display.
+OSStatus PXInstallDropTarget(WindowRef window, const PXDropHandlers* handlers);
+// The window takes no more drops; -50 when it took none.
+OSStatus PXRemoveDropTarget(WindowRef window);
+// The reason of the last refused offer (a bound passed, a foreign source),
+// for the user; empty when the last drop was read whole.
+const std::string& PXLastDropRefusal();

@@ -1,0 +1,476 @@
+// Drops into docks through real XDND, from a small program of the test
+// suite acting as the drag source under the test window manager, driven by
+// XTest: files, an address and text land at the insertion point; a refused
+// offer leaves the dock as it was. The clipboard carries dock items between
+// docks and their files to another program; files dropped onto a folder
+// item are moved or copied into it.
+#include "app/DockUndoer.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXSlotClipboard.h"
+#include "items/PXDeferredDrops.h"
+#include "items/PXDrag.h"
+#include "items/PXItemDescriptions.h"
+#include "items/PXSlotGeometry.h"
+#include "model/PXDocks.h"
+#include "model/PXSlotDictionaries.h"
+#include "platform/cf/CFRef.h"
+#include "platform/dragdrop/DropData.h"
+#include "platform/dragdrop/DropTargets.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/Toolkit.h"
+#include "platform/ui/Windows.h"
+#include "settings/PXPrefs.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The other program: a drag source, or a clipboard reader --------------
+
+constexpr const char kSourceTarget[] = "PX_DRAG_SOURCE_TARGET";
+constexpr const char kSourceData[] = "PX_DRAG_SOURCE_DATA";
+constexpr const char kReaderOut[] = "PX_CLIPBOARD_READER_OUT";
+constexpr const char kSourceTitle[] = "drag source";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void GiveDragData(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint,
+                  gpointer data) {
+    const auto* bytes = static_cast<std::string*>(data);
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                           reinterpret_cast<const guchar*>(bytes->data()), gint(bytes->size()));
+}
+
+int RunDragSource(const char* target) {
+    static std::string bytes = ReadFile(getenv(kSourceData));
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), kSourceTitle);
+    gtk_window_set_default_size(GTK_WINDOW(window), 120, 120);
+    GtkTargetEntry entry{const_cast<gchar*>(target), 0, 0};
+    gtk_drag_source_set(window, GDK_BUTTON1_MASK, &entry, 1,
+                        GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+    g_signal_connect(window, "drag-data-get", G_CALLBACK(GiveDragData), &bytes);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
+
+// Writes the clipboard's URI list (as another program reads it) to the file.
+int RunClipboardReader(const char* out) {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    GtkSelectionData* selection =
+        gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string(kPXURIListTarget));
+    const std::string bytes =
+        selection && gtk_selection_data_get_length(selection) > 0
+            ? std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(selection)),
+                          size_t(gtk_selection_data_get_length(selection)))
+            : "<none>";
+    std::ofstream(std::string(out) + ".part", std::ios::binary) << bytes;
+    fs::rename(std::string(out) + ".part", out);
+    return 0;
+}
+
+struct OtherProgramStart {
+    OtherProgramStart() {
+        const char* target = getenv(kSourceTarget);
+        const char* out = getenv(kReaderOut);
+        if (!target && !out)
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        alarm(60);
+        if (!gtk_init_check(nullptr, nullptr))
+            _exit(2);
+        _exit(target ? RunDragSource(target) : RunClipboardReader(out));
+    }
+} gOtherProgramStart;
+
+pid_t StartOtherProgram(std::vector<std::string> variables) {
+    std::vector<std::string> all(variables);
+    for (char** e = environ; *e; ++e)
+        all.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& v : all)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = 0;
+    return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
+}
+
+void StopOtherProgram(pid_t pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+// ---- The test ---------------------------------------------------------------
+
+class DockDropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        ASSERT_TRUE(wm_.Start());
+        alerts_ = 0;
+        PXSetAlertResponder(
+            [](const PXAlertRequest& request, void* context) -> DialogItemIndex {
+                ++*static_cast<int*>(context);
+                return request.cancelItem ? request.cancelItem : 2;
+            },
+            &alerts_);
+        folder_ = fs::temp_directory_path() / ("pelorix-drops-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        display_ = PXTestOpenDisplay();
+        ASSERT_NE(display_, nullptr);
+        saved_ = gPrefs;
+    }
+    void TearDown() override {
+        StopOtherProgram(other_);
+        gPrefs.UseOldStyleInsertion = saved_.UseOldStyleInsertion;
+        gPrefs.OnlyInsertWhenCommandKeyDown = saved_.OnlyInsertWhenCommandKeyDown;
+        PXSetAlertResponder(nullptr, nullptr);
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+        if (display_)
+            XCloseDisplay(display_);
+        fs::remove_all(folder_);
+        EXPECT_EQ(alerts_, 0);
+    }
+
+    DockHandle ShownDock(SInt16 columns, SInt16 rows) {
+        DockHandle dock = nullptr;
+        EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Drops"), columns, rows, 1), noErr);
+        if (!dock)
+            return nullptr;
+        (*dock)->window->Show();
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            PXXWindowInfo info{};
+            const unsigned long xid =
+                PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window));
+            return xid && PXQueryXWindow(xid, &info) && info.mapped;
+        })) << "the dock's window is not shown";
+        return dock;
+    }
+
+    std::string File(const std::string& name, const std::string& text = "x") {
+        const fs::path path = folder_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    // Starts the drag source offering bytes under target; answers where its
+    // window is.
+    bool StartSource(const char* target, const std::string& bytes) {
+        const std::string data = (folder_ / ".offer").string();
+        std::ofstream(data, std::ios::binary) << bytes;
+        other_ = StartOtherProgram(
+            {std::string(kSourceTarget) + "=" + target, std::string(kSourceData) + "=" + data});
+        unsigned long xid = 0;
+        if (!PXTestWaitFor(
+                [&] { return (xid = PXTestFindShownWindow(other_, kSourceTitle)) != 0; }))
+            return false;
+        PXXWindowInfo info{};
+        if (!PXQueryXWindow(xid, &info))
+            return false;
+        source_ = Point{SInt16(info.y + info.height / 2), SInt16(info.x + info.width / 2)};
+        return true;
+    }
+
+    // A point in the left third of the slot's cell, away from its edges.
+    static Point InSlot(DockHandle dock, SInt16 row, SInt16 column) {
+        Rect cell{}, window{};
+        GetSlotRect(dock, MakeSlotPosition(row, column), &cell);
+        GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowContentRgn, &window);
+        return Point{SInt16(window.top + (cell.top + cell.bottom) / 2),
+                     SInt16(window.left + cell.left + (cell.right - cell.left) / 3)};
+    }
+
+    void Move(Point p) {
+        XTestFakeMotionEvent(display_, -1, p.h, p.v, 0);
+        XFlush(display_);
+        PXRunEventLoopFor(0.03); // the drag source and this program follow step by step
+    }
+
+    // Drags from the source's window to the point and drops there, once the
+    // dock has seen the drag over it.
+    void DragTo(DockHandle dock, Point to) {
+        Move(source_);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        XFlush(display_);
+        constexpr int kSteps = 24;
+        for (int i = 1; i <= kSteps; ++i)
+            Move(Point{SInt16(source_.v + (to.v - source_.v) * i / kSteps),
+                       SInt16(source_.h + (to.h - source_.h) * i / kSteps)});
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            Move(to);
+            return gDragInsertionPoint.valid && gDragInsertionPoint.dock == dock;
+        }));
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+    }
+
+    static bool Filled(DockHandle dock, SInt16 row, SInt16 column) {
+        const SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
+        return slot && slot->creator != kEmptySlotCode;
+    }
+    static std::string URLOf(DockHandle dock, SInt16 row, SInt16 column) {
+        const SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
+        return slot && slot->url ? PXStringUTF8(slot->url) : "";
+    }
+    // A URL item in the slot.
+    static void Fill(DockHandle dock, SInt16 column, const char* url = "https://example.org/kept") {
+        CFRef<CFStringRef> address(CFStringCreateWithCString(nullptr, url, kCFStringEncodingUTF8));
+        CFRef<CFMutableDictionaryRef> item(CopyURLItemDescription(address.get()));
+        ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, column), 1, item.get(), false,
+                                        false, kCurrentSlotDataVersion),
+                  noErr);
+    }
+    static int CountFilled(DockHandle dock) {
+        int n = 0;
+        for (SInt16 r = 0; r < (*dock)->rows; ++r)
+            for (SInt16 c = 0; c < (*dock)->columns; ++c)
+                n += Filled(dock, r, c);
+        return n;
+    }
+
+    PXTestWindowManager wm_;
+    fs::path folder_;
+    Display* display_ = nullptr;
+    pid_t other_ = 0;
+    Point source_{0, 0};
+    PrefsRecord saved_{};
+    int alerts_ = 0;
+};
+
+TEST_F(DockDropTest, DroppedFilesLandAtTheInsertionPointInNameOrder) {
+    DockHandle dock = ShownDock(3, 2);
+    ASSERT_NE(dock, nullptr);
+    const std::string b = File("b.txt"), a = File("a.txt"), c = File("c.txt");
+    ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({b, a, c})));
+    DragTo(dock, InSlot(dock, 0, 1));
+    // Down the column of the marker, then the next column, sorted by name.
+    ASSERT_TRUE(PXTestWaitFor([&] { return CountFilled(dock) == 3; }));
+    EXPECT_NE(URLOf(dock, 0, 1).find("a.txt"), std::string::npos);
+    EXPECT_NE(URLOf(dock, 1, 1).find("b.txt"), std::string::npos);
+    EXPECT_NE(URLOf(dock, 0, 2).find("c.txt"), std::string::npos);
+    EXPECT_FALSE(Filled(dock, 0, 0));
+}
+
+TEST_F(DockDropTest, AnAddressAndTextBecomeItemsWhereTheyAreDropped) {
+    struct Case {
+        const char* target;
+        std::string bytes;
+        bool url;
+    };
+    const Case cases[] = {{kPXNetscapeURLTarget, "https://example.org/docs\nExample Docs", true},
+                          {kPXUTF8StringTarget, "Some words to keep", false}};
+    for (const Case& drop : cases) {
+        SCOPED_TRACE(drop.target);
+        DockHandle dock = ShownDock(3, 1);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_TRUE(StartSource(drop.target, drop.bytes));
+        DragTo(dock, InSlot(dock, 0, 2));
+        ASSERT_TRUE(PXTestWaitFor([&] { return Filled(dock, 0, 2); }));
+        const SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(0, 2), 1);
+        EXPECT_EQ(slot->urlItem != 0, drop.url);
+        EXPECT_EQ(slot->clippingItem != 0, !drop.url);
+        if (drop.url) {
+            EXPECT_EQ(URLOf(dock, 0, 2), "https://example.org/docs");
+        }
+        EXPECT_EQ(CountFilled(dock), 1);
+        StopOtherProgram(other_);
+        other_ = 0;
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+TEST_F(DockDropTest, ARefusedOfferChangesNothingAndTheSourceKeepsIt) {
+    DockHandle dock = ShownDock(2, 1);
+    ASSERT_NE(dock, nullptr);
+    // Text that is not UTF-8 is refused at the drop.
+    ASSERT_TRUE(StartSource(kPXUTF8StringTarget, "caf\xE9\xFF"));
+    DragTo(dock, InSlot(dock, 0, 0));
+    ASSERT_TRUE(PXTestWaitFor([] { return !PXLastDropRefusal().empty(); }));
+    EXPECT_NE(PXLastDropRefusal().find("UTF-8"), std::string::npos);
+    EXPECT_EQ(CountFilled(dock), 0);
+    EXPECT_EQ((*dock)->columns, 2);
+}
+
+TEST_F(DockDropTest, CopiedItemsPasteIntoAnotherDockAndReachOtherPrograms) {
+    DockHandle from = ShownDock(3, 1);
+    DockHandle to = ShownDock(2, 1);
+    ASSERT_TRUE(from && to);
+    const std::string one = File("one.txt"), two = File("two words.txt");
+    for (const auto& [column, path] : {std::pair{0, one}, std::pair{2, two}}) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(
+            ReplaceSlotWithDescription(from, MakeSlotPosition(0, SInt16(column)), 1, &ref, false),
+            noErr);
+        GetSlotRecord(from, MakeSlotPosition(0, SInt16(column)), 1)->selected = 1;
+    }
+    ASSERT_EQ(CopySelectionToClipboard(from), noErr);
+    // The other dock already holds an item: it keeps it, and grows for the two.
+    Fill(to, 0);
+    ASSERT_TRUE(Filled(to, 0, 0));
+    ASSERT_EQ(PasteClipboardIntoDock(to), noErr);
+    EXPECT_EQ(CountFilled(to), 3);
+    EXPECT_EQ(URLOf(to, 0, 0), "https://example.org/kept");
+    EXPECT_EQ(CountFilled(from), 2); // a paste copies
+    std::string pasted;
+    for (SInt16 c = 0; c < (*to)->columns; ++c)
+        pasted += URLOf(to, 0, c) + " ";
+    EXPECT_NE(pasted.find("one.txt"), std::string::npos) << pasted;
+    EXPECT_NE(pasted.find("two%20words.txt"), std::string::npos) << pasted;
+
+    // Another program reads the items' files from the clipboard.
+    const std::string out = (folder_ / "read").string();
+    other_ = StartOtherProgram({std::string(kReaderOut) + "=" + out});
+    ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
+    const std::string uris = ReadFile(out);
+    EXPECT_NE(uris.find("file://"), std::string::npos) << uris;
+    EXPECT_NE(uris.find("one.txt\r\n"), std::string::npos) << uris;
+    EXPECT_NE(uris.find("two%20words.txt\r\n"), std::string::npos) << uris;
+}
+
+TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
+    gPrefs.UseOldStyleInsertion = false;
+    DockHandle dock = ShownDock(2, 1);
+    ASSERT_NE(dock, nullptr);
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(target.c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
+    const std::string moved = File("moved.txt"), copied = File("copied.txt");
+    // The same name in the folder is never replaced.
+    std::ofstream(target / "kept.txt") << "old";
+    const std::string clash = File("kept.txt", "new");
+
+    struct Drop {
+        std::string file;
+        UInt16 modifiers;
+    };
+    for (const Drop& drop : {Drop{moved, 0}, Drop{copied, kDropOptionKey}, Drop{clash, 0}}) {
+        PXDropData data;
+        data.files = {drop.file};
+        ASSERT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, 0), drop.modifiers),
+                  noErr);
+        // Nothing happens inside the drop; the idle task does the work.
+        EXPECT_TRUE(fs::exists(drop.file));
+        ASSERT_EQ(ApplyDeferredDrops(), noErr);
+    }
+    const fs::path name = fs::path(moved).filename();
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return fs::exists(target / name) && fs::exists(target / "copied.txt"); }));
+    EXPECT_FALSE(fs::exists(moved));
+    EXPECT_TRUE(fs::exists(copied));
+    EXPECT_EQ(ReadFile((target / "kept.txt").string()), "old");
+    EXPECT_EQ(ReadFile(clash), "new");
+    EXPECT_EQ(CountFilled(dock), 1); // the dock itself is unchanged
+}
+
+TEST_F(DockDropTest, TheProgramsOwnItemsMoveBetweenDocksAndALockedDockTakesNone) {
+    TDockUndoer undoer;
+    gDockUndoer = &undoer;
+    DockHandle from = ShownDock(3, 1);
+    DockHandle to = ShownDock(2, 1);
+    ASSERT_TRUE(from && to);
+    for (SInt16 c = 0; c < 3; ++c)
+        Fill(from, c, ("https://example.org/" + std::string(1, char('a' + c))).c_str());
+    PXDropData data;
+    data.hasSlots = true;
+    data.slots.dockSerial = (*from)->serialNumber;
+    data.slots.layer = 1;
+    data.slots.slots = {{0, 0}, {0, 2}};
+    // A locked dock takes nothing: both items stay where they were.
+    (*to)->locked = true;
+    const WindowRef window = GetDockWindowRef((*to)->window);
+    EXPECT_EQ(DockDragReceiveHandler(window, data, InSlot(to, 0, 0), 0), dragNotAcceptedErr);
+    EXPECT_EQ(CountFilled(from), 3);
+    (*to)->locked = false;
+    ASSERT_EQ(DockDragReceiveHandler(window, data, InSlot(to, 0, 0), 0), noErr);
+    EXPECT_EQ(URLOf(to, 0, 0), "https://example.org/a");
+    EXPECT_EQ(URLOf(to, 0, 1), "https://example.org/c");
+    EXPECT_EQ(CountFilled(from), 1);
+    undoer.Undo();
+    EXPECT_EQ(URLOf(from, 0, 2), "https://example.org/c");
+    EXPECT_EQ(CountFilled(to), 0);
+    gDockUndoer = nullptr;
+}
+
+TEST_F(DockDropTest, AnInsertionIntoAFullRowMakesRoomOnTheMarkersSideAndUndoesAsOne) {
+    gPrefs.UseOldStyleInsertion = false;
+    gPrefs.OnlyInsertWhenCommandKeyDown = false;
+    TDockUndoer undoer;
+    gDockUndoer = &undoer;
+    struct Case {
+        SInt16 column;
+        Boolean atLeftEdge;
+        const char* after; // each column's item once the two files are in
+    };
+    // At the left edge of (0, 2), and at the right edge of (0, 1): columns
+    // are added on the marker's side, and the group lands in (0, 2), (0, 3).
+    const Case cases[] = {{2, true, "a b x1 x2 c d"}, {1, false, "a b x1 x2 c d"}};
+    const std::vector<std::string> files = {File("x2.txt"), File("x1.txt")};
+    for (const Case& drop : cases) {
+        SCOPED_TRACE(drop.atLeftEdge ? "left edge" : "right edge");
+        DockHandle dock = ShownDock(4, 1);
+        ASSERT_NE(dock, nullptr);
+        for (SInt16 c = 0; c < 4; ++c)
+            Fill(dock, c, ("https://example.org/" + std::string(1, char('a' + c))).c_str());
+        gDragInsertionPoint = {true,  dock, MakeSlotPosition(0, drop.column), 1, drop.atLeftEdge,
+                               false, false};
+        PXDropData data;
+        data.files = files;
+        ASSERT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, drop.column), 0),
+                  noErr);
+        std::string row;
+        for (SInt16 c = 0; c < (*dock)->columns; ++c) {
+            const std::string url = URLOf(dock, 0, c);
+            row += (row.empty() ? "" : " ") +
+                   (url.find("x1.txt") != std::string::npos   ? std::string("x1")
+                    : url.find("x2.txt") != std::string::npos ? std::string("x2")
+                                                              : url.substr(url.size() - 1));
+        }
+        EXPECT_EQ(row, drop.after);
+        undoer.Undo();
+        EXPECT_EQ((*dock)->columns, 4);
+        for (SInt16 c = 0; c < 4; ++c)
+            EXPECT_EQ(URLOf(dock, 0, c), "https://example.org/" + std::string(1, char('a' + c)));
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+    gDockUndoer = nullptr;
+}
+
+} // namespace
