@@ -10,6 +10,8 @@
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
+#include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -108,6 +110,11 @@ void IdleTask(const EventRecord& event) {
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
     EndTemporaryTrashFloatIfReleased();
+    ServeProcessChecks(UInt32(event.when));
+    if (gVolumeCheckNeeded) {
+        gVolumeCheckNeeded = false;
+        ReportError(CheckVolumes(), "PXIdle", __LINE__);
+    }
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
