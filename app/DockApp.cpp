@@ -11,7 +11,8 @@
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
 #include "app/PXStartupQuitItems.h"
-#include "autodocks/PXStartupAutoDockServices.h"
+#include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -113,15 +114,15 @@ OSStatus HandleProcessEvent(UInt32 kind, ApplicationEventRef event) {
         return eventNotHandledErr;
     return WithPortKept([&]() -> OSStatus {
         if (kind == kEventAppLaunched) {
-            REPORT(HandleApplicationLaunched(&psn));
+            REPORT(ApplicationLaunched(&psn));
             PlayEventSound(FourCC("pSAO"));
         } else if (kind == kEventAppTerminated) {
-            REPORT(HandleApplicationTerminated(&psn));
+            REPORT(ApplicationTerminated(&psn));
             PlayEventSound(FourCC("pSAQ"));
         } else {
             ProcessSerialNumber front;
             if (GetFrontProcess(&front) == noErr)
-                REPORT(HandleFrontApplicationSwitched(&front));
+                REPORT(FrontApplicationSwitched(&front));
             PlayEventSound(FourCC("pSAC"));
         }
         return noErr;

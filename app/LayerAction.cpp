@@ -2,7 +2,7 @@
 
 #include "app/PXDockShadows.h"
 #include "app/PXSounds.h"
-#include "autodocks/PXStartupAutoDockServices.h"
+#include "autodocks/PXRunningMarks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"

@@ -5,6 +5,7 @@
 #include "app/PXProgramActions.h"
 #include "app/PXSounds.h"
 #include "autodocks/PXAppSwitching.h"
+#include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockFrontServices.h"

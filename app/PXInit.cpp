@@ -11,11 +11,15 @@
 #include "app/PXStatusItem.h"
 #include "app/PXSystemDockImport.h"
 #include "app/PXVersionCheck.h"
-#include "autodocks/PXAutoDockServices.h"
 #include "autodocks/PXFileManagerRequests.h"
+#include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessLookups.h"
-#include "autodocks/PXStartupAutoDockServices.h"
+#include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXRunningMarks.h"
+#include "autodocks/PXVolumeDock.h"
+#include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXShowForApplication.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"
 #include "foundation/PXBundles.h"
@@ -219,7 +223,7 @@ void InitializeProcessState() {
     ResetSoundTable();
     SetRandomSeed(SecondsSince1904());
     ReadOwnAndFrontProcess();
-    RememberFrontApplication(&gFrontProcess);
+    NoteApplicationActivated(&gFrontProcess);
     FindApplicationBundle();
     gContextualMenusAvailable = true;
     ProbeAccessibility();
@@ -409,12 +413,12 @@ void AskAboutStowline(LoadState* state) {
 // Step 22: the automatic docks.
 OSStatus OpenAutomaticDocks() {
     if (gPrefs.ProcessDockVisible) {
-        STEP(OpenProcessDock());
+        STEP(CreateProcessDock());
         STEP(RebuildProcessDock());
-        STEP(CheckFrontProcessChanged());
+        STEP(CheckFrontProcess(nullptr));
     }
     if (gPrefs.VolumeDockVisible) {
-        STEP(OpenVolumeDock());
+        STEP(CreateVolumeDock());
         STEP(SyncVolumeDock());
     }
     if (gPrefs.ShowWindowsInApplicationContextualMenus && !gAccessibilityForMenus)
@@ -423,7 +427,7 @@ OSStatus OpenAutomaticDocks() {
         if (!gAccessibilityForWindowDock) {
             gPrefs.WindowDockVisible = false;
         } else {
-            STEP(OpenWindowDock());
+            STEP(CreateWindowDock());
             STEP(ObserveAllApplications());
             if (gPrefs.KeepCheckingForWindowNameChanges)
                 STEP(InstallWindowTitleTimer());

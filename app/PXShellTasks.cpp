@@ -10,6 +10,8 @@
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
+#include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXVolumeDock.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -118,6 +120,11 @@ void IdleTask(const EventRecord& event) {
         ServeHoverTracking(event.where, UInt32(event.when));
     if (DeferredDropsPending())
         ApplyDeferredDrops(); // reports its own failure
+    ServeProcessChecks(UInt32(event.when));
+    if (gVolumeCheckNeeded) {
+        gVolumeCheckNeeded = false;
+        ReportError(CheckVolumes(), "PXIdle", __LINE__);
+    }
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)

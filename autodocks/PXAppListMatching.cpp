@@ -87,3 +87,28 @@ Boolean IsInDontHideOthersList(const ProcessSerialNumber* psn, const ProcessInfo
     return gPrefs.DontHideOthersWhenSwitchingToTheseApplications &&
            IsProcessInList(psn, info, gDontHideOthersList);
 }
+
+Boolean AddApplicationToList(OSType fileType, OSType creator, CFStringRef identifier,
+                             CFStringRef name, CFMutableArrayRef list) {
+    if (!list)
+        return false;
+    CFRef<CFMutableArrayRef> entry(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    if (!entry)
+        return false;
+    if (fileType == FourCC("APPL") && creator == FourCC("????") && !identifier) {
+        if (!name)
+            return false;
+        CFArrayAppendValue(entry, name);
+    } else {
+        CFRef<CFStringRef> typeText(CreateCFStringFromOSType(fileType));
+        CFRef<CFStringRef> creatorText(CreateCFStringFromOSType(creator));
+        if (!typeText || !creatorText)
+            return false;
+        CFArrayAppendValue(entry, typeText.get());
+        CFArrayAppendValue(entry, creatorText.get());
+        if (identifier)
+            CFArrayAppendValue(entry, identifier);
+    }
+    CFArrayAppendValue(list, entry.get());
+    return true;
+}

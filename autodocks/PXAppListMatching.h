@@ -16,6 +16,12 @@
 // type. Strings compare case-sensitively, ignoring composition and width.
 Boolean IsApplicationInList(OSType fileType, OSType creator, CFStringRef identifier,
                             CFStringRef name, CFArrayRef list, SInt32* index);
+// Appends the application's entry to list: [name] for an application known
+// only by name (type 'APPL', creator '????', no identifier), else [type,
+// creator] with the identifier when given. False when a code cannot be
+// written as text or there is nothing to add.
+Boolean AddApplicationToList(OSType fileType, OSType creator, CFStringRef identifier,
+                             CFStringRef name, CFMutableArrayRef list);
 // The process's application is in the hide exemption list while its switch
 // ('pDHP') is on.
 Boolean IsInDontHideList(const ProcessSerialNumber* psn, const ProcessInfoRec* info);

@@ -1,37 +1,34 @@
-// Switching between applications, as the automatic docks offer it.
+// Switching between applications: to the one used before, to the next one
+// after hiding, and cycling through the automatic docks with hot keys.
 #pragma once
 
 #include "platform/core/Core.h"
 
 struct ProcessSerialNumber;
 
-// Brings the previously active application to the front (with the reopen
-// request): 0, the error of bringing it forward, or procNotFound (-600) when
-// there is none.
-// Least form until automatic docks are built: there is no recent-use list
-// yet, so the previous application is the first process that is neither
-// background-only nor the front one, and no other applications are hidden
-// after the switch.
+// The application that was in front before the front one: the
+// second-to-last of the recent-use list, else the first application that is
+// not in front; procNotFound (-600) when there is none.
+OSErr GetPreviousApplication(ProcessSerialNumber* psn);
+// Brings the previous application to the front, and hides the others when
+// the preferences ask it for the program's own switches.
 OSErr SwitchToPreviousApplication();
-
-// The application switcher one item forwards, and a switch back to the
-// previously front application. Least form until automatic docks are built:
-// there is no switcher or recent-use list yet (unimpErr).
-OSErr SwitchToNextApplication();
+// The same, waiting until it is in front and sending it the reopen request
+// when the preferences say so (before pasting into it).
+OSErr ActivatePreviousApplicationForPaste();
+// Switches between the two front applications (the previous one comes
+// forward).
 OSErr SwitchBetweenFrontApplications();
-// The window switcher of the window dock, forwards and backwards. Least form
-// until automatic docks are built: no switcher yet (unimpErr).
+// After hiding: brings the most recently used visible application other
+// than hidden forward; the program itself when none is left.
+OSErr ActivateNextVisibleApplication(const ProcessSerialNumber* hidden);
+
+// The application switcher one item forwards, and the window switcher of the
+// window dock. Least form until the cycling through the docks is built
+// (unimpErr).
+OSErr SwitchToNextApplication();
 OSErr SwitchToNextWindow();
 OSErr SwitchToPreviousWindow();
-// After hiding: brings the most recently used visible application other than
-// hidden forward. Least form until the recent-use list exists (unimpErr).
-OSErr ActivateNextVisibleApplication(const ProcessSerialNumber* hidden);
-// Hides every visible application but the front one and those the hide
-// rules spare. Least form until the hide rules are built (unimpErr).
-OSErr HideOtherApplications();
-// Asks every application to quit but this program. Least form until the
-// application lists are built (unimpErr).
-OSErr QuitAllApplications();
 
 struct DockRecord;
 typedef DockRecord** DockHandle;

@@ -66,13 +66,6 @@ OSStatus PutItemIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer,
     return noErr;
 }
 
-CFDictionaryRef CopyTrashItemDescription() {
-    FSRef trash;
-    if (FindUserFolder(kTrashFolderType, &trash, true) != noErr)
-        return nullptr;
-    return CopyItemDescriptionForFile(&trash, false, false, false, false, false, false, false);
-}
-
 // The item made by copy (only once the slot and the dock allow it) in the
 // slot.
 template <typename Copy>

@@ -6,9 +6,6 @@
 OSStatus BringDockForward(DockHandle dock, Boolean, Boolean) {
     return dock ? noErr : paramErr;
 }
-OSStatus ApplyShowForApplicationToAllDocks(const ProcessSerialNumber*, Boolean, Boolean) {
-    return noErr;
-}
 OSStatus MinimiseOtherDocksInBackground() {
     return noErr;
 }

@@ -13,10 +13,6 @@ typedef DockRecord** DockHandle;
 // Least form until the full dock windows are built: nothing is brought
 // forward or maximised yet (0).
 OSStatus BringDockForward(DockHandle dock, Boolean maximise, Boolean selectItem);
-// Least form until the full dock windows are built: no dock window follows
-// an application's rule yet (0).
-OSStatus ApplyShowForApplicationToAllDocks(const ProcessSerialNumber* front, Boolean force,
-                                           Boolean animate);
 OSStatus MinimiseOtherDocksInBackground();
 
 // Queues a handle for disposal after the current event; paramErr for null.

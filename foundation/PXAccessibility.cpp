@@ -269,7 +269,7 @@ OSErr PasteIntoFrontProcess() {
     // The paste is meant for the application the user came from: when it
     // cannot be brought back, nothing is typed into whatever is in front.
     if (!gInBackground) {
-        OSErr err = SwitchToPreviousApplication();
+        OSErr err = ActivatePreviousApplicationForPaste();
         if (err != noErr)
             return err;
     }

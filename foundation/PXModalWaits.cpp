@@ -1,7 +1,7 @@
 #include "foundation/PXModalWaits.h"
 
 #include "app/PXAppEventServices.h"
-#include "autodocks/PXProcessDockRefresh.h"
+#include "autodocks/PXProcessTracking.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockShowing.h"
@@ -192,7 +192,7 @@ OSErr FollowSuspendResume(const PXModalPassResult& pass) {
     OSErr err = noErr;
     if (gStartupFinished) {
         if (gPrefs.ProcessDockVisible)
-            gLastProcessDockRefresh = 0; // asks the idle task for a refresh (not yet read)
+            gLastProcessPoll = 0; // the next idle pass looks at the processes again
         if (AnyDockFloating() && (err = UpdateAllDockWindowsFloating()) != noErr)
             return err;
     }

@@ -6,6 +6,7 @@
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
+#include "platform/processes/Processes.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/services/Services.h"
 #include "settings/PXPrefs.h"
@@ -237,10 +238,13 @@ OSStatus CopyProcessDisplayName(const ProcessSerialNumber* psn, CFStringRef* out
     if (!SameProcess(psn))
         return procNotFound;
     SInt32 pid = SInt32(psn->lowLongOfPSN);
-    std::string processName, program;
+    std::string program;
     bool haveProgram = PXCopyProcessExecutablePath(pid, &program);
-    if (PXCopyProcessName(pid, &processName)) {
-        CFRef<CFStringRef> name(CreateUTF8String(processName));
+    // The process's name is its application's (the desktop entry's name for
+    // a program the desktop knows), else its program's.
+    CFStringRef processName = nullptr;
+    if (CopyProcessName(psn, &processName) == noErr && processName) {
+        CFRef<CFStringRef> name(processName);
         CFRef<CFStringRef> bundleName(haveProgram ? CopyBundleNameOfProgram(program) : nullptr);
         if (bundleName && CFStringGetLength(bundleName) > 0 && name &&
             CFStringGetLength(bundleName) < CFStringGetLength(name))

@@ -1,11 +1,14 @@
 #include "items/PXItemDescriptions.h"
 
+#include "autodocks/PXProcessLookups.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXSystemServices.h"
+#include "foundation/PXTrash.h"
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemFlavorServices.h"
@@ -14,6 +17,7 @@
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySetters.h"
@@ -500,6 +504,54 @@ CFMutableDictionaryRef CopyVolumeItemDescription(FSVolumeRefNum volume) {
     CFMutableDictionaryRef d = DescribeFolder(&root, FourCC("pIMD"));
     if (d)
         SetPropertySInt32(d, FourCC("pVRN"), volume);
+    return d;
+}
+
+CFMutableDictionaryRef CopyNetworkItemDescription() {
+    FSRef network;
+    if (FSFindFolder(kNetworkDomain, kDesktopFolderType, kCreateFolder, &network) != noErr)
+        return nullptr;
+    return DescribeFolder(&network, FourCC("pINW"));
+}
+
+CFMutableDictionaryRef CopyTrashItemDescription() {
+    constexpr SInt16 kTrashKindText = 297;
+    CFMutableDictionaryRef d = NewDescription();
+    if (!d)
+        return nullptr;
+    SetPropertyBoolean(d, FourCC("pITR"), true);
+    SetPropertyOSType(d, FourCC("pTYP"), FourCC("fold"));
+    SetPropertyOSType(d, FourCC("pCRE"), FourCC("MACS"));
+    CFRef<CFStringRef> name(CopyDesktopTrashName());
+    if (name)
+        SetPropertyString(d, FourCC("pnam"), name);
+    SetStringFromList(d, FourCC("pKIN"), kTrashKindText);
+    IconRef icon = nullptr;
+    if (AcquireTrashIcon(gTrashHasFiles ? FourCC("pFTI") : FourCC("pETI"), &icon) == noErr &&
+        icon) {
+        StoreIconFamily(d, icon);
+        ReleaseIconRef(icon);
+    }
+    return d;
+}
+
+CFMutableDictionaryRef CopyProcessItemDescription(const ProcessSerialNumber* process) {
+    FSRef application;
+    if (!process || PXGetProcessBundleLocation(process, &application) != noErr)
+        return nullptr;
+    const Boolean longNames = gPrefs.ProcessDockDisplaysLongNames;
+    CFMutableDictionaryRef d = CopyItemDescriptionForFile(&application, false, false, !longNames,
+                                                          false, true, false, false);
+    if (!d)
+        return nullptr;
+    SetPropertyBoolean(d, FourCC("pIRP"), true);
+    SetPropertyLongPair(d, FourCC("pPSN"), SInt32(process->highLongOfPSN),
+                        SInt32(process->lowLongOfPSN));
+    CFStringRef name = nullptr;
+    if (!longNames && CopyProcessDisplayName(process, &name) == noErr && name) {
+        SetPropertyString(d, FourCC("pnam"), name);
+        CFRelease(name);
+    }
     return d;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "model/PXSlots.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
@@ -54,6 +55,14 @@ CFStringRef CopyURLStringFromFlavors(CFArrayRef flavorLists);
 CFMutableDictionaryRef CopyHomeItemDescription();
 CFMutableDictionaryRef CopyDesktopItemDescription();
 CFMutableDictionaryRef CopyVolumeItemDescription(FSVolumeRefNum volume);
+// The network folder (null where the system has no network domain).
+CFMutableDictionaryRef CopyNetworkItemDescription();
+// The Trash, with the desktop's Trash name and the icon of its state.
+CFMutableDictionaryRef CopyTrashItemDescription();
+// A running application: its bundle or application file, marked as the
+// running process; named by the process unless long names are on. Null when
+// the process's application cannot be located.
+CFMutableDictionaryRef CopyProcessItemDescription(const ProcessSerialNumber* process);
 // A new, empty, editable text clipping.
 CFMutableDictionaryRef CopyEmptyClippingDescription();
 

@@ -4,8 +4,8 @@
 #include "app/PXSounds.h"
 #include "autodocks/PXAppListMatching.h"
 #include "autodocks/PXFileManagerRequests.h"
-#include "autodocks/PXProcessDockRefresh.h"
 #include "autodocks/PXProcessLookups.h"
+#include "autodocks/PXProcessTracking.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -216,7 +216,7 @@ OSStatus ActivateProcess(const Opening& o, const ProcessSerialNumber* psn, CFStr
     HideOthersAfterSwitch(psn);
     OSStatus err = AfterOpen(o);
     if (gPrefs.ProcessDockVisible)
-        gLastProcessDockRefresh = 0;
+        gLastProcessPoll = 0;
     return err;
 }
 

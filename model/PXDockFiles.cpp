@@ -3,6 +3,10 @@
 #include "app/DockAction.h"
 #include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
+#include "autodocks/PXProcessDock.h"
+#include "autodocks/PXRunningMarks.h"
+#include "autodocks/PXVolumeDock.h"
+#include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
@@ -110,12 +114,6 @@ CFStringRef CopyFileBaseForDockName(CFStringRef name) {
 }
 
 // ---- Services of other areas ----
-
-// Least form until the automatic docks are built: no process list to mark
-// the dock from (unimpErr).
-OSStatus MarkRunningApplicationsInDock(DockHandle) {
-    return unimpErr;
-}
 
 // The first dock whose name is equivalent to name; null when none.
 DockHandle FindDockByName(CFStringRef name) {

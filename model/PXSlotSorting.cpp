@@ -1,7 +1,8 @@
 #include "model/PXSlotSorting.h"
 
 #include "app/SlotAction.h"
-#include "autodocks/PXAutoDockServices.h"
+#include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileOps.h"
@@ -149,9 +150,10 @@ SInt16 ByListPosition(UInt32 a, UInt32 b) {
 }
 
 UInt32 ProcessListPosition(const SlotRecord& slot) {
-    return slot.processItem
-               ? GetProcessListPosition(slot.processSerialNumber[0], slot.processSerialNumber[1])
-               : 0;
+    if (!slot.processItem)
+        return 0;
+    const ProcessSerialNumber psn = ProcessOf(slot);
+    return GetRecentUseRank(&psn);
 }
 
 // The criteria of the automatic docks (windows, processes, volumes).
@@ -161,8 +163,8 @@ SInt16 CompareAutomaticKey(const SlotRecord& a, const SlotRecord& b, SInt16 crit
     case kSortByWindowOrder:
         if (!a.windowItem || !b.windowItem)
             return 0;
-        return ByListPosition(GetWindowListPosition(a.windowElement),
-                              GetWindowListPosition(b.windowElement));
+        return ByListPosition(GetWindowRecencyRank(a.windowElement),
+                              GetWindowRecencyRank(b.windowElement));
     case kSortByApplicationClass:
         rule = TrashLast(a, b);
         if (rule != 2)

@@ -2,7 +2,7 @@
 #include "model/PXSlotDictionaries.h"
 
 #include "app/DockUndoer.h"
-#include "autodocks/PXAutoDockServices.h"
+#include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"

@@ -2,6 +2,9 @@
 // domain, and the file error alerts.
 #include "settings/PXPrefsSave.h"
 
+#include "autodocks/PXProcessDock.h"
+#include "autodocks/PXVolumeDock.h"
+#include "autodocks/PXWindowDock.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"

@@ -49,16 +49,6 @@ OSStatus SendTrashPreferenceLong(OSType, SInt32) {
     return noErr;
 }
 
-OSStatus SaveProcessDockSettings() {
-    return paramErr;
-}
-OSStatus SaveVolumeDockSettings() {
-    return paramErr;
-}
-OSStatus SaveWindowDockSettings() {
-    return paramErr;
-}
-
 CFArrayRef CopyOpenDockFileReferences() {
     CFMutableArrayRef references = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (!references)

@@ -1,5 +1,5 @@
 // What the preferences, colour sets and textures ask of other subsystems:
-// the trash companion, the automatic docks' held settings, the
+// the trash companion, the
 // list of open docks, classroom mode and the running
 // system's version. Each function here is the least form of a service whose
 // own area is not built yet, unless its comment says it is complete.
@@ -16,12 +16,6 @@ extern UInt32 gSystemVersion;
 // there is nobody to tell and nothing is sent (0, as for a companion that is
 // not running).
 OSStatus SendTrashPreferenceLong(OSType code, SInt32 value);
-
-// Least form until automatic docks are built: there is no process, volume or
-// window dock, so the held dictionary is left as it is (-50).
-OSStatus SaveProcessDockSettings();
-OSStatus SaveVolumeDockSettings();
-OSStatus SaveWindowDockSettings();
 
 // The file references ({"URL", "Alias"} dictionaries) of the docks of the
 // dock list that have a valid dock file, in list order; null when the array

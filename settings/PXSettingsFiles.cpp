@@ -2,9 +2,10 @@
 
 #include "app/DockUndoer.h"
 #include "app/PXInit.h"
-#include "autodocks/PXStartupAutoDockServices.h"
+#include "autodocks/PXRunningMarks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXShowForApplication.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

@@ -5,7 +5,7 @@
 #include "app/PXHotKeys.h"
 #include "app/PXShellTasks.h"
 #include "autodocks/PXProcessLookups.h"
-#include "autodocks/PXStartupAutoDockServices.h"
+#include "autodocks/PXRunningMarks.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"

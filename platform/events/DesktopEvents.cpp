@@ -5,6 +5,8 @@
 #define WNCK_I_KNOW_THIS_IS_UNSTABLE 1
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"
+#include "platform/files/VolumeMonitor.h"
+#include "platform/processes/ProcessesInternal.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Toolkit.h"
 
@@ -29,15 +31,12 @@ struct Sources {
     bool running = false;
     WnckScreen* screen = nullptr;
     std::vector<gulong> screenSignals;
-    GVolumeMonitor* volumes = nullptr;
-    std::vector<gulong> volumeSignals;
     GdkScreen* gdkScreen = nullptr;
     gulong monitorsSignal = 0;
     std::map<int, ProcessSerialNumber> processes; // pid -> serial number
     int frontPid = 0;
 };
 Sources gSources;
-WnckHandle* gHandle = nullptr; // kept for the whole run, as its screen is
 std::map<std::string, FSVolumeRefNum> gMountVolumes;
 
 void SendProcessEvent(UInt32 kind, const ProcessSerialNumber& psn) {
@@ -53,30 +52,17 @@ void SendVolumeEvent(UInt32 kind, FSVolumeRefNum volume) {
 // ---- Applications -----------------------------------------------------------
 
 bool RememberApplication(WnckApplication* app, ProcessSerialNumber* psn) {
-    int pid = app ? wnck_application_get_pid(app) : 0;
+    int pid = pxproc::ApplicationPid(app);
     if (pid <= 0 || PXGetProcessSerialNumberForPid(pid, psn) != noErr)
         return false;
     gSources.processes[pid] = *psn;
     return true;
 }
 
-void OnApplicationOpened(WnckScreen*, WnckApplication* app, gpointer) {
-    ProcessSerialNumber psn;
-    if (RememberApplication(app, &psn))
-        SendProcessEvent(kEventAppLaunched, psn);
-}
-
-void OnApplicationClosed(WnckScreen* screen, WnckApplication* app, gpointer) {
-    int pid = wnck_application_get_pid(app);
+void ForgetApplication(int pid) {
     auto it = gSources.processes.find(pid);
     if (it == gSources.processes.end())
         return;
-    // Another window group of the same process may still be there.
-    for (GList* l = wnck_screen_get_windows(screen); l; l = l->next) {
-        WnckApplication* other = wnck_window_get_application(WNCK_WINDOW(l->data));
-        if (other && other != app && wnck_application_get_pid(other) == pid)
-            return;
-    }
     ProcessSerialNumber psn = it->second;
     gSources.processes.erase(it);
     if (gSources.frontPid == pid)
@@ -84,10 +70,34 @@ void OnApplicationClosed(WnckScreen* screen, WnckApplication* app, gpointer) {
     SendProcessEvent(kEventAppTerminated, psn);
 }
 
+void OnApplicationOpened(WnckScreen*, WnckApplication* app, gpointer) {
+    pxproc::ScreenSignalScope inSignal;
+    ProcessSerialNumber psn;
+    if (RememberApplication(app, &psn))
+        SendProcessEvent(kEventAppLaunched, psn);
+}
+
+// The application's windows have gone by now: its process is found among
+// those remembered as gone from the window list.
+void OnApplicationClosed(WnckScreen* screen, WnckApplication*, gpointer) {
+    pxproc::ScreenSignalScope inSignal;
+    std::vector<int> gone;
+    for (const auto& [pid, psn] : gSources.processes)
+        gone.push_back(pid);
+    // Another window group of the same process may still be there.
+    for (GList* l = wnck_screen_get_windows(screen); l; l = l->next) {
+        int pid = pxproc::WindowPid(WNCK_WINDOW(l->data));
+        gone.erase(std::remove(gone.begin(), gone.end(), pid), gone.end());
+    }
+    for (int pid : gone)
+        ForgetApplication(pid);
+}
+
 void OnActiveWindowChanged(WnckScreen* screen, WnckWindow*, gpointer) {
+    pxproc::ScreenSignalScope inSignal;
     WnckWindow* active = wnck_screen_get_active_window(screen);
     WnckApplication* app = active ? wnck_window_get_application(active) : nullptr;
-    int pid = app ? wnck_application_get_pid(app) : 0;
+    int pid = pxproc::WindowPid(active);
     if (pid <= 0 || pid == gSources.frontPid)
         return;
     ProcessSerialNumber psn;
@@ -98,9 +108,9 @@ void OnActiveWindowChanged(WnckScreen* screen, WnckWindow*, gpointer) {
 }
 
 void StartApplicationSources() {
-    if (!gHandle)
-        gHandle = wnck_handle_new(WNCK_CLIENT_TYPE_APPLICATION);
-    WnckScreen* screen = wnck_handle_get_default_screen(gHandle);
+    // The process layer's own screen: when it reports a window, the lists
+    // that the process calls read already hold it.
+    WnckScreen* screen = pxproc::Screen();
     if (!screen)
         return;
     wnck_screen_force_update(screen);
@@ -109,8 +119,7 @@ void StartApplicationSources() {
         RememberApplication(wnck_window_get_application(WNCK_WINDOW(l->data)), &psn);
     }
     WnckWindow* active = wnck_screen_get_active_window(screen);
-    WnckApplication* app = active ? wnck_window_get_application(active) : nullptr;
-    gSources.frontPid = app ? wnck_application_get_pid(app) : 0;
+    gSources.frontPid = pxproc::WindowPid(active);
     gSources.screen = screen;
     auto& ids = gSources.screenSignals;
     ids.push_back(
@@ -123,18 +132,7 @@ void StartApplicationSources() {
 
 // ---- Volumes ----------------------------------------------------------------
 
-std::string MountPath(GMount* mount) {
-    GFile* root = g_mount_get_root(mount);
-    char* path = root ? g_file_get_path(root) : nullptr;
-    std::string result = path ? path : "";
-    g_free(path);
-    if (root)
-        g_object_unref(root);
-    return result;
-}
-
-FSVolumeRefNum RememberMount(GMount* mount) {
-    std::string path = MountPath(mount);
+FSVolumeRefNum RememberMount(const std::string& path) {
     FSRef ref;
     FSCatalogInfo info;
     if (path.empty() ||
@@ -145,14 +143,13 @@ FSVolumeRefNum RememberMount(GMount* mount) {
     return info.volume;
 }
 
-void OnMountAdded(GVolumeMonitor*, GMount* mount, gpointer) {
-    FSVolumeRefNum volume = RememberMount(mount);
-    if (volume)
-        SendVolumeEvent(kEventVolumeMounted, volume);
-}
-
-void OnMountRemoved(GVolumeMonitor*, GMount* mount, gpointer) {
-    auto it = gMountVolumes.find(MountPath(mount));
+void OnMountChanged(const std::string& path, bool added) {
+    if (added) {
+        if (FSVolumeRefNum volume = RememberMount(path))
+            SendVolumeEvent(kEventVolumeMounted, volume);
+        return;
+    }
+    auto it = gMountVolumes.find(path);
     if (it == gMountVolumes.end())
         return;
     FSVolumeRefNum volume = it->second;
@@ -161,15 +158,16 @@ void OnMountRemoved(GVolumeMonitor*, GMount* mount, gpointer) {
 }
 
 void StartVolumeSources() {
-    GVolumeMonitor* monitor = g_volume_monitor_get();
-    GList* mounts = g_volume_monitor_get_mounts(monitor);
-    for (GList* l = mounts; l; l = l->next)
-        RememberMount(G_MOUNT(l->data));
-    g_list_free_full(mounts, g_object_unref);
-    gSources.volumes = monitor;
-    auto& ids = gSources.volumeSignals;
-    ids.push_back(g_signal_connect(monitor, "mount-added", G_CALLBACK(OnMountAdded), nullptr));
-    ids.push_back(g_signal_connect(monitor, "mount-removed", G_CALLBACK(OnMountRemoved), nullptr));
+    PXStartVolumeMonitor(OnMountChanged);
+    FSVolumeRefNum volume = 0;
+    FSRef root;
+    for (UInt32 index = 1;
+         FSGetVolumeInfo(0, index, &volume, kFSVolInfoNone, nullptr, nullptr, &root) == noErr;
+         ++index) {
+        char path[4096];
+        if (PXVolumeGetMountPath(volume, path, sizeof path) == noErr)
+            gMountVolumes[path] = volume;
+    }
 }
 
 // ---- Screens ------------------------------------------------------------------
@@ -203,10 +201,7 @@ void PXStopApplicationEventSources() {
         return;
     for (gulong id : gSources.screenSignals)
         g_signal_handler_disconnect(gSources.screen, id);
-    for (gulong id : gSources.volumeSignals)
-        g_signal_handler_disconnect(gSources.volumes, id);
-    if (gSources.volumes)
-        g_object_unref(gSources.volumes);
+    PXStartVolumeMonitor(nullptr);
     if (gSources.monitorsSignal)
         g_signal_handler_disconnect(gSources.gdkScreen, gSources.monitorsSignal);
     gSources = Sources{};

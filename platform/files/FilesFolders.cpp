@@ -1,6 +1,7 @@
 // The desktop's well-known folders, file URLs, the facts the desktop knows
 // about a file (display name, kind, application or package) and the trash.
 #include "platform/files/FilesInternal.h"
+#include "platform/files/VolumeMonitor.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -247,6 +248,13 @@ OSStatus LSCopyDisplayNameForRef(const FSRef* ref, CFStringRef* displayName) {
             if (*displayName)
                 return noErr;
         }
+    }
+    // A volume's folder shows under the name the desktop gives the volume.
+    PXMountFacts mount;
+    if (S_ISDIR(st.st_mode) && PXMonitoredMount(path, &mount) && !mount.name.empty()) {
+        *displayName = Utf8String(mount.name);
+        if (*displayName)
+            return noErr;
     }
     gchar* shown = g_filename_display_name(LeafName(path).c_str());
     *displayName = Utf8String(shown ? shown : LeafName(path));

@@ -1,5 +1,6 @@
 // Volumes from the system's mounts (GIO's view of them, statvfs for sizes).
 #include "platform/files/FilesInternal.h"
+#include "platform/files/VolumeMonitor.h"
 
 #include <gio/gio.h>
 #include <gio/gunixmounts.h>
@@ -23,6 +24,8 @@ struct Mount {
     SInt64 modified = 0; // and its modification
     bool readOnly = false;
     bool shown = false;
+    bool ejectable = false;
+    std::string desktopName; // the name the desktop's volume monitor gives
 };
 
 // Every mount whose folder can be looked at, root first.
@@ -39,6 +42,13 @@ std::vector<Mount> ReadMountTable() {
         gchar* name = g_unix_mount_guess_name(entry);
         m.name = name ? name : m.path;
         g_free(name);
+        // The desktop's volume monitor has the last word on what the user sees.
+        PXMountFacts facts;
+        if (PXMonitoredMount(m.path, &facts)) {
+            m.shown = true;
+            m.ejectable = facts.ejectable;
+            m.desktopName = facts.name;
+        }
         struct stat st;
         if (stat(m.path.c_str(), &st) == 0) {
             m.device = UInt64(st.st_dev);
@@ -153,7 +163,10 @@ bool ShownMount(UInt32 volumeIndex, Mount* out) {
 // The name the desktop shows for a volume: the root's own name, else the
 // mount folder's.
 void ShownName(const Mount& m, HFSUniStr255* name) {
-    DiskToName(m.path == "/" ? m.name : LeafName(m.path), name);
+    if (!m.desktopName.empty())
+        DiskToName(m.desktopName, name);
+    else
+        DiskToName(m.path == "/" ? m.name : LeafName(m.path), name);
 }
 
 } // namespace
@@ -201,6 +214,8 @@ OSErr FSGetVolumeParms(FSVolumeRefNum volume, GetVolParmsInfoBuffer* buffer, UIn
     b.vMServerAdr = IsOneOf(m.fsType, kNetworkTypes) ? 1 : 0;
     b.vMVolumeGrade = 0;
     b.vMExtendedAttributes = IsOneOf(m.fsType, kExchangingTypes) ? bSupportsFSExchangeObjects : 0;
+    if (m.ejectable)
+        b.vMExtendedAttributes |= bIsEjectable;
     b.vMMaxNameLength = 255;
     UInt32 n = bufferSize < sizeof b ? bufferSize : UInt32(sizeof b);
     std::memcpy(buffer, &b, n);

@@ -205,7 +205,9 @@ std::string FindByName(std::string name) {
     return found;
 }
 
-std::string FindById(std::string id) {
+} // namespace
+
+std::string pxproc::DesktopFileForId(std::string id) {
     if (EndsWith(id, ".desktop"))
         id.resize(id.size() - strlen(".desktop"));
     if (!SafeId(id))
@@ -218,8 +220,6 @@ std::string FindById(std::string id) {
     g_object_unref(info);
     return out;
 }
-
-} // namespace
 
 std::string pxproc::BundleExecutable(const std::string& bundlePath) {
     CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
@@ -337,7 +337,7 @@ OSStatus LSFindApplicationForInfo(OSType, CFStringRef inBundleID, CFStringRef in
         *outAppURL = nullptr;
     std::string path;
     if (inBundleID)
-        path = FindById(PXStringUTF8(inBundleID));
+        path = pxproc::DesktopFileForId(PXStringUTF8(inBundleID));
     if (path.empty() && inName)
         path = FindByName(PXStringUTF8(inName));
     if (path.empty())

@@ -44,7 +44,7 @@ OSErr GetFrontProcess(ProcessSerialNumber* psn) {
     if (!psn)
         return paramErr;
     WnckWindow* active = ActiveWindow();
-    pid_t pid = active ? wnck_window_get_pid(active) : 0;
+    pid_t pid = WindowPid(active);
     if (pid <= 0)
         return procNotFound;
     return PXGetProcessSerialNumberForPid(SInt32(pid), psn);

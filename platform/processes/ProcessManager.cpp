@@ -92,14 +92,32 @@ std::string DesktopEntryName(const std::string& desktopFile) {
     return out;
 }
 
-std::string NameOf(pid_t pid) {
+// The desktop entry of the process: the one it was launched from, else the
+// one its windows name.
+std::string DesktopFileOf(pid_t pid) {
     std::string desktop = LaunchedDesktopFile(pid);
+    return desktop.empty() ? MatchedDesktopFile(pid) : desktop;
+}
+
+// Names come from files and windows of other programs: they are made valid
+// UTF-8 and cut to a length a name can have.
+std::string Sane(const std::string& name) {
+    constexpr size_t kLongestName = 255;
+    gchar* valid = g_utf8_make_valid(name.data(), gssize(name.size()));
+    std::string out = valid ? valid : "";
+    g_free(valid);
+    out.resize(PXUTF8FitLength(out.data(), out.size(), kLongestName));
+    return out;
+}
+
+std::string NameOf(pid_t pid) {
+    std::string desktop = DesktopFileOf(pid);
     std::string name = desktop.empty() ? std::string() : DesktopEntryName(desktop);
     if (name.empty())
         name = BaseName(ExecutablePath(pid));
     if (name.empty())
         name = CommandName(pid);
-    return name;
+    return Sane(name);
 }
 
 // The file that stands for the application: its bundle, its desktop entry,
@@ -109,7 +127,7 @@ std::string ApplicationFileOf(pid_t pid) {
     std::string bundle = BundleOfExecutable(exe);
     if (!bundle.empty())
         return bundle;
-    std::string desktop = LaunchedDesktopFile(pid);
+    std::string desktop = DesktopFileOf(pid);
     return desktop.empty() ? exe : desktop;
 }
 
@@ -248,7 +266,7 @@ OSStatus GetProcessBundleLocation(const ProcessSerialNumber* psn, FSRef* locatio
         return procNotFound;
     std::string path = BundleOfExecutable(ExecutablePath(pid));
     if (path.empty())
-        path = LaunchedDesktopFile(pid);
+        path = DesktopFileOf(pid);
     if (path.empty())
         return procNotFound;
     return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), location, nullptr);
@@ -270,7 +288,7 @@ CFDictionaryRef ProcessInformationCopyDictionary(const ProcessSerialNumber* psn,
     std::string exe = ExecutablePath(pid);
     SetString(dict, CFSTR("CFBundleExecutable"), exe);
     std::string bundle = BundleOfExecutable(exe);
-    std::string desktop = LaunchedDesktopFile(pid);
+    std::string desktop = DesktopFileOf(pid);
     SetString(dict, CFSTR("BundlePath"), bundle.empty() ? desktop : bundle);
     if (bundle.empty() && !desktop.empty()) {
         std::string id = BaseName(desktop);

@@ -46,12 +46,23 @@ WnckHandle* Handle() {
     return handle;
 }
 
+namespace {
+int gInScreenSignal = 0;
+} // namespace
+
+ScreenSignalScope::ScreenSignalScope() {
+    ++gInScreenSignal;
+}
+ScreenSignalScope::~ScreenSignalScope() {
+    --gInScreenSignal;
+}
+
 WnckScreen* Screen() {
     WnckHandle* handle = Handle();
     if (!handle)
         return nullptr;
     WnckScreen* screen = wnck_handle_get_default_screen(handle);
-    if (screen)
+    if (screen && gInScreenSignal == 0)
         wnck_screen_force_update(screen);
     return screen;
 }
@@ -84,7 +95,7 @@ std::vector<WnckWindow*> WindowsOf(pid_t pid, bool appOnly) {
     if (!screen || pid <= 0)
         return out;
     for (WnckWindow* window : StackFrontFirst(screen))
-        if (wnck_window_get_pid(window) == pid && (!appOnly || IsApplicationWindow(window)))
+        if (WindowPid(window) == pid && (!appOnly || IsApplicationWindow(window)))
             out.push_back(window);
     return out;
 }
@@ -95,7 +106,7 @@ std::vector<pid_t> PidsWithWindows() {
     if (!screen)
         return out;
     for (GList* l = wnck_screen_get_windows(screen); l; l = l->next) {
-        pid_t pid = wnck_window_get_pid(WNCK_WINDOW(l->data));
+        pid_t pid = WindowPid(WNCK_WINDOW(l->data));
         if (pid > 0 && std::find(out.begin(), out.end(), pid) == out.end())
             out.push_back(pid);
     }

@@ -11,6 +11,7 @@
 
 typedef struct _WnckScreen WnckScreen;
 typedef struct _WnckWindow WnckWindow;
+typedef struct _WnckApplication WnckApplication;
 
 namespace pxproc {
 
@@ -47,6 +48,14 @@ UInt32 LaunchTicks(const Stat& stat);
 // ---- Windows (libwnck) ----
 // The screen, its lists brought up to date; null without a display.
 WnckScreen* Screen();
+// Held while the screen's own signals run: its lists are current then, and
+// asking it to update them again from inside its update would re-enter it.
+struct ScreenSignalScope {
+    ScreenSignalScope();
+    ~ScreenSignalScope();
+    ScreenSignalScope(const ScreenSignalScope&) = delete;
+    ScreenSignalScope& operator=(const ScreenSignalScope&) = delete;
+};
 // An X timestamp for requests to the window manager.
 UInt32 ServerTime();
 // Windows the window manager lists for the process, front first. With
@@ -63,6 +72,22 @@ WnckWindow* ActiveWindow();
 WnckWindow* WindowForXID(UInt32 xid);
 // Activates the window (restoring it when minimised).
 void Activate(WnckWindow* window);
+
+// ---- Desktop entries ----
+// The file of the installed desktop entry with that id (".desktop" may be
+// given or not); empty for none or for an id that could name another folder.
+std::string DesktopFileForId(std::string id);
+
+// ---- Window owners ----
+// The process of the window (its _NET_WM_PID), only for a window made on
+// this machine (its WM_CLIENT_MACHINE is our host name); 0 otherwise.
+pid_t WindowPid(WnckWindow* window);
+// The process of the first of the application's windows that names one.
+pid_t ApplicationPid(WnckApplication* application);
+// The desktop entry the process's windows name (_GTK_APPLICATION_ID, then
+// WM_CLASS against StartupWMClass, the entry's file name and its program);
+// empty when none matches or the process has no window yet.
+std::string MatchedDesktopFile(pid_t pid);
 
 // ---- Application bundles ----
 // The program of the bundle folder at path (X.app/Contents/MacOS/ with the

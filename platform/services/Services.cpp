@@ -408,18 +408,3 @@ bool PXCopyProcessExecutablePath(SInt32 pid, std::string* path) {
         path->resize(path->size() - strlen(deleted));
     return true;
 }
-
-bool PXCopyProcessName(SInt32 pid, std::string* name) {
-    if (pid <= 0 || !name)
-        return false;
-    std::string exe;
-    if (PXCopyProcessExecutablePath(pid, &exe)) {
-        *name = Basename(exe);
-        return !name->empty();
-    }
-    std::string comm = pxproc::CommandName(pid);
-    if (comm.empty())
-        return false;
-    *name = comm;
-    return true;
-}

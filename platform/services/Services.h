@@ -71,8 +71,5 @@ bool PXRunApplicationChooser(const char* message, bool anyFile, std::string* out
 
 // ---- Processes ----------------------------------------------------------
 
-// The name of the running process pid (the file name of its program); false
-// when the process is gone or unreadable.
-bool PXCopyProcessName(SInt32 pid, std::string* name);
 // The path of the running program of pid; false when unreadable.
 bool PXCopyProcessExecutablePath(SInt32 pid, std::string* path);

@@ -33,39 +33,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-std::string TestExecutable() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, size_t(n)) : std::string();
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> env(extraEnv);
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    // Children never write to the test runner's output: one left behind by a
-    // failed test would otherwise keep the runner waiting for it.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? 0 : pid;
-}
 
 bool Listed(const ProcessSerialNumber& psn) {
     ProcessSerialNumber walk = {0, kNoProcess};
@@ -118,9 +86,9 @@ struct Helper {
     pid_t pid = 0;
     ProcessSerialNumber psn{};
     bool Start(const std::string& title, const std::vector<std::string>& args = {}) {
-        std::vector<std::string> argv = {TestExecutable()};
+        std::vector<std::string> argv = {PXTestExecutable()};
         argv.insert(argv.end(), args.begin(), args.end());
-        pid = Spawn(argv, {std::string(PXHelperWindowVariable()) + "=" + title});
+        pid = PXSpawnQuietly(argv, {std::string(PXHelperWindowVariable()) + "=" + title});
         if (pid <= 0 || GetProcessForPID(pid, &psn) != noErr)
             return false;
         return PXTestWaitFor([&] {
@@ -182,7 +150,7 @@ TEST_F(ProcessesWindowsTest, HelperIsAProcessWithItsWindowAndItsInformation) {
     info.processName = name;
     info.processAppRef = &app;
     ASSERT_EQ(noErr, GetProcessInformation(&helper.psn, &info));
-    std::string exe = TestExecutable();
+    std::string exe = PXTestExecutable();
     std::string base = exe.substr(exe.rfind('/') + 1);
     EXPECT_EQ(base, std::string(reinterpret_cast<char*>(name + 1), name[0]));
     EXPECT_EQ(0u, info.processMode & modeOnlyBackground) << "it has a window";
@@ -245,7 +213,7 @@ TEST_F(ProcessesWindowsTest, OwnProcessIsListedAndWindowlessProcessesCannotComeF
     EXPECT_NE(0u, info.processMode & modeOnlyBackground) << "no window of ours is shown";
 
     // A process without windows: its window operations have nothing to act on.
-    pid_t sleeper = Spawn({"sleep", "30"}, {});
+    pid_t sleeper = PXSpawnQuietly({"sleep", "30"}, {});
     ProcessSerialNumber psn;
     ASSERT_EQ(noErr, GetProcessForPID(sleeper, &psn));
     EXPECT_EQ(appIsDaemon, SetFrontProcess(&psn));
@@ -382,12 +350,12 @@ TEST_F(ProcessesWindowsTest, BringToFrontGivesUpWhenTheSwitchIsNeverSeen) {
     EXPECT_FALSE(gInModalWait);
 
     // A paste from the program in front goes back to the application the
-    // user came from; when that switch is not seen either, it is the answer
+    // user came from; when there is none to go back to, that is the answer
     // and nothing is typed.
     CFRef<AXUIElementRef> window(CopyFirstWindow(helper.pid));
     ASSERT_TRUE(window);
     gInBackground = false;
-    EXPECT_EQ(-1712, PasteIntoFrontProcess());
+    EXPECT_EQ(procNotFound, PasteIntoFrontProcess());
     PXRunEventsFor(300);
     EXPECT_EQ("Unseen", Title(window));
 }
@@ -400,7 +368,7 @@ TEST_F(ProcessesWindowsTest, LaunchThroughADesktopEntryIsANewProcess) {
     std::string entry = folder + "/pelorix-test-helper.desktop";
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Test Helper\n"
                          << "Exec=env " << PXHelperWindowVariable() << "=Launched "
-                         << TestExecutable() << "\n";
+                         << PXTestExecutable() << "\n";
 
     FSRef app;
     ASSERT_EQ(noErr,

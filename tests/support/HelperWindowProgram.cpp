@@ -1,14 +1,24 @@
 #include "HelperWindowProgram.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -41,17 +51,64 @@ void WriteStartMark() {
     std::ofstream(mark, std::ios::app) << getpid() << " " << args << "\n";
 }
 
+// Properties set on the window before it is shown, as other programs'
+// windows may have them: no WM_CLASS at all, or another client machine.
+void SetOddProperties(GtkWidget* window) {
+    gtk_widget_realize(window);
+    GdkWindow* gdkWindow = gtk_widget_get_window(window);
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    Window xid = GDK_WINDOW_XID(gdkWindow);
+    if (getenv("PX_HELPER_NO_CLASS"))
+        XDeleteProperty(display, xid, XA_WM_CLASS);
+    if (const char* machine = getenv("PX_HELPER_MACHINE"))
+        XChangeProperty(display, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(machine), int(strlen(machine)));
+    XFlush(display);
+}
+
+GtkWidget* NewWindow(const char* title) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 120);
+    SetOddProperties(window);
+    return window;
+}
+
+// With PX_HELPER_SPAM set, the program opens a new window every 10 ms and
+// closes the one it opened ten windows before: a hundred windows a second.
+std::deque<GtkWidget*> gSpamWindows;
+gboolean NextSpamWindow(gpointer title) {
+    constexpr size_t kOpenAtOnce = 10;
+    GtkWidget* next = NewWindow(static_cast<const char*>(title));
+    gtk_widget_show_all(next);
+    gSpamWindows.push_back(next);
+    if (gSpamWindows.size() > kOpenAtOnce) {
+        gtk_widget_destroy(gSpamWindows.front());
+        gSpamWindows.pop_front();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
 int RunHelper(const char* title) {
     // A helper never outlives the test that started it, nor a minute: a
     // leftover one would hold the test runner's output open.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     alarm(60);
     WriteStartMark();
+    // With PX_HELPER_CLASS set, its windows' WM_CLASS is that name.
+    if (const char* wmClass = getenv("PX_HELPER_CLASS")) {
+        g_set_prgname(wmClass);
+        gdk_set_program_class(wmClass);
+    }
     if (!gtk_init_check(nullptr, nullptr))
         return 2;
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), title);
-    gtk_window_set_default_size(GTK_WINDOW(window), 200, 120);
+    if (getenv("PX_HELPER_SPAM")) {
+        constexpr guint kSpamPeriodMs = 10;
+        g_timeout_add(kSpamPeriodMs, NextSpamWindow, const_cast<char*>(title));
+        gtk_main();
+        return 0;
+    }
+    GtkWidget* window = NewWindow(title);
     g_signal_connect(window, "key-press-event", G_CALLBACK(KeyPressed), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
@@ -71,4 +128,35 @@ struct HelperStart {
 
 const char* PXHelperWindowVariable() {
     return "PX_HELPER_WINDOW";
+}
+
+std::string PXTestExecutable() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+pid_t PXSpawnQuietly(const std::vector<std::string>& args,
+                     const std::vector<std::string>& extraEnv) {
+    if (args.empty())
+        return 0;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env(extraEnv);
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? 0 : pid;
 }

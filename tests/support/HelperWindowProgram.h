@@ -4,8 +4,25 @@
 // titled by the variable, puts the keys typed into it in its title
 // ("typed 1: ctrl+v", counting them) and quits (status 0) when its window is
 // closed. With PX_HELPER_MARK also set, it first appends a line to that file:
-// its process ID and its arguments.
+// its process ID and its arguments. PX_HELPER_CLASS names its WM_CLASS;
+// PX_HELPER_NO_CLASS leaves its window without one; PX_HELPER_MACHINE gives
+// its window another client machine; PX_HELPER_SPAM opens a window every 10 ms
+// and closes the one opened ten before (and never quits by itself).
 #pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
 
 // The name of the variable; calling this also keeps the program linked in.
 const char* PXHelperWindowVariable();
+
+// The running test executable (which becomes the helper with the variable
+// set).
+std::string PXTestExecutable();
+// Starts argv[0] (looked up on PATH when it has no "/") with the arguments
+// and the test's environment plus extraEnv ("NAME=value" each); its output
+// goes nowhere, so that a child left behind by a failed test never keeps the
+// runner waiting. 0 when it cannot be started.
+pid_t PXSpawnQuietly(const std::vector<std::string>& argv,
+                     const std::vector<std::string>& extraEnv);

@@ -1,0 +1,148 @@
+#include "autodocks/PXProcessActions.h"
+
+#include "autodocks/PXAppListMatching.h"
+#include "autodocks/PXAppSwitching.h"
+#include "autodocks/PXAutomaticDocks.h"
+#include "autodocks/PXProcessDock.h"
+#include "autodocks/PXProcessLookups.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXProcesses.h"
+#include "model/PXDocks.h"
+#include "settings/PXPrefs.h"
+
+#include <vector>
+
+#define REPORT(err) ReportError((err), "PXProcessActions", __LINE__)
+
+namespace {
+
+bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
+    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
+}
+
+// A process whose information can be read and that has an application
+// window.
+bool IsForeground(const ProcessSerialNumber& psn, ProcessInfoRec* info = nullptr) {
+    ProcessInfoRec own{};
+    ProcessInfoRec* read = info ? info : &own;
+    read->processInfoLength = sizeof *read;
+    return GetProcessInfo(&psn, read) == noErr && !(read->processMode & modeOnlyBackground);
+}
+
+std::vector<ProcessSerialNumber> Processes() {
+    std::vector<ProcessSerialNumber> all;
+    ProcessSerialNumber walk = {0, kNoProcess};
+    while (GetNextProcess(&walk) == noErr)
+        all.push_back(walk);
+    return all;
+}
+
+// The processes of the selected process items of the dock's shown layer.
+std::vector<ProcessSerialNumber> SelectedProcesses(DockHandle dock) {
+    std::vector<ProcessSerialNumber> out;
+    for (SInt16 i = 0; dock && i < (*dock)->slotCount; ++i) {
+        SlotPosition position = 0;
+        SInt16 layer = 1;
+        const SlotRecord* slot = GetSlotRecordAtIndex(dock, i);
+        if (!IsFilledSlot(dock, i) || !slot->selected || !slot->processItem ||
+            !GetSlotPosition(dock, i, &position, &layer) || layer != (*dock)->currentLayer)
+            continue;
+        out.push_back({slot->processSerialNumber[0], slot->processSerialNumber[1]});
+    }
+    return out;
+}
+
+// Hides the process and notes when it was the front one.
+bool HideAndNoteFront(const ProcessSerialNumber& psn, ProcessSerialNumber* front) {
+    REPORT(ShowHideProcess(&psn, false));
+    return GetFrontProcess(front) == noErr && Same(*front, psn);
+}
+
+} // namespace
+
+OSStatus ShowHideSelectedApplications(DockHandle dock, Boolean show) {
+    if (!dock)
+        return paramErr;
+    bool hidFront = false;
+    ProcessSerialNumber front = {0, kNoProcess};
+    for (const ProcessSerialNumber& psn : SelectedProcesses(dock)) {
+        if (!IsForeground(psn) || !PXIsOwnUsersProcess(&psn) || IsProcessVisible(&psn) == show)
+            continue;
+        if (show)
+            REPORT(ShowHideProcess(&psn, true));
+        else
+            hidFront = HideAndNoteFront(psn, &front) || hidFront;
+    }
+    if (hidFront)
+        ActivateNextVisibleApplication(&front);
+    return noErr;
+}
+
+OSStatus HideUnselectedApplications(DockHandle dock) {
+    if (!dock)
+        return paramErr;
+    bool hidFront = false;
+    ProcessSerialNumber front = {0, kNoProcess};
+    for (const ProcessSerialNumber& psn : Processes()) {
+        ProcessInfoRec info{};
+        if (IsProcessSelectedInDock(dock, &psn) || !IsForeground(psn, &info) ||
+            IsInDontHideList(&psn, &info) || !IsProcessVisible(&psn) || !PXIsOwnUsersProcess(&psn))
+            continue;
+        hidFront = HideAndNoteFront(psn, &front) || hidFront;
+    }
+    if (hidFront)
+        ActivateNextVisibleApplication(&front);
+    return noErr;
+}
+
+OSErr HideOtherApplications() {
+    ProcessSerialNumber front;
+    if (GetFrontProcess(&front) != noErr)
+        return procNotFound;
+    for (const ProcessSerialNumber& psn : Processes()) {
+        ProcessInfoRec info{};
+        if (Same(psn, front) || !IsForeground(psn, &info) || IsInDontHideList(&psn, &info) ||
+            !IsProcessVisible(&psn) || !PXIsOwnUsersProcess(&psn))
+            continue;
+        REPORT(ShowHideProcess(&psn, false));
+    }
+    return noErr;
+}
+
+Boolean AnyForegroundProcessHidden() {
+    for (const ProcessSerialNumber& psn : Processes())
+        if (IsForeground(psn) && !IsProcessVisible(&psn))
+            return true;
+    return false;
+}
+
+Boolean AnyOtherForegroundProcessVisible(const ProcessSerialNumber* given) {
+    for (const ProcessSerialNumber& psn : Processes())
+        if ((!given || !Same(psn, *given)) && IsForeground(psn) && IsProcessVisible(&psn))
+            return true;
+    return false;
+}
+
+Boolean IsProcessSelectedInDock(DockHandle dock, const ProcessSerialNumber* psn) {
+    if (!psn)
+        return false;
+    for (const ProcessSerialNumber& selected : SelectedProcesses(dock))
+        if (Same(selected, *psn))
+            return true;
+    return false;
+}
+
+OSErr QuitAllApplications() {
+    ProcessSerialNumber own = {0, kCurrentProcess};
+    GetCurrentProcess(&own);
+    for (const ProcessSerialNumber& psn : Processes()) {
+        ProcessInfoRec info{};
+        if (Same(psn, own) || !IsForeground(psn, &info) || info.processType != FourCC("APPL") ||
+            info.processSignature == FourCC("Dock") ||
+            (gPrefs.EnablePathFinderSupport && info.processSignature == FourCC("PFdR")) ||
+            !PXIsOwnUsersProcess(&psn))
+            continue;
+        REPORT(QuitProcess(&psn, false));
+    }
+    return RebuildProcessDock();
+}

@@ -1,0 +1,28 @@
+// What the user can do to running applications from the docks and the hot
+// keys: hide and show them, hide the others, and ask them all to quit.
+// Only processes of this user on this machine are acted on.
+#pragma once
+
+#include "platform/core/Core.h"
+#include "platform/processes/Processes.h"
+
+struct DockRecord;
+typedef DockRecord** DockHandle;
+
+// Hides (show false) or shows the applications of the dock's selected
+// process items; when the front one is hidden, the next application comes
+// forward.
+OSStatus ShowHideSelectedApplications(DockHandle dock, Boolean show);
+// Hides every visible application that has no selected item in the dock and
+// that the hide exemption list does not spare.
+OSStatus HideUnselectedApplications(DockHandle dock);
+// Hides every visible application but the front one and those the hide
+// exemption list spares (this program included).
+OSErr HideOtherApplications();
+Boolean AnyForegroundProcessHidden();
+Boolean AnyOtherForegroundProcessVisible(const ProcessSerialNumber* psn);
+Boolean IsProcessSelectedInDock(DockHandle dock, const ProcessSerialNumber* psn);
+// Asks every application but this program, the file manager's own process
+// type and (with its support on) Path Finder to quit, then rebuilds the
+// process dock.
+OSErr QuitAllApplications();

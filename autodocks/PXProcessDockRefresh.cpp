@@ -1,3 +1,0 @@
-#include "autodocks/PXProcessDockRefresh.h"
-
-UInt32 gLastProcessDockRefresh = 0;
