@@ -4,6 +4,7 @@
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXLayerTabs.h"
+#include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSelectionOpening.h"
 #include "foundation/PXErrors.h"
 #include "items/PXSlotHitTesting.h"
@@ -111,7 +112,7 @@ OSStatus OpenSelectionByKeys(DockHandle dock, UInt16 modifiers, Boolean classroo
     if (keys == cmdKey || keys == (optionKey | controlKey))
         return noErr; // revealing and information are the file-manager requests' own
     if (keys == (cmdKey | controlKey) && !classroom)
-        return noErr; // removing the selection is the drag and drop's own
+        return RemoveSelectedSlots(dock);
     return OpenSelection(dock, false);
 }
 

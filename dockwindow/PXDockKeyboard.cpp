@@ -4,6 +4,7 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockSelection.h"
+#include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSelectionOpening.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -36,12 +37,6 @@ bool IsPassedOn(UInt16 keyCode) {
 
 bool IsArrow(UniChar c) {
     return c >= kArrowLeft && c <= kArrowDown;
-}
-
-// Removing the selection from the dock is the drag and drop's own
-// (RemoveSelectedSlots); the key is taken once per press meanwhile.
-OSStatus RemoveSelection(DockHandle) {
-    return noErr;
 }
 
 OSStatus ThrowIfFailed(OSStatus err) {
@@ -131,7 +126,7 @@ bool SingleUnitKey(DockHandle dock, UniChar c, UInt32 modifiers, UInt8 kind, boo
         if (shift || command)
             return false;
         if (kind == kDockKeyDown)
-            ThrowIfFailed(RemoveSelection(dock));
+            ThrowIfFailed(RemoveSelectedSlots(dock));
     } else if (c == kTabChar) {
         ThrowIfFailed(SelectNextItemByName(dock, shift));
     } else if (c == kReturnChar) {
@@ -156,7 +151,7 @@ Boolean HandleKeyInDock(DockHandle dock, UInt16 keyCode, const UniChar* text, UI
         return false;
     if (keyCode == kKeyForwardDelete) {
         if (kind == kDockKeyDown)
-            ThrowIfFailed(RemoveSelection(dock));
+            ThrowIfFailed(RemoveSelectedSlots(dock));
         return true;
     }
     bool handled = false;

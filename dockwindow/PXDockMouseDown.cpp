@@ -19,6 +19,7 @@
 #include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
@@ -153,6 +154,19 @@ OSStatus SwitchLayerNow(DockHandle dock, SInt16 layer, bool noTransition) {
     return SwitchToLayer(dock, layer, true, noTransition);
 }
 
+// A switch the user made, told to a script recorder.
+void RecordLayerSwitch(DockHandle dock, SInt16 layer) {
+    RecordDockLongProperty(dock, FourCC("pLYR"), layer);
+}
+
+// A switch at once to a tab the user chose, recorded when it changes the
+// layer.
+OSStatus SwitchLayerRecorded(DockHandle dock, SInt16 layer) {
+    if (layer != (*dock)->currentLayer)
+        RecordLayerSwitch(dock, layer);
+    return SwitchLayerNow(dock, layer, true);
+}
+
 // A plain click on a tab: the layers follow the mouse over the tabs until
 // the button comes up; an open drawer whose tab was clicked without
 // passing to another closes at the mouse-up.
@@ -177,6 +191,8 @@ OSStatus TrackTabs(const Gesture& g, SInt16 tab) {
             err = TrackMouseOverDocks(at, false);
         }
     }
+    if (!err && CheckDockHandle(g.dock) && (*g.dock)->currentLayer != atStart)
+        RecordLayerSwitch(g.dock, (*g.dock)->currentLayer);
     if (!err && CheckDockHandle(g.dock) && (*g.dock)->isDrawer && !(*g.dock)->minimised &&
         !passedOther)
         gCloseDrawerAtMouseUp = true;
@@ -185,7 +201,7 @@ OSStatus TrackTabs(const Gesture& g, SInt16 tab) {
 
 OSStatus TabMouseDown(const Gesture& g, SInt16 tab) {
     if (g.place.contextual && !g.classroom) {
-        OSStatus err = SwitchLayerNow(g.dock, tab, true);
+        OSStatus err = SwitchLayerRecorded(g.dock, tab);
         return err ? err : OpenDockMenuAt(g);
     }
     if (g.command && !g.classroom && !g.locked) {
@@ -199,7 +215,7 @@ OSStatus TabMouseDown(const Gesture& g, SInt16 tab) {
     if (g.place.option && !g.classroom) {
         BringForward(g.dock);
         ResetHoverTracking();
-        OSStatus err = SwitchLayerNow(g.dock, tab, true);
+        OSStatus err = SwitchLayerRecorded(g.dock, tab);
         const bool movesWindow = ((*g.dock)->isDrawer && !g.place.shift) || g.dock == gWindowDock;
         if (!err && movesWindow && !(*g.dock)->lockPosition)
             return MoveOrResizeWindow(g);

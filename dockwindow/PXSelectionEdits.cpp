@@ -9,6 +9,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "items/PXItemDescriptions.h"
+#include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
@@ -114,6 +115,8 @@ OSStatus RemoveSelectedSlots(DockHandle dock) {
         if (err)
             break;
         removed.push_back({dock, position, layer, std::move(before)});
+        if (!gPrefs.DontUseAnimations)
+            PlayDeleteAnimationForSlot(dock, position, layer);
         RedrawSlot(dock, position, layer);
     }
     if (!removed.empty()) {

@@ -136,9 +136,10 @@ TEST_F(ScriptingE2E, AScriptBuildsADockAndTheSavedFileHoldsWhatItMade) {
     EXPECT_EQ(Ask("get name of item 3 of layer 1 of dock \"Work\""), "\"Third\"");
 
     Ask("make new layer at dock \"Work\" with properties {name: \"Tools\"}");
-    EXPECT_EQ(Ask("get name of every layer of dock \"Work\""), "[\"Layer\", \"Tools\"]");
+    // A dock's single layer is named with it.
+    EXPECT_EQ(Ask("get name of every layer of dock \"Work\""), "[\"Work\", \"Tools\"]");
     Ask("move layer 2 of dock \"Work\" to layer 1 of dock \"Work\"");
-    EXPECT_EQ(Ask("get name of every layer of dock \"Work\""), "[\"Tools\", \"Layer\"]");
+    EXPECT_EQ(Ask("get name of every layer of dock \"Work\""), "[\"Tools\", \"Work\"]");
     EXPECT_EQ(Ask("get every item of layer 2 of dock \"Work\" whose name begins with \"be\""),
               "[" + Ask("get item 2 of layer 2 of dock \"Work\"") + "]")
         << "empty slots have no name and are passed over";
@@ -160,7 +161,7 @@ TEST_F(ScriptingE2E, AScriptBuildsADockAndTheSavedFileHoldsWhatItMade) {
                     " for s in row))\n",
                     saved.string()});
     ASSERT_EQ(read.status, 0) << read.err;
-    EXPECT_EQ(read.out, "Work 3 2 False\nTools,Layer\n-,beta.txt,Third,-,-,-\n");
+    EXPECT_EQ(read.out, "Work 3 2 False\nTools,Work\n-,beta.txt,Third,-,-,-\n");
 }
 
 // Each mistake a script can make is answered with its own error number,
@@ -204,7 +205,7 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_NE(Try("raw core getd").err.find("kMOSLDirectObjectRequiredErr"), std::string::npos);
     EXPECT_EQ(Try("get Bogus of dock 1").status, 2) << "a command that cannot be read";
     EXPECT_EQ(Ask("exists dock \"Nowhere\""), "false") << "asking is no mistake";
-    EXPECT_EQ(Ask("get name of dock 1"), "\"Work\"") << "the program still answers";
+    EXPECT_EQ(Ask("get HorizontalSlots of dock \"Work\""), "3") << "the program still answers";
 }
 
 namespace {
