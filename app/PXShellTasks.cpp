@@ -10,6 +10,7 @@
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
+#include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -108,6 +109,8 @@ void IdleTask(const EventRecord& event) {
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
     EndTemporaryTrashFloatIfReleased();
+    if (gContextualMenusAvailable)
+        ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
