@@ -5,6 +5,7 @@
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
+#include "app/PXMenuBar.h"
 #include "app/PXOpenQueue.h"
 #include "app/PXPendingDocuments.h"
 #include "app/PXProgramIcons.h"
@@ -45,27 +46,9 @@ bool HoverTrackingActive() {
 }
 } // namespace
 
-OSStatus BuildScriptsMenu() {
-    return noErr;
-}
-OSStatus BuildStationeryMenu() {
-    return noErr;
-}
-OSStatus BuildHelpMenu() {
-    return noErr;
-}
-Boolean CommandKeysDisabled() {
-    return gPrefs.DisableAllCommandKeyShortcuts;
-}
-OSStatus RemoveAllCommandKeys() {
-    return noErr;
-}
-OSStatus RestrictMenusForClassroom() {
-    return noErr;
-}
-
 OSStatus CleanUpAtQuit() {
     OSStatus result = noErr;
+    DisposeMenuBar();
     if (gStartupFinished)
         result = SavePreferences();
     gStartupFinished = false;

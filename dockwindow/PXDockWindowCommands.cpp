@@ -23,6 +23,7 @@
 #include "model/PXItemInfo.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
+#include "app/PXMenuBar.h"
 #include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"

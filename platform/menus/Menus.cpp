@@ -1,4 +1,5 @@
 #include "platform/menus/Menus.h"
+#include "platform/menus/MenusInternal.h"
 
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Toolkit.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -570,6 +572,7 @@ struct LazySubmenu {
 struct PopUpRun {
     SInt32 chosen = 0;
     bool done = false;
+    std::function<void(SInt32)> onChoice; // a menu bar acts at once
     std::deque<Choice> choices;
     std::deque<AlternateGroup> groups;
     std::deque<LazySubmenu> lazy;
@@ -634,6 +637,8 @@ void Choose(GtkMenuItem*, gpointer data) {
     if (item.labelPicker)
         item.pickerValue = c->swatch > 1 ? 1u << (c->swatch - 1) : 0;
     c->run->chosen = (SInt32(UInt16(c->menu->id)) << 16) | SInt32(c->index + 1);
+    if (c->run->onChoice)
+        c->run->onChoice(c->run->chosen);
 }
 
 void ConnectChoice(GtkWidget* w, PopUpRun* run, MenuRef menu, size_t index, UInt16 swatch) {
@@ -910,4 +915,32 @@ OSStatus PXSetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32 value) {
         return paramErr;
     r->pickerValue = value;
     return noErr;
+}
+
+// ---- Menus of a menu bar --------------------------------------------------------
+
+struct PXMenuRun {
+    PopUpRun run;
+};
+
+PXMenuRun* PXNewMenuRun(std::function<void(SInt32 chosen)> chosen) {
+    auto* r = new PXMenuRun;
+    r->run.onChoice = std::move(chosen);
+    return r;
+}
+
+void PXDeleteMenuRun(PXMenuRun* run) {
+    delete run;
+}
+
+void PXFillGtkMenu(GtkWidget* gtkMenu, MenuRef menu, PXMenuRun* run) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtkMenu));
+    for (GList* c = children; c; c = c->next)
+        gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(children);
+    run->run.choices.clear();
+    run->run.groups.clear();
+    run->run.lazy.clear();
+    FillMenu(gtkMenu, menu, &run->run, 0);
+    ShowAlternates(&run->run, HeldModifiers());
 }
