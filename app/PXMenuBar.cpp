@@ -46,6 +46,14 @@ struct Bar {
 };
 Bar* gMenuBar = nullptr;
 
+// Calls act with the command's item when the bar has one.
+template <typename F> void WithCommandItem(CommandT command, F act) {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    if (FindMenuCommand(command, &menu, &item))
+        act(menu, item);
+}
+
 // The command of four characters.
 CommandT Code(const char* c) {
     return CommandT((UInt32(UInt8(c[0])) << 24) | (UInt32(UInt8(c[1])) << 16) |
@@ -234,10 +242,9 @@ void ApplyKeyRules() {
         }
     }
     for (const char* cycle : {"Cycl", "CycB"}) {
-        MenuRef menu = nullptr;
-        MenuItemIndex item = 0;
-        if (FindMenuCommand(Code(cycle), &menu, &item))
+        WithCommandItem(Code(cycle), [](MenuRef menu, MenuItemIndex item) {
             SetMenuItemCommandKey(menu, item, true, CycleVirtualKey());
+        });
     }
     setKey(kPreferencesCommand, ',', 0);
 }
@@ -446,31 +453,22 @@ OSStatus RemoveAllCommandKeys() {
         if (OSStatus err = RemoveCommandKeysFromMenu(id))
             return err;
     for (const char* command : {"pref", "hide", "hido", "quit"}) {
-        MenuRef menu = nullptr;
-        MenuItemIndex item = 0;
-        if (FindMenuCommand(Code(command), &menu, &item))
+        WithCommandItem(Code(command), [](MenuRef menu, MenuItemIndex item) {
             RemoveMenuItemCommandKey(menu, item);
+        });
     }
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    if (FindMenuCommand(kPreferencesCommand, &menu, &item))
-        RemoveMenuItemCommandKey(menu, item);
+    WithCommandItem(kPreferencesCommand,
+                    [](MenuRef menu, MenuItemIndex item) { RemoveMenuItemCommandKey(menu, item); });
     PXMenuBarChanged();
     return noErr;
 }
 
 void ShowMenuCommand(CommandT command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    if (FindMenuCommand(command, &menu, &item))
-        ShowMenuItem(menu, item);
+    WithCommandItem(command, [](MenuRef menu, MenuItemIndex item) { ShowMenuItem(menu, item); });
 }
 
 void HideMenuCommand(CommandT command) {
-    MenuRef menu = nullptr;
-    MenuItemIndex item = 0;
-    if (FindMenuCommand(command, &menu, &item))
-        HideMenuItem(menu, item);
+    WithCommandItem(command, [](MenuRef menu, MenuItemIndex item) { HideMenuItem(menu, item); });
 }
 
 OSStatus RestrictMenusForClassroom() {
@@ -502,16 +500,13 @@ OSStatus RestrictMenusForClassroom() {
             ForEachItem(menu,
                         [&](MenuItemIndex item, MenuItemAttributes) { HideMenuItem(menu, item); });
     for (const char* command : {"Cycl", "CycB"}) {
-        MenuRef menu = nullptr;
-        MenuItemIndex item = 0;
-        if (FindMenuCommand(Code(command), &menu, &item))
+        WithCommandItem(Code(command), [](MenuRef menu, MenuItemIndex item) {
             ChangeMenuItemAttributes(menu, item, kMenuItemAttrDynamic, 0);
+        });
     }
     for (const char* command : {"quit", "hide"}) {
-        MenuRef menu = nullptr;
-        MenuItemIndex item = 0;
-        if (FindMenuCommand(Code(command), &menu, &item))
-            DeleteMenuItem(menu, item);
+        WithCommandItem(Code(command),
+                        [](MenuRef menu, MenuItemIndex item) { DeleteMenuItem(menu, item); });
     }
     PXMenuBarChanged();
     return noErr;

@@ -36,22 +36,7 @@ PendingMenuChoice gPendingMenuChoice{};
 
 namespace {
 
-constexpr SInt16 kContextStrings = 136;
-enum : SInt16 {
-    kItemOptionsText = 1,
-    kShowText = 4,
-    kInfoText = 5,
-    kOpenText = 10,
-    kEjectText = 13,
-    kEnclosingText = 14,
-    kCopyURLText = 17,
-    kContentsText = 18,
-    kBringToFrontText = 22,
-    kItemWordText = 28,
-    kItemsWordText = 29,
-    kCopyClippingText = 31,
-    kSortText = 52
-};
+constexpr SInt16 kContextStrings = kItemMenuStrings;
 constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr MenuCommand kRunScriptCommand = FourCC("RASc");

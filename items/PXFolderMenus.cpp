@@ -29,17 +29,7 @@ constexpr PropertyTag kFileProperty = FourCC("fsrf");
 // string list 128
 constexpr SInt16 kNotFoundText = 215;
 constexpr SInt16 kEmptyFolderText = 216;
-// string list 136
-enum : SInt16 {
-    kItemOptionsText = 1,
-    kShowText = 4,
-    kInfoText = 5,
-    kOpenText = 10,
-    kEjectText = 13,
-    kMoreText = 50,
-    kSortText = 52
-};
-constexpr SInt16 kContextStrings = 136;
+constexpr SInt16 kContextStrings = kItemMenuStrings;
 
 // The sorting orders by their item in the sorting submenu.
 constexpr OSType kSortings[] = {FourCC("SNam"), FourCC("SCrD"), FourCC("SMdD"), FourCC("SKin")};

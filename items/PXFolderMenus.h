@@ -106,6 +106,25 @@ private:
     Boolean mCommandsAtEnd = false;
 };
 
+// The item menus' texts: string list 136, by item.
+constexpr SInt16 kItemMenuStrings = 136;
+enum ItemMenuText : SInt16 {
+    kItemOptionsText = 1,
+    kShowText = 4,
+    kInfoText = 5,
+    kOpenText = 10,
+    kEjectText = 13,
+    kEnclosingText = 14,
+    kCopyURLText = 17,
+    kContentsText = 18,
+    kBringToFrontText = 22,
+    kItemWordText = 28,
+    kItemsWordText = 29,
+    kCopyClippingText = 31,
+    kMoreText = 50,
+    kSortText = 52,
+};
+
 // The menu id of a folder's contents inside the contextual menu.
 constexpr MenuID kContextFolderContentsMenuID = 147;
 // The sorting submenu: by name, creation date, modification date, kind.

@@ -16,6 +16,19 @@ void ShowItem(GtkFileChooser* chooser, const FSRef* shown) {
     gtk_file_chooser_select_filename(chooser, reinterpret_cast<const char*>(path));
 }
 
+// Runs the chooser modally and takes the chosen item; the dialog goes.
+OSStatus RunChooser(GtkWidget* dialog, FSRef* chosen) {
+    OSStatus result = userCanceledErr;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+        if (file)
+            result = FSPathMakeRef(reinterpret_cast<const UInt8*>(file), chosen, nullptr);
+        g_free(file);
+    }
+    gtk_widget_destroy(dialog);
+    return result;
+}
+
 } // namespace
 
 void PXSetChooseObjectResponder(PXChooseObjectResponder responder, void* context) {
@@ -41,15 +54,7 @@ OSStatus PXRunChooseObjectDialog(const char* prompt, const FSRef* shown, Boolean
     gtk_file_chooser_set_select_multiple(chooser, FALSE);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     ShowItem(chooser, shown);
-    OSStatus result = userCanceledErr;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        gchar* file = gtk_file_chooser_get_filename(chooser);
-        if (file)
-            result = FSPathMakeRef(reinterpret_cast<const UInt8*>(file), chosen, nullptr);
-        g_free(file);
-    }
-    gtk_widget_destroy(dialog);
-    return result;
+    return RunChooser(dialog, chosen);
 }
 
 namespace {
@@ -94,13 +99,5 @@ OSStatus PXRunChooseFileDialog(const PXChooseRequest& request, FSRef* chosen) {
                                    reinterpret_cast<gpointer>(request.filter), nullptr);
         gtk_file_chooser_set_filter(chooser, filter);
     }
-    OSStatus result = userCanceledErr;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-        gchar* file = gtk_file_chooser_get_filename(chooser);
-        if (file)
-            result = FSPathMakeRef(reinterpret_cast<const UInt8*>(file), chosen, nullptr);
-        g_free(file);
-    }
-    gtk_widget_destroy(dialog);
-    return result;
+    return RunChooser(dialog, chosen);
 }
