@@ -785,7 +785,12 @@ void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth) {
         GtkWidget* w = BuildItem(menu, i, run, depth);
         gtk_widget_show_all(w);
         gtk_widget_set_no_show_all(w, TRUE);
-        gtk_menu_attach(GTK_MENU(m), w, 0, columns, guint(row), guint(row + 1));
+        // A grid is needed only beside the picker's row of swatches; plain
+        // appending keeps long menus quick to build.
+        if (picker)
+            gtk_menu_attach(GTK_MENU(m), w, 0, columns, guint(row), guint(row + 1));
+        else
+            gtk_menu_shell_append(GTK_MENU_SHELL(m), w);
         row++;
         if (group && IsAlternate(item)) {
             group->members.emplace_back(w, item.modifiers);

@@ -225,7 +225,16 @@ struct FakeMenuRegistrar::State {
             const gchar* path = nullptr;
             g_variant_get(parameters, "(u&o)", &window, &path);
             g_dbus_method_invocation_return_value(invocation, nullptr);
-            Registration r{window, path ? path : "", ReadTopLabels(connection, sender, path)};
+            // The program may register its window before its menu object
+            // is on the bus: ask again for a while, as a panel would on the
+            // menu's next update.
+            std::vector<std::string> labels;
+            for (int attempt = 0; attempt < 100 && labels.empty(); attempt++) {
+                labels = ReadTopLabels(connection, sender, path);
+                if (labels.empty())
+                    g_usleep(100 * 1000);
+            }
+            Registration r{window, path ? path : "", labels};
             std::lock_guard<std::mutex> lock(mutex);
             registrations.push_back(r);
             return;
