@@ -8,6 +8,8 @@
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
+#include "app/PXMenuBar.h"
+#include "app/PXMenuFolders.h"
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
 #include "app/PXStartupQuitItems.h"
@@ -497,8 +499,7 @@ Boolean TPelorixApp::AttemptQuitSelf(SInt32) {
 }
 
 void TPelorixApp::MakeMenuBar() {
-    // The menus are built by the menu area; there is no menu bar to make
-    // before it exists.
+    ::MakeMenuBar();
 }
 
 void TPelorixApp::AdjustCursor(const EventRecord&) {
@@ -509,10 +510,12 @@ void TPelorixApp::AdjustCursor(const EventRecord&) {
 
 void TPelorixApp::EventSuspend(const EventRecord&) {
     gInBackground = true;
+    REPORT(UpdateMenuStrip());
 }
 
 void TPelorixApp::EventResume(const EventRecord&) {
     gInBackground = false;
+    REPORT(UpdateMenuStrip());
     if (gStartupFinished) {
         REPORT(BuildScriptsMenu());
         REPORT(BuildStationeryMenu());
@@ -520,8 +523,8 @@ void TPelorixApp::EventResume(const EventRecord&) {
 }
 
 void TPelorixApp::EventActivate(const EventRecord&) {
-    // The menus follow activation once the menu area is built; until then
-    // there is no menu to update.
+    // The bar's menus ask for their items' states each time they open, so
+    // activation has nothing to change in them.
 }
 
 void TPelorixApp::TimerFired() {

@@ -5,6 +5,8 @@
 #include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
+#include "app/PXMenuBar.h"
+#include "app/PXMenuFolders.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"

@@ -5,6 +5,7 @@
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
 #include "app/PXInit.h"
+#include "app/PXMenuBar.h"
 #include "app/PXOpenQueue.h"
 #include "app/PXPendingDocuments.h"
 #include "app/PXProgramIcons.h"
@@ -13,6 +14,7 @@
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
@@ -49,27 +51,9 @@ bool HoverTrackingActive() {
 }
 } // namespace
 
-OSStatus BuildScriptsMenu() {
-    return noErr;
-}
-OSStatus BuildStationeryMenu() {
-    return noErr;
-}
-OSStatus BuildHelpMenu() {
-    return noErr;
-}
-Boolean CommandKeysDisabled() {
-    return gPrefs.DisableAllCommandKeyShortcuts;
-}
-OSStatus RemoveAllCommandKeys() {
-    return noErr;
-}
-OSStatus RestrictMenusForClassroom() {
-    return noErr;
-}
-
 OSStatus CleanUpAtQuit() {
     OSStatus result = noErr;
+    DisposeMenuBar();
     if (gStartupFinished)
         result = SavePreferences();
     gStartupFinished = false;
@@ -125,6 +109,8 @@ void IdleTask(const EventRecord& event) {
         gVolumeCheckNeeded = false;
         ReportError(CheckVolumes(), "PXIdle", __LINE__);
     }
+    if (gContextualMenusAvailable)
+        ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)

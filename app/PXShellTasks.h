@@ -1,5 +1,5 @@
 // Services of the application shell's later areas that start-up, the event
-// loop and the quit road call: the menus, the quit-time clean-up, the idle
+// loop and the quit road call: the quit-time clean-up, the idle
 // task, and the loop's sleep.
 //
 // Each is the least form of its area until that area is built; each comment
@@ -12,16 +12,6 @@
 
 struct DockRecord;
 typedef DockRecord** DockHandle;
-
-// ---- Menus ----
-// Least form until the menus are built: there is no menu bar or menu to
-// build or change, so each of these has nothing to do (0).
-OSStatus BuildScriptsMenu();
-OSStatus BuildStationeryMenu();
-OSStatus BuildHelpMenu();
-Boolean CommandKeysDisabled();
-OSStatus RemoveAllCommandKeys();
-OSStatus RestrictMenusForClassroom();
 
 // ---- Quit ----
 // Least form until the quit-time clean-up is built: saves the preferences

@@ -2,6 +2,7 @@
 
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
@@ -65,12 +66,12 @@ OSStatus OpenDockMenuAt(const Gesture& g) {
     return noErr;
 }
 
-// The item's contextual menu: the menus' own, called where it lands.
-OSStatus OpenItemMenuAt(const Gesture& g, SlotPosition, SInt16) {
+// The item's contextual menu at the mouse; the click is the menu's.
+OSStatus OpenItemMenuAt(const Gesture& g, SlotPosition position, SInt16 layer) {
     BringForward(g.dock);
     ResetHoverTracking();
     ForgetClick();
-    return noErr;
+    return BuildDockContextMenu(g.dock, position, layer, g.event.where);
 }
 
 // A window move or a resize from an edge: the window mover's and the

@@ -1,26 +1,42 @@
-// Requests that the foundation's alerts make of the dock windows: the file
-// manager's information window for an item, and a command sent to a dock's
-// window.
+// The commands a dock's window performs for its dock (menu items, command
+// keys, and the window's own requests): editing, labelling, arranging,
+// saving, exporting and reverting the dock, and their state for the menus
+// (enabled, mark, a name that follows the dock's state).
 #pragma once
 
+#include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
-struct FSRef;
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
-// The dock window's "save as" command.
-constexpr UInt32 kDockWindowSaveAsCommand = 6;
+// The class library's command numbers the dock window takes.
+enum : UInt32 {
+    kDockWindowOpenCommand = 3,
+    kDockWindowCloseCommand = 4,
+    kDockWindowSaveCommand = 5,
+    kDockWindowSaveAsCommand = 6,
+    kDockWindowRevertCommand = 7,
+    kDockWindowCopyCommand = 13,
+    kDockWindowSaveCopyCommand = 18,
+};
 
-// Asks the file manager to open its information window for the item; where
-// no file manager takes the request, the item's folder opens instead. The
-// failure of both is returned for the caller to report.
-// Least form until the full dock windows are built: the floating docks and
-// the dock's after-open action are not touched, since the least dock windows
-// neither float nor act after opening.
-OSStatus ShowFileInfoInFileManager(DockHandle dock, const FSRef* item);
-// Sends a command through the dock window's command chain.
-// Least form until the full dock windows are built: the least dock window
-// has no command chain, so the command cannot be delivered: unimpErr, which
-// callers report.
+// The state of a command for the menus. A query starts disabled, without a
+// mark and with the item's own name; name is set (retained) only where the
+// command names its item after the dock's state.
+struct PXCommandStatus {
+    Boolean enabled = false;
+    Boolean usesMark = false;
+    UInt16 mark = 0;
+    CFStringRef name = nullptr;
+};
+
+// Performs the command for the dock; handled false for a command that is not
+// the dock window's (the application then takes it). The operation's
+// failure is reported and returned; a cancelled dialog is no failure.
+OSStatus ObeyDockWindowCommand(DockHandle dock, UInt32 command, Boolean* handled);
+// The command's state; false for a command that is not the dock window's.
+Boolean FindDockWindowCommandStatus(DockHandle dock, UInt32 command, PXCommandStatus* status);
+// Sends a command through the dock window's command chain: the dock window's
+// own commands, else paramErr (nothing else can take it).
 OSStatus ProcessDockWindowCommand(DockHandle dock, UInt32 command);

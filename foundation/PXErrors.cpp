@@ -2,6 +2,7 @@
 
 #include "app/PXHotKeys.h"
 #include "dockwindow/PXDockWindowCommands.h"
+#include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"

@@ -3,6 +3,7 @@
 #include "app/PXHotKeys.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXFileOps.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXStrings.h"
@@ -10,6 +11,7 @@
 #include "model/PXIconServices.h"
 #include "model/PXLayerDictionaries.h"
 #include "model/PXSlotDictionaries.h"
+#include "platform/files/FileBytes.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
@@ -425,22 +427,16 @@ OSStatus ReadDockFromDictionary(DockHandle dock, CFDictionaryRef dictionary, Boo
 
 // ---- Files ----
 
-OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUniStr255* name,
-                              Boolean appearanceOnly, Boolean asXML, FSRef* newFile) {
-    if (!Usable(dock) || !folder || !name)
-        return paramErr;
-    FSRef existing;
-    if (FSMakeFSRefUnicode(folder, name->length, name->unicode, kTextEncodingUnknown, &existing) ==
-        noErr)
-        return dupFNErr; // never over another file
-    // The whole file is made under a save temporary's name and takes its own
-    // name only when complete: a save cut off leaves no empty dock file.
+namespace {
+
+// The whole dock written into a new save temporary in folder, typed unless
+// it is XML. On failure nothing is left.
+OSStatus WriteDockToSaveTemporary(DockHandle dock, const FSRef* folder, Boolean appearanceOnly,
+                                  Boolean asXML, PXSaveLocks* locks, FSRef* file) {
     CFMutableDictionaryRef dictionary = WriteDockToDictionary(dock, appearanceOnly);
     if (!dictionary)
         return memFullErr;
-    PXSaveLocks locks;
-    FSRef file;
-    OSStatus err = WritePropertyListToSaveTemporary(dictionary, folder, asXML, &locks, &file);
+    OSStatus err = WritePropertyListToSaveTemporary(dictionary, folder, asXML, locks, file);
     CFRelease(dictionary);
     if (err) {
         DebugLine(CFSTR("  Error saving property list to existing file"));
@@ -452,13 +448,34 @@ OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUni
         finder.fileType = kDockFileType;
         finder.fileCreator = kDockFileCreator;
         std::memcpy(info.finderInfo, &finder, sizeof finder);
-        err = FSSetCatalogInfo(&file, kFSCatInfoFinderInfo, &info);
+        err = FSSetCatalogInfo(file, kFSCatInfoFinderInfo, &info);
         if (err == unimpErr)
             err = noErr; // the file system keeps no Finder information: the name tells
     }
+    if (err)
+        FSDeleteObject(file);
+    return err;
+}
+
+} // namespace
+
+OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUniStr255* name,
+                              Boolean appearanceOnly, Boolean asXML, FSRef* newFile) {
+    if (!Usable(dock) || !folder || !name)
+        return paramErr;
+    FSRef existing;
+    if (FSMakeFSRefUnicode(folder, name->length, name->unicode, kTextEncodingUnknown, &existing) ==
+        noErr)
+        return dupFNErr; // never over another file
+    // The whole file is made under a save temporary's name and takes its own
+    // name only when complete: a save cut off leaves no empty dock file.
+    PXSaveLocks locks;
+    FSRef file;
+    OSStatus err = WriteDockToSaveTemporary(dock, folder, appearanceOnly, asXML, &locks, &file);
+    if (err)
+        return err;
     FSRef named;
-    if (err == noErr)
-        err = FSRenameUnicode(&file, name->length, name->unicode, kTextEncodingUnknown, &named);
+    err = FSRenameUnicode(&file, name->length, name->unicode, kTextEncodingUnknown, &named);
     if (err) {
         DebugLine(CFSTR("  Error creating dock file"));
         FSDeleteObject(&file);
@@ -466,6 +483,33 @@ OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUni
     }
     if (newFile)
         *newFile = named;
+    return noErr;
+}
+
+OSStatus SaveDockOverFile(DockHandle dock, const FSRef* existing, Boolean appearanceOnly,
+                          Boolean asXML, FSRef* newFile) {
+    if (!Usable(dock) || !existing)
+        return paramErr;
+    FSRef folder;
+    OSStatus err = FSGetCatalogInfo(existing, kFSCatInfoNone, nullptr, nullptr, nullptr, &folder);
+    if (err)
+        return err;
+    PXSaveLocks locks;
+    FSRef temporary;
+    err = WriteDockToSaveTemporary(dock, &folder, appearanceOnly, asXML, &locks, &temporary);
+    if (err)
+        return err;
+    // The complete new file takes the old one's place in one exchange; the
+    // old data then leaves under the temporary's name.
+    FSRef oldData, saved;
+    err = ExchangeFileContents(&temporary, existing, &oldData, &saved);
+    if (err) {
+        FSDeleteObject(&temporary);
+        return err;
+    }
+    FSDeleteObject(&oldData);
+    if (newFile)
+        *newFile = saved;
     return noErr;
 }
 

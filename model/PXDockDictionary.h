@@ -36,6 +36,12 @@ OSStatus ReadDockFromDictionary(DockHandle dock, CFDictionaryRef dictionary, Boo
 // removed again. newFile (may be null) names the written file.
 OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUniStr255* name,
                               Boolean appearanceOnly, Boolean asXML, FSRef* newFile);
+// Writes the dock in place of the existing file: the whole new file is
+// written beside it first and exchanged with it only when complete, so the
+// old file is whole after any failure. The file keeps its mode; newFile (may
+// be null) names it afterwards.
+OSStatus SaveDockOverFile(DockHandle dock, const FSRef* existing, Boolean appearanceOnly,
+                          Boolean asXML, FSRef* newFile);
 // The same with the name as a string (every ":" becomes "-").
 OSStatus SaveDockToNewFile(DockHandle dock, const FSRef* folder, CFStringRef name,
                            Boolean appearanceOnly, Boolean asXML, FSRef* newFile);

@@ -2,6 +2,7 @@
 
 #include "app/DockAction.h"
 #include "app/PXHotKeys.h"
+#include "app/PXMenuBar.h"
 #include "app/PXShellTasks.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXRunningMarks.h"

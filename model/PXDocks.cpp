@@ -1,6 +1,7 @@
 #include "model/PXDocks.h"
 
 #include "app/DockUndoer.h"
+#include "app/PXMenuBar.h"
 #include "app/PXOpenQueue.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"

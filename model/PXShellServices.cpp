@@ -2,9 +2,6 @@
 
 #include "settings/PXColourSets.h"
 
-OSStatus RebuildDocksMenu() {
-    return noErr;
-}
 void AdjustCursorNow() {}
 
 IconRef gBrokenItemIcon = nullptr;

@@ -14,7 +14,7 @@ PACKAGES=(
   libcanberra-dev libcanberra-gtk3-dev libicns-dev libfontconfig-dev libayatana-appindicator3-dev
   libpolkit-gobject-1-dev libkeybinder-3.0-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   librsvg2-common
-  libpoppler-glib-dev
+  libpoppler-glib-dev libdbusmenu-glib-dev
   # a display and a session bus for tests and head-less runs
   xvfb xauth dbus dbus-x11 at-spi2-core xdotool x11-utils imagemagick
   # the accessibility bus client library, for the tests that read the program as a screen reader does

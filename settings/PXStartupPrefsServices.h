@@ -1,5 +1,5 @@
 // What start-up asks of the preferences beside loading and saving: the dock font
-// from the appearance font, the command keys of the menus, the Open Recent
+// from the appearance font, the Open Recent
 // menu and the recent items.
 //
 // Each is the least form of its area until that area is built.
@@ -13,10 +13,8 @@
 // preferences give it (0).
 OSStatus UpdateAppearanceFont();
 
-// Least form until the menus are built: no menu exists to change (0).
-OSStatus SetCommandKeyQuit(Boolean enabled);
-OSStatus SetCommandKeyNew(Boolean enabled);
-OSStatus SetCommandKeysHide(Boolean enabled);
+// Least form until the recent items are built: there is no Open Recent list
+// to build (0).
 OSStatus RebuildRecentItemsMenu();
 
 // Least form until the recent items are built: unimpErr, nothing is added.

@@ -1,4 +1,5 @@
 #include "platform/menus/Menus.h"
+#include "platform/menus/MenusInternal.h"
 
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Toolkit.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,6 +27,8 @@ struct MenuItemRecord {
     SInt16 glyph = 0;
     UInt32 refCon = 0;
     MenuRef submenu = nullptr;
+    bool labelPicker = false;
+    UInt32 pickerValue = 0;
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
 };
 
@@ -36,6 +41,8 @@ struct OpaqueMenuRef {
     SInt16 fontID = 0;
     UInt16 fontSize = 0;
     std::vector<MenuItemRecord> items;
+    PXMenuOpeningProc opening = nullptr;
+    void* openingContext = nullptr;
 };
 
 namespace {
@@ -536,12 +543,195 @@ void GetFontName(SInt16 familyID, Str255 name) {
 
 namespace {
 
+constexpr int kPickerColumns = kPXLabelSwatchCount;
+
+struct PopUpRun;
+
+// What an item's widget chooses: the menu and the item (from 0), and for a
+// swatch of a label picker the swatch (from 1).
+struct Choice {
+    PopUpRun* run;
+    MenuRef menu;
+    size_t index;
+    UInt16 swatch;
+};
+
+// One group of alternates: the widgets and the modifiers each one wants.
+struct AlternateGroup {
+    std::vector<std::pair<GtkWidget*, UInt8>> members;
+};
+
+struct LazySubmenu {
+    PopUpRun* run;
+    MenuRef menu;
+    GtkWidget* widget;
+    int depth;
+    bool filled;
+};
+
 struct PopUpRun {
     SInt32 chosen = 0;
     bool done = false;
+    std::function<void(SInt32)> onChoice; // a menu bar acts at once
+    std::deque<Choice> choices;
+    std::deque<AlternateGroup> groups;
+    std::deque<LazySubmenu> lazy;
 };
 
-GtkWidget* BuildMenu(MenuRef menu, PopUpRun* run, int depth);
+constexpr UInt8 kAlternateModifiers =
+    kMenuShiftModifier | kMenuOptionModifier | kMenuControlModifier;
+
+// Shift, option (Alt) and control (Super) as item modifiers.
+UInt8 ModifiersOfState(guint state) {
+    UInt8 held = 0;
+    if (state & GDK_SHIFT_MASK)
+        held |= kMenuShiftModifier;
+    if (state & GDK_MOD1_MASK)
+        held |= kMenuOptionModifier;
+    if (state & (GDK_SUPER_MASK | GDK_MOD4_MASK))
+        held |= kMenuControlModifier;
+    return held;
+}
+
+// The modifier a key press or release itself changes.
+UInt8 ModifierOfKey(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R:
+        return kMenuShiftModifier;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R:
+        return kMenuOptionModifier;
+    case GDK_KEY_Super_L:
+    case GDK_KEY_Super_R:
+        return kMenuControlModifier;
+    default:
+        return 0;
+    }
+}
+
+void ShowAlternates(PopUpRun* run, UInt8 held) {
+    for (AlternateGroup& group : run->groups) {
+        GtkWidget* shown = group.members.front().first;
+        for (auto& [widget, wanted] : group.members)
+            if ((wanted & kAlternateModifiers) == held)
+                shown = widget;
+        for (auto& member : group.members)
+            gtk_widget_set_visible(member.first, member.first == shown);
+    }
+}
+
+gboolean KeyChangesAlternates(GtkWidget*, GdkEventKey* event, gpointer data) {
+    UInt8 held = ModifiersOfState(event->state);
+    UInt8 key = ModifierOfKey(event->keyval);
+    held = event->type == GDK_KEY_PRESS ? UInt8(held | key) : UInt8(held & ~key);
+    ShowAlternates(static_cast<PopUpRun*>(data), held);
+    return FALSE;
+}
+
+void Choose(GtkMenuItem*, gpointer data) {
+    Choice* c = static_cast<Choice*>(data);
+    MenuItemRecord& item = c->menu->items[c->index];
+    if (item.labelPicker)
+        item.pickerValue = c->swatch > 1 ? 1u << (c->swatch - 1) : 0;
+    c->run->chosen = (SInt32(UInt16(c->menu->id)) << 16) | SInt32(c->index + 1);
+    if (c->run->onChoice)
+        c->run->onChoice(c->run->chosen);
+}
+
+void ConnectChoice(GtkWidget* w, PopUpRun* run, MenuRef menu, size_t index, UInt16 swatch) {
+    run->choices.push_back(Choice{run, menu, index, swatch});
+    g_signal_connect(w, "activate", G_CALLBACK(Choose), &run->choices.back());
+}
+
+// The swatches' colours and names, left to right.
+struct Swatch {
+    double red, green, blue;
+    const char* name;
+};
+constexpr Swatch kSwatches[kPXLabelSwatchCount] = {
+    {1, 1, 1, "No Label"},        {0.98, 0.36, 0.34, "Red"},   {0.97, 0.65, 0.25, "Orange"},
+    {0.96, 0.86, 0.30, "Yellow"}, {0.69, 0.86, 0.33, "Green"}, {0.40, 0.66, 0.98, "Blue"},
+    {0.77, 0.52, 0.86, "Purple"}, {0.66, 0.66, 0.66, "Grey"}};
+
+struct SwatchLook {
+    UInt16 swatch;
+    bool current;
+};
+
+gboolean DrawSwatch(GtkWidget* area, cairo_t* cr, gpointer data) {
+    const SwatchLook* look = static_cast<const SwatchLook*>(data);
+    const Swatch& s = kSwatches[look->swatch - 1];
+    double w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
+    double side = std::min(w, h) - 4;
+    double x = (w - side) / 2, y = (h - side) / 2;
+    cairo_rectangle(cr, x, y, side, side);
+    cairo_set_source_rgb(cr, s.red, s.green, s.blue);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    cairo_set_line_width(cr, look->current ? 2.5 : 1);
+    cairo_stroke(cr);
+    if (look->swatch == 1) { // "none": a crossed box
+        cairo_move_to(cr, x + side, y);
+        cairo_line_to(cr, x, y + side);
+        cairo_stroke(cr);
+    }
+    return FALSE;
+}
+
+int AppendLabelPicker(GtkWidget* m, PopUpRun* run, MenuRef menu, size_t index, int row,
+                      bool enabled) {
+    GtkWidget* title = gtk_menu_item_new_with_label("Label:");
+    gtk_widget_set_sensitive(title, FALSE);
+    gtk_menu_attach(GTK_MENU(m), title, 0, kPickerColumns, guint(row), guint(row + 1));
+    row++;
+    UInt32 value = menu->items[index].pickerValue;
+    for (UInt16 n = 1; n <= kPXLabelSwatchCount; n++) {
+        GtkWidget* w = gtk_menu_item_new();
+        GtkWidget* area = gtk_drawing_area_new();
+        gtk_widget_set_size_request(area, 18, 18);
+        auto* look = new SwatchLook{n, (value & (1u << (n - 1))) != 0};
+        g_signal_connect_data(
+            area, "draw", G_CALLBACK(DrawSwatch), look,
+            +[](gpointer data, GClosure*) { delete static_cast<SwatchLook*>(data); },
+            GConnectFlags(0));
+        gtk_container_add(GTK_CONTAINER(w), area);
+        gtk_widget_set_tooltip_text(w, kSwatches[n - 1].name);
+        atk_object_set_name(gtk_widget_get_accessible(w), kSwatches[n - 1].name);
+        gtk_widget_set_sensitive(w, enabled);
+        ConnectChoice(w, run, menu, index, n);
+        gtk_menu_attach(GTK_MENU(m), w, guint(n - 1), guint(n), guint(row), guint(row + 1));
+    }
+    return row + 1;
+}
+
+void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth);
+UInt8 HeldModifiers();
+
+void FillLazily(GtkMenuItem*, gpointer data) {
+    LazySubmenu* lazy = static_cast<LazySubmenu*>(data);
+    if (lazy->filled)
+        return;
+    lazy->filled = true;
+    lazy->menu->opening(lazy->menu, lazy->menu->openingContext);
+    FillMenu(lazy->widget, lazy->menu, lazy->run, lazy->depth);
+    ShowAlternates(lazy->run, HeldModifiers());
+}
+
+GtkWidget* NewSubmenu(MenuRef submenu, PopUpRun* run, GtkWidget* parent, int depth) {
+    GtkWidget* m = gtk_menu_new();
+    g_signal_connect(m, "key-press-event", G_CALLBACK(KeyChangesAlternates), run);
+    g_signal_connect(m, "key-release-event", G_CALLBACK(KeyChangesAlternates), run);
+    if (submenu->opening) {
+        run->lazy.push_back(LazySubmenu{run, submenu, m, depth, false});
+        g_signal_connect(parent, "select", G_CALLBACK(FillLazily), &run->lazy.back());
+    } else {
+        FillMenu(m, submenu, run, depth);
+    }
+    return m;
+}
 
 GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     const MenuItemRecord& item = menu->items[index];
@@ -550,8 +740,10 @@ GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     std::string label = PXStringUTF8(item.text);
     GtkWidget* w = item.mark ? gtk_check_menu_item_new_with_label(label.c_str())
                              : gtk_menu_item_new_with_label(label.c_str());
-    if (item.mark)
+    if (item.mark) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), TRUE);
+        gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(w), item.mark == '-');
+    }
     if (item.commandChar > 0x20 && item.commandChar < 0x7F) {
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
         if (GTK_IS_ACCEL_LABEL(child))
@@ -561,47 +753,98 @@ GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     }
     bool enabled = menu->enabled && !(item.attributes & kMenuItemAttrDisabled);
     gtk_widget_set_sensitive(w, enabled);
-    if (item.submenu && depth < 16) {
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), BuildMenu(item.submenu, run, depth + 1));
-    } else {
-        SInt32 result = (SInt32(UInt16(menu->id)) << 16) | SInt32(index + 1);
-        g_object_set_data(G_OBJECT(w), "px-result", GINT_TO_POINTER(result));
-        g_signal_connect(w, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer data) {
-                             static_cast<PopUpRun*>(data)->chosen =
-                                 GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mi), "px-result"));
-                         }),
-                         run);
-    }
+    if (item.submenu && depth < 16)
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), NewSubmenu(item.submenu, run, w, depth + 1));
+    else
+        ConnectChoice(w, run, menu, index, 0);
     return w;
 }
 
-GtkWidget* BuildMenu(MenuRef menu, PopUpRun* run, int depth) {
-    GtkWidget* m = gtk_menu_new();
-    for (size_t i = 0; i < menu->items.size(); i++) {
-        if (menu->items[i].attributes & kMenuItemAttrHidden)
-            continue;
-        gtk_menu_shell_append(GTK_MENU_SHELL(m), BuildItem(menu, i, run, depth));
-    }
-    gtk_widget_show_all(m);
-    return m;
+// Whether the item is an alternate of the one before it.
+bool IsAlternate(const MenuItemRecord& item) {
+    return (item.attributes & kMenuItemAttrDynamic) &&
+           !(item.attributes & kMenuItemAttrNotPreviousAlternate);
 }
 
-} // namespace
+void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth) {
+    bool picker = std::any_of(menu->items.begin(), menu->items.end(),
+                              [](const MenuItemRecord& r) { return r.labelPicker; });
+    guint columns = picker ? guint(kPickerColumns) : 1;
+    int row = 0;
+    AlternateGroup* group = nullptr;
+    for (size_t i = 0; i < menu->items.size(); i++) {
+        const MenuItemRecord& item = menu->items[i];
+        if (item.attributes & kMenuItemAttrHidden)
+            continue;
+        if (item.labelPicker) {
+            row = AppendLabelPicker(m, run, menu, i, row,
+                                    menu->enabled && !(item.attributes & kMenuItemAttrDisabled));
+            group = nullptr;
+            continue;
+        }
+        GtkWidget* w = BuildItem(menu, i, run, depth);
+        gtk_widget_show_all(w);
+        gtk_widget_set_no_show_all(w, TRUE);
+        // A grid is needed only beside the picker's row of swatches; plain
+        // appending keeps long menus quick to build.
+        if (picker)
+            gtk_menu_attach(GTK_MENU(m), w, 0, columns, guint(row), guint(row + 1));
+        else
+            gtk_menu_shell_append(GTK_MENU_SHELL(m), w);
+        row++;
+        if (group && IsAlternate(item)) {
+            group->members.emplace_back(w, item.modifiers);
+        } else if (item.attributes & kMenuItemAttrDynamic) {
+            run->groups.push_back(AlternateGroup{{{w, item.modifiers}}});
+            group = &run->groups.back();
+        } else {
+            group = nullptr;
+        }
+    }
+    gtk_widget_show_all(m);
+}
 
-SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex) {
+UInt8 HeldModifiers() {
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    return ModifiersOfState(keymap ? gdk_keymap_get_modifier_state(keymap) : 0);
+}
+
+// The event that opens the menu: the one being handled, else a press of the
+// pointer now (a menu opened by a key, a hot key or a script).
+const GdkEvent* TriggerEvent() {
+    static GdkEvent* made = nullptr;
+    if (GdkEvent* current = gtk_get_current_event()) {
+        gdk_event_free(current); // a copy: the toolkit takes the event it handles itself
+        return nullptr;
+    }
+    if (!made) {
+        made = gdk_event_new(GDK_BUTTON_PRESS);
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+        gdk_event_set_device(made, gdk_seat_get_pointer(seat));
+        made->button.window = GDK_WINDOW(g_object_ref(gdk_get_default_root_window()));
+        made->button.time = GDK_CURRENT_TIME;
+        made->button.button = 3;
+    }
+    return made;
+}
+
+SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
+                GdkGravity menuAnchor) {
     if (!menu || !PXToolkitInit())
         return 0;
     PopUpRun run;
-    GtkWidget* m = BuildMenu(menu, &run, 0);
+    GtkWidget* m = gtk_menu_new();
     g_object_ref_sink(m);
+    g_signal_connect(m, "key-press-event", G_CALLBACK(KeyChangesAlternates), &run);
+    g_signal_connect(m, "key-release-event", G_CALLBACK(KeyChangesAlternates), &run);
+    FillMenu(m, menu, &run, 0);
+    ShowAlternates(&run, HeldModifiers());
     g_signal_connect(m, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer data) {
                          static_cast<PopUpRun*>(data)->done = true;
                      }),
                      &run);
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkRectangle at = {left, top, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(m), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                           nullptr);
+    gtk_menu_popup_at_rect(GTK_MENU(m), gdk_get_default_root_window(), &at, rectAnchor, menuAnchor,
+                           TriggerEvent());
     if (!gtk_widget_get_visible(m))
         run.done = true; // the menu could not be shown
     while (!run.done)
@@ -612,4 +855,97 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex) {
     gtk_widget_destroy(m);
     g_object_unref(m);
     return run.chosen;
+}
+
+} // namespace
+
+SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex) {
+    return RunPopUp(menu, GdkRectangle{left, top, 1, 1}, GDK_GRAVITY_NORTH_WEST,
+                    GDK_GRAVITY_NORTH_WEST);
+}
+
+SInt32 PXPopUpMenuBeside(MenuRef menu, const Rect& owner, Boolean sideways, Boolean rightHalf,
+                         Boolean lowerHalf) {
+    GdkRectangle at = {owner.left, owner.top, std::max(1, owner.right - owner.left),
+                       std::max(1, owner.bottom - owner.top)};
+    GdkGravity rectAnchor, menuAnchor;
+    if (sideways) {
+        rectAnchor = rightHalf ? GDK_GRAVITY_NORTH_WEST : GDK_GRAVITY_NORTH_EAST;
+        menuAnchor = rightHalf ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST;
+        if (lowerHalf) {
+            rectAnchor = rightHalf ? GDK_GRAVITY_SOUTH_WEST : GDK_GRAVITY_SOUTH_EAST;
+            menuAnchor = rightHalf ? GDK_GRAVITY_SOUTH_EAST : GDK_GRAVITY_SOUTH_WEST;
+        }
+    } else {
+        rectAnchor = lowerHalf ? GDK_GRAVITY_NORTH_WEST : GDK_GRAVITY_SOUTH_WEST;
+        menuAnchor = lowerHalf ? GDK_GRAVITY_SOUTH_WEST : GDK_GRAVITY_NORTH_WEST;
+        if (rightHalf) {
+            rectAnchor = lowerHalf ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_SOUTH_EAST;
+            menuAnchor = lowerHalf ? GDK_GRAVITY_SOUTH_EAST : GDK_GRAVITY_NORTH_EAST;
+        }
+    }
+    return RunPopUp(menu, at, rectAnchor, menuAnchor);
+}
+
+OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* context) {
+    if (!menu)
+        return paramErr;
+    menu->opening = proc;
+    menu->openingContext = context;
+    return noErr;
+}
+
+OSStatus PXInsertLabelPickerMenuItem(MenuRef menu, MenuItemIndex afterItem, UInt32 value) {
+    OSStatus err = InsertMenuItemTextWithCFString(menu, nullptr, afterItem, 0, 0);
+    if (err)
+        return err;
+    MenuItemRecord* r =
+        Item(menu, MenuItemIndex(std::min<size_t>(afterItem, menu->items.size() - 1) + 1));
+    r->labelPicker = true;
+    r->pickerValue = value;
+    return noErr;
+}
+
+OSStatus PXGetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32* outValue) {
+    MenuItemRecord* r = Item(menu, item);
+    if (!r || !r->labelPicker || !outValue)
+        return paramErr;
+    *outValue = r->pickerValue;
+    return noErr;
+}
+
+OSStatus PXSetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32 value) {
+    MenuItemRecord* r = Item(menu, item);
+    if (!r || !r->labelPicker)
+        return paramErr;
+    r->pickerValue = value;
+    return noErr;
+}
+
+// ---- Menus of a menu bar --------------------------------------------------------
+
+struct PXMenuRun {
+    PopUpRun run;
+};
+
+PXMenuRun* PXNewMenuRun(std::function<void(SInt32 chosen)> chosen) {
+    auto* r = new PXMenuRun;
+    r->run.onChoice = std::move(chosen);
+    return r;
+}
+
+void PXDeleteMenuRun(PXMenuRun* run) {
+    delete run;
+}
+
+void PXFillGtkMenu(GtkWidget* gtkMenu, MenuRef menu, PXMenuRun* run) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtkMenu));
+    for (GList* c = children; c; c = c->next)
+        gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(children);
+    run->run.choices.clear();
+    run->run.groups.clear();
+    run->run.lazy.clear();
+    FillMenu(gtkMenu, menu, &run->run, 0);
+    ShowAlternates(&run->run, HeldModifiers());
 }

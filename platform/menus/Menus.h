@@ -173,4 +173,35 @@ void GetFontName(SInt16 familyID, Str255 name);
 // the menu id in the high 16 bits and the item in the low 16 bits; 0 when
 // nothing was chosen or there is no display. Hidden items are left out,
 // separators are separators, disabled items cannot be chosen.
+//
+// Alternates: a dynamic item (kMenuItemAttrDynamic) without
+// kMenuItemAttrNotPreviousAlternate belongs to the group of the item before
+// it; of a group, the item whose shift, option and control modifiers are the
+// ones held is shown, and the shown item changes while the menu is open as
+// those keys are pressed and released.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
+
+// The same, placed beside the rectangle (global) of what it belongs to:
+// beside it for a sideways (vertical) owner, else under it; on the other side
+// (left of it, or above it) when the owner lies in the right, or lower, half
+// of its screen.
+SInt32 PXPopUpMenuBeside(MenuRef menu, const Rect& owner, Boolean sideways, Boolean rightHalf,
+                         Boolean lowerHalf);
+
+// Called when a submenu is about to be shown the first time in a pop-up, so
+// that it can be filled only when needed; the items it appends are shown.
+typedef void (*PXMenuOpeningProc)(MenuRef menu, void* context);
+OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* context);
+
+// ---- The label picker -----------------------------------------------------
+
+// The picker's swatches, left to right: none, red, orange, yellow, green,
+// blue, purple, grey. Its value has bit n - 1 set for each swatch n shown as
+// current; picking swatch n makes it 1 << (n - 1), picking "none" makes it 0,
+// and the pop-up ends with the picker's item as the choice.
+constexpr UInt16 kPXLabelSwatchCount = 8;
+// Inserts a picker as a new item after afterItem, with its value.
+OSStatus PXInsertLabelPickerMenuItem(MenuRef menu, MenuItemIndex afterItem, UInt32 value);
+// The picker's value; paramErr when the item is no picker.
+OSStatus PXGetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32* outValue);
+OSStatus PXSetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32 value);

@@ -18,3 +18,17 @@ OSStatus PXRunChooseObjectDialog(const char* prompt, const FSRef* shown, Boolean
 typedef bool (*PXChooseObjectResponder)(const char* prompt, const FSRef* shown, Boolean folder,
                                         FSRef* chosen, void* context);
 void PXSetChooseObjectResponder(PXChooseObjectResponder responder, void* context);
+
+// The program's open dialogs: a message, the folder to open at, and a test
+// of which files are listed (folders are always listed, to move through).
+typedef bool (*PXChooseFilter)(const FSRef* item);
+struct PXChooseRequest {
+    const char* message = "";
+    const FSRef* startFolder = nullptr; // null: the toolkit's choice
+    PXChooseFilter filter = nullptr;    // null: every file
+    bool orFolder = false;              // a folder may be chosen as well
+};
+// noErr with chosen set, userCanceledErr, or unimpErr as above. A test
+// responder (PXSetChooseObjectResponder) answers instead, given the message
+// and the start folder.
+OSStatus PXRunChooseFileDialog(const PXChooseRequest& request, FSRef* chosen);

@@ -38,6 +38,12 @@ OSStatus PXRunSaveDialog(const PXSaveRequest& request, PXSaveReply* reply) {
         GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (request.hasStartFolder) {
+        char path[4096];
+        if (FSRefMakePath(&request.startFolder, reinterpret_cast<UInt8*>(path), sizeof path) ==
+            noErr)
+            gtk_file_chooser_set_current_folder(chooser, path);
+    }
     gtk_file_chooser_set_current_name(chooser, request.suggestedName.c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     OSStatus err = userCanceledErr;

@@ -12,6 +12,8 @@
 struct PXSaveRequest {
     std::string message;       // UTF-8, shown as the dialog's title
     std::string suggestedName; // UTF-8
+    FSRef startFolder{};       // where the dialog opens, when hasStartFolder
+    bool hasStartFolder = false;
 };
 struct PXSaveReply {
     FSRef folder;

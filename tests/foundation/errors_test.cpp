@@ -14,6 +14,7 @@
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/SaveDialogs.h"
 #include "settings/PXPrefs.h"
 #include "support/FakeDesktop.h"
 #include "support/TestEnvironment.h"
@@ -570,20 +571,27 @@ TEST_F(ErrorsTest, DockLockedAlerts) {
         {true, true, 50, 0, 0},
         {true, false, 50, 51, 52},
     };
+    // The save dialog that the alert's third button opens: the user cancels.
+    std::vector<std::string> saveMessages;
+    PXSetSaveResponder(
+        [](const PXSaveRequest& request, PXSaveReply*, void* context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(request.message);
+            return false;
+        },
+        &saveMessages);
     for (const Case& c : cases) {
         gResponses = Responses();
         gResponses.answer = 2; // on the read-only alert: save a copy
+        saveMessages.clear();
         (*dock)->fileReadOnly = c.fileReadOnly;
         gPrefs.ClassroomLockInForce = c.classroom;
         EXPECT_EQ(0, ShowDockLockedAlert(dock));
-        // No dock window can save a copy yet: that is said, not passed over.
+        // Save As opens its dialog for the dock; cancelling it tells nothing.
         bool saveAsChosen = c.cancel != 0;
-        ASSERT_EQ(saveAsChosen ? 2u : 1u, gResponses.shown.size());
+        ASSERT_EQ(1u, gResponses.shown.size());
+        ASSERT_EQ(saveAsChosen ? 1u : 0u, saveMessages.size());
         if (saveAsChosen) {
-            EXPECT_EQ(139, gResponses.shown[1].dialogID);
-            ASSERT_GE(gResponses.shown[1].itemTexts.size(), 4u);
-            EXPECT_NE(std::string::npos,
-                      gResponses.shown[1].itemTexts[3].find("Error " + std::to_string(unimpErr)));
+            EXPECT_NE(std::string::npos, saveMessages[0].find("Work"));
         }
         const PXAlertRequest& r = gResponses.shown[0];
         EXPECT_EQ(kAlertNoteAlert, r.alertType);
@@ -591,6 +599,7 @@ TEST_F(ErrorsTest, DockLockedAlerts) {
         EXPECT_EQ(c.explanation ? Text(131, c.explanation) : "", r.explanation);
         EXPECT_EQ(c.cancel ? Text(131, c.cancel) : "", r.cancelButton);
     }
+    PXSetSaveResponder(nullptr, nullptr);
     gPrefs.ClassroomLockInForce = false;
     CFRelease((*dock)->name);
     DisposeHandle(reinterpret_cast<Handle>(dock));

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -21,49 +22,64 @@ constexpr char kInterfaceXML[] = R"(<node>
     <method name="ShowItemProperties"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
   </interface>
 </node>)";
+constexpr char kRegistrarName[] = "com.canonical.AppMenu.Registrar";
+constexpr char kRegistrarPath[] = "/com/canonical/AppMenu/Registrar";
+constexpr char kRegistrarXML[] = R"(<node>
+  <interface name="com.canonical.AppMenu.Registrar">
+    <method name="RegisterWindow"><arg type="u" direction="in"/><arg type="o" direction="in"/></method>
+    <method name="UnregisterWindow"><arg type="u" direction="in"/></method>
+  </interface>
+</node>)";
 constexpr guint32 kDoNotQueue = 4;
 constexpr guint32 kPrimaryOwner = 1;
 
 } // namespace
 
-struct FakeFileManager::State {
-    bool refuses = false;
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    bool started = false, owned = false;
-    std::vector<Call> calls;
-    GMainContext* context = nullptr;
-    GMainLoop* loop = nullptr;
-    std::thread thread;
+// A service that owns a name on the session bus with one object, on a thread
+// and a connection of its own, so that the test's calls on the shared
+// connection are answered here while the test waits for the reply.
+class FakeBusService {
+public:
+    using Handler =
+        std::function<void(GDBusConnection* connection, const gchar* sender, const gchar* method,
+                           GVariant* parameters, GDBusMethodInvocation* invocation)>;
+    FakeBusService(const char* name, const char* path, const char* xml, Handler handler)
+        : name_(name), path_(path), xml_(xml), handler_(std::move(handler)) {
+        context_ = g_main_context_new();
+        loop_ = g_main_loop_new(context_, FALSE);
+        thread_ = std::thread([this] { Run(); });
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return started_; });
+    }
+    ~FakeBusService() {
+        g_main_context_invoke(
+            context_,
+            [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            loop_);
+        thread_.join();
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context_);
+    }
+    bool Owned() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return owned_;
+    }
 
-    static void MethodCalled(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                             const gchar* method, GVariant* parameters,
+private:
+    static void MethodCalled(GDBusConnection* connection, const gchar* sender, const gchar*,
+                             const gchar*, const gchar* method, GVariant* parameters,
                              GDBusMethodInvocation* invocation, gpointer data) {
-        auto* self = static_cast<State*>(data);
-        Call call;
-        call.method = method;
-        const gchar** uris = nullptr;
-        const gchar* startup = nullptr;
-        g_variant_get(parameters, "(^a&s&s)", &uris, &startup);
-        for (const gchar** u = uris; u && *u; ++u)
-            call.uris.push_back(*u);
-        call.startupId = startup ? startup : "";
-        g_free(uris);
-        {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            self->calls.push_back(call);
-        }
-        if (self->refuses)
-            g_dbus_method_invocation_return_dbus_error(
-                invocation, "org.freedesktop.DBus.Error.Failed", "refused by the test");
-        else
-            g_dbus_method_invocation_return_value(invocation, nullptr);
+        static_cast<FakeBusService*>(data)->handler_(connection, sender, method, parameters,
+                                                     invocation);
     }
 
     bool Own(GDBusConnection* connection) {
         static const GDBusInterfaceVTable vtable = {MethodCalled, nullptr, nullptr, {}};
-        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterfaceXML, nullptr);
-        guint id = node ? g_dbus_connection_register_object(connection, kPath, node->interfaces[0],
+        GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml_, nullptr);
+        guint id = node ? g_dbus_connection_register_object(connection, path_, node->interfaces[0],
                                                             &vtable, this, nullptr, nullptr)
                         : 0;
         if (node)
@@ -72,7 +88,7 @@ struct FakeFileManager::State {
             return false;
         GVariant* reply = g_dbus_connection_call_sync(
             connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", kName, kDoNotQueue), G_VARIANT_TYPE("(u)"),
+            "RequestName", g_variant_new("(su)", name_, kDoNotQueue), G_VARIANT_TYPE("(u)"),
             G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
         guint32 answer = 0;
         if (reply) {
@@ -83,9 +99,7 @@ struct FakeFileManager::State {
     }
 
     void Run() {
-        g_main_context_push_thread_default(context);
-        // A connection of its own, so that the test's calls on the shared one
-        // are answered here while the test waits for the reply.
+        g_main_context_push_thread_default(context_);
         gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         GDBusConnection* connection =
             address ? g_dbus_connection_new_for_address_sync(
@@ -97,46 +111,156 @@ struct FakeFileManager::State {
         g_free(address);
         bool ok = connection && Own(connection);
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            started = true;
-            owned = ok;
+            std::lock_guard<std::mutex> lock(mutex_);
+            started_ = true;
+            owned_ = ok;
         }
-        changed.notify_all();
+        changed_.notify_all();
         if (ok)
-            g_main_loop_run(loop);
+            g_main_loop_run(loop_);
         if (connection) {
             g_dbus_connection_close_sync(connection, nullptr, nullptr);
             g_object_unref(connection);
         }
-        g_main_context_pop_thread_default(context);
+        g_main_context_pop_thread_default(context_);
+    }
+
+    const char* name_;
+    const char* path_;
+    const char* xml_;
+    Handler handler_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool started_ = false, owned_ = false;
+    GMainContext* context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    std::thread thread_;
+};
+
+struct FakeFileManager::State {
+    bool refuses = false;
+    mutable std::mutex mutex;
+    std::vector<Call> calls;
+    std::unique_ptr<FakeBusService> service;
+
+    void Called(const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation) {
+        Call call;
+        call.method = method;
+        const gchar** uris = nullptr;
+        const gchar* startup = nullptr;
+        g_variant_get(parameters, "(^a&s&s)", &uris, &startup);
+        for (const gchar** u = uris; u && *u; ++u)
+            call.uris.push_back(*u);
+        call.startupId = startup ? startup : "";
+        g_free(uris);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            calls.push_back(call);
+        }
+        if (refuses)
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.freedesktop.DBus.Error.Failed", "refused by the test");
+        else
+            g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 };
 
 FakeFileManager::FakeFileManager(bool refuses) : state_(std::make_unique<State>()) {
     state_->refuses = refuses;
-    state_->context = g_main_context_new();
-    state_->loop = g_main_loop_new(state_->context, FALSE);
-    state_->thread = std::thread([s = state_.get()] { s->Run(); });
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->changed.wait_for(lock, std::chrono::seconds(10), [this] { return state_->started; });
+    state_->service = std::make_unique<FakeBusService>(
+        kName, kPath, kInterfaceXML,
+        [s = state_.get()](GDBusConnection*, const gchar*, const gchar* method, GVariant* p,
+                           GDBusMethodInvocation* invocation) {
+            s->Called(method, p, invocation);
+        });
 }
 
-FakeFileManager::~FakeFileManager() {
-    g_main_context_invoke(
-        state_->context,
-        [](gpointer loop) -> gboolean {
-            g_main_loop_quit(static_cast<GMainLoop*>(loop));
-            return G_SOURCE_REMOVE;
-        },
-        state_->loop);
-    state_->thread.join();
-    g_main_loop_unref(state_->loop);
-    g_main_context_unref(state_->context);
-}
+FakeFileManager::~FakeFileManager() = default;
 
 bool FakeFileManager::Running() const {
+    return state_->service->Owned();
+}
+
+// ---- The global menu's registrar ----
+
+struct FakeMenuRegistrar::State {
+    mutable std::mutex mutex;
+    std::vector<Registration> registrations;
+    std::unique_ptr<FakeBusService> service;
+
+    // The labels of the exported menu's top level, read from its owner.
+    static std::vector<std::string> ReadTopLabels(GDBusConnection* connection, const gchar* sender,
+                                                  const gchar* path) {
+        std::vector<std::string> labels;
+        const gchar* properties[] = {"label", nullptr};
+        GVariant* reply =
+            g_dbus_connection_call_sync(connection, sender, path, "com.canonical.dbusmenu",
+                                        "GetLayout", g_variant_new("(ii^as)", 0, 1, properties),
+                                        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (!reply)
+            return labels;
+        GVariant* layout = g_variant_get_child_value(reply, 1);
+        GVariant* children = g_variant_get_child_value(layout, 2);
+        for (gsize i = 0; i < g_variant_n_children(children); i++) {
+            GVariant* boxed = g_variant_get_child_value(children, i);
+            GVariant* child = g_variant_get_variant(boxed);
+            GVariant* props = g_variant_get_child_value(child, 1);
+            const gchar* label = nullptr;
+            if (g_variant_lookup(props, "label", "&s", &label))
+                labels.push_back(label);
+            g_variant_unref(props);
+            g_variant_unref(child);
+            g_variant_unref(boxed);
+        }
+        g_variant_unref(children);
+        g_variant_unref(layout);
+        g_variant_unref(reply);
+        return labels;
+    }
+
+    void Called(GDBusConnection* connection, const gchar* sender, const gchar* method,
+                GVariant* parameters, GDBusMethodInvocation* invocation) {
+        if (g_strcmp0(method, "RegisterWindow") == 0) {
+            guint32 window = 0;
+            const gchar* path = nullptr;
+            g_variant_get(parameters, "(u&o)", &window, &path);
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            // The program may register its window before its menu object
+            // is on the bus: ask again for a while, as a panel would on the
+            // menu's next update.
+            std::vector<std::string> labels;
+            for (int attempt = 0; attempt < 100 && labels.empty(); attempt++) {
+                labels = ReadTopLabels(connection, sender, path);
+                if (labels.empty())
+                    g_usleep(100 * 1000);
+            }
+            Registration r{window, path ? path : "", labels};
+            std::lock_guard<std::mutex> lock(mutex);
+            registrations.push_back(r);
+            return;
+        }
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+};
+
+FakeMenuRegistrar::FakeMenuRegistrar() : state_(std::make_unique<State>()) {
+    state_->service = std::make_unique<FakeBusService>(
+        kRegistrarName, kRegistrarPath, kRegistrarXML,
+        [s = state_.get()](GDBusConnection* c, const gchar* sender, const gchar* method,
+                           GVariant* p, GDBusMethodInvocation* invocation) {
+            s->Called(c, sender, method, p, invocation);
+        });
+}
+
+FakeMenuRegistrar::~FakeMenuRegistrar() = default;
+
+bool FakeMenuRegistrar::Running() const {
+    return state_->service->Owned();
+}
+
+std::vector<FakeMenuRegistrar::Registration> FakeMenuRegistrar::Registrations() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->owned;
+    return state_->registrations;
 }
 
 std::vector<FakeFileManager::Call> FakeFileManager::Calls() const {

@@ -32,6 +32,30 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Owns com.canonical.AppMenu.Registrar on the session bus while it lives, as
+// a desktop's global menu does, and records every window registered with it
+// together with the top-level labels of the menu that window's program
+// exports (read back from the program over the dbusmenu protocol).
+class FakeMenuRegistrar {
+public:
+    struct Registration {
+        unsigned window;
+        std::string path;
+        std::vector<std::string> topLabels;
+    };
+    FakeMenuRegistrar();
+    ~FakeMenuRegistrar(); // gives the name back
+    FakeMenuRegistrar(const FakeMenuRegistrar&) = delete;
+    FakeMenuRegistrar& operator=(const FakeMenuRegistrar&) = delete;
+    bool Running() const;
+    std::vector<Registration> Registrations() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
 // True when a file manager owns org.freedesktop.FileManager1 on the session
 // bus or could be started for it.
 bool FileManagerServiceAvailable();

@@ -1,0 +1,291 @@
+#include "app/PXCommands.h"
+
+#include "app/DockApp.h"
+#include "app/DockUndoer.h"
+#include "app/PXInit.h"
+#include "app/PXMenuBar.h"
+#include "app/PXMenuFolders.h"
+#include "autodocks/PXFileManagerRequests.h"
+#include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXStartupDockServices.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXFolders.h"
+#include "foundation/PXGlobals.h"
+#include "foundation/PXStrings.h"
+#include "model/PXDockFiles.h"
+#include "model/PXDockInfo.h"
+#include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/events/Events.h"
+#include "platform/processes/Processes.h"
+#include "platform/ui/Windows.h"
+#include "settings/PXPrefSetters.h"
+#include "settings/PXPrefs.h"
+#include "settings/PXPrefsSave.h"
+#include "settings/PXPrefsServices.h"
+#include "settingsui/PXOptionsWindowServices.h"
+
+#define REPORT(err) ReportAndPass((err), "PXMain", __LINE__)
+
+namespace {
+
+// string list 128
+enum : SInt16 {
+    kCloseClassroomText = 55,
+    kMaximiseAllText = 36,
+    kMinimiseAllText = 37,
+    kEmptyTrashText = 69,
+    kEmptyTrashAskingText = 70,
+    kSecureEmptyText = 71,
+    kSecureEmptyAskingText = 72,
+};
+constexpr UInt16 kBulletMark = 0xA5;
+
+void SetName(PXCommandStatus* status, CFStringRef name) {
+    if (status->name)
+        CFRelease(status->name);
+    status->name = name;
+}
+
+DockHandle AutomaticDockOf(CommandT command) {
+    switch (command) {
+    case FourCC("Proc"):
+        return gProcessDock;
+    case FourCC("Disk"):
+        return gVolumeDock;
+    case FourCC("Wind"):
+        return gWindowDock;
+    default:
+        return nullptr;
+    }
+}
+
+OSType VisibilityPreferenceOf(CommandT command) {
+    switch (command) {
+    case FourCC("Proc"):
+        return FourCC("pPDV");
+    case FourCC("Disk"):
+        return FourCC("pVDV");
+    default:
+        return FourCC("pWDV");
+    }
+}
+
+bool IsAutomaticDockCommand(CommandT command) {
+    return command == FourCC("Proc") || command == FourCC("Disk") || command == FourCC("Wind");
+}
+
+// The mark of a dock in the menus: a check for the front window, a diamond
+// for a minimised one.
+UInt16 DockMark(DockHandle dock) {
+    if (!dock || !(*dock)->window)
+        return noMark;
+    DockHandle front = GetCommandTargetDock();
+    if (front == dock)
+        return checkMark;
+    return (*dock)->minimised ? UInt16(diamondMark) : UInt16(noMark);
+}
+
+OSStatus ShowAutomaticDock(CommandT command) {
+    OSType preference = VisibilityPreferenceOf(command);
+    Boolean visible = command == FourCC("Proc")   ? gPrefs.ProcessDockVisible
+                      : command == FourCC("Disk") ? gPrefs.VolumeDockVisible
+                                                  : gPrefs.WindowDockVisible;
+    OSStatus err = visible ? noErr : SetBoolPref(preference, true, true);
+    if (err == noErr)
+        if (DockHandle dock = AutomaticDockOf(command))
+            err = BringDockForward(dock, true, true);
+    return err;
+}
+
+// An item of the dock list of the Docks menu: its reference constant is the
+// dock's place in the dock list.
+DockHandle DockOfDocksMenuItem(CommandT command) {
+    if (command >= 0)
+        return nullptr;
+    SInt32 synthetic = -command;
+    MenuID menu = MenuID(synthetic / 65536);
+    MenuItemIndex item = MenuItemIndex(synthetic % 65536);
+    MenuRef docks = GetMenuBarMenu(kDocksMenuID);
+    UInt32 index = 0;
+    if (menu != kDocksMenuID || item <= kFirstDockListItem || !docks ||
+        GetMenuItemRefCon(docks, item, &index) != noErr)
+        return nullptr;
+    return GetIndDock(SInt16(index));
+}
+
+OSStatus ToggleAllDocksMinimised() {
+    OSErr err = AnyDockNotMinimised() ? MinimiseAllDocks() : MaximiseAllDocks();
+    return err ? OSStatus(err) : RedrawAllDocks();
+}
+
+OSStatus SaveEverything() {
+    Boolean allSaved = false;
+    OSStatus err = SaveAllDocks(&allSaved);
+    return err ? err : SavePreferences();
+}
+
+OSStatus HideProgram(bool others) {
+    ProcessSerialNumber own = {0, kCurrentProcess};
+    GetCurrentProcess(&own);
+    return others ? ShowHideOtherProcesses(&own, false) : OSStatus(ShowHideProcess(&own, false));
+}
+
+OSStatus Perform(CommandT command, bool* handled) {
+    *handled = true;
+    if (IsAutomaticDockCommand(command))
+        return ShowAutomaticDock(command);
+    if (DockHandle dock = DockOfDocksMenuItem(command))
+        return BringDockForward(dock, true, true);
+    switch (command) {
+    case kNewCommand: {
+        DockHandle dock = nullptr;
+        return MakeNewDock(&dock);
+    }
+    case kPreferencesCommand:
+        return ShowPreferencesWindow();
+    case FourCC("SavA"):
+        return SaveEverything();
+    case FourCC("MinA"):
+        return ToggleAllDocksMinimised();
+    case FourCC("quit"):
+        gQuitRequested = true;
+        PXWakeEventLoop();
+        return noErr;
+    case FourCC("hide"):
+        return HideProgram(false);
+    case FourCC("hido"):
+        return HideProgram(true);
+    default:
+        break;
+    }
+    OSStatus err = noErr;
+    if (ObeyFolderMenuCommand(command, &err))
+        return err;
+    // Any other item without a command of its own is consumed.
+    *handled = command < 0;
+    return noErr;
+}
+
+void TrashNames(CommandT command, PXCommandStatus* status) {
+    if (command == FourCC("ETra"))
+        SetName(status, CopyIndStringAsCFString(128, gPrefs.ShowTrashWarning ? kEmptyTrashAskingText
+                                                                             : kEmptyTrashText));
+    else if (command == FourCC("SETr"))
+        SetName(status,
+                CopyIndStringAsCFString(128, gPrefs.ShowTrashWarning ? kSecureEmptyAskingText
+                                                                     : kSecureEmptyText));
+}
+
+void AutomaticDockStatus(CommandT command, PXCommandStatus* status) {
+    DockHandle dock = AutomaticDockOf(command);
+    status->usesMark = true;
+    status->mark = DockMark(dock);
+    status->enabled = !ClassroomRestrictionsInForce() || (dock && !(*dock)->hidden);
+    CFStringRef name = nullptr;
+    if (dock && CopyDockName(dock, &name) == noErr && name)
+        SetName(status, name);
+}
+
+} // namespace
+
+DockHandle GetCommandTargetDock() {
+    DockHandle dock = nullptr;
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
+        if (IsWindowVisible(w) && GetDockFromWindow(w, &dock))
+            return dock;
+    return nullptr;
+}
+
+Boolean ObeyApplicationCommand(CommandT command, OSStatus* err) {
+    bool handled = false;
+    OSStatus result = Perform(command, &handled);
+    if (err)
+        *err = REPORT(result);
+    return handled;
+}
+
+void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
+    if (IsAutomaticDockCommand(command)) {
+        AutomaticDockStatus(command, status);
+        return;
+    }
+    if (DockHandle dock = DockOfDocksMenuItem(command)) {
+        status->enabled = status->usesMark = true;
+        status->mark = DockNeedsSaving(dock) ? kBulletMark : DockMark(dock);
+        return;
+    }
+    if (FindFolderMenuCommandStatus(command, status))
+        return;
+    switch (command) {
+    case kNewCommand:
+    case kPreferencesCommand:
+    case FourCC("NDck"):
+    case FourCC("OpnR"):
+    case FourCC("SavA"):
+    case FourCC("quit"):
+    case FourCC("hide"):
+    case FourCC("hido"):
+        status->enabled = true;
+        return;
+    case kCloseCommand:
+        status->enabled = true;
+        SetName(status, CopyIndStringAsCFString(128, kCloseClassroomText));
+        return;
+    case FourCC("MinA"):
+        status->enabled = true;
+        SetName(status, CopyIndStringAsCFString(128, AnyDockNotMinimised() ? kMinimiseAllText
+                                                                           : kMaximiseAllText));
+        return;
+    case FourCC("ETra"):
+    case FourCC("SETr"):
+        TrashNames(command, status); // emptying the trash is not offered here yet
+        return;
+    default:
+        // Items without a command of their own are on; commands nothing
+        // performs stay off.
+        status->enabled = command < 0;
+        return;
+    }
+}
+
+Boolean ProcessMenuCommand(CommandT command) {
+    TDockUndoer* undoer = gDockUndoer;
+    if (undoer && (command == kUndoCommand || command == kRedoCommand)) {
+        try {
+            command == kUndoCommand ? undoer->Undo() : undoer->Redo();
+        } catch (ExceptionCode code) {
+            REPORT(code);
+        }
+        return true;
+    }
+    if (DockHandle dock = GetCommandTargetDock()) {
+        Boolean handled = false;
+        ObeyDockWindowCommand(dock, UInt32(command), &handled);
+        if (handled)
+            return true;
+    }
+    OSStatus err = noErr;
+    return ObeyApplicationCommand(command, &err);
+}
+
+void FindCommandStatus(CommandT command, PXCommandStatus* status) {
+    TDockUndoer* undoer = gDockUndoer;
+    if (command == kUndoCommand || command == kRedoCommand) {
+        if (!undoer)
+            return;
+        Str255 text;
+        if (command == kUndoCommand)
+            undoer->FindUndoStatus(&status->enabled, text);
+        else
+            undoer->FindRedoStatus(&status->enabled, text);
+        SetName(status, CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman));
+        return;
+    }
+    if (DockHandle dock = GetCommandTargetDock())
+        if (FindDockWindowCommandStatus(dock, UInt32(command), status))
+            return;
+    FindApplicationCommandStatus(command, status);
+}

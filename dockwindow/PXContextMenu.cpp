@@ -1,0 +1,619 @@
+#include "dockwindow/PXContextMenu.h"
+
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXSelectionCommands.h"
+#include "dockwindow/PXSelectionEdits.h"
+#include "dockwindow/PXSelectionOpening.h"
+#include "dockwindow/PXSlotClipboard.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXFileNames.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXMenuHelpers.h"
+#include "foundation/PXScreens.h"
+#include "foundation/PXStrings.h"
+#include "foundation/PXTrash.h"
+#include "items/PXFolderMenus.h"
+#include "items/PXSlotGeometry.h"
+#include "items/PXSlotRedraw.h"
+#include "items/PXSlotRefresh.h"
+#include "items/PXSlotResolving.h"
+#include "model/PXDocks.h"
+#include "model/PXItemInfo.h"
+#include "platform/cf/CFRef.h"
+#include "platform/events/Events.h"
+#include "platform/graphics/QuickDraw.h"
+#include "platform/menus/Menus.h"
+#include "scripting/PXAppleScript.h"
+#include "settings/PXPrefs.h"
+#include "settings/PXPrefsServices.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+PendingMenuChoice gPendingMenuChoice{};
+
+#define REPORT(err) ReportAndPass((err), "PXDocks", __LINE__)
+
+namespace {
+
+constexpr SInt16 kContextStrings = kItemMenuStrings;
+constexpr PropertyCreator kDockCreator = FourCC("Dock");
+constexpr PropertyTag kFileProperty = FourCC("fsrf");
+constexpr MenuCommand kRunScriptCommand = FourCC("RASc");
+// A folder with more entries than this shows the contextual menu with its
+// contents as a submenu when FourCC("pDMP") asks for it.
+constexpr UInt32 kLargeFolderEntries = 48;
+// The enclosing-folders submenu lists at most this many levels.
+constexpr int kMaxEnclosingLevels = 64;
+
+bool IsFolderLike(OSType type, OSType creator) {
+    return creator == FourCC("MACS") &&
+           (type == FourCC("fold") || type == FourCC("disk") || type == FourCC("SFld"));
+}
+
+// The menu as it is built and shown, and everything it holds for the time.
+struct ContextMenu {
+    DockHandle dock;
+    SlotPosition position;
+    SInt16 layer;
+    MenuRef menu = nullptr;
+    std::vector<MenuRef> submenus; // released at the end
+    std::unique_ptr<TFileSubMenu> contents;
+    MenuItemIndex picker = 0;
+    UInt32 pickerStart = 0;
+    bool single = false;
+    OSType type = 0, creator = 0;
+    bool largeFolder = false;
+
+    ~ContextMenu() {
+        for (MenuRef m : submenus)
+            ReleaseMenu(m);
+        if (menu)
+            ReleaseMenu(menu);
+    }
+
+    void Item(SInt16 index, MenuCommand command, MenuItemAttributes attributes = 0,
+              UInt8 modifiers = kMenuNoModifiers) {
+        CFRef<CFStringRef> text(CopyIndStringAsCFString(kContextStrings, index));
+        if (!text)
+            return;
+        MenuItemIndex item = 0;
+        if (AppendMenuItemTextWithCFString(menu, text, attributes | kMenuItemAttrIgnoreMeta,
+                                           command, &item) == noErr)
+            SetMenuItemModifiers(menu, item, modifiers);
+    }
+    void Separator() {
+        if (!IsLastMenuItemSeparator(menu))
+            AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+    }
+    void Submenu(SInt16 index, MenuRef submenu) {
+        CFRef<CFStringRef> text(CopyIndStringAsCFString(kContextStrings, index));
+        MenuItemIndex item = 0;
+        if (text &&
+            AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrIgnoreMeta, 0, &item) == noErr)
+            SetMenuItemHierarchicalMenu(menu, item, submenu);
+    }
+    MenuRef NewSubmenu(MenuID id) {
+        MenuRef m = nullptr;
+        if (CreateNewMenu(id, 0, &m) == noErr)
+            submenus.push_back(m);
+        return m;
+    }
+    bool ResolveFile(FSRef* file) const {
+        return ResolveSlotQuietly(dock, position, layer, file) == noErr;
+    }
+};
+
+// A name like "(2) Tidy.scpt" is listed as "Tidy": the parenthesised prefix
+// and the character after it only set the order.
+CFStringRef CopyNameWithoutSortPrefix(CFStringRef name) {
+    CFIndex length = CFStringGetLength(name);
+    if (length == 0 || CFStringGetCharacterAtIndex(name, 0) != '(')
+        return CFStringCreateCopy(nullptr, name);
+    CFRange close = CFStringFind(name, CFSTR(")"), 0);
+    if (close.location == kCFNotFound || close.location + 2 > length)
+        return CFStringCreateCopy(nullptr, name);
+    CFIndex start = close.location + 2;
+    return CFStringCreateWithSubstring(nullptr, name, CFRangeMake(start, length - start));
+}
+
+bool Single(DockHandle dock, SlotPosition* last) {
+    SInt32 count = 0;
+    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16) {
+        count++;
+        *last = position;
+        return OSStatus(noErr);
+    });
+    return count == 1;
+}
+
+// The folders above the file, nearest first, each an item with its file.
+void FillEnclosingFoldersMenu(MenuRef menu, const FSRef* file) {
+    FSRef current = *file;
+    for (int level = 0; level < kMaxEnclosingLevels; level++) {
+        FSRef parent;
+        if (FSGetParent(&current, &parent) != noErr || IsEqualFSRef(&parent, &current))
+            return;
+        CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&parent, true));
+        MenuItemIndex item = 0;
+        if (!name || AppendMenuItemTextWithCFString(menu, name, kMenuItemAttrIgnoreMeta, 0, &item))
+            return;
+        SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof parent, &parent);
+        if (FSGetParentDirID(&parent) == fsRtParID)
+            return;
+        current = parent;
+    }
+}
+
+void AddEnclosingFolders(ContextMenu& c, const FSRef* file) {
+    if (FSGetParentDirID(file) == fsRtParID)
+        return;
+    MenuRef folders = c.NewSubmenu(kEnclosingFoldersMenuID);
+    if (!folders)
+        return;
+    FillEnclosingFoldersMenu(folders, file);
+    c.Separator();
+    c.Submenu(kEnclosingText, folders);
+}
+
+void AddWindowEntries(ContextMenu& c) {
+    c.Item(kBringToFrontText, 3);
+    FSRef file;
+    if (!c.single || !c.ResolveFile(&file))
+        return;
+    c.Item(kInfoText, FourCC("Info"));
+    c.Item(kShowText, FourCC("Show"));
+    AddEnclosingFolders(c, &file);
+}
+
+void AddTrashCount(ContextMenu& c) {
+    UInt32 count = CountFilesInTrash();
+    if (count == 0)
+        return;
+    CFRef<CFStringRef> number(NumToCommaSeparatedCFString(SInt32(count)));
+    CFRef<CFStringRef> word(
+        CopyIndStringAsCFString(kContextStrings, count == 1 ? kItemWordText : kItemsWordText));
+    if (!number || !word)
+        return;
+    CFRef<CFStringRef> line(
+        CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(%@%@)"), number.get(), word.get()));
+    AppendMenuItemTextWithCFString(c.menu, line, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta, 0,
+                                   nullptr);
+}
+
+void AddKindBlock(ContextMenu& c) {
+    DockHandle dock = c.dock;
+    if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.diskItem != 0; })) {
+        c.Item(kEjectText, FourCC("Ejec"));
+    } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.trashItem != 0; })) {
+        AddTrashCount(c);
+    } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.clippingItem != 0; })) {
+        c.Item(kCopyClippingText, FourCC("CpyC"));
+    } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.urlItem != 0; })) {
+        c.Item(kCopyURLText, FourCC("CpyU"));
+    }
+}
+
+// The scripts of the application's own scripts folder.
+void AddApplicationScripts(ContextMenu& c) {
+    if (!c.single || (c.type != FourCC("APPL") && c.type != FourCC("FNDR")))
+        return;
+    CFStringRef identifier = nullptr;
+    GetSlotIdentifier(c.dock, c.position, c.layer, &identifier);
+    FSRef folder;
+    if (!FindApplicationScriptsFolder(c.creator, identifier, &folder))
+        return;
+    struct Script {
+        CFRef<CFStringRef> name;
+        FSRef file;
+    };
+    std::vector<Script> scripts;
+    UInt16 count = 0;
+    FSGetNumFiles(&folder, &count);
+    for (UInt16 i = 1; i <= count; i++) {
+        FSRef file;
+        if (FSGetIndFile(&folder, i, &file) != noErr || !IsScriptFile(&file))
+            continue;
+        CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&file, false));
+        if (name)
+            scripts.push_back({CFRef<CFStringRef>(CopyFileNameWithoutExtension(name)), file});
+    }
+    std::sort(scripts.begin(), scripts.end(), [](const Script& a, const Script& b) {
+        return CFStringCompareForSorting(a.name, b.name) == kCFCompareLessThan;
+    });
+    for (const Script& s : scripts) {
+        CFRef<CFStringRef> shown(CopyNameWithoutSortPrefix(s.name));
+        MenuItemIndex item = 0;
+        if (shown && AppendMenuItemTextWithCFString(c.menu, shown, kMenuItemAttrIgnoreMeta,
+                                                    kRunScriptCommand, &item) == noErr)
+            SetMenuItemProperty(c.menu, item, kDockCreator, kFileProperty, sizeof s.file, &s.file);
+    }
+}
+
+void AddFileEntries(ContextMenu& c) {
+    if (SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.urlItem || s.clippingItem; }))
+        return;
+    if (!SelectionIsAll(c.dock, [](const SlotRecord& s) {
+            return s.fileType != kEmptySlotCode && !s.urlItem && !s.clippingItem && !s.windowItem;
+        }))
+        return;
+    c.Item(kInfoText, FourCC("Info"));
+    c.Item(kShowText, FourCC("Show"));
+}
+
+UInt32 SelectionLabelBits(DockHandle dock) {
+    UInt32 bits = 0;
+    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+        UInt8 label = 0;
+        Boolean stationery = false;
+        if (GetSlotLabel(dock, position, layer, &label, &stationery) == noErr)
+            bits |= LabelPickerBitOfLabel(label);
+        return OSStatus(noErr);
+    });
+    return bits;
+}
+
+void AddLabelPicker(ContextMenu& c) {
+    if (!gPrefs.DrawIconLabels || ClassroomRestrictionsInForce() || IsSpecialDock(c.dock))
+        return;
+    c.Separator();
+    c.pickerStart = SelectionLabelBits(c.dock);
+    if (PXInsertLabelPickerMenuItem(c.menu, CountMenuItems(c.menu), c.pickerStart) != noErr)
+        return;
+    c.picker = CountMenuItems(c.menu);
+    c.Separator();
+}
+
+void AddFileSubmenus(ContextMenu& c) {
+    FSRef file;
+    if (!c.single || !c.ResolveFile(&file))
+        return;
+    bool folder = IsFolderLike(c.type, c.creator) && !IsTrashSlot(c.dock, c.position, c.layer);
+    if (folder &&
+        ((gPrefs.ShowContentsInFolderContextualMenus && gPrefs.ShowFolderContentsInSubmenu) ||
+         c.largeFolder)) {
+        OSType sorting = FourCC("SNam");
+        GetSlotFolderMenuSorting(c.dock, c.position, c.layer, &sorting);
+        c.contents =
+            std::make_unique<TFileSubMenu>(kContextFolderContentsMenuID, &file, 2, sorting, false);
+        c.Separator();
+        c.Submenu(kContentsText, c.contents->GetMenu());
+    }
+    AddEnclosingFolders(c, &file);
+}
+
+void AddSorting(ContextMenu& c) {
+    if (ClassroomRestrictionsInForce() || !gPrefs.ShowContentsInFolderContextualMenus)
+        return;
+    std::vector<OSType> inUse;
+    bool allFolders = SelectionIsAll(c.dock, [&](const SlotRecord& s) {
+        inUse.push_back(s.folderMenuSorting);
+        return IsFolderLike(s.fileType, s.creator);
+    });
+    if (!allFolders)
+        return;
+    MenuRef sorting = NewFolderSortingMenu(inUse);
+    if (!sorting)
+        return;
+    c.submenus.push_back(sorting);
+    c.Separator();
+    c.Submenu(kSortText, sorting);
+}
+
+void Build(ContextMenu& c) {
+    if (SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.windowItem != 0; })) {
+        AddWindowEntries(c);
+        return;
+    }
+    AddKindBlock(c);
+    AddApplicationScripts(c);
+    c.Separator();
+    c.Item(kOpenText, 3);
+    AddFileEntries(c);
+    AddLabelPicker(c);
+    AddFileSubmenus(c);
+    AddSorting(c);
+    if (!ClassroomRestrictionsInForce() && !IsSpecialDock(c.dock)) {
+        c.Separator();
+        c.Item(kItemOptionsText, FourCC("IOpt"));
+    }
+}
+
+// Where the slot is on its screen, for placing a menu beside it.
+struct SlotPlace {
+    Rect global;
+    bool sideways, rightHalf, lowerHalf, upperHalf;
+};
+
+OSStatus PlaceOfSlot(DockHandle dock, SlotPosition position, SlotPlace* place) {
+    if (!(*dock)->window)
+        return paramErr;
+    Rect r;
+    OSStatus err = GetSlotRect(dock, position, &r);
+    if (err)
+        return err;
+    Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
+    OffsetRect(&r, origin.h, origin.v);
+    Rect screen;
+    err = GetDominantScreenRect(&r, &screen, false);
+    if (err)
+        return err;
+    SInt16 centreH = SInt16((screen.left + screen.right) / 2);
+    SInt16 centreV = SInt16((screen.top + screen.bottom) / 2);
+    place->global = r;
+    place->sideways = (*dock)->rows > (*dock)->columns;
+    place->rightHalf = r.left >= centreH;
+    place->lowerHalf = r.top >= centreV;
+    place->upperHalf = r.top < centreV;
+    return noErr;
+}
+
+OSStatus DeselectInButtonMode(DockHandle dock) {
+    if (!(*dock)->slotsAreButtons)
+        return noErr;
+    return REPORT(DeselectAllSlots(dock, true, nullptr, false, false, false));
+}
+
+// A choice in the folder-contents submenu: open, or what the modifiers ask.
+OSStatus ChooseContentsFile(ContextMenu& c, TSubMenu* sub, MenuItemIndex item) {
+    FSRef file;
+    if (GetMenuItemProperty(sub->GetMenu(), item, kDockCreator, kFileProperty, sizeof file, nullptr,
+                            &file) != noErr)
+        return noErr;
+    return ApplyMenuFileModifierRule(c.dock, &file,
+                                     [&] { return OpenFileFromMenu(c.dock, &file, false); });
+}
+
+// Step 17: the choices that act at once; consumed says they need no queue.
+OSStatus ActAtOnce(ContextMenu& c, MenuID menu, MenuItemIndex item, MenuCommand command,
+                   bool* consumed) {
+    OSStatus err = noErr;
+    if (menu == kContextMenuID && command == kRunScriptCommand) {
+        FSRef file;
+        if (GetMenuItemProperty(c.menu, item, kDockCreator, kFileProperty, sizeof file, nullptr,
+                                &file) == noErr) {
+            *consumed = true;
+            err = OpenFileFromMenu(c.dock, &file, true);
+        }
+    } else if (menu == kFolderSortingMenuID) {
+        err = SetFolderMenuSortingOfSelectedSlots(c.dock, FolderSortingOfItem(item));
+    } else if (TSubMenu* sub = c.contents ? c.contents->FindSubMenu(menu) : nullptr) {
+        *consumed = true;
+        err = ChooseContentsFile(c, sub, item);
+    }
+    if (err == noErr && c.picker) {
+        UInt32 value = c.pickerStart;
+        PXGetLabelPickerValue(c.menu, c.picker, &value);
+        if (value != c.pickerStart) {
+            *consumed = true;
+            err = SetLabelOfSelectedSlots(c.dock, LabelOfLabelPickerValue(value));
+        }
+    }
+    return REPORT(err);
+}
+
+void Queue(const ContextMenu& c, SInt32 kind, MenuID menu, MenuItemIndex item,
+           MenuCommand command) {
+    gPendingMenuChoice.dock = c.dock;
+    gPendingMenuChoice.position = c.position;
+    gPendingMenuChoice.layer = c.layer;
+    gPendingMenuChoice.selectionKind = kind;
+    gPendingMenuChoice.menu = menu;
+    gPendingMenuChoice.item = item;
+    gPendingMenuChoice.command = command;
+    gPendingMenuChoice.windowReference = 0;
+    gPendingMenuChoice.contextPending = true;
+    PXWakeEventLoop();
+}
+
+// Whether the single folder slot shows its folder pop-up instead.
+bool ShowsFolderPopUp(ContextMenu& c) {
+    if (!c.single || !gPrefs.ShowContentsInFolderContextualMenus ||
+        (gPrefs.IncludeCommandsInFolderMenus && gPrefs.ShowFolderContentsInSubmenu))
+        return false;
+    if (c.creator != FourCC("MACS"))
+        return false;
+    if (c.type == FourCC("SFld"))
+        return true;
+    if ((c.type != FourCC("fold") && c.type != FourCC("disk")) ||
+        IsTrashSlot(c.dock, c.position, c.layer))
+        return false;
+    if (!gPrefs.MakeTamselHappy)
+        return true;
+    FSRef folder;
+    FSCatalogInfo info{};
+    if (!c.ResolveFile(&folder) ||
+        FSGetCatalogInfo(&folder, kFSCatInfoValence, &info, nullptr, nullptr, nullptr) != noErr ||
+        info.valence <= kLargeFolderEntries)
+        return true;
+    c.largeFolder = true;
+    return false;
+}
+
+} // namespace
+
+OSStatus BuildDockContextMenu(DockHandle dock, SlotPosition position, SInt16 layer, Point) {
+    if (!dock || !*dock)
+        return paramErr;
+    ContextMenu c{dock, position, layer, nullptr, {}, nullptr};
+    SlotPosition last = position;
+    c.single = Single(dock, &last);
+    if (c.single) {
+        OSStatus err = GetSlotTypeCreator(dock, position, layer, &c.creator, &c.type);
+        if (REPORT(err))
+            return err;
+    }
+    if (ShowsFolderPopUp(c))
+        return HandleSlotPopupMenu(dock, position, layer);
+    if (CreateNewMenu(kContextMenuID, 0, &c.menu) != noErr)
+        return noErr;
+    Build(c);
+    if (gPrefs.UseSmallContextualMenuFont)
+        SetSmallMenuFont(c.menu);
+    SlotPlace place;
+    OSStatus err = PlaceOfSlot(dock, position, &place);
+    if (REPORT(err))
+        return err;
+    SInt32 choice =
+        PXPopUpMenuBeside(c.menu, place.global, place.sideways, place.rightHalf, place.lowerHalf);
+    MenuID menu = MenuID(choice >> 16);
+    MenuItemIndex item = MenuItemIndex(choice & 0xFFFF);
+    MenuCommand command = 0;
+    bool consumed = false;
+    if (choice) {
+        if (menu == kContextMenuID)
+            GetMenuItemCommandID(c.menu, item, &command);
+        err = ActAtOnce(c, menu, item, command, &consumed);
+        if (err)
+            return err;
+    }
+    if (!consumed)
+        Queue(c, choice ? 1 : 0, menu, item, command);
+    else
+        return DeselectInButtonMode(dock);
+    return noErr;
+}
+
+OSStatus PerformPendingContextCommand() {
+    if (!gPendingMenuChoice.contextPending)
+        return noErr;
+    gPendingMenuChoice.contextPending = false;
+    const PendingMenuChoice& p = gPendingMenuChoice;
+    return HandleDockContextCommand(p.dock, p.position, p.layer, p.selectionKind, p.menu, p.item,
+                                    p.command, p.windowReference);
+}
+
+namespace {
+
+// The operation of a command of the contextual menu; handled false when the
+// command is none of them.
+OSStatus PerformContextCommand(DockHandle dock, UInt32 command, bool* handled) {
+    *handled = true;
+    switch (command) {
+    case FourCC("IOpt"):
+        return ShowOptionsForSelectedSlots(dock);
+    case FourCC("Ejec"):
+        return EjectSelection(dock);
+    case 3:
+        return OpenSelection(dock, false);
+    case FourCC("CpyU"):
+    case FourCC("CpyC"):
+        return CopySelectionToClipboard(dock);
+    case FourCC("Info"):
+        return ShowSelectionInFileManager(dock, kShowSlotInformation);
+    case FourCC("Show"):
+        return ShowSelectionInFileManager(dock, kRevealSlot);
+    default:
+        *handled = false;
+        return noErr;
+    }
+}
+
+// Item n of the enclosing-folders submenu: the folder n levels above the
+// clicked item's file.
+OSStatus ChooseEnclosingFolder(DockHandle dock, SlotPosition position, SInt16 layer, UInt16 item,
+                               bool* done) {
+    FSRef folder;
+    if (ResolveSlotQuietly(dock, position, layer, &folder) != noErr)
+        return noErr;
+    for (UInt16 level = 0; level < item; level++) {
+        FSRef parent;
+        OSStatus err = FSGetParent(&folder, &parent);
+        if (err) {
+            *done = true;
+            return err;
+        }
+        folder = parent;
+    }
+    return ApplyMenuFileModifierRule(dock, &folder,
+                                     [&] { return OpenFileFromMenu(dock, &folder, false); });
+}
+
+} // namespace
+
+OSStatus HandleDockContextCommand(DockHandle dock, SlotPosition position, SInt16 layer,
+                                  SInt32 selectionKind, SInt16 menu, UInt16 item, UInt32 command,
+                                  UInt32) {
+    if (GetDockIndex(dock) == 0)
+        return noErr; // the dock went away while the choice waited
+    if (selectionKind == 1) {
+        bool handled = false;
+        OSStatus err = PerformContextCommand(dock, command, &handled);
+        if (!handled && menu == kEnclosingFoldersMenuID) {
+            bool stop = false;
+            err = ChooseEnclosingFolder(dock, position, layer, item, &stop);
+        }
+        if (REPORT(err))
+            return err;
+    }
+    return DeselectInButtonMode(dock);
+}
+
+namespace {
+
+OSStatus PerformFolderMenuAction(DockHandle dock, SlotPosition position, SInt16 layer,
+                                 SInt32 action, const FSRef* file, UInt8 label) {
+    bool sorting = action >= kFolderMenuSortByName && action < kFolderMenuSortByName + 4;
+    bool known = action <= kFolderMenuLabel || sorting ||
+                 (action >= kFolderMenuOpenPreviewed && action <= kFolderMenuRevealFile) ||
+                 action == kFolderMenuFileToDesktop;
+    if (action != kFolderMenuNothing && (sorting || !known) && IsDockReadOnly(dock))
+        return ShowDockLockedAlert(dock);
+    switch (action) {
+    case kFolderMenuOpenFile:
+    case kFolderMenuOpenPreviewed:
+        return OpenFileFromMenu(dock, file, false);
+    case kFolderMenuOpenSlot:
+        return OpenSelection(dock, false);
+    case kFolderMenuShowSlot:
+        return ShowSelectionInFileManager(dock, kRevealSlot);
+    case kFolderMenuSlotOptions:
+        ComeToFrontForAlert();
+        return ShowOptionsForSelectedSlots(dock);
+    case kFolderMenuEjectSlot:
+        return EjectSelection(dock);
+    case kFolderMenuSlotInfo:
+        return ShowSelectionInFileManager(dock, kShowSlotInformation);
+    case kFolderMenuLabel:
+        return SetLabelOfSelectedSlots(dock, label);
+    case kFolderMenuFileInfo:
+        return ShowFileInfoInFileManager(dock, file);
+    case kFolderMenuTrashFile:
+        return MoveFileToTrash(file);
+    case kFolderMenuRevealFile:
+        return RevealFileInFileManager(dock, file);
+    case kFolderMenuFileToDesktop:
+        return CopyFileToDesktop(file);
+    default:
+        if (sorting)
+            return SetSlotEnumProperty(
+                dock, position, layer, FourCC("pFMS"),
+                FolderSortingOfItem(MenuItemIndex(action - kFolderMenuSortByName + 1)), false,
+                false);
+        return noErr;
+    }
+}
+
+} // namespace
+
+OSStatus HandleSlotPopupMenu(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || !*dock)
+        return paramErr;
+    SlotPlace place;
+    if (PlaceOfSlot(dock, position, &place) == noErr) {
+        OSType sorting = FourCC("SNam");
+        OSStatus err = GetSlotFolderMenuSorting(dock, position, layer, &sorting);
+        if (REPORT(err))
+            return err;
+        TFilePopupMenu popUp(dock, position, layer, place.upperHalf, sorting);
+        FSRef file{};
+        UInt8 label = 0;
+        SInt32 action = popUp.PopUp(dock, place.global, place.sideways, place.rightHalf,
+                                    place.lowerHalf, &file, &label);
+        err = PerformFolderMenuAction(dock, position, layer, action, &file, label);
+        if (REPORT(err))
+            return err;
+    }
+    return DeselectInButtonMode(dock);
+}

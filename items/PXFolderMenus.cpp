@@ -1,0 +1,429 @@
+#include "items/PXFolderMenus.h"
+
+#include "dockwindow/PXSelectionCommands.h"
+#include "foundation/PXFileNames.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXMenuHelpers.h"
+#include "foundation/PXStrings.h"
+#include "foundation/PXVolumeSearches.h"
+#include "items/PXSlotResolving.h"
+#include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/events/Keyboard.h"
+#include "settings/PXPrefs.h"
+#include "settings/PXPrefsServices.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr MenuID kFolderPopupMenuID = 143;
+constexpr MenuID kFolderCommandsMenuID = 196;
+constexpr MenuID kFirstEntrySubMenuID = 1024;
+constexpr MenuID kLastEntrySubMenuID = 9215;
+constexpr UInt32 kSmallFolderEntries = 64;
+constexpr PropertyCreator kDockCreator = FourCC("Dock");
+constexpr PropertyTag kFileProperty = FourCC("fsrf");
+
+// string list 128
+constexpr SInt16 kNotFoundText = 215;
+constexpr SInt16 kEmptyFolderText = 216;
+constexpr SInt16 kContextStrings = kItemMenuStrings;
+
+// The sorting orders by their item in the sorting submenu.
+constexpr OSType kSortings[] = {FourCC("SNam"), FourCC("SCrD"), FourCC("SMdD"), FourCC("SKin")};
+const char* const kSortingTexts[] = {"Name", "Date Created", "Date Modified", "Kind"};
+
+// The picker's swatch (from 1) of each Finder label 0 to 7.
+constexpr UInt16 kSwatchOfLabel[8] = {1, 8, 5, 7, 6, 4, 2, 3};
+
+MenuID gNextSubMenuID = kFirstEntrySubMenuID;
+
+MenuRef NewEmptyMenu(MenuID id) {
+    MenuRef menu = nullptr;
+    CreateNewMenu(id, 0, &menu);
+    if (menu && gPrefs.UseSmallContextualMenuFont)
+        SetSmallMenuFont(menu);
+    return menu;
+}
+
+void AppendText(MenuRef menu, SInt16 list, SInt16 index, MenuCommand command,
+                MenuItemAttributes attributes = 0) {
+    CFRef<CFStringRef> text(CopyIndStringAsCFString(list, index));
+    if (text)
+        AppendMenuItemTextWithCFString(menu, text, attributes | kMenuItemAttrIgnoreMeta, command,
+                                       nullptr);
+}
+
+SInt32 CompareDates(const UTCDateTime& a, const UTCDateTime& b) {
+    auto key = [](const UTCDateTime& d) {
+        return std::make_tuple(d.highSeconds, d.lowSeconds, d.fraction);
+    };
+    return key(a) < key(b) ? -1 : key(b) < key(a) ? 1 : 0;
+}
+
+SInt32 CompareStrings(CFStringRef a, CFStringRef b) {
+    if (!a || !b)
+        return a == b ? 0 : (a ? 1 : -1);
+    return SInt32(CFStringCompareForSorting(a, b));
+}
+
+struct FolderMenuEntry {
+    CFRef<CFStringRef> name;
+    CFRef<CFStringRef> kind;
+    FSCatalogInfo info{};
+    FSRef file{};
+    bool folder = false;
+};
+
+// Whether a goes before b in the order.
+bool EntryGoesFirst(const FolderMenuEntry& a, const FolderMenuEntry& b, OSType sorting,
+                    bool reverseDates) {
+    SInt32 result = 0;
+    bool dates = false;
+    if (sorting == FourCC("SCrD")) {
+        result = CompareDates(b.info.createDate, a.info.createDate);
+        dates = true;
+    } else if (sorting == FourCC("SMdD")) {
+        result = CompareDates(b.info.contentModDate, a.info.contentModDate);
+        dates = true;
+    } else if (sorting == FourCC("SKin")) {
+        result = CompareStrings(a.kind, b.kind);
+    }
+    if (result == 0)
+        result = CompareStrings(a.name, b.name);
+    return dates && reverseDates ? result == 1 : result == -1;
+}
+
+bool IsDirectory(const FSCatalogInfo& info) {
+    return info.nodeFlags & kFSNodeIsDirectoryMask;
+}
+
+UInt16 FinderFlags(const FSCatalogInfo& info) {
+    FileInfo finder;
+    std::memcpy(&finder, info.finderInfo, sizeof finder);
+    return finder.finderFlags;
+}
+
+// Whether the item is listed, and its entry.
+bool MakeEntry(const FSRef& file, const FSCatalogInfo& info, const HFSUniStr255& name,
+               OSType sorting, bool small, FolderMenuEntry* entry) {
+    if ((FinderFlags(info) & kIsInvisible) || (name.length > 0 && name.unicode[0] == '.'))
+        return false;
+    bool directory = IsDirectory(info);
+    bool package =
+        directory && ((FinderFlags(info) & kHasBundle) || NameHasPackageExtension(&name));
+    entry->folder = directory && !package;
+    entry->info = info;
+    entry->file = file;
+    CFStringRef shown = nullptr;
+    if (small || entry->folder)
+        LSCopyDisplayNameForRef(&file, &shown);
+    if (!shown)
+        shown = CFStringCreateWithCharacters(nullptr, name.unicode, name.length);
+    entry->name.reset(shown);
+    if (sorting == FourCC("SKin")) {
+        CFStringRef kind = nullptr;
+        if (LSCopyKindStringForRef(&file, &kind) == noErr)
+            entry->kind.reset(kind);
+    }
+    return entry->name != nullptr;
+}
+
+// At most kFolderMenuMaxEntries entries of the folder, in its listing order.
+std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
+    std::vector<FolderMenuEntry> entries;
+    FSIterator iterator = nullptr;
+    if (FSOpenIterator(folder, kFSIterateFlat, &iterator) != noErr)
+        return entries;
+    std::vector<FSCatalogInfo> infos(kFolderMenuMaxEntries);
+    std::vector<FSRef> refs(kFolderMenuMaxEntries);
+    std::vector<HFSUniStr255> names(kFolderMenuMaxEntries);
+    UInt32 count = 0;
+    OSErr err =
+        FSGetCatalogInfoBulk(iterator, kFolderMenuMaxEntries, &count, nullptr,
+                             kFSCatInfoNodeFlags | kFSCatInfoVolume | kFSCatInfoParentDirID |
+                                 kFSCatInfoAllDates | kFSCatInfoFinderInfo,
+                             infos.data(), refs.data(), nullptr, names.data());
+    FSCloseIterator(iterator);
+    if ((err != noErr && err != errFSNoMoreItems) || count == 0)
+        return entries;
+    entries.reserve(count);
+    for (UInt32 i = 0; i < count; i++) {
+        FolderMenuEntry entry;
+        if (MakeEntry(refs[i], infos[i], names[i], sorting, count <= kSmallFolderEntries, &entry))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace
+
+// ---- Labels and sorting ----
+
+UInt32 LabelPickerBitOfLabel(UInt8 label) {
+    return label >= 1 && label <= 7 ? 1u << (kSwatchOfLabel[label] - 1) : 0;
+}
+
+UInt8 LabelOfLabelPickerValue(UInt32 value) {
+    for (UInt8 label = 1; label <= 7; label++)
+        if (value == LabelPickerBitOfLabel(label))
+            return label;
+    return 0;
+}
+
+MenuRef NewFolderSortingMenu(const std::vector<OSType>& inUse) {
+    MenuRef menu = NewEmptyMenu(kFolderSortingMenuID);
+    if (!menu)
+        return nullptr;
+    bool mixed =
+        std::any_of(inUse.begin(), inUse.end(), [&](OSType s) { return s != inUse.front(); });
+    for (size_t i = 0; i < std::size(kSortings); i++) {
+        CFRef<CFStringRef> text(
+            CFStringCreateWithCString(nullptr, kSortingTexts[i], kCFStringEncodingUTF8));
+        MenuItemIndex item = 0;
+        AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrIgnoreMeta, 0, &item);
+        if (std::find(inUse.begin(), inUse.end(), kSortings[i]) != inUse.end())
+            SetItemMark(menu, item, mixed ? UInt16('-') : UInt16(checkMark));
+    }
+    return menu;
+}
+
+OSType FolderSortingOfItem(MenuItemIndex item) {
+    return item >= 1 && item <= std::size(kSortings) ? kSortings[item - 1] : 0;
+}
+
+// ---- TSubMenu ----
+
+TSubMenu::TSubMenu(MenuID id, const FSRef* file)
+    : mMenu(NewEmptyMenu(id)), mID(id), mHasFile(file != nullptr) {
+    if (file)
+        mFile = *file;
+}
+
+TSubMenu::~TSubMenu() {
+    mChildren.clear();
+    if (mMenu)
+        ReleaseMenu(mMenu);
+}
+
+TSubMenu* TSubMenu::FindSubMenu(MenuID id) {
+    if (mID == id)
+        return this;
+    for (auto& child : mChildren)
+        if (TSubMenu* found = child->FindSubMenu(id))
+            return found;
+    return nullptr;
+}
+
+// ---- TFileSubMenu ----
+
+TFileSubMenu::TFileSubMenu(MenuID id, const FSRef* folder, SInt16 depth, OSType sorting,
+                           Boolean reverseDates)
+    : TSubMenu(id, folder), mDepth(depth), mSorting(sorting), mReverseDates(reverseDates) {
+    if (depth == 1)
+        Fill();
+    else if (mMenu)
+        PXSetMenuOpeningProc(mMenu, Opening, this);
+}
+
+TFileSubMenu::TFileSubMenu(MenuID id)
+    : TSubMenu(id, nullptr), mDepth(0), mSorting(FourCC("SNam")), mReverseDates(false) {
+    if (mMenu)
+        AppendText(mMenu, 128, kNotFoundText, 0, kMenuItemAttrDisabled);
+    mFilled = true;
+}
+
+void TFileSubMenu::Opening(MenuRef, void* self) {
+    static_cast<TFileSubMenu*>(self)->Fill();
+}
+
+void TFileSubMenu::Fill() {
+    if (mFilled || !mMenu)
+        return;
+    mFilled = true;
+    const FSRef* folder = GetFile();
+    std::vector<FolderMenuEntry> entries = ReadEntries(folder, mSorting);
+    std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        return EntryGoesFirst(a, b, mSorting, mReverseDates);
+    });
+    for (const FolderMenuEntry& entry : entries) {
+        MenuItemIndex item = 0;
+        if (AppendMenuItemTextWithCFString(mMenu, entry.name, kMenuItemAttrIgnoreMeta, 0, &item))
+            continue;
+        SetMenuItemProperty(mMenu, item, kDockCreator, kFileProperty, sizeof(FSRef), &entry.file);
+        if (entry.folder && gPrefs.ShowSubfoldersInFolderMenus &&
+            gNextSubMenuID <= kLastEntrySubMenuID) {
+            auto* sub = new TFileSubMenu(gNextSubMenuID++, &entry.file, SInt16(mDepth + 1),
+                                         mSorting, false);
+            AddChild(sub);
+            SetMenuItemHierarchicalMenu(mMenu, item, sub->GetMenu());
+            ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
+        }
+    }
+    if (entries.empty())
+        AppendText(mMenu, 128, kEmptyFolderText, 0, kMenuItemAttrDisabled);
+}
+
+// ---- TFilePopupMenu ----
+
+TFilePopupMenu::TFilePopupMenu(DockHandle dock, SlotPosition position, SInt16 layer,
+                               Boolean upperHalf, OSType sorting)
+    : mSorting(sorting) {
+    gNextSubMenuID = kFirstEntrySubMenuID;
+    if (gPrefs.MakeTamselHappy)
+        upperHalf = false;
+    mCommandsAtEnd = !upperHalf;
+    FSRef folder;
+    if (ResolveSlotQuietly(dock, position, layer, &folder) == noErr)
+        mRoot =
+            std::make_unique<TFileSubMenu>(kFolderPopupMenuID, &folder, 1, sorting, mCommandsAtEnd);
+    else
+        mRoot = std::make_unique<TFileSubMenu>(kFolderPopupMenuID);
+    if (gPrefs.IncludeCommandsInFolderMenus && GetSlotRecord(dock, position, layer))
+        AddCommands(dock, position, layer);
+}
+
+TFilePopupMenu::~TFilePopupMenu() {
+    if (mSortMenu)
+        ReleaseMenu(mSortMenu);
+}
+
+namespace {
+
+// Inserts items one after another from a point of a menu.
+struct Inserter {
+    MenuRef menu;
+    MenuItemIndex after;
+
+    void Text(SInt16 index, MenuCommand command) {
+        CFRef<CFStringRef> text(CopyIndStringAsCFString(kContextStrings, index));
+        if (text && InsertMenuItemTextWithCFString(menu, text, after, kMenuItemAttrIgnoreMeta,
+                                                   command) == noErr)
+            after++;
+    }
+    void Separator() {
+        if (InsertMenuItemTextWithCFString(menu, nullptr, after, kMenuItemAttrSeparator, 0) ==
+            noErr)
+            after++;
+    }
+};
+
+} // namespace
+
+void TFilePopupMenu::AddCommands(DockHandle dock, SlotPosition position, SInt16 layer) {
+    MenuRef root = mRoot->GetMenu();
+    if (!root)
+        return;
+    Inserter at{root, MenuItemIndex(mCommandsAtEnd ? CountMenuItems(root) : 0)};
+    at.Separator();
+    if (!mCommandsAtEnd)
+        at.after--; // the commands go before the separator, on the slot's side
+    if (!gPrefs.MoreNoMore) {
+        MenuRef own = NewEmptyMenu(kFolderCommandsMenuID);
+        if (!own)
+            return;
+        at.Text(kMoreText, 0);
+        SetMenuItemHierarchicalMenu(root, at.after, own);
+        ReleaseMenu(own); // the item holds it
+        at = Inserter{own, 0};
+    }
+    mCommands = at.menu;
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (slot->diskItem) {
+        at.Text(kEjectText, FourCC("Ejec"));
+        at.Separator();
+    }
+    at.Text(kOpenText, 3);
+    at.Text(kInfoText, FourCC("Info"));
+    at.Text(kShowText, FourCC("Show"));
+    if (ClassroomRestrictionsInForce())
+        return;
+    if (IsSpecialDock(dock))
+        return;
+    at.Separator();
+    UInt8 label = 0;
+    Boolean stationery = false;
+    if (gPrefs.DrawIconLabels &&
+        GetSlotLabel(dock, position, layer, &label, &stationery) == noErr &&
+        PXInsertLabelPickerMenuItem(at.menu, at.after, LabelPickerBitOfLabel(label)) == noErr) {
+        mLabel = label;
+        mPickerItem = ++at.after;
+        at.Separator();
+    }
+    mSortMenu = NewFolderSortingMenu({mSorting});
+    at.Text(kSortText, 0);
+    SetMenuItemHierarchicalMenu(at.menu, at.after, mSortMenu);
+    at.Separator();
+    at.Text(kItemOptionsText, FourCC("IOpt"));
+}
+
+SInt32 TFilePopupMenu::PopUp(DockHandle, const Rect& slot, Boolean sideways, Boolean rightHalf,
+                             Boolean lowerHalf, FSRef* file, UInt8* label) {
+    if (!mRoot || !mRoot->GetMenu())
+        return kFolderMenuNothing;
+    SInt32 choice = PXPopUpMenuBeside(mRoot->GetMenu(), slot, sideways, rightHalf, lowerHalf);
+    return ActionOf(choice, file, label);
+}
+
+SInt32 TFilePopupMenu::ActionOf(SInt32 choice, FSRef* file, UInt8* label) {
+    if (choice == 0)
+        return kFolderMenuNothing;
+    MenuID id = MenuID(choice >> 16);
+    MenuItemIndex item = MenuItemIndex(choice & 0xFFFF);
+    if (id == kFolderSortingMenuID) {
+        OSType sorting = FolderSortingOfItem(item);
+        return sorting ? kFolderMenuSortByName + SInt32(item - 1) : kFolderMenuNothing;
+    }
+    MenuCommand command = 0;
+    if (mCommands && id == GetMenuID(mCommands)) {
+        if (mPickerItem && item == mPickerItem) {
+            UInt32 value = 0;
+            PXGetLabelPickerValue(mCommands, item, &value);
+            if (label)
+                *label = LabelOfLabelPickerValue(value);
+            return value == LabelPickerBitOfLabel(mLabel) ? kFolderMenuNothing : kFolderMenuLabel;
+        }
+        GetMenuItemCommandID(mCommands, item, &command);
+    }
+    if (command) {
+        switch (command) {
+        case 3:
+            return kFolderMenuOpenSlot;
+        case FourCC("Show"):
+            return kFolderMenuShowSlot;
+        case FourCC("IOpt"):
+            return kFolderMenuSlotOptions;
+        case FourCC("Ejec"):
+            return kFolderMenuEjectSlot;
+        case FourCC("Info"):
+            return kFolderMenuSlotInfo;
+        case FourCC("Tras"):
+            return kFolderMenuTrashSlot;
+        case FourCC("RFmD"):
+            return kFolderMenuRemoveFromDock;
+        case FourCC("KInD"):
+            return kFolderMenuKeepInDock;
+        case FourCC("EFmD"):
+            return kFolderMenuExcludeFromDock;
+        default:
+            return kFolderMenuNothing;
+        }
+    }
+    TSubMenu* sub = mRoot->FindSubMenu(id);
+    FSRef chosen;
+    if (!sub || GetMenuItemProperty(sub->GetMenu(), item, kDockCreator, kFileProperty,
+                                    sizeof chosen, nullptr, &chosen) != noErr)
+        return kFolderMenuNothing;
+    if (file)
+        *file = chosen;
+    switch (GetCurrentKeyModifiers() & (cmdKey | optionKey | shiftKey)) {
+    case optionKey:
+        return kFolderMenuFileInfo;
+    case cmdKey:
+        return kFolderMenuRevealFile;
+    default:
+        return kFolderMenuOpenFile;
+    }
+}

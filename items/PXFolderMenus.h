@@ -1,0 +1,138 @@
+// The folder pop-up menu of a folder or disk item: the folder's contents as a
+// tree of menus (subfolders are read only when their menu opens), sorted as
+// the item says, and a section of commands for the item itself. PopUp shows
+// it beside the item and tells what was chosen as a FolderMenuAction.
+#pragma once
+
+#include "model/PXSlots.h"
+#include "platform/core/Core.h"
+#include "platform/files/Files.h"
+#include "platform/menus/Menus.h"
+
+#include <memory>
+#include <vector>
+
+// What a choice in a folder pop-up menu asks for.
+enum FolderMenuAction : SInt32 {
+    kFolderMenuNothing = 0,
+    kFolderMenuOpenFile = 1,
+    kFolderMenuOpenSlot = 2,
+    kFolderMenuShowSlot = 3,
+    kFolderMenuSlotOptions = 4,
+    kFolderMenuEjectSlot = 5,
+    kFolderMenuSlotInfo = 6,
+    kFolderMenuTrashSlot = 7,
+    kFolderMenuLabel = 8,
+    kFolderMenuOpenPreviewed = 9,
+    kFolderMenuFileInfo = 10,
+    kFolderMenuTrashFile = 11,
+    kFolderMenuRevealFile = 12,
+    kFolderMenuCopyToDock = 14,
+    kFolderMenuFileToDesktop = 15,
+    kFolderMenuRemoveFromDock = 16,
+    kFolderMenuKeepInDock = 17,
+    kFolderMenuCopyClipping = 18,
+    kFolderMenuExcludeFromDock = 19,
+    kFolderMenuSortByName = 20, // then creation date, modification date, kind
+};
+
+// At most this many items are read from one folder.
+constexpr UInt32 kFolderMenuMaxEntries = 512;
+
+// One menu of the tree: owns its menu and the submenus hung below its items.
+class TSubMenu {
+public:
+    TSubMenu(MenuID id, const FSRef* file);
+    virtual ~TSubMenu();
+    TSubMenu(const TSubMenu&) = delete;
+    TSubMenu& operator=(const TSubMenu&) = delete;
+
+    MenuRef GetMenu() const { return mMenu; }
+    MenuID GetID() const { return mID; }
+    const FSRef* GetFile() const { return mHasFile ? &mFile : nullptr; }
+    // This submenu or the first of its tree with the id; null when none.
+    TSubMenu* FindSubMenu(MenuID id);
+
+protected:
+    void AddChild(TSubMenu* child) { mChildren.emplace_back(child); }
+    MenuRef mMenu = nullptr;
+
+private:
+    FSRef mFile{};
+    std::vector<std::unique_ptr<TSubMenu>> mChildren;
+    MenuID mID;
+    bool mHasFile;
+};
+
+// A folder's contents. The root fills at once; deeper levels on first opening.
+class TFileSubMenu : public TSubMenu {
+public:
+    TFileSubMenu(MenuID id, const FSRef* folder, SInt16 depth, OSType sorting,
+                 Boolean reverseDates);
+    // The not-found menu: one disabled item.
+    explicit TFileSubMenu(MenuID id);
+    void Fill();
+
+private:
+    static void Opening(MenuRef menu, void* self);
+    bool mFilled = false;
+    SInt16 mDepth;
+    OSType mSorting;
+    Boolean mReverseDates;
+};
+
+class TFilePopupMenu {
+public:
+    TFilePopupMenu(DockHandle dock, SlotPosition position, SInt16 layer, Boolean upperHalf,
+                   OSType sorting);
+    ~TFilePopupMenu();
+    TFilePopupMenu(const TFilePopupMenu&) = delete;
+    TFilePopupMenu& operator=(const TFilePopupMenu&) = delete;
+
+    // Shows the menu beside the slot (global rectangle) and answers the
+    // choice; file and label are written for the codes that carry them.
+    SInt32 PopUp(DockHandle dock, const Rect& slot, Boolean sideways, Boolean rightHalf,
+                 Boolean lowerHalf, FSRef* file, UInt8* label);
+
+private:
+    void AddCommands(DockHandle dock, SlotPosition position, SInt16 layer);
+    SInt32 ActionOf(SInt32 choice, FSRef* file, UInt8* label);
+    std::unique_ptr<TFileSubMenu> mRoot;
+    MenuRef mCommands = nullptr; // the menu the commands are in (root or own)
+    MenuRef mSortMenu = nullptr;
+    MenuItemIndex mPickerItem = 0;
+    UInt8 mLabel = 0;
+    OSType mSorting;
+    Boolean mCommandsAtEnd = false;
+};
+
+// The item menus' texts: string list 136, by item.
+constexpr SInt16 kItemMenuStrings = 136;
+enum ItemMenuText : SInt16 {
+    kItemOptionsText = 1,
+    kShowText = 4,
+    kInfoText = 5,
+    kOpenText = 10,
+    kEjectText = 13,
+    kEnclosingText = 14,
+    kCopyURLText = 17,
+    kContentsText = 18,
+    kBringToFrontText = 22,
+    kItemWordText = 28,
+    kItemsWordText = 29,
+    kCopyClippingText = 31,
+    kMoreText = 50,
+    kSortText = 52,
+};
+
+// The menu id of a folder's contents inside the contextual menu.
+constexpr MenuID kContextFolderContentsMenuID = 147;
+// The sorting submenu: by name, creation date, modification date, kind.
+constexpr MenuID kFolderSortingMenuID = 203;
+// Picker values and Finder labels: the picker's swatch of a label, and back.
+UInt32 LabelPickerBitOfLabel(UInt8 label);
+UInt8 LabelOfLabelPickerValue(UInt32 value);
+// The sorting submenu with a mark on the item of each order in use ('-'
+// when several are).
+MenuRef NewFolderSortingMenu(const std::vector<OSType>& inUse);
+OSType FolderSortingOfItem(MenuItemIndex item);

@@ -1,0 +1,277 @@
+// The program's menu bar: exported to a desktop's global menu when one runs,
+// else the strip window at the top of the screen; its command keys, the docks
+// list, the removal of keys, classroom restrictions, and the commands of the
+// bar reaching their code with the state the menus show.
+#include "../model/UndoFixture.h"
+#include "app/PXCommands.h"
+#include "app/PXInit.h"
+#include "app/PXMenuBar.h"
+#include "foundation/PXGlobals.h"
+#include "model/PXDockFiles.h"
+#include "model/PXDockSetters.h"
+#include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/events/Keyboard.h"
+#include "platform/menus/MenuBar.h"
+#include "platform/services/EventQueue.h"
+#include "settings/PXPrefs.h"
+#include "support/FakeDesktop.h"
+#include "support/TestEnvironment.h"
+
+#include "app/PXMenuFolders.h"
+#include "foundation/PXFolders.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class MenuBarTest : public UndoTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        UndoTest::SetUp();
+        saved_ = gPrefs;
+        gInBackground = false;
+    }
+    void TearDown() override {
+        DisposeMenuBar();
+        gPrefs = saved_;
+        UndoTest::TearDown();
+    }
+
+    static std::string Text(CommandT command) {
+        CFStringRef text = CopyCommandMenuTitle(command);
+        std::string s = text ? PXStringUTF8(text) : "";
+        if (text)
+            CFRelease(text);
+        return s;
+    }
+    static UInt16 KeyOf(CommandT command) {
+        MenuRef menu = nullptr;
+        MenuItemIndex item = 0;
+        UInt16 key = 0;
+        if (FindMenuCommand(command, &menu, &item))
+            GetItemCmd(menu, item, &key);
+        return key;
+    }
+    static PXCommandStatus Status(CommandT command) {
+        PXCommandStatus status;
+        FindCommandStatus(command, &status);
+        return status;
+    }
+    static std::string NameOf(const PXCommandStatus& status) {
+        std::string s = status.name ? PXStringUTF8(status.name) : "";
+        if (status.name)
+            CFRelease(status.name);
+        return s;
+    }
+    static EventRecord Key(UInt16 virtualKey, char character, EventModifiers modifiers) {
+        EventRecord event{};
+        event.what = keyDown;
+        event.message = (UInt32(virtualKey) << 8) | UInt8(character);
+        event.modifiers = modifiers;
+        return event;
+    }
+
+    PrefsRecord saved_;
+};
+
+TEST_F(MenuBarTest, AGlobalMenuGetsTheBarExportedForEveryWindow) {
+    FakeMenuRegistrar registrar;
+    ASSERT_TRUE(registrar.Running());
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Shown"), 2, 1, 1), noErr);
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    EXPECT_EQ(PXGetMenuBarPlace(), kPXMenuBarGlobalMenu);
+    ASSERT_TRUE(PXTestWaitFor([&] { return !registrar.Registrations().empty(); }));
+    FakeMenuRegistrar::Registration r = registrar.Registrations().front();
+    EXPECT_NE(r.window, 0u);
+    EXPECT_EQ(r.path, PXMenuBarObjectPath());
+    EXPECT_EQ(r.topLabels, (std::vector<std::string>{"Pelorix", "File", "Edit", "View", "Docks",
+                                                     "Scripts", "Help"}));
+    EXPECT_EQ(UpdateMenuStrip(), noErr);
+    EXPECT_FALSE(PXTestWindowShown(getpid(), "Pelorix")) << "no strip beside a global menu";
+}
+
+TEST_F(MenuBarTest, WithoutAGlobalMenuTheStripShowsWhileTheProgramIsInFront) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    EXPECT_EQ(UpdateMenuStrip(), noErr);
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "Pelorix"); }));
+    EXPECT_EQ(PXGetMenuBarPlace(), kPXMenuBarStrip);
+    gInBackground = true;
+    EXPECT_EQ(UpdateMenuStrip(), noErr);
+    EXPECT_TRUE(PXTestWaitFor([] { return !PXTestWindowShown(getpid(), "Pelorix"); }));
+    gInBackground = false;
+    gPrefs.DockIconHidden = true; // the status item has the menus then
+    EXPECT_EQ(UpdateMenuStrip(), noErr);
+    EXPECT_NE(PXGetMenuBarPlace(), kPXMenuBarStrip);
+}
+
+TEST_F(MenuBarTest, KeysFindTheirCommands) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    struct Case {
+        UInt16 virtualKey;
+        char character;
+        EventModifiers modifiers;
+        CommandT command;
+    } cases[] = {
+        {122, 0, 0, kUndoCommand},
+        {120, 0, 0, kCutCommand},
+        {99, 0, 0, kCopyCommand},
+        {118, 0, 0, kPasteCommand},
+        {0, 'n', cmdKey, kNewCommand},
+        {0, 'z', cmdKey | shiftKey, kRedoCommand},
+        {0, 'z', cmdKey, kUndoCommand},
+        {0, ',', cmdKey, kPreferencesCommand},
+        {0, 'q', cmdKey, CommandT(FourCC("quit"))},
+        {122, 0, shiftKey, 0}, // F1 with a modifier is no command
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.virtualKey << " " << c.character);
+        SInt32 choice = 0;
+        EXPECT_EQ(FindKeyCommand(Key(c.virtualKey, c.character, c.modifiers), &choice), c.command);
+        EXPECT_EQ(choice != 0, c.command != 0);
+    }
+}
+
+TEST_F(MenuBarTest, TheDocksMenuListsNamedDocksWithTheirKeys) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    for (int i = 0; i < 9; i++) {
+        DockHandle dock = MakeDock(2, 1, 1);
+        std::string name = "Dock " + std::to_string(i + 1);
+        CFRef<CFStringRef> text(
+            CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
+        ASSERT_EQ(SetDockName(dock, text), noErr);
+    }
+    ASSERT_EQ(RebuildDocksMenu(), noErr);
+    MenuRef docks = GetMenuBarMenu(kDocksMenuID);
+    ASSERT_TRUE(docks);
+    ASSERT_EQ(CountMenuItems(docks), kFirstDockListItem + 9);
+    UInt16 key = 0;
+    GetItemCmd(docks, kFirstDockListItem + 1, &key);
+    EXPECT_EQ(key, '3');
+    GetItemCmd(docks, kFirstDockListItem + 7, &key);
+    EXPECT_EQ(key, '9');
+    GetItemCmd(docks, kFirstDockListItem + 8, &key);
+    EXPECT_EQ(key, 0) << "only the first seven have keys";
+
+    // Choosing a dock's item brings that dock forward; the list follows names.
+    CommandT third = -(SInt32(kDocksMenuID) * 65536 + kFirstDockListItem + 3);
+    EXPECT_TRUE(ProcessMenuCommand(third));
+    EXPECT_TRUE(Status(third).enabled);
+    gPrefs.DisableAllCommandKeyShortcuts = true;
+    ASSERT_EQ(RebuildDocksMenu(), noErr);
+    GetItemCmd(docks, kFirstDockListItem + 1, &key);
+    EXPECT_EQ(key, 0) << "no keys while command keys are off";
+}
+
+TEST_F(MenuBarTest, CommandKeysGoAndClassroomMenusAreRestricted) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    EXPECT_EQ(KeyOf(kNewCommand), 'n');
+    EXPECT_EQ(KeyOf(kRedoCommand), 'Z') << "the key string's third character";
+    ASSERT_EQ(RemoveAllCommandKeys(), noErr);
+    for (CommandT command :
+         {CommandT(kNewCommand), CommandT(kUndoCommand), CommandT(kCopyCommand),
+          CommandT(FourCC("quit")), CommandT(kPreferencesCommand), CommandT(FourCC("OpnD"))})
+        EXPECT_EQ(KeyOf(command), 0) << command;
+    ASSERT_EQ(RebuildMenuBar(), noErr);
+    EXPECT_EQ(KeyOf(kNewCommand), 'n') << "a rebuilt bar has its keys again";
+    ASSERT_EQ(SetCommandKeyNew(false), noErr);
+    EXPECT_EQ(KeyOf(kNewCommand), 0);
+
+    ASSERT_EQ(RestrictMenusForClassroom(), noErr);
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    MenuItemAttributes attributes = 0;
+    ASSERT_TRUE(FindMenuCommand(kNewCommand, &menu, &item));
+    GetMenuItemAttributes(menu, item, &attributes);
+    EXPECT_TRUE(attributes & kMenuItemAttrHidden);
+    ASSERT_TRUE(FindMenuCommand(kCloseCommand, &menu, &item));
+    GetMenuItemAttributes(menu, item, &attributes);
+    EXPECT_FALSE(attributes & kMenuItemAttrHidden);
+    EXPECT_FALSE(FindMenuCommand(CommandT(FourCC("quit")), &menu, &item)) << "Quit goes";
+}
+
+TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    SInt16 docks = CountDocks();
+    EXPECT_TRUE(Status(kNewCommand).enabled);
+    EXPECT_TRUE(ProcessMenuCommand(kNewCommand));
+    EXPECT_EQ(CountDocks(), docks + 1) << "New makes a dock";
+
+    // Undo and Redo carry the history's titles.
+    undoer_.ClearHistory();
+    PXCommandStatus undo = Status(kUndoCommand);
+    EXPECT_FALSE(undo.enabled);
+    std::string cannot = NameOf(undo);
+    DockHandle dock = GetIndDock(CountDocks());
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSHN"), !(*dock)->showName, false), noErr);
+    undo = Status(kUndoCommand);
+    EXPECT_TRUE(undo.enabled);
+    EXPECT_NE(NameOf(undo), cannot);
+    Boolean before = (*dock)->showName;
+    EXPECT_TRUE(ProcessMenuCommand(kUndoCommand));
+    EXPECT_NE((*dock)->showName, before) << "Undo went through the history";
+    EXPECT_TRUE(Status(kRedoCommand).enabled);
+
+    // Minimise All names what it will do.
+    EXPECT_EQ(NameOf(Status(CommandT(FourCC("MinA")))), "Minimise All Docks");
+    // A command nothing performs yet stays off rather than doing nothing.
+    EXPECT_FALSE(Status(CommandT(FourCC("DPnt"))).enabled);
+    EXPECT_FALSE(ProcessMenuCommand(CommandT(FourCC("DPnt"))));
+    // Any other item without a command of its own is taken and does nothing.
+    EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
+    // Quit asks the loop to quit.
+    gQuitRequested = false;
+    EXPECT_TRUE(ProcessMenuCommand(CommandT(FourCC("quit"))));
+    EXPECT_TRUE(gQuitRequested);
+    gQuitRequested = false;
+}
+
+} // namespace
+
+namespace {
+
+// The Scripts menu: the folder's scripts without extensions, a submenu for a
+// subfolder, nothing for other files; the folders of start-up and quit items
+// never show.
+TEST_F(MenuBarTest, TheScriptsMenuListsScriptsAndSubfolders) {
+    FSRef folder;
+    ASSERT_TRUE(GetScriptsFolder(&folder));
+    char path[4096];
+    ASSERT_EQ(FSRefMakePath(&folder, reinterpret_cast<UInt8*>(path), sizeof path), noErr);
+    std::string root(path);
+    auto write = [](const std::string& file, const char* text, bool executable) {
+        FILE* f = fopen(file.c_str(), "w");
+        ASSERT_TRUE(f);
+        fputs(text, f);
+        fclose(f);
+        chmod(file.c_str(), executable ? 0755 : 0644);
+    };
+    mkdir((root + "/Tools").c_str(), 0755);
+    mkdir((root + "/Start-up Items").c_str(), 0755);
+    write(root + "/Tidy.sh", "#!/bin/sh\n", true);
+    write(root + "/notes.txt", "plain text\n", false);
+    write(root + "/Tools/Sort.sh", "#!/bin/sh\n", true);
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(BuildScriptsMenu(), noErr);
+    MenuRef scripts = GetMenuBarMenu(kScriptsMenuID);
+    ASSERT_TRUE(scripts);
+    std::vector<std::string> texts;
+    for (MenuItemIndex i = 1; i <= CountMenuItems(scripts); i++) {
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(scripts, i, &text);
+        texts.push_back(text ? PXStringUTF8(text) : "");
+        if (text)
+            CFRelease(text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Open Scripts Folder", "", "Tidy", "Tools"}));
+    MenuRef tools = nullptr;
+    ASSERT_EQ(GetMenuItemHierarchicalMenu(scripts, 4, &tools), noErr);
+    ASSERT_TRUE(tools);
+    EXPECT_EQ(CountMenuItems(tools), 1);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "support/ShownMenus.h"
+
+#include <atk/atk.h>
+#include <gtk/gtk.h>
+
+namespace {
+
+// The shown menus, in the order the toolkit lists their windows.
+std::vector<GtkWidget*> ShownMenus() {
+    std::vector<GtkWidget*> menus;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* window = GTK_WIDGET(w->data);
+        if (!gtk_widget_get_mapped(window) || !GTK_IS_BIN(window))
+            continue;
+        GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+        if (child && GTK_IS_MENU(child))
+            menus.push_back(child);
+    }
+    g_list_free(windows);
+    return menus;
+}
+
+// The deepest shown menu: the one attached to an item of another shown menu
+// comes after it.
+GtkWidget* NewestMenu() {
+    std::vector<GtkWidget*> menus = ShownMenus();
+    GtkWidget* newest = nullptr;
+    for (GtkWidget* m : menus) {
+        if (!newest) {
+            newest = m;
+            continue;
+        }
+        GtkWidget* parent = gtk_menu_get_attach_widget(GTK_MENU(m));
+        if (parent && gtk_widget_get_ancestor(parent, GTK_TYPE_MENU) == newest)
+            newest = m;
+    }
+    return newest;
+}
+
+template <typename F> void ForEachVisibleItem(GtkWidget* menu, F f) {
+    AtkObject* accessible = gtk_widget_get_accessible(menu);
+    int count = atk_object_get_n_accessible_children(accessible);
+    for (int i = 0; i < count; i++) {
+        AtkObject* child = atk_object_ref_accessible_child(accessible, i);
+        if (!child)
+            continue;
+        AtkStateSet* states = atk_object_ref_state_set(child);
+        bool visible = atk_state_set_contains_state(states, ATK_STATE_VISIBLE);
+        bool enabled = atk_state_set_contains_state(states, ATK_STATE_ENABLED);
+        g_object_unref(states);
+        const char* name = atk_object_get_name(child);
+        if (visible && atk_object_get_role(child) != ATK_ROLE_SEPARATOR)
+            f(child, std::string(name ? name : ""), enabled);
+        g_object_unref(child);
+    }
+}
+
+} // namespace
+
+void PXTestWhenMenuShown(std::function<void()> act) {
+    auto* pending = new std::function<void()>(std::move(act));
+    g_timeout_add(
+        20,
+        +[](gpointer data) -> gboolean {
+            if (ShownMenus().empty())
+                return G_SOURCE_CONTINUE;
+            auto* f = static_cast<std::function<void()>*>(data);
+            (*f)();
+            delete f;
+            return G_SOURCE_REMOVE;
+        },
+        pending);
+}
+
+std::vector<PXShownMenuItem> PXTestShownMenuItems() {
+    std::vector<PXShownMenuItem> items;
+    if (GtkWidget* menu = NewestMenu())
+        ForEachVisibleItem(menu, [&](AtkObject*, const std::string& name, bool enabled) {
+            items.push_back({name, enabled});
+        });
+    return items;
+}
+
+bool PXTestChooseShownMenuItem(const std::string& name) {
+    GtkWidget* menu = NewestMenu();
+    bool done = false;
+    if (menu)
+        ForEachVisibleItem(menu, [&](AtkObject* child, const std::string& itemName, bool) {
+            if (!done && itemName == name && ATK_IS_ACTION(child))
+                done = atk_action_do_action(ATK_ACTION(child), 0);
+        });
+    return done;
+}
+
+void PXTestDismissShownMenus() {
+    for (GtkWidget* m : ShownMenus())
+        gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
+}
+
+bool PXTestMenuShown() {
+    return !ShownMenus().empty();
+}

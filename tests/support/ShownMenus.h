@@ -1,0 +1,27 @@
+// Reads and works the pop-up menus the program shows, through their
+// accessible objects: the names and states a screen reader is given, and the
+// accessible "click" action a screen reader's user performs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PXShownMenuItem {
+    std::string name;
+    bool enabled;
+};
+
+// Calls act from the event loop once a pop-up menu is shown (the menu runs
+// its own loop, so the test acts from inside it). Only the first shown menu
+// triggers it.
+void PXTestWhenMenuShown(std::function<void()> act);
+// The visible items of the most recently shown menu (a submenu once open).
+std::vector<PXShownMenuItem> PXTestShownMenuItems();
+// Performs the accessible click of the visible item of that name in the most
+// recently shown menu; false when there is none.
+bool PXTestChooseShownMenuItem(const std::string& name);
+// Closes every shown menu without a choice.
+void PXTestDismissShownMenus();
+// Whether any pop-up menu is shown.
+bool PXTestMenuShown();
