@@ -380,6 +380,7 @@ void DisposeMenuBar() {
     PXClearMenuBar();
     for (auto& [id, menu] : gMenuBar->byID)
         ReleaseMenu(menu);
+    ReleaseFolderMenus();
     delete gMenuBar;
     gMenuBar = nullptr;
 }

@@ -341,6 +341,11 @@ OSStatus BuildScriptsMenu() {
     return noErr;
 }
 
+void ReleaseFolderMenus() {
+    ReleaseAll(gFolderMenus.scripts);
+    ReleaseAll(gFolderMenus.stationery);
+}
+
 OSStatus BuildStationeryMenu() {
     MenuRef stationery = GetMenuBarMenu(kStationeryMenuID);
     if (!stationery)

@@ -19,6 +19,8 @@ constexpr MenuID kFirstStationerySubmenuID = 33;
 OSStatus BuildScriptsMenu();
 OSStatus BuildStationeryMenu();
 OSStatus BuildHelpMenu();
+// Lets go of the folders' submenus, when the menu bar goes.
+void ReleaseFolderMenus();
 // Runs the script file (an alias followed first); with option held it opens
 // in its editor instead and never runs.
 OSStatus OpenScriptFromMenu(const FSRef* file);

@@ -214,7 +214,9 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
     Boolean before = (*dock)->showName;
     EXPECT_TRUE(ProcessMenuCommand(kUndoCommand));
     EXPECT_NE((*dock)->showName, before) << "Undo went through the history";
-    EXPECT_TRUE(Status(kRedoCommand).enabled);
+    PXCommandStatus redo = Status(kRedoCommand);
+    EXPECT_TRUE(redo.enabled);
+    NameOf(redo);
 
     // Minimise All names what it will do.
     EXPECT_EQ(NameOf(Status(CommandT(FourCC("MinA")))), "Minimise All Docks");
