@@ -350,7 +350,7 @@ private:
     }
 
     OSErr Element(Term* term);
-    OSErr Spec(AEDesc* out);
+    OSErr Specifier(AEDesc* out);
     OSErr Test(AEDesc* seld);
     OSErr Value(AEDesc* out);
     OSErr RecordValue(AEDesc* out);
@@ -459,7 +459,7 @@ OSErr Reader::Test(AEDesc* seld) {
     return err;
 }
 
-OSErr Reader::Spec(AEDesc* out) {
+OSErr Reader::Specifier(AEDesc* out) {
     AEInitializeDesc(out);
     std::vector<Term> terms;
     OSErr err = noErr;
@@ -478,11 +478,11 @@ OSErr Reader::Spec(AEDesc* out) {
     }
     AEDesc container = {typeNull, nullptr};
     for (size_t k = terms.size(); err == noErr && k-- > 0;) {
-        AEDesc spec = {typeNull, nullptr};
+        AEDesc specifier = {typeNull, nullptr};
         err = CreateObjSpecifier(terms[k].want, &container, terms[k].form, &terms[k].seld, false,
-                                 &spec);
+                                 &specifier);
         AEDisposeDesc(&container);
-        container = spec;
+        container = specifier;
     }
     for (Term& term : terms)
         AEDisposeDesc(&term.seld);
@@ -534,7 +534,7 @@ OSErr Reader::Value(AEDesc* out) {
     }
     case Kind::Code:
         if (IsWord("of", 1))
-            return Spec(out); // a property named by its code
+            return Specifier(out); // a property named by its code
         ++i_;
         return MakeType(typeType, TextCode(tok.text), out);
     case Kind::Raw: {
@@ -588,7 +588,7 @@ OSErr Reader::Value(AEDesc* out) {
         ++i_;
         return MakeType(typeEnumerated, e->second, out);
     }
-    return Spec(out);
+    return Specifier(out);
 }
 
 struct Verb {
@@ -624,7 +624,7 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
         return err;
     if (EatWord("set")) {
         *cls = kAECoreSuite, *id = kAESetData;
-        err = Spec(&a.d);
+        err = Specifier(&a.d);
         if (err == noErr && !EatWord("to"))
             return Fail("set needs to");
         if (err == noErr)
@@ -644,10 +644,10 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
             if (err == noErr)
                 err = Put(params, keyAEObjectClass, &b.d);
             if (err == noErr && (EatWord("of") || EatWord("in")))
-                err = Spec(&a.d);
+                err = Specifier(&a.d);
         } else {
             i_ = start;
-            err = Spec(&a.d);
+            err = Specifier(&a.d);
         }
         return err != noErr ? err : Put(params, keyDirectObject, &a.d);
     }
@@ -662,7 +662,7 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
         if (err == noErr)
             err = Put(params, keyAEObjectClass, &b.d);
         if (err == noErr && EatWord("at")) {
-            err = Spec(&a.d);
+            err = Specifier(&a.d);
             if (err == noErr)
                 err = Put(params, keyAEInsertHere, &a.d);
         }
@@ -680,11 +680,11 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
         if (!EatWord(v.word))
             continue;
         *cls = v.cls, *id = v.id;
-        err = Spec(&a.d);
+        err = Specifier(&a.d);
         if (err == noErr && !EatWord("to"))
             return Fail("a target after to is needed");
         if (err == noErr)
-            err = Spec(&b.d);
+            err = Specifier(&b.d);
         if (err == noErr)
             err = Put(params, keyDirectObject, &a.d);
         return err != noErr ? err : Put(params, keyAEInsertHere, &b.d);
@@ -692,7 +692,7 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
     if (EatWord("save")) {
         *cls = kAECoreSuite, *id = kAESave;
         if (Peek().kind != Kind::End && !IsWord("in") && !IsWord("as")) {
-            err = Spec(&a.d);
+            err = Specifier(&a.d);
             if (err == noErr)
                 err = Put(params, keyDirectObject, &a.d);
         }
@@ -716,7 +716,7 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
     if (EatWord("clean")) {
         EatWord("up");
         *cls = FourCC("Dock"), *id = FourCC("Clea");
-        err = Spec(&a.d);
+        err = Specifier(&a.d);
         if (err == noErr && EatWord("by")) {
             *id = 0;
             for (const auto& c : kCleanUps)
@@ -787,7 +787,7 @@ OSType CodeOf(const AEDesc* d) {
     return code;
 }
 
-std::string PrintSpec(const AEDesc* spec);
+std::string PrintSpecifier(const AEDesc* specifier);
 
 std::string PrintRecord(const AEDesc* record) {
     long count = 0;
@@ -835,10 +835,10 @@ std::string PrintTest(const AEDesc* test) {
     return out;
 }
 
-std::string PrintSpec(const AEDesc* spec) {
+std::string PrintSpecifier(const AEDesc* specifier) {
     AERecord r = {typeNull, nullptr};
-    if (AECoerceDesc(spec, typeAERecord, &r) != noErr)
-        return PXAEPrintDesc(spec);
+    if (AECoerceDesc(specifier, typeAERecord, &r) != noErr)
+        return PXAEPrintDesc(specifier);
     OSType want = 0, form = 0;
     AEDesc from = {typeNull, nullptr}, seld = {typeNull, nullptr};
     AEGetKeyPtr(&r, keyAEDesiredClass, typeType, nullptr, &want, 4, nullptr);
@@ -867,11 +867,11 @@ std::string PrintSpec(const AEDesc* spec) {
     }
     std::string out;
     if (term.empty() || term.rfind("raw", 0) == 0 || (form == formTest && whose.empty()))
-        out = PXAEPrintDesc(spec);
+        out = PXAEPrintDesc(specifier);
     else if (from.descriptorType == typeNull)
         out = term;
     else
-        out = term + " of " + PrintSpec(&from);
+        out = term + " of " + PrintSpecifier(&from);
     if (!whose.empty() && out.rfind("obj", 0) != 0)
         out += " whose " + whose;
     AEDisposeDesc(&r);
@@ -952,7 +952,7 @@ std::string PXPrintScriptValue(const AEDesc* value) {
     case typeNull:
         return "null";
     case typeObjectSpecifier:
-        return PrintSpec(value);
+        return PrintSpecifier(value);
     case typeAEList: {
         long count = 0;
         AECountItems(value, &count);

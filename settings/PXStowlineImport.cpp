@@ -505,7 +505,7 @@ OSStatus ConvertStowlineDrawerForks(const Bytes& dataFork, const Bytes& resource
         resources.Load(resourceFork.data(), resourceFork.size()) != noErr)
         return ioErr;
     bool clip = LegacyU32(dataFork, kKindAt) == kClipDrawer;
-    const Bytes* geometry = resources.Find(LegacyType("spec"), 0);
+    const Bytes* geometry = resources.Find(kStowlineGeometryType, 0);
     const Bytes* opts = clip ? resources.Find(LegacyType("opts"), 0) : nullptr;
     const Bytes* index = clip ? resources.Find(LegacyType("indx"), 0) : nullptr;
     if (!geometry || geometry->size() != kGeometrySize || (opts && opts->size() != kOptsSize))

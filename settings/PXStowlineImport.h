@@ -18,6 +18,9 @@ struct DockRecord;
 typedef DockRecord** DockHandle;
 
 // The options block of the preferences file, as far as it is read.
+// The resource type of a drawer's geometry in the earlier product's files
+// (the characters s, p, e, c).
+constexpr OSType kStowlineGeometryType = 0x73706563;
 constexpr size_t kStowlineOptionsSize = 360;
 // Neither the preferences file nor a drawer's data is read when larger.
 constexpr UInt64 kMaxStowlineFileSize = UInt64(64) << 20;

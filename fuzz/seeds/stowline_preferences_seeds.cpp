@@ -3,6 +3,7 @@
 // few items in a grid, an empty drawer at the right edge, and preferences
 // data with a long options block and drawer chunks.
 #include "fuzz/support/Seeds.h"
+#include "settings/PXStowlineImport.h"
 
 #include "platform/resources/ResourceFork.h"
 
@@ -55,8 +56,9 @@ PXSeed Drawer(UInt8 edge, const std::vector<std::pair<int, int>>& places) {
     Put(geometry, 0x48, 0x3F800000, 4);
     geometry[0x16] = 1;
     Put(opts, 0x0C, 3, 2);
-    std::vector<PXResourceEntry> entries = {
-        Entry(FourCC("spec"), geometry), Entry(FourCC("opts"), opts), Entry(FourCC("indx"), index)};
+    std::vector<PXResourceEntry> entries = {Entry(kStowlineGeometryType, geometry),
+                                            Entry(FourCC("opts"), opts),
+                                            Entry(FourCC("indx"), index)};
     std::vector<UInt8> fork;
     if (PXBuildResourceFork(entries, 0, fork) != noErr)
         return {};
