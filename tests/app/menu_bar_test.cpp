@@ -85,7 +85,10 @@ TEST_F(MenuBarTest, AGlobalMenuGetsTheBarExportedForEveryWindow) {
     ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Shown"), 2, 1, 1), noErr);
     ASSERT_EQ(MakeMenuBar(), noErr);
     EXPECT_EQ(PXGetMenuBarPlace(), kPXMenuBarGlobalMenu);
-    ASSERT_TRUE(PXTestWaitFor([&] { return !registrar.Registrations().empty(); }));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        std::vector<FakeMenuRegistrar::Registration> seen = registrar.Registrations();
+        return !seen.empty() && !seen.front().topLabels.empty();
+    }));
     FakeMenuRegistrar::Registration r = registrar.Registrations().front();
     EXPECT_NE(r.window, 0u);
     EXPECT_EQ(r.path, PXMenuBarObjectPath());

@@ -184,21 +184,31 @@ bool FakeFileManager::Running() const {
 // ---- The global menu's registrar ----
 
 struct FakeMenuRegistrar::State {
+    // One window's menu being read back from the program that registered
+    // it. The program may register its window before its menu object is on
+    // the bus, so an empty answer is asked again, as a panel would on the
+    // menu's next update, until the deadline. Every read is asynchronous on
+    // the service's own loop: a program that stops answering never holds the
+    // registrar (or the test that owns it) up.
+    struct LabelRead {
+        State* state;
+        size_t index;
+        GDBusConnection* connection;
+        std::string sender, path;
+        gint64 deadline;
+    };
+    static constexpr int kReadTimeoutMs = 2000;
+    static constexpr guint kRetryMs = 100;
+    static constexpr gint64 kReadForUs = 30 * G_USEC_PER_SEC;
+
     mutable std::mutex mutex;
     std::vector<Registration> registrations;
+    std::vector<std::unique_ptr<LabelRead>> reads; // outlive the service's loop
     std::unique_ptr<FakeBusService> service;
 
-    // The labels of the exported menu's top level, read from its owner.
-    static std::vector<std::string> ReadTopLabels(GDBusConnection* connection, const gchar* sender,
-                                                  const gchar* path) {
+    // The labels of the exported menu's top level, from a GetLayout reply.
+    static std::vector<std::string> TopLabels(GVariant* reply) {
         std::vector<std::string> labels;
-        const gchar* properties[] = {"label", nullptr};
-        GVariant* reply =
-            g_dbus_connection_call_sync(connection, sender, path, "com.canonical.dbusmenu",
-                                        "GetLayout", g_variant_new("(ii^as)", 0, 1, properties),
-                                        nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-        if (!reply)
-            return labels;
         GVariant* layout = g_variant_get_child_value(reply, 1);
         GVariant* children = g_variant_get_child_value(layout, 2);
         for (gsize i = 0; i < g_variant_n_children(children); i++) {
@@ -214,32 +224,64 @@ struct FakeMenuRegistrar::State {
         }
         g_variant_unref(children);
         g_variant_unref(layout);
-        g_variant_unref(reply);
         return labels;
+    }
+
+    static void Ask(LabelRead* read) {
+        const gchar* properties[] = {"label", nullptr};
+        g_dbus_connection_call(read->connection, read->sender.c_str(), read->path.c_str(),
+                               "com.canonical.dbusmenu", "GetLayout",
+                               g_variant_new("(ii^as)", 0, 1, properties), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, kReadTimeoutMs, nullptr, Answered, read);
+    }
+
+    static gboolean AskAgain(gpointer data) {
+        Ask(static_cast<LabelRead*>(data));
+        return G_SOURCE_REMOVE;
+    }
+
+    static void Answered(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* read = static_cast<LabelRead*>(data);
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        std::vector<std::string> labels;
+        if (reply) {
+            labels = TopLabels(reply);
+            g_variant_unref(reply);
+        }
+        if (!labels.empty()) {
+            std::lock_guard<std::mutex> lock(read->state->mutex);
+            read->state->registrations[read->index].topLabels = labels;
+            return;
+        }
+        if (g_get_monotonic_time() >= read->deadline)
+            return;
+        GSource* retry = g_timeout_source_new(kRetryMs);
+        g_source_set_callback(retry, AskAgain, read, nullptr);
+        g_source_attach(retry, g_main_context_get_thread_default());
+        g_source_unref(retry);
     }
 
     void Called(GDBusConnection* connection, const gchar* sender, const gchar* method,
                 GVariant* parameters, GDBusMethodInvocation* invocation) {
-        if (g_strcmp0(method, "RegisterWindow") == 0) {
-            guint32 window = 0;
-            const gchar* path = nullptr;
-            g_variant_get(parameters, "(u&o)", &window, &path);
+        if (g_strcmp0(method, "RegisterWindow") != 0) {
             g_dbus_method_invocation_return_value(invocation, nullptr);
-            // The program may register its window before its menu object
-            // is on the bus: ask again for a while, as a panel would on the
-            // menu's next update.
-            std::vector<std::string> labels;
-            for (int attempt = 0; attempt < 100 && labels.empty(); attempt++) {
-                labels = ReadTopLabels(connection, sender, path);
-                if (labels.empty())
-                    g_usleep(100 * 1000);
-            }
-            Registration r{window, path ? path : "", labels};
-            std::lock_guard<std::mutex> lock(mutex);
-            registrations.push_back(r);
             return;
         }
+        guint32 window = 0;
+        const gchar* path = nullptr;
+        g_variant_get(parameters, "(u&o)", &window, &path);
+        std::string where = path ? path : "";
+        std::string from = sender ? sender : "";
         g_dbus_method_invocation_return_value(invocation, nullptr);
+        size_t index;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            index = registrations.size();
+            registrations.push_back(Registration{window, where, {}});
+        }
+        reads.push_back(std::make_unique<LabelRead>(
+            LabelRead{this, index, connection, from, where, g_get_monotonic_time() + kReadForUs}));
+        Ask(reads.back().get());
     }
 };
 

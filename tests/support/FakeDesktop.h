@@ -34,8 +34,9 @@ private:
 
 // Owns com.canonical.AppMenu.Registrar on the session bus while it lives, as
 // a desktop's global menu does, and records every window registered with it
-// together with the top-level labels of the menu that window's program
-// exports (read back from the program over the dbusmenu protocol).
+// at once; the top-level labels of the menu that window's program exports are
+// filled in when they have been read back from the program over the dbusmenu
+// protocol (empty until then, and if the program never answers).
 class FakeMenuRegistrar {
 public:
     struct Registration {
