@@ -1,6 +1,7 @@
 #include "dockwindow/DockWindow.h"
 
 #include "dockwindow/PXDockClicks.h"
+#include "dockwindow/PXDockCursors.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
@@ -108,6 +109,11 @@ void TDockWindow::MouseEnter(Point, const EventRecord& event) {
 
 void TDockWindow::MouseWithin(Point, const EventRecord& event) {
     TrackHover(event.where);
+}
+
+void TDockWindow::AdjustMouseSelf(Point portPoint, const EventRecord& event, RgnHandle region) {
+    if (mDock)
+        AdjustDockCursor(mDock, portPoint, event.modifiers, region);
 }
 
 void TDockWindow::MouseLeave() {

@@ -51,6 +51,8 @@ public:
     void MouseEnter(Point portPoint, const EventRecord& event) override;
     void MouseWithin(Point portPoint, const EventRecord& event) override;
     void MouseLeave() override;
+    // The cursor under the pointer says what a press would do there.
+    void AdjustMouseSelf(Point portPoint, const EventRecord& event, RgnHandle region) override;
     Boolean HandleUnicodeForKey(const PXWindowInput& key) override;
 
     // Brings the window forward and makes it the keyboard target.

@@ -28,7 +28,7 @@ bool SelectedAt(DockHandle dock, SInt16 row, SInt16 column) {
 // empty slot) and whether it was selected when the marquee began.
 struct MarqueeSlot {
     SlotPosition position;
-    std::unique_ptr<OpaqueRgnHandle, void (*)(RgnHandle)> region{nullptr, DisposeRgn};
+    PXRgnRef region;
     bool selectedAtStart = false;
 };
 

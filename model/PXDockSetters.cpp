@@ -29,6 +29,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"
 #include "platform/menus/Menus.h"
+#include "scripting/PXPropertyRecording.h"
 #include "platform/services/EventQueue.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "settings/PXPrefSetters.h"
@@ -383,6 +384,10 @@ bool AutomaticMinimise(const DockRecord& d) {
 OSStatus SetDockBooleanProperty(DockHandle dock, OSType code, Boolean value, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockBooleanProperty(dock, code, value ? 1 : 0)) {
+        REPORT(err);
+        return err;
+    }
     value = value ? 1 : 0;
     Boolean old = 0;
     if (GetDockBooleanProperty(dock, code, &old) || code == FourCC("pMDR") ||
@@ -514,6 +519,10 @@ OSStatus EnumEffects(DockHandle dock, OSType code) {
 OSStatus SetDockEnumProperty(DockHandle dock, OSType code, OSType enumerator, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockEnumProperty(dock, code, enumerator)) {
+        REPORT(err);
+        return err;
+    }
     OSType old = 0;
     if (GetDockEnumProperty(dock, code, &old) || code == FourCC("kDKD")) {
         REPORT(kNoSuchObject);
@@ -671,6 +680,10 @@ OSStatus LongEffects(DockHandle dock, OSType code, SInt32 value, Boolean noUndo)
 OSStatus SetDockLongProperty(DockHandle dock, OSType code, SInt32 value, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockLongProperty(dock, code, value)) {
+        REPORT(err);
+        return err;
+    }
     SInt32 old = 0;
     if (GetDockLongProperty(dock, code, &old) || code == FourCC("ID  ") || code == FourCC("pidx")) {
         REPORT(kNoSuchObject);
@@ -708,6 +721,10 @@ OSStatus SetDockLongProperty(DockHandle dock, OSType code, SInt32 value, Boolean
 OSStatus SetDockDoubleProperty(DockHandle dock, OSType code, double value, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockDoubleProperty(dock, code, value)) {
+        REPORT(err);
+        return err;
+    }
     double old = 0;
     if (GetDockDoubleProperty(dock, code, &old)) {
         REPORT(kNoSuchObject);
@@ -823,6 +840,10 @@ OSStatus SetFontName(DockHandle dock, OSType code, CFStringRef string, Boolean n
 OSStatus SetDockStringProperty(DockHandle dock, OSType code, CFStringRef string, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockStringProperty(dock, code, string)) {
+        REPORT(err);
+        return err;
+    }
     if (code != FourCC("pnam") && code != FourCC("pTID") && code != FourCC("pFNT") &&
         code != FourCC("pTFN")) {
         REPORT(kNoSuchObject);
@@ -879,6 +900,10 @@ OSStatus MovePositionOf(DockHandle dock, OSType code, Point old, Point point, Bo
 OSStatus SetDockPointProperty(DockHandle dock, OSType code, Point point, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockPointProperty(dock, code, point)) {
+        REPORT(err);
+        return err;
+    }
     Point old{};
     if ((code != FourCC("pMPS") && code != FourCC("pPOS")) ||
         GetDockPointProperty(dock, code, &old)) {
@@ -914,6 +939,10 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* 
                                Boolean noUndo, Boolean noRegister) {
     if (!Usable(dock) || !hotKey)
         return paramErr;
+    if (OSStatus err = RecordDockHotKeyProperty(dock, code, hotKey)) {
+        REPORT(err);
+        return err;
+    }
     UInt8* field = HotKeyField(dock, code);
     if (!field) {
         REPORT(kNoSuchObject);
@@ -934,6 +963,10 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* 
 OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockIconProperty(dock, code, family)) {
+        REPORT(err);
+        return err;
+    }
     if (code != FourCC("Icon")) {
         REPORT(kNoSuchObject);
         return kNoSuchObject;
@@ -966,6 +999,10 @@ OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolea
 OSStatus SetDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array, Boolean noUndo) {
     if (!Usable(dock))
         return paramErr;
+    if (OSStatus err = RecordDockArrayProperty(dock, code, array)) {
+        REPORT(err);
+        return err;
+    }
     CFArrayRef oldArray = nullptr;
     if (code != FourCC("pVPL") || CopyDockArrayProperty(dock, code, &oldArray)) {
         REPORT(kNoSuchObject);

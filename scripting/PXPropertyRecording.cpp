@@ -87,6 +87,10 @@ template <typename MakeValue> OSStatus RecordApplication(OSType code, MakeValue 
         make);
 }
 
+OSStatus HotKeyToDesc(const HotKeyChord* value, AEDesc* desc) {
+    return value ? AECreateDesc(typeHotKey, value, sizeof *value, desc) : OSStatus(paramErr);
+}
+
 } // namespace
 
 Boolean IsScriptRecordingOn() {
@@ -166,9 +170,7 @@ OSStatus RecordSlotLongProperty(DockHandle dock, SlotPosition p, SInt16 layer, O
 
 OSStatus RecordSlotHotKeyProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
                                   const HotKeyChord* value) {
-    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) {
-        return value ? AECreateDesc(typeHotKey, value, sizeof *value, v) : OSStatus(paramErr);
-    });
+    return RecordSlot(dock, p, layer, code, [&](AEDesc* v) { return HotKeyToDesc(value, v); });
 }
 
 OSStatus RecordSlotIconProperty(DockHandle dock, SlotPosition p, SInt16 layer, OSType code,
@@ -230,6 +232,14 @@ OSStatus RecordDockStringProperty(DockHandle dock, OSType code, CFStringRef valu
     return RecordDock(dock, code, [&](AEDesc* v) { return CFStringToDesc(value, v); });
 }
 
+OSStatus RecordDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* value) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return HotKeyToDesc(value, v); });
+}
+
+OSStatus RecordDockIconProperty(DockHandle dock, OSType code, Handle family) {
+    return RecordDock(dock, code, [&](AEDesc* v) { return IconFamilyToDesc(family, v); });
+}
+
 OSStatus RecordApplicationBooleanProperty(OSType code, Boolean value) {
     return RecordApplication(code, [&](AEDesc* v) { return BooleanToDesc(value, v); });
 }
@@ -244,6 +254,27 @@ OSStatus RecordApplicationEnumProperty(OSType code, OSType value) {
 
 OSStatus RecordApplicationStringProperty(OSType code, CFStringRef value) {
     return RecordApplication(code, [&](AEDesc* v) { return CFStringToDesc(value, v); });
+}
+
+OSStatus RecordApplicationDoubleProperty(OSType code, double value) {
+    return RecordApplication(code, [&](AEDesc* v) { return DoubleToDesc(value, v); });
+}
+
+OSStatus RecordApplicationTypeProperty(OSType code, OSType value) {
+    return RecordApplication(code,
+                             [&](AEDesc* v) { return AECreateDesc(typeType, &value, sizeof value, v); });
+}
+
+OSStatus RecordApplicationHotKeyProperty(OSType code, const HotKeyChord* value) {
+    return RecordApplication(code, [&](AEDesc* v) { return HotKeyToDesc(value, v); });
+}
+
+OSStatus RecordApplicationIconProperty(OSType code, Handle family) {
+    return RecordApplication(code, [&](AEDesc* v) { return IconFamilyToDesc(family, v); });
+}
+
+OSStatus RecordApplicationArrayProperty(OSType code, CFArrayRef value) {
+    return RecordApplication(code, [&](AEDesc* v) { return CFValueToDesc(value, v); });
 }
 
 OSStatus RecordCloseDock(DockHandle dock) {

@@ -57,10 +57,17 @@ OSStatus RecordDockDoubleProperty(DockHandle dock, OSType code, double value);
 OSStatus RecordDockEnumProperty(DockHandle dock, OSType code, OSType value);
 OSStatus RecordDockPointProperty(DockHandle dock, OSType code, Point value);
 OSStatus RecordDockStringProperty(DockHandle dock, OSType code, CFStringRef value);
+OSStatus RecordDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* value);
+OSStatus RecordDockIconProperty(DockHandle dock, OSType code, Handle family);
 OSStatus RecordApplicationBooleanProperty(OSType code, Boolean value);
 OSStatus RecordApplicationLongProperty(OSType code, SInt32 value);
 OSStatus RecordApplicationEnumProperty(OSType code, OSType value);
 OSStatus RecordApplicationStringProperty(OSType code, CFStringRef value);
+OSStatus RecordApplicationDoubleProperty(OSType code, double value);
+OSStatus RecordApplicationTypeProperty(OSType code, OSType value);
+OSStatus RecordApplicationHotKeyProperty(OSType code, const HotKeyChord* value);
+OSStatus RecordApplicationIconProperty(OSType code, Handle family);
+OSStatus RecordApplicationArrayProperty(OSType code, CFArrayRef value);
 // 'core'/'clos' of the dock.
 OSStatus RecordCloseDock(DockHandle dock);
 // 'aevt'/'odoc' of a list holding the file as a file URL.

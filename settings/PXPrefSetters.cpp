@@ -24,6 +24,7 @@
 #include "model/PXSlots.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"
@@ -230,6 +231,10 @@ OSStatus SwitchDockIcon(Boolean hidden) {
 } // namespace
 
 OSStatus SetBoolPref(OSType code, Boolean value, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationBooleanProperty(code, value ? 1 : 0)) {
+        REPORT(err);
+        return err;
+    }
     value = value ? 1 : 0;
     // The Dock-icon switch has no key of its own, so no schema row.
     const bool rawOnly = std::find(std::begin(kRawOnlyBooleans), std::end(kRawOnlyBooleans),
@@ -314,6 +319,10 @@ OSStatus LongEffect(OSType code, SInt32 value) {
 } // namespace
 
 OSStatus SetLongPref(OSType code, SInt32 value, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationLongProperty(code, value)) {
+        REPORT(err);
+        return err;
+    }
     if (std::find(std::begin(kLongCodes), std::end(kLongCodes), code) == std::end(kLongCodes))
         return kNoSuchObject;
     value = ClampLong(code, value);
@@ -334,6 +343,10 @@ OSStatus SetLongPref(OSType code, SInt32 value, Boolean noUndo) {
 }
 
 OSStatus SetDoublePref(OSType code, double value, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationDoubleProperty(code, value)) {
+        REPORT(err);
+        return err;
+    }
     if (code != FourCC("pAFS") && code != FourCC("pTTS"))
         return kNoSuchObject;
     const double old = GetDoublePrefField(code);
@@ -364,6 +377,10 @@ bool SoundsAgreed(OSType code, OSType old) {
 } // namespace
 
 OSStatus SetEnumPref(OSType code, OSType enumerator, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationEnumProperty(code, enumerator)) {
+        REPORT(err);
+        return err;
+    }
     if (ApplicationPropertyType(code) != FourCC("enum"))
         return kNoSuchObject;
     if (!EnumPrefFieldAccepts(code, enumerator))
@@ -392,6 +409,10 @@ OSStatus SetEnumPref(OSType code, OSType enumerator, Boolean noUndo) {
 }
 
 OSStatus SetTypePref(OSType code, OSType value, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationTypeProperty(code, value)) {
+        REPORT(err);
+        return err;
+    }
     if (code != FourCC("pGIS"))
         return kNoSuchObject;
     const OSType old = GetTypePrefField(code);
@@ -405,6 +426,10 @@ OSStatus SetTypePref(OSType code, OSType value, Boolean noUndo) {
 }
 
 OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationStringProperty(code, text)) {
+        REPORT(err);
+        return err;
+    }
     CFRef<CFMutableStringRef> old(CopyTextPrefField(code));
     if (!old || code == FourCC("pnam") || code == FourCC("vers") || !text) {
         REPORT(kNoSuchObject);
@@ -449,6 +474,10 @@ OSType HotKeyGroupSwitch(OSType code) {
 
 OSStatus SetHotKeyPref(OSType code, const HotKeyChord* hotKey, Boolean noUndo,
                        Boolean dontRegister) {
+    if (OSStatus err = RecordApplicationHotKeyProperty(code, hotKey)) {
+        REPORT(err);
+        return err;
+    }
     const OSType groupSwitch = HotKeyGroupSwitch(code);
     if (!groupSwitch)
         return kNoSuchObject;
@@ -467,6 +496,10 @@ OSStatus SetHotKeyPref(OSType code, const HotKeyChord* hotKey, Boolean noUndo,
 }
 
 OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationArrayProperty(code, list)) {
+        REPORT(err);
+        return err;
+    }
     if (!Among(code, {FourCC("pPDX"), FourCC("pDHL"), FourCC("pDHO"), FourCC("pWPD"),
                       FourCC("pPPR"), FourCC("pVPR"), FourCC("pWPR")}))
         return kNoSuchObject;
@@ -487,6 +520,10 @@ OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo) {
 }
 
 OSStatus SetIconPref(OSType code, Handle family, Boolean noUndo) {
+    if (OSStatus err = RecordApplicationIconProperty(code, family)) {
+        REPORT(err);
+        return err;
+    }
     if (!Among(code, {FourCC("pETI"), FourCC("pFTI"), FourCC("pEJI")})) {
         REPORT(kNoSuchObject);
         return kNoSuchObject;

@@ -8,6 +8,8 @@
 // are ports over pixel memory. Ports are owned by what made them.
 #pragma once
 
+#include <memory>
+
 #include "platform/core/Core.h"
 #include "platform/graphics/Graphics.h"
 
@@ -96,3 +98,8 @@ Boolean IsRegionRectangular(RgnHandle rgn);
 // The region's rectangles, top to bottom, left to right.
 int PXRegionRectCount(RgnHandle rgn);
 Rect PXRegionRectAt(RgnHandle rgn, int index);
+// Owns a region for a scope: disposed when the holder goes.
+struct PXRgnDisposer {
+    void operator()(RgnHandle rgn) const { DisposeRgn(rgn); }
+};
+using PXRgnRef = std::unique_ptr<OpaqueRgnHandle, PXRgnDisposer>;

@@ -1,51 +1,27 @@
 // Whether a mouse-down in a real dock window clears the dock's selection
 // before it acts: on items, empty slots, resize edges and layer tabs, with
 // and without the shift, option and control keys.
-#include "../items/SlotFixture.h"
-#include "app/PXInit.h"
-#include "dockwindow/DockWindow.h"
+#include "WindowedDockFixture.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
-#include "foundation/PXIconDrawing.h"
 #include "platform/events/Keyboard.h"
-#include "support/TestEnvironment.h"
 
 namespace {
 
-class ClickSelectionTest : public SlotTest {
+class ClickSelectionTest : public WindowedDockTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(PXTestDisplayIsThere());
-        SlotTest::SetUp();
-        savedContextual_ = gContextualMenusAvailable;
-        gContextualMenusAvailable = true;
+        WindowedDockTest::SetUp();
         gPrefs.ClickDocksToAddItems = false;
     }
     void TearDown() override {
-        gContextualMenusAvailable = savedContextual_;
         gPrefs.ClickDocksToAddItems = saved_.ClickDocksToAddItems;
-        gDockPaintWindowPainting = false;
         ForgetDocksBroughtUp();
-        SlotTest::TearDown();
+        WindowedDockTest::TearDown();
     }
-
-    // Three slots of two layers, items in the first two, without names;
-    // layer tabs (off until a case turns them on) at the top.
     static DockHandle MakeWindowedDock() {
-        DockHandle dock = nullptr;
-        EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Clicks"), 3, 1, 2), noErr);
-        if (!dock || !(*dock)->window)
-            return dock;
-        (*dock)->iconSize = 48;
-        (*dock)->showName = false;
-        (*dock)->titlebar = false;
-        (*dock)->layerTabPosition = 1;
-        PutItem(dock, 0, 0, "Editor");
-        PutItem(dock, 0, 1, "Viewer");
-        EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
-        return dock;
+        return WindowedDockTest::MakeWindowedDock(CFSTR("Clicks"));
     }
 
     static Point Global(DockHandle dock, Point local) {
@@ -55,8 +31,6 @@ protected:
     static Point Centre(const Rect& r) {
         return Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
     }
-
-    Boolean savedContextual_ = false;
 };
 
 enum Where { kItemIcon, kItemGap, kEmptySlot, kRightEdge, kCurrentTab, kOtherTab };

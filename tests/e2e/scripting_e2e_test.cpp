@@ -6,6 +6,10 @@
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <atspi/atspi.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -78,6 +82,7 @@ class ScriptingE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         home_.WritePrefs(kFirstRunDone);
+        setenv("NO_AT_BRIDGE", "0", 1); // the pointer test finds a tab as a screen reader does
         pid_ = home_.Start();
         ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not finish loading";
         std::ifstream lock(home_.Lock());
@@ -210,6 +215,69 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
 
 namespace {
 
+std::string Owned(gchar* text) {
+    std::string s = text ? text : "";
+    g_free(text);
+    return s;
+}
+
+// The screen rectangle of the named child of the program's window of that
+// name, as the accessibility bus tells it; false while there is none.
+bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return false;
+    atspi_accessible_clear_cache(desktop);
+    bool found = false;
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint a = 0; a < apps && !found; ++a) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        const bool ours = app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid;
+        const gint windows = ours ? atspi_accessible_get_child_count(app, nullptr) : 0;
+        for (gint w = 0; w < windows && !found; ++w) {
+            AtspiAccessible* frame = atspi_accessible_get_child_at_index(app, w, nullptr);
+            const gint children =
+                frame && Owned(atspi_accessible_get_name(frame, nullptr)) == window
+                    ? atspi_accessible_get_child_count(frame, nullptr)
+                    : 0;
+            for (gint c = 0; c < children && !found; ++c) {
+                AtspiAccessible* item = atspi_accessible_get_child_at_index(frame, c, nullptr);
+                if (item && Owned(atspi_accessible_get_name(item, nullptr)) == child) {
+                    AtspiComponent* component = atspi_accessible_get_component_iface(item);
+                    AtspiRect* r = component ? atspi_component_get_extents(
+                                                   component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                                             : nullptr;
+                    found = r && r->width > 0 && r->height > 0;
+                    if (found)
+                        *box = *r;
+                    g_free(r);
+                    if (component)
+                        g_object_unref(component);
+                }
+                if (item)
+                    g_object_unref(item);
+            }
+            if (frame)
+                g_object_unref(frame);
+        }
+        if (app)
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+// A click of the first button at a point of the screen, as a person makes it.
+void ClickAt(int x, int y) {
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 50);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 // A pxevent client recording until it has printed one command.
 struct Recorder {
     pid_t pid = 0;
@@ -285,4 +353,33 @@ TEST_F(ScriptingE2E, ARecordingClientPrintsTheUsersActionAsACommandThatRepeatsIt
     Ask(line);
     EXPECT_TRUE(PXTestWaitFor([&] { return Ask("count docks") == std::to_string(before + 2); }))
         << "the printed command opened the folder again";
+}
+
+// A click on a layer tab, made with the pointer: the recording client prints
+// it as the command that switches to that layer, and running the command
+// switches there again.
+TEST_F(ScriptingE2E, AClickOnALayerTabIsPrintedAsTheCommandThatRepeatsIt) {
+    Ask("make new dock with properties {name: \"Tabs\", HorizontalSlots: 2, VerticalSlots: 1, "
+        "LayerTabs: true}");
+    Ask("make new layer at dock \"Tabs\" with properties {name: \"Second\"}");
+    Ask("set CurrentLayer of dock \"Tabs\" to 1"); // a new layer is shown when made
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect tab{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Tabs", "Second", &tab); }))
+        << "the second layer's tab is on screen";
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+    ClickAt(tab.x + tab.width / 2, tab.y + tab.height / 2);
+    const std::string line = recorder.Line();
+    const size_t to = line.rfind(" to ");
+    ASSERT_EQ(line.rfind("set ", 0), 0u) << line;
+    ASSERT_NE(to, std::string::npos) << line;
+    EXPECT_EQ(line.substr(to), " to 2") << line;
+    const std::string property = line.substr(4, to - 4); // "<name> of dock ..."
+    EXPECT_NE(property.find("dock"), std::string::npos) << line;
+    EXPECT_EQ(Ask("get " + property), "2") << "the click switched the layer";
+    Ask("set " + property + " to 1");
+    ASSERT_EQ(Ask("get " + property), "1");
+    Ask(line);
+    EXPECT_EQ(Ask("get " + property), "2") << "the printed command switched it again";
 }
