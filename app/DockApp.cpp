@@ -10,6 +10,7 @@
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXMenuFolders.h"
+#include "app/PXShellCommands.h"
 #include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
 #include "app/PXStartupQuitItems.h"

@@ -51,26 +51,6 @@ bool HoverTrackingActive() {
 }
 } // namespace
 
-OSStatus CleanUpAtQuit() {
-    OSStatus result = noErr;
-    DisposeMenuBar();
-    if (gStartupFinished)
-        result = SavePreferences();
-    gStartupFinished = false;
-    PXUpdateInstanceLock(nullptr, false);
-    PXStopApplicationEventSources();
-    PXAEStopListening();
-    StopFileWatch();
-    DisposeVersionCheck();
-    for (WindowGroupRef& group : gWindowGroups) {
-        if (group)
-            ReleaseWindowGroup(group);
-        group = nullptr;
-    }
-    ReleaseProgramIcons();
-    return result;
-}
-
 OSStatus RespondToScreenChange() {
     return BuildDesktopRegion();
 }

@@ -1,6 +1,6 @@
-// Services of the application shell's later areas that start-up, the event
-// loop and the quit road call: the quit-time clean-up, the idle
-// task, and the loop's sleep.
+// Services of the application shell's later areas that start-up and the
+// event loop call: the screen-change work, the idle task, and the loop's
+// sleep.
 //
 // Each is the least form of its area until that area is built; each comment
 // says what it does and does not do.
@@ -13,14 +13,7 @@
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
-// ---- Quit ----
-// Least form until the quit-time clean-up is built: saves the preferences
-// (only when loading had finished, so a failed start never overwrites the
-// stored preferences with defaults), clears the ready flag, stops listening
-// for Apple Events and for the desktop's events, releases the window groups
-// and the program icons, and ends the file-change watch. The quit time, the
-// helper and the temporary folder are not touched.
-OSStatus CleanUpAtQuit();
+// ---- Screens ----
 // Least form until the screen-change work is built: the desktop region is
 // rebuilt; no dock is moved back onto a screen.
 OSStatus RespondToScreenChange();

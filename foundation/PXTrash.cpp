@@ -147,6 +147,24 @@ OSStatus EmptyVolumeTrashFolder(FSVolumeRefNum volume) {
     return err != noErr ? err : records;
 }
 
+OSStatus EmptyAllTrashFolders() {
+    OSStatus first = noErr;
+    EachTrashVolume([&](FSVolumeRefNum volume) {
+        if (CountFilesInVolumeTrashFolder(volume, false) == 0)
+            return true;
+        OSStatus err = EmptyVolumeTrashFolder(volume);
+        if (err == userCanceledErr)
+            return false; // the user stopped it: the other trashes stay as they are
+        if (err != noErr) {
+            ReportVolumeTrashError(volume, err);
+            if (first == noErr)
+                first = err;
+        }
+        return true;
+    });
+    return first;
+}
+
 OSStatus ReportVolumeTrashError(FSVolumeRefNum volume, OSStatus error) {
     FSRef root;
     if (error == userCanceledErr || FSGetVolumeFSRef(volume, &root) != noErr)

@@ -28,5 +28,10 @@ Boolean FSIsInTrash(const FSRef* item);
 // Deletes everything in the volume's trash (locked items are unlocked first)
 // with their trash records; -128 when the user cancelled.
 OSStatus EmptyVolumeTrashFolder(FSVolumeRefNum volume);
+// Empties the trash of every volume the user sees (as TrashHasFiles counts
+// them); a volume whose trash could not be emptied gets its own alert
+// (ReportVolumeTrashError) and the others are still emptied. The first
+// failure other than a cancel, already shown to the user; else 0.
+OSStatus EmptyAllTrashFolders();
 // The alert after a failed emptying; nothing for a cancel. Always 0.
 OSStatus ReportVolumeTrashError(FSVolumeRefNum volume, OSStatus error);

@@ -1,19 +1,22 @@
 // The trash of the home volume under a private data folder: counting, what
 // lies in it, emptying it with its records, and the alert after a failure.
+#include "app/PXShellCommands.h"
 #include "file_fixture.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
 #include "platform/ui/Alerts.h"
+#include "settings/PXPrefs.h"
 
 #include <vector>
 
 namespace {
 
 std::vector<PXAlertRequest> gAlerts;
+DialogItemIndex gAnswer = 1;
 DialogItemIndex Record(const PXAlertRequest& request, void*) {
     gAlerts.push_back(request);
-    return 1;
+    return gAnswer;
 }
 
 class TrashTest : public FileFixture {
@@ -31,6 +34,7 @@ protected:
         FSRef here = Ref("");
         volume_ = FSGetVolumeRefNum(&here);
         gAlerts.clear();
+        gAnswer = 1;
         PXSetAlertResponder(Record, nullptr);
     }
     void TearDown() override {
@@ -131,4 +135,45 @@ TEST_F(TrashTest, ErrorAlertsNameTheVolume) {
     EXPECT_NE(gAlerts[1].message.find("(error -36)"), std::string::npos);
     EXPECT_NE(gAlerts[1].message.find(name), std::string::npos);
     EXPECT_EQ(gAlerts[1].alertType, kAlertCautionAlert);
+}
+
+// The warning before the trash is emptied: asked only while the setting is
+// on, singular for one item, the count with its grouping for many; a
+// declined warning empties nothing, and there is no secure erasing.
+TEST_F(TrashTest, EmptyingTheTrashWarnsAsTheSettingsSay) {
+    const PrefsRecord saved = gPrefs;
+    const UInt32 savedCount = gTrashItemCount;
+    struct Case {
+        const char* what;
+        bool warn, noWarning;
+        UInt32 desktopCount;
+        DialogItemIndex answer;
+        const char* message; // null: no alert
+        bool emptied;
+    } cases[] = {
+        {"warnings off", false, false, 1, 1, nullptr, true},
+        {"asked not to warn", true, true, 1, 1, nullptr, true},
+        {"one item", true, false, 1, 1, "delete the items in the Trash?", true},
+        {"many items", true, false, 1234, 1, "delete the 1,234 items", true},
+        {"declined", true, false, 1, 2, "delete the items in the Trash?", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Trashed("old.txt");
+        gAlerts.clear();
+        gAnswer = c.answer;
+        gPrefs.ShowTrashWarning = c.warn;
+        gPrefs.ShowNumberOfItemsInDesktopTrash = true;
+        gTrashItemCount = c.desktopCount;
+        EXPECT_EQ(EmptyTrash(false, c.noWarning), noErr);
+        ASSERT_EQ(gAlerts.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_NE(gAlerts[0].message.find(c.message), std::string::npos) << gAlerts[0].message;
+        }
+        EXPECT_EQ(CountFilesInVolumeTrashFolder(volume_, false), c.emptied ? 0u : 1u);
+    }
+    EXPECT_EQ(EmptyTrash(true, true), unimpErr) << "no secure erasing";
+    EXPECT_EQ(CountFilesInVolumeTrashFolder(volume_, false), 1u);
+    gPrefs = saved;
+    gTrashItemCount = savedCount;
 }
