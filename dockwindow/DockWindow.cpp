@@ -185,8 +185,11 @@ void ServeDockWindowAnimationsEnded() {
     for (SInt16 i = 1, n = CountDocks(); i <= n; ++i) {
         DockHandle dock = GetIndDock(i);
         DockRecord* d = *dock;
-        if (d->transitionEnded)
+        const bool ended = d->transitionEnded || d->fadeEnded || d->moveEnded;
+        const bool held = ended && d->window && d->window->TakeHeldRedraw();
+        if (d->transitionEnded || held)
             REPORT(DrawDockWindow(dock));
+        d = *dock;
         if (d->fadeEnded && gNeedMouseTracking)
             REPORT(UpdateHoverAtMouse(dock));
         if (d->fadeEnded || d->transitionEnded)

@@ -70,13 +70,24 @@ public:
     void MoveFinished() override;
     void TransitionFinished() override;
 
+    // A redraw asked for while the window animates is kept for the
+    // animation's end, so the dock never stays drawn as it was before.
+    void HoldRedraw() { mRedrawHeld = true; }
+    bool TakeHeldRedraw() {
+        const bool held = mRedrawHeld;
+        mRedrawHeld = false;
+        return held;
+    }
+
 private:
     void TrackHover(Point where);
 
     DockHandle mDock = nullptr;
+    bool mRedrawHeld = false;
 };
 
 // The idle task's follow-up of ended fades, moves and transitions: after a
 // fade the hover tracking and the shadow are brought up to date, after a
-// transition the dock is drawn again.
+// transition the dock is drawn again, and so is a dock whose redraw was held
+// while its window animated.
 void ServeDockWindowAnimationsEnded();

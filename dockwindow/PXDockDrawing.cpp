@@ -33,15 +33,6 @@ Boolean HasWindow(DockHandle dock) {
     return dock && *dock && (*dock)->window && (*dock)->window->GetMacWindow();
 }
 
-// A window that is hidden or animating is not drawn into.
-Boolean WindowTakesDrawing(DockHandle dock) {
-    if (!HasWindow(dock))
-        return false;
-    TDockWindow* window = (*dock)->window;
-    return IsWindowVisible(window->GetMacWindow()) && !window->IsFading() && !window->IsMoving() &&
-           !window->IsTransitionRunning();
-}
-
 CGRect PortCGRect(DockHandle dock) {
     CGRect r = CGRectZero;
     if (!HasWindow(dock))
@@ -132,7 +123,7 @@ CGRect NameBarCGRect(DockHandle dock) {
 // Whether the name bar can be redrawn on its own.
 Boolean NameBarRedrawable(DockHandle dock) {
     const DockRecord* d = *dock;
-    return d->currentItemName && !(d->minimised && !d->isDrawer) && WindowTakesDrawing(dock);
+    return d->currentItemName && !(d->minimised && !d->isDrawer) && DockWindowTakesDrawing(dock);
 }
 
 // Step by step, each returning its status; the first failure ends the
@@ -282,6 +273,18 @@ void InitDockDrawInfo(DockDrawInfo* info, DockHandle dock) {
     SetIconColour(info, dock);
 }
 
+Boolean DockWindowTakesDrawing(DockHandle dock) {
+    if (!HasWindow(dock))
+        return false;
+    TDockWindow* window = (*dock)->window;
+    if (!IsWindowVisible(window->GetMacWindow()))
+        return false;
+    if (!window->IsFading() && !window->IsMoving() && !window->IsTransitionRunning())
+        return true;
+    window->HoldRedraw();
+    return false;
+}
+
 Boolean IsDockDrawnActive(DockHandle dock) {
     if (!HasWindow(dock))
         return false;
@@ -324,7 +327,7 @@ OSStatus PaintDockWindow(DockHandle dock) {
 OSStatus DrawDockWindow(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
-    if (!WindowTakesDrawing(dock))
+    if (!DockWindowTakesDrawing(dock))
         return noErr;
     const OSStatus err = PaintDockWindow(dock);
     Rect port;
@@ -349,7 +352,7 @@ OSStatus RedrawAllDocks() {
 OSStatus RedrawMinimisedDock(DockHandle dock, Boolean pressed) {
     if (!dock || !*dock)
         return paramErr;
-    if (!(*dock)->minimised || (*dock)->isDrawer || !WindowTakesDrawing(dock))
+    if (!(*dock)->minimised || (*dock)->isDrawer || !DockWindowTakesDrawing(dock))
         return noErr;
     return RedrawPart(
         dock,

@@ -8,8 +8,9 @@
 //
 // Drawing goes straight into the window's backing surface; only what was
 // drawn is marked dirty, so only that part reaches the X server. A window
-// that is hidden or in the middle of a fade, move or transition is left
-// alone, so a redraw never disturbs an animation.
+// that is hidden is left alone; one in the middle of a fade, move or
+// transition is drawn again when the animation ends, so a redraw never
+// disturbs an animation and is never lost to one.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -24,6 +25,11 @@ typedef DockRecord** DockHandle;
 // Fills the record for the dock as it is now; cannot fail (a dock without a
 // window gets empty window and port rectangles).
 void InitDockDrawInfo(DockDrawInfo* info, DockHandle dock);
+// Whether the dock's window can be drawn into now: it is shown and not
+// animating. A shown window in the middle of a fade, move or transition
+// keeps a whole redraw for the animation's end instead, so what was asked
+// for is drawn then (ServeDockWindowAnimationsEnded).
+Boolean DockWindowTakesDrawing(DockHandle dock);
 // Whether the dock is drawn in its active look: a dock in the floating group
 // (and not merely raised there for a drag) always is; any other while its
 // window is shown and active.

@@ -27,11 +27,6 @@ constexpr ThemeSoundKind kThemeSoundSelectDropTarget = FourCC("fdon");
 constexpr ThemeSoundKind kThemeSoundSelect = FourCC("fsel");
 constexpr ThemeSoundKind kThemeSoundDeselect = FourCC("fdof");
 
-bool WindowCanShowRedraw(TDockWindow* window) {
-    return window && !window->IsFading() && !window->IsMoving() && !window->IsTransitionRunning() &&
-           window->GetMacWindow() && IsWindowVisible(window->GetMacWindow());
-}
-
 // Draws the slot into the window's surface with the window's port current,
 // then marks only the slot's rectangle dirty.
 OSStatus DrawSlotIntoWindow(DockHandle dock, SlotPosition position, SInt16 layer, CGrafPtr port) {
@@ -75,8 +70,7 @@ OSStatus RedrawSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
     if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
         return paramErr;
     const DockRecord* r = *dock;
-    if (layer != r->currentLayer || (r->minimised && !r->isDrawer) ||
-        !WindowCanShowRedraw(r->window))
+    if (layer != r->currentLayer || (r->minimised && !r->isDrawer) || !DockWindowTakesDrawing(dock))
         return noErr;
     CGrafPtr port = r->window->GetMacPort();
     if (!port)

@@ -333,20 +333,33 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
 
 // Brings the cached opaque region up to date after AREA of the port changed
 // (null: all of it).
-void UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
+// Reads the opaque pixels again within the area (everywhere without one);
+// whether they changed, so that the window's shape is sent to the X server
+// only then: a redraw that keeps the shape (a slot drawn over in place)
+// must not cost a new shape and the server's repaint of the whole window.
+bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
     cairo_rectangle_int_t all{0, 0, Width(w->content), Height(w->content)};
     if (!w->opaque || !area) {
+        cairo_region_t* fresh = OpaquePixelsIn(w, all);
+        const bool changed = !w->opaque || !cairo_region_equal(w->opaque, fresh);
         if (w->opaque)
             cairo_region_destroy(w->opaque);
-        w->opaque = OpaquePixelsIn(w, all);
-        return;
+        w->opaque = fresh;
+        return changed;
     }
     cairo_rectangle_int_t box;
     cairo_region_get_extents(area, &box);
-    cairo_region_subtract_rectangle(w->opaque, &box);
     cairo_region_t* fresh = OpaquePixelsIn(w, box);
-    cairo_region_union(w->opaque, fresh);
+    cairo_region_t* before = cairo_region_copy(w->opaque);
+    cairo_region_intersect_rectangle(before, &box);
+    const bool changed = !cairo_region_equal(before, fresh);
+    cairo_region_destroy(before);
+    if (changed) {
+        cairo_region_subtract_rectangle(w->opaque, &box);
+        cairo_region_union(w->opaque, fresh);
+    }
     cairo_region_destroy(fresh);
+    return changed;
 }
 
 // A resized port keeps its pixels at the same place and is transparent where
@@ -780,10 +793,8 @@ Point PXWindowContentOrigin(WindowRef w) {
 void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     if (!Live(w) || !w->widget)
         return;
-    if (!w->rgba) {
-        UpdateOpaquePixels(w, area);
+    if (!w->rgba && UpdateOpaquePixels(w, area))
         ApplyShapes(w);
-    }
     gtk_widget_queue_draw_region(w->widget, area);
 }
 

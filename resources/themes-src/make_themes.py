@@ -376,6 +376,34 @@ def night():
     black = colour(0, 0, 0)
     white = colour(1, 1, 1)
     accent = colour(0.35, 0.6, 0.95)
+
+    def night_tab(seam_left=True, seam_right=True):
+        """A layer tab: dark metal behind, the accent in front with a light
+        rim, a rollover glow, and dark seams between neighbours."""
+        behind = [mask("NorthTab", Radius=4), fill("Plain", MainColour=colour(0.2, 0.2, 0.23)),
+                  fill("Ribbed", Horizontal=True, Alpha=0.08, HighlightColour=white,
+                       ShadowColour=black)]
+        front = [mask("SelectedNorthTab", Radius=4), fill("Plain", MainColour=accent),
+                 mask("SelectedNorthTabFrame", Radius=4, Width=1),
+                 fill("Plain", MainColour=colour(0.6, 0.78, 1.0))]
+        seams = []
+        if seam_left:
+            seams.append(adorn("FrameRectOptionalSides", Left=True, Width=1, MainColour=black,
+                               Alpha=0.8))
+        if seam_right:
+            seams.append(adorn("FrameRectOptionalSides", Right=True, Width=1, MainColour=black,
+                               Alpha=0.8))
+        return {"North": variant(
+            layer(state(behind, front),
+                  inactive=state([mask("NorthTab", Radius=4),
+                                  fill("Plain", MainColour=colour(0.16, 0.16, 0.18))],
+                                 [mask("SelectedNorthTab", Radius=4),
+                                  fill("Plain", MainColour=accent, Alpha=0.6)]),
+                  rollover=state(behind + [mask("NorthTab", Radius=4),
+                                           fill("Plain", MainColour=white, Alpha=0.1)],
+                                 front)),
+            foreground=layer(state(seams, [])),
+            border=(2, 8, 2, 8), TextColour=text(0.92, 0.92, 0.94, font=3))}
     slot_canvas = panel(32, 32, 7, (0.24, 0.25, 0.28, 0.9), (0.12, 0.12, 0.14, 0.9),
                         (0.05, 0.05, 0.06, 1))
     selected_canvas = panel(32, 32, 7, (0.3, 0.45, 0.7, 0.95), (0.16, 0.26, 0.45, 0.95),
@@ -425,10 +453,12 @@ def night():
         "Tabs": {"North": variant(layer([fill("Plain", MainColour=black, Alpha=0.4)]))},
         "TabsSurround": {"North": variant(foreground=layer([
             adorn("FrameRectOptionalSides", Bottom=True, Width=1, MainColour=accent)]))},
-        "SingleTab": {"North": variant(layer(
-            state([mask("NorthTab", Radius=4), fill("Plain", MainColour=colour(0.2, 0.2, 0.23))],
-                  [mask("SelectedNorthTab", Radius=4), fill("Plain", MainColour=accent)])),
-            border=(2, 6, 2, 6))},
+        "SingleTab": night_tab(),
+        # Tabs side by side: each its own rounded shape with a dark seam at
+        # its open edges, so the labels keep apart; the ends lean outwards.
+        "FirstTab": night_tab(seam_left=False),
+        "MiddleTab": night_tab(),
+        "LastTab": night_tab(seam_right=False),
         "Slot": {"North": variant(layer(
             state([image("NightSlot.px5image")], [image("NightSlotSelected.px5image")]),
             rollover=[image("NightSlot.px5image"),

@@ -1,14 +1,18 @@
 // Showing and hiding dock windows: fades that end shown at the dock's
 // translucency or hidden, read back from X; fading off, docks all hidden, the
-// fade back when the mouse leaves; and the hover label's state machine over
+// fade back when the mouse leaves; a layer switched while the window fades,
+// on screen once the fade ends; and the hover label's state machine over
 // the ticks of its delay, with the side it takes on each part of the screen.
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
+#include "model/PXLayers.h"
 #include "model/PXSlots.h"
+#include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 #include "settings/PXPrefs.h"
@@ -17,7 +21,85 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <vector>
+
 namespace {
+
+// A window's pixels as 0xRRGGBB, row by row.
+using Pixels = std::vector<UInt32>;
+
+// What the X server shows of the window; empty while it is not viewable.
+Pixels XPixels(unsigned long xid) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return {};
+    Pixels pixels;
+    XWindowAttributes a{};
+    XImage* image = nullptr;
+    if (XGetWindowAttributes(display, xid, &a) && a.map_state == IsViewable)
+        image = XGetImage(display, xid, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
+                          ZPixmap);
+    if (image) {
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                pixels.push_back(UInt32(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return pixels;
+}
+
+// The dock drawn offscreen, in its window's size, as its window draws it
+// now; a pixel not wholly opaque is kPartlyClear.
+constexpr UInt32 kPartlyClear = 0xFF000000u;
+Pixels DrawnPixels(DockHandle dock) {
+    Rect bounds{};
+    GetWindowPortBounds((*dock)->window->GetMacWindow(), &bounds);
+    CGrafPtr port = PXCreatePixelPort(&bounds, nullptr, 0);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(port);
+    CGContextRef context = nullptr;
+    Pixels pixels;
+    if (QDBeginCGContext(port, &context) == noErr) {
+        DockDrawInfo info;
+        InitDockDrawInfo(&info, dock);
+        EXPECT_EQ(DrawDock(dock, context, info, IsDockDrawnActive(dock)), noErr);
+        QDEndCGContext(port, &context);
+        const auto* bytes = static_cast<const UInt8*>(PXGetPortPixels(port));
+        const long rowBytes = PXGetPortRowBytes(port);
+        for (int y = 0; y < bounds.bottom - bounds.top; ++y)
+            for (int x = 0; x < bounds.right - bounds.left; ++x) {
+                const UInt32 p = reinterpret_cast<const UInt32*>(bytes + y * rowBytes)[x];
+                pixels.push_back(p >> 24 == 0xFF ? p & 0xFFFFFFu : kPartlyClear);
+            }
+    }
+    SetPort(saved);
+    PXDisposePort(port);
+    return pixels;
+}
+
+// How many wholly opaque drawn pixels the shown ones differ from by more
+// than a little in some channel; every pixel when the sizes differ.
+size_t Mismatches(const Pixels& drawn, const Pixels& shown) {
+    if (drawn.size() != shown.size())
+        return drawn.size() + shown.size();
+    size_t wrong = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i] == kPartlyClear)
+            continue;
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((drawn[i] >> shift) & 255) - int((shown[i] >> shift) & 255)) > 8) {
+                ++wrong;
+                break;
+            }
+    }
+    return wrong;
+}
 
 class DockShowingTest : public ::testing::Test {
 protected:
@@ -105,6 +187,44 @@ TEST_F(DockShowingTest, FadingOffShowsAndHidesAtOnceAndHiddenDocksStayHidden) {
     gPrefs.DocksHidden = true;
     ASSERT_EQ(ShowDockWindow(dock, false), noErr);
     EXPECT_FALSE(IsDockWindowVisible(window));
+}
+
+TEST_F(DockShowingTest, ALayerSwitchedWhileTheWindowFadesIsShownWhenTheFadeEnds) {
+    gPrefs.DontUseFading = false;
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Layers"), 3, 2, 2), noErr);
+    // The second layer's slots hold named items, the first's are empty.
+    (*dock)->showName = true;
+    for (SInt16 column = 0; column < 3; ++column)
+        for (SInt16 row = 0; row < 2; ++row) {
+            SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 2);
+            ASSERT_NE(slot, nullptr);
+            slot->creator = FourCC("ABCD");
+            slot->fileType = FourCC("APPL");
+            slot->name = CFStringCreateWithCString(nullptr, "Wide Name", kCFStringEncodingUTF8);
+        }
+    ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+    TDockWindow* window = (*dock)->window;
+    const unsigned long xid = PXGetNativeWindowFromWindowRef(window->GetMacWindow());
+    ASSERT_EQ(ShowDockWindow(dock, true), noErr);
+    const Pixels first = DrawnPixels(dock);
+    PXUpdatePendingWindows(); // the showing's own redraw is not the one under test
+    ASSERT_TRUE(PXTestWaitFor([&] { return Mismatches(first, XPixels(xid)) == 0; }));
+
+    window->FadeTo(0.5f, true);
+    ASSERT_TRUE(window->IsFading());
+    ASSERT_EQ(SwitchToLayer(dock, 2, false, true), noErr);
+    ASSERT_TRUE(window->IsFading()); // the switch came in the middle of the fade
+    ASSERT_FALSE(IsWindowUpdatePending(window->GetMacWindow())); // nothing else will draw it
+    const Pixels second = DrawnPixels(dock);
+    ASSERT_GT(Mismatches(first, second), 20u) << "the layers look alike";
+
+    // The fade ends; the idle task follows up what it held.
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        ServeDockWindowAnimationsEnded();
+        return !window->IsFading() && Mismatches(second, XPixels(xid)) == 0;
+    })) << Mismatches(second, XPixels(xid))
+        << " pixels still show the old layer";
 }
 
 TEST_F(DockShowingTest, LeavingADockFadesItBackOnlyWhenTranslucent) {

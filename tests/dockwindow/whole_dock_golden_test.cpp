@@ -55,6 +55,8 @@ const Case kCases[] = {
      Look::opaque},
     {"dock-theme-tabs", "example.orrinworks.pelorix.theme.tabs", kLayerTabsTop, kNotADrawer, false,
      Look::opaque},
+    {"dock-theme-night-tabs", "example.orrinworks.pelorix.theme.night", kLayerTabsTop, kNotADrawer,
+     false, Look::opaque},
     {"dock-tabs-top", nullptr, kLayerTabsTop, kNotADrawer, false, Look::opaque},
     {"dock-tabs-bottom", nullptr, kLayerTabsBottom, kNotADrawer, false, Look::opaque},
     {"dock-tabs-left", nullptr, kLayerTabsLeft, kNotADrawer, false, Look::opaque},
