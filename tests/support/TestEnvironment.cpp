@@ -75,6 +75,43 @@ bool WindowManagerSelectionIsHeld() {
     return held;
 }
 
+// The window named by a window's _NET_SUPPORTING_WM_CHECK, or None.
+Window SupportingWindow(Display* display, Window window) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = None;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        found = *reinterpret_cast<Window*>(data);
+    if (data)
+        XFree(data);
+    return found;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The window manager has taken the root window's redirection and announces
+// itself (its check window names itself), so a window mapped from now on is
+// managed: holding the selection alone comes a moment before that.
+bool WindowManagerIsManaging() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
+    const Window check = SupportingWindow(display, DefaultRootWindow(display));
+    const bool managing = check != None && SupportingWindow(display, check) == check;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return managing;
+}
+
 pid_t SpawnQuietly(const char* program, char* const argv[]) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -256,7 +293,7 @@ testing::AssertionResult PXTestWindowManager::Start() {
         return testing::AssertionFailure()
                << "openbox could not be started (scripts/install-deps.sh installs it)";
     const double end = MonotonicSeconds() + kPXTestWaitSeconds;
-    while (!WindowManagerSelectionIsHeld()) {
+    while (!WindowManagerSelectionIsHeld() || !WindowManagerIsManaging()) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = 0;
