@@ -189,7 +189,18 @@ fi
 # the bottom in the middle) and the hot spots.
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 xdotool mousemove $((screen_w - 100)) $((screen_h - 100))
-sleep 1 # let the first redraws settle before measuring idle time
+# The idle time starts once the program has settled: the first drawing of
+# its docks and what follows the start-up can go on for seconds after the
+# windows are mapped on a busy machine. Settled: no CPU used for 2 s (at most
+# 60 s of waiting).
+settled_ticks=$(cpu_ticks "$pid") quiet=0
+for ((i = 0; i < 240 && quiet < 8; i++)); do
+  sleep 0.25
+  now_ticks=$(cpu_ticks "$pid")
+  if [ "$now_ticks" = "$settled_ticks" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  settled_ticks=$now_ticks
+done
+(( quiet >= 8 )) || echo "WARNING: the program did not settle within 60 s" >&2
 before=$(cpu_ticks "$pid"); t0=$(now_ns)
 [ -n "$plank_pid" ] && plank_before=$(cpu_ticks "$plank_pid")
 sleep "$idle"
