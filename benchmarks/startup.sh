@@ -151,7 +151,7 @@ fi
 
 # The status item's watcher, on the session bus of the test environment.
 if [ "$active" = 1 ]; then
-  cc -o "$root/status_watcher" benchmarks/status_watcher.c \
+  cc -I tests/support -o "$root/status_watcher" benchmarks/status_watcher.c \
     $(pkg-config --cflags --libs gio-2.0 gio-unix-2.0)
   "$root/status_watcher" > "$root/watcher.log" 2>&1 &
   pids+=("$!")

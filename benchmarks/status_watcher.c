@@ -3,20 +3,13 @@
  * on its own line ("registered SERVICE"), so that a status item can be shown
  * where no panel runs. Prints "ready" once the name is owned; ends on
  * SIGTERM or when the name is lost.
- * Build: cc status_watcher.c $(pkg-config --cflags --libs gio-2.0 gio-unix-2.0) */
+ * Build: cc -I tests/support benchmarks/status_watcher.c \
+ *          $(pkg-config --cflags --libs gio-2.0 gio-unix-2.0) */
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <stdio.h>
 
-static const char kXml[] =
-    "<node><interface name='org.kde.StatusNotifierWatcher'>"
-    "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
-    "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
-    "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
-    "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
-    "<property name='ProtocolVersion' type='i' access='read'/>"
-    "<signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>"
-    "</interface></node>";
+#include "StatusNotifierWatcherXml.h"
 
 static void Call(GDBusConnection* bus, const gchar* sender, const gchar* path,
                  const gchar* interface, const gchar* method, GVariant* parameters,
@@ -66,7 +59,7 @@ int main(void) {
         fprintf(stderr, "status_watcher: %s\n", error->message);
         return 1;
     }
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kXml, NULL);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kStatusNotifierWatcherXml, NULL);
     GDBusInterfaceVTable vtable = {Call, Property, NULL, {0}};
     GMainLoop* loop = g_main_loop_new(NULL, FALSE);
     if (!g_dbus_connection_register_object(bus, "/StatusNotifierWatcher", node->interfaces[0],
