@@ -21,6 +21,7 @@
 #include "platform/events/Events.h"
 #include "platform/processes/Processes.h"
 #include "platform/ui/Windows.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsSave.h"

@@ -52,6 +52,7 @@
 #include "scripting/PXCompanions.h"
 #include "scripting/PXScriptingTables.h"
 #include "scripting/PXStartupScriptingServices.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"

@@ -16,6 +16,7 @@
 #include "platform/resources/Bundle.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/services/EventQueue.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 

@@ -7,6 +7,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
 #include "platform/statusitem/StatusItem.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"

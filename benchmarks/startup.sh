@@ -8,22 +8,31 @@
 #     X server says; for Plank its dock window),
 #   - the peak resident memory (VmHWM),
 #   - the CPU used while idle for IDLE seconds, as a share of one core, from
-#     the process's own user and system time,
+#     the process's own user and system time, with the pointer resting away
+#     from every dock,
+#   - the same for HOVER seconds with the pointer resting on a dock (hover
+#     tracking then wakes the program every 16 ticks, by design),
 # then ends the program with SIGTERM and checks that it exits with 0.
 #
 # Plank is only compared, never needed: without it (Debian package "plank")
 # the script says so loudly and reports the program alone.
 #
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
-# Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60).
+# Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60), HOVER (10),
+# ACTIVE (0). With ACTIVE=1 the program runs with hot keys on, two hot spots
+# (the top left corner and the right edge) and its status item shown on a
+# StatusNotifierWatcher of the benchmark's own (benchmarks/status_watcher.c,
+# built on the fly), so that the idle figures include what watches for them.
 # Without a display (or a private home) it runs itself under
 # scripts/with-test-env.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program="$(realpath "${1:-build/Pelorix.app/Contents/MacOS/Pelorix}")"
-docks="${DOCKS:-10}" items="${ITEMS:-100}" idle="${IDLE:-60}"
+docks="${DOCKS:-10}" items="${ITEMS:-100}" idle="${IDLE:-60}" hover="${HOVER:-10}"
+active="${ACTIVE:-0}"
 if [ -z "${PELORIX_BENCH_INSIDE:-}" ]; then
-  export PELORIX_BENCH_INSIDE=1 DOCKS="$docks" ITEMS="$items" IDLE="$idle"
+  export PELORIX_BENCH_INSIDE=1 DOCKS="$docks" ITEMS="$items" IDLE="$idle" HOVER="$hover"
+  export ACTIVE="$active"
   exec ./scripts/with-test-env "$0" "$program"
 fi
 
@@ -66,10 +75,20 @@ for ((d = 1; d <= docks; d++)); do
   write_dock "$file" "Bench $d"
   list+="<string>file://${file// /%20}</string>"
 done
+# Hot keys (the five default chords of the dock actions; the application
+# switcher's Alt+Tab is openbox's own), two hot spots, and no Dock icon, so that the status item is shown.
+watched=""
+if [ "$active" = 1 ]; then
+  watched="<key>UseHotKeys</key><true/>
+<key>TopLeftHotspotAction</key><string>HotspotShowAllDocks</string>
+<key>RightHotspotAction</key><string>HotspotToggleDockFloating</string>
+<key>LSUIElement</key><true/>"
+fi
 cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
-<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array></dict></plist>
+<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array>
+$watched</dict></plist>
 PLIST
 
 ticks=$(getconf CLK_TCK)
@@ -130,6 +149,19 @@ WARNING: Plank is not installed, so there is nothing to compare with.
 WARN
 fi
 
+# The status item's watcher, on the session bus of the test environment.
+if [ "$active" = 1 ]; then
+  cc -I tests/support -o "$root/status_watcher" benchmarks/status_watcher.c \
+    $(pkg-config --cflags --libs gio-2.0 gio-unix-2.0)
+  "$root/status_watcher" > "$root/watcher.log" 2>&1 &
+  pids+=("$!")
+  for ((i = 0; i < 500; i++)); do
+    grep -q '^ready' "$root/watcher.log" && break
+    sleep 0.01
+  done
+  grep -q '^ready' "$root/watcher.log" || { cat "$root/watcher.log" >&2; exit 1; }
+fi
+
 start=$(now_ns)
 "$program" > "$root/program.log" 2>&1 &
 pid=$!
@@ -141,12 +173,53 @@ if [ -z "$shown_ms" ]; then
   exit 1
 fi
 
-sleep 1 # let the first redraws settle before measuring idle time
+if [ "$active" = 1 ]; then
+  for ((i = 0; i < 1000; i++)); do
+    grep -q '^registered' "$root/watcher.log" && break
+    sleep 0.01
+  done
+  if ! grep -q '^registered' "$root/watcher.log"; then
+    echo "The program's status item did not register with the watcher." >&2
+    cat "$root/program.log" >&2
+    exit 1
+  fi
+fi
+
+# The pointer rests where nothing needs it: off every dock, Plank's dock (at
+# the bottom in the middle) and the hot spots.
+read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+xdotool mousemove $((screen_w - 100)) $((screen_h - 100))
+# The idle time starts once the program has settled: the first drawing of
+# its docks and what follows the start-up can go on for seconds after the
+# windows are mapped on a busy machine. Settled: no CPU used for 2 s (at most
+# 60 s of waiting).
+settled_ticks=$(cpu_ticks "$pid") quiet=0
+for ((i = 0; i < 240 && quiet < 8; i++)); do
+  sleep 0.25
+  now_ticks=$(cpu_ticks "$pid")
+  if [ "$now_ticks" = "$settled_ticks" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+  settled_ticks=$now_ticks
+done
+(( quiet >= 8 )) || echo "WARNING: the program did not settle within 60 s" >&2
 before=$(cpu_ticks "$pid"); t0=$(now_ns)
 [ -n "$plank_pid" ] && plank_before=$(cpu_ticks "$plank_pid")
 sleep "$idle"
 after=$(cpu_ticks "$pid"); t1=$(now_ns)
 [ -n "$plank_pid" ] && plank_after=$(cpu_ticks "$plank_pid")
+
+# Then resting on the first dock (Pelorix only: Plank's dock is elsewhere).
+hover_share="-"
+if (( hover > 0 )); then
+  first=$(xdotool search --onlyvisible --pid "$pid" --name '^Bench 1$' | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$first")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  sleep 1
+  hover_before=$(cpu_ticks "$pid"); h0=$(now_ns)
+  sleep "$hover"
+  hover_after=$(cpu_ticks "$pid"); h1=$(now_ns)
+  hover_share=$(awk -v t=$((hover_after - hover_before)) -v hz="$ticks" -v ns=$((h1 - h0)) \
+    'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }')
+fi
 peak=$(peak_kb "$pid")
 [ -n "$plank_pid" ] && plank_peak=$(peak_kb "$plank_pid")
 kill -TERM "$pid"
@@ -163,6 +236,8 @@ row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
 row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
 row "idle CPU over ${idle} s (% core)" "$(share $((after - before)))" \
   "$([ -n "$plank_pid" ] && share $((plank_after - plank_before)) || echo -)"
+row "idle on a dock, ${hover} s (% core)" "$hover_share" "-"
+[ "$active" = 1 ] && echo "hot keys, two hot spots and the status item on (ACTIVE=1)"
 if [ -n "${plank_peak:-}" ]; then
   awk -v a="$peak" -v b="$plank_peak" 'BEGIN { printf "peak memory, Pelorix over Plank: %.2fx\n", a / b }'
 fi

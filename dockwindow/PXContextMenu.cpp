@@ -24,6 +24,7 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/menus/Menus.h"
 #include "scripting/PXAppleScript.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 

@@ -13,6 +13,7 @@
 #include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"

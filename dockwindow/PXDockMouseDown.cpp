@@ -21,6 +21,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 

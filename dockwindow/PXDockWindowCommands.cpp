@@ -30,6 +30,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/SaveDialogs.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"

@@ -8,6 +8,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/processes/Processes.h"
 #include "platform/resources/ResourceManager.h"
+#include "platform/security/Authority.h"
 #include "platform/services/Services.h"
 #include "settings/PXPrefs.h"
 

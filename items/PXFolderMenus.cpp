@@ -10,6 +10,7 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 

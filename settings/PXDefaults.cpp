@@ -7,6 +7,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/resources/Bundle.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"

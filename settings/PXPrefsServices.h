@@ -1,8 +1,7 @@
 // What the preferences, colour sets and textures ask of other subsystems:
 // the trash companion, the
-// list of open docks, classroom mode and the running
-// system's version. Each function here is the least form of a service whose
-// own area is not built yet, unless its comment says it is complete.
+// list of open docks and the running system's version. Each function here is the least form of a
+// service whose own area is not built yet, unless its comment says it is complete.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -21,14 +20,6 @@ OSStatus SendTrashPreferenceLong(OSType code, SInt32 value);
 // dock list that have a valid dock file, in list order; null when the array
 // cannot be made. Complete.
 CFArrayRef CopyOpenDockFileReferences();
-
-// Classroom mode's machine-wide keys ("ClassroomMode",
-// "ClassroomModeAllowsAdmins" in the program's domain, any user, current
-// host): the mode is on, and its restrictions apply to this user (the mode is
-// on, and administrators - members of the group "admin" or "sudo" - are not
-// exempt or this user is not one). Complete.
-Boolean IsClassroomModeOn();
-Boolean ClassroomRestrictionsInForce();
 
 // Least form until the settings windows are built: no preferences window,
 // paint window or layer options window can be open yet, so nobody is told.

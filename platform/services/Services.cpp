@@ -63,64 +63,6 @@ bool PXProcessIsInGroup(const char* groupName) {
     return n > 0 && std::find(groups.begin(), groups.begin() + n, wanted) != groups.begin() + n;
 }
 
-namespace {
-
-struct WaitState {
-    bool done = false;
-    int status = -1;
-};
-
-} // namespace
-
-OSStatus PXCheckPolkitAuthorization(const char* actionID, PXWaitPass waitPass) {
-    if (!actionID || !*actionID)
-        return paramErr;
-    // pkcheck takes the start time with the pid, so that a reused pid is not
-    // mistaken for this process.
-    pxproc::Stat own;
-    if (!pxproc::ReadStat(getpid(), &own))
-        return unimpErr;
-    std::string process =
-        std::to_string(getpid()) + "," + std::to_string(own.start) + "," + std::to_string(getuid());
-    const char* argv[] = {"pkcheck",   "--action-id",   actionID,
-                          "--process", process.c_str(), "--allow-user-interaction",
-                          nullptr};
-    GSubprocess* child = g_subprocess_newv(
-        argv,
-        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-        nullptr);
-    if (!child)
-        return unimpErr; // polkit's checker is not installed
-    WaitState state;
-    g_subprocess_wait_async(
-        child, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* s = static_cast<WaitState*>(data);
-            GSubprocess* p = G_SUBPROCESS(source);
-            if (g_subprocess_wait_finish(p, result, nullptr) && g_subprocess_get_if_exited(p))
-                s->status = g_subprocess_get_exit_status(p);
-            s->done = true;
-        },
-        &state);
-    while (!state.done) {
-        if (waitPass)
-            waitPass();
-        else
-            g_main_context_iteration(nullptr, TRUE);
-    }
-    g_object_unref(child);
-    switch (state.status) {
-    case 0:
-        return noErr;
-    case 1: // not authorized
-    case 2: // no agent could ask
-    case 3: // the user dismissed the request
-        return userCanceledErr;
-    default:
-        return unimpErr;
-    }
-}
-
 // ---- Login items (XDG autostart) --------------------------------------------------
 
 namespace {

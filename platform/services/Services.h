@@ -32,12 +32,6 @@ template <typename F> bool PXBindSymbol(void* library, const char* name, F& fn) 
 // True when the group exists and the process belongs to it (its effective
 // group or one of its supplementary groups).
 bool PXProcessIsInGroup(const char* groupName);
-// Asks polkit whether this process may use the action (interaction with the
-// desktop's authentication agent allowed). noErr when granted;
-// userCanceledErr when refused or dismissed; unimpErr when polkit cannot be
-// asked. The main loop keeps running (through waitPass) while polkit asks.
-typedef void (*PXWaitPass)();
-OSStatus PXCheckPolkitAuthorization(const char* actionID, PXWaitPass waitPass);
 
 // ---- Login items (XDG autostart) ----------------------------------------
 

@@ -20,7 +20,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <algorithm>
+#include <cairo-xlib.h>
 #include <cmath>
 #include <cstring>
 #include <gdk/gdkx.h>
@@ -230,11 +232,99 @@ OSStatus Send(WindowRef w, UInt32 kind) {
 
 void ApplyShapes(WindowRef w);
 
+// The X drawable under a draw handler's context, and the offset from window
+// to drawable coordinates; false where the target is not an X drawable whose
+// pixels are 32-bit words in the port's own layout (0xAARRGGBB, or 0xXXRRGGBB
+// on an opaque visual).
+struct XTarget {
+    Drawable drawable;
+    int depth, dx, dy;
+};
+bool XTargetOf(cairo_t* cr, Visual* visual, XTarget* out) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB || m.xx != 1 || m.yy != 1 ||
+        m.xy != 0 || m.yx != 0 || !visual || visual->red_mask != 0xFF0000 ||
+        visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+        return false;
+    int depth = cairo_xlib_surface_get_depth(target);
+    if (depth != 24 && depth != 32)
+        return false;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    *out = {cairo_xlib_surface_get_drawable(target), depth, int(std::lround(m.x0 + ox)),
+            int(std::lround(m.y0 + oy))};
+    return true;
+}
+
+// Clears what lies outside the port within the clip (a window larger than
+// its port for a moment while it is resized).
+void ClearBeyondPort(cairo_t* cr, int width, int height) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    if (x0 >= 0 && y0 >= 0 && x1 <= width && y1 <= height)
+        return;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// Copies the port's pixels within the clip straight to the X drawable. Cairo
+// would copy them through shared-memory segments that it keeps mapped (and
+// counted in our resident memory) for the rest of the run: about twice the
+// pixels of every window shown at once.
+bool PutPortPixels(WindowRef w, cairo_t* cr) {
+    Display* d = XDisplayOf();
+    Visual* visual = gdk_x11_visual_get_xvisual(gtk_widget_get_visual(w->widget));
+    XTarget t;
+    if (!XTargetOf(cr, visual, &t))
+        return false;
+    cairo_surface_t* s = w->port->surface;
+    int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    XImage* image =
+        XCreateImage(d, visual, unsigned(t.depth), ZPixmap, 0,
+                     reinterpret_cast<char*>(cairo_image_surface_get_data(s)), unsigned(width),
+                     unsigned(height), 32, cairo_image_surface_get_stride(s));
+    if (!image)
+        return false;
+    bool fits = image->bits_per_pixel == 32;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    if (fits && clip->status == CAIRO_STATUS_SUCCESS) {
+        image->byte_order = G_BYTE_ORDER == G_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
+        ClearBeyondPort(cr, width, height);
+        cairo_surface_flush(cairo_get_target(cr));
+        GC gc = XCreateGC(d, t.drawable, 0, nullptr);
+        for (int i = 0; i < clip->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = clip->rectangles[i];
+            int x = std::max(0, int(std::floor(r.x))), y = std::max(0, int(std::floor(r.y)));
+            int right = std::min(width, int(std::ceil(r.x + r.width)));
+            int bottom = std::min(height, int(std::ceil(r.y + r.height)));
+            if (right > x && bottom > y)
+                XPutImage(d, t.drawable, gc, image, x, y, x + t.dx, y + t.dy, unsigned(right - x),
+                          unsigned(bottom - y));
+        }
+        XFreeGC(d, gc);
+        cairo_surface_mark_dirty(cairo_get_target(cr));
+    }
+    fits = fits && clip->status == CAIRO_STATUS_SUCCESS;
+    cairo_rectangle_list_destroy(clip);
+    image->data = nullptr; // the port's pixels, not the image's
+    XDestroyImage(image);
+    return fits;
+}
+
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (!Live(w) || !w->port)
         return TRUE;
     cairo_surface_flush(w->port->surface);
+    if (PutPortPixels(w, cr))
+        return TRUE;
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, w->port->surface, 0, 0);
     cairo_paint(cr);

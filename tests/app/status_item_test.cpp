@@ -8,6 +8,7 @@
 #include "app/PXStatusItem.h"
 #include "foundation/PXGlobals.h"
 #include "settings/PXPrefs.h"
+#include "support/StatusNotifierWatcherXml.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kWatcherXml =
-    "<node><interface name='org.kde.StatusNotifierWatcher'>"
-    "<method name='RegisterStatusNotifierItem'><arg type='s' direction='in'/></method>"
-    "<method name='RegisterStatusNotifierHost'><arg type='s' direction='in'/></method>"
-    "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
-    "<property name='IsStatusNotifierHostRegistered' type='b' access='read'/>"
-    "<property name='ProtocolVersion' type='i' access='read'/>"
-    "<signal name='StatusNotifierItemRegistered'><arg type='s'/></signal>"
-    "</interface></node>";
 
 struct Registration {
     std::string sender, service;
@@ -112,7 +103,7 @@ TEST(StatusItemTest, TheItemRegistersWithTheWatcherAndItsMenuRunsQuit) {
     ASSERT_TRUE(PXTestDisplayIsThere());
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     ASSERT_NE(bus, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kStatusNotifierWatcherXml, nullptr);
     GDBusInterfaceVTable vtable = {WatcherCall, WatcherProperty, nullptr, {}};
     guint object = g_dbus_connection_register_object(
         bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, nullptr, nullptr, nullptr);

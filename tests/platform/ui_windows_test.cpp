@@ -312,3 +312,32 @@ TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
     DisposeWindow(w);
     DisposeWindow(back);
 }
+
+// Only the redrawn area reaches the screen, each part at its own place: the
+// pixels of a rectangle away from the window's corner land on that rectangle,
+// and the rest keeps what was shown before.
+TEST_F(UIWindows, PartialRedrawsLandWhereTheyWereDrawn) {
+    HalfPainter painter{200, 1, 0};
+    WindowRef w = Painted(kDocumentWindowClass, Rect{120, 140, 220, 340}, &painter);
+    constexpr UInt32 kRed = 0xFF0000, kYellow = 0xFFFF00;
+    auto shows = [&](int x, int y, UInt32 colour) {
+        return PXTestWaitFor([&] {
+            UInt32 rgb = 0;
+            return PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(w), x, y, &rgb) &&
+                   rgb == colour;
+        });
+    };
+    ASSERT_TRUE(shows(199, 99, kRed));
+    painter.green = 1; // the next drawing is yellow all over, but only this part is shown
+    Rect part = {30, 50, 70, 130};
+    InvalWindowRect(w, &part);
+    struct Probe {
+        int x, y;
+        UInt32 colour;
+    } probes[] = {{50, 30, kYellow}, {129, 69, kYellow}, {90, 50, kYellow},
+                  {49, 30, kRed},    {130, 69, kRed},    {90, 29, kRed},
+                  {90, 70, kRed},    {0, 0, kRed},       {199, 99, kRed}};
+    for (const Probe& p : probes)
+        EXPECT_TRUE(shows(p.x, p.y, p.colour)) << p.x << "," << p.y;
+    DisposeWindow(w);
+}

@@ -3,6 +3,7 @@
 // the save replaces the file only when the new one is complete, broken files
 // read as empty domains, and the machine-wide domain stands behind the user's.
 #include "prefs_fixture.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefsServices.h"
 
 #include "platform/files/Files.h"

@@ -1,0 +1,173 @@
+// Classroom mode: who the restrictions apply to, and switching the mode,
+// where only an administrator with the administrator right may change the
+// machine-wide keys. The tests run as root with no authentication agent, so
+// a test authority answers for polkit (and runs the helper itself when it
+// grants the right); an administrator is made by taking the group "sudo"
+// for the test.
+#include "prefs_fixture.h"
+
+#include "app/PXInit.h"
+#include "foundation/PXSystemServices.h"
+#include "platform/security/Authority.h"
+#include "settings/PXClassroomMode.h"
+
+#include <grp.h>
+
+#include <vector>
+
+namespace {
+
+class ClassroomMode : public PrefsFolders {
+protected:
+    void SetUp() override {
+        PrefsFolders::SetUp();
+        int count = getgroups(0, nullptr);
+        ASSERT_GE(count, 0);
+        groups_.resize(size_t(count));
+        ASSERT_EQ(getgroups(count, groups_.data()), count);
+        gRestartRequested = gQuitRequested = false;
+        PXSetTestAuthority(&authority_);
+        PXSetAlertResponder(Answer, this);
+    }
+    void TearDown() override {
+        PXSetTestAuthority(nullptr);
+        ASSERT_EQ(setgroups(groups_.size(), groups_.data()), 0);
+        gRestartRequested = gQuitRequested = false;
+        PrefsFolders::TearDown();
+    }
+
+    // Takes or leaves the group "sudo" (root may set its groups).
+    void BeAdministrator(bool admin) {
+        std::vector<gid_t> groups = groups_;
+        group* sudo = getgrnam("sudo");
+        ASSERT_TRUE(sudo);
+        if (admin)
+            groups.push_back(sudo->gr_gid);
+        else
+            std::erase(groups, sudo->gr_gid);
+        ASSERT_EQ(setgroups(groups.size(), groups.data()), 0);
+        ASSERT_EQ(IsAdminUser(), admin);
+    }
+
+    // The machine-wide keys, written as an administrator would outside the
+    // program ("-" leaves a key out).
+    void WriteKeys(const char* mode, const char* allowsAdmins) {
+        std::string keys;
+        if (std::string(mode) != "-")
+            keys += "'ClassroomMode': " + std::string(mode) + ",";
+        if (std::string(allowsAdmins) != "-")
+            keys += "'ClassroomModeAllowsAdmins': " + std::string(allowsAdmins);
+        ASSERT_EQ(Python("import plistlib,sys\nplistlib.dump({" + keys +
+                             "}, open(sys.argv[1],'wb'))\nprint('ok')",
+                         MachineDomainPath()),
+                  "ok");
+    }
+    // The keys as stored: "True", "False" or "None" for each.
+    std::string StoredKeys() {
+        return Python("import plistlib,sys,os\n"
+                      "d = plistlib.load(open(sys.argv[1],'rb')) if os.path.exists(sys.argv[1]) "
+                      "else {}\n"
+                      "print(d.get('ClassroomMode'), d.get('ClassroomModeAllowsAdmins'))",
+                      MachineDomainPath());
+    }
+
+    // The alerts, answered by their message: turning on is confirmed, and
+    // administrators are restricted or exempt as restrictEveryone_ says.
+    static DialogItemIndex Answer(const PXAlertRequest& request, void* context) {
+        auto* self = static_cast<ClassroomMode*>(context);
+        self->messages_.push_back(request.message);
+        if (request.message.find("restricted too") != std::string::npos)
+            return self->restrictEveryone_ ? 1 : 2;
+        return 1;
+    }
+    bool Told(const char* text) const {
+        return std::any_of(messages_.begin(), messages_.end(),
+                           [&](const std::string& m) { return m.find(text) != std::string::npos; });
+    }
+
+    std::vector<gid_t> groups_;
+    PXTestAuthority authority_;
+    std::vector<std::string> messages_;
+    bool restrictEveryone_ = false;
+};
+
+} // namespace
+
+TEST_F(ClassroomMode, RestrictionsApplyByTheKeysAndTheUser) {
+    struct Case {
+        const char *mode, *allowsAdmins;
+        bool admin, on, inForce;
+    } cases[] = {
+        {"-", "-", true, false, false},      {"False", "True", false, false, false},
+        {"True", "-", true, true, true},     {"True", "-", false, true, true},
+        {"True", "False", true, true, true}, {"True", "True", true, true, false},
+        {"True", "True", false, true, true}, {"'yes'", "True", true, false, false},
+        {"True", "'yes'", true, true, true},
+    };
+    for (const Case& c : cases) {
+        WriteKeys(c.mode, c.allowsAdmins);
+        BeAdministrator(c.admin);
+        SCOPED_TRACE(std::string(c.mode) + " " + c.allowsAdmins + (c.admin ? " admin" : " user"));
+        EXPECT_EQ(IsClassroomModeOn(), c.on);
+        EXPECT_EQ(ClassroomRestrictionsInForce(), c.inForce);
+    }
+}
+
+TEST_F(ClassroomMode, OnlyAnAuthorisedAdministratorTurnsItOn) {
+    // Not an administrator: told so, the right is not even asked for.
+    BeAdministrator(false);
+    EXPECT_EQ(TurnOnClassroomMode(), noErr);
+    EXPECT_TRUE(Told("Only an administrator"));
+    EXPECT_EQ(authority_.asked, 0);
+    EXPECT_EQ(StoredKeys(), "None None");
+
+    // An administrator whom polkit refuses: nothing changes.
+    BeAdministrator(true);
+    authority_.grants = false;
+    EXPECT_EQ(TurnOnClassroomMode(), noErr);
+    EXPECT_EQ(authority_.asked, 1);
+    EXPECT_EQ(StoredKeys(), "None None");
+
+    // Granted, administrators exempt: the mode is on, this one keeps going.
+    authority_.grants = true;
+    EXPECT_EQ(TurnOnClassroomMode(), noErr);
+    EXPECT_EQ(StoredKeys(), "True True");
+    EXPECT_FALSE(ClassroomRestrictionsInForce());
+    EXPECT_FALSE(gRestartRequested || gQuitRequested);
+
+    // Granted, everyone restricted: the program starts again restricted.
+    restrictEveryone_ = true;
+    EXPECT_EQ(TurnOnClassroomMode(), noErr);
+    EXPECT_EQ(StoredKeys(), "True False");
+    EXPECT_TRUE(ClassroomRestrictionsInForce());
+    EXPECT_TRUE(gRestartRequested && gQuitRequested);
+}
+
+TEST_F(ClassroomMode, TurningItOffWithoutTheRightIsRefused) {
+    // An exempt administrator must be granted the right.
+    WriteKeys("True", "True");
+    BeAdministrator(true);
+    authority_.grants = false;
+    EXPECT_EQ(TurnOffClassroomMode(), noErr);
+    EXPECT_EQ(authority_.asked, 1);
+    EXPECT_EQ(StoredKeys(), "True True");
+    EXPECT_TRUE(IsClassroomModeOn());
+
+    // A restricted user who is no administrator cannot, whatever polkit says.
+    WriteKeys("True", "False");
+    BeAdministrator(false);
+    authority_.grants = true;
+    EXPECT_EQ(TurnOffClassroomMode(), noErr);
+    EXPECT_TRUE(Told("Only an administrator"));
+    EXPECT_EQ(StoredKeys(), "True False");
+
+    // A restricted administrator (who opened the preferences with the right)
+    // turns it off without a second request, and the program starts again.
+    BeAdministrator(true);
+    const int asked = authority_.asked;
+    EXPECT_EQ(TurnOffClassroomMode(), noErr);
+    EXPECT_EQ(authority_.asked, asked + 1) << "the helper's own authorization, no second prompt";
+    EXPECT_EQ(StoredKeys(), "False False");
+    EXPECT_FALSE(ClassroomRestrictionsInForce());
+    EXPECT_TRUE(gRestartRequested && gQuitRequested);
+}
