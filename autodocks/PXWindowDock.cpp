@@ -205,13 +205,11 @@ OSStatus AppendWindowSlot(AXUIElementRef window, const ProcessSerialNumber& psn)
     slot->windowElement = AXUIElementRef(CFRetain(window));
     SInt32 tracked = FindTracked(window);
     slot->windowDockMark = tracked >= 0 && gTracked[size_t(tracked)].main &&
-                           FindObserved(psn) >= 0 &&
-                           gObserved[size_t(FindObserved(psn))].front;
+                           FindObserved(psn) >= 0 && gObserved[size_t(FindObserved(psn))].front;
     return noErr;
 }
 
-void AddWindowToWindowDock(AXUIElementRef window, const ProcessSerialNumber& psn,
-                           bool minimised) {
+void AddWindowToWindowDock(AXUIElementRef window, const ProcessSerialNumber& psn, bool minimised) {
     if (!gWindowDock || !ShouldListWindow(window, &psn, minimised) ||
         FindWindowSlot(window, nullptr))
         return;
@@ -222,11 +220,10 @@ void AddWindowToWindowDock(AXUIElementRef window, const ProcessSerialNumber& psn
 }
 
 void ForgetRecency(AXUIElementRef window) {
-    gRecency.erase(std::remove_if(gRecency.begin(), gRecency.end(),
-                                  [&](const CFRef<AXUIElementRef>& w) {
-                                      return SameWindow(w, window);
-                                  }),
-                   gRecency.end());
+    gRecency.erase(
+        std::remove_if(gRecency.begin(), gRecency.end(),
+                       [&](const CFRef<AXUIElementRef>& w) { return SameWindow(w, window); }),
+        gRecency.end());
 }
 
 void RemoveWindowFromWindowDock(AXUIElementRef window) {
@@ -372,9 +369,9 @@ void MainWindowChanged(size_t observedIndex, AXUIElementRef window) {
 void MarkFrontWindowMain(const ProcessSerialNumber& psn) {
     SInt32 index = FindObserved(psn);
     CFTypeRef value = nullptr;
-    if (index < 0 || AXUIElementCopyAttributeValue(gObserved[size_t(index)].application,
-                                                   CFSTR("AXMainWindow"), &value) !=
-                         kAXErrorSuccess)
+    if (index < 0 ||
+        AXUIElementCopyAttributeValue(gObserved[size_t(index)].application, CFSTR("AXMainWindow"),
+                                      &value) != kAXErrorSuccess)
         return;
     CFRef<CFTypeRef> held(value);
     if (value && CFGetTypeID(value) == AXUIElementGetTypeID())
@@ -560,8 +557,7 @@ OSStatus ObserveApplication(const ProcessSerialNumber* psn) {
     }
     gObserved.push_back(std::move(app));
     const size_t index = gObserved.size() - 1;
-    if (gObserved[index].observer && gObserved[index].application &&
-        !RegisterApplication(index)) {
+    if (gObserved[index].observer && gObserved[index].application && !RegisterApplication(index)) {
         gObserved[index].retries = 1;
         gRetryPending = true;
         gLastRetry = TickCount();
@@ -673,8 +669,7 @@ void ServeWindowChecks(UInt32 now) {
 
 // ---- Filtering and order ----
 
-Boolean ShouldListWindow(AXUIElementRef window, const ProcessSerialNumber* psn,
-                         Boolean minimised) {
+Boolean ShouldListWindow(AXUIElementRef window, const ProcessSerialNumber* psn, Boolean minimised) {
     if (!window || !psn)
         return false;
     if (gPrefs.OnlyShowMinimisedWindows && !minimised)
@@ -712,8 +707,7 @@ OSStatus RebuildWindowDock() {
             continue;
         const ProcessSerialNumber psn = {slot->processSerialNumber[0],
                                          slot->processSerialNumber[1]};
-        if (!ShouldListWindow(slot->windowElement, &psn,
-                              IsUIElementMinimized(slot->windowElement)))
+        if (!ShouldListWindow(slot->windowElement, &psn, IsUIElementMinimized(slot->windowElement)))
             unwanted.emplace_back(AXUIElementRef(CFRetain(slot->windowElement)));
     }
     bool added = false;

@@ -53,8 +53,7 @@ OSStatus RebuildWindowDock();
 OSStatus UpdateFrontApplicationWindows(const ProcessSerialNumber* front);
 
 // Whether the window belongs in the dock under its options.
-Boolean ShouldListWindow(AXUIElementRef window, const ProcessSerialNumber* psn,
-                         Boolean minimised);
+Boolean ShouldListWindow(AXUIElementRef window, const ProcessSerialNumber* psn, Boolean minimised);
 // The index of the filled slot that shows the window; false when none.
 Boolean FindWindowSlot(AXUIElementRef window, SInt16* index);
 // The 1-based position of a window in the order windows last became main

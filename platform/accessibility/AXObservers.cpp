@@ -22,7 +22,14 @@ namespace {
 
 constexpr CFTypeID kPXTypeIDAXObserver = 104;
 
-enum class Note { WindowCreated, MainWindowChanged, Destroyed, Miniaturized, Deminiaturized, Title };
+enum class Note {
+    WindowCreated,
+    MainWindowChanged,
+    Destroyed,
+    Miniaturized,
+    Deminiaturized,
+    Title
+};
 
 struct NoteName {
     Note note;
@@ -157,8 +164,8 @@ void OnNameChanged(WnckWindow* window, gpointer) {
 void OnStateChanged(WnckWindow* window, WnckWindowState changed, WnckWindowState now, gpointer) {
     if (!(changed & WNCK_WINDOW_STATE_MINIMIZED))
         return;
-    Deliver(0, Xid(window), (now & WNCK_WINDOW_STATE_MINIMIZED) ? Note::Miniaturized
-                                                                 : Note::Deminiaturized,
+    Deliver(0, Xid(window),
+            (now & WNCK_WINDOW_STATE_MINIMIZED) ? Note::Miniaturized : Note::Deminiaturized,
             Xid(window));
 }
 
@@ -204,8 +211,7 @@ bool WatchScreen() {
         return false;
     g_signal_connect(gScreen, "window-opened", G_CALLBACK(OnWindowOpened), nullptr);
     g_signal_connect(gScreen, "window-closed", G_CALLBACK(OnWindowClosed), nullptr);
-    g_signal_connect(gScreen, "active-window-changed", G_CALLBACK(OnActiveWindowChanged),
-                     nullptr);
+    g_signal_connect(gScreen, "active-window-changed", G_CALLBACK(OnActiveWindowChanged), nullptr);
     return true;
 }
 

@@ -398,9 +398,9 @@ AXError AXUIElementCopyAttributeNames(AXUIElementRef ref, CFArrayRef* names) {
             {"AXRole", "AXTitle", "AXWindows", "AXFocusedWindow", "AXMainWindow", "AXFrontmost"});
         break;
     case Kind::Window:
-        *names = NewNameArray({"AXRole", "AXSubrole", "AXTitle", "AXPosition", "AXSize", "AXMinimized", "AXMain",
-                               "AXFocused", "AXCloseButton", "AXZoomButton", "AXMinimizeButton",
-                               "AXDocument"});
+        *names = NewNameArray({"AXRole", "AXSubrole", "AXTitle", "AXPosition", "AXSize",
+                               "AXMinimized", "AXMain", "AXFocused", "AXCloseButton",
+                               "AXZoomButton", "AXMinimizeButton", "AXDocument"});
         break;
     default:
         *names = NewNameArray({"AXRole", "AXSubrole", "AXEnabled", "AXParent"});

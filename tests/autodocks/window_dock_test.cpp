@@ -4,10 +4,10 @@
 // renamed as their titles change, restored by a click when minimised and
 // gone when their program quits; odd windows neither break the dock nor
 // flood it with redraws.
+#include "app/PXInit.h"
 #include "autodocks/PXAutomaticDocks.h"
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXWindowDock.h"
-#include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -94,8 +94,7 @@ bool HasWindow(pid_t pid) {
     CFRef<AXUIElementRef> application(AXUIElementCreateApplication(pid));
     CFTypeRef windows = nullptr;
     if (!application ||
-        AXUIElementCopyAttributeValue(application, CFSTR("AXWindows"), &windows) !=
-            kAXErrorSuccess)
+        AXUIElementCopyAttributeValue(application, CFSTR("AXWindows"), &windows) != kAXErrorSuccess)
         return false;
     CFRef<CFTypeRef> held(windows);
     return CFArrayGetCount(static_cast<CFArrayRef>(windows)) > 0;
@@ -103,8 +102,8 @@ bool HasWindow(pid_t pid) {
 
 OSStatus ForwardApplicationEvent(ApplicationEventCallRef, ApplicationEventRef event, void*) {
     ProcessSerialNumber psn;
-    if (GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr,
-                          sizeof psn, nullptr, &psn) != noErr)
+    if (GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr, sizeof psn,
+                          nullptr, &psn) != noErr)
         return eventNotHandledErr;
     if (GetEventKind(event) == kEventAppLaunched)
         return ApplicationLaunched(&psn);
@@ -192,9 +191,9 @@ TEST_F(WindowDockTest, WindowsAreListedByTitleMostRecentFirstAndFollowTheirProgr
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(second.pid, "Second Window"); }));
     ASSERT_EQ(noErr, ShowWindowDock());
     ASSERT_TRUE(gWindowDock);
-    ASSERT_TRUE(PXTestWaitFor(
-        [&] { return SlotTitled("First Window") >= 0 && SlotTitled("Second Window") >= 0; }))
-        << "both windows are listed by title";
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return SlotTitled("First Window") >= 0 && SlotTitled("Second Window") >= 0;
+    })) << "both windows are listed by title";
 
     // The most recently active window comes first, and only it carries the
     // main mark.
@@ -209,8 +208,8 @@ TEST_F(WindowDockTest, WindowsAreListedByTitleMostRecentFirstAndFollowTheirProgr
     }
 
     // A changed title renames the slot without any polling.
-    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(
-                                       PXTestFindShownWindow(first.pid, "First Window")); }));
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return PXTestHasKeyboardFocus(PXTestFindShownWindow(first.pid, "First Window")); }));
     ASSERT_TRUE(PXTestTypeKeys("a"));
     EXPECT_TRUE(PXTestWaitFor([&] { return SlotTitled("typed 1: a") >= 0; }));
     EXPECT_LT(SlotTitled("First Window"), 0);
@@ -237,7 +236,8 @@ TEST_F(WindowDockTest, AClickOnAMinimisedWindowsItemRestoresIt) {
 
     // The dock's window is shown; the click lands on the item's icon.
     FlushAutomaticDockRedraws();
-    const unsigned long xid = PXGetNativeWindowFromWindowRef(GetDockWindowRef((*gWindowDock)->window));
+    const unsigned long xid =
+        PXGetNativeWindowFromWindowRef(GetDockWindowRef((*gWindowDock)->window));
     ASSERT_TRUE(PXTestWaitFor([&] {
         PXXWindowInfo info{};
         return PXQueryXWindow(xid, &info) && info.mapped;
@@ -282,9 +282,8 @@ TEST_F(WindowDockTest, OddWindowsNeitherBreakNorFloodTheDock) {
         SCOPED_TRACE(row.what);
         Helper helper;
         ASSERT_TRUE(helper.Start(row.title, row.env));
-        ASSERT_TRUE(PXTestWaitFor([&] {
-            return HasWindow(helper.pid) || PXTestWindowShown(helper.pid, row.title);
-        }));
+        ASSERT_TRUE(PXTestWaitFor(
+            [&] { return HasWindow(helper.pid) || PXTestWindowShown(helper.pid, row.title); }));
         if (row.listed) {
             ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(helper.psn) == 1; }));
             for (const std::string& title : Titles()) {
@@ -301,12 +300,15 @@ TEST_F(WindowDockTest, OddWindowsNeitherBreakNorFloodTheDock) {
         EXPECT_TRUE(PXTestWaitFor([&] { return SlotsOf(helper.psn) == 0; }));
         ASSERT_TRUE(CheckDockHandle(gWindowDock));
     }
+}
 
-    // A hundred windows a second: the dock follows, redrawn at most once a
-    // frame, and is left with none of them.
+// A hundred windows a second: the dock follows, redrawn at most once a
+// frame, and is left with none of them.
+TEST_F(WindowDockTest, AProgramOpeningAndClosingWindowsIsFollowedAtMostOnceAFrame) {
+    ASSERT_EQ(noErr, ShowWindowDock());
     Helper spammer;
     ASSERT_TRUE(spammer.Start("Spam", {"PX_HELPER_SPAM=1"}));
-    ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) > 0; })) << "DEBUG " << CountTrackedWindows() << " " << Titles().size() << " " << HasWindow(spammer.pid);
+    ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) > 0; }));
     FlushAutomaticDockRedraws();
     const UInt32 redrawsBefore = CountAutomaticDockRedraws();
     const UInt32 ticksBefore = TickCount();
