@@ -23,13 +23,6 @@ OSErr SwitchBetweenFrontApplications();
 // than hidden forward; the program itself when none is left.
 OSErr ActivateNextVisibleApplication(const ProcessSerialNumber* hidden);
 
-// The application switcher one item forwards, and the window switcher of the
-// window dock. Least form until the cycling through the docks is built
-// (unimpErr).
-OSErr SwitchToNextApplication();
-OSErr SwitchToNextWindow();
-OSErr SwitchToPreviousWindow();
-
 struct DockRecord;
 typedef DockRecord** DockHandle;
 // Queues the file manager's selection as a drop on the item, or beeps when

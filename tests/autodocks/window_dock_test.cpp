@@ -6,7 +6,9 @@
 // flood it with redraws.
 #include "app/PXInit.h"
 #include "autodocks/PXAutomaticDocks.h"
+#include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXSlotCycling.h"
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPropertyServices.h"
@@ -25,6 +27,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/TestEnvironment.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
@@ -98,6 +101,26 @@ bool HasWindow(pid_t pid) {
         return false;
     CFRef<CFTypeRef> held(windows);
     return CFArrayGetCount(static_cast<CFArrayRef>(windows)) > 0;
+}
+
+// The window the window manager names active on the root window.
+unsigned long ActiveWindow() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long active = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1 && format == 32)
+        active = reinterpret_cast<unsigned long*>(data)[0];
+    if (data)
+        XFree(data);
+    return active;
 }
 
 OSStatus ForwardApplicationEvent(ApplicationEventCallRef, ApplicationEventRef event, void*) {
@@ -319,6 +342,72 @@ TEST_F(WindowDockTest, AProgramOpeningAndClosingWindowsIsFollowedAtMostOnceAFram
     spammer.Stop();
     EXPECT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) == 0; }));
     ASSERT_TRUE(CheckDockHandle(gWindowDock));
+}
+
+} // namespace
+
+namespace {
+
+// The selected slots' indexes.
+std::vector<SInt16> Selection(DockHandle dock) {
+    std::vector<SInt16> out;
+    for (SInt16 i = 0; i < (*dock)->slotCount; ++i)
+        if (GetSlotRecordAtIndex(dock, i)->selected)
+            out.push_back(i);
+    return out;
+}
+
+TEST_F(WindowDockTest, CyclingKeysBringTheNextApplicationAndWindowForward) {
+    Helper first, second;
+    ASSERT_TRUE(first.Start("Cycle One"));
+    ASSERT_TRUE(second.Start("Cycle Two"));
+    unsigned long one = 0, two = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        one = PXTestFindShownWindow(first.pid, "Cycle One");
+        two = PXTestFindShownWindow(second.pid, "Cycle Two");
+        return one && two && HasWindow(first.pid) && HasWindow(second.pid);
+    }));
+    ASSERT_TRUE(Activate(first));
+
+    // The process dock: the only other application with a window is next,
+    // whatever the order; background programs are skipped.
+    gPrefs.ProcessDockVisible = true;
+    ASSERT_EQ(noErr, CreateProcessDock());
+    ASSERT_EQ(noErr, RebuildProcessDock());
+    SInt16 secondSlot = -1;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return FindProcessSlot(&first.psn, nullptr) && FindProcessSlot(&second.psn, &secondSlot);
+    }));
+    ASSERT_TRUE(HasForegroundProcessSlot());
+    ASSERT_EQ(noErr, SwitchToNextApplication());
+    EXPECT_EQ(std::vector<SInt16>{secondSlot}, Selection(gProcessDock)) << "the press selects it";
+    EXPECT_TRUE(DockCyclingActive());
+    // No modifier key is held: the next idle pass ends the cycle.
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        ServeDockCycling();
+        return ActiveWindow() == two;
+    })) << "releasing the keys brought the second program forward, as X tells";
+    EXPECT_FALSE(DockCyclingActive());
+    ASSERT_TRUE(PXTestWaitFor([&] { return Front(second); }));
+
+    // The window dock starts beside the main window: the other one.
+    ASSERT_EQ(noErr, ShowWindowDock());
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return SlotTitled("Cycle One") >= 0 && SlotTitled("Cycle Two") >= 0 &&
+               GetSlotRecordAtIndex(gWindowDock, SlotTitled("Cycle Two"))->windowDockMark;
+    }));
+    ASSERT_EQ(noErr, SwitchToNextWindow());
+    EXPECT_EQ(std::vector<SInt16>{SlotTitled("Cycle One")}, Selection(gWindowDock));
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        ServeDockCycling();
+        return ActiveWindow() == one;
+    })) << "the other window came forward";
+    ASSERT_EQ(noErr, SwitchToPreviousWindow());
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        ServeDockCycling();
+        return ActiveWindow() == two;
+    }));
+    EXPECT_EQ(noErr, RemoveProcessDock());
 }
 
 } // namespace
