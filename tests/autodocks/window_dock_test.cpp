@@ -6,6 +6,7 @@
 // flood it with redraws.
 #include "app/PXInit.h"
 #include "autodocks/PXAutomaticDocks.h"
+#include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXSlotCycling.h"
@@ -408,6 +409,76 @@ TEST_F(WindowDockTest, CyclingKeysBringTheNextApplicationAndWindowForward) {
         return ActiveWindow() == two;
     }));
     EXPECT_EQ(noErr, RemoveProcessDock());
+}
+
+} // namespace
+
+namespace {
+
+// Force quitting asks politely first and kills only what the user confirms:
+// each row starts a program, answers the question (0: none must come) and
+// says whether the program is left running.
+TEST_F(WindowDockTest, ForceQuitClosesPolitelyFirstAndKillsOnlyAfterConfirmation) {
+    struct Row {
+        const char* what;
+        bool stubborn;
+        DialogItemIndex answer;
+        OSStatus result;
+        bool running;
+    };
+    const Row rows[] = {
+        {"a program that closes when asked is never questioned", false, 0, noErr, false},
+        {"a program that refuses is kept when the user cancels", true, 2, userCanceledErr, true},
+        {"a program that refuses is killed once the user confirms", true, 1, noErr, false},
+    };
+    struct Answer {
+        DialogItemIndex give;
+        int asked;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Helper helper;
+        ASSERT_TRUE(helper.Start("Force Me", row.stubborn
+                                                 ? std::vector<std::string>{"PX_HELPER_STUBBORN=1"}
+                                                 : std::vector<std::string>{}));
+        ASSERT_TRUE(PXTestWaitFor([&] { return HasWindow(helper.pid); }));
+        Answer answer{row.answer, 0};
+        PXSetAlertResponder(
+            [](const PXAlertRequest&, void* a) -> DialogItemIndex {
+                ++static_cast<Answer*>(a)->asked;
+                return static_cast<Answer*>(a)->give;
+            },
+            &answer);
+        // A stubborn program is asked to close before the question comes:
+        // the close request reaches it while the alert waits.
+        EXPECT_EQ(row.result, ForceQuitApplication(&helper.psn));
+        EXPECT_EQ(row.answer ? 1 : 0, answer.asked);
+        const pid_t pid = helper.pid;
+        if (row.running) {
+            EXPECT_EQ(0, waitpid(pid, nullptr, WNOHANG));
+            EXPECT_TRUE(PXTestWindowShown(pid, "Force Me"));
+        } else {
+            EXPECT_TRUE(PXTestWaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }));
+            helper.pid = 0;
+        }
+        PXSetAlertResponder(
+            [](const PXAlertRequest&, void* n) -> DialogItemIndex {
+                ++*static_cast<int*>(n);
+                return 1;
+            },
+            &alerts_);
+    }
+
+    // A serial number with another start time names no running process:
+    // nothing is asked, nothing is killed.
+    Helper live;
+    ASSERT_TRUE(live.Start("Live", {"PX_HELPER_STUBBORN=1"}));
+    ASSERT_TRUE(PXTestWaitFor([&] { return HasWindow(live.pid); }));
+    ProcessSerialNumber stale = live.psn;
+    stale.highLongOfPSN += 1;
+    EXPECT_EQ(procNotFound, ForceQuitApplication(&stale));
+    EXPECT_EQ(0, waitpid(live.pid, nullptr, WNOHANG));
+    EXPECT_EQ(paramErr, ForceQuitApplication(nullptr));
 }
 
 } // namespace
