@@ -7,6 +7,7 @@
 #include "autodocks/PXAppSwitching.h"
 #include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"
+#include "autodocks/PXSlotCycling.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "foundation/PXDictionaries.h"

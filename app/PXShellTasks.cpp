@@ -12,6 +12,7 @@
 #include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
 #include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXSlotCycling.h"
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
@@ -85,6 +86,7 @@ void IdleTask(const EventRecord& event) {
     if (DeferredDropsPending())
         ApplyDeferredDrops(); // reports its own failure
     ServeProcessChecks(UInt32(event.when));
+    ServeDockCycling();
     if (gVolumeCheckNeeded) {
         gVolumeCheckNeeded = false;
         ReportError(CheckVolumes(), "PXIdle", __LINE__);
@@ -98,7 +100,9 @@ void IdleTask(const EventRecord& event) {
 }
 
 UInt32 GetEventSleepTicks() {
-    if (gQuitPending || gDragInProgress || HoverTrackingActive() || TemporaryTrashFloatActive())
+    // A cycle ends when the modifier keys are released, which no event tells.
+    if (gQuitPending || gDragInProgress || HoverTrackingActive() || TemporaryTrashFloatActive() ||
+        DockCyclingActive())
         return kEventSleepTicks;
     return kPXSleepUntilEvent;
 }

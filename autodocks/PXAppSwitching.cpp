@@ -102,16 +102,6 @@ OSErr ActivateNextVisibleApplication(const ProcessSerialNumber* hidden) {
     return SetFrontProcess(&own);
 }
 
-OSErr SwitchToNextApplication() {
-    return unimpErr;
-}
-OSErr SwitchToNextWindow() {
-    return unimpErr;
-}
-OSErr SwitchToPreviousWindow() {
-    return unimpErr;
-}
-
 OSStatus DropFileManagerSelectionOnSlot(DockHandle, UInt32, SInt16) {
     PlayAlertSound();
     return unimpErr;

@@ -23,16 +23,9 @@ OSErr SwitchBetweenFrontApplications();
 // than hidden forward; the program itself when none is left.
 OSErr ActivateNextVisibleApplication(const ProcessSerialNumber* hidden);
 
-// The application switcher one item forwards, and the window switcher of the
-// window dock. Least form until the cycling through the docks is built
-// (unimpErr).
-OSErr SwitchToNextApplication();
-OSErr SwitchToNextWindow();
-OSErr SwitchToPreviousWindow();
-
 struct DockRecord;
 typedef DockRecord** DockHandle;
 // Queues the file manager's selection as a drop on the item, or beeps when
-// it holds nothing the item takes. Least form until the file manager is
-// asked for its selection: nothing is dropped, it beeps (unimpErr).
+// it holds nothing the item takes. The desktop's file managers cannot be
+// asked for their selection: nothing is dropped, it beeps (unimpErr).
 OSStatus DropFileManagerSelectionOnSlot(DockHandle dock, UInt32 position, SInt16 layer);

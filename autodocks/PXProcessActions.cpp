@@ -6,11 +6,24 @@
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessLookups.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
+#include "foundation/PXSystemServices.h"
 #include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 
 #include <vector>
+
+// The force-quit question.
+constexpr SInt16 kForceQuitMessage = 235;
+constexpr SInt16 kForceQuitExplanation = 236;
+constexpr SInt16 kForceQuitButton = 237;
+constexpr SInt16 kCancelButton = 3;
+// How long a program asked to quit is given before the user is asked.
+constexpr UInt32 kQuitGraceTicks = 120;
+constexpr EventTimeout kQuitCheckSeconds = 0.05;
 
 #define REPORT(err) ReportError((err), "PXProcessActions", __LINE__)
 
@@ -145,4 +158,50 @@ OSErr QuitAllApplications() {
         REPORT(QuitProcess(&psn, false));
     }
     return RebuildProcessDock();
+}
+
+namespace {
+
+// Waits (events go on being served) until the process has ended or the
+// grace time is over; true when it has ended.
+bool WaitForProcessEnd(const ProcessSerialNumber& psn) {
+    const Boolean wasWaiting = gInModalWait;
+    gInModalWait = true;
+    const UInt32 start = TickCount();
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    bool ended = false;
+    while (!(ended = GetProcessInfo(&psn, &info) != noErr) &&
+           UInt32(TickCount() - start) < kQuitGraceTicks)
+        PXRunEventLoopFor(kQuitCheckSeconds);
+    gInModalWait = wasWaiting;
+    return ended;
+}
+
+} // namespace
+
+OSStatus ForceQuitApplication(const ProcessSerialNumber* psn) {
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    if (!psn)
+        return paramErr;
+    if (GetProcessInfo(psn, &info) != noErr)
+        return procNotFound;
+    if (!PXIsOwnUsersProcess(psn))
+        return permErr;
+    CFStringRef name = nullptr;
+    CopyProcessDisplayName(psn, &name);
+    CFRef<CFStringRef> heldName(name);
+    OSStatus err = PXQuitProcess(psn);
+    if (err == procNotFound || WaitForProcessEnd(*psn))
+        return noErr; // it quit when asked
+    const SInt16 answer =
+        ShowStandardAlert(kAlertCautionAlert, kForceQuitMessage, kForceQuitExplanation,
+                          kForceQuitButton, kCancelButton, 0, true, name, true);
+    if (answer != 1)
+        return userCanceledErr;
+    // It may have ended while the question was shown; the start time in
+    // the serial number keeps a reused process ID safe.
+    err = KillProcess(psn);
+    return err == procNotFound ? OSStatus(noErr) : err;
 }

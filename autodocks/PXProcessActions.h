@@ -26,3 +26,12 @@ Boolean IsProcessSelectedInDock(DockHandle dock, const ProcessSerialNumber* psn)
 // type and (with its support on) Path Finder to quit, then rebuilds the
 // process dock.
 OSErr QuitAllApplications();
+
+// Force quitting: the application is first asked to quit as a quit request
+// would (its windows closed through the window manager); unless it has
+// ended meanwhile, the user is asked whether to force it, and only a
+// confirmed force kills it. Only this user's process on this machine, and
+// only the very process looked up (its start time), is acted on:
+// procNotFound for a process that has gone or was never listed, permErr for
+// another user's, userCanceledErr (no alert follows) when the user keeps it.
+OSStatus ForceQuitApplication(const ProcessSerialNumber* psn);

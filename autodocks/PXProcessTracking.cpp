@@ -9,6 +9,7 @@
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessLookups.h"
 #include "autodocks/PXRunningMarks.h"
+#include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXShowForApplication.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -184,6 +185,8 @@ OSStatus ApplicationLaunched(const ProcessSerialNumber* psn) {
         err = AddTrackingRecord(psn);
     if (!err && gProcessDock)
         err = AddProcessToProcessDock(psn);
+    if (!err && gWindowDock)
+        err = ObserveApplication(psn);
     REPORT(err);
     return err;
 }
@@ -194,6 +197,8 @@ OSStatus ApplicationTerminated(const ProcessSerialNumber* psn) {
     RemoveTrackingRecord(psn);
     ForgetRecentUse(*psn);
     OSStatus err = gProcessDock ? RemoveProcessFromProcessDock(psn) : noErr;
+    if (!err)
+        err = StopObservingApplication(psn);
     if (!err)
         err = ClearTerminatedApplicationInDocks(psn);
     REPORT(err);
@@ -217,6 +222,10 @@ OSStatus FrontApplicationSwitched(const ProcessSerialNumber* psn) {
         err = NoteApplicationActivated(&front);
     if (!err)
         err = UpdateProcessDockForSwitch(previous, front);
+    if (!err)
+        err = UpdateFrontApplicationWindows(&front);
+    if (!err && gPrefs.OnlyShowFrontmostApplicationWindows)
+        err = RebuildWindowDock();
     if (!err && wasFileManager != gFrontIsFileManager)
         err = RegisterHotKeys();
     if (!err && !gInModalWait)
@@ -297,6 +306,7 @@ OSStatus PruneVanishedProcesses() {
 
 void ServeProcessChecks(UInt32 now) {
     constexpr UInt32 kPollInterval = 64;
+    ServeWindowChecks(now);
     if (gProcessCheckNeeded) {
         gProcessCheckNeeded = false;
         REPORT(PruneVanishedProcesses());

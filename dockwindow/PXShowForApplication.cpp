@@ -8,6 +8,7 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "scripting/PXPropertyRecording.h"
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 
@@ -43,6 +44,7 @@ bool Listed(DockHandle dock, const FrontApplication& front) {
 
 // Automatic changes are neither undoable nor recorded.
 OSStatus SetFlag(DockHandle dock, OSType code, Boolean value) {
+    ScriptRecordingPause notRecorded;
     return SetDockBooleanProperty(dock, code, value, true);
 }
 

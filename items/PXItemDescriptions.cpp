@@ -15,6 +15,7 @@
 #include "items/PXItemPropertyServices.h"
 #include "model/PXIconServices.h"
 #include "model/PXSlotDictionaries.h"
+#include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXDesktopTrash.h"
@@ -552,6 +553,38 @@ CFMutableDictionaryRef CopyProcessItemDescription(const ProcessSerialNumber* pro
         SetPropertyString(d, FourCC("pnam"), name);
         CFRelease(name);
     }
+    return d;
+}
+
+CFMutableDictionaryRef CopyWindowItemDescription(AXUIElementRef window,
+                                                 const ProcessSerialNumber* owner) {
+    constexpr SInt16 kWindowKindText = 23;
+    constexpr SInt16 kUntitledWindowText = 309;
+    CFMutableDictionaryRef d = window && owner ? NewDescription() : nullptr;
+    if (!d)
+        return nullptr;
+    SetPropertyBoolean(d, FourCC("pIWN"), true);
+    SetPropertyLongPair(d, FourCC("pPSN"), SInt32(owner->highLongOfPSN),
+                        SInt32(owner->lowLongOfPSN));
+    CFTypeRef title = nullptr;
+    if (AXUIElementCopyAttributeValue(window, CFSTR("AXTitle"), &title) == kAXErrorSuccess &&
+        title && CFGetTypeID(title) == CFStringGetTypeID())
+        SetPropertyString(d, FourCC("pnam"), static_cast<CFStringRef>(title));
+    else
+        SetStringFromList(d, FourCC("pnam"), kUntitledWindowText);
+    if (title)
+        CFRelease(title);
+    SetPropertyOSType(d, FourCC("pTYP"), FourCC("Wind"));
+    SetPropertyOSType(d, FourCC("pCRE"), FourCC("MACS"));
+    FSRef application;
+    IconRef icon = nullptr;
+    SInt16 label = 0;
+    if (PXGetProcessBundleLocation(owner, &application) == noErr &&
+        GetIconRefFromFSRef(&application, &icon, &label) == noErr && icon) {
+        StoreIconFamily(d, icon);
+        ReleaseIconRef(icon);
+    }
+    SetStringFromList(d, FourCC("pKIN"), kWindowKindText);
     return d;
 }
 

@@ -63,6 +63,12 @@ CFMutableDictionaryRef CopyTrashItemDescription();
 // running process; named by the process unless long names are on. Null when
 // the process's application cannot be located.
 CFMutableDictionaryRef CopyProcessItemDescription(const ProcessSerialNumber* process);
+// A window of another application: its title as the name (a stand-in text
+// when it has none), the icon of the owner's application, the owner's
+// process. The element itself is no dictionary value: the window dock puts
+// it in the slot.
+CFMutableDictionaryRef CopyWindowItemDescription(AXUIElementRef window,
+                                                 const ProcessSerialNumber* owner);
 // A new, empty, editable text clipping.
 CFMutableDictionaryRef CopyEmptyClippingDescription();
 

@@ -6,6 +6,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "autodocks/PXProcessTracking.h"
+#include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
@@ -117,8 +118,10 @@ OSStatus OpenWindowItem(const Opening& o) {
     AXUIElementRef element = nullptr;
     UInt32 high = 0, low = 0;
     if (GetSlotUIElement(o.dock, o.position, o.layer, &element) != noErr || !element ||
-        !IsUIElementValid(element))
-        return noErr; // the window is gone; the window dock drops it
+        !IsUIElementValid(element)) {
+        RequestProcessCheck(true); // the window is gone: the idle task drops its item
+        return noErr;
+    }
     GetSlotProcessSerialNumber(o.dock, o.position, o.layer, &high, &low);
     ProcessSerialNumber psn = {high, low};
     if (RaiseUIElementWindow(element, &psn) != noErr)

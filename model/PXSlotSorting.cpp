@@ -59,7 +59,8 @@ template <typename T> SInt16 Ascending(T a, T b) {
 }
 
 bool HasProcess(const SlotRecord& slot) {
-    return slot.processItem && (slot.processSerialNumber[0] || slot.processSerialNumber[1]);
+    return (slot.processItem || slot.windowItem) &&
+           (slot.processSerialNumber[0] || slot.processSerialNumber[1]);
 }
 
 ProcessSerialNumber ProcessOf(const SlotRecord& slot) {

@@ -15,8 +15,10 @@ Recorder gRecorder;
 // How long a recorder may take to take an event before it counts as gone.
 constexpr long kRecorderTimeoutTicks = 120;
 
+int gPauses = 0;
+
 bool ShouldRecord() {
-    return gRecorder.on && !gHandlingAppleEvent;
+    return gRecorder.on && gPauses == 0 && !gHandlingAppleEvent;
 }
 
 // Builds an event of the class and ID with the direct object (consumed) and
@@ -94,7 +96,15 @@ OSStatus HotKeyToDesc(const HotKeyChord* value, AEDesc* desc) {
 } // namespace
 
 Boolean IsScriptRecordingOn() {
-    return gRecorder.on;
+    return gRecorder.on && gPauses == 0;
+}
+
+ScriptRecordingPause::ScriptRecordingPause() {
+    ++gPauses;
+}
+
+ScriptRecordingPause::~ScriptRecordingPause() {
+    --gPauses;
 }
 
 OSStatus StartScriptRecording(const AppleEvent* event) {
@@ -304,4 +314,3 @@ OSStatus RecordOpenFile(const FSRef* file) {
     }
     return SendEvent(kCoreEventClass, kAEOpenDocuments, &list);
 }
-

@@ -15,8 +15,19 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
-// True while a recorder is recording.
+// True while a recorder is recording (and no pause holds).
 Boolean IsScriptRecordingOn();
+
+// Switches recording off while it lives, for changes the program makes by
+// itself (a show rule hiding a dock): they are neither recorded nor
+// undoable. Pauses nest; recording is as before once the last one ends.
+class ScriptRecordingPause {
+public:
+    ScriptRecordingPause();
+    ~ScriptRecordingPause();
+    ScriptRecordingPause(const ScriptRecordingPause&) = delete;
+    ScriptRecordingPause& operator=(const ScriptRecordingPause&) = delete;
+};
 
 // The handlers of the recording-started and recording-stopped events: the
 // sender (as the socket tells it) becomes the recorder, or stops being it.

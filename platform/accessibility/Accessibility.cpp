@@ -178,6 +178,19 @@ AXError ApplicationAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef
     return *value ? kAXErrorSuccess : kAXErrorFailure;
 }
 
+// Palettes and tool bars float over their application's other windows.
+const char* WindowSubrole(WnckWindow* window) {
+    switch (wnck_window_get_window_type(window)) {
+    case WNCK_WINDOW_UTILITY:
+    case WNCK_WINDOW_TOOLBAR:
+        return "AXFloatingWindow";
+    case WNCK_WINDOW_DIALOG:
+        return "AXDialog";
+    default:
+        return "AXStandardWindow";
+    }
+}
+
 AXError WindowAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* value) {
     WnckWindow* window;
     AXError err = LiveWindow(e, &window);
@@ -188,6 +201,8 @@ AXError WindowAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* val
     wnck_window_get_geometry(window, &x, &y, &width, &height);
     if (Is(name, "AXRole")) {
         *value = NewString("AXWindow");
+    } else if (Is(name, "AXSubrole")) {
+        *value = NewString(WindowSubrole(window));
     } else if (Is(name, "AXTitle")) {
         *value = NewString(wnck_window_has_name(window) ? wnck_window_get_name(window) : "");
     } else if (Is(name, "AXPosition")) {
@@ -311,7 +326,8 @@ AXUIElementRef AXUIElementCreateApplication(pid_t pid) {
 AXUIElementRef PXAXUIElementCreateForWindow(UInt32 xid) {
     WnckWindow* window = WindowForXID(xid);
     ProcessSerialNumber psn;
-    if (!window || PXGetProcessSerialNumberForPid(wnck_window_get_pid(window), &psn) != noErr)
+    // Only a window of this machine names one of our processes.
+    if (!window || PXGetProcessSerialNumberForPid(WindowPid(window), &psn) != noErr)
         return nullptr;
     return WindowElement(window, psn);
 }
@@ -382,9 +398,9 @@ AXError AXUIElementCopyAttributeNames(AXUIElementRef ref, CFArrayRef* names) {
             {"AXRole", "AXTitle", "AXWindows", "AXFocusedWindow", "AXMainWindow", "AXFrontmost"});
         break;
     case Kind::Window:
-        *names = NewNameArray({"AXRole", "AXTitle", "AXPosition", "AXSize", "AXMinimized", "AXMain",
-                               "AXFocused", "AXCloseButton", "AXZoomButton", "AXMinimizeButton",
-                               "AXDocument"});
+        *names = NewNameArray({"AXRole", "AXSubrole", "AXTitle", "AXPosition", "AXSize",
+                               "AXMinimized", "AXMain", "AXFocused", "AXCloseButton",
+                               "AXZoomButton", "AXMinimizeButton", "AXDocument"});
         break;
     default:
         *names = NewNameArray({"AXRole", "AXSubrole", "AXEnabled", "AXParent"});

@@ -31,6 +31,8 @@ enum : AXError {
     kAXErrorActionUnsupported = -25206,
     kAXErrorNotificationUnsupported = -25207,
     kAXErrorNotImplemented = -25208,
+    kAXErrorNotificationAlreadyRegistered = -25209,
+    kAXErrorNotificationNotRegistered = -25210,
     kAXErrorAPIDisabled = -25211,
     kAXErrorNoValue = -25212,
 };
@@ -76,6 +78,33 @@ CFTypeID AXValueGetTypeID();
 AXValueRef AXValueCreate(AXValueType type, const void* value);
 AXValueType AXValueGetType(AXValueRef value);
 Boolean AXValueGetValue(AXValueRef value, AXValueType type, void* valuePtr);
+
+// ---- Observers ----
+// An observer tells one callback of changes to one application's elements.
+// On the application element: "AXWindowCreated" (the element is the new
+// window) and "AXMainWindowChanged" (the window that became active). On a
+// window element: "AXUIElementDestroyed", "AXWindowMiniaturized",
+// "AXWindowDeminiaturized" and "AXTitleChanged". Other notifications give
+// kAXErrorNotificationUnsupported. Callbacks come from the main event loop
+// as the window manager reports each change (there is no run-loop source to
+// add); an observer may remove registrations, or be released, from inside
+// its callback.
+typedef const struct __AXObserver* AXObserverRef;
+typedef void (*AXObserverCallback)(AXObserverRef observer, AXUIElementRef element,
+                                   CFStringRef notification, void* refcon);
+CFTypeID AXObserverGetTypeID();
+// kAXErrorIllegalArgument for pid <= 0 or a null callback or result;
+// kAXErrorAPIDisabled without a display.
+AXError AXObserverCreate(pid_t application, AXObserverCallback callback,
+                         AXObserverRef* outObserver);
+// kAXErrorIllegalArgument when the element is not one of the observer's
+// application; kAXErrorInvalidUIElement when its window has gone;
+// kAXErrorNotificationAlreadyRegistered for the same pair twice.
+AXError AXObserverAddNotification(AXObserverRef observer, AXUIElementRef element,
+                                  CFStringRef notification, void* refcon);
+// kAXErrorNotificationNotRegistered when the pair was not registered.
+AXError AXObserverRemoveNotification(AXObserverRef observer, AXUIElementRef element,
+                                     CFStringRef notification);
 
 // ---- For the other layers ----
 // The element of one window (its X window ID); null when it is not a window

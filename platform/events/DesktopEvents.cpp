@@ -78,17 +78,31 @@ void OnApplicationOpened(WnckScreen*, WnckApplication* app, gpointer) {
 }
 
 // The application's windows have gone by now: its process is found among
-// those remembered as gone from the window list.
+// those remembered as gone from the window list. A remembered process was
+// found to be of this machine when it was remembered; while it still runs,
+// any listed window that names it keeps it. Its windows are not read
+// again: under heavy churn a window may already be destroyed when it is
+// looked at, and read as made elsewhere it made a process that still had
+// windows look gone.
 void OnApplicationClosed(WnckScreen* screen, WnckApplication*, gpointer) {
     pxproc::ScreenSignalScope inSignal;
     std::vector<int> gone;
+    for (const auto& [pid, psn] : gSources.processes) {
+        pid_t running = 0;
+        if (!pxproc::PidOf(&psn, &running))
+            gone.push_back(pid);
+    }
+    std::vector<int> windowless;
     for (const auto& [pid, psn] : gSources.processes)
-        gone.push_back(pid);
+        windowless.push_back(pid);
     // Another window group of the same process may still be there.
     for (GList* l = wnck_screen_get_windows(screen); l; l = l->next) {
-        int pid = pxproc::WindowPid(WNCK_WINDOW(l->data));
-        gone.erase(std::remove(gone.begin(), gone.end(), pid), gone.end());
+        int pid = wnck_window_get_pid(WNCK_WINDOW(l->data));
+        windowless.erase(std::remove(windowless.begin(), windowless.end(), pid), windowless.end());
     }
+    for (int pid : windowless)
+        if (std::find(gone.begin(), gone.end(), pid) == gone.end())
+            gone.push_back(pid);
     for (int pid : gone)
         ForgetApplication(pid);
 }

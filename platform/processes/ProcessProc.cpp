@@ -152,6 +152,10 @@ bool ReadStat(pid_t pid, Stat* out) {
         return false;
     std::vector<unsigned long long> fields;
     const char* p = data.c_str() + close + 2;
+    // A process that has exited and waits to be reaped (or is being) has
+    // ended: it has no windows and nothing can be asked of it.
+    if (close + 2 > data.size() || *p == 'Z' || *p == 'X')
+        return false;
     while (*p && fields.size() < 24) {
         if (fields.empty() && *p != ' ') { // the state letter
             fields.push_back(0);

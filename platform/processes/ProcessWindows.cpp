@@ -12,8 +12,6 @@
 
 namespace pxproc {
 
-namespace {
-
 bool IsApplicationWindow(WnckWindow* window) {
     switch (wnck_window_get_window_type(window)) {
     case WNCK_WINDOW_NORMAL:
@@ -25,6 +23,8 @@ bool IsApplicationWindow(WnckWindow* window) {
         return false;
     }
 }
+
+namespace {
 
 // Windows front first.
 std::vector<WnckWindow*> StackFrontFirst(WnckScreen* screen) {

@@ -62,6 +62,8 @@ UInt32 ServerTime();
 // appOnly only application windows: normal windows, dialogs, utility and
 // tool windows (not the desktop, panels, menus or splash screens).
 std::vector<WnckWindow*> WindowsOf(pid_t pid, bool appOnly);
+// Normal windows, dialogs, utility and tool windows.
+bool IsApplicationWindow(WnckWindow* window);
 // Every process ID that has a listed window, in the window manager's
 // order of the windows.
 std::vector<pid_t> PidsWithWindows();

@@ -8,6 +8,7 @@
 #include "model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
+#include "scripting/PXPropertyRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,32 @@ TEST_F(ShowForApplicationTest, EachRuleShowsHidesMinimisesOrMaximisesTheDock) {
         EXPECT_EQ(noErr, DisposeDock(dock));
     }
     EXPECT_EQ(0, alerts_);
+}
+
+TEST_F(ShowForApplicationTest, RulesChangeDocksWithRecordingSwitchedOffAndRestored) {
+    AppleEvent start = {typeNull, nullptr};
+    ASSERT_EQ(noErr, StartScriptRecording(&start));
+    ASSERT_TRUE(IsScriptRecordingOn());
+    {
+        ScriptRecordingPause outer;
+        EXPECT_FALSE(IsScriptRecordingOn());
+        {
+            ScriptRecordingPause inner;
+            EXPECT_FALSE(IsScriptRecordingOn());
+        }
+        EXPECT_FALSE(IsScriptRecordingOn()) << "an inner pause ends without ending the outer one";
+    }
+    EXPECT_TRUE(IsScriptRecordingOn());
+
+    DockHandle dock = MakeDock(1, 1, 1);
+    (*dock)->showForApplication = kShowOnlyForListed;
+    SetList(dock, ListKind::kOther);
+    EXPECT_EQ(noErr, ApplyShowForApplication(dock, &self_));
+    EXPECT_TRUE((*dock)->hidden);
+    EXPECT_TRUE(IsScriptRecordingOn()) << "recording goes on after the rule's change";
+    EXPECT_EQ(noErr, DisposeDock(dock));
+    EXPECT_EQ(noErr, StopScriptRecording(&start));
+    EXPECT_FALSE(IsScriptRecordingOn());
 }
 
 TEST_F(ShowForApplicationTest, PermanentListsHoldAnItemOnceAndRemoveOnlyWhatTheyHold) {

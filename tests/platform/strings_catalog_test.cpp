@@ -230,6 +230,7 @@ TEST_F(StringsCatalog, PlaceholdersStandWhereCallersSubstitute) {
         {{131, 197}, "^0"},
         {{131, 199}, "^0"},
         {{131, 230}, "^0"},
+        {{131, 235}, "^0"},
         // Menu items that name the application, and the unknown data type.
         {{136, 39}, "^0"},
         {{136, 40}, "^0"},

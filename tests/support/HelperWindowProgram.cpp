@@ -110,6 +110,9 @@ int RunHelper(const char* title) {
     }
     GtkWidget* window = NewWindow(title);
     g_signal_connect(window, "key-press-event", G_CALLBACK(KeyPressed), nullptr);
+    // With PX_HELPER_STUBBORN set, it refuses to close its window.
+    if (getenv("PX_HELPER_STUBBORN"))
+        g_signal_connect(window, "delete-event", G_CALLBACK(gtk_true), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     gtk_main();

@@ -5,6 +5,7 @@
 // ("typed 1: ctrl+v", counting them) and quits (status 0) when its window is
 // closed. With PX_HELPER_MARK also set, it first appends a line to that file:
 // its process ID and its arguments. PX_HELPER_CLASS names its WM_CLASS;
+// PX_HELPER_STUBBORN has it refuse to close its window;
 // PX_HELPER_NO_CLASS leaves its window without one; PX_HELPER_MACHINE gives
 // its window another client machine; PX_HELPER_SPAM opens a window every 10 ms
 // and closes the one opened ten before (and never quits by itself).
