@@ -23,6 +23,7 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXDeferredDrops.h"
+#include "items/PXDraggedSlots.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -62,6 +63,7 @@ OSStatus CleanUpAtQuit() {
     PXAEStopListening();
     StopFileWatch();
     DisposeVersionCheck();
+    CleanDragTemporaryFolder();
     for (WindowGroupRef& group : gWindowGroups) {
         if (group)
             ReleaseWindowGroup(group);
@@ -104,6 +106,8 @@ void IdleTask(const EventRecord& event) {
         ServeHoverTracking(event.where, UInt32(event.when));
     if (DeferredDropsPending())
         ApplyDeferredDrops(); // reports its own failure
+    if (gSlotsDraggedToTrash)
+        ServeSlotsDraggedToTrash();
     ServeProcessChecks(UInt32(event.when));
     if (gVolumeCheckNeeded) {
         gVolumeCheckNeeded = false;

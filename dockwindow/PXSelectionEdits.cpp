@@ -8,6 +8,7 @@
 #include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
+#include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
@@ -98,18 +99,22 @@ OSStatus ChangeSelectedSlots(DockHandle dock, OSType value, Read read, Change ch
 
 } // namespace
 
-OSStatus RemoveSelectedSlots(DockHandle dock) {
+namespace {
+
+// Removes the filled slots of the list from the layer, with one undo; what
+// was removed before a failure keeps its undo.
+OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPosition>& selected) {
     if (!dock || !*dock)
         return paramErr;
     if (IsSpecialDock(dock))
         return unimpErr;
-    const std::vector<SlotPosition> selected = SelectedSlots(dock);
     if (Locked(dock))
         return selected.empty() ? noErr : ShowDockLockedAlert(dock);
-    const SInt16 layer = (*dock)->currentLayer;
     SlotItemList removed;
     OSStatus err = noErr;
     for (const SlotPosition position : selected) {
+        if (IsSlotEmpty(dock, position, layer))
+            continue;
         CFRef<CFDictionaryRef> before(CopySlotDictionary(dock, position, layer, false, false));
         err = RemoveSlot(dock, position, layer, true, false);
         if (err)
@@ -131,6 +136,20 @@ OSStatus RemoveSelectedSlots(DockHandle dock) {
     }
     REPORT(err);
     return err;
+}
+
+} // namespace
+
+OSStatus RemoveSelectedSlots(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RemoveSlots(dock, (*dock)->currentLayer, SelectedSlots(dock));
+}
+
+OSStatus RemoveSlotsDraggedToTrash(const DragSlotList& list) {
+    if (!GetLayerRecord(list.dock, list.layer))
+        return paramErr;
+    return RemoveSlots(list.dock, list.layer, list.positions);
 }
 
 OSStatus CutSelectedClippings(DockHandle dock) {

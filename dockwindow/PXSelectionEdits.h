@@ -13,6 +13,10 @@
 // unimpErr for the automatic docks, whose removals (quitting, ejecting,
 // hiding) are theirs.
 OSStatus RemoveSelectedSlots(DockHandle dock);
+// The same removal for the slots of a drag that ended on the Trash (their
+// layer need not be the shown one). -50 for a dock or layer gone.
+struct DragSlotList;
+OSStatus RemoveSlotsDraggedToTrash(const DragSlotList& list);
 // When every selected item is a clipping: their contents on the clipboard,
 // then removed. 0 and nothing otherwise.
 OSStatus CutSelectedClippings(DockHandle dock);

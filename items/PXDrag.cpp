@@ -15,6 +15,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
 #include "items/PXDeferredDrops.h"
+#include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotHitTesting.h"
@@ -502,8 +503,10 @@ bool UsesMarker(UInt16 modifiers) {
 
 // Whether the occupied slot under the pointer takes the drop itself.
 bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData& data) {
-    if (IsEmpty(dock, position, layer) || data.hasSlots)
+    if (IsEmpty(dock, position, layer))
         return false;
+    if (data.hasSlots)
+        return IsTrashSlot(dock, position, layer);
     OSType creator = 0, type = 0;
     if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
         return false;
@@ -528,6 +531,11 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
                                            GetSlotRecord(dock, gDragInsertionPoint.position, layer)
                                        ? &gDragInsertionPoint
                                        : nullptr;
+    if (data.hasSlots && !marker && overGrid && IsTrashSlot(dock, under, layer)) {
+        // The drag's own dock removes them once the drag is over.
+        gSlotsDroppedOnTrashItem = true;
+        return noErr;
+    }
     if (data.hasSlots) {
         SlotPosition start = overGrid ? under : 0;
         return DropSlots(data.slots, dock, layer, marker ? at : nullptr, start, modifiers);
