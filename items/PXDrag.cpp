@@ -9,6 +9,7 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
@@ -558,11 +559,69 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
 
 // ---- Tracking ------------------------------------------------------------------
 
+// What the drag over a dock has seen since it came over it.
+struct DragTrackingState {
+    DockHandle dock = nullptr; // the dock the drag is over; null for none
+    UInt32 enterTick = 0;
+    SInt16 tabLayer = 0; // the layer whose tab the drag rests on; 0 for none
+    UInt32 tabTick = 0;
+    bool broughtToFront = false;
+    bool maximiseDone = false;
+};
+DragTrackingState gTracking;
+
+void EnterDock(DockHandle dock, UInt32 now) {
+    gTracking = DragTrackingState{};
+    gTracking.dock = dock;
+    gTracking.enterTick = now;
+    // A drawer that hides completely when minimised stays so.
+    gTracking.maximiseDone = (*dock)->isDrawer && (*dock)->moveDrawerCompletelyOffscreen;
+}
+
+// After the hover delay the dock comes forward, and a minimised one opens.
+OSStatus TrackHover(DockHandle dock, UInt32 now) {
+    if (now - gTracking.enterTick <= gPrefs.DragDockMaximiseDelay)
+        return noErr;
+    if (!gTracking.broughtToFront) {
+        gTracking.broughtToFront = true;
+        (*dock)->window->Select();
+    }
+    if (!(*dock)->minimised || gTracking.maximiseDone)
+        return noErr;
+    gTracking.maximiseDone = true;
+    return MaximiseDock(dock, false, false);
+}
+
+// Resting on a layer's tab shows that layer, once.
+OSStatus TrackTabRest(DockHandle dock, Point global, UInt32 now) {
+    SInt16 tab = 0;
+    if (!(*dock)->layerTabs || !FindLayerTabAtPoint(dock, global, &tab, true)) {
+        gTracking.tabLayer = 0;
+        return noErr;
+    }
+    if (tab != gTracking.tabLayer) {
+        gTracking.tabLayer = tab;
+        gTracking.tabTick = now;
+        return noErr;
+    }
+    if (tab == (*dock)->currentLayer || now - gTracking.tabTick <= gPrefs.LayerTabDragSwitchDelay)
+        return noErr;
+    return SwitchToLayer(dock, tab, false, true);
+}
+
 Boolean TrackDrag(WindowRef window, Point global, UInt16, void*) {
     DockHandle dock = DockOfWindow(window);
     if (!dock)
         return false;
     gDragInProgress = true;
+    const UInt32 now = TickCount();
+    if (gTracking.dock != dock)
+        EnterDock(dock, now);
+    OSStatus err = TrackHover(dock, now);
+    if (!err && CheckDockHandle(dock))
+        err = TrackTabRest(dock, global, now);
+    if (REPORT(err) || !CheckDockHandle(dock))
+        return false;
     Boolean found = false;
     DragInsertionPoint point{};
     if (FindInsertionTarget(dock, global, IsDockVertical(dock), &point, &found) != noErr || !found)
@@ -572,6 +631,7 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16, void*) {
 }
 
 void EndDrag(WindowRef, void*) {
+    gTracking = DragTrackingState{};
     gDragInsertionPoint = {};
     gDragInProgress = false;
 }

@@ -12,6 +12,7 @@
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "items/PXDrag.h"
 #include "items/PXDraggedSlots.h"
@@ -243,20 +244,25 @@ protected:
         target_ = 0;
     }
 
-    DockHandle ShownDock(SInt16 columns, Point place) {
+    // A shown dock of columns x 1 slots; with several layers, their tabs
+    // run along its top.
+    DockHandle ShownDock(SInt16 columns, Point place, SInt16 layers = 1) {
         DockHandle dock = nullptr;
-        EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Drags"), columns, 1, 1), noErr);
+        EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Drags"), columns, 1, layers), noErr);
         if (!dock || !(*dock)->window)
             return nullptr;
         (*dock)->iconSize = 48;
         (*dock)->showName = false;
         (*dock)->titlebar = false;
+        (*dock)->layerTabs = layers > 1;
+        (*dock)->layerTabPosition = kLayerTabsTop;
         (*dock)->position = place;
         EXPECT_EQ(MoveDockWindowOnScreen(dock, place, false, false), noErr);
         EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
         EXPECT_EQ(ShowDockWindow(dock, true), noErr);
         EXPECT_EQ(DrawDockWindow(dock), noErr);
         const unsigned long xid = PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window));
+        SCOPED_TRACE("dock at " + std::to_string(place.h));
         EXPECT_TRUE(PXTestWaitFor([&] {
             PXXWindowInfo info{};
             return PXQueryXWindow(xid, &info) && info.mapped;
@@ -538,6 +544,28 @@ TEST_F(SlotDragTest, AnItemDraggedToAnotherDockMovesOrWithOptionIsCopied) {
         EXPECT_EQ(Filled(from, 0), option);
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
+}
+
+TEST_F(SlotDragTest, RestingOnALayerTabShowsItsLayerAndTheDropLandsThere) {
+    DockHandle from = ShownDock(2, Point{120, 120});
+    DockHandle to = ShownDock(2, Point{320, 120}, 2);
+    ASSERT_TRUE(from && to);
+    ASSERT_EQ((*to)->currentLayer, 1);
+    PutURL(from, 0, "https://example.org/layered");
+    ASSERT_EQ(DrawDockWindow(from), noErr);
+    Rect tab{};
+    ASSERT_EQ(GetLayerTabRect(to, 2, &tab, nullptr), noErr);
+    const Point origin = PXGetPortGlobalOrigin((*to)->window->GetMacPort());
+    const Point onTab{SInt16(origin.v + (tab.top + tab.bottom) / 2),
+                      SInt16(origin.h + (tab.left + tab.right) / 2)};
+    DragSlot(from, 0, onTab, [&] { return (*to)->currentLayer == 2; });
+    EXPECT_EQ((*to)->currentLayer, 2);
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return !IsSlotEmpty(to, MakeSlotPosition(0, 0), 2) || !Filled(from, 0); }));
+    const SlotRecord* landed = GetSlotRecord(to, MakeSlotPosition(0, 0), 2);
+    ASSERT_TRUE(landed && landed->url);
+    EXPECT_EQ(PXStringUTF8(landed->url), "https://example.org/layered");
+    EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
 }
 
 } // namespace
