@@ -27,19 +27,6 @@ namespace {
 
 constexpr UInt8 kLastLabel = 7;
 
-std::vector<SlotPosition> SelectedSlots(DockHandle dock) {
-    std::vector<SlotPosition> selected;
-    const SInt16 layer = (*dock)->currentLayer;
-    for (SInt16 row = 0; row < (*dock)->rows; ++row)
-        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
-            const SlotPosition position = MakeSlotPosition(row, column);
-            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-            if (slot && slot->selected && slot->creator != kEmptySlotCode)
-                selected.push_back(position);
-        }
-    return selected;
-}
-
 bool Locked(DockHandle dock) {
     return (*dock)->locked || IsDockReadOnly(dock);
 }
@@ -86,7 +73,7 @@ template <typename Read, typename Change>
 OSStatus ChangeSelectedSlots(DockHandle dock, OSType value, Read read, Change change,
                              SlotValueChangeList* changes) {
     const SInt16 layer = (*dock)->currentLayer;
-    for (const SlotPosition position : SelectedSlots(dock)) {
+    for (const SlotPosition position : SelectedFilledSlots(dock)) {
         const OSType old = read(*GetSlotRecord(dock, position, layer));
         if (old == value)
             continue;
@@ -140,10 +127,25 @@ OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPositi
 
 } // namespace
 
+std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock) {
+    std::vector<SlotPosition> selected;
+    if (!dock || !*dock)
+        return selected;
+    const SInt16 layer = (*dock)->currentLayer;
+    for (SInt16 row = 0; row < (*dock)->rows; ++row)
+        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
+            const SlotPosition position = MakeSlotPosition(row, column);
+            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+            if (slot && slot->selected && slot->creator != kEmptySlotCode)
+                selected.push_back(position);
+        }
+    return selected;
+}
+
 OSStatus RemoveSelectedSlots(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
-    return RemoveSlots(dock, (*dock)->currentLayer, SelectedSlots(dock));
+    return RemoveSlots(dock, (*dock)->currentLayer, SelectedFilledSlots(dock));
 }
 
 OSStatus RemoveSlotsDraggedToTrash(const DragSlotList& list) {

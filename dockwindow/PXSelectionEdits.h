@@ -8,6 +8,11 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
+#include <vector>
+
+// The selected filled slots of the shown layer, row by row; none for a null
+// dock.
+std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock);
 // Removes the selected items of an ordinary dock. The items removed before a
 // failure keep their undo, and the failure is returned. -50 for a null dock;
 // unimpErr for the automatic docks, whose removals (quitting, ejecting,

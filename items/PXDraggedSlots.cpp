@@ -69,18 +69,6 @@ bool IsTrashFolder(const std::string& folder) {
 
 // ---- The dragged slots ---------------------------------------------------------
 
-std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock, SInt16 layer) {
-    std::vector<SlotPosition> positions;
-    for (SInt16 row = 0; row < (*dock)->rows; ++row)
-        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
-            const SlotPosition position = MakeSlotPosition(row, column);
-            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-            if (slot && slot->selected && slot->creator != kEmptySlotCode)
-                positions.push_back(position);
-        }
-    return positions;
-}
-
 // A window item whose window has no document has nothing to drag.
 bool CanDragSelection(DockHandle dock, const std::vector<SlotPosition>& positions, SInt16 layer) {
     if (ClassroomRestrictionsInForce())
@@ -201,7 +189,7 @@ OSStatus BuildDrag(WindowRef window, DockHandle dock, const EventRecord* event, 
     const SInt16 layer = (*dock)->currentLayer;
     drag->list.dock = dock;
     drag->list.layer = layer;
-    drag->list.positions = SelectedFilledSlots(dock, layer);
+    drag->list.positions = SelectedFilledSlots(dock);
     SlotPosition under = 0;
     SInt16 hitLayer = layer;
     Boolean hit = false;
@@ -302,7 +290,7 @@ OSStatus StartSlotDrag(WindowRef window, const EventRecord* event) {
     if (!window || !event || !GetDockFromWindow(window, &dock) || !dock || !*dock)
         return paramErr;
     const SInt16 layer = (*dock)->currentLayer;
-    const std::vector<SlotPosition> selected = SelectedFilledSlots(dock, layer);
+    const std::vector<SlotPosition> selected = SelectedFilledSlots(dock);
     if (selected.empty() || !CanDragSelection(dock, selected, layer))
         return noErr;
     SlotDrag drag;
