@@ -22,6 +22,7 @@
 #include "platform/dragdrop/DropData.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
+#include "theme/primitives/PXCountBadges.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -430,6 +431,43 @@ TEST(PrivateDragFolder, IsTheUsersOwnAndIsCleanedWithoutFollowingLinks) {
     EXPECT_EQ(ReadFile((base / "outside" / "keep.txt").string()), "keep");
     EXPECT_EQ(PXDeleteFolderTree(folder.string()), noErr); // nothing there is no failure
     fs::remove_all(base);
+}
+
+class SlotDragImageTest : public SlotTest {
+protected:
+    static UInt8 AlphaAt(CGImageRef image, size_t x, size_t y) {
+        const auto* pixels = static_cast<const UInt32*>(PXCGImageGetPixels(image));
+        return UInt8(pixels[y * CGImageGetWidth(image) + x] >> 24);
+    }
+};
+
+TEST_F(SlotDragImageTest, OneItemIsItsFaintIconAndMoreCarryTheirCountOnItsCorner) {
+    DockHandle dock = MakeSlotDock(2, 1);
+    PutItem(dock, 0, 0, "Disc");
+    Point hotSpot{0, 0};
+    CGRef<CGImageRef> one(CreateSlotDragImage(dock, MakeSlotPosition(0, 0), 1, 1, &hotSpot));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(CGImageGetWidth(one), 32u);
+    EXPECT_EQ(CGImageGetHeight(one), 32u);
+    EXPECT_EQ(hotSpot.h, 16);
+    EXPECT_EQ(hotSpot.v, 16);
+    // Inside the disc the icon shows at half strength; its corners stay clear.
+    EXPECT_NEAR(AlphaAt(one, 6, 16), 128, 8);
+    EXPECT_EQ(AlphaAt(one, 0, 0), 0);
+
+    CGRef<CGImageRef> badge(CreateDragCountBadgeImage(2));
+    ASSERT_TRUE(badge);
+    const size_t w = CGImageGetWidth(badge), h = CGImageGetHeight(badge);
+    CGRef<CGImageRef> two(CreateSlotDragImage(dock, MakeSlotPosition(0, 0), 1, 2, &hotSpot));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(CGImageGetWidth(two), w / 2 + 32);
+    EXPECT_EQ(CGImageGetHeight(two), h / 2 + 32);
+    EXPECT_NEAR(AlphaAt(two, 6, 16), 128, 8); // the icon fills the top left
+    // The badge's middle lies on the icon's bottom edge, drawn whole.
+    EXPECT_EQ(AlphaAt(two, 26 + w / 4, 32), 255);
+    // An empty slot or a bad place has no image.
+    EXPECT_FALSE(
+        CGRef<CGImageRef>(CreateSlotDragImage(dock, MakeSlotPosition(0, 5), 1, 1, &hotSpot)));
 }
 
 TEST_F(SlotDragTest, ADraggedItemDeliversItsFileToAnotherProgram) {
