@@ -36,7 +36,7 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
 #include "foundation/PXTrash.h"
-#include "items/PXStartupItemServices.h"
+#include "items/PXDraggedSlots.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -260,7 +260,7 @@ OSStatus InitializeProgram() {
     STEP(RegisterMetalWindowClass());
     STEP(RegisterUnifiedWindowClass());
     STEP(CreateWindowGroups());
-    STEP(CleanTemporaryFolder());
+    STEP(CleanDragTemporaryFolder());
     STEP(EnsureProgramFolders());
     RemoveStaleSaveTemporaries();
     STEP(CreateUserThemesFolder());

@@ -15,7 +15,7 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
-#include "items/PXStartupItemServices.h"
+#include "items/PXDraggedSlots.h"
 #include "model/PXDockFiles.h"
 #include "model/PXFileWatch.h"
 #include "model/PXLayers.h"
@@ -159,7 +159,7 @@ OSStatus CleanUpAtQuit() {
     PXAEStopListening();
     DisposeVersionCheck();
     ReleaseApplicationNameCache();
-    CleanTemporaryFolder();
+    CleanDragTemporaryFolder();
     for (WindowGroupRef& group : gWindowGroups) {
         if (group)
             ReleaseWindowGroup(group);

@@ -24,6 +24,7 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXDeferredDrops.h"
+#include "items/PXDraggedSlots.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -85,6 +86,8 @@ void IdleTask(const EventRecord& event) {
         ServeHoverTracking(event.where, UInt32(event.when));
     if (DeferredDropsPending())
         ApplyDeferredDrops(); // reports its own failure
+    if (gSlotsDraggedToTrash)
+        ServeSlotsDraggedToTrash();
     ServeProcessChecks(UInt32(event.when));
     ServeDockCycling();
     if (gVolumeCheckNeeded) {

@@ -7,12 +7,14 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXModalWaits.h"
+#include "items/PXDraggedSlots.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockSetters.h"
@@ -83,11 +85,11 @@ OSStatus MoveOrResizeWindow(const Gesture&) {
     return noErr;
 }
 
-// An outgoing drag of the selection: the drag's own, called where it lands.
-OSStatus StartSelectionDrag(const Gesture&, SlotPosition, SInt16) {
+// An outgoing drag of the selection; the click is the drag's.
+OSStatus StartSelectionDrag(const Gesture& g, SlotPosition, SInt16) {
     ResetHoverTracking();
     ForgetClick();
-    return noErr;
+    return StartSlotDrag(GetDockWindowRef((*g.dock)->window), &g.event);
 }
 
 // The mouse's next move or button change while the gesture tracks it;

@@ -8,6 +8,7 @@
 #include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
+#include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
@@ -25,19 +26,6 @@
 namespace {
 
 constexpr UInt8 kLastLabel = 7;
-
-std::vector<SlotPosition> SelectedSlots(DockHandle dock) {
-    std::vector<SlotPosition> selected;
-    const SInt16 layer = (*dock)->currentLayer;
-    for (SInt16 row = 0; row < (*dock)->rows; ++row)
-        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
-            const SlotPosition position = MakeSlotPosition(row, column);
-            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-            if (slot && slot->selected && slot->creator != kEmptySlotCode)
-                selected.push_back(position);
-        }
-    return selected;
-}
 
 bool Locked(DockHandle dock) {
     return (*dock)->locked || IsDockReadOnly(dock);
@@ -85,7 +73,7 @@ template <typename Read, typename Change>
 OSStatus ChangeSelectedSlots(DockHandle dock, OSType value, Read read, Change change,
                              SlotValueChangeList* changes) {
     const SInt16 layer = (*dock)->currentLayer;
-    for (const SlotPosition position : SelectedSlots(dock)) {
+    for (const SlotPosition position : SelectedFilledSlots(dock)) {
         const OSType old = read(*GetSlotRecord(dock, position, layer));
         if (old == value)
             continue;
@@ -98,18 +86,22 @@ OSStatus ChangeSelectedSlots(DockHandle dock, OSType value, Read read, Change ch
 
 } // namespace
 
-OSStatus RemoveSelectedSlots(DockHandle dock) {
+namespace {
+
+// Removes the filled slots of the list from the layer, with one undo; what
+// was removed before a failure keeps its undo.
+OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPosition>& selected) {
     if (!dock || !*dock)
         return paramErr;
     if (IsSpecialDock(dock))
         return unimpErr;
-    const std::vector<SlotPosition> selected = SelectedSlots(dock);
     if (Locked(dock))
         return selected.empty() ? noErr : ShowDockLockedAlert(dock);
-    const SInt16 layer = (*dock)->currentLayer;
     SlotItemList removed;
     OSStatus err = noErr;
     for (const SlotPosition position : selected) {
+        if (IsSlotEmpty(dock, position, layer))
+            continue;
         CFRef<CFDictionaryRef> before(CopySlotDictionary(dock, position, layer, false, false));
         err = RemoveSlot(dock, position, layer, true, false);
         if (err)
@@ -131,6 +123,35 @@ OSStatus RemoveSelectedSlots(DockHandle dock) {
     }
     REPORT(err);
     return err;
+}
+
+} // namespace
+
+std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock) {
+    std::vector<SlotPosition> selected;
+    if (!dock || !*dock)
+        return selected;
+    const SInt16 layer = (*dock)->currentLayer;
+    for (SInt16 row = 0; row < (*dock)->rows; ++row)
+        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
+            const SlotPosition position = MakeSlotPosition(row, column);
+            const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+            if (slot && slot->selected && slot->creator != kEmptySlotCode)
+                selected.push_back(position);
+        }
+    return selected;
+}
+
+OSStatus RemoveSelectedSlots(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RemoveSlots(dock, (*dock)->currentLayer, SelectedFilledSlots(dock));
+}
+
+OSStatus RemoveSlotsDraggedToTrash(const DragSlotList& list) {
+    if (!GetLayerRecord(list.dock, list.layer))
+        return paramErr;
+    return RemoveSlots(list.dock, list.layer, list.positions);
 }
 
 OSStatus CutSelectedClippings(DockHandle dock) {

@@ -8,11 +8,20 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
+#include <vector>
+
+// The selected filled slots of the shown layer, row by row; none for a null
+// dock.
+std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock);
 // Removes the selected items of an ordinary dock. The items removed before a
 // failure keep their undo, and the failure is returned. -50 for a null dock;
 // unimpErr for the automatic docks, whose removals (quitting, ejecting,
 // hiding) are theirs.
 OSStatus RemoveSelectedSlots(DockHandle dock);
+// The same removal for the slots of a drag that ended on the Trash (their
+// layer need not be the shown one). -50 for a dock or layer gone.
+struct DragSlotList;
+OSStatus RemoveSlotsDraggedToTrash(const DragSlotList& list);
 // When every selected item is a clipping: their contents on the clipboard,
 // then removed. 0 and nothing otherwise.
 OSStatus CutSelectedClippings(DockHandle dock);

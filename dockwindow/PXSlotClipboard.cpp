@@ -71,17 +71,16 @@ void NoteTransferredSlot(DockHandle dock, SlotPosition position, SInt16 layer,
         transfer->files.emplace_back(reinterpret_cast<const char*>(path));
 }
 
-OSStatus PutSelectionOffers(const SelectionTransfer& transfer, CFStringRef text) {
-    PXClipboardOffers offers;
-    offers.emplace_back(kPXSlotsTarget, PXEncodeSlotTransfer(transfer.slots));
+void AddSelectionOffers(const SelectionTransfer& transfer, CFStringRef text,
+                        PXClipboardOffers* offers) {
+    offers->emplace_back(kPXSlotsTarget, PXEncodeSlotTransfer(transfer.slots));
     const std::string uris = PXEncodeURIList(transfer.files) + transfer.addresses;
     if (!uris.empty())
-        offers.emplace_back(kPXURIListTarget, uris);
+        offers->emplace_back(kPXURIListTarget, uris);
     if (CFStringGetLength(text) > 0) {
-        offers.emplace_back(kPXUTF8StringTarget, PXStringUTF8(text));
-        offers.emplace_back(kPXUTF8TextTarget, PXStringUTF8(text));
+        offers->emplace_back(kPXUTF8StringTarget, PXStringUTF8(text));
+        offers->emplace_back(kPXUTF8TextTarget, PXStringUTF8(text));
     }
-    return PXPutClipboardOffers(offers);
 }
 
 } // namespace
@@ -130,6 +129,37 @@ OSStatus CopySelectedClippingsToClipboard(DockHandle dock) {
     });
 }
 
+OSStatus CollectSelectionOffers(DockHandle dock, const SlotPosition* anchor,
+                                PXClipboardOffers* offers) {
+    if (!dock || !*dock || !offers)
+        return paramErr;
+    CFRef<CFMutableStringRef> text(CFStringCreateMutable(nullptr, 0));
+    if (!text)
+        return memFullErr;
+    SelectionTransfer transfer;
+    transfer.slots.dockSerial = (*dock)->serialNumber;
+    transfer.slots.layer = (*dock)->currentLayer;
+    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer, const SlotRecord& slot) {
+        NoteTransferredSlot(dock, position, layer, slot, &transfer);
+        CFRef<CFStringRef> line(CopyItemLine(dock, position, layer, slot));
+        if (!line)
+            return noErr;
+        // A line feed, the line end of this desktop's text.
+        if (CFStringGetLength(text) > 0)
+            CFStringAppend(text, CFSTR("\n"));
+        CFStringAppend(text, line);
+        return noErr;
+    });
+    if (transfer.slots.slots.empty())
+        return noErr;
+    if (anchor) {
+        transfer.slots.anchorRow = SlotPositionRow(*anchor);
+        transfer.slots.anchorColumn = SlotPositionColumn(*anchor);
+    }
+    AddSelectionOffers(transfer, text, offers);
+    return noErr;
+}
+
 OSStatus CopySelectionToClipboard(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
@@ -137,25 +167,10 @@ OSStatus CopySelectionToClipboard(DockHandle dock) {
     if (AllSelectedAreClippings(dock)) {
         err = CopySelectedClippingsToClipboard(dock);
     } else {
-        CFRef<CFMutableStringRef> text(CFStringCreateMutable(nullptr, 0));
-        if (!text)
-            return memFullErr;
-        SelectionTransfer transfer;
-        transfer.slots.dockSerial = (*dock)->serialNumber;
-        transfer.slots.layer = (*dock)->currentLayer;
-        ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer, const SlotRecord& slot) {
-            NoteTransferredSlot(dock, position, layer, slot, &transfer);
-            CFRef<CFStringRef> line(CopyItemLine(dock, position, layer, slot));
-            if (!line)
-                return noErr;
-            // A line feed, the line end of this desktop's text.
-            if (CFStringGetLength(text) > 0)
-                CFStringAppend(text, CFSTR("\n"));
-            CFStringAppend(text, line);
-            return noErr;
-        });
-        if (!transfer.slots.slots.empty())
-            err = PutSelectionOffers(transfer, text);
+        PXClipboardOffers offers;
+        err = CollectSelectionOffers(dock, nullptr, &offers);
+        if (!err && !offers.empty())
+            err = PXPutClipboardOffers(offers);
     }
     if (REPORT(err))
         return err;

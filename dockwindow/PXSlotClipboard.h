@@ -10,6 +10,7 @@
 
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
+#include "platform/ui/Clipboard.h"
 
 // True when the current layer has a selected item and every selected item
 // is a clipping.
@@ -17,6 +18,12 @@ Boolean AllSelectedAreClippings(DockHandle dock);
 // The selected clippings' flavour lists on the clipboard pasteboard; 0 (also
 // when there is no pasteboard); -50 for a null dock.
 OSStatus CopySelectedClippingsToClipboard(DockHandle dock);
+// What a copy or a drag of the selection offers, as above (without the
+// clippings' own contents): the slots with the anchor (the first selected
+// one when null), the URI list and the text. Nothing for no selection; -50
+// for a null dock or output.
+OSStatus CollectSelectionOffers(DockHandle dock, const SlotPosition* anchor,
+                                PXClipboardOffers* offers);
 // Copies the selection as above, lines joined by line feeds (no final one),
 // then counts every selected item as used. -50 for a null dock; the
 // clipboard's failure otherwise.

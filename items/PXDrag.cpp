@@ -9,12 +9,14 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
 #include "items/PXDeferredDrops.h"
+#include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotHitTesting.h"
@@ -502,8 +504,10 @@ bool UsesMarker(UInt16 modifiers) {
 
 // Whether the occupied slot under the pointer takes the drop itself.
 bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData& data) {
-    if (IsEmpty(dock, position, layer) || data.hasSlots)
+    if (IsEmpty(dock, position, layer))
         return false;
+    if (data.hasSlots)
+        return IsTrashSlot(dock, position, layer);
     OSType creator = 0, type = 0;
     if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
         return false;
@@ -528,6 +532,11 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
                                            GetSlotRecord(dock, gDragInsertionPoint.position, layer)
                                        ? &gDragInsertionPoint
                                        : nullptr;
+    if (data.hasSlots && !marker && overGrid && IsTrashSlot(dock, under, layer)) {
+        // The drag's own dock removes them once the drag is over.
+        gSlotsDroppedOnTrashItem = true;
+        return noErr;
+    }
     if (data.hasSlots) {
         SlotPosition start = overGrid ? under : 0;
         return DropSlots(data.slots, dock, layer, marker ? at : nullptr, start, modifiers);
@@ -550,11 +559,69 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
 
 // ---- Tracking ------------------------------------------------------------------
 
+// What the drag over a dock has seen since it came over it.
+struct DragTrackingState {
+    DockHandle dock = nullptr; // the dock the drag is over; null for none
+    UInt32 enterTick = 0;
+    SInt16 tabLayer = 0; // the layer whose tab the drag rests on; 0 for none
+    UInt32 tabTick = 0;
+    bool broughtToFront = false;
+    bool maximiseDone = false;
+};
+DragTrackingState gTracking;
+
+void EnterDock(DockHandle dock, UInt32 now) {
+    gTracking = DragTrackingState{};
+    gTracking.dock = dock;
+    gTracking.enterTick = now;
+    // A drawer that hides completely when minimised stays so.
+    gTracking.maximiseDone = (*dock)->isDrawer && (*dock)->moveDrawerCompletelyOffscreen;
+}
+
+// After the hover delay the dock comes forward, and a minimised one opens.
+OSStatus TrackHover(DockHandle dock, UInt32 now) {
+    if (now - gTracking.enterTick <= gPrefs.DragDockMaximiseDelay)
+        return noErr;
+    if (!gTracking.broughtToFront) {
+        gTracking.broughtToFront = true;
+        (*dock)->window->Select();
+    }
+    if (!(*dock)->minimised || gTracking.maximiseDone)
+        return noErr;
+    gTracking.maximiseDone = true;
+    return MaximiseDock(dock, false, false);
+}
+
+// Resting on a layer's tab shows that layer, once.
+OSStatus TrackTabRest(DockHandle dock, Point global, UInt32 now) {
+    SInt16 tab = 0;
+    if (!(*dock)->layerTabs || !FindLayerTabAtPoint(dock, global, &tab, true)) {
+        gTracking.tabLayer = 0;
+        return noErr;
+    }
+    if (tab != gTracking.tabLayer) {
+        gTracking.tabLayer = tab;
+        gTracking.tabTick = now;
+        return noErr;
+    }
+    if (tab == (*dock)->currentLayer || now - gTracking.tabTick <= gPrefs.LayerTabDragSwitchDelay)
+        return noErr;
+    return SwitchToLayer(dock, tab, false, true);
+}
+
 Boolean TrackDrag(WindowRef window, Point global, UInt16, void*) {
     DockHandle dock = DockOfWindow(window);
     if (!dock)
         return false;
     gDragInProgress = true;
+    const UInt32 now = TickCount();
+    if (gTracking.dock != dock)
+        EnterDock(dock, now);
+    OSStatus err = TrackHover(dock, now);
+    if (!err && CheckDockHandle(dock))
+        err = TrackTabRest(dock, global, now);
+    if (REPORT(err) || !CheckDockHandle(dock))
+        return false;
     Boolean found = false;
     DragInsertionPoint point{};
     if (FindInsertionTarget(dock, global, IsDockVertical(dock), &point, &found) != noErr || !found)
@@ -564,6 +631,7 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16, void*) {
 }
 
 void EndDrag(WindowRef, void*) {
+    gTracking = DragTrackingState{};
     gDragInsertionPoint = {};
     gDragInProgress = false;
 }

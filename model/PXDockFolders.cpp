@@ -139,9 +139,12 @@ namespace {
 // The alias suffix (string list 128).
 constexpr SInt16 kStrAliasSuffix = 31;
 
-// The free name in folder for the slot's item file.
+} // namespace
+
 OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
                           CFStringRef* fileName) {
+    if (!GetSlotRecord(dock, position, layer) || !fileName)
+        return paramErr;
     CFStringRef shown = nullptr;
     OSStatus err = CopySlotDisplayName(dock, position, layer, true, false, &shown);
     if (err)
@@ -154,17 +157,29 @@ OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, 
         return memFullErr;
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     const bool clipping = slot->clippingItem && slot->clipping;
+    CFRef<CFMutableStringRef> plain(CFStringCreateMutableCopy(nullptr, 0, name.get()));
     if (clipping || (slot->urlItem && slot->url)) {
         CFRef<CFStringRef> text(clipping ? CopyClippingFileExtension(slot->clipping)
                                          : CopyLocationFileExtension(slot->url));
-        return CopyUniqueFileNameWithExtension(folder, name.get(), text.get(), fileName);
+        if (folder)
+            return CopyUniqueFileNameWithExtension(folder, name.get(), text.get(), fileName);
+        if (text) {
+            CFStringAppend(plain.get(), CFSTR("."));
+            CFStringAppend(plain.get(), text.get());
+        }
+        *fileName = plain.release();
+        return noErr;
     }
     CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kPXMainStringList, kStrAliasSuffix));
-    CFRef<CFMutableStringRef> alias(CFStringCreateMutableCopy(nullptr, 0, name.get()));
     if (suffix)
-        CFStringAppend(alias.get(), suffix.get());
-    return CopyUniqueFileName(false, folder, alias.get(), fileName);
+        CFStringAppend(plain.get(), suffix.get());
+    if (folder)
+        return CopyUniqueFileName(false, folder, plain.get(), fileName);
+    *fileName = plain.release();
+    return noErr;
 }
+
+namespace {
 
 // A new folder of that name; an existing item is never replaced.
 OSStatus CreateNewFolder(const FSRef* parent, CFStringRef name, FSRef* folder) {

@@ -20,6 +20,12 @@ void FolderDockGrid(SInt16 count, SInt16 rowsThatFit, SInt16* columns, SInt16* r
 // skipped.
 OSStatus NewDockFromFolder(DockHandle* dock, const FSRef* folder);
 
+// The name of the slot's item as a file: its display name made one
+// path-safe file name, with the extension of its clipping or location file,
+// else the alias suffix; made unique in the folder when one is given.
+// -50 for an empty slot or an unnamed item.
+OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* folder,
+                          CFStringRef* fileName);
 // Writes one item into the folder as a file named after the item's display
 // name, made unique there (an alias file's name ends with the alias suffix);
 // file names the new file. 0 and nothing written for an empty slot.

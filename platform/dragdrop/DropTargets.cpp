@@ -21,7 +21,13 @@ struct DropState {
     Point dropPoint{0, 0};
     UInt16 dropModifiers = 0;
     bool dropping = false;
+    // While a drag is over the window the handler is called again now and
+    // then, so that delays pass while the pointer rests.
+    Point lastPoint{0, 0};
+    guint holdTimer = 0;
 };
+
+constexpr guint kHoldIntervalMillis = 100;
 
 // The program's own slots are taken only from a drag this process started:
 // the toolkit knows its source widget only then.
@@ -56,6 +62,20 @@ UInt16 DropModifiers() {
     return UInt16(modifiers & ~(btnState | activeFlag));
 }
 
+gboolean HoldTick(gpointer data) {
+    auto* state = static_cast<DropState*>(data);
+    if (state->handlers.track && !state->dropping)
+        state->handlers.track(state->window, state->lastPoint, DropModifiers(),
+                              state->handlers.ref);
+    return G_SOURCE_CONTINUE;
+}
+
+void StopHolding(DropState* state) {
+    if (state->holdTimer)
+        g_source_remove(state->holdTimer);
+    state->holdTimer = 0;
+}
+
 GdkDragAction ChooseAction(GdkDragContext* context) {
     const GdkDragAction offered = gdk_drag_context_get_actions(context);
     const GdkDragAction suggested = gdk_drag_context_get_suggested_action(context);
@@ -68,15 +88,19 @@ gboolean OnMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gu
                   gpointer data) {
     auto* state = static_cast<DropState*>(data);
     const bool wanted = ChooseTarget(context) != GDK_NONE;
+    state->lastPoint = GlobalPoint(widget, x, y);
     const bool taken = wanted && (!state->handlers.track ||
-                                  state->handlers.track(state->window, GlobalPoint(widget, x, y),
+                                  state->handlers.track(state->window, state->lastPoint,
                                                         DropModifiers(), state->handlers.ref));
+    if (wanted && !state->holdTimer)
+        state->holdTimer = g_timeout_add(kHoldIntervalMillis, HoldTick, state);
     gdk_drag_status(context, taken ? ChooseAction(context) : GdkDragAction(0), time);
     return TRUE;
 }
 
 void OnLeave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
     auto* state = static_cast<DropState*>(data);
+    StopHolding(state);
     if (state->handlers.leave && !state->dropping)
         state->handlers.leave(state->window, state->handlers.ref);
 }
@@ -87,6 +111,7 @@ gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guin
     const GdkAtom target = ChooseTarget(context);
     if (target == GDK_NONE)
         return FALSE;
+    StopHolding(state);
     state->dropPoint = GlobalPoint(widget, x, y);
     state->dropModifiers = DropModifiers();
     state->dropping = true;
@@ -132,6 +157,7 @@ std::vector<GtkTargetEntry> TargetEntries() {
 }
 
 void DeleteState(gpointer data) {
+    StopHolding(static_cast<DropState*>(data));
     delete static_cast<DropState*>(data);
 }
 

@@ -1,5 +1,0 @@
-#include "items/PXStartupItemServices.h"
-
-OSStatus CleanTemporaryFolder() {
-    return noErr;
-}

@@ -1,0 +1,609 @@
+// Items dragged out of docks through real XDND, with the pointer driven by
+// XTest under the test window manager: onto a small program of the test
+// suite that takes the items' URIs or asks for a promised file (XDS) at a
+// place of its choice, onto the Trash, and into another dock, which moves
+// them or, with Option held, copies them. The promise's place is checked
+// before anything is written, and the private folder of promised files is
+// made and cleaned without following links.
+#include "../items/SlotFixture.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabs.h"
+#include "dockwindow/PXSelectionEdits.h"
+#include "items/PXDrag.h"
+#include "items/PXDraggedSlots.h"
+#include "items/PXItemDescriptions.h"
+#include "model/PXSlotDictionaries.h"
+#include "platform/dragdrop/DragSources.h"
+#include "platform/dragdrop/DropData.h"
+#include "platform/ui/Windows.h"
+#include "support/TestEnvironment.h"
+#include "theme/primitives/PXCountBadges.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The other program: a drop target --------------------------------------
+
+constexpr const char kTargetOut[] = "PX_DROP_TARGET_OUT";
+constexpr const char kTargetAsk[] = "PX_DROP_TARGET_ASK";
+constexpr const char kTargetTitle[] = "drop target";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Written whole under its name, so that a reader never sees half of it.
+void WriteWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream(path + ".part", std::ios::binary) << bytes;
+    fs::rename(path + ".part", path);
+}
+
+GdkAtom AtomNamed(const char* name) {
+    return gdk_atom_intern(name, FALSE);
+}
+
+bool Offers(GdkDragContext* context, const char* target) {
+    return g_list_find(gdk_drag_context_list_targets(context), AtomNamed(target)) != nullptr;
+}
+
+gboolean TargetMotion(GtkWidget*, GdkDragContext* context, gint, gint, guint time, gpointer) {
+    const std::string marker = std::string(getenv(kTargetOut)) + ".motion";
+    if (!fs::exists(marker))
+        WriteWhole(marker, "seen");
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    return TRUE;
+}
+
+// With a place to ask for, the target asks for the promised file there
+// (written into the source's property, as XDS has it); else for the URIs.
+gboolean TargetDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer) {
+    const char* ask = getenv(kTargetAsk);
+    if (ask && Offers(context, "XdndDirectSave0")) {
+        GdkWindow* source = gdk_drag_context_get_source_window(context);
+        Display* display = GDK_WINDOW_XDISPLAY(source);
+        XChangeProperty(display, GDK_WINDOW_XID(source),
+                        XInternAtom(display, "XdndDirectSave0", False),
+                        XInternAtom(display, "text/plain", False), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(ask), int(strlen(ask)));
+        XFlush(display);
+        gtk_drag_get_data(widget, context, AtomNamed("XdndDirectSave0"), time);
+    } else if (!ask && Offers(context, "text/uri-list")) {
+        gtk_drag_get_data(widget, context, AtomNamed("text/uri-list"), time);
+    } else {
+        WriteWhole(getenv(kTargetOut), "<not offered>");
+        gtk_drag_finish(context, FALSE, FALSE, time);
+    }
+    return TRUE;
+}
+
+void TargetReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
+                    guint, guint time, gpointer) {
+    const gint length = gtk_selection_data_get_length(selection);
+    const std::string bytes =
+        length > 0
+            ? std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(selection)),
+                          size_t(length))
+            : "<none>";
+    WriteWhole(getenv(kTargetOut), bytes);
+    gtk_drag_finish(context, length > 0 && bytes != "E", FALSE, time);
+}
+
+int RunDropTarget() {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), kTargetTitle);
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
+    gtk_drag_dest_set(window, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
+    g_signal_connect(window, "drag-motion", G_CALLBACK(TargetMotion), nullptr);
+    g_signal_connect(window, "drag-drop", G_CALLBACK(TargetDrop), nullptr);
+    g_signal_connect(window, "drag-data-received", G_CALLBACK(TargetReceived), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
+
+struct DropTargetStart {
+    DropTargetStart() {
+        if (!getenv(kTargetOut))
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        alarm(60);
+        if (!gtk_init_check(nullptr, nullptr))
+            _exit(2);
+        _exit(RunDropTarget());
+    }
+} gDropTargetStart;
+
+pid_t StartDropTarget(const std::vector<std::string>& variables) {
+    std::vector<std::string> all(variables);
+    for (char** e = environ; *e; ++e)
+        all.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& v : all)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = 0;
+    return posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
+}
+
+// ---- Driving the pointer during the drag -------------------------------------
+
+// Moves the held pointer from the press to the goal in steps, one a timer
+// tick (the drag runs its own loop meanwhile, which serves the timer), and
+// lets go once ready says the target has seen the drag.
+struct PointerDrive {
+    Display* display;
+    Point from, to;
+    std::function<bool()> ready;
+    KeyCode held = 0; // a key pressed once the drag runs, released at the end
+    int step = 0;
+    bool pressed = false, released = false;
+    static constexpr int kSteps = 20;
+    static constexpr guint kTickMillis = 40;
+
+    static gboolean Tick(gpointer data) {
+        auto* drive = static_cast<PointerDrive*>(data);
+        if (drive->held && !drive->pressed && PXDragRunning()) {
+            XTestFakeKeyEvent(drive->display, drive->held, True, 0);
+            drive->pressed = true;
+        }
+        if (drive->step < kSteps) {
+            ++drive->step;
+            const int v = drive->from.v + (drive->to.v - drive->from.v) * drive->step / kSteps;
+            const int h = drive->from.h + (drive->to.h - drive->from.h) * drive->step / kSteps;
+            XTestFakeMotionEvent(drive->display, -1, h, v, 0);
+        } else if ((!drive->held || drive->pressed) && drive->ready()) {
+            XTestFakeButtonEvent(drive->display, 1, False, 0);
+            drive->released = true;
+        } else {
+            // A little motion keeps the drag telling the target where it is.
+            const int wiggle = drive->step++ % 2 ? 1 : -1;
+            XTestFakeMotionEvent(drive->display, -1, drive->to.h + wiggle, drive->to.v, 0);
+        }
+        XFlush(drive->display);
+        return drive->released ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    }
+};
+
+// ---- The tests ---------------------------------------------------------------------
+
+class SlotDragTest : public SlotTest {
+protected:
+    static void SetUpTestSuite() {
+        windowManager = new PXTestWindowManager;
+        ready = new testing::AssertionResult(windowManager->Start());
+    }
+    static void TearDownTestSuite() {
+        delete ready;
+        delete windowManager;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        ASSERT_TRUE(*ready);
+        SlotTest::SetUp();
+        display_ = PXTestOpenDisplay();
+        ASSERT_NE(display_, nullptr);
+        gPrefs.ClickDocksToAddItems = false;
+        gPrefs.ShowContextualMenuOnClickAndHold = false;
+        gPrefs.ShowToolTips = false;
+        gPrefs.UseOldStyleInsertion = false;
+        gPrefs.OnlyInsertWhenCommandKeyDown = false;
+        folder_ = fs::temp_directory_path() / ("pelorix-slot-drags-" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        XTestFakeMotionEvent(display_, -1, 2, 2, 0);
+        XFlush(display_);
+    }
+
+    void TearDown() override {
+        StopTarget();
+        if (display_) {
+            XTestFakeButtonEvent(display_, 1, False, 0);
+            XCloseDisplay(display_);
+        }
+        gSlotsDraggedToTrash.reset();
+        gPrefs = saved_;
+        fs::remove_all(folder_);
+        SlotTest::TearDown();
+    }
+
+    void StopTarget() {
+        if (target_ > 0) {
+            kill(target_, SIGTERM);
+            waitpid(target_, nullptr, 0);
+        }
+        target_ = 0;
+    }
+
+    // A shown dock of columns x 1 slots; with several layers, their tabs
+    // run along its top.
+    DockHandle ShownDock(SInt16 columns, Point place, SInt16 layers = 1) {
+        DockHandle dock = nullptr;
+        EXPECT_EQ(NewEmptyDock(&dock, CFSTR("Drags"), columns, 1, layers), noErr);
+        if (!dock || !(*dock)->window)
+            return nullptr;
+        (*dock)->iconSize = 48;
+        (*dock)->showName = false;
+        (*dock)->titlebar = false;
+        (*dock)->layerTabs = layers > 1;
+        (*dock)->layerTabPosition = kLayerTabsTop;
+        (*dock)->position = place;
+        EXPECT_EQ(MoveDockWindowOnScreen(dock, place, false, false), noErr);
+        EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
+        EXPECT_EQ(ShowDockWindow(dock, true), noErr);
+        EXPECT_EQ(DrawDockWindow(dock), noErr);
+        const unsigned long xid = PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window));
+        SCOPED_TRACE("dock at " + std::to_string(place.h));
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            PXXWindowInfo info{};
+            return PXQueryXWindow(xid, &info) && info.mapped;
+        }));
+        return dock;
+    }
+
+    std::string File(const std::string& name, const std::string& text = "x") {
+        const fs::path path = folder_ / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    static void PutFile(DockHandle dock, SInt16 column, const std::string& path) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column), 1, &ref, false),
+                  noErr);
+    }
+    static void PutURL(DockHandle dock, SInt16 column, const char* url) {
+        CFRef<CFStringRef> address(CFStringCreateWithCString(nullptr, url, kCFStringEncodingUTF8));
+        CFRef<CFMutableDictionaryRef> item(CopyURLItemDescription(address.get()));
+        ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, column), 1, item.get(), false,
+                                        false, kCurrentSlotDataVersion),
+                  noErr);
+    }
+    static std::string URLOf(DockHandle dock, SInt16 column) {
+        const SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(0, column), 1);
+        return slot && slot->url ? PXStringUTF8(slot->url) : "";
+    }
+    static bool Filled(DockHandle dock, SInt16 column) {
+        return !IsSlotEmpty(dock, MakeSlotPosition(0, column), 1);
+    }
+
+    static Point SlotCentre(DockHandle dock, SInt16 column) {
+        Rect cell{};
+        EXPECT_EQ(GetSlotIconRect(dock, MakeSlotPosition(0, column), &cell), noErr);
+        const Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
+        return Point{SInt16(origin.v + (cell.top + cell.bottom) / 2),
+                     SInt16(origin.h + (cell.left + cell.right) / 2)};
+    }
+
+    // Starts the drop target; answers the middle of its window.
+    bool StartTarget(const std::string& out, const std::string& ask, Point* middle) {
+        std::vector<std::string> variables{std::string(kTargetOut) + "=" + out};
+        if (!ask.empty())
+            variables.push_back(std::string(kTargetAsk) + "=" + ask);
+        target_ = StartDropTarget(variables);
+        unsigned long xid = 0;
+        if (!PXTestWaitFor([&] { return (xid = PXTestFindShownWindow(target_, kTargetTitle)); }))
+            return false;
+        PXXWindowInfo info{};
+        if (!PXQueryXWindow(xid, &info))
+            return false;
+        *middle = Point{SInt16(info.y + info.height / 2), SInt16(info.x + info.width / 2)};
+        return true;
+    }
+
+    // Presses on the slot and drags to the goal, letting go once ready;
+    // answers once the drag is over and the button is up.
+    void DragSlot(DockHandle dock, SInt16 column, Point goal, const std::function<bool()>& ready,
+                  bool option = false) {
+        const Point from = SlotCentre(dock, column);
+        const KeyCode alt = XKeysymToKeycode(display_, XStringToKeysym("Alt_L"));
+        XTestFakeMotionEvent(display_, -1, from.h, from.v, 0);
+        XTestFakeButtonEvent(display_, 1, True, 0);
+        // The press waits for the pointer to move without running the loop:
+        // the server makes the first move of the drag on its own, later.
+        constexpr unsigned kFirstMoveDelayMillis = 300;
+        XTestFakeMotionEvent(display_, -1, from.h + 6, from.v + 6, kFirstMoveDelayMillis);
+        XFlush(display_);
+        // Option at the press would move the window: it is pressed once the
+        // drag runs, as a user changes the drop.
+        PointerDrive drive{display_, from, goal, ready, option ? alt : KeyCode(0)};
+        const guint timer = g_timeout_add(PointerDrive::kTickMillis, PointerDrive::Tick, &drive);
+        EXPECT_TRUE(PXTestWaitFor([&] { return drive.released && !PXDragRunning(); }));
+        if (!drive.released)
+            g_source_remove(timer);
+        if (option) {
+            EXPECT_TRUE(drive.pressed);
+        }
+        XTestFakeKeyEvent(display_, alt, False, 0);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        PXRunEventLoopFor(0.05);
+    }
+
+    static PXTestWindowManager* windowManager;
+    static testing::AssertionResult* ready;
+    Display* display_ = nullptr;
+    fs::path folder_;
+    pid_t target_ = 0;
+};
+PXTestWindowManager* SlotDragTest::windowManager = nullptr;
+testing::AssertionResult* SlotDragTest::ready = nullptr;
+
+TEST(PromiseLocation, OnlyOnePathSafeNameInALocalFolderIsTaken) {
+    struct Case {
+        const char* uri;
+        bool taken;
+        const char* folder;
+        const char* name;
+        bool trash;
+    };
+    const std::string longName(256, 'n');
+    const std::string tooLong = "file:///tmp/" + longName;
+    const Case cases[] = {
+        {"file:///tmp/drops/notes.txt", true, "/tmp/drops", "notes.txt", false},
+        {"file:///notes.txt", true, "/", "notes.txt", false},
+        {"file://localhost/tmp/a%20b", true, "/tmp", "a b", false},
+        {"file:///tmp/drops/..", false, "", "", false},
+        {"file:///tmp/drops/.", false, "", "", false},
+        {"file:///tmp/drops/", false, "", "", false},
+        {"file:///tmp/drops/a%2Fb", false, "", "", false},
+        {"file:///tmp/drops/a%00b", false, "", "", false},
+        {"file:///tmp/drops/caf%E9", false, "", "", false},
+        {tooLong.c_str(), false, "", "", false},
+        {"file://elsewhere.example/tmp/notes.txt", false, "", "", false},
+        {"http://example.org/notes.txt", false, "", "", false},
+        {"/tmp/notes.txt", false, "", "", false},
+        {"", false, "", "", false},
+        {"trash:///notes.txt", false, "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri);
+        std::string folder, name, why;
+        bool trash = false;
+        EXPECT_EQ(PXReadPromiseLocation(c.uri, &folder, &name, &trash, &why), c.taken);
+        EXPECT_EQ(trash, c.trash);
+        if (c.taken) {
+            EXPECT_EQ(folder, c.folder);
+            EXPECT_EQ(name, c.name);
+        } else {
+            EXPECT_FALSE(why.empty());
+        }
+    }
+}
+
+TEST(PrivateDragFolder, IsTheUsersOwnAndIsCleanedWithoutFollowingLinks) {
+    const fs::path base =
+        fs::temp_directory_path() / ("pelorix-private-" + std::to_string(getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "outside");
+    std::ofstream(base / "outside" / "keep.txt") << "keep";
+    const fs::path folder = base / "parent" / "Pelorix";
+
+    // Made 0700; an open one is narrowed; a link in its place is refused.
+    ASSERT_EQ(PXMakePrivateFolder(folder.string()), noErr);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(PXMakePrivateFolder(folder.string()), noErr);
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    const fs::path linked = base / "parent" / "Linked";
+    fs::create_directory_symlink(base / "outside", linked);
+    EXPECT_EQ(PXMakePrivateFolder(linked.string()), permErr);
+
+    // Links inside go, never what they point to.
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "promised.txt") << "p";
+    fs::create_directory_symlink(base / "outside", folder / "sub" / "to-outside");
+    fs::create_symlink(base / "outside" / "keep.txt", folder / "keep-link");
+    EXPECT_EQ(PXDeleteFolderTree(folder.string()), noErr);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    EXPECT_EQ(ReadFile((base / "outside" / "keep.txt").string()), "keep");
+    EXPECT_EQ(PXDeleteFolderTree(folder.string()), noErr); // nothing there is no failure
+    fs::remove_all(base);
+}
+
+class SlotDragImageTest : public SlotTest {
+protected:
+    static UInt8 AlphaAt(CGImageRef image, size_t x, size_t y) {
+        const auto* pixels = static_cast<const UInt32*>(PXCGImageGetPixels(image));
+        return UInt8(pixels[y * CGImageGetWidth(image) + x] >> 24);
+    }
+};
+
+TEST_F(SlotDragImageTest, OneItemIsItsFaintIconAndMoreCarryTheirCountOnItsCorner) {
+    DockHandle dock = MakeSlotDock(2, 1);
+    PutItem(dock, 0, 0, "Disc");
+    Point hotSpot{0, 0};
+    CGRef<CGImageRef> one(CreateSlotDragImage(dock, MakeSlotPosition(0, 0), 1, 1, &hotSpot));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(CGImageGetWidth(one), 32u);
+    EXPECT_EQ(CGImageGetHeight(one), 32u);
+    EXPECT_EQ(hotSpot.h, 16);
+    EXPECT_EQ(hotSpot.v, 16);
+    // Inside the disc the icon shows at half strength; its corners stay clear.
+    EXPECT_NEAR(AlphaAt(one, 6, 16), 128, 8);
+    EXPECT_EQ(AlphaAt(one, 0, 0), 0);
+
+    CGRef<CGImageRef> badge(CreateDragCountBadgeImage(2));
+    ASSERT_TRUE(badge);
+    const size_t w = CGImageGetWidth(badge), h = CGImageGetHeight(badge);
+    CGRef<CGImageRef> two(CreateSlotDragImage(dock, MakeSlotPosition(0, 0), 1, 2, &hotSpot));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(CGImageGetWidth(two), w / 2 + 32);
+    EXPECT_EQ(CGImageGetHeight(two), h / 2 + 32);
+    EXPECT_NEAR(AlphaAt(two, 6, 16), 128, 8); // the icon fills the top left
+    // The badge's middle lies on the icon's bottom edge, drawn whole.
+    EXPECT_EQ(AlphaAt(two, 26 + w / 4, 32), 255);
+    // An empty slot or a bad place has no image.
+    EXPECT_FALSE(
+        CGRef<CGImageRef>(CreateSlotDragImage(dock, MakeSlotPosition(0, 5), 1, 1, &hotSpot)));
+}
+
+TEST_F(SlotDragTest, ADraggedItemDeliversItsFileToAnotherProgram) {
+    DockHandle dock = ShownDock(2, Point{120, 120});
+    ASSERT_NE(dock, nullptr);
+    const std::string file = File("two words.txt");
+    PutFile(dock, 0, file);
+    PutURL(dock, 1, "https://example.org/page");
+    ASSERT_EQ(DrawDockWindow(dock), noErr);
+    const std::string out = (folder_ / "received").string();
+    Point goal;
+    ASSERT_TRUE(StartTarget(out, "", &goal));
+    DragSlot(dock, 0, goal, [&] { return fs::exists(out + ".motion"); });
+    ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
+    EXPECT_EQ(ReadFile(out), "file://" + folder_.string() + "/two%20words.txt\r\n");
+    // Dragged out, the item stays in its dock.
+    EXPECT_TRUE(Filled(dock, 0));
+    EXPECT_EQ(gSlotsDraggedToTrash, nullptr);
+}
+
+TEST_F(SlotDragTest, APromisedFileIsWrittenWhereTheTargetAsksOrRefused) {
+    struct Case {
+        const char* asked;   // the name the target asks for in its folder
+        const char* reply;   // what the target hears back
+        const char* written; // the file made in the folder ("" none)
+    };
+    const Case cases[] = {
+        {"saved.txt", "S", "saved.txt"},
+        // An item already there keeps its place; the new file takes a free name.
+        {"kept.txt", "S", "kept 2.txt"},
+        {"..", "E", ""},
+        {"a%2Fb", "E", ""},
+    };
+    const std::string item = File("item.txt", "the item");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const fs::path drop = folder_ / "drop";
+        fs::remove_all(drop);
+        fs::create_directories(drop);
+        std::ofstream(drop / "kept.txt") << "old";
+        DockHandle dock = ShownDock(1, Point{120, 120});
+        ASSERT_NE(dock, nullptr);
+        PutFile(dock, 0, item);
+        ASSERT_EQ(DrawDockWindow(dock), noErr);
+        const std::string out = (folder_ / "reply").string();
+        fs::remove(out);
+        fs::remove(out + ".motion");
+        Point goal;
+        ASSERT_TRUE(StartTarget(out, "file://" + drop.string() + "/" + c.asked, &goal));
+        DragSlot(dock, 0, goal, [&] { return fs::exists(out + ".motion"); });
+        ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
+        EXPECT_EQ(ReadFile(out), c.reply);
+        EXPECT_EQ(ReadFile((drop / "kept.txt").string()), "old");
+        size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(drop))
+            count += entry.path().filename() != "kept.txt";
+        EXPECT_EQ(count, *c.written ? 1u : 0u);
+        if (*c.written) {
+            // An alias of the item: a link to it.
+            const fs::path written = drop / c.written;
+            ASSERT_TRUE(fs::is_symlink(written));
+            EXPECT_EQ(fs::read_symlink(written), item);
+        }
+        EXPECT_TRUE(Filled(dock, 0));
+        StopTarget();
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+    EXPECT_EQ(ReadFile(item), "the item");
+}
+
+TEST_F(SlotDragTest, ItemsDraggedToTheTrashLeaveTheDockUnlessOptionIsHeld) {
+    for (const bool option : {true, false}) {
+        SCOPED_TRACE(option ? "option held" : "no keys");
+        DockHandle from = ShownDock(2, Point{120, 120});
+        DockHandle bin = ShownDock(1, Point{320, 120});
+        ASSERT_TRUE(from && bin);
+        PutURL(from, 0, "https://example.org/gone");
+        PutURL(from, 1, "https://example.org/stays");
+        ASSERT_EQ(AddTrashItemToSlot(bin, MakeSlotPosition(0, 0), 1), noErr);
+        ASSERT_EQ(DrawDockWindow(from), noErr);
+        ASSERT_EQ(DrawDockWindow(bin), noErr);
+        DragSlot(
+            from, 0, SlotCentre(bin, 0), [&] { return gDragInsertionPoint.dock == bin; }, option);
+        // The idle task removes what the drag left on the Trash.
+        if (option) {
+            EXPECT_EQ(gSlotsDraggedToTrash, nullptr);
+        } else {
+            ASSERT_NE(gSlotsDraggedToTrash, nullptr);
+            ServeSlotsDraggedToTrash();
+            EXPECT_EQ(gSlotsDraggedToTrash, nullptr);
+        }
+        EXPECT_EQ(Filled(from, 0), option);
+        EXPECT_EQ(URLOf(from, 1), "https://example.org/stays");
+        EXPECT_TRUE(IsTrashSlot(bin, MakeSlotPosition(0, 0), 1)); // the Trash item stays
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+TEST_F(SlotDragTest, AnItemDraggedToAnotherDockMovesOrWithOptionIsCopied) {
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option ? "option held" : "no keys");
+        DockHandle from = ShownDock(2, Point{120, 120});
+        DockHandle to = ShownDock(2, Point{320, 120});
+        ASSERT_TRUE(from && to);
+        PutURL(from, 0, "https://example.org/travels");
+        ASSERT_EQ(DrawDockWindow(from), noErr);
+        DragSlot(
+            from, 0, SlotCentre(to, 1), [&] { return gDragInsertionPoint.dock == to; }, option);
+        ASSERT_TRUE(PXTestWaitFor([&] { return Filled(to, 0) || Filled(to, 1); }));
+        const SInt16 landed = Filled(to, 1) ? 1 : 0;
+        EXPECT_EQ(URLOf(to, landed), "https://example.org/travels");
+        EXPECT_EQ(Filled(from, 0), option);
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+TEST_F(SlotDragTest, RestingOnALayerTabShowsItsLayerAndTheDropLandsThere) {
+    DockHandle from = ShownDock(2, Point{120, 120});
+    DockHandle to = ShownDock(2, Point{320, 120}, 2);
+    ASSERT_TRUE(from && to);
+    ASSERT_EQ((*to)->currentLayer, 1);
+    PutURL(from, 0, "https://example.org/layered");
+    ASSERT_EQ(DrawDockWindow(from), noErr);
+    Rect tab{};
+    ASSERT_EQ(GetLayerTabRect(to, 2, &tab, nullptr), noErr);
+    const Point origin = PXGetPortGlobalOrigin((*to)->window->GetMacPort());
+    const Point onTab{SInt16(origin.v + (tab.top + tab.bottom) / 2),
+                      SInt16(origin.h + (tab.left + tab.right) / 2)};
+    DragSlot(from, 0, onTab, [&] { return (*to)->currentLayer == 2; });
+    EXPECT_EQ((*to)->currentLayer, 2);
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return !IsSlotEmpty(to, MakeSlotPosition(0, 0), 2) || !Filled(from, 0); }));
+    const SlotRecord* landed = GetSlotRecord(to, MakeSlotPosition(0, 0), 2);
+    ASSERT_TRUE(landed && landed->url);
+    EXPECT_EQ(PXStringUTF8(landed->url), "https://example.org/layered");
+    EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
+}
+
+} // namespace
