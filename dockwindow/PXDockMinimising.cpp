@@ -6,6 +6,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-enum : UInt8 { kEdgeBottom = 1, kEdgeTop = 2, kEdgeRight = 3, kEdgeLeft = 4 };
 enum : UInt8 { kProgramSounds = 1, kThemeSounds = 2 };
 constexpr double kTicksPerSecond = 60.0;
 
@@ -84,6 +84,7 @@ void AfterTransition(DockHandle dock, Boolean dontFade) {
 
 void ShowOwnProcess() {
     ProcessSerialNumber own = {0, kCurrentProcess};
+    GetCurrentProcess(&own);
     if (!IsProcessVisible(&own))
         ShowHideProcess(&own, true);
 }
@@ -288,20 +289,8 @@ bool ModifiersSuppress() {
 // pixels.
 bool MouseAtScreenEdge(UInt8 edge, Point mouse) {
     Rect screen;
-    if (GetScreenRectForPoint(mouse, &screen) != noErr)
-        return false;
-    switch (edge) {
-    case kEdgeBottom:
-        return mouse.v == screen.bottom - 1 || mouse.v == screen.bottom - 2;
-    case kEdgeTop:
-        return mouse.v == screen.top || mouse.v == screen.top + 1;
-    case kEdgeRight:
-        return mouse.h == screen.right - 1 || mouse.h == screen.right - 2;
-    case kEdgeLeft:
-        return mouse.h == screen.left || mouse.h == screen.left + 1;
-    default:
-        return false;
-    }
+    return GetScreenRectForPoint(mouse, &screen) == noErr &&
+           IsPointAtScreenEdge(mouse, screen, edge);
 }
 
 enum class PopUp { kNo, kLater, kNow };
@@ -353,9 +342,11 @@ public:
     }
 };
 
+// Made once and kept for the program's life, so that no timer is taken
+// down after the event loop at exit.
 TDrawerWatchTimer& WatchTimer() {
-    static TDrawerWatchTimer timer;
-    return timer;
+    static TDrawerWatchTimer* timer = new TDrawerWatchTimer;
+    return *timer;
 }
 
 UInt32 gEarliestDue = 0;

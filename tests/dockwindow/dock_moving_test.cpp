@@ -325,6 +325,38 @@ TEST_F(DockMovingTest, AClosedDrawerOpensUnderThePointerAndClosesAfterItLeaves) 
     EXPECT_EQ(0, alerts_);
 }
 
+TEST_F(DockMovingTest, ADrawerMovedAwayFromItsEdgeTakesAnotherEdgeOrBecomesADock) {
+    struct Case {
+        SInt16 up;      // how far above the screen's bottom the drawer's top ends
+        UInt8 edge;     // its edge after the idle task served the request
+        Boolean drawer; // still a drawer
+    } cases[] = {{200, 1, false}, {0, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.up);
+        DockHandle dock = MakeShownDock(3, 1, Point{300, 300});
+        ASSERT_NE(dock, nullptr);
+        (*dock)->drawerSpeed = 255;
+        ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pDRW"), true, true), noErr);
+        ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pDRM"), FourCC("Botm"), true), noErr);
+        ASSERT_FALSE((*dock)->minimised);
+        ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).mapped; }));
+        ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).y + X(dock).height == screen_.bottom; }));
+        const Point grip = Beside(dock);
+        // To the top, the drawer goes past the screen's top by 20 pixels.
+        const SInt16 top = c.up ? SInt16(screen_.bottom - c.up) : SInt16(screen_.top - 20);
+        // Across to the middle, clear of the left and right sides.
+        const SInt16 across = SInt16(screen_.left + 400 - Content(dock).left);
+        OptionDrag(dock, grip,
+                   Point{SInt16(grip.v + top - Content(dock).top), SInt16(grip.h + across)}, 0);
+        ServeDrawerRequests();
+        EXPECT_EQ(Boolean((*dock)->isDrawer), c.drawer);
+        EXPECT_EQ((*dock)->drawerMode, c.edge);
+        EXPECT_FALSE(gDrawerMoveRequests.edgeSet || gDrawerMoveRequests.freeSet);
+        EXPECT_EQ(DisposeDock(dock), noErr);
+    }
+    EXPECT_EQ(0, alerts_);
+}
+
 // ---- Rules without the pointer ------------------------------------------------------
 
 TEST(DrawerEdgeAfterMove, EdgesKeptChangedOrLeft) {
