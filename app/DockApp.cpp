@@ -1,5 +1,6 @@
 #include "app/DockApp.h"
 
+#include "dockwindow/PXDockMinimising.h"
 #include "platform/cf/CFRef.h"
 
 #include "app/DockUndoer.h"
@@ -512,12 +513,15 @@ void TPelorixApp::AdjustCursor(const EventRecord&) {
 void TPelorixApp::EventSuspend(const EventRecord&) {
     gInBackground = true;
     REPORT(UpdateMenuStrip());
+    if (gStartupFinished)
+        REPORT(MinimiseOtherDocksInBackground(nullptr));
 }
 
 void TPelorixApp::EventResume(const EventRecord&) {
     gInBackground = false;
     REPORT(UpdateMenuStrip());
     if (gStartupFinished) {
+        REPORT(MaximiseOtherDocksInForeground(nullptr));
         REPORT(BuildScriptsMenu());
         REPORT(BuildStationeryMenu());
     }

@@ -5,10 +5,12 @@
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXMenuFolders.h"
+#include "autodocks/PXAppSwitching.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFolders.h"
@@ -151,6 +153,9 @@ OSStatus Perform(CommandT command, bool* handled) {
         return SaveEverything();
     case FourCC("MinA"):
         return ToggleAllDocksMinimised();
+    case FourCC("Cycl"):
+    case FourCC("CycB"):
+        return CycleDocks(GetCommandTargetDock(), command == FourCC("CycB"));
     case FourCC("quit"):
         gQuitRequested = true;
         PXWakeEventLoop();
@@ -230,6 +235,10 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
     case FourCC("hide"):
     case FourCC("hido"):
         status->enabled = true;
+        return;
+    case FourCC("Cycl"):
+    case FourCC("CycB"):
+        status->enabled = AnyDockNotHidden();
         return;
     case kCloseCommand:
         status->enabled = true;

@@ -10,6 +10,7 @@
 #include "autodocks/PXSlotCycling.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

@@ -5,6 +5,7 @@
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXErrors.h"
@@ -296,8 +297,10 @@ OSStatus StepDrawer(Point mouse, const bool zone[kHotSpotCount + 1], UInt32 now)
     OSStatus err = SetDockBooleanProperty(dock, FourCC("pMIN"), false, true);
     if (REPORT(err))
         return err;
-    (*dock)->drawerTracking[kDrawerOpenedFromEdge] = 1;
-    (*dock)->drawerTracking[kDrawerEnteredSinceOpening] = 0;
+    // Shown for the pointer at the edge: it closes again once the pointer
+    // has been in it and left.
+    (*dock)->drawerTracking[kTrackShownTemporarily] = 1;
+    (*dock)->drawerTracking[kTrackMouseHasBeenInside] = 0;
     gDrawer.armed = false;
     return noErr;
 }

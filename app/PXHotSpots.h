@@ -32,7 +32,3 @@ void EndTemporaryTrashFloatIfReleased();
 // A float that lasts while the button is held is on (the loop passes
 // regularly meanwhile, to see the release).
 Boolean TemporaryTrashFloatActive();
-
-// The drawer-state bytes of a dock record that the edge watch and the
-// drawer's re-minimising share.
-enum : int { kDrawerOpenedFromEdge = 0, kDrawerEnteredSinceOpening = 1 };

@@ -21,6 +21,7 @@
 #include "autodocks/PXVolumeDock.h"
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXShowForApplication.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"
@@ -448,7 +449,7 @@ OSStatus ArrangeDocksForFront() {
     STEP(ApplyShowForApplicationToAllDocks(&gFrontProcess, true, true));
     STEP(MarkRunningApplicationsInAllDocks());
     if (gInBackground)
-        STEP(MinimiseOtherDocksInBackground());
+        STEP(MinimiseOtherDocksInBackground(nullptr));
     else
         STEP(MaximiseOtherDocksInForeground(nullptr));
     return noErr;

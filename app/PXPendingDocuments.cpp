@@ -1,6 +1,7 @@
 #include "app/PXPendingDocuments.h"
 
 #include "app/PXShellTasks.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"

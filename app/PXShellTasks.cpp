@@ -17,6 +17,8 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMinimising.h"
+#include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -84,6 +86,8 @@ void IdleTask(const EventRecord& event) {
     ServeDockWindowAnimationsEnded();
     if (HoverTrackingActive())
         ServeHoverTracking(event.where, UInt32(event.when));
+    ServeDrawerPopUps(); // reports its own failures
+    ServeDrawerRequests();
     if (DeferredDropsPending())
         ApplyDeferredDrops(); // reports its own failure
     if (gSlotsDraggedToTrash)

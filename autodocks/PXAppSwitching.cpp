@@ -4,11 +4,18 @@
 #include "autodocks/PXAppListMatching.h"
 #include "autodocks/PXProcessLookups.h"
 #include "autodocks/PXProcessTracking.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXProcesses.h"
+#include "model/PXDockSetters.h"
+#include "model/PXDocks.h"
+#include "model/PXShellServices.h"
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
+
+#define REPORT(err) ReportError((err), "PXShellServices", __LINE__)
 
 namespace {
 
@@ -105,4 +112,62 @@ OSErr ActivateNextVisibleApplication(const ProcessSerialNumber* hidden) {
 OSStatus DropFileManagerSelectionOnSlot(DockHandle, UInt32, SInt16) {
     PlayAlertSound();
     return unimpErr;
+}
+
+namespace {
+
+// The dock after (before) from in the list, wrapping; the first (last)
+// without from; null with no dock.
+DockHandle NextDockInCycle(DockHandle from, Boolean backwards) {
+    const SInt16 count = CountDocks();
+    if (count == 0)
+        return nullptr;
+    const SInt16 at = from ? GetDockIndex(from) : 0;
+    if (at <= 0)
+        return GetIndDock(backwards ? count : 1);
+    const SInt16 next =
+        backwards ? (at == 1 ? count : SInt16(at - 1)) : (at == count ? 1 : SInt16(at + 1));
+    return GetIndDock(next);
+}
+
+OSStatus MinimiseDockLeft(DockHandle from) {
+    return from && (*from)->minimiseInBackground ? MinimiseDock(from, false) : noErr;
+}
+
+OSStatus ComeToDock(DockHandle dock) {
+    OSStatus err = noErr;
+    if ((*dock)->minimised)
+        err = REPORT(SetDockBooleanProperty(dock, FourCC("pMIN"), false, false));
+    if (err)
+        return err;
+    if ((*dock)->window)
+        (*dock)->window->Select();
+    if (!(*dock)->slotsAreButtons && !(*dock)->singleClick)
+        err = SelectFirstItemOfDock(dock);
+    AdjustCursorNow();
+    return err;
+}
+
+} // namespace
+
+OSStatus CycleDocks(DockHandle from, Boolean backwards) {
+    // Each hidden dock passed over becomes the dock being left.
+    DockHandle leaving = from;
+    for (SInt16 steps = 0, count = CountDocks(); steps <= count; ++steps) {
+        DockHandle next = NextDockInCycle(leaving, backwards);
+        if (!next || next == leaving)
+            return noErr;
+        if (!(*next)->hidden) {
+            OSStatus err = REPORT(MinimiseDockLeft(leaving));
+            return err ? err : ComeToDock(next);
+        }
+        if (!AnyDockNotHidden())
+            return noErr;
+        if (SeveralDocksNotHidden()) {
+            if (OSStatus err = REPORT(MinimiseDockLeft(leaving)))
+                return err;
+        }
+        leaving = next;
+    }
+    return noErr;
 }

@@ -25,6 +25,17 @@ OSErr ActivateNextVisibleApplication(const ProcessSerialNumber* hidden);
 
 struct DockRecord;
 typedef DockRecord** DockHandle;
+
+// Cycles to the dock after from in the dock list (backwards: before it),
+// wrapping at the ends; with no from, the first (last) dock. Hidden docks
+// are passed over while some dock is shown; the dock left is minimised when
+// it minimises in the background and another dock is shown. The dock come
+// to is maximised (undoably), brought to the front, and its first item
+// selected unless it is a button or single-click dock. 0 with no dock at all
+// or nothing else to go to; the first failure of a step (reported), leaving
+// the docks as far as they got.
+OSStatus CycleDocks(DockHandle from, Boolean backwards);
+
 // Queues the file manager's selection as a drop on the item, or beeps when
 // it holds nothing the item takes. The desktop's file managers cannot be
 // asked for their selection: nothing is dropped, it beeps (unimpErr).

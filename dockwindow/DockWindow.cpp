@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockKeyboard.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
@@ -96,11 +97,14 @@ void TDockWindow::EventMouseUp(const EventRecord& event) {
     ThrowIfFailed(err);
 }
 
+// The hover follows the pointer, and with it the drawers that open while
+// the mouse rests at them and close once it has left.
 void TDockWindow::TrackHover(Point where) {
     if (!mDock || !gNeedMouseTracking)
         return;
     ThrowIfFailed(TrackMouseOverDocks(where, false));
     ThrowIfFailed(UpdateHoverNameWindow(where, TickCount(), false));
+    ThrowIfFailed(ServeDrawerPopUps());
 }
 
 void TDockWindow::MouseEnter(Point, const EventRecord& event) {

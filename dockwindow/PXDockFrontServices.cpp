@@ -1,18 +1,11 @@
 #include "dockwindow/PXDockFrontServices.h"
 
-#include "model/PXDockSetters.h"
-#include "model/PXDocks.h"
-
 #include <algorithm>
 #include <vector>
 
-// Least form until the full dock windows are built: the least dock windows
-// neither float, minimise nor track the mouse, so these have nothing to act on.
+// Least form until the floating groups are built: the dock windows do not
+// float yet, so there is no floating state to bring up to date.
 OSErr UpdateAllDockWindowsFloating() {
-    return noErr;
-}
-
-OSErr MaximiseOtherDocksInForeground(DockHandle) {
     return noErr;
 }
 
@@ -31,23 +24,4 @@ Boolean DockWasJustBroughtUp(DockHandle dock) {
 
 void ForgetDocksBroughtUp() {
     gDocksBroughtUp.clear();
-}
-
-namespace {
-OSErr SetEveryDockMinimised(Boolean minimised) {
-    for (SInt16 i = 1, n = CountDocks(); i <= n; ++i) {
-        OSErr err = OSErr(SetDockBooleanProperty(GetIndDock(i), FourCC("pMIN"), minimised, true));
-        if (err != noErr)
-            return err;
-    }
-    return noErr;
-}
-} // namespace
-
-OSErr MinimiseAllDocks() {
-    return SetEveryDockMinimised(true);
-}
-
-OSErr MaximiseAllDocks() {
-    return SetEveryDockMinimised(false);
 }

@@ -1,6 +1,6 @@
 // What the modal waits ask of the dock windows when the program comes to the
-// front or goes to the back: the docks' floating state, maximising the docks
-// that do so in the foreground, and hover tracking at a point.
+// front or goes to the back: the docks' floating state and the docks brought
+// up by the current event.
 #pragma once
 
 #include "platform/core/Core.h"
@@ -8,12 +8,11 @@
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
-// Least form until the full dock windows are built: the least dock windows
-// do not float or minimise yet, so there is no floating state to bring up
-// to date and no minimised dock to maximise; each answers 0 having nothing
-// to do. Hover tracking is dockwindow/PXDockHover.h's.
+// Least form until the floating groups are built: the dock windows do not
+// float yet, so there is no floating state to bring up to date (0).
+// Minimising and maximising are dockwindow/PXDockMinimising.h's, hover
+// tracking dockwindow/PXDockHover.h's.
 OSErr UpdateAllDockWindowsFloating();
-OSErr MaximiseOtherDocksInForeground(DockHandle leaveOut);
 
 // The docks the current event has brought up from the minimised state: a
 // click that brought its dock up does not also act on the dock's selection.
@@ -21,8 +20,3 @@ OSErr MaximiseOtherDocksInForeground(DockHandle leaveOut);
 void NoteDockBroughtUp(DockHandle dock);
 Boolean DockWasJustBroughtUp(DockHandle dock);
 void ForgetDocksBroughtUp();
-
-// Minimises (or maximises) every dock through its 'pMIN' setter, without an
-// undo action; 0 or the first failure.
-OSErr MinimiseAllDocks();
-OSErr MaximiseAllDocks();

@@ -44,23 +44,6 @@ std::vector<WindowRef> ShownWindows() {
     return windows;
 }
 
-// Whether the point lies on the two outermost rows or columns of the screen
-// at the drawer's edge.
-bool AtScreenEdge(Point where, const Rect& screen, UInt8 edge) {
-    switch (edge) {
-    case kEdgeBottom:
-        return where.v == screen.bottom - 1 || where.v == screen.bottom - 2;
-    case kEdgeTop:
-        return where.v == screen.top || where.v == screen.top + 1;
-    case kEdgeRight:
-        return where.h == screen.right - 1 || where.h == screen.right - 2;
-    case kEdgeLeft:
-        return where.h == screen.left || where.h == screen.left + 1;
-    default:
-        return false;
-    }
-}
-
 // The only see-through area of a dock is the strip of free-standing layer
 // tabs beside the tabs themselves.
 bool TakesPoint(DockHandle dock, Point where) {
@@ -92,7 +75,7 @@ DockHandle FindWaitingDrawer(const std::vector<WindowRef>& windows, Point where,
         if (!GetDockFromWindow(*it, &dock) || !IsWaitingDrawer(dock))
             continue;
         if ((*dock)->onlyMaximiseDrawerAtScreenEdge &&
-            !AtScreenEdge(where, screen, (*dock)->drawerMode))
+            !IsPointAtScreenEdge(where, screen, (*dock)->drawerMode))
             continue;
         if (InStructure(*it, where) && TakesPoint(dock, where)) {
             *window = *it;
@@ -117,6 +100,21 @@ DockHandle FindFrontDock(const std::vector<WindowRef>& windows, Point where, boo
 }
 
 } // namespace
+
+Boolean IsPointAtScreenEdge(Point where, const Rect& screen, UInt8 edge) {
+    switch (edge) {
+    case kEdgeBottom:
+        return where.v == screen.bottom - 1 || where.v == screen.bottom - 2;
+    case kEdgeTop:
+        return where.v == screen.top || where.v == screen.top + 1;
+    case kEdgeRight:
+        return where.h == screen.right - 1 || where.h == screen.right - 2;
+    case kEdgeLeft:
+        return where.h == screen.left || where.h == screen.left + 1;
+    default:
+        return false;
+    }
+}
 
 Boolean FindDockWindowAtPoint(Point where, WindowRef* window, DockHandle* dock,
                               Boolean preferDrawers, Boolean anyArea) {

@@ -54,3 +54,7 @@ struct DockSlotUnderClick {
 
 DockClickPlace ReadDockClickPlace(DockHandle dock, const EventRecord& event);
 DockSlotUnderClick FindDockSlotUnderClick(DockHandle dock, Point where);
+
+// Whether the point lies on the two outermost rows or columns of the screen
+// at a drawer's edge (1 bottom, 2 top, 3 right, 4 left; false for others).
+Boolean IsPointAtScreenEdge(Point where, const Rect& screen, UInt8 edge);

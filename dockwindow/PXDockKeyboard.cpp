@@ -2,6 +2,7 @@
 
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXSelectionEdits.h"

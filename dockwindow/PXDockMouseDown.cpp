@@ -7,7 +7,9 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockResizing.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
@@ -77,12 +79,26 @@ OSStatus OpenItemMenuAt(const Gesture& g, SlotPosition position, SInt16 layer) {
     return BuildDockContextMenu(g.dock, position, layer, g.event.where);
 }
 
-// A window move or a resize from an edge: the window mover's and the
-// resizer's own, called where they land. The click is theirs either way.
-OSStatus MoveOrResizeWindow(const Gesture&) {
+// The window follows the mouse; the click is the move's.
+OSStatus MoveByDragging(const Gesture& g) {
     ResetHoverTracking();
     ForgetClick();
-    return noErr;
+    return DragDockWindow(g.dock, &g.event);
+}
+
+// A press in an edge region resizes from that edge (the right, bottom,
+// left and top in that order of precedence; a minimised strip only from
+// the right and bottom); anywhere else the window moves.
+OSStatus ResizeFromEdgeOrMove(const Gesture& g, bool minimisedStrip) {
+    ResetHoverTracking();
+    ForgetClick();
+    const auto& on = g.place.edges;
+    SInt16 edge = on[kDockEdgeRight] ? kResizeRight : on[kDockEdgeBottom] ? kResizeBottom : 0;
+    if (!edge && !minimisedStrip)
+        edge = on[kDockEdgeLeft] ? kResizeLeft : on[kDockEdgeTop] ? kResizeTop : 0;
+    if (edge && !(*g.dock)->locked)
+        return TrackDockResize(g.dock, g.place.where, edge);
+    return DragDockWindow(g.dock, &g.event);
 }
 
 // An outgoing drag of the selection; the click is the drag's.
@@ -126,7 +142,7 @@ OSStatus MinimisedMouseDown(const Gesture& g) {
         return OpenDockMenuAt(g);
     if (MayMoveWindow(g)) {
         BringForward(g.dock);
-        return MoveOrResizeWindow(g);
+        return ResizeFromEdgeOrMove(g, true);
     }
     return TrackMinimisedStrip(g);
 }
@@ -147,7 +163,7 @@ OSStatus DrawerScreenEdgeMouseDown(const Gesture& g) {
     BringForward(g.dock);
     ResetHoverTracking();
     if (MayMoveWindow(g))
-        return MoveOrResizeWindow(g);
+        return MoveByDragging(g);
     ForgetClick();
     return SetDockBooleanProperty(g.dock, FourCC("pMIN"), true, false);
 }
@@ -222,7 +238,7 @@ OSStatus TabMouseDown(const Gesture& g, SInt16 tab) {
         OSStatus err = SwitchLayerRecorded(g.dock, tab);
         const bool movesWindow = ((*g.dock)->isDrawer && !g.place.shift) || g.dock == gWindowDock;
         if (!err && movesWindow && !(*g.dock)->lockPosition)
-            return MoveOrResizeWindow(g);
+            return MoveByDragging(g);
         return err; // a drag of the tab itself is the tab dragging's own
     }
     return TrackTabs(g, tab);
@@ -284,7 +300,7 @@ OSStatus EmptySlotMouseDown(const Gesture& g, const DockSlotUnderClick& s, bool 
     if (g.place.contextual && !g.classroom)
         err = OpenDockMenuAt(g);
     else if (MayMoveWindow(g))
-        err = MoveOrResizeWindow(g);
+        err = MoveByDragging(g);
     else if (trulyEmpty && gPrefs.ClickDocksToAddItems && !g.classroom)
         err = TrackClickToAdd(g, s.position, s.layer);
     else
@@ -410,9 +426,9 @@ OSStatus BackgroundMouseDown(const Gesture& g) {
     if (gDockPaintWindowPainting)
         return noErr; // painting the layer is the paint tools' own
     if (g.place.onEdge && !g.locked)
-        return MoveOrResizeWindow(g);
+        return ResizeFromEdgeOrMove(g, false);
     if (MayMoveWindow(g))
-        return MoveOrResizeWindow(g);
+        return MoveByDragging(g);
     OSStatus err = StartMarquee(g);
     if (CheckDockHandle(g.dock))
         BringForward(g.dock);

@@ -3,13 +3,6 @@
 #include "app/DockApp.h"
 #include "platform/memory/Memory.h"
 
-OSStatus BringDockForward(DockHandle dock, Boolean, Boolean) {
-    return dock ? noErr : paramErr;
-}
-OSStatus MinimiseOtherDocksInBackground() {
-    return noErr;
-}
-
 // The list is a handle of handles, in the order they were queued.
 OSStatus DisposeHandleAfterEvent(Handle handle) {
     if (!handle)

@@ -1,7 +1,4 @@
-// What start-up, the event loop and the application's events ask of the
-// dock windows: bringing a dock forward, the show-for-application rules, the
-// docks of the program in the background, and the handles whose disposal
-// waits for the end of an event.
+// The handles whose disposal waits for the end of an event.
 #pragma once
 
 #include "platform/appleevents/AppleEvents.h"
@@ -9,11 +6,6 @@
 
 struct DockRecord;
 typedef DockRecord** DockHandle;
-
-// Least form until the full dock windows are built: nothing is brought
-// forward or maximised yet (0).
-OSStatus BringDockForward(DockHandle dock, Boolean maximise, Boolean selectItem);
-OSStatus MinimiseOtherDocksInBackground();
 
 // Queues a handle for disposal after the current event; paramErr for null.
 OSStatus DisposeHandleAfterEvent(Handle handle);

@@ -4,6 +4,7 @@
 #include "autodocks/PXProcessTracking.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXGlobals.h"

@@ -70,6 +70,15 @@ Boolean IsDockRaiseAllowed();
 
 void SuspendScreenUpdates();
 void ResumeScreenUpdates();
+// Screen updates suspended for the life of the object, resumed on every
+// way out of the scope.
+class ScreenUpdatesHeld {
+public:
+    ScreenUpdatesHeld() { SuspendScreenUpdates(); }
+    ~ScreenUpdatesHeld() { ResumeScreenUpdates(); }
+    ScreenUpdatesHeld(const ScreenUpdatesHeld&) = delete;
+    ScreenUpdatesHeld& operator=(const ScreenUpdatesHeld&) = delete;
+};
 void EnterGWorld(CGrafPtr port, GDHandle device);
 void ExitGWorld();
 void ResetOffscreenDrawing();

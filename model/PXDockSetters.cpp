@@ -6,6 +6,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
@@ -321,8 +322,12 @@ OSStatus BooleanEffects(DockHandle dock, OSType code, Boolean value, Boolean noU
         return ThenTrackMouse(err);
     case FourCC("pSNB"):
         return ThenTrackMouse(ResizeDockWindow(dock, true));
-    case FourCC("pMOM"):
-        return UpdateNeedMouseTracking();
+    case FourCC("pMOM"): {
+        OSStatus err = UpdateNeedMouseTracking();
+        if (!err && value && d.isDrawer && !d.minimised)
+            err = MinimiseDock(dock, false);
+        return err;
+    }
     case FourCC("pIRF"):
     case FourCC("pCTI"):
         return ResizeDockWindow(dock, true);
@@ -373,6 +378,13 @@ OSStatus BeforeDrawerSwitch(DockHandle dock, Boolean value) {
     return noErr;
 }
 
+// "Minimised" is changed by the window's own minimising and restoring,
+// which size, place and fade the window for the new state.
+OSStatus MinimiseOrRestore(DockHandle dock, Boolean minimise) {
+    OSStatus err = minimise ? MinimiseDock(dock, false) : MaximiseDock(dock, false, false);
+    return err ? err : ReleaseHiddenAccessibilityElements(dock);
+}
+
 // Whether a change of "Minimised" happens on its own (not dirtying).
 bool AutomaticMinimise(const DockRecord& d) {
     return (d.isDrawer && d.maximiseOnMouse) || d.minimiseInBackground || d.maximiseInForeground ||
@@ -400,7 +412,9 @@ OSStatus SetDockBooleanProperty(DockHandle dock, OSType code, Boolean value, Boo
         return FinishChange(dock, code, false, true, noUndo, nullptr);
     const bool dirties = code != FourCC("pMIN") || !AutomaticMinimise(**dock);
     OSStatus err = code == FourCC("pDRW") ? BeforeDrawerSwitch(dock, value) : noErr;
-    if (!err)
+    if (!err && code == FourCC("pMIN"))
+        err = MinimiseOrRestore(dock, value);
+    else if (!err)
         err = StoreDockBooleanProperty(dock, code, value);
     if (!err && code == FourCC("pDRW") && !value)
         (*dock)->minimised = false;

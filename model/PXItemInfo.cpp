@@ -2,6 +2,7 @@
 
 #include "app/PXHotKeys.h"
 #include "app/SlotAction.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"

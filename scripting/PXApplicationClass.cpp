@@ -5,6 +5,7 @@
 #include "app/PXInit.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"

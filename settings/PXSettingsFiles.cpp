@@ -5,6 +5,7 @@
 #include "autodocks/PXRunningMarks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXShowForApplication.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXErrors.h"
@@ -316,7 +317,7 @@ OSStatus ApplyDockArrangement(CFDictionaryRef arrangement) {
     STEP(ApplyShowForApplicationToAllDocks(&gFrontProcess, true, true));
     STEP(MarkRunningApplicationsInAllDocks());
     STEP(gInBackground ? MaximiseOtherDocksInForeground(nullptr)
-                       : MinimiseOtherDocksInBackground());
+                       : MinimiseOtherDocksInBackground(nullptr));
     STEP(ShowAllDockWindows());
     STEP(PostUndoAction(nullptr));
     return noErr;

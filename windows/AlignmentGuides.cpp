@@ -75,14 +75,6 @@ bool TakesGuides(DockHandle dock, DockHandle moving) {
     return window && IsWindowVisible(window);
 }
 
-class ScreenUpdatesHeld {
-public:
-    ScreenUpdatesHeld() { SuspendScreenUpdates(); }
-    ~ScreenUpdatesHeld() { ResumeScreenUpdates(); }
-    ScreenUpdatesHeld(const ScreenUpdatesHeld&) = delete;
-    ScreenUpdatesHeld& operator=(const ScreenUpdatesHeld&) = delete;
-};
-
 } // namespace
 
 void AddGuidePosition(std::vector<GuidePosition>& list, UInt8 axis, SInt16 position, UInt8 centre) {

@@ -109,14 +109,6 @@ SInt16 Lerp(SInt16 from, SInt16 to, double f) {
     return SInt16(from + f * (to - from));
 }
 
-class ScreenUpdatesHeld {
-public:
-    ScreenUpdatesHeld() { SuspendScreenUpdates(); }
-    ~ScreenUpdatesHeld() { ResumeScreenUpdates(); }
-    ScreenUpdatesHeld(const ScreenUpdatesHeld&) = delete;
-    ScreenUpdatesHeld& operator=(const ScreenUpdatesHeld&) = delete;
-};
-
 // Deletes the windows whose animations are over (their destructors release
 // their shares of the timer).
 template <typename Window> void DeleteFinished(std::vector<Window*>& finished) {

@@ -1,0 +1,122 @@
+#include "windows/PXStatusMessageWindow.h"
+
+#include "foundation/PXErrors.h"
+#include "platform/graphics/QuickDraw.h"
+#include "platform/text/ThemeText.h"
+#include "platform/ui/Windows.h"
+#include "theme/primitives/PXPaths.h"
+#include "theme/primitives/PXRectConversions.h"
+
+namespace {
+
+constexpr SInt16 kMarginH = 8, kMarginV = 6;
+constexpr CGFloat kBubbleRadius = 8, kBubbleAlpha = 0.66;
+constexpr WindowAttributes kMessageAttributes =
+    kWindowIgnoreClicksAttribute | kWindowNoShadowAttribute;
+
+TStatusMessageWindow* gStatusWindow = nullptr;
+
+HIThemeTextInfo MessageTextInfo() {
+    HIThemeTextInfo info;
+    info.fontID = kThemeEmphasizedSystemFont;
+    info.state = kThemeStateActive;
+    info.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
+    info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
+    info.truncationPosition = kHIThemeTextTruncationNone;
+    info.truncationMaxLines = 1;
+    return info;
+}
+
+// The text's measure, falling back to "!?" and then to 1 x 1.
+void MeasureMessage(CFStringRef text, float* width, float* height) {
+    HIThemeTextInfo info = MessageTextInfo();
+    *width = *height = 1;
+    if (!text)
+        return;
+    if (HIThemeGetTextDimensions(text, 0, &info, width, height, nullptr) == noErr)
+        return;
+    if (HIThemeGetTextDimensions(CFSTR("!?"), 0, &info, width, height, nullptr) != noErr)
+        *width = *height = 1;
+}
+
+} // namespace
+
+Point StatusMessageSizeForText(float width, float height) {
+    return Point{SInt16(SInt16(height) + 2 * kMarginV), SInt16(SInt16(width) + 2 * kMarginH)};
+}
+
+TStatusMessageWindow::TStatusMessageWindow(LStream* stream) : TCustomWindowFader(stream) {
+    gStatusWindow = this;
+}
+
+TStatusMessageWindow::~TStatusMessageWindow() {
+    if (gStatusWindow == this)
+        gStatusWindow = nullptr;
+}
+
+void TStatusMessageWindow::DrawSelf() {
+    CGrafPtr port = GetMacPort();
+    CGContextRef c = nullptr;
+    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
+        return;
+    Rect bounds;
+    GetWindowPortBounds(GetMacWindow(), &bounds);
+    const CGRect r = CGRectMake(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
+    CGContextClearRect(c, r);
+    CGContextDirtyRect(c, r);
+    CGContextSetRGBFillColor(c, 0, 0, 0, kBubbleAlpha);
+    CGContextFillRoundedRect(c, r, kBubbleRadius);
+    if (mMessage) {
+        HIThemeTextInfo info = MessageTextInfo();
+        const HIRect box = CGRectInset(r, kMarginH, kMarginV);
+        CGContextSetShouldSmoothFonts(c, false);
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        if (HIThemeDrawTextBox(mMessage.get(), &box, &info, c, kHIThemeOrientationNormal) != noErr)
+            HIThemeDrawTextBox(CFSTR("!?"), &box, &info, c, kHIThemeOrientationNormal);
+        CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+    }
+    QDEndCGContext(port, &c);
+}
+
+void TStatusMessageWindow::SetMessage(CFStringRef text) {
+    mMessage.reset(text ? CFStringRef(CFRetain(text)) : nullptr);
+    float width = 1, height = 1;
+    MeasureMessage(mMessage.get(), &width, &height);
+    const Point size = StatusMessageSizeForText(width, height);
+    ResizeWindowTo(size.h, size.v);
+    DrawSelf();
+}
+
+void TStatusMessageWindow::CentreOnWindow(WindowRef window) {
+    if (!window) {
+        RepositionWindow(GetMacWindow(), nullptr, kWindowCenterOnMainScreen);
+        return;
+    }
+    Rect target, own;
+    GetWindowBounds(window, kWindowContentRgn, &target);
+    GetWindowBounds(GetMacWindow(), kWindowContentRgn, &own);
+    const SInt16 width = SInt16(own.right - own.left), height = SInt16(own.bottom - own.top);
+    MoveWindowTo(SInt16(target.left + (target.right - target.left - width) / 2),
+                 SInt16(target.top + (target.bottom - target.top - height) / 2));
+}
+
+void TStatusMessageWindow::PlaceAtAlertPosition(WindowRef window) {
+    RepositionWindow(GetMacWindow(), window,
+                     window ? kWindowAlertPositionOnParentWindowScreen
+                            : kWindowAlertPositionOnMainScreen);
+}
+
+TStatusMessageWindow* GetStatusMessageWindow(Boolean create) {
+    if (gStatusWindow || !create)
+        return gStatusWindow;
+    static const bool registered = (RegisterClass_<TStatusMessageWindow>(), true);
+    (void)registered;
+    LWindow* made = MakeCustomWindow(kStatusMessageWindowLayoutID, nullptr, kOverlayWindowClass,
+                                     kMessageAttributes, nullptr);
+    auto* window = dynamic_cast<TStatusMessageWindow*>(made);
+    if (!window) {
+        delete made;
+        throw ExceptionCode(FourCC("nilP"));
+    }
+    return window;
+}
