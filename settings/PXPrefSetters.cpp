@@ -29,6 +29,7 @@
 #include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXPrefs.h"
+#include "scripting/PXCompanions.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertySchemas.h"
 #include "theme/PXThemes.h"

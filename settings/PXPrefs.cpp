@@ -11,6 +11,7 @@
 #include "platform/resources/Bundle.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXDesktopTrash.h"
+#include "scripting/PXCompanions.h"
 #include "settings/PXPrefsServices.h"
 
 #include <cstring>

@@ -45,10 +45,6 @@ Boolean MachineBoolean(CFStringRef key) {
 
 } // namespace
 
-OSStatus SendTrashPreferenceLong(OSType, SInt32) {
-    return noErr;
-}
-
 CFArrayRef CopyOpenDockFileReferences() {
     CFMutableArrayRef references = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (!references)

@@ -1,0 +1,231 @@
+#include "platform/launch/Companions.h"
+
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr size_t kTokenBytes = 16;
+
+std::string TakeTokenFromEnvironment() {
+    const char* value = getenv(kPXLaunchTokenVariable);
+    std::string token = value ? value : "";
+    unsetenv(kPXLaunchTokenVariable);
+    return token;
+}
+
+std::string NameOf(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+// This program's environment with the extra entries in place of variables
+// of the same names.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& x : extra)
+            replaced = replaced || NameOf(x) == NameOf(entry);
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+struct EndWatch {
+    SInt32 pid;
+    PXProcessEndProc proc;
+    void* refcon;
+    int fd;
+};
+
+gboolean OnProcessEnd(gint, GIOCondition, gpointer data) {
+    auto* watch = static_cast<EndWatch*>(data);
+    close(watch->fd);
+    watch->proc(watch->pid, watch->refcon);
+    delete watch;
+    return G_SOURCE_REMOVE;
+}
+
+long long NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reads what the child prints until it closes its output, the time is up or
+// the bound is passed; true when it closed its output in time.
+bool ReadOutput(int fd, long long deadline, size_t maxOutput, PXCountRun* run) {
+    char buf[4096];
+    for (;;) {
+        long long left = deadline - NowMs();
+        if (left <= 0) {
+            run->timedOut = true;
+            return false;
+        }
+        pollfd p = {fd, POLLIN, 0};
+        int ready = poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+        if (run->output.size() + size_t(n) > maxOutput) {
+            run->output.append(buf, maxOutput - run->output.size());
+            run->truncated = true;
+            return false;
+        }
+        run->output.append(buf, size_t(n));
+    }
+}
+
+// Waits for the child's end until the deadline; false when it still runs.
+bool WaitEnd(pid_t pid, long long deadline, int* status) {
+    for (;;) {
+        pid_t r = waitpid(pid, status, WNOHANG);
+        if (r == pid)
+            return true;
+        if (r < 0 && errno != EINTR)
+            return true;
+        long long left = deadline - NowMs();
+        if (left <= 0)
+            return false;
+        // The child has closed its output already: its end follows at once,
+        // so this wait is short; a pidfd would say when exactly.
+        int fd = int(syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0)
+            return waitpid(pid, status, 0) == pid;
+        pollfd p = {fd, POLLIN, 0};
+        poll(&p, 1, int(left));
+        close(fd);
+    }
+}
+
+} // namespace
+
+std::string PXMakeLaunchToken() {
+    unsigned char bytes[kTokenBytes];
+    size_t have = 0;
+    while (have < sizeof bytes) {
+        ssize_t n = getrandom(bytes + have, sizeof bytes - have, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        have += size_t(n);
+    }
+    std::string token;
+    char hex[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        token += hex;
+    }
+    return token;
+}
+
+const std::string& PXOwnLaunchToken() {
+    static const std::string token = TakeTokenFromEnvironment();
+    return token;
+}
+
+OSStatus PXStartDetachedProgram(const char* path, const std::vector<std::string>& extraEnv,
+                                SInt32* pid) {
+    if (!path || !pid)
+        return paramErr;
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return fnfErr;
+    std::vector<std::string> env = EnvironmentWith(extraEnv);
+    std::vector<gchar*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    gchar* argv[] = {const_cast<gchar*>(path), nullptr};
+    GPid child = 0;
+    GError* error = nullptr;
+    // Without "do not reap" the program is started through an intermediate
+    // process and belongs to nobody here: no zombie is left when it ends.
+    if (!g_spawn_async(nullptr, argv, envp.data(), G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr,
+                       &child, &error)) {
+        g_error_free(error);
+        return kLSNoExecutableErr;
+    }
+    *pid = SInt32(child);
+    return noErr;
+}
+
+OSStatus PXWatchProcessEnd(SInt32 pid, PXProcessEndProc proc, void* refcon) {
+    if (pid <= 0 || !proc)
+        return paramErr;
+    int fd = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (fd < 0)
+        return procNotFound;
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    auto* watch = new EndWatch{pid, proc, refcon, fd};
+    g_unix_fd_add(fd, G_IO_IN, OnProcessEnd, watch);
+    return noErr;
+}
+
+std::string PXProcessExecutable(SInt32 pid) {
+    if (pid <= 0)
+        return {};
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/%d/exe", int(pid));
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return {};
+    return std::string(target, size_t(n));
+}
+
+OSStatus PXRunCountingProgram(const char* path, int timeoutMs, size_t maxOutput, PXCountRun* run) {
+    if (!path || !run || timeoutMs <= 0)
+        return paramErr;
+    *run = {};
+    gchar* argv[] = {const_cast<gchar*>(path), nullptr};
+    GPid pid = 0;
+    gint out = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr,
+                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD |
+                                              G_SPAWN_STDIN_FROM_DEV_NULL),
+                                  nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
+        g_error_free(error);
+        return kLSNoExecutableErr;
+    }
+    const long long deadline = NowMs() + timeoutMs;
+    bool closed = ReadOutput(out, deadline, maxOutput, run);
+    close(out);
+    int status = 0;
+    if (!closed || !WaitEnd(pid, deadline, &status)) {
+        run->timedOut = run->timedOut || !run->truncated;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return noErr;
+    }
+    run->exited = WIFEXITED(status);
+    run->status = run->exited ? WEXITSTATUS(status) : 0;
+    return noErr;
+}
