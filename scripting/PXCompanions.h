@@ -13,6 +13,7 @@
 enum : AEEventClass { kTrashEventClass = FourCC("DokT"), kHelperEventClass = FourCC("DokH") };
 enum : AEEventID {
     kHelperStartSplash = FourCC("StaS"),
+    kHelperStopSplash = FourCC("StoS"),
     kHelperStartMonitoring = FourCC("StaM"),
     kHelperStopMonitoring = FourCC("StoM"),
     kHelperStartChecking = FourCC("Star"),

@@ -3,7 +3,9 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +126,11 @@ bool WaitEnd(pid_t pid, long long deadline, int* status) {
     }
 }
 
+// Owned by the user or the administrator, and writable by nobody else.
+bool TrustedOwnerAndMode(const struct stat& st) {
+    return (st.st_uid == geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 } // namespace
 
 std::string PXMakeLaunchToken() {
@@ -228,4 +235,25 @@ OSStatus PXRunCountingProgram(const char* path, int timeoutMs, size_t maxOutput,
     run->exited = WIFEXITED(status);
     run->status = run->exited ? WEXITSTATUS(status) : 0;
     return noErr;
+}
+
+std::vector<std::string> PXTrustedProgramsInFolder(const char* folder) {
+    std::vector<std::string> programs;
+    struct stat st;
+    if (!folder || lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || !TrustedOwnerAndMode(st))
+        return programs;
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return programs;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string path = std::string(folder) + "/" + entry->d_name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && TrustedOwnerAndMode(st) &&
+            (st.st_mode & S_IXUSR) && access(path.c_str(), X_OK) == 0)
+            programs.push_back(path);
+    }
+    closedir(dir);
+    std::sort(programs.begin(), programs.end());
+    return programs;
 }

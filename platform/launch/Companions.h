@@ -58,3 +58,12 @@ struct PXCountRun {
 // prints more is stopped). Blocks the caller. kLSNoExecutableErr when it
 // cannot be started.
 OSStatus PXRunCountingProgram(const char* path, int timeoutMs, size_t maxOutput, PXCountRun* run);
+
+// The programs of a folder that may be trusted to run on the user's behalf:
+// the folder is a real folder (no link) owned by the user or the system's
+// administrator that neither its group nor others may write, and each
+// program is a regular file (no link) in it, of the same owners, executable
+// by the user and writable neither by its group nor by others. Names
+// starting with "." are left out. The full paths, in name order; empty when
+// the folder is missing or fails those rules.
+std::vector<std::string> PXTrustedProgramsInFolder(const char* folder);
