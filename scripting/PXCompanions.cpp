@@ -110,8 +110,14 @@ OSStatus Launch(Companion& c) {
     if (token.empty())
         return ioErr;
     SInt32 pid = 0;
-    OSStatus err = PXStartDetachedProgram(
-        executable, {std::string(kPXLaunchTokenVariable) + "=" + token}, &pid);
+    ProcessSerialNumber own;
+    OSStatus err = PXGetOwnProcessSerialNumber(&own);
+    if (err == noErr)
+        err = PXStartDetachedProgram(
+            executable,
+            {std::string(kPXLaunchTokenVariable) + "=" + token,
+             std::string(kPXLauncherPidVariable) + "=" + std::to_string(own.lowLongOfPSN)},
+            &pid);
     if (err == noErr && PXGetProcessSerialNumberForPid(pid, &psn) != noErr)
         err = procNotFound;
     if (err != noErr)

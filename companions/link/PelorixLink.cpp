@@ -62,8 +62,18 @@ Boolean IsPelorixRunning(ProcessSerialNumber* psn) {
     return DoesPelorixExist(&pelorix) && IsFSRefRunningProcess(&pelorix, psn);
 }
 
+// The process that launched this companion, when it runs the program of
+// this bundle (its executable, as /proc names it, lies in that bundle).
+bool FindLauncher(ProcessSerialNumber* psn) {
+    FSRef pelorix, location;
+    return DoesPelorixExist(&pelorix) &&
+           PXGetProcessSerialNumberForPid(PXOwnLauncherPid(), psn) == noErr &&
+           GetProcessBundleLocation(psn, &location) == noErr &&
+           FSCompareFSRefs(&location, &pelorix) == noErr;
+}
+
 OSStatus ConnectToPelorix(PelorixEndedProc ended) {
-    if (PXOwnLaunchToken().empty() || !IsPelorixRunning(&gPelorix))
+    if (PXOwnLaunchToken().empty() || !FindLauncher(&gPelorix))
         return procNotFound;
     gEnded = ended;
     OSStatus err = PXWatchProcessEnd(SInt32(gPelorix.lowLongOfPSN), OnPelorixEnded, nullptr);

@@ -26,11 +26,11 @@ namespace {
 
 constexpr size_t kTokenBytes = 16;
 
-std::string TakeTokenFromEnvironment() {
-    const char* value = getenv(kPXLaunchTokenVariable);
-    std::string token = value ? value : "";
-    unsetenv(kPXLaunchTokenVariable);
-    return token;
+std::string TakeFromEnvironment(const char* name) {
+    const char* value = getenv(name);
+    std::string text = value ? value : "";
+    unsetenv(name);
+    return text;
 }
 
 std::string NameOf(const std::string& entry) {
@@ -154,8 +154,18 @@ std::string PXMakeLaunchToken() {
 }
 
 const std::string& PXOwnLaunchToken() {
-    static const std::string token = TakeTokenFromEnvironment();
+    static const std::string token = TakeFromEnvironment(kPXLaunchTokenVariable);
     return token;
+}
+
+SInt32 PXOwnLauncherPid() {
+    static const SInt32 pid = [] {
+        std::string text = TakeFromEnvironment(kPXLauncherPidVariable);
+        char* end = nullptr;
+        long value = std::strtol(text.c_str(), &end, 10);
+        return text.empty() || *end || value <= 0 || value > 0x7FFFFFFF ? 0 : SInt32(value);
+    }();
+    return pid;
 }
 
 OSStatus PXStartDetachedProgram(const char* path, const std::vector<std::string>& extraEnv,

@@ -13,6 +13,9 @@
 // The environment variable that carries a companion's launch token.
 #define kPXLaunchTokenVariable "PELORIX_LAUNCH_TOKEN"
 
+// The environment variable that names the process that launched a companion.
+#define kPXLauncherPidVariable "PELORIX_LAUNCHER_PID"
+
 // The attribute of every event between the program and its companions that
 // carries the companion's launch token.
 constexpr UInt32 kPXLaunchTokenAttr = FourCC("ptok");
@@ -25,6 +28,10 @@ std::string PXMakeLaunchToken();
 // call takes it out of the environment, so that programs this one starts do
 // not inherit it.
 const std::string& PXOwnLaunchToken();
+
+// The process that launched this program as it said in the environment; 0
+// when it did not. Taken out of the environment as the token is.
+SInt32 PXOwnLauncherPid();
 
 // Starts the executable at path detached (its argument vector {path}, never
 // through a shell), with this program's environment plus extraEnv ("NAME=
