@@ -223,16 +223,17 @@ OSStatus SaveTrashWindowPosition() {
 // ---- Drawing ----
 
 // The window's name says what the trash shows, for screen readers and for
-// the window lists of the desktop.
+// the window lists of the desktop: its name, and its number of items while
+// the count shows, else whether it is full or empty.
 void UpdateAccessibleName() {
     CFRef<CFStringRef> unit(CopyIndStringAsCFString(kTrashStrings,
                                                     gState.count == 1 ? kStrItem : kStrItems));
     CFRef<CFStringRef> title(
-        gState.full ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%d%@)"),
-                                               gSettings.name.get(), int(gState.count),
-                                               unit ? unit.get() : CFSTR(""))
-                    : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (empty)"),
-                                               gSettings.name.get()));
+        gState.full && gState.count > 0
+            ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%d%@)"), gSettings.name.get(),
+                                       int(gState.count), unit ? unit.get() : CFSTR(""))
+            : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%@)"), gSettings.name.get(),
+                                       gState.full ? CFSTR("full") : CFSTR("empty")));
     if (title)
         SetWindowTitleWithCFString(gState.window, title);
 }

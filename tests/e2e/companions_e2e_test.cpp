@@ -5,6 +5,9 @@
 // partner.
 #include "support/ProgramHome.h"
 
+#include "platform/ui/Toolkit.h"
+#include "platform/ui/Windows.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,16 +28,22 @@ void Pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-// Runs a command with extra environment entries; its standard output.
-std::string RunCommand(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+// Runs a command with extra environment entries; its standard output (and
+// with status given, its standard error too, and its exit status).
+std::string RunCommand(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}, int* status = nullptr) {
     int fds[2];
     if (pipe(fds) != 0)
         return "";
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
+        if (status) {
+            dup2(fds[1], 2);
+        } else {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+        }
         close(fds[0]);
         for (const std::string& e : env)
             putenv(const_cast<char*>(e.c_str()));
@@ -52,7 +61,10 @@ std::string RunCommand(const std::vector<std::string>& args, const std::vector<s
     while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
         out.append(buffer, size_t(n));
     close(fds[0]);
-    waitpid(pid, nullptr, 0);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (status)
+        *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return out;
 }
 
@@ -132,6 +144,17 @@ protected:
         ASSERT_TRUE(home_.WaitReady(program_));
     }
     fs::path TrashFiles() const { return home_.Data() / "Trash" / "files"; }
+    // pxevent sending a raw event to the process as a stranger would: its
+    // exit status, and what it printed.
+    int SendAsStranger(pid_t pid, const std::vector<std::string>& event, std::string* out) {
+        std::vector<std::string> args = {kPXEvent, "--pid", std::to_string(pid)};
+        args.insert(args.end(), event.begin(), event.end());
+        int status = -1;
+        *out = RunCommand(args,
+                          {"XDG_RUNTIME_DIR=" + (home_.Config().parent_path() / "runtime").string()},
+                          &status);
+        return status;
+    }
     // The trash companion started by the program (a child of nobody here).
     pid_t TrashCompanion() const {
         for (pid_t pid : ProcessesOf(kTrashExecutable)) {
@@ -146,6 +169,21 @@ protected:
     ProgramHome home_;
     pid_t program_ = 0;
 };
+
+// The colours over the window's icon, sampled on a grid.
+std::vector<UInt32> IconPixels(const std::string& window) {
+    std::vector<UInt32> pixels;
+    const unsigned long xid = std::stoul(window);
+    EXPECT_TRUE(PXToolkitInit());
+    PXSyncDisplay();
+    for (int y = 4; y < 52; y += 3)
+        for (int x = 4; x < 52; x += 3) {
+            UInt32 rgb = 0;
+            EXPECT_TRUE(PXReadXWindowPixel(xid, x, y, &rgb)) << x << ", " << y;
+            pixels.push_back(rgb);
+        }
+    return pixels;
+}
 
 // Puts a file in the home trash as the freedesktop layout keeps it.
 void PutInTrash(const fs::path& trash, const std::string& name) {
@@ -169,10 +207,50 @@ TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
     // Its menu's first item asks the program to empty the trash; the
     // program asks first, and its default button empties.
     RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
-    std::string menu = WaitWindow("^$");
+    ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
     RunCommand({"xdotool", "key", "Down", "Return"});
-    std::string alert = WaitWindow("Pelorix|Trash");
+    ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
     RunCommand({"xdotool", "key", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
+}
+
+TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
+    // Without the count badge only the icon tells full from empty.
+    StartProgram("<key>ShowNumberOfItemsInDesktopTrash</key><false/>");
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty());
+    const std::vector<UInt32> empty = IconPixels(window);
+
+    PutInTrash(home_.Data() / "Trash", "photo.png");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (full)"));
+    EXPECT_NE(IconPixels(window), empty) << "the full icon is not drawn";
+
+    fs::remove_all(home_.Data() / "Trash" / "files" / "photo.png");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (empty)"));
+    EXPECT_EQ(IconPixels(window), empty) << "the empty icon is not drawn again";
+}
+
+TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
+    StartProgram();
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty());
+    pid_t companion = TrashCompanion();
+    ASSERT_GT(companion, 0);
+
+    // A process that is not the program cannot tell the trash it is full...
+    std::string out;
+    EXPECT_EQ(SendAsStranger(companion, {"DokT", "Tras", "{Tras: true, TNum: 7}"}, &out), 1);
+    EXPECT_NE(out.find("-10004"), std::string::npos) << out;
+    EXPECT_EQ(WindowName(window), "Trash (empty)");
+    // ...nor, posing as a companion, hand the program a badge count or ask it
+    // to empty the trash.
+    EXPECT_EQ(SendAsStranger(program_, {"DokH", "Chan", "{----: \"org.example.Mail\", AUMC: 5}"},
+                             &out),
+              1);
+    EXPECT_NE(out.find("-10004"), std::string::npos) << out;
+    PutInTrash(home_.Data() / "Trash", "kept.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+    EXPECT_EQ(SendAsStranger(program_, {"DokT", "ETra", "{SDel: false, NoDl: true}"}, &out), 1);
+    EXPECT_TRUE(fs::exists(TrashFiles() / "kept.txt"));
 }
