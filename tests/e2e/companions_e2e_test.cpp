@@ -254,3 +254,81 @@ TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
     EXPECT_EQ(SendAsStranger(program_, {"DokT", "ETra", "{SDel: false, NoDl: true}"}, &out), 1);
     EXPECT_TRUE(fs::exists(TrashFiles() / "kept.txt"));
 }
+
+namespace {
+
+const std::string kHelperExecutable = std::string(PX_BUNDLE_DIR) +
+                                      "/Contents/Resources/Pelorix Helper.app/Contents/MacOS/"
+                                      "Pelorix Helper";
+
+// Classroom mode for the programs this test starts, through the machine-wide
+// settings folder, and everything they print on their standard error in one
+// file.
+class HelperMonitoringE2ETest : public CompanionsE2ETest {
+protected:
+    HelperMonitoringE2ETest() : CompanionsE2ETest("helper-monitoring") {
+        fs::path machine = home_.Config().parent_path() / "machine";
+        fs::create_directories(machine);
+        std::ofstream(machine / "example.orrinworks.pelorix.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>ClassroomMode</key><true/></dict></plist>\n";
+        setenv("PELORIX_SYSTEM_PREFERENCES_DIR", machine.c_str(), 1);
+        log_ = home_.Config().parent_path() / "stderr.log";
+    }
+    ~HelperMonitoringE2ETest() override { unsetenv("PELORIX_SYSTEM_PREFERENCES_DIR"); }
+
+    void StartLogged() {
+        int saved = dup(2);
+        int file = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, 2);
+        StartProgram();
+        dup2(saved, 2);
+        close(file);
+        close(saved);
+    }
+    // The helper serving this test's program, once it runs.
+    pid_t WaitHelper() const {
+        auto end = Clock::now() + kBound;
+        while (Clock::now() < end) {
+            for (pid_t pid : ProcessesOf(kHelperExecutable))
+                if (RunsInThisHome(pid))
+                    return pid;
+            Pause();
+        }
+        return 0;
+    }
+    bool RunsInThisHome(pid_t pid) const {
+        std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+        std::string all((std::istreambuf_iterator<char>(environ)), {});
+        return all.find("XDG_DATA_HOME=" + home_.Data().string()) != std::string::npos;
+    }
+    std::string Log() const {
+        std::ifstream in(log_);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    fs::path log_;
+};
+
+} // namespace
+
+TEST_F(HelperMonitoringE2ETest, KilledProgramComesBackThreeTimesAMinuteThenStaysDown) {
+    StartLogged();
+    pid_t program = program_;
+    for (int relaunch = 1; relaunch <= 3; ++relaunch) {
+        ASSERT_GT(WaitHelper(), 0) << "no helper monitors the program before kill " << relaunch;
+        kill(program, SIGKILL);
+        ASSERT_TRUE(WaitGone(program));
+        pid_t again = home_.WaitOtherReady(program);
+        ASSERT_GT(again, 0) << "the program did not come back after kill " << relaunch;
+        program = again;
+    }
+    pid_t helper = WaitHelper();
+    ASSERT_GT(helper, 0);
+    kill(program, SIGKILL);
+    ASSERT_TRUE(WaitGone(program));
+    EXPECT_TRUE(WaitGone(helper)) << "the helper did not end";
+    for (pid_t pid : ProcessesOf(kPXProgram))
+        EXPECT_FALSE(RunsInThisHome(pid)) << "the program was started a fourth time";
+    EXPECT_NE(Log().find("it is not started again"), std::string::npos) << Log();
+}
