@@ -104,26 +104,32 @@ bool ReadOutput(int fd, long long deadline, size_t maxOutput, PXCountRun* run) {
     }
 }
 
-// Waits for the child's end until the deadline; false when it still runs.
-bool WaitEnd(pid_t pid, long long deadline, int* status) {
+// Waits until the child has ended, without reaping it (its pid, and so its
+// process group's number, stays taken until then); false when it still runs
+// at the deadline.
+bool WaitEnd(pid_t pid, long long deadline) {
     for (;;) {
-        pid_t r = waitpid(pid, status, WNOHANG);
-        if (r == pid)
-            return true;
-        if (r < 0 && errno != EINTR)
+        siginfo_t info = {};
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+            return errno != EINTR;
+        if (info.si_pid == pid)
             return true;
         long long left = deadline - NowMs();
         if (left <= 0)
             return false;
-        // The child has closed its output already: its end follows at once,
-        // so this wait is short; a pidfd would say when exactly.
         int fd = int(syscall(SYS_pidfd_open, pid, 0));
         if (fd < 0)
-            return waitpid(pid, status, 0) == pid;
+            return false;
         pollfd p = {fd, POLLIN, 0};
         poll(&p, 1, int(left));
         close(fd);
     }
+}
+
+// The counting program leads a process group of its own, so that what it
+// starts ends with it.
+void OwnProcessGroup(gpointer) {
+    setpgid(0, 0);
 }
 
 // Owned by the user or the administrator, and writable by nobody else.
@@ -228,18 +234,23 @@ OSStatus PXRunCountingProgram(const char* path, int timeoutMs, size_t maxOutput,
     if (!g_spawn_async_with_pipes(nullptr, argv, nullptr,
                                   GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD |
                                               G_SPAWN_STDIN_FROM_DEV_NULL),
-                                  nullptr, nullptr, &pid, nullptr, &out, nullptr, &error)) {
+                                  OwnProcessGroup, nullptr, &pid, nullptr, &out, nullptr,
+                                  &error)) {
         g_error_free(error);
         return kLSNoExecutableErr;
     }
     const long long deadline = NowMs() + timeoutMs;
     bool closed = ReadOutput(out, deadline, maxOutput, run);
     close(out);
+    const bool ended = closed && WaitEnd(pid, deadline);
+    // Whatever it left running ends with it; the group's number is still
+    // the unreaped child's, so no other process can have it.
+    kill(-pid, SIGKILL);
     int status = 0;
-    if (!closed || !WaitEnd(pid, deadline, &status)) {
-        run->timedOut = run->timedOut || !run->truncated;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!ended) {
+        run->timedOut = !run->truncated;
         return noErr;
     }
     run->exited = WIFEXITED(status);

@@ -62,7 +62,8 @@ struct PXCountRun {
 // Runs the file at path with the argument vector {path}, standard input from
 // /dev/null and standard error to ours, for at most timeoutMs milliseconds,
 // keeping at most maxOutput bytes of its standard output (a program that
-// prints more is stopped). Blocks the caller. kLSNoExecutableErr when it
+// prints more is stopped). It runs in a process group of its own, ended with
+// it, so nothing it started outlives it. Blocks the caller. kLSNoExecutableErr when it
 // cannot be started.
 OSStatus PXRunCountingProgram(const char* path, int timeoutMs, size_t maxOutput, PXCountRun* run);
 
