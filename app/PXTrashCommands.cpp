@@ -75,10 +75,10 @@ OSStatus EmptyVolumeTrash(FSVolumeRefNum volume) {
         SInt16 answer =
             count < 2 ? ShowStandardAlert(kAlertNoteAlert, kStrEmptyVolumeOne, kStrCannotUndo,
                                           kStrEmpty, kStrCancel, 0, true, name, true)
-            : number  ? ShowStandardAlertWithParams(kAlertNoteAlert, kStrEmptyVolumeMany,
-                                                    kStrCannotUndo, kStrEmpty, kStrCancel, 0, true,
-                                                    number, name, true)
-                      : 0;
+            : number
+                ? ShowStandardAlertWithParams(kAlertNoteAlert, kStrEmptyVolumeMany, kStrCannotUndo,
+                                              kStrEmpty, kStrCancel, 0, true, number, name, true)
+                : 0;
         if (answer != kFirstButton)
             return noErr;
     }

@@ -6,12 +6,12 @@
 #include "autodocks/PXProcessLookups.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
-#include "foundation/PXFileQueries.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
@@ -155,8 +155,8 @@ bool FromCompanion(const AppleEvent* event, const Companion& c) {
     return Find(c, &psn) && pid == SInt32(psn.lowLongOfPSN) && !c.token.empty() &&
            AEGetAttributePtr(event, kPXLaunchTokenAttr, typeChar, nullptr, token, sizeof token,
                              &size) == noErr &&
-           size_t(size) == c.token.size() && c.token.compare(0, c.token.size(), token,
-                                                            size_t(size)) == 0;
+           size_t(size) == c.token.size() &&
+           c.token.compare(0, c.token.size(), token, size_t(size)) == 0;
 }
 
 // ---- Sending ----
@@ -326,8 +326,8 @@ OSStatus PutTrashSettings(AppleEvent* e) {
 }
 
 OSStatus PutTrashNamesAndState(AppleEvent* e) {
-    OSStatus err = AEPutParamCFString(e, FourCC("pCTN"), gDesktopTrashName ? gDesktopTrashName
-                                                                          : CFSTR(""));
+    OSStatus err =
+        AEPutParamCFString(e, FourCC("pCTN"), gDesktopTrashName ? gDesktopTrashName : CFSTR(""));
     CFRef<CFStringRef> eject(CopyIndStringAsCFString(kTrashStrings, kEjectNameText));
     if (err == noErr && eject)
         err = AEPutParamCFString(e, FourCC("pEJN"), eject);
@@ -371,8 +371,7 @@ void WatchTrash() {
         FSRefMakePath(&trash, path, sizeof path) != noErr)
         return;
     CountTrashState(&gTrashHasFiles, &gTrashItemCount);
-    gTrashWatch =
-        PXFolderWatchCreate(reinterpret_cast<const char*>(path), TrashChanged, nullptr);
+    gTrashWatch = PXFolderWatchCreate(reinterpret_cast<const char*>(path), TrashChanged, nullptr);
 }
 
 void StopWatchingTrash() {
@@ -467,8 +466,8 @@ OSStatus InstallCompanionEventHandlers() {
     for (AEEventID id :
          {kTrashPositionChanged, kTrashOpenPreferences, kTrashEmpty, kTrashEmptyVolume})
         if (err == noErr)
-            err = AEInstallEventHandler(kTrashEventClass, id, HandleTrashAppEvent,
-                                        SRefCon(id), false);
+            err = AEInstallEventHandler(kTrashEventClass, id, HandleTrashAppEvent, SRefCon(id),
+                                        false);
     return err;
 }
 

@@ -1,6 +1,7 @@
 // What the preferences, colour sets and textures ask of other subsystems:
-// the list of open docks, classroom mode and the running system's version. Each function here is the least form of a service whose
-// own area is not built yet, unless its comment says it is complete.
+// the list of open docks, classroom mode and the running system's version. Each function here is
+// the least form of a service whose own area is not built yet, unless its comment says it is
+// complete.
 #pragma once
 
 #include "platform/cf/CF.h"

@@ -179,7 +179,8 @@ bool GetScriptResultAsNumber(AppScriptRecord* r, SInt32* count) {
         return false;
     gScriptExecuting = true;
     PXCountRun run;
-    OSStatus err = PXRunCountingProgram(r->script.c_str(), kScriptTimeoutMs, kScriptMaxOutput, &run);
+    OSStatus err =
+        PXRunCountingProgram(r->script.c_str(), kScriptTimeoutMs, kScriptMaxOutput, &run);
     gScriptExecuting = false;
     if (err != noErr)
         NoteError(r, "it could not be run (" + std::to_string(err) + ")");
@@ -250,8 +251,8 @@ void CheckForApplication() {
 
 OSStatus ApplicationEventHandler(ApplicationEventCallRef next, ApplicationEventRef event, void*) {
     ProcessSerialNumber psn;
-    if (GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr,
-                          sizeof psn, nullptr, &psn) != noErr)
+    if (GetEventParameter(event, kEventParamProcessID, typeProcessSerialNumber, nullptr, sizeof psn,
+                          nullptr, &psn) != noErr)
         return CallNextEventHandler(next, event);
     if (GetEventKind(event) == kEventAppLaunched)
         CheckForApplicationOpening(psn);
@@ -292,12 +293,12 @@ void RelaunchPelorix() {
     }
     std::string executable = PelorixExecutable();
     SInt32 pid = 0;
-    OSStatus err = executable.empty()
-                       ? OSStatus(fnfErr)
-                       : PXStartDetachedProgram(
-                             executable.c_str(),
-                             {std::string(kRelaunchTimesVariable) + "=" + FormatRelaunchTimes(times)},
-                             &pid);
+    OSStatus err =
+        executable.empty()
+            ? OSStatus(fnfErr)
+            : PXStartDetachedProgram(
+                  executable.c_str(),
+                  {std::string(kRelaunchTimesVariable) + "=" + FormatRelaunchTimes(times)}, &pid);
     if (err != noErr)
         std::fprintf(stderr, "Pelorix Helper: Pelorix could not be started again (%d).\n",
                      int(err));
@@ -440,9 +441,8 @@ OSStatus Initialize() {
     if (err != noErr)
         return err;
     static const AEEventID kHelperEvents[] = {
-        kHelperStartChecking,   kHelperStopChecking,   kHelperCheckInterval,
-        kHelperStartSplash,     kHelperStopSplash,     kHelperStartMonitoring,
-        kHelperStopMonitoring,
+        kHelperStartChecking, kHelperStopChecking,    kHelperCheckInterval,  kHelperStartSplash,
+        kHelperStopSplash,    kHelperStartMonitoring, kHelperStopMonitoring,
     };
     static const AEEventID kQuit[] = {keyQuitEvent};
     err = companion::InstallPelorixHandlers(kHelperEventClass, kHelperEvents,

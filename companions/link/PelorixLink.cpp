@@ -92,8 +92,8 @@ Boolean IsFromPelorix(const AppleEvent* event) {
     const std::string& own = PXOwnLaunchToken();
     return AEGetAttributePtr(event, keySenderPIDAttr, typeSInt32, nullptr, &pid, sizeof pid,
                              nullptr) == noErr &&
-           PXGetProcessSerialNumberForPid(pid, &sender) == noErr &&
-           SameProcess(sender, gPelorix) && !own.empty() &&
+           PXGetProcessSerialNumberForPid(pid, &sender) == noErr && SameProcess(sender, gPelorix) &&
+           !own.empty() &&
            AEGetAttributePtr(event, kPXLaunchTokenAttr, typeChar, nullptr, token, sizeof token,
                              &size) == noErr &&
            size_t(size) == own.size() && own.compare(0, own.size(), token, size_t(size)) == 0;

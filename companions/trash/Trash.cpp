@@ -50,22 +50,22 @@ constexpr UInt8 kSecondaryButton = 3;
 
 // The settings the dock gives with 'Init' and 'Pref'.
 struct Settings {
-    Boolean showName = true;       // 'pDTN'
-    Boolean darkBackground = false; // 'pDTB'
-    Boolean showCount = true;      // 'pDTC'
-    Boolean singleClick = false;   // 'pSCT'
-    Boolean floating = false;      // 'pFDT'
-    Boolean locked = false;        // 'pDTL'
-    Boolean everDisplayed = false; // 'pDDT'
-    Boolean warning = true;        // 'pSTW'
-    Boolean classroom = false;     // 'pCRM'
-    Boolean allSpaces = true;      // 'pDTA'
-    UInt8 iconSize = kDefaultIconSize; // 'pTRS'
-    SInt16 textSize = 12;              // 'pDTS'
-    UInt8 namePosition = 0;            // 'pTNP'
-    UInt8 offsetType = 4;              // 'pDOT'
-    Point offset = {-10, -80};         // 'pDTO'
-    Point position = {768, 1024};      // 'pTRP'
+    Boolean showName = true;            // 'pDTN'
+    Boolean darkBackground = false;     // 'pDTB'
+    Boolean showCount = true;           // 'pDTC'
+    Boolean singleClick = false;        // 'pSCT'
+    Boolean floating = false;           // 'pFDT'
+    Boolean locked = false;             // 'pDTL'
+    Boolean everDisplayed = false;      // 'pDDT'
+    Boolean warning = true;             // 'pSTW'
+    Boolean classroom = false;          // 'pCRM'
+    Boolean allSpaces = true;           // 'pDTA'
+    UInt8 iconSize = kDefaultIconSize;  // 'pTRS'
+    SInt16 textSize = 12;               // 'pDTS'
+    UInt8 namePosition = 0;             // 'pTNP'
+    UInt8 offsetType = 4;               // 'pDOT'
+    Point offset = {-10, -80};          // 'pDTO'
+    Point position = {768, 1024};       // 'pTRP'
     CFRef<CFStringRef> name{CFSTR("")}; // 'pCTN'
 } gSettings;
 
@@ -87,11 +87,11 @@ struct BooleanSetting {
     Boolean* field;
 };
 const BooleanSetting kBooleans[] = {
-    {FourCC("pDTN"), &gSettings.showName},     {FourCC("pDTB"), &gSettings.darkBackground},
-    {FourCC("pDTC"), &gSettings.showCount},    {FourCC("pSCT"), &gSettings.singleClick},
-    {FourCC("pFDT"), &gSettings.floating},     {FourCC("pDTL"), &gSettings.locked},
+    {FourCC("pDTN"), &gSettings.showName},      {FourCC("pDTB"), &gSettings.darkBackground},
+    {FourCC("pDTC"), &gSettings.showCount},     {FourCC("pSCT"), &gSettings.singleClick},
+    {FourCC("pFDT"), &gSettings.floating},      {FourCC("pDTL"), &gSettings.locked},
     {FourCC("pDDT"), &gSettings.everDisplayed}, {FourCC("pSTW"), &gSettings.warning},
-    {FourCC("pCRM"), &gSettings.classroom},    {FourCC("pDTA"), &gSettings.allSpaces},
+    {FourCC("pCRM"), &gSettings.classroom},     {FourCC("pDTA"), &gSettings.allSpaces},
 };
 struct ByteSetting {
     OSType code;
@@ -144,8 +144,7 @@ void CalculateTextSizes() {
     h *= scale;
     const bool sideways = gSettings.namePosition == 1 || gSettings.namePosition == 3;
     gState.nameHeight = SInt16(std::ceil(h));
-    gState.nameWidth =
-        SInt16(sideways ? w + h / 2 : w + float(SInt16(h) & ~1) + 6);
+    gState.nameWidth = SInt16(sideways ? w + h / 2 : w + float(SInt16(h) & ~1) + 6);
 }
 
 TrashLayout Layout() {
@@ -177,8 +176,8 @@ void RepositionTrashWindow() {
         long bestDistance = -1;
         for (int i = 0; i < PXGetScreenCount(); ++i) {
             Rect screen = ScreenOf(i);
-            Point p = CornerPlacement(gSettings.offsetType, gSettings.offset, screen,
-                                      layout.height, layout.width);
+            Point p = CornerPlacement(gSettings.offsetType, gSettings.offset, screen, layout.height,
+                                      layout.width);
             long dv = p.v - gSettings.position.v, dh = p.h - gSettings.position.h;
             long distance = dv * dv + dh * dh;
             if (bestDistance < 0 || distance < bestDistance) {
@@ -226,8 +225,8 @@ OSStatus SaveTrashWindowPosition() {
 // the window lists of the desktop: its name, and its number of items while
 // the count shows, else whether it is full or empty.
 void UpdateAccessibleName() {
-    CFRef<CFStringRef> unit(CopyIndStringAsCFString(kTrashStrings,
-                                                    gState.count == 1 ? kStrItem : kStrItems));
+    CFRef<CFStringRef> unit(
+        CopyIndStringAsCFString(kTrashStrings, gState.count == 1 ? kStrItem : kStrItems));
     CFRef<CFStringRef> title(
         gState.full && gState.count > 0
             ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%d%@)"), gSettings.name.get(),
@@ -256,10 +255,22 @@ void DrawTrashWindow() {
     CGFloat iconTop = m, iconLeft = m;
     if (gSettings.showName) {
         switch (gSettings.namePosition) {
-        case 1: iconLeft = m; iconTop = (H - s) / 2; break;
-        case 2: iconLeft = (W - s) / 2; iconTop = H - m - s; break;
-        case 3: iconLeft = W - m - s; iconTop = (H - s) / 2; break;
-        default: iconLeft = std::floor((W - s) / 2); iconTop = m; break;
+        case 1:
+            iconLeft = m;
+            iconTop = (H - s) / 2;
+            break;
+        case 2:
+            iconLeft = (W - s) / 2;
+            iconTop = H - m - s;
+            break;
+        case 3:
+            iconLeft = W - m - s;
+            iconTop = (H - s) / 2;
+            break;
+        default:
+            iconLeft = std::floor((W - s) / 2);
+            iconTop = m;
+            break;
         }
     }
     CGRect icon = CGRectMake(iconLeft, H - iconTop - s, s, s);
@@ -276,10 +287,17 @@ void DrawTrashWindow() {
         const CGFloat nh = gState.nameHeight, nw = gState.nameWidth;
         CGRect box;
         switch (gSettings.namePosition) {
-        case 1: box = CGRectMake(icon.origin.x + s + m, (H - nh) / 2, nw, nh); break;
-        case 2: box = CGRectMake((W - nw) / 2, icon.origin.y + s + m + 1, nw, nh); break;
-        case 3: box = CGRectMake(icon.origin.x - m - nw, (H - nh) / 2, nw, nh); break;
-        default: box = CGRectMake(std::floor((W - nw) / 2), icon.origin.y - m - 1 - nh, nw, nh);
+        case 1:
+            box = CGRectMake(icon.origin.x + s + m, (H - nh) / 2, nw, nh);
+            break;
+        case 2:
+            box = CGRectMake((W - nw) / 2, icon.origin.y + s + m + 1, nw, nh);
+            break;
+        case 3:
+            box = CGRectMake(icon.origin.x - m - nw, (H - nh) / 2, nw, nh);
+            break;
+        default:
+            box = CGRectMake(std::floor((W - nw) / 2), icon.origin.y - m - 1 - nh, nw, nh);
         }
         HIThemeTextInfo info;
         info.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
@@ -497,9 +515,9 @@ OSStatus ReceiveDrop(WindowRef, const PXDropData& data, Point, UInt16, void*) {
     OSStatus first = noErr;
     for (const std::string& path : data.files) {
         FSRef item;
-        OSStatus err = FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(path.c_str()),
-                                                kFSPathMakeRefDoNotFollowLeafSymlink, &item,
-                                                nullptr);
+        OSStatus err =
+            FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(path.c_str()),
+                                     kFSPathMakeRefDoNotFollowLeafSymlink, &item, nullptr);
         if (err == noErr && FSIsVolume(&item))
             continue;
         if (err == noErr)
@@ -652,9 +670,9 @@ void ReadPlacement(const AppleEvent* event) {
 TrashLayout ComputeTrashLayout(UInt8 iconSizeSetting, Boolean showName, UInt8 namePosition,
                                SInt16 nameHeight, SInt16 nameWidth) {
     TrashLayout l;
-    l.iconSize = iconSizeSetting == 0                   ? kDefaultIconSize
+    l.iconSize = iconSizeSetting == 0                  ? kDefaultIconSize
                  : iconSizeSetting < kSmallestIconSize ? kSmallestIconSize
-                                                        : iconSizeSetting;
+                                                       : iconSizeSetting;
     l.margin = SInt16(l.iconSize / 16 + 1);
     l.base = SInt16(l.iconSize + 2 * l.margin);
     l.height = l.width = l.base;

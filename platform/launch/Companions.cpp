@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
@@ -231,11 +231,10 @@ OSStatus PXRunCountingProgram(const char* path, int timeoutMs, size_t maxOutput,
     GPid pid = 0;
     gint out = -1;
     GError* error = nullptr;
-    if (!g_spawn_async_with_pipes(nullptr, argv, nullptr,
-                                  GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD |
-                                              G_SPAWN_STDIN_FROM_DEV_NULL),
-                                  OwnProcessGroup, nullptr, &pid, nullptr, &out, nullptr,
-                                  &error)) {
+    if (!g_spawn_async_with_pipes(
+            nullptr, argv, nullptr,
+            GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDIN_FROM_DEV_NULL), OwnProcessGroup,
+            nullptr, &pid, nullptr, &out, nullptr, &error)) {
         g_error_free(error);
         return kLSNoExecutableErr;
     }

@@ -53,9 +53,9 @@ std::string PXProcessExecutable(SInt32 pid);
 
 // How a counting program ran.
 struct PXCountRun {
-    bool exited = false;   // it ended by itself in time
-    int status = 0;        // its exit status then
-    bool timedOut = false; // it was stopped (SIGKILL) at the time limit
+    bool exited = false;    // it ended by itself in time
+    int status = 0;         // its exit status then
+    bool timedOut = false;  // it was stopped (SIGKILL) at the time limit
     bool truncated = false; // it printed more than the bound
     std::string output;     // what it printed on its standard output, bounded
 };

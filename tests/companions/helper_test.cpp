@@ -81,8 +81,7 @@ TEST_F(ScriptFolder, ScriptsRunWithATimeLimitAndBoundedOutput) {
     EXPECT_EQ(run.output.size(), 64u);
     EXPECT_FALSE(run.exited);
 
-    EXPECT_EQ(PXRunCountingProgram((root_ / "missing").c_str(), 300, 64, &run),
-              kLSNoExecutableErr);
+    EXPECT_EQ(PXRunCountingProgram((root_ / "missing").c_str(), 300, 64, &run), kLSNoExecutableErr);
 }
 
 TEST(HelperCounts, OnlyPlainNonNegativeNumbersAreCounts) {
@@ -91,10 +90,18 @@ TEST(HelperCounts, OnlyPlainNonNegativeNumbersAreCounts) {
         bool isCount;
         SInt32 count;
     } cases[] = {
-        {"0", true, 0},          {"7\n", true, 7},           {"  12 \n", true, 12},
-        {"2147483647", true, 0x7FFFFFFF}, {"2147483648", false, 0}, {"-1", false, 0},
-        {"", false, 0},          {"\n", false, 0},           {"3 4", false, 0},
-        {"1e3", false, 0},       {"+5", false, 0},           {"five", false, 0},
+        {"0", true, 0},
+        {"7\n", true, 7},
+        {"  12 \n", true, 12},
+        {"2147483647", true, 0x7FFFFFFF},
+        {"2147483648", false, 0},
+        {"-1", false, 0},
+        {"", false, 0},
+        {"\n", false, 0},
+        {"3 4", false, 0},
+        {"1e3", false, 0},
+        {"+5", false, 0},
+        {"five", false, 0},
         {"99999999999", false, 0},
     };
     for (const auto& c : cases) {

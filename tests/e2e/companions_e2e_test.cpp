@@ -77,7 +77,8 @@ std::string FirstLine(const std::string& text) {
 std::string WaitWindow(const std::string& pattern) {
     auto end = Clock::now() + kBound;
     while (Clock::now() < end) {
-        std::string id = FirstLine(RunCommand({"xdotool", "search", "--onlyvisible", "--name", pattern}));
+        std::string id =
+            FirstLine(RunCommand({"xdotool", "search", "--onlyvisible", "--name", pattern}));
         if (!id.empty())
             return id;
         Pause();
@@ -150,9 +151,9 @@ protected:
         std::vector<std::string> args = {kPXEvent, "--pid", std::to_string(pid)};
         args.insert(args.end(), event.begin(), event.end());
         int status = -1;
-        *out = RunCommand(args,
-                          {"XDG_RUNTIME_DIR=" + (home_.Config().parent_path() / "runtime").string()},
-                          &status);
+        *out = RunCommand(
+            args, {"XDG_RUNTIME_DIR=" + (home_.Config().parent_path() / "runtime").string()},
+            &status);
         return status;
     }
     // The trash companion started by the program (a child of nobody here).
@@ -245,9 +246,9 @@ TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
     EXPECT_EQ(WindowName(window), "Trash (empty)");
     // ...nor, posing as a companion, hand the program a badge count or ask it
     // to empty the trash.
-    EXPECT_EQ(SendAsStranger(program_, {"DokH", "Chan", "{----: \"org.example.Mail\", AUMC: 5}"},
-                             &out),
-              1);
+    EXPECT_EQ(
+        SendAsStranger(program_, {"DokH", "Chan", "{----: \"org.example.Mail\", AUMC: 5}"}, &out),
+        1);
     EXPECT_NE(out.find("-10004"), std::string::npos) << out;
     PutInTrash(home_.Data() / "Trash", "kept.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
