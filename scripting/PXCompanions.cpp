@@ -4,6 +4,7 @@
 #include "app/PXItemRefresh.h"
 #include "app/PXTrashCommands.h"
 #include "autodocks/PXProcessLookups.h"
+#include "companions/link/PelorixLink.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
@@ -149,14 +150,9 @@ bool FromCompanion(const AppleEvent* event, const Companion& c) {
     if (AEGetAttributePtr(event, keySenderPIDAttr, typeSInt32, nullptr, &pid, sizeof pid,
                           nullptr) != noErr)
         return true;
-    char token[64];
-    Size size = 0;
     ProcessSerialNumber psn;
-    return Find(c, &psn) && pid == SInt32(psn.lowLongOfPSN) && !c.token.empty() &&
-           AEGetAttributePtr(event, kPXLaunchTokenAttr, typeChar, nullptr, token, sizeof token,
-                             &size) == noErr &&
-           size_t(size) == c.token.size() &&
-           c.token.compare(0, c.token.size(), token, size_t(size)) == 0;
+    return Find(c, &psn) && pid == SInt32(psn.lowLongOfPSN) &&
+           companion::EventCarriesToken(event, c.token);
 }
 
 // ---- Sending ----
@@ -166,23 +162,7 @@ template <typename Fill> OSStatus Send(const Companion& c, AEEventID id, Fill fi
     ProcessSerialNumber psn;
     if (!Find(c, &psn))
         return noErr;
-    AEAddressDesc target = {typeNull, nullptr};
-    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
-    OSStatus err = AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &target);
-    if (err == noErr)
-        err = AECreateAppleEvent(c.eventClass, id, &target, kAutoGenerateReturnID,
-                                 kAnyTransactionID, &event);
-    if (err == noErr)
-        err = AEPutAttributePtr(&event, kPXLaunchTokenAttr, typeChar, c.token.data(),
-                                Size(c.token.size()));
-    if (err == noErr)
-        err = fill(&event);
-    if (err == noErr)
-        err = AESend(&event, &reply, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr,
-                     nullptr);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&target);
-    return err;
+    return companion::SendEventWithToken(psn, c.eventClass, id, c.token, fill);
 }
 
 OSStatus NoParameters(AppleEvent*) {

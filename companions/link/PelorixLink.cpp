@@ -84,19 +84,45 @@ const ProcessSerialNumber& PelorixProcess() {
     return gPelorix;
 }
 
+Boolean EventCarriesToken(const AppleEvent* event, const std::string& token) {
+    char carried[64];
+    Size size = 0;
+    return !token.empty() &&
+           AEGetAttributePtr(event, kPXLaunchTokenAttr, typeChar, nullptr, carried, sizeof carried,
+                             &size) == noErr &&
+           size_t(size) == token.size() &&
+           token.compare(0, token.size(), carried, size_t(size)) == 0;
+}
+
+OSStatus SendEventWithToken(const ProcessSerialNumber& to, AEEventClass eventClass, AEEventID id,
+                            const std::string& token,
+                            const std::function<OSStatus(AppleEvent*)>& fill) {
+    AEAddressDesc target = {typeNull, nullptr};
+    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
+    OSStatus err = AECreateDesc(typeProcessSerialNumber, &to, sizeof to, &target);
+    if (err == noErr)
+        err = AECreateAppleEvent(eventClass, id, &target, kAutoGenerateReturnID, kAnyTransactionID,
+                                 &event);
+    if (err == noErr)
+        err = AEPutAttributePtr(&event, kPXLaunchTokenAttr, typeChar, token.data(),
+                                Size(token.size()));
+    if (err == noErr && fill)
+        err = fill(&event);
+    if (err == noErr)
+        err = AESend(&event, &reply, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr,
+                     nullptr);
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&target);
+    return err;
+}
+
 Boolean IsFromPelorix(const AppleEvent* event) {
     SInt32 pid = 0;
     ProcessSerialNumber sender;
-    char token[64];
-    Size size = 0;
-    const std::string& own = PXOwnLaunchToken();
     return AEGetAttributePtr(event, keySenderPIDAttr, typeSInt32, nullptr, &pid, sizeof pid,
                              nullptr) == noErr &&
            PXGetProcessSerialNumberForPid(pid, &sender) == noErr && SameProcess(sender, gPelorix) &&
-           !own.empty() &&
-           AEGetAttributePtr(event, kPXLaunchTokenAttr, typeChar, nullptr, token, sizeof token,
-                             &size) == noErr &&
-           size_t(size) == own.size() && own.compare(0, own.size(), token, size_t(size)) == 0;
+           EventCarriesToken(event, PXOwnLaunchToken());
 }
 
 OSStatus InstallPelorixHandlers(AEEventClass eventClass, const AEEventID* ids, int count,
@@ -114,24 +140,8 @@ OSStatus SendToPelorix(AEEventClass eventClass, AEEventID id, EventFiller fill, 
     if (PXGetProcessSerialNumberForPid(SInt32(gPelorix.lowLongOfPSN), &now) != noErr ||
         !SameProcess(now, gPelorix))
         return noErr;
-    const std::string& token = PXOwnLaunchToken();
-    AEAddressDesc target = {typeNull, nullptr};
-    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
-    OSStatus err = AECreateDesc(typeProcessSerialNumber, &gPelorix, sizeof gPelorix, &target);
-    if (err == noErr)
-        err = AECreateAppleEvent(eventClass, id, &target, kAutoGenerateReturnID, kAnyTransactionID,
-                                 &event);
-    if (err == noErr)
-        err = AEPutAttributePtr(&event, kPXLaunchTokenAttr, typeChar, token.data(),
-                                Size(token.size()));
-    if (err == noErr && fill)
-        err = fill(&event, data);
-    if (err == noErr)
-        err = AESend(&event, &reply, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr,
-                     nullptr);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&target);
-    return err;
+    return SendEventWithToken(gPelorix, eventClass, id, PXOwnLaunchToken(),
+                              [&](AppleEvent* event) { return fill ? fill(event, data) : noErr; });
 }
 
 } // namespace companion

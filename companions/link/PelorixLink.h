@@ -8,7 +8,18 @@
 #include "platform/files/Files.h"
 #include "platform/processes/Processes.h"
 
+#include <functional>
+#include <string>
+
 namespace companion {
+
+// Whether the event carries the launch token (never true for an empty one).
+Boolean EventCarriesToken(const AppleEvent* event, const std::string& token);
+// Sends the process an event of the class and ID, with the token, whose
+// parameters fill adds; no reply is asked for. The first failing status.
+OSStatus SendEventWithToken(const ProcessSerialNumber& to, AEEventClass eventClass, AEEventID id,
+                            const std::string& token,
+                            const std::function<OSStatus(AppleEvent*)>& fill);
 
 // The program's bundle: three folders above the companion's own bundle
 // (Resources, Contents, the program's bundle).
