@@ -115,7 +115,9 @@ OSStatus EmptyTrash(Boolean secure, Boolean noWarning) {
         return unimpErr;
     if (gPrefs.ShowTrashWarning && !noWarning && !UserConfirmsEmptyingTrash())
         return noErr;
-    return EmptyAllTrashFolders();
+    // Each trash that could not be emptied has had its own alert.
+    EmptyAllTrashFolders();
+    return noErr;
 }
 
 OSStatus EmptyVolumeTrash(FSVolumeRefNum volume) {

@@ -36,6 +36,7 @@
 #include "platform/events/Events.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
+#include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
 
 #include <cstdio>
@@ -100,6 +101,7 @@ void IdleTask(const EventRecord& event) {
     }
     if (gContextualMenusAvailable)
         ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
+    ServeTrashRequests();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)

@@ -36,6 +36,8 @@ function(pelorix_companion folder name id)
   add_dependencies(Pelorix px_${folder}_app)
 endfunction()
 pelorix_companion(restarter "Pelorix Restarter" restarter)
+pelorix_companion(helper "Pelorix Helper" helper)
+pelorix_companion(trash "Pelorix Trash" trash)
 
 # The themes the program ships with are made from resources/themes-src by a
 # script (python3, standard library only) into the bundle's Resources/Themes.

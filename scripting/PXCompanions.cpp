@@ -2,18 +2,31 @@
 
 #include "app/PXInit.h"
 #include "app/PXItemRefresh.h"
+#include "app/PXShellCommands.h"
 #include "autodocks/PXProcessLookups.h"
+#include "companions/link/PelorixLink.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
+#include "foundation/PXStrings.h"
+#include "foundation/PXTrash.h"
+#include "foundation/PXVolumeSearches.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
+#include "platform/events/Events.h"
+#include "platform/files/FolderWatch.h"
+#include "platform/launch/Companions.h"
 #include "platform/launch/Launch.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXAppleEvents.h"
+#include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "settings/PXPrefsServices.h"
+#include "settingsui/PXOptionsWindowServices.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,34 +35,67 @@ namespace {
 
 struct Companion {
     CFStringRef file;
+    AEEventClass eventClass;
     bool running = false;
+    // The process this program started, and the token of that launch: only
+    // that process is sent events, and only its events are taken.
     ProcessSerialNumber psn = {0, 0};
+    std::string token;
 };
-Companion gTrash = {CFSTR("Pelorix Trash.app")};
-Companion gHelper = {CFSTR("Pelorix Helper.app")};
+Companion gTrash = {CFSTR("Pelorix Trash.app"), kTrashEventClass, false, {0, 0}, {}};
+Companion gHelper = {CFSTR("Pelorix Helper.app"), kHelperEventClass, false, {0, 0}, {}};
 
 // Ticks of one modal pass while waiting for a companion.
 constexpr UInt32 kWaitPassTicks = 16;
 
+// The companion this program started is still running: its pid still
+// belongs to the process of the same start.
 Boolean Find(const Companion& c, ProcessSerialNumber* psn) {
-    FSRef file;
-    return GetBundleResourceFSRef(c.file, &file) && IsFSRefRunningProcess(&file, psn);
+    ProcessSerialNumber now;
+    if (c.psn.lowLongOfPSN == 0 ||
+        PXGetProcessSerialNumberForPid(SInt32(c.psn.lowLongOfPSN), &now) != noErr ||
+        now.highLongOfPSN != c.psn.highLongOfPSN)
+        return false;
+    if (psn)
+        *psn = c.psn;
+    return true;
 }
 
-// The modal wait for the companion to run; a quit asked for meanwhile ends
-// the program at once.
+// The companion takes events once its event socket is there.
+bool Listens(const Companion& c) {
+    char path[512];
+    FSRef socket;
+    return PXAEGetSocketPath(&c.psn, path, sizeof path) == noErr &&
+           FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &socket, nullptr) == noErr;
+}
+
+// The modal wait for the companion to take events; a quit asked for
+// meanwhile ends the program at once.
 bool WaitFor(const Companion& c, ProcessSerialNumber* psn) {
     PXModalWaitHolder waiting;
     const EventTime start = GetCurrentEventTime();
     for (;;) {
         if (gQuitRequested)
             QuitApplicationNow(1);
-        WaitAndDispatchEvent(kWaitPassTicks);
-        if (Find(c, psn))
+        if (!Find(c, psn))
+            return false; // it ended (it found no program of ours to serve)
+        if (Listens(c))
             return true;
+        WaitAndDispatchEvent(kWaitPassTicks);
         if (GetCurrentEventTime() - start > kCompanionWaitSeconds)
             return false;
     }
+}
+
+// The executable of the companion's bundle.
+OSStatus CompanionExecutable(const FSRef* bundleRef, char* path, UInt32 size) {
+    CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, bundleRef));
+    CFRef<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
+    CFRef<CFURLRef> executable(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
+    if (!executable ||
+        !CFURLGetFileSystemRepresentation(executable, true, reinterpret_cast<UInt8*>(path), size))
+        return fnfErr;
+    return noErr;
 }
 
 OSStatus Launch(Companion& c) {
@@ -57,17 +103,34 @@ OSStatus Launch(Companion& c) {
     if (Find(c, &psn))
         return noErr;
     FSRef file;
-    if (!GetBundleResourceFSRef(c.file, &file))
+    char executable[4096];
+    if (!GetBundleResourceFSRef(c.file, &file) ||
+        CompanionExecutable(&file, executable, sizeof executable) != noErr)
         return fnfErr;
-    CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, &file));
-    LSLaunchURLSpec launch = {url, nullptr, nullptr, kLSLaunchDontSwitch, nullptr};
-    OSStatus err = url ? LSOpenFromURLSpec(&launch, nullptr) : OSStatus(fnfErr);
+    std::string token = PXMakeLaunchToken();
+    if (token.empty())
+        return ioErr;
+    SInt32 pid = 0;
+    ProcessSerialNumber own;
+    OSStatus err = PXGetOwnProcessSerialNumber(&own);
+    if (err == noErr)
+        err = PXStartDetachedProgram(
+            executable,
+            {std::string(kPXLaunchTokenVariable) + "=" + token,
+             std::string(kPXLauncherPidVariable) + "=" + std::to_string(own.lowLongOfPSN)},
+            &pid);
+    if (err == noErr && PXGetProcessSerialNumberForPid(pid, &psn) != noErr)
+        err = procNotFound;
     if (err != noErr)
         return err;
-    if (!WaitFor(c, &psn))
-        return procNotFound;
-    c.running = true;
     c.psn = psn;
+    c.token = token;
+    if (!WaitFor(c, &psn)) {
+        c.psn = {0, 0};
+        c.token.clear();
+        return procNotFound;
+    }
+    c.running = true;
     return noErr;
 }
 
@@ -78,6 +141,20 @@ OSStatus Quit(Companion& c) {
     return err;
 }
 
+// Whether an event comes from the companion: one that arrived over the event
+// socket names its sender (the listener sets that from the socket's
+// credentials) and must name the process this program started, with that
+// launch's token; one dispatched inside the program names none.
+bool FromCompanion(const AppleEvent* event, const Companion& c) {
+    SInt32 pid = 0;
+    if (AEGetAttributePtr(event, keySenderPIDAttr, typeSInt32, nullptr, &pid, sizeof pid,
+                          nullptr) != noErr)
+        return true;
+    ProcessSerialNumber psn;
+    return Find(c, &psn) && pid == SInt32(psn.lowLongOfPSN) &&
+           companion::EventCarriesToken(event, c.token);
+}
+
 // ---- Sending ----
 
 // Sends the event, made by fill, to the companion when it runs.
@@ -85,20 +162,7 @@ template <typename Fill> OSStatus Send(const Companion& c, AEEventID id, Fill fi
     ProcessSerialNumber psn;
     if (!Find(c, &psn))
         return noErr;
-    AEAddressDesc target = {typeNull, nullptr};
-    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
-    OSStatus err = AECreateDesc(typeProcessSerialNumber, &psn, sizeof psn, &target);
-    if (err == noErr)
-        err = AECreateAppleEvent(&c == &gTrash ? kTrashEventClass : kHelperEventClass, id, &target,
-                                 kAutoGenerateReturnID, kAnyTransactionID, &event);
-    if (err == noErr)
-        err = fill(&event);
-    if (err == noErr)
-        err = AESend(&event, &reply, kAENoReply, kAENormalPriority, kAEDefaultTimeout, nullptr,
-                     nullptr);
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&target);
-    return err;
+    return companion::SendEventWithToken(psn, c.eventClass, id, c.token, fill);
 }
 
 OSStatus NoParameters(AppleEvent*) {
@@ -182,6 +246,135 @@ struct ScopedDesc {
     ~ScopedDesc() { AEDisposeDesc(&d); }
 };
 
+// ---- The desktop trash ----
+
+// The settings of the trash companion: Booleans, then integers, in the order
+// the first settings event carries them.
+struct BooleanSetting {
+    OSType code;
+    const Boolean* field;
+};
+const BooleanSetting kTrashBooleans[] = {
+    {FourCC("pDTN"), &gPrefs.ShowDesktopTrashName},
+    {FourCC("pDTB"), &gPrefs.DrawDesktopTrashDarkBackground},
+    {FourCC("pDTY"), &gPrefs.DrawDesktopTrashNumberWithDarkBackground},
+    {FourCC("pDTC"), &gPrefs.ShowNumberOfItemsInDesktopTrash},
+    {FourCC("pIBW"), &gPrefs.DrawIconsInBlackAndWhite},
+    {FourCC("pSCT"), &gPrefs.UseSingleClickToOpenDesktopTrash},
+    {FourCC("pSTC"), &gPrefs.UseSmarterLabelTextColours},
+    {FourCC("pDTE"), &gPrefs.DesktopTrashIgnoreExpose},
+    {FourCC("pDTA"), &gPrefs.DesktopTrashShowInAllSpaces},
+    {FourCC("pFDT"), &gPrefs.FloatDesktopTrash},
+    {FourCC("pPFS"), &gPrefs.EnablePathFinderSupport},
+    {FourCC("pDTL"), &gPrefs.LockDesktopTrashPosition},
+    {FourCC("pDTM"), &gPrefs.ShowSeparateDisksInTrashContextualMenu},
+};
+const BooleanSetting kTrashLaterBooleans[] = {
+    {FourCC("pCMC"), &gPrefs.ShowContextualMenuOnClickAndHold},
+    {FourCC("pSCM"), &gPrefs.UseSmallContextualMenuFont},
+    {FourCC("pSTW"), &gPrefs.ShowTrashWarning},
+    {FourCC("pDIM"), &gPrefs.DrawIconsInMenus},
+};
+
+OSStatus PutTrashSettings(AppleEvent* e) {
+    OSStatus err = noErr;
+    for (const BooleanSetting& b : kTrashBooleans)
+        if (err == noErr)
+            err = AEPutParamBoolean(e, b.code, *b.field);
+    if (err == noErr)
+        err = AEPutParamBoolean(e, FourCC("pDDT"), gPrefs.HaveEverDisplayedDesktopTrash != 0);
+    for (const BooleanSetting& b : kTrashLaterBooleans)
+        if (err == noErr)
+            err = AEPutParamBoolean(e, b.code, *b.field);
+    if (err == noErr)
+        err = AEPutParamBoolean(e, FourCC("pCRM"), ClassroomRestrictionsInForce());
+    const std::pair<OSType, SInt32> longs[] = {
+        {FourCC("pCMD"), gPrefs.ContextualMenuShowDelay},
+        {FourCC("pTRS"), gPrefs.DesktopTrashIconSize},
+        {FourCC("pDTS"), gPrefs.DesktopTrashTextSize},
+        {FourCC("pTNP"), gPrefs.DesktopTrashNamePosition},
+        {FourCC("pDOT"), gPrefs.DesktopTrashOffsetType},
+    };
+    for (const auto& [code, value] : longs)
+        if (err == noErr)
+            err = AEPutParamLong(e, code, value);
+    if (err == noErr)
+        err = AEPutParamPoint(e, FourCC("pDTO"), gPrefs.DesktopTrashOffset);
+    if (err == noErr)
+        err = AEPutParamPoint(e, FourCC("pTRP"), gPrefs.DesktopTrashPosition);
+    return err;
+}
+
+OSStatus PutTrashNamesAndState(AppleEvent* e) {
+    OSStatus err =
+        AEPutParamCFString(e, FourCC("pCTN"), gDesktopTrashName ? gDesktopTrashName : CFSTR(""));
+    CFRef<CFStringRef> eject(CopyIndStringAsCFString(kTrashStrings, kEjectNameText));
+    if (err == noErr && eject)
+        err = AEPutParamCFString(e, FourCC("pEJN"), eject);
+    if (err == noErr)
+        err = AEPutParamBoolean(e, keyTrashFull, gTrashHasFiles);
+    if (err == noErr)
+        err = AEPutParamLong(e, keyTrashCount, SInt32(gTrashItemCount));
+    return err;
+}
+
+// The trash's state as the desktop trash shows it: full or not, and the
+// count while the count badge is on (else 0).
+void CountTrashState(Boolean* full, UInt32* count) {
+    const UInt32 items = CountFilesInTrash();
+    *full = items != 0 || TrashHasFiles();
+    *count = gPrefs.ShowNumberOfItemsInDesktopTrash ? items : 0;
+}
+
+// The home trash's folder is watched while the desktop trash shows: each
+// change that makes it newly full, newly empty or, while full, holding a
+// different number of items, is told to the companion.
+PXFolderWatchRef gTrashWatch = nullptr;
+
+void TrashChanged(const char*, void*) {
+    Boolean full;
+    UInt32 count;
+    CountTrashState(&full, &count);
+    if (full == gTrashHasFiles && (!full || count == gTrashItemCount))
+        return;
+    gTrashHasFiles = full;
+    gTrashItemCount = count;
+    if (gPrefs.ShowTrashOnDesktop)
+        ReportError(SendTrashState(), "PXCompanions", __LINE__);
+}
+
+void WatchTrash() {
+    FSRef trash;
+    UInt8 path[4096];
+    if (gTrashWatch ||
+        FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &trash) != noErr ||
+        FSRefMakePath(&trash, path, sizeof path) != noErr)
+        return;
+    CountTrashState(&gTrashHasFiles, &gTrashItemCount);
+    gTrashWatch = PXFolderWatchCreate(reinterpret_cast<const char*>(path), TrashChanged, nullptr);
+}
+
+void StopWatchingTrash() {
+    if (gTrashWatch)
+        PXFolderWatchDispose(gTrashWatch);
+    gTrashWatch = nullptr;
+}
+
+// Requests of the trash companion, served by the idle task.
+struct TrashRequests {
+    bool empty = false;
+    Boolean secure = false;
+    Boolean noWarning = false;
+    bool emptyVolume = false;
+    FSRef volume;
+    bool openPreferences = false;
+} gTrashRequests;
+
+void RaiseRequest(bool* flag) {
+    *flag = true;
+    PXWakeEventLoop();
+}
+
 } // namespace
 
 Boolean FindTrashProcess(ProcessSerialNumber* psn) {
@@ -190,14 +383,8 @@ Boolean FindTrashProcess(ProcessSerialNumber* psn) {
 Boolean FindHelperProcess(ProcessSerialNumber* psn) {
     return Find(gHelper, psn);
 }
-OSStatus LaunchTrashApp() {
-    return Launch(gTrash);
-}
 OSStatus LaunchHelperApp() {
     return Launch(gHelper);
-}
-OSStatus QuitTrashApp() {
-    return Quit(gTrash);
 }
 OSStatus QuitHelperApp() {
     return Quit(gHelper);
@@ -235,6 +422,8 @@ SInt32 BadgeCheckIntervalSeconds(SInt32 index) {
 }
 
 OSErr HandleHelperCountChanged(const AppleEvent* event, AppleEvent*, SRefCon) {
+    if (!FromCompanion(event, gHelper))
+        return errAEPrivilegeError;
     HandlingAppleEvent handling;
     ScopedDesc app, count;
     if (AEGetParamDesc(event, keyDirectObject, typeWildCard, &app.d) != noErr ||
@@ -252,8 +441,14 @@ OSErr HandleHelperCountChanged(const AppleEvent* event, AppleEvent*, SRefCon) {
 }
 
 OSStatus InstallCompanionEventHandlers() {
-    return AEInstallEventHandler(kHelperEventClass, kHelperCountChanged, HandleHelperCountChanged,
-                                 0, false);
+    OSStatus err = AEInstallEventHandler(kHelperEventClass, kHelperCountChanged,
+                                         HandleHelperCountChanged, 0, false);
+    for (AEEventID id :
+         {kTrashPositionChanged, kTrashOpenPreferences, kTrashEmpty, kTrashEmptyVolume})
+        if (err == noErr)
+            err = AEInstallEventHandler(kTrashEventClass, id, HandleTrashAppEvent, SRefCon(id),
+                                        false);
+    return err;
 }
 
 UInt32 FindAppBadgeCount(OSType creator, CFStringRef bundleIdentifier) {
@@ -267,4 +462,99 @@ OSStatus SetAppBadgeCount(OSType creator, CFStringRef bundleIdentifier, UInt32 c
     else
         AddOrUpdateAppBadge(creator, bundleIdentifier, count);
     return noErr;
+}
+
+// ---- The desktop trash ----
+
+OSStatus LaunchTrashApp() {
+    OSStatus err = Launch(gTrash);
+    if (err == noErr)
+        WatchTrash();
+    return err;
+}
+
+OSStatus QuitTrashApp() {
+    StopWatchingTrash();
+    return Quit(gTrash);
+}
+
+OSStatus SendTrashInit() {
+    return Send(gTrash, kTrashInit, [](AppleEvent* e) {
+        OSStatus err = PutTrashSettings(e);
+        return err == noErr ? PutTrashNamesAndState(e) : err;
+    });
+}
+
+OSStatus SendTrashPreferenceLong(OSType code, SInt32 value) {
+    return Send(gTrash, kTrashPreference, [&](AppleEvent* e) {
+        OSStatus err = AEPutParamType(e, keyTrashPreference, code);
+        return err == noErr ? AEPutParamLong(e, keyTrashValue, value) : err;
+    });
+}
+
+OSStatus SendTrashState() {
+    return Send(gTrash, kTrashState, [](AppleEvent* e) {
+        OSStatus err = AEPutParamBoolean(e, keyTrashFull, gTrashHasFiles);
+        return err == noErr ? AEPutParamLong(e, keyTrashCount, SInt32(gTrashItemCount)) : err;
+    });
+}
+
+OSErr HandleTrashAppEvent(const AppleEvent* event, AppleEvent*, SRefCon refcon) {
+    if (!FromCompanion(event, gTrash))
+        return errAEPrivilegeError;
+    HandlingAppleEvent handling;
+    switch (AEEventID(refcon)) {
+    case kTrashPositionChanged: {
+        SInt32 offsetType;
+        Point point;
+        if (AEGetParamLong(event, FourCC("pDOT"), &offsetType) == noErr)
+            gPrefs.DesktopTrashOffsetType = UInt8(offsetType);
+        if (AEGetParamPoint(event, FourCC("pDTO"), &point) == noErr)
+            gPrefs.DesktopTrashOffset = point;
+        if (AEGetParamPoint(event, FourCC("pTRP"), &point) == noErr)
+            gPrefs.DesktopTrashPosition = point;
+        return noErr;
+    }
+    case kTrashOpenPreferences: {
+        OSStatus err = SetLongPref(FourCC("pPAN"), kDesktopTrashPanel, true);
+        ReportError(err, "PXCompanions", __LINE__);
+        if (err == noErr)
+            RaiseRequest(&gTrashRequests.openPreferences);
+        return OSErr(err);
+    }
+    case kTrashEmpty:
+        if (AEGetParamBoolean(event, keyEmptySecurely, &gTrashRequests.secure) != noErr)
+            gTrashRequests.secure = false;
+        if (AEGetParamBoolean(event, keyEmptyWithoutWarning, &gTrashRequests.noWarning) != noErr)
+            gTrashRequests.noWarning = false;
+        RaiseRequest(&gTrashRequests.empty);
+        return noErr;
+    case kTrashEmptyVolume:
+        if (AEGetParamFSRef(event, keyTrashVolume, &gTrashRequests.volume) == noErr)
+            RaiseRequest(&gTrashRequests.emptyVolume);
+        return noErr;
+    default:
+        return noErr;
+    }
+}
+
+void ServeTrashRequests() {
+    if (gTrashRequests.empty) {
+        gTrashRequests.empty = false;
+        ReportError(EmptyTrash(gTrashRequests.secure, gTrashRequests.noWarning), "PXIdle",
+                    __LINE__);
+    }
+    if (gTrashRequests.emptyVolume) {
+        gTrashRequests.emptyVolume = false;
+        // Only the root of a volume the system knows as mounted: a folder
+        // named by the companion never picks which folder is emptied.
+        if (FSIsVolume(&gTrashRequests.volume))
+            ReportError(EmptyVolumeTrash(FSGetVolumeRefNum(&gTrashRequests.volume)), "PXIdle",
+                        __LINE__);
+    }
+    if (gTrashRequests.openPreferences) {
+        gTrashRequests.openPreferences = false;
+        ComeToFrontForAlert();
+        ReportError(ShowPreferencesWindow(), "PXIdle", __LINE__);
+    }
 }

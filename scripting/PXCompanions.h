@@ -13,18 +13,41 @@
 enum : AEEventClass { kTrashEventClass = FourCC("DokT"), kHelperEventClass = FourCC("DokH") };
 enum : AEEventID {
     kHelperStartSplash = FourCC("StaS"),
+    kHelperStopSplash = FourCC("StoS"),
     kHelperStartMonitoring = FourCC("StaM"),
     kHelperStopMonitoring = FourCC("StoM"),
     kHelperStartChecking = FourCC("Star"),
     kHelperCheckInterval = FourCC("Time"),
     kHelperStopChecking = FourCC("Stop"),
     kHelperCountChanged = FourCC("Chan"),
+    kTrashInit = FourCC("Init"),
+    kTrashPreference = FourCC("Pref"),
+    kTrashState = FourCC("Tras"),
+    kTrashReposition = FourCC("RepT"),
+    kTrashSavePosition = FourCC("SavP"),
+    kTrashPositionChanged = FourCC("TrsP"),
+    kTrashOpenPreferences = FourCC("OTrP"),
+    kTrashEmpty = FourCC("ETra"),
+    kTrashEmptyVolume = FourCC("EVTr"),
 };
 enum : AEKeyword {
     keyHelperVersion = FourCC("VERS"),
     keyCheckInterval = FourCC("CHKI"),
     keyBadgeCount = FourCC("AUMC"),
+    keyTrashPreference = FourCC("Pref"),
+    keyTrashValue = FourCC("Valu"),
+    keyTrashFull = FourCC("Tras"),
+    keyTrashCount = FourCC("TNum"),
+    keyEmptySecurely = FourCC("SDel"),
+    keyEmptyWithoutWarning = FourCC("NoDl"),
+    keyTrashVolume = FourCC("TVol"),
 };
+
+// The trash companion's texts (string list 136) and the preferences pane of
+// the desktop trash.
+constexpr SInt16 kTrashStrings = 136;
+constexpr SInt16 kEjectNameText = 13;
+constexpr SInt32 kDesktopTrashPanel = 9;
 
 // Seconds a launched companion has to show up.
 constexpr double kCompanionWaitSeconds = 10.0;
@@ -36,9 +59,29 @@ Boolean FindHelperProcess(ProcessSerialNumber* psn);
 // (-600) when it does not show up in time; a launch error as it came.
 OSStatus LaunchTrashApp();
 OSStatus LaunchHelperApp();
+// Companions are started with a token of their launch in their environment;
+// the events between them carry it, and each side takes events only from
+// the other process with that token.
 // Asks a running companion to quit (not forced); its status, or 0.
 OSStatus QuitTrashApp();
 OSStatus QuitHelperApp();
+
+// The trash companion's events; 0 without sending when it does not run.
+// Every desktop-trash setting with the trash's state (its first one makes
+// the window appear).
+OSStatus SendTrashInit();
+// One integer setting changed.
+OSStatus SendTrashPreferenceLong(OSType code, SInt32 value);
+// The trash became full or empty, or holds another number of items.
+OSStatus SendTrashState();
+// The trash companion's events ('TrsP', 'OTrP', 'ETra', 'EVTr'; refcon the
+// event's ID): stored or queued for the idle task. Events of any other
+// process than the companion this program started are refused
+// (errAEPrivilegeError).
+OSErr HandleTrashAppEvent(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+// Empties the trash, or one volume's, as the companion asked; each request
+// once.
+void ServeTrashRequests();
 
 // The helper's events; 0 without sending when it does not run.
 OSStatus SendHelperStartSplash();
@@ -52,7 +95,9 @@ OSStatus SendHelperStopChecking();
 SInt32 BadgeCheckIntervalSeconds(SInt32 index);
 
 // A badge count the helper reported ('DokH' 'Chan': the application as a
-// creator or a bundle identifier, and its count).
+// creator or a bundle identifier, and its count). Refused
+// (errAEPrivilegeError) from any process but the helper this program
+// started, with the token of that launch.
 OSErr HandleHelperCountChanged(const AppleEvent* event, AppleEvent* reply, SRefCon);
 OSStatus InstallCompanionEventHandlers();
 

@@ -2,10 +2,6 @@
 
 #include "model/PXDocks.h"
 
-OSStatus SendTrashInit() {
-    return procNotFound;
-}
-
 OSStatus GetNthSlotPosition(DockHandle dock, SInt16 layer, SInt16 n, SlotPosition* position) {
     if (!dock || !*dock || !position)
         return paramErr;

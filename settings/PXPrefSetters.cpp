@@ -24,6 +24,7 @@
 #include "model/PXSlots.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"
+#include "scripting/PXCompanions.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXDockFont.h"

@@ -9,6 +9,7 @@
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
+#include "scripting/PXCompanions.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefsServices.h"

@@ -14,10 +14,6 @@
 
 UInt32 gSystemVersion = UInt32(kPXSystemVersionBCD);
 
-OSStatus SendTrashPreferenceLong(OSType, SInt32) {
-    return noErr;
-}
-
 CFArrayRef CopyOpenDockFileReferences() {
     CFMutableArrayRef references = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     if (!references)

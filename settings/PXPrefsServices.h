@@ -1,7 +1,6 @@
 // What the preferences, colour sets and textures ask of other subsystems:
-// the trash companion, the
-// list of open docks and the running system's version. Each function here is the least form of a
-// service whose own area is not built yet, unless its comment says it is complete.
+// the list of open docks and the running system's version. Each function here is the least
+// form of a service whose own area is not built yet, unless its comment says it is complete.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -10,11 +9,6 @@
 // The running system's version as a BCD version (the platform profile).
 // Complete: this system always reports itself as 10.6.8.
 extern UInt32 gSystemVersion;
-
-// Least form until the companions are built: no trash companion runs, so
-// there is nobody to tell and nothing is sent (0, as for a companion that is
-// not running).
-OSStatus SendTrashPreferenceLong(OSType code, SInt32 value);
 
 // The file references ({"URL", "Alias"} dictionaries) of the docks of the
 // dock list that have a valid dock file, in list order; null when the array

@@ -1,7 +1,6 @@
 #include "companions/restarter/Restarter.h"
 
-#include "autodocks/PXProcessLookups.h"
-#include "foundation/PXFileQueries.h"
+#include "companions/link/PelorixLink.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/launch/Launch.h"
@@ -10,10 +9,6 @@
 namespace restarter {
 
 namespace {
-
-// The bundle folders between the restarter's own bundle and the dock's:
-// Resources, Contents and the dock's bundle.
-constexpr int kFoldersUpToPelorix = 3;
 
 ProcessSerialNumber gOwnProcess = {0, 0};
 EventLoopTimerRef gTimer = nullptr;
@@ -54,24 +49,11 @@ void HandleTimer() {
 }
 
 Boolean DoesPelorixExist(FSRef* pelorix) {
-    CFBundleRef own = CFBundleGetMainBundle();
-    CFRef<CFURLRef> url(own ? CFBundleCopyBundleURL(own) : nullptr);
-    FSRef ref;
-    if (!pelorix || !url || !CFURLGetFSRef(url, &ref))
-        return false;
-    for (int i = 0; i < kFoldersUpToPelorix; ++i) {
-        FSRef parent;
-        if (FSGetParent(&ref, &parent) != noErr)
-            return false;
-        ref = parent;
-    }
-    *pelorix = ref;
-    return true;
+    return companion::DoesPelorixExist(pelorix);
 }
 
 Boolean IsPelorixRunning(ProcessSerialNumber* psn) {
-    FSRef pelorix;
-    return DoesPelorixExist(&pelorix) && IsFSRefRunningProcess(&pelorix, psn);
+    return companion::IsPelorixRunning(psn);
 }
 
 OSStatus LaunchPelorix() {

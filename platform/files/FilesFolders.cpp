@@ -48,6 +48,16 @@ std::string SpecialDir(GUserDirectory which, const char* fallback) {
     return Home() + "/" + fallback;
 }
 
+// A trash folder on a volume others may write to is used only when neither
+// it nor its "files" folder is a link and both are the user's own folders:
+// a link planted there would make emptying delete files elsewhere.
+bool IsOwnRealFolderOrMissing(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
 // The trash of the volume that holds path (the freedesktop.org layout).
 std::string TrashFor(FSVolumeRefNum volume) {
     std::string home = Home();
@@ -60,7 +70,10 @@ std::string TrashFor(FSVolumeRefNum volume) {
     char mount[PATH_MAX];
     if (PXVolumeGetMountPath(volume, mount, sizeof mount) != noErr)
         return std::string();
-    return JoinPath(mount, ".Trash-" + std::to_string(getuid()) + "/files");
+    std::string trash = JoinPath(mount, ".Trash-" + std::to_string(getuid()));
+    if (!IsOwnRealFolderOrMissing(trash) || !IsOwnRealFolderOrMissing(trash + "/files"))
+        return std::string();
+    return trash + "/files";
 }
 
 std::string UserFolder(OSType type) {

@@ -3,10 +3,12 @@
 // helper is sent, and launching a companion the bundle does not hold.
 #include "scripting/PXCompanions.h"
 
+#include "platform/resources/Bundle.h"
 #include "scripting/PXAppleEvents.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -76,10 +78,25 @@ TEST(HelperChecks, IntervalsFollowTheSettingAndNeverSendsNone) {
 }
 
 TEST(Companions, AMissingCompanionIsNotFoundAndNothingIsSentToIt) {
+    // A bundle without companions.
+    const std::string built = PXGetBundlePath();
+    const std::string empty = std::string(getenv("HOME")) + "/no-companions.app";
+    std::filesystem::create_directories(empty + "/Contents/Resources");
+    PXSetBundlePath(empty.c_str());
     ProcessSerialNumber psn;
     EXPECT_FALSE(FindTrashProcess(&psn));
     EXPECT_EQ(LaunchTrashApp(), fnfErr);
     EXPECT_EQ(QuitTrashApp(), noErr);
     EXPECT_FALSE(FindHelperProcess(&psn));
     EXPECT_EQ(SendHelperStartMonitoring(), noErr) << "skipped: the helper does not run";
+    PXSetBundlePath(built.c_str());
+}
+
+TEST(Companions, ACompanionLaunchedByAnotherProgramThanPelorixEndsAtOnce) {
+    // This test program is not the program of the bundle: the companion it
+    // starts finds no program of its own to serve and ends.
+    ProcessSerialNumber psn;
+    EXPECT_EQ(LaunchTrashApp(), procNotFound);
+    EXPECT_FALSE(FindTrashProcess(&psn));
+    EXPECT_EQ(SendTrashState(), noErr) << "skipped: the companion does not run";
 }

@@ -1,0 +1,5 @@
+#include "companions/helper/Helper.h"
+
+int main() {
+    return helper::Main();
+}

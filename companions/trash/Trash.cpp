@@ -1,0 +1,784 @@
+#include "companions/trash/Trash.h"
+
+#include "companions/link/PelorixLink.h"
+#include "foundation/PXStrings.h"
+#include "foundation/PXVolumeSearches.h"
+#include "platform/cf/CFRef.h"
+#include "platform/dragdrop/DropTargets.h"
+#include "platform/events/Keyboard.h"
+#include "platform/files/Files.h"
+#include "platform/graphics/QuickDraw.h"
+#include "platform/icons/Icons.h"
+#include "platform/launch/Launch.h"
+#include "platform/menus/Menus.h"
+#include "platform/resources/Bundle.h"
+#include "platform/screens/Screens.h"
+#include "platform/text/ThemeText.h"
+#include "platform/ui/Windows.h"
+#include "scripting/PXAppleEvents.h"
+#include "scripting/PXCompanions.h"
+#include "theme/primitives/PXCountBadges.h"
+#include "theme/primitives/PXPaths.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trash {
+
+namespace {
+
+constexpr AEEventID kQuitEvent = FourCC("quit");
+constexpr SInt16 kDefaultWindowSize = 128;
+constexpr UInt8 kDefaultIconSize = 48;
+constexpr UInt8 kSmallestIconSize = 16;
+// Texts of string list 136.
+constexpr SInt16 kStrEmptyTrash = 3;
+constexpr SInt16 kStrOpen = 10;
+constexpr SInt16 kStrItem = 28;
+constexpr SInt16 kStrItems = 29;
+constexpr SInt16 kStrPreferences = 38;
+constexpr SInt16 kStrEmptyTrashAsking = 49;
+// Menu commands.
+constexpr MenuCommand kCmdEmpty = FourCC("ETra");
+constexpr MenuCommand kCmdEmptyNoWarning = FourCC("ETrN");
+constexpr MenuCommand kCmdOpen = 3;
+constexpr MenuCommand kCmdPreferences = 27;
+constexpr MenuID kTrashMenuID = 175;
+// The pointer moves this far before a press becomes a drag of the window.
+constexpr SInt16 kDragSlop = 3;
+constexpr UInt8 kSecondaryButton = 3;
+
+// The settings the dock gives with 'Init' and 'Pref'.
+struct Settings {
+    Boolean showName = true;            // 'pDTN'
+    Boolean darkBackground = false;     // 'pDTB'
+    Boolean showCount = true;           // 'pDTC'
+    Boolean singleClick = false;        // 'pSCT'
+    Boolean floating = false;           // 'pFDT'
+    Boolean locked = false;             // 'pDTL'
+    Boolean everDisplayed = false;      // 'pDDT'
+    Boolean warning = true;             // 'pSTW'
+    Boolean classroom = false;          // 'pCRM'
+    Boolean allSpaces = true;           // 'pDTA'
+    UInt8 iconSize = kDefaultIconSize;  // 'pTRS'
+    SInt16 textSize = 12;               // 'pDTS'
+    UInt8 namePosition = 0;             // 'pTNP'
+    UInt8 offsetType = 4;               // 'pDOT'
+    Point offset = {-10, -80};          // 'pDTO'
+    Point position = {768, 1024};       // 'pTRP'
+    CFRef<CFStringRef> name{CFSTR("")}; // 'pCTN'
+} gSettings;
+
+struct State {
+    Boolean full = false;
+    SInt32 count = 0;
+    Boolean selected = false;
+    SInt16 nameHeight = 0, nameWidth = 0;
+    WindowRef window = nullptr;
+    WindowGroupRef desktopGroup = nullptr;
+    IconRef emptyIcon = nullptr, fullIcon = nullptr;
+    // A press on the window: where it began, and whether it became a drag.
+    bool pressed = false, dragging = false;
+    Point pressAt = {0, 0}, windowAtPress = {0, 0};
+} gState;
+
+struct BooleanSetting {
+    OSType code;
+    Boolean* field;
+};
+const BooleanSetting kBooleans[] = {
+    {FourCC("pDTN"), &gSettings.showName},      {FourCC("pDTB"), &gSettings.darkBackground},
+    {FourCC("pDTC"), &gSettings.showCount},     {FourCC("pSCT"), &gSettings.singleClick},
+    {FourCC("pFDT"), &gSettings.floating},      {FourCC("pDTL"), &gSettings.locked},
+    {FourCC("pDDT"), &gSettings.everDisplayed}, {FourCC("pSTW"), &gSettings.warning},
+    {FourCC("pCRM"), &gSettings.classroom},     {FourCC("pDTA"), &gSettings.allSpaces},
+};
+struct ByteSetting {
+    OSType code;
+    UInt8* field;
+};
+const ByteSetting kBytes[] = {
+    {FourCC("pTRS"), &gSettings.iconSize},
+    {FourCC("pTNP"), &gSettings.namePosition},
+    {FourCC("pDOT"), &gSettings.offsetType},
+};
+
+// ---- Telling the dock ----
+
+OSStatus FillPosition(AppleEvent* event, const void*) {
+    OSStatus err = AEPutParamLong(event, FourCC("pDOT"), gSettings.offsetType);
+    if (err == noErr)
+        err = AEPutParamPoint(event, FourCC("pDTO"), gSettings.offset);
+    return err == noErr ? AEPutParamPoint(event, FourCC("pTRP"), gSettings.position) : err;
+}
+
+OSStatus FillEmpty(AppleEvent* event, const void* data) {
+    const Boolean noWarning = *static_cast<const Boolean*>(data);
+    OSStatus err = AEPutParamBoolean(event, keyEmptySecurely, false);
+    return err == noErr ? AEPutParamBoolean(event, keyEmptyWithoutWarning, noWarning) : err;
+}
+
+OSStatus TellPelorixAboutPositionChange() {
+    return companion::SendToPelorix(kTrashEventClass, kTrashPositionChanged, FillPosition, nullptr);
+}
+
+OSStatus TellPelorixEmptyTrash(Boolean noWarning) {
+    return companion::SendToPelorix(kTrashEventClass, kTrashEmpty, FillEmpty, &noWarning);
+}
+
+OSStatus TellPelorixOpenTrashPreferences() {
+    return companion::SendToPelorix(kTrashEventClass, kTrashOpenPreferences, nullptr, nullptr);
+}
+
+// ---- Size and place ----
+
+void CalculateTextSizes() {
+    HIThemeTextInfo info;
+    float w = 0, h = 0, baseline = 0;
+    gState.nameHeight = gState.nameWidth = 0;
+    if (CFStringGetLength(gSettings.name) == 0 ||
+        HIThemeGetTextDimensions(gSettings.name, 0, &info, &w, &h, &baseline) != noErr)
+        return;
+    const float scale = gSettings.textSize > 0 ? gSettings.textSize / 12.0f : 1.0f;
+    w *= scale;
+    h *= scale;
+    const bool sideways = gSettings.namePosition == 1 || gSettings.namePosition == 3;
+    gState.nameHeight = SInt16(std::ceil(h));
+    gState.nameWidth = SInt16(sideways ? w + h / 2 : w + float(SInt16(h) & ~1) + 6);
+}
+
+TrashLayout Layout() {
+    return ComputeTrashLayout(gSettings.iconSize, gSettings.showName, gSettings.namePosition,
+                              gState.nameHeight, gState.nameWidth);
+}
+
+Rect ScreenOf(int index) {
+    Rect screen = PXGetScreenBounds(index);
+    if (index == 0)
+        screen.top = SInt16(screen.top + GetMBarHeight());
+    return screen;
+}
+
+void MoveInside(Rect* r, const Rect& screen) {
+    const SInt16 h = SInt16(r->right - r->left), v = SInt16(r->bottom - r->top);
+    SInt16 left = std::max(screen.left, std::min(r->left, SInt16(screen.right - h)));
+    SInt16 top = std::max(screen.top, std::min(r->top, SInt16(screen.bottom - v)));
+    *r = {top, left, SInt16(top + v), SInt16(left + h)};
+}
+
+void RepositionTrashWindow() {
+    if (!gState.window)
+        return;
+    const TrashLayout layout = Layout();
+    Point corner = gSettings.position;
+    Rect best = {0, 0, 0, 0};
+    if (gSettings.offsetType != 0) {
+        long bestDistance = -1;
+        for (int i = 0; i < PXGetScreenCount(); ++i) {
+            Rect screen = ScreenOf(i);
+            Point p = CornerPlacement(gSettings.offsetType, gSettings.offset, screen, layout.height,
+                                      layout.width);
+            long dv = p.v - gSettings.position.v, dh = p.h - gSettings.position.h;
+            long distance = dv * dv + dh * dh;
+            if (bestDistance < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                corner = p;
+                best = screen;
+            }
+        }
+        if (!gSettings.locked)
+            gSettings.position = corner;
+    }
+    if (best.right <= best.left)
+        best = ScreenOf(0);
+    Rect r = {corner.v, corner.h, SInt16(corner.v + layout.height),
+              SInt16(corner.h + layout.width)};
+    Rect inside = r;
+    MoveInside(&inside, best);
+    if ((inside.top != r.top || inside.left != r.left) && !gSettings.locked)
+        gSettings.position = {inside.top, inside.left};
+    SetWindowBounds(gState.window, kWindowContentRgn, &inside);
+}
+
+// Records the window's place as a corner offset and tells the dock.
+OSStatus SaveTrashWindowPosition() {
+    if (gSettings.locked || !gState.window)
+        return noErr;
+    Rect window;
+    GetWindowBounds(gState.window, kWindowContentRgn, &window);
+    Rect screen = ScreenOf(0);
+    for (int i = 0; i < PXGetScreenCount(); ++i) {
+        Rect s = ScreenOf(i);
+        Point centre = {SInt16((window.top + window.bottom) / 2),
+                        SInt16((window.left + window.right) / 2)};
+        if (centre.h >= s.left && centre.h < s.right && centre.v >= s.top && centre.v < s.bottom)
+            screen = s;
+    }
+    SavedPlacement(window, screen, &gSettings.offsetType, &gSettings.offset);
+    gSettings.position = {window.top, window.left};
+    return TellPelorixAboutPositionChange();
+}
+
+// ---- Drawing ----
+
+// The window's name says what the trash shows, for screen readers and for
+// the window lists of the desktop: its name, and its number of items while
+// the count shows, else whether it is full or empty.
+void UpdateAccessibleName() {
+    CFRef<CFStringRef> unit(
+        CopyIndStringAsCFString(kTrashStrings, gState.count == 1 ? kStrItem : kStrItems));
+    CFRef<CFStringRef> title(
+        gState.full && gState.count > 0
+            ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%d%@)"), gSettings.name.get(),
+                                       int(gState.count), unit ? unit.get() : CFSTR(""))
+            : CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%@)"), gSettings.name.get(),
+                                       gState.full ? CFSTR("full") : CFSTR("empty")));
+    if (title)
+        SetWindowTitleWithCFString(gState.window, title);
+}
+
+void DrawTrashWindow() {
+    if (!gState.window || !gState.emptyIcon)
+        return;
+    CGrafPtr port = GetWindowPort(gState.window);
+    CGContextRef c = nullptr;
+    if (!port || QDBeginCGContext(port, &c) != noErr)
+        return;
+    const TrashLayout layout = Layout();
+    const CGFloat H = layout.height, W = layout.width, s = layout.iconSize, m = layout.margin;
+    CGContextClearRect(c, CGRectMake(0, 0, W, H));
+    if (gSettings.darkBackground) {
+        CGContextSetRGBFillColor(c, 0, 0, 0, 0.66);
+        CGContextFillRoundedRect(c, CGRectMake(0, 0, W, H), m);
+    }
+    // Core Graphics space: y grows upwards from the window's bottom.
+    CGFloat iconTop = m, iconLeft = m;
+    if (gSettings.showName) {
+        switch (gSettings.namePosition) {
+        case 1:
+            iconLeft = m;
+            iconTop = (H - s) / 2;
+            break;
+        case 2:
+            iconLeft = (W - s) / 2;
+            iconTop = H - m - s;
+            break;
+        case 3:
+            iconLeft = W - m - s;
+            iconTop = (H - s) / 2;
+            break;
+        default:
+            iconLeft = std::floor((W - s) / 2);
+            iconTop = m;
+            break;
+        }
+    }
+    CGRect icon = CGRectMake(iconLeft, H - iconTop - s, s, s);
+    if (gState.selected) {
+        CGContextSetRGBFillColor(c, 0, 0, 0, 0.3);
+        CGContextFillRoundedRect(c, CGRectInset(icon, -(m - 1), -(m - 1)), m);
+    }
+    PlotIconRefInContext(c, &icon, kAlignNone, kTransformNone, nullptr, kPlotIconRefNormalFlags,
+                         gState.full && gState.fullIcon ? gState.fullIcon : gState.emptyIcon);
+    if (gSettings.showCount && gState.count > 0)
+        CGContextDrawNumberOnIcon(c, icon, gState.count, gSettings.darkBackground, true, false,
+                                  kTransformNone, false, nullptr, false);
+    if (gSettings.showName && gState.nameWidth > 0) {
+        const CGFloat nh = gState.nameHeight, nw = gState.nameWidth;
+        CGRect box;
+        switch (gSettings.namePosition) {
+        case 1:
+            box = CGRectMake(icon.origin.x + s + m, (H - nh) / 2, nw, nh);
+            break;
+        case 2:
+            box = CGRectMake((W - nw) / 2, icon.origin.y + s + m + 1, nw, nh);
+            break;
+        case 3:
+            box = CGRectMake(icon.origin.x - m - nw, (H - nh) / 2, nw, nh);
+            break;
+        default:
+            box = CGRectMake(std::floor((W - nw) / 2), icon.origin.y - m - 1 - nh, nw, nh);
+        }
+        HIThemeTextInfo info;
+        info.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
+        info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        HIThemeDrawTextBox(gSettings.name, &box, &info, c, kHIThemeOrientationNormal);
+    }
+    QDEndCGContext(port, &c);
+    Rect all = {0, 0, SInt16(H), SInt16(W)};
+    QDAddRectToDirtyRegion(port, &all);
+    UpdateAccessibleName();
+}
+
+void ResizeAndRedrawTrashWindow() {
+    CalculateTextSizes();
+    RepositionTrashWindow();
+    DrawTrashWindow();
+}
+
+void ApplyLevel() {
+    if (!gState.window)
+        return;
+    SetWindowGroup(gState.window, gSettings.floating ? GetWindowGroupOfClass(kUtilityWindowClass)
+                                                     : gState.desktopGroup);
+    HIWindowChangeAvailability(gState.window,
+                               gSettings.allSpaces ? UInt32(kHIWindowVisibleInAllSpaces) : 0u,
+                               gSettings.allSpaces ? 0u : UInt32(kHIWindowVisibleInAllSpaces));
+}
+
+// ---- The file manager ----
+
+OSStatus OpenTrash() {
+    if (PXOpenURIWithDefaultApplication("trash:///") == noErr)
+        return noErr;
+    FSRef folder;
+    OSStatus err = FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &folder);
+    CFRef<CFURLRef> url(err == noErr ? CFURLCreateFromFSRef(nullptr, &folder) : nullptr);
+    return url ? LSOpenCFURLRef(url, nullptr) : OSStatus(fnfErr);
+}
+
+// ---- The menu ----
+
+void AppendItem(MenuRef menu, SInt16 text, MenuCommand command, MenuItemAttributes attributes) {
+    CFRef<CFStringRef> title(CopyIndStringAsCFString(kTrashStrings, text));
+    AppendMenuItemTextWithCFString(menu, title ? title.get() : CFSTR(""),
+                                   attributes | kMenuItemAttrIgnoreMeta, command, nullptr);
+}
+
+void AppendSeparator(MenuRef menu) {
+    AppendMenuItemTextWithCFString(menu, CFSTR(""), kMenuItemAttrSeparator, 0, nullptr);
+}
+
+void AppendCountLine(MenuRef menu) {
+    CFRef<CFStringRef> number(NumToCommaSeparatedCFString(gState.count));
+    CFRef<CFStringRef> unit(
+        CopyIndStringAsCFString(kTrashStrings, gState.count == 1 ? kStrItem : kStrItems));
+    CFRef<CFStringRef> line(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(%@%@)"),
+                                                     number ? number.get() : CFSTR(""),
+                                                     unit ? unit.get() : CFSTR("")));
+    if (line)
+        AppendMenuItemTextWithCFString(menu, line, kMenuItemAttrIgnoreMeta | kMenuItemAttrDisabled,
+                                       0, nullptr);
+}
+
+MenuRef BuildTrashMenu() {
+    MenuRef menu = nullptr;
+    if (CreateNewMenu(kTrashMenuID, 0, &menu) != noErr)
+        return nullptr;
+    if (gState.full) {
+        if (gSettings.warning) {
+            AppendItem(menu, kStrEmptyTrashAsking, kCmdEmpty, kMenuItemAttrDynamic);
+            AppendItem(menu, kStrEmptyTrash, kCmdEmptyNoWarning, kMenuItemAttrDynamic);
+            MenuItemIndex last = MenuItemIndex(CountMenuItems(menu));
+            SetMenuItemModifiers(menu, last, kMenuOptionModifier | kMenuNoCommandModifier);
+        } else {
+            AppendItem(menu, kStrEmptyTrash, kCmdEmpty, 0);
+        }
+        if (gSettings.showCount)
+            AppendCountLine(menu);
+        AppendSeparator(menu);
+    }
+    AppendItem(menu, kStrOpen, kCmdOpen, 0);
+    if (!gSettings.classroom) {
+        AppendSeparator(menu);
+        AppendItem(menu, kStrPreferences, kCmdPreferences, 0);
+    }
+    return menu;
+}
+
+void DoTrashContextualMenu() {
+    MenuRef menu = BuildTrashMenu();
+    if (!menu)
+        return;
+    Rect window;
+    GetWindowBounds(gState.window, kWindowContentRgn, &window);
+    Rect screen = ScreenOf(0);
+    const bool rightHalf = window.left >= (screen.left + screen.right) / 2;
+    const bool lowerHalf = window.top >= (screen.top + screen.bottom) / 2;
+    SInt32 chosen = PXPopUpMenuBeside(menu, window, false, rightHalf, lowerHalf);
+    MenuCommand command = 0;
+    if (chosen)
+        GetMenuItemCommandID(menu, MenuItemIndex(chosen & 0xFFFF), &command);
+    DisposeMenu(menu);
+    switch (command) {
+    case kCmdEmpty:
+        TellPelorixEmptyTrash(false);
+        break;
+    case kCmdEmptyNoWarning:
+        TellPelorixEmptyTrash(true);
+        break;
+    case kCmdOpen:
+        OpenTrash();
+        break;
+    case kCmdPreferences:
+        TellPelorixOpenTrashPreferences();
+        break;
+    default:
+        break;
+    }
+}
+
+void SetSelected(Boolean selected) {
+    if (gState.selected == selected)
+        return;
+    gState.selected = selected;
+    DrawTrashWindow();
+}
+
+// ---- Mouse ----
+
+void MouseDown(const PXWindowInput& input) {
+    const bool contextual = input.button == kSecondaryButton ||
+                            (input.modifiers & controlKey && !(input.modifiers & cmdKey));
+    SetSelected(true);
+    if (contextual) {
+        DoTrashContextualMenu();
+        SetSelected(false);
+        return;
+    }
+    Rect window;
+    GetWindowBounds(gState.window, kWindowContentRgn, &window);
+    gState.pressed = true;
+    gState.dragging = false;
+    gState.pressAt = input.where;
+    gState.windowAtPress = {window.top, window.left};
+    if (input.clickCount == 2 || gSettings.singleClick) {
+        gState.pressed = false;
+        const bool emptyKeys = (input.modifiers & controlKey) && (input.modifiers & cmdKey) &&
+                               !(input.modifiers & (shiftKey | optionKey));
+        if (emptyKeys) {
+            if (gState.full)
+                TellPelorixEmptyTrash(false);
+        } else {
+            OpenTrash();
+        }
+        SetSelected(false);
+    }
+}
+
+void MouseMoved(const PXWindowInput& input) {
+    if (!gState.pressed || gSettings.locked)
+        return;
+    const SInt16 dh = SInt16(input.where.h - gState.pressAt.h);
+    const SInt16 dv = SInt16(input.where.v - gState.pressAt.v);
+    if (!gState.dragging && std::abs(dh) < kDragSlop && std::abs(dv) < kDragSlop)
+        return;
+    gState.dragging = true;
+    MoveWindow(gState.window, SInt16(gState.windowAtPress.h + dh),
+               SInt16(gState.windowAtPress.v + dv), false);
+}
+
+void MouseUp() {
+    if (gState.pressed && gState.dragging) {
+        SaveTrashWindowPosition();
+        RepositionTrashWindow();
+    }
+    gState.pressed = gState.dragging = false;
+    SetSelected(false);
+}
+
+void WindowInput(WindowRef window, const PXWindowInput& input) {
+    if (window != gState.window)
+        return;
+    switch (input.kind) {
+    case kPXInputMouseDown:
+        MouseDown(input);
+        break;
+    case kPXInputMouseMoved:
+        MouseMoved(input);
+        break;
+    case kPXInputMouseUp:
+        MouseUp();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Drops ----
+
+Boolean TrackDrop(WindowRef, Point, UInt16, void*) {
+    SetSelected(true);
+    return true;
+}
+
+void LeaveDrop(WindowRef, void*) {
+    SetSelected(false);
+}
+
+// Each dropped file or folder goes to the trash; volume roots never do.
+OSStatus ReceiveDrop(WindowRef, const PXDropData& data, Point, UInt16, void*) {
+    SetSelected(false);
+    if (data.files.empty())
+        return dragNotAcceptedErr;
+    OSStatus first = noErr;
+    for (const std::string& path : data.files) {
+        FSRef item;
+        OSStatus err =
+            FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(path.c_str()),
+                                     kFSPathMakeRefDoNotFollowLeafSymlink, &item, nullptr);
+        if (err == noErr && FSIsVolume(&item))
+            continue;
+        if (err == noErr)
+            err = PXMoveToTrash(&item);
+        if (err != noErr && first == noErr)
+            first = err;
+    }
+    return first;
+}
+
+// ---- The window ----
+
+SInt32 TrashWindoidWDEFProc(SInt16, WindowRef window, SInt16 message, void* param) {
+    switch (message) {
+    case kWindowMsgHitTest:
+        return wInContent;
+    case kWindowMsgGetRegion: {
+        auto* rec = static_cast<GetWindowRegionRec*>(param);
+        if (rec->regionCode == kWindowStructureRgn || rec->regionCode == kWindowContentRgn) {
+            Rect bounds;
+            GetWindowBounds(window, kWindowContentRgn, &bounds);
+            RectRgn(rec->winRgn, &bounds);
+        } else {
+            SetEmptyRgn(rec->winRgn);
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+OSStatus TrashEventHandler(EventHandlerCallRef, EventRef event, void*) {
+    if (GetEventKind(event) == kEventWindowDrawContent) {
+        DrawTrashWindow();
+        return noErr;
+    }
+    return noErr; // constrain: the window keeps its place when screens change
+}
+
+OSStatus CreateTrashWindow() {
+    if (gState.window)
+        return noErr;
+    WindowDefSpec def = {kWindowDefProcPtr, TrashWindoidWDEFProc, nullptr};
+    Rect bounds = {0, 0, kDefaultWindowSize, kDefaultWindowSize};
+    OSStatus err = CreateCustomWindow(&def, kUtilityWindowClass,
+                                      kWindowNoShadowAttribute | kWindowStandardHandlerAttribute,
+                                      &bounds, &gState.window);
+    if (err != noErr)
+        return err;
+    PXDropHandlers drops = {TrackDrop, LeaveDrop, ReceiveDrop, nullptr};
+    PXInstallDropTarget(gState.window, &drops);
+    if (!gState.emptyIcon)
+        err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("trsh"), &gState.emptyIcon);
+    if (err == noErr && !gState.fullIcon)
+        err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("ftrh"), &gState.fullIcon);
+    if (err != noErr)
+        return err;
+    CalculateTextSizes();
+    static const EventTypeSpec kEvents[] = {{kEventClassWindow, kEventWindowDrawContent},
+                                            {kEventClassWindow, kEventWindowConstrain}};
+    InstallWindowEventHandler(gState.window, TrashEventHandler, 2, kEvents, nullptr, nullptr);
+    RepositionTrashWindow();
+    if (!gSettings.everDisplayed) {
+        SaveTrashWindowPosition();
+        gSettings.everDisplayed = true;
+    }
+    ApplyLevel();
+    ShowWindow(gState.window);
+    DrawTrashWindow();
+    return noErr;
+}
+
+// ---- Reading the dock's settings ----
+
+bool ReadSetting(const AppleEvent* event, AEKeyword key, OSType code) {
+    for (const BooleanSetting& b : kBooleans)
+        if (b.code == code)
+            return AEGetParamBoolean(event, key, b.field) == noErr;
+    SInt32 value;
+    for (const ByteSetting& b : kBytes)
+        if (b.code == code) {
+            if (AEGetParamLong(event, key, &value) != noErr)
+                return false;
+            *b.field = UInt8(value);
+            return true;
+        }
+    if (code == FourCC("pDTS")) {
+        if (AEGetParamLong(event, key, &value) != noErr)
+            return false;
+        gSettings.textSize = SInt16(value);
+        return true;
+    }
+    if (code == FourCC("pDTO"))
+        return AEGetParamPoint(event, key, &gSettings.offset) == noErr;
+    if (code == FourCC("pTRP"))
+        return AEGetParamPoint(event, key, &gSettings.position) == noErr;
+    if (code == FourCC("pCTN")) {
+        AEDesc desc = {typeNull, nullptr};
+        CFStringRef name = nullptr;
+        if (AEGetParamDesc(event, key, typeWildCard, &desc) == noErr)
+            DescToCFString(&desc, &name);
+        AEDisposeDesc(&desc);
+        if (name)
+            gSettings.name.reset(name);
+        return true;
+    }
+    return false;
+}
+
+void ReadState(const AppleEvent* event) {
+    SInt32 count;
+    if (AEGetParamLong(event, keyTrashCount, &count) == noErr)
+        gState.count = count;
+    AEGetParamBoolean(event, keyTrashFull, &gState.full);
+}
+
+void ReactToPreference(OSType code) {
+    switch (code) {
+    case FourCC("pDTN"):
+    case FourCC("pTRS"):
+    case FourCC("pDTS"):
+    case FourCC("pTNP"):
+    case FourCC("pCTN"):
+        ResizeAndRedrawTrashWindow();
+        break;
+    case FourCC("pDTB"):
+    case FourCC("pDTC"):
+        DrawTrashWindow();
+        break;
+    case FourCC("pDTA"):
+    case FourCC("pFDT"):
+        ApplyLevel();
+        break;
+    case FourCC("pDOT"):
+        RepositionTrashWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void ReadPlacement(const AppleEvent* event) {
+    for (OSType code : {FourCC("pDOT"), FourCC("pDTO"), FourCC("pTRP")})
+        ReadSetting(event, code, code);
+}
+
+} // namespace
+
+TrashLayout ComputeTrashLayout(UInt8 iconSizeSetting, Boolean showName, UInt8 namePosition,
+                               SInt16 nameHeight, SInt16 nameWidth) {
+    TrashLayout l;
+    l.iconSize = iconSizeSetting == 0                  ? kDefaultIconSize
+                 : iconSizeSetting < kSmallestIconSize ? kSmallestIconSize
+                                                       : iconSizeSetting;
+    l.margin = SInt16(l.iconSize / 16 + 1);
+    l.base = SInt16(l.iconSize + 2 * l.margin);
+    l.height = l.width = l.base;
+    if (!showName)
+        return l;
+    if (namePosition == 1 || namePosition == 3) {
+        l.height = std::max(l.base, nameHeight);
+        l.width = SInt16(l.base + nameWidth + 1);
+    } else {
+        l.height = SInt16(l.base + nameHeight + 2);
+        l.width = std::max(l.base, nameWidth);
+    }
+    return l;
+}
+
+Point CornerPlacement(UInt8 offsetType, Point offset, const Rect& screen, SInt16 height,
+                      SInt16 width) {
+    const bool bottom = offsetType == 3 || offsetType == 4;
+    const bool right = offsetType == 2 || offsetType == 4;
+    Point p;
+    p.v = SInt16(bottom ? screen.bottom + offset.v - height : screen.top + offset.v);
+    p.h = SInt16((right ? screen.right : screen.left) + offset.h - width / 2);
+    return p;
+}
+
+void SavedPlacement(const Rect& window, const Rect& screen, UInt8* offsetType, Point* offset) {
+    const SInt16 leftGap = SInt16(window.left - screen.left);
+    const SInt16 rightGap = SInt16(window.right - screen.right);
+    const SInt16 topGap = SInt16(window.top - screen.top);
+    const SInt16 bottomGap = SInt16(window.bottom - screen.bottom);
+    const SInt16 halfWidth = SInt16((window.right - window.left) / 2);
+    const bool right = std::abs(leftGap) >= std::abs(rightGap);
+    const bool bottom = std::abs(topGap) >= std::abs(bottomGap);
+    offset->h = SInt16(right ? rightGap - halfWidth : leftGap + halfWidth);
+    offset->v = bottom ? bottomGap : topGap;
+    *offsetType = UInt8(bottom ? (right ? 4 : 3) : (right ? 2 : 1));
+}
+
+OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent*, SRefCon refcon) {
+    switch (AEEventID(refcon)) {
+    case kTrashInit:
+        for (const BooleanSetting& b : kBooleans)
+            AEGetParamBoolean(event, b.code, b.field);
+        for (OSType code : {FourCC("pTRS"), FourCC("pTNP"), FourCC("pDOT"), FourCC("pDTS"),
+                            FourCC("pDTO"), FourCC("pTRP"), FourCC("pCTN")})
+            ReadSetting(event, code, code);
+        ReadState(event);
+        return OSErr(CreateTrashWindow());
+    case kTrashPreference: {
+        OSType code = 0;
+        AEDesc desc = {typeNull, nullptr};
+        bool read = AEGetParamDesc(event, keyTrashPreference, typeType, &desc) == noErr &&
+                    DescToType(&desc, &code) == noErr;
+        AEDisposeDesc(&desc);
+        if (read && ReadSetting(event, keyTrashValue, code))
+            ReactToPreference(code);
+        return noErr;
+    }
+    case kTrashState:
+        ReadState(event);
+        DrawTrashWindow();
+        return noErr;
+    case kTrashReposition:
+        ReadPlacement(event);
+        RepositionTrashWindow();
+        return noErr;
+    case kTrashSavePosition:
+        return OSErr(SaveTrashWindowPosition());
+    case kQuitEvent:
+        QuitApplicationEventLoop();
+        return noErr;
+    default:
+        return noErr;
+    }
+}
+
+OSStatus Initialize() {
+    OSStatus err = companion::ConnectToPelorix(QuitApplicationEventLoop);
+    if (err != noErr)
+        return err;
+    // Texts and icons come from the dock's bundle.
+    FSRef pelorix;
+    UInt8 path[4096];
+    if (companion::DoesPelorixExist(&pelorix) &&
+        FSRefMakePath(&pelorix, path, sizeof path) == noErr)
+        PXSetBundlePath(reinterpret_cast<const char*>(path));
+    static const AEEventID kTrashEvents[] = {kTrashInit, kTrashPreference, kTrashState,
+                                             kTrashReposition, kTrashSavePosition};
+    static const AEEventID kQuit[] = {kQuitEvent};
+    err = companion::InstallPelorixHandlers(kTrashEventClass, kTrashEvents,
+                                            int(std::size(kTrashEvents)), AppAppleEventHandler);
+    if (err == noErr)
+        err = companion::InstallPelorixHandlers(FourCC("aevt"), kQuit, 1, AppAppleEventHandler);
+    if (err == noErr)
+        err = CreateWindowGroup(0, &gState.desktopGroup);
+    if (err == noErr)
+        err = SetWindowGroupLevel(gState.desktopGroup,
+                                  CGWindowLevelForKey(kCGDesktopIconWindowLevelKey) + 7);
+    PXSetWindowInputProc(WindowInput);
+    return err;
+}
+
+int Main() {
+    if (Initialize() == noErr)
+        RunApplicationEventLoop();
+    return 0;
+}
+
+} // namespace trash

@@ -1,0 +1,5 @@
+#include "companions/trash/Trash.h"
+
+int main() {
+    return trash::Main();
+}

@@ -1,0 +1,335 @@
+// The companions as the user meets them, run by the real program under the
+// test display: the desktop trash showing the trash's state and emptying it
+// through its menu, the helper's badge scripts, its relaunching of the
+// program, and the refusal of events from anyone but the companions' own
+// partner.
+#include "support/ProgramHome.h"
+
+#include "platform/ui/Toolkit.h"
+#include "platform/ui/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kBound = std::chrono::seconds(30);
+
+const std::string kPXEvent =
+    std::string(PX_BUNDLE_DIR).substr(0, std::string(PX_BUNDLE_DIR).rfind('/')) + "/bin/pxevent";
+
+void Pause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Runs a command with extra environment entries; its standard output (and
+// with status given, its standard error too, and its exit status).
+std::string RunCommand(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}, int* status = nullptr) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        if (status) {
+            dup2(fds[1], 2);
+        } else {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+        }
+        close(fds[0]);
+        for (const std::string& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    close(fds[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (status)
+        *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return out;
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// The visible window whose name matches the pattern; empty when none shows
+// within the bound.
+std::string WaitWindow(const std::string& pattern) {
+    auto end = Clock::now() + kBound;
+    while (Clock::now() < end) {
+        std::string id =
+            FirstLine(RunCommand({"xdotool", "search", "--onlyvisible", "--name", pattern}));
+        if (!id.empty())
+            return id;
+        Pause();
+    }
+    return "";
+}
+
+std::string WindowName(const std::string& id) {
+    return FirstLine(RunCommand({"xdotool", "getwindowname", id}));
+}
+
+bool WaitWindowName(const std::string& id, const std::string& name) {
+    auto end = Clock::now() + kBound;
+    while (Clock::now() < end) {
+        if (WindowName(id) == name)
+            return true;
+        Pause();
+    }
+    return false;
+}
+
+// The pids of the processes running the executable.
+std::vector<pid_t> ProcessesOf(const std::string& executable) {
+    std::vector<pid_t> pids;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink(e.path() / "exe", ec);
+        if (ec || exe.string() != executable)
+            continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string pid, name, state;
+        if (stat >> pid >> name >> state && state != "Z")
+            pids.push_back(pid_t(std::stoi(e.path().filename().string())));
+    }
+    return pids;
+}
+
+// Gone or only waiting to be reaped by someone else.
+bool WaitGone(pid_t pid) {
+    auto end = Clock::now() + kBound;
+    while (Clock::now() < end) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidField, name, state;
+        if (!(stat >> pidField >> name >> state) || state == "Z")
+            return true;
+        Pause();
+    }
+    return false;
+}
+
+const std::string kTrashExecutable = std::string(PX_BUNDLE_DIR) +
+                                     "/Contents/Resources/Pelorix Trash.app/Contents/MacOS/"
+                                     "Pelorix Trash";
+
+class CompanionsE2ETest : public ::testing::Test {
+protected:
+    explicit CompanionsE2ETest(const char* name = "companions") : home_(name) {}
+
+    void StartProgram(const std::string& extraPrefs = "") {
+        home_.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
+                         "<key>AskedAboutVersionChecking</key><true/>" +
+                         extraPrefs);
+        program_ = home_.Start();
+        ASSERT_TRUE(home_.WaitReady(program_));
+    }
+    fs::path TrashFiles() const { return home_.Data() / "Trash" / "files"; }
+    // pxevent sending a raw event to the process as a stranger would: its
+    // exit status, and what it printed.
+    int SendAsStranger(pid_t pid, const std::vector<std::string>& event, std::string* out) {
+        std::vector<std::string> args = {kPXEvent, "--pid", std::to_string(pid)};
+        args.insert(args.end(), event.begin(), event.end());
+        int status = -1;
+        *out = RunCommand(
+            args, {"XDG_RUNTIME_DIR=" + (home_.Config().parent_path() / "runtime").string()},
+            &status);
+        return status;
+    }
+    // The trash companion started by the program (a child of nobody here).
+    pid_t TrashCompanion() const {
+        for (pid_t pid : ProcessesOf(kTrashExecutable)) {
+            std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+            std::string all((std::istreambuf_iterator<char>(environ)), {});
+            if (all.find("XDG_DATA_HOME=" + home_.Data().string()) != std::string::npos)
+                return pid;
+        }
+        return 0;
+    }
+
+    ProgramHome home_;
+    pid_t program_ = 0;
+};
+
+// The colours over the window's icon, sampled on a grid.
+std::vector<UInt32> IconPixels(const std::string& window) {
+    std::vector<UInt32> pixels;
+    const unsigned long xid = std::stoul(window);
+    EXPECT_TRUE(PXToolkitInit());
+    PXSyncDisplay();
+    for (int y = 4; y < 52; y += 3)
+        for (int x = 4; x < 52; x += 3) {
+            UInt32 rgb = 0;
+            EXPECT_TRUE(PXReadXWindowPixel(xid, x, y, &rgb)) << x << ", " << y;
+            pixels.push_back(rgb);
+        }
+    return pixels;
+}
+
+// Puts a file in the home trash as the freedesktop layout keeps it.
+void PutInTrash(const fs::path& trash, const std::string& name) {
+    fs::create_directories(trash / "files");
+    fs::create_directories(trash / "info");
+    std::ofstream(trash / "info" / (name + ".trashinfo"))
+        << "[Trash Info]\nPath=/tmp/" << name << "\nDeletionDate=2026-01-01T00:00:00\n";
+    std::ofstream(trash / "files" / name) << "gone";
+}
+
+} // namespace
+
+TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
+    StartProgram();
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+
+    PutInTrash(home_.Data() / "Trash", "letter.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+
+    // Its menu's first item asks the program to empty the trash; the
+    // program asks first, and its default button empties.
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
+    ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
+    RunCommand({"xdotool", "key", "Down", "Return"});
+    ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
+    RunCommand({"xdotool", "key", "Return"});
+    EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
+    EXPECT_TRUE(fs::is_empty(TrashFiles()));
+}
+
+TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
+    // Without the count badge only the icon tells full from empty.
+    StartProgram("<key>ShowNumberOfItemsInDesktopTrash</key><false/>");
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty());
+    const std::vector<UInt32> empty = IconPixels(window);
+
+    PutInTrash(home_.Data() / "Trash", "photo.png");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (full)"));
+    EXPECT_NE(IconPixels(window), empty) << "the full icon is not drawn";
+
+    fs::remove_all(home_.Data() / "Trash" / "files" / "photo.png");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (empty)"));
+    EXPECT_EQ(IconPixels(window), empty) << "the empty icon is not drawn again";
+}
+
+TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
+    StartProgram();
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty());
+    pid_t companion = TrashCompanion();
+    ASSERT_GT(companion, 0);
+
+    // A process that is not the program cannot tell the trash it is full...
+    std::string out;
+    EXPECT_EQ(SendAsStranger(companion, {"DokT", "Tras", "{Tras: true, TNum: 7}"}, &out), 1);
+    EXPECT_NE(out.find("-10004"), std::string::npos) << out;
+    EXPECT_EQ(WindowName(window), "Trash (empty)");
+    // ...nor, posing as a companion, hand the program a badge count or ask it
+    // to empty the trash.
+    EXPECT_EQ(
+        SendAsStranger(program_, {"DokH", "Chan", "{----: \"org.example.Mail\", AUMC: 5}"}, &out),
+        1);
+    EXPECT_NE(out.find("-10004"), std::string::npos) << out;
+    PutInTrash(home_.Data() / "Trash", "kept.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+    EXPECT_EQ(SendAsStranger(program_, {"DokT", "ETra", "{SDel: false, NoDl: true}"}, &out), 1);
+    EXPECT_TRUE(fs::exists(TrashFiles() / "kept.txt"));
+}
+
+namespace {
+
+const std::string kHelperExecutable = std::string(PX_BUNDLE_DIR) +
+                                      "/Contents/Resources/Pelorix Helper.app/Contents/MacOS/"
+                                      "Pelorix Helper";
+
+// Classroom mode for the programs this test starts, through the machine-wide
+// settings folder, and everything they print on their standard error in one
+// file.
+class HelperMonitoringE2ETest : public CompanionsE2ETest {
+protected:
+    HelperMonitoringE2ETest() : CompanionsE2ETest("helper-monitoring") {
+        fs::path machine = home_.Config().parent_path() / "machine";
+        fs::create_directories(machine);
+        std::ofstream(machine / "example.orrinworks.pelorix.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>ClassroomMode</key><true/></dict></plist>\n";
+        setenv("PELORIX_SYSTEM_PREFERENCES_DIR", machine.c_str(), 1);
+        log_ = home_.Config().parent_path() / "stderr.log";
+    }
+    ~HelperMonitoringE2ETest() override { unsetenv("PELORIX_SYSTEM_PREFERENCES_DIR"); }
+
+    void StartLogged() {
+        int saved = dup(2);
+        int file = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, 2);
+        StartProgram();
+        dup2(saved, 2);
+        close(file);
+        close(saved);
+    }
+    // The helper serving this test's program, once it runs.
+    pid_t WaitHelper() const {
+        auto end = Clock::now() + kBound;
+        while (Clock::now() < end) {
+            for (pid_t pid : ProcessesOf(kHelperExecutable))
+                if (RunsInThisHome(pid))
+                    return pid;
+            Pause();
+        }
+        return 0;
+    }
+    bool RunsInThisHome(pid_t pid) const {
+        std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+        std::string all((std::istreambuf_iterator<char>(environ)), {});
+        return all.find("XDG_DATA_HOME=" + home_.Data().string()) != std::string::npos;
+    }
+    std::string Log() const {
+        std::ifstream in(log_);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    fs::path log_;
+};
+
+} // namespace
+
+TEST_F(HelperMonitoringE2ETest, KilledProgramComesBackThreeTimesAMinuteThenStaysDown) {
+    StartLogged();
+    pid_t program = program_;
+    for (int relaunch = 1; relaunch <= 3; ++relaunch) {
+        ASSERT_GT(WaitHelper(), 0) << "no helper monitors the program before kill " << relaunch;
+        kill(program, SIGKILL);
+        ASSERT_TRUE(WaitGone(program));
+        pid_t again = home_.WaitOtherReady(program);
+        ASSERT_GT(again, 0) << "the program did not come back after kill " << relaunch;
+        program = again;
+    }
+    pid_t helper = WaitHelper();
+    ASSERT_GT(helper, 0);
+    kill(program, SIGKILL);
+    ASSERT_TRUE(WaitGone(program));
+    EXPECT_TRUE(WaitGone(helper)) << "the helper did not end";
+    for (pid_t pid : ProcessesOf(kPXProgram))
+        EXPECT_FALSE(RunsInThisHome(pid)) << "the program was started a fourth time";
+    EXPECT_NE(Log().find("it is not started again"), std::string::npos) << Log();
+}
