@@ -14,6 +14,7 @@
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefsServices.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)

@@ -18,6 +18,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefsServices.h"
 #include "windows/AlignmentGuides.h"
 #include "windows/PXAnchorWindow.h"

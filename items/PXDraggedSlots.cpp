@@ -20,6 +20,7 @@
 #include "platform/dragdrop/DropData.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/CGRef.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefsServices.h"
 #include "theme/primitives/PXCountBadges.h"
 

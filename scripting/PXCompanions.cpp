@@ -21,6 +21,7 @@
 #include "platform/launch/Launch.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXAppleEvents.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
