@@ -6,6 +6,8 @@
 #include "platform/accessibility/HIAccessibility.h"
 #include "platform/cf/CFRef.h"
 
+#include <unordered_map>
+
 namespace {
 
 WindowRef DockWindowRef(DockHandle dock) {
@@ -45,6 +47,45 @@ void AppendElement(CFMutableArrayRef list, AXUIElementRef element) {
         return;
     CFArrayAppendValue(list, element);
     CFRelease(element);
+}
+
+// Where each slot id was last seen, so that an assistive program's questions
+// about a dock's many items do not each search every slot. An entry is
+// checked against the records before use; a stale or missing one has the
+// table read anew from the docks.
+struct SlotPlace {
+    DockHandle dock;
+    SInt16 index;
+};
+
+std::unordered_map<UInt32, SlotPlace>& SlotPlaces() {
+    static std::unordered_map<UInt32, SlotPlace> places;
+    return places;
+}
+
+bool IsListedDock(DockHandle dock) {
+    for (SInt16 n = 1; n <= CountDocks(); ++n)
+        if (GetIndDock(n) == dock)
+            return true;
+    return false;
+}
+
+bool PlaceHoldsSlot(const SlotPlace& place, UInt32 id) {
+    if (!IsListedDock(place.dock) || place.index >= (*place.dock)->slotCount)
+        return false;
+    const SlotRecord* slot = GetSlotRecordAtIndex(place.dock, place.index);
+    return slot && slot->serialNumber == id;
+}
+
+// The first slot with an id wins, in the docks' list order, as a search would.
+void IndexSlotPlaces() {
+    SlotPlaces().clear();
+    for (SInt16 n = 1; n <= CountDocks(); ++n) {
+        DockHandle dock = GetIndDock(n);
+        for (SInt16 i = 0; dock && i < (*dock)->slotCount; ++i)
+            if (const SlotRecord* slot = GetSlotRecordAtIndex(dock, i))
+                SlotPlaces().emplace(slot->serialNumber, SlotPlace{dock, i});
+    }
 }
 
 } // namespace
@@ -112,18 +153,16 @@ Boolean FindSlotForAccessibilityID(UInt64 identifier, DockHandle* dock, SlotPosi
     if (AccessibilityIdentifierKind(identifier) != kSlotElementKind || !dock || !position || !layer)
         return false;
     const UInt32 id = AccessibilityIdentifierID(identifier);
-    for (SInt16 n = 1; n <= CountDocks(); ++n) {
-        DockHandle candidate = GetIndDock(n);
-        for (SInt16 i = 0; candidate && i < (*candidate)->slotCount; ++i) {
-            const SlotRecord* slot = GetSlotRecordAtIndex(candidate, i);
-            if (slot && slot->serialNumber == id &&
-                GetSlotPosition(candidate, i, position, layer)) {
-                *dock = candidate;
-                return true;
-            }
-        }
+    auto found = SlotPlaces().find(id);
+    if (found == SlotPlaces().end() || !PlaceHoldsSlot(found->second, id)) {
+        IndexSlotPlaces();
+        found = SlotPlaces().find(id);
     }
-    return false;
+    if (found == SlotPlaces().end() ||
+        !GetSlotPosition(found->second.dock, found->second.index, position, layer))
+        return false;
+    *dock = found->second.dock;
+    return true;
 }
 
 Boolean FindLayerForAccessibilityID(UInt64 identifier, DockHandle* dock, SInt16* layer) {

@@ -9,7 +9,11 @@
 // (a redraw, a notification) is only noted then: the children are read again
 // from an idle callback, never inside the program's own work on its records,
 // and the bus is told which children came and went and whose name or
-// selection changed. Pressing an element also runs from an idle callback, so
+// selection changed. A child's name or selection shows on screen, so after a
+// redraw of part of the window only the children under the redrawn area are
+// read again (a window of many children redraws one of them often, as the
+// pointer moves); a redraw of the whole window or a notification reads them
+// all. Pressing an element also runs from an idle callback, so
 // that whatever the press opens never runs inside a bus request.
 #include "platform/accessibility/HIAccessibilityInternal.h"
 
@@ -18,9 +22,10 @@
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,6 +40,8 @@ struct ElementState {
     std::string name, description; // what get_name and get_description last gave
     std::string toldName;          // the name and selection the bus was last told of
     bool toldSelected = false;
+    GdkRectangle area{}; // where it was last, in the window widget's coordinates
+    bool placed = false; // whether area is known
 };
 
 struct Child {
@@ -50,6 +57,9 @@ struct WindowState {
     bool focusChanged = false;
     UInt64 focused = 0;
     bool hasFocused = false;
+    bool rereadAll = false; // every child's name, selection and place are read again
+    GdkRectangle redrawn{}; // the union of the areas redrawn since the last reading
+    bool hasRedrawn = false;
 };
 
 } // namespace
@@ -192,6 +202,36 @@ void ReadNameAndSelection(ElementState* state, bool* nameChanged, bool* selectio
     state->toldSelected = selected;
 }
 
+// The origin of the coordinates ATK asks in, in global coordinates.
+CGPoint Origin(WindowRef window, AtkCoordType type) {
+    Rect bounds{};
+    if (type == ATK_XY_SCREEN || !window ||
+        GetWindowBounds(window, kWindowContentRgn, &bounds) != noErr)
+        return {0, 0};
+    return {CGFloat(bounds.left), CGFloat(bounds.top)};
+}
+
+bool ReadPoint(AXUIElementRef element, CFStringRef attribute, AXValueType type, void* out) {
+    CFRef<CFTypeRef> value(CopyTyped(element, attribute, AXValueGetTypeID()));
+    return value && AXValueGetValue(static_cast<AXValueRef>(value.get()), type, out);
+}
+
+// Reads where the child is, in the window's own coordinates (those it draws
+// in), which stay good while the window moves.
+void ReadArea(ElementState* state, PXWindowAccessible* parent) {
+    WindowRef window = LiveWindow(parent->state);
+    CGPoint place{};
+    CGSize size{};
+    state->placed = window &&
+                    ReadPoint(state->element, CFSTR("AXPosition"), kAXValueCGPointType, &place) &&
+                    ReadPoint(state->element, CFSTR("AXSize"), kAXValueCGSizeType, &size);
+    if (!state->placed)
+        return;
+    const CGPoint origin = Origin(window, ATK_XY_WINDOW);
+    state->area = {gint(std::floor(place.x - origin.x)), gint(std::floor(place.y - origin.y)),
+                   gint(std::ceil(size.width)), gint(std::ceil(size.height))};
+}
+
 AtkObject* NewElementAccessible(PXWindowAccessible* parent, AXUIElementRef element,
                                 UInt64 identifier) {
     auto* object = AsElement(g_object_new(px_element_accessible_get_type(), nullptr));
@@ -199,6 +239,7 @@ AtkObject* NewElementAccessible(PXWindowAccessible* parent, AXUIElementRef eleme
     object->state->identifier = identifier;
     bool nameChanged = false, selectionChanged = false;
     ReadNameAndSelection(object->state, &nameChanged, &selectionChanged);
+    ReadArea(object->state, parent);
     AtkObject* atk = ATK_OBJECT(object);
     atk_object_initialize(atk, nullptr);
     atk_object_set_parent(atk, ATK_OBJECT(parent));
@@ -228,11 +269,6 @@ void DropChildren(PXWindowAccessible* self, bool notify) {
         RemoveChildAt(self, i, notify);
 }
 
-bool Contains(const std::vector<Fresh>& fresh, UInt64 identifier) {
-    return std::any_of(fresh.begin(), fresh.end(),
-                       [&](const Fresh& f) { return f.identifier == identifier; });
-}
-
 // Whether the children that stay keep their order in the new list.
 bool KeptInOrder(const std::vector<Child>& kept, const std::vector<Fresh>& fresh) {
     size_t next = 0;
@@ -242,9 +278,21 @@ bool KeptInOrder(const std::vector<Child>& kept, const std::vector<Fresh>& fresh
     return next == kept.size();
 }
 
+// Whether what was redrawn since the last reading can show a change to the
+// kept child: a child whose place is not known is always read.
+bool MayHaveChanged(const WindowState* window, const ElementState* child) {
+    if (window->rereadAll || !child->placed)
+        return true;
+    return window->hasRedrawn && gdk_rectangle_intersect(&child->area, &window->redrawn, nullptr);
+}
+
 // A kept child's name and selection as they are now, told when they changed.
-void UpdateChild(AtkObject* object) {
+void UpdateChild(PXWindowAccessible* parent, AtkObject* object) {
     ElementState* state = AsElement(object)->state;
+    if (!MayHaveChanged(parent->state, state))
+        return;
+    if (parent->state->rereadAll)
+        ReadArea(state, parent);
     bool nameChanged = false, selectionChanged = false;
     ReadNameAndSelection(state, &nameChanged, &selectionChanged);
     if (nameChanged)
@@ -258,8 +306,11 @@ void Refresh(PXWindowAccessible* self, bool notify) {
     state->loaded = true;
     WindowRef window = LiveWindow(state);
     std::vector<Fresh> fresh = window ? ReadChildren(window) : std::vector<Fresh>{};
+    std::unordered_set<UInt64> freshIdentifiers;
+    for (const Fresh& f : fresh)
+        freshIdentifiers.insert(f.identifier);
     for (size_t i = state->children.size(); i-- > 0;)
-        if (!Contains(fresh, state->children[i].identifier))
+        if (!freshIdentifiers.count(state->children[i].identifier))
             RemoveChildAt(self, i, notify);
     if (!KeptInOrder(state->children, fresh))
         DropChildren(self, notify);
@@ -270,7 +321,7 @@ void Refresh(PXWindowAccessible* self, bool notify) {
         if (next < old.size() && old[next].identifier == fresh[i].identifier) {
             state->children.push_back(old[next++]);
             if (notify)
-                UpdateChild(state->children.back().object);
+                UpdateChild(self, state->children.back().object);
             continue;
         }
         AtkObject* object = NewElementAccessible(self, fresh[i].element, fresh[i].identifier);
@@ -278,6 +329,8 @@ void Refresh(PXWindowAccessible* self, bool notify) {
         if (notify)
             g_signal_emit_by_name(self, "children-changed::add", guint(i), object);
     }
+    state->rereadAll = false;
+    state->hasRedrawn = false;
 }
 
 AtkObject* FindChild(WindowState* state, UInt64 identifier) {
@@ -322,7 +375,10 @@ gboolean RunRefresh(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void ScheduleRefresh(PXWindowAccessible* self) {
+// rereadAll: every child's name, selection and place; otherwise those under
+// the areas noted as redrawn.
+void ScheduleRefresh(PXWindowAccessible* self, bool rereadAll) {
+    self->state->rereadAll = self->state->rereadAll || rereadAll;
     if (!self->state->refreshSource)
         self->state->refreshSource = g_idle_add(RunRefresh, self);
 }
@@ -335,22 +391,6 @@ void EnsureLoaded(PXWindowAccessible* self) {
 PXWindowAccessible* AccessibleOf(WindowRef window) {
     auto it = Accessibles().find(window);
     return it == Accessibles().end() ? nullptr : it->second;
-}
-
-// ---- Coordinates -------------------------------------------------------------------------
-
-// The origin of the coordinates ATK asks in, in global coordinates.
-CGPoint Origin(WindowRef window, AtkCoordType type) {
-    Rect bounds{};
-    if (type == ATK_XY_SCREEN || !window ||
-        GetWindowBounds(window, kWindowContentRgn, &bounds) != noErr)
-        return {0, 0};
-    return {CGFloat(bounds.left), CGFloat(bounds.top)};
-}
-
-bool ReadPoint(AXUIElementRef element, CFStringRef attribute, AXValueType type, void* out) {
-    CFRef<CFTypeRef> value(CopyTyped(element, attribute, AXValueGetTypeID()));
-    return value && AXValueGetValue(static_cast<AXValueRef>(value.get()), type, out);
 }
 
 // ---- Pressing ----------------------------------------------------------------------------
@@ -396,11 +436,24 @@ static void px_window_widget_init(PXWindowWidget*) {}
 
 namespace {
 
-// Each redraw may show other children.
-gboolean OnWidgetDrawn(GtkWidget* widget, cairo_t*, gpointer) {
+// Each redraw may show other children, or other names or selections of the
+// children it covers.
+gboolean OnWidgetDrawn(GtkWidget* widget, cairo_t* cr, gpointer) {
     auto window = static_cast<WindowRef>(g_object_get_data(G_OBJECT(widget), kWindowKey));
-    if (PXWindowAccessible* self = AccessibleOf(window))
-        ScheduleRefresh(self);
+    PXWindowAccessible* self = AccessibleOf(window);
+    GdkRectangle clip{};
+    if (!self || !gdk_cairo_get_clip_rectangle(cr, &clip))
+        return FALSE;
+    WindowState* state = self->state;
+    if (state->hasRedrawn)
+        gdk_rectangle_union(&state->redrawn, &clip, &state->redrawn);
+    else
+        state->redrawn = clip;
+    state->hasRedrawn = true;
+    const bool whole = clip.x <= 0 && clip.y <= 0 &&
+                       clip.x + clip.width >= gtk_widget_get_allocated_width(widget) &&
+                       clip.y + clip.height >= gtk_widget_get_allocated_height(widget);
+    ScheduleRefresh(self, whole);
     return FALSE;
 }
 
@@ -436,7 +489,7 @@ void PXAccessibleWindowNotify(WindowRef window, CFStringRef notification, UInt64
         self->state->focusChanged = true;
     else if (!CFEqual(notification, kAXUIElementDestroyedNotification))
         return;
-    ScheduleRefresh(self);
+    ScheduleRefresh(self, true);
 }
 
 // ---- The window's accessible -----------------------------------------------------------------

@@ -10,9 +10,13 @@
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "items/PXAccessibilityObjects.h"
+#include "items/PXSlotRedraw.h"
 #include "model/PXLayers.h"
 #include "platform/accessibility/HIAccessibility.h"
+#include "platform/ui/WindowWidgets.h"
 #include "support/TestEnvironment.h"
+
+#include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
@@ -282,6 +286,81 @@ TEST_F(DockAccessibilityTest, ADockWithoutAWindowHasNoElements) {
     CFRef<CFArrayRef> children(CopyDockAccessibilityChildren(dock));
     ASSERT_TRUE(children);
     EXPECT_EQ(CFArrayGetCount(children), 0);
+}
+
+// What the toolkit's accessible of a dock window tells the bus.
+struct Told {
+    std::vector<std::string> added, renamed;
+    std::vector<AtkObject*> removed;
+    int selected = 0;
+};
+
+void OnChildAdded(AtkObject*, guint, AtkObject* child, gpointer data) {
+    const char* name = atk_object_get_name(child);
+    static_cast<Told*>(data)->added.push_back(name ? name : "");
+}
+
+void OnChildRemoved(AtkObject*, guint, AtkObject* child, gpointer data) {
+    static_cast<Told*>(data)->removed.push_back(child);
+}
+
+void OnNameChanged(GObject* child, GParamSpec*, gpointer data) {
+    static_cast<Told*>(data)->renamed.push_back(atk_object_get_name(ATK_OBJECT(child)));
+}
+
+void OnStateChanged(AtkObject*, const gchar* state, gboolean on, gpointer data) {
+    if (std::string(state) == "selected" && on)
+        ++static_cast<Told*>(data)->selected;
+}
+
+// A redraw of one slot tells the bus of that slot's new name and selection,
+// and of an item added to or taken from the shown layer, while redraws of
+// the other slots go on.
+TEST_F(DockAccessibilityTest, TheBusHearsOfRenamedSelectedAddedAndRemovedItemsAfterSlotRedraws) {
+    DockHandle dock = MakeWindowedDock();
+    ASSERT_TRUE(dock && (*dock)->window);
+    (*dock)->window->Show();
+    ASSERT_TRUE(PXTestWaitFor([&] { return IsWindowVisible(WindowOf(dock)); }));
+    auto* widget = static_cast<GtkWidget*>(PXGetWindowToolkitWidget(WindowOf(dock)));
+    ASSERT_NE(widget, nullptr);
+    AtkObject* frame = gtk_widget_get_accessible(widget);
+    ASSERT_EQ(atk_object_get_n_accessible_children(frame), 4); // two tabs, Editor, Papers
+    AtkObject* editor = atk_object_ref_accessible_child(frame, 2);
+    AtkObject* papers = atk_object_ref_accessible_child(frame, 3);
+    ASSERT_TRUE(editor && papers);
+    ASSERT_STREQ(atk_object_get_name(editor), "Editor");
+    Told told;
+    g_signal_connect(frame, "children-changed::add", G_CALLBACK(OnChildAdded), &told);
+    g_signal_connect(frame, "children-changed::remove", G_CALLBACK(OnChildRemoved), &told);
+    g_signal_connect(editor, "notify::accessible-name", G_CALLBACK(OnNameChanged), &told);
+    g_signal_connect(papers, "state-change", G_CALLBACK(OnStateChanged), &told);
+
+    SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(0, 0), 1);
+    CFRelease(slot->name);
+    slot->name = CFStringCreateWithCString(nullptr, "Writer", kCFStringEncodingUTF8);
+    ASSERT_EQ(RedrawSlot(dock, MakeSlotPosition(0, 0), 1), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return !told.renamed.empty(); })) << "no rename told";
+    EXPECT_EQ(told.renamed, std::vector<std::string>{"Writer"});
+
+    ASSERT_EQ(SelectSlot(dock, MakeSlotPosition(0, 2), 1, false, false, false), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return told.selected > 0; })) << "no selection told";
+
+    PutItem(dock, 0, 1, "Atlas");
+    ASSERT_EQ(RedrawSlot(dock, MakeSlotPosition(0, 1), 1), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return !told.added.empty(); })) << "no addition told";
+    EXPECT_EQ(told.added, std::vector<std::string>{"Atlas"});
+
+    ASSERT_EQ(RemoveSlot(dock, MakeSlotPosition(0, 0), 1, false, true), noErr);
+    ASSERT_EQ(RedrawSlot(dock, MakeSlotPosition(0, 0), 1), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return !told.removed.empty(); })) << "no removal told";
+    EXPECT_EQ(told.removed, std::vector<AtkObject*>{editor});
+    EXPECT_EQ(atk_object_get_n_accessible_children(frame), 4); // two tabs, Atlas, Papers
+
+    g_signal_handlers_disconnect_by_data(frame, &told);
+    g_signal_handlers_disconnect_by_data(editor, &told);
+    g_signal_handlers_disconnect_by_data(papers, &told);
+    g_object_unref(editor);
+    g_object_unref(papers);
 }
 
 } // namespace
