@@ -21,6 +21,7 @@
 #include "autodocks/PXVolumeDock.h"
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXShowForApplication.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"
@@ -525,6 +526,7 @@ OSStatus LoadDocks(LoadState* state) {
 OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHandled) {
     AskAboutVersionChecking(questionHandled);
     CheckSelectedThemes();
+    WatchThemesInUse();
     ScheduleVersionCheck(*state);
     if (firstRun)
         *firstRun = !gPrefs.HaveImportedAppleDock;

@@ -16,6 +16,9 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockThemes.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -61,6 +64,7 @@ OSStatus CleanUpAtQuit() {
     PXStopApplicationEventSources();
     PXAEStopListening();
     StopFileWatch();
+    StopWatchingThemes();
     DisposeVersionCheck();
     for (WindowGroupRef& group : gWindowGroups) {
         if (group)
@@ -69,10 +73,6 @@ OSStatus CleanUpAtQuit() {
     }
     ReleaseProgramIcons();
     return result;
-}
-
-OSStatus RespondToScreenChange() {
-    return BuildDesktopRegion();
 }
 
 // The hot keys' deferred work: presses kept for this pass, and a dock whose
@@ -98,6 +98,7 @@ void IdleTask(const EventRecord& event) {
     // Each reports its own failure; documents wait while queued openings fail.
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
+    ReportError(ArrangeLayersNeedingIt(), "PXIdle", __LINE__);
     EndTemporaryTrashFloatIfReleased();
     ServeDockWindowAnimationsEnded();
     if (HoverTrackingActive())
@@ -113,6 +114,7 @@ void IdleTask(const EventRecord& event) {
         ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
+    ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
         TheApplication->DoQuit(FourCC("ask "));
 }

@@ -7,11 +7,7 @@
 #include <vector>
 
 // Least form until the full dock windows are built: the least dock windows
-// neither float, minimise nor track the mouse, so these have nothing to act on.
-OSErr UpdateAllDockWindowsFloating() {
-    return noErr;
-}
-
+// do not minimise, so there is nothing to act on.
 OSErr MaximiseOtherDocksInForeground(DockHandle) {
     return noErr;
 }

@@ -9,10 +9,9 @@ struct DockRecord;
 typedef DockRecord** DockHandle;
 
 // Least form until the full dock windows are built: the least dock windows
-// do not float or minimise yet, so there is no floating state to bring up
-// to date and no minimised dock to maximise; each answers 0 having nothing
-// to do. Hover tracking is dockwindow/PXDockHover.h's.
-OSErr UpdateAllDockWindowsFloating();
+// do not minimise yet, so there is no minimised dock to maximise; answers 0
+// having nothing to do. Hover tracking is dockwindow/PXDockHover.h's; the
+// floating state is dockwindow/PXDockWindowCreation.h's.
 OSErr MaximiseOtherDocksInForeground(DockHandle leaveOut);
 
 // The docks the current event has brought up from the minimised state: a

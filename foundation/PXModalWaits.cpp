@@ -5,6 +5,7 @@
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"
