@@ -115,7 +115,7 @@ OSStatus OpenWindow(DockHandle dock, Boolean row) {
 
 OSStatus FinishWindow(DockHandle dock) {
     TDockWindow* window = (*dock)->window;
-    OSStatus err = ResizeDockWindow(dock, false);
+    OSStatus err = SizeDockWindowToFit(dock);
     if (err)
         return err;
     if ((*dock)->titlebarName && (!(*dock)->minimised || (*dock)->isDrawer))

@@ -828,6 +828,18 @@ OSStatus ResizeDockWindow(DockHandle dock, Boolean place) {
     return RedrawShownDock(dock, shown);
 }
 
+OSStatus SizeDockWindowToFit(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!(*dock)->window)
+        return noErr;
+    SInt16 height = 0, width = 0;
+    OSStatus err = CalcDockWindowSize(dock, &height, &width);
+    if (!REPORT(err))
+        (*dock)->window->ResizeWindowTo(width, height);
+    return err;
+}
+
 // Every dock is sized, even past one that fails, so that one broken dock
 // leaves no other at a stale size; the first failure is answered.
 OSStatus ResizeAllDocks() {

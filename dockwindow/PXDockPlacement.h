@@ -62,6 +62,9 @@ OSStatus PlaceDockWindow(DockHandle dock, Boolean setBounds, Boolean animate);
 // and its shadow brought up to date in either case, also when the size did
 // not change.
 OSStatus ResizeDockWindow(DockHandle dock, Boolean place);
+// Gives the window the size CalcDockWindowSize asks for, keeping its
+// top-left and saving nothing (a window being made, before it is placed).
+OSStatus SizeDockWindowToFit(DockHandle dock);
 // ResizeDockWindow (placing) for every dock; all are tried, the first
 // failure is answered.
 OSStatus ResizeAllDocks();

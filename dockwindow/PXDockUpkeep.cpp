@@ -43,8 +43,7 @@ void MakePreview(DockHandle dock, SInt16 index) {
     SInt16 layer = 0;
     FSRef file;
     Boolean changed = false;
-    if (!GetSlotPosition(dock, index, &position, &layer) ||
-        ResolveSlotToFile(dock, position, layer, &file, &changed, false) != noErr)
+    if (!ResolveSlotAtIndexQuietly(dock, index, &position, &layer, &file, &changed))
         return;
     CGImageRef image =
         CreateQuickLookThumbnail(nullptr, &file, CGSizeMake(kPreviewSide, kPreviewSide), true);

@@ -511,14 +511,10 @@ void TitleWindow(DockHandle dock, TDockWindow* window) {
     SetDockWindowTitle(window, name, true);
 }
 
-OSStatus SizeAndPlace(DockHandle dock, TDockWindow* window) {
-    SInt16 height = 0, width = 0;
-    OSStatus err = CalcDockWindowSize(dock, &height, &width);
-    if (REPORT(err))
-        return err;
-    window->ResizeWindowTo(width, height);
-    err = PlaceDockWindow(dock, false, false);
-    REPORT(err);
+OSStatus SizeAndPlace(DockHandle dock) {
+    OSStatus err = SizeDockWindowToFit(dock);
+    if (!err)
+        REPORT(err = PlaceDockWindow(dock, false, false));
     return err;
 }
 
@@ -567,11 +563,15 @@ OSStatus RecreateDockWindow(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
     TDockWindow* old = (*dock)->window;
-    WindowRef own = old ? old->GetMacWindow() : nullptr;
+    // A dock still being read has no window yet; it gets one made for its
+    // settings as they are once it is read.
+    if (!old)
+        return noErr;
+    WindowRef own = old->GetMacWindow();
     WindowRef front = GetFrontWindowOfClassInGroup(kDocumentWindowClass, true);
     if (front == own)
         front = nullptr;
-    const bool shown = old && IsWindowVisible(own) && !(*dock)->hidden;
+    const bool shown = IsWindowVisible(own) && !(*dock)->hidden;
     SuspendedUpdates updates;
     if (shown)
         updates.Suspend();
@@ -585,7 +585,7 @@ OSStatus RecreateDockWindow(DockHandle dock) {
     (*dock)->window = window;
     TitleWindow(dock, window);
     REPORT(InstallDockDragHandlers(window));
-    OSStatus err = SizeAndPlace(dock, window);
+    OSStatus err = SizeAndPlace(dock);
     if (shown)
         ShowInOrder(window, front, (*dock)->utilityClass);
     window->SetDock(dock);

@@ -76,8 +76,10 @@ extern Boolean gSomeDockRaised;
 
 // Replaces the dock's window by a new one made for its present settings,
 // keeping its place, its content and, when shown, its place in the stacking
-// order. A dock without a name gets an empty title. paramErr for a null
-// dock, memFullErr when no window can be made (the dock is then without one).
+// order. A dock without a name gets an empty title; a dock that has no
+// window yet (still being read) is left for its first window. paramErr for
+// a null dock, memFullErr when no window can be made (the dock is then
+// without one).
 OSStatus RecreateDockWindow(DockHandle dock);
 // RecreateDockWindow for every dock, going on past one that fails; the
 // first failure is answered.

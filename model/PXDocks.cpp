@@ -237,7 +237,7 @@ OSStatus OpenNewDockWindow(DockHandle dock, CFStringRef name) {
         return memFullErr;
     }
     (*dock)->window = window;
-    OSStatus err = ResizeDockWindow(dock, false);
+    OSStatus err = SizeDockWindowToFit(dock);
     if (REPORT(err))
         return err;
     REPORT(InstallDockDragHandlers(window));
