@@ -19,6 +19,7 @@
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"

@@ -22,6 +22,7 @@
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockMinimising.h"
+#include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXShowForApplication.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"
@@ -527,6 +528,7 @@ OSStatus LoadDocks(LoadState* state) {
 OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHandled) {
     AskAboutVersionChecking(questionHandled);
     CheckSelectedThemes();
+    WatchThemesInUse();
     ScheduleVersionCheck(*state);
     if (firstRun)
         *firstRun = !gPrefs.HaveImportedAppleDock;

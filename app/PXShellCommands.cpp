@@ -7,6 +7,7 @@
 #include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockThemes.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -151,6 +152,7 @@ OSStatus CleanUpAtQuit() {
     OSStatus result = noErr;
     DisposeMenuBar();
     StopFileWatch();
+    StopWatchingThemes();
     if (ClassroomRestrictionsInForce())
         SendHelperStopMonitoring();
     if (gStartupFinished)

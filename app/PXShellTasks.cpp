@@ -19,6 +19,9 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockMoving.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockThemes.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -56,10 +59,6 @@ bool HoverTrackingActive() {
 }
 } // namespace
 
-OSStatus RespondToScreenChange() {
-    return BuildDesktopRegion();
-}
-
 // The hot keys' deferred work: presses kept for this pass, and a dock whose
 // bring-forward key was pressed.
 void ServeHotKeyRequests() {
@@ -83,6 +82,7 @@ void IdleTask(const EventRecord& event) {
     // Each reports its own failure; documents wait while queued openings fail.
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
+    ReportError(ArrangeLayersNeedingIt(), "PXIdle", __LINE__);
     EndTemporaryTrashFloatIfReleased();
     ServeDockWindowAnimationsEnded();
     if (HoverTrackingActive())
@@ -104,6 +104,7 @@ void IdleTask(const EventRecord& event) {
     ServeTrashRequests();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
+    ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
         TheApplication->DoQuit(FourCC("ask "));
 }

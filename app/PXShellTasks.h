@@ -13,15 +13,11 @@
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
-// ---- Screens ----
-// Least form until the screen-change work is built: the desktop region is
-// rebuilt; no dock is moved back onto a screen.
-OSStatus RespondToScreenChange();
-
 // ---- Idle task ----
 // Least form until the idle task is built: once loading has finished, only
 // the file-change watch's rebuild, the hot keys' work, the queued item
-// openings and the opened documents, the version check, auto-save (when due) and the second step
+// openings and the opened documents, the deferred arranging of layers, the
+// version check, auto-save (when due) and the second step
 // of a quit (once the quit sound has ended) run; none of the other deferred
 // work exists yet.
 void IdleTask(const EventRecord& event);

@@ -3,6 +3,7 @@
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
@@ -114,7 +115,7 @@ OSStatus OpenWindow(DockHandle dock, Boolean row) {
 
 OSStatus FinishWindow(DockHandle dock) {
     TDockWindow* window = (*dock)->window;
-    OSStatus err = ResizeDockWindow(dock, false);
+    OSStatus err = SizeDockWindowToFit(dock);
     if (err)
         return err;
     if ((*dock)->titlebarName && (!(*dock)->minimised || (*dock)->isDrawer))

@@ -10,6 +10,7 @@
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
 #include "model/PXDockSetters.h"
@@ -198,6 +199,8 @@ void ServeDockWindowAnimationsEnded() {
             REPORT(UpdateHoverAtMouse(dock));
         if (d->fadeEnded || d->transitionEnded)
             (*dock)->shadowNeedsRefresh = true;
+        if ((*dock)->moveEnded)
+            REPORT(LowerDrawerAfterDrag(dock));
         (*dock)->fadeEnded = (*dock)->moveEnded = (*dock)->transitionEnded = false;
     }
 }

@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-// Least form until the floating groups are built: the dock windows do not
-// float yet, so there is no floating state to bring up to date.
-OSErr UpdateAllDockWindowsFloating() {
-    return noErr;
-}
-
 namespace {
 std::vector<DockHandle> gDocksBroughtUp;
 } // namespace

@@ -10,6 +10,7 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
@@ -112,7 +113,7 @@ OSStatus BringDrawerToUser(DockHandle dock, Boolean dontSelect) {
     DockRecord* d = *dock;
     if (!FloatsAlways(d) && !IsScreenSaverRunning() && !d->utilityClass && !d->temporaryFloat) {
         d->temporaryFloat = true;
-        if (OSErr err = UpdateAllDockWindowsFloating())
+        if (OSStatus err = UpdateDockWindowFloating(dock))
             return err;
     }
     if (!dontSelect)

@@ -1,19 +1,26 @@
 #include "dockwindow/PXDockPlacement.h"
 
+#include "app/PXDockShadows.h"
+#include "app/PXHotSpots.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
+#include "model/PXLayers.h"
+#include "model/PXSlotSorting.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
+#include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 
@@ -510,105 +517,226 @@ OSStatus MoveDockWindowOnScreen(DockHandle dock, Point topLeft, Boolean setBound
 
 namespace {
 
-// The coordinate of a window's start along an axis of the screen (from
-// `start` to `end`), for the side it is anchored at and its offset.
-int StartFromAnchor(Side side, int offset, int start, int end, int length) {
+// The squared distance that no candidate place reaches: a place farther from
+// the stored one than this is never taken.
+constexpr long long kFarthestCandidate = 2147483647LL;
+
+std::vector<Box> ActiveScreens() {
+    std::vector<Box> screens;
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
+        if (PXIsActiveScreen(device))
+            screens.push_back(BoxOf(PXUsableScreenRect(device)));
+    return screens;
+}
+
+long long SquaredDistance(long long dv, long long dh) {
+    return dv * dv + dh * dh;
+}
+
+// Where the structure's start lands on one axis of a screen, for an anchor
+// at the axis' start, end or middle (the window's content length, the frame
+// before and after it).
+int AnchoredStart(Side side, int offset, int start, int end, int length, int before, int after) {
     switch (side) {
     case Side::kStart:
-        return start + offset;
+        return start + offset + before;
     case Side::kEnd:
-        return end + offset - length;
+        return end + offset - after - length;
     default:
-        return start + (end - start) / 2 + offset - length / 2;
+        return before + start + (end - start) / 2 + offset - (length + after + before) / 2;
     }
 }
 
-Box StructureAt(Point content, SInt16 height, SInt16 width, const WindowFrameInsets& in) {
-    return {content.v - in.top, content.h - in.left, content.v + height + in.bottom,
-            content.h + width + in.right};
-}
-
-Box DominantScreen(const Box& window) {
-    const Rect r = RectOf(window);
-    Rect screen;
-    GetDominantScreenRect(&r, &screen, true);
-    return BoxOf(screen);
-}
-
-// The window's structure where its stored anchor and offsets put it.
-Box WindowFromAnchor(const DockRecord* d, const Box& stored) {
+OSStatus FreeWindowPosition(DockHandle dock, const WindowFrameInsets& f, Point* out) {
+    const DockRecord* d = *dock;
     const bool minimised = d->minimised;
-    const UInt8 anchor = minimised ? d->minimisedOffsetType : d->offsetType;
-    if (anchor < kAnchorTopLeft || anchor > kAnchorMiddle)
-        return stored;
+    const UInt8 type = minimised ? d->minimisedOffsetType : d->offsetType;
     const Point offset = minimised ? d->minimisedOffset : d->offset;
-    const Box s = DominantScreen(stored);
+    const Point stored = minimised ? d->minimisedPosition : d->position;
+    if (type > kAnchorMiddle)
+        return paramErr;
+    *out = stored;
+    if (type == 0)
+        return noErr;
+    SInt16 height = 0, width = 0;
+    OSStatus err = CalcDockWindowSize(dock, &height, &width);
+    if (REPORT(err))
+        return err;
     Side hs, vs;
-    SidesOf(anchor, &hs, &vs);
-    Box w = stored;
-    w.left = StartFromAnchor(hs, offset.h, s.left, s.right, stored.Width());
-    w.top = StartFromAnchor(vs, offset.v, s.top, s.bottom, stored.Height());
-    w.right = w.left + stored.Width();
-    w.bottom = w.top + stored.Height();
-    return w;
+    SidesOf(type, &hs, &vs);
+    long long best = kFarthestCandidate;
+    for (const Box& s : ActiveScreens()) {
+        const int h = AnchoredStart(hs, offset.h, s.left, s.right, width, f.left, f.right);
+        const int v = AnchoredStart(vs, offset.v, s.top, s.bottom, height, f.top, f.bottom);
+        const long long distance = SquaredDistance(v - stored.v, h - stored.h);
+        if (distance < best) {
+            best = distance;
+            *out = Point{PinToSInt16(v), PinToSInt16(h)};
+        }
+    }
+    return noErr;
 }
 
-// The drawer's structure: along its edge where its anchor says, across it
-// flush with the screen edge when open; closed, only its strip beside the
-// screen edge shows.
-Box DrawerFromAnchor(const DockRecord* d, Box w, int shownWhenClosed) {
-    const UInt8 edge = d->drawerMode;
+// A drawer's geometry along and across its edge.
+struct DrawerAxes {
+    UInt8 edge;
+    bool along;         // the edge runs horizontally (bottom, top, other values)
+    int length, across; // content size along and across the edge
+    int before, after;  // frame widths before and after the content along the edge
+};
+
+DrawerAxes AxesOf(UInt8 edge, SInt16 height, SInt16 width, const WindowFrameInsets& f) {
     const bool along = AlongHorizontalEdge(edge);
-    const int width = w.Width(), height = w.Height();
-    // The stored point and edge name the screen.
-    if (along) {
-        w.left = d->drawerPosition;
-        w.top = edge == 2 ? d->drawerScreenEdge : d->drawerScreenEdge - height;
-    } else {
-        w.top = d->drawerPosition;
-        w.left = edge == 4 ? d->drawerScreenEdge : d->drawerScreenEdge - width;
+    return along ? DrawerAxes{edge, true, width, height, f.left, f.right}
+                 : DrawerAxes{edge, false, height, width, f.top, f.bottom};
+}
+
+int EdgeLine(const Box& s, UInt8 edge) {
+    return edge == 2 ? s.top : edge == 3 ? s.right : edge == 4 ? s.left : s.bottom;
+}
+
+// The place along the edge from the stored anchor, on the screen nearest to
+// the stored place and edge line.
+int DrawerAlongEdge(const DockRecord* d, const DrawerAxes& a) {
+    int along = d->drawerPosition;
+    if (d->drawerOffsetType == 0)
+        return along;
+    const Side side = SideOfDrawerAnchor(d->drawerOffsetType);
+    long long best = kFarthestCandidate;
+    for (const Box& s : ActiveScreens()) {
+        const int start = a.along ? s.left : s.top, end = a.along ? s.right : s.bottom;
+        const int candidate =
+            AnchoredStart(side, d->drawerOffset, start, end, a.length, a.before, a.after);
+        const long long distance = SquaredDistance(candidate - d->drawerPosition,
+                                                   EdgeLine(s, a.edge) - d->drawerScreenEdge);
+        if (distance < best) {
+            best = distance;
+            along = candidate;
+        }
     }
-    w.right = w.left + width;
-    w.bottom = w.top + height;
-    const Box s = DominantScreen(w);
-    const Side side =
-        d->drawerOffsetType >= kDrawerAnchorBeginning && d->drawerOffsetType <= kDrawerAnchorMiddle
-            ? SideOfDrawerAnchor(d->drawerOffsetType)
-            : Side::kStart;
-    const int hidden = d->minimised ? (along ? height : width) - shownWhenClosed : 0;
-    if (along) {
-        w.left = d->drawerOffsetType
-                     ? StartFromAnchor(side, d->drawerOffset, s.left, s.right, width)
-                     : w.left;
-        w.top = edge == 2 ? s.top - hidden : s.bottom - height + hidden;
-    } else {
-        w.top = d->drawerOffsetType
-                    ? StartFromAnchor(side, d->drawerOffset, s.top, s.bottom, height)
-                    : w.top;
-        w.left = edge == 4 ? s.left - hidden : s.right - width + hidden;
+    return along;
+}
+
+// The screen edge line the drawer sits on: of the screens whose span along
+// the edge holds the drawer's start or end, the one farthest out on that
+// side; the main screen without its top strip when none does.
+int DrawerEdgeLine(const DrawerAxes& a, int along) {
+    bool found = false;
+    int line = 0;
+    for (const Box& s : ActiveScreens()) {
+        const int start = a.along ? s.left : s.top, end = a.along ? s.right : s.bottom;
+        if (!((start <= along && along < end) ||
+              (start < along + a.length && along + a.length < end)))
+            continue;
+        const int candidate = EdgeLine(s, a.edge);
+        const bool fartherOut = a.edge == 2 || a.edge == 4 ? candidate < line : candidate > line;
+        if (!found || fartherOut)
+            line = candidate;
+        found = true;
     }
-    w.right = w.left + width;
-    w.bottom = w.top + height;
-    return w;
+    if (found)
+        return line;
+    Rect main;
+    GetQDGlobalsScreenBitsBounds(&main);
+    Box b = BoxOf(main);
+    b.top += GetMBarHeight();
+    return EdgeLine(b, a.edge);
+}
+
+// The theme's content border on the side that faces the screen, which a
+// closed drawer keeps on screen with its strip.
+int ClosedDrawerThemeBorder(DockHandle dock, UInt8 edge) {
+    if (!DockHasTheme(dock))
+        return 0;
+    CFRef<CFDictionaryRef> theme(CopyDockTheme(dock));
+    if (!theme || ((*dock)->layerTabs && ThemeHidesDrawerBorderWithTabs(theme)))
+        return 0;
+    CFStringRef position = edge == 1   ? CFSTR("NorthDrawer")
+                           : edge == 2 ? CFSTR("SouthDrawer")
+                           : edge == 3 ? CFSTR("EastDrawer")
+                           : edge == 4 ? CFSTR("WestDrawer")
+                                       : CFSTR("NoTitlebar");
+    const ThemeEdges border = GetThemePartBorder(theme, CFSTR("Content"), position);
+    return edge == 2   ? border.bottom
+           : edge == 3 ? border.left
+           : edge == 4 ? border.right
+                       : border.top;
+}
+
+// How much of a closed drawer stays on screen; negative leaves a gap.
+int ClosedDrawerShown(DockHandle dock, UInt8 edge, const WindowFrameInsets& f) {
+    constexpr int kOffscreenGap = 16;
+    if ((*dock)->moveDrawerCompletelyOffscreen)
+        return -kOffscreenGap - (edge == 2   ? f.top
+                                 : edge == 3 ? f.left
+                                 : edge == 4 ? f.right
+                                 : edge == 1 ? f.bottom
+                                             : 0);
+    return ClosedDrawerStrip(dock) + ClosedDrawerThemeBorder(dock, edge);
+}
+
+// Keeps the drawer's ends on the screen that holds most of it, except for a
+// middle anchor and the end it is not anchored at.
+void ClampAlongEdge(const DrawerAxes& a, UInt8 offsetType, SInt16 height, SInt16 width, int* along,
+                    int across) {
+    const int v = a.along ? across : *along, h = a.along ? *along : across;
+    const Rect r = PinnedRect(v, h, v + height, h + width);
+    Rect screen;
+    if (GetDominantScreenRect(&r, &screen, true) != noErr)
+        return;
+    const Box s = BoxOf(screen);
+    const int start = a.along ? s.left : s.top, end = a.along ? s.right : s.bottom;
+    if (end < *along + a.length + a.after && (offsetType == 0 || offsetType == kDrawerAnchorEnd))
+        *along = end - a.length - a.after;
+    else if (start > *along - a.before && (offsetType == 0 || offsetType == kDrawerAnchorBeginning))
+        *along = start + a.before;
+}
+
+OSStatus DrawerPosition(DockHandle dock, const WindowFrameInsets& f, Point* out) {
+    SInt16 height = 0, width = 0;
+    OSStatus err = CalcDockWindowSize(dock, &height, &width);
+    if (REPORT(err))
+        return err;
+    if ((*dock)->drawerOffsetType > kDrawerAnchorMiddle)
+        (*dock)->drawerOffsetType = 0;
+    const DockRecord* d = *dock;
+    const DrawerAxes a = AxesOf(d->drawerMode, height, width, f);
+    int along = DrawerAlongEdge(d, a);
+    const int line = DrawerEdgeLine(a, along);
+    // Open, the content meets the edge line; closed, all but `shown` pixels
+    // of it lie beyond.
+    const int hidden = d->minimised ? a.across - ClosedDrawerShown(dock, a.edge, f) : 0;
+    const int across = a.edge == 2 || a.edge == 4 ? line - hidden : line - a.across + hidden;
+    ClampAlongEdge(a, (*dock)->drawerOffsetType, height, width, &along, across);
+    *out = a.along ? Point{PinToSInt16(across), PinToSInt16(along)}
+                   : Point{PinToSInt16(along), PinToSInt16(across)};
+    return noErr;
 }
 
 } // namespace
 
+OSStatus CalcDockWindowPosition(DockHandle dock, Point* topLeft) {
+    if (!dock || !*dock || !topLeft)
+        return paramErr;
+    WindowFrameInsets f{0, 0, 0, 0};
+    if (MacWindowOf(dock))
+        GetWindowFrameInsets(MacWindowOf(dock), &f);
+    return (*dock)->isDrawer ? DrawerPosition(dock, f, topLeft)
+                             : FreeWindowPosition(dock, f, topLeft);
+}
+
 OSStatus PlaceDockWindow(DockHandle dock, Boolean setBounds, Boolean animate) {
-    SInt16 height = 0, width = 0;
-    bool placed = false;
-    OSStatus err = SizeOfPlacedDock(dock, &height, &width, &placed);
-    if (err || !placed)
+    if (!dock || !*dock)
+        return paramErr;
+    if (!(*dock)->window)
+        return noErr;
+    Point topLeft{0, 0};
+    OSStatus err = CalcDockWindowPosition(dock, &topLeft);
+    if (REPORT(err))
         return err;
-    WindowFrameInsets in{0, 0, 0, 0};
-    GetWindowFrameInsets(MacWindowOf(dock), &in);
-    const DockRecord* d = *dock;
-    const Point stored = d->minimised && !d->isDrawer ? d->minimisedPosition : d->position;
-    const Box at = StructureAt(stored, height, width, in);
-    const Box w =
-        d->isDrawer ? DrawerFromAnchor(d, at, ClosedDrawerStrip(dock)) : WindowFromAnchor(d, at);
-    const Point topLeft{PinToSInt16(w.top + in.top), PinToSInt16(w.left + in.left)};
-    return MoveDockWindowOnScreen(dock, topLeft, setBounds, animate);
+    err = MoveDockWindowOnScreen(dock, topLeft, setBounds, animate);
+    REPORT(err);
+    return err;
 }
 
 // ---- Keeping clear of panels --------------------------------------------------------
@@ -646,5 +774,146 @@ OSStatus KeepDockClearOfSystemDock(DockHandle dock) {
     const Rect moved = RectOf(pinned);
     SetWindowBounds(window, kWindowStructureRgn, &moved);
     (*dock)->window->ResyncGlobalBounds();
+    return noErr;
+}
+
+// ---- Resizing --------------------------------------------------------------------
+
+namespace {
+
+// Screen updates are suspended while an object of this kind lives.
+struct ScreenUpdatesSuspended {
+    ScreenUpdatesSuspended() { SuspendScreenUpdates(); }
+    ~ScreenUpdatesSuspended() { ResumeScreenUpdates(); }
+    ScreenUpdatesSuspended(const ScreenUpdatesSuspended&) = delete;
+    ScreenUpdatesSuspended& operator=(const ScreenUpdatesSuspended&) = delete;
+};
+
+OSStatus RedrawShownDock(DockHandle dock, bool shown) {
+    if (!shown)
+        return noErr;
+    OSStatus err = DrawDockWindow(dock);
+    if (!REPORT(err))
+        err = UpdateDockShadow(dock);
+    REPORT(err);
+    return err;
+}
+
+} // namespace
+
+OSStatus ResizeDockWindow(DockHandle dock, Boolean place) {
+    if (!dock || !*dock)
+        return paramErr;
+    TDockWindow* window = (*dock)->window;
+    if (!window)
+        return noErr;
+    ScreenUpdatesSuspended suspended;
+    const bool shown = IsWindowVisible(window->GetMacWindow());
+    Rect port;
+    window->GetGlobalBounds(port);
+    SInt16 height = 0, width = 0;
+    OSStatus err = CalcDockWindowSize(dock, &height, &width);
+    if (REPORT(err))
+        return err;
+    if (port.right - port.left != width || port.bottom - port.top != height) {
+        if (place) {
+            err = PlaceDockWindow(dock, true, false);
+        } else {
+            window->ResizeWindowTo(width, height);
+            err = SaveDockWindowBounds(dock, false);
+        }
+        if (REPORT(err))
+            return err;
+    }
+    return RedrawShownDock(dock, shown);
+}
+
+OSStatus SizeDockWindowToFit(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!(*dock)->window)
+        return noErr;
+    SInt16 height = 0, width = 0;
+    OSStatus err = CalcDockWindowSize(dock, &height, &width);
+    if (!REPORT(err))
+        (*dock)->window->ResizeWindowTo(width, height);
+    return err;
+}
+
+// Every dock is sized, even past one that fails, so that one broken dock
+// leaves no other at a stale size; the first failure is answered.
+OSStatus ResizeAllDocks() {
+    OSStatus first = noErr;
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
+        OSStatus err = ResizeDockWindow(GetIndDock(i), true);
+        if (!first)
+            first = err;
+    }
+    return first;
+}
+
+// ---- Deferred arranging ----------------------------------------------------------
+
+namespace {
+
+// The sorting criterion of a layer's arrange kind: by use and by kind have
+// criteria of their own; the others are the criterion itself.
+SInt16 CriterionOfArrangeKind(UInt8 kind) {
+    constexpr UInt8 kArrangeByUse = 4, kArrangeByKind = 5;
+    if (kind == kArrangeByUse)
+        return kSortByUsage;
+    return kind == kArrangeByKind ? SInt16(kSortByKind) : SInt16(kind);
+}
+
+bool IsAutomaticDock(DockHandle dock) {
+    return dock == gProcessDock || dock == gVolumeDock || dock == gWindowDock;
+}
+
+OSStatus ArrangeLayerIfAsked(DockHandle dock, SInt16 layer) {
+    LayerRecord* record = GetLayerRecord(dock, layer);
+    if (!record || !record->needsArranging)
+        return noErr;
+    const Boolean automatic = record->arrangeAutomatically, reverse = record->reverseOrder,
+                  byColumn = record->sortByColumn;
+    const SInt16 criterion = CriterionOfArrangeKind(record->arrangeKind);
+    OSStatus err = noErr;
+    if (automatic && !IsLayerSorted(dock, layer, criterion, reverse, byColumn)) {
+        err = SortDockSlots(dock, layer, criterion, reverse, byColumn, true);
+        if (!REPORT(err) && layer == (*dock)->currentLayer)
+            err = DrawDockWindow(dock);
+        if (REPORT(err))
+            return err;
+    }
+    if ((record = GetLayerRecord(dock, layer)) != nullptr)
+        record->needsArranging = false;
+    return noErr;
+}
+
+} // namespace
+
+OSStatus ArrangeLayersNeedingIt() {
+    if (!gLayerArrangePending)
+        return noErr;
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
+        DockHandle dock = GetIndDock(i);
+        if (!dock || IsAutomaticDock(dock))
+            continue;
+        for (SInt16 layer = 1; layer <= (*dock)->layerCount; ++layer)
+            if (OSStatus err = ArrangeLayerIfAsked(dock, layer))
+                return err;
+    }
+    gLayerArrangePending = false;
+    return noErr;
+}
+
+// ---- Screen changes --------------------------------------------------------------
+
+// Every dock goes back to its anchor on the screens as they are now.
+OSStatus RespondToScreenChange() {
+    OSStatus err = BuildDesktopRegion();
+    if (REPORT(err))
+        return err;
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
+        REPORT(PlaceDockWindow(GetIndDock(i), false, false));
     return noErr;
 }

@@ -45,9 +45,37 @@ OSStatus GetWindowFrameInsets(WindowRef window, WindowFrameInsets* insets);
 // desktop; setBounds sizes it to CalcDockWindowSize as well; animate slides
 // a drawer there. Ends by saving the bounds.
 OSStatus MoveDockWindowOnScreen(DockHandle dock, Point topLeft, Boolean setBounds, Boolean animate);
-// Puts the dock's window where its stored anchor and offsets say, through
-// MoveDockWindowOnScreen.
+// The content top-left of the dock's window on the screens as they are now.
+// A free window keeps its stored offset from its anchor on the screen whose
+// candidate lies nearest its last position (the first screen on a tie; the
+// stored position itself with no screen or no anchor); a drawer sits on the
+// outermost screen edge its span along the edge meets, open or with only
+// its strip showing when closed, its ends kept on its screen unless it is
+// anchored at the middle. paramErr for a null dock or point, or an anchor
+// that is none of the nine.
+OSStatus CalcDockWindowPosition(DockHandle dock, Point* topLeft);
+// Puts the dock's window at CalcDockWindowPosition through
+// MoveDockWindowOnScreen; noErr for a dock without a window.
 OSStatus PlaceDockWindow(DockHandle dock, Boolean setBounds, Boolean animate);
+// Gives the window the size CalcDockWindowSize asks for: placed afresh when
+// place is set, else keeping its top-left; a shown window is drawn again
+// and its shadow brought up to date in either case, also when the size did
+// not change.
+OSStatus ResizeDockWindow(DockHandle dock, Boolean place);
+// Gives the window the size CalcDockWindowSize asks for, keeping its
+// top-left and saving nothing (a window being made, before it is placed).
+OSStatus SizeDockWindowToFit(DockHandle dock);
+// ResizeDockWindow (placing) for every dock; all are tried, the first
+// failure is answered.
+OSStatus ResizeAllDocks();
+// The idle task's sorting of the layers that asked for it since the last
+// pass (only those that arrange themselves and are out of order are sorted;
+// the automatic docks never are). The first failure leaves the request
+// standing.
+OSStatus ArrangeLayersNeedingIt();
+// After the screens changed: the desktop region is made again and every
+// dock window goes back to its anchor on the new screens.
+OSStatus RespondToScreenChange();
 // Records the window's position, anchor and offsets in the dock; fixAnchor
 // makes the nearest anchor the fixed positioning mode. Nothing is recorded
 // for a locked dock, a read-only dock file, a locked position or a dock

@@ -2,15 +2,21 @@
 
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockAccessibility.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXThemedWindowFrame.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXSystemServices.h"
+#include "items/PXDrag.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "platform/processes/Processes.h"
 #include "platform/screens/Screens.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -440,4 +446,222 @@ Boolean IsTopBottomDrawerNearLeft(SInt16 h, WindowRef ignore) {
         DockHandle dock = nullptr;
         return GetNormalDockFromWindow(w, &dock) && IsDrawerAtEdges(dock, 1, 2) && Near(left, h);
     });
+}
+
+// ---- Re-creation and the floating group ------------------------------------------
+
+Boolean gSomeDockRaised = false;
+
+namespace {
+
+#define REPORT(err) ReportError((err), "PXDocks", __LINE__)
+
+// A new window is one pixel until it is sized and placed.
+constexpr Rect kNewWindowBounds{40, 20, 41, 21};
+
+Boolean ShouldFloat(const DockRecord* d) {
+    return gInBackground && (d->temporaryFloat || (d->floatDockWindow && d->dockFloatingMode == 1));
+}
+
+// Screen updates stay suspended while an object of this kind holds them.
+class SuspendedUpdates {
+public:
+    void Suspend() {
+        SuspendScreenUpdates();
+        held_ = true;
+    }
+    ~SuspendedUpdates() {
+        if (held_)
+            ResumeScreenUpdates();
+    }
+
+private:
+    bool held_ = false;
+};
+
+void DeleteOldWindow(DockHandle dock, bool shown) {
+    TDockWindow* old = (*dock)->window;
+    if (!old)
+        return;
+    if (shown)
+        old->Hide();
+    REPORT(RemoveDockDragHandlers(old));
+    (*dock)->window = nullptr;
+    DeleteDockWindow(old);
+}
+
+TDockWindow* MakeWindowForDock(DockHandle dock) {
+    DockRecord* d = *dock;
+    d->utilityClass = ShouldFloat(d);
+    d->temporaryUtility = d->utilityClass && d->temporaryFloat;
+    return CreateDockWindow(dock, &kNewWindowBounds, d->utilityClass, !d->titlebar,
+                            d->titlebarPosition, d->noShadow, d->useTranslucency, d->isDrawer,
+                            d->allowClicksOnTransparentAreas, d->windowExposeBehaviour,
+                            d->desktopExposeBehaviour);
+}
+
+// The titles of the window: the shown one only where the dock shows its name
+// in a title bar, the one window lists show always. A dock without a name
+// gets an empty one rather than no window.
+void TitleWindow(DockHandle dock, TDockWindow* window) {
+    const DockRecord* d = *dock;
+    CFStringRef name = d->name ? d->name : CFSTR("");
+    if (d->titlebarName && (!d->minimised || d->isDrawer))
+        SetDockWindowTitle(window, name, false);
+    SetDockWindowTitle(window, name, true);
+}
+
+OSStatus SizeAndPlace(DockHandle dock) {
+    OSStatus err = SizeDockWindowToFit(dock);
+    if (!err)
+        REPORT(err = PlaceDockWindow(dock, false, false));
+    return err;
+}
+
+// A shown window comes back where it was in the stacking order: in front
+// when nothing was in front of it or it floats, else right behind the window
+// that was.
+void ShowInOrder(TDockWindow* window, WindowRef front, bool floats) {
+    WindowRef mac = window->GetMacWindow();
+    if (!front || floats)
+        SelectWindow(mac);
+    else
+        SendBehind(mac, front);
+    window->Show();
+}
+
+Boolean IsOnlyVisibleWindowOfClass(WindowRef window, WindowClass windowClass) {
+    WindowRef first = GetFrontWindowOfClassInGroup(windowClass, true);
+    return first == window && !GetNextWindowOfClassInGroup(first, windowClass, true);
+}
+
+// Moves the window between the groups without making it again (a drag's
+// raise and its end).
+void MoveBetweenGroups(DockHandle dock, bool floats) {
+    DockRecord* d = *dock;
+    WindowRef mac = d->window->GetMacWindow();
+    if (floats) {
+        d->utilityClass = true;
+        d->temporaryUtility = d->temporaryFloat;
+        SetWindowGroup(mac, GetWindowGroupOfClass(kUtilityWindowClass));
+        return;
+    }
+    d->utilityClass = d->temporaryUtility = false;
+    SetWindowGroup(mac, GetWindowGroupOfClass(kDocumentWindowClass));
+    if (!gInBackground)
+        return;
+    ProcessSerialNumber front;
+    if (IsOnlyVisibleWindowOfClass(mac, kDocumentWindowClass) && GetFrontProcess(&front) == noErr)
+        SetFrontProcess(&front);
+    else
+        SendBehind(mac, nullptr);
+}
+
+} // namespace
+
+OSStatus RecreateDockWindow(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    TDockWindow* old = (*dock)->window;
+    // A dock still being read has no window yet; it gets one made for its
+    // settings as they are once it is read.
+    if (!old)
+        return noErr;
+    WindowRef own = old->GetMacWindow();
+    WindowRef front = GetFrontWindowOfClassInGroup(kDocumentWindowClass, true);
+    if (front == own)
+        front = nullptr;
+    const bool shown = IsWindowVisible(own) && !(*dock)->hidden;
+    SuspendedUpdates updates;
+    if (shown)
+        updates.Suspend();
+    REPORT(ReleaseDockAccessibilityElements(dock));
+    DeleteOldWindow(dock, shown);
+    TDockWindow* window = MakeWindowForDock(dock);
+    if (!window) {
+        REPORT(memFullErr);
+        return memFullErr;
+    }
+    (*dock)->window = window;
+    TitleWindow(dock, window);
+    REPORT(InstallDockDragHandlers(window));
+    OSStatus err = SizeAndPlace(dock);
+    if (shown)
+        ShowInOrder(window, front, (*dock)->utilityClass);
+    window->SetDock(dock);
+    if (shown && !err)
+        REPORT(err = DrawDockWindow(dock));
+    return err;
+}
+
+// Every dock gets its new window even past one that fails, so that one
+// broken dock leaves no other with a window of the old kind.
+OSStatus RecreateAllDockWindows() {
+    OSStatus first = noErr;
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
+        OSStatus err = RecreateDockWindow(GetIndDock(i));
+        if (!first)
+            first = err;
+    }
+    return first;
+}
+
+OSStatus UpdateDockWindowFloating(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    DockRecord* d = *dock;
+    const Boolean floats = ShouldFloat(d);
+    if (d->utilityClass == floats)
+        return noErr;
+    const Boolean fromDrag = floats ? d->temporaryFloat : d->temporaryUtility;
+    OSStatus err = noErr;
+    if (!fromDrag) {
+        if (!gDragInProgress)
+            err = RecreateDockWindow(dock);
+    } else if (d->window) {
+        MoveBetweenGroups(dock, floats);
+    }
+    if (err)
+        return err;
+    if (dock == gHoveredDock)
+        REPORT(ResetHoverTracking());
+    LCommander::SetUpdateCommandStatus(true);
+    return noErr;
+}
+
+OSErr UpdateAllDockWindowsFloating() {
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
+        UpdateDockWindowFloating(GetIndDock(i));
+    LCommander::SetUpdateCommandStatus(true);
+    return noErr;
+}
+
+OSStatus LowerTemporarilyRaisedDocks(DockHandle exceptDock) {
+    if (!gSomeDockRaised)
+        return noErr;
+    OSStatus err = noErr;
+    for (SInt16 i = 1, count = CountDocks(); i <= count && !err; ++i) {
+        DockHandle dock = GetIndDock(i);
+        if (dock == exceptDock || !(*dock)->raisedForDrag)
+            continue;
+        (*dock)->temporaryFloat = false;
+        err = UpdateDockWindowFloating(dock);
+        (*dock)->raisedForDrag = false;
+    }
+    if (REPORT(err))
+        return err;
+    if (!(exceptDock && (*exceptDock)->raisedForDrag))
+        gSomeDockRaised = false;
+    REPORT(UpdatePendingWindows());
+    return noErr;
+}
+
+OSStatus LowerDrawerAfterDrag(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    DockRecord* d = *dock;
+    if (!d->minimised || !d->isDrawer || !d->temporaryFloat || gDragInProgress)
+        return noErr;
+    d->temporaryFloat = false;
+    return UpdateDockWindowFloating(dock);
 }

@@ -65,3 +65,34 @@ Boolean IsLeftRightDrawerNearTop(SInt16 v, WindowRef ignore);
 // Whether an ordinary drawer at the bottom or top screen edge has its left
 // within 5 pixels of h.
 Boolean IsTopBottomDrawerNearLeft(SInt16 h, WindowRef ignore);
+
+// ---- Re-creation and the floating group ----
+// A dock floats (its window in the utility class's group, above other
+// programs' windows) only while the program is in the background, and then
+// when it floats always or a drag coming in raised it.
+
+// Set by the drag tracking when it raises a dock for a drag coming in.
+extern Boolean gSomeDockRaised;
+
+// Replaces the dock's window by a new one made for its present settings,
+// keeping its place, its content and, when shown, its place in the stacking
+// order. A dock without a name gets an empty title; a dock that has no
+// window yet (still being read) is left for its first window. paramErr for
+// a null dock, memFullErr when no window can be made (the dock is then
+// without one).
+OSStatus RecreateDockWindow(DockHandle dock);
+// RecreateDockWindow for every dock, going on past one that fails; the
+// first failure is answered.
+OSStatus RecreateAllDockWindows();
+// Brings the dock's window into the group it belongs in now: a drag's raise
+// and its end move the window, other changes make it again (not while a drag
+// runs).
+OSStatus UpdateDockWindowFloating(DockHandle dock);
+// UpdateDockWindowFloating for every dock (their failures are not
+// answered), then the menus' enabling is brought up to date.
+OSErr UpdateAllDockWindowsFloating();
+// Lowers every dock the drag tracking raised, except exceptDock; the first
+// failure ends it.
+OSStatus LowerTemporarilyRaisedDocks(DockHandle exceptDock);
+// A closed drawer still raised once its drag is over goes back to its group.
+OSStatus LowerDrawerAfterDrag(DockHandle dock);

@@ -29,34 +29,7 @@ Boolean IsDockWindowFading(TDockWindow* window) {
     return window && window->IsFading();
 }
 
-// No theme can be loaded yet: the dock's own theme is released and stays null.
-OSStatus LoadDockTheme(DockHandle dock) {
-    if (!dock || !*dock)
-        return paramErr;
-    CFDictionaryRef theme = (*dock)->theme;
-    (*dock)->theme = nullptr;
-    if (theme)
-        CFRelease(theme);
-    return noErr;
-}
-
 // ---- Drawing and size -------------------------------------------------------------
-
-// The window keeps its top-left corner and takes the size the dock needs.
-OSStatus ResizeDockWindow(DockHandle dock, Boolean redraw) {
-    if (!dock || !*dock)
-        return paramErr;
-    TDockWindow* window = (*dock)->window;
-    if (!window)
-        return noErr;
-    SInt16 width = 0, height = 0;
-    OSStatus err = CalcDockWindowSize(dock, &height, &width);
-    if (err)
-        return err;
-    if (width > 0 && height > 0)
-        window->ResizeWindowTo(width, height);
-    return redraw ? DrawDockWindow(dock) : noErr;
-}
 
 // The window has no title bar yet, so both the shown and the alternate title
 // are the platform window's one title (what window lists show).

@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"

@@ -278,3 +278,9 @@ OSStatus ResolveSlotToFile(DockHandle dock, SlotPosition position, SInt16 layer,
         CompareDates(t);
     return noErr;
 }
+
+Boolean ResolveSlotAtIndexQuietly(DockHandle dock, SInt16 index, SlotPosition* position,
+                                  SInt16* layer, FSRef* file, Boolean* changed) {
+    return GetSlotPosition(dock, index, position, layer) &&
+           ResolveSlotToFile(dock, *position, *layer, file, changed, false) == noErr;
+}

@@ -18,3 +18,8 @@
 // item cannot be found; -128 when the user cancelled.
 OSStatus ResolveSlotToFile(DockHandle dock, SlotPosition position, SInt16 layer, FSRef* file,
                            Boolean* changed, Boolean interactive);
+// The same without interaction for the slot at an index (all layers' slots
+// counted), with the slot's position and layer; false when the index names
+// no slot or the item cannot be found.
+Boolean ResolveSlotAtIndexQuietly(DockHandle dock, SInt16 index, SlotPosition* position,
+                                  SInt16* layer, FSRef* file, Boolean* changed);

@@ -10,6 +10,8 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockThemes.h"
+#include "dockwindow/PXDockUpkeep.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabDrawing.h"
@@ -180,7 +182,7 @@ OSStatus DrawerSwitched(DockHandle dock, Boolean value) {
                           d.showLayersModeBeforeDrawer != d.layerTabPosition;
     if (tabsBack)
         d.layerTabPosition = d.showLayersModeBeforeDrawer;
-    OSStatus err = RefitDockWindow(dock);
+    OSStatus err = RecreateDockWindow(dock);
     if (!err && tabsBack)
         err = NotifyDockWindows(dock, FourCC("pLTP"));
     if (!err)
@@ -256,12 +258,32 @@ OSStatus LayerTabsSwitched(DockHandle dock, Boolean value) {
     return err;
 }
 
+// A new theme: the theme is loaded, the fonts measured again and the layer
+// options windows told; the window is made again, since a theme decides its
+// frame, shadow and shape.
+OSStatus ThemeOfDockChanged(DockHandle dock, OSType code) {
+    OSStatus err = LoadDockTheme(dock);
+    if (!err)
+        err = CalcDockFontLineHeights(dock);
+    if (!err)
+        err = InvalidateDockNameLayouts(dock);
+    if (!err)
+        err = NotifyLayerOptionsWindows(code);
+    return err ? err : RecreateDockWindow(dock);
+}
+
 // Effects of the settings that change the dock's window as a whole: its
 // showing, title, floating, Exposé options and the drawer's state.
 OSStatus WindowBooleanEffects(DockHandle dock, OSType code, Boolean value, bool* handled) {
     const DockRecord& d = **dock;
     *handled = true;
     switch (code) {
+    case FourCC("pATC"):
+    case FourCC("pNSH"):
+    case FourCC("pSWT"):
+        return RecreateDockWindow(dock);
+    case FourCC("pCDT"):
+        return ThemeOfDockChanged(dock, code);
     case FourCC("pHID"): {
         OSStatus err = value ? HideDockWindow(dock) : ShowDockWindow(dock, false);
         return err ? err : UpdateHoverAtMouse(dock);
@@ -355,9 +377,10 @@ OSStatus BooleanEffects(DockHandle dock, OSType code, Boolean value, Boolean noU
         return DrawDockWindow(dock);
     case FourCC("pUHK"):
         return RegisterHotKeys();
-    case FourCC("pSIP"):
-        RequestFileWatchRebuild();
-        return DrawDockWindow(dock);
+    case FourCC("pSIP"): {
+        OSStatus err = value ? LoadIconPreviews(dock) : DiscardIconPreviews(dock);
+        return err ? err : DrawDockWindow(dock);
+    }
     case FourCC("pUTR"):
         return ThenTrackMouse(TranslucencySwitched(dock, value, noUndo));
     case FourCC("pMIF"):
@@ -520,7 +543,7 @@ OSStatus EnumEffects(DockHandle dock, OSType code) {
     case FourCC("pSNM"):
         return ShowNameModeChanged(dock);
     case FourCC("pWTP"):
-        return d.titlebar && !d.isDrawer ? RefitDockWindow(dock) : noErr;
+        return d.titlebar && !d.isDrawer ? RecreateDockWindow(dock) : noErr;
     case FourCC("pDTF"):
         return DrawDockWindow(dock);
     default:
@@ -793,17 +816,10 @@ OSStatus DockRenamed(DockHandle dock, CFStringRef oldName, CFStringRef name) {
     return err;
 }
 
-// A new theme: the theme is loaded, the fonts measured again and the layer
-// options windows told.
+// A new theme identifier is stored and takes effect.
 OSStatus ThemeChanged(DockHandle dock, CFStringRef identifier) {
     OSStatus err = StoreDockStringProperty(dock, FourCC("pTID"), identifier);
-    if (!err)
-        err = LoadDockTheme(dock);
-    if (!err)
-        err = Fonts(dock);
-    if (!err)
-        err = NotifyLayerOptionsWindows(FourCC("pTID"));
-    return err ? err : DrawDockWindow(dock);
+    return err ? err : ThemeOfDockChanged(dock, FourCC("pTID"));
 }
 
 // The font's own name for a font name, and its number; false when the name

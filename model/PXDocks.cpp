@@ -6,6 +6,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXDictionaries.h"
@@ -236,7 +237,7 @@ OSStatus OpenNewDockWindow(DockHandle dock, CFStringRef name) {
         return memFullErr;
     }
     (*dock)->window = window;
-    OSStatus err = ResizeDockWindow(dock, false);
+    OSStatus err = SizeDockWindowToFit(dock);
     if (REPORT(err))
         return err;
     REPORT(InstallDockDragHandlers(window));

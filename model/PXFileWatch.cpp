@@ -51,8 +51,7 @@ void CheckSlot(DockHandle dock, SInt16 index) {
     SInt16 layer = 0;
     FSRef file;
     Boolean moved = false;
-    if (!GetSlotPosition(dock, index, &position, &layer) ||
-        ResolveSlotToFile(dock, position, layer, &file, &moved, false) != noErr)
+    if (!ResolveSlotAtIndexQuietly(dock, index, &position, &layer, &file, &moved))
         return;
     FSCatalogInfo info;
     if (FSGetCatalogInfo(&file, kFSCatInfoCreateDate | kFSCatInfoContentMod, &info, nullptr,

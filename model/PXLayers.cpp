@@ -9,6 +9,7 @@
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabDrawing.h"
+#include "dockwindow/PXLayerTransitions.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXLabelText.h"
@@ -468,10 +469,12 @@ OSStatus SwitchToLayer(DockHandle dock, SInt16 layer, Boolean adjustCursor, Bool
         else if (gPrefs.UseSounds == 2)
             PlayThemeSound(FourCC("tabr"));
     }
-    // The picture transition itself is the dock window's; a dock without a
-    // window switches at once rather than not at all.
-    (*dock)->currentLayer = layer;
-    err = RedrawWithHover(dock);
+    if (!noTransition && (*dock)->layerTransition != 0 && (*dock)->window) {
+        err = SwitchLayerWithTransition(dock, layer);
+    } else {
+        (*dock)->currentLayer = layer;
+        err = RedrawWithHover(dock);
+    }
     if (err)
         return err;
     if (adjustCursor && (noTransition || (*dock)->layerTransition == 0 || !(*dock)->window))

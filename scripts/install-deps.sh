@@ -9,7 +9,7 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libxdamage-dev
   # libraries of the platform layer
-  libgtk-3-dev libplist-dev zlib1g-dev libicu-dev libwnck-3-dev libxtst-dev libxi-dev
+  libgtk-3-dev libplist-dev zlib1g-dev libicu-dev libwnck-3-dev libxtst-dev libxi-dev libxrandr-dev
   libcurl4-openssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libcanberra-dev libcanberra-gtk3-dev libicns-dev libfontconfig-dev libayatana-appindicator3-dev
   libpolkit-gobject-1-dev libkeybinder-3.0-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
@@ -17,6 +17,8 @@ PACKAGES=(
   libpoppler-glib-dev libdbusmenu-glib-dev
   # a display and a session bus for tests and head-less runs
   xvfb xauth dbus dbus-x11 at-spi2-core xdotool x11-utils imagemagick
+  # xrandr, for the tests that add and remove monitors
+  x11-xserver-utils
   # the accessibility bus client library, for the tests that read the program as a screen reader does
   libatspi2.0-dev
   # a small window manager for the tests of other programs' windows

@@ -10,8 +10,10 @@
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockUpkeep.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -64,16 +66,6 @@ OSStatus Finish(OSType code, bool changed, Boolean noUndo, LAction* action) {
         return PostUndoAction(action);
     delete action;
     return noErr;
-}
-
-OSStatus ResizeAllDocks() {
-    OSStatus first = noErr;
-    for (SInt16 n = 1; n <= CountDocks(); n++) {
-        OSStatus err = ResizeDockWindow(GetIndDock(n), true);
-        if (!first)
-            first = err;
-    }
-    return first;
 }
 
 // The dock font's line height, the item names laid out with it and the
@@ -200,6 +192,8 @@ OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
         return noErr;
     case FourCC("pDSH"):
         return value ? HideAllDockWindows() : ShowAllDockWindows();
+    case FourCC("pTFC"):
+        return RefreshClippingIcons();
     default:
         return BooleanEffect(code);
     }

@@ -1,6 +1,7 @@
 #include "theme/PXThemes.h"
 
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockThemes.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFolders.h"
@@ -191,22 +192,6 @@ void CheckSelectedTheme(CFStringRef identifier, std::set<std::string>& tested) {
 }
 
 // ---- Installing ----
-
-// Reloads the global theme and every dock's own theme, then redraws.
-OSStatus ReloadAllDockThemes() {
-    OSStatus result = LoadGlobalTheme();
-    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
-        DockHandle dock = GetIndDock(i);
-        if (!dock || !*dock || !(*dock)->useCustomTheme)
-            continue;
-        CFDictionaryRef old = (*dock)->theme;
-        (*dock)->theme = (*dock)->themeID ? CopyThemeDictionary((*dock)->themeID) : nullptr;
-        if (old)
-            CFRelease(old);
-    }
-    OSStatus drawn = RedrawAllDocks();
-    return result ? result : drawn;
-}
 
 OSStatus SelectTheme(CFStringRef identifier) {
     if (gPrefs.ThemeID && CFEqual(gPrefs.ThemeID, identifier))

@@ -10,6 +10,7 @@
 #include "platform/screens/Screens.h"
 #include "platform/ui/Toolkit.h"
 
+#include <X11/Xlib.h>
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 #include <libwnck/libwnck.h>
@@ -33,6 +34,7 @@ struct Sources {
     std::vector<gulong> screenSignals;
     GdkScreen* gdkScreen = nullptr;
     gulong monitorsSignal = 0;
+    GdkWindow* root = nullptr;                    // filtered for its reconfiguration
     std::map<int, ProcessSerialNumber> processes; // pid -> serial number
     int frontPid = 0;
 };
@@ -187,10 +189,20 @@ void StartVolumeSources() {
 // ---- Screens ------------------------------------------------------------------
 
 // The screen list is read again before anyone is told, so that the
-// notification procedures see the new configuration.
+// notification procedures see the new configuration; a change that leaves
+// the screens as they were tells no one.
 void OnMonitorsChanged(GdkScreen*, gpointer) {
-    PXRefreshScreens();
-    PXSendDisplayNotification(kDMNotifyEvent);
+    if (PXRefreshScreens())
+        PXSendDisplayNotification(kDMNotifyEvent);
+}
+
+// The server reconfigures the root window when monitors are defined or
+// removed on an output (a wide output split in two) without the output
+// changing, which the toolkit does not count as a change of monitors.
+GdkFilterReturn FilterRootReconfigured(GdkXEvent* xevent, GdkEvent*, gpointer) {
+    if (static_cast<XEvent*>(xevent)->type == ConfigureNotify)
+        OnMonitorsChanged(nullptr, nullptr);
+    return GDK_FILTER_CONTINUE;
 }
 
 } // namespace
@@ -204,9 +216,12 @@ bool PXStartApplicationEventSources() {
         return false;
     StartApplicationSources();
     gSources.gdkScreen = gdk_screen_get_default();
-    if (gSources.gdkScreen)
+    if (gSources.gdkScreen) {
         gSources.monitorsSignal = g_signal_connect(gSources.gdkScreen, "monitors-changed",
                                                    G_CALLBACK(OnMonitorsChanged), nullptr);
+        gSources.root = gdk_screen_get_root_window(gSources.gdkScreen);
+        gdk_window_add_filter(gSources.root, FilterRootReconfigured, nullptr);
+    }
     return gSources.screen != nullptr;
 }
 
@@ -218,6 +233,8 @@ void PXStopApplicationEventSources() {
     PXStartVolumeMonitor(nullptr);
     if (gSources.monitorsSignal)
         g_signal_handler_disconnect(gSources.gdkScreen, gSources.monitorsSignal);
+    if (gSources.root)
+        gdk_window_remove_filter(gSources.root, FilterRootReconfigured, nullptr);
     gSources = Sources{};
 }
 

@@ -2,7 +2,12 @@
 
 #include "platform/ui/Toolkit.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
 
 #include <deque>
 
@@ -50,6 +55,81 @@ void Build(const std::vector<PXScreenLayout>& screens) {
     }
 }
 
+// A monitor as the display has it: its rectangle and work area in root
+// coordinates.
+struct Monitor {
+    GdkRectangle geometry, work;
+};
+
+// The work area of the toolkit's monitor that holds the rectangle's centre,
+// cut to the rectangle.
+GdkRectangle WorkAreaWithin(GdkDisplay* display, const GdkRectangle& r) {
+    GdkMonitor* m =
+        gdk_display_get_monitor_at_point(display, r.x + r.width / 2, r.y + r.height / 2);
+    GdkRectangle work = r, area;
+    if (m) {
+        gdk_monitor_get_workarea(m, &area);
+        if (!gdk_rectangle_intersect(&area, &r, &work))
+            work = r;
+    }
+    return work;
+}
+
+// The RandR monitors of the screen, the primary first. They include the
+// monitors a user defines to split a wide output (xrandr --setmonitor),
+// which the toolkit leaves out because no output of their own drives them.
+// Empty where the server has no such monitors to tell.
+std::vector<Monitor> ReadRandRMonitors(GdkDisplay* display) {
+    std::vector<Monitor> out;
+    if (!GDK_IS_X11_DISPLAY(display))
+        return out;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(x, &eventBase, &errorBase) || !XRRQueryVersion(x, &major, &minor) ||
+        (major == 1 && minor < 5))
+        return out;
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+    if (!monitors)
+        return out;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = monitors[i];
+        GdkRectangle r{m.x, m.y, m.width, m.height};
+        if (m.width <= 0 || m.height <= 0)
+            continue;
+        Monitor monitor{r, WorkAreaWithin(display, r)};
+        if (m.primary)
+            out.insert(out.begin(), monitor);
+        else
+            out.push_back(monitor);
+    }
+    XRRFreeMonitors(monitors);
+    return out;
+}
+
+// The toolkit's monitors, the primary one first.
+std::vector<Monitor> ReadToolkitMonitors(GdkDisplay* display) {
+    std::vector<Monitor> out;
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    const int count = gdk_display_get_n_monitors(display);
+    if (!primary && count > 0)
+        primary = gdk_display_get_monitor(display, 0);
+    auto add = [&](GdkMonitor* m) {
+        Monitor monitor;
+        gdk_monitor_get_geometry(m, &monitor.geometry);
+        gdk_monitor_get_workarea(m, &monitor.work);
+        out.push_back(monitor);
+    };
+    if (primary)
+        add(primary);
+    for (int i = 0; i < count; ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(display, i);
+        if (m != primary)
+            add(m);
+    }
+    return out;
+}
+
 // The monitors of the display, the primary one first; coordinates moved so
 // that the primary monitor's top left is the origin.
 std::vector<PXScreenLayout> ReadMonitors() {
@@ -59,26 +139,15 @@ std::vector<PXScreenLayout> ReadMonitors() {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
         return out;
-    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-    int count = gdk_display_get_n_monitors(display);
-    if (!primary && count > 0)
-        primary = gdk_display_get_monitor(display, 0);
-    if (!primary)
+    std::vector<Monitor> monitors = ReadRandRMonitors(display);
+    if (monitors.empty())
+        monitors = ReadToolkitMonitors(display);
+    if (monitors.empty())
         return out;
-    GdkRectangle origin;
-    gdk_monitor_get_geometry(primary, &origin);
-    auto add = [&](GdkMonitor* m) {
-        GdkRectangle geometry, work;
-        gdk_monitor_get_geometry(m, &geometry);
-        gdk_monitor_get_workarea(m, &work);
-        out.push_back({RectFrom(geometry, origin.x, origin.y), RectFrom(work, origin.x, origin.y)});
-    };
-    add(primary);
-    for (int i = 0; i < count; ++i) {
-        GdkMonitor* m = gdk_display_get_monitor(display, i);
-        if (m != primary)
-            add(m);
-    }
+    const GdkRectangle origin = monitors.front().geometry;
+    for (const Monitor& m : monitors)
+        out.push_back(
+            {RectFrom(m.geometry, origin.x, origin.y), RectFrom(m.work, origin.x, origin.y)});
     return out;
 }
 
@@ -162,9 +231,21 @@ void SetGWorld(CGrafPtr port, GDHandle device) {
     gCurrentDevice = device;
 }
 
-void PXRefreshScreens() {
-    if (!gTesting)
-        gLoaded = false;
+bool PXRefreshScreens() {
+    if (gTesting)
+        return false;
+    std::vector<PXScreenLayout> before;
+    for (size_t i = 0; gLoaded && i < gListed; ++i)
+        before.push_back({gDevices[i].gdRect, gDevices[i].workArea});
+    gLoaded = false;
+    EnsureLoaded();
+    if (before.size() != gListed)
+        return true;
+    for (size_t i = 0; i < gListed; ++i)
+        if (!(before[i].bounds == gDevices[i].gdRect) ||
+            !(before[i].workArea == gDevices[i].workArea))
+            return true;
+    return false;
 }
 
 void PXSetScreensForTesting(const std::vector<PXScreenLayout>& screens) {

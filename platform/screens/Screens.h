@@ -51,8 +51,9 @@ SInt32 PXScreenUpdatesDisabledCount();
 void GetGWorld(CGrafPtr* port, GDHandle* device);
 void SetGWorld(CGrafPtr port, GDHandle device);
 
-// Re-reads the monitors (after a screen change).
-void PXRefreshScreens();
+// Re-reads the monitors (after a screen change); true when they differ from
+// what was read before.
+bool PXRefreshScreens();
 
 // Tests: replaces the monitors by a made-up layout (screen rectangle and work
 // area each, the main screen first); an empty list goes back to the display.

@@ -3,10 +3,12 @@
 // clear of the desktop's panels, snapping while dragging and the tests for a
 // taken place.
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "foundation/PXGlobals.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "platform/memory/Memory.h"
@@ -406,6 +408,211 @@ TEST_F(DockPlacementTest, TakenPlacesAreToldByKindOfWindow) {
     EXPECT_FALSE(IsTopBottomDrawerNearLeft(0, nullptr));  // a left-edge drawer
     (*drawer)->drawerMode = 2;
     EXPECT_TRUE(IsTopBottomDrawerNearLeft(3, nullptr));
+}
+
+// The frame widths of the dock's window, which anchored places allow for.
+WindowFrameInsets Insets(DockHandle dock) {
+    WindowFrameInsets f{0, 0, 0, 0};
+    EXPECT_EQ(GetWindowFrameInsets(GetDockWindowRef((*dock)->window), &f), noErr);
+    return f;
+}
+
+Point Position(DockHandle dock) {
+    Point p{0, 0};
+    EXPECT_EQ(CalcDockWindowPosition(dock, &p), noErr);
+    return p;
+}
+
+TEST_F(DockPlacementTest, AnchoredWindowsGoToTheScreenWhosePlaceIsNearestTheirLastOne) {
+    DockHandle dock = NewDock();
+    ASSERT_NE(dock, nullptr);
+    const Point size = Size(dock);
+    const WindowFrameInsets f = Insets(dock);
+    const Rect right{0, 1600, 1000, 3200};
+    Screens({{kScreen, kScreen}, {right, right}});
+    DockRecord* d = *dock;
+    d->offsetType = kAnchorBottomRight;
+    d->offset = Point{-20, -30};
+    const SInt16 onFirst = SInt16(1600 - 30 - f.right - size.h);
+    const SInt16 onSecond = SInt16(3200 - 30 - f.right - size.h);
+    const SInt16 v = SInt16(1000 - 20 - f.bottom - size.v);
+    struct Case {
+        SInt16 lastH;
+        SInt16 h;
+    } cases[] = {
+        {SInt16(onSecond - 100), onSecond},
+        {SInt16(onFirst + 40), onFirst},
+        // Exactly halfway between the two candidates: the first screen wins.
+        {SInt16((onFirst + onSecond) / 2), onFirst},
+    };
+    for (const Case& c : cases) {
+        (*dock)->position = Point{v, c.lastH};
+        EXPECT_EQ(Position(dock), (Point{v, c.h})) << c.lastH;
+    }
+    // The middle anchors halve the screen and the window, truncating.
+    (*dock)->offsetType = kAnchorMiddle;
+    (*dock)->offset = Point{0, 0};
+    (*dock)->position = Point{0, 0};
+    EXPECT_EQ(Position(dock), (Point{SInt16(f.top + 500 - (size.v + f.top + f.bottom) / 2),
+                                     SInt16(f.left + 800 - (size.h + f.left + f.right) / 2)}));
+    // No anchor: the stored place as it is; no such anchor: refused.
+    (*dock)->offsetType = 0;
+    (*dock)->position = Point{-500, 9000};
+    EXPECT_EQ(Position(dock), (Point{-500, 9000}));
+    (*dock)->offsetType = 10;
+    Point p{0, 0};
+    EXPECT_EQ(CalcDockWindowPosition(dock, &p), paramErr);
+    gDebugMode = true; // the refusal is reported on standard error, not in an alert
+    EXPECT_EQ(PlaceDockWindow(dock, false, false), paramErr);
+    gDebugMode = false;
+    EXPECT_EQ(CalcDockWindowPosition(dock, nullptr), paramErr);
+    EXPECT_EQ(PlaceDockWindow(nullptr, false, false), paramErr);
+}
+
+TEST_F(DockPlacementTest, DrawersSitOnTheirEdgeOpenOrClosedAndKeepTheirEndsOnScreen) {
+    DockHandle dock = NewDock();
+    ASSERT_NE(dock, nullptr);
+    DockRecord* d = *dock;
+    d->isDrawer = true;
+    d->layerTabs = false;
+    // The lip lies along the edge, so the size depends on the edge's side.
+    d->drawerMode = 1;
+    const Point size = Size(dock);
+    d->drawerMode = 4;
+    const Point side = Size(dock);
+    const WindowFrameInsets f = Insets(dock);
+    const SInt16 lip = GetDrawerLipThickness(dock);
+    // The main screen has a 24-pixel strip across its top.
+    Screens({{kScreen, {24, 0, 1000, 1600}}});
+    struct Case {
+        const char* what;
+        UInt8 edge, offsetType;
+        SInt16 offset, lastAlong;
+        Boolean minimised, offscreen;
+        Point topLeft;
+    } cases[] = {
+        {"open, bottom, from the start",
+         1,
+         1,
+         100,
+         0,
+         false,
+         false,
+         {SInt16(1000 - size.v), SInt16(100 + f.left)}},
+        {"open, top: below the strip", 2, 1, 100, 0, false, false, {24, SInt16(100 + f.left)}},
+        {"open, right, from the end",
+         3,
+         2,
+         -50,
+         0,
+         false,
+         false,
+         {SInt16(1000 - 50 - f.bottom - side.v), SInt16(1600 - side.h)}},
+        {"closed, left: only the lip shows",
+         4,
+         1,
+         10,
+         0,
+         true,
+         false,
+         {SInt16(24 + 10 + f.top), SInt16(0 - (side.h - lip))}},
+        {"closed, bottom, wholly off screen 16 pixels out",
+         1,
+         1,
+         0,
+         0,
+         true,
+         true,
+         {SInt16(1000 + 16 + f.bottom), f.left}},
+        // Wholly off screen, the drawer has no lip.
+        {"closed, top, wholly off screen",
+         2,
+         1,
+         0,
+         0,
+         true,
+         true,
+         {SInt16(24 - (size.v - lip + 16 + f.top)), f.left}},
+        // Past the right end: pulled back when anchored at the end...
+        {"top, from the end, sticking out",
+         2,
+         2,
+         300,
+         0,
+         false,
+         false,
+         {24, SInt16(1600 - size.h - f.right)}},
+        // ...but never when anchored at the middle.
+        {"top, from the middle, sticking out",
+         2,
+         3,
+         900,
+         0,
+         false,
+         false,
+         {24, SInt16(f.left + 900 + 800 - (size.h + f.left + f.right) / 2)}},
+        // No anchor along the edge: the stored place, pulled in at the start.
+        {"bottom, absolute, before the start",
+         1,
+         0,
+         0,
+         -40,
+         false,
+         false,
+         {SInt16(1000 - size.v), f.left}},
+        // An anchor kind that does not exist is repaired to none.
+        {"bottom, unknown anchor kind", 1, 9, 500, 200, false, false, {SInt16(1000 - size.v), 200}},
+    };
+    for (const Case& c : cases) {
+        d = *dock;
+        d->drawerMode = c.edge;
+        d->drawerOffsetType = c.offsetType;
+        d->drawerOffset = c.offset;
+        d->drawerPosition = c.lastAlong;
+        d->drawerScreenEdge = 0;
+        d->minimised = c.minimised;
+        d->moveDrawerCompletelyOffscreen = c.offscreen;
+        EXPECT_EQ(Position(dock), c.topLeft) << c.what;
+    }
+    EXPECT_EQ((*dock)->drawerOffsetType, 0);
+}
+
+TEST_F(DockPlacementTest, AScreenGoneMovesDocksToTheirAnchorOnTheScreensLeft) {
+    const Rect right{0, 1600, 1000, 3200};
+    Screens({{kScreen, kScreen}, {right, right}});
+    DockHandle dock = NewDock();
+    ASSERT_NE(dock, nullptr);
+    const Point size = Size(dock);
+    (*dock)->window->MoveWindowTo(SInt16(3200 - 30 - size.h), SInt16(1000 - 20 - size.v));
+    ASSERT_EQ(SaveDockWindowBounds(dock, true), noErr);
+    ASSERT_EQ((*dock)->offsetType, kAnchorBottomRight);
+    Screens({{kScreen, kScreen}});
+    ASSERT_EQ(RespondToScreenChange(), noErr);
+    EXPECT_EQ(Bounds(dock).right, 1600 - 30);
+    EXPECT_EQ(Bounds(dock).bottom, 1000 - 20);
+}
+
+TEST_F(DockPlacementTest, ResizingFitsTheGridAndPlacesOnlyWhenAsked) {
+    DockHandle dock = NewDock(2, 1);
+    ASSERT_NE(dock, nullptr);
+    // An unchanged size of a hidden window: nothing to do.
+    const Rect before = Bounds(dock);
+    EXPECT_EQ(ResizeDockWindow(dock, true), noErr);
+    EXPECT_EQ(Bounds(dock), before);
+    // A wider grid keeps the top-left without placing...
+    (*dock)->window->MoveWindowTo(300, 200);
+    (*dock)->columns = 3;
+    ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+    EXPECT_EQ(Bounds(dock).left, 300);
+    EXPECT_EQ(Bounds(dock).right - Bounds(dock).left, Size(dock).h);
+    // ...and is placed from its anchor with place (bottom-right here).
+    (*dock)->offsetType = kAnchorBottomRight;
+    (*dock)->offset = Point{-10, -10};
+    (*dock)->columns = 4;
+    ASSERT_EQ(ResizeAllDocks(), noErr);
+    EXPECT_EQ(Bounds(dock).right, 1600 - 10 - Insets(dock).right);
+    EXPECT_EQ(Bounds(dock).right - Bounds(dock).left, Size(dock).h);
+    EXPECT_EQ(ResizeDockWindow(nullptr, true), paramErr);
 }
 
 } // namespace

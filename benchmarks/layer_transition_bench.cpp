@@ -1,0 +1,138 @@
+// A layer switch of a shown 20 x 20 dock of 48-pixel slots (with item icons
+// and names, themed), animated on its window by the fader's 1/60 s timer
+// exactly as a user's switch is: the layer pictures are made, then every
+// tick draws a frame into the window. Each run lasts one second (speed 0),
+// 60 ticks. Counters: "frames_per_second" (frames drawn over the run's
+// length), "frames" (per run) and "missed_deadlines" (per run: gaps between
+// frames longer than one and a half ticks, where a tick went by without a
+// frame). 60 frames a second with no missed deadline is the aim.
+#include "BenchSupport.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "model/PXDocks.h"
+#include "model/PXLayers.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Windows.h"
+#include "theme/PXThemes.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+namespace {
+
+constexpr SInt16 kSide = 20, kIconSize = 48, kLayers = 2;
+constexpr int kIconKinds = 40;
+constexpr double kTickSeconds = 1.0 / 60.0;
+constexpr double kLateGap = 1.5 * kTickSeconds;
+
+void FillLayer(DockHandle dock, SInt16 layer, const IconRef (&icons)[kIconKinds]) {
+    for (SInt16 row = 0; row < kSide; ++row)
+        for (SInt16 column = 0; column < kSide; ++column) {
+            SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), layer);
+            slot->creator = FourCC("ABCD");
+            slot->fileType = FourCC("APPL");
+            slot->name = CFStringCreateWithCString(nullptr, "Text Editor", kCFStringEncodingUTF8);
+            slot->icon = icons[(row * kSide + column + layer * 7) % kIconKinds];
+            AcquireIconRef(slot->icon);
+        }
+}
+
+// The shown dock of two full layers; null when it cannot be made.
+DockHandle MakeDock() {
+    DockHandle dock = nullptr;
+    if (NewEmptyDock(&dock, CFSTR("Bench"), kSide, kSide, kLayers) != noErr || !(*dock)->window)
+        return nullptr;
+    (*dock)->iconSize = kIconSize;
+    (*dock)->showName = true;
+    (*dock)->useCustomTheme = true;
+    (*dock)->theme = CopyThemeDictionary(CFSTR("example.orrinworks.pelorix.theme.classic"));
+    (*dock)->transitionSpeed = 0;
+    IconRef icons[kIconKinds];
+    for (int i = 0; i < kIconKinds; ++i)
+        icons[i] = PXBenchMakeDiscIcon(0.1 + 0.02 * i, 0.9 - 0.02 * i);
+    for (SInt16 layer = 1; layer <= kLayers; ++layer)
+        FillLayer(dock, layer, icons);
+    for (IconRef icon : icons)
+        ReleaseIconRef(icon);
+    if (!(*dock)->theme || ResizeDockWindow(dock, false) != noErr)
+        return nullptr;
+    (*dock)->window->Show();
+    for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
+        PXRunEventLoopFor(0.02);
+    return dock;
+}
+
+double Now() {
+    return double(g_get_monotonic_time()) / 1e6;
+}
+
+struct RunFigures {
+    int frames = 0, missed = 0;
+    double seconds = 0;
+};
+
+// Switches to the other layer and runs the loop until the transition ends,
+// noting each tick that moved the transition on (each draws a frame).
+RunFigures SwitchAndWatch(DockHandle dock) {
+    TDockWindow* window = (*dock)->window;
+    RunFigures figures;
+    const double start = Now();
+    SwitchToLayer(dock, (*dock)->currentLayer == 1 ? 2 : 1, false, false);
+    float last = window->GetTransitionPoint();
+    double lastFrame = 0;
+    while (window->IsTransitionRunning()) {
+        g_main_context_iteration(nullptr, TRUE);
+        const float point = window->GetTransitionPoint();
+        if (point == last)
+            continue;
+        const double now = Now();
+        if (lastFrame != 0 && now - lastFrame > kLateGap)
+            ++figures.missed;
+        lastFrame = now;
+        last = point;
+        ++figures.frames;
+    }
+    figures.seconds = Now() - start;
+    return figures;
+}
+
+void BM_LayerTransitionOnWindow(benchmark::State& state) {
+    static DockHandle dock = MakeDock();
+    if (!dock) {
+        state.SkipWithError("the dock could not be made");
+        return;
+    }
+    (*dock)->layerTransition = UInt8(state.range(0));
+    RunFigures total;
+    for (auto _ : state) {
+        const RunFigures run = SwitchAndWatch(dock);
+        total.frames += run.frames;
+        total.missed += run.missed;
+        total.seconds += run.seconds;
+    }
+    const double runs = double(state.iterations());
+    state.counters["frames_per_second"] = total.seconds > 0 ? total.frames / total.seconds : 0;
+    state.counters["frames"] = total.frames / runs;
+    state.counters["missed_deadlines"] = total.missed / runs;
+}
+// Cross-fade, push, zoom and radial wipe: blending, moving, scaling and
+// clipping the whole picture.
+BENCHMARK(BM_LayerTransitionOnWindow)
+    ->Arg(1)
+    ->Arg(7)
+    ->Arg(2)
+    ->Arg(11)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!PXBenchSetUpForDocks())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
