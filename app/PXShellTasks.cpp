@@ -16,6 +16,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -109,8 +110,11 @@ void IdleTask(const EventRecord& event) {
         gVolumeCheckNeeded = false;
         ReportError(CheckVolumes(), "PXIdle", __LINE__);
     }
-    if (gContextualMenusAvailable)
+    if (gContextualMenusAvailable) {
         ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
+        PerformPendingDockMenuChoice(); // reports its own failure
+    }
+    ServeDockMenuRequests();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
