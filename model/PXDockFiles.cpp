@@ -31,7 +31,7 @@
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
-#include "settings/PXStartupPrefsServices.h"
+#include "settings/PXRecentItems.h"
 
 #include <cstring>
 
