@@ -28,6 +28,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsSave.h"
 #include "settings/PXPrefsServices.h"
+#include "settings/PXRecentItems.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
 #define REPORT(err) ReportAndPass((err), "PXMain", __LINE__)
@@ -164,6 +165,8 @@ OSStatus Perform(CommandT command, bool* handled) {
         return HideProgram(false);
     case FourCC("hido"):
         return HideProgram(true);
+    case kClearRecentItemsCommand:
+        return ClearRecentItems();
     default:
         break;
     }
@@ -230,6 +233,7 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
     case kPreferencesCommand:
     case FourCC("NDck"):
     case FourCC("OpnR"):
+    case kClearRecentItemsCommand:
     case FourCC("SavA"):
     case FourCC("quit"):
     case FourCC("hide"):

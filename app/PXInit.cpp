@@ -62,6 +62,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsServices.h"
+#include "settings/PXRecentItems.h"
 #include "settings/PXStartupPrefsServices.h"
 #include "settings/PXStowlineImport.h"
 #include "theme/PXThemeImageCache.h"

@@ -21,7 +21,9 @@
 #include "settings/PXPrefsServices.h"
 
 #include <cctype>
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #define REPORT(err) ReportAndPass((err), "PXMain", __LINE__)
@@ -90,25 +92,31 @@ CFStringRef StringOf(CFDictionaryRef d, CFStringRef key) {
     return value && CFGetTypeID(value) == CFStringGetTypeID() ? CFStringRef(value) : nullptr;
 }
 
-void AppendItem(Bar& bar, MenuRef menu, CFDictionaryRef item) {
+// Appends the item a description gives; submenu finds the menus of
+// "Submenu" ids.
+template <typename Find> void AppendItem(MenuRef menu, CFDictionaryRef item, Find submenu) {
     if (CFDictionaryGetValue(item, CFSTR("Separator"))) {
         AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
         return;
     }
+    MenuItemAttributes attributes = kMenuItemAttrIgnoreMeta;
+    if (CFDictionaryGetValue(item, CFSTR("Disabled")))
+        attributes |= kMenuItemAttrDisabled;
     MenuItemIndex index = 0;
     if (AppendMenuItemTextWithCFString(
-            menu, StringOf(item, CFSTR("Title")), kMenuItemAttrIgnoreMeta,
+            menu, StringOf(item, CFSTR("Title")), attributes,
             MenuCommand(CommandOfValue(CFDictionaryGetValue(item, CFSTR("Command")))),
             &index) != noErr)
         return;
     if (CFStringRef key = StringOf(item, CFSTR("Key")); key && CFStringGetLength(key) == 1)
         SetItemCmd(menu, index, UInt16(CFStringGetCharacterAtIndex(key, 0)));
-    MenuID sub = MenuID(NumberOf(item, CFSTR("Submenu")));
-    if (sub && bar.byID.count(sub))
-        SetMenuItemHierarchicalMenu(menu, index, bar.byID[sub]);
+    if (MenuID sub = MenuID(NumberOf(item, CFSTR("Submenu"))))
+        if (MenuRef found = submenu(sub))
+            SetMenuItemHierarchicalMenu(menu, index, found);
 }
 
-MenuRef MakeMenu(Bar& bar, CFDictionaryRef description) {
+// A menu as its description gives it (the caller releases it).
+template <typename Find> MenuRef MakeMenuOf(CFDictionaryRef description, Find submenu) {
     MenuRef menu = nullptr;
     if (CreateNewMenu(MenuID(NumberOf(description, CFSTR("ID"))), 0, &menu) != noErr)
         return nullptr;
@@ -119,10 +127,35 @@ MenuRef MakeMenu(Bar& bar, CFDictionaryRef description) {
         for (CFIndex i = 0; i < CFArrayGetCount(CFArrayRef(items)); i++) {
             CFTypeRef item = CFArrayGetValueAtIndex(CFArrayRef(items), i);
             if (CFGetTypeID(item) == CFDictionaryGetTypeID())
-                AppendItem(bar, menu, CFDictionaryRef(item));
+                AppendItem(menu, CFDictionaryRef(item), submenu);
         }
-    bar.byID[GetMenuID(menu)] = menu;
     return menu;
+}
+
+MenuRef MakeMenu(Bar& bar, CFDictionaryRef description) {
+    MenuRef menu = MakeMenuOf(description, [&](MenuID id) {
+        auto found = bar.byID.find(id);
+        return found == bar.byID.end() ? nullptr : found->second;
+    });
+    if (menu)
+        bar.byID[GetMenuID(menu)] = menu;
+    return menu;
+}
+
+// The property list of a file of the bundle's Menus folder.
+OSStatus ReadMenuFile(const std::string& name, CFRef<CFPropertyListRef>* held) {
+    FSRef file;
+    std::string path = PXGetBundleResourcesPath() + "/Menus/" + name;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) != noErr)
+        return resNotFound;
+    CFPropertyListRef list = nullptr;
+    OSStatus err = ReadPropertyListFile(&file, &list, kCFPropertyListImmutable);
+    if (err)
+        return err;
+    held->reset(list);
+    if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID())
+        return resNotFound;
+    return noErr;
 }
 
 // Every menu of a list of descriptions; each is kept (retained) by the bar.
@@ -140,20 +173,13 @@ void MakeMenus(Bar& bar, CFDictionaryRef resource, CFStringRef key, bool ofBar) 
 }
 
 OSStatus ReadMenus(Bar& bar) {
-    FSRef file;
-    std::string path = PXGetBundleResourcesPath() + "/Menus/128.plist";
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) != noErr)
-        return resNotFound;
-    CFPropertyListRef list = nullptr;
-    OSStatus err = ReadPropertyListFile(&file, &list, kCFPropertyListImmutable);
-    if (err)
+    CFRef<CFPropertyListRef> list;
+    if (OSStatus err = ReadMenuFile("128.plist", &list))
         return err;
-    CFRef<CFPropertyListRef> held(list);
-    if (!list || CFGetTypeID(list) != CFDictionaryGetTypeID())
-        return resNotFound;
-    MakeMenus(bar, CFDictionaryRef(list), CFSTR("Submenus"), false);
-    MakeMenus(bar, CFDictionaryRef(list), CFSTR("MenuBar"), true);
-    if (CFTypeRef help = CFDictionaryGetValue(CFDictionaryRef(list), CFSTR("Help"));
+    CFDictionaryRef menus = CFDictionaryRef(list.get());
+    MakeMenus(bar, menus, CFSTR("Submenus"), false);
+    MakeMenus(bar, menus, CFSTR("MenuBar"), true);
+    if (CFTypeRef help = CFDictionaryGetValue(menus, CFSTR("Help"));
         help && CFGetTypeID(help) == CFDictionaryGetTypeID())
         if (MenuRef menu = MakeMenu(bar, CFDictionaryRef(help)))
             bar.menus.push_back(menu);
@@ -322,6 +348,21 @@ void SetCommandKey(CommandT command, Boolean enabled, UInt16 key) {
 }
 
 } // namespace
+
+// ---- Menu resources ----
+
+OSStatus GetMenuResource(MenuID id, const std::function<MenuRef(MenuID)>& submenu,
+                         MenuRef* outMenu) {
+    if (!outMenu)
+        return paramErr;
+    *outMenu = nullptr;
+    CFRef<CFPropertyListRef> list;
+    if (ReadMenuFile(std::to_string(id) + ".plist", &list) != noErr)
+        return resNotFound;
+    *outMenu = MakeMenuOf(CFDictionaryRef(list.get()),
+                          [&](MenuID sub) { return submenu ? submenu(sub) : nullptr; });
+    return *outMenu ? noErr : resNotFound;
+}
 
 // ---- The bar ----
 

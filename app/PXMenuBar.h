@@ -13,6 +13,8 @@
 #include "platform/menus/Menus.h"
 #include "platform/ui/Views.h"
 
+#include <functional>
+
 // Menu ids of the bar.
 enum : MenuID {
     kAppMenuID = 128,
@@ -28,6 +30,14 @@ enum : MenuID {
 };
 // Items 1 to 11 of the Docks menu stay; the docks follow from item 12 on.
 constexpr MenuItemIndex kFirstDockListItem = 12;
+
+// The menu resource of the id (the bundle's Menus/<id>.plist: its title and
+// items with their texts, commands, keys and separators); items naming a
+// "Submenu" get the menu submenu gives for that id (none when it gives
+// null). The caller releases the menu. resNotFound (-192) when there is no
+// such resource.
+OSStatus GetMenuResource(MenuID id, const std::function<MenuRef(MenuID)>& submenu,
+                         MenuRef* outMenu);
 
 // Builds the bar and shows it where the desktop shows menu bars.
 OSStatus MakeMenuBar();

@@ -192,6 +192,18 @@ bool ListsArrangement(const FSRef* file) {
 }
 
 // The chosen file waits among the pending documents for the idle task.
+// The file opens as a document of the program would (a dock file as a dock).
+OSStatus OpenAsDocument(const FSRef* file) {
+    AEDescList list{};
+    OSStatus err = AECreateList(nullptr, 0, false, &list);
+    if (err == noErr)
+        err = AEPutPtr(&list, 0, typeFSRef, file, sizeof *file);
+    if (err == noErr)
+        err = AddPendingDocuments(&list);
+    AEDisposeDesc(&list);
+    return err;
+}
+
 OSStatus ChooseDocument(SInt16 prompt, Boolean (*startFolder)(FSRef*), PXChooseFilter filter) {
     CFRef<CFStringRef> message(CopyIndStringAsCFString(128, prompt));
     std::string text = PXStringUTF8(message);
@@ -205,14 +217,7 @@ OSStatus ChooseDocument(SInt16 prompt, Boolean (*startFolder)(FSRef*), PXChooseF
     gInNavigationDialog = false;
     if (err)
         return noErr; // a cancelled or failed dialog ends the command silently
-    AEDescList list{};
-    err = AECreateList(nullptr, 0, false, &list);
-    if (err == noErr)
-        err = AEPutPtr(&list, 0, typeFSRef, &chosen, sizeof chosen);
-    if (err == noErr)
-        err = AddPendingDocuments(&list);
-    AEDisposeDesc(&list);
-    return err;
+    return OpenAsDocument(&chosen);
 }
 
 Boolean GetDocksFolderRef(FSRef* ref) {
@@ -472,6 +477,8 @@ Boolean ObeyFolderMenuCommand(CommandT command, OSStatus* err) {
         *err = OpenScriptFromMenu(&file);
     else if (IsStationeryMenu(id))
         *err = ChooseFileItem(&file, ImportStationery);
+    else if (id == kOpenRecentMenuID)
+        *err = ChooseFileItem(&file, OpenAsDocument);
     else
         *err = ChooseFileItem(&file, OpenFromMenu);
     *err = REPORT(*err);

@@ -15,7 +15,7 @@
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXStartupPrefsServices.h"
+#include "settings/PXRecentItems.h"
 #include "theme/PXThemes.h"
 
 #define REPORT(err) ReportError((err), "PXPendingDocuments", __LINE__)

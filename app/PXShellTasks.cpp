@@ -17,6 +17,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -99,8 +100,11 @@ void IdleTask(const EventRecord& event) {
         gVolumeCheckNeeded = false;
         ReportError(CheckVolumes(), "PXIdle", __LINE__);
     }
-    if (gContextualMenusAvailable)
+    if (gContextualMenusAvailable) {
         ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
+        PerformPendingDockMenuChoice(); // reports its own failure
+    }
+    ServeDockMenuRequests();
     ServeTrashRequests();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));

@@ -103,9 +103,13 @@ OSStatus ActivateFileManager() {
     ProcessSerialNumber psn;
     if (!IsFinderRunning(&psn))
         return procNotFound;
-    if (gPrefs.BringAllWindowsToTheFrontWhenSwitching)
-        return SetFrontProcess(&psn);
-    return SetFrontProcessWithOptions(&psn, kSetFrontProcessFrontWindowOnly);
+    OSStatus err = gPrefs.BringAllWindowsToTheFrontWhenSwitching
+                       ? SetFrontProcess(&psn)
+                       : SetFrontProcessWithOptions(&psn, kSetFrontProcessFrontWindowOnly);
+    // A file manager whose window is not up yet shows the one the request
+    // opens itself (the request carries the activation token): the request
+    // did not fail.
+    return err == appIsDaemon ? noErr : err;
 }
 
 OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force) {

@@ -18,7 +18,8 @@
 // True with the file manager's process when one runs.
 Boolean IsFinderRunning(ProcessSerialNumber* psn);
 // Brings the file manager forward (only its front window unless 'pBAW'
-// BringAllWindowsToTheFrontWhenSwitching is on); -600 when none runs.
+// BringAllWindowsToTheFrontWhenSwitching is on); -600 when none runs; 0 when
+// its window is not up yet (the request brings it up).
 OSStatus ActivateFileManager();
 // Opens the file: an application is launched, or brought to the front when
 // it runs already; a document or folder opens in its default application.

@@ -4,10 +4,12 @@
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXLayerTabs.h"
+#include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSelectionOpening.h"
 #include "foundation/PXErrors.h"
 #include "items/PXSlotHitTesting.h"
+#include "items/PXSlotRefresh.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
@@ -110,8 +112,10 @@ OSStatus SlotClick(DockHandle dock, WindowRef window, const EventRecord& event) 
 
 OSStatus OpenSelectionByKeys(DockHandle dock, UInt16 modifiers, Boolean classroom) {
     const UInt16 keys = modifiers & kKeyMask;
-    if (keys == cmdKey || keys == (optionKey | controlKey))
-        return noErr; // revealing and information are the file-manager requests' own
+    if (keys == cmdKey)
+        return ShowSelectionInFileManager(dock, kRevealSlot);
+    if (keys == (optionKey | controlKey))
+        return ShowSelectionInFileManager(dock, kShowSlotInformation);
     if (keys == (cmdKey | controlKey) && !classroom)
         return RemoveSelectedSlots(dock);
     return OpenSelection(dock, false);

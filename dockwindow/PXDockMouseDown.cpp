@@ -3,6 +3,7 @@
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
+#include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
@@ -64,11 +65,12 @@ void ForgetClick() {
     gClickedWindow = nullptr;
 }
 
-// The dock menu at the click: the menus' own, called where it lands.
+// The dock menu at the click; the click is the menu's.
 OSStatus OpenDockMenuAt(const Gesture& g) {
     BringForward(g.dock);
     ResetHoverTracking();
-    return noErr;
+    ForgetClick();
+    return BuildDockMenu(g.dock, g.event.where);
 }
 
 // The item's contextual menu at the mouse; the click is the menu's.

@@ -34,7 +34,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
-#include "settings/PXStartupPrefsServices.h"
+#include "settings/PXRecentItems.h"
 
 #define REPORT(err) ReportAndPass((err), "DockWindow", __LINE__)
 
@@ -171,7 +171,7 @@ OSStatus RevertDock(DockHandle dock) {
         err = SetDockFile(reverted, &file); // the file is free for writing again
     if (err == noErr)
         err = AddToRecentItems(&file);
-    return err == unimpErr ? noErr : err;
+    return err;
 }
 
 // ---- Other commands ----

@@ -32,7 +32,7 @@
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
-#include "settings/PXStartupPrefsServices.h"
+#include "settings/PXRecentItems.h"
 
 #include <cstring>
 

@@ -35,6 +35,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXPropertySchemas.h"
+#include "settings/PXRecentItems.h"
 #include "theme/PXThemes.h"
 #include "windows/PXNameWindow.h"
 
@@ -301,8 +302,10 @@ OSStatus LongEffect(OSType code, SInt32 value) {
     case FourCC("pDTS"):
     case FourCC("pTRS"):
         return SendTrashPreferenceLong(code, value);
-    case FourCC("pNRI"):
-        return TrimRecentItemsInAllDocks();
+    case FourCC("pNRI"): {
+        OSStatus err = TrimRecentItems();
+        return err ? err : TrimRecentItemsInAllDocks();
+    }
     case FourCC("pSIZ"):
     case FourCC("pTSt"):
         return gPrefs.UseAppearanceFont ? noErr : LabelFontChanged();

@@ -3,9 +3,3 @@
 OSStatus UpdateAppearanceFont() {
     return noErr;
 }
-OSStatus RebuildRecentItemsMenu() {
-    return noErr;
-}
-OSStatus AddToRecentItems(const FSRef*) {
-    return unimpErr;
-}

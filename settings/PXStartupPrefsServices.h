@@ -1,8 +1,7 @@
 // What start-up asks of the preferences beside loading and saving: the dock font
-// from the appearance font, the Open Recent
-// menu and the recent items.
+// from the appearance font (the recent items are settings/PXRecentItems.h).
 //
-// Each is the least form of its area until that area is built.
+// The least form of its area until that area is built.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -12,10 +11,3 @@
 // Least form until the appearance font is built: the dock font stays as the
 // preferences give it (0).
 OSStatus UpdateAppearanceFont();
-
-// Least form until the recent items are built: there is no Open Recent list
-// to build (0).
-OSStatus RebuildRecentItemsMenu();
-
-// Least form until the recent items are built: unimpErr, nothing is added.
-OSStatus AddToRecentItems(const FSRef* file);

@@ -2,6 +2,7 @@
 // layouts they are made from (read with GLib's markup parser).
 #include "platform/ui/Views.h"
 #include "platform/events/Events.h"
+#include "platform/events/Keyboard.h"
 #include "platform/resources/Bundle.h"
 
 #include <algorithm>
@@ -262,12 +263,17 @@ EventMessage KeyMessage(const PXWindowInput& in) {
     return EventMessage((code << 8) & keyCodeMask) | character;
 }
 
+constexpr UInt8 kPXSecondaryButton = 3;
+
 EventRecord RecordOf(const PXWindowInput& in) {
     EventRecord e{};
     e.what = RecordKind(in.kind);
     e.when = in.when;
     e.where = in.where;
     e.modifiers = in.modifiers;
+    // The secondary button is the contextual click, as Control-click is.
+    if (in.button == kPXSecondaryButton && (e.what == mouseDown || e.what == mouseUp))
+        e.modifiers |= controlKey;
     if (e.what == keyDown || e.what == autoKey || e.what == keyUp)
         e.message = KeyMessage(in);
     return e;

@@ -7,6 +7,7 @@
 // the window's children then list.
 #include "../model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
+#include "support/ProgramDocks.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -27,52 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDockName = "Spoken dock";
-
-void WriteText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-CFStringRef Text(const std::string& s) {
-    return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
-}
-
-void Put(CFMutableDictionaryRef d, const char* key, CFTypeRef value) {
-    CFRef<CFStringRef> k(Text(key));
-    CFDictionarySetValue(d, k, value);
-    CFRelease(value);
-}
-
-CFMutableDictionaryRef NewDictionary() {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                     &kCFTypeDictionaryValueCallBacks);
-}
-
-CFMutableArrayRef NewArray() {
-    return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-}
-
-// A layer of one row holding the items, with its tab's name.
-CFMutableDictionaryRef Layer(const char* name, std::vector<CFMutableDictionaryRef> items) {
-    CFMutableArrayRef row = NewArray();
-    for (CFMutableDictionaryRef item : items) {
-        CFArrayAppendValue(row, item);
-        CFRelease(item);
-    }
-    CFMutableArrayRef rows = NewArray();
-    CFArrayAppendValue(rows, row);
-    CFRelease(row);
-    CFMutableDictionaryRef layer = NewDictionary();
-    Put(layer, "Name", Text(name));
-    Put(layer, "Slots", rows);
-    return layer;
-}
-
-std::string Owned(gchar* text) {
-    std::string s = text ? text : "";
-    g_free(text);
-    return s;
-}
 
 // What one child of the dock window says of itself.
 struct Seen {
@@ -207,15 +162,7 @@ TEST_F(DockAccessibilityE2ETest, AScreenReaderFindsEveryItemByNameAndPressesThem
         CFRelease(layer);
     }
     Put(dock, "Layers", layers);
-    const fs::path dockFile = home.Config() / "pelorix" / "Docks" / "Spoken.px5d";
-    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dock));
-    ASSERT_TRUE(xml);
-    WriteText(dockFile, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
-                                    size_t(CFDataGetLength(xml))));
-    home.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
-                    "<key>AskedAboutVersionChecking</key><true/>"
-                    "<key>Docks</key><array><string>file://" +
-                    dockFile.string() + "</string></array>");
+    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Spoken.px5d"));
 
     // The program joins the accessibility bus, as on a desktop.
     setenv("NO_AT_BRIDGE", "0", 1);

@@ -1,0 +1,261 @@
+// The real program's menus as a user meets them: a right click (XTest) on
+// an item opens its contextual menu, whose entries a screen reader reads
+// through the accessibility bus; choosing "Show in File Manager" there sends
+// the request to the desktop's file manager once the menu has gone. A right
+// click on an empty slot opens the dock menu with the dock's own entries.
+#include "../model/ModelFixture.h"
+#include "platform/cf/CFRef.h"
+#include "support/FakeDesktop.h"
+#include "support/ProgramDocks.h"
+#include "support/ProgramHome.h"
+#include "support/TestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <atspi/atspi.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kDockName = "Menu dock";
+constexpr int kRightButton = 3;
+// How deep the search for a shown menu goes below the program's windows.
+constexpr int kMenuSearchDepth = 6;
+
+bool Showing(AtspiAccessible* a) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(a);
+    bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    if (states)
+        g_object_unref(states);
+    return showing;
+}
+
+// The program's accessible application (a new reference), or null.
+AtspiAccessible* FindApplication(pid_t pid) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    atspi_accessible_clear_cache(desktop);
+    AtspiAccessible* found = nullptr;
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint a = 0; a < apps && !found; ++a) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid)
+            found = app;
+        else if (app)
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
+
+// Calls visit for every accessible below root, depth first, until it answers
+// true; that accessible is given back (a new reference).
+AtspiAccessible* FindBelow(AtspiAccessible* root, int depth,
+                           const std::function<bool(AtspiAccessible*)>& visit) {
+    if (depth == 0)
+        return nullptr;
+    const gint count = atspi_accessible_get_child_count(root, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, i, nullptr);
+        if (!child)
+            continue;
+        if (visit(child))
+            return child;
+        AtspiAccessible* found = FindBelow(child, depth - 1, visit);
+        g_object_unref(child);
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+AtspiAccessible* FindNamed(pid_t pid, const std::string& name) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return nullptr;
+    atspi_accessible_clear_cache(app);
+    AtspiAccessible* found = FindBelow(app, kMenuSearchDepth, [&](AtspiAccessible* a) {
+        return Owned(atspi_accessible_get_name(a, nullptr)) == name;
+    });
+    g_object_unref(app);
+    return found;
+}
+
+std::vector<std::string> ItemNames(AtspiAccessible* menu);
+
+// The program's shown pop-up menu that offers the entry (a new reference),
+// or null.
+AtspiAccessible* FindShownMenu(pid_t pid, const std::string& entry) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return nullptr;
+    atspi_accessible_clear_cache(app);
+    AtspiAccessible* found = FindBelow(app, kMenuSearchDepth, [&](AtspiAccessible* a) {
+        if (atspi_accessible_get_role(a, nullptr) != ATSPI_ROLE_MENU || !Showing(a))
+            return false;
+        std::vector<std::string> names = ItemNames(a);
+        return std::find(names.begin(), names.end(), entry) != names.end();
+    });
+    g_object_unref(app);
+    return found;
+}
+
+// The names of the menu's shown items, separators left out.
+std::vector<std::string> ItemNames(AtspiAccessible* menu) {
+    std::vector<std::string> names;
+    const gint count = atspi_accessible_get_child_count(menu, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* item = atspi_accessible_get_child_at_index(menu, i, nullptr);
+        if (!item)
+            continue;
+        if (atspi_accessible_get_role(item, nullptr) != ATSPI_ROLE_SEPARATOR && Showing(item))
+            names.push_back(Owned(atspi_accessible_get_name(item, nullptr)));
+        g_object_unref(item);
+    }
+    return names;
+}
+
+// Performs the first action (the click) of the menu's item of that name.
+testing::AssertionResult Choose(AtspiAccessible* menu, const std::string& name) {
+    const gint count = atspi_accessible_get_child_count(menu, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* item = atspi_accessible_get_child_at_index(menu, i, nullptr);
+        if (!item)
+            continue;
+        bool named = Owned(atspi_accessible_get_name(item, nullptr)) == name, done = false;
+        if (named) {
+            AtspiAction* action = atspi_accessible_get_action_iface(item);
+            done = action && atspi_action_get_n_actions(action, nullptr) > 0 &&
+                   atspi_action_do_action(action, 0, nullptr);
+            if (action)
+                g_object_unref(action);
+        }
+        g_object_unref(item);
+        if (named)
+            return done ? testing::AssertionSuccess()
+                        : testing::AssertionFailure() << name << " cannot be chosen";
+    }
+    return testing::AssertionFailure() << "no item named " << name;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class MenusE2ETest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(atspi_init(), 0);
+        display_ = PXTestOpenDisplay();
+        ASSERT_TRUE(display_);
+    }
+    void TearDown() override {
+        if (display_)
+            XCloseDisplay(display_);
+        ModelTest::TearDown();
+    }
+
+    void RightClickAt(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, 0);
+        XTestFakeButtonEvent(display_, kRightButton, True, 0);
+        XTestFakeButtonEvent(display_, kRightButton, False, 0);
+        XFlush(display_);
+    }
+
+    // Waits for the program's shown menu that offers the entry (a new
+    // reference).
+    AtspiAccessible* WaitForMenu(pid_t pid, const std::string& entry) {
+        AtspiAccessible* menu = nullptr;
+        PXTestWaitFor([&] { return (menu = FindShownMenu(pid, entry)) != nullptr; });
+        return menu;
+    }
+
+    Display* display_ = nullptr;
+};
+
+TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAndWorks) {
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.Running());
+
+    ProgramHome home("menus");
+    const fs::path notes = home.Data() / "items" / "Notes";
+    WriteText(notes, "notes\n");
+    CFRef<CFMutableDictionaryRef> dock(NewDictionary());
+    Put(dock, "Name", Text(kDockName));
+    const SInt32 columns = 3, rows = 1, size = 48;
+    Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
+    Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
+    Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
+    CFRef<CFMutableDictionaryRef> layer(
+        Layer("Only", {FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT"))}));
+    CFMutableArrayRef layers = NewArray();
+    CFArrayAppendValue(layers, layer.get());
+    Put(dock, "Layers", layers);
+    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Menus.px5d"));
+
+    setenv("NO_AT_BRIDGE", "0", 1);
+    pid_t pid = home.Start();
+    ASSERT_TRUE(home.WaitReady(pid)) << "the program did not finish loading";
+
+    // The item, where the screen reader says it is.
+    AtspiAccessible* notesItem = nullptr;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (notesItem = FindNamed(pid, "Notes")) != nullptr; }))
+        << "the item is not on the accessibility bus";
+    AtspiComponent* component = atspi_accessible_get_component_iface(notesItem);
+    ASSERT_TRUE(component);
+    AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+    ASSERT_TRUE(r);
+    const AtspiRect slot = *r;
+    g_free(r);
+    g_object_unref(component);
+    g_object_unref(notesItem);
+    ASSERT_GT(slot.width, 0);
+
+    // The item's contextual menu.
+    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
+    AtspiAccessible* menu = WaitForMenu(pid, "Open");
+    ASSERT_TRUE(menu) << "no menu after the right click";
+    std::vector<std::string> names = ItemNames(menu);
+    for (const char* name : {"Open", "Show Properties", "Show in File Manager", "Item Options"})
+        EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
+    EXPECT_FALSE(Has(names, "Rotate")) << "the dock menu's entries are not the item's";
+    ASSERT_TRUE(Choose(menu, "Show in File Manager"));
+    g_object_unref(menu);
+    ASSERT_TRUE(PXTestWaitFor([&] { return !fileManager.Calls().empty(); }))
+        << "the request did not reach the file manager";
+    FakeFileManager::Call call = fileManager.Calls().back();
+    EXPECT_EQ(call.method, "ShowItems");
+    ASSERT_EQ(call.uris.size(), 1u);
+    EXPECT_EQ(call.uris[0], "file://" + notes.string());
+
+    // The dock menu, from the empty last slot.
+    RightClickAt(slot.x + slot.width * 5 / 2, slot.y + slot.height / 2);
+    menu = WaitForMenu(pid, "Rotate");
+    ASSERT_TRUE(menu) << "no dock menu after the right click on an empty slot";
+    names = ItemNames(menu);
+    for (const char* name : {"View", "Arrange", "Grid", "Rotate", "Hide Dock", "Dock Options…"})
+        EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
+    EXPECT_FALSE(Has(names, "Show in File Manager"));
+    EXPECT_FALSE(Has(names, "Layer")) << "a dock of one layer offers no layer switching";
+    g_object_unref(menu);
+
+    // The program waits for its open menu before it ends on a quit request;
+    // this test ends it at once.
+    EXPECT_EQ(StopWith(pid, SIGKILL), 128 + SIGKILL);
+}
+
+} // namespace

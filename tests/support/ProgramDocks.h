@@ -1,0 +1,80 @@
+// Docks written for the real program to open at its start, and small
+// helpers of the tests that read the program from outside.
+#pragma once
+
+#include "platform/cf/CF.h"
+#include "platform/cf/CFRef.h"
+#include "support/ProgramHome.h"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+inline void WriteText(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline CFStringRef Text(const std::string& s) {
+    return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
+}
+
+// Sets the key to value and lets go of value.
+inline void Put(CFMutableDictionaryRef d, const char* key, CFTypeRef value) {
+    CFRef<CFStringRef> k(Text(key));
+    CFDictionarySetValue(d, k, value);
+    CFRelease(value);
+}
+
+inline CFMutableDictionaryRef NewDictionary() {
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
+}
+
+inline CFMutableArrayRef NewArray() {
+    return CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+}
+
+// A layer of one row holding the items (let go of), with its tab's name.
+inline CFMutableDictionaryRef Layer(const char* name, std::vector<CFMutableDictionaryRef> items) {
+    CFMutableArrayRef row = NewArray();
+    for (CFMutableDictionaryRef item : items) {
+        CFArrayAppendValue(row, item);
+        CFRelease(item);
+    }
+    CFMutableArrayRef rows = NewArray();
+    CFArrayAppendValue(rows, row);
+    CFRelease(row);
+    CFMutableDictionaryRef layer = NewDictionary();
+    Put(layer, "Name", Text(name));
+    Put(layer, "Slots", rows);
+    return layer;
+}
+
+// Writes the dock into the home's Docks folder as fileName and preferences
+// that open it at the start (and ask no first-start questions). False when
+// the dock cannot be written.
+inline bool WriteDockOpenedAtStart(const ProgramHome& home, CFDictionaryRef dock,
+                                   const std::string& fileName) {
+    const std::filesystem::path dockFile = home.Config() / "pelorix" / "Docks" / fileName;
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dock));
+    if (!xml)
+        return false;
+    WriteText(dockFile, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                                    size_t(CFDataGetLength(xml))));
+    home.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
+                    "<key>AskedAboutVersionChecking</key><true/>"
+                    "<key>Docks</key><array><string>file://" +
+                    dockFile.string() + "</string></array>");
+    return true;
+}
+
+// The text, let go of.
+inline std::string Owned(gchar* text) {
+    std::string s = text ? text : "";
+    g_free(text);
+    return s;
+}
