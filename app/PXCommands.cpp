@@ -5,6 +5,7 @@
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXMenuFolders.h"
+#include "app/PXShellCommands.h"
 #include "autodocks/PXAppSwitching.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
@@ -16,6 +17,7 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXTrash.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
@@ -167,6 +169,9 @@ OSStatus Perform(CommandT command, bool* handled) {
         return HideProgram(true);
     case kClearRecentItemsCommand:
         return ClearRecentItems();
+    case FourCC("ETra"):
+    case FourCC("ETrN"):
+        return EmptyTrash(false, command == FourCC("ETrN"));
     default:
         break;
     }
@@ -254,8 +259,11 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
                                                                            : kMaximiseAllText));
         return;
     case FourCC("ETra"):
+    case FourCC("ETrN"):
     case FourCC("SETr"):
-        TrashNames(command, status); // emptying the trash is not offered here yet
+        // Nothing is erased securely on this desktop: that item stays off.
+        status->enabled = command != FourCC("SETr") && gTrashHasFiles;
+        TrashNames(command, status);
         return;
     default:
         // Items without a command of their own are on; commands nothing

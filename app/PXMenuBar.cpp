@@ -1,5 +1,7 @@
 #include "app/PXMenuBar.h"
 
+#include "app/PXStatusItem.h"
+
 #include "app/DockApp.h"
 #include "app/PXCommands.h"
 #include "app/PXMenuFolders.h"
@@ -638,5 +640,7 @@ CommandT FindKeyCommand(const EventRecord& event, SInt32* menuChoice) {
 OSStatus UpdateMenuStrip() {
     if (!gMenuBar)
         return noErr;
-    return PXShowMenuStrip(!gInBackground && !gPrefs.DockIconHidden);
+    // Without a panel for the status item and with the Dock icon hidden, the
+    // strip is the only place left for the menus: it stays shown.
+    return PXShowMenuStrip(gMenuStripRequested || (!gInBackground && !gPrefs.DockIconHidden));
 }

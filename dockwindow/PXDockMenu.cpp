@@ -35,6 +35,7 @@
 #include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "scripting/PXPropertyEnumerations.h"
+#include "settings/PXClassroomMode.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"

@@ -136,7 +136,9 @@ OSStatus ShowTitle(DockHandle dock) {
 // that state's place; a drawer slides there unless the program is starting.
 OSStatus FitAndPlace(DockHandle dock, bool drawFirst) {
     const bool animate = (*dock)->isDrawer && !Starting();
-    OSStatus err = ResizeDockWindow(dock, drawFirst);
+    // Placed as it is resized: the place the window had in the other state
+    // must not be kept as the dock's bounds.
+    OSStatus err = ResizeDockWindow(dock, true);
     if (!err)
         err = PlaceDockWindow(dock, false, animate);
     if (!err && !drawFirst)

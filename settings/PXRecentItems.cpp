@@ -1,4 +1,5 @@
 #include "settings/PXRecentItems.h"
+#include "settings/PXClassroomMode.h"
 
 #include "app/PXMenuBar.h"
 #include "foundation/PXErrors.h"

@@ -6,6 +6,7 @@
 #include "app/PXCommands.h"
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
+#include "app/PXStatusItem.h"
 #include "foundation/PXGlobals.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockSetters.h"
@@ -110,6 +111,14 @@ TEST_F(MenuBarTest, WithoutAGlobalMenuTheStripShowsWhileTheProgramIsInFront) {
     gPrefs.DockIconHidden = true; // the status item has the menus then
     EXPECT_EQ(UpdateMenuStrip(), noErr);
     EXPECT_NE(PXGetMenuBarPlace(), kPXMenuBarStrip);
+    // No panel shows the status item: the strip stands in for it, even in
+    // the background.
+    gMenuStripRequested = true;
+    gInBackground = true;
+    EXPECT_EQ(UpdateMenuStrip(), noErr);
+    EXPECT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "Pelorix"); }));
+    gMenuStripRequested = false;
+    gInBackground = false;
 }
 
 TEST_F(MenuBarTest, KeysFindTheirCommands) {

@@ -1,5 +1,6 @@
 // The trash of the home volume under a private data folder: counting, what
 // lies in it, emptying it with its records, and the alert after a failure.
+#include "app/PXCommands.h"
 #include "app/PXShellCommands.h"
 #include "file_fixture.h"
 #include "foundation/PXFileQueries.h"
@@ -174,6 +175,18 @@ TEST_F(TrashTest, EmptyingTheTrashWarnsAsTheSettingsSay) {
     }
     EXPECT_EQ(EmptyTrash(true, true), unimpErr) << "no secure erasing";
     EXPECT_EQ(CountFilesInVolumeTrashFolder(volume_, false), 1u);
+    PXCommandStatus secure{};
+    FindApplicationCommandStatus(FourCC("SETr"), &secure);
+    EXPECT_FALSE(secure.enabled);
+
+    // The menu's command without a warning (Option held) asks nothing.
+    gPrefs.ShowTrashWarning = true;
+    gAlerts.clear();
+    OSStatus err = paramErr;
+    EXPECT_TRUE(ObeyApplicationCommand(FourCC("ETrN"), &err));
+    EXPECT_EQ(err, noErr);
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(CountFilesInVolumeTrashFolder(volume_, false), 0u);
     gPrefs = saved;
     gTrashItemCount = savedCount;
 }
