@@ -13,8 +13,7 @@ protected:
     static DockHandle Unsorted() {
         DockHandle dock = WindowedDockTest::MakeWindowedDock(CFSTR("Arrange"));
         if (dock) {
-            PutItem(dock, 0, 0, "Viewer");
-            PutItem(dock, 0, 1, "Editor");
+            EXPECT_EQ(SwapSlots(dock, 0, 0, 1, dock, 1, 0, 1, false, true), noErr);
         }
         return dock;
     }

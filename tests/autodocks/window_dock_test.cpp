@@ -121,6 +121,7 @@ unsigned long ActiveWindow() {
         active = reinterpret_cast<unsigned long*>(data)[0];
     if (data)
         XFree(data);
+    XCloseDisplay(display);
     return active;
 }
 
@@ -281,6 +282,7 @@ TEST_F(WindowDockTest, AClickOnAMinimisedWindowsItemRestoresIt) {
         XTestFakeButtonEvent(display, 1, False, 0);
     }
     XFlush(display);
+    XCloseDisplay(display);
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(helper.pid, "Folded Window"); }))
         << "the click restored the window, as X tells";
     EXPECT_TRUE(PXTestWaitFor([&] { return Front(helper); }));

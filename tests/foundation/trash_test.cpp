@@ -178,6 +178,8 @@ TEST_F(TrashTest, EmptyingTheTrashWarnsAsTheSettingsSay) {
     PXCommandStatus secure{};
     FindApplicationCommandStatus(FourCC("SETr"), &secure);
     EXPECT_FALSE(secure.enabled);
+    if (secure.name)
+        CFRelease(secure.name);
 
     // The menu's command without a warning (Option held) asks nothing.
     gPrefs.ShowTrashWarning = true;
