@@ -248,7 +248,8 @@ private:
         case 0x2:
             return Real(at, low);
         case 0x3:
-            if (marker == 0x33 && Has(at + 1, 8))
+            // A date that is no number names no moment: the file is damaged.
+            if (marker == 0x33 && Has(at + 1, 8) && std::isfinite(Double(at + 1)))
                 return CFDateCreate(nullptr, Double(at + 1));
             return Fail("bad date"), nullptr;
         case 0x4: {

@@ -425,6 +425,8 @@ TEST(PList, MalformedBinaryIsRefused) {
         {Single(std::string("\x15\x01", 2)), "integer of 32 bytes"},
         {Single(std::string("\x00", 1)), "null marker"},
         {Single(std::string("\x80", 1)), "UID"},
+        {Single(std::string("\x33\x7f\xf8\0\0\0\0\0\0", 9)), "date that is no number"},
+        {Single(std::string("\x33\x7f\xf0\0\0\0\0\0\0", 9)), "date at infinity"},
     };
     for (const Case& c : cases)
         ExpectRefused(c.bytes, c.label);
