@@ -35,11 +35,6 @@ std::vector<ProcessSnapshotEntry> TakeSnapshot() {
     return snapshot;
 }
 
-bool IsAutomatic(DockHandle dock) {
-    const OSType kind = (*dock)->kind;
-    return kind == kProcessDockType || kind == kVolumeDockType || kind == kWindowDockType;
-}
-
 bool Markable(const SlotRecord& slot) {
     return slot.creator != kEmptyCode && !slot.urlItem && !slot.clippingItem && !slot.windowItem;
 }
@@ -78,7 +73,7 @@ const ProcessSnapshotEntry* MatchSlot(DockHandle dock, SInt16 index,
 }
 
 OSStatus MarkDock(DockHandle dock, const std::vector<ProcessSnapshotEntry>& snapshot) {
-    if (!dock || IsAutomatic(dock))
+    if (!dock || IsAutomaticDockKind(dock))
         return noErr;
     for (SInt16 i = 0; i < (*dock)->slotCount; ++i) {
         if (!Markable(*GetSlotRecordAtIndex(dock, i)))
@@ -110,7 +105,7 @@ OSStatus MarkRunningApplicationsInAllDocks() {
 OSStatus MarkRunningApplicationsInDock(DockHandle dock) {
     if (!dock)
         return paramErr;
-    if (IsAutomatic(dock))
+    if (IsAutomaticDockKind(dock))
         return noErr;
     return MarkDock(dock, TakeSnapshot());
 }

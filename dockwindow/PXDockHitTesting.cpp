@@ -150,11 +150,6 @@ Boolean FindDockWindowAtPoint(Point where, WindowRef* window, DockHandle* dock,
 
 namespace {
 
-bool IsAutomaticDock(DockHandle dock) {
-    const OSType kind = (*dock)->kind;
-    return kind == kProcessDockType || kind == kVolumeDockType || kind == kWindowDockType;
-}
-
 bool IsLocked(DockHandle dock) {
     return (*dock)->locked || IsDockReadOnly(dock);
 }
@@ -164,7 +159,7 @@ Boolean BackgroundClickDeselects(DockHandle dock, const DockClickPlace& c) {
     if (c.contextual)
         return false;
     if (!IsLocked(dock)) {
-        const bool automatic = IsAutomaticDock(dock);
+        const bool automatic = IsAutomaticDockKind(dock);
         const bool minimised = (*dock)->minimised;
         if (c.edges[kDockEdgeRight] || c.edges[kDockEdgeBottom]) {
             if (!automatic || (c.option && minimised))
@@ -204,7 +199,7 @@ DockClickPlace ReadDockClickPlace(DockHandle dock, const EventRecord& event) {
     }
     DisposeRgn(region);
     const bool minimisedDrawer = (*dock)->isDrawer && (*dock)->minimised;
-    c.onEdge = any && !IsLocked(dock) && !IsAutomaticDock(dock) && !minimisedDrawer;
+    c.onEdge = any && !IsLocked(dock) && !IsAutomaticDockKind(dock) && !minimisedDrawer;
     return c;
 }
 

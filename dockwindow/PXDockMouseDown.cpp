@@ -3,11 +3,11 @@
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
-#include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockResizing.h"
@@ -47,10 +47,6 @@ struct Gesture {
     DockClickPlace place;
     bool command, control, automatic, classroom, locked;
 };
-
-bool IsAutomatic(DockHandle dock) {
-    return dock == gProcessDock || dock == gVolumeDock || dock == gWindowDock;
-}
 
 bool MayMoveWindow(const Gesture& g) {
     return g.place.option && !g.classroom && !(*g.dock)->lockPosition;
@@ -473,7 +469,7 @@ OSStatus DockMouseDown(DockHandle dock, const EventRecord* event) {
               ReadDockClickPlace(dock, *event),
               false,
               false,
-              IsAutomatic(dock),
+              IsSpecialDock(dock) != 0,
               ClassroomRestrictionsInForce() != 0,
               (*dock)->locked || IsDockReadOnly(dock)};
     g.command = (event->modifiers & cmdKey) != 0;

@@ -446,6 +446,13 @@ Boolean IsSpecialDock(DockHandle dock) {
     return dock && (dock == gProcessDock || dock == gVolumeDock || dock == gWindowDock);
 }
 
+Boolean IsAutomaticDockKind(DockHandle dock) {
+    if (!dock || !*dock)
+        return false;
+    const OSType kind = (*dock)->kind;
+    return kind == kProcessDockType || kind == kVolumeDockType || kind == kWindowDockType;
+}
+
 namespace {
 
 // Which font answers: 2 the tab font, 1 the dock's label font, 0 the global.

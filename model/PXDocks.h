@@ -232,6 +232,9 @@ Boolean CheckDockHandle(DockHandle dock);
 
 // ---- Accessors ----
 Boolean IsSpecialDock(DockHandle dock);
+// True for a dock of one of the automatic kinds (processes, volumes,
+// windows), whether or not it is the program's own automatic dock.
+Boolean IsAutomaticDockKind(DockHandle dock);
 OSStatus GetDockFontLineHeight(DockHandle dock, SInt16* height, SInt16 which);
 OSStatus GetDockFontSettings(DockHandle dock, SInt16* font, SInt16* size, UInt8* style,
                              SInt16 which);

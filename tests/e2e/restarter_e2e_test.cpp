@@ -1,6 +1,7 @@
 // The restarter, run from a private copy of the program's bundle: it waits
 // while the program runs, starts it again once it has gone, and ends.
 #include "support/ProgramHome.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,8 @@ fs::path MakePrivateBundle(const fs::path& where) {
 }
 
 // Gone or only waiting to be reaped by someone else.
-bool WaitGone(pid_t pid, double seconds = 20) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string pidField, name, state;
-        if (!(stat >> pidField >> name >> state) || state == "Z")
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+bool WaitGone(pid_t pid) {
+    return PXTestWaitFor([&] { return PXProcessGone(pid); });
 }
 
 class RestarterE2ETest : public ::testing::Test {

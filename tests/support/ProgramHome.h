@@ -19,6 +19,13 @@ extern char** environ;
 inline const std::string kPXProgram = std::string(PX_BUNDLE_DIR) + "/Contents/MacOS/Pelorix";
 constexpr double kPXProgramStartSeconds = 30;
 
+// True when the process is gone or only waiting to be reaped by someone else.
+inline bool PXProcessGone(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    return !(stat >> pidField >> name >> state) || state == "Z";
+}
+
 // A home of its own for each start of the program.
 class ProgramHome {
 public:
