@@ -4,7 +4,6 @@
 // program, and the refusal of events from anyone but the companions' own
 // partner.
 #include "support/ProgramHome.h"
-#include "support/TestEnvironment.h"
 
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
@@ -19,10 +18,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kBoundSeconds = 30;
+using Clock = std::chrono::steady_clock;
+constexpr auto kBound = std::chrono::seconds(30);
 
 const std::string kPXEvent =
     std::string(PX_BUNDLE_DIR).substr(0, std::string(PX_BUNDLE_DIR).rfind('/')) + "/bin/pxevent";
+
+void Pause() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 // Runs a command with extra environment entries; its standard output (and
 // with status given, its standard error too, and its exit status).
@@ -71,14 +75,15 @@ std::string FirstLine(const std::string& text) {
 // The visible window whose name matches the pattern; empty when none shows
 // within the bound.
 std::string WaitWindow(const std::string& pattern) {
-    std::string id;
-    PXTestWaitFor(
-        [&] {
-            id = FirstLine(RunCommand({"xdotool", "search", "--onlyvisible", "--name", pattern}));
-            return !id.empty();
-        },
-        kBoundSeconds);
-    return id;
+    auto end = Clock::now() + kBound;
+    while (Clock::now() < end) {
+        std::string id =
+            FirstLine(RunCommand({"xdotool", "search", "--onlyvisible", "--name", pattern}));
+        if (!id.empty())
+            return id;
+        Pause();
+    }
+    return "";
 }
 
 std::string WindowName(const std::string& id) {
@@ -86,7 +91,13 @@ std::string WindowName(const std::string& id) {
 }
 
 bool WaitWindowName(const std::string& id, const std::string& name) {
-    return PXTestWaitFor([&] { return WindowName(id) == name; }, kBoundSeconds);
+    auto end = Clock::now() + kBound;
+    while (Clock::now() < end) {
+        if (WindowName(id) == name)
+            return true;
+        Pause();
+    }
+    return false;
 }
 
 // The pids of the processes running the executable.
@@ -107,7 +118,15 @@ std::vector<pid_t> ProcessesOf(const std::string& executable) {
 
 // Gone or only waiting to be reaped by someone else.
 bool WaitGone(pid_t pid) {
-    return PXTestWaitFor([&] { return PXProcessGone(pid); }, kBoundSeconds);
+    auto end = Clock::now() + kBound;
+    while (Clock::now() < end) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string pidField, name, state;
+        if (!(stat >> pidField >> name >> state) || state == "Z")
+            return true;
+        Pause();
+    }
+    return false;
 }
 
 const std::string kTrashExecutable = std::string(PX_BUNDLE_DIR) +
@@ -270,16 +289,14 @@ protected:
     }
     // The helper serving this test's program, once it runs.
     pid_t WaitHelper() const {
-        pid_t found = 0;
-        PXTestWaitFor(
-            [&] {
-                for (pid_t pid : ProcessesOf(kHelperExecutable))
-                    if (RunsInThisHome(pid))
-                        found = pid;
-                return found != 0;
-            },
-            kBoundSeconds);
-        return found;
+        auto end = Clock::now() + kBound;
+        while (Clock::now() < end) {
+            for (pid_t pid : ProcessesOf(kHelperExecutable))
+                if (RunsInThisHome(pid))
+                    return pid;
+            Pause();
+        }
+        return 0;
     }
     bool RunsInThisHome(pid_t pid) const {
         std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
