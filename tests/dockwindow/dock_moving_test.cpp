@@ -153,8 +153,6 @@ protected:
                        SInt16(from.h + (to.h - from.h) * i / kSteps)},
                  kStepMillis);
         XTestFakeButtonEvent(display_, 1, False, kStepMillis);
-        for (const char* key : keys)
-            XTestFakeKeyEvent(display_, Code(key), False, 0);
         XFlush(display_);
         EventRecord press{};
         press.what = mouseDown;
@@ -162,6 +160,11 @@ protected:
         press.when = TickCount();
         press.modifiers = EventModifiers(optionKey | more);
         EXPECT_EQ(DockMouseDown(dock, &press), noErr);
+        // Let go of the keys only once the drag is over, as a person does: a
+        // loaded machine may first see the last step with the button up.
+        for (const char* key : keys)
+            XTestFakeKeyEvent(display_, Code(key), False, 0);
+        XFlush(display_);
         EXPECT_TRUE(PXTestWaitFor([] { return !Button(); }));
         PXRunEventLoopFor(0.3);
     }

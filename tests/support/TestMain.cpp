@@ -54,6 +54,15 @@ void FailIfATestIsStillRunning() {
     _exit(1);
 }
 
+// Tests that drive the pointer or the window stacking take turns on a
+// display of their own (scripts/with-test-env starts it), so that windows of
+// the tests running beside them never come between the pointer and its goal.
+void UseTheTurnsDisplay() {
+    const char* turns = getenv("PELORIX_TURNS_DISPLAY");
+    if (getenv("PELORIX_TEST_TAKES_TURNS") && turns && *turns)
+        setenv("DISPLAY", turns, 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +75,7 @@ int main(int argc, char** argv) {
         atexit(FailIfATestIsStillRunning);
     // Tests read the program's resources from the bundle this build made.
     setenv("PELORIX_BUNDLE", PX_BUNDLE_DIR, 0);
+    UseTheTurnsDisplay();
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new PrivateFolders);
     return RUN_ALL_TESTS();
