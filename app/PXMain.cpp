@@ -7,6 +7,7 @@
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/events/Events.h"
+#include "platform/menus/Menus.h"
 #include "platform/ui/Toolkit.h"
 
 #include <cstdio>
@@ -50,6 +51,8 @@ void OnQuitSignal(int, void*) {
     static int signals = 0;
     if (++signals > 1 || !TheApplication)
         QuitApplicationNow(0);
+    // An open menu would hold the request until the user closed it.
+    PXCancelOpenPopUps();
     RequestQuit();
 }
 

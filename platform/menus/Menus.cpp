@@ -828,6 +828,9 @@ const GdkEvent* TriggerEvent() {
     return made;
 }
 
+// The pop-ups being shown, innermost last.
+std::vector<std::pair<GtkWidget*, PopUpRun*>> gOpenPopUps;
+
 SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
                 GdkGravity menuAnchor) {
     if (!menu || !PXToolkitInit())
@@ -847,8 +850,10 @@ SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
                            TriggerEvent());
     if (!gtk_widget_get_visible(m))
         run.done = true; // the menu could not be shown
+    gOpenPopUps.emplace_back(m, &run);
     while (!run.done)
         g_main_context_iteration(nullptr, TRUE);
+    gOpenPopUps.pop_back();
     // The chosen item's activation follows the menu's deactivation.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
@@ -858,6 +863,16 @@ SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
 }
 
 } // namespace
+
+void PXCancelOpenPopUps() {
+    // Each menu's own loop ends once it has run its current turn; a menu
+    // shown from inside another ends before it, so the list stays in order.
+    for (auto& [menu, run] : gOpenPopUps) {
+        run->chosen = 0;
+        run->done = true;
+        gtk_menu_popdown(GTK_MENU(menu));
+    }
+}
 
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex) {
     return RunPopUp(menu, GdkRectangle{left, top, 1, 1}, GDK_GRAVITY_NORTH_WEST,

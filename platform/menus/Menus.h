@@ -181,6 +181,11 @@ void GetFontName(SInt16 familyID, Str255 name);
 // those keys are pressed and released.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
 
+// Dismisses every pop-up menu being shown, with nothing chosen, so that the
+// code that showed it goes on (a quit request must not wait for the user to
+// close a menu).
+void PXCancelOpenPopUps();
+
 // The same, placed beside the rectangle (global) of what it belongs to:
 // beside it for a sideways (vertical) owner, else under it; on the other side
 // (left of it, or above it) when the owner lies in the right, or lower, half

@@ -28,6 +28,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -638,7 +639,10 @@ PXWindowInput InputAt(PXWindowInputKind kind, double rootX, double rootY, guint 
 // The X server hands the toolkit a pointer or key event of a synthetic
 // device (XTest, remote desktops) once for the device and once for the core
 // pointer or keyboard it drives; the second copy, identical in every field,
-// is dropped, so that one press is one click.
+// is dropped, so that one press is one click. The copy of a button press
+// need not come next: while the press's handling runs a loop of its own (a
+// menu), its release and the release's copy may come first, and the press's
+// copy would then open the menu again.
 bool RepeatsLastEvent(const GdkEvent* event) {
     struct Seen {
         GdkEventType type;
@@ -646,8 +650,13 @@ bool RepeatsLastEvent(const GdkEvent* event) {
         guint detail, state;
         double x, y;
         GdkWindow* window;
+        bool operator==(const Seen& o) const {
+            return type == o.type && time == o.time && detail == o.detail && state == o.state &&
+                   x == o.x && y == o.y && window == o.window;
+        }
     };
     static Seen last{};
+    static std::optional<Seen> pressWithoutCopy;
     Seen now{event->type, gdk_event_get_time(event), 0, 0, 0, 0, event->any.window};
     GdkModifierType state{};
     gdk_event_get_state(event, &state);
@@ -657,11 +666,13 @@ bool RepeatsLastEvent(const GdkEvent* event) {
         now.detail = event->key.hardware_keycode;
     else if (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE)
         now.detail = event->button.button;
-    const bool same = now.type == last.type && now.time == last.time && now.detail == last.detail &&
-                      now.state == last.state && now.x == last.x && now.y == last.y &&
-                      now.window == last.window;
+    const bool copy = now == last || (pressWithoutCopy && now == *pressWithoutCopy);
+    if (copy && pressWithoutCopy && now == *pressWithoutCopy)
+        pressWithoutCopy.reset();
+    else if (!copy && now.type == GDK_BUTTON_PRESS)
+        pressWithoutCopy = now;
     last = now;
-    return same;
+    return copy;
 }
 
 // The window is kept allocated while its receiver runs, as while its

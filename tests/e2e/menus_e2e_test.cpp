@@ -253,9 +253,8 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     EXPECT_FALSE(Has(names, "Layer")) << "a dock of one layer offers no layer switching";
     g_object_unref(menu);
 
-    // The program waits for its open menu before it ends on a quit request;
-    // this test ends it at once.
-    EXPECT_EQ(StopWith(pid, SIGKILL), 128 + SIGKILL);
+    // A quit request with the menu still open closes it and ends the program.
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 
 } // namespace
