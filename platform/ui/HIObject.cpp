@@ -56,8 +56,9 @@ struct OpaqueHIObjectRef : PXCFObject {
 
 namespace {
 
+// Classes live for the whole run: objects may still go at exit.
 std::map<std::string, OpaqueHIObjectClassRef*>& Classes() {
-    static std::map<std::string, OpaqueHIObjectClassRef*> classes;
+    static auto& classes = *new std::map<std::string, OpaqueHIObjectClassRef*>;
     return classes;
 }
 
