@@ -517,3 +517,28 @@ TEST(ViewRects, QuickDrawRectanglesTakeTheTruncatedEdges) {
                                     c.expected.right}));
     }
 }
+
+namespace {
+// Gives up the reference it is handed, as an owner that deletes the item
+// holding a view does while the view's event runs; passes the event on.
+OSStatus ReleaseTheView(ApplicationEventCallRef, ApplicationEventRef, void* view) {
+    CFRelease(static_cast<HIViewRef>(view));
+    return eventNotHandledErr;
+}
+} // namespace
+
+TEST_F(ViewObjects, AViewReleasedWhileItsEventRunsGoesOnceTheEventEnds) {
+    int before = gLiving;
+    HIViewRef view = MakeView(kRecordingClass).release();
+    ApplicationEventTargetRef target = GetControlEventTarget(view);
+    const EventTypeSpec changed = {kEventClassControl, kEventControlValueFieldChanged};
+    ASSERT_EQ(InstallEventHandler(target, ReleaseTheView, 1, &changed, view, nullptr), noErr);
+    gLog.clear();
+    ApplicationEventRef event = nullptr;
+    ASSERT_EQ(CreateEvent(kEventClassControl, kEventControlValueFieldChanged, 0, &event), noErr);
+    EXPECT_EQ(SendEventToEventTarget(event, target), eventNotHandledErr)
+        << "the handlers of a view that went are not called";
+    ReleaseEvent(event);
+    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(gLiving, before);
+}
