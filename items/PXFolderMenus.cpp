@@ -13,6 +13,7 @@
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
+#include "windows/HILabelView.h"
 
 #include <algorithm>
 #include <cstring>

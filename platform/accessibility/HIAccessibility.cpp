@@ -111,13 +111,13 @@ AXUIElementRef CopyChild(WindowRef window, ApplicationEventRef event) {
 
 } // namespace
 
-AXUIElementRef AXUIElementCreateWithHIObjectAndIdentifier(HIObjectRef object, UInt64 identifier) {
+AXUIElementRef AXUIElementCreateWithHIObjectAndIdentifier(WindowRef object, UInt64 identifier) {
     if (!IsValidWindowPtr(object))
         return nullptr;
     return reinterpret_cast<AXUIElementRef>(new OwnElement(object, identifier));
 }
 
-HIObjectRef AXUIElementGetHIObject(AXUIElementRef element) {
+WindowRef AXUIElementGetHIObject(AXUIElementRef element) {
     const OwnElement* e = Own(element);
     return e ? e->window : nullptr;
 }
@@ -133,7 +133,7 @@ Boolean PXAXUIElementIsOwn(AXUIElementRef element) {
     return Own(element) != nullptr;
 }
 
-void AXNotificationHIObjectNotify(CFStringRef notification, HIObjectRef object, UInt64 identifier) {
+void AXNotificationHIObjectNotify(CFStringRef notification, WindowRef object, UInt64 identifier) {
     if (notification && IsValidWindowPtr(object))
         PXAccessibleWindowNotify(object, notification, identifier);
 }

@@ -20,16 +20,15 @@
 
 #include "platform/accessibility/Accessibility.h"
 #include "platform/events/Events.h"
+#include "platform/ui/HIObject.h"
 #include "platform/ui/Windows.h"
 
-// The object an element belongs to: the window.
-typedef WindowRef HIObjectRef;
-
+// The object an element belongs to is its window.
 // A new element (the caller releases it); null for a window that is not live.
-AXUIElementRef AXUIElementCreateWithHIObjectAndIdentifier(HIObjectRef object, UInt64 identifier);
+AXUIElementRef AXUIElementCreateWithHIObjectAndIdentifier(WindowRef object, UInt64 identifier);
 // The element's window and identifier; null and 0 for an element of another
 // program.
-HIObjectRef AXUIElementGetHIObject(AXUIElementRef element);
+WindowRef AXUIElementGetHIObject(AXUIElementRef element);
 void AXUIElementGetIdentifier(AXUIElementRef element, UInt64* identifier);
 // True for an element made by AXUIElementCreateWithHIObjectAndIdentifier.
 Boolean PXAXUIElementIsOwn(AXUIElementRef element);
@@ -41,7 +40,7 @@ Boolean PXAXUIElementIsOwn(AXUIElementRef element);
 // itself): destroyed makes it go from its window's children; focus changed
 // moves the focus to the window's focused child. Other notifications are not
 // passed on.
-void AXNotificationHIObjectNotify(CFStringRef notification, HIObjectRef object, UInt64 identifier);
+void AXNotificationHIObjectNotify(CFStringRef notification, WindowRef object, UInt64 identifier);
 
 // The desktop's own description of a role ("push button" for "AXButton"),
 // new; null for a role it has no description for.
@@ -71,7 +70,6 @@ enum : EventParamName {
     kEventParamAccessibleActionNames = FourCC("acns"),       // typeCFMutableArrayRef to fill
     // kEventParamMouseLocation (typeHIPoint, global) for kind 1.
 };
-enum : EventParamType { typeHIPoint = FourCC("hipt") }; // a CGPoint
 
 // A window's accessibility handler: answers an event of kEventClassAccessibility
 // (noErr, or eventNotHandledErr for no answer: then the window has no

@@ -25,10 +25,20 @@ struct OpaqueApplicationEventHandlerRef {
     ApplicationEventHandlerProcPtr proc;
     std::vector<EventTypeSpec> types;
     void* userData;
+    OpaqueApplicationEventTargetRef* target;
     bool removed = false;
 };
 
+// The handlers of the application or of one object, oldest first. A target
+// disposed of while an event runs on it goes once that event has run.
+struct OpaqueApplicationEventTargetRef {
+    std::vector<ApplicationEventHandlerRef> handlers;
+    int dispatching = 0;
+    bool disposed = false;
+};
+
 struct OpaqueApplicationEventCallRef {
+    OpaqueApplicationEventTargetRef* target;
     int nextIndex; // the next handler to try, counting down
 };
 
@@ -59,8 +69,7 @@ void ReleaseCFValue(const OpaqueApplicationEventRef::Param& param) {
             CFRelease(value);
 }
 
-std::vector<ApplicationEventHandlerRef> gHandlers; // oldest first
-int gDispatching = 0;
+OpaqueApplicationEventTargetRef gApplication;
 UInt64 gSent = 0;
 
 bool Wants(ApplicationEventHandlerRef h, UInt32 cls, UInt32 kind) {
@@ -70,12 +79,13 @@ bool Wants(ApplicationEventHandlerRef h, UInt32 cls, UInt32 kind) {
     return false;
 }
 
-OSStatus DispatchFrom(int index, ApplicationEventRef event) {
-    for (int i = std::min(index, int(gHandlers.size()) - 1); i >= 0; --i) {
-        ApplicationEventHandlerRef h = gHandlers[size_t(i)];
+OSStatus DispatchFrom(ApplicationEventTargetRef target, int index, ApplicationEventRef event) {
+    auto& handlers = target->handlers;
+    for (int i = std::min(index, int(handlers.size()) - 1); i >= 0; --i) {
+        ApplicationEventHandlerRef h = handlers[size_t(i)];
         if (h->removed || !Wants(h, event->eventClass, event->kind))
             continue;
-        OpaqueApplicationEventCallRef next{i - 1};
+        OpaqueApplicationEventCallRef next{target, i - 1};
         OSStatus result = h->proc(&next, event, h->userData);
         if (result != eventNotHandledErr)
             return result;
@@ -83,15 +93,29 @@ OSStatus DispatchFrom(int index, ApplicationEventRef event) {
     return eventNotHandledErr;
 }
 
-// Handlers removed while an event ran are freed once no event runs.
-void PurgeRemoved() {
-    if (gDispatching)
+// Handlers removed while an event ran are freed once no event runs on their
+// target; a disposed target goes with them.
+void PurgeRemoved(ApplicationEventTargetRef target) {
+    if (target->dispatching)
         return;
-    auto gone = std::stable_partition(gHandlers.begin(), gHandlers.end(),
+    auto& handlers = target->handlers;
+    auto gone = std::stable_partition(handlers.begin(), handlers.end(),
                                       [](ApplicationEventHandlerRef h) { return !h->removed; });
-    for (auto it = gone; it != gHandlers.end(); ++it)
+    for (auto it = gone; it != handlers.end(); ++it)
         delete *it;
-    gHandlers.erase(gone, gHandlers.end());
+    handlers.erase(gone, handlers.end());
+    if (target->disposed)
+        delete target;
+}
+
+OSStatus Dispatch(ApplicationEventTargetRef target, ApplicationEventRef event) {
+    RetainEvent(event);
+    ++target->dispatching;
+    OSStatus result = DispatchFrom(target, int(target->handlers.size()) - 1, event);
+    --target->dispatching;
+    PurgeRemoved(target);
+    ReleaseEvent(event);
+    return result;
 }
 } // namespace
 
@@ -167,44 +191,99 @@ OSStatus GetEventParameter(ApplicationEventRef event, EventParamName name,
     return noErr;
 }
 
-OSStatus InstallApplicationEventHandler(ApplicationEventHandlerProcPtr handler, UInt32 numTypes,
-                                        const EventTypeSpec* list, void* userData,
-                                        ApplicationEventHandlerRef* outRef) {
-    if (!handler || (numTypes && !list))
+ApplicationEventTargetRef GetApplicationEventTarget() {
+    return &gApplication;
+}
+
+ApplicationEventTargetRef PXNewEventTarget() {
+    return new OpaqueApplicationEventTargetRef;
+}
+
+void PXDisposeEventTarget(ApplicationEventTargetRef target) {
+    if (!target || target == &gApplication || target->disposed)
+        return;
+    target->disposed = true;
+    for (ApplicationEventHandlerRef h : target->handlers)
+        h->removed = true;
+    PurgeRemoved(target);
+}
+
+OSStatus InstallEventHandler(ApplicationEventTargetRef target,
+                             ApplicationEventHandlerProcPtr handler, UInt32 numTypes,
+                             const EventTypeSpec* list, void* userData,
+                             ApplicationEventHandlerRef* outRef) {
+    if (!target || target->disposed || !handler || (numTypes && !list))
         return paramErr;
-    auto* h = new OpaqueApplicationEventHandlerRef{handler, {list, list + numTypes}, userData};
-    gHandlers.push_back(h);
+    auto* h =
+        new OpaqueApplicationEventHandlerRef{handler, {list, list + numTypes}, userData, target};
+    target->handlers.push_back(h);
     if (outRef)
         *outRef = h;
     return noErr;
 }
 
+OSStatus InstallApplicationEventHandler(ApplicationEventHandlerProcPtr handler, UInt32 numTypes,
+                                        const EventTypeSpec* list, void* userData,
+                                        ApplicationEventHandlerRef* outRef) {
+    return InstallEventHandler(&gApplication, handler, numTypes, list, userData, outRef);
+}
+
+OSStatus AddEventTypesToHandler(ApplicationEventHandlerRef handler, UInt32 numTypes,
+                                const EventTypeSpec* list) {
+    if (!handler || handler->removed || (numTypes && !list))
+        return paramErr;
+    for (UInt32 i = 0; i < numTypes; i++)
+        if (!Wants(handler, list[i].eventClass, list[i].eventKind))
+            handler->types.push_back(list[i]);
+    return noErr;
+}
+
+void PXSetEventHandlerUserData(ApplicationEventHandlerRef handler, void* userData) {
+    if (handler)
+        handler->userData = userData;
+}
+
 OSStatus RemoveEventHandler(ApplicationEventHandlerRef handler) {
-    auto it = std::find(gHandlers.begin(), gHandlers.end(), handler);
-    if (!handler || it == gHandlers.end() || handler->removed)
+    if (!handler || handler->removed)
         return paramErr;
     handler->removed = true;
-    PurgeRemoved();
+    PurgeRemoved(handler->target);
     return noErr;
 }
 
 OSStatus CallNextEventHandler(ApplicationEventCallRef next, ApplicationEventRef event) {
     if (!next || !event)
         return paramErr;
-    return DispatchFrom(next->nextIndex, event);
+    return DispatchFrom(next->target, next->nextIndex, event);
+}
+
+OSStatus PXCallEventHandler(ApplicationEventHandlerRef handler, ApplicationEventRef event) {
+    if (!handler || handler->removed || !event)
+        return paramErr;
+    ApplicationEventTargetRef target = handler->target;
+    auto& handlers = target->handlers;
+    int index = int(std::find(handlers.begin(), handlers.end(), handler) - handlers.begin());
+    RetainEvent(event);
+    ++target->dispatching;
+    OpaqueApplicationEventCallRef next{target, index - 1};
+    OSStatus result = handler->proc(&next, event, handler->userData);
+    --target->dispatching;
+    PurgeRemoved(target);
+    ReleaseEvent(event);
+    return result;
+}
+
+OSStatus SendEventToEventTarget(ApplicationEventRef event, ApplicationEventTargetRef target) {
+    if (!event || !target || target->disposed)
+        return paramErr;
+    return Dispatch(target, event);
 }
 
 OSStatus SendEventToApplication(ApplicationEventRef event) {
     if (!event)
         return paramErr;
     ++gSent;
-    RetainEvent(event);
-    ++gDispatching;
-    OSStatus result = DispatchFrom(int(gHandlers.size()) - 1, event);
-    --gDispatching;
-    PurgeRemoved();
-    ReleaseEvent(event);
-    return result;
+    return Dispatch(&gApplication, event);
 }
 
 UInt64 PXCountApplicationEventsSent() {

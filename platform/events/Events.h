@@ -194,6 +194,34 @@ OSStatus InstallApplicationEventHandler(ApplicationEventHandlerProcPtr handler, 
 OSStatus RemoveEventHandler(ApplicationEventHandlerRef handler);
 // Passes the event to the handlers installed before the calling one.
 OSStatus CallNextEventHandler(ApplicationEventCallRef next, ApplicationEventRef event);
+
+// Targets of these events besides the application: each object of the
+// object layer (HIObject.h) has one, with the same handler rules.
+typedef struct OpaqueApplicationEventTargetRef* ApplicationEventTargetRef;
+ApplicationEventTargetRef GetApplicationEventTarget();
+// A new target without handlers, for its owner to dispose of.
+ApplicationEventTargetRef PXNewEventTarget();
+// Removes the target's handlers; the target goes once no event runs on it
+// (an owner may go while one of its own events runs). The application's
+// target stays.
+void PXDisposeEventTarget(ApplicationEventTargetRef target);
+// paramErr for a disposed target, no handler, or a missing list.
+OSStatus InstallEventHandler(ApplicationEventTargetRef target,
+                             ApplicationEventHandlerProcPtr handler, UInt32 numTypes,
+                             const EventTypeSpec* list, void* userData,
+                             ApplicationEventHandlerRef* outRef);
+// The handler also receives these (class, kind) pairs from now on.
+OSStatus AddEventTypesToHandler(ApplicationEventHandlerRef handler, UInt32 numTypes,
+                                const EventTypeSpec* list);
+// The user data the handler is called with from now on.
+void PXSetEventHandlerUserData(ApplicationEventHandlerRef handler, void* userData);
+// Gives the event to this one handler, whatever types it asked for; its
+// CallNextEventHandler reaches the handlers installed before it. paramErr
+// for a removed handler.
+OSStatus PXCallEventHandler(ApplicationEventHandlerRef handler, ApplicationEventRef event);
+// The target's handlers' answer (eventNotHandledErr when none handles it);
+// paramErr for a disposed target.
+OSStatus SendEventToEventTarget(ApplicationEventRef event, ApplicationEventTargetRef target);
 // Sends the event to the application's handlers now; their answer
 // (eventNotHandledErr when none handles it).
 OSStatus SendEventToApplication(ApplicationEventRef event);

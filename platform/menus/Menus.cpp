@@ -27,8 +27,7 @@ struct MenuItemRecord {
     SInt16 glyph = 0;
     UInt32 refCon = 0;
     MenuRef submenu = nullptr;
-    bool labelPicker = false;
-    UInt32 pickerValue = 0;
+    HIViewRef view = nullptr; // held
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
 };
 
@@ -84,6 +83,9 @@ void ReleaseItem(MenuItemRecord& item) {
     if (item.submenu)
         ReleaseMenu(item.submenu);
     item.submenu = nullptr;
+    if (item.view)
+        CFRelease(item.view);
+    item.view = nullptr;
 }
 
 MenuItemRecord NewItem(CFStringRef text, MenuItemAttributes attributes, MenuCommand command) {
@@ -543,17 +545,22 @@ void GetFontName(SInt16 familyID, Str255 name) {
 
 namespace {
 
-constexpr int kPickerColumns = kPXLabelSwatchCount;
-
 struct PopUpRun;
 
-// What an item's widget chooses: the menu and the item (from 0), and for a
-// swatch of a label picker the swatch (from 1).
+// What an item's widget chooses: the menu and the item (from 0), and for an
+// entry of a view's part the part (from 1).
 struct Choice {
     PopUpRun* run;
     MenuRef menu;
     size_t index;
-    UInt16 swatch;
+    UInt16 part;
+};
+
+// A view shown in the pop-up and the entries showing its parts, redrawn
+// when the view asks. The entries' pointers go null with the widgets.
+struct ViewRow {
+    HIViewRef view; // held
+    std::vector<GtkWidget*> areas;
 };
 
 // One group of alternates: the widgets and the modifiers each one wants.
@@ -576,7 +583,25 @@ struct PopUpRun {
     std::deque<Choice> choices;
     std::deque<AlternateGroup> groups;
     std::deque<LazySubmenu> lazy;
+    std::deque<ViewRow> views;
+    ~PopUpRun();
 };
+
+void ClearViews(std::deque<ViewRow>& views) {
+    for (ViewRow& row : views) {
+        PXSetViewDisplayProc(row.view, nullptr, nullptr);
+        HIViewSetVisible(row.view, false);
+        for (GtkWidget*& area : row.areas)
+            if (area)
+                g_object_remove_weak_pointer(G_OBJECT(area), reinterpret_cast<gpointer*>(&area));
+        CFRelease(row.view);
+    }
+    views.clear();
+}
+
+PopUpRun::~PopUpRun() {
+    ClearViews(views);
+}
 
 constexpr UInt8 kAlternateModifiers =
     kMenuShiftModifier | kMenuOptionModifier | kMenuControlModifier;
@@ -631,79 +656,124 @@ gboolean KeyChangesAlternates(GtkWidget*, GdkEventKey* event, gpointer data) {
     return FALSE;
 }
 
+// The rectangle of the view's part, in the view.
+bool PartBounds(HIViewRef view, UInt16 part, Rect* bounds) {
+    RgnHandle region = NewRgn();
+    bool found = HIViewCopyPartRegion(view, ControlPartCode(part), region) == noErr;
+    if (found)
+        GetRegionBounds(region, bounds);
+    DisposeRgn(region);
+    return found && !EmptyRect(bounds);
+}
+
 void Choose(GtkMenuItem*, gpointer data) {
     Choice* c = static_cast<Choice*>(data);
     MenuItemRecord& item = c->menu->items[c->index];
-    if (item.labelPicker)
-        item.pickerValue = c->swatch > 1 ? 1u << (c->swatch - 1) : 0;
+    Rect part;
+    if (item.view && c->part && PartBounds(item.view, c->part, &part)) {
+        HIPoint centre =
+            CGPointMake((part.left + part.right) / 2.0, (part.top + part.bottom) / 2.0);
+        HIViewClick(item.view, &centre, 0, nullptr);
+    }
     c->run->chosen = (SInt32(UInt16(c->menu->id)) << 16) | SInt32(c->index + 1);
     if (c->run->onChoice)
         c->run->onChoice(c->run->chosen);
 }
 
-void ConnectChoice(GtkWidget* w, PopUpRun* run, MenuRef menu, size_t index, UInt16 swatch) {
-    run->choices.push_back(Choice{run, menu, index, swatch});
+void ConnectChoice(GtkWidget* w, PopUpRun* run, MenuRef menu, size_t index, UInt16 part) {
+    run->choices.push_back(Choice{run, menu, index, part});
     g_signal_connect(w, "activate", G_CALLBACK(Choose), &run->choices.back());
 }
 
-// The swatches' colours and names, left to right.
-struct Swatch {
-    double red, green, blue;
-    const char* name;
-};
-constexpr Swatch kSwatches[kPXLabelSwatchCount] = {
-    {1, 1, 1, "No Label"},        {0.98, 0.36, 0.34, "Red"},   {0.97, 0.65, 0.25, "Orange"},
-    {0.96, 0.86, 0.30, "Yellow"}, {0.69, 0.86, 0.33, "Green"}, {0.40, 0.66, 0.98, "Blue"},
-    {0.77, 0.52, 0.86, "Purple"}, {0.66, 0.66, 0.66, "Grey"}};
-
-struct SwatchLook {
-    UInt16 swatch;
-    bool current;
+struct PartEntry {
+    HIViewRef view;
+    UInt16 part;
 };
 
-gboolean DrawSwatch(GtkWidget* area, cairo_t* cr, gpointer data) {
-    const SwatchLook* look = static_cast<const SwatchLook*>(data);
-    const Swatch& s = kSwatches[look->swatch - 1];
-    double w = gtk_widget_get_allocated_width(area), h = gtk_widget_get_allocated_height(area);
-    double side = std::min(w, h) - 4;
-    double x = (w - side) / 2, y = (h - side) / 2;
-    cairo_rectangle(cr, x, y, side, side);
-    cairo_set_source_rgb(cr, s.red, s.green, s.blue);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-    cairo_set_line_width(cr, look->current ? 2.5 : 1);
-    cairo_stroke(cr);
-    if (look->swatch == 1) { // "none": a crossed box
-        cairo_move_to(cr, x + side, y);
-        cairo_line_to(cr, x, y + side);
-        cairo_stroke(cr);
-    }
+// The entry shows the part's region of the view, centred in it.
+gboolean DrawPart(GtkWidget* area, cairo_t* cr, gpointer data) {
+    const PartEntry* entry = static_cast<const PartEntry*>(data);
+    Rect part;
+    if (!PartBounds(entry->view, entry->part, &part))
+        return FALSE;
+    double width = part.right - part.left, height = part.bottom - part.top;
+    cairo_translate(cr, (gtk_widget_get_allocated_width(area) - width) / 2 - part.left,
+                    (gtk_widget_get_allocated_height(area) - height) / 2 - part.top);
+    cairo_rectangle(cr, part.left, part.top, width, height);
+    cairo_clip(cr);
+    PXDrawViewWithCairo(entry->view, cr);
     return FALSE;
 }
 
-int AppendLabelPicker(GtkWidget* m, PopUpRun* run, MenuRef menu, size_t index, int row,
-                      bool enabled) {
-    GtkWidget* title = gtk_menu_item_new_with_label("Label:");
-    gtk_widget_set_sensitive(title, FALSE);
-    gtk_menu_attach(GTK_MENU(m), title, 0, kPickerColumns, guint(row), guint(row + 1));
+void RedrawViewRow(HIViewRef, void* data) {
+    for (GtkWidget* area : static_cast<ViewRow*>(data)->areas)
+        if (area)
+            gtk_widget_queue_draw(area);
+}
+
+template <typename T> T ViewData(HIViewRef view, UInt16 part, OSType tag, T fallback) {
+    T value = fallback;
+    GetControlData(view, ControlPartCode(part), tag, sizeof value, &value, nullptr);
+    return value;
+}
+
+UInt16 PartCount(HIViewRef view) {
+    return ViewData<UInt16>(view, 0, kPXMenuViewPartCountTag, 0);
+}
+
+// The view at its best size, in the state of its item, shown.
+void LayOutView(HIViewRef view, bool enabled) {
+    Rect best = {};
+    GetBestControlRect(view, &best, nullptr);
+    HIRect frame = CGRectMake(0, 0, best.right - best.left, best.bottom - best.top);
+    HIViewSetFrame(view, &frame);
+    PXSetControlEnabled(view, enabled);
+    HIViewSetVisible(view, true);
+}
+
+// The entry of part n of the shown view: the part's region of the view,
+// named as the view names it.
+GtkWidget* NewPartEntry(ViewRow& shown, UInt16 n, bool enabled) {
+    GtkWidget* w = gtk_menu_item_new();
+    GtkWidget* area = gtk_drawing_area_new();
+    Rect part = {};
+    PartBounds(shown.view, n, &part);
+    gtk_widget_set_size_request(area, part.right - part.left, part.bottom - part.top);
+    g_signal_connect_data(
+        area, "draw", G_CALLBACK(DrawPart), new PartEntry{shown.view, n},
+        +[](gpointer data, GClosure*) { delete static_cast<PartEntry*>(data); }, GConnectFlags(0));
+    shown.areas[n - 1u] = area;
+    g_object_add_weak_pointer(G_OBJECT(area), reinterpret_cast<gpointer*>(&shown.areas[n - 1u]));
+    gtk_container_add(GTK_CONTAINER(w), area);
+    std::string name =
+        PXStringUTF8(ViewData<CFStringRef>(shown.view, n, kPXMenuViewPartNameTag, nullptr));
+    gtk_widget_set_tooltip_text(w, name.c_str());
+    atk_object_set_name(gtk_widget_get_accessible(w), name.c_str());
+    gtk_widget_set_sensitive(w, enabled);
+    return w;
+}
+
+// Shows the item's view as a title row and a row of its parts; the row
+// after them is returned.
+int AppendViewRow(GtkWidget* m, PopUpRun* run, MenuRef menu, size_t index, int row, guint columns,
+                  bool enabled) {
+    HIViewRef view = menu->items[index].view;
+    LayOutView(view, enabled);
+    std::string title = PXStringUTF8(ViewData<CFStringRef>(view, 0, kPXMenuViewTitleTag, nullptr));
+    GtkWidget* titleItem = gtk_menu_item_new_with_label(title.c_str());
+    gtk_widget_set_sensitive(titleItem, FALSE);
+    gtk_menu_attach(GTK_MENU(m), titleItem, 0, columns, guint(row), guint(row + 1));
     row++;
-    UInt32 value = menu->items[index].pickerValue;
-    for (UInt16 n = 1; n <= kPXLabelSwatchCount; n++) {
-        GtkWidget* w = gtk_menu_item_new();
-        GtkWidget* area = gtk_drawing_area_new();
-        gtk_widget_set_size_request(area, 18, 18);
-        auto* look = new SwatchLook{n, (value & (1u << (n - 1))) != 0};
-        g_signal_connect_data(
-            area, "draw", G_CALLBACK(DrawSwatch), look,
-            +[](gpointer data, GClosure*) { delete static_cast<SwatchLook*>(data); },
-            GConnectFlags(0));
-        gtk_container_add(GTK_CONTAINER(w), area);
-        gtk_widget_set_tooltip_text(w, kSwatches[n - 1].name);
-        atk_object_set_name(gtk_widget_get_accessible(w), kSwatches[n - 1].name);
-        gtk_widget_set_sensitive(w, enabled);
+    run->views.push_back(ViewRow{static_cast<HIViewRef>(const_cast<void*>(CFRetain(view))), {}});
+    ViewRow& shown = run->views.back();
+    UInt16 count = PartCount(view);
+    shown.areas.assign(count, nullptr); // the weak pointers need places that stay
+    for (UInt16 n = 1; n <= count; n++) {
+        GtkWidget* w = NewPartEntry(shown, n, enabled);
         ConnectChoice(w, run, menu, index, n);
         gtk_menu_attach(GTK_MENU(m), w, guint(n - 1), guint(n), guint(row), guint(row + 1));
     }
+    PXSetViewDisplayProc(view, RedrawViewRow, &shown);
     return row + 1;
 }
 
@@ -767,27 +837,31 @@ bool IsAlternate(const MenuItemRecord& item) {
 }
 
 void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth) {
-    bool picker = std::any_of(menu->items.begin(), menu->items.end(),
-                              [](const MenuItemRecord& r) { return r.labelPicker; });
-    guint columns = picker ? guint(kPickerColumns) : 1;
+    guint columns = 1;
+    bool grid = false;
+    for (const MenuItemRecord& r : menu->items)
+        if (r.view) {
+            columns = std::max<guint>(columns, PartCount(r.view));
+            grid = true;
+        }
     int row = 0;
     AlternateGroup* group = nullptr;
     for (size_t i = 0; i < menu->items.size(); i++) {
         const MenuItemRecord& item = menu->items[i];
         if (item.attributes & kMenuItemAttrHidden)
             continue;
-        if (item.labelPicker) {
-            row = AppendLabelPicker(m, run, menu, i, row,
-                                    menu->enabled && !(item.attributes & kMenuItemAttrDisabled));
+        if (item.view) {
+            row = AppendViewRow(m, run, menu, i, row, columns,
+                                menu->enabled && !(item.attributes & kMenuItemAttrDisabled));
             group = nullptr;
             continue;
         }
         GtkWidget* w = BuildItem(menu, i, run, depth);
         gtk_widget_show_all(w);
         gtk_widget_set_no_show_all(w, TRUE);
-        // A grid is needed only beside the picker's row of swatches; plain
+        // A grid is needed only beside a row of a view's parts; plain
         // appending keeps long menus quick to build.
-        if (picker)
+        if (grid)
             gtk_menu_attach(GTK_MENU(m), w, 0, columns, guint(row), guint(row + 1));
         else
             gtk_menu_shell_append(GTK_MENU_SHELL(m), w);
@@ -910,31 +984,21 @@ OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* contex
     return noErr;
 }
 
-OSStatus PXInsertLabelPickerMenuItem(MenuRef menu, MenuItemIndex afterItem, UInt32 value) {
+OSStatus PXInsertMenuItemView(MenuRef menu, MenuItemIndex afterItem, HIViewRef view) {
+    if (!GetControlEventTarget(view))
+        return paramErr;
     OSStatus err = InsertMenuItemTextWithCFString(menu, nullptr, afterItem, 0, 0);
     if (err)
         return err;
     MenuItemRecord* r =
         Item(menu, MenuItemIndex(std::min<size_t>(afterItem, menu->items.size() - 1) + 1));
-    r->labelPicker = true;
-    r->pickerValue = value;
+    r->view = static_cast<HIViewRef>(const_cast<void*>(CFRetain(view)));
     return noErr;
 }
 
-OSStatus PXGetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32* outValue) {
+HIViewRef PXGetMenuItemView(MenuRef menu, MenuItemIndex item) {
     MenuItemRecord* r = Item(menu, item);
-    if (!r || !r->labelPicker || !outValue)
-        return paramErr;
-    *outValue = r->pickerValue;
-    return noErr;
-}
-
-OSStatus PXSetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32 value) {
-    MenuItemRecord* r = Item(menu, item);
-    if (!r || !r->labelPicker)
-        return paramErr;
-    r->pickerValue = value;
-    return noErr;
+    return r ? r->view : nullptr;
 }
 
 // ---- Menus of a menu bar --------------------------------------------------------
@@ -961,6 +1025,7 @@ void PXFillGtkMenu(GtkWidget* gtkMenu, MenuRef menu, PXMenuRun* run) {
     run->run.choices.clear();
     run->run.groups.clear();
     run->run.lazy.clear();
+    ClearViews(run->run.views);
     FillMenu(gtkMenu, menu, &run->run, 0);
     ShowAlternates(&run->run, HeldModifiers());
 }

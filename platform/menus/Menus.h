@@ -10,6 +10,7 @@
 
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/ui/HIObject.h"
 
 typedef struct OpaqueMenuRef* MenuRef;
 typedef MenuRef MenuHandle;
@@ -198,15 +199,19 @@ SInt32 PXPopUpMenuBeside(MenuRef menu, const Rect& owner, Boolean sideways, Bool
 typedef void (*PXMenuOpeningProc)(MenuRef menu, void* context);
 OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* context);
 
-// ---- The label picker -----------------------------------------------------
+// ---- Views in items ---------------------------------------------------------
 
-// The picker's swatches, left to right: none, red, orange, yellow, green,
-// blue, purple, grey. Its value has bit n - 1 set for each swatch n shown as
-// current; picking swatch n makes it 1 << (n - 1), picking "none" makes it 0,
-// and the pop-up ends with the picker's item as the choice.
-constexpr UInt16 kPXLabelSwatchCount = 8;
-// Inserts a picker as a new item after afterItem, with its value.
-OSStatus PXInsertLabelPickerMenuItem(MenuRef menu, MenuItemIndex afterItem, UInt32 value);
-// The picker's value; paramErr when the item is no picker.
-OSStatus PXGetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32* outValue);
-OSStatus PXSetLabelPickerValue(MenuRef menu, MenuItemIndex item, UInt32 value);
+// An item may show a view of parts side by side (the label picker): the
+// view's title as a row of its own, then one entry per part, each showing
+// the part's region of the view, named for screen readers and tooltips by
+// the view. Choosing an entry clicks the view at the centre of that part,
+// and the pop-up ends with the item as the choice. The view is asked
+// through its data (GetControlData):
+constexpr OSType kPXMenuViewPartCountTag = FourCC("pcnt"); // part 0: UInt16
+constexpr OSType kPXMenuViewTitleTag = FourCC("titl");     // part 0: CFStringRef
+constexpr OSType kPXMenuViewPartNameTag = FourCC("pnam");  // each part: CFStringRef
+// Inserts an item showing the view after afterItem; the item holds a
+// reference to the view while it lives.
+OSStatus PXInsertMenuItemView(MenuRef menu, MenuItemIndex afterItem, HIViewRef view);
+// The view the item shows; null for an item without one.
+HIViewRef PXGetMenuItemView(MenuRef menu, MenuItemIndex item);
