@@ -333,6 +333,29 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
     waitpid(source, nullptr, 0);
 }
 
+TEST_F(CompanionsE2ETest, TheHelpersSplashShowsAtTheStartAndGoesByItself) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    home_.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
+                     "<key>AskedAboutVersionChecking</key><true/>"
+                     "<key>TriedToImportOldPrefs</key><true/>"
+                     "<key>ShowSplashScreen</key><true/>");
+    program_ = home_.Start();
+    pid_t helper = 0;
+    unsigned long splash = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        if (!helper)
+            helper = Companion(kHelperExecutable);
+        return helper && (splash = PXTestFindShownWindow(helper, "Pelorix"));
+    })) << "the helper showed no splash";
+    PXXWindowInfo info{};
+    ASSERT_TRUE(PXQueryXWindow(splash, &info));
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 424);
+    EXPECT_TRUE(home_.WaitReady(program_));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestFindShownWindow(helper, "Pelorix"); }))
+        << "the splash stayed";
+}
+
 TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
     StartProgram();
     std::string window = WaitWindow("^Trash \\(empty\\)$");
