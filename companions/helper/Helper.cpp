@@ -40,7 +40,7 @@ bool gMonitoring = false;
 double gCheckInterval = kDefaultCheckInterval;
 EventLoopTimerRef gTimer = nullptr;
 bool gScriptExecuting = false;
-// A quit asked for while the splash shows waits for its end.
+// A quit asked for while the splash shows, waiting for its end.
 bool gQuitRequested = false;
 
 bool SameProcess(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
@@ -136,8 +136,10 @@ void TimerProc(EventLoopTimerRef, void*) {
     if (DoAnimation(MonotonicSeconds()))
         return;
     HideSplash();
-    if (gQuitRequested)
+    if (gQuitRequested) {
+        gQuitRequested = false;
         QuitApplicationEventLoop();
+    }
 }
 
 void ShowSplash(const AppleEvent* event) {
@@ -158,7 +160,8 @@ void Quit() {
         gQuitRequested = true;
         return;
     }
-    HandleHideSplash();
+    gQuitRequested = false;
+    HideSplash();
     QuitApplicationEventLoop();
 }
 

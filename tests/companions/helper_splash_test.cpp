@@ -1,11 +1,13 @@
 // The helper's start-up splash on the test display: the panel centred on the
 // main screen with the program's animation frames and logo, stepping through
 // the frames for its time and then removed; a panel without images where the
-// program's bundle is missing.
+// program's bundle is missing; the dock's events during the animation.
+#include "companions/helper/Helper.h"
 #include "companions/helper/HelperSplash.h"
 #include "platform/resources/Bundle.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Windows.h"
+#include "scripting/PXCompanions.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +112,58 @@ TEST_F(HelperSplashTest, WithoutTheProgramsBundleThePanelShowsWithoutImages) {
     EXPECT_TRUE(
         PixelBecomes(xid, kFrameMiddleX, kFrameMiddleY, [](UInt32 rgb) { return Grey(rgb, 60); }));
     EXPECT_TRUE(helper::DoAnimation(0.1));
+}
+
+namespace {
+
+// One of the dock's events to the helper, as its handler gets it.
+OSErr SendToHelper(AEEventClass eventClass, AEEventID id) {
+    AppleEvent event = {typeNull, nullptr};
+    OSErr err = AECreateAppleEvent(eventClass, id, nullptr, kAutoGenerateReturnID,
+                                   kAnyTransactionID, &event);
+    if (err == noErr)
+        err = helper::AppAppleEventHandler(&event, nullptr, SRefCon(id));
+    AEDisposeDesc(&event);
+    return err;
+}
+
+constexpr AEEventClass kCoreEvents = FourCC("aevt");
+constexpr AEEventID kQuit = FourCC("quit");
+
+bool gLoopStopped = false;
+void StopLoop(EventLoopTimerRef, void*) {
+    gLoopStopped = true;
+    QuitApplicationEventLoop();
+}
+
+} // namespace
+
+TEST_F(HelperSplashTest, EventsDuringTheAnimation) {
+    PXSetBundlePath(kHelperBundle.c_str());
+    // Stopping the splash removes it at once.
+    ASSERT_EQ(SendToHelper(kHelperEventClass, kHelperStartSplash), noErr);
+    ASSERT_TRUE(helper::SplashAnimating());
+    ASSERT_EQ(SendToHelper(kHelperEventClass, kHelperStopSplash), noErr);
+    EXPECT_FALSE(helper::SplashAnimating());
+    EXPECT_EQ(helper::SplashWindow(), nullptr);
+
+    // A second quit during the animation quits at once, without the splash.
+    ASSERT_EQ(SendToHelper(kHelperEventClass, kHelperStartSplash), noErr);
+    ASSERT_EQ(SendToHelper(kCoreEvents, kQuit), noErr);
+    EXPECT_TRUE(helper::SplashAnimating()) << "the first quit waits for the splash";
+    ASSERT_EQ(SendToHelper(kCoreEvents, kQuit), noErr);
+    EXPECT_EQ(helper::SplashWindow(), nullptr);
+
+    // One quit: the splash plays to its end, then the helper's loop ends.
+    ASSERT_EQ(SendToHelper(kHelperEventClass, kHelperStartSplash), noErr);
+    ASSERT_EQ(SendToHelper(kCoreEvents, kQuit), noErr);
+    EventLoopTimerRef guard = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), kPXTestWaitSeconds, 0,
+                                    NewEventLoopTimerUPP(StopLoop), nullptr, &guard),
+              noErr);
+    RunApplicationEventLoop();
+    RemoveEventLoopTimer(guard);
+    EXPECT_FALSE(gLoopStopped) << "the quit never ended the helper's loop";
+    EXPECT_FALSE(helper::SplashAnimating());
+    EXPECT_EQ(helper::SplashWindow(), nullptr);
 }
