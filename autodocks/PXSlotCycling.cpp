@@ -157,6 +157,10 @@ void RestoreAfterCycle(DockHandle dock, const CyclingState& cycle) {
     }
     if (cycle.wasMinimised)
         REPORT(MinimiseDock(dock, false));
+    // The chosen program has just been brought forward: lowering the dock
+    // must not bring the one in front before back.
+    if (cycle.raised)
+        REPORT(LowerTemporarilyFloatingDock(dock));
     if (cycle.wasTranslucent && (*dock)->window)
         (*dock)->window->FadeTo(TranslucentAlpha(dock), false);
 }
@@ -219,13 +223,6 @@ OSStatus CycleWindows(bool forwards) {
 }
 
 void EndCycle(DockHandle dock, CyclingState* cycle, bool open) {
-    // The dock leaves the floating group before the chosen program comes
-    // forward: leaving it gives the front back to the program in front then,
-    // which would otherwise undo the choice.
-    if (dock && cycle->raised) {
-        (*dock)->temporaryFloat = false;
-        REPORT(UpdateDockWindowFloating(dock));
-    }
     if (dock && open)
         REPORT(OpenSelection(dock, false));
     if (dock)

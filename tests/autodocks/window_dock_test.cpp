@@ -407,6 +407,10 @@ TEST_F(WindowDockTest, CyclingKeysBringTheNextApplicationAndWindowForward) {
         ServeDockCycling();
         return ActiveWindow() == one;
     })) << "the other window came forward";
+    // The next cycle starts beside the main window, once the dock knows it.
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return GetSlotRecordAtIndex(gWindowDock, SlotTitled("Cycle One"))->windowDockMark;
+    }));
     ASSERT_EQ(noErr, SwitchToPreviousWindow());
     EXPECT_TRUE(PXTestWaitFor([&] {
         ServeDockCycling();
