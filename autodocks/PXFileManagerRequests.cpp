@@ -18,6 +18,10 @@
 
 namespace {
 
+// Texts of string list 131 for a volume that could not be ejected.
+constexpr SInt16 kStrVolumeInUse = 260;
+constexpr SInt16 kStrVolumeNotEjected = 261;
+
 std::string PathOf(const FSRef* ref) {
     UInt8 path[PATH_MAX];
     if (!ref || FSRefMakePath(ref, path, sizeof path) != noErr)
@@ -67,6 +71,12 @@ void ReportLateFailure(OSStatus status, void*) {
     ReportError(status, __FILE__, __LINE__);
 }
 
+// The end of an ejection: the volume's name it was given goes with it.
+void EjectionEnded(OSStatus status, void* context) {
+    CFRef<CFStringRef> name(static_cast<CFStringRef>(context));
+    ReportEjectFailure(name ? name.get() : CFSTR(""), status);
+}
+
 std::vector<FSRef> FilesOfList(const AEDescList* list, OSStatus* status) {
     std::vector<FSRef> files;
     long count = 0;
@@ -84,6 +94,10 @@ std::vector<FSRef> FilesOfList(const AEDescList* list, OSStatus* status) {
 }
 
 } // namespace
+
+void ReportEjectFailure(CFStringRef volumeName, OSStatus status) {
+    ReportVolumeFailure(volumeName, status, kStrVolumeInUse, kStrVolumeNotEjected);
+}
 
 Boolean IsFinderRunning(ProcessSerialNumber* psn) {
     ProcessSerialNumber found;
@@ -195,8 +209,15 @@ OSStatus EjectWithFileManager(const FSRef* item) {
     if (!item)
         return paramErr;
     std::string path = PathOf(item);
-    return path.empty() ? OSStatus(fnfErr)
-                        : PXEjectVolumeAt(path.c_str(), ReportLateFailure, nullptr);
+    if (path.empty())
+        return fnfErr;
+    // The volume's name stays for the alert until the ejection has ended.
+    CFStringRef name = CopyFSRefNameAsCFString(item, true);
+    OSStatus err = PXEjectVolumeAt(path.c_str(), EjectionEnded,
+                                   const_cast<void*>(static_cast<const void*>(name)));
+    if (err != noErr && name)
+        CFRelease(name);
+    return err;
 }
 
 OSStatus OpenTrashInFileManager() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/appleevents/AppleEvents.h"
+#include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 #include "platform/processes/Processes.h"
@@ -45,8 +46,13 @@ OSStatus MoveOrCopyFileToFolder(const FSRef* item, const FSRef* folder, Boolean 
 OSStatus ShowInfoForFile(const FSRef* file);
 // The file selected in its folder's window.
 OSStatus RevealInFileManager(const FSRef* file);
-// Ejects (or unmounts) the volume whose root folder is item.
+// Ejects (or unmounts) the volume whose root folder is item; a failure at
+// the end is told the user then (ReportEjectFailure).
 OSStatus EjectWithFileManager(const FSRef* item);
+// The alert for a volume of that name that could not be ejected: one in use,
+// locked or not the user's to eject, or another error with its number;
+// nothing for success or a cancel.
+void ReportEjectFailure(CFStringRef volumeName, OSStatus status);
 OSStatus OpenTrashInFileManager();
 OSStatus MoveToTrashWithFileManager(const FSRef* file);
 OSStatus MoveItemsToTrashWithFileManager(const AEDescList* items);

@@ -3,12 +3,17 @@
 #include "app/PXInit.h"
 #include "autodocks/PXAutomaticDocks.h"
 #include "autodocks/PXProcessDock.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXSelectionOpening.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
+#include "foundation/PXScreens.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
@@ -25,12 +30,17 @@ struct CyclingState {
     bool active = false;
     bool released = false;
     bool wasHidden = false;
+    bool wasMinimised = false;
+    bool raised = false;
+    bool wasTranslucent = false;
 };
 CyclingState gProcessCycle;
 CyclingState gWindowCycle;
 bool gProgramWasHidden = false; // shared by both cycles
 
 constexpr UInt32 kCycleModifiers = cmdKey | optionKey | controlKey | shiftKey;
+// 'pDFM': a floating dock that floats only while something is dragged into it.
+constexpr UInt8 kFloatWhenDraggingInto = 0;
 
 ProcessSerialNumber OwnProcess() {
     ProcessSerialNumber own = {0, kCurrentProcess};
@@ -98,16 +108,71 @@ OSStatus SelectOnly(DockHandle dock, SInt16 index, bool draw) {
     return err ? err : NotifyDockFocusChanged(dock);
 }
 
-// Shows the program and the dock for the cycle, noting what to undo.
-void ShowForCycle(DockHandle dock, CyclingState* cycle) {
+float TranslucentAlpha(DockHandle dock) {
+    return float(255 - GetDockTranslucency(dock)) / 255.0f;
+}
+
+// A dock in the background comes above other programs' windows for the
+// cycle, unless it floats always anyway or raising is not wanted now.
+void RaiseForCycle(DockHandle dock, CyclingState* cycle) {
+    const DockRecord* d = *dock;
+    const bool floatsAlways = d->floatDockWindow && d->dockFloatingMode != kFloatWhenDraggingInto;
+    if (floatsAlways || d->temporaryFloat || !gInBackground || !d->window ||
+        IsScreenSaverRunning() || !IsDockRaiseAllowed())
+        return;
+    (*dock)->temporaryFloat = true;
+    REPORT(UpdateDockWindowFloating(dock));
+    cycle->raised = true;
+}
+
+// Shows the program and the dock for the cycle with the chosen slot's name
+// beside it, noting what to undo.
+void ShowForCycle(DockHandle dock, CyclingState* cycle, SInt16 chosen) {
     ProcessSerialNumber own = OwnProcess();
     if (!IsProcessVisible(&own) && ShowHideProcess(&own, true) == noErr)
         gProgramWasHidden = true;
+    if ((*dock)->minimised && !REPORT(MaximiseDock(dock, true, false)))
+        cycle->wasMinimised = true;
+    RaiseForCycle(dock, cycle);
     if ((*dock)->hidden) {
         cycle->wasHidden = true;
         (*dock)->hidden = false;
         REPORT(ShowDockWindow(dock, true));
     }
+    if (GetDockTranslucency(dock) != 0 && (*dock)->window) {
+        cycle->wasTranslucent = true;
+        (*dock)->window->FadeTo(1.0f, false);
+    }
+    SlotPosition position = 0;
+    SInt16 layer = 1;
+    if (GetSlotPosition(dock, chosen, &position, &layer))
+        REPORT(HoverSelectedSlot(dock, position, layer));
+}
+
+// Puts the dock back as the cycle found it.
+void RestoreAfterCycle(DockHandle dock, const CyclingState& cycle) {
+    if (cycle.wasHidden) {
+        (*dock)->hidden = true;
+        REPORT(HideDockWindow(dock));
+    }
+    if (cycle.wasMinimised)
+        REPORT(MinimiseDock(dock, false));
+    // The chosen program has just been brought forward: lowering the dock
+    // must not bring the one in front before back.
+    if (cycle.raised)
+        REPORT(LowerTemporarilyFloatingDock(dock));
+    if (cycle.wasTranslucent && (*dock)->window)
+        (*dock)->window->FadeTo(TranslucentAlpha(dock), false);
+}
+
+// Items selected in other docks do not stay selected behind the program
+// the cycle brought forward.
+void DeselectOtherDocks(DockHandle dock) {
+    if (!gPrefs.UnselectItemsInBackground)
+        return;
+    for (DockHandle other = GetNextDock(nullptr); other; other = GetNextDock(other))
+        if (other != dock)
+            REPORT(DeselectAllSlots(other, true, nullptr, false, false, false));
 }
 
 OSStatus Cycle(DockHandle dock, CyclingState* cycle, SInt16 start, bool forwards,
@@ -130,7 +195,7 @@ OSStatus Cycle(DockHandle dock, CyclingState* cycle, SInt16 start, bool forwards
     OSStatus err = SelectOnly(dock, index, true);
     if (err)
         return err;
-    ShowForCycle(dock, cycle);
+    ShowForCycle(dock, cycle, index);
     return noErr;
 }
 
@@ -160,14 +225,16 @@ OSStatus CycleWindows(bool forwards) {
 void EndCycle(DockHandle dock, CyclingState* cycle, bool open) {
     if (dock && open)
         REPORT(OpenSelection(dock, false));
-    if (dock && cycle->wasHidden) {
-        (*dock)->hidden = true;
-        REPORT(HideDockWindow(dock));
-    }
+    if (dock)
+        RestoreAfterCycle(dock, *cycle);
     ProcessSerialNumber own = OwnProcess();
     if (gProgramWasHidden && gInBackground)
         REPORT(ShowHideProcess(&own, false));
     gProgramWasHidden = false;
+    if (dock) {
+        DeselectOtherDocks(dock);
+        REPORT(UpdateHoverAtMouse(dock));
+    }
     *cycle = CyclingState{};
 }
 

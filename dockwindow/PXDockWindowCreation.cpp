@@ -537,7 +537,10 @@ Boolean IsOnlyVisibleWindowOfClass(WindowRef window, WindowClass windowClass) {
 
 // Moves the window between the groups without making it again (a drag's
 // raise and its end).
-void MoveBetweenGroups(DockHandle dock, bool floats) {
+// Leaving the floating group in the background puts the window back under
+// the front program's, by bringing that program forward again unless the
+// caller brings one forward itself.
+void MoveBetweenGroups(DockHandle dock, bool floats, bool restoreFront = true) {
     DockRecord* d = *dock;
     WindowRef mac = d->window->GetMacWindow();
     if (floats) {
@@ -551,7 +554,8 @@ void MoveBetweenGroups(DockHandle dock, bool floats) {
     if (!gInBackground)
         return;
     ProcessSerialNumber front;
-    if (IsOnlyVisibleWindowOfClass(mac, kDocumentWindowClass) && GetFrontProcess(&front) == noErr)
+    if (restoreFront && IsOnlyVisibleWindowOfClass(mac, kDocumentWindowClass) &&
+        GetFrontProcess(&front) == noErr)
         SetFrontProcess(&front);
     else
         SendBehind(mac, nullptr);
@@ -623,6 +627,20 @@ OSStatus UpdateDockWindowFloating(DockHandle dock) {
     }
     if (err)
         return err;
+    if (dock == gHoveredDock)
+        REPORT(ResetHoverTracking());
+    LCommander::SetUpdateCommandStatus(true);
+    return noErr;
+}
+
+OSStatus LowerTemporarilyFloatingDock(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    DockRecord* d = *dock;
+    d->temporaryFloat = false;
+    if (!d->utilityClass || !d->temporaryUtility || ShouldFloat(d) || !d->window)
+        return noErr;
+    MoveBetweenGroups(dock, false, false);
     if (dock == gHoveredDock)
         REPORT(ResetHoverTracking());
     LCommander::SetUpdateCommandStatus(true);

@@ -88,6 +88,10 @@ OSStatus RecreateAllDockWindows();
 // and its end move the window, other changes make it again (not while a drag
 // runs).
 OSStatus UpdateDockWindowFloating(DockHandle dock);
+// Ends the dock's temporary float: its window leaves the floating group
+// without any program being brought forward (for a caller that brings one
+// forward itself).
+OSStatus LowerTemporarilyFloatingDock(DockHandle dock);
 // UpdateDockWindowFloating for every dock (their failures are not
 // answered), then the menus' enabling is brought up to date.
 OSErr UpdateAllDockWindowsFloating();

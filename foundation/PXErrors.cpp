@@ -10,6 +10,7 @@
 #include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
 #include "platform/appleevents/AppleEvents.h"
+#include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
@@ -251,6 +252,21 @@ void ComeToFrontForAlert() {
 }
 
 // ---- Standard alerts ----
+
+void ReportVolumeFailure(CFStringRef volumeName, OSStatus error, SInt16 refusedMessage,
+                         SInt16 failedMessage) {
+    constexpr SInt16 kOKButton = 16;
+    if (error == noErr || error == userCanceledErr)
+        return;
+    if (error == fLckdErr || error == fBsyErr || error == permErr) {
+        ShowStandardAlert(kAlertCautionAlert, refusedMessage, 0, kOKButton, 0, 0, false, volumeName,
+                          false);
+        return;
+    }
+    CFRef<CFStringRef> number(LongToCFString(error));
+    ShowStandardAlertWithParams(kAlertCautionAlert, failedMessage, 0, kOKButton, 0, 0, false,
+                                volumeName, number.get(), false);
+}
 
 SInt16 ShowStandardAlert(AlertType alertType, SInt16 messageIndex, SInt16 explanationIndex,
                          SInt16 defaultButtonIndex, SInt16 cancelButtonIndex,

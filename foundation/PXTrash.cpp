@@ -15,7 +15,6 @@ Boolean gTrashHasFiles = false;
 namespace {
 
 // Messages of string list 131.
-constexpr SInt16 kStrOK = 16;
 constexpr SInt16 kStrTrashNotEmptied = 29;
 constexpr SInt16 kStrTrashItemsLocked = 30;
 
@@ -170,13 +169,6 @@ OSStatus ReportVolumeTrashError(FSVolumeRefNum volume, OSStatus error) {
     if (error == userCanceledErr || FSGetVolumeFSRef(volume, &root) != noErr)
         return noErr;
     CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&root, true));
-    if (error == fLckdErr || error == fBsyErr || error == permErr) {
-        ShowStandardAlert(kAlertCautionAlert, kStrTrashItemsLocked, 0, kStrOK, 0, 0, false,
-                          name.get(), false);
-    } else {
-        CFRef<CFStringRef> number(LongToCFString(error));
-        ShowStandardAlertWithParams(kAlertCautionAlert, kStrTrashNotEmptied, 0, kStrOK, 0, 0, false,
-                                    name.get(), number.get(), false);
-    }
+    ReportVolumeFailure(name, error, kStrTrashItemsLocked, kStrTrashNotEmptied);
     return noErr;
 }

@@ -1,5 +1,6 @@
 #include "companions/helper/Helper.h"
 
+#include "companions/helper/HelperSplash.h"
 #include "companions/link/PelorixLink.h"
 #include "foundation/PXProcesses.h"
 #include "platform/bundle/CFBundle.h"
@@ -39,6 +40,8 @@ bool gMonitoring = false;
 double gCheckInterval = kDefaultCheckInterval;
 EventLoopTimerRef gTimer = nullptr;
 bool gScriptExecuting = false;
+// A quit asked for while the splash shows, waiting for its end.
+bool gQuitRequested = false;
 
 bool SameProcess(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
     return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
@@ -86,9 +89,9 @@ OSStatus TellPelorixAppNumberChanged(OSType creator, CFStringRef identifier, SIn
 
 // ---- The timer ----
 
-void TimerProc(EventLoopTimerRef, void*) {
-    CheckForUnread();
-}
+// One timer serves both: the splash's steps while it animates, else the
+// badge checks while a watched application runs.
+void TimerProc(EventLoopTimerRef, void*);
 
 void RemoveTimer() {
     if (gTimer)
@@ -98,11 +101,14 @@ void RemoveTimer() {
 
 OSStatus StartTimer() {
     RemoveTimer();
-    return InstallEventLoopTimer(GetMainEventLoop(), 0, gCheckInterval,
+    return InstallEventLoopTimer(GetMainEventLoop(), 0,
+                                 SplashAnimating() ? kSplashStepSeconds : gCheckInterval,
                                  NewEventLoopTimerUPP(TimerProc), nullptr, &gTimer);
 }
 
 void CheckIfNeedToRunTimer() {
+    if (SplashAnimating())
+        return;
     bool anyRunning = false;
     for (const AppScriptRecord& r : gRecords)
         anyRunning = anyRunning || r.running;
@@ -110,6 +116,53 @@ void CheckIfNeedToRunTimer() {
         StartTimer();
     else if (!anyRunning && gTimer)
         RemoveTimer();
+}
+
+// The splash is gone: the timer goes back to the badge checks (or none).
+void HideSplash() {
+    const bool wasAnimating = SplashAnimating();
+    HandleHideSplash();
+    if (wasAnimating)
+        RemoveTimer();
+    if (gChecking)
+        CheckIfNeedToRunTimer();
+}
+
+void TimerProc(EventLoopTimerRef, void*) {
+    if (!SplashAnimating()) {
+        CheckForUnread();
+        return;
+    }
+    if (DoAnimation(MonotonicSeconds()))
+        return;
+    HideSplash();
+    if (gQuitRequested) {
+        gQuitRequested = false;
+        QuitApplicationEventLoop();
+    }
+}
+
+void ShowSplash(const AppleEvent* event) {
+    AEDesc desc = {typeNull, nullptr};
+    CFStringRef version = nullptr;
+    if (AEGetParamDesc(event, keyHelperVersion, typeWildCard, &desc) == noErr)
+        DescToCFString(&desc, &version);
+    AEDisposeDesc(&desc);
+    CFRef<CFStringRef> held(version);
+    if (HandleShowSplash(version, MonotonicSeconds()))
+        StartTimer();
+}
+
+// A quit while the splash animates waits for its end; a second one, or one
+// without a splash, quits at once.
+void Quit() {
+    if (SplashAnimating() && !gQuitRequested) {
+        gQuitRequested = true;
+        return;
+    }
+    gQuitRequested = false;
+    HideSplash();
+    QuitApplicationEventLoop();
 }
 
 void HandleCheckDelayChange(double seconds) {
@@ -413,9 +466,11 @@ OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent*, SRefCon refcon)
         }
         return noErr;
     case kHelperStartSplash:
-        return unimpErr; // the start-up splash is not shown on this desktop
+        ShowSplash(event);
+        return noErr;
     case kHelperStopSplash:
-        return noErr; // no splash is ever shown, so none is left to hide
+        HideSplash();
+        return noErr;
     case kHelperStartMonitoring:
         gMonitoring = true;
         return noErr;
@@ -423,7 +478,7 @@ OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent*, SRefCon refcon)
         gMonitoring = false;
         return noErr;
     case keyQuitEvent:
-        QuitApplicationEventLoop();
+        Quit();
         return noErr;
     default:
         return noErr;

@@ -1,5 +1,6 @@
 #include "companions/trash/Trash.h"
 
+#include "companions/link/CompanionWindows.h"
 #include "companions/link/PelorixLink.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXVolumeSearches.h"
@@ -530,26 +531,6 @@ OSStatus ReceiveDrop(WindowRef, const PXDropData& data, Point, UInt16, void*) {
 
 // ---- The window ----
 
-SInt32 TrashWindoidWDEFProc(SInt16, WindowRef window, SInt16 message, void* param) {
-    switch (message) {
-    case kWindowMsgHitTest:
-        return wInContent;
-    case kWindowMsgGetRegion: {
-        auto* rec = static_cast<GetWindowRegionRec*>(param);
-        if (rec->regionCode == kWindowStructureRgn || rec->regionCode == kWindowContentRgn) {
-            Rect bounds;
-            GetWindowBounds(window, kWindowContentRgn, &bounds);
-            RectRgn(rec->winRgn, &bounds);
-        } else {
-            SetEmptyRgn(rec->winRgn);
-        }
-        return 0;
-    }
-    default:
-        return 0;
-    }
-}
-
 OSStatus TrashEventHandler(EventHandlerCallRef, EventRef event, void*) {
     if (GetEventKind(event) == kEventWindowDrawContent) {
         DrawTrashWindow();
@@ -561,7 +542,7 @@ OSStatus TrashEventHandler(EventHandlerCallRef, EventRef event, void*) {
 OSStatus CreateTrashWindow() {
     if (gState.window)
         return noErr;
-    WindowDefSpec def = {kWindowDefProcPtr, TrashWindoidWDEFProc, nullptr};
+    WindowDefSpec def = {kWindowDefProcPtr, companion::WholeWindowDefProc, nullptr};
     Rect bounds = {0, 0, kDefaultWindowSize, kDefaultWindowSize};
     OSStatus err = CreateCustomWindow(&def, kUtilityWindowClass,
                                       kWindowNoShadowAttribute | kWindowStandardHandlerAttribute,

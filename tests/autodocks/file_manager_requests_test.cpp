@@ -1,8 +1,10 @@
 // Copies, moves and trashing asked of the file manager: an item already in
 // the folder is never overwritten unless replacing is asked, and then it goes
-// to the trash, where it can be taken back; folders travel whole.
+// to the trash, where it can be taken back; folders travel whole. A volume
+// that could not be ejected is named in an alert that says why.
 #include "autodocks/PXFileManagerRequests.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/ui/Alerts.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,6 +38,9 @@ protected:
         std::ofstream(root_ / "into/a.txt") << "old";
         std::ofstream(root_ / "from/tree/sub/leaf") << "leaf";
         trash_ = fs::path(data) / "Trash/files";
+        // Each test starts with an empty trash: what an earlier one trashed
+        // would otherwise take the names this one looks for.
+        fs::remove_all(trash_.parent_path());
     }
     FSRef Ref(const fs::path& path) {
         FSRef ref{};
@@ -97,6 +103,39 @@ TEST_F(FileManagerRequestsTest, TrashingAndEjecting) {
     FSRef folder = Ref(root_ / "from");
     EXPECT_EQ(paramErr, EjectWithFileManager(&folder)) << "a folder is no volume to eject";
     EXPECT_EQ(0u, PXPendingFileWork());
+}
+
+std::vector<PXAlertRequest> gAlerts;
+
+DialogItemIndex Record(const PXAlertRequest& request, void*) {
+    gAlerts.push_back(request);
+    return 1;
+}
+
+TEST(EjectFailures, AVolumeInUseIsToldApartFromOtherFailures) {
+    const struct {
+        OSStatus status;
+        const char* message; // null: no alert
+    } cases[] = {
+        {fBsyErr, "“Backup” could not be ejected because it is in use"},
+        {permErr, "“Backup” could not be ejected because it is in use"},
+        {fLckdErr, "“Backup” could not be ejected because it is in use"},
+        {ioErr, "“Backup” could not be ejected because an error occurred (error -36)."},
+        {userCanceledErr, nullptr},
+        {noErr, nullptr},
+    };
+    PXSetAlertResponder(Record, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        gAlerts.clear();
+        ReportEjectFailure(CFSTR("Backup"), c.status);
+        ASSERT_EQ(gAlerts.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_NE(gAlerts[0].message.find(c.message), std::string::npos) << gAlerts[0].message;
+            EXPECT_EQ(gAlerts[0].alertType, kAlertCautionAlert);
+        }
+    }
+    PXSetAlertResponder(nullptr, nullptr);
 }
 
 } // namespace

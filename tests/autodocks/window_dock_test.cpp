@@ -12,6 +12,7 @@
 #include "autodocks/PXSlotCycling.h"
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
@@ -33,6 +34,7 @@
 #include <X11/extensions/XTest.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <string>
 #include <sys/wait.h>
@@ -405,12 +407,51 @@ TEST_F(WindowDockTest, CyclingKeysBringTheNextApplicationAndWindowForward) {
         ServeDockCycling();
         return ActiveWindow() == one;
     })) << "the other window came forward";
+    // The next cycle starts beside the main window, once the dock knows it.
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return GetSlotRecordAtIndex(gWindowDock, SlotTitled("Cycle One"))->windowDockMark;
+    }));
     ASSERT_EQ(noErr, SwitchToPreviousWindow());
     EXPECT_TRUE(PXTestWaitFor([&] {
         ServeDockCycling();
         return ActiveWindow() == two;
     }));
     EXPECT_EQ(noErr, RemoveProcessDock());
+}
+
+TEST_F(WindowDockTest, ACycleOpensAMinimisedTranslucentDockAndPutsItBackAfterwards) {
+    Helper program;
+    ASSERT_TRUE(program.Start("Cycle Three"));
+    ASSERT_EQ(noErr, ShowWindowDock());
+    ASSERT_TRUE(PXTestWaitFor([&] { return SlotTitled("Cycle Three") >= 0; }));
+    DockHandle dock = gWindowDock;
+    TDockWindow* window = (*dock)->window;
+    ASSERT_NE(window, nullptr);
+    (*dock)->useTranslucency = true;
+    (*dock)->windowTranslucency = (*dock)->minimisedWindowTranslucency = 128;
+    const float translucent = float(255 - 128) / 255.0f;
+    ASSERT_EQ(noErr, MinimiseDock(dock, true));
+    ASSERT_TRUE((*dock)->minimised);
+    // An item selected in another dock is left selected until the cycle ends.
+    DockHandle other = nullptr;
+    ASSERT_EQ(noErr, NewEmptyDock(&other, CFSTR("Other"), 1, 1, 1));
+    GetSlotRecordAtIndex(other, 0)->selected = 1;
+
+    ASSERT_EQ(noErr, SwitchToNextWindow());
+    EXPECT_FALSE((*dock)->minimised) << "the minimised dock opens for the cycle";
+    EXPECT_TRUE(PXTestWaitFor([&] { return window->GetAlpha() == 1.0f; }))
+        << "the translucent dock shows opaque during the cycle";
+    EXPECT_EQ(GetSlotRecordAtIndex(other, 0)->selected, 1);
+
+    // No modifier key is held: the next idle pass ends the cycle.
+    ServeDockCycling();
+    EXPECT_FALSE(DockCyclingActive());
+    EXPECT_TRUE((*dock)->minimised) << "the dock is minimised again";
+    EXPECT_TRUE(PXTestWaitFor([&] { return std::fabs(window->GetAlpha() - translucent) < 0.01f; }))
+        << "the dock fades back to its translucency";
+    EXPECT_EQ(GetSlotRecordAtIndex(other, 0)->selected, 0) << "other docks' selections go";
+    EXPECT_FALSE((*dock)->temporaryFloat);
+    DisposeDock(other);
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // The companions as the user meets them, run by the real program under the
-// test display: the desktop trash showing the trash's state and emptying it
-// through its menu, the helper's badge scripts, its relaunching of the
-// program, and the refusal of events from anyone but the companions' own
-// partner.
+// test display: the desktop trash showing the trash's state, emptying it
+// through its menu and taking files dragged onto it from another program,
+// the helper's badge scripts, its relaunching of the program, and the refusal
+// of events from anyone but the companions' own partner.
+#include "support/HelperWindowProgram.h"
 #include "support/ProgramHome.h"
+#include "support/TestEnvironment.h"
 
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <sstream>
@@ -133,6 +138,10 @@ const std::string kTrashExecutable = std::string(PX_BUNDLE_DIR) +
                                      "/Contents/Resources/Pelorix Trash.app/Contents/MacOS/"
                                      "Pelorix Trash";
 
+const std::string kHelperExecutable = std::string(PX_BUNDLE_DIR) +
+                                      "/Contents/Resources/Pelorix Helper.app/Contents/MacOS/"
+                                      "Pelorix Helper";
+
 class CompanionsE2ETest : public ::testing::Test {
 protected:
     explicit CompanionsE2ETest(const char* name = "companions") : home_(name) {}
@@ -156,9 +165,10 @@ protected:
             &status);
         return status;
     }
-    // The trash companion started by the program (a child of nobody here).
-    pid_t TrashCompanion() const {
-        for (pid_t pid : ProcessesOf(kTrashExecutable)) {
+    // The companion of the executable started by the program (a child of
+    // nobody here); 0 while none runs.
+    pid_t Companion(const std::string& executable) const {
+        for (pid_t pid : ProcessesOf(executable)) {
             std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
             std::string all((std::istreambuf_iterator<char>(environ)), {});
             if (all.find("XDG_DATA_HOME=" + home_.Data().string()) != std::string::npos)
@@ -193,6 +203,57 @@ void PutInTrash(const fs::path& trash, const std::string& name) {
     std::ofstream(trash / "info" / (name + ".trashinfo"))
         << "[Trash Info]\nPath=/tmp/" << name << "\nDeletionDate=2026-01-01T00:00:00\n";
     std::ofstream(trash / "files" / name) << "gone";
+}
+
+// A window of the test's helper program that drags a file.
+constexpr char kSourceTitle[] = "drag source";
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The middle of a shown window in root coordinates.
+bool MiddleOf(unsigned long xid, int* x, int* y) {
+    PXXWindowInfo info{};
+    if (!PXQueryXWindow(xid, &info))
+        return false;
+    *x = info.x + info.width / 2;
+    *y = info.y + info.height / 2;
+    return true;
+}
+
+// Presses in the middle of one window and drags to the middle of the other
+// in steps, keeps the pointer moving a little over the goal until the
+// source says the goal took the drag, then lets go.
+testing::AssertionResult DragBetween(Display* display, unsigned long from, unsigned long to,
+                                     const fs::path& sourceOut) {
+    int x0, y0, x1, y1;
+    if (!MiddleOf(from, &x0, &y0) || !MiddleOf(to, &x1, &y1))
+        return testing::AssertionFailure() << "a window has no place";
+    constexpr int kSteps = 20;
+    XTestFakeMotionEvent(display, -1, x0, y0, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    int step = 0;
+    const bool taken = PXTestWaitFor([&] {
+        if (ReadText(sourceOut) == "accepted")
+            return true;
+        if (step < kSteps) {
+            ++step;
+            XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * step / kSteps,
+                                 y0 + (y1 - y0) * step / kSteps, 0);
+        } else {
+            XTestFakeMotionEvent(display, -1, x1 + (step++ % 2 ? 1 : -1), y1, 0);
+        }
+        XSync(display, False);
+        return false;
+    });
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    if (!taken)
+        return testing::AssertionFailure() << "the trash never took the drag";
+    return testing::AssertionSuccess();
 }
 
 } // namespace
@@ -232,11 +293,74 @@ TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
     EXPECT_EQ(IconPixels(window), empty) << "the empty icon is not drawn again";
 }
 
+TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
+    PXTestWindowManager windowManager;
+    ASSERT_TRUE(windowManager.Start());
+    StartProgram();
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty());
+
+    const fs::path file = home_.Config().parent_path() / "home" / "report draft.txt";
+    std::ofstream(file) << "draft";
+    const fs::path out = home_.Config().parent_path() / "source.out";
+    const pid_t source = PXSpawnQuietly({PXTestExecutable()},
+                                        {std::string(PXHelperWindowVariable()) + "=" + kSourceTitle,
+                                         "PX_HELPER_DRAG_FILE=" + file.string(),
+                                         "PX_HELPER_DRAG_OUT=" + out.string()});
+    ASSERT_GT(source, 0);
+    unsigned long sourceWindow = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return (sourceWindow = PXTestFindShownWindow(source, kSourceTitle));
+    })) << "the drag source did not appear";
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(DragBetween(display, sourceWindow, std::stoul(window), out));
+    XCloseDisplay(display);
+    EXPECT_TRUE(PXTestWaitFor([&] { return ReadText(out) == "ended"; }));
+
+    // The file is in the trash with its record of where it came from, and
+    // the desktop trash says it holds it.
+    const fs::path trash = home_.Data() / "Trash";
+    EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(trash / "files" / "report draft.txt"); }));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(ReadText(trash / "files" / "report draft.txt"), "draft");
+    const std::string info = ReadText(trash / "info" / "report draft.txt.trashinfo");
+    EXPECT_NE(info.find("Path=" + fs::path(file).parent_path().string() + "/report%20draft.txt"),
+              std::string::npos)
+        << info;
+    EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
+}
+
+TEST_F(CompanionsE2ETest, TheHelpersSplashShowsAtTheStartAndGoesByItself) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    home_.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
+                     "<key>AskedAboutVersionChecking</key><true/>"
+                     "<key>TriedToImportOldPrefs</key><true/>"
+                     "<key>ShowSplashScreen</key><true/>");
+    program_ = home_.Start();
+    pid_t helper = 0;
+    unsigned long splash = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        if (!helper)
+            helper = Companion(kHelperExecutable);
+        return helper && (splash = PXTestFindShownWindow(helper, "Pelorix"));
+    })) << "the helper showed no splash";
+    PXXWindowInfo info{};
+    ASSERT_TRUE(PXQueryXWindow(splash, &info));
+    EXPECT_EQ(info.width, 320);
+    EXPECT_EQ(info.height, 424);
+    EXPECT_TRUE(home_.WaitReady(program_));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestFindShownWindow(helper, "Pelorix"); }))
+        << "the splash stayed";
+}
+
 TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
     StartProgram();
     std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty());
-    pid_t companion = TrashCompanion();
+    pid_t companion = Companion(kTrashExecutable);
     ASSERT_GT(companion, 0);
 
     // A process that is not the program cannot tell the trash it is full...
@@ -257,10 +381,6 @@ TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
 }
 
 namespace {
-
-const std::string kHelperExecutable = std::string(PX_BUNDLE_DIR) +
-                                      "/Contents/Resources/Pelorix Helper.app/Contents/MacOS/"
-                                      "Pelorix Helper";
 
 // Classroom mode for the programs this test starts, through the machine-wide
 // settings folder, and everything they print on their standard error in one

@@ -89,6 +89,46 @@ gboolean NextSpamWindow(gpointer title) {
     return G_SOURCE_CONTINUE;
 }
 
+// With PX_HELPER_DRAG_FILE set, pressing in the window and moving starts a
+// drag of that file's URI; PX_HELPER_DRAG_OUT names the file where the
+// helper writes "accepted" once a target takes the drag and "ended" when the
+// drag is over.
+void NoteDrag(const char* what) {
+    const std::string out = getenv("PX_HELPER_DRAG_OUT");
+    std::ofstream(out + ".part") << what;
+    rename((out + ".part").c_str(), out.c_str());
+}
+
+void DragActionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
+    if (action != 0)
+        NoteDrag("accepted");
+}
+
+void DragBegun(GtkWidget*, GdkDragContext* context, gpointer) {
+    g_signal_connect(context, "action-changed", G_CALLBACK(DragActionChanged), nullptr);
+}
+
+void DragDataAsked(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint,
+                   gpointer) {
+    gchar* uri = g_filename_to_uri(getenv("PX_HELPER_DRAG_FILE"), nullptr, nullptr);
+    gchar* uris[] = {uri, nullptr};
+    gtk_selection_data_set_uris(selection, uris);
+    g_free(uri);
+}
+
+void DragEnded(GtkWidget*, GdkDragContext*, gpointer) {
+    NoteDrag("ended");
+}
+
+void OfferDrag(GtkWidget* window) {
+    GtkTargetEntry uris = {const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_source_set(window, GDK_BUTTON1_MASK, &uris, 1,
+                        GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY));
+    g_signal_connect(window, "drag-begin", G_CALLBACK(DragBegun), nullptr);
+    g_signal_connect(window, "drag-data-get", G_CALLBACK(DragDataAsked), nullptr);
+    g_signal_connect(window, "drag-end", G_CALLBACK(DragEnded), nullptr);
+}
+
 int RunHelper(const char* title) {
     // A helper never outlives the test that started it, nor a minute: a
     // leftover one would hold the test runner's output open.
@@ -110,6 +150,8 @@ int RunHelper(const char* title) {
     }
     GtkWidget* window = NewWindow(title);
     g_signal_connect(window, "key-press-event", G_CALLBACK(KeyPressed), nullptr);
+    if (getenv("PX_HELPER_DRAG_FILE") && getenv("PX_HELPER_DRAG_OUT"))
+        OfferDrag(window);
     // With PX_HELPER_STUBBORN set, it refuses to close its window.
     if (getenv("PX_HELPER_STUBBORN"))
         g_signal_connect(window, "delete-event", G_CALLBACK(gtk_true), nullptr);

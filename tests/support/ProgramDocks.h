@@ -55,10 +55,11 @@ inline CFMutableDictionaryRef Layer(const char* name, std::vector<CFMutableDicti
 }
 
 // Writes the dock into the home's Docks folder as fileName and preferences
-// that open it at the start (and ask no first-start questions). False when
-// the dock cannot be written.
+// that open it at the start (and ask no first-start questions), with the
+// extra preferences given (plist XML). False when the dock cannot be written.
 inline bool WriteDockOpenedAtStart(const ProgramHome& home, CFDictionaryRef dock,
-                                   const std::string& fileName) {
+                                   const std::string& fileName,
+                                   const std::string& extraPrefs = "") {
     const std::filesystem::path dockFile = home.Config() / "pelorix" / "Docks" / fileName;
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dock));
     if (!xml)
@@ -68,7 +69,7 @@ inline bool WriteDockOpenedAtStart(const ProgramHome& home, CFDictionaryRef dock
     home.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
                     "<key>AskedAboutVersionChecking</key><true/>"
                     "<key>Docks</key><array><string>file://" +
-                    dockFile.string() + "</string></array>");
+                    dockFile.string() + "</string></array>" + extraPrefs);
     return true;
 }
 

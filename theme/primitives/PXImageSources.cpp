@@ -58,8 +58,12 @@ CGImageRef CreateImageFromPNGData(CFDataRef data) {
 }
 
 CGImageRef CopyImageFromBundle(CFStringRef name) {
-    CFRef<CFURLRef> url(
-        CFBundleCopyResourceURL(CFBundleGetMainBundle(), name, CFSTR("png"), nullptr));
+    return CopyImageFromParticularBundle(CFBundleGetMainBundle(), name);
+}
+
+CGImageRef CopyImageFromParticularBundle(CFBundleRef bundle, CFStringRef name) {
+    CFRef<CFURLRef> url(bundle ? CFBundleCopyResourceURL(bundle, name, CFSTR("png"), nullptr)
+                               : nullptr);
     char path[PATH_MAX];
     if (!url ||
         !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))

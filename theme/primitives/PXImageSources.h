@@ -6,6 +6,7 @@
 // no image. Nothing here reports an error.
 #pragma once
 
+#include "platform/bundle/CFBundle.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
@@ -30,6 +31,8 @@ CGImageRef CreateImageFromJPEGData(CFDataRef data);
 CGImageRef CreateImageFromPNGData(CFDataRef data);
 // The main bundle's resource name.png.
 CGImageRef CopyImageFromBundle(CFStringRef name);
+// The resource name.png of the bundle; null when it is missing or damaged.
+CGImageRef CopyImageFromParticularBundle(CFBundleRef bundle, CFStringRef name);
 // A regular file: names ending in ".png" are decoded as PNG only, names
 // ending in ".jpg" as JPEG only (any case); every other name by whatever
 // format the bytes hold.

@@ -1,0 +1,72 @@
+// The programs' windows as a screen reader finds them on the accessibility
+// bus: a program's window by its name, and what its children say of
+// themselves.
+#pragma once
+
+#include "support/ProgramDocks.h"
+
+#include <atspi/atspi.h>
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// What one child of a window says of itself.
+struct Seen {
+    std::string name;
+    AtspiRole role;
+    bool showing;
+};
+
+inline std::vector<Seen> SeeChildren(AtspiAccessible* frame) {
+    std::vector<Seen> seen;
+    atspi_accessible_clear_cache(frame);
+    const gint count = atspi_accessible_get_child_count(frame, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(frame, i, nullptr);
+        if (!child)
+            continue;
+        AtspiStateSet* states = atspi_accessible_get_state_set(child);
+        seen.push_back({Owned(atspi_accessible_get_name(child, nullptr)),
+                        atspi_accessible_get_role(child, nullptr),
+                        states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING)});
+        if (states)
+            g_object_unref(states);
+        g_object_unref(child);
+    }
+    return seen;
+}
+
+inline std::vector<std::string> NamesOf(const std::vector<Seen>& seen) {
+    std::vector<std::string> names;
+    for (const Seen& s : seen)
+        names.push_back(s.name);
+    return names;
+}
+
+// The program's window of that name (a new reference), or null.
+inline AtspiAccessible* FindWindow(pid_t pid, const char* name) {
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    atspi_accessible_clear_cache(desktop);
+    AtspiAccessible* found = nullptr;
+    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
+    for (gint a = 0; a < apps && !found; ++a) {
+        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
+        if (app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid) {
+            const gint windows = atspi_accessible_get_child_count(app, nullptr);
+            for (gint w = 0; w < windows && !found; ++w) {
+                AtspiAccessible* window = atspi_accessible_get_child_at_index(app, w, nullptr);
+                if (window && Owned(atspi_accessible_get_name(window, nullptr)) == name)
+                    found = window;
+                else if (window)
+                    g_object_unref(window);
+            }
+        }
+        if (app)
+            g_object_unref(app);
+    }
+    g_object_unref(desktop);
+    return found;
+}
