@@ -283,6 +283,27 @@ OSStatus InitializeProgram() {
 
 namespace {
 
+// The lock says "ready" once loading has finished and every companion
+// launched on the way has answered, so that whoever waits for the program
+// (another copy, a script) finds its companions set up.
+int gStartupLaunchesWaiting = 0;
+bool gLoadingFinished = false;
+
+void SayReadyWhenSettled() {
+    if (gLoadingFinished && gStartupLaunchesWaiting == 0)
+        PXUpdateInstanceLock(nullptr, true);
+}
+
+// A companion launch of the start-up: then runs when it is answered.
+CompanionReadyProc StartupLaunch(CompanionReadyProc then) {
+    ++gStartupLaunchesWaiting;
+    return [then = std::move(then)](OSStatus err) {
+        then(err);
+        --gStartupLaunchesWaiting;
+        SayReadyWhenSettled();
+    };
+}
+
 struct LoadState {
     UInt32 startTick = 0;
     UInt32 startSeconds = 0;
@@ -319,21 +340,24 @@ OSStatus LoadPreferenceSource(Boolean importGivenFile, const FSRef* file, LoadSt
     return err;
 }
 
-// Steps 4 and 5: the helper's splash and classroom monitoring.
+// Steps 4 and 5: the helper's splash and classroom monitoring. The helper
+// starts beside the loading: what it is sent follows once it takes events.
 void StartHelperFeatures(LoadState* state) {
     if (gPrefs.ShowSplashScreen && gPrefs.TriedToImportOldPrefs) {
-        if (LaunchHelperApp() == noErr) {
-            state->helperLaunched = true;
-            SendHelperStartSplash();
-        } else {
-            gPrefs.ShowSplashScreen = false;
-        }
+        state->helperLaunched = true;
+        LaunchHelperApp(StartupLaunch([](OSStatus err) {
+            if (err == noErr)
+                REPORT(SendHelperStartSplash());
+            else
+                gPrefs.ShowSplashScreen = false;
+        }));
     }
     if (ClassroomRestrictionsInForce()) {
-        if (state->helperLaunched || LaunchHelperApp() == noErr) {
-            state->helperLaunched = true;
-            SendHelperStartMonitoring();
-        }
+        state->helperLaunched = true;
+        LaunchHelperApp(StartupLaunch([](OSStatus err) {
+            if (err == noErr)
+                REPORT(SendHelperStartMonitoring());
+        }));
     }
 }
 
@@ -355,15 +379,20 @@ OSStatus CountTrash() {
     return noErr;
 }
 
+// The desktop trash starts beside the loading and gets its settings once
+// it takes events; one that never does is turned off.
 void StartDesktopTrash() {
     if (!gPrefs.ShowTrashOnDesktop)
         return;
-    if (LaunchTrashApp() == noErr) {
-        SendTrashInit();
-        gPrefs.HaveEverDisplayedDesktopTrash = 1;
-    } else {
-        gPrefs.ShowTrashOnDesktop = false;
-    }
+    LaunchTrashApp(StartupLaunch([](OSStatus err) {
+        if (err == noErr) {
+            REPORT(SendTrashInit());
+            gPrefs.HaveEverDisplayedDesktopTrash = 1;
+        } else {
+            gPrefs.ShowTrashOnDesktop = false;
+            REPORT(UpdateNeedTrashState());
+        }
+    }));
 }
 
 OSStatus SetUpMenus() {
@@ -457,16 +486,18 @@ OSStatus ArrangeDocksForFront() {
     return noErr;
 }
 
-// Step 25: the helper that keeps application icons up to date.
+// Step 25: the helper that keeps application icons up to date, told to
+// start checking once it takes events.
 void StartIconUpdates(const LoadState& state) {
     if (gPrefs.UpdateApplicationIcons == 0) {
         if (state.helperLaunched && !ClassroomRestrictionsInForce())
             QuitHelperApp();
         return;
     }
-    if ((state.helperLaunched || LaunchHelperApp() == noErr) && SendHelperStartChecking() == noErr)
-        return;
-    gPrefs.UpdateApplicationIcons = 0;
+    LaunchHelperApp(StartupLaunch([](OSStatus err) {
+        if (err != noErr || SendHelperStartChecking() != noErr)
+            gPrefs.UpdateApplicationIcons = 0;
+    }));
 }
 
 // Step 26: whether to look for new versions, asked once.
@@ -550,7 +581,8 @@ OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHan
             ComeToFrontForAlert();
     }
     gStartupFinished = true;
-    PXUpdateInstanceLock(nullptr, true);
+    gLoadingFinished = true;
+    SayReadyWhenSettled();
     return noErr;
 }
 

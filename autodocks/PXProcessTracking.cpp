@@ -21,6 +21,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
+#include "platform/files/Files.h"
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -180,6 +181,9 @@ const ProcessSerialNumber* RecentUseList(UInt32* count) {
 OSStatus ApplicationLaunched(const ProcessSerialNumber* psn) {
     if (!psn)
         return paramErr;
+    // The marks, the item and its description look at the same files and
+    // volumes: each is read from the disk once for the launch.
+    PXFileCheckBatch checks;
     OSStatus err = MarkLaunchedApplicationInDocks(psn);
     if (!err && !IsProcessTracked(psn))
         err = AddTrackingRecord(psn);
@@ -194,6 +198,7 @@ OSStatus ApplicationLaunched(const ProcessSerialNumber* psn) {
 OSStatus ApplicationTerminated(const ProcessSerialNumber* psn) {
     if (!psn)
         return paramErr;
+    PXFileCheckBatch checks;
     RemoveTrackingRecord(psn);
     ForgetRecentUse(*psn);
     OSStatus err = gProcessDock ? RemoveProcessFromProcessDock(psn) : noErr;

@@ -9,7 +9,6 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
-#include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
@@ -35,6 +34,7 @@ namespace {
 // ---- Finding and launching ----
 
 struct Companion {
+    Companion(CFStringRef bundleFile, AEEventClass events) : file(bundleFile), eventClass(events) {}
     CFStringRef file;
     AEEventClass eventClass;
     bool running = false;
@@ -42,12 +42,17 @@ struct Companion {
     // that process is sent events, and only its events are taken.
     ProcessSerialNumber psn = {0, 0};
     std::string token;
+    // While a launch waits for the companion to take events: the watch on
+    // the event sockets' folder, the time limit, who is told the outcome,
+    // and a quit asked for meanwhile.
+    bool launching = false;
+    PXFolderWatchRef socketWatch = nullptr;
+    EventLoopTimerRef deadline = nullptr;
+    std::vector<CompanionReadyProc> waiting;
+    bool quitWhenUp = false;
 };
-Companion gTrash = {CFSTR("Pelorix Trash.app"), kTrashEventClass, false, {0, 0}, {}};
-Companion gHelper = {CFSTR("Pelorix Helper.app"), kHelperEventClass, false, {0, 0}, {}};
-
-// Ticks of one modal pass while waiting for a companion.
-constexpr UInt32 kWaitPassTicks = 16;
+Companion gTrash(CFSTR("Pelorix Trash.app"), kTrashEventClass);
+Companion gHelper(CFSTR("Pelorix Helper.app"), kHelperEventClass);
 
 // The companion this program started is still running: its pid still
 // belongs to the process of the same start.
@@ -70,22 +75,58 @@ bool Listens(const Companion& c) {
            FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &socket, nullptr) == noErr;
 }
 
-// The modal wait for the companion to take events; a quit asked for
-// meanwhile ends the program at once.
-bool WaitFor(const Companion& c, ProcessSerialNumber* psn) {
-    PXModalWaitHolder waiting;
-    const EventTime start = GetCurrentEventTime();
-    for (;;) {
-        if (gQuitRequested)
-            QuitApplicationNow(1);
-        if (!Find(c, psn))
-            return false; // it ended (it found no program of ours to serve)
-        if (Listens(c))
-            return true;
-        WaitAndDispatchEvent(kWaitPassTicks);
-        if (GetCurrentEventTime() - start > kCompanionWaitSeconds)
-            return false;
+OSStatus Quit(Companion& c);
+
+void StopWaiting(Companion& c) {
+    if (c.socketWatch)
+        PXFolderWatchDispose(c.socketWatch);
+    if (c.deadline)
+        RemoveEventLoopTimer(c.deadline);
+    c.socketWatch = nullptr;
+    c.deadline = nullptr;
+}
+
+// The launch's outcome: the companion takes events (noErr) or will not
+// (procNotFound: it ended, or did not show up in time). Everyone who asked
+// for it is told, in the order they asked; a quit asked for meanwhile
+// follows.
+void EndLaunch(Companion& c, OSStatus err) {
+    if (!c.launching)
+        return;
+    c.launching = false;
+    StopWaiting(c);
+    c.running = err == noErr;
+    if (err != noErr) {
+        c.psn = {0, 0};
+        c.token.clear();
     }
+    std::vector<CompanionReadyProc> waiting;
+    waiting.swap(c.waiting);
+    for (const CompanionReadyProc& ready : waiting)
+        ready(err);
+    if (c.quitWhenUp) {
+        c.quitWhenUp = false;
+        Quit(c);
+    }
+}
+
+void SocketsChanged(const char*, void* refcon) {
+    Companion& c = *static_cast<Companion*>(refcon);
+    if (Listens(c))
+        EndLaunch(c, noErr);
+}
+
+// The companion ended before it took events (it found no program of ours
+// to serve); a companion of an earlier launch ending is no news.
+void CompanionEnded(SInt32 pid, void* refcon) {
+    Companion& c = *static_cast<Companion*>(refcon);
+    if (c.launching && SInt32(c.psn.lowLongOfPSN) == pid)
+        EndLaunch(c, procNotFound);
+}
+
+void DeadlinePassed(EventLoopTimerRef, void* refcon) {
+    Companion& c = *static_cast<Companion*>(refcon);
+    EndLaunch(c, Listens(c) ? noErr : procNotFound);
 }
 
 // The executable of the companion's bundle.
@@ -99,20 +140,13 @@ OSStatus CompanionExecutable(const FSRef* bundleRef, char* path, UInt32 size) {
     return noErr;
 }
 
-OSStatus Launch(Companion& c) {
-    ProcessSerialNumber psn;
-    if (Find(c, &psn))
-        return noErr;
-    FSRef file;
-    char executable[4096];
-    if (!GetBundleResourceFSRef(c.file, &file) ||
-        CompanionExecutable(&file, executable, sizeof executable) != noErr)
-        return fnfErr;
+// Starts the companion's process with a new launch token.
+OSStatus Spawn(Companion& c, const char* executable) {
     std::string token = PXMakeLaunchToken();
     if (token.empty())
         return ioErr;
     SInt32 pid = 0;
-    ProcessSerialNumber own;
+    ProcessSerialNumber own, psn;
     OSStatus err = PXGetOwnProcessSerialNumber(&own);
     if (err == noErr)
         err = PXStartDetachedProgram(
@@ -122,20 +156,60 @@ OSStatus Launch(Companion& c) {
             &pid);
     if (err == noErr && PXGetProcessSerialNumberForPid(pid, &psn) != noErr)
         err = procNotFound;
-    if (err != noErr)
-        return err;
-    c.psn = psn;
-    c.token = token;
-    if (!WaitFor(c, &psn)) {
-        c.psn = {0, 0};
-        c.token.clear();
-        return procNotFound;
+    if (err == noErr && PXWatchProcessEnd(pid, CompanionEnded, &c) != noErr)
+        err = procNotFound;
+    if (err == noErr) {
+        c.psn = psn;
+        c.token = token;
     }
-    c.running = true;
-    return noErr;
+    return err;
+}
+
+// Starts the companion and the wait for its socket, without blocking: the
+// folder is watched before the process starts, so that the socket cannot
+// appear unseen.
+OSStatus StartLaunch(Companion& c) {
+    FSRef file;
+    char executable[4096], folder[512];
+    if (!GetBundleResourceFSRef(c.file, &file) ||
+        CompanionExecutable(&file, executable, sizeof executable) != noErr)
+        return fnfErr;
+    OSStatus err = PXAEGetSocketFolder(folder, sizeof folder);
+    if (err == noErr && !(c.socketWatch = PXFolderWatchCreate(folder, SocketsChanged, &c)))
+        err = ioErr;
+    if (err == noErr)
+        err = InstallEventLoopTimer(GetMainEventLoop(), kCompanionWaitSeconds, 0, DeadlinePassed,
+                                    &c, &c.deadline);
+    if (err == noErr)
+        err = Spawn(c, executable);
+    if (err != noErr)
+        StopWaiting(c);
+    c.launching = err == noErr;
+    return err;
+}
+
+void Launch(Companion& c, CompanionReadyProc ready) {
+    if (c.launching) {
+        c.waiting.push_back(std::move(ready));
+        return;
+    }
+    if (Find(c, nullptr)) {
+        ready(noErr);
+        return;
+    }
+    OSStatus err = StartLaunch(c);
+    if (err != noErr) {
+        ready(err);
+        return;
+    }
+    c.waiting.push_back(std::move(ready));
 }
 
 OSStatus Quit(Companion& c) {
+    if (c.launching) {
+        c.quitWhenUp = true;
+        return noErr;
+    }
     ProcessSerialNumber psn;
     OSStatus err = Find(c, &psn) ? PXQuitProcess(&psn) : noErr;
     c.running = false;
@@ -384,8 +458,8 @@ Boolean FindTrashProcess(ProcessSerialNumber* psn) {
 Boolean FindHelperProcess(ProcessSerialNumber* psn) {
     return Find(gHelper, psn);
 }
-OSStatus LaunchHelperApp() {
-    return Launch(gHelper);
+void LaunchHelperApp(CompanionReadyProc ready) {
+    Launch(gHelper, std::move(ready));
 }
 OSStatus QuitHelperApp() {
     return Quit(gHelper);
@@ -467,11 +541,12 @@ OSStatus SetAppBadgeCount(OSType creator, CFStringRef bundleIdentifier, UInt32 c
 
 // ---- The desktop trash ----
 
-OSStatus LaunchTrashApp() {
-    OSStatus err = Launch(gTrash);
-    if (err == noErr)
-        WatchTrash();
-    return err;
+void LaunchTrashApp(CompanionReadyProc ready) {
+    Launch(gTrash, [ready = std::move(ready)](OSStatus err) {
+        if (err == noErr)
+            WatchTrash();
+        ready(err);
+    });
 }
 
 OSStatus QuitTrashApp() {

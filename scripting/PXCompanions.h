@@ -1,6 +1,6 @@
 // The program's side of its companions: the desktop trash ("Pelorix
 // Trash.app") and the helper ("Pelorix Helper.app") in the bundle's
-// resources. They are found by their files, launched and waited for, sent
+// resources. They are found by their files, launched without waiting, sent
 // their events (class 'DokT' for the trash, 'DokH' for the helper; never
 // answered, never queued for a companion that does not run) and quit; the
 // helper's badge counts arrive here and are kept in the badge table.
@@ -9,6 +9,8 @@
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CF.h"
 #include "platform/processes/Processes.h"
+
+#include <functional>
 
 enum : AEEventClass { kTrashEventClass = FourCC("DokT"), kHelperEventClass = FourCC("DokH") };
 enum : AEEventID {
@@ -55,14 +57,21 @@ constexpr double kCompanionWaitSeconds = 10.0;
 // Whether the companion runs, and its process.
 Boolean FindTrashProcess(ProcessSerialNumber* psn);
 Boolean FindHelperProcess(ProcessSerialNumber* psn);
-// 0 at once when it runs already; fnfErr without its file; procNotFound
-// (-600) when it does not show up in time; a launch error as it came.
-OSStatus LaunchTrashApp();
-OSStatus LaunchHelperApp();
+// Told once whether a launched companion takes events: 0, fnfErr without
+// its file, procNotFound (-600) when it ended or did not show up in time, or
+// a launch error as it came.
+typedef std::function<void(OSStatus err)> CompanionReadyProc;
+// Starts the companion and returns at once; ready is called from the event
+// loop when the companion's event socket appears, it ends or the time runs
+// out, and at once when it runs already or cannot be started. A launch asked
+// for while one waits joins it.
+void LaunchTrashApp(CompanionReadyProc ready);
+void LaunchHelperApp(CompanionReadyProc ready);
 // Companions are started with a token of their launch in their environment;
 // the events between them carry it, and each side takes events only from
 // the other process with that token.
-// Asks a running companion to quit (not forced); its status, or 0.
+// Asks a running companion to quit (not forced); its status, or 0. One still
+// starting quits once its launch has been answered.
 OSStatus QuitTrashApp();
 OSStatus QuitHelperApp();
 

@@ -370,21 +370,36 @@ void RemoveSocketAtExit() {
         unlink(gListener.path.c_str());
 }
 
-OSErr BindListener(const char* path, bool privateMode) {
-    sockaddr_un addr;
-    if (!SocketAddress(path, &addr))
-        return paramErr;
+// Removes a stale socket at path; dupFNErr when something else is there.
+OSErr ClearStaleSocket(const char* path) {
     struct stat st;
-    if (lstat(path, &st) == 0) {
-        if (!S_ISSOCK(st.st_mode))
-            return dupFNErr; // never remove anything but a stale socket
-        unlink(path);
-    }
+    if (lstat(path, &st) != 0)
+        return noErr;
+    if (!S_ISSOCK(st.st_mode))
+        return dupFNErr; // never remove anything but a stale socket
+    unlink(path);
+    return noErr;
+}
+
+// The socket is made under a name of its own and takes its real name only
+// once it listens: whoever sees the name appear can connect at once.
+OSErr BindListener(const char* path, bool privateMode) {
+    const std::string making = std::string(path) + "~";
+    sockaddr_un addr;
+    if (!SocketAddress(making.c_str(), &addr))
+        return paramErr;
+    OSErr err = ClearStaleSocket(path);
+    if (err == noErr)
+        err = ClearStaleSocket(making.c_str());
+    if (err != noErr)
+        return err;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return ioErr;
     if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        (privateMode && chmod(path, 0600) != 0) || listen(fd, 16) != 0) {
+        (privateMode && chmod(making.c_str(), 0600) != 0) || listen(fd, 16) != 0 ||
+        rename(making.c_str(), path) != 0) {
+        unlink(making.c_str());
         close(fd);
         return ioErr;
     }

@@ -208,7 +208,9 @@ OSStatus PXWatchProcessEnd(SInt32 pid, PXProcessEndProc proc, void* refcon) {
         return procNotFound;
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     auto* watch = new EndWatch{pid, proc, refcon, fd};
-    g_unix_fd_add(fd, G_IO_IN, OnProcessEnd, watch);
+    // Just below the event sockets: what the process sent before it ended is
+    // taken before its end is told.
+    g_unix_fd_add_full(G_PRIORITY_DEFAULT + 1, fd, G_IO_IN, OnProcessEnd, watch, nullptr);
     return noErr;
 }
 

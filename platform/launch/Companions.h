@@ -41,8 +41,9 @@ SInt32 PXOwnLauncherPid();
 OSStatus PXStartDetachedProgram(const char* path, const std::vector<std::string>& extraEnv,
                                 SInt32* pid);
 
-// Calls proc once, from the event loop, when the process ends; a process that
-// has already gone is reported from the next pass. procNotFound when the
+// Calls proc once, from the event loop, when the process ends, after the
+// events it sent before that have been dispatched; a process that has
+// already gone is reported from the next pass. procNotFound when the
 // process cannot be watched (no such process, or none of our user's).
 typedef void (*PXProcessEndProc)(SInt32 pid, void* refcon);
 OSStatus PXWatchProcessEnd(SInt32 pid, PXProcessEndProc proc, void* refcon);

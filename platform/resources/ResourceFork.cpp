@@ -16,7 +16,7 @@ namespace {
 // offset of its reference list from the type list's start), the reference
 // lists (id, name offset or -1, attributes, a 24-bit data offset, 4 bytes of
 // handle) and the name list (length-prefixed names).
-constexpr size_t kHeaderSize = 16;
+constexpr size_t kHeaderSize = kPXResourceForkHeaderSize;
 constexpr size_t kDataStart = 256;
 constexpr size_t kMapHeaderSize = 28;
 constexpr size_t kTypeEntrySize = 8;
@@ -139,6 +139,12 @@ OSErr ParseMap(const ForkView& f, std::vector<PXResourceEntry>& out, UInt16* map
 
 } // namespace
 
+bool PXResourceForkHeaderFits(const UInt8* header, size_t length) {
+    return length >= kHeaderSize && length <= kPXMaxResourceForkSize &&
+           Within(Get32(header), Get32(header + 8), length) &&
+           Within(Get32(header + 4), Get32(header + 12), length);
+}
+
 OSErr PXParseResourceFork(const UInt8* bytes, size_t length, std::vector<PXResourceEntry>& out,
                           UInt16* mapAttributes) {
     out.clear();
@@ -146,11 +152,9 @@ OSErr PXParseResourceFork(const UInt8* bytes, size_t length, std::vector<PXResou
         *mapAttributes = 0;
     if (length == 0)
         return noErr;
-    if (!bytes || length < kHeaderSize || length > kPXMaxResourceForkSize)
+    if (!bytes || !PXResourceForkHeaderFits(bytes, length))
         return mapReadErr;
     ForkView f{bytes, Get32(bytes), Get32(bytes + 8), Get32(bytes + 4), Get32(bytes + 12)};
-    if (!Within(f.dataOffset, f.dataLength, length) || !Within(f.mapOffset, f.mapLength, length))
-        return mapReadErr;
     OSErr err = ParseMap(f, out, mapAttributes);
     if (err != noErr)
         out.clear();

@@ -26,6 +26,11 @@ constexpr size_t kPXMaxResourceForkSize = size_t(32) << 20;
 // Returns noErr, or mapReadErr for a damaged fork (out holds nothing then).
 OSErr PXParseResourceFork(const UInt8* bytes, size_t length, std::vector<PXResourceEntry>& out,
                           UInt16* mapAttributes = nullptr);
+// The bytes a fork's header takes, and whether a header (its first
+// kPXResourceForkHeaderSize bytes) fits a fork of length bytes at all: a
+// file whose first bytes fail this is no fork, and need not be read whole.
+constexpr size_t kPXResourceForkHeaderSize = 16;
+bool PXResourceForkHeaderFits(const UInt8* header, size_t length);
 // Builds the bytes of a fork holding the entries in the given order.
 // addResFailed when the entries cannot be represented (too many, too large).
 OSErr PXBuildResourceFork(const std::vector<PXResourceEntry>& entries, UInt16 mapAttributes,

@@ -157,8 +157,23 @@ OSErr WriteFork(const OpenFile& f, const std::vector<UInt8>& fork) {
     return WriteAppleDoubleFork(f.forkPath, fork);
 }
 
-// Finds where the file's fork is and reads it.
-OSErr LocateFork(const std::string& path, OpenFile& f, std::vector<UInt8>& fork) {
+// Whether the file's first bytes can begin a fork of its size: most files
+// without a fork (programs, documents) fail at once and are not read whole.
+// A file too short to tell, or that cannot be opened, is left to the read.
+bool RawForkHeaderFits(const std::string& path, size_t size) {
+    UInt8 header[kPXResourceForkHeaderSize];
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    ssize_t n = pread(fd, header, sizeof header, 0);
+    close(fd);
+    return n != ssize_t(sizeof header) || PXResourceForkHeaderFits(header, size);
+}
+
+// Finds where the file's fork is and reads it; with onlyForks, a file whose
+// own bytes cannot be a fork is refused (mapReadErr) before it is read.
+OSErr LocateFork(const std::string& path, OpenFile& f, std::vector<UInt8>& fork,
+                 bool onlyForks = false) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return OSErr(PXErrnoToOSStatus(errno));
@@ -176,6 +191,8 @@ OSErr LocateFork(const std::string& path, OpenFile& f, std::vector<UInt8>& fork)
     }
     if (st.st_size == 0)
         return eofErr; // a file without a resource fork
+    if (onlyForks && !RawForkHeaderFits(path, size_t(st.st_size)))
+        return mapReadErr;
     err = ReadForkFile(path, kPXMaxResourceForkSize, fork);
     if (err != noErr)
         return err;
@@ -319,7 +336,7 @@ ResFileRefNum PXOpenResFileAtPath(const char* path, SInt8 permission) {
     OpenFile f;
     f.path = p;
     std::vector<UInt8> fork;
-    OSErr err = LocateFork(p, f, fork);
+    OSErr err = LocateFork(p, f, fork, true);
     std::vector<PXResourceEntry> entries;
     if (err == noErr)
         err = PXParseResourceFork(fork.data(), fork.size(), entries, &f.mapAttributes);

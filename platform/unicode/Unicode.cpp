@@ -2,6 +2,7 @@
 
 #include "platform/locale/Locale.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unicode/ucol.h>
@@ -62,6 +63,14 @@ UCollator* CollatorFor(UCCollateOptions options) {
     return c;
 }
 
+bool IsWidthForm(UniChar c) {
+    return c == 0x3000 || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+bool HasWidthForms(const UniChar* text, UniCharCount length) {
+    return std::any_of(text, text + length, IsWidthForm);
+}
+
 // Full-width and half-width forms folded to their ordinary forms, for
 // width-insensitive comparison.
 std::u16string FoldWidth(const UniChar* text, UniCharCount length) {
@@ -70,7 +79,7 @@ std::u16string FoldWidth(const UniChar* text, UniCharCount length) {
     const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
     for (UniCharCount i = 0; i < length; ++i) {
         UChar c = text[i];
-        if (U_SUCCESS(status) && (c == 0x3000 || (c >= 0xFF00 && c <= 0xFFEF))) {
+        if (U_SUCCESS(status) && IsWidthForm(c)) {
             UChar folded[8];
             UErrorCode st = U_ZERO_ERROR;
             int32_t n = unorm2_normalize(nfkc, &c, 1, folded, 8, &st);
@@ -95,7 +104,9 @@ OSStatus UCCompareTextDefault(UCCollateOptions options, const UniChar* text1, Un
     if (!c)
         return memFullErr;
     UCollationResult r;
-    if (options & kUCCollateWidthInsensitiveMask) {
+    // Text without such forms compares as it is, with nothing to fold.
+    if ((options & kUCCollateWidthInsensitiveMask) &&
+        (HasWidthForms(text1, length1) || HasWidthForms(text2, length2))) {
         std::u16string a = FoldWidth(text1, length1), b = FoldWidth(text2, length2);
         r = ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
                          reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));

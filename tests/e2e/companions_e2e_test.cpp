@@ -146,11 +146,11 @@ class CompanionsE2ETest : public ::testing::Test {
 protected:
     explicit CompanionsE2ETest(const char* name = "companions") : home_(name) {}
 
-    void StartProgram(const std::string& extraPrefs = "") {
+    void StartProgram(const std::string& extraPrefs = "", const std::string& program = kPXProgram) {
         home_.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
                          "<key>AskedAboutVersionChecking</key><true/>" +
                          extraPrefs);
-        program_ = home_.Start();
+        program_ = home_.Start(program);
         ASSERT_TRUE(home_.WaitReady(program_));
     }
     fs::path TrashFiles() const { return home_.Data() / "Trash" / "files"; }
@@ -378,6 +378,56 @@ TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
     ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
     EXPECT_EQ(SendAsStranger(program_, {"DokT", "ETra", "{SDel: false, NoDl: true}"}, &out), 1);
     EXPECT_TRUE(fs::exists(TrashFiles() / "kept.txt"));
+}
+
+namespace {
+
+// A copy of the bundle whose trash companion starts only once the program
+// shows its dock: a program that waited for its companions before showing
+// its docks would wait for this one in vain, and give it up.
+class LateCompanionE2ETest : public CompanionsE2ETest {
+protected:
+    LateCompanionE2ETest() : CompanionsE2ETest("late-companion") {}
+
+    std::string MakeBundle() const {
+        const fs::path bundle = home_.Config().parent_path() / "late" / "Pelorix.app";
+        std::error_code linked;
+        fs::create_directories(bundle.parent_path());
+        fs::copy(PX_BUNDLE_DIR, bundle,
+                 fs::copy_options::recursive | fs::copy_options::create_hard_links, linked);
+        if (linked) { // another file system
+            fs::remove_all(bundle);
+            fs::copy(PX_BUNDLE_DIR, bundle, fs::copy_options::recursive);
+        }
+        const fs::path trash =
+            bundle / "Contents/Resources/Pelorix Trash.app/Contents/MacOS/Pelorix Trash";
+        fs::rename(trash, trash.string() + ".real");
+        std::ofstream(trash) << "#!/bin/sh\n"
+                                "timeout 60 xdotool search --sync --onlyvisible --pid "
+                                "\"$PELORIX_LAUNCHER_PID\" --name '^Mine$' >/dev/null\n"
+                                "exec \"$0.real\"\n";
+        fs::permissions(trash, fs::perms::owner_all);
+        return (bundle / "Contents/MacOS/Pelorix").string();
+    }
+    std::string DockList() const {
+        const fs::path dock = home_.Config() / "pelorix" / "Docks" / "Mine.px5d";
+        fs::create_directories(dock.parent_path());
+        std::ofstream(dock) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+                               "version=\"1.0\"><dict><key>Name</key><string>Mine</string>"
+                               "<key>HorizontalSlots</key><integer>3</integer>"
+                               "<key>VerticalSlots</key><integer>1</integer><key>Layers</key>"
+                               "<array><dict><key>Slots</key><array/></dict></array>"
+                               "</dict></plist>\n";
+        return "<key>Docks</key><array><string>file://" + dock.string() + "</string></array>";
+    }
+};
+
+} // namespace
+
+TEST_F(LateCompanionE2ETest, DocksAreShownWithoutWaitingForTheCompanions) {
+    StartProgram(DockList(), MakeBundle());
+    EXPECT_FALSE(WaitWindow("^Trash \\(empty\\)$").empty())
+        << "the desktop trash, up only after the dock was shown, was given up";
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/StringLists.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -142,6 +143,14 @@ public:
 private:
     std::string path_;
 };
+
+// The start of a program file: an ELF header, then zeros.
+std::vector<UInt8> Program() {
+    std::vector<UInt8> bytes(8192, 0);
+    const UInt8 elf[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+    std::copy(std::begin(elf), std::end(elf), bytes.begin());
+    return bytes;
+}
 
 } // namespace
 
@@ -406,6 +415,8 @@ TEST(ResourceManager, OpensARawForkAndRefusesWhatIsNoFork) {
         {"empty", {}, eofErr},
         {"text", std::vector<UInt8>(100, 'a'), mapReadErr},
         {"cut fork", std::vector<UInt8>(sample.begin(), sample.begin() + 300), mapReadErr},
+        {"shorter than a header", std::vector<UInt8>(10, 0), mapReadErr},
+        {"program", Program(), mapReadErr},
     };
     for (const Case& c : cases) {
         WriteBytes(dir / c.name, c.bytes);

@@ -1,10 +1,13 @@
 // The program's side of its companions: badge counts the helper reports
 // ('DokH' 'Chan') and the badge table they land in, the check intervals the
-// helper is sent, and launching a companion the bundle does not hold.
+// helper is sent, and launching a companion the bundle does not hold or that
+// has no program of its own to serve: the launch never blocks, and its
+// outcome is told once.
 #include "scripting/PXCompanions.h"
 
 #include "platform/resources/Bundle.h"
 #include "scripting/PXAppleEvents.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,17 @@ OSErr SendCount(const std::function<OSStatus(AEDesc*)>& makeApp, SInt32 count) {
 OSStatus Creator(AEDesc* d, OSType creator) {
     return TypeToDesc(creator, d);
 }
+
+// The outcomes a launch reports, waited for through the event loop.
+struct LaunchOutcomes {
+    std::vector<OSStatus> told;
+    CompanionReadyProc Ready() {
+        return [this](OSStatus err) { told.push_back(err); };
+    }
+    bool Wait(size_t count) {
+        return PXTestWaitFor([&] { return told.size() >= count; });
+    }
+};
 
 } // namespace
 
@@ -85,7 +99,9 @@ TEST(Companions, AMissingCompanionIsNotFoundAndNothingIsSentToIt) {
     PXSetBundlePath(empty.c_str());
     ProcessSerialNumber psn;
     EXPECT_FALSE(FindTrashProcess(&psn));
-    EXPECT_EQ(LaunchTrashApp(), fnfErr);
+    LaunchOutcomes launch;
+    LaunchTrashApp(launch.Ready());
+    EXPECT_EQ(launch.told, std::vector<OSStatus>{fnfErr}) << "told at once";
     EXPECT_EQ(QuitTrashApp(), noErr);
     EXPECT_FALSE(FindHelperProcess(&psn));
     EXPECT_EQ(SendHelperStartMonitoring(), noErr) << "skipped: the helper does not run";
@@ -96,7 +112,13 @@ TEST(Companions, ACompanionLaunchedByAnotherProgramThanPelorixEndsAtOnce) {
     // This test program is not the program of the bundle: the companion it
     // starts finds no program of its own to serve and ends.
     ProcessSerialNumber psn;
-    EXPECT_EQ(LaunchTrashApp(), procNotFound);
+    LaunchOutcomes launch;
+    LaunchTrashApp(launch.Ready());
+    EXPECT_TRUE(launch.told.empty()) << "the launch waits for nothing";
+    EXPECT_TRUE(FindTrashProcess(&psn)) << "the companion is followed while it starts";
+    LaunchTrashApp(launch.Ready()); // a second request joins the first
+    ASSERT_TRUE(launch.Wait(2));
+    EXPECT_EQ(launch.told, (std::vector<OSStatus>{procNotFound, procNotFound}));
     EXPECT_FALSE(FindTrashProcess(&psn));
     EXPECT_EQ(SendTrashState(), noErr) << "skipped: the companion does not run";
 }
