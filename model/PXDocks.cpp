@@ -5,12 +5,12 @@
 #include "app/PXOpenQueue.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
@@ -28,6 +28,7 @@
 #include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXOptionsWindowServices.h"
 
 #include <algorithm>
 #include <cstring>
