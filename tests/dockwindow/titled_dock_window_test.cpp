@@ -129,11 +129,12 @@ protected:
         return true;
     }
 
-    void Click(Point global) {
+    // A press and release at the point, once the window has seen the
+    // pointer come in.
+    void Click(DockHandle dock, Point global) {
         XTestFakeMotionEvent(display_, -1, global.h, global.v, 0);
         XFlush(display_);
-        PXSyncDisplay();
-        PXRunEventLoopFor(0.05);
+        ASSERT_TRUE(PXTestWaitFor([&] { return PXWindowUnderPointer() == Mac(dock); }));
         XTestFakeButtonEvent(display_, 1, True, 0);
         XTestFakeButtonEvent(display_, 1, False, 30);
         XFlush(display_);
@@ -206,11 +207,11 @@ TEST_F(TitledDockWindowTest, ARealClickOnASlotSelectsThatSlot) {
     DockHandle dock = MakeTitledDock(Point{240, 260});
     ASSERT_NE(dock, nullptr);
     const SlotPosition first = MakeSlotPosition(0, 0), second = MakeSlotPosition(0, 1);
-    Click(SlotCentre(dock, 1));
+    Click(dock, SlotCentre(dock, 1));
     EXPECT_TRUE(PXTestWaitFor([&] { return IsSlotSelected(dock, second, 1); }));
     EXPECT_FALSE(IsSlotSelected(dock, first, 1));
 
-    Click(SlotCentre(dock, 0));
+    Click(dock, SlotCentre(dock, 0));
     EXPECT_TRUE(PXTestWaitFor([&] { return IsSlotSelected(dock, first, 1); }));
     EXPECT_FALSE(IsSlotSelected(dock, second, 1));
 }
