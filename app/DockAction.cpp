@@ -8,10 +8,10 @@
 #include "settings/PXPrefs.h"
 
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXScreens.h"

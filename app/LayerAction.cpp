@@ -6,7 +6,6 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"

@@ -1,7 +1,7 @@
 #include "app/PXItemRefresh.h"
 
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXTrash.h"

@@ -5,7 +5,6 @@
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXGlobals.h"

@@ -12,7 +12,7 @@
 #include "app/PXDockShadows.h"
 #include "app/PXShellTasks.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXGlobals.h"
 #include "items/PXSlotGeometry.h"

@@ -7,7 +7,7 @@
 //   ./scripts/with-test-env build/benchmarks/menus_bench
 #include "BenchSupport.h"
 #include "dockwindow/PXContextMenu.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"

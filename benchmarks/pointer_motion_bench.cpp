@@ -16,7 +16,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHover.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"

@@ -17,7 +17,7 @@
 #include "XDamageWatch.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"

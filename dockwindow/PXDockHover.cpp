@@ -6,7 +6,6 @@
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
 #include "items/PXSlotGeometry.h"
@@ -26,6 +25,11 @@
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 
 Point gHoverLastMouse = {-1, -1};
+
+DockHandle gHoveredDock = nullptr;
+DockHandle gDockUnderMouse = nullptr;
+UInt32 gHoveredSlotPosition = 0;
+SInt16 gHoveredSlotLayer = 0;
 
 namespace {
 

@@ -7,9 +7,7 @@
 // through the items of the shown layer in name order, typing selects the
 // item whose name best matches what was typed.
 //
-// The state itself (gHoveredDock, gHoveredSlotLayer, gHoveredSlotPosition,
-// gDockUnderMouse) is declared with the dock-window services, and the label's
-// with the hover label (PXDockShowing.h).
+// The label's state is the hover label's (PXDockShowing.h).
 #pragma once
 
 #include "model/PXSlots.h"
@@ -17,6 +15,13 @@
 
 struct DockRecord;
 typedef DockRecord** DockHandle;
+
+// The hovered dock and the dock under the mouse; null when none.
+extern DockHandle gHoveredDock;
+extern DockHandle gDockUnderMouse;
+// The hovered slot of the hovered dock.
+extern UInt32 gHoveredSlotPosition;
+extern SInt16 gHoveredSlotLayer;
 
 // Where the mouse was last seen by the tracking (global); (-1, -1) after the
 // hover state was cleared.

@@ -11,7 +11,6 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCreation.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

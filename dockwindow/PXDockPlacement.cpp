@@ -917,3 +917,8 @@ OSStatus RespondToScreenChange() {
         REPORT(PlaceDockWindow(GetIndDock(i), false, false));
     return noErr;
 }
+
+Boolean GetDockWindowBounds(TDockWindow* window, Rect* bounds) {
+    return window && bounds &&
+           GetWindowBounds(window->GetMacWindow(), kWindowContentRgn, bounds) == noErr;
+}

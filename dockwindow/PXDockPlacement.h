@@ -17,6 +17,9 @@
 struct DockRecord;
 typedef DockRecord** DockHandle;
 
+// The window's content bounds (global); false without a window.
+Boolean GetDockWindowBounds(TDockWindow* window, Rect* bounds);
+
 // Anchors (OffsetType, 'pOFT' and 'pMOT').
 enum : UInt8 {
     kAnchorTopLeft = 1,

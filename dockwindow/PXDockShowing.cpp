@@ -2,7 +2,7 @@
 
 #include "app/PXHotKeys.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockHover.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
@@ -295,4 +295,12 @@ OSStatus UpdateHoverNameWindow(Point point, UInt32 now, Boolean force) {
             gHoverLabel.recentlyShown = gHoverLabel.labelShown = true;
     }
     return FinishPass(point, now);
+}
+
+Boolean IsDockWindowVisible(TDockWindow* window) {
+    return window && IsWindowVisible(window->GetMacWindow());
+}
+
+Boolean IsDockWindowFading(TDockWindow* window) {
+    return window && window->IsFading();
 }

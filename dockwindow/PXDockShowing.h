@@ -18,6 +18,10 @@ enum : int { kTrackMouseInside = 0, kTrackExitPending = 1, kTrackDragging = 2 };
 // Set while the mouse is inside any dock.
 extern Boolean gMouseInsideDock;
 
+// Whether the window is shown, and whether it is fading; false without one.
+Boolean IsDockWindowVisible(TDockWindow* window);
+Boolean IsDockWindowFading(TDockWindow* window);
+
 // The hover label's state, one for the program. The hovered slot itself is
 // the mouse tracking's (gHoveredDock, gHoveredSlotLayer,
 // gHoveredSlotPosition).

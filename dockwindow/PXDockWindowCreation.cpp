@@ -3,10 +3,10 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockAccessibility.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXThemedWindowFrame.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -156,6 +156,20 @@ TDockWindow* CreateDockWindow(DockHandle dock, const Rect* bounds, Boolean float
     if (translucency != 0)
         window->SetAlphaNow(float(255 - translucency) / 255.0f);
     return window;
+}
+
+void DeleteDockWindow(TDockWindow* window) {
+    delete window;
+}
+
+void SetDockWindowTitle(TDockWindow* window, CFStringRef title, Boolean alternateOnly) {
+    if (!window)
+        return;
+    WindowRef mac = window->GetMacWindow();
+    if (alternateOnly)
+        SetWindowAlternateTitle(mac, title ? title : CFSTR(""));
+    else
+        SetWindowTitleWithCFString(mac, title ? title : CFSTR(""));
 }
 
 // ---- Borderless window definition ----------------------------------------------

@@ -40,6 +40,12 @@ TDockWindow* CreateDockWindow(DockHandle dock, const Rect* bounds, Boolean float
                               Boolean clicksOnTransparentAreas, UInt8 windowExposeBehaviour,
                               UInt8 desktopExposeBehaviour);
 
+// Deletes the window at once; the dock it showed is left to the dock list.
+void DeleteDockWindow(TDockWindow* window);
+// The title the window's title bar shows, or with alternateOnly the one
+// window lists and task bars show (the title bar keeps its own).
+void SetDockWindowTitle(TDockWindow* window, CFStringRef title, Boolean alternateOnly);
+
 // The window definition of borderless dock windows: the whole window is
 // content. Other windows get 0 for every message.
 SInt32 DockWindowWDEFProc(SInt16 varCode, WindowRef window, SInt16 message, void* param);

@@ -5,7 +5,7 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPropertyServices.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"

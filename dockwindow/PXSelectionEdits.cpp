@@ -4,7 +4,7 @@
 #include "app/SlotAction.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"

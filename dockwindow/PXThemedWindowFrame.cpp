@@ -75,7 +75,7 @@ bool ReadFacts(WindowRef window, FrameFacts* f) {
     f->hasDock = GetDockFromWindow(window, &f->dock);
     if (!f->hasDock)
         f->dock = nullptr;
-    GetWindowPortBounds(window, &f->frame);
+    GetPortBounds(GetWindowStructurePort(window), &f->frame);
     return true;
 }
 
@@ -321,9 +321,9 @@ CGRect FrameCGRect(const Rect& r) {
     return c;
 }
 
-FramePortScope::FramePortScope(WindowRef window) {
+FramePortScope::FramePortScope(WindowRef window, bool structure) {
     GetPort(&saved_);
-    port_ = GetWindowPort(window);
+    port_ = structure ? GetWindowStructurePort(window) : GetWindowPort(window);
     SetPort(port_);
 }
 
@@ -422,7 +422,7 @@ SInt32 FrameHitTest(FrameRegionAnswerer answer, WindowRef window, Point global) 
     FrameRegionAnswers a;
     if (!answer(window, &a))
         return kFramePartDrag;
-    Point origin = PXGetPortGlobalOrigin(GetWindowPort(window));
+    Point origin = PXGetPortGlobalOrigin(GetWindowStructurePort(window));
     Point local = {SInt16(global.v - origin.v), SInt16(global.h - origin.h)};
     if (PtInRect(local, &a.content))
         return kFramePartContent;
@@ -467,7 +467,7 @@ OSStatus FrameGetRegion(FrameRegionAnswerer answer, WindowRef window, WindowRegi
 }
 
 Rect WindowLocalToGlobalRect(WindowRef window, const Rect& local) {
-    Point origin = PXGetPortGlobalOrigin(GetWindowPort(window));
+    Point origin = PXGetPortGlobalOrigin(GetWindowStructurePort(window));
     Rect r = local;
     OffsetRect(&r, origin.h, origin.v);
     return r;
@@ -526,10 +526,10 @@ Rect GetMetalTitleTextRect(const Rect& frame, Boolean vertical, Boolean hasDock,
 }
 
 SInt16 GetMetalTitlebarLength(WindowRef window, Boolean vertical) {
-    if (!GetWindowPort(window))
+    if (!GetWindowStructurePort(window))
         return 0;
     Rect bounds;
-    GetWindowPortBounds(window, &bounds);
+    GetPortBounds(GetWindowStructurePort(window), &bounds);
     const SInt16 length =
         vertical ? SInt16(bounds.bottom - bounds.top) : SInt16(bounds.right - bounds.left);
     return SInt16(length - 8);
@@ -581,10 +581,10 @@ Rect GetMetalFrameBorders(Boolean vertical, Boolean hasDock, DockHandle dock) {
 namespace {
 Rect GlobalWidgetRect(WindowRef window, Boolean vertical, Boolean hasDock, DockHandle dock,
                       Rect (*rect)(const Rect&, Boolean, Boolean, DockHandle)) {
-    if (!GetWindowPort(window))
+    if (!GetWindowStructurePort(window))
         return EmptyQDRect();
     Rect frame;
-    GetWindowPortBounds(window, &frame);
+    GetPortBounds(GetWindowStructurePort(window), &frame);
     Rect local = rect(frame, vertical, hasDock, dock);
     return EmptyRect(&local) ? local : WindowLocalToGlobalRect(window, local);
 }
@@ -912,27 +912,42 @@ void DrawMetalTitle(CGContextRef c, CFStringRef title, CGRect titleRect, CGRect 
     CGContextRestoreGState(c);
 }
 
+namespace {
+// A rectangle of the content port in the structure port's coordinates.
+Rect ContentToStructure(Rect r, Point shift) {
+    OffsetRect(&r, shift.h, shift.v);
+    return r;
+}
+} // namespace
+
 void InitFrameDrawInfo(DockDrawInfo* info, DockHandle dock) {
     *info = DockDrawInfo{};
     if (!dock || !*dock || !(*dock)->window)
         return;
     WindowRef window = (*dock)->window->GetMacWindow();
-    if (!window || !GetWindowPort(window))
+    if (!window || !GetWindowPort(window) || !GetWindowStructurePort(window))
         return;
+    // The dock's rectangles are in its content port's coordinates; the
+    // frame draws in the structure port's, where the content lies inside
+    // the frame's borders.
+    Rect content = EmptyQDRect(), slots = EmptyQDRect(), draw, port;
+    {
+        FramePortScope contentScope(window, false);
+        GetWindowPortBounds(window, &port);
+        if (GetDockContentRect(dock, &content) != noErr)
+            content = EmptyQDRect();
+        if (GetDockSlotsRect(dock, &slots) != noErr)
+            slots = EmptyQDRect();
+        draw = GetDockWindowDrawRect(dock);
+    }
+    const Point c = PXGetPortGlobalOrigin(GetWindowPort(window));
+    const Point s = PXGetPortGlobalOrigin(GetWindowStructurePort(window));
+    const Point shift{SInt16(c.v - s.v), SInt16(c.h - s.h)};
     FramePortScope scope(window);
-    // The content and the frame share the window's one port, so the dock's
-    // port rectangles are already in the frame's coordinates.
-    Rect port, content = EmptyQDRect(), slots = EmptyQDRect();
-    GetWindowPortBounds(window, &port);
-    if (GetDockContentRect(dock, &content) != noErr)
-        content = EmptyQDRect();
-    if (GetDockSlotsRect(dock, &slots) != noErr)
-        slots = EmptyQDRect();
-    Rect draw = GetDockWindowDrawRect(dock);
-    info->windowRect = FrameCGRect(draw);
-    info->portRect = FrameCGRect(port);
-    info->contentRect = FrameCGRect(content);
-    info->slotsRect = FrameCGRect(slots);
+    info->windowRect = FrameCGRect(ContentToStructure(draw, shift));
+    info->portRect = FrameCGRect(ContentToStructure(port, shift));
+    info->contentRect = FrameCGRect(ContentToStructure(content, shift));
+    info->slotsRect = FrameCGRect(ContentToStructure(slots, shift));
     info->tabStripRect = FrameCGRect(EmptyQDRect());
     info->tabsRect = FrameCGRect(EmptyQDRect());
     info->noTitleBar = !(*dock)->titlebar || (*dock)->isDrawer;
@@ -1003,7 +1018,7 @@ void PaintWidgets(CGContextRef c, const FrameFacts& f, Boolean active, Boolean u
                         IsGraphiteAppearance(), has && state->mouseInWidgets, f.hasDock, f.dock,
                         frameDrawn);
         if (markDirty)
-            QDAddRectToDirtyRegion(GetWindowPort(f.window), &r);
+            QDAddRectToDirtyRegion(GetWindowStructurePort(f.window), &r);
     }
 }
 
@@ -1048,7 +1063,7 @@ void DrawStyleFrame(CGContextRef c, const FrameFacts& f, Boolean active) {
     CGContextRestoreGState(c);
     PaintWidgets(c, f, active, false, false, false);
     PaintTitle(c, f, active);
-    MarkRingDirty(GetWindowPort(f.window), f.frame, content);
+    MarkRingDirty(GetWindowStructurePort(f.window), f.frame, content);
 }
 
 void DrawThemeFrame(CGContextRef c, const FrameFacts& f, Boolean active) {
@@ -1064,7 +1079,7 @@ void DrawThemeFrame(CGContextRef c, const FrameFacts& f, Boolean active) {
     PaintWidgets(c, f, active, false, true, false);
     PaintTitle(c, f, active);
     DrawWindowPartLayer(c, frameCG, theme, f.dock, d, active, false);
-    MarkRingDirty(GetWindowPort(f.window), f.frame, content);
+    MarkRingDirty(GetWindowStructurePort(f.window), f.frame, content);
 }
 
 } // namespace
@@ -1084,7 +1099,7 @@ void DrawMetalFrame(CGContextRef c, WindowRef window) {
 }
 
 OSStatus MetalWindowDrawFrame(WindowRef window) {
-    FramePortContext context(GetWindowPort(window));
+    FramePortContext context(GetWindowStructurePort(window));
     DrawMetalFrame(context.get(), window);
     return noErr;
 }

@@ -202,10 +202,11 @@ Rect UnionOfNonEmptyRects(const Rect* rects, int count);
 Rect WindowLocalToGlobalRect(WindowRef window, const Rect& local);
 // A port-local rectangle in Core Graphics form (the current port's).
 CGRect FrameCGRect(const Rect& r);
-// The window's port made current for the scope; the old one comes back.
+// The window's structure port (or its content port) made current for the
+// scope; the old one comes back.
 class FramePortScope {
 public:
-    explicit FramePortScope(WindowRef window);
+    explicit FramePortScope(WindowRef window, bool structure = true);
     ~FramePortScope();
     FramePortScope(const FramePortScope&) = delete;
     FramePortScope& operator=(const FramePortScope&) = delete;

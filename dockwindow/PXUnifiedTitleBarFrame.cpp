@@ -104,7 +104,7 @@ bool ReadUnifiedFacts(WindowRef window, UnifiedFacts* f) {
     if (!window || GetWindowAttributes(window, &f->attributes) != noErr)
         return false;
     f->window = window;
-    GetWindowPortBounds(window, &f->frame);
+    GetPortBounds(GetWindowStructurePort(window), &f->frame);
     f->active = IsWindowHilited(window);
     f->modified = IsWindowModified(window);
     return true;
@@ -169,15 +169,15 @@ void PaintUnifiedWidgets(CGContextRef c, const UnifiedFacts& f, bool usePressed,
                           usePressed && has && state->*w.pressed, IsGraphiteAppearance(),
                           has && state->mouseInWidgets, f.active, f.modified);
         if (markDirty)
-            QDAddRectToDirtyRegion(GetWindowPort(f.window), &r);
+            QDAddRectToDirtyRegion(GetWindowStructurePort(f.window), &r);
     }
 }
 
 Rect GlobalOf(WindowRef window, Rect (*rect)(const Rect&)) {
-    if (!GetWindowPort(window))
+    if (!GetWindowStructurePort(window))
         return Rect{0, 0, 0, 0};
     Rect frame;
-    GetWindowPortBounds(window, &frame);
+    GetPortBounds(GetWindowStructurePort(window), &frame);
     return WindowLocalToGlobalRect(window, rect(frame));
 }
 
@@ -196,10 +196,10 @@ OSStatus RegisterUnifiedWindowClass() {
 }
 
 SInt16 GetUnifiedTitlebarLength(WindowRef window) {
-    if (!GetWindowPort(window))
+    if (!GetWindowStructurePort(window))
         return 0;
     Rect bounds;
-    GetWindowPortBounds(window, &bounds);
+    GetPortBounds(GetWindowStructurePort(window), &bounds);
     return SInt16(bounds.right - bounds.left - 8);
 }
 
@@ -326,7 +326,7 @@ void DrawUnifiedTitle(CGContextRef c, CFStringRef title, CGRect titleRect, CGRec
 }
 
 OSStatus UnifiedWindowDrawFrame(WindowRef window) {
-    FramePortContext context(GetWindowPort(window));
+    FramePortContext context(GetWindowStructurePort(window));
     DrawUnifiedFrame(context.get(), window);
     return noErr;
 }

@@ -7,7 +7,6 @@
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCreation.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXScreens.h"

@@ -3,7 +3,6 @@
 #include "items/PXItemDescriptions.h"
 
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"

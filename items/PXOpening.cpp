@@ -9,7 +9,6 @@
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"

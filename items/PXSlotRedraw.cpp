@@ -3,7 +3,6 @@
 #include "app/PXSounds.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "items/PXSlotDrawing.h"
 #include "items/PXSlotGeometry.h"

@@ -1,7 +1,6 @@
 #include "items/PXSlotResolving.h"
 
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"

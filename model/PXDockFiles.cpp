@@ -12,7 +12,7 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileOps.h"

@@ -4,16 +4,19 @@
 #include "app/PXMenuBar.h"
 #include "app/PXOpenQueue.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXAccessibilityObjects.h"
 #include "items/PXDrag.h"
@@ -25,6 +28,7 @@
 #include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXOptionsWindowServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -602,13 +606,32 @@ UInt8 GetDockScreenHalf(DockHandle dock) {
     return Usable(dock) ? (*dock)->screenHalf : 0;
 }
 
-// Which half of its screen a vertical dock sits in. Least form until the
-// dock's orientation can be told (the dock window's layout): the half is 0,
-// "cannot be told", for every dock.
+namespace {
+
+enum : UInt8 { kNoScreenHalf = 0, kLeftScreenHalf = 2, kRightScreenHalf = 3 };
+
+// The half of the screen holding most of a vertical dock's window that the
+// window's centre lies in; none for a dock without a window, a horizontal
+// dock, or a window on no screen.
+UInt8 ScreenHalfOf(DockHandle dock) {
+    WindowRef window = (*dock)->window ? GetDockWindowRef((*dock)->window) : nullptr;
+    if (!window || !IsDockVertical(dock))
+        return kNoScreenHalf;
+    Rect frame{}, screen{};
+    if (GetWindowBounds(window, kWindowStructureRgn, &frame) != noErr ||
+        GetDominantScreenRect(&frame, &screen, false) != noErr)
+        return kNoScreenHalf;
+    const long centre = (long(frame.left) + frame.right) / 2;
+    const long screenCentre = (long(screen.left) + screen.right) / 2;
+    return centre < screenCentre ? kLeftScreenHalf : kRightScreenHalf;
+}
+
+} // namespace
+
 OSStatus UpdateDockScreenHalf(DockHandle dock) {
     if (!Usable(dock))
         return paramErr;
-    (*dock)->screenHalf = 0;
+    (*dock)->screenHalf = ScreenHalfOf(dock);
     return noErr;
 }
 

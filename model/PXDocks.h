@@ -249,7 +249,11 @@ UInt8 GetDockTranslucency(DockHandle dock);
 Boolean IsDockShown(DockHandle dock);
 OSStatus GetDockIcon(DockHandle dock, IconRef* icon);
 OSStatus CopyDockName(DockHandle dock, CFStringRef* name);
+// The half of its screen a vertical dock's window sits in, which its
+// running marks point away from: 2 left, 3 right, 0 without a window, for a
+// horizontal dock, or when no screen holds the window.
 UInt8 GetDockScreenHalf(DockHandle dock);
+// Works the half out afresh and stores it; paramErr for a bad dock.
 OSStatus UpdateDockScreenHalf(DockHandle dock);
 Boolean IsDockHidden(DockHandle dock);
 Boolean IsDockReadOnly(DockHandle dock);

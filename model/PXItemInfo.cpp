@@ -2,9 +2,9 @@
 
 #include "app/PXHotKeys.h"
 #include "app/SlotAction.h"
+#include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPropertyServices.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFileRefs.h"

@@ -2,8 +2,8 @@
 
 #include "app/LayerAction.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"

@@ -4,7 +4,6 @@
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileOps.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"

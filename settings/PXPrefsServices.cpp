@@ -2,7 +2,6 @@
 #include "settings/PXPrefsServices.h"
 
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
 #include "model/PXDocks.h"

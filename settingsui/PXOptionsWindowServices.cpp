@@ -11,6 +11,8 @@ void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow*, OSType) {}
 void ItemOptionsWindowPropertyChanged(TItemOptionsWindow*, OSType) {}
 void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow*) {}
 void SelectDockOptionsWindow(TDockOptionsWindow*) {}
+// No options window is ever opened, so there is never one to delete.
+void DeleteDockOptionsWindow(TDockOptionsWindow*) {}
 void SelectItemOptionsWindow(TItemOptionsWindow*) {}
 void DockOptionsWindowSetModified(TDockOptionsWindow*, Boolean) {}
 void LayerOptionsWindowSetModified(TLayerOptionsWindow*, Boolean) {}

@@ -19,6 +19,8 @@ void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow* window, OSType code)
 void ItemOptionsWindowPropertyChanged(TItemOptionsWindow* window, OSType code);
 void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow* window);
 void SelectDockOptionsWindow(TDockOptionsWindow* window);
+// Closes and deletes a dock's options window along with the dock.
+void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 void SelectItemOptionsWindow(TItemOptionsWindow* window);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
 void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified);

@@ -64,8 +64,7 @@ public:
         GetPort(&port_);
         if (!port_ || !IsValidPort(port_) || !port_->surface || !PXToolkitInit())
             return;
-        cr_ = cairo_create(port_->surface);
-        cairo_translate(cr_, -port_->bounds.left, -port_->bounds.top);
+        cr_ = PXCreatePortCairo(port_);
     }
     ~PortDrawing() {
         if (!cr_)

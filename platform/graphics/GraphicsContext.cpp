@@ -25,7 +25,7 @@ bool Finite(double v) {
 
 cairo_matrix_t BaseMatrix(const CGContext* c) {
     cairo_matrix_t m;
-    cairo_matrix_init(&m, 1, 0, 0, -1, 0, c->height);
+    cairo_matrix_init(&m, 1, 0, 0, -1, c->baseX, c->baseY);
     return m;
 }
 
@@ -268,6 +268,7 @@ void SetupContext(CGContext* c, cairo_surface_t* surface, int w, int h) {
     c->cr = cairo_create(surface);
     c->width = w;
     c->height = h;
+    c->baseY = h;
     cairo_matrix_t base = BaseMatrix(c);
     cairo_set_matrix(c->cr, &base);
     cairo_set_fill_rule(c->cr, CAIRO_FILL_RULE_WINDING);
@@ -319,6 +320,31 @@ CGContextRef PXCGContextCreateForSurface(cairo_surface_t* surface, int widthPx, 
         return nullptr;
     auto* c = new CGContext;
     SetupContext(c, surface, widthPx, heightPx);
+    return c;
+}
+
+CGContextRef PXCGContextCreateForSurfaceArea(cairo_surface_t* surface, int x, int y, int widthPx,
+                                             int heightPx) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || widthPx <= 0 ||
+        heightPx <= 0)
+        return nullptr;
+    const int surfaceWidth = cairo_image_surface_get_width(surface);
+    const int surfaceHeight = cairo_image_surface_get_height(surface);
+    auto* c = new CGContext;
+    SetupContext(c, surface, surfaceWidth, surfaceHeight);
+    c->baseX = x;
+    c->baseY = y + heightPx;
+    cairo_matrix_t base = BaseMatrix(c);
+    cairo_set_matrix(c->cr, &base);
+    // The area is all the context may draw on; a clip set before any state
+    // is saved outlives every restore.
+    if (x != 0 || y != 0 || widthPx != surfaceWidth || heightPx != surfaceHeight) {
+        cairo_save(c->cr);
+        cairo_identity_matrix(c->cr);
+        cairo_rectangle(c->cr, x, y, widthPx, heightPx);
+        cairo_restore(c->cr);
+        cairo_clip(c->cr);
+    }
     return c;
 }
 

@@ -13,6 +13,10 @@ struct _cairo_surface;
 // context flips y so that its origin is at the bottom left. The context
 // holds a reference to the surface.
 CGContextRef PXCGContextCreateForSurface(struct _cairo_surface* surface, int widthPx, int heightPx);
+// The same for an area of the surface: user space's origin is the area's
+// bottom left, and nothing outside the area is drawn.
+CGContextRef PXCGContextCreateForSurfaceArea(struct _cairo_surface* surface, int x, int y,
+                                             int widthPx, int heightPx);
 // The context's cairo context, ready for drawing: pending outside writes to
 // its pixels are accounted for. The caller leaves it as it found it
 // (cairo_save/cairo_restore).

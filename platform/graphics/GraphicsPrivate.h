@@ -85,7 +85,9 @@ struct CGContext : PXCGObject {
     cairo_t* cr = nullptr;
     cairo_surface_t* surface = nullptr;
     int width = 0, height = 0; // device pixels
-    bool bitmap = false;       // CGBitmapContextGetData answers the pixels
+    // Where user space's origin (its bottom left) lies in device space.
+    double baseX = 0, baseY = 0;
+    bool bitmap = false; // CGBitmapContextGetData answers the pixels
     CGBitmapInfo info = 0;
     bool dataExposed = false; // the pixels were handed out and may be written
     bool allowsAntialias = true, shouldAntialias = true;

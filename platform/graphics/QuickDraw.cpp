@@ -40,6 +40,18 @@ int PortHeight(GrafPtr p) {
     return p->bounds.bottom - p->bounds.top;
 }
 
+// Tells the window that an area of the port (port coordinates) changed.
+void PortChanged(GrafPtr port, const cairo_region_t* area) {
+    if (port->originH == 0 && port->originV == 0) {
+        PXWindowPortChanged(port->window, area);
+        return;
+    }
+    cairo_region_t* moved = cairo_region_copy(area);
+    cairo_region_translate(moved, port->originH, port->originV);
+    PXWindowPortChanged(port->window, moved);
+    cairo_region_destroy(moved);
+}
+
 GrafPtr NewPort(const Rect& bounds, cairo_surface_t* surface) {
     auto* p = new OpaqueGrafPtr;
     p->bounds = bounds;
@@ -74,9 +86,10 @@ Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
 }
 
 Point PXGetPortGlobalOrigin(CGrafPtr port) {
-    if (Valid(port) && port->window)
-        return PXWindowContentOrigin(port->window);
-    return Point{0, 0};
+    if (!Valid(port) || !port->window)
+        return Point{0, 0};
+    Point surface = PXWindowSurfaceOrigin(port->window);
+    return Point{SInt16(surface.v + port->originV), SInt16(surface.h + port->originH)};
 }
 
 CGrafPtr PXCreatePixelPort(const Rect* bounds, void* pixels, long rowBytes) {
@@ -131,13 +144,40 @@ void PXResizePort(CGrafPtr port, int width, int height) {
     port->bounds = Rect{0, 0, SInt16(height), SInt16(width)};
 }
 
+void PXShareWindowPortSurface(CGrafPtr port, CGrafPtr from, int originH, int originV, int width,
+                              int height) {
+    if (!Valid(port) || !Valid(from))
+        return;
+    if (port->surface != from->surface) {
+        cairo_surface_reference(from->surface);
+        cairo_surface_destroy(port->surface);
+        port->surface = from->surface;
+    }
+    port->originH = originH;
+    port->originV = originV;
+    port->bounds = Rect{0, 0, SInt16(std::max(height, 0)), SInt16(std::max(width, 0))};
+}
+
+cairo_t* PXCreatePortCairo(CGrafPtr port) {
+    if (!Valid(port) || !port->surface)
+        return nullptr;
+    cairo_t* cr = cairo_create(port->surface);
+    cairo_translate(cr, port->originH, port->originV);
+    cairo_rectangle(cr, 0, 0, PortWidth(port), PortHeight(port));
+    cairo_clip(cr);
+    cairo_translate(cr, -port->bounds.left, -port->bounds.top);
+    return cr;
+}
+
 void PXDisposePort(CGrafPtr port) {
     if (!Valid(port))
         return;
     LivePorts().erase(port);
     if (gCurrentPort == port)
         gCurrentPort = nullptr;
-    cairo_surface_finish(port->surface);
+    // A surface another port still shows (a window's two ports) stays.
+    if (cairo_surface_get_reference_count(port->surface) == 1)
+        cairo_surface_finish(port->surface);
     cairo_surface_destroy(port->surface);
     cairo_region_destroy(port->dirty);
     free(port->ownedPixels);
@@ -163,7 +203,8 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
         return paramErr;
     if (!port->window)
         cairo_surface_mark_dirty(port->surface); // pixels may have been written directly
-    *context = PXCGContextCreateForSurface(port->surface, PortWidth(port), PortHeight(port));
+    *context = PXCGContextCreateForSurfaceArea(port->surface, port->originH, port->originV,
+                                               PortWidth(port), PortHeight(port));
     return *context ? noErr : memFullErr;
 }
 
@@ -184,7 +225,7 @@ OSStatus QDAddRectToDirtyRegion(CGrafPtr port, const Rect* bounds) {
         return noErr;
     cairo_region_union_rectangle(port->dirty, &r);
     cairo_region_t* area = cairo_region_create_rectangle(&r);
-    PXWindowPortChanged(port->window, area);
+    PortChanged(port, area);
     cairo_region_destroy(area);
     return noErr;
 }
@@ -195,7 +236,7 @@ OSStatus QDAddRegionToDirtyRegion(CGrafPtr port, RgnHandle region) {
     if (!port->window || cairo_region_is_empty(region->region))
         return noErr;
     cairo_region_union(port->dirty, region->region);
-    PXWindowPortChanged(port->window, region->region);
+    PortChanged(port, region->region);
     return noErr;
 }
 
@@ -208,7 +249,7 @@ void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {
         return;
     if (port->window) {
         cairo_surface_flush(port->surface);
-        PXWindowPortChanged(port->window, region ? region->region : port->dirty);
+        PortChanged(port, region ? region->region : port->dirty);
     }
     if (region)
         cairo_region_subtract(port->dirty, region->region);

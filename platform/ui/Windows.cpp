@@ -52,7 +52,11 @@ struct OpaqueWindowPtr {
     WindowAttributes attributes = 0;
     WindowDefProcPtr defProc = nullptr;
     Rect content = {0, 0, 0, 0};
-    GrafPtr port = nullptr;
+    // The frame's width on each side (top, left, bottom, right), as the
+    // window definition gives it: the X window is the content and the frame.
+    Rect borders = {0, 0, 0, 0};
+    GrafPtr port = nullptr;          // the content's, a view of the structure's surface
+    GrafPtr structurePort = nullptr; // the whole X window
     WindowGroupRef group = nullptr;
     double alpha = 1;
     bool visible = false, active = false, rgba = false, disposed = false;
@@ -61,14 +65,15 @@ struct OpaqueWindowPtr {
     int busy = 0;        // event dispatches running on this window
     long refCon = 0;
     std::string title;
+    std::string alternateTitle; // what window lists show, when set
     bool modified = false;
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
     std::vector<MouseTrackingRef> tracking;
     OpaqueEventTargetRef target;
-    cairo_region_t* input = nullptr; // window-local; null: the whole window
+    cairo_region_t* input = nullptr; // content-local; null: the whole window
     cairo_region_t* shape = nullptr;
-    cairo_region_t* update = nullptr; // waiting for a draw-content event
-    cairo_region_t* opaque = nullptr; // opaque pixels of the port; null: not yet known
+    cairo_region_t* update = nullptr; // content-local, waiting for a draw-content event
+    cairo_region_t* opaque = nullptr; // opaque pixels of the surface; null: not yet known
 };
 
 struct OpaqueMouseTrackingRef {
@@ -114,6 +119,24 @@ int Width(const Rect& r) {
 }
 int Height(const Rect& r) {
     return r.bottom - r.top;
+}
+
+// The structure: the content and the frame around it (global).
+Rect Frame(WindowRef w) {
+    const Rect& c = w->content;
+    const Rect& b = w->borders;
+    return Rect{SInt16(c.top - b.top), SInt16(c.left - b.left), SInt16(c.bottom + b.bottom),
+                SInt16(c.right + b.right)};
+}
+int FrameWidth(WindowRef w) {
+    return Width(w->content) + w->borders.left + w->borders.right;
+}
+int FrameHeight(WindowRef w) {
+    return Height(w->content) + w->borders.top + w->borders.bottom;
+}
+bool HasFrame(WindowRef w) {
+    const Rect& b = w->borders;
+    return b.top || b.left || b.bottom || b.right;
 }
 
 cairo_rectangle_int_t CairoRect(const Rect& r) {
@@ -285,7 +308,7 @@ bool PutPortPixels(WindowRef w, cairo_t* cr) {
     XTarget t;
     if (!XTargetOf(cr, visual, &t))
         return false;
-    cairo_surface_t* s = w->port->surface;
+    cairo_surface_t* s = w->structurePort->surface;
     int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
     XImage* image =
         XCreateImage(d, visual, unsigned(t.depth), ZPixmap, 0,
@@ -321,13 +344,13 @@ bool PutPortPixels(WindowRef w, cairo_t* cr) {
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto w = static_cast<WindowRef>(data);
-    if (!Live(w) || !w->port)
+    if (!Live(w) || !w->structurePort)
         return TRUE;
-    cairo_surface_flush(w->port->surface);
+    cairo_surface_flush(w->structurePort->surface);
     if (PutPortPixels(w, cr))
         return TRUE;
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, w->port->surface, 0, 0);
+    cairo_set_source_surface(cr, w->structurePort->surface, 0, 0);
     cairo_paint(cr);
     return TRUE;
 }
@@ -343,8 +366,10 @@ void DrawPendingUpdate(WindowRef w) {
     if (w->defProc)
         w->defProc(0, w, kWindowMsgDraw, nullptr);
     Send(w, kEventWindowDrawContent);
-    if (Live(w))
+    if (Live(w)) {
+        cairo_region_translate(area, w->borders.left, w->borders.top);
         PXWindowPortChanged(w, area);
+    }
     SetPort(saved);
     cairo_region_destroy(area);
 }
@@ -395,11 +420,10 @@ void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<in
 // region is made in one step: uniting run by run costs time in the square of
 // the window's height, which made showing a tall dock slow.
 cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
-    cairo_surface_t* s = w->port->surface;
+    cairo_surface_t* s = w->structurePort->surface;
     cairo_surface_flush(s);
-    int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), Width(w->content)});
-    int bottom =
-        std::min({box.y + box.height, cairo_image_surface_get_height(s), Height(w->content)});
+    int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), FrameWidth(w)});
+    int bottom = std::min({box.y + box.height, cairo_image_surface_get_height(s), FrameHeight(w)});
     int left = std::max(box.x, 0), top = std::max(box.y, 0);
     int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
@@ -429,7 +453,7 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
 // only then: a redraw that keeps the shape (a slot drawn over in place)
 // must not cost a new shape and the server's repaint of the whole window.
 bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
-    cairo_rectangle_int_t all{0, 0, Width(w->content), Height(w->content)};
+    cairo_rectangle_int_t all{0, 0, FrameWidth(w), FrameHeight(w)};
     if (!w->opaque || !area) {
         cairo_region_t* fresh = OpaquePixelsIn(w, all);
         const bool changed = !w->opaque || !cairo_region_equal(w->opaque, fresh);
@@ -456,9 +480,28 @@ bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
 // A resized port keeps its pixels at the same place and is transparent where
 // it grew, so the opaque region only loses what fell outside.
 void ClipOpaquePixels(WindowRef w) {
-    cairo_rectangle_int_t all{0, 0, Width(w->content), Height(w->content)};
+    cairo_rectangle_int_t all{0, 0, FrameWidth(w), FrameHeight(w)};
     if (w->opaque)
         cairo_region_intersect_rectangle(w->opaque, &all);
+}
+
+// A content-local region in surface coordinates, with the frame's ring
+// added: the frame is always shown and takes clicks. Null for null.
+cairo_region_t* WithFrame(WindowRef w, const cairo_region_t* local) {
+    if (!local)
+        return nullptr;
+    cairo_region_t* r = cairo_region_copy(local);
+    if (!HasFrame(w))
+        return r;
+    cairo_region_translate(r, w->borders.left, w->borders.top);
+    cairo_rectangle_int_t all{0, 0, FrameWidth(w), FrameHeight(w)};
+    cairo_rectangle_int_t inner{w->borders.left, w->borders.top, Width(w->content),
+                                Height(w->content)};
+    cairo_region_t* ring = cairo_region_create_rectangle(&all);
+    cairo_region_subtract_rectangle(ring, &inner);
+    cairo_region_union(r, ring);
+    cairo_region_destroy(ring);
+    return r;
 }
 
 void ApplyShapes(WindowRef w) {
@@ -466,24 +509,30 @@ void ApplyShapes(WindowRef w) {
     if (!g)
         return;
     cairo_region_t* shape = nullptr;
+    cairo_region_t* own = WithFrame(w, w->shape);
     if (!w->rgba) {
         if (!w->opaque)
             UpdateOpaquePixels(w, nullptr);
         shape = cairo_region_copy(w->opaque);
-        if (w->shape)
-            cairo_region_intersect(shape, w->shape);
-    } else if (w->shape) {
-        shape = cairo_region_copy(w->shape);
+        if (own)
+            cairo_region_intersect(shape, own);
+    } else if (own) {
+        shape = cairo_region_copy(own);
     }
     gdk_window_shape_combine_region(g, shape, 0, 0);
     if (shape)
         cairo_region_destroy(shape);
+    if (own)
+        cairo_region_destroy(own);
     if (w->attributes & kWindowIgnoreClicksAttribute) {
         cairo_region_t* none = cairo_region_create();
         gdk_window_input_shape_combine_region(g, none, 0, 0);
         cairo_region_destroy(none);
     } else {
-        gdk_window_input_shape_combine_region(g, w->input, 0, 0);
+        cairo_region_t* input = WithFrame(w, w->input);
+        gdk_window_input_shape_combine_region(g, input, 0, 0);
+        if (input)
+            cairo_region_destroy(input);
     }
 }
 
@@ -555,11 +604,12 @@ GdkWindowTypeHint HintFor(WindowClass c) {
 }
 
 void PlaceNative(WindowRef w) {
-    int width = std::max(Width(w->content), 1), height = std::max(Height(w->content), 1);
-    gtk_window_move(GTK_WINDOW(w->widget), w->content.left, w->content.top);
+    const Rect frame = Frame(w);
+    int width = std::max(FrameWidth(w), 1), height = std::max(FrameHeight(w), 1);
+    gtk_window_move(GTK_WINDOW(w->widget), frame.left, frame.top);
     gtk_window_resize(GTK_WINDOW(w->widget), width, height);
     if (GdkWindow* g = Gdk(w))
-        gdk_window_move_resize(g, w->content.left, w->content.top, width, height);
+        gdk_window_move_resize(g, frame.left, frame.top, width, height);
 }
 
 // ---- Order ------------------------------------------------------------------
@@ -758,7 +808,7 @@ gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     else if (gPointerWindow == w)
         gPointerWindow = nullptr;
     if (Live(w))
-        TrackPointer(w, w->content.left + int(event->x), w->content.top + int(event->y), !entered);
+        TrackPointer(w, Frame(w).left + int(event->x), Frame(w).top + int(event->y), !entered);
     Deliver(w, InputAt(entered ? kPXInputMouseEntered : kPXInputMouseExited, event->x_root,
                        event->y_root, event->state));
     return FALSE;
@@ -781,7 +831,7 @@ void TrackPointer(WindowRef w, int h, int v, bool outside) {
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (Live(w))
-        TrackPointer(w, w->content.left + int(event->x), w->content.top + int(event->y), false);
+        TrackPointer(w, Frame(w).left + int(event->x), Frame(w).top + int(event->y), false);
     Deliver(w, InputAt(kPXInputMouseMoved, event->x_root, event->y_root, event->state));
     return FALSE;
 }
@@ -810,6 +860,52 @@ void FreeWindow(WindowRef w) {
             cairo_region_destroy(r);
     gLive.erase(w);
     delete w;
+}
+
+// Sizes the surface to the structure and lays the content port over it,
+// inside the frame.
+void FitPorts(WindowRef w) {
+    PXResizePort(w->structurePort, std::max(FrameWidth(w), 1), std::max(FrameHeight(w), 1));
+    PXShareWindowPortSurface(w->port, w->structurePort, w->borders.left, w->borders.top,
+                             Width(w->content), Height(w->content));
+}
+
+// The frame's borders as the window's structure and content regions give
+// them; false while either is empty (a content still too small for its
+// frame keeps the borders it had).
+bool AskBorders(WindowRef w, Rect* borders) {
+    RgnHandle structure = NewRgn(), content = NewRgn();
+    Rect s{}, c{};
+    bool known = GetWindowRegion(w, kWindowStructureRgn, structure) == noErr &&
+                 GetWindowRegion(w, kWindowContentRgn, content) == noErr;
+    GetRegionBounds(structure, &s);
+    GetRegionBounds(content, &c);
+    DisposeRgn(structure);
+    DisposeRgn(content);
+    if (!known || EmptyRect(&s) || EmptyRect(&c))
+        return false;
+    auto side = [](int v) { return SInt16(std::max(v, 0)); };
+    *borders = Rect{side(c.top - s.top), side(c.left - s.left), side(s.bottom - c.bottom),
+                    side(s.right - c.right)};
+    return true;
+}
+
+// Takes the frame's borders from the window definition: when they change,
+// the X window grows or shrinks round the content, which stays in place,
+// and all of it is drawn again.
+void RefreshFrame(WindowRef w) {
+    Rect borders;
+    if (!w->defProc || !AskBorders(w, &borders) || borders == w->borders)
+        return;
+    w->borders = borders;
+    FitPorts(w);
+    PlaceNative(w);
+    if (w->opaque)
+        cairo_region_destroy(w->opaque);
+    w->opaque = nullptr; // read again from the pixels drawn next
+    InvalidateAll(w);
+    ApplyShapes(w);
+    w->defProc(0, w, kPXWindowMsgBoundsChanged, nullptr);
 }
 
 OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attrs,
@@ -863,7 +959,9 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     g_signal_connect(w->widget, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->widget, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->widget, "scroll-event", G_CALLBACK(OnScroll), w);
-    w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
+    w->structurePort = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
+    w->port = PXCreateWindowPort(w, 1, 1);
+    PXShareWindowPortSurface(w->port, w->structurePort, 0, 0, Width(*bounds), Height(*bounds));
     w->opaque = cairo_region_create(); // a new port is transparent
     gLive.insert(w);
     PlaceNative(w);
@@ -875,6 +973,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     InsertAtFrontOfLevel(w);
     if (def)
         def(0, w, kWindowMsgInitialize, nullptr);
+    RefreshFrame(w);
     *out = w;
     return noErr;
 }
@@ -887,8 +986,11 @@ Boolean PXWindowShowsTranslucency(WindowRef w) {
 
 // ---- Called by the port code --------------------------------------------------
 
-Point PXWindowContentOrigin(WindowRef w) {
-    return Live(w) ? Point{w->content.top, w->content.left} : Point{0, 0};
+Point PXWindowSurfaceOrigin(WindowRef w) {
+    if (!Live(w))
+        return Point{0, 0};
+    const Rect frame = Frame(w);
+    return Point{frame.top, frame.left};
 }
 
 void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
@@ -924,9 +1026,10 @@ void DisposeWindow(WindowRef w) {
     if (gActive == w)
         gActive = nullptr;
     RemoveFromOrder(w);
-    GrafPtr port = w->port;
-    w->port = nullptr;
+    GrafPtr port = w->port, structure = w->structurePort;
+    w->port = w->structurePort = nullptr;
     PXDisposePort(port);
+    PXDisposePort(structure);
     gtk_widget_destroy(w->widget);
     w->widget = nullptr;
     ReleaseWindowGroup(w->group);
@@ -946,6 +1049,7 @@ void ShowWindow(WindowRef w) {
     if (!Live(w) || w->visible)
         return;
     w->visible = true;
+    RefreshFrame(w);
     gtk_widget_show(w->widget);
     PlaceNative(w);
     ApplyAlpha(w);
@@ -1072,7 +1176,7 @@ OSStatus GetWindowBounds(WindowRef w, WindowRegionCode code, Rect* bounds) {
         return paramErr;
     if (!IsWindowRectCode(code))
         return paramErr;
-    *bounds = w->content;
+    *bounds = code == kWindowStructureRgn ? Frame(w) : w->content;
     return noErr;
 }
 
@@ -1081,13 +1185,19 @@ OSStatus SetWindowBounds(WindowRef w, WindowRegionCode code, const Rect* bounds)
         return paramErr;
     if (!IsWindowRectCode(code))
         return paramErr;
-    bool resized = Width(*bounds) != Width(w->content) || Height(*bounds) != Height(w->content);
-    bool moved = bounds->left != w->content.left || bounds->top != w->content.top;
+    Rect content = *bounds;
+    if (code == kWindowStructureRgn) {
+        const Rect& b = w->borders;
+        content = Rect{SInt16(content.top + b.top), SInt16(content.left + b.left),
+                       SInt16(content.bottom - b.bottom), SInt16(content.right - b.right)};
+    }
+    bool resized = Width(content) != Width(w->content) || Height(content) != Height(w->content);
+    bool moved = content.left != w->content.left || content.top != w->content.top;
     if (!resized && !moved)
         return noErr;
-    w->content = *bounds;
+    w->content = content;
     if (resized) {
-        PXResizePort(w->port, std::max(Width(*bounds), 1), std::max(Height(*bounds), 1));
+        FitPorts(w);
         InvalidateAll(w);
     }
     PlaceNative(w);
@@ -1097,6 +1207,8 @@ OSStatus SetWindowBounds(WindowRef w, WindowRegionCode code, const Rect* bounds)
     }
     if (w->defProc)
         w->defProc(0, w, kPXWindowMsgBoundsChanged, nullptr);
+    if (resized && Live(w))
+        RefreshFrame(w);
     Send(w, kEventWindowBoundsChanged);
     return noErr;
 }
@@ -1114,7 +1226,8 @@ OSStatus GetWindowRegion(WindowRef w, WindowRegionCode code, RgnHandle region) {
             return noErr;
     }
     if (IsWindowRectCode(code) || (code == kWindowOpaqueRgn && !w->rgba)) {
-        RectRgn(region, &w->content);
+        const Rect bounds = code == kWindowStructureRgn ? Frame(w) : w->content;
+        RectRgn(region, &bounds);
         if (w->shape && code == kWindowStructureRgn) {
             RgnHandle s = NewRgn();
             cairo_region_destroy(s->region);
@@ -1140,7 +1253,7 @@ void MoveWindow(WindowRef w, SInt16 h, SInt16 v, Boolean) {
 OSStatus MoveWindowStructure(WindowRef w, SInt16 h, SInt16 v) {
     if (!Live(w))
         return paramErr;
-    MoveWindow(w, h, v, false);
+    MoveWindow(w, SInt16(h + w->borders.left), SInt16(v + w->borders.top), false);
     return noErr;
 }
 
@@ -1202,15 +1315,7 @@ OSStatus RepositionWindow(WindowRef w, WindowRef parent, WindowPositionMethod me
 OSStatus ReshapeCustomWindow(WindowRef w) {
     if (!Live(w))
         return paramErr;
-    if (w->defProc) {
-        RgnHandle rgn = NewRgn();
-        GetWindowRegion(w, kWindowStructureRgn, rgn);
-        Rect b;
-        GetRegionBounds(rgn, &b);
-        if (!EmptyRect(&b) && !(b == w->content))
-            SetWindowBounds(w, kWindowContentRgn, &b);
-        DisposeRgn(rgn);
-    }
+    RefreshFrame(w);
     ApplyShapes(w);
     return noErr;
 }
@@ -1256,25 +1361,57 @@ OSStatus ChangeWindowAttributes(WindowRef w, WindowAttributes set, WindowAttribu
     return noErr;
 }
 
-OSStatus SetWindowTitleWithCFString(WindowRef w, CFStringRef title) {
-    if (!Live(w))
-        return paramErr;
+namespace {
+// A title as UTF-8 (empty for null); false when it cannot be converted.
+bool TitleText(CFStringRef title, std::string* text) {
     char buf[1024] = "";
     if (title && !CFStringGetCString(title, buf, sizeof buf, kCFStringEncodingUTF8))
-        return paramErr;
-    w->title = buf;
-    gtk_window_set_title(GTK_WINDOW(w->widget), buf);
-    return noErr;
+        return false;
+    *text = buf;
+    return true;
 }
 
-OSStatus CopyWindowTitleAsCFString(WindowRef w, CFStringRef* outTitle) {
+// One of the window's titles as a new string.
+OSStatus CopyTitle(WindowRef w, std::string OpaqueWindowPtr::*which, CFStringRef* outTitle) {
     if (!outTitle)
         return paramErr;
     *outTitle = nullptr;
     if (!Live(w))
         return paramErr;
-    *outTitle = CFStringCreateWithCString(nullptr, w->title.c_str(), kCFStringEncodingUTF8);
+    *outTitle = CFStringCreateWithCString(nullptr, (w->*which).c_str(), kCFStringEncodingUTF8);
     return *outTitle ? OSStatus(noErr) : memFullErr;
+}
+} // namespace
+
+OSStatus SetWindowTitleWithCFString(WindowRef w, CFStringRef title) {
+    std::string buf;
+    if (!Live(w) || !TitleText(title, &buf))
+        return paramErr;
+    const bool changed = w->title != buf;
+    w->title = buf;
+    if (w->alternateTitle.empty())
+        gtk_window_set_title(GTK_WINDOW(w->widget), buf.c_str());
+    // A frame shows the title in its title bar.
+    if (changed && HasFrame(w))
+        InvalidateAll(w);
+    return noErr;
+}
+
+OSStatus SetWindowAlternateTitle(WindowRef w, CFStringRef title) {
+    std::string buf;
+    if (!Live(w) || !TitleText(title, &buf))
+        return paramErr;
+    w->alternateTitle = buf;
+    gtk_window_set_title(GTK_WINDOW(w->widget), (buf.empty() ? w->title : buf).c_str());
+    return noErr;
+}
+
+OSStatus CopyWindowAlternateTitle(WindowRef w, CFStringRef* outTitle) {
+    return CopyTitle(w, &OpaqueWindowPtr::alternateTitle, outTitle);
+}
+
+OSStatus CopyWindowTitleAsCFString(WindowRef w, CFStringRef* outTitle) {
+    return CopyTitle(w, &OpaqueWindowPtr::title, outTitle);
 }
 
 void SetWTitle(WindowRef w, ConstStr255Param title) {
@@ -1618,6 +1755,10 @@ CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key) {
 
 CGrafPtr GetWindowPort(WindowRef w) {
     return Live(w) ? w->port : nullptr;
+}
+
+CGrafPtr GetWindowStructurePort(WindowRef w) {
+    return Live(w) ? w->structurePort : nullptr;
 }
 
 WindowRef GetWindowFromPort(CGrafPtr port) {

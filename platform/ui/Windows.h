@@ -10,7 +10,9 @@
 // Coordinates are global QuickDraw coordinates: origin at the top left of
 // the main screen, y down. A window has no frame of its own, so its
 // structure and content bounds are the same rectangle unless a window
-// definition says otherwise.
+// definition says otherwise: a definition whose structure region is larger
+// than its content region gets an X window of the structure's size with the
+// content inside it where the definition puts it, and draws the frame.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -243,6 +245,10 @@ OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes set, WindowAt
 OSStatus SetWindowTitleWithCFString(WindowRef window, CFStringRef title);
 // The title as a new string (the caller releases it).
 OSStatus CopyWindowTitleAsCFString(WindowRef window, CFStringRef* outTitle);
+// The alternate title is what window lists and task bars show in place of
+// the title (a frame still draws the title); empty: the title.
+OSStatus SetWindowAlternateTitle(WindowRef window, CFStringRef title);
+OSStatus CopyWindowAlternateTitle(WindowRef window, CFStringRef* outTitle);
 void SetWTitle(WindowRef window, ConstStr255Param title);
 void GetWTitle(WindowRef window, Str255 title);
 // The window's modified mark (unsaved changes). Setting a new value tells
@@ -340,8 +346,14 @@ CGWindowLevel PXGetWindowLevel(WindowRef window);
 
 // ---- Drawing ------------------------------------------------------------
 
-// The window's port: its backing surface, bounds (0, 0, height, width).
+// The window's port: its content's part of the backing surface, bounds
+// (0, 0, height, width) of the content. What is drawn through it stays
+// inside the content.
 CGrafPtr GetWindowPort(WindowRef window);
+// The port of the whole window, frame included: bounds (0, 0, height, width)
+// of the structure, over the same backing surface. A window definition
+// draws its frame through it.
+CGrafPtr GetWindowStructurePort(WindowRef window);
 WindowRef GetWindowFromPort(CGrafPtr port);
 Rect* GetWindowPortBounds(WindowRef window, Rect* bounds);
 // Marks part of the content (window-local) for redrawing: a draw-content

@@ -14,7 +14,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPropertyServices.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXAccessibility.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"

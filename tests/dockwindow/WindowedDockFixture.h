@@ -6,7 +6,7 @@
 #include "../items/SlotFixture.h"
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "foundation/PXIconDrawing.h"
 #include "support/TestEnvironment.h"
 

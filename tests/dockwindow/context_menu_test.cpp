@@ -5,7 +5,7 @@
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"

@@ -4,7 +4,7 @@
 // switching layers; the minimised tile's icon size and text direction.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXMinimisedDock.h"
 #include "model/PXDocks.h"
 #include "platform/ui/Alerts.h"

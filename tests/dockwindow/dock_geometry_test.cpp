@@ -1,7 +1,8 @@
 // Where the parts of a dock window lie: theme position keys for every
 // drawer edge and tab side, the thickness of the name bar, the tab strip
 // and the drawer lip, the slot area, content and name-bar rectangles, the
-// resize strips along the window edges and a drawer's screen-edge strip.
+// resize strips along the window edges, a drawer's screen-edge strip and
+// the half of its screen a vertical dock sits in.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/GeometryFixture.h"
 #include "dockwindow/PXDockGeometry.h"
@@ -9,6 +10,7 @@
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
+#include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Windows.h"
@@ -130,6 +132,45 @@ TEST_F(DockGeometryTest, VerticalByWindowShapeTitleBarAndAutomaticDockDirection)
     gPrefs.ProcessDockDirection = true;
     EXPECT_FALSE(IsDockVertical(dock));
     gProcessDock = savedProcessDock_;
+}
+
+TEST_F(DockGeometryTest, ScreenHalfOfAVerticalDockFollowsItsWindowsCentre) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    const Rect screen = PXGetMainScreenBounds();
+    const SInt16 middle = SInt16((screen.left + screen.right) / 2);
+    struct Case {
+        SInt16 width, height, left;
+        UInt8 half;
+    } cases[] = {
+        {60, 200, SInt16(screen.left + 10), 2},  // tall, at the left edge
+        {60, 200, SInt16(middle - 31), 2},       // centre one pixel left of the middle
+        {60, 200, SInt16(middle - 30), 3},       // centre on the middle: right
+        {60, 200, SInt16(screen.right - 70), 3}, // tall, at the right edge
+        {200, 60, SInt16(screen.left + 10), 0},  // wide: no half
+    };
+    for (const Case& c : cases) {
+        DockHandle dock = Windowed(c.width, c.height, SInt16(screen.top + 100), c.left);
+        ASSERT_TRUE(dock && (*dock)->window);
+        ASSERT_EQ(UpdateDockScreenHalf(dock), noErr);
+        EXPECT_EQ(GetDockScreenHalf(dock), c.half)
+            << c.width << "x" << c.height << " at " << c.left;
+        ASSERT_EQ(DisposeDock(dock), noErr);
+    }
+    // Moving the window works the half out again by itself.
+    DockHandle dock = Windowed(60, 200, SInt16(screen.top + 100), SInt16(screen.left + 10));
+    ASSERT_TRUE(dock && (*dock)->window);
+    Rect bounds;
+    ASSERT_EQ(GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowContentRgn, &bounds),
+              noErr);
+    OffsetRect(&bounds, SInt16(screen.right - 70 - bounds.left), 0);
+    (*dock)->window->DoSetBounds(bounds);
+    EXPECT_EQ(GetDockScreenHalf(dock), 3);
+    // Without a window there is no half; a null dock is refused.
+    DockHandle windowless = Plain();
+    (*windowless)->screenHalf = 2;
+    ASSERT_EQ(UpdateDockScreenHalf(windowless), noErr);
+    EXPECT_EQ(GetDockScreenHalf(windowless), 0);
+    EXPECT_EQ(UpdateDockScreenHalf(nullptr), paramErr);
 }
 
 TEST_F(DockGeometryTest, NameBarTabStripAndLipThicknesses) {

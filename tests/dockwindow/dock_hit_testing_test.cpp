@@ -4,7 +4,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockPropertyServices.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXDocks.h"
 #include "platform/ui/Alerts.h"

@@ -13,7 +13,6 @@
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockResizing.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
 #include "model/PXDockSetters.h"

@@ -5,8 +5,9 @@
 // the ticks of its delay, with the side it takes on each part of the screen.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"

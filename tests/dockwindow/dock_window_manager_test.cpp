@@ -7,7 +7,6 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowCreation.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "model/PXDocks.h"
 #include "platform/ui/Alerts.h"
 #include "support/TestEnvironment.h"

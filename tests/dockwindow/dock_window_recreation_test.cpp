@@ -85,7 +85,7 @@ TEST_F(DockRecreationTest, TheNewWindowKeepsThePlaceAndThePicture) {
     EXPECT_TRUE(PXTestWaitFor(
         [&] { return PXReadXWindowPixel(Xid(dock), 5, 5, &again) && again == pixel; }));
     CFStringRef title = nullptr;
-    ASSERT_EQ(CopyWindowTitleAsCFString(Mac(dock), &title), noErr);
+    ASSERT_EQ(CopyWindowAlternateTitle(Mac(dock), &title), noErr);
     CFRef<CFStringRef> held(title);
     EXPECT_TRUE(CFEqual(title, CFSTR("Again")));
 
@@ -105,7 +105,7 @@ TEST_F(DockRecreationTest, ADockWithoutANameGetsItsWindowWithAnEmptyTitle) {
     ASSERT_NE((*dock)->window, nullptr);
     EXPECT_TRUE(IsWindowVisible(Mac(dock)));
     CFStringRef title = nullptr;
-    ASSERT_EQ(CopyWindowTitleAsCFString(Mac(dock), &title), noErr);
+    ASSERT_EQ(CopyWindowAlternateTitle(Mac(dock), &title), noErr);
     CFRef<CFStringRef> held(title);
     EXPECT_EQ(CFStringGetLength(title), 0);
 }

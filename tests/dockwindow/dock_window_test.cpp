@@ -4,9 +4,10 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Alerts.h"
@@ -65,9 +66,11 @@ TEST_F(DockWindowTest, NewDockHasAWindowAtItsPlaceAndSizeShownHiddenAndDeletedWi
     DockHandle found = nullptr;
     EXPECT_TRUE(GetDockFromWindow(GetDockWindowRef(window), &found));
     EXPECT_EQ(found, dock);
-    Str255 title;
-    GetWTitle(GetDockWindowRef(window), title);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(title + 1), title[0]), "Mine");
+    // Window lists show the dock's name: the window's alternate title.
+    CFStringRef listed = nullptr;
+    ASSERT_EQ(CopyWindowAlternateTitle(GetDockWindowRef(window), &listed), noErr);
+    EXPECT_EQ(PXStringUTF8(listed), "Mine");
+    CFRelease(listed);
 
     SInt16 width = 0, height = 0;
     ASSERT_EQ(CalcDockWindowSize(dock, &height, &width), noErr);

@@ -5,7 +5,6 @@
 
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXDocks.h"
 #include "platform/ui/Alerts.h"

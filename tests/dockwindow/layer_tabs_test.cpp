@@ -4,7 +4,6 @@
 // which tab or area a global point falls on.
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"

@@ -10,7 +10,6 @@
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockOwnFrame.h"
 #include "dockwindow/PXDockPropertyServices.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXMinimisedDock.h"
 #include "dockwindow/PXThemedWindowFrame.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"
@@ -73,8 +72,9 @@ protected:
         PXSetAlertResponder(nullptr, nullptr);
     }
 
-    // A dock of the given settings whose window's port is width x height,
-    // with all three widget attributes (and the side title bar when left).
+    // A dock of the given settings whose window's structure port is width x
+    // height, with all three widget attributes (and the side title bar when
+    // left).
     DockHandle FramedDock(SInt16 width, SInt16 height, bool titleBar, bool left,
                           bool drawer = false) {
         DockHandle dock = nullptr;
@@ -83,17 +83,29 @@ protected:
         (*dock)->titlebarPosition = left;
         (*dock)->isDrawer = drawer;
         WindowRef w = Window(dock);
-        SizeWindow(w, width, height, false);
         // The window was made for the dock's settings before these changes.
         const WindowAttributes side = kWindowSideTitlebarAttribute;
         ChangeWindowAttributes(w, kWidgetAttributes | (left ? side : 0), left ? 0 : side);
+        ReshapeCustomWindow(w);
+        Rect structure;
+        GetWindowBounds(w, kWindowStructureRgn, &structure);
+        structure.right = SInt16(structure.left + width);
+        structure.bottom = SInt16(structure.top + height);
+        SetWindowBounds(w, kWindowStructureRgn, &structure);
+        return dock;
+    }
+    // The same whose content port is width x height, for what the dock
+    // itself draws inside the frame.
+    DockHandle ContentSizedDock(SInt16 width, SInt16 height) {
+        DockHandle dock = FramedDock(width, height, true, false);
+        SizeWindow(Window(dock), width, height, false);
         return dock;
     }
     static WindowRef Window(DockHandle dock) { return GetDockWindowRef((*dock)->window); }
 
-    // The global point of a window-local one.
+    // The global point of a structure-local one.
     static Point Global(WindowRef w, SInt16 v, SInt16 h) {
-        Point origin = PXGetPortGlobalOrigin(GetWindowPort(w));
+        Point origin = PXGetPortGlobalOrigin(GetWindowStructurePort(w));
         return Point{SInt16(origin.v + v), SInt16(origin.h + h)};
     }
     // A frame's answers, asked through its window definition as a window
@@ -109,7 +121,7 @@ protected:
         Rect r;
         GetRegionBounds(rgn, &r);
         DisposeRgn(rgn);
-        Point origin = PXGetPortGlobalOrigin(GetWindowPort(w));
+        Point origin = PXGetPortGlobalOrigin(GetWindowStructurePort(w));
         if (!EmptyRect(&r))
             OffsetRect(&r, SInt16(-origin.h), SInt16(-origin.v));
         return r;
@@ -122,6 +134,8 @@ protected:
                                      &bounds, &w),
                   noErr);
         windows_.push_back(w);
+        // The whole window, title bar included, is width x height.
+        SetWindowBounds(w, kWindowStructureRgn, &bounds);
         return w;
     }
 
@@ -193,7 +207,7 @@ TEST_F(WindowFrames, WidgetsNeedTheTitleBarTheirAttributeAndRoomAlongTheBar) {
         DockHandle dock = FramedDock(k.width, 60, true, false);
         WindowRef w = Window(dock);
         Rect frame;
-        GetWindowPortBounds(w, &frame);
+        GetPortBounds(GetWindowStructurePort(w), &frame);
         EXPECT_EQ(MetalCloseIsShown(w, frame, false, true, dock), k.close) << k.width;
         EXPECT_EQ(MetalCollapseIsShown(w, frame, false, true, dock), k.collapse) << k.width;
         EXPECT_EQ(MetalZoomIsShown(w, frame, false, true, dock), k.zoom) << k.width;
@@ -263,7 +277,7 @@ TEST_F(WindowFrames, AThemeGivesTheBordersWidgetsAndTitleOfTheFrame) {
     LocalRegion(w, MetalWindowDefProc, kFrameZoomBoxRgn, &result);
     EXPECT_EQ(result, eventNotHandledErr);
     Rect frame;
-    GetWindowPortBounds(w, &frame);
+    GetPortBounds(GetWindowStructurePort(w), &frame);
     EXPECT_FALSE(MetalZoomIsShown(w, frame, false, true, dock));
 
     // A drawer with the theme's frame: framed, but without widgets or title.
@@ -279,7 +293,7 @@ TEST_F(WindowFrames, AnInvertedThemedTitleGivesNoTitle) {
             .release();
     DockHandle dock = FramedDock(120, 80, true, false);
     Rect frame;
-    GetWindowPortBounds(Window(dock), &frame);
+    GetPortBounds(GetWindowStructurePort(Window(dock)), &frame);
     EXPECT_TRUE(EmptyRect(&frame) == false);
     Rect title = GetMetalTitleTextRect(frame, false, true, dock);
     EXPECT_EQ(Describe(title), "0,0,0,0");
@@ -300,25 +314,27 @@ TEST_F(WindowFrames, TheDefinitionKeepsARecordThatFollowsPressesAndTheMouse) {
     EXPECT_FALSE(state->closePressed || state->zoomPressed || state->collapsePressed ||
                  state->mouseInWidgets || state->trackingRegion);
     // The window asks the definition for its regions: without a dock, the
-    // style frame's borders.
+    // style frame's borders round the content it was made with.
     RgnHandle rgn = NewRgn();
     ASSERT_EQ(GetWindowRegion(w, kWindowContentRgn, rgn), noErr);
-    Rect content;
+    Rect content, structure;
     GetRegionBounds(rgn, &content);
-    EXPECT_EQ(Describe(content), "216,204,276,316");
+    EXPECT_EQ(Describe(content), "200,200,280,320");
+    ASSERT_EQ(GetWindowBounds(w, kWindowStructureRgn, &structure), noErr);
+    EXPECT_EQ(Describe(structure), "184,196,284,324");
     DisposeRgn(rgn);
 
     // Shown: a tracking region over the widgets; the mouse going in and out
     // of it turns the rollover look on and off.
     ShowWindow(w);
     ASSERT_NE(state->trackingRegion, nullptr);
-    PXWindowPointerMoved(w, Point{208, 208}, false);
+    PXWindowPointerMoved(w, Point{192, 204}, false);
     EXPECT_TRUE(state->mouseInWidgets);
-    PXWindowPointerMoved(w, Point{208, 250}, false);
+    PXWindowPointerMoved(w, Point{192, 250}, false);
     EXPECT_FALSE(state->mouseInWidgets);
-    PXWindowPointerMoved(w, Point{208, 230}, false);
+    PXWindowPointerMoved(w, Point{192, 230}, false);
     EXPECT_TRUE(state->mouseInWidgets);
-    PXWindowPointerMoved(w, Point{208, 230}, true); // left the window
+    PXWindowPointerMoved(w, Point{192, 230}, true); // left the window
     EXPECT_FALSE(state->mouseInWidgets);
     HideWindow(w);
     EXPECT_EQ(state->trackingRegion, nullptr);
@@ -407,7 +423,7 @@ protected:
     // The frame of the window drawn into an offscreen canvas of its size.
     void ExpectFrame(WindowRef w, void (*draw)(CGContextRef, WindowRef), const char* name) {
         Rect frame;
-        GetWindowPortBounds(w, &frame);
+        GetPortBounds(GetWindowStructurePort(w), &frame);
         PXTestCanvas canvas(frame.right, frame.bottom);
         draw(canvas.ctx, w);
         ExpectMatchesGolden(canvas, name, 6);
@@ -493,7 +509,7 @@ TEST_F(FrameGoldens, DockOwnFrameInEachStyle) {
     for (const Case& k : cases) {
         gPrefs.WindowStyle = k.style;
         gPrefs.TabBackgroundStyle = 0;
-        DockHandle dock = FramedDock(40, 30, true, false);
+        DockHandle dock = ContentSizedDock(40, 30);
         ASSERT_NE(GetLayerRecord(dock, 1), nullptr);
         GetLayerRecord(dock, 1)->slotStyle = k.slotStyle;
         PXTestCanvas canvas(40, 30);
@@ -514,12 +530,12 @@ TEST_F(FrameGoldens, DockOwnFrameFollowsTheContentBesideTabsOfTheWindowsLook) {
     // only the translucent frame.
     gPrefs.WindowStyle = 2;
     gPrefs.TabBackgroundStyle = 7;
-    DockHandle dock = FramedDock(40, 30, true, false);
+    DockHandle dock = ContentSizedDock(40, 30);
     (*dock)->layerTabs = true;
     (*dock)->layerTabPosition = 1;
     Rect port = GetDockWindowPortRect(dock), content;
     ASSERT_EQ(GetDockContentRect(dock, &content), noErr);
-    FramePortScope scope(Window(dock));
+    FramePortScope scope(Window(dock), false);
     PXTestCanvas canvas(port.right, port.bottom);
     DockDrawInfo info{};
     info.windowRect = info.portRect = FrameCGRect(port);
@@ -537,11 +553,11 @@ TEST_F(FrameGoldens, AMinimisedTilesDarkLineFollowsThePortAndTheSlotStyleAlone) 
     // round the port, and slots in the window's look still leave it out.
     gPrefs.WindowStyle = 2;
     gPrefs.TabBackgroundStyle = 7;
-    DockHandle dock = FramedDock(40, 30, true, false);
+    DockHandle dock = ContentSizedDock(40, 30);
     (*dock)->layerTabs = true;
     (*dock)->layerTabPosition = 1;
     Rect port = GetDockWindowPortRect(dock);
-    FramePortScope scope(Window(dock));
+    FramePortScope scope(Window(dock), false);
     DockDrawInfo info{};
     info.windowRect = info.portRect = FrameCGRect(port);
     auto topMiddle = [&](OSStatus (*draw)(DockHandle, CGContextRef, const DockDrawInfo&, float)) {
@@ -575,12 +591,15 @@ TEST_F(FrameGoldens, AMinimisedTilesDarkLineFollowsThePortAndTheSlotStyleAlone) 
     ASSERT_EQ(DrawMinimisedDock(dock, false, canvas.ctx, tileInfo, true), noErr);
     const uint32_t ring = canvas.At(port.right / 2, port.bottom - 1);
     EXPECT_GT(ring >> 24, 0u);
+    // The same record's window rectangle covers the frame round the
+    // content, as the frame's own drawing does.
+    info = tileInfo;
     EXPECT_EQ(ring, topMiddle(DrawMinimisedDockOwnFrame));
 }
 
 TEST_F(FrameGoldens, AquaDrawsNoOwnFrame) {
     gPrefs.WindowStyle = 0;
-    DockHandle dock = FramedDock(40, 30, true, false);
+    DockHandle dock = ContentSizedDock(40, 30);
     PXTestCanvas canvas(40, 30);
     DockDrawInfo info{};
     info.windowRect = info.portRect = CGRectMake(0, 0, 40, 30);

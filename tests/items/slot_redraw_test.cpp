@@ -4,7 +4,7 @@
 // while the slot's layer or window is not shown.
 #include "SlotFixture.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockInfo.h"
 #include "platform/memory/Memory.h"

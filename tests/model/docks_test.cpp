@@ -1,6 +1,6 @@
 #include "ModelFixture.h"
 
-#include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXDockHover.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "items/PXItemServices.h"

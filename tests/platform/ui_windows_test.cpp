@@ -1,14 +1,17 @@
 // Windows under the virtual display: placement (also partly off screen),
-// alpha, order by level, showing and hiding, draw-content events and the
-// backing surface, read back from the X server; bounds and invalid areas;
-// and event-loop timers.
+// the names window lists show, alpha, order by level, showing and hiding,
+// draw-content events and the backing surface, read back from the X server;
+// bounds and invalid areas; and event-loop timers.
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,7 +33,47 @@ WindowRef Make(WindowClass cls, Rect r, WindowAttributes attrs = 0) {
     return w;
 }
 
+// The name the X server holds for the window (what window lists show).
+std::string XName(WindowRef w) {
+    PXSyncDisplay();
+    Display* d = PXTestOpenDisplay();
+    if (!d)
+        return "(no display)";
+    char* name = nullptr;
+    std::string result = "(none)";
+    if (XFetchName(d, Window(PXGetNativeWindowFromWindowRef(w)), &name) && name) {
+        result = name;
+        XFree(name);
+    }
+    XCloseDisplay(d);
+    return result;
+}
+
+std::string Copied(OSStatus (*copy)(WindowRef, CFStringRef*), WindowRef w) {
+    CFStringRef text = nullptr;
+    if (copy(w, &text) != noErr)
+        return "(failed)";
+    CFRef<CFStringRef> held(text);
+    return PXStringUTF8(text);
+}
+
 } // namespace
+
+TEST_F(UIWindows, WindowListsShowTheAlternateTitleWhileOneIsSet) {
+    WindowRef w = Make(kDocumentWindowClass, Rect{100, 100, 150, 200});
+    ASSERT_EQ(SetWindowTitleWithCFString(w, CFSTR("Shown")), noErr);
+    EXPECT_EQ(XName(w), "Shown");
+    ASSERT_EQ(SetWindowAlternateTitle(w, CFSTR("Listed")), noErr);
+    EXPECT_EQ(XName(w), "Listed");
+    ASSERT_EQ(SetWindowTitleWithCFString(w, CFSTR("Other")), noErr);
+    EXPECT_EQ(XName(w), "Listed");
+    EXPECT_EQ(Copied(CopyWindowTitleAsCFString, w), "Other");
+    EXPECT_EQ(Copied(CopyWindowAlternateTitle, w), "Listed");
+    ASSERT_EQ(SetWindowAlternateTitle(w, CFSTR("")), noErr);
+    EXPECT_EQ(XName(w), "Other");
+    DisposeWindow(w);
+    EXPECT_EQ(SetWindowAlternateTitle(w, CFSTR("Gone")), paramErr);
+}
 
 TEST_F(UIWindows, PlacedExactlyIncludingPartlyOffScreen) {
     struct Case {

@@ -4,7 +4,6 @@
 #include "app/DockUndoer.h"
 #include "app/PXInit.h"
 #include "dockwindow/PXDockShowing.h"
-#include "dockwindow/PXDockWindowServices.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
