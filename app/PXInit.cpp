@@ -46,6 +46,7 @@
 #include "model/PXShellServices.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/Preferences.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"
 #include "platform/processes/Processes.h"
@@ -233,6 +234,7 @@ void InitializeProcessState() {
     FindApplicationBundle();
     gContextualMenusAvailable = true;
     ProbeAccessibility();
+    PXDesktopFollowScreenSaver();
     if (!gTextSample)
         gTextSample = CFSTR("!?");
     // The transfer library is linked in: checks are always possible.

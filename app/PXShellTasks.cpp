@@ -21,6 +21,7 @@
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -73,6 +74,30 @@ void ServeHotKeyRequests() {
         REPORT(BringDockForward(dock, true, false));
 }
 
+namespace {
+// Whether the screen saver ran at the last pass.
+Boolean gScreenSaverWasRunning = false;
+
+// When the screen saver starts, the label and the floating docks go away;
+// when it stops they come back. The state is followed from the desktop's
+// own signals, so this asks nothing of the bus.
+OSStatus ServeScreenSaverChange(UInt32 now) {
+    const Boolean running = IsScreenSaverRunning();
+    if (running == gScreenSaverWasRunning)
+        return noErr;
+    OSStatus err = noErr;
+    if (!running) {
+        if (REPORT(err = ShowFloatingDocksAfterScreenSaver()) || REPORT(err = ResetHoverTracking()))
+            return err;
+    } else if (REPORT(err = HideHoverLabel(now)) ||
+               REPORT(err = HideFloatingDocksForScreenSaver())) {
+        return err;
+    }
+    gScreenSaverWasRunning = running;
+    return noErr;
+}
+} // namespace
+
 void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
@@ -80,6 +105,7 @@ void IdleTask(const EventRecord& event) {
     gHandlingAppleEvent = false;
     ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
     ServeHotKeyRequests();
+    ServeScreenSaverChange(TickCount()); // reports its own failure
     // Each reports its own failure; documents wait while queued openings fail.
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
