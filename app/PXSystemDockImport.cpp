@@ -1,7 +1,6 @@
 #include "app/PXSystemDockImport.h"
 
 #include "app/PXProgramIcons.h"
-#include "app/PXShellTasks.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowServices.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -12,9 +11,9 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFolders.h"
 #include "foundation/PXHandles.h"
+#include "items/PXClippingFiles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRefresh.h"
-#include "items/PXClippingFiles.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"

@@ -3,7 +3,7 @@
 // then on, so the questions of the hover passes never reach the bus; its start
 // hides the floating docks at the next idle pass and its end brings them back.
 #include "../dockwindow/WindowedDockFixture.h"
-#include "app/PXShellTasks.h"
+#include "app/PXIdleTask.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"

@@ -1,4 +1,4 @@
-#include "app/PXShellTasks.h"
+#include "app/PXIdleTask.h"
 
 #include "app/DockApp.h"
 #include "app/PXAutoSave.h"
@@ -44,11 +44,7 @@
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
 
-#include <cstdio>
-
-#define REPORT(err) ReportError((err), "PXShellTasks", __LINE__)
-
-UInt32 gBusyCursorStartTick = 0;
+#define REPORT(err) ReportError((err), "PXIdleTask", __LINE__)
 
 namespace {
 // The loop's sleep while something needs regular passes.
@@ -59,7 +55,6 @@ constexpr UInt32 kEventSleepTicks = 16;
 bool HoverTrackingActive() {
     return gNeedMouseTracking && PXWindowUnderPointer() != nullptr;
 }
-} // namespace
 
 // The hot keys' deferred work: presses kept for this pass, and a dock whose
 // bring-forward key was pressed.
@@ -74,7 +69,6 @@ void ServeHotKeyRequests() {
         REPORT(BringDockForward(dock, true, false));
 }
 
-namespace {
 // Whether the screen saver ran at the last pass.
 Boolean gScreenSaverWasRunning = false;
 
@@ -145,20 +139,4 @@ UInt32 GetEventSleepTicks() {
         DockCyclingActive())
         return kEventSleepTicks;
     return kPXSleepUntilEvent;
-}
-
-SInt16 ReportStartupError(OSStatus err) {
-    if (err == noErr)
-        return 0;
-    if (gPrefs.DebugMode) {
-        fprintf(stderr, ";Pelorix got a non-zero error code during startup; error #%d\n", int(err));
-        return 1;
-    }
-    CFRef<CFStringRef> text(LongToCFString(err));
-    ShowStandardAlert(kAlertCautionAlert, 17, 18, 2, 0, 0, false, text.get(), false);
-    return 1;
-}
-
-void DelayBusyCursor() {
-    gBusyCursorStartTick = TickCount() + 60;
 }
