@@ -134,10 +134,13 @@ void Follow(GDBusConnection* bus, Followed* f) {
 void PXDesktopFollowScreenSaver() {
     if (gFollowing)
         return;
+    // Tried once: without a session bus there is no screen saver to hear,
+    // and asking again on every question would cost each one a connection
+    // attempt.
+    gFollowing = true;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus)
         return;
-    gFollowing = true;
     for (size_t i = 0; i < kServiceCount; ++i) {
         gFollowed[i].service = &kServices[i];
         Follow(bus, &gFollowed[i]);
