@@ -8,7 +8,6 @@
 #include "app/PXMenuBar.h"
 #include "app/PXMenuFolders.h"
 #include "app/PXProgramIcons.h"
-#include "app/PXShellTasks.h"
 #include "app/PXSounds.h"
 #include "app/PXStatusItem.h"
 #include "app/PXSystemDockImport.h"
@@ -46,6 +45,7 @@
 #include "model/PXShellServices.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/Preferences.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"
 #include "platform/processes/Processes.h"
@@ -70,6 +70,7 @@
 #include "theme/primitives/PXGradients.h"
 #include "windows/PXNameWindow.h"
 
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -233,6 +234,7 @@ void InitializeProcessState() {
     FindApplicationBundle();
     gContextualMenusAvailable = true;
     ProbeAccessibility();
+    PXDesktopFollowScreenSaver();
     if (!gTextSample)
         gTextSample = CFSTR("!?");
     // The transfer library is linked in: checks are always possible.
@@ -705,4 +707,16 @@ void PreparePreferencesFile() {
 OSStatus ProbeAccessibility() {
     gAccessibilityForMenus = gAccessibilityForWindowDock = AXAPIEnabled();
     return noErr;
+}
+
+SInt16 ReportStartupError(OSStatus err) {
+    if (err == noErr)
+        return 0;
+    if (gPrefs.DebugMode) {
+        fprintf(stderr, ";Pelorix got a non-zero error code during startup; error #%d\n", int(err));
+        return 1;
+    }
+    CFRef<CFStringRef> text(LongToCFString(err));
+    ShowStandardAlert(kAlertCautionAlert, 17, 18, 2, 0, 0, false, text.get(), false);
+    return 1;
 }

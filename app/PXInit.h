@@ -78,3 +78,7 @@ void PreparePreferencesFile();
 // Whether other applications' windows can be read (for menus and the window
 // dock); 0.
 OSStatus ProbeAccessibility();
+
+// Shows the start-up failure (an alert unless alerts are suppressed); 1 when
+// err is not 0, which ends the program, else 0.
+SInt16 ReportStartupError(OSStatus err);

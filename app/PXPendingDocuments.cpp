@@ -1,8 +1,8 @@
 #include "app/PXPendingDocuments.h"
 
-#include "app/PXShellTasks.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXStartupDockServices.h"
+#include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFolders.h"

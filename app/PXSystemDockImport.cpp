@@ -1,7 +1,6 @@
 #include "app/PXSystemDockImport.h"
 
 #include "app/PXProgramIcons.h"
-#include "app/PXShellTasks.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"

@@ -10,7 +10,7 @@
 //   ./scripts/with-test-env build/benchmarks/idle_pass_bench
 #include "BenchSupport.h"
 #include "app/PXDockShadows.h"
-#include "app/PXShellTasks.h"
+#include "app/PXIdleTask.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXStartupDockServices.h"

@@ -260,6 +260,10 @@ UInt8 ChooseHoverLabelSide(const Rect& icon, const Rect& screen, SInt16 columns,
     return icon.bottom < middle ? kNameLabelBelow : kNameLabelAbove;
 }
 
+OSStatus HideHoverLabel(UInt32 now) {
+    return gHoverLabel.labelShown ? HideLabel(now) : noErr;
+}
+
 OSStatus UpdateHoverNameWindow(Point point, UInt32 now, Boolean force) {
     if (IsScreenSaverRunning())
         return noErr;

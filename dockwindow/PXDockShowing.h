@@ -54,6 +54,8 @@ OSStatus ClearHoverState();
 // Fades the label out when it is shown and waits the whole delay before the
 // next one.
 OSStatus ResetHoverTracking();
+// Hides the label when it is shown, with now as the tick it was hidden.
+OSStatus HideHoverLabel(UInt32 now);
 // One step of the hover label's state machine for the mouse at point
 // (global) at tick now; force places a shown label again.
 OSStatus UpdateHoverNameWindow(Point point, UInt32 now, Boolean force);

@@ -1,6 +1,5 @@
 #include "dockwindow/PXDockUpkeep.h"
 
-#include "app/PXShellTasks.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"

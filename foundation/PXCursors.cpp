@@ -36,6 +36,8 @@ struct Deadline {
 };
 Deadline gNextCancelCheck;
 Deadline gNextCursorStep;
+// Work shorter than this shows no busy cursor.
+constexpr UInt32 kBusyCursorDelayTicks = 60;
 
 void SetResourceCursor(SInt16 id) {
     CursHandle h = GetCursor(id);
@@ -130,6 +132,10 @@ void SpinAnimatedCursor(SInt32 step) {
     CursHandle frame = gAnimated.frames[size_t(gAnimated.counter / 32)];
     if (frame) // a missing frame leaves the cursor as it is
         SetCursor(*frame);
+}
+
+void DelayBusyCursor() {
+    gNextCursorStep.Set(kBusyCursorDelayTicks);
 }
 
 OSStatus AnimateBusyCursor() {

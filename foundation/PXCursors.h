@@ -31,6 +31,9 @@ CursHandle LoadAnimatedCursor(Handle acur);
 // Advances the frame counter by step (32 is one frame; modulo frames x 32)
 // and shows that frame; loads animated cursor 0 first when none is loaded.
 void SpinAnimatedCursor(SInt32 step);
+// Puts the busy cursor's next step one second ahead, so that shorter work
+// never shows it.
+void DelayBusyCursor();
 // One frame every 5 ticks at most; 0.
 OSStatus AnimateBusyCursor();
 // Every 30 ticks looks whether Command-period or Escape was pressed (false

@@ -158,6 +158,18 @@ CFStringRef CopyCharacterKeyName(UniChar ch) {
     return CFStringCreateWithCharacters(nullptr, &upper, 1);
 }
 
+SInt16 GetListedKeyNameItem(UInt16 keyCode) {
+    for (const ListedKey& k : kListedKeys)
+        if (k.keyCode == keyCode)
+            return k.item;
+    UniChar ch;
+    if (SingleCharacterOfKey(keyCode, &ch))
+        for (const ListedCharacter& k : kListedCharacters)
+            if (k.ch == ch)
+                return k.item;
+    return 0;
+}
+
 CFStringRef CopyKeyCodeName(UInt16 keyCode) {
     for (const NamedKey& k : kNamedKeys)
         if (k.keyCode == keyCode)

@@ -21,3 +21,8 @@ UniChar UppercaseCharacter(UniChar ch);
 CFStringRef CopyCharacterKeyName(UniChar ch);
 // The display name of a key code; null when the layout gives no single character.
 CFStringRef CopyKeyCodeName(UInt16 keyCode);
+// The item of string list 128 that names the key: its own name (Escape, the
+// function keys, Clear, Help, Home, End, the page keys, Forward Delete), else
+// the name of the character it types on the current layout (Tab, Return,
+// Enter, Delete, the arrows, Space); 0 when it has neither.
+SInt16 GetListedKeyNameItem(UInt16 keyCode);

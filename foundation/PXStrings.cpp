@@ -1,6 +1,7 @@
 #include "foundation/PXStrings.h"
 
 #include "foundation/PXDictionaries.h"
+#include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/locale/Locale.h"
 #include "platform/resources/StringLists.h"
@@ -164,7 +165,21 @@ void CStringToPString(const char* source, Str255 out) {
 }
 
 CFStringEncoding GetAppTextEncoding() {
-    return kCFStringEncodingMacRoman;
+    // The language of the program's own texts, else the user's language;
+    // a script the string conversions cannot handle falls back to Mac Roman.
+    static const CFStringEncoding encoding = [] {
+        CFStringEncoding script = kCFStringEncodingMacRoman;
+        CFBundleRef bundle = CFBundleGetMainBundle();
+        CFRef<CFStringRef> language(
+            bundle ? CFBundleCopyLocalizedString(bundle, CFSTR("LanguageCode"), nullptr, nullptr)
+                   : nullptr);
+        if (language && CFStringGetLength(language) > 0)
+            script = PXScriptEncodingOfLanguage(PXStringUTF8(language).c_str());
+        if (script == kCFStringEncodingMacRoman)
+            script = CFStringGetSystemEncoding();
+        return CFStringIsEncodingAvailable(script) ? script : kCFStringEncodingMacRoman;
+    }();
+    return encoding;
 }
 
 CFStringRef CreateCFStringFromPString(ConstStr255Param text) {

@@ -54,8 +54,9 @@ CFStringRef CreateCFStringFromPString(ConstStr255Param text);
 Boolean CFStringToPString(CFStringRef string, Str255 out);
 
 // The application text encoding, used for every conversion between Pascal
-// strings and CF strings.
-// Least form until the application shell is built.
+// strings and CF strings: the script of the language of the program's own
+// texts (the bundle's localised "LanguageCode"), else of the user's language;
+// Mac Roman where that script's conversion is not available. Read once.
 CFStringEncoding GetAppTextEncoding();
 
 // ---- Conversions ----

@@ -1,6 +1,5 @@
 #include "model/PXDockFolders.h"
 
-#include "app/PXShellTasks.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileOps.h"

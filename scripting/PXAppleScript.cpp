@@ -1,6 +1,5 @@
 #include "scripting/PXAppleScript.h"
 
-#include "app/PXShellTasks.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"

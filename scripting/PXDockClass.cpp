@@ -2,7 +2,6 @@
 // and three hot keys, with the dock settings as its properties; and the dock
 // save event.
 #include "app/DockUndoer.h"
-#include "app/PXShellTasks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"

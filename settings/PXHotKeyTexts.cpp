@@ -1,11 +1,11 @@
-// Least form until the hot-key area is built: key names come from the
-// keyboard layout (no special-key names of our own yet).
 #include "settings/PXHotKeyTexts.h"
 
 #include "foundation/PXKeyNames.h"
 #include "foundation/PXStrings.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
+#include "platform/events/Keyboard.h"
+#include "platform/resources/StringLists.h"
 
 namespace {
 
@@ -53,10 +53,20 @@ CFStringRef CopyGlyphDescription(HotKeyChord specRec) {
 } // namespace
 
 void GetKeyNameText(SInt16 keyCode, Str255 text) {
-    CFStringRef name = keyCode >= 0 ? CopyKeyCodeName(UInt16(keyCode)) : nullptr;
+    text[0] = 0;
+    if (keyCode < 0)
+        return;
+    if (SInt16 item = GetListedKeyNameItem(UInt16(keyCode))) {
+        GetIndString(text, kStrings, item);
+        return;
+    }
+    std::u16string chars = PXTranslateVirtualKey(UInt16(keyCode));
+    if (chars.size() == 1)
+        chars[0] = UppercaseCharacter(chars[0]);
+    CFRef<CFStringRef> name(CFStringCreateWithCharacters(
+        kCFAllocatorDefault, reinterpret_cast<const UniChar*>(chars.data()),
+        CFIndex(chars.size())));
     CFStringToPString(name, text);
-    if (name)
-        CFRelease(name);
 }
 
 void GetHotKeyText(HotKeyChord specRec, Str255 text) {
@@ -82,12 +92,13 @@ void GetHotKeyText(HotKeyChord specRec, Str255 text) {
                 AppendString(words, 170);
             AppendString(words, m.index);
         }
-        CFStringRef key = CopyKeyCodeName(UInt8(specRec.keyCode));
-        if (key) {
+        Str255 key;
+        GetKeyNameText(UInt8(specRec.keyCode), key);
+        CFRef<CFStringRef> name(CreateCFStringFromPString(key));
+        if (name && CFStringGetLength(name) > 0) {
             if (CFStringGetLength(words) > 0)
                 AppendString(words, 170);
-            CFStringAppend(words, key);
-            CFRelease(key);
+            CFStringAppend(words, name);
         }
     }
     CFStringToPString(words, text);

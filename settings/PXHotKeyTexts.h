@@ -1,12 +1,15 @@
-// Hot keys in words, as the scripting classes read them: the name of a key
-// code, and a whole hot key with its modifier names.
-// Least form until the hot-key area is built.
+// Hot keys in words, as the settings panels, the key-entry dialog and the
+// scripting classes show them: the name of a key code, and a whole hot key
+// with its modifier names.
 #pragma once
 
 #include "app/PXHotKeys.h"
 #include "platform/core/Core.h"
 
-// The name of a key through the keyboard layout; empty when it has none.
+// The name of a key: the name string list 128 gives it (the special keys, and
+// the keys typing Tab, Return, Enter, Delete, an arrow or Space), else what it
+// types on the current keyboard layout (one character upper-cased); empty
+// when it types nothing.
 void GetKeyNameText(SInt16 keyCode, Str255 text);
 // The modifier names (items 169 control, 167 option, 168 shift, 166 command of
 // string list 128) joined by item 170, then the key's name; a record with the

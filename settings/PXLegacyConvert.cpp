@@ -1,6 +1,5 @@
 #include "settings/PXLegacyConvert.h"
 
-#include "app/PXShellTasks.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXStrings.h"

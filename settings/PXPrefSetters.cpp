@@ -4,7 +4,6 @@
 #include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
-#include "app/PXShellTasks.h"
 #include "app/PXVersionCheck.h"
 #include "app/PrefsAction.h"
 #include "autodocks/PXProcessDock.h"

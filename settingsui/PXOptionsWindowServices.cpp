@@ -1,5 +1,8 @@
 #include "settingsui/PXOptionsWindowServices.h"
 
+#include "foundation/PXSystemServices.h"
+#include "settings/PXPrefs.h"
+
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle) {
     return nullptr;
 }
@@ -19,5 +22,9 @@ void LayerOptionsWindowSetModified(TLayerOptionsWindow*, Boolean) {}
 void ItemOptionsWindowSetModified(TItemOptionsWindow*, Boolean) {}
 
 OSStatus ShowPreferencesWindow() {
+    // Under classroom restrictions only an administrator's right opens it; a
+    // refusal is the answer, not a failure.
+    if (gPrefs.ClassroomLockInForce && !ObtainAdminAuthorization())
+        return noErr;
     return unimpErr;
 }

@@ -26,6 +26,8 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
 void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified);
 void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified);
 
-// Opens (or brings forward) the preferences window. Least form until the
-// preferences window is built: unimpErr, nothing is shown.
+// Opens (or brings forward) the preferences window. Under classroom
+// restrictions the administrator right is asked for first; refused, nothing
+// opens and the answer is 0. Least form until the preferences window is
+// built: otherwise unimpErr, nothing is shown.
 OSStatus ShowPreferencesWindow();

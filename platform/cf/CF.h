@@ -101,6 +101,32 @@ enum : CFStringEncoding {
     kCFStringEncodingUTF32 = 0x0c000100,
     kCFStringEncodingInvalidId = 0xffffffffU
 };
+// The old system's script encodings, by script.
+enum : CFStringEncoding {
+    kCFStringEncodingMacJapanese = 1,
+    kCFStringEncodingMacChineseTrad = 2,
+    kCFStringEncodingMacKorean = 3,
+    kCFStringEncodingMacArabic = 4,
+    kCFStringEncodingMacHebrew = 5,
+    kCFStringEncodingMacGreek = 6,
+    kCFStringEncodingMacCyrillic = 7,
+    kCFStringEncodingMacThai = 21,
+    kCFStringEncodingMacChineseSimp = 25,
+    kCFStringEncodingMacCentralEurRoman = 29,
+    kCFStringEncodingMacTurkish = 35,
+    kCFStringEncodingMacCroatian = 36,
+    kCFStringEncodingMacIcelandic = 37,
+    kCFStringEncodingMacRomanian = 38,
+    kCFStringEncodingMacUkrainian = 0x98,
+};
+// Whether strings convert to and from the encoding here.
+Boolean CFStringIsEncodingAvailable(CFStringEncoding enc);
+// The script encoding of a language ("ja", "zh_TW", "ru_RU"; a locale name's
+// code set and modifier are ignored): Mac Roman for the languages written in
+// it and for those the table does not know.
+CFStringEncoding PXScriptEncodingOfLanguage(const char* language);
+// The script encoding of the user's language (LC_ALL, LC_MESSAGES, LANG).
+CFStringEncoding CFStringGetSystemEncoding();
 
 enum : CFOptionFlags {
     kCFCompareCaseInsensitive = 1,

@@ -3,11 +3,13 @@
 // (taken once from ICU's converters). A failed conversion is reported,
 // never replaced by guessed characters.
 #include "platform/cf/CFStringEncodings.h"
+#include "platform/locale/Locale.h"
 
 #include <unicode/ucnv.h>
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -375,4 +377,56 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding enc) 
     default:
         return length;
     }
+}
+
+Boolean CFStringIsEncodingAvailable(CFStringEncoding enc) {
+    return PXEncodingIsSupported(enc);
+}
+
+namespace {
+
+struct LanguageScript {
+    const char* language; // a language, or a language and its region
+    CFStringEncoding encoding;
+};
+
+// Regions first where they decide the script.
+const LanguageScript kLanguageScripts[] = {
+    {"zh_TW", kCFStringEncodingMacChineseTrad},  {"zh_HK", kCFStringEncodingMacChineseTrad},
+    {"zh", kCFStringEncodingMacChineseSimp},     {"ja", kCFStringEncodingMacJapanese},
+    {"ko", kCFStringEncodingMacKorean},          {"ar", kCFStringEncodingMacArabic},
+    {"fa", kCFStringEncodingMacArabic},          {"he", kCFStringEncodingMacHebrew},
+    {"el", kCFStringEncodingMacGreek},           {"uk", kCFStringEncodingMacUkrainian},
+    {"ru", kCFStringEncodingMacCyrillic},        {"be", kCFStringEncodingMacCyrillic},
+    {"bg", kCFStringEncodingMacCyrillic},        {"mk", kCFStringEncodingMacCyrillic},
+    {"sr", kCFStringEncodingMacCyrillic},        {"th", kCFStringEncodingMacThai},
+    {"cs", kCFStringEncodingMacCentralEurRoman}, {"sk", kCFStringEncodingMacCentralEurRoman},
+    {"pl", kCFStringEncodingMacCentralEurRoman}, {"hu", kCFStringEncodingMacCentralEurRoman},
+    {"tr", kCFStringEncodingMacTurkish},         {"hr", kCFStringEncodingMacCroatian},
+    {"sl", kCFStringEncodingMacCroatian},        {"is", kCFStringEncodingMacIcelandic},
+    {"ro", kCFStringEncodingMacRomanian},
+};
+
+// Whether the locale name starts with the language (and region), ending there
+// or at a separator.
+bool NamesLanguage(const char* locale, const char* language) {
+    const size_t n = strlen(language);
+    if (strncmp(locale, language, n) != 0)
+        return false;
+    const char next = locale[n];
+    return next == 0 || next == '_' || next == '-' || next == '.' || next == '@';
+}
+
+} // namespace
+
+CFStringEncoding PXScriptEncodingOfLanguage(const char* language) {
+    if (language)
+        for (const LanguageScript& l : kLanguageScripts)
+            if (NamesLanguage(language, l.language))
+                return l.encoding;
+    return kCFStringEncodingMacRoman;
+}
+
+CFStringEncoding CFStringGetSystemEncoding() {
+    return PXScriptEncodingOfLanguage(PXPOSIXLocaleName("LC_MESSAGES").c_str());
 }

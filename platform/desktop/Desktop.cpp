@@ -10,24 +10,6 @@
 
 namespace {
 
-// The desktop's screen saver answers on one of these object paths.
-const char* const kScreenSaverPaths[] = {"/org/freedesktop/ScreenSaver", "/ScreenSaver"};
-constexpr int kScreenSaverTimeoutMs = 500;
-
-bool AskScreenSaver(GDBusConnection* bus, const char* path, bool* active) {
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.ScreenSaver", path, "org.freedesktop.ScreenSaver", "GetActive",
-        nullptr, G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kScreenSaverTimeoutMs,
-        nullptr, nullptr);
-    if (!reply)
-        return false;
-    gboolean value = FALSE;
-    g_variant_get(reply, "(b)", &value);
-    g_variant_unref(reply);
-    *active = value;
-    return true;
-}
-
 struct Canberra {
     decltype(&::ca_context_create) create = nullptr;
     decltype(&::ca_context_play) play = nullptr;
@@ -47,18 +29,6 @@ const Canberra* LoadCanberra() {
 }
 
 } // namespace
-
-Boolean PXDesktopScreenSaverActive() {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus)
-        return false;
-    bool active = false;
-    for (const char* path : kScreenSaverPaths)
-        if (AskScreenSaver(bus, path, &active))
-            break;
-    g_object_unref(bus);
-    return active;
-}
 
 OSErr PXBringOwnWindowsToFront() {
     if (!PXToolkitInit())

@@ -8,8 +8,15 @@
 
 struct ProcessSerialNumber;
 
-// True while the desktop's screen saver is active; false when the service is
-// absent or does not answer.
+// Starts following the desktop's screen saver (org.freedesktop.ScreenSaver,
+// org.gnome.ScreenSaver and org.mate.ScreenSaver, whichever are on the
+// session bus, now or later): each is asked once when it appears, without
+// waiting, and then followed by its ActiveChanged signal. A change of the
+// answer wakes the event loop. Later calls do nothing.
+void PXDesktopFollowScreenSaver();
+// True while one of the desktop's screen savers is active, as last heard;
+// false when none is on the bus or none has answered yet. Never waits on the
+// bus (starts following on its first call).
 Boolean PXDesktopScreenSaverActive();
 // Presents the program's own shown windows so that it becomes the front
 // program. noErr; procNotFound when it has no shown window that could come to

@@ -22,7 +22,8 @@ namespace {
 
 struct DialogItem {
     DialogItemType type = kUserDialogItem;
-    std::string text; // UTF-8, substituted for static text
+    std::string text;    // UTF-8, substituted for static text
+    std::string pattern; // a static text before substitution
     bool active = true;
     GtkWidget* widget = nullptr;
 };
@@ -190,8 +191,10 @@ bool ReadItems(const std::string& bytes, std::vector<DialogItem>& items) {
         DialogItem item;
         item.type = TypeOfClass(reader.classes[n]);
         item.text = reader.labels[n];
-        if (item.type == kStaticTextDialogItem)
-            item.text = Substitute(item.text);
+        if (item.type == kStaticTextDialogItem) {
+            item.pattern = item.text;
+            item.text = Substitute(item.pattern);
+        }
         item.active = reader.sensitive.count(n) ? reader.sensitive[n] : true;
         items.push_back(item);
     }
@@ -231,12 +234,11 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* d = static_cast<DialogRef>(data);
     bool repeat = d->lastKey == event->keyval;
     d->lastKey = event->keyval;
-    if (d->keyHandler) {
-        const char* name = gdk_keyval_name(event->keyval);
-        if (d->keyHandler(d, name ? name : "", gdk_keyval_to_unicode(event->keyval),
-                          CarbonModifiers(event->state), repeat))
-            return TRUE;
-    }
+    UInt16 virtualKey = 0;
+    if (d->keyHandler && !event->is_modifier &&
+        PXVirtualKeyForXKeyCode(event->hardware_keycode, &virtualKey) &&
+        d->keyHandler(d, virtualKey, CarbonModifiers(event->state), repeat))
+        return TRUE;
     if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
         ItemPressable(d, d->defaultItem)) {
         d->hit = d->defaultItem;
@@ -330,6 +332,17 @@ PXAlertRequest DialogRequest(DialogRef d) {
     return request;
 }
 
+// Shows the static texts of a dialog with the current substitutions.
+void SubstituteTexts(DialogRef d) {
+    for (DialogItem& item : d->items) {
+        if (item.type != kStaticTextDialogItem)
+            continue;
+        item.text = Substitute(item.pattern);
+        if (item.widget && GTK_IS_LABEL(item.widget))
+            gtk_label_set_text(GTK_LABEL(item.widget), item.text.c_str());
+    }
+}
+
 DialogRef NewDialogRecord() {
     DialogRef d = new OpaqueDialogPtr;
     gDialogs.push_back(d);
@@ -359,6 +372,8 @@ void ParamText(ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2, Co
         if (params[i])
             gParams[i] = PXStringUTF8(CFRef<CFStringRef>(CFStringCreateWithPascalString(
                 kCFAllocatorDefault, params[i], kCFStringEncodingMacRoman)));
+    for (DialogRef d : gDialogs)
+        SubstituteTexts(d);
 }
 
 DialogRef GetNewDialog(SInt16 dialogID, void*, void*) {

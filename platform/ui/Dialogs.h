@@ -24,11 +24,12 @@ typedef Boolean (*ModalFilterProcPtr)(DialogRef dialog, EventRecord* event,
                                       DialogItemIndex* itemHit);
 typedef ModalFilterProcPtr ModalFilterUPP;
 
-// A raw key handler for a dialog: the key's name as the toolkit reports it,
-// the character typed (0 for none) and the modifiers (the Carbon bits);
-// true when it consumed the key.
-typedef Boolean (*PXDialogKeyHandler)(DialogRef dialog, const char* keyName, UInt32 character,
-                                      UInt32 modifiers, Boolean isRepeat);
+// A raw key handler for a dialog: the pressed key's virtual key code (its
+// position, platform/events/Keyboard.h) and the modifiers held (the Carbon
+// bits); true when it consumed the key. Presses of the modifier keys alone,
+// and of keys that have no virtual key code, do not reach it.
+typedef Boolean (*PXDialogKeyHandler)(DialogRef dialog, UInt16 virtualKey, UInt32 modifiers,
+                                      Boolean isRepeat);
 
 // Item types, as dialog item lists number them.
 enum : DialogItemType {
@@ -45,7 +46,8 @@ enum : DialogItemType {
 OSErr GetStdFilterProc(ModalFilterUPP* proc);
 Boolean StdFilterProc(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit);
 
-// The texts that replace "^0" to "^3" in dialogs made from now on.
+// The texts that replace "^0" to "^3" in the static texts of dialogs made
+// from now on and of those already made (their labels change at once).
 void ParamText(ConstStr255Param p0, ConstStr255Param p1, ConstStr255Param p2, ConstStr255Param p3);
 
 // Makes dialog dialogID (hidden); null when the resource is missing or

@@ -230,6 +230,24 @@ TEST_F(Cursors, BusyCursorStepsEveryFiveTicks) {
     EXPECT_EQ(steps.size(), kSteps);
 }
 
+// Work that holds the busy cursor back shows it only after a second.
+TEST_F(Cursors, ADelayedBusyCursorWaitsASecond) {
+    ASSERT_TRUE(LoadAnimatedCursor(nullptr));
+    constexpr UInt32 kDelayTicks = 60;
+    DelayBusyCursor();
+    const UInt32 start = TickCount();
+    bool stepped = false;
+    while (!stepped && TickCount() - start < kPXTestWaitTicks) {
+        Call c = CallCheckForUserCancel();
+        stepped = c.stepped;
+        if (stepped) {
+            EXPECT_GE(c.after - start, kDelayTicks) << "the busy cursor came too soon";
+        }
+        Delay(1, nullptr);
+    }
+    EXPECT_TRUE(stepped) << "the busy cursor never came";
+}
+
 TEST_F(Cursors, UserCancelIsLookedForOnlyEveryThirtyTicks) {
     ASSERT_TRUE(PXTestDisplayIsThere());
     constexpr UInt32 kLookTicks = 30;

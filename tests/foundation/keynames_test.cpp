@@ -24,13 +24,15 @@ protected:
         root_ = fs::temp_directory_path() / ("keynames-" + std::to_string(getpid()));
         fs::path res = root_ / "Contents" / "Resources";
         fs::create_directories(res / "Strings");
-        WritePlist(res / "Strings" / "128.plist", {{"173", "Tab"},
-                                                   {"174", "Return"},
-                                                   {"181", "Escape"},
-                                                   {"190", "F9"},
-                                                   {"197", "Clear"},
-                                                   {"204", "none"},
-                                                   {"253", "Space"}});
+        WritePlist(res / "Strings" / "128.plist",
+                   {{"166", "Cmd"},     {"167", "Opt"},   {"168", "Shift"},
+                    {"169", "Ctl"},     {"170", "-"},     {"173", "Tab"},
+                    {"174", "Return"},  {"175", "Enter"}, {"176", "Backspace"},
+                    {"177", "Up"},      {"179", "Left"},  {"181", "Escape"},
+                    {"186", "F5"},      {"190", "F9"},    {"197", "Clear"},
+                    {"198", "Page Up"}, {"200", "Home"},  {"203", "Forward Delete"},
+                    {"204", "none"},    {"205", "F16"},   {"212", "F20"},
+                    {"253", "Space"}});
         WritePlist(res / "Keys.strings", {{"kReturnKeyName", "Return"},
                                           {"kForwardDeleteKeyName", "Delete"},
                                           {"kEscapeKeyName", "Esc"},
@@ -181,4 +183,55 @@ TEST_F(KeyNames, HotKeyGlyphDescriptions) {
     EXPECT_EQ(describe(chord), "^~#A");
     chord.none = true;
     EXPECT_EQ(describe(chord), "none");
+}
+
+// Hot keys in words: the special keys by the string list's own names, keys
+// that type a control character or Space by that character's name, other
+// keys by what they type; the modifiers in the order control, option,
+// shift, command, each followed by the separator.
+TEST_F(KeyNames, HotKeysInWords) {
+    auto words = [](SInt8 keyCode, bool control, bool option, bool shift, bool command) {
+        HotKeyChord chord{};
+        chord.keyCode = keyCode;
+        chord.control = control;
+        chord.option = option;
+        chord.shift = shift;
+        chord.command = command;
+        Str255 text;
+        GetHotKeyText(chord, text);
+        return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+    };
+    struct Case {
+        SInt8 keyCode;
+        bool control, option, shift, command;
+        const char* text;
+    } cases[] = {
+        {53, false, false, false, false, "Escape"},
+        {96, false, false, false, true, "Cmd-F5"},
+        {106, false, false, false, false, "F16"},
+        {90, true, false, false, false, "Ctl-F20"},
+        {71, false, false, false, false, "Clear"}, // keypad clear, by its code
+        {117, false, false, false, false, "Forward Delete"},
+        {115, false, false, false, false, "Home"},
+        {116, false, false, false, false, "Page Up"},
+        {36, false, false, false, false, "Return"}, // through the character typed
+        {76, false, false, false, false, "Enter"},  // the keypad's enter
+        {48, false, true, false, false, "Opt-Tab"},
+        {51, false, false, false, false, "Backspace"},
+        {49, false, false, true, false, "Shift-Space"},
+        {123, false, false, false, false, "Left"},
+        {126, false, false, false, false, "Up"},
+        {0, true, true, true, true, "Ctl-Opt-Shift-Cmd-A"}, // a letter, upper-cased
+        {87, false, false, false, false, "5"},              // the keypad's 5
+        {63, false, false, false, false, ""},               // fn types nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(words(c.keyCode, c.control, c.option, c.shift, c.command), c.text)
+            << "key code " << int(c.keyCode);
+    HotKeyChord none{};
+    none.none = true;
+    none.keyCode = 53;
+    Str255 text;
+    GetHotKeyText(none, text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "none");
 }

@@ -371,3 +371,32 @@ TEST(CFStrings, SeparateAndCombine) {
 }
 
 } // namespace
+
+// The script of a language, by the language and, for Chinese, the region; a
+// name that only starts like a language is not that language.
+TEST(CFStrings, LanguagesGiveTheirScriptEncodings) {
+    struct Case {
+        const char* language;
+        CFStringEncoding script;
+    } cases[] = {
+        {"ja_JP.UTF-8", kCFStringEncodingMacJapanese},
+        {"zh_TW", kCFStringEncodingMacChineseTrad},
+        {"zh_CN.GB18030", kCFStringEncodingMacChineseSimp},
+        {"zh", kCFStringEncodingMacChineseSimp},
+        {"ru_RU.UTF-8", kCFStringEncodingMacCyrillic},
+        {"uk_UA", kCFStringEncodingMacUkrainian},
+        {"pl_PL@euro", kCFStringEncodingMacCentralEurRoman},
+        {"de_DE.UTF-8", kCFStringEncodingMacRoman},
+        {"C", kCFStringEncodingMacRoman},
+        {"jam", kCFStringEncodingMacRoman},
+        {"", kCFStringEncodingMacRoman},
+        {nullptr, kCFStringEncodingMacRoman},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PXScriptEncodingOfLanguage(c.language), c.script)
+            << (c.language ? c.language : "(null)");
+    EXPECT_TRUE(CFStringIsEncodingAvailable(kCFStringEncodingMacRoman));
+    EXPECT_TRUE(CFStringIsEncodingAvailable(kCFStringEncodingUTF8));
+    EXPECT_FALSE(CFStringIsEncodingAvailable(kCFStringEncodingMacJapanese))
+        << "no conversion table for it here";
+}

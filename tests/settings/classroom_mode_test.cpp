@@ -10,6 +10,8 @@
 #include "foundation/PXSystemServices.h"
 #include "platform/security/Authority.h"
 #include "settings/PXClassroomMode.h"
+#include "settings/PXPrefs.h"
+#include "settingsui/PXOptionsWindowServices.h"
 
 #include <grp.h>
 
@@ -170,4 +172,31 @@ TEST_F(ClassroomMode, TurningItOffWithoutTheRightIsRefused) {
     EXPECT_EQ(StoredKeys(), "False False");
     EXPECT_FALSE(ClassroomRestrictionsInForce());
     EXPECT_TRUE(gRestartRequested && gQuitRequested);
+}
+
+// Where the restrictions are in force, opening the preferences asks for the
+// administrator right first and a refusal opens nothing; without them the
+// right is not asked for. (No preferences window exists yet: an opening that
+// goes ahead answers unimpErr.)
+TEST_F(ClassroomMode, ThePreferencesAskForTheRightUnderRestrictions) {
+    struct Case {
+        bool restricted, grants;
+        int asked;
+        OSStatus result;
+    } cases[] = {
+        {true, false, 1, noErr},
+        {true, true, 1, unimpErr},
+        {false, false, 0, unimpErr},
+    };
+    const Boolean saved = gPrefs.ClassroomLockInForce;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.restricted ? "restricted" : "free") +
+                     (c.grants ? ", granted" : ", refused"));
+        gPrefs.ClassroomLockInForce = c.restricted;
+        authority_ = PXTestAuthority{};
+        authority_.grants = c.grants;
+        EXPECT_EQ(ShowPreferencesWindow(), c.result);
+        EXPECT_EQ(authority_.asked, c.asked);
+    }
+    gPrefs.ClassroomLockInForce = saved;
 }

@@ -67,6 +67,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return owned_;
     }
+    // Emits a signal of the service's object (takes the parameters).
+    void Emit(const char* interface, const char* signal, GVariant* parameters) {
+        g_dbus_connection_emit_signal(connection_, nullptr, path_, interface, signal, parameters,
+                                      nullptr);
+        g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+    }
 
 private:
     static void MethodCalled(GDBusConnection* connection, const gchar* sender, const gchar*,
@@ -109,6 +115,7 @@ private:
                           nullptr, nullptr, nullptr)
                     : nullptr;
         g_free(address);
+        connection_ = connection;
         bool ok = connection && Own(connection);
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -134,6 +141,7 @@ private:
     bool started_ = false, owned_ = false;
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
+    GDBusConnection* connection_ = nullptr; // the service thread's, while it runs
     std::thread thread_;
 };
 
@@ -303,6 +311,61 @@ bool FakeMenuRegistrar::Running() const {
 std::vector<FakeMenuRegistrar::Registration> FakeMenuRegistrar::Registrations() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->registrations;
+}
+
+// ---- A screen saver ----
+
+struct FakeScreenSaver::State {
+    std::string name, path, interface, xml;
+    mutable std::mutex mutex;
+    bool active = false;
+    int calls = 0;
+    std::unique_ptr<FakeBusService> service;
+
+    void Called(const gchar* method, GDBusMethodInvocation* invocation) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++calls;
+        if (g_strcmp0(method, "GetActive") == 0)
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", active));
+        else
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.freedesktop.DBus.Error.UnknownMethod", "not offered");
+    }
+};
+
+FakeScreenSaver::FakeScreenSaver(const std::string& name, const std::string& path,
+                                 const std::string& interface, bool active)
+    : state_(std::make_unique<State>()) {
+    state_->name = name;
+    state_->path = path;
+    state_->interface = interface;
+    state_->active = active;
+    state_->xml = "<node><interface name=\"" + interface +
+                  "\"><method name=\"GetActive\"><arg type=\"b\" direction=\"out\"/></method>"
+                  "<signal name=\"ActiveChanged\"><arg type=\"b\"/></signal></interface></node>";
+    state_->service = std::make_unique<FakeBusService>(
+        state_->name.c_str(), state_->path.c_str(), state_->xml.c_str(),
+        [s = state_.get()](GDBusConnection*, const gchar*, const gchar* method, GVariant*,
+                           GDBusMethodInvocation* invocation) { s->Called(method, invocation); });
+}
+
+FakeScreenSaver::~FakeScreenSaver() = default;
+
+bool FakeScreenSaver::Running() const {
+    return state_->service->Owned();
+}
+
+void FakeScreenSaver::SetActive(bool active) {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->active = active;
+    }
+    state_->service->Emit(state_->interface.c_str(), "ActiveChanged", g_variant_new("(b)", active));
+}
+
+int FakeScreenSaver::Calls() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->calls;
 }
 
 std::vector<FakeFileManager::Call> FakeFileManager::Calls() const {

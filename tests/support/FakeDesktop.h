@@ -57,6 +57,29 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Owns a screen saver's name on the session bus while it lives (name, object
+// path and interface as the desktop's screen saver has them), answers
+// GetActive with its state, counts every call made to it, and tells each
+// change of its state with the ActiveChanged signal.
+class FakeScreenSaver {
+public:
+    FakeScreenSaver(const std::string& name, const std::string& path, const std::string& interface,
+                    bool active);
+    ~FakeScreenSaver(); // gives the name back
+    FakeScreenSaver(const FakeScreenSaver&) = delete;
+    FakeScreenSaver& operator=(const FakeScreenSaver&) = delete;
+    bool Running() const;
+    // Changes the state and emits ActiveChanged.
+    void SetActive(bool active);
+    // The method calls it has been asked so far.
+    int Calls() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
 // True when a file manager owns org.freedesktop.FileManager1 on the session
 // bus or could be started for it.
 bool FileManagerServiceAvailable();

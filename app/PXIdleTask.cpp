@@ -1,4 +1,4 @@
-#include "app/PXShellTasks.h"
+#include "app/PXIdleTask.h"
 
 #include "app/DockApp.h"
 #include "app/PXAutoSave.h"
@@ -21,6 +21,7 @@
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -43,11 +44,7 @@
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
 
-#include <cstdio>
-
-#define REPORT(err) ReportError((err), "PXShellTasks", __LINE__)
-
-UInt32 gBusyCursorStartTick = 0;
+#define REPORT(err) ReportError((err), "PXIdleTask", __LINE__)
 
 namespace {
 // The loop's sleep while something needs regular passes.
@@ -58,7 +55,6 @@ constexpr UInt32 kEventSleepTicks = 16;
 bool HoverTrackingActive() {
     return gNeedMouseTracking && PXWindowUnderPointer() != nullptr;
 }
-} // namespace
 
 // The hot keys' deferred work: presses kept for this pass, and a dock whose
 // bring-forward key was pressed.
@@ -73,6 +69,29 @@ void ServeHotKeyRequests() {
         REPORT(BringDockForward(dock, true, false));
 }
 
+// Whether the screen saver ran at the last pass.
+Boolean gScreenSaverWasRunning = false;
+
+// When the screen saver starts, the label and the floating docks go away;
+// when it stops they come back. The state is followed from the desktop's
+// own signals, so this asks nothing of the bus.
+OSStatus ServeScreenSaverChange(UInt32 now) {
+    const Boolean running = IsScreenSaverRunning();
+    if (running == gScreenSaverWasRunning)
+        return noErr;
+    OSStatus err = noErr;
+    if (!running) {
+        if (REPORT(err = ShowFloatingDocksAfterScreenSaver()) || REPORT(err = ResetHoverTracking()))
+            return err;
+    } else if (REPORT(err = HideHoverLabel(now)) ||
+               REPORT(err = HideFloatingDocksForScreenSaver())) {
+        return err;
+    }
+    gScreenSaverWasRunning = running;
+    return noErr;
+}
+} // namespace
+
 void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
         return;
@@ -80,6 +99,7 @@ void IdleTask(const EventRecord& event) {
     gHandlingAppleEvent = false;
     ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
     ServeHotKeyRequests();
+    ServeScreenSaverChange(TickCount()); // reports its own failure
     // Each reports its own failure; documents wait while queued openings fail.
     if (OpenQueuedSlots() == noErr)
         OpenPendingDocuments();
@@ -119,20 +139,4 @@ UInt32 GetEventSleepTicks() {
         DockCyclingActive())
         return kEventSleepTicks;
     return kPXSleepUntilEvent;
-}
-
-SInt16 ReportStartupError(OSStatus err) {
-    if (err == noErr)
-        return 0;
-    if (gPrefs.DebugMode) {
-        fprintf(stderr, ";Pelorix got a non-zero error code during startup; error #%d\n", int(err));
-        return 1;
-    }
-    CFRef<CFStringRef> text(LongToCFString(err));
-    ShowStandardAlert(kAlertCautionAlert, 17, 18, 2, 0, 0, false, text.get(), false);
-    return 1;
-}
-
-void DelayBusyCursor() {
-    gBusyCursorStartTick = TickCount() + 60;
 }

@@ -1,0 +1,28 @@
+// The idle task and the loop's sleep: the one place where the work that
+// event handlers, Apple Events, drags, menus, timers and companion events
+// asked for is carried out, in a fixed order, once on every pass of the
+// event loop; and how long the loop may sleep before the next pass.
+#pragma once
+
+#include "platform/core/Core.h"
+#include "platform/services/EventQueue.h"
+
+// One pass, once loading has finished: the file-change watch's rebuild, the
+// hot keys' work, screen saver changes (the floating docks hidden while it
+// runs), the queued item openings and the opened documents, the deferred
+// arranging of layers, the temporary trash float, the dock windows'
+// animation follow-ups, hover tracking, the drawers, deferred drops and
+// items dragged to the trash, the process checks, dock cycling, volume
+// checks, the contextual and dock menus' choices, trash requests, the
+// version check, auto-save (when due), lowering temporarily raised docks and
+// the second step of a quit (once the quit sound has ended). Each step
+// reports its own failure.
+void IdleTask(const EventRecord& event);
+
+// The sleep time of a pass of the event loop: 16 ticks while something needs
+// regular passes (the second step of a quit waiting for its sound, a drag,
+// hover tracking while the mouse is over one of the program's windows, a
+// desktop trash floated while the mouse button is held, dock cycling),
+// otherwise kPXSleepUntilEvent: the loop sleeps until an event, a due timer
+// or a raised request wakes it.
+UInt32 GetEventSleepTicks();
