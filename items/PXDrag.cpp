@@ -1,6 +1,7 @@
 #include "items/PXDrag.h"
 
 #include "app/DockAction.h"
+#include "app/LayerAction.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
 #include "dockwindow/DockWindow.h"
@@ -521,8 +522,82 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
     return IsFolderType(type);
 }
 
+// ---- A layer's tab -----------------------------------------------------------
+
+SInt32 CountFilledSlots(DockHandle dock, SInt16 layer) {
+    SInt32 count = 0;
+    for (SInt16 row = 0; row < (*dock)->rows; ++row)
+        for (SInt16 column = 0; column < (*dock)->columns; ++column)
+            count += !IsEmpty(dock, MakeSlotPosition(row, column), layer);
+    return count;
+}
+
+// The place among the tabs a dropped tab goes to: before the tab whose first
+// half holds the point, after the one whose second half does; without tabs,
+// after the last.
+SInt16 TabDropIndex(DockHandle dock, Point local) {
+    const SInt16 n = (*dock)->layerCount;
+    if (!(*dock)->layerTabs)
+        return SInt16(n + 1);
+    const bool across =
+        (*dock)->layerTabPosition == kLayerTabsTop || (*dock)->layerTabPosition == kLayerTabsBottom;
+    const SInt16 at = across ? local.h : local.v;
+    SInt16 k = 1;
+    SInt16 end = 0;
+    for (SInt16 t = 1; t <= n; ++t) {
+        Rect r{};
+        if (GetLayerTabRect(dock, t, &r, nullptr) != noErr)
+            continue;
+        const SInt16 first = across ? r.left : r.top, last = across ? r.right : r.bottom;
+        const SInt16 middle = SInt16(first + (last - first) / 2);
+        if (at >= first && at < middle)
+            k = t;
+        else if (at >= middle && at < last)
+            k = SInt16(t + 1);
+        end = last;
+    }
+    return at >= end ? SInt16(n + 1) : k;
+}
+
+// A layer's tab dropped on a dock: the layer moves to that place among the
+// tabs, in its own dock or this one, with one undo.
+OSStatus ReceiveLayer(DockHandle dock, WindowRef window, const PXLayerTransfer& layer,
+                      Point global) {
+    DockHandle source = DockWithSerial(layer.dockSerial);
+    if (!source || IsSpecialDock(dock) || layer.layer > (*source)->layerCount)
+        return dragNotAcceptedErr;
+    Rect bounds{};
+    GetWindowBounds(window, kWindowContentRgn, &bounds);
+    const Point local{SInt16(global.v - bounds.top), SInt16(global.h - bounds.left)};
+    if (source == dock && (*dock)->layerTabs) {
+        Rect own{};
+        if (GetLayerTabRect(dock, layer.layer, &own, nullptr) == noErr && PtInRect(local, &own))
+            return dragNotAcceptedErr;
+    }
+    if (IsDockReadOnly(dock) || IsDockReadOnly(source))
+        return dragNotAcceptedErr;
+    SInt16 k = TabDropIndex(dock, local);
+    if (source == dock) {
+        if (layer.layer < k)
+            k = SInt16(k - 1);
+        if (k == layer.layer)
+            return dragNotAcceptedErr;
+    } else if ((*source)->layerCount <= 1 ||
+               SInt32((*dock)->columns) * (*dock)->rows < CountFilledSlots(source, layer.layer)) {
+        return dragNotAcceptedErr;
+    }
+    const SInt16 shown = (*source)->currentLayer;
+    OSStatus err = MoveLayer(source, layer.layer, dock, k, true, false);
+    if (err)
+        return err;
+    PostUndoAction(new TMoveLayerAction(source, layer.layer, dock, k, shown, true));
+    return noErr;
+}
+
 OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Point global,
                  UInt16 modifiers) {
+    if (data.hasLayer)
+        return ReceiveLayer(dock, window, data.layer, global);
     SlotPosition under = 0;
     SInt16 layer = (*dock)->currentLayer;
     Boolean hit = false;
@@ -888,6 +963,7 @@ OSStatus TrackInsertion(DockHandle dock, Point global, UInt16 modifiers,
                         UInt32 now) {
     if (!UsesMarker(modifiers) || slotTakesDrop || IsDockReadOnly(dock) || IsSpecialDock(dock)) {
         ForgetInsertion(now);
+        gDragInsertionPoint.dock = dock; // the dock the drag is over, with no point in it
         return noErr;
     }
     DragInsertionPoint point = gDragInsertionPoint;
@@ -1035,6 +1111,13 @@ OSStatus TrackSlot(DockHandle dock, const PXDropData* data, const DragGroupShape
 OSStatus TrackOverDock(DockHandle dock, WindowRef window, Point global, UInt16 modifiers,
                        UInt32 now) {
     const PXDropData* data = PXDragPreview(window);
+    if (data && data->hasLayer) {
+        // A layer's tab goes among the tabs: no slot takes it.
+        gTracking.hovering = false;
+        DisarmSpring();
+        ForgetInsertion(now);
+        return ClearDropHighlights(dock, nullptr);
+    }
     const DragGroupShape shape = MakeDragGroupShape(dock, data);
     SlotPosition under = 0;
     SInt16 layer = (*dock)->currentLayer;

@@ -27,7 +27,9 @@ enum : UInt16 {
 
 // Where the items of the drag over a dock would be inserted: the slot at
 // which the dragged group starts, whether the divider runs between rows (else
-// between columns), and on which side of the slot it lies.
+// between columns), and on which side of the slot it lies. Without valid,
+// dock still names the dock the drag is over (a slot there may take the
+// drop itself).
 struct DragInsertionPoint {
     Boolean valid;
     DockHandle dock;

@@ -70,7 +70,7 @@ GdkAtom ChooseTarget(GdkDragContext* context) {
     const bool own = FromThisProcess(context);
     GList* offered = gdk_drag_context_list_targets(context);
     for (const char* name : PXDropTargets()) {
-        if (!own && std::string(name) == kPXSlotsTarget)
+        if (!own && (std::string(name) == kPXSlotsTarget || std::string(name) == kPXLayerTarget))
             continue;
         const GdkAtom atom = gdk_atom_intern_static_string(name);
         if (g_list_find(offered, atom))

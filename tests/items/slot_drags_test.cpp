@@ -12,6 +12,7 @@
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowServices.h"
+#include "dockwindow/PXLayerTabDrags.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "items/PXDrag.h"
@@ -20,6 +21,9 @@
 #include "model/PXSlotDictionaries.h"
 #include "platform/dragdrop/DragSources.h"
 #include "platform/dragdrop/DropData.h"
+#include "platform/dragdrop/DropTargets.h"
+#include "platform/events/Events.h"
+#include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 #include "theme/primitives/PXCountBadges.h"
@@ -692,6 +696,62 @@ TEST_F(SlotDragTest, RestingOnALayerTabShowsItsLayerAndTheDropLandsThere) {
     const SlotRecord* landed = GetSlotRecord(to, MakeSlotPosition(0, 0), 2);
     ASSERT_TRUE(landed && landed->url);
     EXPECT_EQ(PXStringUTF8(landed->url), "https://example.org/layered");
+    EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
+}
+
+// A layer's tab dragged onto another dock takes the layer there: the press
+// is handed to the dock as Option held on the tab (the window manager keeps
+// Alt presses for itself), the drag itself is real XDND.
+TEST_F(SlotDragTest, ALayerTabDraggedOntoAnotherDockMovesTheLayerThere) {
+    DockHandle from = ShownDock(2, Point{120, 120}, 2);
+    DockHandle to = ShownDock(2, Point{320, 120});
+    ASSERT_TRUE(from && to);
+    CFRef<CFMutableDictionaryRef> item(
+        CopyURLItemDescription(CFSTR("https://example.org/layered")));
+    ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
+                                    kCurrentSlotDataVersion),
+              noErr);
+    ASSERT_EQ(DrawDockWindow(from), noErr);
+    Rect tab{};
+    ASSERT_EQ(GetLayerTabRect(from, 2, &tab, nullptr), noErr);
+    const Point origin = PXGetPortGlobalOrigin((*from)->window->GetMacPort());
+    EventRecord press{};
+    press.what = mouseDown;
+    press.where = Point{SInt16(origin.v + (tab.top + tab.bottom) / 2),
+                        SInt16(origin.h + (tab.left + tab.right) / 2)};
+    press.modifiers = optionKey;
+    // The button is held over a plain window of this program, which the
+    // press leaves alone.
+    GtkWidget* pad = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_move(GTK_WINDOW(pad), 680, 680);
+    gtk_window_resize(GTK_WINDOW(pad), 40, 40);
+    gtk_widget_show(pad);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        PXXWindowInfo info{};
+        return PXQueryXWindow(GDK_WINDOW_XID(gtk_widget_get_window(pad)), &info) && info.mapped;
+    }));
+    const Point free{700, 700};
+    XTestFakeMotionEvent(display_, -1, free.h, free.v, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    PXRunEventLoopFor(0.05);
+    const WindowRef target = GetDockWindowRef((*to)->window);
+    int polls = 0;
+    PointerDrive drive{display_, free, SlotCentre(to, 1), [&] {
+                           const PXDropData* seen = PXDragPreview(target);
+                           return (seen && seen->hasLayer) || ++polls > 250;
+                       }};
+    const guint timer = g_timeout_add(PointerDrive::kTickMillis, PointerDrive::Tick, &drive);
+    EXPECT_EQ(DragLayerTab(from, 2, &press), noErr);
+    if (!drive.released)
+        g_source_remove(timer);
+    EXPECT_LE(polls, 250) << "the dock never saw the layer";
+    gtk_widget_destroy(pad);
+    EXPECT_EQ((*from)->layerCount, 1);
+    ASSERT_EQ((*to)->layerCount, 2);
+    const SlotRecord* moved = GetSlotRecord(to, MakeSlotPosition(0, 0), 2);
+    ASSERT_TRUE(moved && moved->url);
+    EXPECT_EQ(PXStringUTF8(moved->url), "https://example.org/layered");
     EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
 }
 
