@@ -27,6 +27,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
 #include "items/PXItemServices.h"
+#include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"

@@ -32,6 +32,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDraggedSlots.h"
+#include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
@@ -114,6 +115,7 @@ void IdleTask(const EventRecord& event) {
         ApplyDeferredDrops(); // reports its own failure
     if (gSlotsDraggedToTrash)
         ServeSlotsDraggedToTrash();
+    ServeSpringLoadedWindows();
     ServeProcessChecks(UInt32(event.when));
     ServeDockCycling();
     if (gVolumeCheckNeeded) {

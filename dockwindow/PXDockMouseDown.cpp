@@ -13,6 +13,7 @@
 #include "dockwindow/PXDockResizing.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXLayerTabDrags.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
@@ -237,7 +238,9 @@ OSStatus TabMouseDown(const Gesture& g, SInt16 tab) {
         const bool movesWindow = ((*g.dock)->isDrawer && !g.place.shift) || g.dock == gWindowDock;
         if (!err && movesWindow && !(*g.dock)->lockPosition)
             return MoveByDragging(g);
-        return err; // a drag of the tab itself is the tab dragging's own
+        if (!err && WaitForMouseDrag(g.place.where))
+            err = DragLayerTab(g.dock, tab, &g.event);
+        return err;
     }
     return TrackTabs(g, tab);
 }

@@ -48,6 +48,14 @@ struct NewItem {
 };
 
 std::vector<DeferredDrop> gDeferredDrops; // oldest first
+
+// Files dropped onto an item of a spring-loaded folder window.
+struct PendingFileDrop {
+    std::vector<std::string> files;
+    FSRef target;
+    UInt16 modifiers;
+};
+std::vector<PendingFileDrop> gPendingFileDrops; // oldest first
 FolderDrop gFolderDrop;
 NewItem gNewItemOptions;
 
@@ -228,8 +236,35 @@ void RequestNewItemOptions(DockHandle dock, SlotPosition position, SInt16 layer)
     PXWakeEventLoop();
 }
 
+OSStatus QueuePendingFileDrop(const std::vector<std::string>& files, const FSRef* target,
+                              UInt16 modifiers) {
+    if (files.empty() || !target)
+        return paramErr;
+    gPendingFileDrops.push_back({files, *target, modifiers});
+    PXWakeEventLoop();
+    return noErr;
+}
+
+OSStatus ProcessPendingFileDrops() {
+    std::vector<PendingFileDrop> drops;
+    drops.swap(gPendingFileDrops);
+    OSStatus err = noErr;
+    for (auto it = drops.rbegin(); it != drops.rend() && !err; ++it) {
+        std::vector<FSRef> files;
+        for (const std::string& path : it->files)
+            if (FSRef ref;
+                FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) == noErr)
+                files.push_back(ref);
+        if (!files.empty())
+            err = DropFilesOnFile(&it->target, files, it->modifiers);
+    }
+    REPORT(err);
+    return err;
+}
+
 Boolean DeferredDropsPending() {
-    return !gDeferredDrops.empty() || gFolderDrop.lists || gNewItemOptions.dock;
+    return !gDeferredDrops.empty() || gFolderDrop.lists || gNewItemOptions.dock ||
+           !gPendingFileDrops.empty();
 }
 
 OSStatus ApplyDeferredDrops() {
@@ -246,6 +281,8 @@ OSStatus ApplyDeferredDrops() {
         !IsSlotEmpty(item.dock, item.position, item.layer))
         OpenItemOptionsWindow(item.dock, item.layer, item.position);
     REPORT(err);
+    if (!err)
+        err = ProcessPendingFileDrops();
     return err;
 }
 

@@ -24,9 +24,18 @@ OSStatus QueueFolderDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition t
                          SInt16 layer);
 // The new item's options window opens at the next pass, for naming it.
 void RequestNewItemOptions(DockHandle dock, SlotPosition position, SInt16 layer);
+// Queues files dropped onto an item of a spring-loaded folder window (the
+// target file), handled by the idle task as DropFilesOnFile says. -50 for
+// no file or target.
+OSStatus QueuePendingFileDrop(const std::vector<std::string>& files, const FSRef* target,
+                              UInt16 modifiers);
+// Applies the queued spring-loaded drops, newest first; the first failure
+// ends the pass.
+OSStatus ProcessPendingFileDrops();
 // Whether any of the above waits for the idle task.
 Boolean DeferredDropsPending();
-// Applies everything queued (called by the idle task). The first failure
+// Applies everything queued (called by the idle task), the spring-loaded
+// drops last. The first failure
 // ends the pass and is returned; drops queued while applying wait for the
 // next pass. A drop whose dock went away is dropped.
 OSStatus ApplyDeferredDrops();

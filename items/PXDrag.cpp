@@ -1,6 +1,7 @@
 #include "items/PXDrag.h"
 
 #include "app/DockAction.h"
+#include "app/LayerAction.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
 #include "dockwindow/DockWindow.h"
@@ -22,6 +23,7 @@
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotHitTesting.h"
 #include "items/PXSlotRedraw.h"
+#include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
@@ -30,7 +32,9 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropTargets.h"
+#include "platform/graphics/QuickDraw.h"
 #include "settings/PXPrefs.h"
+#include "windows/PXInsertionPointWindow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -518,8 +522,82 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
     return IsFolderType(type);
 }
 
+// ---- A layer's tab -----------------------------------------------------------
+
+SInt32 CountFilledSlots(DockHandle dock, SInt16 layer) {
+    SInt32 count = 0;
+    for (SInt16 row = 0; row < (*dock)->rows; ++row)
+        for (SInt16 column = 0; column < (*dock)->columns; ++column)
+            count += !IsEmpty(dock, MakeSlotPosition(row, column), layer);
+    return count;
+}
+
+// The place among the tabs a dropped tab goes to: before the tab whose first
+// half holds the point, after the one whose second half does; without tabs,
+// after the last.
+SInt16 TabDropIndex(DockHandle dock, Point local) {
+    const SInt16 n = (*dock)->layerCount;
+    if (!(*dock)->layerTabs)
+        return SInt16(n + 1);
+    const bool across =
+        (*dock)->layerTabPosition == kLayerTabsTop || (*dock)->layerTabPosition == kLayerTabsBottom;
+    const SInt16 at = across ? local.h : local.v;
+    SInt16 k = 1;
+    SInt16 end = 0;
+    for (SInt16 t = 1; t <= n; ++t) {
+        Rect r{};
+        if (GetLayerTabRect(dock, t, &r, nullptr) != noErr)
+            continue;
+        const SInt16 first = across ? r.left : r.top, last = across ? r.right : r.bottom;
+        const SInt16 middle = SInt16(first + (last - first) / 2);
+        if (at >= first && at < middle)
+            k = t;
+        else if (at >= middle && at < last)
+            k = SInt16(t + 1);
+        end = last;
+    }
+    return at >= end ? SInt16(n + 1) : k;
+}
+
+// A layer's tab dropped on a dock: the layer moves to that place among the
+// tabs, in its own dock or this one, with one undo.
+OSStatus ReceiveLayer(DockHandle dock, WindowRef window, const PXLayerTransfer& layer,
+                      Point global) {
+    DockHandle source = DockWithSerial(layer.dockSerial);
+    if (!source || IsSpecialDock(dock) || layer.layer > (*source)->layerCount)
+        return dragNotAcceptedErr;
+    Rect bounds{};
+    GetWindowBounds(window, kWindowContentRgn, &bounds);
+    const Point local{SInt16(global.v - bounds.top), SInt16(global.h - bounds.left)};
+    if (source == dock && (*dock)->layerTabs) {
+        Rect own{};
+        if (GetLayerTabRect(dock, layer.layer, &own, nullptr) == noErr && PtInRect(local, &own))
+            return dragNotAcceptedErr;
+    }
+    if (IsDockReadOnly(dock) || IsDockReadOnly(source))
+        return dragNotAcceptedErr;
+    SInt16 k = TabDropIndex(dock, local);
+    if (source == dock) {
+        if (layer.layer < k)
+            k = SInt16(k - 1);
+        if (k == layer.layer)
+            return dragNotAcceptedErr;
+    } else if ((*source)->layerCount <= 1 ||
+               SInt32((*dock)->columns) * (*dock)->rows < CountFilledSlots(source, layer.layer)) {
+        return dragNotAcceptedErr;
+    }
+    const SInt16 shown = (*source)->currentLayer;
+    OSStatus err = MoveLayer(source, layer.layer, dock, k, true, false);
+    if (err)
+        return err;
+    PostUndoAction(new TMoveLayerAction(source, layer.layer, dock, k, shown, true));
+    return noErr;
+}
+
 OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Point global,
                  UInt16 modifiers) {
+    if (data.hasLayer)
+        return ReceiveLayer(dock, window, data.layer, global);
     SlotPosition under = 0;
     SInt16 layer = (*dock)->currentLayer;
     Boolean hit = false;
@@ -558,6 +636,176 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
     return DropOntoEmptySlot(dock, target, layer, data);
 }
 
+// ---- Where an insertion goes ---------------------------------------------------
+
+struct InsertionGeometry {
+    DockHandle dock;
+    SInt16 layer;
+    Point origin{0, 0}, local{0, 0};
+    SInt16 cellWidth = 0, cellHeight = 0;
+    SInt16 row = 0, column = 0; // the cell under the point
+    Rect cell{0, 0, 0, 0};
+    const DragGroupShape* shape = nullptr;
+    bool inPlace = false; // the drag moves slots of this very layer
+    SInt16 width = 1, height = 1;
+
+    bool Occupies(SInt16 i, SInt16 j) const {
+        return shape->cells.empty() ||
+               (size_t(i) < shape->cells.size() && size_t(j) < shape->cells[size_t(i)].size() &&
+                shape->cells[size_t(i)][size_t(j)]);
+    }
+    bool Free(SInt16 row, SInt16 column) const {
+        const SlotPosition p = MakeSlotPosition(row, column);
+        if (IsEmpty(dock, p, layer))
+            return true;
+        return inPlace &&
+               std::find(shape->slots.begin(), shape->slots.end(), p) != shape->slots.end();
+    }
+    // The group's own block of slots, in window coordinates.
+    Rect GroupRect() const {
+        SInt16 top = SHRT_MAX, left = SHRT_MAX;
+        for (SlotPosition p : shape->slots)
+            top = std::min(top, SlotPositionRow(p)), left = std::min(left, SlotPositionColumn(p));
+        return Rect{SInt16(TopOf(top)), SInt16(LeftOf(left)),
+                    SInt16(TopOf(top) + height * cellHeight),
+                    SInt16(LeftOf(left) + width * cellWidth)};
+    }
+    SInt16 TopOf(SInt16 row) const { return SInt16(origin.v + row * cellHeight); }
+    SInt16 LeftOf(SInt16 column) const { return SInt16(origin.h + column * cellWidth); }
+    bool InGroup() const {
+        if (!inPlace || shape->slots.empty())
+            return false;
+        const Rect r = GroupRect();
+        return local.v >= r.top && local.v < r.bottom && local.h >= r.left && local.h < r.right;
+    }
+};
+
+// Along one axis: the divider between columns (across = rows), or between
+// rows with the two exchanged.
+struct Axis {
+    const InsertionGeometry& g;
+    bool rows; // the divider runs between rows
+    SInt16 Lines() const { return rows ? (*g.dock)->rows : (*g.dock)->columns; }
+    SInt16 Need() const { return rows ? g.height : g.width; }
+    SInt16 Across() const { return rows ? g.width : g.height; }
+    bool Free(SInt16 along, SInt16 across) const {
+        return rows ? g.Free(along, across) : g.Free(across, along);
+    }
+    bool Occupies(SInt16 along, SInt16 across) const {
+        return rows ? g.Occupies(along, across) : g.Occupies(across, along);
+    }
+    // The group placed from line first with its other edge at start.
+    bool Blocked(SInt16 first, SInt16 start) const {
+        if (first < 0 || first + Need() > Lines())
+            return true;
+        for (SInt16 a = 0; a < Need(); ++a)
+            for (SInt16 b = 0; b < Across(); ++b)
+                if (Occupies(a, b) && !Free(SInt16(first + a), SInt16(start + b)))
+                    return true;
+        return false;
+    }
+    // From the divider outwards on one side: the fewest free lines over the
+    // group's lines, and the most items met before enough free ones.
+    void Room(SInt16 from, SInt16 step, SInt16 start, SInt16* freeLines, SInt16* moved) const {
+        *freeLines = SHRT_MAX;
+        *moved = 0;
+        for (SInt16 b = 0; b < Across(); ++b) {
+            SInt16 free = 0, occupied = 0;
+            for (SInt16 k = from; k >= 0 && k < Lines(); k = SInt16(k + step)) {
+                if (Free(k, SInt16(start + b)))
+                    ++free;
+                else if (free < Need())
+                    ++occupied;
+            }
+            *freeLines = std::min(*freeLines, free);
+            *moved = std::max(*moved, occupied);
+        }
+    }
+};
+
+// Which side of the divider the group goes: 1 after it, -1 before it, 0
+// the plain rule decides.
+int ChooseByRoom(const Axis& axis, SInt16 divider, SInt16 start) {
+    const bool afterBlocked = axis.Blocked(divider, start);
+    const bool beforeBlocked = axis.Blocked(SInt16(divider - axis.Need()), start);
+    if (!afterBlocked && !beforeBlocked)
+        return 0;
+    if (afterBlocked != beforeBlocked)
+        return afterBlocked ? -1 : 1;
+    SInt16 afterFree = 0, afterMoved = 0, beforeFree = 0, beforeMoved = 0;
+    axis.Room(divider, 1, start, &afterFree, &afterMoved);
+    axis.Room(SInt16(divider - 1), -1, start, &beforeFree, &beforeMoved);
+    const SInt16 need = axis.Need();
+    if (afterFree >= need) {
+        if (beforeFree < need || afterMoved < beforeMoved)
+            return 1;
+        return afterMoved > beforeMoved ? -1 : 0;
+    }
+    if (beforeFree >= need || beforeFree > afterFree)
+        return -1;
+    return beforeFree == afterFree ? 0 : 1;
+}
+
+DragInsertionPoint ChooseInsertionSide(const InsertionGeometry& g, UInt16 modifiers,
+                                       Boolean vertical) {
+    const Rect ref = g.cell;
+    const SInt16 m = SInt16(std::min(ref.right - ref.left, ref.bottom - ref.top) / 10);
+    const Point p = g.local;
+    const bool nearTop = p.v<ref.top + m, nearBottom = p.v> ref.bottom - m;
+    const bool nearLeft = p.h<ref.left + m, nearRight = p.h> ref.right - m;
+    const bool betweenRows = vertical ? (nearTop || nearBottom || !(nearLeft || nearRight))
+                                      : (!nearLeft && !nearRight && (nearTop || nearBottom));
+    DragInsertionPoint point{true, g.dock, 0, g.layer, false, false, Boolean(betweenRows)};
+    SInt16 row = g.row, column = g.column;
+    // The group's origin: the grabbed cell follows the pointer.
+    if (betweenRows)
+        column = std::clamp<SInt16>(SInt16(column - g.shape->grabColumn), 0,
+                                    SInt16((*g.dock)->columns - g.width));
+    else
+        row = std::clamp<SInt16>(SInt16(row - g.shape->grabRow), 0,
+                                 SInt16((*g.dock)->rows - g.height));
+    const bool lowerHalf = p.v >= (ref.top + ref.bottom) / 2;
+    const bool rightHalf = p.h >= (ref.left + ref.right) / 2;
+    if (g.InGroup()) {
+        // Dropped onto itself: the group stays where it is.
+        const Rect r = g.GroupRect();
+        row = SInt16((r.top - g.origin.v) / g.cellHeight);
+        column = SInt16((r.left - g.origin.h) / g.cellWidth);
+        if (betweenRows)
+            point.atTopEdge = p.v < (r.top + r.bottom) / 2;
+        else
+            point.atLeftEdge = p.h < (r.left + r.right) / 2;
+        if (betweenRows && !point.atTopEdge)
+            row = SInt16(row + g.height - 1);
+        if (!betweenRows && !point.atLeftEdge)
+            column = SInt16(column + g.width - 1);
+        point.position = MakeSlotPosition(row, column);
+        return point;
+    }
+    int side = 0;
+    const bool commandAlone = (modifiers & kDropModifierKeys) == kDropCommandKey;
+    if (!(commandAlone && !gPrefs.OnlyInsertWhenCommandKeyDown)) {
+        const Axis axis{g, bool(betweenRows)};
+        const bool after = betweenRows ? lowerHalf : rightHalf;
+        const SInt16 at = betweenRows ? row : column;
+        side = ChooseByRoom(axis, SInt16(at + (after ? 1 : 0)), betweenRows ? column : row);
+        if (side != 0) {
+            const SInt16 divider = SInt16(at + (after ? 1 : 0));
+            const SInt16 target = side > 0 ? divider : SInt16(divider - 1);
+            (betweenRows ? row : column) = std::clamp<SInt16>(target, 0, SInt16(axis.Lines() - 1));
+            (betweenRows ? point.atTopEdge : point.atLeftEdge) = side > 0;
+        }
+    }
+    if (side == 0) {
+        if (betweenRows)
+            point.atTopEdge = !lowerHalf;
+        else
+            point.atLeftEdge = !rightHalf;
+    }
+    point.position = MakeSlotPosition(row, column);
+    return point;
+}
+
 // ---- Tracking ------------------------------------------------------------------
 
 // What the drag over a dock has seen since it came over it.
@@ -568,13 +816,38 @@ struct DragTrackingState {
     UInt32 tabTick = 0;
     bool broughtToFront = false;
     bool maximiseDone = false;
+    UInt16 lastModifiers = 0;
+    // The slot under the drag, and whether it takes the drop itself.
+    bool hovering = false;
+    SInt16 hoverLayer = 0;
+    SlotPosition hoverPosition = 0;
+    bool hoverAccepts = false;
+    bool hoverHadData = false; // judged with what the drag holds
+    UInt32 hoverTick = 0;
+    // The marker: shown, and when its place last changed.
+    bool markerShown = false;
+    UInt32 changedTick = 0;
+    Point lastMouse{SHRT_MIN, SHRT_MIN};
+    SInt16 groupColumns = 0, groupRows = 0;
 };
 DragTrackingState gTracking;
 
-void EnterDock(DockHandle dock, UInt32 now) {
+// A marker hidden a moment ago shows again at once; this outlives a visit.
+struct MarkerMemory {
+    bool recent = false;
+    UInt32 hiddenTick = 0;
+};
+MarkerMemory gMarkerMemory;
+
+// Ticks a marker's place must stay the same before it shows, and a hidden
+// marker's place counts as recent.
+constexpr UInt32 kMarkerSettleTicks = 30;
+
+void EnterDock(DockHandle dock, UInt32 now, UInt16 modifiers) {
     gTracking = DragTrackingState{};
     gTracking.dock = dock;
     gTracking.enterTick = now;
+    gTracking.lastModifiers = modifiers;
     // A drawer that hides completely when minimised stays so.
     gTracking.maximiseDone = (*dock)->isDrawer && (*dock)->moveDrawerCompletelyOffscreen;
 }
@@ -610,30 +883,288 @@ OSStatus TrackTabRest(DockHandle dock, Point global, UInt32 now) {
     return SwitchToLayer(dock, tab, false, true);
 }
 
-Boolean TrackDrag(WindowRef window, Point global, UInt16, void*) {
+// The drop highlight leaves every slot of the shown layer but except; only
+// the slots that had it are redrawn.
+OSStatus ClearDropHighlights(DockHandle dock, const SlotPosition* except) {
+    const SInt16 layer = (*dock)->currentLayer;
+    for (SInt16 row = 0; row < (*dock)->rows; ++row)
+        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
+            const SlotPosition p = MakeSlotPosition(row, column);
+            const SlotRecord* slot = GetSlotRecord(dock, p, layer);
+            if (!slot || !slot->highlight1 || (except && *except == p))
+                continue;
+            if (OSStatus err = DeselectSlot(dock, p, layer, true, false))
+                return err;
+        }
+    return noErr;
+}
+
+void HideMarker(UInt32 now) {
+    if (gTracking.markerShown) {
+        gTracking.markerShown = false;
+        gMarkerMemory.hiddenTick = now;
+        if (TInsertionPointWindow* marker = GetInsertionPointWindow())
+            marker->FadeOut(false);
+    }
+    if (gMarkerMemory.recent && now - gMarkerMemory.hiddenTick > kMarkerSettleTicks)
+        gMarkerMemory.recent = false;
+}
+
+void ForgetInsertion(UInt32 now) {
+    HideMarker(now);
+    gDragInsertionPoint = {};
+    gTracking.lastMouse = Point{SHRT_MIN, SHRT_MIN};
+}
+
+OSStatus ShowMarker(DockHandle dock, bool moved) {
+    TInsertionPointWindow* marker = MakeInsertionPointWindow();
+    Rect slot{}, bounds{};
+    if (!marker)
+        return noErr; // no marker, the insertion point still holds
+    OSStatus err = GetSlotRect(dock, gDragInsertionPoint.position, &slot);
+    if (err)
+        return err;
+    GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowContentRgn, &bounds);
+    OffsetRect(&slot, bounds.left, bounds.top);
+    marker->ShowMarker(bounds, slot, gDragInsertionPoint.atTopEdge, gDragInsertionPoint.atLeftEdge,
+                       gDragInsertionPoint.betweenRows, gTracking.groupColumns, gTracking.groupRows,
+                       moved);
+    gTracking.markerShown = true;
+    gMarkerMemory.recent = true;
+    return noErr;
+}
+
+// A layer that arranges itself takes new items in its first free slot.
+bool UseFirstFreeSlot(DockHandle dock, DragInsertionPoint* point) {
+    Boolean automatic = false, reverse = false, byColumn = false;
+    UInt8 kind = 0;
+    GetLayerArrangeSettings(dock, (*dock)->currentLayer, &automatic, &kind, &reverse, &byColumn);
+    if (!automatic)
+        return true;
+    SlotPosition first = 0;
+    if (FindEmptySlot(dock, MakeSlotPosition(0, 0), (*dock)->currentLayer, &first) != noErr)
+        return false;
+    const bool vertical = IsDockVertical(dock);
+    *point = {true, dock, first, (*dock)->currentLayer, !vertical, vertical, vertical};
+    return true;
+}
+
+bool SameInsertion(const DragInsertionPoint& a, const DragInsertionPoint& b) {
+    return a.valid == b.valid && a.dock == b.dock && a.position == b.position &&
+           a.layer == b.layer && a.atLeftEdge == b.atLeftEdge && a.atTopEdge == b.atTopEdge &&
+           a.betweenRows == b.betweenRows;
+}
+
+// The marker follows the insertion point once it has settled (at once when
+// the drag stays in its own dock, is over a free slot or one of its own,
+// Command alone is held, or a marker was hidden a moment ago).
+OSStatus TrackInsertion(DockHandle dock, Point global, UInt16 modifiers,
+                        const DragGroupShape& shape, bool slotTakesDrop, bool showAtOnce,
+                        UInt32 now) {
+    if (!UsesMarker(modifiers) || slotTakesDrop || IsDockReadOnly(dock) || IsSpecialDock(dock)) {
+        ForgetInsertion(now);
+        gDragInsertionPoint.dock = dock; // the dock the drag is over, with no point in it
+        return noErr;
+    }
+    DragInsertionPoint point = gDragInsertionPoint;
+    if (!(global.h == gTracking.lastMouse.h && global.v == gTracking.lastMouse.v &&
+          modifiers == gTracking.lastModifiers && point.dock == dock)) {
+        const Boolean vertical =
+            gTracking.markerShown ? gDragInsertionPoint.betweenRows : IsDockVertical(dock);
+        Boolean found = false;
+        OSStatus err =
+            FindInsertionTarget(dock, global, modifiers, vertical, shape, &point, &found);
+        if (err || !found || !UseFirstFreeSlot(dock, &point)) {
+            ForgetInsertion(now);
+            return err;
+        }
+    }
+    gTracking.lastMouse = global;
+    const SInt16 columns = SInt16(std::min<size_t>(shape.cells.empty() ? 1 : shape.cells[0].size(),
+                                                   size_t((*dock)->columns)));
+    const SInt16 rows = SInt16(std::clamp<size_t>(shape.cells.size(), 1, size_t((*dock)->rows)));
+    const bool changed = !SameInsertion(point, gDragInsertionPoint) ||
+                         columns != gTracking.groupColumns || rows != gTracking.groupRows;
+    if (changed) {
+        const bool moved = gTracking.markerShown && gDragInsertionPoint.dock == dock;
+        gDragInsertionPoint = point;
+        gTracking.groupColumns = columns;
+        gTracking.groupRows = rows;
+        gTracking.changedTick = now;
+        if (gTracking.markerShown)
+            return ShowMarker(dock, moved);
+    }
+    const bool commandAlone = (modifiers & kDropModifierKeys) == kDropCommandKey;
+    if (!gTracking.markerShown &&
+        (now - gTracking.changedTick > kMarkerSettleTicks || gMarkerMemory.recent || showAtOnce ||
+         shape.sourceDock == dock || commandAlone))
+        return ShowMarker(dock, false);
+    return noErr;
+}
+
+// ---- Spring-loading ----------------------------------------------------------
+
+// The slot a resting drag would spring open, and the one-shot timer that
+// does it; armed only while a drag rests on such a slot.
+struct SpringCandidate {
+    DockHandle dock = nullptr;
+    SlotPosition position = 0;
+    SInt16 layer = 0;
+    std::vector<std::string> files;
+    EventLoopTimerRef timer = nullptr;
+};
+SpringCandidate gSpring;
+
+// Spring windows of another slot close once the drag has rested this long
+// on another slot.
+constexpr UInt32 kSpringCloseTicks = 16;
+constexpr double kTicksPerSecond = 60.0;
+
+void DisarmSpring() {
+    if (gSpring.timer)
+        RemoveEventLoopTimer(gSpring.timer);
+    gSpring = SpringCandidate{};
+}
+
+void SpringTimerFired(EventLoopTimerRef timer, void*) {
+    RemoveEventLoopTimer(timer);
+    gSpring.timer = nullptr;
+    const SpringCandidate candidate = gSpring;
+    gSpring = SpringCandidate{};
+    if (!CheckDockHandle(candidate.dock))
+        return;
+    Boolean opened = false;
+    REPORT(SpringOpenSlot(candidate.dock, candidate.position, candidate.layer, candidate.files,
+                          &opened));
+}
+
+// Files (never the program's own slots) resting on a folder item, or an
+// application item where those spring too, open it after the delay.
+void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData* data) {
+    DisarmSpring();
+    OSType creator = 0, type = 0;
+    if (!data || data->hasSlots || data->files.empty() || !gPrefs.SpringLoadedDockItems ||
+        IsEmpty(dock, position, layer) || IsTrashSlot(dock, position, layer) ||
+        GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
+        return;
+    const bool folder = IsFolderType(type) || IsContainerAliasType(type);
+    if (!((folder && gPrefs.SpringLoadedFolders) ||
+          (IsApplicationFileType(type) && gPrefs.SpringLoadedApplications)))
+        return;
+    gSpring = SpringCandidate{dock, position, layer, data->files, nullptr};
+    if (InstallEventLoopTimer(GetMainEventLoop(), gPrefs.SpringLoadedFolderDelay / kTicksPerSecond,
+                              0, SpringTimerFired, nullptr, &gSpring.timer) != noErr)
+        gSpring = SpringCandidate{};
+}
+
+// Resting on another slot than the one that opened them closes the
+// spring-loaded windows.
+void CloseOtherSpringWindows(DockHandle dock, UInt32 now) {
+    DockHandle springDock = nullptr;
+    SlotPosition position = 0;
+    SInt16 layer = 0;
+    if (!GetSpringOpenedSlot(&springDock, &position, &layer) || !gTracking.hovering ||
+        now - gTracking.hoverTick <= kSpringCloseTicks)
+        return;
+    if (springDock != dock || position != gTracking.hoverPosition || layer != gTracking.hoverLayer)
+        CloseAllSpringLoadedWindows();
+}
+
+bool InDragList(DockHandle dock, SlotPosition position, SInt16 layer, const DragGroupShape& shape) {
+    return shape.sourceDock == dock && shape.sourceLayer == layer &&
+           std::find(shape.slots.begin(), shape.slots.end(), position) != shape.slots.end();
+}
+
+// The slot under the drag: highlighted when it takes the drop itself (a
+// free slot only where no marker is used). Judged again only when the slot
+// or the keys change.
+OSStatus TrackSlot(DockHandle dock, const PXDropData* data, const DragGroupShape& shape,
+                   SlotPosition under, SInt16 layer, UInt16 modifiers, UInt32 now) {
+    if (gTracking.hovering && gTracking.hoverPosition == under && gTracking.hoverLayer == layer &&
+        modifiers == gTracking.lastModifiers && gTracking.hoverHadData == (data != nullptr)) {
+        CloseOtherSpringWindows(dock, now);
+        return noErr;
+    }
+    const bool empty = IsEmpty(dock, under, layer);
+    const bool writable = !IsDockReadOnly(dock) && !IsSpecialDock(dock);
+    bool accepts = false;
+    if (InDragList(dock, under, layer, shape))
+        accepts = false;
+    else if (empty)
+        accepts = writable && data;
+    else
+        accepts = data && SlotTakesDrop(dock, under, layer, *data);
+    gTracking.hovering = true;
+    gTracking.hoverPosition = under;
+    gTracking.hoverLayer = layer;
+    gTracking.hoverAccepts = accepts;
+    gTracking.hoverHadData = data != nullptr;
+    gTracking.hoverTick = now;
+    ArmSpring(dock, under, layer, data);
+    const bool highlight = accepts && (!empty || !UsesMarker(modifiers));
+    OSStatus err = ClearDropHighlights(dock, highlight ? &under : nullptr);
+    if (!err && highlight)
+        err = SelectSlot(dock, under, layer, true, false, false);
+    return err;
+}
+
+OSStatus TrackOverDock(DockHandle dock, WindowRef window, Point global, UInt16 modifiers,
+                       UInt32 now) {
+    const PXDropData* data = PXDragPreview(window);
+    if (data && data->hasLayer) {
+        // A layer's tab goes among the tabs: no slot takes it.
+        gTracking.hovering = false;
+        DisarmSpring();
+        ForgetInsertion(now);
+        return ClearDropHighlights(dock, nullptr);
+    }
+    const DragGroupShape shape = MakeDragGroupShape(dock, data);
+    SlotPosition under = 0;
+    SInt16 layer = (*dock)->currentLayer;
+    Boolean hit = false;
+    OSStatus err = HitTestSlots(window, global, true, &under, &layer, &hit);
+    hit = !err && hit && GetSlotRecord(dock, under, layer);
+    if (!hit) {
+        gTracking.hovering = false;
+        DisarmSpring();
+        err = ClearDropHighlights(dock, nullptr);
+    } else {
+        err = TrackSlot(dock, data, shape, under, layer, modifiers, now);
+    }
+    const bool takesDrop = hit && gTracking.hoverAccepts && !IsEmpty(dock, under, layer);
+    const bool showAtOnce =
+        hit && (IsEmpty(dock, under, layer) || InDragList(dock, under, layer, shape));
+    if (!err)
+        err = TrackInsertion(dock, global, modifiers, shape, takesDrop, showAtOnce, now);
+    gTracking.lastModifiers = modifiers;
+    return err;
+}
+
+Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
     DockHandle dock = DockOfWindow(window);
     if (!dock)
         return false;
     gDragInProgress = true;
     const UInt32 now = TickCount();
     if (gTracking.dock != dock)
-        EnterDock(dock, now);
+        EnterDock(dock, now, modifiers);
     OSStatus err = TrackHover(dock, now);
     if (!err && CheckDockHandle(dock))
         err = TrackTabRest(dock, global, now);
+    if (!err && CheckDockHandle(dock))
+        err = TrackOverDock(dock, window, global, modifiers, now);
     if (REPORT(err) || !CheckDockHandle(dock))
         return false;
-    Boolean found = false;
-    DragInsertionPoint point{};
-    if (FindInsertionTarget(dock, global, IsDockVertical(dock), &point, &found) != noErr || !found)
-        point = {};
-    gDragInsertionPoint = point;
     return true;
 }
 
-void EndDrag(WindowRef, void*) {
+void EndDrag(WindowRef window, void*) {
+    DockHandle dock = DockOfWindow(window);
+    if (dock && gTracking.dock == dock)
+        REPORT(ClearDropHighlights(dock, nullptr));
+    ForgetInsertion(TickCount());
+    DisarmSpring();
     gTracking = DragTrackingState{};
-    gDragInsertionPoint = {};
     gDragInProgress = false;
 }
 
@@ -647,7 +1178,7 @@ OSStatus ReceiveDrop(WindowRef window, const PXDropData& data, Point global, UIn
 OSStatus InstallDockDragHandlers(TDockWindow* window) {
     if (!window)
         return paramErr;
-    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr};
+    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr, true};
     OSStatus err = PXInstallDropTarget(GetDockWindowRef(window), &handlers);
     // Without a display no drop can arrive: nothing to install.
     return err == unimpErr ? noErr : err;
@@ -660,41 +1191,42 @@ OSStatus RemoveDockDragHandlers(TDockWindow* window) {
     return noErr;
 }
 
-OSStatus FindInsertionTarget(DockHandle dock, Point global, Boolean vertical,
-                             DragInsertionPoint* point, Boolean* found) {
+OSStatus FindInsertionTarget(DockHandle dock, Point global, UInt16 modifiers, Boolean vertical,
+                             const DragGroupShape& shape, DragInsertionPoint* point,
+                             Boolean* found) {
     if (!dock || !*dock || !point || !found)
         return paramErr;
     *found = false;
     *point = {};
     if (((*dock)->minimised && !(*dock)->isDrawer) || !(*dock)->window)
         return noErr;
-    Point origin{}, local{};
-    SInt16 width = 0, height = 0;
-    OSStatus err = GetDockSlotAreaOrigin(dock, &origin);
+    SInt16 tab = 0;
+    if ((*dock)->layerTabs && FindLayerTabAtPoint(dock, global, &tab, false))
+        return noErr;
+    InsertionGeometry g{dock, (*dock)->currentLayer};
+    OSStatus err = GetDockSlotAreaOrigin(dock, &g.origin);
     if (!err)
-        err = GetSlotCellSize(dock, &width, &height);
-    if (REPORT(err) || width <= 0 || height <= 0)
+        err = GetSlotCellSize(dock, &g.cellWidth, &g.cellHeight);
+    if (REPORT(err) || g.cellWidth <= 0 || g.cellHeight <= 0)
         return err;
     const Point window = WindowOrigin(dock);
-    local = Point{SInt16(global.v - window.v), SInt16(global.h - window.h)};
-    const SInt16 column =
-        std::clamp<SInt16>(SInt16((local.h - origin.h) / width), 0, SInt16((*dock)->columns - 1));
-    const SInt16 row =
-        std::clamp<SInt16>(SInt16((local.v - origin.v) / height), 0, SInt16((*dock)->rows - 1));
-    const SlotPosition position = MakeSlotPosition(row, column);
-    Rect cell{};
-    if (!GetSlotRecord(dock, position, (*dock)->currentLayer) || GetSlotRect(dock, position, &cell))
+    g.local = Point{SInt16(global.v - window.v), SInt16(global.h - window.h)};
+    g.row = std::clamp<SInt16>(SInt16((g.local.v - g.origin.v) / g.cellHeight), 0,
+                               SInt16((*dock)->rows - 1));
+    g.column = std::clamp<SInt16>(SInt16((g.local.h - g.origin.h) / g.cellWidth), 0,
+                                  SInt16((*dock)->columns - 1));
+    if (!GetSlotRecord(dock, MakeSlotPosition(g.row, g.column), g.layer) ||
+        GetSlotRect(dock, MakeSlotPosition(g.row, g.column), &g.cell))
         return noErr;
-    const SInt16 m = SInt16(std::min(cell.right - cell.left, cell.bottom - cell.top) / 10);
-    const bool nearTop = local.v<cell.top + m, nearBottom = local.v> cell.bottom - m;
-    const bool nearLeft = local.h<cell.left + m, nearRight = local.h> cell.right - m;
-    const bool betweenRows = vertical ? (nearTop || nearBottom || !(nearLeft || nearRight))
-                                      : (!nearLeft && !nearRight && (nearTop || nearBottom));
-    *point = {true, dock, position, (*dock)->currentLayer, false, false, Boolean(betweenRows)};
-    if (betweenRows)
-        point->atTopEdge = !nearBottom && (nearTop || local.v < (cell.top + cell.bottom) / 2);
-    else
-        point->atLeftEdge = !nearRight && (nearLeft || local.h < (cell.left + cell.right) / 2);
+    g.shape = &shape;
+    g.inPlace = shape.sourceDock == dock && shape.sourceLayer == g.layer &&
+                (modifiers & kDropModifierKeys) != kDropOptionKey;
+    g.height = SInt16(std::min<size_t>(shape.cells.size(), size_t((*dock)->rows)));
+    g.width = SInt16(std::min<size_t>(shape.cells.empty() ? 1 : shape.cells[0].size(),
+                                      size_t((*dock)->columns)));
+    g.height = std::max<SInt16>(g.height, 1);
+    g.width = std::max<SInt16>(g.width, 1);
+    *point = ChooseInsertionSide(g, modifiers, vertical);
     *found = true;
     return noErr;
 }
@@ -742,4 +1274,40 @@ OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data, UInt16 modi
     if (grid.empty())
         return noTypeErr;
     return Insert(dock, layer, grid, nullptr);
+}
+
+DragGroupShape MakeDragGroupShape(DockHandle dock, const PXDropData* data) {
+    DragGroupShape shape;
+    if (data && data->hasSlots && !data->slots.slots.empty()) {
+        const PXSlotTransfer& t = data->slots;
+        SInt16 top = SHRT_MAX, left = SHRT_MAX, bottom = 0, right = 0;
+        for (const auto& [row, column] : t.slots) {
+            top = std::min(top, row), left = std::min(left, column);
+            bottom = std::max(bottom, row), right = std::max(right, column);
+        }
+        shape.cells.assign(size_t(bottom - top + 1), std::vector<bool>(size_t(right - left + 1)));
+        for (const auto& [row, column] : t.slots) {
+            shape.cells[size_t(row - top)][size_t(column - left)] = true;
+            shape.slots.push_back(MakeSlotPosition(row, column));
+        }
+        shape.grabRow = SInt16(std::clamp<int>(t.anchorRow - top, 0, bottom - top));
+        shape.grabColumn = SInt16(std::clamp<int>(t.anchorColumn - left, 0, right - left));
+        shape.sourceDock = DockWithSerial(t.dockSerial);
+        shape.sourceLayer = t.layer;
+        return shape;
+    }
+    const size_t n = data ? data->files.size() : 0;
+    if (n == 0 || !dock || !*dock) {
+        shape.cells = {{true}};
+        return shape;
+    }
+    // Files run down each column of a horizontal dock, along each row of a
+    // vertical one.
+    const bool vertical = IsDockVertical(dock);
+    const size_t line = size_t(std::max<SInt16>(vertical ? (*dock)->columns : (*dock)->rows, 1));
+    const size_t across = std::min(n, line), lines = (n + line - 1) / line;
+    shape.cells.assign(vertical ? lines : across, std::vector<bool>(vertical ? across : lines));
+    for (size_t i = 0; i < n; ++i)
+        (vertical ? shape.cells[i / line][i % line] : shape.cells[i % line][i / line]) = true;
+    return shape;
 }

@@ -14,17 +14,22 @@
 #include "platform/dragdrop/DropData.h"
 #include "platform/ui/Windows.h"
 
+#include <vector>
+
 // Modifier bits of the drop gestures (event-record bits).
 enum : UInt16 {
     kDropCommandKey = 0x0100,
     kDropShiftKey = 0x0200,
     kDropOptionKey = 0x0800,
-    kDropControlKey = 0x1000
+    kDropControlKey = 0x1000,
+    kDropModifierKeys = 0x1B00
 };
 
 // Where the items of the drag over a dock would be inserted: the slot at
 // which the dragged group starts, whether the divider runs between rows (else
-// between columns), and on which side of the slot it lies.
+// between columns), and on which side of the slot it lies. Without valid,
+// dock still names the dock the drag is over (a slot there may take the
+// drop itself).
 struct DragInsertionPoint {
     Boolean valid;
     DockHandle dock;
@@ -44,12 +49,30 @@ OSStatus InstallDockDragHandlers(TDockWindow* window);
 // Before a dock window goes away; -50 for null.
 OSStatus RemoveDockDragHandlers(TDockWindow* window);
 
-// The insertion point for a group of rows x columns dragged over the dock at
-// the global point; found is false where nothing would be inserted (a
-// minimised dock, the tab strip, outside the grid). -50 for a null dock or
-// output.
-OSStatus FindInsertionTarget(DockHandle dock, Point global, Boolean vertical,
-                             DragInsertionPoint* point, Boolean* found);
+// The shape of what is dragged, as it would be inserted: rows of cells, true
+// where an item goes; the grabbed cell within it; and, for slots of a dock
+// of this program, their dock, layer and places.
+struct DragGroupShape {
+    std::vector<std::vector<bool>> cells;
+    SInt16 grabRow = 0, grabColumn = 0;
+    DockHandle sourceDock = nullptr;
+    SInt16 sourceLayer = 0;
+    std::vector<SlotPosition> slots;
+};
+// The shape of the drag over the dock: the block of dragged slots; files
+// down the columns of a horizontal dock (along the rows of a vertical one);
+// one cell for anything else or while what is dragged is not known yet.
+DragGroupShape MakeDragGroupShape(DockHandle dock, const PXDropData* data);
+
+// Where the group dragged over the dock at the global point would be
+// inserted: the slot at which it starts and the gap's side, preferring the
+// side with room or fewer items to move; slots moved within their own layer
+// count their own places as free (not with Option alone, a copy). found is
+// false where nothing would be inserted (a minimised dock, the tab strip).
+// -50 for a null dock or output.
+OSStatus FindInsertionTarget(DockHandle dock, Point global, UInt16 modifiers, Boolean vertical,
+                             const DragGroupShape& shape, DragInsertionPoint* point,
+                             Boolean* found);
 
 // The sort order of dropped items: by name, numbers in names compared as
 // numbers, case and width ignored; an item without a name first.

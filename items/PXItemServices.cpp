@@ -8,10 +8,6 @@
 
 DockHandle gDragOverDock = nullptr;
 
-OSStatus CloseAllSpringLoadedWindows() {
-    return noErr;
-}
-
 void DeleteClippingWindow(TClippingWindow*) {}
 void CloseClippingWindow(TClippingWindow*) {}
 void ClippingWindowSetDock(TClippingWindow*, DockHandle) {}

@@ -1,8 +1,8 @@
 // What the dock model asks of the item code: the dock a drag is over, slot
-// icons and selection, spring-loaded windows, clipping windows.
+// icons and selection, clipping windows.
 //
-// Least form until the item code is built: no clipping window or
-// spring-loaded window can be made yet.
+// Least form until the item code is built: no clipping window can be made
+// yet.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -15,7 +15,6 @@
 extern DockHandle gDragOverDock;
 
 // Least form until the item code is built.
-OSStatus CloseAllSpringLoadedWindows();
 void DeleteClippingWindow(TClippingWindow* window);
 void CloseClippingWindow(TClippingWindow* window);
 void ClippingWindowSetDock(TClippingWindow* window, DockHandle dock);

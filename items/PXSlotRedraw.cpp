@@ -6,6 +6,7 @@
 #include "foundation/PXErrors.h"
 #include "items/PXSlotDrawing.h"
 #include "items/PXSlotGeometry.h"
+#include "items/PXSpringLoadedWindows.h"
 #include "model/PXDocks.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/graphics/QuickDraw.h"
@@ -121,11 +122,16 @@ OSStatus DeselectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Bool
 
 OSStatus DeselectAllSlots(DockHandle dock, Boolean redraw, Handle dragList, Boolean sound,
                           Boolean exceptSpringSlot, Boolean respectKeep) {
-    // No slot is spring-opened while folders cannot be spring-opened, so the
-    // spring-slot exception spares nothing yet.
-    (void)exceptSpringSlot;
+    DockHandle springDock = nullptr;
+    SlotPosition springPosition = 0;
+    SInt16 springLayer = 0;
+    const bool spare = exceptSpringSlot &&
+                       GetSpringOpenedSlot(&springDock, &springPosition, &springLayer) &&
+                       springDock == dock;
     return ForEachShownSlot(dock, [&](SlotPosition position, SInt16 layer) -> OSStatus {
         if (dragList && IsSlotInDragList(dock, position, layer, dragList))
+            return noErr;
+        if (spare && position == springPosition && layer == springLayer)
             return noErr;
         const SlotRecord* slot = GetSlotRecord(dock, position, layer);
         if (respectKeep && slot->keepSelected)

@@ -19,6 +19,7 @@
 #include "items/PXAccessibilityObjects.h"
 #include "items/PXItemServices.h"
 #include "items/PXSlotRedraw.h"
+#include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFolders.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"

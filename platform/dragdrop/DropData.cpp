@@ -8,6 +8,8 @@
 namespace {
 
 constexpr char kSlotsMagic[4] = {'P', 'X', 'S', 'L'};
+constexpr char kLayerMagic[4] = {'P', 'X', 'L', 'Y'};
+constexpr size_t kLayerBytes = 4 + 4 + 4 + 2;
 constexpr size_t kSlotsHeaderBytes = 4 + 4 + 4 + 2 + 2 + 2 + 2;
 constexpr const char kFlavorTargetPrefix[] = "application/x-pelorix-flavor-";
 constexpr size_t kPNGHeaderBytes = 24; // signature, IHDR length and type, width, height
@@ -268,12 +270,28 @@ OSStatus ReadSlots(const UInt8* bytes, size_t length, bool fromOwnProcess, PXDro
     return noErr;
 }
 
+OSStatus ReadLayer(const UInt8* bytes, size_t length, bool fromOwnProcess, PXDropData* data) {
+    if (!fromOwnProcess)
+        return Refuse(data, "dock layers offered by another program are not taken");
+    if (length != kLayerBytes || memcmp(bytes, kLayerMagic, 4) != 0)
+        return Refuse(data, "the dragged layer is damaged");
+    if (ReadBig32(bytes + 4) != UInt32(getpid()))
+        return Refuse(data, "dock layers offered by another program are not taken");
+    const SInt16 layer = SInt16(ReadBig16(bytes + 12));
+    if (layer < 1)
+        return Refuse(data, "the dragged layer is damaged");
+    data->layer = PXLayerTransfer{ReadBig32(bytes + 8), layer};
+    data->hasLayer = true;
+    return noErr;
+}
+
 } // namespace
 
 const std::vector<const char*>& PXDropTargets() {
     static const std::vector<const char*> targets = {
-        kPXSlotsTarget, kPXURIListTarget,  kPXMozURLTarget,     kPXNetscapeURLTarget,
-        kPXPNGTarget,   kPXUTF8TextTarget, kPXUTF8StringTarget, kPXDesktopEntryTarget};
+        kPXLayerTarget,    kPXSlotsTarget,       kPXURIListTarget,
+        kPXMozURLTarget,   kPXNetscapeURLTarget, kPXPNGTarget,
+        kPXUTF8TextTarget, kPXUTF8StringTarget,  kPXDesktopEntryTarget};
     return targets;
 }
 
@@ -285,6 +303,8 @@ OSStatus PXReadDropTarget(const std::string& target, const UInt8* bytes, size_t 
     const std::string text(reinterpret_cast<const char*>(bytes), length);
     if (target == kPXSlotsTarget)
         return ReadSlots(bytes, length, fromOwnProcess, data);
+    if (target == kPXLayerTarget)
+        return ReadLayer(bytes, length, fromOwnProcess, data);
     if (length > kPXMaxDroppedImageBytes)
         return Refuse(data, "the offer is larger than " +
                                 std::to_string(kPXMaxDroppedImageBytes >> 20) + " MB");
@@ -323,6 +343,14 @@ std::string PXEncodeSlotTransfer(const PXSlotTransfer& t) {
         PutBig16(&out, UInt16(t.slots[i].first));
         PutBig16(&out, UInt16(t.slots[i].second));
     }
+    return out;
+}
+
+std::string PXEncodeLayerTransfer(const PXLayerTransfer& t) {
+    std::string out(kLayerMagic, 4);
+    PutBig32(&out, UInt32(getpid()));
+    PutBig32(&out, t.dockSerial);
+    PutBig16(&out, UInt16(t.layer));
     return out;
 }
 

@@ -20,6 +20,7 @@ constexpr OSStatus dragNotAcceptedErr = -1857;
 
 // The targets, in the order a drop prefers them.
 #define kPXSlotsTarget "application/x-pelorix-slots"
+#define kPXLayerTarget "application/x-pelorix-layer"
 #define kPXURIListTarget "text/uri-list"
 #define kPXMozURLTarget "text/x-moz-url"
 #define kPXNetscapeURLTarget "_NETSCAPE_URL"
@@ -48,11 +49,19 @@ struct PXSlotTransfer {
     std::vector<std::pair<SInt16, SInt16>> slots;
 };
 
+// A layer of a dock named by the program's own layer target.
+struct PXLayerTransfer {
+    UInt32 dockSerial = 0;
+    SInt16 layer = 0;
+};
+
 struct PXDropData {
     std::vector<std::string> files; // absolute local paths, in offer order
     CFRef<CFArrayRef> flavorLists;  // other content; null when none
     bool hasSlots = false;          // the program's own slots (below)
     PXSlotTransfer slots;
+    bool hasLayer = false; // a dragged layer tab of the program's own
+    PXLayerTransfer layer;
     std::string refusal; // why the offer was refused; empty when it was not
 };
 
@@ -68,6 +77,9 @@ OSStatus PXReadDropTarget(const std::string& target, const UInt8* bytes, size_t 
 // The bytes of the slot target for a transfer; PXReadDropTarget reads them
 // back.
 std::string PXEncodeSlotTransfer(const PXSlotTransfer& transfer);
+// The bytes of the layer target; PXReadDropTarget reads them back, from
+// this process only.
+std::string PXEncodeLayerTransfer(const PXLayerTransfer& transfer);
 // A text/uri-list of local paths (file URIs, lines ended by CR LF).
 std::string PXEncodeURIList(const std::vector<std::string>& paths);
 // The X11 target of a flavour type and the bytes under it, for putting

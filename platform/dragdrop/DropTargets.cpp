@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -16,8 +17,8 @@ constexpr const char kStateKey[] = "pelorix-drop-target";
 std::string gLastRefusal;
 
 struct DropState {
-    WindowRef window;
-    PXDropHandlers handlers;
+    WindowRef window = nullptr;
+    PXDropHandlers handlers{};
     Point dropPoint{0, 0};
     UInt16 dropModifiers = 0;
     bool dropping = false;
@@ -25,7 +26,36 @@ struct DropState {
     // then, so that delays pass while the pointer rests.
     Point lastPoint{0, 0};
     guint holdTimer = 0;
+    // What the drag holds, asked for once per drag while it passes.
+    GdkDragContext* previewContext = nullptr;
+    bool previewAsked = false;
+    std::unique_ptr<PXDropData> preview;
 };
+
+DropState* StateOf(WindowRef window) {
+    auto* widget = static_cast<GtkWidget*>(PXGetWindowToolkitWidget(window));
+    return widget ? static_cast<DropState*>(g_object_get_data(G_OBJECT(widget), kStateKey))
+                  : nullptr;
+}
+
+void ForgetPreview(DropState* state) {
+    state->previewContext = nullptr;
+    state->previewAsked = false;
+    state->preview.reset();
+}
+
+// The first motion of a drag asks for its data, so that the handlers can
+// see what it holds before the drop.
+void AskForPreview(GtkWidget* widget, GdkDragContext* context, GdkAtom target, guint time,
+                   DropState* state) {
+    if (state->previewContext != context)
+        ForgetPreview(state);
+    if (!state->handlers.wantsPreview || state->previewAsked || target == GDK_NONE)
+        return;
+    state->previewContext = context;
+    state->previewAsked = true;
+    gtk_drag_get_data(widget, context, target, time);
+}
 
 constexpr guint kHoldIntervalMillis = 100;
 
@@ -40,7 +70,7 @@ GdkAtom ChooseTarget(GdkDragContext* context) {
     const bool own = FromThisProcess(context);
     GList* offered = gdk_drag_context_list_targets(context);
     for (const char* name : PXDropTargets()) {
-        if (!own && std::string(name) == kPXSlotsTarget)
+        if (!own && (std::string(name) == kPXSlotsTarget || std::string(name) == kPXLayerTarget))
             continue;
         const GdkAtom atom = gdk_atom_intern_static_string(name);
         if (g_list_find(offered, atom))
@@ -84,10 +114,33 @@ GdkDragAction ChooseAction(GdkDragContext* context) {
     return (offered & GDK_ACTION_COPY) ? GDK_ACTION_COPY : offered;
 }
 
+// The data asked for while the drag passes: kept when whole (a refused
+// offer leaves no preview), and the handler looks again with it.
+void KeepPreview(DropState* state, GdkDragContext* context, GtkSelectionData* selection) {
+    if (state->previewContext != context || state->preview)
+        return;
+    const gint length = gtk_selection_data_get_length(selection);
+    gchar* name = gdk_atom_name(gtk_selection_data_get_target(selection));
+    auto preview = std::make_unique<PXDropData>();
+    const OSStatus err =
+        length < 0 ? paramErr
+                   : PXReadDropTarget(name ? name : "", gtk_selection_data_get_data(selection),
+                                      size_t(length), FromThisProcess(context), preview.get());
+    g_free(name);
+    if (err)
+        return;
+    state->preview = std::move(preview);
+    if (state->handlers.track)
+        state->handlers.track(state->window, state->lastPoint, DropModifiers(),
+                              state->handlers.ref);
+}
+
 gboolean OnMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                   gpointer data) {
     auto* state = static_cast<DropState*>(data);
-    const bool wanted = ChooseTarget(context) != GDK_NONE;
+    const GdkAtom target = ChooseTarget(context);
+    const bool wanted = target != GDK_NONE;
+    AskForPreview(widget, context, target, time, state);
     state->lastPoint = GlobalPoint(widget, x, y);
     const bool taken = wanted && (!state->handlers.track ||
                                   state->handlers.track(state->window, state->lastPoint,
@@ -127,8 +180,10 @@ gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guin
 void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
                     guint, guint time, gpointer data) {
     auto* state = static_cast<DropState*>(data);
-    if (!state->dropping)
+    if (!state->dropping) {
+        KeepPreview(state, context, selection);
         return;
+    }
     state->dropping = false;
     const gint length = gtk_selection_data_get_length(selection);
     gchar* name = gdk_atom_name(gtk_selection_data_get_target(selection));
@@ -146,6 +201,7 @@ void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectio
                                       state->handlers.ref);
     if (state->handlers.leave)
         state->handlers.leave(state->window, state->handlers.ref);
+    ForgetPreview(state);
     gtk_drag_finish(context, err == noErr, FALSE, time);
 }
 
@@ -172,7 +228,9 @@ OSStatus PXInstallDropTarget(WindowRef window, const PXDropHandlers* handlers) {
     if (!widget)
         return paramErr;
     PXRemoveDropTarget(window);
-    auto* state = new DropState{window, *handlers};
+    auto* state = new DropState;
+    state->window = window;
+    state->handlers = *handlers;
     std::vector<GtkTargetEntry> entries = TargetEntries();
     gtk_drag_dest_set(widget, GtkDestDefaults(0), entries.data(), gint(entries.size()),
                       GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
@@ -193,6 +251,11 @@ OSStatus PXRemoveDropTarget(WindowRef window) {
     gtk_drag_dest_unset(widget);
     g_object_set_data(G_OBJECT(widget), kStateKey, nullptr);
     return noErr;
+}
+
+const PXDropData* PXDragPreview(WindowRef window) {
+    DropState* state = window ? StateOf(window) : nullptr;
+    return state ? state->preview.get() : nullptr;
 }
 
 const std::string& PXLastDropRefusal() {

@@ -19,6 +19,10 @@ struct PXDropHandlers {
     OSStatus (*receive)(WindowRef window, const PXDropData& data, Point global, UInt16 modifiers,
                         void* ref);
     void* ref;
+    // With this set, what the drag holds is read as soon as it comes over
+    // the window (PXDragPreview), and track is called again once it is
+    // there.
+    bool wantsPreview = false;
 };
 
 // The window takes drops from now on, through the handlers (copied). -50 for
@@ -26,6 +30,10 @@ struct PXDropHandlers {
 OSStatus PXInstallDropTarget(WindowRef window, const PXDropHandlers* handlers);
 // The window takes no more drops; -50 when it took none.
 OSStatus PXRemoveDropTarget(WindowRef window);
+// What the drag over the window holds, read while it passes; null before
+// it has arrived, when the window asked for no preview, or when the offer
+// was refused. Valid until the drag ends or another drag comes over.
+const PXDropData* PXDragPreview(WindowRef window);
 // The reason of the last refused offer (a bound passed, a foreign source),
 // for the user; empty when the last drop was read whole.
 const std::string& PXLastDropRefusal();

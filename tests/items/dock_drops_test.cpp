@@ -12,6 +12,7 @@
 #include "items/PXDrag.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
+#include "items/PXSpringLoadedWindows.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
@@ -156,6 +157,7 @@ protected:
         StopOtherProgram(other_);
         gPrefs.UseOldStyleInsertion = saved_.UseOldStyleInsertion;
         gPrefs.OnlyInsertWhenCommandKeyDown = saved_.OnlyInsertWhenCommandKeyDown;
+        gPrefs.SpringLoadedFolderDelay = saved_.SpringLoadedFolderDelay;
         PXSetAlertResponder(nullptr, nullptr);
         EXPECT_EQ(DisposeAllDocks(), noErr);
         if (display_)
@@ -359,6 +361,65 @@ TEST_F(DockDropTest, CopiedItemsPasteIntoAnotherDockAndReachOtherPrograms) {
     EXPECT_NE(uris.find("file://"), std::string::npos) << uris;
     EXPECT_NE(uris.find("one.txt\r\n"), std::string::npos) << uris;
     EXPECT_NE(uris.find("two%20words.txt\r\n"), std::string::npos) << uris;
+}
+
+// Files resting on a folder item spring it open: its list opens beside the
+// item, and a drop into the list puts the files into the folder.
+TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMovesThemIn) {
+    gPrefs.UseOldStyleInsertion = false;
+    gPrefs.SpringLoadedDockItems = gPrefs.SpringLoadedFolders = true;
+    gPrefs.SpringLoadedFolderDelay = 20;
+    DockHandle dock = ShownDock(2, 1);
+    ASSERT_NE(dock, nullptr);
+    const fs::path inbox = folder_ / "Inbox";
+    fs::create_directories(inbox / "Sub");
+    std::ofstream(inbox / "old.txt") << "old";
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(inbox.c_str()), &ref, nullptr), noErr);
+    ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
+    const std::string letter = File("letter.txt", "dear");
+    ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({letter})));
+    const Point onFolder = InSlot(dock, 0, 0);
+    Move(source_);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    constexpr int kSteps = 24;
+    for (int i = 1; i <= kSteps; ++i)
+        Move(Point{SInt16(source_.v + (onFolder.v - source_.v) * i / kSteps),
+                   SInt16(source_.h + (onFolder.h - source_.h) * i / kSteps)});
+    // The drag rests: no motion is needed for the item to spring open.
+    ASSERT_TRUE(PXTestWaitFor([&] { return !GetSpringLoadedWindows().empty(); }));
+    TSpringLoadedWindow* list = GetSpringLoadedWindows().front();
+    EXPECT_EQ(list->GetFolder(), inbox.string());
+    ASSERT_EQ(list->GetRows().size(), 2u); // by name; the folder row takes drops
+    EXPECT_EQ(PXStringUTF8(list->GetRows()[0].name.get()), "old.txt");
+    EXPECT_FALSE(list->GetRows()[0].enabled);
+    EXPECT_EQ(PXStringUTF8(list->GetRows()[1].name.get()), "Sub");
+    EXPECT_TRUE(list->GetRows()[1].enabled);
+    // Onto the file's row, which stands for the folder itself.
+    const Rect row = list->GetRowRect(1);
+    const Point into{SInt16((row.top + row.bottom) / 2), SInt16((row.left + row.right) / 2)};
+    for (int i = 1; i <= kSteps; ++i)
+        Move(Point{SInt16(onFolder.v + (into.v - onFolder.v) * i / kSteps),
+                   SInt16(onFolder.h + (into.h - onFolder.h) * i / kSteps)});
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        Move(into);
+        return list->GetRowUnder() == 1;
+    }));
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        EXPECT_EQ(ApplyDeferredDrops(), noErr);
+        return fs::exists(inbox / "letter.txt");
+    }));
+    EXPECT_FALSE(fs::exists(letter)); // the same file system: moved
+    EXPECT_EQ(ReadFile((inbox / "letter.txt").string()), "dear");
+    // Once the button is up the lists close and the item loses its highlight.
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        ServeSpringLoadedWindows();
+        return GetSpringLoadedWindows().empty();
+    }));
+    EXPECT_FALSE(GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected);
 }
 
 TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {

@@ -11,6 +11,7 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXLayerTabDrags.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "items/PXDrag.h"
@@ -19,9 +20,13 @@
 #include "model/PXSlotDictionaries.h"
 #include "platform/dragdrop/DragSources.h"
 #include "platform/dragdrop/DropData.h"
+#include "platform/dragdrop/DropTargets.h"
+#include "platform/events/Events.h"
+#include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 #include "theme/primitives/PXCountBadges.h"
+#include "windows/PXInsertionPointWindow.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -29,6 +34,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -469,6 +475,39 @@ TEST_F(SlotDragImageTest, OneItemIsItsFaintIconAndMoreCarryTheirCountOnItsCorner
         CGRef<CGImageRef>(CreateSlotDragImage(dock, MakeSlotPosition(0, 5), 1, 1, &hotSpot)));
 }
 
+TEST(InsertionMarker, RunsAlongTheSlotEdgeForItsSpanWithMarksSizedByTheSlot) {
+    struct Case {
+        Rect slot;
+        bool top, left, horizontal;
+        SInt16 hSpan, vSpan;
+        InsertionMarkerLine line;
+        float size;
+    };
+    const Rect tall{100, 200, 124, 240}, low{100, 200, 120, 240};
+    const Case cases[] = {
+        // Vertical markers run down the left or right edge, as many slots long as the span.
+        {tall, false, true, false, 1, 1, {200, 100, 200, 124, 0}, 12},
+        {tall, false, false, false, 1, 3, {240, 100, 240, 172, float(M_PI)}, 12},
+        {low, false, true, false, 1, 1, {200, 100, 200, 120, 0}, 10},
+        // Horizontal ones along the top or bottom edge; size follows the width.
+        {tall, true, false, true, 2, 1, {200, 100, 280, 100, float(1.5 * M_PI)}, 12},
+        {Rect{0, 0, 40, 20}, false, false, true, 1, 1, {0, 40, 20, 40, float(0.5 * M_PI)}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.slot.left << "," << c.slot.top << " span " << c.hSpan << "x" << c.vSpan);
+        float size = 0;
+        const InsertionMarkerLine line = ComputeInsertionMarkerLine(
+            c.slot, c.top, c.left, c.horizontal, c.hSpan, c.vSpan, &size);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(line.x1, c.line.x1);
+        EXPECT_EQ(line.y1, c.line.y1);
+        EXPECT_EQ(line.x2, c.line.x2);
+        EXPECT_EQ(line.y2, c.line.y2);
+        EXPECT_FLOAT_EQ(line.angle, c.line.angle);
+    }
+}
+
 TEST_F(SlotDragTest, ADraggedItemDeliversItsFileToAnotherProgram) {
     DockHandle dock = ShownDock(2, Point{120, 120});
     ASSERT_NE(dock, nullptr);
@@ -583,6 +622,60 @@ TEST_F(SlotDragTest, AnItemDraggedToAnotherDockMovesOrWithOptionIsCopied) {
     }
 }
 
+// Over a dock the drag shows the gap where the item would be inserted: the
+// marker window, over the dock and a border around it, with its line on the
+// gap.
+TEST_F(SlotDragTest, OverADockTheMarkerShowsTheGapTheItemWouldGoTo) {
+    {
+        DockHandle from = ShownDock(1, Point{120, 120});
+        DockHandle to = ShownDock(3, Point{320, 120});
+        ASSERT_TRUE(from && to);
+        PutURL(from, 0, "https://example.org/new");
+        PutURL(to, 0, "https://example.org/first");
+        PutURL(to, 1, "https://example.org/second");
+        ASSERT_EQ(AddTrashItemToSlot(to, MakeSlotPosition(0, 2), 1), noErr);
+        ASSERT_EQ(DrawDockWindow(from), noErr);
+        ASSERT_EQ(DrawDockWindow(to), noErr);
+        Rect first{}, second{}, dock{};
+        ASSERT_EQ(GetSlotRect(to, MakeSlotPosition(0, 0), &first), noErr);
+        ASSERT_EQ(GetSlotRect(to, MakeSlotPosition(0, 1), &second), noErr);
+        GetWindowBounds(GetDockWindowRef((*to)->window), kWindowContentRgn, &dock);
+        // Three quarters across the first item: the gap on its right.
+        const Point gap{SInt16(dock.top + (first.top + first.bottom) / 2),
+                        SInt16(dock.left + first.left + (first.right - first.left) * 3 / 4)};
+        // Either side of the gap: the first item's right edge or the second's left.
+        const CGFloat gapLines[] = {CGFloat(dock.left + first.right),
+                                    CGFloat(dock.left + second.left)};
+        auto markerAtGap = [&] {
+            TInsertionPointWindow* marker = GetInsertionPointWindow();
+            if (!marker || !marker->IsVisible())
+                return false;
+            const InsertionMarkerLine& line = marker->GetTargetLine();
+            if (line.x1 != line.x2 || (line.x1 != gapLines[0] && line.x1 != gapLines[1]))
+                return false;
+            PXXWindowInfo info{};
+            const unsigned long xid = PXGetNativeWindowFromWindowRef(marker->GetMacWindow());
+            return PXQueryXWindow(xid, &info) && info.mapped && info.x == dock.left - 7 &&
+                   info.width == dock.right - dock.left + 14;
+        };
+        DragSlot(from, 0, gap, markerAtGap);
+        {
+            // The item moves over; the items already there keep their order.
+            ASSERT_TRUE(PXTestWaitFor([&] { return !Filled(from, 0); }));
+            EXPECT_EQ(URLOf(to, 0), "https://example.org/first");
+            EXPECT_EQ(URLOf(to, 1), "https://example.org/second");
+            bool landed = false;
+            for (SInt16 column = 0; column < (*to)->columns; ++column)
+                landed = landed || URLOf(to, column) == "https://example.org/new";
+            EXPECT_TRUE(landed);
+        }
+        // Once the drag is over no slot keeps the drop highlight.
+        const SlotRecord* last = GetSlotRecord(to, MakeSlotPosition(0, (*to)->columns - 1), 1);
+        EXPECT_TRUE(last && !last->highlight1);
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
 TEST_F(SlotDragTest, RestingOnALayerTabShowsItsLayerAndTheDropLandsThere) {
     DockHandle from = ShownDock(2, Point{120, 120});
     DockHandle to = ShownDock(2, Point{320, 120}, 2);
@@ -602,6 +695,62 @@ TEST_F(SlotDragTest, RestingOnALayerTabShowsItsLayerAndTheDropLandsThere) {
     const SlotRecord* landed = GetSlotRecord(to, MakeSlotPosition(0, 0), 2);
     ASSERT_TRUE(landed && landed->url);
     EXPECT_EQ(PXStringUTF8(landed->url), "https://example.org/layered");
+    EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
+}
+
+// A layer's tab dragged onto another dock takes the layer there: the press
+// is handed to the dock as Option held on the tab (the window manager keeps
+// Alt presses for itself), the drag itself is real XDND.
+TEST_F(SlotDragTest, ALayerTabDraggedOntoAnotherDockMovesTheLayerThere) {
+    DockHandle from = ShownDock(2, Point{120, 120}, 2);
+    DockHandle to = ShownDock(2, Point{320, 120});
+    ASSERT_TRUE(from && to);
+    CFRef<CFMutableDictionaryRef> item(
+        CopyURLItemDescription(CFSTR("https://example.org/layered")));
+    ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
+                                    kCurrentSlotDataVersion),
+              noErr);
+    ASSERT_EQ(DrawDockWindow(from), noErr);
+    Rect tab{};
+    ASSERT_EQ(GetLayerTabRect(from, 2, &tab, nullptr), noErr);
+    const Point origin = PXGetPortGlobalOrigin((*from)->window->GetMacPort());
+    EventRecord press{};
+    press.what = mouseDown;
+    press.where = Point{SInt16(origin.v + (tab.top + tab.bottom) / 2),
+                        SInt16(origin.h + (tab.left + tab.right) / 2)};
+    press.modifiers = optionKey;
+    // The button is held over a plain window of this program, which the
+    // press leaves alone.
+    GtkWidget* pad = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_move(GTK_WINDOW(pad), 680, 680);
+    gtk_window_resize(GTK_WINDOW(pad), 40, 40);
+    gtk_widget_show(pad);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        PXXWindowInfo info{};
+        return PXQueryXWindow(GDK_WINDOW_XID(gtk_widget_get_window(pad)), &info) && info.mapped;
+    }));
+    const Point free{700, 700};
+    XTestFakeMotionEvent(display_, -1, free.h, free.v, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XFlush(display_);
+    PXRunEventLoopFor(0.05);
+    const WindowRef target = GetDockWindowRef((*to)->window);
+    int polls = 0;
+    PointerDrive drive{display_, free, SlotCentre(to, 1), [&] {
+                           const PXDropData* seen = PXDragPreview(target);
+                           return (seen && seen->hasLayer) || ++polls > 250;
+                       }};
+    const guint timer = g_timeout_add(PointerDrive::kTickMillis, PointerDrive::Tick, &drive);
+    EXPECT_EQ(DragLayerTab(from, 2, &press), noErr);
+    if (!drive.released)
+        g_source_remove(timer);
+    EXPECT_LE(polls, 250) << "the dock never saw the layer";
+    gtk_widget_destroy(pad);
+    EXPECT_EQ((*from)->layerCount, 1);
+    ASSERT_EQ((*to)->layerCount, 2);
+    const SlotRecord* moved = GetSlotRecord(to, MakeSlotPosition(0, 0), 2);
+    ASSERT_TRUE(moved && moved->url);
+    EXPECT_EQ(PXStringUTF8(moved->url), "https://example.org/layered");
     EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
 }
 

@@ -1,0 +1,418 @@
+#include "items/PXSpringLoadedWindows.h"
+
+#include "app/PXOpenQueue.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "foundation/PXBundles.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXScreens.h"
+#include "foundation/PXStrings.h"
+#include "items/PXDeferredDrops.h"
+#include "items/PXSlotGeometry.h"
+#include "items/PXSlotRedraw.h"
+#include "items/PXSlotResolving.h"
+#include "model/PXDocks.h"
+#include "platform/dragdrop/DragSources.h"
+#include "platform/dragdrop/DropTargets.h"
+#include "platform/files/Files.h"
+#include "platform/graphics/QuickDraw.h"
+#include "platform/services/EventQueue.h"
+#include "platform/text/ThemeText.h"
+#include "platform/ui/Windows.h"
+#include "settings/PXPrefs.h"
+#include "theme/primitives/PXRectConversions.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr UInt32 kMostListed = 512;
+constexpr SInt16 kRowHeight = 20, kTextInset = 8, kLeastWidth = 120, kMostWidth = 320;
+constexpr UInt32 kChildOpenTicks = 10; // resting on a folder row opens it after 1/6 s
+constexpr SInt16 kStrCannotFind = 215, kStrEmptyFolder = 216;
+constexpr WindowAttributes kSpringAttributes = kWindowNoActivatesAttribute;
+
+// What the next window is made with: windows are made from their layout
+// without arguments.
+struct Creation {
+    std::string folder;
+    Rect anchor{0, 0, 0, 0};
+    SInt32 verticalMode = 0, horizontalMode = 0;
+    Boolean isChild = false, growsRight = true;
+    std::vector<std::string> dragged;
+};
+Creation gCreation;
+
+std::vector<TSpringLoadedWindow*> gOpenWindows;
+struct SpringSlot {
+    DockHandle dock = nullptr;
+    SlotPosition position = 0;
+    SInt16 layer = 0;
+};
+SpringSlot gSpringSlot;
+
+std::string PathOf(const FSRef& ref) {
+    UInt8 path[4096];
+    return FSRefMakePath(&ref, path, sizeof path) == noErr ? reinterpret_cast<char*>(path) : "";
+}
+
+CFStringRef CopyName(const HFSUniStr255& name) {
+    return CFStringCreateWithCharacters(nullptr, name.unicode, name.length);
+}
+
+bool IsApplicationFile(const FSRef& ref) {
+    FileInfo info{};
+    return FSGetCatFInfo(&ref, &info) == noErr && IsApplicationFileType(info.fileType);
+}
+
+Boolean SpringTrack(WindowRef, Point global, UInt16, void* ref) {
+    static_cast<TSpringLoadedWindow*>(ref)->TrackAt(global, TickCount());
+    return true;
+}
+
+void SpringLeave(WindowRef, void*) {}
+
+OSStatus SpringReceive(WindowRef, const PXDropData& data, Point global, UInt16 modifiers,
+                       void* ref) {
+    return static_cast<TSpringLoadedWindow*>(ref)->ReceiveAt(global, data, modifiers);
+}
+
+TSpringLoadedWindow* MakeWindow(Creation creation) {
+    gCreation = std::move(creation);
+    static const bool registered = (RegisterClass_<TSpringLoadedWindow>(), true);
+    (void)registered;
+    LWindow* made = nullptr;
+    try {
+        made = MakeCustomWindow(kSpringLoadedWindowLayoutID, nullptr, kUtilityWindowClass,
+                                kSpringAttributes, nullptr);
+    } catch (...) {
+        made = nullptr;
+    }
+    gCreation = Creation{};
+    auto* window = dynamic_cast<TSpringLoadedWindow*>(made);
+    if (!window) {
+        delete made;
+        return nullptr;
+    }
+    window->Show();
+    window->Select();
+    return window;
+}
+
+} // namespace
+
+TSpringLoadedWindow::TSpringLoadedWindow(LStream* stream) : TCustomWindowFader(stream) {
+    mFolder = gCreation.folder;
+    mAnchor = gCreation.anchor;
+    mVerticalMode = gCreation.verticalMode;
+    mHorizontalMode = gCreation.horizontalMode;
+    mIsChild = gCreation.isChild;
+    mGrowsRight = gCreation.growsRight;
+    mDragged = gCreation.dragged;
+    if (mFolder.empty()) {
+        SpringItem message;
+        message.isMessage = true;
+        message.name.reset(CopyIndStringAsCFString(kPXMainStringList, kStrCannotFind));
+        mRows.push_back(std::move(message));
+    } else {
+        ListFolder();
+    }
+    if (!mIsChild)
+        gOpenWindows.push_back(this);
+    const PXDropHandlers handlers{SpringTrack, SpringLeave, SpringReceive, this};
+    PXInstallDropTarget(GetMacWindow(), &handlers);
+    PlaceWindow();
+}
+
+TSpringLoadedWindow::~TSpringLoadedWindow() {
+    CloseChild();
+    PXRemoveDropTarget(GetMacWindow());
+    gOpenWindows.erase(std::remove(gOpenWindows.begin(), gOpenWindows.end(), this),
+                       gOpenWindows.end());
+}
+
+// The folder's visible entries by name, at most the first 512; hidden ones
+// and dot-names are left out.
+void TSpringLoadedWindow::ListFolder() {
+    FSRef folder;
+    FSIterator iterator = nullptr;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(mFolder.c_str()), &folder, nullptr) ||
+        FSOpenIterator(&folder, kFSIterateFlat, &iterator))
+        return;
+    std::vector<FSCatalogInfo> infos(kMostListed);
+    std::vector<FSRef> refs(kMostListed);
+    std::vector<HFSUniStr255> names(kMostListed);
+    UInt32 count = 0;
+    const OSErr err = FSGetCatalogInfoBulk(iterator, kMostListed, &count, nullptr,
+                                           kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, infos.data(),
+                                           refs.data(), nullptr, names.data());
+    FSCloseIterator(iterator);
+    std::vector<SpringItem> rows;
+    for (UInt32 i = 0; (err == noErr || err == errFSNoMoreItems) && i < count; ++i) {
+        const FileInfo* finder = reinterpret_cast<const FileInfo*>(infos[i].finderInfo);
+        SpringItem row;
+        row.name.reset(CopyName(names[i]));
+        if (!row.name || (finder->finderFlags & kIsInvisible) ||
+            (names[i].length > 0 && names[i].unicode[0] == '.'))
+            continue;
+        row.path = PathOf(refs[i]);
+        row.isFolder = (infos[i].nodeFlags & kFSNodeIsDirectoryMask) != 0;
+        row.isApplication = !row.isFolder && IsApplicationFile(refs[i]);
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const SpringItem& a, const SpringItem& b) {
+        return CFStringCompareForSorting(a.name.get(), b.name.get()) == kCFCompareLessThan;
+    });
+    for (SpringItem& row : rows)
+        AddRow(std::move(row));
+    if (mRows.empty()) {
+        SpringItem message;
+        message.isMessage = true;
+        message.name.reset(CopyIndStringAsCFString(kPXMainStringList, kStrEmptyFolder));
+        mRows.push_back(std::move(message));
+    }
+}
+
+// A folder takes the drag; an application does when files are dragged
+// (they are handed to it to open).
+void TSpringLoadedWindow::AddRow(SpringItem row) {
+    row.enabled = row.isFolder || (row.isApplication && !mDragged.empty());
+    if (!row.enabled && gPrefs.SpringLoadedFoldersOnlyShowAppropriateItems)
+        return;
+    HIThemeTextInfo info;
+    float width = 0;
+    if (row.name &&
+        HIThemeGetTextDimensions(row.name.get(), 0, &info, &width, nullptr, nullptr) == noErr)
+        mWidth = std::max<SInt16>(mWidth, SInt16(width));
+    mRows.push_back(std::move(row));
+}
+
+// Beside the anchor as the modes say, as many rows as the screen holds.
+void TSpringLoadedWindow::PlaceWindow() {
+    Rect screen{};
+    GetDominantScreenRect(&mAnchor, &screen, true);
+    const SInt16 width =
+        std::clamp<SInt16>(SInt16(mWidth + 2 * kTextInset), kLeastWidth, kMostWidth);
+    const SInt16 most = std::max<SInt16>(SInt16((screen.bottom - screen.top) / kRowHeight), 1);
+    const SInt16 height = SInt16(std::min<size_t>(mRows.size(), size_t(most)) * kRowHeight);
+    const SInt16 anchorTop = mAnchor.top, anchorBottom = mAnchor.bottom;
+    const SInt16 top = mVerticalMode == 0   ? anchorTop
+                       : mVerticalMode == 1 ? anchorBottom
+                       : mVerticalMode == 2 ? SInt16(anchorTop - height)
+                                            : SInt16(anchorBottom - height);
+    const SInt16 left = mHorizontalMode == 0   ? mAnchor.left
+                        : mHorizontalMode == 1 ? mAnchor.right
+                        : mHorizontalMode == 2 ? SInt16(mAnchor.left - width)
+                                               : SInt16(mAnchor.right - width);
+    DoSetBounds(Rect{top, left, SInt16(top + height), SInt16(left + width)});
+}
+
+Rect TSpringLoadedWindow::GetRowRect(SInt32 row) const {
+    Rect bounds{};
+    GetWindowBounds(GetMacWindow(), kWindowContentRgn, &bounds);
+    const SInt16 top = SInt16(bounds.top + (row - 1) * kRowHeight);
+    return Rect{top, bounds.left, SInt16(top + kRowHeight), bounds.right};
+}
+
+SInt32 TSpringLoadedWindow::HitTestRows(Point global) const {
+    Rect bounds{};
+    GetWindowBounds(GetMacWindow(), kWindowContentRgn, &bounds);
+    if (global.h < bounds.left || global.h >= bounds.right || global.v < bounds.top ||
+        global.v >= bounds.bottom)
+        return 0;
+    const SInt32 row = (global.v - bounds.top) / kRowHeight + 1;
+    return row <= SInt32(mRows.size()) ? row : 0;
+}
+
+void TSpringLoadedWindow::DrawSelf() {
+    CGrafPtr port = GetMacPort();
+    CGContextRef c = nullptr;
+    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
+        return;
+    Rect bounds;
+    GetWindowPortBounds(GetMacWindow(), &bounds);
+    const CGFloat width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    const CGRect all = CGRectMake(0, 0, width, height);
+    CGContextSetRGBFillColor(c, 0.96, 0.96, 0.96, 0.97);
+    CGContextFillRect(c, all);
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        const CGFloat top = height - CGFloat(i + 1) * kRowHeight;
+        const SpringItem& row = mRows[i];
+        if (SInt32(i + 1) == mHighlighted) {
+            CGContextSetRGBFillColor(c, 0.22, 0.45, 0.85, 1);
+            CGContextFillRect(c, CGRectMake(0, top, width, kRowHeight));
+        }
+        const CGFloat grey = SInt32(i + 1) == mHighlighted ? 1 : row.enabled ? 0 : 0.5;
+        CGContextSetRGBFillColor(c, grey, grey, grey, 1);
+        HIThemeTextInfo info;
+        info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
+        info.truncationPosition = kHIThemeTextTruncationMiddle;
+        const HIRect box = CGRectMake(kTextInset, top, width - 2 * kTextInset, kRowHeight);
+        if (row.name)
+            HIThemeDrawTextBox(row.name.get(), &box, &info, c, kHIThemeOrientationNormal);
+    }
+    CGContextDirtyRect(c, all);
+    QDEndCGContext(port, &c);
+}
+
+void TSpringLoadedWindow::SetHighlightedRow(SInt32 row) {
+    if (row == mHighlighted)
+        return;
+    mHighlighted = row;
+    DrawSelf();
+}
+
+void TSpringLoadedWindow::CloseChild() {
+    delete mChild;
+    mChild = nullptr;
+    mChildRow = 0;
+}
+
+void TSpringLoadedWindow::TrackAt(Point global, UInt32 now) {
+    const SInt32 row = HitTestRows(global);
+    if (row != mRowUnder) {
+        mRowUnder = row;
+        mHoverTick = now;
+        if (mChild && row != mChildRow)
+            CloseChild();
+    }
+    const bool enabled = row > 0 && mRows[size_t(row - 1)].enabled;
+    SetHighlightedRow(enabled ? row : 0);
+    if (!enabled || mChild || !mRows[size_t(row - 1)].isFolder ||
+        now - mHoverTick <= kChildOpenTicks)
+        return;
+    // The child stands on the side this chain grows to, its first row level
+    // with the row.
+    mChild = OpenSpringLoadedWindow(mRows[size_t(row - 1)].path, GetRowRect(row), 0,
+                                    mGrowsRight ? 1 : 2, true, mGrowsRight, mDragged);
+    mChildRow = mChild ? row : 0;
+}
+
+OSStatus TSpringLoadedWindow::ReceiveAt(Point global, const PXDropData& data, UInt16 modifiers) {
+    if (mFolder.empty())
+        return noErr;
+    const SInt32 row = HitTestRows(global);
+    if (row > 0 && mRows[size_t(row - 1)].enabled) {
+        const SpringItem& item = mRows[size_t(row - 1)];
+        return DropOnFolderWindowItem(item.path, item.isFolder, item.isApplication, data,
+                                      modifiers);
+    }
+    return DropOnFolderWindowItem(mFolder, true, false, data, modifiers);
+}
+
+TSpringLoadedWindow* OpenSpringLoadedWindow(const std::string& folder, const Rect& anchor,
+                                            SInt32 verticalMode, SInt32 horizontalMode,
+                                            Boolean isChild, Boolean growsRight,
+                                            const std::vector<std::string>& dragged) {
+    if (folder.empty())
+        return nullptr;
+    return MakeWindow(
+        Creation{folder, anchor, verticalMode, horizontalMode, isChild, growsRight, dragged});
+}
+
+TSpringLoadedWindow* OpenSpringLoadedMessageWindow(const Rect& anchor, SInt32 verticalMode,
+                                                   SInt32 horizontalMode) {
+    return MakeWindow(Creation{"", anchor, verticalMode, horizontalMode, false, true, {}});
+}
+
+OSStatus CloseAllSpringLoadedWindows() {
+    while (!gOpenWindows.empty())
+        delete gOpenWindows.back();
+    const SpringSlot slot = gSpringSlot;
+    gSpringSlot = SpringSlot{};
+    if (slot.dock && CheckDockHandle(slot.dock) &&
+        GetSlotRecord(slot.dock, slot.position, slot.layer))
+        DeselectSlot(slot.dock, slot.position, slot.layer, true, false);
+    return noErr;
+}
+
+const std::vector<TSpringLoadedWindow*>& GetSpringLoadedWindows() {
+    return gOpenWindows;
+}
+
+Boolean GetSpringOpenedSlot(DockHandle* dock, SlotPosition* position, SInt16* layer) {
+    if (gOpenWindows.empty() || !gSpringSlot.dock)
+        return false;
+    if (dock)
+        *dock = gSpringSlot.dock;
+    if (position)
+        *position = gSpringSlot.position;
+    if (layer)
+        *layer = gSpringSlot.layer;
+    return true;
+}
+
+namespace {
+
+// Placement beside the slot: toward the screen's larger half.
+void ChooseModes(DockHandle dock, const Rect& slot, const Rect& screen, SInt32* vertical,
+                 SInt32* horizontal) {
+    const bool leftHalf = slot.left < screen.left + (screen.right - screen.left) / 2;
+    const bool topHalf = slot.top < screen.top + (screen.bottom - screen.top) / 2;
+    if (!IsDockVertical(dock)) {
+        *vertical = topHalf ? 1 : 2;
+        *horizontal = leftHalf ? 0 : 3;
+    } else {
+        *vertical = topHalf ? 0 : 3;
+        *horizontal = leftHalf ? 1 : 2;
+    }
+}
+
+} // namespace
+
+OSStatus SpringOpenSlot(DockHandle dock, SlotPosition position, SInt16 layer,
+                        const std::vector<std::string>& dragged, Boolean* opened) {
+    if (opened)
+        *opened = false;
+    const SlotRecord* record = dock && *dock ? GetSlotRecord(dock, position, layer) : nullptr;
+    if (!record || record->creator == kEmptySlotCode)
+        return paramErr;
+    CloseAllSpringLoadedWindows();
+    OSType creator = 0, type = 0;
+    if (GetSlotTypeCreator(dock, position, layer, &creator, &type) == noErr &&
+        IsApplicationFileType(type))
+        return QueueSlotToOpen(dock, position, layer);
+    Rect slot{}, window{}, screen{};
+    if (GetSlotRect(dock, position, &slot) != noErr || !(*dock)->window)
+        return noErr;
+    GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowContentRgn, &window);
+    OffsetRect(&slot, window.left, window.top);
+    if (GetDominantScreenRect(&slot, &screen, false) != noErr)
+        return noErr;
+    SInt32 vertical = 0, horizontal = 0;
+    ChooseModes(dock, slot, screen, &vertical, &horizontal);
+    FSRef folder;
+    Boolean changed = false;
+    TSpringLoadedWindow* made =
+        ResolveSlotToFile(dock, position, layer, &folder, &changed, false) == noErr
+            ? OpenSpringLoadedWindow(PathOf(folder), slot, vertical, horizontal, false, true,
+                                     dragged)
+            : OpenSpringLoadedMessageWindow(slot, vertical, horizontal);
+    if (!made)
+        return noErr;
+    gSpringSlot = SpringSlot{dock, position, layer};
+    if (opened)
+        *opened = true;
+    return noErr;
+}
+
+OSStatus DropOnFolderWindowItem(const std::string& item, Boolean isFolder, Boolean isApplication,
+                                const PXDropData& data, UInt16 modifiers) {
+    if (data.hasSlots) {
+        PlayAlertSound();
+        return noErr;
+    }
+    if (data.files.empty() || !(isFolder || isApplication))
+        return noErr;
+    FSRef target;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(item.c_str()), &target, nullptr) != noErr)
+        return noErr;
+    return QueuePendingFileDrop(data.files, &target, modifiers);
+}
+
+void ServeSpringLoadedWindows() {
+    if (!gOpenWindows.empty() && !Button() && !PXDragRunning())
+        CloseAllSpringLoadedWindows();
+}

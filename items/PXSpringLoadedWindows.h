@@ -1,0 +1,113 @@
+// Spring-loaded folders: while files are dragged over a dock and rest on a
+// folder item, the item springs open into a small list of the folder beside
+// it. Resting on a folder row opens that folder's list beside the row, and
+// so on, so that one drag can walk down a folder tree and drop the files
+// into any folder on the way, or onto an application there that opens them.
+// The whole chain closes when a new item springs open, the layer changes,
+// Escape is pressed or the drag is over.
+#pragma once
+
+#include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
+#include "platform/dragdrop/DropData.h"
+#include "windows/WindowFader.h"
+
+#include <string>
+#include <vector>
+
+constexpr ResIDT kSpringLoadedWindowLayoutID = 172;
+
+// One row: a file of the folder, or a message.
+struct SpringItem {
+    std::string path;
+    CFRef<CFStringRef> name;
+    Boolean isMessage = false;
+    Boolean isFolder = false;
+    Boolean isApplication = false;
+    Boolean enabled = false; // the row takes the drag itself
+};
+
+class TSpringLoadedWindow : public TCustomWindowFader {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Spri");
+    explicit TSpringLoadedWindow(LStream* stream);
+    // Closes the child first; leaves the list of open windows.
+    ~TSpringLoadedWindow() override;
+    void FadeFinished() override {}
+    void MoveFinished() override {}
+    void TransitionFinished() override {}
+    void DrawSelf() override;
+
+    const std::string& GetFolder() const { return mFolder; }
+    const std::vector<SpringItem>& GetRows() const { return mRows; }
+    TSpringLoadedWindow* GetChild() const { return mChild; }
+    SInt32 GetHighlightedRow() const { return mHighlighted; }
+    // The row the drag is over (1-based); 0 for none.
+    SInt32 GetRowUnder() const { return mRowUnder; }
+    // The row (1-based) under the global point; 0 for none.
+    SInt32 HitTestRows(Point global) const;
+    // The row's rectangle, global.
+    Rect GetRowRect(SInt32 row) const;
+
+    // The drag over the window: resting on a folder row opens its list
+    // beside it; another row closes it.
+    void TrackAt(Point global, UInt32 now);
+    // A drop: onto an enabled row, that item; anywhere else, the folder.
+    OSStatus ReceiveAt(Point global, const PXDropData& data, UInt16 modifiers);
+
+private:
+    void ListFolder();
+    void AddRow(SpringItem row);
+    void PlaceWindow();
+    void SetHighlightedRow(SInt32 row);
+    void CloseChild();
+
+    std::string mFolder;
+    Rect mAnchor{0, 0, 0, 0};
+    SInt32 mVerticalMode = 0, mHorizontalMode = 0;
+    Boolean mIsChild = false, mGrowsRight = true;
+    std::vector<std::string> mDragged;
+    std::vector<SpringItem> mRows;
+    SInt32 mRowUnder = 0, mHighlighted = 0, mChildRow = 0;
+    UInt32 mHoverTick = 0;
+    SInt16 mWidth = 0;
+    TSpringLoadedWindow* mChild = nullptr;
+};
+
+// Opens the list of the folder beside the anchor (global), placed by the
+// modes (vertical: 0 top at the anchor's top, 1 top at its bottom, 2 bottom
+// at its top, 3 bottom at its bottom; horizontal: 0 left at its left, 1 left
+// at its right, 2 right at its left, 3 right at its right), carrying the
+// dragged files. Null when it cannot be made.
+TSpringLoadedWindow* OpenSpringLoadedWindow(const std::string& folder, const Rect& anchor,
+                                            SInt32 verticalMode, SInt32 horizontalMode,
+                                            Boolean isChild, Boolean growsRight,
+                                            const std::vector<std::string>& dragged);
+// The same window showing only that the item cannot be found.
+TSpringLoadedWindow* OpenSpringLoadedMessageWindow(const Rect& anchor, SInt32 verticalMode,
+                                                   SInt32 horizontalMode);
+// Closes every spring-loaded window and takes the highlight off the item
+// that opened them. Always 0.
+OSStatus CloseAllSpringLoadedWindows();
+// The open top-level windows, first opened first.
+const std::vector<TSpringLoadedWindow*>& GetSpringLoadedWindows();
+// The slot that opened them; false when none is open.
+Boolean GetSpringOpenedSlot(DockHandle* dock, SlotPosition* position, SInt16* layer);
+
+// Springs the slot open during a drag: a folder or disk item opens its list
+// beside the slot (a message when it cannot be found), an application item
+// is opened by the idle task. opened tells whether a window opened. -50 for
+// a null dock, a bad position or an empty slot.
+OSStatus SpringOpenSlot(DockHandle dock, SlotPosition position, SInt16 layer,
+                        const std::vector<std::string>& dragged, Boolean* opened);
+
+// What a drop onto an item of a spring-loaded window (or its folder) does:
+// dock items and layers are refused with the alert sound; files are queued
+// for the item (moved, copied or aliased into a folder, opened by an
+// application) and handled by the idle task. 0 also when nothing is taken.
+OSStatus DropOnFolderWindowItem(const std::string& item, Boolean isFolder, Boolean isApplication,
+                                const PXDropData& data, UInt16 modifiers);
+
+// The idle task's part: once the mouse button is up and no drag runs, the
+// chain closes.
+void ServeSpringLoadedWindows();
