@@ -278,9 +278,9 @@ protected:
         ASSERT_EQ(GetProcessForPID(target->pid, &gFrontProcess), noErr);
     }
 
-    // A dock whose one item is a text clipping with Ctrl+Shift+P as its paste
-    // key, registered on the display.
-    void MakeClippingItem() {
+    // A dock whose one item is a text clipping with Ctrl+Shift and the key as
+    // its hot key of that kind, registered on the display.
+    void MakeClippingItem(int kind = kPasteHotKey, SInt8 keyCode = kKeyP) {
         DockHandle dock = MakeDock(1, 1, 1);
         Fill(dock, 0, 0, 1, "Gruß");
         SlotRecord* slot = Slot(dock, 0, 0, 1);
@@ -289,13 +289,13 @@ protected:
             CFArrayCreateMutableCopy(nullptr, 0, Lists({{"utxt", UTF16(kClippingText)}}));
         chord_ = HotKeyChord{};
         chord_.command = chord_.shift = true;
-        chord_.keyCode = kKeyP;
-        slot->hotKeys[kPasteHotKey].enabled = 1;
-        memcpy(slot->hotKeys[kPasteHotKey].key, &chord_, sizeof chord_);
+        chord_.keyCode = keyCode;
+        slot->hotKeys[kind].enabled = 1;
+        memcpy(slot->hotKeys[kind].key, &chord_, sizeof chord_);
         ASSERT_EQ(RegisterHotKeys(), noErr);
     }
 
-    void PressPasteKey() {
+    void PressKey() {
         KeyCode key = KeyCode(PXXKeyCodeForVirtualKey(UInt16(chord_.keyCode)));
         const KeySym mods[] = {XK_Control_L, XK_Shift_L};
         for (KeySym m : mods)
@@ -342,7 +342,7 @@ TEST_F(ClippingPasteTest, ThePasteKeyChoosesThePasteItemElseTypesCtrlV) {
         Start(&target, c.settings);
         MakeClippingItem();
         const UInt64 beeps = PXCountAlertSounds();
-        PressPasteKey();
+        PressKey();
         EXPECT_TRUE(PXTestWaitFor([&] { return Recorded() == c.recorded; })) << Recorded();
         EXPECT_EQ(PXCountAlertSounds(), beeps);
         EXPECT_EQ(DisposeAllDocks(), noErr);
@@ -356,7 +356,7 @@ TEST_F(ClippingPasteTest, AWindowThatCameForwardMeanwhileGetsNothing) {
     Start(&target, {std::string(kMenus) + "=on", std::string(kSwitch) + "=1"});
     MakeClippingItem();
     const UInt64 beeps = PXCountAlertSounds();
-    PressPasteKey();
+    PressKey();
     ASSERT_TRUE(PXTestWaitFor([&] { return PXCountAlertSounds() == beeps + 1; })) << Recorded();
     EXPECT_EQ("switched\n", Recorded());
     EXPECT_NE(PXActiveWindow(), target.window);
@@ -369,6 +369,45 @@ TEST_F(ClippingPasteTest, AWindowThatCameForwardMeanwhileGetsNothing) {
     EXPECT_EQ(PasteClippingIntoFrontApp(dock, MakeSlotPosition(0, 0), 1), noErr);
     EXPECT_EQ(PXCountAlertSounds(), beeps + 2);
     EXPECT_EQ("switched\n", Recorded());
+}
+
+std::string ClipboardNow() {
+    gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+// The copy key puts the clipping's text on the clipboard; the paste-into
+// key makes the clipboard's whole contents the clipping, which the copy key
+// then hands on again.
+TEST_F(ClippingPasteTest, TheCopyKeyAndThePasteIntoKeyMoveWholeClippings) {
+    constexpr SInt8 kKeyC = 8, kKeyI = 34;
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "vorher", -1);
+    MakeClippingItem(kCopyToClipboardHotKey, kKeyC);
+    PressKey();
+    EXPECT_TRUE(PXTestWaitFor([&] { return ClipboardNow() == kClippingText; })) << ClipboardNow();
+
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "neu", -1);
+    DockHandle dock = GetIndDock(1);
+    HotKeyChord copyKey = chord_;
+    SlotRecord* slot = Slot(dock, 0, 0, 1);
+    chord_.keyCode = kKeyI;
+    slot->hotKeys[kPasteIntoClippingHotKey].enabled = 1;
+    memcpy(slot->hotKeys[kPasteIntoClippingHotKey].key, &chord_, sizeof chord_);
+    ASSERT_EQ(RegisterHotKeys(), noErr);
+    const CFArrayRef before = Slot(dock, 0, 0, 1)->clipping;
+    PressKey();
+    ASSERT_TRUE(PXTestWaitFor([&] { return Slot(dock, 0, 0, 1)->clipping != before; }));
+    CFArrayRef lists = Slot(dock, 0, 0, 1)->clipping;
+    ASSERT_GE(CFArrayGetCount(lists), 1);
+    EXPECT_EQ(CFGetTypeID(CFArrayGetValueAtIndex(lists, 0)), CFArrayGetTypeID())
+        << "a clipping is a list of flavour lists";
+
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "danach", -1);
+    chord_ = copyKey;
+    PressKey();
+    EXPECT_TRUE(PXTestWaitFor([&] { return ClipboardNow() == "neu"; })) << ClipboardNow();
 }
 
 // Slots that hold no clipping are refused before anything else happens.
