@@ -7,6 +7,7 @@
 #include "../model/ModelFixture.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
+#include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXGlobals.h"
 #include "items/PXSlotClippings.h"
@@ -347,6 +348,21 @@ TEST_F(ClippingPasteTest, ThePasteKeyChoosesThePasteItemElseTypesCtrlV) {
         EXPECT_EQ(PXCountAlertSounds(), beeps);
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
+}
+
+// The dock's paste command on the selected clipping chooses the Paste item
+// too.
+TEST_F(ClippingPasteTest, ThePasteCommandOnSelectedClippingsChoosesThePasteItem) {
+    Target target;
+    Start(&target, {std::string(kMenus) + "=on"});
+    MakeClippingItem();
+    DockHandle dock = GetIndDock(1);
+    Slot(dock, 0, 0, 1)->selected = true;
+    const UInt64 beeps = PXCountAlertSounds();
+    EXPECT_EQ(PasteSelectedClippingsIntoFrontApplication(dock), noErr);
+    const std::string chosen = std::string("chose _Einfügen: ") + kClippingText + "\n";
+    EXPECT_TRUE(PXTestWaitFor([&] { return Recorded() == chosen; })) << Recorded();
+    EXPECT_EQ(PXCountAlertSounds(), beeps);
 }
 
 // A window that comes forward between the start of the paste and the press
