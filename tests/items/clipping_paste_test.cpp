@@ -10,6 +10,7 @@
 #include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXStrings.h"
 #include "items/PXSlotClippings.h"
 #include "model/PXSlots.h"
 #include "platform/accessibility/KeyEvents.h"
@@ -348,6 +349,88 @@ TEST_F(ClippingPasteTest, ThePasteKeyChoosesThePasteItemElseTypesCtrlV) {
         EXPECT_EQ(PXCountAlertSounds(), beeps);
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
+}
+
+CFTypeRef Copy(AXUIElementRef element, const char* name, AXError* error = nullptr) {
+    CFRef<CFStringRef> attribute(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+    CFTypeRef value = nullptr;
+    AXError err = AXUIElementCopyAttributeValue(element, attribute, &value);
+    if (error)
+        *error = err;
+    return value;
+}
+
+std::string Text(AXUIElementRef element, const char* name) {
+    CFRef<CFTypeRef> value(Copy(element, name));
+    return value && CFGetTypeID(value) == CFStringGetTypeID()
+               ? PXStringUTF8(static_cast<CFStringRef>(value.get()))
+               : "<none>";
+}
+
+AXUIElementRef Child(AXUIElementRef element, CFIndex index) {
+    CFRef<CFTypeRef> children(Copy(element, "AXChildren"));
+    auto list = static_cast<CFArrayRef>(children.get());
+    if (!list || CFArrayGetCount(list) <= index)
+        return nullptr;
+    return static_cast<AXUIElementRef>(CFRetain(CFArrayGetValueAtIndex(list, index)));
+}
+
+// The program's menu bar as the accessibility layer reads it from the bus:
+// the bar, its item, the menu under it, and the menu's items with their
+// titles, command keys (Ctrl alone is 0; Shift 1, Alt 2) and states.
+TEST_F(ClippingPasteTest, TheMenuBarIsReadWithItsItemsAndCommandKeys) {
+    Target target;
+    Start(&target, {std::string(kMenus) + "=disabled"});
+    CFRef<AXUIElementRef> app(AXUIElementCreateApplication(target.pid));
+    ASSERT_TRUE(app);
+    CFRef<CFTypeRef> bar;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (bar = CFRef<CFTypeRef>(Copy(app, "AXMenuBar"))); }));
+    auto barElement = static_cast<AXUIElementRef>(bar.get());
+    EXPECT_EQ(Text(barElement, "AXRole"), "AXMenuBar");
+    CFRef<AXUIElementRef> edit(Child(barElement, 0));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(Text(edit, "AXRole"), "AXMenuBarItem");
+    EXPECT_EQ(Text(edit, "AXTitle"), "Bearbeiten");
+    CFRef<AXUIElementRef> menu(Child(edit, 0));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Text(menu, "AXRole"), "AXMenu");
+    struct Row {
+        const char* title;
+        const char* key;
+        SInt32 modifiers;
+        bool enabled;
+        bool submenu;
+    } rows[] = {{"Mehr", "<none>", -1, true, true},
+                {"Spezial", "V", 3, true, false},
+                {"Einfügen", "V", 0, false, false}};
+    for (CFIndex i = 0; i < CFIndex(std::size(rows)); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.title);
+        CFRef<AXUIElementRef> item(Child(menu, i));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(Text(item, "AXRole"), "AXMenuItem");
+        EXPECT_EQ(Text(item, "AXTitle"), row.title);
+        EXPECT_EQ(Text(item, "AXMenuItemCmdChar"), row.key);
+        CFRef<CFTypeRef> mods(Copy(item, "AXMenuItemCmdModifiers"));
+        SInt32 value = -1;
+        if (mods)
+            CFNumberGetValue(static_cast<CFNumberRef>(mods.get()), kCFNumberSInt32Type, &value);
+        EXPECT_EQ(value, row.modifiers);
+        CFRef<CFTypeRef> enabled(Copy(item, "AXEnabled"));
+        EXPECT_EQ(enabled.get(), row.enabled ? kCFBooleanTrue : kCFBooleanFalse);
+        CFRef<AXUIElementRef> sub(Child(item, 0));
+        EXPECT_EQ(bool(sub), row.submenu);
+    }
+
+    // Once the program has quit, its items are gone.
+    CFRef<AXUIElementRef> paste(Child(menu, 2));
+    kill(target.pid, SIGKILL);
+    waitpid(target.pid, nullptr, 0);
+    target.pid = 0;
+    AXError error = kAXErrorSuccess;
+    CFRef<CFTypeRef> title(Copy(paste, "AXTitle", &error));
+    EXPECT_EQ(error, kAXErrorInvalidUIElement);
+    EXPECT_EQ(AXUIElementPerformAction(paste, CFSTR("AXPress")), kAXErrorInvalidUIElement);
 }
 
 // The dock's paste command on the selected clipping chooses the Paste item
