@@ -7,6 +7,7 @@
 #include "platform/processes/ProcessesInternal.h"
 
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 #include <cctype>
 #include <string>
@@ -33,8 +34,29 @@ AtspiAccessible* Node(const __AXUIElement* e) {
     return ATSPI_ACCESSIBLE(e->node);
 }
 
+// The bus client asks for every program's accessibility events, to keep
+// its cache of them fresh. Menus are read only for a paste, with the cache
+// cleared first, so those events would only wake an idle program: once it
+// has set up the client, it takes its requests for them back.
+void StopOtherProgramsEvents() {
+    static const char* const kRules[] = {
+        "type='signal',interface='org.a11y.atspi.Cache',member='AddAccessible'",
+        "type='signal',interface='org.a11y.atspi.Cache',member='RemoveAccessible'",
+        "type='signal',interface='org.a11y.atspi.Event.Object',member='ChildrenChanged'",
+        "type='signal',interface='org.a11y.atspi.Event.Object',member='PropertyChange'",
+        "type='signal',interface='org.a11y.atspi.Event.Object',member='StateChanged'"};
+    if (DBusConnection* bus = atspi_get_a11y_bus())
+        for (const char* rule : kRules)
+            dbus_bus_remove_match(bus, rule, nullptr); // no error asked: never waits
+}
+
 bool BusReady() {
-    static const int state = atspi_init();
+    static const int state = [] {
+        const int s = atspi_init();
+        if (s == 0) // set up here, not by another user of the client
+            StopOtherProgramsEvents();
+        return s;
+    }();
     return state >= 0;
 }
 
