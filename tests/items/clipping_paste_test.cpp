@@ -140,7 +140,9 @@ void Activate(Display* display, Window window) {
 // until the window manager has made it the active one.
 void BringOtherForward(GtkClipboard*, GdkEvent*, gpointer window) {
     Window wanted = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window)));
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return Record("no display");
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
     Activate(display, wanted);
     pollfd fd = {ConnectionNumber(display), POLLIN, 0};
