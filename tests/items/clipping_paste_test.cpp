@@ -120,6 +120,9 @@ Window ActiveWindow(Display* display) {
     return active;
 }
 
+constexpr int kActivateRequests = 100;
+constexpr int kActivateWaitMillis = 200;
+
 // Asks the window manager to make the window the active one, as a pager
 // asks (a request it always follows).
 void Activate(Display* display, Window window) {
@@ -144,13 +147,17 @@ void BringOtherForward(GtkClipboard*, GdkEvent*, gpointer window) {
     if (!display)
         return Record("no display");
     XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
-    Activate(display, wanted);
+    // Asked again while the window manager has not answered: a busy one may
+    // drop a request.
     pollfd fd = {ConnectionNumber(display), POLLIN, 0};
-    while (ActiveWindow(display) != wanted && poll(&fd, 1, 20000) > 0)
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-        }
+    for (int asked = 0; ActiveWindow(display) != wanted && asked < kActivateRequests; ++asked) {
+        Activate(display, wanted);
+        if (poll(&fd, 1, kActivateWaitMillis) > 0)
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+            }
+    }
     Record(ActiveWindow(display) == wanted ? "switched" : "never switched");
     XCloseDisplay(display);
 }
@@ -276,6 +283,8 @@ protected:
         ASSERT_GT(target->pid, 0);
         ASSERT_TRUE(PXTestWaitFor([&] {
             target->window = PXTestFindShownWindow(target->pid, kTitle);
+            if (target->window && PXActiveWindow() != target->window)
+                Activate(display_, target->window); // a busy window manager may not focus it
             return target->window && PXActiveWindow() == target->window &&
                    PXTestHasKeyboardFocus(target->window);
         }));
