@@ -8,7 +8,6 @@
 #include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"
 #include "autodocks/PXSlotCycling.h"
-#include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "foundation/PXDictionaries.h"
@@ -18,6 +17,7 @@
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
 #include "items/PXItemFlavorServices.h"
+#include "items/PXSlotClippings.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXItemInfo.h"
@@ -393,18 +393,6 @@ void RunDockKeys(DockHandle dock, const HotKeyChord& key, ActionRun& run) {
         run.Take(SetDockBooleanProperty(dock, FourCC("pMIN"), !(*dock)->minimised, false));
 }
 
-OSStatus CopyClippingToClipboard(DockHandle dock, SlotPosition position, SInt16 layer) {
-    CFArrayRef clipping = nullptr;
-    if (GetSlotClipping(dock, position, layer, &clipping) != noErr || !clipping ||
-        CFArrayGetCount(clipping) == 0)
-        return noErr;
-    const void* lists[] = {clipping};
-    CFRef<CFArrayRef> flavorLists(CFArrayCreate(nullptr, lists, 1, &kCFTypeArrayCallBacks));
-    if (!flavorLists)
-        return memFullErr;
-    return PutFlavorListsOnPasteboard(GetClipboardPasteboard(), flavorLists);
-}
-
 OSStatus PasteClipboardIntoClipping(DockHandle dock, SlotPosition position, SInt16 layer) {
     if (IsDockReadOnly(dock))
         return ShowDockLockedAlert(dock);
@@ -413,8 +401,7 @@ OSStatus PasteClipboardIntoClipping(DockHandle dock, SlotPosition position, SInt
         PlayAlertSound();
         return noErr;
     }
-    auto first = static_cast<CFArrayRef>(CFArrayGetValueAtIndex(lists, 0));
-    return SetSlotClippingProperty(dock, position, layer, FourCC("pCLP"), first, false);
+    return SetSlotClippingProperty(dock, position, layer, FourCC("pCLP"), lists, false);
 }
 
 bool HoldsClipping(DockHandle dock, SlotPosition position, SInt16 layer) {
@@ -439,7 +426,7 @@ void RunItemKeys(DockHandle dock, const HotKeyChord& key, ActionRun& run) {
         if (ItemKey(slot, kOpenHotKey, &chord) && Matches(key, chord))
             run.Take(QueueSlotToOpen(dock, position, layer));
         if (clipping && run.Going() && ItemKey(slot, kCopyToClipboardHotKey, &chord) &&
-            Matches(key, chord))
+            Matches(key, chord) && HoldsClipping(dock, position, layer))
             run.Take(CopyClippingToClipboard(dock, position, layer));
         slot = GetSlotRecordAtIndex(dock, index);
         if (clipping && run.Going() && ItemKey(slot, kPasteIntoClippingHotKey, &chord) &&

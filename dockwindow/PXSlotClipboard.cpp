@@ -1,6 +1,7 @@
 #include "dockwindow/PXSlotClipboard.h"
 
 #include "dockwindow/PXClipboardPasteboard.h"
+#include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "items/PXDrag.h"
 #include "items/PXSlotFilePaths.h"
@@ -127,6 +128,20 @@ OSStatus CopySelectedClippingsToClipboard(DockHandle dock) {
             PutFlavorListsOnPasteboard(clipboard, slot.clipping);
         return noErr;
     });
+}
+
+OSStatus PasteSelectedClippingsIntoFrontApplication(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    if (!AllSelectedAreClippings(dock))
+        return noErr;
+    // The window the paste is meant for is known before the clipboard
+    // changes hands, so a window that comes forward meanwhile gets nothing.
+    UInt32 target = 0;
+    if (PreparePasteIntoFrontProcess(&target) != noErr ||
+        CopySelectedClippingsToClipboard(dock) != noErr || PasteIntoTargetWindow(target) != noErr)
+        PlayAlertSound();
+    return noErr;
 }
 
 OSStatus CollectSelectionOffers(DockHandle dock, const SlotPosition* anchor,

@@ -18,6 +18,13 @@ Boolean AllSelectedAreClippings(DockHandle dock);
 // The selected clippings' flavour lists on the clipboard pasteboard; 0 (also
 // when there is no pasteboard); -50 for a null dock.
 OSStatus CopySelectedClippingsToClipboard(DockHandle dock);
+// When every selected item is a clipping: puts them on the clipboard and
+// pastes into the front application (the one the user came from when this
+// program is in front), into the window that was active when the paste
+// began, by its Paste item, else by typing Command-V; when that window is no
+// longer the active one, or nothing can be pasted, the alert sounds. 0;
+// -50 for a null dock.
+OSStatus PasteSelectedClippingsIntoFrontApplication(DockHandle dock);
 // What a copy or a drag of the selection offers, as above (without the
 // clippings' own contents): the slots with the anchor (the first selected
 // one when null), the URI list and the text. Nothing for no selection; -50

@@ -105,69 +105,81 @@ AXUIElementRef FindInMenuBarItem(AXUIElementRef barItem, CFStringRef commandChar
     return nullptr;
 }
 
-// Presses the front application's Paste item; 0 when it was pressed.
-AXError PressPasteItem() {
-    CFRef<AXUIElementRef> item(CopyFrontMenuItemForCommandKey(CFSTR("V"), 0));
-    if (!item)
-        return kAXErrorNoValue;
-    CFTypeRef enabled = nullptr;
-    AXError result = AXUIElementCopyAttributeValue(item, CFSTR("AXEnabled"), &enabled);
-    if (result == kAXErrorSuccess && !enabled)
-        result = kAXErrorAttributeUnsupported;
-    if (result == kAXErrorSuccess && CFGetTypeID(enabled) == CFBooleanGetTypeID())
-        result = CFBooleanGetValue(static_cast<CFBooleanRef>(enabled))
-                     ? AXUIElementPerformAction(item, CFSTR("AXPress"))
-                     : kAXErrorActionUnsupported;
-    if (enabled)
-        CFRelease(enabled);
-    return result;
+// How a paste through the menus ended.
+enum class MenuPaste { Pressed, NotPressed, WindowChanged };
+
+// The paste goes only into the window it was meant for: true while that
+// window is still the active one.
+bool StillActive(UInt32 targetWindow) {
+    return targetWindow != 0 && PXActiveWindow() == targetWindow;
 }
 
-// Types Command-V, but only into the window that was active when the paste
-// began: keys are never typed into a window that came forward since.
-void TypePasteKeys(UInt32 targetWindow) {
+// True when the item is a menu item of the program that shows the window.
+bool ItemOfWindow(AXUIElementRef item, UInt32 targetWindow) {
+    CFRef<AXUIElementRef> window(PXAXUIElementCreateForWindow(targetWindow));
+    pid_t itemPid = 0, windowPid = 0;
+    return window && AXUIElementGetPid(item, &itemPid) == kAXErrorSuccess &&
+           AXUIElementGetPid(window, &windowPid) == kAXErrorSuccess && itemPid == windowPid;
+}
+
+// Presses the front application's enabled Paste item, right after checking
+// that the target window is still the active one.
+MenuPaste PressPasteItem(UInt32 targetWindow) {
+    CFRef<AXUIElementRef> item(CopyFrontMenuItemForCommandKey(CFSTR("V"), 0));
+    if (!item || !ItemOfWindow(item, targetWindow))
+        return MenuPaste::NotPressed;
+    CFTypeRef value = nullptr;
+    AXError result = AXUIElementCopyAttributeValue(item, CFSTR("AXEnabled"), &value);
+    CFRef<CFTypeRef> enabled(value);
+    if (result == kAXErrorSuccess && !enabled)
+        result = kAXErrorAttributeUnsupported;
+    if (result == kAXErrorSuccess && CFGetTypeID(enabled) == CFBooleanGetTypeID()) {
+        if (!CFBooleanGetValue(static_cast<CFBooleanRef>(enabled.get())))
+            result = kAXErrorActionUnsupported;
+        else if (!StillActive(targetWindow))
+            return MenuPaste::WindowChanged;
+        else
+            result = AXUIElementPerformAction(item, CFSTR("AXPress"));
+    }
+    return result == kAXErrorSuccess ? MenuPaste::Pressed : MenuPaste::NotPressed;
+}
+
+// Types Command-V, but only into the window the paste was meant for: keys
+// are never typed into a window that came forward since. False when that
+// window is no longer the active one.
+bool TypePasteKeys(UInt32 targetWindow) {
     UInt8 key = 0;
     CGKeyCode vKey = FindKeyCodeForCharacter('v', &key) ? key : kDefaultVKey;
-    if (targetWindow == 0 || PXActiveWindow() != targetWindow)
-        return;
+    if (!StillActive(targetWindow))
+        return false;
     CGPostKeyboardEvent(0, kCommandKey, true);
     CGPostKeyboardEvent('v', vKey, true);
     CGPostKeyboardEvent('v', vKey, false);
     CGPostKeyboardEvent(0, kCommandKey, false);
+    return true;
 }
 
-// Steps 2 to 7 of the paste: modifiers released, the paste, modifiers back.
-void PasteIntoFront() {
-    UInt32 held = GetCurrentKeyModifiers();
-    bool stateChanged = false;
-    for (const auto& m : kModifierKeys)
-        if (held & m.bit) {
-            if (!stateChanged) {
-                CGSetLocalEventsSuppressionInterval(0.0);
-                CGEnableEventStateCombining(false);
-                stateChanged = true;
-            }
-            CGPostKeyboardEvent(0, m.key, false);
-        }
+void SuppressLocalEvents(bool* stateChanged) {
+    if (*stateChanged)
+        return;
+    CGSetLocalEventsSuppressionInterval(0.0);
+    CGEnableEventStateCombining(false);
+    *stateChanged = true;
+}
+
+// The paste itself, by the Paste item, else by typing; 0 when one of them
+// reached the target window.
+OSErr PasteByMenuOrKeys(UInt32 targetWindow, bool* stateChanged) {
     ProcessSerialNumber front;
-    if (GetFrontProcess(&front) == noErr) {
-        UInt32 target = PXActiveWindow();
-        if (!AXAPIEnabled() || PressPasteItem() != kAXErrorSuccess) {
-            if (!stateChanged) {
-                CGSetLocalEventsSuppressionInterval(0.0);
-                CGEnableEventStateCombining(false);
-                stateChanged = true;
-            }
-            TypePasteKeys(target);
-        }
-    }
-    for (const auto& m : kModifierKeys)
-        if (held & m.bit)
-            CGPostKeyboardEvent(0, m.key, true);
-    if (stateChanged) {
-        CGEnableEventStateCombining(true);
-        CGSetLocalEventsSuppressionInterval(0.25);
-    }
+    if (GetFrontProcess(&front) != noErr)
+        return procNotFound;
+    const MenuPaste menu = AXAPIEnabled() ? PressPasteItem(targetWindow) : MenuPaste::NotPressed;
+    if (menu == MenuPaste::Pressed)
+        return noErr;
+    if (menu == MenuPaste::WindowChanged)
+        return procNotFound;
+    SuppressLocalEvents(stateChanged);
+    return TypePasteKeys(targetWindow) ? noErr : procNotFound;
 }
 
 } // namespace
@@ -265,7 +277,8 @@ AXUIElementRef CopyFrontMenuItemForCommandKey(CFStringRef commandChar, SInt32 mo
     return nullptr;
 }
 
-OSErr PasteIntoFrontProcess() {
+OSErr PreparePasteIntoFrontProcess(UInt32* targetWindow) {
+    *targetWindow = 0;
     // The paste is meant for the application the user came from: when it
     // cannot be brought back, nothing is typed into whatever is in front.
     if (!gInBackground) {
@@ -273,14 +286,37 @@ OSErr PasteIntoFrontProcess() {
         if (err != noErr)
             return err;
     }
-    PasteIntoFront();
+    *targetWindow = PXActiveWindow();
     return noErr;
+}
+
+// Steps 2 to 7 of the paste: modifiers released, the paste, modifiers back.
+OSErr PasteIntoTargetWindow(UInt32 targetWindow) {
+    UInt32 held = GetCurrentKeyModifiers();
+    bool stateChanged = false;
+    for (const auto& m : kModifierKeys)
+        if (held & m.bit) {
+            SuppressLocalEvents(&stateChanged);
+            CGPostKeyboardEvent(0, m.key, false);
+        }
+    OSErr err = PasteByMenuOrKeys(targetWindow, &stateChanged);
+    for (const auto& m : kModifierKeys)
+        if (held & m.bit)
+            CGPostKeyboardEvent(0, m.key, true);
+    if (stateChanged) {
+        CGEnableEventStateCombining(true);
+        CGSetLocalEventsSuppressionInterval(0.25);
+    }
+    return err;
+}
+
+OSErr PasteIntoFrontProcess() {
+    UInt32 target = 0;
+    OSErr err = PreparePasteIntoFrontProcess(&target);
+    return err != noErr ? err : PasteIntoTargetWindow(target);
 }
 
 OSErr PasteIntoProcess(const ProcessSerialNumber* psn) {
     OSErr err = BringProcessToFront(psn, true);
-    if (err != noErr)
-        return err;
-    PasteIntoFront();
-    return noErr;
+    return err != noErr ? err : PasteIntoTargetWindow(PXActiveWindow());
 }

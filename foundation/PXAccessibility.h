@@ -32,12 +32,20 @@ Boolean GetWindowDocumentFSRef(AXUIElementRef element, FSRef* file);
 // the menus cannot be reached.
 AXUIElementRef CopyFrontMenuItemForCommandKey(CFStringRef commandChar, SInt32 modifiers);
 // Pastes the clipboard into the application the user came from (or the front
-// one when the program is in the background) by its Paste item, else by
-// typing Command-V, which is typed only while the window that was active
-// when the paste began is still the active one. 0; when the program is in
-// front and the application the user came from cannot be brought back, that
-// error, with nothing pasted.
+// one when the program is in the background) by its enabled Paste item (its
+// menu item with the command key Command-V), else by typing Command-V. The
+// paste goes only into the window that was active when it began: when
+// another window has become active by the moment the item is pressed or the
+// keys are typed, nothing is pasted and procNotFound is the answer, as it is
+// when no window is active. 0 once pasted; when the program is in front and
+// the application the user came from cannot be brought back, that error.
 OSErr PasteIntoFrontProcess();
-// Brings the process to the front, then pastes as above; the error of
-// bringing it forward, else 0.
+// The two halves of the above, for a caller with work between them: the
+// application the user came from brought back (when the program is in
+// front) and the window the paste is meant for (0 when none)...
+OSErr PreparePasteIntoFrontProcess(UInt32* targetWindow);
+// ...and the paste into that window, as above.
+OSErr PasteIntoTargetWindow(UInt32 targetWindow);
+// Brings the process to the front, then pastes into its active window as
+// above; the error of bringing it forward, else the paste's.
 OSErr PasteIntoProcess(const ProcessSerialNumber* psn);

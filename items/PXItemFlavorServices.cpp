@@ -44,12 +44,6 @@ CFArrayRef CopyClipboardFlavorLists(Boolean) {
     return CFArrayGetCount(lists) > 0 ? lists.release() : nullptr;
 }
 
-// Least form until the item code is built.
-OSStatus PasteClippingIntoFrontApp(DockHandle, SlotPosition, SInt16) {
-    PlayAlertSound();
-    return unimpErr;
-}
-
 CFStringRef CopyURLTitleFromFlavors(CFArrayRef flavorLists) {
     CFRef<CFDataRef> name(CopyFlavorData(flavorLists, FourCC("urln")));
     if (name && CFDataGetLength(name) > 0) {

@@ -10,10 +10,6 @@
 // the clipboard's offer was refused). File-reference flavours never come
 // from the clipboard.
 CFArrayRef CopyClipboardFlavorLists(Boolean includeFileReferences);
-// Pastes the slot's clipping into the front application; beeps on failure.
-// Least form until the item code is built: nothing is pasted yet, so it
-// beeps and answers unimpErr.
-OSStatus PasteClippingIntoFrontApp(DockHandle dock, SlotPosition position, SInt16 layer);
 // The title of a URL clipping: the first list's 'urln' flavour as UTF-8, else
 // the text after the carriage return of its 'URLD' flavour (at most 255
 // bytes, application text encoding); null when neither gives text.

@@ -7,7 +7,6 @@
 #include "autodocks/PXProcessLookups.h"
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXWindowDock.h"
-#include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
@@ -19,6 +18,7 @@
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemPropertyServices.h"
+#include "items/PXSlotClippings.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
@@ -130,26 +130,19 @@ OSStatus OpenWindowItem(const Opening& o) {
 
 // ---- Clipping items ----
 
-OSStatus CopyClippingToClipboard(const Opening& o) {
+// A clipping without contents has nothing to copy or paste.
+bool HasContents(const Opening& o) {
     CFArrayRef flavors = nullptr;
     GetSlotClipping(o.dock, o.position, o.layer, &flavors);
-    PasteboardRef clipboard = GetClipboardPasteboard();
-    if (!flavors || !clipboard)
-        return noErr;
-    return PutFlavorListsOnPasteboard(clipboard, flavors);
+    return flavors && CFArrayGetCount(flavors) > 0;
+}
+
+OSStatus CopyClipping(const Opening& o) {
+    return HasContents(o) ? CopyClippingToClipboard(o.dock, o.position, o.layer) : noErr;
 }
 
 OSStatus PasteClipping(const Opening& o) {
-    CFArrayRef flavors = nullptr;
-    GetSlotClipping(o.dock, o.position, o.layer, &flavors);
-    if (!flavors)
-        return noErr;
-    OSStatus err = CopyClippingToClipboard(o);
-    if (err != noErr)
-        return err;
-    if (PasteIntoFrontProcess() != noErr)
-        PlayAlertSound();
-    return noErr;
+    return HasContents(o) ? PasteClippingIntoFrontApp(o.dock, o.position, o.layer) : noErr;
 }
 
 OSStatus OpenClippingItem(const Opening& o) {
@@ -160,7 +153,7 @@ OSStatus OpenClippingItem(const Opening& o) {
         err = edit || (gOptionKeyDown && !perform) ? ShowClippingWindow(o.dock, o.position, o.layer)
                                                    : PasteClipping(o);
     else if (!edit && gOptionKeyDown)
-        err = CopyClippingToClipboard(o);
+        err = CopyClipping(o);
     else
         err = ShowClippingWindow(o.dock, o.position, o.layer);
     return err != noErr ? err : AfterOpen(o);

@@ -1,4 +1,4 @@
-#include "platform/accessibility/Accessibility.h"
+#include "platform/accessibility/AccessibilityInternal.h"
 #include "platform/accessibility/HIAccessibilityInternal.h"
 
 #include "platform/cf/CFInternal.h"
@@ -16,30 +16,9 @@
 
 using namespace pxproc;
 
-constexpr CFTypeID kPXTypeIDAXUIElement = 101;
 constexpr CFTypeID kPXTypeIDAXValue = 102;
 
-// What an element stands for: an application, a window or a window's button.
-enum class PXAXKind { Application, Window, CloseButton, ZoomButton, MinimizeButton };
 using Kind = PXAXKind;
-
-struct __AXUIElement : PXCFObject {
-    __AXUIElement(Kind k, const ProcessSerialNumber& p, UInt32 w)
-        : PXCFObject(kPXTypeIDAXUIElement), kind(k), psn(p), xid(w) {}
-    bool Equals(const PXCFObject& other) const override {
-        auto& o = static_cast<const __AXUIElement&>(other);
-        return kind == o.kind && xid == o.xid && psn.lowLongOfPSN == o.psn.lowLongOfPSN &&
-               psn.highLongOfPSN == o.psn.highLongOfPSN;
-    }
-    CFHashCode Hash() const override { return CFHashCode(xid) * 31 + psn.lowLongOfPSN; }
-    std::string Describe() const override {
-        return "<AXUIElement " + std::to_string(int(kind)) + " pid " +
-               std::to_string(psn.lowLongOfPSN) + " window " + std::to_string(xid) + ">";
-    }
-    const Kind kind;
-    const ProcessSerialNumber psn; // the owning process
-    const UInt32 xid;              // the window (0 for an application)
-};
 
 struct __AXValue : PXCFObject {
     explicit __AXValue(AXValueType t) : PXCFObject(kPXTypeIDAXValue), type(t) {}
@@ -60,18 +39,6 @@ const __AXUIElement* Element(AXUIElementRef ref) {
 
 AXUIElementRef NewElement(Kind kind, const ProcessSerialNumber& psn, UInt32 xid) {
     return new __AXUIElement(kind, psn, xid);
-}
-
-bool Is(CFStringRef a, const char* b) {
-    CFStringRef s = CFStringCreateWithCString(kCFAllocatorDefault, b, kCFStringEncodingUTF8);
-    bool equal = s && CFStringCompare(a, s, 0) == kCFCompareEqualTo;
-    if (s)
-        CFRelease(s);
-    return equal;
-}
-
-CFStringRef NewString(const char* s) {
-    return CFStringCreateWithCString(kCFAllocatorDefault, s ? s : "", kCFStringEncodingUTF8);
 }
 
 CFBooleanRef Bool(bool b) {
@@ -133,7 +100,7 @@ CFStringRef CopyDocumentURL(pid_t pid) {
     if (file.empty() || stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-    CFStringRef out = uri ? NewString(uri) : nullptr;
+    CFStringRef out = uri ? PXAXNewString(uri) : nullptr;
     g_free(uri);
     return out;
 }
@@ -144,14 +111,14 @@ AXError ApplicationAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef
     pid_t pid;
     if (!PidOf(&e->psn, &pid))
         return kAXErrorInvalidUIElement;
-    if (Is(name, "AXRole")) {
-        *value = NewString("AXApplication");
-    } else if (Is(name, "AXTitle")) {
+    if (PXAXNameIs(name, "AXRole")) {
+        *value = PXAXNewString("AXApplication");
+    } else if (PXAXNameIs(name, "AXTitle")) {
         CFStringRef title = nullptr;
         if (CopyProcessName(&e->psn, &title) != noErr)
             return kAXErrorNoValue;
         *value = title;
-    } else if (Is(name, "AXWindows")) {
+    } else if (PXAXNameIs(name, "AXWindows")) {
         if (!Screen())
             return kAXErrorAPIDisabled;
         CFMutableArrayRef list =
@@ -161,18 +128,19 @@ AXError ApplicationAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef
             CFArrayAppendValue(list, element);
         }
         *value = list;
-    } else if (Is(name, "AXFocusedWindow") || Is(name, "AXMainWindow")) {
+    } else if (PXAXNameIs(name, "AXFocusedWindow") || PXAXNameIs(name, "AXMainWindow")) {
         if (!Screen())
             return kAXErrorAPIDisabled;
         WnckWindow* front = FirstShownWindow(WindowsOf(pid, true));
         if (!front)
             return kAXErrorNoValue;
         *value = WindowElement(front, e->psn);
-    } else if (Is(name, "AXFrontmost")) {
+    } else if (PXAXNameIs(name, "AXFrontmost")) {
         WnckWindow* active = ActiveWindow();
         *value = Bool(active && wnck_window_get_pid(active) == pid);
+    } else if (PXAXNameIs(name, "AXMenuBar")) {
+        return PXCopyApplicationMenuBar(e->psn, pid, value);
     } else {
-        // Other programs' menu bars are out of reach on this desktop.
         return kAXErrorAttributeUnsupported;
     }
     return *value ? kAXErrorSuccess : kAXErrorFailure;
@@ -199,31 +167,31 @@ AXError WindowAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* val
     pid_t pid = pid_t(e->psn.lowLongOfPSN);
     int x, y, width, height;
     wnck_window_get_geometry(window, &x, &y, &width, &height);
-    if (Is(name, "AXRole")) {
-        *value = NewString("AXWindow");
-    } else if (Is(name, "AXSubrole")) {
-        *value = NewString(WindowSubrole(window));
-    } else if (Is(name, "AXTitle")) {
-        *value = NewString(wnck_window_has_name(window) ? wnck_window_get_name(window) : "");
-    } else if (Is(name, "AXPosition")) {
+    if (PXAXNameIs(name, "AXRole")) {
+        *value = PXAXNewString("AXWindow");
+    } else if (PXAXNameIs(name, "AXSubrole")) {
+        *value = PXAXNewString(WindowSubrole(window));
+    } else if (PXAXNameIs(name, "AXTitle")) {
+        *value = PXAXNewString(wnck_window_has_name(window) ? wnck_window_get_name(window) : "");
+    } else if (PXAXNameIs(name, "AXPosition")) {
         CGPoint p = {CGFloat(x), CGFloat(y)};
         *value = AXValueCreate(kAXValueCGPointType, &p);
-    } else if (Is(name, "AXSize")) {
+    } else if (PXAXNameIs(name, "AXSize")) {
         CGSize s = {CGFloat(width), CGFloat(height)};
         *value = AXValueCreate(kAXValueCGSizeType, &s);
-    } else if (Is(name, "AXMinimized")) {
+    } else if (PXAXNameIs(name, "AXMinimized")) {
         *value = Bool(wnck_window_is_minimized(window));
-    } else if (Is(name, "AXMain")) {
+    } else if (PXAXNameIs(name, "AXMain")) {
         *value = Bool(FirstShownWindow(WindowsOf(pid, true)) == window);
-    } else if (Is(name, "AXFocused")) {
+    } else if (PXAXNameIs(name, "AXFocused")) {
         *value = Bool(wnck_window_is_active(window));
-    } else if (Is(name, "AXCloseButton")) {
+    } else if (PXAXNameIs(name, "AXCloseButton")) {
         *value = NewElement(Kind::CloseButton, e->psn, e->xid);
-    } else if (Is(name, "AXZoomButton")) {
+    } else if (PXAXNameIs(name, "AXZoomButton")) {
         *value = NewElement(Kind::ZoomButton, e->psn, e->xid);
-    } else if (Is(name, "AXMinimizeButton")) {
+    } else if (PXAXNameIs(name, "AXMinimizeButton")) {
         *value = NewElement(Kind::MinimizeButton, e->psn, e->xid);
-    } else if (Is(name, "AXDocument")) {
+    } else if (PXAXNameIs(name, "AXDocument")) {
         *value = CopyDocumentURL(pid);
         return *value ? kAXErrorSuccess : kAXErrorNoValue;
     } else {
@@ -260,13 +228,13 @@ AXError ButtonAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* val
     AXError err = LiveWindow(e, &window);
     if (err != kAXErrorSuccess)
         return err;
-    if (Is(name, "AXRole"))
-        *value = NewString("AXButton");
-    else if (Is(name, "AXSubrole"))
-        *value = NewString(ButtonSubrole(e->kind));
-    else if (Is(name, "AXEnabled"))
+    if (PXAXNameIs(name, "AXRole"))
+        *value = PXAXNewString("AXButton");
+    else if (PXAXNameIs(name, "AXSubrole"))
+        *value = PXAXNewString(ButtonSubrole(e->kind));
+    else if (PXAXNameIs(name, "AXEnabled"))
         *value = Bool(ButtonEnabled(e, window));
-    else if (Is(name, "AXParent"))
+    else if (PXAXNameIs(name, "AXParent"))
         *value = NewElement(Kind::Window, e->psn, e->xid);
     else
         return kAXErrorAttributeUnsupported;
@@ -297,16 +265,26 @@ AXError PressButton(const __AXUIElement* e) {
     return kAXErrorSuccess;
 }
 
-CFArrayRef NewNameArray(std::initializer_list<const char*> names) {
+} // namespace
+
+bool PXAXNameIs(CFStringRef name, const char* text) {
+    CFRef<CFStringRef> s(
+        CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8));
+    return s && CFStringCompare(name, s, 0) == kCFCompareEqualTo;
+}
+
+CFStringRef PXAXNewString(const char* s) {
+    return CFStringCreateWithCString(kCFAllocatorDefault, s ? s : "", kCFStringEncodingUTF8);
+}
+
+CFArrayRef PXAXNewNameArray(std::initializer_list<const char*> names) {
     CFMutableArrayRef list = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     for (const char* n : names) {
-        CFRef<CFStringRef> s(NewString(n));
+        CFRef<CFStringRef> s(PXAXNewString(n));
         CFArrayAppendValue(list, s);
     }
     return list;
 }
-
-} // namespace
 
 Boolean AXAPIEnabled() {
     return PXToolkitInit();
@@ -344,6 +322,8 @@ AXError AXUIElementCopyAttributeValue(AXUIElementRef ref, CFStringRef attribute,
     if (!e || !attribute || !value)
         return kAXErrorIllegalArgument;
     *value = nullptr;
+    if (e->IsMenuPart())
+        return PXMenuPartCopyAttributeValue(e, attribute, value);
     switch (e->kind) {
     case Kind::Application:
         return ApplicationAttribute(e, attribute, value);
@@ -369,8 +349,8 @@ AXError AXUIElementSetAttributeValue(AXUIElementRef ref, CFStringRef attribute, 
     AXError err = LiveWindow(e, &window);
     if (err != kAXErrorSuccess)
         return err;
-    bool minimised = Is(attribute, "AXMinimized");
-    if (!minimised && !Is(attribute, "AXMain") && !Is(attribute, "AXFocused"))
+    bool minimised = PXAXNameIs(attribute, "AXMinimized");
+    if (!minimised && !PXAXNameIs(attribute, "AXMain") && !PXAXNameIs(attribute, "AXFocused"))
         return kAXErrorAttributeUnsupported;
     if (CFGetTypeID(value) != CFBooleanGetTypeID())
         return kAXErrorIllegalArgument;
@@ -392,18 +372,22 @@ AXError AXUIElementCopyAttributeNames(AXUIElementRef ref, CFArrayRef* names) {
     const __AXUIElement* e = Element(ref);
     if (!e || !names)
         return kAXErrorIllegalArgument;
+    if (e->IsMenuPart()) {
+        *names = PXMenuPartCopyAttributeNames(e);
+        return kAXErrorSuccess;
+    }
     switch (e->kind) {
     case Kind::Application:
-        *names = NewNameArray(
-            {"AXRole", "AXTitle", "AXWindows", "AXFocusedWindow", "AXMainWindow", "AXFrontmost"});
+        *names = PXAXNewNameArray({"AXRole", "AXTitle", "AXWindows", "AXFocusedWindow",
+                                   "AXMainWindow", "AXFrontmost", "AXMenuBar"});
         break;
     case Kind::Window:
-        *names = NewNameArray({"AXRole", "AXSubrole", "AXTitle", "AXPosition", "AXSize",
-                               "AXMinimized", "AXMain", "AXFocused", "AXCloseButton",
-                               "AXZoomButton", "AXMinimizeButton", "AXDocument"});
+        *names = PXAXNewNameArray({"AXRole", "AXSubrole", "AXTitle", "AXPosition", "AXSize",
+                                   "AXMinimized", "AXMain", "AXFocused", "AXCloseButton",
+                                   "AXZoomButton", "AXMinimizeButton", "AXDocument"});
         break;
     default:
-        *names = NewNameArray({"AXRole", "AXSubrole", "AXEnabled", "AXParent"});
+        *names = PXAXNewNameArray({"AXRole", "AXSubrole", "AXEnabled", "AXParent"});
         break;
     }
     return kAXErrorSuccess;
@@ -416,15 +400,19 @@ AXError AXUIElementCopyActionNames(AXUIElementRef ref, CFArrayRef* names) {
     if (!e || !names)
         return kAXErrorIllegalArgument;
     *names = nullptr;
+    if (e->IsMenuPart()) {
+        *names = PXMenuPartCopyActionNames(e);
+        return kAXErrorSuccess;
+    }
     switch (e->kind) {
     case Kind::Application:
-        *names = NewNameArray({});
+        *names = PXAXNewNameArray({});
         break;
     case Kind::Window:
-        *names = NewNameArray({"AXRaise"});
+        *names = PXAXNewNameArray({"AXRaise"});
         break;
     default:
-        *names = NewNameArray({"AXPress"});
+        *names = PXAXNewNameArray({"AXPress"});
         break;
     }
     return kAXErrorSuccess;
@@ -436,19 +424,21 @@ AXError AXUIElementPerformAction(AXUIElementRef ref, CFStringRef action) {
     const __AXUIElement* e = Element(ref);
     if (!e || !action)
         return kAXErrorIllegalArgument;
+    if (e->IsMenuPart())
+        return PXMenuPartPerformAction(e, action);
     if (e->kind == Kind::Window) {
         WnckWindow* window;
         AXError err = LiveWindow(e, &window);
         if (err != kAXErrorSuccess)
             return err;
-        if (!Is(action, "AXRaise"))
+        if (!PXAXNameIs(action, "AXRaise"))
             return kAXErrorActionUnsupported;
         Activate(window);
         return kAXErrorSuccess;
     }
     if (e->kind == Kind::Application)
         return kAXErrorActionUnsupported;
-    if (!Is(action, "AXPress"))
+    if (!PXAXNameIs(action, "AXPress"))
         return kAXErrorActionUnsupported;
     return PressButton(e);
 }

@@ -6,8 +6,10 @@
 // document it shows where the desktop can tell.
 //
 // Elements are CF objects (CFRetain, CFRelease, CFEqual, CFGetTypeID).
-// Other programs' menus cannot be reached on this desktop: "AXMenuBar" is
-// unsupported on every element.
+// Other programs' menu bars are read over the accessibility bus, where the
+// programs of this desktop export them: the bar, its items, the menu under
+// each and the menu's items, with their names, states, command keys and
+// the press that chooses an item.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -52,9 +54,22 @@ CFTypeID AXUIElementGetTypeID();
 // The element of the application of that process (null for pid <= 0 or a
 // process that is not running). Its attributes: "AXRole" ("AXApplication"),
 // "AXTitle", "AXWindows" (its windows, front first), "AXFocusedWindow" and
-// "AXMainWindow" (its front window), "AXFrontmost"; "AXMenuBar" is
-// unsupported.
+// "AXMainWindow" (its front window), "AXFrontmost", "AXMenuBar" (the menu
+// bar of its active window, else of its first window that shows one;
+// kAXErrorNoValue when it shows none, and for the program's own process).
 AXUIElementRef AXUIElementCreateApplication(pid_t pid);
+
+// Menu-bar elements: the bar ("AXRole" "AXMenuBar") has its items as
+// "AXChildren" ("AXMenuBarItem"); a bar item has the one menu it opens
+// ("AXMenu"), whose "AXChildren" are its items ("AXMenuItem"). Items and bar
+// items have "AXTitle", "AXEnabled" and the action "AXPress" (chooses the
+// item); an item that opens a submenu has that menu as its one child. An
+// item's command key is "AXMenuItemCmdChar" (one character, letters in
+// capitals; kAXErrorNoValue when the item has none, or a key that types no
+// one character) and "AXMenuItemCmdModifiers" (0 for Ctrl alone; 1 Shift,
+// 2 Alt, 4 Super, 8 when Ctrl is not part of it). An element whose program
+// has quit gives kAXErrorInvalidUIElement; a program that does not answer,
+// kAXErrorCannotComplete.
 
 // Window attributes: "AXRole" ("AXWindow"), "AXTitle", "AXPosition" and
 // "AXSize" (AXValues, global coordinates), "AXMinimized" (settable),

@@ -264,6 +264,10 @@ TEST_F(ProcessesWindowsTest, WindowElementsMinimiseRestoreZoomAndClose) {
     EXPECT_FALSE(DocumentOf(window, &document)) << "started with no file";
     EXPECT_EQ(kAXErrorAttributeUnsupported,
               AXUIElementCopyAttributeValue(window, CFSTR("AXMenuBar"), &value));
+    CFRef<AXUIElementRef> application(AXUIElementCreateApplication(helper.pid));
+    EXPECT_EQ(kAXErrorNoValue,
+              AXUIElementCopyAttributeValue(application, CFSTR("AXMenuBar"), &value))
+        << "a program that shows no menu bar";
 
     EXPECT_EQ(kAXErrorSuccess, PressUIElementCloseButton(window));
     ASSERT_NE(-1, helper.WaitExit());
@@ -324,11 +328,12 @@ TEST_F(ProcessesWindowsTest, BringToFrontWaitsForTheSwitchAndPasteTypesIntoIt) {
     ASSERT_EQ(noErr, PasteIntoProcess(&helper.psn));
     EXPECT_TRUE(PXTestWaitFor([&] { return Title(window) == "typed 1: ctrl+v"; })) << Title(window);
 
-    // With no window in front, nothing is typed anywhere: a key typed once the
-    // helper is back is the next one it counts (the X server keeps the order).
+    // With no window in front, nothing is typed anywhere, and the paste says
+    // so: a key typed once the helper is back is the next one it counts (the
+    // X server keeps the order).
     ASSERT_EQ(noErr, ShowHideProcess(&helper.psn, false));
     ASSERT_TRUE(PXTestWaitFor([&] { return PXActiveWindow() != target; }));
-    EXPECT_EQ(noErr, PasteIntoFrontProcess());
+    EXPECT_EQ(procNotFound, PasteIntoFrontProcess());
     ASSERT_EQ(noErr, ShowHideProcess(&helper.psn, true));
     ASSERT_EQ(noErr, SetFrontProcess(&helper.psn));
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(target); }));
