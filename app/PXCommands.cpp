@@ -290,7 +290,12 @@ Boolean ProcessMenuCommand(CommandT command) {
             return true;
     }
     OSStatus err = noErr;
-    return ObeyApplicationCommand(command, &err);
+    if (ObeyApplicationCommand(command, &err))
+        return true;
+    // A command that reaches nothing here (a key for an item that is off)
+    // is told, never dropped without a sound.
+    PlayAlertSound();
+    return false;
 }
 
 void FindCommandStatus(CommandT command, PXCommandStatus* status) {

@@ -232,9 +232,16 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
 
     // Minimise All names what it will do.
     EXPECT_EQ(NameOf(Status(CommandT(FourCC("MinA")))), "Minimise All Docks");
-    // A command nothing performs yet stays off rather than doing nothing.
-    EXPECT_FALSE(Status(CommandT(FourCC("DPnt"))).enabled);
-    EXPECT_FALSE(ProcessMenuCommand(CommandT(FourCC("DPnt"))));
+    // A command nothing performs here stays off, and reaching it anyway (a
+    // key, a script) sounds the alert rather than doing nothing.
+    for (CommandT off :
+         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))}) {
+        SCOPED_TRACE(off);
+        EXPECT_FALSE(Status(off).enabled);
+        const UInt64 sounds = PXCountAlertSounds();
+        EXPECT_FALSE(ProcessMenuCommand(off));
+        EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
+    }
     // Any other item without a command of its own is taken and does nothing.
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
     // Quit asks the loop to quit.
