@@ -569,14 +569,38 @@ struct LazySubmenu {
     bool filled;
 };
 
+// The filling of one menu's widgets: where it has got to.
+struct MenuFill {
+    PopUpRun* run;
+    GtkWidget* widget;
+    MenuRef menu;
+    int depth;
+    bool picker;
+    size_t next = 0;
+    int row = 0;
+    AlternateGroup* group = nullptr;
+    guint source = 0; // the loop's batch still to come
+};
+
 struct PopUpRun {
     SInt32 chosen = 0;
     bool done = false;
+    // A pop-up fills long menus a batch at a time from the loop; a menu
+    // bar's menus are filled whole.
+    bool batched = false;
     std::function<void(SInt32)> onChoice; // a menu bar acts at once
     std::deque<Choice> choices;
     std::deque<AlternateGroup> groups;
     std::deque<LazySubmenu> lazy;
+    std::deque<MenuFill> fills;
 };
+
+// A long pop-up shows first with about a screenful of items (a menu that
+// fits on the screen needs no scrolling set up, which costs more than the
+// items), the rest following in batches once it is shown, so that a folder
+// of hundreds of entries opens as quickly as a short one.
+constexpr size_t kItemsShownFirst = 40;
+constexpr size_t kItemsPerBatch = 64;
 
 constexpr UInt8 kAlternateModifiers =
     kMenuShiftModifier | kMenuOptionModifier | kMenuControlModifier;
@@ -766,42 +790,73 @@ bool IsAlternate(const MenuItemRecord& item) {
            !(item.attributes & kMenuItemAttrNotPreviousAlternate);
 }
 
-void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth) {
-    bool picker = std::any_of(menu->items.begin(), menu->items.end(),
-                              [](const MenuItemRecord& r) { return r.labelPicker; });
-    guint columns = picker ? guint(kPickerColumns) : 1;
-    int row = 0;
-    AlternateGroup* group = nullptr;
-    for (size_t i = 0; i < menu->items.size(); i++) {
+// Appends the next items of the fill, at most limit of them; true when the
+// menu is complete.
+bool FillSome(MenuFill* f, size_t limit) {
+    MenuRef menu = f->menu;
+    const guint columns = f->picker ? guint(kPickerColumns) : 1;
+    for (size_t made = 0; f->next < menu->items.size() && made < limit; f->next++) {
+        const size_t i = f->next;
         const MenuItemRecord& item = menu->items[i];
         if (item.attributes & kMenuItemAttrHidden)
             continue;
+        made++;
         if (item.labelPicker) {
-            row = AppendLabelPicker(m, run, menu, i, row,
-                                    menu->enabled && !(item.attributes & kMenuItemAttrDisabled));
-            group = nullptr;
+            f->row = AppendLabelPicker(f->widget, f->run, menu, i, f->row,
+                                       menu->enabled && !(item.attributes & kMenuItemAttrDisabled));
+            f->group = nullptr;
             continue;
         }
-        GtkWidget* w = BuildItem(menu, i, run, depth);
+        GtkWidget* w = BuildItem(menu, i, f->run, f->depth);
         gtk_widget_show_all(w);
         gtk_widget_set_no_show_all(w, TRUE);
         // A grid is needed only beside the picker's row of swatches; plain
         // appending keeps long menus quick to build.
-        if (picker)
-            gtk_menu_attach(GTK_MENU(m), w, 0, columns, guint(row), guint(row + 1));
+        if (f->picker)
+            gtk_menu_attach(GTK_MENU(f->widget), w, 0, columns, guint(f->row), guint(f->row + 1));
         else
-            gtk_menu_shell_append(GTK_MENU_SHELL(m), w);
-        row++;
-        if (group && IsAlternate(item)) {
-            group->members.emplace_back(w, item.modifiers);
+            gtk_menu_shell_append(GTK_MENU_SHELL(f->widget), w);
+        f->row++;
+        if (f->group && IsAlternate(item)) {
+            f->group->members.emplace_back(w, item.modifiers);
         } else if (item.attributes & kMenuItemAttrDynamic) {
-            run->groups.push_back(AlternateGroup{{{w, item.modifiers}}});
-            group = &run->groups.back();
+            f->run->groups.push_back(AlternateGroup{{{w, item.modifiers}}});
+            f->group = &f->run->groups.back();
         } else {
-            group = nullptr;
+            f->group = nullptr;
         }
     }
+    return f->next >= menu->items.size();
+}
+
+gboolean FillNextBatch(gpointer data) {
+    auto* f = static_cast<MenuFill*>(data);
+    const bool complete = FillSome(f, kItemsPerBatch);
+    ShowAlternates(f->run, HeldModifiers());
+    if (complete)
+        f->source = 0;
+    return complete ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth) {
+    bool picker = std::any_of(menu->items.begin(), menu->items.end(),
+                              [](const MenuItemRecord& r) { return r.labelPicker; });
+    run->fills.push_back(MenuFill{run, m, menu, depth, picker});
+    MenuFill* f = &run->fills.back();
+    const bool complete = FillSome(f, run->batched ? kItemsShownFirst : menu->items.size());
     gtk_widget_show_all(m);
+    // After the menu's drawing, which has the higher priority.
+    if (!complete)
+        f->source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, FillNextBatch, f, nullptr);
+}
+
+// The batches not yet made are not made: the menu has gone.
+void StopFilling(PopUpRun* run) {
+    for (MenuFill& f : run->fills)
+        if (f.source) {
+            g_source_remove(f.source);
+            f.source = 0;
+        }
 }
 
 UInt8 HeldModifiers() {
@@ -833,6 +888,7 @@ SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
     if (!menu || !PXToolkitInit())
         return 0;
     PopUpRun run;
+    run.batched = true;
     GtkWidget* m = gtk_menu_new();
     g_object_ref_sink(m);
     g_signal_connect(m, "key-press-event", G_CALLBACK(KeyChangesAlternates), &run);
@@ -849,6 +905,7 @@ SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
         run.done = true; // the menu could not be shown
     while (!run.done)
         g_main_context_iteration(nullptr, TRUE);
+    StopFilling(&run);
     // The chosen item's activation follows the menu's deactivation.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
@@ -946,6 +1003,7 @@ void PXFillGtkMenu(GtkWidget* gtkMenu, MenuRef menu, PXMenuRun* run) {
     run->run.choices.clear();
     run->run.groups.clear();
     run->run.lazy.clear();
+    run->run.fills.clear();
     FillMenu(gtkMenu, menu, &run->run, 0);
     ShowAlternates(&run->run, HeldModifiers());
 }

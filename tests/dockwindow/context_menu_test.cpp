@@ -182,7 +182,9 @@ TEST_F(ContextMenuTest, AFolderMenuReadsAtMostItsLimitOfEntries) {
     ASSERT_TRUE(dock);
     size_t count = 0;
     OpenMenu(dock, [&] {
-        count = PXTestShownMenuItems().size();
+        // The entries after the first screenful follow once the menu shows.
+        PXTestWaitFor(
+            [&] { return (count = PXTestShownMenuItems().size()) >= kFolderMenuMaxEntries; });
         PXTestDismissShownMenus();
     });
     EXPECT_EQ(count, kFolderMenuMaxEntries);
