@@ -31,6 +31,8 @@
 #include "settings/PXPrefsSave.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
 #define REPORT(err) ReportAndPass((err), "PXMain", __LINE__)
@@ -152,6 +154,10 @@ OSStatus Perform(CommandT command, bool* handled) {
     }
     case kPreferencesCommand:
         return ShowPreferencesWindow();
+    case kAboutCommand:
+        return ShowAboutWindow();
+    case FourCC("OURL"):
+        return ShowOpenLocationWindow();
     case FourCC("SavA"):
         return SaveEverything();
     case FourCC("MinA"):
@@ -234,6 +240,8 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
     if (FindFolderMenuCommandStatus(command, status))
         return;
     switch (command) {
+    case kAboutCommand:
+    case FourCC("OURL"):
     case kNewCommand:
     case kPreferencesCommand:
     case FourCC("NDck"):
@@ -290,7 +298,12 @@ Boolean ProcessMenuCommand(CommandT command) {
             return true;
     }
     OSStatus err = noErr;
-    return ObeyApplicationCommand(command, &err);
+    if (ObeyApplicationCommand(command, &err))
+        return true;
+    // A command that reaches nothing here (a key for an item that is off)
+    // is told, never dropped without a sound.
+    PlayAlertSound();
+    return false;
 }
 
 void FindCommandStatus(CommandT command, PXCommandStatus* status) {

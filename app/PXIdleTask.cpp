@@ -24,6 +24,7 @@
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
+#include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -127,6 +128,7 @@ void IdleTask(const EventRecord& event) {
         PerformPendingDockMenuChoice(); // reports its own failure
     }
     ServeDockMenuRequests();
+    ServeClickToAddRequest(); // reports its own failure
     ServeTrashRequests();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));

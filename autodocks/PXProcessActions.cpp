@@ -180,6 +180,20 @@ bool WaitForProcessEnd(const ProcessSerialNumber& psn) {
 
 } // namespace
 
+OSStatus QuitSelectedApplications(DockHandle dock, Boolean force) {
+    if (!dock || !*dock)
+        return paramErr;
+    OSStatus first = noErr;
+    for (const ProcessSerialNumber& psn : SelectedProcesses(dock)) {
+        OSStatus err = force ? ForceQuitApplication(&psn) : QuitProcess(&psn, false);
+        if (err == userCanceledErr || err == procNotFound)
+            continue; // kept by the user, or gone already
+        if (first == noErr)
+            first = err;
+    }
+    return first;
+}
+
 OSStatus ForceQuitApplication(const ProcessSerialNumber* psn) {
     ProcessInfoRec info{};
     info.processInfoLength = sizeof info;

@@ -35,3 +35,8 @@ OSErr QuitAllApplications();
 // procNotFound for a process that has gone or was never listed, permErr for
 // another user's, userCanceledErr (no alert follows) when the user keeps it.
 OSStatus ForceQuitApplication(const ProcessSerialNumber* psn);
+// Asks the applications of the dock's selected process items to quit; with
+// force each is asked first and killed only when the user confirms
+// (ForceQuitApplication). The first failure (another user's process:
+// permErr) is returned; one the user keeps, or one gone already, is none.
+OSStatus QuitSelectedApplications(DockHandle dock, Boolean force);

@@ -1,5 +1,8 @@
 #include "dockwindow/PXContextMenu.h"
 
+#include "autodocks/PXFileManagerRequests.h"
+#include "autodocks/PXProcessActions.h"
+#include "autodocks/PXProcessLookups.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionEdits.h"
@@ -9,9 +12,11 @@
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXMenuHelpers.h"
+#include "foundation/PXModalWaits.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
+#include "foundation/PXURLs.h"
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
@@ -22,7 +27,9 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/launch/Launch.h"
 #include "platform/menus/Menus.h"
+#include "platform/processes/Processes.h"
 #include "scripting/PXAppleScript.h"
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
@@ -43,6 +50,8 @@ constexpr SInt16 kContextStrings = kItemMenuStrings;
 constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr MenuCommand kRunScriptCommand = FourCC("RASc");
+constexpr MenuCommand kQuitCommand = 10; // the class library's quit
+constexpr MenuID kOpenWithMenuID = 183;
 // A folder with more entries than this shows the contextual menu with its
 // contents as a submenu when FourCC("pDMP") asks for it.
 constexpr UInt32 kLargeFolderEntries = 48;
@@ -67,6 +76,7 @@ struct ContextMenu {
     bool single = false;
     OSType type = 0, creator = 0;
     bool largeFolder = false;
+    MenuRef openWith = nullptr;
 
     ~ContextMenu() {
         for (MenuRef m : submenus)
@@ -76,8 +86,9 @@ struct ContextMenu {
     }
 
     void Item(SInt16 index, MenuCommand command, MenuItemAttributes attributes = 0,
-              UInt8 modifiers = kMenuNoModifiers) {
-        CFRef<CFStringRef> text(CopyIndStringAsCFString(kContextStrings, index));
+              CFStringRef name = nullptr, UInt8 modifiers = kMenuNoModifiers) {
+        CFRef<CFStringRef> text(name ? CopyIndStringWithParam(kContextStrings, index, name)
+                                     : CopyIndStringAsCFString(kContextStrings, index));
         if (!text)
             return;
         MenuItemIndex item = 0;
@@ -233,15 +244,167 @@ void AddApplicationScripts(ContextMenu& c) {
     }
 }
 
+// Step 9: what the items' files offer, and moving the items to the trash
+// (in the automatic docks removing an item means something else).
 void AddFileEntries(ContextMenu& c) {
-    if (SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.urlItem || s.clippingItem; }))
+    const bool classroom = ClassroomRestrictionsInForce();
+    if (SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.urlItem || s.clippingItem; })) {
+        if (!classroom)
+            c.Item(kMoveToTrashText, FourCC("Tras"));
         return;
+    }
     if (!SelectionIsAll(c.dock, [](const SlotRecord& s) {
             return s.fileType != kEmptySlotCode && !s.urlItem && !s.clippingItem && !s.windowItem;
         }))
         return;
     c.Item(kInfoText, FourCC("Info"));
     c.Item(kShowText, FourCC("Show"));
+    if (!classroom && !IsSpecialDock(c.dock))
+        c.Item(kMoveToTrashText, FourCC("Tras"));
+}
+
+// An item and its option alternate, both with the text's "^0" standing for
+// name (when given).
+void AlternatePair(ContextMenu& c, SInt16 first, MenuCommand firstCommand, SInt16 second,
+                   MenuCommand secondCommand, CFStringRef name) {
+    c.Item(first, firstCommand, kMenuItemAttrDynamic | kMenuItemAttrNotPreviousAlternate, name);
+    c.Item(second, secondCommand, kMenuItemAttrDynamic, name, kMenuOptionModifier);
+}
+
+// Step 13: quitting, with force quitting as the alternate while Alt is held.
+void AddQuitEntries(ContextMenu& c) {
+    c.Separator();
+    CFRef<CFStringRef> name;
+    if (CopySlotDisplayName(c.dock, c.position, c.layer, true, true, name.adopt()) != noErr ||
+        !name) {
+        AlternatePair(c, kQuitText, kQuitCommand, kForceQuitText, FourCC("Forc"), nullptr);
+        return;
+    }
+    if (CFStringGetLength(name) == 0)
+        return;
+    AlternatePair(c, kQuitNamedText, kQuitCommand, kForceQuitNamedText, FourCC("Forc"), name);
+}
+
+// Step 12: hiding and showing running applications, then quitting them.
+void AddApplicationEntries(ContextMenu& c) {
+    if (!SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.processItem != 0; }))
+        return;
+    const bool classroom = ClassroomRestrictionsInForce();
+    UInt32 high = 0, low = 0;
+    if (GetSlotProcessSerialNumber(c.dock, c.position, c.layer, &high, &low) != noErr)
+        return;
+    const ProcessSerialNumber psn = {high, low};
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    if (GetProcessInformation(&psn, &info) == noErr && !(info.processMode & modeOnlyBackground)) {
+        if (classroom)
+            return;
+        c.Separator();
+        if (IsProcessVisible(&psn))
+            c.Item(kHideText, FourCC("PHid"));
+        else
+            c.Item(kShowApplicationText, FourCC("PSho"));
+        if (AnyOtherForegroundProcessVisible(&psn))
+            c.Item(kHideOthersText, FourCC("PHdO"));
+        if (AnyForegroundProcessHidden())
+            c.Item(kShowAllText, FourCC("PShA"));
+    }
+    if (!classroom)
+        AddQuitEntries(c);
+}
+
+// The address of a URL item, or the file of any other item, as a URL.
+CFURLRef CopyItemURL(ContextMenu& c, const SlotRecord& slot) {
+    if (slot.urlItem)
+        return slot.url ? CFURLCreateWithString(nullptr, slot.url, nullptr) : nullptr;
+    FSRef file;
+    return c.ResolveFile(&file) ? CFURLCreateFromFSRef(nullptr, &file) : nullptr;
+}
+
+// Appends each application of the list, the desktop's default one marked.
+void FillOpenWithMenu(MenuRef menu, CFArrayRef applications, CFURLRef preferred) {
+    for (CFIndex i = 0; i < CFArrayGetCount(applications); i++) {
+        FSRef application;
+        CFStringRef name = nullptr;
+        auto url = static_cast<CFURLRef>(CFArrayGetValueAtIndex(applications, i));
+        if (!CFURLGetFSRef(url, &application) ||
+            LSCopyDisplayNameForRef(&application, &name) != noErr || !name)
+            continue;
+        CFRef<CFStringRef> held(name);
+        CFRef<CFStringRef> suffix(
+            CopyIndStringAsCFString(kContextStrings, kDefaultApplicationText));
+        const bool isDefault = preferred && CFEqual(url, preferred);
+        CFRef<CFStringRef> shown(
+            isDefault && suffix
+                ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@%@"), name, suffix.get())
+                : CFStringCreateCopy(nullptr, name));
+        MenuItemIndex item = 0;
+        if (shown &&
+            AppendMenuItemTextWithCFString(menu, shown, kMenuItemAttrIgnoreMeta, 0, &item) == noErr)
+            SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof application,
+                                &application);
+    }
+}
+
+// Step 8: the applications that open the single item's file or address,
+// and a last entry that asks for any other.
+void AddOpenWith(ContextMenu& c) {
+    const SlotRecord* slot = c.single ? GetSlotRecord(c.dock, c.position, c.layer) : nullptr;
+    if (!slot || slot->clippingItem)
+        return;
+    if (!slot->urlItem && (slot->trashItem || IsFolderLike(c.type, c.creator) ||
+                           c.type == FourCC("APPL") || c.type == FourCC("FNDR")))
+        return;
+    CFRef<CFURLRef> url(CopyItemURL(c, *slot));
+    CFRef<CFArrayRef> applications(url ? LSCopyApplicationURLsForURL(url, kLSRolesAll) : nullptr);
+    if (!applications || CFArrayGetCount(applications) == 0)
+        return;
+    MenuRef menu = c.NewSubmenu(kOpenWithMenuID);
+    if (!menu)
+        return;
+    CFRef<CFURLRef> preferred(LSCopyDefaultApplicationURLForURL(url, kLSRolesAll, nullptr));
+    FillOpenWithMenu(menu, applications, preferred);
+    AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+    CFRef<CFStringRef> other(CopyIndStringAsCFString(kContextStrings, kOtherApplicationText));
+    if (other)
+        AppendMenuItemTextWithCFString(menu, other, kMenuItemAttrIgnoreMeta, 0, nullptr);
+    c.openWith = menu;
+    c.Submenu(kOpenWithText, menu);
+}
+
+// A choice in the open-with submenu: the item's file or address opened
+// with the chosen application (the modifier rule applies to the
+// application), or with one the user picks for the last entry.
+OSStatus ChooseOpenWith(ContextMenu& c, MenuItemIndex item) {
+    FSRef application;
+    if (GetMenuItemProperty(c.openWith, item, kDockCreator, kFileProperty, sizeof application,
+                            nullptr, &application) != noErr) {
+        ComeToFrontForAlert();
+        if (!ChooseApplication(&application))
+            return noErr;
+    }
+    const SlotRecord* slot = GetSlotRecord(c.dock, c.position, c.layer);
+    if (!slot)
+        return noErr;
+    if (slot->urlItem) {
+        CFRef<CFStringRef> address(slot->url ? CFStringCreateCopy(nullptr, slot->url) : nullptr);
+        return ApplyMenuFileModifierRule(c.dock, &application, [&] {
+            OSStatus err = OpenURLStringWithApplication(address, &application);
+            return err ? err : ApplyItemOpenAction(c.dock);
+        });
+    }
+    FSRef file;
+    Boolean changed = false;
+    if (ResolveSlotToFile(c.dock, c.position, c.layer, &file, &changed, true) != noErr)
+        return noErr; // not found: the user was told, or cancelled
+    return ApplyMenuFileModifierRule(c.dock, &application, [&] {
+        OSStatus err = OpenFileWithApplication(&file, &application);
+        if (err) {
+            ReportOpenFailure(&file, &application, err);
+            return OSStatus(noErr);
+        }
+        return ApplyItemOpenAction(c.dock);
+    });
 }
 
 UInt32 SelectionLabelBits(DockHandle dock) {
@@ -312,9 +475,11 @@ void Build(ContextMenu& c) {
     AddApplicationScripts(c);
     c.Separator();
     c.Item(kOpenText, 3);
+    AddOpenWith(c);
     AddFileEntries(c);
     AddLabelPicker(c);
     AddFileSubmenus(c);
+    AddApplicationEntries(c);
     AddSorting(c);
     if (!ClassroomRestrictionsInForce() && !IsSpecialDock(c.dock)) {
         c.Separator();
@@ -380,6 +545,9 @@ OSStatus ActAtOnce(ContextMenu& c, MenuID menu, MenuItemIndex item, MenuCommand 
         }
     } else if (menu == kFolderSortingMenuID) {
         err = SetFolderMenuSortingOfSelectedSlots(c.dock, FolderSortingOfItem(item));
+    } else if (menu == kOpenWithMenuID && c.openWith) {
+        *consumed = true;
+        err = ChooseOpenWith(c, item);
     } else if (TSubMenu* sub = c.contents ? c.contents->FindSubMenu(menu) : nullptr) {
         *consumed = true;
         err = ChooseContentsFile(c, sub, item);
@@ -506,6 +674,18 @@ OSStatus PerformContextCommand(DockHandle dock, UInt32 command, bool* handled) {
         return ShowSelectionInFileManager(dock, kShowSlotInformation);
     case FourCC("Show"):
         return ShowSelectionInFileManager(dock, kRevealSlot);
+    case FourCC("Tras"):
+        return MoveSelectedSlotsToTrash(dock);
+    case kQuitCommand:
+    case FourCC("Forc"):
+        return QuitSelectedApplications(dock, command == FourCC("Forc"));
+    case FourCC("PHid"):
+    case FourCC("PSho"):
+        return ShowHideSelectedApplications(dock, command == FourCC("PSho"));
+    case FourCC("PHdO"):
+        return HideUnselectedApplications(dock);
+    case FourCC("PShA"):
+        return ShowAllProcesses();
     default:
         *handled = false;
         return noErr;

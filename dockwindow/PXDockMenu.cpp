@@ -614,17 +614,17 @@ OSStatus ChooseGrid(DockHandle dock, UInt16 item, const ClickedSlot& clicked) {
 OSStatus ChooseNewItem(DockHandle dock, SInt16 layer, UInt16 item, const ClickedSlot& clicked) {
     if (IsDockReadOnly(dock))
         return ShowDockLockedAlert(dock);
-    if (item == kPasteItem || item == kPasteClippingItem)
+    if (item == kPasteItem)
         return PasteClipboardIntoDock(dock);
     SlotPosition position = clicked.position;
     if (!clicked.hit || !IsSlotEmpty(dock, position, layer))
         if (FindEmptySlot(dock, MakeSlotPosition(0, 0), layer, &position) != noErr)
             return noErr;
     switch (item) {
+    case kPasteClippingItem:
+        return PasteClipboardAsClipping(dock, position, layer);
     case kNewFileItem:
-        gClickToAddRequest = ClickToAddRequest{dock, position, layer, true};
-        PXWakeEventLoop();
-        return noErr;
+        return RequestFileForEmptySlot(dock, position, layer);
     case kNewURLItem:
         return NewURLItem(dock, position, layer);
     case kNewTrashItem:

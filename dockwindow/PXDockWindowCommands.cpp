@@ -5,6 +5,7 @@
 #include "app/LayerAction.h"
 #include "app/PXMenuBar.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXNewURLItems.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSelectionOpening.h"
@@ -12,6 +13,7 @@
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXFileRefs.h"
 #include "foundation/PXFolders.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
@@ -28,6 +30,7 @@
 #include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
+#include "platform/events/Keyboard.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/SaveDialogs.h"
 #include "settings/PXClassroomMode.h"
@@ -301,9 +304,60 @@ OSStatus ToggleLayerFlag(DockHandle dock, OSType code) {
     return SetLayerBooleanProperty(dock, CurrentLayer(dock), code, !now, false);
 }
 
+// The first empty slot of the shown layer from the top-left; false when the
+// layer is full.
+bool FirstEmptySlot(DockHandle dock, SlotPosition* position) {
+    return FindEmptySlot(dock, MakeSlotPosition(0, 0), CurrentLayer(dock), position) == noErr;
+}
+
+bool IsNewItemCommand(UInt32 command) {
+    return command == FourCC("NFil") || command == FourCC("NURL") || command == FourCC("NTra") ||
+           command == FourCC("NClp");
+}
+
+// Paste, paste as clipping and the new items go into the first empty slot
+// of the shown layer; a full layer takes nothing.
+OSStatus PutIntoFirstEmptySlot(DockHandle dock, UInt32 command) {
+    SlotPosition position = 0;
+    if (!FirstEmptySlot(dock, &position))
+        return noErr;
+    const SInt16 layer = CurrentLayer(dock);
+    switch (command) {
+    case kDockWindowPasteCommand:
+        return PasteClipboardIntoDock(dock);
+    case FourCC("PasC"):
+        return PasteClipboardAsClipping(dock, position, layer);
+    case FourCC("NFil"):
+        return RequestFileForEmptySlot(dock, position, layer);
+    case FourCC("NURL"):
+        return NewURLItem(dock, position, layer);
+    case FourCC("NTra"):
+        return AddTrashItemToSlot(dock, position, layer);
+    default:
+        return AddNewClippingToSlot(dock, position, layer);
+    }
+}
+
+OSStatus SelectAllItems(DockHandle dock) {
+    const SInt16 layer = CurrentLayer(dock);
+    for (SInt16 row = 0; row < (*dock)->rows; row++)
+        for (SInt16 column = 0; column < (*dock)->columns; column++) {
+            const SlotPosition position = MakeSlotPosition(row, column);
+            if (IsSlotEmpty(dock, position, layer))
+                continue;
+            if (OSStatus err = SelectSlot(dock, position, layer, false, false, false))
+                return err;
+        }
+    return noErr;
+}
+
 // Commands that change a locked dock show its alert instead.
 bool RefusedWhenLocked(UInt32 command) {
+    if (IsNewItemCommand(command))
+        return true;
     switch (command) {
+    case kDockWindowPasteCommand:
+    case FourCC("PasC"):
     case FourCC("ALyr"):
     case FourCC("Remo"):
     case FourCC("AddC"):
@@ -342,6 +396,22 @@ OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
         return RevertDock(dock);
     case kDockWindowCopyCommand:
         return CopySelectionToClipboard(dock);
+    case kDockWindowCutCommand:
+        return CutSelectedClippings(dock);
+    case kDockWindowPasteCommand:
+    case FourCC("PasC"):
+    case FourCC("NFil"):
+    case FourCC("NURL"):
+    case FourCC("NTra"):
+    case FourCC("NClp"):
+        return PutIntoFirstEmptySlot(dock, command);
+    case kDockWindowClearCommand:
+        return RemoveSelectedSlots(dock);
+    case kDockWindowSelectAllCommand:
+        return SelectAllItems(dock);
+    case FourCC("Tras"):
+        // Shift-Delete is the key of emptying the trash, not of this.
+        return (GetCurrentKeyModifiers() & shiftKey) ? noErr : MoveSelectedSlotsToTrash(dock);
     case FourCC("ALyr"):
         return AddLayer(dock);
     case FourCC("RLyr"):
@@ -463,8 +533,19 @@ void CloseStatus(DockHandle dock, PXCommandStatus* status) {
     SetName(status, plain ? kCloseText : kCloseSavingText);
 }
 
+// Whether a paste or a new item has somewhere to go.
+bool TakesNewItems(DockHandle dock) {
+    SlotPosition position = 0;
+    return !IsSpecialDock(dock) && FirstEmptySlot(dock, &position);
+}
+
 Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     const bool automatic = IsSpecialDock(dock);
+    const bool classroom = ClassroomRestrictionsInForce();
+    if (IsNewItemCommand(command)) {
+        status->enabled = TakesNewItems(dock);
+        return true;
+    }
     if (IsLabelCommand(command)) {
         if (!automatic)
             LabelStatus(dock, command, status);
@@ -483,6 +564,18 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     case kDockWindowCloseCommand:
         CloseStatus(dock, status);
         return true;
+    case kDockWindowCutCommand:
+        status->enabled = !classroom && AllSelectedAreClippings(dock);
+        return true;
+    case kDockWindowPasteCommand:
+    case FourCC("PasC"):
+        status->enabled = !classroom && TakesNewItems(dock) && !IsClipboardEmpty();
+        return true;
+    case kDockWindowClearCommand:
+    case FourCC("Tras"):
+        // Removing from the automatic docks quits, ejects or hides: theirs.
+        status->enabled = !classroom && !automatic && AnySelected(dock);
+        return true;
     case kDockWindowSaveCommand:
         status->enabled = DockNeedsSaving(dock) && !IsDockFileReadOnly(dock) && !automatic;
         return true;
@@ -492,6 +585,7 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     case kDockWindowRevertCommand:
         status->enabled = (*dock)->hasFile && DockNeedsSaving(dock);
         return true;
+    case kDockWindowSelectAllCommand:
     case kDockWindowSaveCopyCommand:
     case FourCC("Expo"):
     case FourCC("Dupl"):

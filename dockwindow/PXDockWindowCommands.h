@@ -17,7 +17,11 @@ enum : UInt32 {
     kDockWindowSaveCommand = 5,
     kDockWindowSaveAsCommand = 6,
     kDockWindowRevertCommand = 7,
+    kDockWindowCutCommand = 12,
     kDockWindowCopyCommand = 13,
+    kDockWindowPasteCommand = 14,
+    kDockWindowClearCommand = 15,
+    kDockWindowSelectAllCommand = 16,
     kDockWindowSaveCopyCommand = 18,
 };
 

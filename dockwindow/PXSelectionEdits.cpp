@@ -5,9 +5,13 @@
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXModalWaits.h"
+#include "foundation/PXScreens.h"
+#include "foundation/PXStrings.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
@@ -17,8 +21,13 @@
 #include "model/PXLayers.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
+#include "platform/events/Events.h"
+#include "platform/ui/ChooseDialog.h"
 #include "settings/PXPrefs.h"
 
+#include <functional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
@@ -26,6 +35,7 @@
 namespace {
 
 constexpr UInt8 kLastLabel = 7;
+constexpr SInt16 kChooseItemPrompt = 245; // string list 128
 
 bool Locked(DockHandle dock) {
     return (*dock)->locked || IsDockReadOnly(dock);
@@ -88,9 +98,13 @@ OSStatus ChangeSelectedSlots(DockHandle dock, OSType value, Read read, Change ch
 
 namespace {
 
+// What is done with each item before it leaves its slot.
+using BeforeRemoval = std::function<OSStatus(SlotPosition position, SInt16 layer)>;
+
 // Removes the filled slots of the list from the layer, with one undo; what
 // was removed before a failure keeps its undo.
-OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPosition>& selected) {
+OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPosition>& selected,
+                     const BeforeRemoval& before = nullptr) {
     if (!dock || !*dock)
         return paramErr;
     if (IsSpecialDock(dock))
@@ -102,11 +116,13 @@ OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPositi
     for (const SlotPosition position : selected) {
         if (IsSlotEmpty(dock, position, layer))
             continue;
-        CFRef<CFDictionaryRef> before(CopySlotDictionary(dock, position, layer, false, false));
+        if (before && (err = before(position, layer)))
+            break;
+        CFRef<CFDictionaryRef> record(CopySlotDictionary(dock, position, layer, false, false));
         err = RemoveSlot(dock, position, layer, true, false);
         if (err)
             break;
-        removed.push_back({dock, position, layer, std::move(before)});
+        removed.push_back({dock, position, layer, std::move(record)});
         if (!gPrefs.DontUseAnimations)
             PlayDeleteAnimationForSlot(dock, position, layer);
         RedrawSlot(dock, position, layer);
@@ -148,6 +164,45 @@ OSStatus RemoveSelectedSlots(DockHandle dock) {
     return RemoveSlots(dock, (*dock)->currentLayer, SelectedFilledSlots(dock));
 }
 
+// The item written into the private temporary folder, named after it, and
+// that copy moved to the trash; a copy that cannot be trashed is deleted
+// again.
+OSStatus TrashCopyOfSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    FSRef folder;
+    UInt8 path[4096];
+    OSStatus err = GetDragTemporaryFolder(&folder);
+    if (!err)
+        err = FSRefMakePath(&folder, path, sizeof path);
+    CFRef<CFStringRef> name;
+    if (!err)
+        err = CopySlotDisplayName(dock, position, layer, false, false, name.adopt());
+    std::string written;
+    if (!err)
+        err = WritePromisedSlotFile(dock, position, layer, reinterpret_cast<const char*>(path),
+                                    name ? PXStringUTF8(name) : std::string("Item"), &written);
+    if (err)
+        return err;
+    // The copy itself, not what an alias file points to: the item's own file
+    // must never go to the trash.
+    FSRef copy;
+    err = FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(written.c_str()),
+                                   kFSPathMakeRefDoNotFollowLeafSymlink, &copy, nullptr);
+    if (!err)
+        err = PXMoveToTrash(&copy);
+    if (err)
+        unlink(written.c_str());
+    return err;
+}
+
+OSStatus MoveSelectedSlotsToTrash(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RemoveSlots(dock, (*dock)->currentLayer, SelectedFilledSlots(dock),
+                       [dock](SlotPosition position, SInt16 layer) {
+                           return TrashCopyOfSlot(dock, position, layer);
+                       });
+}
+
 OSStatus RemoveSlotsDraggedToTrash(const DragSlotList& list) {
     if (!GetLayerRecord(list.dock, list.layer))
         return paramErr;
@@ -171,6 +226,55 @@ OSStatus AddTrashItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer
 
 OSStatus AddNewClippingToSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
     return AddItemToSlot(dock, position, layer, CopyEmptyClippingDescription);
+}
+
+OSStatus AddItemDescriptionToSlot(DockHandle dock, SlotPosition position, SInt16 layer,
+                                  CFDictionaryRef item) {
+    return AddItemToSlot(dock, position, layer,
+                         [item] { return item ? CFDictionaryCreateCopy(nullptr, item) : nullptr; });
+}
+
+OSStatus RequestFileForEmptySlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    gClickToAddRequest = ClickToAddRequest{dock, position, layer, true};
+    PXWakeEventLoop();
+    return noErr;
+}
+
+namespace {
+
+OSStatus AddChosenFileToSlot(const ClickToAddRequest& request) {
+    ComeToFrontForAlert();
+    CFRef<CFStringRef> prompt(CopyIndStringAsCFString(128, kChooseItemPrompt));
+    const std::string message = prompt ? PXStringUTF8(prompt) : std::string();
+    PXChooseRequest choose;
+    choose.message = message.c_str();
+    choose.orFolder = true;
+    FSRef chosen;
+    gInNavigationDialog = true;
+    OSStatus err = PXRunChooseFileDialog(choose, &chosen);
+    gInNavigationDialog = false;
+    if (err == userCanceledErr)
+        return noErr;
+    if (err)
+        return err;
+    // The dock may have gone, or its grid shrunk, while the dialog was up.
+    if (GetDockIndex(request.dock) == 0 ||
+        !GetSlotRecord(request.dock, request.position, request.layer))
+        return noErr;
+    UpdatePendingWindows();
+    CFRef<CFDictionaryRef> item(CopyItemDescriptionForFile(
+        &chosen, false, false, false, false, false, false, gPrefs.FollowAliasesWhenAdding));
+    return AddItemDescriptionToSlot(request.dock, request.position, request.layer, item);
+}
+
+} // namespace
+
+void ServeClickToAddRequest() {
+    if (!gClickToAddRequest.set)
+        return;
+    const ClickToAddRequest request = gClickToAddRequest;
+    gClickToAddRequest = ClickToAddRequest{nullptr, 0, 0, false};
+    REPORT(AddChosenFileToSlot(request));
 }
 
 OSStatus SetLabelOfSelectedSlots(DockHandle dock, UInt8 label) {

@@ -18,6 +18,14 @@ std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock);
 // unimpErr for the automatic docks, whose removals (quitting, ejecting,
 // hiding) are theirs.
 OSStatus RemoveSelectedSlots(DockHandle dock);
+// Removes the selected items of an ordinary dock as RemoveSelectedSlots
+// does, each first written as a file (an alias file of its item, or a
+// clipping or location file) into the private temporary folder and moved
+// from there to the trash, so that it can be put back. An item whose copy
+// cannot be written or trashed stays in its dock and the failure is
+// returned; the item's own file is never touched. unimpErr for the
+// automatic docks.
+OSStatus MoveSelectedSlotsToTrash(DockHandle dock);
 // The same removal for the slots of a drag that ended on the Trash (their
 // layer need not be the shown one). -50 for a dock or layer gone.
 struct DragSlotList;
@@ -29,6 +37,16 @@ OSStatus CutSelectedClippings(DockHandle dock);
 // becomes the selection. -50 for a null dock or a position outside the grid.
 OSStatus AddTrashItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 OSStatus AddNewClippingToSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+// The item of the description (a file, URL or clipping item) in the slot, as
+// above; memFullErr for a null description.
+OSStatus AddItemDescriptionToSlot(DockHandle dock, SlotPosition position, SInt16 layer,
+                                  CFDictionaryRef item);
+// The click-to-add request: the idle task asks for a file (the desktop's
+// file chooser) and puts it as a new item into the requested slot, which
+// becomes the selection; a cancel changes nothing. The request is cleared
+// whatever happens; the failure is reported.
+OSStatus RequestFileForEmptySlot(DockHandle dock, SlotPosition position, SInt16 layer);
+void ServeClickToAddRequest();
 // Every selected item takes the label (0 none, 1 to 7); items that have it
 // already are left alone. -50 for a label over 7.
 OSStatus SetLabelOfSelectedSlots(DockHandle dock, UInt8 label);

@@ -1,9 +1,11 @@
 #include "dockwindow/PXSlotClipboard.h"
 
 #include "dockwindow/PXClipboardPasteboard.h"
+#include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "items/PXDrag.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXSlotFilePaths.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
@@ -104,6 +106,44 @@ OSStatus PasteClipboardIntoDock(DockHandle dock) {
     }
     REPORT(err);
     return err;
+}
+
+namespace {
+
+// The clipboard's content flavours for a clipping: its own lists, else its
+// text as one list. Null with why when there is nothing to make one of.
+CFArrayRef CopyClipboardFlavorListsForClipping(OSStatus* why) {
+    PXDropData data;
+    *why = PXCopyClipboardData(&data);
+    if (*why == paramErr || *why == unimpErr)
+        return nullptr;
+    if (*why == noErr && data.flavorLists && data.files.empty() && !data.hasSlots)
+        return CFArrayCreateCopy(nullptr, data.flavorLists.get());
+    CFRef<CFStringRef> text(PXCopyClipboardText());
+    PXDropData textData;
+    const std::string utf8 = text ? PXStringUTF8(text) : std::string();
+    *why = utf8.empty()
+               ? OSStatus(noTypeErr)
+               : PXReadDropTarget(kPXUTF8TextTarget, reinterpret_cast<const UInt8*>(utf8.data()),
+                                  utf8.size(), false, &textData);
+    if (*why || !textData.flavorLists)
+        return nullptr;
+    return CFArrayCreateCopy(nullptr, textData.flavorLists.get());
+}
+
+} // namespace
+
+OSStatus PasteClipboardAsClipping(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || !*dock)
+        return paramErr;
+    OSStatus err = noErr;
+    CFRef<CFArrayRef> lists(CopyClipboardFlavorListsForClipping(&err));
+    if (!lists) {
+        PlayAlertSound();
+        return err ? err : OSStatus(noTypeErr);
+    }
+    CFRef<CFDictionaryRef> item(CopyItemDescriptionFromFlavors(lists, true, false, false));
+    return AddItemDescriptionToSlot(dock, position, layer, item); // reports its own failure
 }
 
 Boolean AllSelectedAreClippings(DockHandle dock) {

@@ -42,6 +42,11 @@ OSStatus CopySelectionToClipboard(DockHandle dock);
 // written out) or a dock that takes no items beeps and answers noTypeErr,
 // paramErr or -1857.
 OSStatus PasteClipboardIntoDock(DockHandle dock);
+// Pastes the clipboard as a clipping into the slot (with one undo): its
+// content flavours, or its text where it holds files or this program's
+// items. A clipboard with nothing readable beeps and answers noTypeErr; an
+// offer refused (its reason written out) beeps and answers paramErr.
+OSStatus PasteClipboardAsClipping(DockHandle dock, SlotPosition position, SInt16 layer);
 // Every selected item of the current layer gets its last-open date and usage
 // count updated, as if opened; the first failure is returned.
 OSStatus NoteSelectedSlotsUsed(DockHandle dock);

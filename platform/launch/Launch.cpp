@@ -7,6 +7,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,4 +188,112 @@ CFStringRef PXCopyLinkFileURL(const char* path) {
                           : nullptr;
     g_free(url);
     return out;
+}
+
+namespace {
+
+// The content type (or the scheme handler's type) the applications are
+// looked up by; empty when it cannot be read.
+std::string ContentTypeOfURL(CFURLRef url) {
+    const std::string uri = UriOf(url);
+    GFile* file = g_file_new_for_uri(uri.c_str());
+    std::string type;
+    if (g_file_is_native(file)) {
+        GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                            G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+        if (info && g_file_info_get_content_type(info))
+            type = g_file_info_get_content_type(info);
+        if (info)
+            g_object_unref(info);
+    } else if (char* scheme = g_uri_parse_scheme(uri.c_str())) {
+        type = std::string("x-scheme-handler/") + scheme;
+        g_free(scheme);
+    }
+    g_object_unref(file);
+    return type;
+}
+
+// Whether the desktop entry's MimeType key names the type or a type it is
+// a kind of.
+bool DeclaresType(GAppInfo* app, const std::string& type) {
+    if (!G_IS_DESKTOP_APP_INFO(app))
+        return false;
+    gchar* types = g_desktop_app_info_get_string(G_DESKTOP_APP_INFO(app), "MimeType");
+    bool declared = false;
+    if (types) {
+        gchar** each = g_strsplit(types, ";", -1);
+        for (gchar** t = each; *t && !declared; ++t)
+            declared = **t && g_content_type_is_a(type.c_str(), *t);
+        g_strfreev(each);
+        g_free(types);
+    }
+    return declared;
+}
+
+GList* AppsDeclaringType(const std::string& type) {
+    GList* found = nullptr;
+    GList* all = g_app_info_get_all();
+    for (GList* a = all; a; a = a->next)
+        if (DeclaresType(G_APP_INFO(a->data), type))
+            found = g_list_append(found, g_object_ref(a->data));
+    g_list_free_full(all, g_object_unref);
+    return found;
+}
+
+void AppendDesktopFile(CFMutableArrayRef out, GAppInfo* app) {
+    if (!G_IS_DESKTOP_APP_INFO(app))
+        return;
+    const char* path = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app));
+    if (!path)
+        return;
+    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path), CFIndex(strlen(path)), false));
+    if (url)
+        CFArrayAppendValue(out, url.get());
+}
+
+} // namespace
+
+CFArrayRef LSCopyApplicationURLsForURL(CFURLRef url, LSRolesMask) {
+    if (!url)
+        return nullptr;
+    CFMutableArrayRef out = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    const std::string type = ContentTypeOfURL(url);
+    if (type.empty())
+        return out;
+    GAppInfo* preferred = g_app_info_get_default_for_type(type.c_str(), FALSE);
+    if (preferred)
+        AppendDesktopFile(out, preferred);
+    GList* all = g_app_info_get_all_for_type(type.c_str());
+    // Without the desktop's MIME cache the registered list is empty: the
+    // entries' own MimeType keys say then.
+    if (!all)
+        all = AppsDeclaringType(type);
+    for (GList* a = all; a; a = a->next)
+        if (!preferred || !g_app_info_equal(G_APP_INFO(a->data), preferred))
+            AppendDesktopFile(out, G_APP_INFO(a->data));
+    g_list_free_full(all, g_object_unref);
+    if (preferred)
+        g_object_unref(preferred);
+    return out;
+}
+
+CFURLRef LSCopyDefaultApplicationURLForURL(CFURLRef url, LSRolesMask, CFErrorRef* error) {
+    if (error)
+        *error = nullptr;
+    const std::string type = url ? ContentTypeOfURL(url) : std::string();
+    GAppInfo* preferred =
+        type.empty() ? nullptr : g_app_info_get_default_for_type(type.c_str(), FALSE);
+    CFRef<CFMutableArrayRef> one(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    if (preferred) {
+        AppendDesktopFile(one, preferred);
+        g_object_unref(preferred);
+    }
+    if (CFArrayGetCount(one) == 0) {
+        if (error)
+            *error =
+                CFErrorCreate(nullptr, kCFErrorDomainOSStatus, kLSApplicationNotFoundErr, nullptr);
+        return nullptr;
+    }
+    return static_cast<CFURLRef>(CFRetain(CFArrayGetValueAtIndex(one, 0)));
 }

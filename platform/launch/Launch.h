@@ -40,6 +40,19 @@ OSStatus PXOpenURIWithDefaultApplication(const char* uri);
 // Opens the items with the given application, or each with its default one.
 OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* specRec, CFURLRef* launchedURL);
 
+typedef UInt32 LSRolesMask;
+enum : LSRolesMask { kLSRolesAll = 0xFFFFFFFF };
+// The applications (file URLs of their desktop entries) that open the URL:
+// for a file, those registered for its content type, the default one
+// first; for any other URL, those of its scheme. An empty array when none
+// does; null for a null URL. The caller releases it. roles is not used:
+// every application listed may open the item.
+CFArrayRef LSCopyApplicationURLsForURL(CFURLRef url, LSRolesMask roles);
+// The desktop's default application for the URL (the file URL of its
+// desktop entry), as above; null with kLSApplicationNotFoundErr in error
+// (when given) when it has none. The caller releases it.
+CFURLRef LSCopyDefaultApplicationURLForURL(CFURLRef url, LSRolesMask roles, CFErrorRef* error);
+
 // The address a link file holds: a desktop entry of Type=Link (its URL key in
 // the "Desktop Entry" group) or an Internet shortcut (the URL key of its
 // "InternetShortcut" group). Null for any other file, a damaged one, one over

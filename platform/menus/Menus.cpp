@@ -576,14 +576,32 @@ struct LazySubmenu {
     bool filled;
 };
 
+// The filling of one menu's widgets: where it has got to.
+struct MenuFill {
+    PopUpRun* run;
+    GtkWidget* widget;
+    MenuRef menu;
+    int depth;
+    guint columns; // of the widest view's row of parts, else 1
+    bool grid;     // a view's row of parts needs the menu as a grid
+    size_t next = 0;
+    int row = 0;
+    AlternateGroup* group = nullptr;
+    guint source = 0; // the loop's batch still to come
+};
+
 struct PopUpRun {
     SInt32 chosen = 0;
     bool done = false;
+    // A pop-up fills long menus a batch at a time from the loop; a menu
+    // bar's menus are filled whole.
+    bool batched = false;
     std::function<void(SInt32)> onChoice; // a menu bar acts at once
     std::deque<Choice> choices;
     std::deque<AlternateGroup> groups;
     std::deque<LazySubmenu> lazy;
     std::deque<ViewRow> views;
+    std::deque<MenuFill> fills;
     ~PopUpRun();
 };
 
@@ -602,6 +620,13 @@ void ClearViews(std::deque<ViewRow>& views) {
 PopUpRun::~PopUpRun() {
     ClearViews(views);
 }
+
+// A long pop-up shows first with about a screenful of items (a menu that
+// fits on the screen needs no scrolling set up, which costs more than the
+// items), the rest following in batches once it is shown, so that a folder
+// of hundreds of entries opens as quickly as a short one.
+constexpr size_t kItemsShownFirst = 40;
+constexpr size_t kItemsPerBatch = 64;
 
 constexpr UInt8 kAlternateModifiers =
     kMenuShiftModifier | kMenuOptionModifier | kMenuControlModifier;
@@ -836,6 +861,54 @@ bool IsAlternate(const MenuItemRecord& item) {
            !(item.attributes & kMenuItemAttrNotPreviousAlternate);
 }
 
+// Appends the next items of the fill, at most limit of them; true when the
+// menu is complete.
+bool FillSome(MenuFill* f, size_t limit) {
+    MenuRef menu = f->menu;
+    for (size_t made = 0; f->next < menu->items.size() && made < limit; f->next++) {
+        const size_t i = f->next;
+        const MenuItemRecord& item = menu->items[i];
+        if (item.attributes & kMenuItemAttrHidden)
+            continue;
+        made++;
+        if (item.view) {
+            f->row = AppendViewRow(f->widget, f->run, menu, i, f->row, f->columns,
+                                   menu->enabled && !(item.attributes & kMenuItemAttrDisabled));
+            f->group = nullptr;
+            continue;
+        }
+        GtkWidget* w = BuildItem(menu, i, f->run, f->depth);
+        gtk_widget_show_all(w);
+        gtk_widget_set_no_show_all(w, TRUE);
+        // A grid is needed only beside a row of a view's parts; plain
+        // appending keeps long menus quick to build.
+        if (f->grid)
+            gtk_menu_attach(GTK_MENU(f->widget), w, 0, f->columns, guint(f->row),
+                            guint(f->row + 1));
+        else
+            gtk_menu_shell_append(GTK_MENU_SHELL(f->widget), w);
+        f->row++;
+        if (f->group && IsAlternate(item)) {
+            f->group->members.emplace_back(w, item.modifiers);
+        } else if (item.attributes & kMenuItemAttrDynamic) {
+            f->run->groups.push_back(AlternateGroup{{{w, item.modifiers}}});
+            f->group = &f->run->groups.back();
+        } else {
+            f->group = nullptr;
+        }
+    }
+    return f->next >= menu->items.size();
+}
+
+gboolean FillNextBatch(gpointer data) {
+    auto* f = static_cast<MenuFill*>(data);
+    const bool complete = FillSome(f, kItemsPerBatch);
+    ShowAlternates(f->run, HeldModifiers());
+    if (complete)
+        f->source = 0;
+    return complete ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
 void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth) {
     guint columns = 1;
     bool grid = false;
@@ -844,38 +917,22 @@ void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth) {
             columns = std::max<guint>(columns, PartCount(r.view));
             grid = true;
         }
-    int row = 0;
-    AlternateGroup* group = nullptr;
-    for (size_t i = 0; i < menu->items.size(); i++) {
-        const MenuItemRecord& item = menu->items[i];
-        if (item.attributes & kMenuItemAttrHidden)
-            continue;
-        if (item.view) {
-            row = AppendViewRow(m, run, menu, i, row, columns,
-                                menu->enabled && !(item.attributes & kMenuItemAttrDisabled));
-            group = nullptr;
-            continue;
-        }
-        GtkWidget* w = BuildItem(menu, i, run, depth);
-        gtk_widget_show_all(w);
-        gtk_widget_set_no_show_all(w, TRUE);
-        // A grid is needed only beside a row of a view's parts; plain
-        // appending keeps long menus quick to build.
-        if (grid)
-            gtk_menu_attach(GTK_MENU(m), w, 0, columns, guint(row), guint(row + 1));
-        else
-            gtk_menu_shell_append(GTK_MENU_SHELL(m), w);
-        row++;
-        if (group && IsAlternate(item)) {
-            group->members.emplace_back(w, item.modifiers);
-        } else if (item.attributes & kMenuItemAttrDynamic) {
-            run->groups.push_back(AlternateGroup{{{w, item.modifiers}}});
-            group = &run->groups.back();
-        } else {
-            group = nullptr;
-        }
-    }
+    run->fills.push_back(MenuFill{run, m, menu, depth, columns, grid});
+    MenuFill* f = &run->fills.back();
+    const bool complete = FillSome(f, run->batched ? kItemsShownFirst : menu->items.size());
     gtk_widget_show_all(m);
+    // After the menu's drawing, which has the higher priority.
+    if (!complete)
+        f->source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, FillNextBatch, f, nullptr);
+}
+
+// The batches not yet made are not made: the menu has gone.
+void StopFilling(PopUpRun* run) {
+    for (MenuFill& f : run->fills)
+        if (f.source) {
+            g_source_remove(f.source);
+            f.source = 0;
+        }
 }
 
 UInt8 HeldModifiers() {
@@ -910,6 +967,7 @@ SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
     if (!menu || !PXToolkitInit())
         return 0;
     PopUpRun run;
+    run.batched = true;
     GtkWidget* m = gtk_menu_new();
     g_object_ref_sink(m);
     g_signal_connect(m, "key-press-event", G_CALLBACK(KeyChangesAlternates), &run);
@@ -928,6 +986,7 @@ SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
     while (!run.done)
         g_main_context_iteration(nullptr, TRUE);
     gOpenPopUps.pop_back();
+    StopFilling(&run);
     // The chosen item's activation follows the menu's deactivation.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
@@ -1026,6 +1085,7 @@ void PXFillGtkMenu(GtkWidget* gtkMenu, MenuRef menu, PXMenuRun* run) {
     run->run.groups.clear();
     run->run.lazy.clear();
     ClearViews(run->run.views);
+    run->run.fills.clear();
     FillMenu(gtkMenu, menu, &run->run, 0);
     ShowAlternates(&run->run, HeldModifiers());
 }

@@ -451,6 +451,27 @@ void GetDialogItemText(DialogRef d, DialogItemIndex item, Str255 text) {
     CFRelease(s);
 }
 
+CFStringRef PXCopyDialogItemText(DialogRef d, DialogItemIndex item) {
+    if (!d || item < 1 || size_t(item) > d->items.size())
+        return nullptr;
+    const DialogItem& it = d->items[size_t(item) - 1];
+    const std::string text =
+        it.widget && GTK_IS_ENTRY(it.widget) ? gtk_entry_get_text(GTK_ENTRY(it.widget)) : it.text;
+    return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
+                                   CFIndex(text.size()), kCFStringEncodingUTF8, false);
+}
+
+void PXSetDialogItemText(DialogRef d, DialogItemIndex item, CFStringRef text) {
+    if (!d || !text || item < 1 || size_t(item) > d->items.size())
+        return;
+    DialogItem& it = d->items[size_t(item) - 1];
+    it.text = PXStringUTF8(text);
+    if (it.widget && GTK_IS_ENTRY(it.widget))
+        gtk_entry_set_text(GTK_ENTRY(it.widget), it.text.c_str());
+    else if (it.widget && GTK_IS_LABEL(it.widget))
+        gtk_label_set_text(GTK_LABEL(it.widget), it.text.c_str());
+}
+
 void PXDeactivateDialogItem(DialogRef d, DialogItemIndex item) {
     if (!d || item < 1 || size_t(item) > d->items.size())
         return;

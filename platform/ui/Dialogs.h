@@ -10,6 +10,7 @@
 // made without a display, never shown, and answered by the responder.
 #pragma once
 
+#include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
 typedef struct OpaqueDialogPtr* DialogRef;
@@ -62,6 +63,12 @@ void GetDialogItem(DialogRef dialog, DialogItemIndex item, DialogItemType* type,
 // The item's text (a button's title, a label's text after substitution) in
 // Mac Roman, cut at 255 characters.
 void GetDialogItemText(DialogRef dialog, DialogItemIndex item, Str255 text);
+// The item's text as UTF-8 in a new string (an edit text item's as typed
+// now), which the caller releases; null for no such item.
+CFStringRef PXCopyDialogItemText(DialogRef dialog, DialogItemIndex item);
+// Replaces the text of a label or an edit text item (UTF-8, no "^" markers
+// replaced); also in a dialog that a test responder answers.
+void PXSetDialogItemText(DialogRef dialog, DialogItemIndex item, CFStringRef text);
 // Greys the item's control out (a disabled button cannot be pressed).
 void PXDeactivateDialogItem(DialogRef dialog, DialogItemIndex item);
 Boolean PXDialogItemIsActive(DialogRef dialog, DialogItemIndex item);

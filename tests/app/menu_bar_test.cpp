@@ -11,11 +11,14 @@
 #include "model/PXDockFiles.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
+#include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "platform/menus/MenuBar.h"
 #include "platform/services/EventQueue.h"
+#include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXAboutWindow.h"
 #include "support/FakeDesktop.h"
 #include "support/TestEnvironment.h"
 
@@ -232,9 +235,16 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
 
     // Minimise All names what it will do.
     EXPECT_EQ(NameOf(Status(CommandT(FourCC("MinA")))), "Minimise All Docks");
-    // A command nothing performs yet stays off rather than doing nothing.
-    EXPECT_FALSE(Status(CommandT(FourCC("DPnt"))).enabled);
-    EXPECT_FALSE(ProcessMenuCommand(CommandT(FourCC("DPnt"))));
+    // A command nothing performs here stays off, and reaching it anyway (a
+    // key, a script) sounds the alert rather than doing nothing.
+    for (CommandT off :
+         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))}) {
+        SCOPED_TRACE(off);
+        EXPECT_FALSE(Status(off).enabled);
+        const UInt64 sounds = PXCountAlertSounds();
+        EXPECT_FALSE(ProcessMenuCommand(off));
+        EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
+    }
     // Any other item without a command of its own is taken and does nothing.
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
     // Quit asks the loop to quit.
@@ -286,6 +296,72 @@ TEST_F(MenuBarTest, TheScriptsMenuListsScriptsAndSubfolders) {
     ASSERT_EQ(GetMenuItemHierarchicalMenu(scripts, 4, &tools), noErr);
     ASSERT_TRUE(tools);
     EXPECT_EQ(CountMenuItems(tools), 1);
+}
+
+} // namespace
+
+namespace {
+
+// What the About and Open Location windows were asked: the texts of each
+// dialog and alert, in order, and the answers a user gives.
+struct Conversation {
+    std::vector<std::string> typed; // one address per showing of Open Location
+    std::vector<PXAlertRequest> seen;
+};
+
+DialogItemIndex Answer(const PXAlertRequest& request, void* context) {
+    auto* c = static_cast<Conversation*>(context);
+    c->seen.push_back(request);
+    if (request.kind != kPXDialogRequest || request.dialogID != 132)
+        return 1;
+    if (c->typed.empty())
+        return 2; // cancel
+    CFRef<CFStringRef> text(
+        CFStringCreateWithCString(nullptr, c->typed.front().c_str(), kCFStringEncodingUTF8));
+    PXSetDialogItemText(PXFrontDialog(), 4, text);
+    c->typed.erase(c->typed.begin());
+    return 1;
+}
+
+// About shows the bundle's name, version and copyright; Open Location tells
+// why a text cannot be opened and asks again with it, completes a short form
+// before opening it, and ends when cancelled.
+TEST_F(MenuBarTest, AboutAndOpenLocationShowWhatTheyShould) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    Conversation about;
+    PXSetAlertResponder(Answer, &about);
+    EXPECT_TRUE(Status(kAboutCommand).enabled);
+    EXPECT_TRUE(ProcessMenuCommand(kAboutCommand));
+    ASSERT_EQ(about.seen.size(), 1u);
+    EXPECT_EQ(about.seen[0].dialogID, 128);
+    CFRef<CFStringRef> version(CopyAboutVersionText());
+    const std::vector<std::string>& texts = about.seen[0].itemTexts;
+    ASSERT_GE(texts.size(), 5u);
+    EXPECT_EQ(texts[1], "Pelorix");
+    EXPECT_EQ(texts[2], PXStringUTF8(version));
+    CFTypeRef bundleVersion = CFBundleGetValueForInfoDictionaryKey(
+        CFBundleGetMainBundle(), CFSTR("CFBundleShortVersionString"));
+    ASSERT_TRUE(bundleVersion) << "the bundle names its version";
+    const std::string number = PXStringUTF8(static_cast<CFStringRef>(bundleVersion));
+    EXPECT_FALSE(number.empty());
+    EXPECT_NE(texts[2].find("Version " + number), std::string::npos) << texts[2];
+    EXPECT_NE(texts[4].find("Copyright"), std::string::npos);
+
+    Conversation location{{"", "no address here", "www.example.org"}, {}};
+    PXSetAlertResponder(Answer, &location);
+    EXPECT_TRUE(Status(CommandT(FourCC("OURL"))).enabled);
+    EXPECT_TRUE(ProcessMenuCommand(CommandT(FourCC("OURL"))));
+    std::vector<std::string> told;
+    for (const PXAlertRequest& r : location.seen)
+        if (r.kind == kPXAlertRequest)
+            told.push_back(r.message + " " + r.explanation);
+    ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("no address was typed"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("not a valid address"), std::string::npos) << told[1];
+    // Completed to http://www.example.org, which no program here opens.
+    EXPECT_NE(told[2].find("no application"), std::string::npos) << told[2];
+    EXPECT_EQ(location.seen.back().kind, kPXDialogRequest) << "asked again, then cancelled";
+    PXSetAlertResponder(nullptr, nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
+#include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
 #include "support/FakeDesktop.h"
 #include "support/ShownMenus.h"
@@ -181,7 +182,9 @@ TEST_F(ContextMenuTest, AFolderMenuReadsAtMostItsLimitOfEntries) {
     ASSERT_TRUE(dock);
     size_t count = 0;
     OpenMenu(dock, [&] {
-        count = PXTestShownMenuItems().size();
+        // The entries after the first screenful follow once the menu shows.
+        PXTestWaitFor(
+            [&] { return (count = PXTestShownMenuItems().size()) >= kFolderMenuMaxEntries; });
         PXTestDismissShownMenus();
     });
     EXPECT_EQ(count, kFolderMenuMaxEntries);
@@ -199,6 +202,51 @@ TEST_F(ContextMenuTest, LabelPickerBitsFollowTheSwatchOrder) {
     EXPECT_EQ(LabelPickerBitOfLabel(0), 0u);
     EXPECT_EQ(LabelOfLabelPickerValue(0), 0);
     EXPECT_EQ(LabelOfLabelPickerValue(0x6), 0) << "two swatches name no one label";
+}
+
+// A document's menu offers the applications that open its kind, the
+// desktop's default marked, and the one chosen opens it; an item of a
+// running application offers quitting it by name, with force quitting as the
+// alternate that only Alt shows; every item of an ordinary dock offers
+// moving it to the trash.
+TEST_F(ContextMenuTest, DocumentsOpenWithTheirApplicationsAndRunningItemsQuitAndHide) {
+    const fs::path applications = fs::path(getenv("XDG_DATA_HOME")) / "applications";
+    fs::create_directories(applications);
+    const fs::path opened = root_ / "opened.txt";
+    std::ofstream(applications / "pelorix-test-reader.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Reader\nExec=cp %f " << opened.string()
+        << "\nMimeType=text/plain;\n";
+    DockHandle dock = DockWith(root_ / "Notes.txt");
+    ASSERT_TRUE(dock);
+    std::vector<std::string> offered, openWith;
+    OpenMenu(dock, [&] {
+        offered = Names(PXTestShownMenuItems());
+        ASSERT_TRUE(PXTestChooseShownMenuItem("Open With")) << ::testing::PrintToString(offered);
+        ASSERT_TRUE(PXTestWaitFor([&] {
+            openWith = Names(PXTestShownMenuItems());
+            return Has(openWith, "Other…");
+        })) << "the submenu did not open";
+        EXPECT_TRUE(PXTestChooseShownMenuItem("Test Reader"));
+    });
+    EXPECT_TRUE(Has(offered, "Move to Trash"));
+    EXPECT_FALSE(Has(offered, "Quit Notes.txt")) << "a document is no running application";
+    EXPECT_TRUE(Has(openWith, "Test Reader")) << ::testing::PrintToString(openWith);
+    EXPECT_FALSE(gPendingMenuChoice.contextPending) << "the open-with choice acts at once";
+    EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(opened); })) << "the reader was not run";
+
+    // The item stands for a running application: this test's own process.
+    ProcessSerialNumber own;
+    ASSERT_EQ(GetCurrentProcess(&own), noErr);
+    SlotRecord* slot = GetSlotRecord(dock, kFirst, 1);
+    slot->processItem = 1;
+    slot->processSerialNumber[0] = own.highLongOfPSN;
+    slot->processSerialNumber[1] = own.lowLongOfPSN;
+    OpenMenu(dock, [&] {
+        offered = Names(PXTestShownMenuItems());
+        PXTestDismissShownMenus();
+    });
+    EXPECT_TRUE(Has(offered, "Quit Notes.txt")) << ::testing::PrintToString(offered);
+    EXPECT_FALSE(Has(offered, "Force Quit Notes.txt")) << "only while Alt is held";
 }
 
 } // namespace

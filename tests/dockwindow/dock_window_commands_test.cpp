@@ -4,6 +4,8 @@
 // cannot read the file keeps the open dock.
 #include "../model/ModelFixture.h"
 #include "dockwindow/PXDockWindowCommands.h"
+#include "dockwindow/PXSelectionEdits.h"
+#include "foundation/PXFileRefs.h"
 #include "foundation/PXPlistFiles.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
@@ -12,7 +14,10 @@
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/menus/Menus.h"
+#include "platform/ui/ChooseDialog.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/SaveDialogs.h"
+#include "platform/ui/Toolkit.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>
@@ -279,6 +284,111 @@ TEST_F(DockWindowCommandsTest, StatesFollowTheDock) {
     EXPECT_EQ(ObeyDockWindowCommand(dock, FourCC("VALI"), &handled), noErr);
     EXPECT_NE((*dock)->iconSize, 64) << "a locked dock keeps its look";
     EXPECT_EQ(alerts_, 1) << "and says why";
+}
+
+// The commands that put something into the dock take the first empty slot
+// of the shown layer: a paste as clipping makes a clipping even of an
+// address, a new file item asks for the file and takes the chosen one, and a
+// full layer or a locked dock takes nothing.
+TEST_F(DockWindowCommandsTest, NewItemsAndPastesFillTheFirstEmptySlot) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    ASSERT_TRUE(PXToolkitInit());
+    const fs::path chosenFile = root_ / "Chosen.txt";
+    std::ofstream(chosenFile) << "chosen";
+    FSRef chosen = Ref(chosenFile);
+    PXSetChooseObjectResponder(
+        [](const char*, const FSRef*, Boolean, FSRef* answer, void* context) {
+            const FSRef* file = static_cast<const FSRef*>(context);
+            if (file)
+                *answer = *file;
+            return file != nullptr;
+        },
+        &chosen);
+    CFRef<CFStringRef> address(
+        CFStringCreateWithCString(nullptr, "https://example.org/notes", kCFStringEncodingUTF8));
+    ASSERT_EQ(PXPutClipboardText(address), noErr);
+    ASSERT_TRUE(PXTestWaitFor([] { return !IsClipboardEmpty(); })) << "the clipboard took the text";
+    DockHandle dock = MakeDock(7, 1, 1);
+    Fill(dock, 0, 0, 1, "Kept");
+    auto slot = [&](SInt16 column) { return GetSlotRecord(dock, MakeSlotPosition(0, column), 1); };
+    auto perform = [&](UInt32 command) {
+        PXCommandStatus status;
+        EXPECT_TRUE(FindDockWindowCommandStatus(dock, command, &status));
+        EXPECT_TRUE(status.enabled);
+        EXPECT_EQ(ProcessDockWindowCommand(dock, command), noErr);
+        ServeClickToAddRequest();
+    };
+    struct Case {
+        UInt32 command;
+        std::function<bool(const SlotRecord*)> made;
+    } cases[] = {
+        {FourCC("PasC"), [](const SlotRecord* s) { return s->clippingItem && !s->urlItem; }},
+        {kDockWindowPasteCommand, [](const SlotRecord* s) { return s->urlItem != 0; }},
+        {FourCC("NFil"),
+         [](const SlotRecord* s) {
+             return s->fileType != kEmptySlotCode && !s->urlItem && !s->clippingItem;
+         }},
+        {FourCC("NTra"), [](const SlotRecord* s) { return s->trashItem != 0; }},
+        {FourCC("NClp"), [](const SlotRecord* s) { return s->clippingItem != 0; }},
+    };
+    SInt16 column = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        perform(c.command);
+        EXPECT_TRUE(c.made(slot(column))) << "the first empty slot holds the new item";
+        EXPECT_TRUE(slot(column)->selected);
+        column++;
+    }
+    // A cancelled file dialog adds nothing.
+    PXSetChooseObjectResponder(
+        [](const char*, const FSRef*, Boolean, FSRef*, void*) { return false; }, nullptr);
+    perform(FourCC("NFil"));
+    EXPECT_EQ(slot(column)->fileType, kEmptySlotCode);
+    // Now full: nothing has a place to go.
+    Fill(dock, 0, column, 1, "Last");
+    for (UInt32 command : {UInt32(FourCC("PasC")), UInt32(kDockWindowPasteCommand),
+                           UInt32(FourCC("NFil")), UInt32(FourCC("NClp"))}) {
+        PXCommandStatus status;
+        EXPECT_TRUE(FindDockWindowCommandStatus(dock, command, &status));
+        EXPECT_FALSE(status.enabled) << command;
+    }
+    PXSetChooseObjectResponder(nullptr, nullptr);
+    EXPECT_EQ(alerts_, 0);
+}
+
+// Select All selects every item, Clear removes the selection without the
+// trash, and Move to Trash puts a copy of each item (never its file) into the
+// desktop's trash before taking it out of the dock.
+TEST_F(DockWindowCommandsTest, MoveToTrashPutsTheItemIntoTheTrashAndKeepsItsFile) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    const fs::path file = root_ / "Report.txt";
+    std::ofstream(file) << "report";
+    DockHandle dock = MakeDock(3, 1, 1);
+    FSRef ref = Ref(file);
+    ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
+    Fill(dock, 0, 1, 1, "Other");
+    EXPECT_EQ(ProcessDockWindowCommand(dock, kDockWindowSelectAllCommand), noErr);
+    EXPECT_TRUE(GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected);
+    EXPECT_TRUE(GetSlotRecord(dock, MakeSlotPosition(0, 1), 1)->selected);
+    GetSlotRecord(dock, MakeSlotPosition(0, 1), 1)->selected = 0;
+
+    const fs::path trash = fs::path(getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const size_t before = fs::exists(trash) ? FilesIn(trash) : 0;
+    EXPECT_EQ(ProcessDockWindowCommand(dock, FourCC("Tras")), noErr);
+    EXPECT_EQ(GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->fileType, kEmptySlotCode);
+    ASSERT_TRUE(fs::exists(trash));
+    EXPECT_EQ(FilesIn(trash), before + 1) << "the item is in the trash";
+    EXPECT_EQ(ReadAll(file), "report") << "its file stays where it was";
+    bool found = false;
+    for (auto& entry : fs::directory_iterator(trash))
+        found = found || entry.path().filename().string().rfind("Report", 0) == 0;
+    EXPECT_TRUE(found) << "named after the item";
+
+    GetSlotRecord(dock, MakeSlotPosition(0, 1), 1)->selected = 1;
+    EXPECT_EQ(ProcessDockWindowCommand(dock, kDockWindowClearCommand), noErr);
+    EXPECT_EQ(GetSlotRecord(dock, MakeSlotPosition(0, 1), 1)->fileType, kEmptySlotCode);
+    EXPECT_EQ(FilesIn(trash), before + 1) << "Clear puts nothing into the trash";
+    EXPECT_EQ(alerts_, 0);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The real program's menus as a user meets them: a right click (XTest) on
 // an item opens its contextual menu, whose entries a screen reader reads
 // through the accessibility bus; choosing "Show in File Manager" there sends
-// the request to the desktop's file manager once the menu has gone. A right
-// click on an empty slot opens the dock menu with the dock's own entries.
+// the request to the desktop's file manager once the menu has gone, and
+// "Move to Trash" puts the item into the desktop's trash. A right click on an
+// empty slot opens the dock menu with the dock's own entries.
 #include "../model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
 #include "support/FakeDesktop.h"
@@ -241,6 +242,29 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     EXPECT_EQ(call.method, "ShowItems");
     ASSERT_EQ(call.uris.size(), 1u);
     EXPECT_EQ(call.uris[0], "file://" + notes.string());
+
+    // Move to Trash puts the item into the desktop's trash; its file stays.
+    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
+    menu = WaitForMenu(pid, "Move to Trash");
+    ASSERT_TRUE(menu) << "no Move to Trash in the item's menu";
+    ASSERT_TRUE(Choose(menu, "Move to Trash"));
+    g_object_unref(menu);
+    const fs::path trash = home.Data() / "Trash" / "files";
+    auto trashed = [&] {
+        std::error_code error;
+        for (auto it = fs::directory_iterator(trash, error); !error && it != fs::end(it); ++it)
+            if (it->path().filename().string().rfind("Notes", 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PXTestWaitFor(trashed)) << "the item is not in the trash";
+    EXPECT_TRUE(fs::exists(notes)) << "the item's own file stays";
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        AtspiAccessible* gone = FindNamed(pid, "Notes");
+        if (gone)
+            g_object_unref(gone);
+        return gone == nullptr;
+    })) << "the item is still in its dock";
 
     // The dock menu, from the empty last slot.
     RightClickAt(slot.x + slot.width * 5 / 2, slot.y + slot.height / 2);

@@ -1,0 +1,13 @@
+// The About window: the program's name, its version, its authors and its
+// copyright, read from the bundle's information and its texts.
+#pragma once
+
+#include "platform/cf/CF.h"
+#include "platform/core/Core.h"
+
+// Shows the window until the user closes it. memFullErr when it cannot be
+// made (its layout is missing from the bundle).
+OSStatus ShowAboutWindow();
+// The version line the window shows ("Version 1.2 for x86-64"); the caller
+// releases it.
+CFStringRef CopyAboutVersionText();

@@ -1,0 +1,11 @@
+// Open Location: a window that asks for an address and opens it with the
+// desktop's handler for it. A short form ("www.", "ftp.", "news.",
+// "gopher.") gets its scheme; an empty text or one that is no address is
+// told and the window stays with the text to correct.
+#pragma once
+
+#include "platform/core/Core.h"
+
+// Runs the window until an address was opened or the user cancelled (both
+// 0). memFullErr when it cannot be made.
+OSStatus ShowOpenLocationWindow();
