@@ -124,10 +124,9 @@ protected:
             WriteEntry("pelorix-alpha", "Alpha Test", "StartupWMClass=PelorixAlpha\n"));
         betaEntry = new std::string(WriteEntry("pelorix-beta", "Beta Test", ""));
         WriteEntry("pelorix-huge", std::string(64 * 1024, 'H'), "StartupWMClass=PelorixHuge\n");
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-        if (*ready && !PXStartApplicationEventSources())
-            *ready = testing::AssertionFailure() << "no window list";
+        PXSuiteWindowManager::Start();
+        if (PXSuiteWindowManager::Ready() && !PXStartApplicationEventSources())
+            PXSuiteWindowManager::Ready() = testing::AssertionFailure() << "no window list";
         static const EventTypeSpec kinds[] = {
             {kEventClassApplication, kEventAppLaunched},
             {kEventClassApplication, kEventAppTerminated},
@@ -139,14 +138,13 @@ protected:
     }
     static void TearDownTestSuite() {
         RemoveEventHandler(forwarder);
-        delete ready;
-        delete windowManager;
+        PXSuiteWindowManager::Stop();
         delete alphaEntry;
         delete betaEntry;
     }
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         PXSetAlertResponder(
             [](const PXAlertRequest&, void* n) -> DialogItemIndex {
                 ++*static_cast<int*>(n);
@@ -179,15 +177,11 @@ protected:
     }
 
     int alerts_ = 0;
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     static ApplicationEventHandlerRef forwarder;
     static std::string* alphaEntry;
     static std::string* betaEntry;
 };
-PXTestWindowManager* AutomaticDocksTest::windowManager = nullptr;
 ApplicationEventHandlerRef AutomaticDocksTest::forwarder = nullptr;
-testing::AssertionResult* AutomaticDocksTest::ready = nullptr;
 std::string* AutomaticDocksTest::alphaEntry = nullptr;
 std::string* AutomaticDocksTest::betaEntry = nullptr;
 

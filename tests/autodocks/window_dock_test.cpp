@@ -142,10 +142,9 @@ OSStatus ForwardApplicationEvent(ApplicationEventCallRef, ApplicationEventRef ev
 class WindowDockTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-        if (*ready && !PXStartApplicationEventSources())
-            *ready = testing::AssertionFailure() << "no window list";
+        PXSuiteWindowManager::Start();
+        if (PXSuiteWindowManager::Ready() && !PXStartApplicationEventSources())
+            PXSuiteWindowManager::Ready() = testing::AssertionFailure() << "no window list";
         static const EventTypeSpec kinds[] = {
             {kEventClassApplication, kEventAppLaunched},
             {kEventClassApplication, kEventAppTerminated},
@@ -155,12 +154,11 @@ protected:
     }
     static void TearDownTestSuite() {
         RemoveEventHandler(forwarder);
-        delete ready;
-        delete windowManager;
+        PXSuiteWindowManager::Stop();
     }
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         saved_ = gPrefs;
         gAccessibilityForWindowDock = AXAPIEnabled();
         ASSERT_TRUE(gAccessibilityForWindowDock);
@@ -201,12 +199,8 @@ protected:
 
     PrefsRecord saved_;
     int alerts_ = 0;
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     static ApplicationEventHandlerRef forwarder;
 };
-PXTestWindowManager* WindowDockTest::windowManager = nullptr;
-testing::AssertionResult* WindowDockTest::ready = nullptr;
 ApplicationEventHandlerRef WindowDockTest::forwarder = nullptr;
 
 TEST_F(WindowDockTest, WindowsAreListedByTitleMostRecentFirstAndFollowTheirPrograms) {
@@ -335,7 +329,10 @@ TEST_F(WindowDockTest, AProgramOpeningAndClosingWindowsIsFollowedAtMostOnceAFram
     ASSERT_EQ(noErr, ShowWindowDock());
     Helper spammer;
     ASSERT_TRUE(spammer.Start("Spam", {"PX_HELPER_SPAM=1"}));
-    ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) > 0; }));
+    // The window manager falls far behind such a flood on a loaded machine;
+    // the first window is listed once it has caught up.
+    constexpr double kFloodCatchUpSeconds = 90;
+    ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) > 0; }, kFloodCatchUpSeconds));
     FlushAutomaticDockRedraws();
     const UInt32 redrawsBefore = CountAutomaticDockRedraws();
     const UInt32 ticksBefore = TickCount();

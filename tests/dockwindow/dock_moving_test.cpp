@@ -32,18 +32,12 @@ constexpr unsigned kStepMillis = 60; // between the steps of a drag
 
 class DockMovingTest : public SlotTest {
 protected:
-    static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-    }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
 
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         SlotTest::SetUp();
         display_ = PXTestOpenDisplay();
         ASSERT_NE(display_, nullptr);
@@ -173,15 +167,11 @@ protected:
     }
 
     static constexpr Rect kEverywhere = {0, 0, 1, 1};
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     Display* display_ = nullptr;
     TDockUndoer undoer_;
     Boolean savedStartup_ = false;
     Rect screen_{};
 };
-PXTestWindowManager* DockMovingTest::windowManager = nullptr;
-testing::AssertionResult* DockMovingTest::ready = nullptr;
 
 TEST_F(DockMovingTest, AnOptionDragMovesTheDockSnappedToTheScreenEdgeAndUndoPutsItBack) {
     DockHandle dock = MakeShownDock(3, 1, Point{300, 300});

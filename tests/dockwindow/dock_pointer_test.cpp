@@ -36,18 +36,12 @@ constexpr unsigned kDragStepMillis = 120; // between the steps of a drag
 
 class DockPointerTest : public SlotTest {
 protected:
-    static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-    }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
 
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         SlotTest::SetUp();
         display_ = PXTestOpenDisplay();
         ASSERT_NE(display_, nullptr);
@@ -227,14 +221,9 @@ protected:
         EXPECT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(xid); }));
         PXRunEventLoopFor(0.1);
     }
-
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     Display* display_ = nullptr;
     Boolean savedContextual_ = false;
 };
-PXTestWindowManager* DockPointerTest::windowManager = nullptr;
-testing::AssertionResult* DockPointerTest::ready = nullptr;
 
 std::string Text(CFStringRef s) {
     char buffer[256] = {};

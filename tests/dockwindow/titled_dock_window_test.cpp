@@ -34,18 +34,12 @@ constexpr int kTolerance = 8; // per channel, between the X server and the offsc
 
 class TitledDockWindowTest : public SlotTest {
 protected:
-    static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-    }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
 
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         SlotTest::SetUp();
         ASSERT_EQ(RegisterMetalWindowClass(), noErr);
         display_ = PXTestOpenDisplay();
@@ -147,14 +141,8 @@ protected:
         return Point{SInt16(origin.v + (r.top + r.bottom) / 2),
                      SInt16(origin.h + (r.left + r.right) / 2)};
     }
-
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     Display* display_ = nullptr;
 };
-
-PXTestWindowManager* TitledDockWindowTest::windowManager = nullptr;
-testing::AssertionResult* TitledDockWindowTest::ready = nullptr;
 
 TEST_F(TitledDockWindowTest, TheXWindowHoldsTheFrameAndShowsItsTitleBar) {
     struct Case {

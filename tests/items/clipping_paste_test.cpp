@@ -239,18 +239,12 @@ struct Target {
 
 class ClippingPasteTest : public ModelTest {
 protected:
-    static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-    }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
     void SetUp() override {
         ModelTest::SetUp();
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         saved_ = gPrefs;
         gPrefs.UseHotKeys = gPrefs.UseApplicationSwitchingHotKeys = 0;
         gPrefs.UseWindowSwitchingHotKeys = gPrefs.UseApplicationHotKeys = 0;
@@ -321,17 +315,12 @@ protected:
     }
 
     std::string Recorded() const { return PXTestReadFile(out_); }
-
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     PrefsRecord saved_;
     ApplicationEventHandlerRef handler_ = nullptr;
     Display* display_ = nullptr;
     std::string out_;
     HotKeyChord chord_{};
 };
-PXTestWindowManager* ClippingPasteTest::windowManager = nullptr;
-testing::AssertionResult* ClippingPasteTest::ready = nullptr;
 
 // The Paste item is found by its command key, in the Edit menu itself (not
 // in a submenu, not with other modifiers), and chosen through the bus; a

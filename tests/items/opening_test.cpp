@@ -57,19 +57,13 @@ std::string Environment(pid_t pid) {
 
 class OpeningTest : public ModelTest {
 protected:
-    static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-    }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
 
     void SetUp() override {
         ModelTest::SetUp();
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         const char* data = getenv("XDG_DATA_HOME");
         const char* config = getenv("XDG_CONFIG_HOME");
         ASSERT_TRUE(data && config) << "run under scripts/with-test-env";
@@ -135,13 +129,8 @@ protected:
         return GetFrontProcess(&front) == noErr && GetProcessForPID(pid, &psn) == noErr &&
                SameProcess(&front, &psn, &same) == noErr && same;
     }
-
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     fs::path home_;
 };
-PXTestWindowManager* OpeningTest::windowManager = nullptr;
-testing::AssertionResult* OpeningTest::ready = nullptr;
 
 TEST_F(OpeningTest, EachKindOfItemOpensWithItsOwnHandler) {
     DockHandle dock = MakeDock(4, 1, 1);

@@ -203,18 +203,12 @@ struct PointerDrive {
 
 class SlotDragTest : public SlotTest {
 protected:
-    static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-    }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
 
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         SlotTest::SetUp();
         display_ = PXTestOpenDisplay();
         ASSERT_NE(display_, nullptr);
@@ -356,15 +350,10 @@ protected:
         XFlush(display_);
         PXRunEventLoopFor(0.05);
     }
-
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     Display* display_ = nullptr;
     fs::path folder_;
     pid_t target_ = 0;
 };
-PXTestWindowManager* SlotDragTest::windowManager = nullptr;
-testing::AssertionResult* SlotDragTest::ready = nullptr;
 
 TEST(PromiseLocation, OnlyOnePathSafeNameInALocalFolderIsTaken) {
     struct Case {

@@ -117,24 +117,17 @@ protected:
     static void SetUpTestSuite() {
         // The window manager first, then the view of its windows; ready once
         // it manages a first helper window.
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-        if (*ready && !Helper().Start("Warm-up"))
-            *ready = testing::AssertionFailure() << "openbox never managed a first window";
+        PXSuiteWindowManager::Start();
+        if (PXSuiteWindowManager::Ready() && !Helper().Start("Warm-up"))
+            PXSuiteWindowManager::Ready() = testing::AssertionFailure()
+                                            << "openbox never managed a first window";
     }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
     }
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
 };
-PXTestWindowManager* ProcessesWindowsTest::windowManager = nullptr;
-testing::AssertionResult* ProcessesWindowsTest::ready = nullptr;
 
 TEST_F(ProcessesWindowsTest, HelperIsAProcessWithItsWindowAndItsInformation) {
     Helper helper;

@@ -316,3 +316,24 @@ void PXTestWindowManager::Stop() {
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
 }
+
+namespace {
+PXTestWindowManager* gSuiteWindowManager = nullptr;
+testing::AssertionResult gSuiteWindowManagerReady =
+    testing::AssertionFailure() << "the suite's window manager was never started";
+} // namespace
+
+void PXSuiteWindowManager::Start() {
+    Stop();
+    gSuiteWindowManager = new PXTestWindowManager;
+    gSuiteWindowManagerReady = gSuiteWindowManager->Start();
+}
+
+void PXSuiteWindowManager::Stop() {
+    delete gSuiteWindowManager;
+    gSuiteWindowManager = nullptr;
+}
+
+testing::AssertionResult& PXSuiteWindowManager::Ready() {
+    return gSuiteWindowManagerReady;
+}

@@ -73,3 +73,13 @@ public:
 private:
     pid_t pid_ = 0;
 };
+
+// The window manager a suite of tests shares: started before the suite's
+// first test and stopped after its last. Ready() tells whether it took the
+// display; a suite may narrow it with checks of its own.
+class PXSuiteWindowManager {
+public:
+    static void Start();
+    static void Stop();
+    static testing::AssertionResult& Ready();
+};

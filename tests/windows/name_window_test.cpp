@@ -138,10 +138,10 @@ TEST_F(NameLabelLooks, LozengeWithPointerAndYellowLabel) {
 class NameWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        windowManager = new PXTestWindowManager;
-        ready = new testing::AssertionResult(windowManager->Start());
-        if (*ready && !WindowManagerMapsWindows())
-            *ready = testing::AssertionFailure() << "openbox never mapped a first window";
+        PXSuiteWindowManager::Start();
+        if (PXSuiteWindowManager::Ready() && !WindowManagerMapsWindows())
+            PXSuiteWindowManager::Ready() = testing::AssertionFailure()
+                                            << "openbox never mapped a first window";
     }
     static bool Viewable(WindowRef w) {
         PXSyncDisplay();
@@ -164,13 +164,10 @@ protected:
         DisposeWindow(probe);
         return mapped;
     }
-    static void TearDownTestSuite() {
-        delete ready;
-        delete windowManager;
-    }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(*ready);
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
         saved_ = gPrefs;
         gPrefs.ToolTipScaling = 1.0;
     }
@@ -190,12 +187,8 @@ protected:
         return PXQueryXWindow(PXGetNativeWindowFromWindowRef(w->GetMacWindow()), &info) &&
                info.mapped;
     }
-    static PXTestWindowManager* windowManager;
-    static testing::AssertionResult* ready;
     PrefsRecord saved_;
 };
-PXTestWindowManager* NameWindowTest::windowManager = nullptr;
-testing::AssertionResult* NameWindowTest::ready = nullptr;
 
 TEST_F(NameWindowTest, LozengeAppearsAboveTheDockSizedByItsTextAndKeptOnScreen) {
     gPrefs.UseAquaTooltips = true;
