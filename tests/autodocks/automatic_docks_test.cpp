@@ -361,6 +361,7 @@ TEST_F(AutomaticDocksTest, AProgramOpeningAndClosingWindowsIsRedrawnAtMostOnceAF
     Helper spammer;
     ASSERT_TRUE(spammer.Start("Spam", {"PX_HELPER_SPAM=1"}));
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(spammer.pid, "Spam"); }));
+    kill(spammer.pid, SIGUSR1);
     UInt32 redrawsBefore = CountAutomaticDockRedraws();
     UInt32 ticksBefore = TickCount();
     // A hundred windows a second for a second, the dock following.

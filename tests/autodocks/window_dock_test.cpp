@@ -329,17 +329,16 @@ TEST_F(WindowDockTest, AProgramOpeningAndClosingWindowsIsFollowedAtMostOnceAFram
     ASSERT_EQ(noErr, ShowWindowDock());
     Helper spammer;
     ASSERT_TRUE(spammer.Start("Spam", {"PX_HELPER_SPAM=1"}));
-    // The window manager falls far behind such a flood on a loaded machine;
-    // the first window is listed once it has caught up.
-    constexpr double kFloodCatchUpSeconds = 90;
-    ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) > 0; }, kFloodCatchUpSeconds));
+    ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) > 0; }));
+    kill(spammer.pid, SIGUSR1);
     FlushAutomaticDockRedraws();
     const UInt32 redrawsBefore = CountAutomaticDockRedraws();
     const UInt32 ticksBefore = TickCount();
     PXTestWaitFor([] { return false; }, 1.0);
     EXPECT_LE(CountAutomaticDockRedraws() - redrawsBefore, TickCount() - ticksBefore + 1)
         << "at most one redraw a frame";
-    EXPECT_LE(SlotsOf(spammer.psn), 11) << "only the windows still open are listed";
+    // The first window, ten of the flood and the one being opened.
+    EXPECT_LE(SlotsOf(spammer.psn), 12) << "only the windows still open are listed";
     spammer.Stop();
     EXPECT_TRUE(PXTestWaitFor([&] { return SlotsOf(spammer.psn) == 0; }));
     ASSERT_TRUE(CheckDockHandle(gWindowDock));

@@ -1,6 +1,7 @@
 #include "HelperWindowProgram.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <X11/Xatom.h>
@@ -74,8 +75,9 @@ GtkWidget* NewWindow(const char* title) {
     return window;
 }
 
-// With PX_HELPER_SPAM set, the program opens a new window every 10 ms and
-// closes the one it opened ten windows before: a hundred windows a second.
+// With PX_HELPER_SPAM set, the program shows one window and, once told by
+// SIGUSR1, opens a new window every 10 ms and closes the one it opened ten
+// windows before: a hundred windows a second.
 std::deque<GtkWidget*> gSpamWindows;
 gboolean NextSpamWindow(gpointer title) {
     constexpr size_t kOpenAtOnce = 10;
@@ -143,8 +145,17 @@ int RunHelper(const char* title) {
     if (!gtk_init_check(nullptr, nullptr))
         return 2;
     if (getenv("PX_HELPER_SPAM")) {
-        constexpr guint kSpamPeriodMs = 10;
-        g_timeout_add(kSpamPeriodMs, NextSpamWindow, const_cast<char*>(title));
+        // One window stays; the flood starts on SIGUSR1, once the test has
+        // seen that window listed.
+        gtk_widget_show_all(NewWindow(title));
+        g_unix_signal_add(
+            SIGUSR1,
+            [](gpointer data) {
+                constexpr guint kSpamPeriodMs = 10;
+                g_timeout_add(kSpamPeriodMs, NextSpamWindow, data);
+                return gboolean(G_SOURCE_REMOVE);
+            },
+            const_cast<char*>(title));
         gtk_main();
         return 0;
     }
