@@ -231,6 +231,8 @@ TEST_F(StringsCatalog, PlaceholdersStandWhereCallersSubstitute) {
         {{131, 199}, "^0"},
         {{131, 230}, "^0"},
         {{131, 235}, "^0"},
+        {{131, 260}, "^0"},
+        {{131, 261}, "^0^1"},
         // Menu items that name the application, and the unknown data type.
         {{136, 39}, "^0"},
         {{136, 40}, "^0"},
