@@ -93,6 +93,10 @@ OSStatus DispatchFrom(ApplicationEventTargetRef target, int index, ApplicationEv
     return eventNotHandledErr;
 }
 
+// The handlers not yet freed: a reference the caller still holds to a freed
+// handler is told apart without reading it.
+std::set<ApplicationEventHandlerRef> gLiveHandlers;
+
 // Handlers removed while an event ran are freed once no event runs on their
 // target; a disposed target goes with them.
 void PurgeRemoved(ApplicationEventTargetRef target) {
@@ -101,8 +105,10 @@ void PurgeRemoved(ApplicationEventTargetRef target) {
     auto& handlers = target->handlers;
     auto gone = std::stable_partition(handlers.begin(), handlers.end(),
                                       [](ApplicationEventHandlerRef h) { return !h->removed; });
-    for (auto it = gone; it != handlers.end(); ++it)
+    for (auto it = gone; it != handlers.end(); ++it) {
+        gLiveHandlers.erase(*it);
         delete *it;
+    }
     handlers.erase(gone, handlers.end());
     if (target->disposed)
         delete target;
@@ -217,6 +223,7 @@ OSStatus InstallEventHandler(ApplicationEventTargetRef target,
     auto* h =
         new OpaqueApplicationEventHandlerRef{handler, {list, list + numTypes}, userData, target};
     target->handlers.push_back(h);
+    gLiveHandlers.insert(h);
     if (outRef)
         *outRef = h;
     return noErr;
@@ -244,7 +251,7 @@ void PXSetEventHandlerUserData(ApplicationEventHandlerRef handler, void* userDat
 }
 
 OSStatus RemoveEventHandler(ApplicationEventHandlerRef handler) {
-    if (!handler || handler->removed)
+    if (!gLiveHandlers.count(handler) || handler->removed)
         return paramErr;
     handler->removed = true;
     PurgeRemoved(handler->target);

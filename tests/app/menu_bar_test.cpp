@@ -240,7 +240,10 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
     for (CommandT off :
          {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))}) {
         SCOPED_TRACE(off);
-        EXPECT_FALSE(Status(off).enabled);
+        const PXCommandStatus status = Status(off);
+        EXPECT_FALSE(status.enabled);
+        if (status.name)
+            CFRelease(status.name);
         const UInt64 sounds = PXCountAlertSounds();
         EXPECT_FALSE(ProcessMenuCommand(off));
         EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
