@@ -164,7 +164,9 @@ void TDockWindow::DoSetBounds(const Rect& bounds) {
     if (bounds == mGlobalBounds)
         return;
     LWindow::DoSetBounds(bounds);
-    if (mDock)
+    // While the window is being made its dock may still name the window it
+    // replaces; the half follows once the dock holds this one.
+    if (mDock && (*mDock)->window == this)
         ThrowIfFailed(UpdateDockScreenHalf(mDock));
 }
 

@@ -607,6 +607,7 @@ OSStatus RecreateDockWindow(DockHandle dock) {
     if (shown)
         ShowInOrder(window, front, (*dock)->utilityClass);
     window->SetDock(dock);
+    REPORT(UpdateDockScreenHalf(dock));
     if (shown && !err)
         REPORT(err = DrawDockWindow(dock));
     return err;

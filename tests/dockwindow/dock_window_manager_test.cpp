@@ -82,6 +82,7 @@ protected:
         (*dock)->isDrawer = drawer;
         (*dock)->drawerMode = 4; // the left screen edge
         DeleteDockWindow((*dock)->window);
+        (*dock)->window = nullptr;
         const Rect bounds{40, 20, 41, 21};
         (*dock)->window = CreateDockWindow(dock, &bounds, floating, true, false, false, false,
                                            drawer, false, 0, 0);
