@@ -19,6 +19,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -121,6 +122,24 @@ pid_t SpawnQuietly(const char* program, char* const argv[]) {
     int failed = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? 0 : pid;
+}
+
+// Like SpawnQuietly, for a program that must not outlive this test process:
+// a test that aborts (a sanitizer's report) would otherwise leave its window
+// manager on the display for the tests after it.
+pid_t SpawnTiedQuietly(const char* program, char* const argv[]) {
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid < 0 ? 0 : pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    dup2(quiet, 2);
+    execvp(program, argv);
+    _exit(127);
 }
 
 // The window's one 32-bit cardinal property; -1 when it has none.
@@ -288,7 +307,7 @@ testing::AssertionResult PXTestWindowManager::Start() {
     if (WindowManagerSelectionIsHeld())
         return testing::AssertionSuccess(); // the display's own (PELORIX_USE_DISPLAY)
     char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
-    pid_ = SpawnQuietly("openbox", argv);
+    pid_ = SpawnTiedQuietly("openbox", argv);
     if (pid_ <= 0)
         return testing::AssertionFailure()
                << "openbox could not be started (scripts/install-deps.sh installs it)";
