@@ -182,8 +182,9 @@ protected:
         fs::create_directories(data / "applications");
         std::ofstream(data / "applications" / ("pelorix-pointer-" + kind + ".desktop"))
             << "[Desktop Entry]\nType=Application\nName=" << kind << "\nExec=env "
-            << PXHelperWindowVariable() << "=" << kind << " PX_HELPER_MARK=" << MarkFile(kind)
-            << " " << fs::read_symlink("/proc/self/exe").string() << "\n";
+            << PXHelperWindowVariable() << "=" << kind << " PX_HELPER_AT=700,600"
+            << " PX_HELPER_MARK=" << MarkFile(kind) << " "
+            << fs::read_symlink("/proc/self/exe").string() << "\n";
     }
     void PutEntry(DockHandle dock, SInt16 column, const std::string& kind) {
         WriteEntry(kind);

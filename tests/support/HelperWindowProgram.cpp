@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -71,6 +72,11 @@ GtkWidget* NewWindow(const char* title) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), title);
     gtk_window_set_default_size(GTK_WINDOW(window), 200, 120);
+    // With PX_HELPER_AT set to "x,y", the window asks for that place, so that
+    // it cannot land over what a test clicks next.
+    int x = 0, y = 0;
+    if (const char* at = getenv("PX_HELPER_AT"); at && sscanf(at, "%d,%d", &x, &y) == 2)
+        gtk_window_move(GTK_WINDOW(window), x, y);
     SetOddProperties(window);
     return window;
 }
