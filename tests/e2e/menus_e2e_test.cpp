@@ -6,6 +6,7 @@
 // empty slot opens the dock menu with the dock's own entries.
 #include "../model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
+#include "support/AccessibleWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/ProgramDocks.h"
 #include "support/ProgramHome.h"
@@ -41,25 +42,6 @@ bool Showing(AtspiAccessible* a) {
     if (states)
         g_object_unref(states);
     return showing;
-}
-
-// The program's accessible application (a new reference), or null.
-AtspiAccessible* FindApplication(pid_t pid) {
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return nullptr;
-    atspi_accessible_clear_cache(desktop);
-    AtspiAccessible* found = nullptr;
-    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint a = 0; a < apps && !found; ++a) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
-        if (app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid)
-            found = app;
-        else if (app)
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
-    return found;
 }
 
 // Calls visit for every accessible below root, depth first, until it answers

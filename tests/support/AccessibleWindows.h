@@ -44,8 +44,8 @@ inline std::vector<std::string> NamesOf(const std::vector<Seen>& seen) {
     return names;
 }
 
-// The program's window of that name (a new reference), or null.
-inline AtspiAccessible* FindWindow(pid_t pid, const char* name) {
+// The program's accessible application (a new reference), or null.
+inline AtspiAccessible* FindApplication(pid_t pid) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
     if (!desktop)
         return nullptr;
@@ -54,19 +54,29 @@ inline AtspiAccessible* FindWindow(pid_t pid, const char* name) {
     const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
     for (gint a = 0; a < apps && !found; ++a) {
         AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
-        if (app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid) {
-            const gint windows = atspi_accessible_get_child_count(app, nullptr);
-            for (gint w = 0; w < windows && !found; ++w) {
-                AtspiAccessible* window = atspi_accessible_get_child_at_index(app, w, nullptr);
-                if (window && Owned(atspi_accessible_get_name(window, nullptr)) == name)
-                    found = window;
-                else if (window)
-                    g_object_unref(window);
-            }
-        }
-        if (app)
+        if (app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid)
+            found = app;
+        else if (app)
             g_object_unref(app);
     }
     g_object_unref(desktop);
+    return found;
+}
+
+// The program's window of that name (a new reference), or null.
+inline AtspiAccessible* FindWindow(pid_t pid, const char* name) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return nullptr;
+    AtspiAccessible* found = nullptr;
+    const gint windows = atspi_accessible_get_child_count(app, nullptr);
+    for (gint w = 0; w < windows && !found; ++w) {
+        AtspiAccessible* window = atspi_accessible_get_child_at_index(app, w, nullptr);
+        if (window && Owned(atspi_accessible_get_name(window, nullptr)) == name)
+            found = window;
+        else if (window)
+            g_object_unref(window);
+    }
+    g_object_unref(app);
     return found;
 }
