@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
@@ -226,8 +227,12 @@ OSStatus PXRunDrag(const PXDragSource& source, PXDragOutcome* outcome) {
     g_signal_handler_disconnect(widget, get);
     g_signal_handler_disconnect(widget, end);
     g_signal_handler_disconnect(widget, failed);
-    if (!run.context)
+    if (!run.context) {
+        // The toolkit could not take the pointer (another program holds it):
+        // the press simply ends, so say why nothing was dragged.
+        fprintf(stderr, "Pelorix: the drag could not start: the pointer could not be taken.\n");
         return paramErr;
+    }
     return outcome->dropped ? noErr : userCanceledErr;
 }
 

@@ -322,6 +322,21 @@ protected:
         return true;
     }
 
+    // What a drag that did not end was doing, for the failure's message.
+    std::string DriveState(const PointerDrive& drive, Point goal) {
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy,
+                      &mask);
+        return "drag running " + std::to_string(PXDragRunning()) + ", steps " +
+               std::to_string(drive.step) + ", ready " + std::to_string(drive.ready()) +
+               ", released " + std::to_string(drive.released) + ", pointer " + std::to_string(x) +
+               "," + std::to_string(y) + " over window " + std::to_string(child) + ", goal " +
+               std::to_string(goal.h) + "," + std::to_string(goal.v) + ", buttons " +
+               std::to_string(mask >> 8);
+    }
+
     // Presses on the slot and drags to the goal, letting go once ready;
     // answers once the drag is over and the button is up.
     void DragSlot(DockHandle dock, SInt16 column, Point goal, const std::function<bool()>& ready,
@@ -339,7 +354,8 @@ protected:
         // drag runs, as a user changes the drop.
         PointerDrive drive{display_, from, goal, ready, option ? alt : KeyCode(0)};
         const guint timer = g_timeout_add(PointerDrive::kTickMillis, PointerDrive::Tick, &drive);
-        EXPECT_TRUE(PXTestWaitFor([&] { return drive.released && !PXDragRunning(); }));
+        EXPECT_TRUE(PXTestWaitFor([&] { return drive.released && !PXDragRunning(); }))
+            << DriveState(drive, goal);
         if (!drive.released)
             g_source_remove(timer);
         if (option) {
