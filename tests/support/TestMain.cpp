@@ -57,9 +57,14 @@ void FailIfATestIsStillRunning() {
 // Tests that drive the pointer or the window stacking take turns on a
 // display of their own (scripts/with-test-env starts it), so that windows of
 // the tests running beside them never come between the pointer and its goal.
+// There are two such displays; PELORIX_TEST_TAKES_TURNS names the one (1 or 2)
+// whose turn the test waits for.
 void UseTheTurnsDisplay() {
-    const char* turns = getenv("PELORIX_TURNS_DISPLAY");
-    if (getenv("PELORIX_TEST_TAKES_TURNS") && turns && *turns)
+    const char* lane = getenv("PELORIX_TEST_TAKES_TURNS");
+    if (!lane || (strcmp(lane, "1") != 0 && strcmp(lane, "2") != 0))
+        return;
+    const char* turns = getenv((std::string("PELORIX_TURNS_DISPLAY_") + lane).c_str());
+    if (turns && *turns)
         setenv("DISPLAY", turns, 1);
 }
 
