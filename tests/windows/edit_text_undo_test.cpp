@@ -1,7 +1,8 @@
 // Undo of the text fields of the program's dialogs: typing steps of one field
 // merge, cut, paste and clear stay steps of their own, a field that goes away
 // takes its steps with it, and in a shown dialog typed keys, the Edit menu's
-// Undo key and Redo work on the field with the keyboard focus.
+// Undo and Redo keys and the menu bar's edit commands work on the field with
+// the keyboard focus.
 #include "app/DockUndoer.h"
 #include "app/PXCommands.h"
 #include "app/PXMenuBar.h"
@@ -27,6 +28,9 @@ CFRef<CFStringRef> Text(const std::string& s) {
 // The dialogs are real windows here: no test responder answers them.
 class EditTextUndoTest : public ::testing::Test {
 protected:
+    // A window manager that has settled before the first window is shown.
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
         gDockUndoer = &undoer_;
@@ -162,8 +166,7 @@ testing::AssertionResult FocusField(TEditTextControl* field) {
 }
 
 TEST_F(EditTextUndoTest, KeysTypedInADialogAreUndoneByTheEditMenusKeyAndRedone) {
-    PXTestWindowManager windowManager;
-    ASSERT_TRUE(windowManager.Start());
+    ASSERT_TRUE(PXSuiteWindowManager::Ready());
     ASSERT_EQ(MakeMenuBar(), noErr);
     DialogRef dialog = GetNewDialog(kOpenLocationDialog, nullptr, nullptr);
     ASSERT_TRUE(dialog);
@@ -186,14 +189,27 @@ TEST_F(EditTextUndoTest, KeysTypedInADialogAreUndoneByTheEditMenusKeyAndRedone) 
     // Keys typed right before the Undo key are part of the step it undoes.
     ASSERT_TRUE(PXTestTypeKeys("d ctrl+z"));
     ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field).empty(); })) << FieldText(field);
-    EXPECT_TRUE(ProcessMenuCommand(kRedoCommand));
-    EXPECT_EQ(FieldText(field), "abcd");
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+shift+z"));
+    ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field) == "abcd"; })) << FieldText(field);
 
     // A paste after typing is a step of its own.
     ASSERT_EQ(PXPutClipboardText(Text("XY")), noErr);
     ASSERT_TRUE(PXTestTypeKeys("ctrl+v"));
     ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field) == "abcdXY"; })) << FieldText(field);
     EXPECT_EQ(Entries(), (std::vector<std::string>{">abcd", "abcd>abcdXY"}));
+
+    // The menu bar's Clear reaches the field with the focus.
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+a"));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const TextSelection selection = field->GetSelection();
+        return selection.start == 0 && selection.end == 6;
+    }));
+    EXPECT_TRUE(ProcessMenuCommand(kClearCommand));
+    EXPECT_EQ(FieldText(field), "");
+    undoer_.FindUndoStatus(&enabled, title);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Undo Delete");
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+z"));
+    ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field) == "abcdXY"; })) << FieldText(field);
     ASSERT_TRUE(PXTestTypeKeys("ctrl+z"));
     ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field) == "abcd"; })) << FieldText(field);
     ASSERT_TRUE(PXTestTypeKeys("ctrl+z"));
