@@ -16,6 +16,9 @@ struct FieldState {
     PXEditTextListener* listener = nullptr;
     guint idleSource = 0;
     guint lastKey = 0;
+    // Set while the layer applies a command itself: the entry's own command
+    // signals it raises then are not the owner's to take.
+    bool applying = false;
 };
 
 constexpr const char* kStateKey = "pelorix-edit-text";
@@ -57,8 +60,10 @@ gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey*, gpointer) {
 }
 
 void OnOwnCommand(GtkWidget* widget, PXEditCommand command, const char* signal) {
-    PXEditTextListener* listener = ListenerOf(widget);
-    if (listener && listener->FieldEditCommand(command))
+    FieldState* state = StateOf(GTK_ENTRY(widget));
+    if (!state || state->applying || !state->listener)
+        return;
+    if (state->listener->FieldEditCommand(command))
         g_signal_stop_emission_by_name(widget, signal);
 }
 
@@ -127,6 +132,24 @@ OSStatus PasteInto(GtkEntry* entry) {
     return noErr;
 }
 
+OSStatus ApplyToEntry(GtkEntry* entry, PXEditCommand command) {
+    GtkEditable* editable = GTK_EDITABLE(entry);
+    switch (command) {
+    case kPXEditCut:
+        gtk_editable_cut_clipboard(editable);
+        return noErr;
+    case kPXEditCopy:
+        gtk_editable_copy_clipboard(editable);
+        return noErr;
+    case kPXEditPaste:
+        return PasteInto(entry);
+    case kPXEditClear:
+        gtk_editable_delete_selection(editable);
+        return noErr;
+    }
+    return paramErr;
+}
+
 } // namespace
 
 CFStringRef PXEditTextCopyText(PXEditTextRef field) {
@@ -167,21 +190,11 @@ OSStatus PXEditTextApplyCommand(PXEditTextRef field, PXEditCommand command) {
         return paramErr;
     if (!PXToolkitReady())
         return unimpErr;
-    GtkEditable* editable = GTK_EDITABLE(entry);
-    switch (command) {
-    case kPXEditCut:
-        gtk_editable_cut_clipboard(editable);
-        return noErr;
-    case kPXEditCopy:
-        gtk_editable_copy_clipboard(editable);
-        return noErr;
-    case kPXEditPaste:
-        return PasteInto(entry);
-    case kPXEditClear:
-        gtk_editable_delete_selection(editable);
-        return noErr;
-    }
-    return paramErr;
+    FieldState* state = Attach(entry);
+    const bool wasApplying = std::exchange(state->applying, true);
+    const OSStatus err = ApplyToEntry(entry, command);
+    state->applying = wasApplying;
+    return err;
 }
 
 Boolean PXEditTextHasFocus(PXEditTextRef field) {

@@ -58,6 +58,11 @@ protected:
         return PXStringUTF8(CFRef<CFStringRef>(field->CopyText()));
     }
 
+    static std::string Selection(TEditTextControl* field) {
+        const TextSelection selection = field->GetSelection();
+        return std::to_string(selection.start) + "-" + std::to_string(selection.end);
+    }
+
     // The history's entries as "old>new", oldest first.
     std::vector<std::string> Entries() const {
         std::vector<std::string> entries;
@@ -149,6 +154,43 @@ TEST_F(EditTextUndoTest, AFieldThatGoesAwayTakesItsStepsWithIt) {
     EXPECT_EQ(FieldText(second), "old");
 }
 
+// Cut, copy and clear need a selection, Select All a text, Paste a text on
+// the clipboard; a cut of nothing changes nothing and leaves no step.
+TEST_F(EditTextUndoTest, TheFieldsCommandsAreOnWhereTheyHaveSomethingToDo) {
+    TEditTextControl* field = NewField();
+    ASSERT_TRUE(field);
+    ASSERT_EQ(PXPutClipboardText(Text("XY")), noErr);
+    struct Case {
+        const char* text;
+        SInt16 start, end;
+        bool cut, selectAll;
+    } cases[] = {
+        {"", 0, 0, false, false},
+        {"abc", 1, 1, false, true},
+        {"abc", 1, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.start));
+        field->SetText(Text(c.text));
+        field->SetSelection(c.start, c.end);
+        for (CommandT command : {kCutCommand, kCopyCommand, kClearCommand}) {
+            Boolean enabled = !c.cut;
+            EXPECT_TRUE(field->FindCommandStatus(command, &enabled));
+            EXPECT_EQ(enabled, c.cut) << command;
+        }
+        Boolean enabled = !c.selectAll;
+        EXPECT_TRUE(field->FindCommandStatus(kSelectAllCommand, &enabled));
+        EXPECT_EQ(enabled, c.selectAll);
+        enabled = false;
+        EXPECT_TRUE(field->FindCommandStatus(kPasteCommand, &enabled));
+        EXPECT_TRUE(enabled);
+        EXPECT_FALSE(field->FindCommandStatus(kUndoCommand, &enabled)) << "the undoer's";
+        field->Cut();
+        EXPECT_EQ(undoer_.GetCount(), c.cut ? 1u : 0u);
+        undoer_.ClearHistory();
+    }
+}
+
 // Selects the window of the dialog and waits until its field has the keyboard
 // focus.
 testing::AssertionResult FocusField(TEditTextControl* field) {
@@ -200,18 +242,17 @@ TEST_F(EditTextUndoTest, KeysTypedInADialogAreUndoneByTheEditMenusKeyAndRedone) 
 
     // The menu bar's Clear reaches the field with the focus.
     ASSERT_TRUE(PXTestTypeKeys("ctrl+a"));
-    ASSERT_TRUE(PXTestWaitFor([&] {
-        const TextSelection selection = field->GetSelection();
-        return selection.start == 0 && selection.end == 6;
-    }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return Selection(field) == "0-6"; }));
     EXPECT_TRUE(ProcessMenuCommand(kClearCommand));
     EXPECT_EQ(FieldText(field), "");
     undoer_.FindUndoStatus(&enabled, title);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(title + 1), title[0]), "Undo Delete");
     ASSERT_TRUE(PXTestTypeKeys("ctrl+z"));
     ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field) == "abcdXY"; })) << FieldText(field);
+    EXPECT_EQ(Selection(field), "0-6") << "the selection of before the clear";
     ASSERT_TRUE(PXTestTypeKeys("ctrl+z"));
     ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field) == "abcd"; })) << FieldText(field);
+    EXPECT_EQ(Selection(field), "4-4") << "the cursor of before the paste";
     ASSERT_TRUE(PXTestTypeKeys("ctrl+z"));
     ASSERT_TRUE(PXTestWaitFor([&] { return FieldText(field).empty(); })) << FieldText(field);
 }
