@@ -39,6 +39,7 @@
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXCountBadges.h"
+#include "windows/EditTextControl.h"
 #include "windows/PXNameWindow.h"
 
 #include <new>
@@ -338,6 +339,8 @@ TPelorixApp::TPelorixApp() {
     InstallApplicationHandler();
     mUndoer = new TDockUndoer;
     gDockUndoer = mUndoer;
+    // Typing in the text fields of dialogs is undone through the undoer too.
+    InstallEditTextControls();
 }
 
 TPelorixApp::~TPelorixApp() {

@@ -34,6 +34,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXOptionsWindowServices.h"
+#include "windows/EditTextControl.h"
 
 #define REPORT(err) ReportAndPass((err), "PXMain", __LINE__)
 
@@ -291,6 +292,9 @@ Boolean ProcessMenuCommand(CommandT command) {
         }
         return true;
     }
+    if (TEditTextControl* field = TEditTextControl::GetFocused())
+        if (field->ObeyCommand(command))
+            return true;
     if (DockHandle dock = GetCommandTargetDock()) {
         Boolean handled = false;
         ObeyDockWindowCommand(dock, UInt32(command), &handled);
@@ -319,6 +323,9 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
         SetName(status, CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman));
         return;
     }
+    if (TEditTextControl* field = TEditTextControl::GetFocused())
+        if (field->FindCommandStatus(command, &status->enabled))
+            return;
     if (DockHandle dock = GetCommandTargetDock())
         if (FindDockWindowCommandStatus(dock, UInt32(command), status))
             return;

@@ -18,6 +18,8 @@ enum : CommandT {
     kCutCommand = 12,
     kCopyCommand = 13,
     kPasteCommand = 14,
+    kClearCommand = 15,
+    kSelectAllCommand = 16,
     kPreferencesCommand = 27,
     kRedoCommand = 28,
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/EditText.h"
 
 #include "platform/events/Keyboard.h"
 #include "platform/resources/Bundle.h"
@@ -296,6 +297,9 @@ bool BuildWidgets(DialogRef d, const std::string& bytes) {
         if (GTK_IS_BUTTON(obj))
             g_signal_connect(obj, "clicked", G_CALLBACK(OnItemClicked), d);
     }
+    for (const DialogItem& item : d->items)
+        if (item.type == kEditTextDialogItem)
+            PXAnnounceEditText(reinterpret_cast<PXEditTextRef>(item.widget));
     return true;
 }
 
@@ -725,4 +729,11 @@ OSErr StandardAlert(AlertType alertType, ConstStr255Param error, ConstStr255Para
     if (outItemHit)
         *outItemHit = hit;
     return OSErr(err);
+}
+
+PXEditTextRef PXDialogEditText(DialogRef d, SInt16 item) {
+    if (!d || item < 1 || size_t(item) > d->items.size())
+        return nullptr;
+    GtkWidget* widget = d->items[size_t(item) - 1].widget;
+    return widget && GTK_IS_ENTRY(widget) ? reinterpret_cast<PXEditTextRef>(widget) : nullptr;
 }
