@@ -18,9 +18,10 @@
 # its window-matching daemon (bamfdaemon), once installed, is started by the
 # session bus for every program and disturbs the tests. It runs from a private
 # folder unpacked by benchmarks/unpack-plank.sh (PLANK_ROOT, default
-# /opt/plank-bench/root), its daemon started beforehand on the benchmark's
-# own session bus, as a desktop session would have it running. Without it
-# the script says so loudly and reports the program alone.
+# /opt/plank-bench/root), its daemon started just before it on the
+# benchmark's own session bus (Plank's time is given without and with the
+# daemon's start). Without it the script says so loudly and reports the
+# program alone.
 #
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
 # Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60), HOVER (10),
@@ -131,7 +132,7 @@ stop_all() {
 trap stop_all EXIT
 
 # Plank first, alone on the display, with a home of its own.
-plank_pid="" plank_ms=""
+plank_pid="" plank_ms="" bamf_ms=0
 plank_libs="$plank_root/usr/lib/x86_64-linux-gnu"
 if [ -x "$plank_root/usr/bin/plank" ]; then
   mkdir -p "$root/plank/home" "$root/plank/config" "$root/plank/data" "$root/plank/cache"
@@ -141,6 +142,9 @@ if [ -x "$plank_root/usr/bin/plank" ]; then
     XDG_DATA_DIRS="$plank_root/usr/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
     HOME="$root/plank/home" XDG_CONFIG_HOME="$root/plank/config"
     XDG_DATA_HOME="$root/plank/data" XDG_CACHE_HOME="$root/plank/cache")
+  # The daemon's own start is timed too: where the bus starts it on Plank's
+  # first request, Plank waits for it.
+  start=$(now_ns)
   "${plank_env[@]}" "$plank_root/usr/libexec/bamf/bamfdaemon" > "$root/bamf.log" 2>&1 &
   pids+=("$!")
   for ((i = 0; i < 500; i++)); do
@@ -149,6 +153,7 @@ if [ -x "$plank_root/usr/bin/plank" ]; then
       grep -q true && break
     sleep 0.01
   done
+  bamf_ms=$(( ($(now_ns) - start) / 1000000 ))
   start=$(now_ns)
   "${plank_env[@]}" "$plank_root/usr/bin/plank" > "$root/plank.log" 2>&1 &
   plank_pid=$!
@@ -252,6 +257,7 @@ row() { printf '%-32s %14s %14s\n' "$1" "$2" "$3"; }
 row "" "Pelorix" "Plank"
 row "docks" "$docks x $items items" "${plank_pid:+default dock}"
 row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
+[ -n "$plank_ms" ] && row "  Plank with its daemon's start" "" "$((bamf_ms + plank_ms))"
 row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
 row "idle CPU over ${idle} s (% core)" "$(share $((after - before)))" \
   "$([ -n "$plank_pid" ] && share $((plank_after - plank_before)) || echo -)"
