@@ -258,6 +258,14 @@ OSStatus SortAutomaticDock(DockHandle dock, AutomaticSortRule rule) {
     return SortDockSlots(dock, 1, rule.criterion, rule.descending, false, false);
 }
 
+OSStatus PlaceAutomaticDockSlot(DockHandle dock, SInt16 index, AutomaticSortRule rule) {
+    if (!dock)
+        return paramErr;
+    if (PlaceSlotInOrder(dock, 1, index, rule.criterion, rule.descending))
+        return noErr;
+    return SortAutomaticDock(dock, rule);
+}
+
 // ---- Coalesced window updates ----
 
 namespace {

@@ -56,6 +56,9 @@ struct AutomaticSortRule {
     Boolean descending;
 };
 OSStatus SortAutomaticDock(DockHandle dock, AutomaticSortRule rule);
+// Puts the one slot added at index in its place in the order, sorting the
+// dock whole only when the rest is out of order.
+OSStatus PlaceAutomaticDockSlot(DockHandle dock, SInt16 index, AutomaticSortRule rule);
 
 // Resizes and redraws the dock's window once the current burst of changes
 // has passed (within one frame), however many changes ask for it; resets the

@@ -56,14 +56,19 @@ void ClearProcessMark(SlotRecord* slot) {
     slot->launchDate = 0;
 }
 
-OSStatus AppendProcess(const ProcessSerialNumber& psn) {
+// The slot's index goes to index (-1 when none was added).
+OSStatus AppendProcess(const ProcessSerialNumber& psn, SInt16* added = nullptr) {
     ProcessInfoRec info{};
     info.processInfoLength = sizeof info;
+    SInt16 index = -1;
+    if (added)
+        *added = index;
     if (GetProcessInfo(&psn, &info) != noErr)
         return noErr;
     CFRef<CFMutableDictionaryRef> description(CopyProcessItemDescription(&psn));
-    SInt16 index = -1;
     OSStatus err = AppendSlot(gProcessDock, description, false, &index);
+    if (added)
+        *added = index;
     SlotRecord* slot = index >= 0 ? GetSlotRecordAtIndex(gProcessDock, index) : nullptr;
     if (!err && slot && description) {
         slot->processItem = 1;
@@ -415,11 +420,17 @@ OSStatus AddProcessToProcessDock(const ProcessSerialNumber* psn) {
     if (!gProcessDock || !psn || !ShouldShowProcess(psn) || FindProcessSlot(psn, nullptr))
         return noErr;
     OSStatus err = RemovePlaceholder();
+    SInt16 index = -1;
     if (!err)
-        err = AppendProcess(*psn);
+        err = AppendProcess(*psn, &index);
     if (REPORT(err))
         return err;
-    AfterChange({true, false});
+    // The dock was in order: the new item only needs its place.
+    if (index >= 0)
+        REPORT(
+            PlaceAutomaticDockSlot(gProcessDock, index, ProcessSortRule(gPrefs.ProcessDockSorted)));
+    RequestAutomaticDockRedraw(gProcessDock);
+    PlayItemChangeSound(true, false);
     return noErr;
 }
 

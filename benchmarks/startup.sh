@@ -14,12 +14,18 @@
 #     tracking then wakes the program every 16 ticks, by design),
 # then ends the program with SIGTERM and checks that it exits with 0.
 #
-# Plank is only compared, never needed: without it (Debian package "plank")
-# the script says so loudly and reports the program alone.
+# Plank is only compared, never needed, and never installed on the machine:
+# its window-matching daemon (bamfdaemon), once installed, is started by the
+# session bus for every program and disturbs the tests. It runs from a private
+# folder unpacked by benchmarks/unpack-plank.sh (PLANK_ROOT, default
+# /opt/plank-bench/root), its daemon started just before it on the
+# benchmark's own session bus (Plank's time is given without and with the
+# daemon's start). Without it the script says so loudly and reports the
+# program alone.
 #
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
 # Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60), HOVER (10),
-# ACTIVE (0). With ACTIVE=1 the program runs with hot keys on, two hot spots
+# ACTIVE (0), PLANK_ROOT. With ACTIVE=1 the program runs with hot keys on, two hot spots
 # (the top left corner and the right edge) and its status item shown on a
 # StatusNotifierWatcher of the benchmark's own (benchmarks/status_watcher.c,
 # built on the fly), so that the idle figures include what watches for them.
@@ -29,10 +35,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program="$(realpath "${1:-build/Pelorix.app/Contents/MacOS/Pelorix}")"
 docks="${DOCKS:-10}" items="${ITEMS:-100}" idle="${IDLE:-60}" hover="${HOVER:-10}"
-active="${ACTIVE:-0}"
+active="${ACTIVE:-0}" plank_root="${PLANK_ROOT:-/opt/plank-bench/root}"
 if [ -z "${PELORIX_BENCH_INSIDE:-}" ]; then
   export PELORIX_BENCH_INSIDE=1 DOCKS="$docks" ITEMS="$items" IDLE="$idle" HOVER="$hover"
-  export ACTIVE="$active"
+  export ACTIVE="$active" PLANK_ROOT="$plank_root"
   exec ./scripts/with-test-env "$0" "$program"
 fi
 
@@ -126,25 +132,43 @@ stop_all() {
 trap stop_all EXIT
 
 # Plank first, alone on the display, with a home of its own.
-plank_pid="" plank_ms=""
-if command -v plank >/dev/null; then
+plank_pid="" plank_ms="" bamf_ms=0
+plank_libs="$plank_root/usr/lib/x86_64-linux-gnu"
+if [ -x "$plank_root/usr/bin/plank" ]; then
   mkdir -p "$root/plank/home" "$root/plank/config" "$root/plank/data" "$root/plank/cache"
+  # Plank's environment: its libraries, settings schema and data files.
+  plank_env=(env LD_LIBRARY_PATH="$plank_libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+    GSETTINGS_SCHEMA_DIR="$plank_root/usr/share/glib-2.0/schemas"
+    XDG_DATA_DIRS="$plank_root/usr/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+    HOME="$root/plank/home" XDG_CONFIG_HOME="$root/plank/config"
+    XDG_DATA_HOME="$root/plank/data" XDG_CACHE_HOME="$root/plank/cache")
+  # The daemon's own start is timed too: where the bus starts it on Plank's
+  # first request, Plank waits for it.
   start=$(now_ns)
-  HOME="$root/plank/home" XDG_CONFIG_HOME="$root/plank/config" XDG_DATA_HOME="$root/plank/data" \
-    XDG_CACHE_HOME="$root/plank/cache" plank > "$root/plank.log" 2>&1 &
+  "${plank_env[@]}" "$plank_root/usr/libexec/bamf/bamfdaemon" > "$root/bamf.log" 2>&1 &
+  pids+=("$!")
+  for ((i = 0; i < 500; i++)); do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.ayatana.bamf 2>/dev/null |
+      grep -q true && break
+    sleep 0.01
+  done
+  bamf_ms=$(( ($(now_ns) - start) / 1000000 ))
+  start=$(now_ns)
+  "${plank_env[@]}" "$plank_root/usr/bin/plank" > "$root/plank.log" 2>&1 &
   plank_pid=$!
   pids+=("$plank_pid")
   plank_ms=$(wait_shown "$plank_pid" "$start" 1 --pid "$plank_pid" --classname plank)
   if [ -z "$plank_ms" ]; then
     echo "WARNING: Plank did not show its dock (see its output below)." >&2
-    cat "$root/plank.log" >&2
+    cat "$root/bamf.log" "$root/plank.log" >&2
   fi
 else
-  cat >&2 <<'WARN'
+  cat >&2 <<WARN
 ****************************************************************************
-WARNING: Plank is not installed, so there is nothing to compare with.
-         Install the Debian package "plank" (apt-get install plank) and run
-         this benchmark again to see both docks side by side.
+WARNING: Plank is not unpacked at $plank_root, so there is nothing to
+         compare with. Run benchmarks/unpack-plank.sh (never install it on
+         the machine) and run this benchmark again to see both docks.
 ****************************************************************************
 WARN
 fi
@@ -233,6 +257,7 @@ row() { printf '%-32s %14s %14s\n' "$1" "$2" "$3"; }
 row "" "Pelorix" "Plank"
 row "docks" "$docks x $items items" "${plank_pid:+default dock}"
 row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
+[ -n "$plank_ms" ] && row "  Plank with its daemon's start" "" "$((bamf_ms + plank_ms))"
 row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
 row "idle CPU over ${idle} s (% core)" "$(share $((after - before)))" \
   "$([ -n "$plank_pid" ] && share $((plank_after - plank_before)) || echo -)"

@@ -13,6 +13,7 @@
 #include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -266,6 +267,45 @@ struct Sorter {
         }
     }
 
+    // The place among [first, last] without the slot at skip that the slot
+    // at skip belongs before, or last + 1; -1 when those others are out of
+    // order.
+    SInt16 PlaceAmongOthers(SInt16 first, SInt16 last, SInt16 skip) const {
+        auto other = [&](SInt16 k) { return SInt16(k < skip - first ? first + k : first + k + 1); };
+        const SInt16 others = SInt16(last - first);
+        for (SInt16 k = 0; k + 1 < others; k++)
+            if (Compare(other(k), other(SInt16(k + 1))) > 0)
+                return -1;
+        SInt16 low = 0, high = others;
+        while (low < high) {
+            const SInt16 mid = SInt16((low + high) / 2);
+            if (Compare(other(mid), skip) > 0)
+                high = mid;
+            else
+                low = SInt16(mid + 1);
+        }
+        return SInt16(first + low);
+    }
+
+    // Moves the record at from to place to, shifting those between by one.
+    void Move(SInt16 from, SInt16 to) const {
+        if (from == to)
+            return;
+        SlotRecord moving;
+        std::memcpy(&moving, GetSlotRecordAtIndex(dock, from), sizeof moving);
+        const SInt16 step = from < to ? 1 : -1;
+        for (SInt16 k = from; k != to; k = SInt16(k + step))
+            std::memcpy(static_cast<void*>(GetSlotRecordAtIndex(dock, k)),
+                        GetSlotRecordAtIndex(dock, SInt16(k + step)), sizeof moving);
+        std::memcpy(static_cast<void*>(GetSlotRecordAtIndex(dock, to)), &moving, sizeof moving);
+        for (SInt16 k = std::min(from, to); k <= std::max(from, to); k++) {
+            SlotPosition position = 0;
+            SInt16 layer = 0;
+            if (GetSlotPosition(dock, k, &position, &layer))
+                UpdateSlotWindowsLocation(dock, position, layer);
+        }
+    }
+
     void Bubble(SInt16 first, SInt16 last) const {
         SInt16 bound = last;
         while (bound > first) {
@@ -355,6 +395,25 @@ Boolean IsLayerSorted(DockHandle dock, SInt16 layer, SInt16 criterion, Boolean d
         if (sorter.Compare(k, SInt16(k + 1)) > 0)
             return false;
     }
+    return true;
+}
+
+Boolean PlaceSlotInOrder(DockHandle dock, SInt16 layer, SInt16 index, SInt16 criterion,
+                         Boolean descending) {
+    if (!dock || !*dock || layer < 1 || layer > (*dock)->layerCount)
+        return false;
+    const SInt16 size = SInt16((*dock)->columns * (*dock)->rows);
+    const SInt16 first = SInt16(size * (layer - 1)), last = SInt16(first + size - 1);
+    if (index < first || index > last)
+        return false;
+    Sorter sorter{dock, nullptr, criterion, descending, false};
+    const SInt16 place = sorter.PlaceAmongOthers(first, last, index);
+    if (place < 0)
+        return false;
+    // Among the others, place counts the slots before it; the moved slot
+    // ends there.
+    sorter.Move(index, place);
+    ClearHoverState();
     return true;
 }
 

@@ -29,6 +29,12 @@ constexpr SInt16 kQuickSortMinimumSlots = 8;
 
 OSStatus SortDockSlots(DockHandle dock, SInt16 layer, SInt16 criterion, Boolean descending,
                        Boolean byColumns, Boolean undoable);
+// Moves the slot at index, in a layer that is in order but for that slot, to
+// its place (after the items equal to it), found by binary search; the
+// slots between move by one. Returns false, changing nothing, when the rest
+// of the layer is out of order (the caller then sorts the layer whole).
+Boolean PlaceSlotInOrder(DockHandle dock, SInt16 layer, SInt16 index, SInt16 criterion,
+                         Boolean descending);
 Boolean IsLayerSorted(DockHandle dock, SInt16 layer, SInt16 criterion, Boolean descending,
                       Boolean byColumns);
 // -1 first before second, 0, 1 first after second.

@@ -6,7 +6,10 @@
 #include <gio/gunixmounts.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <set>
 #include <sys/statvfs.h>
 #include <vector>
@@ -28,8 +31,9 @@ struct Mount {
     std::string desktopName; // the name the desktop's volume monitor gives
 };
 
-// Every mount whose folder can be looked at, root first.
-std::vector<Mount> ReadMountTable() {
+// The system's mount table as parsed, with what the desktop's monitor says
+// of each mount; the folders' status is read apart (ReadMounts).
+std::vector<Mount> ParseMountTable() {
     std::vector<Mount> out;
     GList* mounts = g_unix_mounts_get(nullptr);
     for (GList* l = mounts; l; l = l->next) {
@@ -49,22 +53,63 @@ std::vector<Mount> ReadMountTable() {
             m.ejectable = facts.ejectable;
             m.desktopName = facts.name;
         }
-        struct stat st;
-        if (stat(m.path.c_str(), &st) == 0) {
-            m.device = UInt64(st.st_dev);
-            m.changed = st.st_ctim.tv_sec;
-            m.modified = st.st_mtim.tv_sec;
-            out.push_back(m);
-        }
+        out.push_back(m);
     }
     g_list_free_full(mounts, reinterpret_cast<GDestroyNotify>(g_unix_mount_free));
     std::stable_partition(out.begin(), out.end(), [](const Mount& m) { return m.path == "/"; });
     return out;
 }
 
+// Whether the mount table may have changed since the last call: the kernel
+// flags an open mountinfo file as soon as a mount is added, removed or
+// changed, so parsing the table again is needed only then. True when the
+// file cannot be watched.
+bool MountTableChanged() {
+    static int fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    static bool first = true;
+    if (fd < 0 || first) {
+        first = false;
+        return true;
+    }
+    pollfd p = {fd, POLLPRI, 0};
+    int ready;
+    while ((ready = poll(&p, 1, 0)) < 0 && errno == EINTR) {
+    }
+    return ready != 0;
+}
+
+// The parsed table, kept until a mount changes or the desktop's monitor
+// tells of one: a launch that looks at a few volumes costs no parse.
+const std::vector<Mount>& ParsedMounts() {
+    static std::vector<Mount> parsed;
+    static UInt64 monitorChanges = ~UInt64(0);
+    const UInt64 changes = PXVolumeMonitorChangeCount();
+    if (MountTableChanged() || changes != monitorChanges) {
+        parsed = ParseMountTable();
+        monitorChanges = changes;
+    }
+    return parsed;
+}
+
+// Every mount whose folder can be looked at, root first, with the folders'
+// status as it is now.
+std::vector<Mount> ReadMountTable() {
+    std::vector<Mount> out;
+    for (Mount m : ParsedMounts()) {
+        struct stat st;
+        if (stat(m.path.c_str(), &st) == 0) {
+            m.device = UInt64(st.st_dev);
+            m.changed = st.st_ctim.tv_sec;
+            m.modified = st.st_mtim.tv_sec;
+            out.push_back(std::move(m));
+        }
+    }
+    return out;
+}
+
 // The mount table, read once per check batch: a dock of thousands of items
 // that each record their volume reads it once, not once per item.
-std::vector<Mount> ReadMounts() {
+const std::vector<Mount>& ReadMounts() {
     static std::vector<Mount> table;
     static UInt64 readInBatch = 0;
     const UInt64 batch = OpenFileCheckBatch();

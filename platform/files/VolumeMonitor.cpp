@@ -10,6 +10,7 @@ namespace {
 std::map<std::string, PXMountFacts> gMounts; // mount folder -> facts
 PXMountChangeProc gProc = nullptr;
 GVolumeMonitor* gMonitor = nullptr;
+UInt64 gChanges = 0;
 
 std::string MountPath(GMount* mount) {
     GFile* root = g_mount_get_root(mount);
@@ -36,6 +37,7 @@ std::string Remember(GMount* mount) {
     if (path.empty() || g_mount_is_shadowed(mount))
         return {};
     gchar* name = g_mount_get_name(mount);
+    ++gChanges;
     gMounts[path] = {ValidName(name), bool(g_mount_can_eject(mount)),
                      bool(g_mount_can_unmount(mount))};
     g_free(name);
@@ -53,8 +55,10 @@ void OnMountAdded(GVolumeMonitor*, GMount* mount, gpointer) {
 
 void OnMountRemoved(GVolumeMonitor*, GMount* mount, gpointer) {
     std::string path = MountPath(mount);
-    if (gMounts.erase(path))
+    if (gMounts.erase(path)) {
+        ++gChanges;
         Tell(path, false);
+    }
 }
 
 } // namespace
@@ -86,9 +90,14 @@ void PXVolumeMonitorFeed(const char* mountPath, const char* name, Boolean ejecta
     if (!mountPath || !*mountPath)
         return;
     std::string path = mountPath;
+    ++gChanges;
     if (added)
         gMounts[path] = {ValidName(name), bool(ejectable), true};
     else if (!gMounts.erase(path))
         return;
     Tell(path, added);
+}
+
+UInt64 PXVolumeMonitorChangeCount() {
+    return gChanges;
 }

@@ -24,6 +24,10 @@ void PXStartVolumeMonitor(PXMountChangeProc proc);
 // of it.
 bool PXMonitoredMount(const std::string& mountPath, PXMountFacts* facts);
 
+// Grows with every change to what the desktop offers: what is worked out
+// from the monitor's facts is kept while it stays the same.
+UInt64 PXVolumeMonitorChangeCount();
+
 // A stand-in for the desktop's monitor (tests): a volume at an existing
 // mount folder appears, or goes, exactly as when the desktop reports it.
 void PXVolumeMonitorFeed(const char* mountPath, const char* name, Boolean ejectable, Boolean added);

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -126,6 +127,36 @@ bool WaitEnd(pid_t pid, long long deadline) {
     }
 }
 
+void Reap(GPid pid, gint, gpointer) {
+    g_spawn_close_pid(pid);
+}
+
+// Starts the program with posix_spawn, which neither copies this process's
+// memory nor its page tables (a fork of a large program costs milliseconds
+// at start-up); the program starts with its input from /dev/null, only the
+// standard descriptors open, no signal blocked and the signals this program
+// handles or ignores back at their defaults. 0 or the error number.
+int SpawnWithoutCopy(const char* path, char* const argv[], char* const envp[], pid_t* child) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int signal : {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int err = posix_spawn(child, path, &actions, &attributes, argv, envp);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return err;
+}
+
 // The counting program leads a process group of its own, so that what it
 // starts ends with it.
 void OwnProcessGroup(gpointer) {
@@ -182,20 +213,16 @@ OSStatus PXStartDetachedProgram(const char* path, const std::vector<std::string>
     if (stat(path, &st) != 0)
         return fnfErr;
     std::vector<std::string> env = EnvironmentWith(extraEnv);
-    std::vector<gchar*> envp;
+    std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    gchar* argv[] = {const_cast<gchar*>(path), nullptr};
-    GPid child = 0;
-    GError* error = nullptr;
-    // Without "do not reap" the program is started through an intermediate
-    // process and belongs to nobody here: no zombie is left when it ends.
-    if (!g_spawn_async(nullptr, argv, envp.data(), G_SPAWN_STDIN_FROM_DEV_NULL, nullptr, nullptr,
-                       &child, &error)) {
-        g_error_free(error);
+    char* argv[] = {const_cast<char*>(path), nullptr};
+    pid_t child = 0;
+    if (SpawnWithoutCopy(path, argv, envp.data(), &child) != 0)
         return kLSNoExecutableErr;
-    }
+    // Reaped when it ends, so that no zombie is left behind.
+    g_child_watch_add(child, Reap, nullptr);
     *pid = SInt32(child);
     return noErr;
 }

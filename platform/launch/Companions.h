@@ -33,11 +33,13 @@ const std::string& PXOwnLaunchToken();
 // when it did not. Taken out of the environment as the token is.
 SInt32 PXOwnLauncherPid();
 
-// Starts the executable at path detached (its argument vector {path}, never
-// through a shell), with this program's environment plus extraEnv ("NAME=
-// value" entries, replacing variables of the same name); the new process's
-// pid. fnfErr when there is no such file, kLSNoExecutableErr when it cannot
-// be started.
+// Starts the executable at path apart from this program (its argument
+// vector {path}, never through a shell, its input from /dev/null, none of
+// this program's descriptors beyond the standard ones), with this program's
+// environment plus extraEnv ("NAME=value" entries, replacing variables of
+// the same name); the new process's pid. It is this program's child, reaped
+// from the event loop when it ends. fnfErr when there is no such file,
+// kLSNoExecutableErr when it cannot be started.
 OSStatus PXStartDetachedProgram(const char* path, const std::vector<std::string>& extraEnv,
                                 SInt32* pid);
 

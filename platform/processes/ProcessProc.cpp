@@ -1,11 +1,14 @@
 #include "platform/processes/ProcessesInternal.h"
 
+#include "platform/files/FilesInternal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,7 +144,9 @@ std::string LaunchedDesktopFile(pid_t pid) {
     return file;
 }
 
-bool ReadStat(pid_t pid, Stat* out) {
+namespace {
+
+bool ReadStatNow(pid_t pid, Stat* out) {
     std::string data;
     if (!ReadProcFile(pid, "stat", &data))
         return false;
@@ -181,6 +186,35 @@ bool ReadStat(pid_t pid, Stat* out) {
         sscanf(statm.c_str(), "%llu %llu", &pages, &resident) == 2)
         out->residentBytes = resident * (unsigned long long)sysconf(_SC_PAGESIZE);
     return true;
+}
+
+} // namespace
+
+// One launch asks after the same processes many times (whether each is
+// shown, its class and launch date for the sort, its parent): while a check
+// batch is open each process's status is read once, and a process that ends
+// meanwhile is seen so once the batch ends, as files are.
+bool ReadStat(pid_t pid, Stat* out) {
+    static auto& seen = *new std::map<pid_t, std::pair<bool, Stat>>;
+    static UInt64 seenInBatch = 0;
+    const UInt64 batch = pxfiles::OpenFileCheckBatch();
+    if (batch != seenInBatch) {
+        seen.clear();
+        seenInBatch = batch;
+    }
+    if (batch != 0) {
+        auto known = seen.find(pid);
+        if (known != seen.end()) {
+            *out = known->second.second;
+            return known->second.first;
+        }
+    }
+    Stat stat;
+    const bool ok = ReadStatNow(pid, &stat);
+    if (batch != 0)
+        seen[pid] = {ok, stat};
+    *out = stat;
+    return ok;
 }
 
 UInt32 LaunchTicks(const Stat& stat) {

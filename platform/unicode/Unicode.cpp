@@ -3,6 +3,7 @@
 #include "platform/locale/Locale.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <unicode/ucol.h>
@@ -42,14 +43,45 @@ void ApplyOptions(UCollator* c, UCCollateOptions options, UErrorCode* status) {
                       (options & kUCCollateDigitsAsNumberMask) ? UCOL_ON : UCOL_OFF, status);
 }
 
+// The variables the collation locale is read from, as they were at the last
+// look-up.
+struct LocaleVariables {
+    const char* names[3] = {"LC_ALL", "LC_COLLATE", "LANG"};
+    std::string values[3];
+    bool set[3] = {};
+
+    // Takes the current values; true when they are those already held.
+    bool Same() {
+        bool same = true;
+        for (int i = 0; i < 3; ++i) {
+            const char* value = std::getenv(names[i]);
+            if (bool(value) == set[i] && (!value || values[i] == value))
+                continue;
+            same = false;
+            set[i] = value != nullptr;
+            values[i] = value ? value : "";
+        }
+        return same;
+    }
+};
+
 // Collators are kept per locale and option mask for the whole run (the main
-// thread only).
+// thread only). Sorting compares many pairs with one option mask: the last
+// collator is at hand while the locale's variables stay as they were.
 UCollator* CollatorFor(UCCollateOptions options) {
+    static LocaleVariables variables;
+    static UCollator* last = nullptr;
+    static UCCollateOptions lastOptions = 0;
+    if (variables.Same() && last && options == lastOptions)
+        return last;
+    last = nullptr;
     static auto& cache = *new std::map<std::pair<std::string, UCCollateOptions>, UCollator*>;
     auto key = std::make_pair(CollationLocale(), options);
     auto found = cache.find(key);
-    if (found != cache.end())
-        return found->second;
+    if (found != cache.end()) {
+        lastOptions = options;
+        return last = found->second;
+    }
     UErrorCode status = U_ZERO_ERROR;
     UCollator* c = ucol_open(key.first.c_str(), &status);
     if (U_FAILURE(status) || !c)
@@ -60,7 +92,8 @@ UCollator* CollatorFor(UCCollateOptions options) {
         return nullptr;
     }
     cache.emplace(key, c);
-    return c;
+    lastOptions = options;
+    return last = c;
 }
 
 bool IsWidthForm(UniChar c) {

@@ -4,9 +4,12 @@
 #include "companions/helper/Helper.h"
 #include "platform/cf/CFRef.h"
 #include "platform/launch/Companions.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -82,6 +85,40 @@ TEST_F(ScriptFolder, ScriptsRunWithATimeLimitAndBoundedOutput) {
     EXPECT_FALSE(run.exited);
 
     EXPECT_EQ(PXRunCountingProgram((root_ / "missing").c_str(), 300, 64, &run), kLSNoExecutableErr);
+}
+
+// A companion is started apart: it gets the extra variables, reads nothing
+// of ours, holds none of our descriptors and leaves no zombie once it ends.
+TEST_F(ScriptFolder, AProgramStartedApartHoldsNoneOfOurDescriptorsAndIsReaped) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0); // open across exec unless the start closes it
+    constexpr int kMarked = 100;
+    ASSERT_EQ(dup2(ends[0], kMarked), kMarked);
+    const fs::path out = root_ / "seen";
+    const std::string path =
+        Script("apart", "{ echo \"$PX_TEST_WORD\"; readlink /proc/$$/fd/0\n"
+                        "  [ -e /proc/$$/fd/100 ] && echo held || echo none; } > \"$PX_OUT.part\"\n"
+                        "mv \"$PX_OUT.part\" \"$PX_OUT\"");
+    SInt32 pid = 0;
+    ASSERT_EQ(PXStartDetachedProgram(path.c_str(), {"PX_TEST_WORD=apart", "PX_OUT=" + out.string()},
+                                     &pid),
+              noErr);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
+    std::ifstream seen(out);
+    std::string word, input, marked;
+    std::getline(seen, word);
+    std::getline(seen, input);
+    std::getline(seen, marked);
+    EXPECT_EQ(word, "apart");
+    EXPECT_EQ(input, "/dev/null");
+    EXPECT_EQ(marked, "none");
+    // Reaped: not even a zombie keeps its number.
+    EXPECT_TRUE(PXTestWaitFor([&] { return kill(pid, 0) != 0 && errno == ESRCH; }));
+    close(kMarked);
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(PXStartDetachedProgram((root_ / "missing").c_str(), {}, &pid), fnfErr);
 }
 
 TEST(HelperCounts, OnlyPlainNonNegativeNumbersAreCounts) {

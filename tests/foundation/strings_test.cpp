@@ -406,6 +406,14 @@ TEST(Collation, EquivalenceAndSorting) {
     EXPECT_FALSE(CFStringHasEquivalentPrefix(CF("Caf"), CF("caf\xC3\xA9")));
     EXPECT_FALSE(CFStringHasEquivalentPrefix(CF("CAFE"), CF("cafe")));
     EXPECT_FALSE(CFStringHasEquivalentPrefix(nullptr, CF("a")));
+
+    // Each comparison follows the locale of the moment: Swedish sorts a-umlaut
+    // as a letter of its own after "z".
+    EXPECT_EQ(CFStringCompareForSorting(CF("\xC3\xA4"), CF("z")), kCFCompareLessThan);
+    setenv("LC_ALL", "sv_SE.UTF-8", 1);
+    EXPECT_EQ(CFStringCompareForSorting(CF("\xC3\xA4"), CF("z")), kCFCompareGreaterThan);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(CFStringCompareForSorting(CF("\xC3\xA4"), CF("z")), kCFCompareLessThan);
 }
 
 // A bundle of our own, so the tests do not depend on the program's wording.

@@ -360,6 +360,35 @@ TEST_F(UndoActionsTest, BackgroundApplicationsGoAfterTheOthersUnlessTheProgramHi
     gOwnProcess = own;
 }
 
+// One item added to a sorted layer goes to its place; with the rest of the
+// layer out of order nothing moves (the caller then sorts it whole).
+TEST_F(UndoActionsTest, AnAddedItemGoesToItsPlaceInASortedLayer) {
+    struct Case {
+        const char* names[5];
+        SInt16 added;
+        Boolean descending;
+        bool placed;
+        const char* want;
+    } cases[] = {
+        {{"b", "d", "f", "h", "a"}, 4, false, true, "a b d f h "}, // to the front
+        {{"b", "d", "f", "h", "e"}, 4, false, true, "b d e f h "}, // between
+        {{"b", "d", "f", "h", "z"}, 4, false, true, "b d f h z "}, // stays last
+        {{"z", "b", "d", "f", "h"}, 0, false, true, "b d f h z "}, // from the front to the end
+        {{"b", "g", "d", "f", "h"}, 1, false, true, "b d f g h "}, // forward from the middle
+        {{"h", "f", "d", "b", "e"}, 4, true, true, "h f e d b "},  // descending
+        {{"d", "b", "f", "h", "e"}, 4, false, false, "d b f h e "} // the rest unsorted
+    };
+    for (const Case& c : cases) {
+        DockHandle dock = MakeDock(5, 1, 1);
+        for (SInt16 k = 0; k < 5; k++)
+            Fill(dock, 0, k, 1, c.names[k]);
+        EXPECT_EQ(bool(PlaceSlotInOrder(dock, 1, c.added, kSortByName, c.descending)), c.placed)
+            << c.want;
+        EXPECT_EQ(Order(dock), c.want);
+        DisposeDock(dock);
+    }
+}
+
 TEST_F(UndoActionsTest, AGrowingDockAddsLinesWhileTheScreenHasRoomElseCrossLines) {
     struct Case {
         SInt16 columns, rows, count;
