@@ -54,7 +54,6 @@
 #include "scripting/PXCompanions.h"
 #include "scripting/PXScriptingTables.h"
 #include "scripting/PXStartupScriptingServices.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"
@@ -354,7 +353,7 @@ void StartHelperFeatures(LoadState* state) {
                 gPrefs.ShowSplashScreen = false;
         }));
     }
-    if (ClassroomRestrictionsInForce()) {
+    if (gPrefs.ClassroomLockInForce) {
         state->helperLaunched = true;
         LaunchHelperApp(StartupLaunch([](OSStatus err) {
             if (err == noErr)
@@ -405,7 +404,7 @@ OSStatus SetUpMenus() {
     } else {
         STEP(RemoveAllCommandKeys());
     }
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         STEP(RestrictMenusForClassroom());
     return noErr;
 }
@@ -492,7 +491,7 @@ OSStatus ArrangeDocksForFront() {
 // start checking once it takes events.
 void StartIconUpdates(const LoadState& state) {
     if (gPrefs.UpdateApplicationIcons == 0) {
-        if (state.helperLaunched && !ClassroomRestrictionsInForce())
+        if (state.helperLaunched && !gPrefs.ClassroomLockInForce)
             QuitHelperApp();
         return;
     }
@@ -521,7 +520,7 @@ void AskAboutVersionChecking(Boolean* questionHandled) {
 // Step 28: when the first version check is due.
 void ScheduleVersionCheck(const LoadState& state) {
     if (!gVersionCheckAvailable || !gPrefs.AutomaticallyCheckForNewVersions ||
-        ClassroomRestrictionsInForce()) {
+        gPrefs.ClassroomLockInForce) {
         ScheduleVersionCheckAt(false, 0);
         return;
     }

@@ -29,7 +29,6 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
@@ -153,7 +152,7 @@ OSStatus CleanUpAtQuit() {
     DisposeMenuBar();
     StopFileWatch();
     StopWatchingThemes();
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         SendHelperStopMonitoring();
     if (gStartupFinished)
         result = SavePreferences();

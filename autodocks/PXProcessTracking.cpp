@@ -22,7 +22,6 @@
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/files/Files.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
@@ -264,7 +263,7 @@ OSStatus PollProcessStates() {
             gTrackingList[i].visible = visible;
             if (gPrefs.HighlightHiddenApplications || !visible)
                 REPORT(ForEachSlotOfProcess(&psn));
-            if (!visible && ClassroomRestrictionsInForce() && IsOwn(psn))
+            if (!visible && gPrefs.ClassroomLockInForce && IsOwn(psn))
                 ShowHideProcess(&psn, true);
         }
         if (!IsProcessAlive(&psn)) {

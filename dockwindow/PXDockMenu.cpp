@@ -35,7 +35,6 @@
 #include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "scripting/PXPropertyEnumerations.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -710,7 +709,7 @@ OSStatus HandleOrdinaryChoice(DockHandle dock, SInt16 menu, UInt16 item,
 OSStatus BuildDockMenu(DockHandle dock, Point where) {
     if (!dock || !*dock)
         return paramErr;
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         return noErr;
     ClickedSlot clicked;
     OSStatus err = HitTestClick(dock, where, &clicked);

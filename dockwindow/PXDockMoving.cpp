@@ -18,7 +18,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXClassroomMode.h"
+#include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "windows/AlignmentGuides.h"
 #include "windows/PXAnchorWindow.h"
@@ -250,7 +250,7 @@ OSStatus FinishDrawerMove(DockHandle dock, SInt16 oldPlace, Point oldPosition, P
 }
 
 bool Refused(DockHandle dock) {
-    return ClassroomRestrictionsInForce() || (*dock)->lockPosition;
+    return gPrefs.ClassroomLockInForce || (*dock)->lockPosition;
 }
 
 } // namespace

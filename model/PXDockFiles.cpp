@@ -29,7 +29,6 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
@@ -291,7 +290,7 @@ OSStatus SetDockFile(DockHandle dock, const FSRef* file) {
     }
     (*dock)->hasFile = true;
     (*dock)->fileRef = *file;
-    const bool writable = !ClassroomRestrictionsInForce() && HoldWritableFork(dock, file);
+    const bool writable = !gPrefs.ClassroomLockInForce && HoldWritableFork(dock, file);
     return SetDockFileReadOnly(dock, !writable);
 }
 

@@ -20,7 +20,6 @@
 #include "platform/launch/Launch.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXAppleEvents.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -362,7 +361,7 @@ OSStatus PutTrashSettings(AppleEvent* e) {
         if (err == noErr)
             err = AEPutParamBoolean(e, b.code, *b.field);
     if (err == noErr)
-        err = AEPutParamBoolean(e, FourCC("pCRM"), ClassroomRestrictionsInForce());
+        err = AEPutParamBoolean(e, FourCC("pCRM"), gPrefs.ClassroomLockInForce);
     const std::pair<OSType, SInt32> longs[] = {
         {FourCC("pCMD"), gPrefs.ContextualMenuShowDelay},
         {FourCC("pTRS"), gPrefs.DesktopTrashIconSize},
