@@ -512,18 +512,17 @@ void TPelorixApp::AdjustCursor(const EventRecord&) {
     // cursor shows.
 }
 
+// The docks have followed the change already (ApplyForegroundChange); the
+// menus follow it here.
 void TPelorixApp::EventSuspend(const EventRecord&) {
     gInBackground = true;
     REPORT(UpdateMenuStrip());
-    if (gStartupFinished)
-        REPORT(MinimiseOtherDocksInBackground(nullptr));
 }
 
 void TPelorixApp::EventResume(const EventRecord&) {
     gInBackground = false;
     REPORT(UpdateMenuStrip());
     if (gStartupFinished) {
-        REPORT(MaximiseOtherDocksInForeground(nullptr));
         REPORT(BuildScriptsMenu());
         REPORT(BuildStationeryMenu());
     }

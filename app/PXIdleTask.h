@@ -19,6 +19,14 @@
 // reports its own failure.
 void IdleTask(const EventRecord& event);
 
+// The program came to the front or went to the back (gInBackground says
+// which): floating docks follow; in front, docks minimised in the background
+// open again and the hover starts afresh at where; in the back, docks that
+// minimise there do, selections are dropped and name bars cleared as the
+// preferences ask, and the arrow cursor is shown. The first failure, already
+// reported.
+OSStatus ApplyForegroundChange(Point where);
+
 // The sleep time of a pass of the event loop: 16 ticks while something needs
 // regular passes (the second step of a quit waiting for its sound, a drag,
 // hover tracking while the mouse is over one of the program's windows, a

@@ -5,6 +5,7 @@
 #include "app/PXMenuBar.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
+#include "app/PXTrashState.h"
 #include "app/PXVersionCheck.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockThemes.h"
@@ -151,6 +152,7 @@ OSStatus CleanUpAtQuit() {
     OSStatus result = noErr;
     DisposeMenuBar();
     StopFileWatch();
+    StopFollowingTrash();
     StopWatchingThemes();
     if (gPrefs.ClassroomLockInForce)
         SendHelperStopMonitoring();
