@@ -1,6 +1,7 @@
 #include "app/PXIdleTask.h"
 
 #include "app/DockApp.h"
+#include "app/PXAppEventServices.h"
 #include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
@@ -40,7 +41,6 @@
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
-#include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
 #include "platform/cursors/Cursors.h"
@@ -49,6 +49,8 @@
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
+
+#include <algorithm>
 
 #define REPORT(err) ReportError((err), "PXIdleTask", __LINE__)
 
@@ -112,6 +114,19 @@ OSStatus ServeLabelPick() {
     OSStatus err = noErr;
     REPORT(err = SetLabelOfSelectedSlots(dock, gPickedLabel));
     return err;
+}
+
+// What a press would do changes with the modifier keys, and the cursor over
+// a dock tells it: a change since the last pass adjusts it while the program
+// is in front.
+void ServeModifierChange() {
+    static Boolean previous[4] = {};
+    const Boolean current[4] = {gOptionKeyDown, gCommandKeyDown, gControlKeyDown, gShiftKeyDown};
+    if (std::equal(current, current + 4, previous))
+        return;
+    if (!gInBackground)
+        AdjustCursorNow();
+    std::copy(current, current + 4, previous);
 }
 
 OSStatus CameToFront(Point where) {
@@ -200,6 +215,7 @@ void IdleTask(const EventRecord& event) {
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
+    ServeModifierChange();
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
         TheApplication->DoQuit(FourCC("ask "));
 }

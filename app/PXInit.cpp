@@ -42,7 +42,6 @@
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/Preferences.h"
 #include "platform/desktop/Desktop.h"

@@ -1,5 +1,6 @@
 #include "app/PXShellCommands.h"
 
+#include "app/DockApp.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
@@ -21,7 +22,6 @@
 #include "model/PXDockFiles.h"
 #include "model/PXFileWatch.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
 #include "platform/appleevents/AppleEvents.h"

@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockMenu.h"
 
 #include "app/DockAction.h"
+#include "app/DockApp.h"
 #include "app/DockUndoer.h"
 #include "app/PXMenuBar.h"
 #include "dockwindow/DockWindow.h"

@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockMoving.h"
 
 #include "app/DockAction.h"
+#include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -12,7 +13,6 @@
 #include "model/PXDockFiles.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
-#include "model/PXShellServices.h"
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Alerts.h"

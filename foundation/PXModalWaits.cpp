@@ -1,5 +1,6 @@
 #include "foundation/PXModalWaits.h"
 
+#include "app/DockApp.h"
 #include "app/PXAppEventServices.h"
 #include "app/PXIdleTask.h"
 #include "autodocks/PXProcessTracking.h"
@@ -13,7 +14,6 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
-#include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/cursors/Cursors.h"
 #include "platform/events/Keyboard.h"

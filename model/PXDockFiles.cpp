@@ -1,6 +1,7 @@
 #include "model/PXDockFiles.h"
 
 #include "app/DockAction.h"
+#include "app/DockApp.h"
 #include "app/PXHotKeys.h"
 #include "app/PXMenuBar.h"
 #include "autodocks/PXProcessDock.h"
