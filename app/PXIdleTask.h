@@ -13,10 +13,11 @@
 // arranging of layers, the temporary trash float, the dock windows'
 // animation follow-ups, hover tracking, the drawers, deferred drops and
 // items dragged to the trash, the process checks, dock cycling, volume
-// checks, the contextual and dock menus' choices, trash requests, the
-// version check, auto-save (when due), lowering temporarily raised docks and
-// the second step of a quit (once the quit sound has ended). Each step
-// reports its own failure.
+// checks, the trash state (from a watch of the trash), the contextual and
+// dock menus' choices, trash requests, a label picked for the selection, the
+// version check, auto-save (when due), lowering temporarily raised docks, the
+// cursor after the modifier keys changed and the second step of a quit (once
+// the quit sound has ended). Each step reports its own failure.
 void IdleTask(const EventRecord& event);
 
 // The program came to the front or went to the back (gInBackground says
