@@ -1,10 +1,10 @@
 #include "app/DockAction.h"
 
+#include "app/DockApp.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
 #include "items/PXItemPropertyServices.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "settings/PXPrefs.h"
 
 #include "dockwindow/PXDockDrawing.h"

@@ -292,6 +292,14 @@ void GetMouseAndModifiers(EventRecord& event) {
     event.modifiers = EventModifiers(GetCurrentKeyModifiers());
 }
 
+void AdjustCursorNow() {
+    if (!TheApplication)
+        return;
+    EventRecord event = {};
+    GetMouseAndModifiers(event);
+    TheApplication->AdjustCursor(event);
+}
+
 SInt16 LayerForWheelDelta(SInt16 currentLayer, SInt16 layerCount, SInt32 delta) {
     SInt32 layer = currentLayer;
     if (delta < 0)
@@ -509,24 +517,26 @@ void TPelorixApp::MakeMenuBar() {
     ::MakeMenuBar();
 }
 
-void TPelorixApp::AdjustCursor(const EventRecord&) {
-    // Cursors follow the windows under the mouse: each window sets its own
-    // on this desktop, and outside the program's windows the desktop's
-    // cursor shows.
+// The window under the mouse sets the cursor for the event's place and keys;
+// outside the program's windows the desktop's own cursor shows.
+void TPelorixApp::AdjustCursor(const EventRecord& event) {
+    WindowRef macWindow = PXWindowUnderPointer();
+    LWindow* window = macWindow ? LWindow::FetchWindowObject(macWindow) : nullptr;
+    if (window)
+        window->AdjustMouseSelf(window->GlobalToPortPoint(event.where), event, nullptr);
 }
 
+// The docks have followed the change already (ApplyForegroundChange); the
+// menus follow it here.
 void TPelorixApp::EventSuspend(const EventRecord&) {
     gInBackground = true;
     REPORT(UpdateMenuStrip());
-    if (gStartupFinished)
-        REPORT(MinimiseOtherDocksInBackground(nullptr));
 }
 
 void TPelorixApp::EventResume(const EventRecord&) {
     gInBackground = false;
     REPORT(UpdateMenuStrip());
     if (gStartupFinished) {
-        REPORT(MaximiseOtherDocksInForeground(nullptr));
         REPORT(BuildScriptsMenu());
         REPORT(BuildStationeryMenu());
     }

@@ -114,6 +114,10 @@ OSStatus HandleApplicationEvent(ApplicationEventCallRef next, ApplicationEventRe
 void HandleDisplayChange(void* userData, SInt16 message, void* notifyData);
 // The location and modifier keys of now; nothing else of the record is set.
 void GetMouseAndModifiers(EventRecord& event);
+// The cursor as the place under the mouse and the keys held now ask for,
+// after something under the mouse changed (nothing without the application
+// object).
+void AdjustCursorNow();
 // The new layer a wheel step gives on a dock of layerCount layers: negative
 // delta forwards, positive back, both wrapping; 0 keeps the layer.
 SInt16 LayerForWheelDelta(SInt16 currentLayer, SInt16 layerCount, SInt32 delta);

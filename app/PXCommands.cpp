@@ -25,7 +25,6 @@
 #include "platform/events/Events.h"
 #include "platform/processes/Processes.h"
 #include "platform/ui/Windows.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsSave.h"
@@ -204,7 +203,7 @@ void AutomaticDockStatus(CommandT command, PXCommandStatus* status) {
     DockHandle dock = AutomaticDockOf(command);
     status->usesMark = true;
     status->mark = DockMark(dock);
-    status->enabled = !ClassroomRestrictionsInForce() || (dock && !(*dock)->hidden);
+    status->enabled = !gPrefs.ClassroomLockInForce || (dock && !(*dock)->hidden);
     CFStringRef name = nullptr;
     if (dock && CopyDockName(dock, &name) == noErr && name)
         SetName(status, name);

@@ -1,6 +1,7 @@
 #include "app/PXIdleTask.h"
 
 #include "app/DockApp.h"
+#include "app/PXAppEventServices.h"
 #include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
@@ -10,12 +11,14 @@
 #include "app/PXPendingDocuments.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
+#include "app/PXTrashState.h"
 #include "app/PXVersionCheck.h"
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXSlotCycling.h"
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXContextMenu.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXDockMinimising.h"
@@ -33,18 +36,21 @@
 #include "foundation/PXStrings.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDraggedSlots.h"
+#include "items/PXSlotRedraw.h"
 #include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
-#include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
+#include "platform/cursors/Cursors.h"
 #include "platform/events/Events.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
+
+#include <algorithm>
 
 #define REPORT(err) ReportError((err), "PXIdleTask", __LINE__)
 
@@ -92,7 +98,81 @@ OSStatus ServeScreenSaverChange(UInt32 now) {
     gScreenSaverWasRunning = running;
     return noErr;
 }
+
+// A label chosen in the menu bar's picker goes to the selection of the dock
+// that was in front. The request is taken before the work, so a failure (a
+// locked dock's alert) is told once instead of on every pass; a dock closed
+// meanwhile takes nothing.
+OSStatus ServeLabelPick() {
+    if (!gLabelPickRequested)
+        return noErr;
+    gLabelPickRequested = false;
+    DockHandle dock = gLabelPickDock;
+    gLabelPickDock = nullptr;
+    if (!dock || GetDockIndex(dock) == 0)
+        return noErr;
+    OSStatus err = noErr;
+    REPORT(err = SetLabelOfSelectedSlots(dock, gPickedLabel));
+    return err;
+}
+
+// What a press would do changes with the modifier keys, and the cursor over
+// a dock tells it: a change since the last pass adjusts it while the program
+// is in front.
+void ServeModifierChange() {
+    static Boolean previous[4] = {};
+    const Boolean current[4] = {gOptionKeyDown, gCommandKeyDown, gControlKeyDown, gShiftKeyDown};
+    if (std::equal(current, current + 4, previous))
+        return;
+    if (!gInBackground)
+        AdjustCursorNow();
+    std::copy(current, current + 4, previous);
+}
+
+OSStatus CameToFront(Point where) {
+    OSStatus err = noErr;
+    if (REPORT(err = MaximiseOtherDocksInForeground(nullptr)))
+        return err;
+    if (gNeedMouseTracking &&
+        (REPORT(err = ClearHoverState()) || REPORT(err = TrackMouseOverDocks(where, false))))
+        return err;
+    AdjustCursorNow();
+    return noErr;
+}
+
+// Docks that show the hovered item's name in their name bar and stay behind
+// other programs' windows show no name while the program is in the back.
+OSStatus ClearNameBarsInBackground() {
+    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock)) {
+        OSStatus err = noErr;
+        if ((*dock)->currentItemName && !(*dock)->floatDockWindow &&
+            (*dock)->dockFloatingMode == 1 && REPORT(err = ClearDockNameBar(dock)))
+            return err;
+    }
+    return noErr;
+}
+
+OSStatus WentToBack() {
+    OSStatus err = noErr;
+    if (REPORT(err = MinimiseOtherDocksInBackground(nullptr)))
+        return err;
+    if (gPrefs.UnselectItemsInBackground && REPORT(err = DeselectSlotsInOtherDocks(nullptr)))
+        return err;
+    if (gPrefs.DontUpdateNameBarInBackground && (err = ClearNameBarsInBackground()) != noErr)
+        return err;
+    SetThemeCursor(kThemeArrowCursor);
+    return noErr;
+}
 } // namespace
+
+OSStatus ApplyForegroundChange(Point where) {
+    if (gPrefs.ProcessDockVisible)
+        gLastProcessPoll = 0; // the next pass looks at the processes again
+    OSStatus err = noErr;
+    if (AnyDockFloating() && REPORT(err = UpdateAllDockWindowsFloating()))
+        return err;
+    return gInBackground ? WentToBack() : CameToFront(where);
+}
 
 void IdleTask(const EventRecord& event) {
     if (!gStartupFinished)
@@ -118,6 +198,7 @@ void IdleTask(const EventRecord& event) {
         ServeSlotsDraggedToTrash();
     ServeSpringLoadedWindows();
     ServeProcessChecks(UInt32(event.when));
+    ServeTrashState(UInt32(event.when)); // reports its own failure
     ServeDockCycling();
     if (gVolumeCheckNeeded) {
         gVolumeCheckNeeded = false;
@@ -130,9 +211,11 @@ void IdleTask(const EventRecord& event) {
     ServeDockMenuRequests();
     ServeClickToAddRequest(); // reports its own failure
     ServeTrashRequests();
+    ServeLabelPick(); // reports its own failure
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
+    ServeModifierChange();
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
         TheApplication->DoQuit(FourCC("ask "));
 }

@@ -13,11 +13,20 @@
 // arranging of layers, the temporary trash float, the dock windows'
 // animation follow-ups, hover tracking, the drawers, deferred drops and
 // items dragged to the trash, the process checks, dock cycling, volume
-// checks, the contextual and dock menus' choices, trash requests, the
-// version check, auto-save (when due), lowering temporarily raised docks and
-// the second step of a quit (once the quit sound has ended). Each step
-// reports its own failure.
+// checks, the trash state (from a watch of the trash), the contextual and
+// dock menus' choices, trash requests, a label picked for the selection, the
+// version check, auto-save (when due), lowering temporarily raised docks, the
+// cursor after the modifier keys changed and the second step of a quit (once
+// the quit sound has ended). Each step reports its own failure.
 void IdleTask(const EventRecord& event);
+
+// The program came to the front or went to the back (gInBackground says
+// which): floating docks follow; in front, docks minimised in the background
+// open again and the hover starts afresh at where; in the back, docks that
+// minimise there do, selections are dropped and name bars cleared as the
+// preferences ask, and the arrow cursor is shown. The first failure, already
+// reported.
+OSStatus ApplyForegroundChange(Point where);
 
 // The sleep time of a pass of the event loop: 16 ticks while something needs
 // regular passes (the second step of a quit waiting for its sound, a drag,

@@ -42,7 +42,6 @@
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/Preferences.h"
 #include "platform/desktop/Desktop.h"
@@ -54,7 +53,6 @@
 #include "scripting/PXCompanions.h"
 #include "scripting/PXScriptingTables.h"
 #include "scripting/PXStartupScriptingServices.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXDockFont.h"
 #include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"
@@ -354,7 +352,7 @@ void StartHelperFeatures(LoadState* state) {
                 gPrefs.ShowSplashScreen = false;
         }));
     }
-    if (ClassroomRestrictionsInForce()) {
+    if (gPrefs.ClassroomLockInForce) {
         state->helperLaunched = true;
         LaunchHelperApp(StartupLaunch([](OSStatus err) {
             if (err == noErr)
@@ -405,7 +403,7 @@ OSStatus SetUpMenus() {
     } else {
         STEP(RemoveAllCommandKeys());
     }
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         STEP(RestrictMenusForClassroom());
     return noErr;
 }
@@ -492,7 +490,7 @@ OSStatus ArrangeDocksForFront() {
 // start checking once it takes events.
 void StartIconUpdates(const LoadState& state) {
     if (gPrefs.UpdateApplicationIcons == 0) {
-        if (state.helperLaunched && !ClassroomRestrictionsInForce())
+        if (state.helperLaunched && !gPrefs.ClassroomLockInForce)
             QuitHelperApp();
         return;
     }
@@ -521,7 +519,7 @@ void AskAboutVersionChecking(Boolean* questionHandled) {
 // Step 28: when the first version check is due.
 void ScheduleVersionCheck(const LoadState& state) {
     if (!gVersionCheckAvailable || !gPrefs.AutomaticallyCheckForNewVersions ||
-        ClassroomRestrictionsInForce()) {
+        gPrefs.ClassroomLockInForce) {
         ScheduleVersionCheckAt(false, 0);
         return;
     }

@@ -18,7 +18,6 @@
 #include "platform/resources/Bundle.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/services/EventQueue.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
@@ -443,7 +442,7 @@ OSStatus RebuildMenuBar() {
         err = SetCommandKeyNew(!gPrefs.DisableCommandN);
     if (err == noErr)
         err = SetCommandKeysHide(!gPrefs.DisableCommandH);
-    if (err == noErr && ClassroomRestrictionsInForce())
+    if (err == noErr && gPrefs.ClassroomLockInForce)
         err = RestrictMenusForClassroom();
     PXMenuBarChanged();
     return err;

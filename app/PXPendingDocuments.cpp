@@ -1,5 +1,6 @@
 #include "app/PXPendingDocuments.h"
 
+#include "app/DockApp.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
@@ -10,7 +11,6 @@
 #include "model/PXDockFiles.h"
 #include "model/PXDockFolders.h"
 #include "model/PXDocks.h"
-#include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"

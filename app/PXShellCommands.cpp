@@ -1,10 +1,12 @@
 #include "app/PXShellCommands.h"
 
+#include "app/DockApp.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXProgramIcons.h"
 #include "app/PXSounds.h"
+#include "app/PXTrashState.h"
 #include "app/PXVersionCheck.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockThemes.h"
@@ -20,7 +22,6 @@
 #include "model/PXDockFiles.h"
 #include "model/PXFileWatch.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
 #include "platform/appleevents/AppleEvents.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
@@ -152,8 +152,9 @@ OSStatus CleanUpAtQuit() {
     OSStatus result = noErr;
     DisposeMenuBar();
     StopFileWatch();
+    StopFollowingTrash();
     StopWatchingThemes();
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         SendHelperStopMonitoring();
     if (gStartupFinished)
         result = SavePreferences();

@@ -7,7 +7,6 @@
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
 #include "platform/statusitem/StatusItem.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"
@@ -85,7 +84,7 @@ OSStatus RebuildStatusItemMenu() {
         return err;
     err =
         Append(CopyIndStringAsCFString(kMenuStrings, kPreferencesText), StatusItemShowPreferences);
-    if (err != noErr || ClassroomRestrictionsInForce())
+    if (err != noErr || gPrefs.ClassroomLockInForce)
         return err;
     err = AppendSeparator();
     if (err == noErr)

@@ -1,6 +1,7 @@
 #include "app/SlotAction.h"
 
 #include "app/PXSounds.h"
+#include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
@@ -46,11 +47,6 @@ template <typename List, typename Refers> bool AnyRecord(const List& list, Refer
 }
 
 } // namespace
-
-void DeselectSlotsInAllDocks() {
-    for (SInt16 n = 1; n <= CountDocks(); n++)
-        DeselectAllSlots(GetIndDock(n), true, nullptr, false, false, false);
-}
 
 void SelectRemadeSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
     if (Shown(dock, layer)) {
@@ -261,7 +257,7 @@ PX_ITEM_LIST_REFERS(TSlotAddRemoveAction, mItems)
 PX_ITEM_LIST_REFERS(TSlotConvertAction, mOld)
 
 void TSlotAddRemoveAction::ReAdd() {
-    DeselectSlotsInAllDocks();
+    ReportError(DeselectSlotsInOtherDocks(nullptr), "SlotAction", __LINE__);
     for (const SlotItemRecord& item : mItems) {
         if (MakeItem(item, item.dictionary.get()) == noErr)
             SelectRemadeSlot(item.dock, item.position, item.layer);

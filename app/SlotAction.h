@@ -38,8 +38,6 @@ void NoteAffected(std::vector<DockHandle>* affected, DockHandle dock);
 void MoveListedSlots(const SlotMoveList& moves, bool backward, bool markArranging,
                      std::vector<DockHandle>* affected);
 
-// Clears the selection of every slot of every dock.
-void DeselectSlotsInAllDocks();
 // An item made again by an undo or redo: selected and redrawn when its layer
 // is shown, else left unselected without a redraw.
 void SelectRemadeSlot(DockHandle dock, SlotPosition position, SInt16 layer);

@@ -1,5 +1,6 @@
 #include "autodocks/PXAppSwitching.h"
 
+#include "app/DockApp.h"
 #include "app/PXInit.h"
 #include "autodocks/PXAppListMatching.h"
 #include "autodocks/PXProcessLookups.h"
@@ -10,7 +11,6 @@
 #include "foundation/PXProcesses.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
-#include "model/PXShellServices.h"
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"

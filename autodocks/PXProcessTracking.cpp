@@ -2,6 +2,7 @@
 
 #include "app/DockApp.h"
 #include "app/PXHotKeys.h"
+#include "app/PXIdleTask.h"
 #include "app/PXInit.h"
 #include "app/PXItemRefresh.h"
 #include "autodocks/PXAppListMatching.h"
@@ -22,7 +23,6 @@
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/files/Files.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
@@ -210,6 +210,15 @@ OSStatus ApplicationTerminated(const ProcessSerialNumber* psn) {
     return err;
 }
 
+namespace {
+// The program came to the front or went to the back with this switch.
+OSStatus FollowForegroundChange() {
+    Point where;
+    GetGlobalMouse(&where);
+    return ApplyForegroundChange(where);
+}
+} // namespace
+
 OSStatus FrontApplicationSwitched(const ProcessSerialNumber* psn) {
     ProcessInfoRec info{};
     info.processInfoLength = sizeof info;
@@ -233,8 +242,11 @@ OSStatus FrontApplicationSwitched(const ProcessSerialNumber* psn) {
         err = RebuildWindowDock();
     if (!err && wasFileManager != gFrontIsFileManager)
         err = RegisterHotKeys();
-    if (!err && !gInModalWait)
+    if (!err && !gInModalWait && gInBackground != !own) {
         gInBackground = !own;
+        if (gStartupFinished && (err = FollowForegroundChange()) != noErr)
+            return err; // already reported
+    }
     if (!err)
         err = HideOnSwitchRule(front, info);
     if (!err)
@@ -264,7 +276,7 @@ OSStatus PollProcessStates() {
             gTrackingList[i].visible = visible;
             if (gPrefs.HighlightHiddenApplications || !visible)
                 REPORT(ForEachSlotOfProcess(&psn));
-            if (!visible && ClassroomRestrictionsInForce() && IsOwn(psn))
+            if (!visible && gPrefs.ClassroomLockInForce && IsOwn(psn))
                 ShowHideProcess(&psn, true);
         }
         if (!IsProcessAlive(&psn)) {

@@ -168,11 +168,8 @@ void RestoreAfterCycle(DockHandle dock, const CyclingState& cycle) {
 // Items selected in other docks do not stay selected behind the program
 // the cycle brought forward.
 void DeselectOtherDocks(DockHandle dock) {
-    if (!gPrefs.UnselectItemsInBackground)
-        return;
-    for (DockHandle other = GetNextDock(nullptr); other; other = GetNextDock(other))
-        if (other != dock)
-            REPORT(DeselectAllSlots(other, true, nullptr, false, false, false));
+    if (gPrefs.UnselectItemsInBackground)
+        REPORT(DeselectSlotsInOtherDocks(dock));
 }
 
 OSStatus Cycle(DockHandle dock, CyclingState* cycle, SInt16 start, bool forwards,

@@ -31,7 +31,6 @@
 #include "platform/menus/Menus.h"
 #include "platform/processes/Processes.h"
 #include "scripting/PXAppleScript.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "windows/HILabelView.h"
@@ -247,7 +246,7 @@ void AddApplicationScripts(ContextMenu& c) {
 // Step 9: what the items' files offer, and moving the items to the trash
 // (in the automatic docks removing an item means something else).
 void AddFileEntries(ContextMenu& c) {
-    const bool classroom = ClassroomRestrictionsInForce();
+    const bool classroom = gPrefs.ClassroomLockInForce;
     if (SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.urlItem || s.clippingItem; })) {
         if (!classroom)
             c.Item(kMoveToTrashText, FourCC("Tras"));
@@ -289,7 +288,7 @@ void AddQuitEntries(ContextMenu& c) {
 void AddApplicationEntries(ContextMenu& c) {
     if (!SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.processItem != 0; }))
         return;
-    const bool classroom = ClassroomRestrictionsInForce();
+    const bool classroom = gPrefs.ClassroomLockInForce;
     UInt32 high = 0, low = 0;
     if (GetSlotProcessSerialNumber(c.dock, c.position, c.layer, &high, &low) != noErr)
         return;
@@ -420,7 +419,7 @@ UInt32 SelectionLabelBits(DockHandle dock) {
 }
 
 void AddLabelPicker(ContextMenu& c) {
-    if (!gPrefs.DrawIconLabels || ClassroomRestrictionsInForce() || IsSpecialDock(c.dock))
+    if (!gPrefs.DrawIconLabels || gPrefs.ClassroomLockInForce || IsSpecialDock(c.dock))
         return;
     c.Separator();
     c.pickerStart = SelectionLabelBits(c.dock);
@@ -449,7 +448,7 @@ void AddFileSubmenus(ContextMenu& c) {
 }
 
 void AddSorting(ContextMenu& c) {
-    if (ClassroomRestrictionsInForce() || !gPrefs.ShowContentsInFolderContextualMenus)
+    if (gPrefs.ClassroomLockInForce || !gPrefs.ShowContentsInFolderContextualMenus)
         return;
     std::vector<OSType> inUse;
     bool allFolders = SelectionIsAll(c.dock, [&](const SlotRecord& s) {
@@ -481,7 +480,7 @@ void Build(ContextMenu& c) {
     AddFileSubmenus(c);
     AddApplicationEntries(c);
     AddSorting(c);
-    if (!ClassroomRestrictionsInForce() && !IsSpecialDock(c.dock)) {
+    if (!gPrefs.ClassroomLockInForce && !IsSpecialDock(c.dock)) {
         c.Separator();
         c.Item(kItemOptionsText, FourCC("IOpt"));
     }

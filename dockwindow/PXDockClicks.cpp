@@ -15,7 +15,6 @@
 #include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"
@@ -51,7 +50,7 @@ OSStatus ToggleDrawer(DockHandle dock) {
 // A double click on a tab of a dock that is not a drawer, by the keys.
 OSStatus ActOnTab(DockHandle dock, SInt16 layer, UInt16 modifiers) {
     gLastClick.when = 0;
-    if (gPrefs.DontUseLayerTabDoubleClick || ClassroomRestrictionsInForce())
+    if (gPrefs.DontUseLayerTabDoubleClick || gPrefs.ClassroomLockInForce)
         return noErr;
     const UInt16 keys = modifiers & (cmdKey | controlKey);
     if (keys == (cmdKey | controlKey))
@@ -105,7 +104,7 @@ OSStatus SlotClick(DockHandle dock, WindowRef window, const EventRecord& event) 
     gLastClick.when = 0;
     if (IsSlotEmpty(dock, position, layer))
         return noErr;
-    return OpenSelectionByKeys(dock, event.modifiers, ClassroomRestrictionsInForce());
+    return OpenSelectionByKeys(dock, event.modifiers, gPrefs.ClassroomLockInForce);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
-#include "settings/PXClassroomMode.h"
+#include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
@@ -89,7 +89,7 @@ OSStatus ReadPlace(DockHandle dock, Point portPoint, UInt16 modifiers, Place* p)
     p->control = modifiers & controlKey;
     // The restrictions matter only to gestures made with keys; the pointer
     // alone moving over the dock never asks for them.
-    p->classroom = (p->command || p->option || p->control) && ClassroomRestrictionsInForce();
+    p->classroom = (p->command || p->option || p->control) && gPrefs.ClassroomLockInForce;
     p->mayMove = p->option && !p->classroom && !(*dock)->lockPosition;
     const Rect global = GetDockWindowGlobalPortRect(dock);
     const Rect local = GetDockWindowPortRect(dock);

@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockMenu.h"
 
 #include "app/DockAction.h"
+#include "app/DockApp.h"
 #include "app/DockUndoer.h"
 #include "app/PXMenuBar.h"
 #include "dockwindow/DockWindow.h"
@@ -35,7 +36,6 @@
 #include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "scripting/PXPropertyEnumerations.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -710,7 +710,7 @@ OSStatus HandleOrdinaryChoice(DockHandle dock, SInt16 menu, UInt16 item,
 OSStatus BuildDockMenu(DockHandle dock, Point where) {
     if (!dock || !*dock)
         return paramErr;
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         return noErr;
     ClickedSlot clicked;
     OSStatus err = HitTestClick(dock, where, &clicked);

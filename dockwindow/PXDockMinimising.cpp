@@ -20,7 +20,6 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"

@@ -27,7 +27,6 @@
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 
@@ -473,7 +472,7 @@ OSStatus DockMouseDown(DockHandle dock, const EventRecord* event) {
               false,
               false,
               IsSpecialDock(dock) != 0,
-              ClassroomRestrictionsInForce() != 0,
+              gPrefs.ClassroomLockInForce != 0,
               (*dock)->locked || IsDockReadOnly(dock)};
     g.command = (event->modifiers & cmdKey) != 0;
     g.control = (event->modifiers & controlKey) != 0;

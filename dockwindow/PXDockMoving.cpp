@@ -1,6 +1,7 @@
 #include "dockwindow/PXDockMoving.h"
 
 #include "app/DockAction.h"
+#include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -12,13 +13,12 @@
 #include "model/PXDockFiles.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
-#include "model/PXShellServices.h"
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXClassroomMode.h"
+#include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "windows/AlignmentGuides.h"
 #include "windows/PXAnchorWindow.h"
@@ -250,7 +250,7 @@ OSStatus FinishDrawerMove(DockHandle dock, SInt16 oldPlace, Point oldPosition, P
 }
 
 bool Refused(DockHandle dock) {
-    return ClassroomRestrictionsInForce() || (*dock)->lockPosition;
+    return gPrefs.ClassroomLockInForce || (*dock)->lockPosition;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dockwindow/PXDockUpkeep.h"
 
+#include "app/DockApp.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -9,7 +10,6 @@
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXImageSources.h"

@@ -33,7 +33,6 @@
 #include "platform/events/Keyboard.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/SaveDialogs.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -523,7 +522,7 @@ bool ViewSizeChecked(SInt32 size, UInt32 command) {
 }
 
 void CloseStatus(DockHandle dock, PXCommandStatus* status) {
-    if (ClassroomRestrictionsInForce()) {
+    if (gPrefs.ClassroomLockInForce) {
         SetName(status, kCloseClassroomText);
         return;
     }
@@ -541,7 +540,7 @@ bool TakesNewItems(DockHandle dock) {
 
 Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     const bool automatic = IsSpecialDock(dock);
-    const bool classroom = ClassroomRestrictionsInForce();
+    const bool classroom = gPrefs.ClassroomLockInForce;
     if (IsNewItemCommand(command)) {
         status->enabled = TakesNewItems(dock);
         return true;

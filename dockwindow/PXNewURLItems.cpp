@@ -1,5 +1,6 @@
 #include "dockwindow/PXNewURLItems.h"
 
+#include "app/DockApp.h"
 #include "app/DockUndoer.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"

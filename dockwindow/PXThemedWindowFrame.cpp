@@ -10,7 +10,6 @@
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/text/ThemeText.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "theme/PXThemeDictionary.h"
@@ -109,10 +108,6 @@ CGFloat TranslucencyAlpha(DockHandle dock) {
     return alpha;
 }
 
-bool InClassroom() {
-    return ClassroomRestrictionsInForce();
-}
-
 // ---- Widgets as a table ----
 
 struct WidgetKind {
@@ -185,7 +180,7 @@ bool TitleBarShown(Boolean hasDock, DockHandle dock) {
 
 Boolean WidgetShown(WindowRef window, const Rect& frame, Boolean vertical, Boolean hasDock,
                     DockHandle dock, const Rect& widget, SInt16 threshold) {
-    if (!TitleBarShown(hasDock, dock) || InClassroom())
+    if (!TitleBarShown(hasDock, dock) || gPrefs.ClassroomLockInForce)
         return false;
     if (Themed(hasDock, dock))
         return !EmptyRect(&widget) && IsRectInsideRect(&widget, &frame);
@@ -491,7 +486,7 @@ namespace {
 
 Rect StyleTitleTextRect(const Rect& frame, Boolean vertical) {
     // Under classroom restrictions there are no widgets to leave room for.
-    const SInt16 start = InClassroom() ? 4 : 40;
+    const SInt16 start = gPrefs.ClassroomLockInForce ? 4 : 40;
     if (vertical)
         return Rect{SInt16(frame.top + start), SInt16(frame.left + 1), SInt16(frame.bottom - 4),
                     SInt16(frame.left + 14)};
@@ -504,7 +499,7 @@ Rect ThemedTitleTextRect(const Rect& frame, Boolean vertical, Boolean hasDock, D
     if (!theme)
         return EmptyQDRect();
     ThemeEdges b = FramePartBorder(theme, dock, CFSTR("TitlebarText"));
-    const bool classroom = InClassroom();
+    const bool classroom = gPrefs.ClassroomLockInForce;
     Rect r;
     if (vertical)
         r = Rect{SInt16(frame.top + (classroom ? b.bottom : b.top)), SInt16(frame.left + b.left),

@@ -1,6 +1,8 @@
 #include "foundation/PXModalWaits.h"
 
+#include "app/DockApp.h"
 #include "app/PXAppEventServices.h"
+#include "app/PXIdleTask.h"
 #include "autodocks/PXProcessTracking.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHover.h"
@@ -12,7 +14,6 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
-#include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/cursors/Cursors.h"
 #include "platform/events/Keyboard.h"
@@ -190,26 +191,13 @@ namespace {
 // The program came to the front or went to the back during a pass.
 OSErr FollowSuspendResume(const PXModalPassResult& pass) {
     gInBackground = !pass.inFront;
-    OSErr err = noErr;
     if (gStartupFinished) {
-        if (gPrefs.ProcessDockVisible)
-            gLastProcessPoll = 0; // the next idle pass looks at the processes again
-        if (AnyDockFloating() && (err = UpdateAllDockWindowsFloating()) != noErr)
+        OSErr err = OSErr(ApplyForegroundChange(pass.mouse));
+        if (err != noErr)
             return err;
-    }
-    if (gInBackground) {
+    } else if (gInBackground) {
         SetThemeCursor(kThemeArrowCursor);
     } else {
-        if (gStartupFinished) {
-            if ((err = MaximiseOtherDocksInForeground(nullptr)) != noErr)
-                return err;
-            if (gNeedMouseTracking) {
-                if ((err = OSErr(ClearHoverState())) != noErr)
-                    return err;
-                if ((err = TrackMouseOverDocks(pass.mouse, 0)) != noErr)
-                    return err;
-            }
-        }
         AdjustCursorNow();
     }
     if (PXApplicationObjectExists()) {

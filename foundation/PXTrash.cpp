@@ -1,11 +1,11 @@
 #include "foundation/PXTrash.h"
 
+#include "app/DockApp.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXVolumeSearches.h"
-#include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/cursors/Cursors.h"
 

@@ -20,7 +20,7 @@
 #include "platform/dragdrop/DropData.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/CGRef.h"
-#include "settings/PXClassroomMode.h"
+#include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "theme/primitives/PXCountBadges.h"
 
@@ -72,7 +72,7 @@ bool IsTrashFolder(const std::string& folder) {
 
 // A window item whose window has no document has nothing to drag.
 bool CanDragSelection(DockHandle dock, const std::vector<SlotPosition>& positions, SInt16 layer) {
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         return false;
     if (dock != gWindowDock)
         return true;

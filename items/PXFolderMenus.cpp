@@ -10,7 +10,6 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "windows/HILabelView.h"
@@ -340,7 +339,7 @@ void TFilePopupMenu::AddCommands(DockHandle dock, SlotPosition position, SInt16 
     at.Text(kOpenText, 3);
     at.Text(kInfoText, FourCC("Info"));
     at.Text(kShowText, FourCC("Show"));
-    if (ClassroomRestrictionsInForce())
+    if (gPrefs.ClassroomLockInForce)
         return;
     if (IsSpecialDock(dock))
         return;

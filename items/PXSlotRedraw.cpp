@@ -140,6 +140,16 @@ OSStatus DeselectAllSlots(DockHandle dock, Boolean redraw, Handle dragList, Bool
     });
 }
 
+OSStatus DeselectSlotsInOtherDocks(DockHandle except) {
+    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock)) {
+        OSStatus err =
+            dock == except ? noErr : DeselectAllSlots(dock, true, nullptr, false, false, false);
+        if (err != noErr)
+            return err;
+    }
+    return noErr;
+}
+
 OSStatus ClearSlotHighlight(DockHandle dock, SlotPosition position, SInt16 layer, Boolean redraw) {
     SlotRecord* slot = dock && *dock ? GetSlotRecord(dock, position, layer) : nullptr;
     if (!slot)

@@ -35,6 +35,9 @@ OSStatus DeselectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Bool
 // it.
 OSStatus DeselectAllSlots(DockHandle dock, Boolean redraw, Handle dragList, Boolean sound,
                           Boolean exceptSpringSlot, Boolean respectKeep);
+// Every dock but except (every dock when it is null) loses its selection on
+// its shown layer, redrawn; the first error ends it.
+OSStatus DeselectSlotsInOtherDocks(DockHandle except);
 // Clears the slot's drop highlight, redrawing it when redraw is set; 0 when
 // it had none.
 OSStatus ClearSlotHighlight(DockHandle dock, SlotPosition position, SInt16 layer, Boolean redraw);

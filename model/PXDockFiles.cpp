@@ -1,6 +1,7 @@
 #include "model/PXDockFiles.h"
 
 #include "app/DockAction.h"
+#include "app/DockApp.h"
 #include "app/PXHotKeys.h"
 #include "app/PXMenuBar.h"
 #include "autodocks/PXProcessDock.h"
@@ -29,7 +30,6 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
@@ -291,7 +291,7 @@ OSStatus SetDockFile(DockHandle dock, const FSRef* file) {
     }
     (*dock)->hasFile = true;
     (*dock)->fileRef = *file;
-    const bool writable = !ClassroomRestrictionsInForce() && HoldWritableFork(dock, file);
+    const bool writable = !gPrefs.ClassroomLockInForce && HoldWritableFork(dock, file);
     return SetDockFileReadOnly(dock, !writable);
 }
 

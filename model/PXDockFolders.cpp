@@ -1,5 +1,6 @@
 #include "model/PXDockFolders.h"
 
+#include "app/DockApp.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileOps.h"
@@ -10,7 +11,6 @@
 #include "items/PXSlotGeometry.h"
 #include "model/PXDockFiles.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"

@@ -1,6 +1,7 @@
 #include "model/PXDockSetters.h"
 
 #include "app/DockAction.h"
+#include "app/DockApp.h"
 #include "app/LayerAction.h"
 #include "app/PXHotKeys.h"
 #include "dockwindow/DockWindow.h"

@@ -1,5 +1,6 @@
 #include "model/PXLayers.h"
 
+#include "app/DockApp.h"
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
 #include "app/PXDockShadows.h"

@@ -2,8 +2,6 @@
 
 #include "settings/PXColourSets.h"
 
-void AdjustCursorNow() {}
-
 IconRef gBrokenItemIcon = nullptr;
 // Texture images no dock uses any longer are let go; the next use reads them again.
 OSStatus PurgeUnusedTextureGWorlds() {

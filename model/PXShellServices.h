@@ -1,5 +1,5 @@
 // What the dock model asks of the application shell, the settings windows and
-// the texture cache: the cursor, the options
+// the texture cache: the options
 // windows of items and layers, and unused texture images.
 //
 // Least form until the application shell, the settings windows and the
@@ -12,7 +12,6 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
-void AdjustCursorNow();
 // The broken-item icon ("BrokenItem.icns"), loaded at start-up; null until
 // the program's icons are loaded.
 extern IconRef gBrokenItemIcon;

@@ -20,7 +20,6 @@
 #include "platform/launch/Launch.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXAppleEvents.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
@@ -362,7 +361,7 @@ OSStatus PutTrashSettings(AppleEvent* e) {
         if (err == noErr)
             err = AEPutParamBoolean(e, b.code, *b.field);
     if (err == noErr)
-        err = AEPutParamBoolean(e, FourCC("pCRM"), ClassroomRestrictionsInForce());
+        err = AEPutParamBoolean(e, FourCC("pCRM"), gPrefs.ClassroomLockInForce);
     const std::pair<OSType, SInt32> longs[] = {
         {FourCC("pCMD"), gPrefs.ContextualMenuShowDelay},
         {FourCC("pTRS"), gPrefs.DesktopTrashIconSize},
@@ -391,48 +390,6 @@ OSStatus PutTrashNamesAndState(AppleEvent* e) {
     if (err == noErr)
         err = AEPutParamLong(e, keyTrashCount, SInt32(gTrashItemCount));
     return err;
-}
-
-// The trash's state as the desktop trash shows it: full or not, and the
-// count while the count badge is on (else 0).
-void CountTrashState(Boolean* full, UInt32* count) {
-    const UInt32 items = CountFilesInTrash();
-    *full = items != 0 || TrashHasFiles();
-    *count = gPrefs.ShowNumberOfItemsInDesktopTrash ? items : 0;
-}
-
-// The home trash's folder is watched while the desktop trash shows: each
-// change that makes it newly full, newly empty or, while full, holding a
-// different number of items, is told to the companion.
-PXFolderWatchRef gTrashWatch = nullptr;
-
-void TrashChanged(const char*, void*) {
-    Boolean full;
-    UInt32 count;
-    CountTrashState(&full, &count);
-    if (full == gTrashHasFiles && (!full || count == gTrashItemCount))
-        return;
-    gTrashHasFiles = full;
-    gTrashItemCount = count;
-    if (gPrefs.ShowTrashOnDesktop)
-        ReportError(SendTrashState(), "PXCompanions", __LINE__);
-}
-
-void WatchTrash() {
-    FSRef trash;
-    UInt8 path[4096];
-    if (gTrashWatch ||
-        FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &trash) != noErr ||
-        FSRefMakePath(&trash, path, sizeof path) != noErr)
-        return;
-    CountTrashState(&gTrashHasFiles, &gTrashItemCount);
-    gTrashWatch = PXFolderWatchCreate(reinterpret_cast<const char*>(path), TrashChanged, nullptr);
-}
-
-void StopWatchingTrash() {
-    if (gTrashWatch)
-        PXFolderWatchDispose(gTrashWatch);
-    gTrashWatch = nullptr;
 }
 
 // Requests of the trash companion, served by the idle task.
@@ -542,15 +499,10 @@ OSStatus SetAppBadgeCount(OSType creator, CFStringRef bundleIdentifier, UInt32 c
 // ---- The desktop trash ----
 
 void LaunchTrashApp(CompanionReadyProc ready) {
-    Launch(gTrash, [ready = std::move(ready)](OSStatus err) {
-        if (err == noErr)
-            WatchTrash();
-        ready(err);
-    });
+    Launch(gTrash, std::move(ready));
 }
 
 OSStatus QuitTrashApp() {
-    StopWatchingTrash();
     return Quit(gTrash);
 }
 

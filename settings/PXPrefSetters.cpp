@@ -20,7 +20,6 @@
 #include "foundation/PXSystemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlots.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"

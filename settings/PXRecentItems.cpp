@@ -1,5 +1,4 @@
 #include "settings/PXRecentItems.h"
-#include "settings/PXClassroomMode.h"
 
 #include "app/PXMenuBar.h"
 #include "foundation/PXErrors.h"
@@ -134,7 +133,7 @@ OSStatus RebuildRecentItemsMenu() {
         err = DeleteMenuItems(menu, 1, CountMenuItems(menu));
     if (err == noErr)
         err = AppendEntries(menu);
-    if (!ClassroomRestrictionsInForce() && CountMenuItems(menu) > 0)
+    if (!gPrefs.ClassroomLockInForce && CountMenuItems(menu) > 0)
         ShowMenuCommand(FourCC("OpnR"));
     else
         HideMenuCommand(FourCC("OpnR"));

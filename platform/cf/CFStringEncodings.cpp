@@ -1,7 +1,10 @@
 // Text encodings for strings: UTF-8, UTF-16 and UTF-32 in every byte order,
-// ASCII, ISO Latin 1, and the 8-bit Mac Roman and Windows Latin 1 tables
-// (taken once from ICU's converters). A failed conversion is reported,
-// never replaced by guessed characters.
+// ASCII, ISO Latin 1, Windows Latin 1, the old system's one-byte script
+// encodings (Mac Roman, Greek, Cyrillic, Ukrainian, Central European,
+// Turkish, Icelandic, Croatian, Romanian; tables taken once from ICU's
+// converters) and its Japanese, Chinese and Korean encodings (through ICU's
+// converters). A failed conversion is reported, never replaced by guessed
+// characters.
 #include "platform/cf/CFStringEncodings.h"
 #include "platform/locale/Locale.h"
 
@@ -22,16 +25,30 @@ struct ByteTable {
     std::unordered_map<char16_t, UInt8> fromUnicode;
 };
 
+// A converter of ICU that stops at the first byte or character it cannot
+// convert, instead of putting in a substitute.
+UConverter* OpenStrictConverter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open(name, &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) {
+        ucnv_close(cnv);
+        return nullptr;
+    }
+    return cnv;
+}
+
 void FillFromICU(ByteTable& t, const char* converterName) {
     t.toUnicode.fill(kNoChar);
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* cnv = ucnv_open(converterName, &status);
-    if (U_FAILURE(status))
+    UConverter* cnv = OpenStrictConverter(converterName);
+    if (!cnv)
         return;
     for (int b = 0; b < 256; ++b) {
-        status = U_ZERO_ERROR;
+        UErrorCode status = U_ZERO_ERROR;
         ucnv_reset(cnv);
-        ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         char in = char(b);
         UChar out[4];
         int32_t n = ucnv_toUChars(cnv, out, 4, &in, 1, &status);
@@ -41,34 +58,140 @@ void FillFromICU(ByteTable& t, const char* converterName) {
     ucnv_close(cnv);
 }
 
+// A byte whose character differs from Mac Roman's in one of the Roman
+// scripts ICU has no converter for (Apple's published mapping tables).
+struct ByteChange {
+    UInt8 byte;
+    char16_t character;
+};
+constexpr ByteChange kIcelandicChanges[] = {
+    {0xA0, 0x00DD}, {0xDC, 0x00D0}, {0xDD, 0x00F0}, {0xDE, 0x00DE}, {0xDF, 0x00FE}, {0xE0, 0x00FD},
+};
+constexpr ByteChange kCroatianChanges[] = {
+    {0xA9, 0x0160}, {0xAE, 0x017D}, {0xB4, 0x2206}, {0xB9, 0x0161}, {0xBE, 0x017E},
+    {0xC6, 0x0106}, {0xC8, 0x010C}, {0xD0, 0x0110}, {0xD8, 0xF8FF}, {0xD9, 0x00A9},
+    {0xDE, 0x00C6}, {0xDF, 0x00BB}, {0xE0, 0x2013}, {0xE6, 0x0107}, {0xE8, 0x010D},
+    {0xF0, 0x0111}, {0xF9, 0x03C0}, {0xFA, 0x00CB}, {0xFD, 0x00CA}, {0xFE, 0x00E6},
+};
+constexpr ByteChange kRomanianChanges[] = {
+    {0xAE, 0x0102}, {0xAF, 0x0218}, {0xBE, 0x0103}, {0xBF, 0x0219}, {0xDE, 0x021A}, {0xDF, 0x021B},
+};
+
+template <size_t N> void ChangeBytes(ByteTable& t, const ByteChange (&changes)[N]) {
+    for (const ByteChange& c : changes)
+        t.toUnicode[c.byte] = c.character;
+}
+
+// The one-byte encodings: where each table's characters come from.
+struct ByteEncoding {
+    CFStringEncoding encoding;
+    const char* converter; // ICU's name; null for the built-in tables
+    void (*change)(ByteTable&);
+};
+const ByteEncoding kByteEncodings[] = {
+    {kCFStringEncodingASCII, nullptr, nullptr},
+    {kCFStringEncodingISOLatin1, nullptr, nullptr},
+    {kCFStringEncodingMacRoman, "macintosh", nullptr},
+    {kCFStringEncodingWindowsLatin1, "windows-1252", nullptr},
+    {kCFStringEncodingMacGreek, "x-mac-greek", nullptr},
+    {kCFStringEncodingMacCyrillic, "x-mac-cyrillic", nullptr},
+    {kCFStringEncodingMacUkrainian, "x-MacUkraine", nullptr},
+    {kCFStringEncodingMacCentralEurRoman, "x-mac-centraleurroman", nullptr},
+    {kCFStringEncodingMacTurkish, "x-mac-turkish", nullptr},
+    {kCFStringEncodingMacIcelandic, "macintosh",
+     [](ByteTable& t) { ChangeBytes(t, kIcelandicChanges); }},
+    {kCFStringEncodingMacCroatian, "macintosh",
+     [](ByteTable& t) { ChangeBytes(t, kCroatianChanges); }},
+    {kCFStringEncodingMacRomanian, "macintosh",
+     [](ByteTable& t) { ChangeBytes(t, kRomanianChanges); }},
+};
+constexpr size_t kByteEncodingCount = sizeof kByteEncodings / sizeof kByteEncodings[0];
+
+void FillTable(ByteTable& t, const ByteEncoding& e) {
+    if (e.converter) {
+        FillFromICU(t, e.converter);
+    } else {
+        const int last = e.encoding == kCFStringEncodingASCII ? 0x7F : 0xFF;
+        for (int b = 0; b < 256; ++b)
+            t.toUnicode[b] = b <= last ? char16_t(b) : kNoChar;
+    }
+    if (e.change)
+        e.change(t);
+    for (int b = 255; b >= 0; --b)
+        if (t.toUnicode[b] != kNoChar)
+            t.fromUnicode[t.toUnicode[b]] = UInt8(b);
+}
+
 const ByteTable* TableFor(CFStringEncoding enc) {
     static std::once_flag once;
-    static ByteTable* tables = nullptr; // ASCII, Latin 1, Mac Roman, Windows Latin 1
-    std::call_once(once, [] {
-        tables = new ByteTable[4];
-        for (int b = 0; b < 256; ++b) {
-            tables[0].toUnicode[b] = b < 0x80 ? char16_t(b) : kNoChar;
-            tables[1].toUnicode[b] = char16_t(b);
-        }
-        FillFromICU(tables[2], "macintosh");
-        FillFromICU(tables[3], "windows-1252");
-        for (int i = 0; i < 4; ++i)
-            for (int b = 255; b >= 0; --b)
-                if (tables[i].toUnicode[b] != kNoChar)
-                    tables[i].fromUnicode[tables[i].toUnicode[b]] = UInt8(b);
-    });
+    static ByteTable* tables = nullptr; // in the order of kByteEncodings
+    for (size_t i = 0; i < kByteEncodingCount; ++i) {
+        if (kByteEncodings[i].encoding != enc)
+            continue;
+        std::call_once(once, [] {
+            tables = new ByteTable[kByteEncodingCount];
+            for (size_t k = 0; k < kByteEncodingCount; ++k)
+                FillTable(tables[k], kByteEncodings[k]);
+        });
+        // A table ICU could not fill holds no character: not available.
+        return tables[i].fromUnicode.empty() ? nullptr : &tables[i];
+    }
+    return nullptr;
+}
+
+// The scripts written with one or two bytes a character: ICU's converter
+// for each.
+const char* MultiByteConverterFor(CFStringEncoding enc) {
     switch (enc) {
-    case kCFStringEncodingASCII:
-        return &tables[0];
-    case kCFStringEncodingISOLatin1:
-        return &tables[1];
-    case kCFStringEncodingMacRoman:
-        return &tables[2];
-    case kCFStringEncodingWindowsLatin1:
-        return &tables[3];
+    case kCFStringEncodingMacJapanese:
+        return "Shift_JIS";
+    case kCFStringEncodingMacChineseTrad:
+        return "Big5";
+    case kCFStringEncodingMacChineseSimp:
+        return "EUC-CN";
+    case kCFStringEncodingMacKorean:
+        return "EUC-KR";
     default:
         return nullptr;
     }
+}
+
+bool MultiByteAvailable(CFStringEncoding enc) {
+    const char* name = MultiByteConverterFor(enc);
+    UConverter* cnv = name ? OpenStrictConverter(name) : nullptr;
+    if (cnv)
+        ucnv_close(cnv);
+    return cnv != nullptr;
+}
+
+bool DecodeMultiByte(const UInt8* b, CFIndex n, CFStringEncoding enc, std::u16string& out) {
+    UConverter* cnv = OpenStrictConverter(MultiByteConverterFor(enc));
+    if (!cnv)
+        return false;
+    std::u16string chars(size_t(n) + 1, u'\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count =
+        ucnv_toUChars(cnv, reinterpret_cast<UChar*>(chars.data()), int32_t(chars.size()),
+                      reinterpret_cast<const char*>(b), int32_t(n), &status);
+    ucnv_close(cnv);
+    if (U_FAILURE(status))
+        return false;
+    out.append(chars, 0, size_t(count));
+    return true;
+}
+
+// One character (one or two UTF-16 units) in a multi-byte script; false
+// when the script cannot hold it.
+bool EncodeMultiByteChar(UConverter* cnv, const char16_t* units, size_t count, std::string& out) {
+    char bytes[8];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(cnv);
+    const int32_t n = ucnv_fromUChars(
+        cnv, bytes, sizeof bytes, reinterpret_cast<const UChar*>(units), int32_t(count), &status);
+    if (U_FAILURE(status) || n <= 0)
+        return false;
+    out.append(bytes, size_t(n));
+    return true;
 }
 
 bool IsHigh(char16_t c) {
@@ -253,7 +376,7 @@ bool PXEncodingIsSupported(CFStringEncoding enc) {
     case kCFStringEncodingNonLossyASCII:
         return true;
     default:
-        return TableFor(enc) != nullptr;
+        return TableFor(enc) != nullptr || MultiByteAvailable(enc);
     }
 }
 
@@ -284,6 +407,8 @@ bool PXDecodeBytes(const UInt8* b, CFIndex n, CFStringEncoding enc, bool externa
     default:
         break;
     }
+    if (MultiByteConverterFor(enc))
+        return DecodeMultiByte(b, n, enc, out);
     const ByteTable* t = TableFor(enc);
     if (!t)
         return false;
@@ -297,58 +422,85 @@ bool PXDecodeBytes(const UInt8* b, CFIndex n, CFStringEncoding enc, bool externa
     return true;
 }
 
+namespace {
+
+void AppendNonLossy(std::u16string_view units, std::string& out) {
+    for (char16_t c : units) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x80) {
+            out.push_back(char(c));
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+            out += buf;
+        }
+    }
+}
+
+// How characters leave for one encoding: a byte table, a multi-byte
+// converter, or one of the Unicode forms.
+struct Encoder {
+    CFStringEncoding enc;
+    const ByteTable* table;
+    UConverter* converter;
+
+    // Appends one character (its UTF-16 units); false when enc cannot hold it.
+    bool Append(std::u16string_view units, std::string& out) const {
+        size_t count = 1;
+        const char32_t cp = CodePointAt(units, 0, count);
+        switch (enc) {
+        case kCFStringEncodingUTF16:
+        case kCFStringEncodingUTF16LE:
+        case kCFStringEncodingUTF16BE: // host order is little-endian
+            for (char16_t c : units)
+                WriteUnit(out, c, 2, enc == kCFStringEncodingUTF16BE);
+            return true;
+        case kCFStringEncodingUTF32:
+            if (!IsSurrogate(cp))
+                WriteUnit(out, cp, 4, false);
+            return !IsSurrogate(cp);
+        case kCFStringEncodingUTF8:
+            if (!IsSurrogate(cp))
+                PXAppendUTF8(out, cp);
+            return !IsSurrogate(cp);
+        case kCFStringEncodingNonLossyASCII:
+            AppendNonLossy(units, out);
+            return true;
+        default:
+            break;
+        }
+        if (converter)
+            return EncodeMultiByteChar(converter, units.data(), units.size(), out);
+        auto it = units.size() == 1 ? table->fromUnicode.find(units[0]) : table->fromUnicode.end();
+        if (it == table->fromUnicode.end())
+            return false;
+        out.push_back(char(it->second));
+        return true;
+    }
+};
+
+} // namespace
+
 CFIndex PXEncodeChars(std::u16string_view in, CFStringEncoding enc, UInt8 lossByte, bool external,
                       std::string& out, CFIndex maxBytes) {
-    const ByteTable* t = TableFor(enc);
-    if (!t && !PXEncodingIsSupported(enc))
+    if (!PXEncodingIsSupported(enc))
         return 0;
-    bool wide16 = enc == kCFStringEncodingUTF16 || enc == kCFStringEncodingUTF16BE ||
-                  enc == kCFStringEncodingUTF16LE;
-    bool big = enc == kCFStringEncodingUTF16BE; // host order is little-endian
+    const char* multiByte = MultiByteConverterFor(enc);
+    const Encoder encoder{enc, TableFor(enc), multiByte ? OpenStrictConverter(multiByte) : nullptr};
     if (external && (enc == kCFStringEncodingUTF16 || enc == kCFStringEncodingUTF32)) {
         WriteUnit(out, 0xFEFF, enc == kCFStringEncodingUTF32 ? 4 : 2, false);
         if (maxBytes >= 0 && CFIndex(out.size()) > maxBytes) {
             out.clear();
-            return 0;
+            in = {};
         }
     }
     size_t i = 0;
     while (i < in.size()) {
         size_t units = 1;
-        char32_t cp = CodePointAt(in, i, units);
-        size_t before = out.size();
-        bool ok = true;
-        if (wide16) {
-            for (size_t k = 0; k < units; ++k)
-                WriteUnit(out, in[i + k], 2, big);
-        } else if (enc == kCFStringEncodingUTF32) {
-            ok = !IsSurrogate(cp);
-            if (ok)
-                WriteUnit(out, cp, 4, false);
-        } else if (enc == kCFStringEncodingUTF8) {
-            ok = !IsSurrogate(cp);
-            if (ok)
-                PXAppendUTF8(out, cp);
-        } else if (enc == kCFStringEncodingNonLossyASCII) {
-            for (size_t k = 0; k < units; ++k) {
-                char16_t c = in[i + k];
-                if (c == '\\') {
-                    out += "\\\\";
-                } else if (c < 0x80) {
-                    out.push_back(char(c));
-                } else {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
-                    out += buf;
-                }
-            }
-        } else {
-            auto it = units == 1 ? t->fromUnicode.find(char16_t(cp)) : t->fromUnicode.end();
-            ok = it != t->fromUnicode.end();
-            if (ok)
-                out.push_back(char(it->second));
-        }
-        if (!ok) {
+        CodePointAt(in, i, units);
+        const size_t before = out.size();
+        if (!encoder.Append(in.substr(i, units), out)) {
             if (!lossByte)
                 break;
             out.push_back(char(lossByte));
@@ -359,6 +511,8 @@ CFIndex PXEncodeChars(std::u16string_view in, CFStringEncoding enc, UInt8 lossBy
         }
         i += units;
     }
+    if (encoder.converter)
+        ucnv_close(encoder.converter);
     return CFIndex(i);
 }
 
@@ -375,7 +529,8 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding enc) 
     case kCFStringEncodingNonLossyASCII:
         return length * 6;
     default:
-        return length;
+        // The multi-byte scripts take at most two bytes for each unit.
+        return MultiByteConverterFor(enc) ? length * 2 : length;
     }
 }
 

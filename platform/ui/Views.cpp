@@ -301,12 +301,7 @@ void DispatchWheel(const PXWindowInput& in) {
 }
 
 void DispatchPointer(LWindow* window, const PXWindowInput& in, const EventRecord& e) {
-    Point port = in.where;
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    if (window->FocusDraw())
-        GlobalToLocal(&port);
-    SetPort(saved);
+    const Point port = window->GlobalToPortPoint(in.where);
     if (in.kind == kPXInputMouseEntered)
         window->MouseEnter(port, e);
     else if (in.kind == kPXInputMouseExited)
@@ -459,6 +454,15 @@ void LWindow::ResizeWindowTo(SInt16 width, SInt16 height) {
 void LWindow::ResyncGlobalBounds() {
     if (mMacWindowP)
         GetWindowBounds(mMacWindowP, kWindowContentRgn, &mGlobalBounds);
+}
+
+Point LWindow::GlobalToPortPoint(Point global) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    if (FocusDraw())
+        GlobalToLocal(&global);
+    SetPort(saved);
+    return global;
 }
 
 LWindow* LWindow::FetchWindowObject(WindowRef window) {

@@ -279,6 +279,9 @@ public:
     // Reads the bounds back from the platform window after an outside change.
     void ResyncGlobalBounds();
 
+    // A global point in the window's port coordinates (the current port is
+    // kept).
+    Point GlobalToPortPoint(Point global);
     // The window object of a platform window in the window list, or null.
     static LWindow* FetchWindowObject(WindowRef window);
     static const std::vector<LWindow*>& GetWindowList();

@@ -88,6 +88,83 @@ TEST(CFStrings, SpecialBytesOfEightBitEncodings) {
     }
 }
 
+// Text of each old script both ways: its bytes (as the system's own mapping
+// tables give them) make the string, and the string gives the same bytes.
+TEST(CFStrings, ScriptEncodingsGoBothWays) {
+    struct Case {
+        CFStringEncoding enc;
+        const char* text;
+        const char* bytes;
+    } cases[] = {
+        {kCFStringEncodingMacRoman, "Café €", "\x43\x61\x66\x8E\x20\xDB"},
+        {kCFStringEncodingMacGreek, "Αθήνα", "\xB0\xF5\xDC\xEE\xE1"},
+        {kCFStringEncodingMacCyrillic, "Москва", "\x8C\xEE\xF1\xEA\xE2\xE0"},
+        {kCFStringEncodingMacUkrainian, "Київ", "\x8A\xE8\xBB\xE2"},
+        {kCFStringEncodingMacCentralEurRoman, "Łódź", "\xFC\x97\x64\x90"},
+        {kCFStringEncodingMacTurkish, "İstanbul ğ", "\xDC\x73\x74\x61\x6E\x62\x75\x6C\x20\xDB"},
+        {kCFStringEncodingMacIcelandic, "Þórður Ýr", "\xDE\x97\x72\xDD\x75\x72\x20\xA0\x72"},
+        {kCFStringEncodingMacCroatian, "Šđžćč", "\xA9\xF0\xBE\xE6\xE8"},
+        {kCFStringEncodingMacRomanian, "Țară Ș", "\xDE\x61\x72\xBE\x20\xAF"},
+        {kCFStringEncodingMacJapanese, "東京", "\x93\x8C\x8B\x9E"},
+        {kCFStringEncodingMacChineseTrad, "臺北", "\xBB\x4F\xA5\x5F"},
+        {kCFStringEncodingMacChineseSimp, "北京", "\xB1\xB1\xBE\xA9"},
+        {kCFStringEncodingMacKorean, "서울", "\xBC\xAD\xBF\xEF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_TRUE(CFStringIsEncodingAvailable(c.enc));
+        const auto* raw = reinterpret_cast<const UInt8*>(c.bytes);
+        const std::vector<UInt8> bytes(raw, raw + strlen(c.bytes));
+        Str text = U8(c.text);
+        EXPECT_EQ(Bytes(text, c.enc, false), bytes);
+        Str back(
+            CFStringCreateWithBytes(nullptr, bytes.data(), CFIndex(bytes.size()), c.enc, false));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(Utf8(back), c.text);
+        // Room for the longest form is room enough.
+        EXPECT_GE(CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), c.enc),
+                  CFIndex(bytes.size()));
+    }
+}
+
+// A character the script cannot hold takes the loss byte, or ends the
+// conversion without one; a two-byte character is never cut in two at the
+// buffer's end; bytes the script does not know make no string.
+TEST(CFStrings, ScriptEncodingsRefuseWhatTheyCannotHold) {
+    Str mixed = U8("Я東x");
+    UInt8 out[8];
+    CFIndex used = 0;
+    EXPECT_EQ(CFStringGetBytes(mixed, CFRangeMake(0, 3), kCFStringEncodingMacCyrillic, '?', false,
+                               out, 8, &used),
+              3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(used)), "\x9F?x");
+    EXPECT_EQ(CFStringGetBytes(mixed, CFRangeMake(0, 3), kCFStringEncodingMacJapanese, 0, false,
+                               out, 8, &used),
+              3)
+        << "Shift JIS holds Cyrillic";
+    EXPECT_EQ(CFStringGetBytes(mixed, CFRangeMake(0, 3), kCFStringEncodingMacGreek, 0, false, out,
+                               8, &used),
+              0);
+    EXPECT_EQ(CFStringGetBytes(mixed, CFRangeMake(1, 2), kCFStringEncodingMacJapanese, 0, false,
+                               out, 1, &used),
+              0);
+    EXPECT_EQ(used, 0);
+    const struct {
+        std::vector<UInt8> bytes;
+        CFStringEncoding enc;
+    } malformed[] = {
+        {{0x93}, kCFStringEncodingMacJapanese},       // a lead byte alone
+        {{0x93, 0x20}, kCFStringEncodingMacJapanese}, // a lead byte without its trail
+        {{0xFF, 0xFF}, kCFStringEncodingMacKorean},   {{0xB1}, kCFStringEncodingMacChineseSimp},
+        {{0xBB}, kCFStringEncodingMacChineseTrad},
+    };
+    for (const auto& m : malformed)
+        EXPECT_EQ(
+            CFStringCreateWithBytes(nullptr, m.bytes.data(), CFIndex(m.bytes.size()), m.enc, false),
+            nullptr)
+            << std::hex << m.enc;
+}
+
 TEST(CFStrings, MalformedInputGivesNull) {
     struct Case {
         std::vector<UInt8> bytes;
@@ -397,6 +474,6 @@ TEST(CFStrings, LanguagesGiveTheirScriptEncodings) {
             << (c.language ? c.language : "(null)");
     EXPECT_TRUE(CFStringIsEncodingAvailable(kCFStringEncodingMacRoman));
     EXPECT_TRUE(CFStringIsEncodingAvailable(kCFStringEncodingUTF8));
-    EXPECT_FALSE(CFStringIsEncodingAvailable(kCFStringEncodingMacJapanese))
+    EXPECT_FALSE(CFStringIsEncodingAvailable(kCFStringEncodingMacArabic))
         << "no conversion table for it here";
 }

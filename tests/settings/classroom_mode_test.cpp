@@ -6,8 +6,13 @@
 // for the test.
 #include "prefs_fixture.h"
 
+#include "app/PXCommands.h"
 #include "app/PXInit.h"
 #include "foundation/PXSystemServices.h"
+#include "model/PXDockFiles.h"
+#include "model/PXDocks.h"
+#include "platform/files/Files.h"
+#include "platform/memory/Memory.h"
 #include "platform/security/Authority.h"
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
@@ -197,6 +202,44 @@ TEST_F(ClassroomMode, ThePreferencesAskForTheRightUnderRestrictions) {
         authority_.grants = c.grants;
         EXPECT_EQ(ShowPreferencesWindow(), c.result);
         EXPECT_EQ(authority_.asked, c.asked);
+    }
+    gPrefs.ClassroomLockInForce = saved;
+}
+
+// Whether the restrictions apply is decided once, when the preferences are
+// loaded: keys another process changes later change nothing in this run, for
+// the menus' commands as for the docks' files alike.
+TEST_F(ClassroomMode, TheAnswerFoundAtLoadingHoldsForTheWholeRun) {
+    BeAdministrator(false);
+    const Boolean saved = gPrefs.ClassroomLockInForce;
+    const std::string path = MachineDomainPath() + ".dock";
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    fclose(f);
+    FSRef file;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr), noErr);
+    struct Case {
+        const char *atLoading, *later;
+        bool restricted;
+    } cases[] = {{"True", "False", true}, {"False", "True", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("on at loading: ") + c.atLoading);
+        WriteKeys(c.atLoading, "False");
+        ASSERT_EQ(SetDefaultPreferences(), noErr);
+        WriteKeys(c.later, "False");
+        ASSERT_NE(ClassroomRestrictionsInForce(), c.restricted) << "the keys did not change";
+        EXPECT_EQ(gPrefs.ClassroomLockInForce, c.restricted);
+
+        PXCommandStatus status;
+        FindCommandStatus(FourCC("Proc"), &status);
+        EXPECT_EQ(status.enabled, !c.restricted) << "showing a hidden automatic dock";
+
+        Handle block = NewHandleClear(DockHandleSize(1));
+        DockHandle dock = reinterpret_cast<DockHandle>(block);
+        ASSERT_EQ(InitDockRecord(dock, kOrdinaryDockType, 1, 1, 1), noErr);
+        ASSERT_EQ(SetDockFile(dock, &file), noErr);
+        EXPECT_EQ((*dock)->fileReadOnly, c.restricted) << "a dock bound to its file";
+        EXPECT_EQ(DisposeDock(dock), noErr);
     }
     gPrefs.ClassroomLockInForce = saved;
 }

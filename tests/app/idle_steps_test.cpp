@@ -1,0 +1,187 @@
+// Steps of the idle pass: a label picked in the menu bar reaching the front
+// dock's selection, the program going to the back or coming to the front,
+// and the trash items following the trash as it fills and empties.
+#include "../items/SlotFixture.h"
+#include "app/DockApp.h"
+#include "app/PXIdleTask.h"
+#include "app/PXTrashState.h"
+#include "foundation/PXGlobals.h"
+#include "foundation/PXTrash.h"
+#include "items/PXSlotRedraw.h"
+#include "model/PXDocks.h"
+#include "model/PXSlots.h"
+#include "platform/files/Files.h"
+#include "platform/files/FolderWatch.h"
+#include "settings/PXDesktopTrash.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const SlotPosition kFirst = MakeSlotPosition(0, 0);
+const SlotPosition kSecond = MakeSlotPosition(0, 1);
+
+class IdleStepsTest : public SlotTest {
+protected:
+    void SetUp() override {
+        SlotTest::SetUp();
+        startupFinished_ = gStartupFinished;
+        inBackground_ = gInBackground;
+        trashFull_ = gTrashHasFiles;
+        gStartupFinished = true;
+    }
+    void TearDown() override {
+        StopFollowingTrash();
+        gNeedTrashState = false;
+        gStartupFinished = startupFinished_;
+        gInBackground = inBackground_;
+        gTrashHasFiles = trashFull_;
+        gPrefs.UnselectItemsInBackground = saved_.UnselectItemsInBackground;
+        gPrefs.ShowNumberOfItemsInDesktopTrash = saved_.ShowNumberOfItemsInDesktopTrash;
+        for (IconRef icon : held_)
+            ReleaseIconRef(icon);
+        SlotTest::TearDown();
+    }
+
+    // Two items, the first selected.
+    DockHandle DockWithSelection() {
+        DockHandle dock = MakeSlotDock(2, 1);
+        PutItem(dock, 0, 0, "Notes");
+        PutItem(dock, 0, 1, "Letters");
+        EXPECT_EQ(SelectSlot(dock, kFirst, 1, false, false, false), noErr);
+        return dock;
+    }
+
+    static UInt8 LabelOf(DockHandle dock, SlotPosition position) {
+        UInt8 label = 0;
+        Boolean stationery = false;
+        EXPECT_EQ(GetSlotLabel(dock, position, 1, &label, &stationery), noErr);
+        return label;
+    }
+
+    static void Pass() {
+        EventRecord nothing = {};
+        IdleTask(nothing);
+    }
+
+    static void Pick(DockHandle dock, UInt8 label) {
+        gPickedLabel = label;
+        gLabelPickDock = dock;
+        gLabelPickRequested = true;
+    }
+
+    static std::string TrashFolder() {
+        FSRef trash;
+        UInt8 path[4096];
+        if (FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &trash) != noErr ||
+            FSRefMakePath(&trash, path, sizeof path) != noErr)
+            return "";
+        return reinterpret_cast<const char*>(path);
+    }
+
+    IconRef TrashIcon(OSType code) {
+        IconRef icon = nullptr;
+        EXPECT_EQ(AcquireTrashIcon(code, &icon), noErr);
+        held_.push_back(icon);
+        return icon;
+    }
+
+    // Idle passes until the trash counts as full or empty.
+    static bool ServedUntil(bool full) {
+        return PXTestWaitFor([&] {
+            EXPECT_EQ(ServeTrashState(TickCount()), noErr);
+            return gTrashHasFiles == full;
+        });
+    }
+
+    Boolean startupFinished_ = false, inBackground_ = false, trashFull_ = false;
+    std::vector<IconRef> held_;
+};
+
+} // namespace
+
+TEST_F(IdleStepsTest, APickedLabelGoesToTheSelectionOnceAndOnlyToADockThatStillExists) {
+    DockHandle dock = DockWithSelection();
+    Pick(dock, 7);
+    Pass();
+    EXPECT_EQ(LabelOf(dock, kFirst), 7);
+    EXPECT_EQ(LabelOf(dock, kSecond), 0) << "only the selection is labelled";
+    EXPECT_FALSE(gLabelPickRequested);
+    EXPECT_EQ(alerts_, 0);
+
+    // A locked dock tells the user once, not on every later pass.
+    (*dock)->locked = true;
+    Pick(dock, 2);
+    Pass();
+    Pass();
+    EXPECT_EQ(alerts_, 1);
+    EXPECT_EQ(LabelOf(dock, kFirst), 7);
+
+    // A dock closed after the pick takes nothing and tells nothing.
+    DockHandle gone = MakeDock(1, 1, 1, false);
+    Pick(gone, 3);
+    Pass();
+    EXPECT_FALSE(gLabelPickRequested);
+    EXPECT_EQ(alerts_, 1);
+}
+
+TEST_F(IdleStepsTest, SelectionsGoWithTheProgramToTheBackOnlyWhenThePreferenceSaysSo) {
+    struct Case {
+        bool background;
+        UInt8 unselect;
+        bool keeps;
+    } cases[] = {
+        {true, 1, false},
+        {true, 0, true},
+        {false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.background ? "to the back" : "to the front") +
+                     (c.unselect ? ", unselecting" : ""));
+        DockHandle dock = DockWithSelection();
+        gPrefs.UnselectItemsInBackground = c.unselect;
+        gInBackground = c.background;
+        EXPECT_EQ(ApplyForegroundChange(Point{5, 5}), noErr);
+        EXPECT_EQ(IsSlotSelected(dock, kFirst, 1), c.keeps);
+        ASSERT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+// The trash is watched, not polled: an item put into it or taken out reaches
+// the trash items' icons at the next passes, a second change soon after the
+// first waits for the poll interval and is still seen, and the watch goes
+// when nothing shows the trash state.
+TEST_F(IdleStepsTest, TrashItemsFollowTheTrashThroughItsWatch) {
+    const std::string trash = TrashFolder();
+    ASSERT_FALSE(trash.empty());
+    ASSERT_EQ(CountFilesInTrash(), 0u) << "the test's trash starts empty";
+    gPrefs.ShowNumberOfItemsInDesktopTrash = false;
+    gTrashHasFiles = false;
+    DockHandle dock = MakeSlotDock(1, 1);
+    PutItem(dock, 0, 0, "Trash")->trashItem = 1;
+    ASSERT_EQ(UpdateNeedTrashState(), noErr);
+    ASSERT_TRUE(gNeedTrashState);
+    const int watchesBefore = PXFolderWatchCount();
+    ASSERT_EQ(ServeTrashState(TickCount()), noErr);
+    EXPECT_EQ(PXFolderWatchCount(), watchesBefore + 1);
+
+    const std::string item = trash + "/old letter.txt";
+    FILE* f = fopen(item.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("gone", f);
+    fclose(f);
+    ASSERT_TRUE(ServedUntil(true));
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->icon, TrashIcon(FourCC("pFTI")));
+
+    ASSERT_EQ(remove(item.c_str()), 0);
+    ASSERT_TRUE(ServedUntil(false)) << "a change right after a poll was lost";
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->icon, TrashIcon(FourCC("pETI")));
+
+    gNeedTrashState = false;
+    ASSERT_EQ(ServeTrashState(TickCount()), noErr);
+    EXPECT_EQ(PXFolderWatchCount(), watchesBefore);
+}
