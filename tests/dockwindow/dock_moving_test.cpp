@@ -26,6 +26,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr unsigned kStepMillis = 60; // between the steps of a drag
@@ -193,6 +196,52 @@ TEST_F(DockMovingTest, AnOptionDragMovesTheDockSnappedToTheScreenEdgeAndUndoPuts
     EXPECT_TRUE(PXTestWaitFor([&] { return XShowsAt(dock, 300, 300); }));
     EXPECT_EQ((*dock)->position.h, 300);
     EXPECT_EQ(0, alerts_);
+}
+
+// Where the anchor mark showed on X while the button was held, sampled by
+// a timer of the program during the drag.
+struct MarkSamples {
+    std::vector<PXXWindowInfo> shown;
+};
+void SampleMark(EventLoopTimerRef, void* data) {
+    TAnchorWindow* mark = FindAnchorWindow();
+    PXXWindowInfo info{};
+    if (mark && Button() &&
+        PXQueryXWindow(PXGetNativeWindowFromWindowRef(mark->GetMacWindow()), &info) && info.mapped)
+        static_cast<MarkSamples*>(data)->shown.push_back(info);
+}
+
+TEST_F(DockMovingTest, TheAnchorMarkGlidesToANewAnchorWhileTheDockIsDragged) {
+    DockHandle dock = MakeShownDock(3, 1, Point{300, 300});
+    ASSERT_NE(dock, nullptr);
+    MarkSamples samples;
+    EventLoopTimerRef timer = nullptr;
+    constexpr double kSampleSeconds = 1.0 / 120;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), kSampleSeconds, kSampleSeconds, SampleMark,
+                                    &samples, &timer),
+              noErr);
+    // From the screen's left third to its right third: the anchor changes.
+    const Point grip = Beside(dock);
+    OptionDrag(dock, grip, Point{grip.v, SInt16(grip.h + 700)}, 0);
+    RemoveEventLoopTimer(timer);
+    ASSERT_FALSE(samples.shown.empty()) << "the mark was never seen during the drag";
+
+    // A mark at rest sits at one of the nine anchors; one seen elsewhere
+    // was on its way between two.
+    const PXXWindowInfo& first = samples.shown.front();
+    auto atAnAnchor = [&](const PXXWindowInfo& x) {
+        for (UInt8 anchor = 1; anchor <= 9; ++anchor) {
+            const Point at =
+                AnchorMarkTopLeft(screen_, anchor, SInt16(first.width), SInt16(first.height));
+            if (x.x == at.h && x.y == at.v)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(atAnAnchor(first)) << "first seen at " << first.x << "," << first.y;
+    EXPECT_TRUE(std::any_of(samples.shown.begin(), samples.shown.end(),
+                            [&](const PXXWindowInfo& x) { return !atAnAnchor(x); }))
+        << "the mark jumped from anchor to anchor";
 }
 
 TEST_F(DockMovingTest, CommandHeldMovesWithoutSnapping) {
