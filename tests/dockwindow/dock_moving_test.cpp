@@ -27,6 +27,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -198,37 +200,47 @@ TEST_F(DockMovingTest, AnOptionDragMovesTheDockSnappedToTheScreenEdgeAndUndoPuts
     EXPECT_EQ(0, alerts_);
 }
 
-// Where the anchor mark showed on X while the button was held, sampled by
-// a timer of the program during the drag.
-struct MarkSamples {
-    std::vector<PXXWindowInfo> shown;
+// What an overlay window showed on X while the button was held, sampled by
+// a timer of the program while a drag runs.
+class OverlaySampler {
+public:
+    explicit OverlaySampler(std::function<LWindow*()> find) : find_(std::move(find)) {
+        constexpr double kSampleSeconds = 1.0 / 120;
+        EXPECT_EQ(InstallEventLoopTimer(GetMainEventLoop(), kSampleSeconds, kSampleSeconds, Sample,
+                                        this, &timer_),
+                  noErr);
+    }
+    ~OverlaySampler() { RemoveEventLoopTimer(timer_); }
+    const std::vector<PXXWindowInfo>& Shown() const { return shown_; }
+
+private:
+    static void Sample(EventLoopTimerRef, void* data) {
+        auto* self = static_cast<OverlaySampler*>(data);
+        LWindow* window = self->find_();
+        PXXWindowInfo info{};
+        if (window && Button() &&
+            PXQueryXWindow(PXGetNativeWindowFromWindowRef(window->GetMacWindow()), &info) &&
+            info.mapped)
+            self->shown_.push_back(info);
+    }
+    std::function<LWindow*()> find_;
+    EventLoopTimerRef timer_ = nullptr;
+    std::vector<PXXWindowInfo> shown_;
 };
-void SampleMark(EventLoopTimerRef, void* data) {
-    TAnchorWindow* mark = FindAnchorWindow();
-    PXXWindowInfo info{};
-    if (mark && Button() &&
-        PXQueryXWindow(PXGetNativeWindowFromWindowRef(mark->GetMacWindow()), &info) && info.mapped)
-        static_cast<MarkSamples*>(data)->shown.push_back(info);
-}
 
 TEST_F(DockMovingTest, TheAnchorMarkGlidesToANewAnchorWhileTheDockIsDragged) {
     DockHandle dock = MakeShownDock(3, 1, Point{300, 300});
     ASSERT_NE(dock, nullptr);
-    MarkSamples samples;
-    EventLoopTimerRef timer = nullptr;
-    constexpr double kSampleSeconds = 1.0 / 120;
-    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), kSampleSeconds, kSampleSeconds, SampleMark,
-                                    &samples, &timer),
-              noErr);
+    OverlaySampler samples([]() -> LWindow* { return FindAnchorWindow(); });
     // From the screen's left third to its right third: the anchor changes.
     const Point grip = Beside(dock);
     OptionDrag(dock, grip, Point{grip.v, SInt16(grip.h + 700)}, 0);
-    RemoveEventLoopTimer(timer);
-    ASSERT_FALSE(samples.shown.empty()) << "the mark was never seen during the drag";
+    const std::vector<PXXWindowInfo>& shown = samples.Shown();
+    ASSERT_FALSE(shown.empty()) << "the mark was never seen during the drag";
 
     // A mark at rest sits at one of the nine anchors; one seen elsewhere
     // was on its way between two.
-    const PXXWindowInfo& first = samples.shown.front();
+    const PXXWindowInfo& first = shown.front();
     auto atAnAnchor = [&](const PXXWindowInfo& x) {
         for (UInt8 anchor = 1; anchor <= 9; ++anchor) {
             const Point at =
@@ -239,9 +251,9 @@ TEST_F(DockMovingTest, TheAnchorMarkGlidesToANewAnchorWhileTheDockIsDragged) {
         return false;
     };
     EXPECT_TRUE(atAnAnchor(first)) << "first seen at " << first.x << "," << first.y;
-    EXPECT_TRUE(std::any_of(samples.shown.begin(), samples.shown.end(),
-                            [&](const PXXWindowInfo& x) { return !atAnAnchor(x); }))
-        << "the mark jumped from anchor to anchor";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const PXXWindowInfo& x) {
+        return !atAnAnchor(x);
+    })) << "the mark jumped from anchor to anchor";
 }
 
 TEST_F(DockMovingTest, CommandHeldMovesWithoutSnapping) {
@@ -287,6 +299,26 @@ TEST_F(DockMovingTest, DraggingTheRightEdgeAddsWholeColumnsAndUndoRestoresTheGri
     EXPECT_EQ((*dock)->columns, 2);
     EXPECT_TRUE(PXTestWaitFor([&] { return X(dock).width == before.right - before.left; }));
     EXPECT_EQ(0, alerts_);
+}
+
+// The size label fades in on the first change of a resize, while the
+// button is still held.
+TEST_F(DockMovingTest, TheSizeLabelFadesInWhileTheEdgeIsDragged) {
+    DockHandle dock = MakeShownDock(2, 1, Point{300, 300});
+    ASSERT_NE(dock, nullptr);
+    SInt16 cell = 0, cellHeight = 0;
+    ASSERT_EQ(GetSlotCellSize(dock, &cell, &cellHeight), noErr);
+    const Rect before = Content(dock);
+    const Point edge{SInt16((before.top + before.bottom) / 2), SInt16(before.right - 1)};
+    OverlaySampler samples([]() -> LWindow* { return GetStatusMessageWindow(false); });
+    Drag(edge, Point{edge.v, SInt16(edge.h + 3 * cell)});
+    const std::vector<PXXWindowInfo>& shown = samples.Shown();
+    auto fading = [](const PXXWindowInfo& x) {
+        return x.hasOpacity && x.opacity > 0 && x.opacity < 1;
+    };
+    auto full = [](const PXXWindowInfo& x) { return !x.hasOpacity || x.opacity == 1; };
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), fading)) << "no step of the fade was seen";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), full)) << "the fade never ended";
 }
 
 TEST_F(DockMovingTest, DraggingTheLeftEdgeKeepsTheRightSideAndStopsAtTheItemsThatMustFit) {
