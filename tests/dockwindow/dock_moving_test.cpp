@@ -284,7 +284,17 @@ TEST_F(DockMovingTest, DraggingTheRightEdgeAddsWholeColumnsAndUndoRestoresTheGri
     ASSERT_EQ(GetSlotCellSize(dock, &cell, &cellHeight), noErr);
     const Rect before = Content(dock);
     const Point edge{SInt16((before.top + before.bottom) / 2), SInt16(before.right - 1)};
+    OverlaySampler label([]() -> LWindow* { return GetStatusMessageWindow(false); });
     Drag(edge, Point{edge.v, SInt16(edge.h + 2 * cell)});
+    // The size label faded in on the first change, while the button was
+    // still held.
+    const std::vector<PXXWindowInfo>& shown = label.Shown();
+    auto fading = [](const PXXWindowInfo& x) {
+        return x.hasOpacity && x.opacity > 0 && x.opacity < 1;
+    };
+    auto full = [](const PXXWindowInfo& x) { return !x.hasOpacity || x.opacity == 1; };
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), fading)) << "no step of the fade was seen";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), full)) << "the fade never ended";
     EXPECT_EQ((*dock)->columns, 4);
     EXPECT_EQ((*dock)->rows, 1);
     EXPECT_TRUE(PXTestWaitFor([&] {
@@ -299,26 +309,6 @@ TEST_F(DockMovingTest, DraggingTheRightEdgeAddsWholeColumnsAndUndoRestoresTheGri
     EXPECT_EQ((*dock)->columns, 2);
     EXPECT_TRUE(PXTestWaitFor([&] { return X(dock).width == before.right - before.left; }));
     EXPECT_EQ(0, alerts_);
-}
-
-// The size label fades in on the first change of a resize, while the
-// button is still held.
-TEST_F(DockMovingTest, TheSizeLabelFadesInWhileTheEdgeIsDragged) {
-    DockHandle dock = MakeShownDock(2, 1, Point{300, 300});
-    ASSERT_NE(dock, nullptr);
-    SInt16 cell = 0, cellHeight = 0;
-    ASSERT_EQ(GetSlotCellSize(dock, &cell, &cellHeight), noErr);
-    const Rect before = Content(dock);
-    const Point edge{SInt16((before.top + before.bottom) / 2), SInt16(before.right - 1)};
-    OverlaySampler samples([]() -> LWindow* { return GetStatusMessageWindow(false); });
-    Drag(edge, Point{edge.v, SInt16(edge.h + 3 * cell)});
-    const std::vector<PXXWindowInfo>& shown = samples.Shown();
-    auto fading = [](const PXXWindowInfo& x) {
-        return x.hasOpacity && x.opacity > 0 && x.opacity < 1;
-    };
-    auto full = [](const PXXWindowInfo& x) { return !x.hasOpacity || x.opacity == 1; };
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), fading)) << "no step of the fade was seen";
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), full)) << "the fade never ended";
 }
 
 TEST_F(DockMovingTest, DraggingTheLeftEdgeKeepsTheRightSideAndStopsAtTheItemsThatMustFit) {
