@@ -6,6 +6,12 @@
 // length), "frames" (per run) and "missed_deadlines" (per run: gaps between
 // frames longer than one and a half ticks, where a tick went by without a
 // frame). 60 frames a second with no missed deadline is the aim.
+//
+// After each switch the idle case runs the loop for a second more:
+// "timer_gone_ms" (from the transition's end until the fader's timer is
+// removed), "wakes_after" (the loop's wake-ups in that second) and
+// "cpu_ms_after" (the program's processor time in it, user and system).
+// An animation that is over should cost nothing.
 #include "BenchSupport.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -14,9 +20,13 @@
 #include "platform/core/Core.h"
 #include "platform/ui/Windows.h"
 #include "theme/PXThemes.h"
+#include "windows/WindowFader.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
+#include <sys/resource.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +106,45 @@ RunFigures SwitchAndWatch(DockHandle dock) {
     return figures;
 }
 
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct IdleFigures {
+    double timerGone = 0, processor = 0;
+    int wakes = 0;
+};
+
+// Runs the loop for a second after an animation ended.
+IdleFigures WatchIdleSecond() {
+    IdleFigures figures;
+    const double start = Now(), processor = ProcessorSeconds();
+    bool over = false;
+    // The deadline is removed by its own end.
+    g_timeout_add(
+        1000,
+        [](gpointer data) -> gboolean {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &over);
+    bool timerGone = !TCustomWindowFader::IsTimerInstalled();
+    while (!over) {
+        g_main_context_iteration(nullptr, TRUE);
+        ++figures.wakes;
+        if (!timerGone && !TCustomWindowFader::IsTimerInstalled()) {
+            timerGone = true;
+            figures.timerGone = Now() - start;
+        }
+    }
+    figures.wakes -= 1; // the deadline's own
+    figures.processor = ProcessorSeconds() - processor;
+    return figures;
+}
+
 void BM_LayerTransitionOnWindow(benchmark::State& state) {
     static DockHandle dock = MakeDock();
     if (!dock) {
@@ -104,16 +153,26 @@ void BM_LayerTransitionOnWindow(benchmark::State& state) {
     }
     (*dock)->layerTransition = UInt8(state.range(0));
     RunFigures total;
+    IdleFigures idle;
     for (auto _ : state) {
         const RunFigures run = SwitchAndWatch(dock);
         total.frames += run.frames;
         total.missed += run.missed;
         total.seconds += run.seconds;
+        state.PauseTiming();
+        const IdleFigures after = WatchIdleSecond();
+        idle.timerGone = std::max(idle.timerGone, after.timerGone);
+        idle.wakes += after.wakes;
+        idle.processor += after.processor;
+        state.ResumeTiming();
     }
     const double runs = double(state.iterations());
     state.counters["frames_per_second"] = total.seconds > 0 ? total.frames / total.seconds : 0;
     state.counters["frames"] = total.frames / runs;
     state.counters["missed_deadlines"] = total.missed / runs;
+    state.counters["timer_gone_ms"] = idle.timerGone * 1000;
+    state.counters["wakes_after"] = idle.wakes / runs;
+    state.counters["cpu_ms_after"] = idle.processor * 1000 / runs;
 }
 // Cross-fade, push, zoom and radial wipe: blending, moving, scaling and
 // clipping the whole picture.

@@ -8,6 +8,7 @@
 #include "dockwindow/PXDockKeyboard.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCreation.h"
@@ -82,6 +83,15 @@ void TDockWindow::ClickSelf(const SMouseDownEvent& mouseDown) {
     }
     gClickedWindow = this;
     DockMouseDown(mDock, &mouseDown.macEvent); // reports its own failures
+}
+
+void TDockWindow::ClickInDrag(const EventRecord& event) {
+    gClickedWindow = nullptr;
+    gCloseDrawerAtMouseUp = gOpenDrawerAtMouseUp = false;
+    if (IsMoving() || !mDock || !CheckDockHandle(mDock))
+        return;
+    ResetHoverTracking();
+    DragDockWindow(mDock, &event); // reports its own failures
 }
 
 void TDockWindow::EventMouseUp(const EventRecord& event) {

@@ -43,6 +43,10 @@ public:
     // A mouse-down: nothing while the window glides to a new place;
     // otherwise the click begins here and the dock decides the gesture.
     void ClickSelf(const SMouseDownEvent& mouseDown) override;
+    // A press on the frame (a titled dock's title bar or border): the window
+    // is dragged as a dock is moved, with snapping, the anchor mark and
+    // undo; no click comes of it.
+    void ClickInDrag(const EventRecord& event) override;
     // The mouse-up: acts only when it lands in this window and the click
     // began here; a minimised dock comes up, a drawer opens or closes, a
     // click on an item is finished. The click state is cleared either way.

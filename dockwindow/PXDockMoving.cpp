@@ -119,9 +119,9 @@ TAnchorWindow* ShowMark(DockHandle dock, const Rect& structure, const Rect& scre
         gDrag.anchor = (*dock)->isDrawer
                            ? ClassifyDrawerAnchor(&screen, &structure, (*dock)->drawerMode)
                            : ClassifyWindowAnchor(&screen, &structure);
-    // The drag holds the event loop, where a glide would run: the mark goes
-    // to each new anchor at once.
-    mark->ShowAnchor(screen, gDrag.anchor, false);
+    // Once shown, the mark glides to each new anchor; the glide runs on the
+    // fader's timer while the drag waits for the mouse.
+    mark->ShowAnchor(screen, gDrag.anchor, gDrag.markShown);
     if (!gDrag.markShown) {
         mark->SetAlphaNow(1);
         mark->Show();

@@ -178,10 +178,11 @@ void ShowSizeLabel(DockHandle dock, bool first) {
     label->SetMessage(text.get());
     label->CentreOnWindow(GetDockWindowRef((*dock)->window));
     if (first) {
-        // The drag holds the event loop, where a fade would run: the label
-        // shows at once.
-        label->SetAlphaNow(1);
+        // The fade runs on the fader's timer while the drag waits for the
+        // mouse.
+        label->SetAlphaNow(0);
         label->Show();
+        label->FadeTo(1, false);
     }
     label->DrawSelf();
 }

@@ -86,6 +86,21 @@ OSStatus PXStartPointerMotionWatch(PXPointerMotionProc proc, void* userData);
 void PXStopPointerMotionWatch();
 bool PXPointerMotionWatchRunning();
 
+// Mouse tracking's wake-ups: while a tracker runs, every pointer motion,
+// button and key change of any device (raw XInput 2 events on the root
+// window, which arrive whatever window holds the pointer, and the root
+// window's own motion) is counted, and the loop's wait ends at it. False
+// without a display or without XInput 2.
+bool PXBeginInputTracking();
+// Input events heard while tracking, ever: a tracker compares it with the
+// count it last saw.
+UInt64 PXTrackedInputCount();
+// Ends one tracker. The display stops sending once the loop next runs
+// without one, so that a caller tracking again at once keeps the selection.
+void PXEndInputTracking();
+// True while the display sends the tracking's events.
+bool PXInputTrackingSelected();
+
 // ---- Application events -----------------------------------------------------
 
 enum : UInt32 {

@@ -1,10 +1,12 @@
-// The pointer's motion over the whole screen as X input events, selected on
-// the root window (XInput 2) and read by a filter on GDK's event stream: raw
-// motion, which every physical device sends wherever the pointer is, and
-// the root window's own motion, which is all that pointers moved through
-// XTest (remote desktops, input tools) send, while they are over the
-// desktop. The watcher asks for the position when it needs one, so a
-// pointer at rest costs nothing.
+// The pointer's motion and buttons over the whole screen as X input events,
+// selected on the root window (XInput 2) and read by a filter on GDK's event
+// stream. Raw events come from every device wherever the pointer is and
+// whatever window holds it; a pointer put somewhere by a program (a warp, as
+// input tools and remote desktops do) sends none, only the root window's own
+// motion while it is over the desktop. The motion watch hears both kinds of
+// motion; mouse tracking hears them and raw buttons and keys as well. Both
+// ask for the position when they need one, so a pointer at rest costs
+// nothing.
 #include "platform/events/Events.h"
 #include "platform/ui/Toolkit.h"
 
@@ -13,16 +15,40 @@
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+
 namespace {
+
+// Who wants root input: the two users select different event types.
+enum RootUser : unsigned { kWatchUser = 1, kTrackUser = 2 };
+constexpr int kWatchTypes[] = {XI_RawMotion, XI_Motion};
+constexpr int kTrackTypes[] = {XI_RawMotion,        XI_Motion,      XI_RawButtonPress,
+                               XI_RawButtonRelease, XI_RawKeyPress, XI_RawKeyRelease};
+
+struct RootInput {
+    Display* display = nullptr;
+    int opcode = 0;
+    unsigned users = 0;
+};
+RootInput gRoot;
 
 struct PointerWatch {
     PXPointerMotionProc proc = nullptr;
     void* userData = nullptr;
-    Display* display = nullptr;
-    int opcode = 0;
     guint pendingCall = 0; // the idle source that reports one batch of motion
 };
 PointerWatch gWatch;
+
+struct InputTracking {
+    int depth = 0;         // trackers running now, one inside another's timer
+    guint pendingStop = 0; // the idle source that lets the selection go
+    UInt64 count = 0;      // input events heard while tracking
+};
+InputTracking gTracking;
+
+template <size_t N> bool Holds(const int (&types)[N], int type) {
+    return std::find(types, types + N, type) != types + N;
+}
 
 gboolean ReportMotion(gpointer) {
     gWatch.pendingCall = 0;
@@ -32,43 +58,56 @@ gboolean ReportMotion(gpointer) {
 }
 
 // Motion comes in bursts of many events; the watcher hears of each burst
-// once, after the display's queue has been read.
-GdkFilterReturn FilterRawMotion(GdkXEvent* xevent, GdkEvent*, gpointer) {
+// once, after the display's queue has been read. A tracker only counts what
+// it hears: its wait ends with the dispatch that read the events.
+GdkFilterReturn FilterRootInput(GdkXEvent* xevent, GdkEvent*, gpointer) {
     auto* event = static_cast<XEvent*>(xevent);
-    if (event->type != GenericEvent || event->xcookie.extension != gWatch.opcode ||
-        (event->xcookie.evtype != XI_RawMotion && event->xcookie.evtype != XI_Motion))
+    if (event->type != GenericEvent || event->xcookie.extension != gRoot.opcode)
         return GDK_FILTER_CONTINUE;
-    if (gWatch.proc && !gWatch.pendingCall)
-        gWatch.pendingCall = g_idle_add(ReportMotion, nullptr);
-    return GDK_FILTER_REMOVE;
+    const int type = event->xcookie.evtype;
+    bool ours = false;
+    if ((gRoot.users & kWatchUser) && Holds(kWatchTypes, type)) {
+        ours = true;
+        if (!gWatch.pendingCall)
+            gWatch.pendingCall = g_idle_add(ReportMotion, nullptr);
+    }
+    if ((gRoot.users & kTrackUser) && Holds(kTrackTypes, type)) {
+        ours = true;
+        gTracking.count++;
+    }
+    return ours ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
 }
 
-// Motion of every device. Toolkits select other events on the root window
-// for the same device set, so the bits are added to (or taken from) what is
-// selected already.
-void SelectRawMotion(Display* display, bool on) {
-    Window root = DefaultRootWindow(display);
+// Toolkits select other events on the root window for the same device set,
+// so the bits of our users are added to (or taken from) what is selected
+// already.
+void SelectRootInput(unsigned users) {
+    Window root = DefaultRootWindow(gRoot.display);
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     int count = 0;
-    XIEventMask* selected = XIGetSelectedEvents(display, root, &count);
+    XIEventMask* selected = XIGetSelectedEvents(gRoot.display, root, &count);
     for (int i = 0; selected && i < count; ++i)
         if (selected[i].deviceid == XIAllDevices)
             for (int b = 0; b < selected[i].mask_len && b < int(sizeof bits); ++b)
                 bits[b] = selected[i].mask[b];
     if (selected)
         XFree(selected);
-    for (int type : {XI_RawMotion, XI_Motion}) {
-        if (on)
+    for (int type : kWatchTypes)
+        XIClearMask(bits, type);
+    for (int type : kTrackTypes)
+        XIClearMask(bits, type);
+    if (users & kWatchUser)
+        for (int type : kWatchTypes)
             XISetMask(bits, type);
-        else
-            XIClearMask(bits, type);
-    }
+    if (users & kTrackUser)
+        for (int type : kTrackTypes)
+            XISetMask(bits, type);
     XIEventMask mask;
     mask.deviceid = XIAllDevices;
     mask.mask_len = sizeof bits;
     mask.mask = bits;
-    XISelectEvents(display, root, &mask, 1);
-    XFlush(display);
+    XISelectEvents(gRoot.display, root, &mask, 1);
+    XFlush(gRoot.display);
 }
 
 // The X display and XInput's opcode on it; null without a display or when
@@ -95,27 +134,50 @@ Display* InputDisplay(int* opcode) {
     return display;
 }
 
+// Adds or removes a user of root input; false when there is no display with
+// XInput 2 to add one on.
+bool UseRootInput(RootUser user, bool on) {
+    if (on == bool(gRoot.users & user))
+        return true;
+    if (!gRoot.display) {
+        if (!on)
+            return true;
+        gRoot.display = InputDisplay(&gRoot.opcode);
+        if (!gRoot.display)
+            return false;
+    }
+    const unsigned users = on ? gRoot.users | user : gRoot.users & ~unsigned(user);
+    if (!gRoot.users)
+        gdk_window_add_filter(nullptr, FilterRootInput, nullptr);
+    else if (!users)
+        gdk_window_remove_filter(nullptr, FilterRootInput, nullptr);
+    gRoot.users = users;
+    SelectRootInput(users);
+    return true;
+}
+
+gboolean StopTrackingInput(gpointer) {
+    gTracking.pendingStop = 0;
+    UseRootInput(kTrackUser, false);
+    return G_SOURCE_REMOVE;
+}
+
 } // namespace
 
 OSStatus PXStartPointerMotionWatch(PXPointerMotionProc proc, void* userData) {
     if (!proc)
         return paramErr;
     PXStopPointerMotionWatch();
-    int opcode = 0;
-    Display* display = InputDisplay(&opcode);
-    if (!display)
+    if (!UseRootInput(kWatchUser, true))
         return unimpErr;
-    gWatch = PointerWatch{proc, userData, display, opcode, 0};
-    gdk_window_add_filter(nullptr, FilterRawMotion, nullptr);
-    SelectRawMotion(display, true);
+    gWatch = PointerWatch{proc, userData, 0};
     return noErr;
 }
 
 void PXStopPointerMotionWatch() {
     if (!gWatch.proc)
         return;
-    SelectRawMotion(gWatch.display, false);
-    gdk_window_remove_filter(nullptr, FilterRawMotion, nullptr);
+    UseRootInput(kWatchUser, false);
     if (gWatch.pendingCall)
         g_source_remove(gWatch.pendingCall);
     gWatch = PointerWatch{};
@@ -123,4 +185,29 @@ void PXStopPointerMotionWatch() {
 
 bool PXPointerMotionWatchRunning() {
     return gWatch.proc != nullptr;
+}
+
+bool PXBeginInputTracking() {
+    if (gTracking.pendingStop) {
+        g_source_remove(gTracking.pendingStop);
+        gTracking.pendingStop = 0;
+    }
+    if (!UseRootInput(kTrackUser, true))
+        return false;
+    gTracking.depth++;
+    return true;
+}
+
+UInt64 PXTrackedInputCount() {
+    return gTracking.count;
+}
+
+void PXEndInputTracking() {
+    if (gTracking.depth == 0 || --gTracking.depth > 0 || gTracking.pendingStop)
+        return;
+    gTracking.pendingStop = g_idle_add(StopTrackingInput, nullptr);
+}
+
+bool PXInputTrackingSelected() {
+    return gRoot.users & kTrackUser;
 }

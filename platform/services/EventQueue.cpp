@@ -1,6 +1,7 @@
 #include "platform/services/EventQueue.h"
 
 #include "platform/desktop/Desktop.h"
+#include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
@@ -10,6 +11,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -52,33 +54,39 @@ bool SwallowClick(const GdkEvent* e) {
     return true; // double and triple clicks follow a dropped press
 }
 
+void ToolkitEventHandler(GdkEvent* e, gpointer) {
+    gtk_main_do_event(e);
+}
+
+// The handler GDK hands its events to now (GTK's own until one is set).
+GdkEventFunc gHandler = ToolkitEventHandler;
+
+void InstallHandler(GdkEventFunc handler) {
+    gHandler = handler;
+    gdk_event_handler_set(handler, nullptr, nullptr);
+}
+
 void ModalEventHandler(GdkEvent* e, gpointer) {
     if (SwallowClick(e))
         return;
     gtk_main_do_event(e);
 }
 
-void ToolkitEventHandler(GdkEvent* e, gpointer) {
-    gtk_main_do_event(e);
-}
-
-void RestoreToolkitHandler() {
-    gdk_event_handler_set(ToolkitEventHandler, nullptr, nullptr);
-}
-
-// Installs the modal handler for the outermost pass and restores the
-// toolkit's own when it ends.
+// Installs the modal handler for the outermost pass and puts back the one
+// it found when the pass ends.
 struct ModalHandlerScope {
     bool toolkit;
+    GdkEventFunc saved = nullptr;
     ModalHandlerScope() : toolkit(PXToolkitReady()) {
         if (toolkit && gPassNesting++ == 0) {
             gPassDispatchDepth = g_main_depth() + 1;
-            gdk_event_handler_set(ModalEventHandler, nullptr, nullptr);
+            saved = gHandler;
+            InstallHandler(ModalEventHandler);
         }
     }
     ~ModalHandlerScope() {
         if (toolkit && --gPassNesting == 0)
-            RestoreToolkitHandler();
+            InstallHandler(saved);
     }
 };
 
@@ -277,30 +285,136 @@ MouseTrackingResult Compare(const PointerState& was, const PointerState& now) {
     return 0;
 }
 
+// The program's input events that arrive while the mouse is tracked wait
+// for the tracking's end, as they would in the queue (the mouse-up among
+// them stays for the caller); redraws and activations run, so that windows
+// that animate meanwhile are drawn. Of motion, each window keeps only its
+// latest event. Each input held wakes the tracking as the root window's
+// input does: the window holding the pointer gets even a warped pointer's
+// motion.
+class HeldInput {
+public:
+    HeldInput() : outer_(gHeld), saved_(gHandler) {
+        gHeld = this;
+        InstallHandler(Hold);
+    }
+    ~HeldInput() {
+        InstallHandler(saved_);
+        gHeld = outer_;
+        if (held_.empty())
+            return;
+        std::vector<GdkEvent*> later = TakeQueuedEvents();
+        PutBack(held_);
+        PutBack(later);
+    }
+    HeldInput(const HeldInput&) = delete;
+    HeldInput& operator=(const HeldInput&) = delete;
+    // Input events held by every tracking so far.
+    static UInt64 Count() { return gCount; }
+
+private:
+    static void Hold(GdkEvent* e, gpointer) {
+        HeldInput* self = gHeld;
+        if (IsRedrawOrActivation(e)) {
+            self->saved_(e, nullptr);
+            return;
+        }
+        gCount++;
+        std::vector<GdkEvent*>& held = self->held_;
+        if (e->type == GDK_MOTION_NOTIFY && !held.empty() &&
+            held.back()->type == GDK_MOTION_NOTIFY && held.back()->any.window == e->any.window) {
+            gdk_event_free(held.back());
+            held.back() = gdk_event_copy(e);
+            return;
+        }
+        held.push_back(gdk_event_copy(e));
+    }
+
+    static HeldInput* gHeld;
+    static UInt64 gCount;
+    HeldInput* outer_;
+    GdkEventFunc saved_;
+    std::vector<GdkEvent*> held_;
+};
+HeldInput* HeldInput::gHeld = nullptr;
+UInt64 HeldInput::gCount = 0;
+
+// The caller's time-out as a one-shot timer (none for a negative one).
+class Deadline {
+public:
+    explicit Deadline(double seconds) {
+        if (seconds < 0)
+            return;
+        const double millis = std::ceil(seconds * 1000);
+        source_ = g_timeout_add(millis < double(G_MAXUINT) ? guint(millis) : G_MAXUINT, Pass, this);
+    }
+    ~Deadline() {
+        if (source_ && !passed_)
+            g_source_remove(source_);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    bool Passed() const { return passed_; }
+
+private:
+    static gboolean Pass(gpointer data) {
+        static_cast<Deadline*>(data)->passed_ = true;
+        return G_SOURCE_REMOVE;
+    }
+    guint source_ = 0;
+    bool passed_ = false;
+};
+
+struct InputTrackingScope {
+    const bool ok = PXBeginInputTracking();
+    ~InputTrackingScope() {
+        if (ok)
+            PXEndInputTracking();
+    }
+};
+
+// Runs the loop (timers, redraws, animations) until the pointer's state
+// differs from was or the time-out passes; each wake-up by input asks for
+// the state once. false when the display went away.
+bool WaitForChange(const PointerState& was, double timeout, PointerState* now,
+                   MouseTrackingResult* result) {
+    HeldInput held;
+    Deadline deadline(timeout);
+    auto inputSoFar = [] { return PXTrackedInputCount() + HeldInput::Count(); };
+    UInt64 heard = inputSoFar();
+    *result = 0;
+    while (!*result) {
+        g_main_context_iteration(nullptr, TRUE);
+        if (inputSoFar() != heard) {
+            heard = inputSoFar();
+            if (!QueryPointer(&now->x, &now->y, &now->mask))
+                return false;
+            *result = Compare(was, *now);
+        }
+        if (!*result && deadline.Passed())
+            *result = kMouseTrackingTimedOut;
+    }
+    return true;
+}
+
 } // namespace
 
 OSStatus TrackMouseLocationWithOptions(GrafPtr port, OptionBits, double timeout, Point* outPt,
                                        UInt32* outModifiers, MouseTrackingResult* outResult) {
-    PointerState was, now;
-    if (!QueryPointer(&was.x, &was.y, &was.mask))
+    if (!PXToolkitReady())
         return unimpErr;
-    // The server is asked directly, so the queue's events (the mouse-up
-    // among them) stay where they are.
-    gint64 deadline = timeout < 0 ? -1 : g_get_monotonic_time() + gint64(timeout * 1e6);
-    MouseTrackingResult result = 0;
+    // Input is selected before the pointer is asked for, so that no change
+    // after the answer goes unheard.
+    InputTrackingScope input;
+    PointerState was, now;
+    if (!input.ok || !QueryPointer(&was.x, &was.y, &was.mask))
+        return unimpErr;
     now = was;
     // Tracking follows a held button: one already released (its mouse-up
     // still on its way through the queue) ends the tracking at once.
-    if (!(was.mask & GDK_BUTTON1_MASK))
-        result = kMouseTrackingMouseUp;
-    while (!result) {
-        g_usleep(4000);
-        if (!QueryPointer(&now.x, &now.y, &now.mask))
-            return unimpErr; // the display went away
-        result = Compare(was, now);
-        if (!result && deadline >= 0 && g_get_monotonic_time() >= deadline)
-            result = kMouseTrackingTimedOut;
-    }
+    MouseTrackingResult result = kMouseTrackingMouseUp;
+    if ((was.mask & GDK_BUTTON1_MASK) && !WaitForChange(was, timeout, &now, &result))
+        return unimpErr; // the display went away
     Point pt = {SInt16(now.y), SInt16(now.x)};
     if (port) {
         GrafPtr saved;

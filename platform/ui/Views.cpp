@@ -324,7 +324,10 @@ void DispatchWindowInput(WindowRef macWindow, const PXWindowInput& in) {
         switch (in.kind) {
         case kPXInputMouseDown:
             LPane::SetLastPaneClicked(window);
-            window->HandleClick(e, wInContent);
+            // A press on a frame's title bar or border drags the window;
+            // its widgets take their presses with the content.
+            window->HandleClick(e, PXFindWindowPart(macWindow, in.where) == wInDrag ? wInDrag
+                                                                                    : wInContent);
             break;
         case kPXInputMouseUp:
             // The button's release belongs to the pane its press went to.

@@ -1213,6 +1213,18 @@ OSStatus SetWindowBounds(WindowRef w, WindowRegionCode code, const Rect* bounds)
     return noErr;
 }
 
+SInt32 PXFindWindowPart(WindowRef w, Point global) {
+    if (!Live(w))
+        return wNoHit;
+    if (!w->defProc)
+        return wInContent;
+    GrafPtr saved;
+    GetPort(&saved);
+    const SInt32 part = w->defProc(0, w, kWindowMsgHitTest, &global);
+    SetPort(saved);
+    return part;
+}
+
 OSStatus GetWindowRegion(WindowRef w, WindowRegionCode code, RgnHandle region) {
     if (!Live(w) || !region)
         return paramErr;

@@ -167,6 +167,10 @@ enum : SInt16 {
 };
 // Hit-test answers.
 enum : SInt32 { wNoHit = 0, wInContent = 1, wInDrag = 2 };
+// The part of the window at the global point as its definition's hit test
+// answers it; wInContent for a window without a definition, wNoHit for one
+// that is gone.
+SInt32 PXFindWindowPart(WindowRef window, Point global);
 // The parameter of kWindowMsgGetRegion points at this record.
 struct GetWindowRegionRec {
     RgnHandle winRgn;

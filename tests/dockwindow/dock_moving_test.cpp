@@ -26,6 +26,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr unsigned kStepMillis = 60; // between the steps of a drag
@@ -195,6 +200,62 @@ TEST_F(DockMovingTest, AnOptionDragMovesTheDockSnappedToTheScreenEdgeAndUndoPuts
     EXPECT_EQ(0, alerts_);
 }
 
+// What an overlay window showed on X while the button was held, sampled by
+// a timer of the program while a drag runs.
+class OverlaySampler {
+public:
+    explicit OverlaySampler(std::function<LWindow*()> find) : find_(std::move(find)) {
+        constexpr double kSampleSeconds = 1.0 / 120;
+        EXPECT_EQ(InstallEventLoopTimer(GetMainEventLoop(), kSampleSeconds, kSampleSeconds, Sample,
+                                        this, &timer_),
+                  noErr);
+    }
+    ~OverlaySampler() { RemoveEventLoopTimer(timer_); }
+    const std::vector<PXXWindowInfo>& Shown() const { return shown_; }
+
+private:
+    static void Sample(EventLoopTimerRef, void* data) {
+        auto* self = static_cast<OverlaySampler*>(data);
+        LWindow* window = self->find_();
+        PXXWindowInfo info{};
+        if (window && Button() &&
+            PXQueryXWindow(PXGetNativeWindowFromWindowRef(window->GetMacWindow()), &info) &&
+            info.mapped)
+            self->shown_.push_back(info);
+    }
+    std::function<LWindow*()> find_;
+    EventLoopTimerRef timer_ = nullptr;
+    std::vector<PXXWindowInfo> shown_;
+};
+
+TEST_F(DockMovingTest, TheAnchorMarkGlidesToANewAnchorWhileTheDockIsDragged) {
+    DockHandle dock = MakeShownDock(3, 1, Point{300, 300});
+    ASSERT_NE(dock, nullptr);
+    OverlaySampler samples([]() -> LWindow* { return FindAnchorWindow(); });
+    // From the screen's left third to its right third: the anchor changes.
+    const Point grip = Beside(dock);
+    OptionDrag(dock, grip, Point{grip.v, SInt16(grip.h + 700)}, 0);
+    const std::vector<PXXWindowInfo>& shown = samples.Shown();
+    ASSERT_FALSE(shown.empty()) << "the mark was never seen during the drag";
+
+    // A mark at rest sits at one of the nine anchors; one seen elsewhere
+    // was on its way between two.
+    const PXXWindowInfo& first = shown.front();
+    auto atAnAnchor = [&](const PXXWindowInfo& x) {
+        for (UInt8 anchor = 1; anchor <= 9; ++anchor) {
+            const Point at =
+                AnchorMarkTopLeft(screen_, anchor, SInt16(first.width), SInt16(first.height));
+            if (x.x == at.h && x.y == at.v)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(atAnAnchor(first)) << "first seen at " << first.x << "," << first.y;
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const PXXWindowInfo& x) {
+        return !atAnAnchor(x);
+    })) << "the mark jumped from anchor to anchor";
+}
+
 TEST_F(DockMovingTest, CommandHeldMovesWithoutSnapping) {
     DockHandle dock = MakeShownDock(3, 1, Point{300, 300});
     ASSERT_NE(dock, nullptr);
@@ -223,7 +284,17 @@ TEST_F(DockMovingTest, DraggingTheRightEdgeAddsWholeColumnsAndUndoRestoresTheGri
     ASSERT_EQ(GetSlotCellSize(dock, &cell, &cellHeight), noErr);
     const Rect before = Content(dock);
     const Point edge{SInt16((before.top + before.bottom) / 2), SInt16(before.right - 1)};
+    OverlaySampler label([]() -> LWindow* { return GetStatusMessageWindow(false); });
     Drag(edge, Point{edge.v, SInt16(edge.h + 2 * cell)});
+    // The size label faded in on the first change, while the button was
+    // still held.
+    const std::vector<PXXWindowInfo>& shown = label.Shown();
+    auto fading = [](const PXXWindowInfo& x) {
+        return x.hasOpacity && x.opacity > 0 && x.opacity < 1;
+    };
+    auto full = [](const PXXWindowInfo& x) { return !x.hasOpacity || x.opacity == 1; };
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), fading)) << "no step of the fade was seen";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), full)) << "the fade never ended";
     EXPECT_EQ((*dock)->columns, 4);
     EXPECT_EQ((*dock)->rows, 1);
     EXPECT_TRUE(PXTestWaitFor([&] {

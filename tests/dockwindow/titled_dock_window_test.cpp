@@ -10,6 +10,7 @@
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXThemedWindowFrame.h"
+#include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
@@ -202,6 +203,38 @@ TEST_F(TitledDockWindowTest, ARealClickOnASlotSelectsThatSlot) {
     Click(dock, SlotCentre(dock, 0));
     EXPECT_TRUE(PXTestWaitFor([&] { return IsSlotSelected(dock, first, 1); }));
     EXPECT_FALSE(IsSlotSelected(dock, second, 1));
+}
+
+// The title bar is the dock's frame to drag by: a real press there and a
+// drag with the pointer move the window, released 3 pixels inside the
+// screen's left edge and snapped against it.
+TEST_F(TitledDockWindowTest, DraggingTheTitleBarMovesTheDockSnappedToTheScreenEdge) {
+    DockHandle dock = MakeTitledDock(Point{300, 400});
+    ASSERT_NE(dock, nullptr);
+    Rect structure{}, screen{};
+    ASSERT_EQ(GetWindowBounds(Mac(dock), kWindowStructureRgn, &structure), noErr);
+    ASSERT_EQ(GetDominantScreenRect(&structure, &screen, true), noErr);
+    const Rect borders = GetMetalFrameBorders(false, true, dock);
+    const Point grip{SInt16(structure.top + borders.top / 2),
+                     SInt16((structure.left + structure.right) / 2)};
+    const int dh = screen.left + 3 - structure.left, dv = 60;
+    XTestFakeMotionEvent(display_, -1, grip.h, grip.v, 0);
+    XFlush(display_);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXWindowUnderPointer() == Mac(dock); }));
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    constexpr int kSteps = 6;
+    constexpr unsigned kStepMillis = 60;
+    for (int i = 1; i <= kSteps; ++i)
+        XTestFakeMotionEvent(display_, -1, grip.h + dh * i / kSteps, grip.v + dv * i / kSteps,
+                             kStepMillis);
+    XTestFakeButtonEvent(display_, 1, False, kStepMillis);
+    XFlush(display_);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        const PXXWindowInfo x = X(dock);
+        return x.x == screen.left && x.y == structure.top + dv;
+    })) << "at "
+        << X(dock).x << "," << X(dock).y;
+    EXPECT_EQ((*dock)->position.h, screen.left + borders.left) << "the content follows the frame";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/PXModalWaits.h"
 #include "platform/core/Core.h"
 #include "platform/cursors/Cursors.h"
+#include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/resources/Bundle.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -226,6 +228,102 @@ TEST_F(ModalWaits, TrackingEndsAtOnceWhenTheButtonIsUp) {
     EXPECT_EQ(result, kMouseTrackingMouseUp);
     EXPECT_EQ(pt.h, 50);
     EXPECT_EQ(pt.v, 60);
+}
+
+namespace {
+
+// What the program's windows were handed, in order.
+std::vector<PXWindowInputKind> gWindowInput;
+void RecordInput(WindowRef, const PXWindowInput& in) {
+    gWindowInput.push_back(in.kind);
+}
+bool WindowGot(PXWindowInputKind kind) {
+    return std::find(gWindowInput.begin(), gWindowInput.end(), kind) != gWindowInput.end();
+}
+
+// A timer of the program that moves the mouse and then lets go once it has
+// ticked a few times: only a tracking wait that runs timers sees the pointer
+// move.
+struct LetGoOnTick {
+    int ticks = 0;
+    pid_t driver = 0;
+};
+constexpr int kTicksBeforeLettingGo = 3;
+void LetGoLater(EventLoopTimerRef, void* data) {
+    auto* t = static_cast<LetGoOnTick*>(data);
+    if (++t->ticks == kTicksBeforeLettingGo)
+        t->driver = StartXdotool({"mousemove", "180", "130", "sleep", "0.2", "mouseup", "1"});
+}
+
+OSStatus Track(double timeout, Point* pt, MouseTrackingResult* result) {
+    UInt32 keys = 0;
+    return TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
+                                         timeout, pt, &keys, result);
+}
+
+// Where the pointer was when the watch last reported motion.
+void NoteMotion(void* data) {
+    PXGetGlobalMouse(static_cast<Point*>(data));
+}
+
+} // namespace
+
+// The wait runs the program's timers and wakes at the pointer's events: the
+// timer moves the mouse and lets go, and the wait sees the drag and then the
+// release. The window's input waits for the tracking to end, so the
+// mouse-up stays for the caller; then the display stops sending.
+TEST_F(ModalWaits, TrackingRunsTimersAndLeavesTheWindowsInputUntilItEnds) {
+    Paint paint = {1, 0, 1};
+    MakeWindow(Rect{100, 100, 160, 220}, &paint);
+    PassUntilShown(0xFF00FFu);
+    PXSetWindowInputProc(RecordInput);
+    gWindowInput.clear();
+    ASSERT_TRUE(Xdotool({"mousemove", "150", "130", "mousedown", "1"}));
+    ASSERT_TRUE(PXTestWaitFor([] { return WindowGot(kPXInputMouseDown); }));
+    gWindowInput.clear();
+
+    LetGoOnTick timer;
+    EventLoopTimerRef ref = nullptr;
+    ASSERT_EQ(
+        InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, LetGoLater, &timer, &ref),
+        noErr);
+    Point pt{};
+    MouseTrackingResult result = 0;
+    EXPECT_EQ(Track(kPXTestWaitSeconds, &pt, &result), noErr);
+    EXPECT_EQ(result, kMouseTrackingMouseDragged);
+    EXPECT_EQ(pt.h, 180);
+    EXPECT_EQ(pt.v, 130);
+    EXPECT_EQ(Track(kPXTestWaitSeconds, &pt, &result), noErr);
+    EXPECT_EQ(result, kMouseTrackingMouseUp);
+    RemoveEventLoopTimer(ref);
+    EXPECT_GE(timer.ticks, kTicksBeforeLettingGo);
+    EXPECT_TRUE(Finish(timer.driver));
+    EXPECT_FALSE(WindowGot(kPXInputMouseUp)) << "the release went by while tracking";
+
+    EXPECT_TRUE(PXTestWaitFor([] { return WindowGot(kPXInputMouseUp); }));
+    EXPECT_TRUE(PXTestWaitFor([] { return !PXInputTrackingSelected(); }));
+    PXSetWindowInputProc(nullptr);
+}
+
+// Tracking shares the root window's input with the pointer watch: ending it
+// leaves the watch hearing motion.
+TEST_F(ModalWaits, TheWatchStillHearsThePointerAfterTracking) {
+    Point reported{};
+    ASSERT_EQ(PXStartPointerMotionWatch(NoteMotion, &reported), noErr);
+    ASSERT_TRUE(Xdotool({"mousemove", "400", "400", "mousedown", "1"}));
+    ASSERT_TRUE(PXTestWaitFor([] { return Button(); }));
+    pid_t driver = StartXdotool({"mousemove", "420", "400"});
+    Point pt{};
+    MouseTrackingResult result = 0;
+    EXPECT_EQ(Track(kPXTestWaitSeconds, &pt, &result), noErr);
+    EXPECT_EQ(result, kMouseTrackingMouseDragged);
+    EXPECT_TRUE(Finish(driver));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(PXTestWaitFor([] { return !PXInputTrackingSelected(); }));
+
+    ASSERT_TRUE(Xdotool({"mousemove", "440", "420"}));
+    EXPECT_TRUE(PXTestWaitFor([&] { return reported.h == 440 && reported.v == 420; }));
+    PXStopPointerMotionWatch();
 }
 
 // ---- Modal filters --------------------------------------------------------------
