@@ -1,10 +1,13 @@
 // A slot as scripts see it: one place of a layer's grid, empty or holding
 // an item, with its five item hot keys and the item settings as properties.
 #include "app/PXSounds.h"
+#include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
+#include "foundation/PXVolumeSearches.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
@@ -16,6 +19,8 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+
+#include <iterator>
 
 namespace {
 
@@ -202,9 +207,13 @@ OSStatus SlotOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     case FourCC("cINF"):
         return ShowSlotInFileManager(dock, p, layer, kInformationMode);
     case kScriptOptionsWindowProperty:
-        return ScriptChangesLocked() ? OSStatus(permErr) : ShowSlotOptionsWindow(dock, p, layer);
+        if (ScriptChangesLocked())
+            return permErr;
+        err = ShowSlotOptionsWindow(dock, p, layer);
+        return WindowOpened(err, GetSlotRecord(dock, p, layer)->itemOptionsWindow != nullptr);
     case kScriptClippingWindowProperty:
-        return ShowClippingWindow(dock, p, layer);
+        err = ShowClippingWindow(dock, p, layer);
+        return WindowOpened(err, GetSlotRecord(dock, p, layer)->clippingWindow != nullptr);
     default:
         return errAENoSuchObject;
     }
@@ -331,33 +340,6 @@ OSStatus SlotDuplicate(const ScriptToken* token, const AppleEvent* event, AEDesc
     return err;
 }
 
-// Automatic docks switch their shown items off instead of losing them.
-OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer) {
-    struct Switch {
-        Boolean (*is)(DockHandle, SlotPosition, SInt16);
-        OSType code;
-    };
-    const Switch kVolumeSwitches[] = {{IsTrashSlot, FourCC("pVDT")},
-                                      {IsHomeSlot, FourCC("pVDO")},
-                                      {IsDesktopSlot, FourCC("pVDD")},
-                                      {IsNetworkSlot, FourCC("pVDN")}};
-    if ((*dock)->kind == kProcessDockType) {
-        if (IsTrashSlot(dock, p, layer))
-            return SetBoolPref(FourCC("pPDT"), false, false);
-        ProcessSerialNumber psn;
-        if (IsProcessSlot(dock, p, layer) &&
-            GetSlotProcessSerialNumber(dock, p, layer, &psn.highLongOfPSN, &psn.lowLongOfPSN) ==
-                noErr)
-            return QuitProcess(&psn, false);
-        return noErr;
-    }
-    if ((*dock)->kind == kVolumeDockType)
-        for (const Switch& s : kVolumeSwitches)
-            if (s.is(dock, p, layer))
-                return SetBoolPref(s.code, false, false);
-    return noErr;
-}
-
 OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     DockHandle dock;
@@ -381,27 +363,60 @@ OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 
 } // namespace
 
+// Automatic docks switch their shown items off instead of losing them.
+OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer) {
+    struct Switch {
+        Boolean (*is)(DockHandle, SlotPosition, SInt16);
+        OSType code;
+    };
+    const Switch kVolumeSwitches[] = {{IsTrashSlot, FourCC("pVDT")},
+                                      {IsHomeSlot, FourCC("pVDO")},
+                                      {IsDesktopSlot, FourCC("pVDD")},
+                                      {IsNetworkSlot, FourCC("pVDN")}};
+    if ((*dock)->kind == kProcessDockType) {
+        if (IsTrashSlot(dock, p, layer))
+            return SetBoolPref(FourCC("pPDT"), false, false);
+        ProcessSerialNumber psn;
+        if (IsProcessSlot(dock, p, layer) &&
+            GetSlotProcessSerialNumber(dock, p, layer, &psn.highLongOfPSN, &psn.lowLongOfPSN) ==
+                noErr)
+            return QuitProcess(&psn, false);
+        return noErr;
+    }
+    if ((*dock)->kind != kVolumeDockType)
+        return noErr;
+    for (const Switch& s : kVolumeSwitches)
+        if (s.is(dock, p, layer))
+            return SetBoolPref(s.code, false, false);
+    // Any other item of the volume dock is a disk: it is ejected.
+    FSRef file;
+    Boolean changed = false;
+    OSStatus err = ResolveSlotToFile(dock, p, layer, &file, &changed, false);
+    if (err == noErr && FSIsVolume(&file))
+        err = EjectWithFileManager(&file);
+    return err;
+}
+
+namespace {
+
+ScriptToken NthHotKey(const ScriptToken* token, SInt32 index) {
+    return MakeSlotHotKeyToken(token->dock, token->slotPosition, token->layer,
+                               HotKeyAt(kSlotHotKeys, index));
+}
+
+const ScriptElementKind kSlotElements[] = {
+    {kScriptHotKeyClass, CountAlways<kSlotHotKeyCount>, NthHotKey, errAENoSuchObject}};
+const ScriptElementKinds kSlotOwner = {kScriptSlotClass, kSlotElements, std::size(kSlotElements)};
+
+} // namespace
+
 OSStatus SlotClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    BeginScriptEvent();
-    if (!token || !count || token->kind != kScriptSlotClass)
-        return paramErr;
-    if (cls != kScriptHotKeyClass)
-        return kMOSLClassHasNoElementsOfThisTypeErr;
-    *count = kSlotHotKeyCount;
-    return noErr;
+    return CountElementsOf(kSlotOwner, token, cls, count);
 }
 
 OSStatus SlotClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
                                 ScriptToken* element) {
-    SInt32 count = 0;
-    OSStatus err = SlotClassCountElements(token, cls, &count);
-    if (err != noErr)
-        return err;
-    if (index < 1 || index > count)
-        return errAENoSuchObject;
-    *element = MakeSlotHotKeyToken(token->dock, token->slotPosition, token->layer,
-                                   kSlotHotKeys[index - 1]);
-    return noErr;
+    return GetNthElementOf(kSlotOwner, token, cls, index, element);
 }
 
 OSStatus SlotClassGetProperty(const ScriptToken* token, AEDesc* value) {
@@ -417,15 +432,13 @@ OSStatus SlotClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus SlotClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus err;
+    if (!MaySetProperty(token, data, &err))
+        return err;
     if (token->kind != kScriptPropertyKind || token->objectClass != kScriptSlotClass)
         return noErr;
     DockHandle dock;
-    OSStatus err = SlotOfToken(token, &dock);
+    err = SlotOfToken(token, &dock);
     if (err != noErr)
         return err == errAENoSuchObject ? err : OSStatus(errAEEventNotHandled);
     return SetSlotPropertyValue(dock, token->layer, token->slotPosition, token->propertyCode, data);

@@ -197,7 +197,13 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(zzzz), seld: 1}}",
          -10002}, // a key form that does not exist
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(indx), seld: \"x\"}}",
-         -1700},                                                 // an index that is no number
+         -1700},                                        // an index that is no number
+        {"open OptionsWindow of dock \"Work\"", -1728}, // no settings window can be made
+        {"open OptionsWindow of layer 1 of dock \"Work\"", -1728},
+        {"open 'cXCL'", -1728},   // nor the exclusion list's
+        {"select 'cPRF'", -1728}, // a window that is not open
+        {"get 'cPRF'", -1708},    // a window has no value
+        {"set 'cPRF' to 1", -10003},
         {"save dock \"Work\" in file \"" + missing + "\"", -43}, // the folder is not there
         {"save dock \"Work\" in file \"" + files_.string() + "/..\"", -37}, // no such name
     };
@@ -210,7 +216,32 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_NE(Try("raw core getd").err.find("kMOSLDirectObjectRequiredErr"), std::string::npos);
     EXPECT_EQ(Try("get Bogus of dock 1").status, 2) << "a command that cannot be read";
     EXPECT_EQ(Ask("exists dock \"Nowhere\""), "false") << "asking is no mistake";
+    EXPECT_EQ(Ask("exists 'cPRF'"), "false") << "the preferences window is not open";
+    EXPECT_EQ(Try("close 'cPRF'").status, 0) << "closing a window that is not open is no mistake";
     EXPECT_EQ(Ask("get HorizontalSlots of dock \"Work\""), "3") << "the program still answers";
+}
+
+// The front dock's selection is copied and pasted into another dock, as the
+// Edit menu does: the copied item lands in the first empty slot there, and
+// a dock with none left takes nothing.
+TEST_F(ScriptingE2E, ACopiedItemIsPastedIntoTheFirstEmptySlotOfTheDockNamed) {
+    Ask("make new dock with properties {name: \"Other\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    EXPECT_EQ(Try("copy").err.rfind("error -1708", 0), 0u)
+        << "the front dock has nothing selected to copy";
+    Ask("set selection to item 2 of layer 1 of dock \"Work\"");
+    Ask("copy");
+    Ask("paste into dock \"Other\"");
+    EXPECT_EQ(Ask("get name of item 1 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
+    EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Work\""), "\"alpha.txt\"")
+        << "a copy leaves the item where it was";
+    Ask("paste into dock \"Other\"");
+    EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
+    EXPECT_EQ(Try("paste into dock \"Other\"").err.rfind("error -1708", 0), 0u)
+        << "a full dock takes nothing";
+    EXPECT_EQ(Try("paste into dock 9").err.rfind("error -1728", 0), 0u) << "no such dock";
 }
 
 namespace {
