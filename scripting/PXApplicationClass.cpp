@@ -366,7 +366,7 @@ OSStatus ApplicationDelete(const ScriptToken* token, const AppleEvent*, AEDesc*)
     bool removed = false;
     err = ForEachSelectedSlot([&](DockHandle dock, SlotPosition position, SInt16 layer) {
         if (IsSpecialDock(dock))
-            return DeleteFromAutomaticDock(dock, position, layer);
+            return DeleteFromAutomaticDock(dock, position, layer, false);
         OSStatus e = RemoveSlot(dock, position, layer, true, true);
         removed = removed || e == noErr;
         if (e == noErr)

@@ -3,7 +3,8 @@
 #include "app/PXSounds.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
-#include "foundation/PXVolumeSearches.h"
+#include "dockwindow/PXAutomaticDockLists.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
@@ -349,7 +350,7 @@ OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     SlotPosition p = token->slotPosition;
     SInt16 layer = token->layer;
     if (IsSpecialDock(dock))
-        return DeleteFromAutomaticDock(dock, p, layer);
+        return DeleteFromAutomaticDock(dock, p, layer, true);
     err = RemoveSlot(dock, p, layer, true, true);
     if (err == noErr)
         err = RedrawSlot(dock, p, layer);
@@ -364,7 +365,31 @@ OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 } // namespace
 
 // Automatic docks switch their shown items off instead of losing them.
-OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer) {
+namespace {
+
+// The slot's item taken out of the automatic dock's permanent list of kind.
+OSStatus RemovePermanentItem(DockHandle dock, SlotPosition p, SInt16 layer, OSType kind) {
+    CFRef<CFMutableDictionaryRef> ref(CopySlotFileRefDict(dock, p, layer));
+    if (!ref)
+        return paramErr;
+    const void* one = ref.get();
+    CFRef<CFArrayRef> refs(CFArrayCreate(nullptr, &one, 1, &kCFTypeArrayCallBacks));
+    return RemoveFileReferencesFromAutomaticDock(refs, kind);
+}
+
+OSStatus DeleteFromProcessDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
+    if (IsTrashSlot(dock, p, layer))
+        return SetBoolPref(FourCC("pPDT"), false, false);
+    ProcessSerialNumber psn;
+    if (IsProcessSlot(dock, p, layer) &&
+        GetSlotProcessSerialNumber(dock, p, layer, &psn.highLongOfPSN, &psn.lowLongOfPSN) == noErr)
+        return QuitProcess(&psn, false);
+    if (permanent && IsRunningSlot(dock, p, layer))
+        return RemovePermanentItem(dock, p, layer, FourCC("Proc"));
+    return noErr;
+}
+
+OSStatus DeleteFromVolumeDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
     struct Switch {
         Boolean (*is)(DockHandle, SlotPosition, SInt16);
         OSType code;
@@ -373,28 +398,31 @@ OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer) 
                                       {IsHomeSlot, FourCC("pVDO")},
                                       {IsDesktopSlot, FourCC("pVDD")},
                                       {IsNetworkSlot, FourCC("pVDN")}};
-    if ((*dock)->kind == kProcessDockType) {
-        if (IsTrashSlot(dock, p, layer))
-            return SetBoolPref(FourCC("pPDT"), false, false);
-        ProcessSerialNumber psn;
-        if (IsProcessSlot(dock, p, layer) &&
-            GetSlotProcessSerialNumber(dock, p, layer, &psn.highLongOfPSN, &psn.lowLongOfPSN) ==
-                noErr)
-            return QuitProcess(&psn, false);
-        return noErr;
-    }
-    if ((*dock)->kind != kVolumeDockType)
-        return noErr;
     for (const Switch& s : kVolumeSwitches)
         if (s.is(dock, p, layer))
             return SetBoolPref(s.code, false, false);
-    // Any other item of the volume dock is a disk: it is ejected.
-    FSRef file;
-    Boolean changed = false;
-    OSStatus err = ResolveSlotToFile(dock, p, layer, &file, &changed, false);
-    if (err == noErr && FSIsVolume(&file))
-        err = EjectWithFileManager(&file);
-    return err;
+    if (IsDiskSlot(dock, p, layer)) {
+        FSRef file;
+        Boolean changed = false;
+        OSStatus err = ResolveSlotToFile(dock, p, layer, &file, &changed, false);
+        return err != noErr ? err : EjectWithFileManager(&file);
+    }
+    if (permanent && IsRunningSlot(dock, p, layer))
+        return RemovePermanentItem(dock, p, layer, FourCC("Disk"));
+    return noErr;
+}
+
+} // namespace
+
+OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
+    switch ((*dock)->kind) {
+    case kProcessDockType:
+        return DeleteFromProcessDock(dock, p, layer, permanent);
+    case kVolumeDockType:
+        return DeleteFromVolumeDock(dock, p, layer, permanent);
+    default:
+        return noErr; // the window dock keeps its items
+    }
 }
 
 namespace {

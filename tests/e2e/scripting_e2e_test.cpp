@@ -244,6 +244,32 @@ TEST_F(ScriptingE2E, ACopiedItemIsPastedIntoTheFirstEmptySlotOfTheDockNamed) {
     EXPECT_EQ(Try("paste into dock 9").err.rfind("error -1728", 0), 0u) << "no such dock";
 }
 
+// Deleting the selection reaches the automatic docks too: the process dock's
+// trash item, selected and deleted, switches the trash off there rather than
+// being passed over, while an ordinary dock's selected item is removed.
+TEST_F(ScriptingE2E, DeletingTheSelectionSwitchesTheProcessDocksTrashOff) {
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    Ask("set ProcessDockVisible to true");
+    Ask("set ProcessDockIncludesTrash to true");
+    std::string trash;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const int docks = std::stoi(Ask("count docks"));
+        for (int d = 1; d <= docks && trash.empty(); ++d) {
+            std::string found = Ask("get every item of layer 1 of dock " + std::to_string(d) +
+                                    " whose IsTrash is true");
+            if (found.size() > 2)
+                trash = found.substr(1, found.size() - 2);
+        }
+        return !trash.empty();
+    })) << "the process dock shows the trash";
+    Ask("set selection to [" + trash + ", item 1 of layer 1 of dock \"Work\"]");
+    Ask("delete selection");
+    EXPECT_EQ(Ask("get ProcessDockIncludesTrash"), "false");
+    EXPECT_EQ(Ask("get IsEmpty of item 1 of layer 1 of dock \"Work\""), "true");
+}
+
 namespace {
 
 std::string Owned(gchar* text) {
