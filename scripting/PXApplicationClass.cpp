@@ -429,23 +429,28 @@ OSStatus ApplicationCopy(const ScriptToken*, const AppleEvent*, AEDesc*) {
     return FrontWindowCommand(kDockWindowCopyCommand);
 }
 
-// The clipboard into the first empty slot of a dock's shown layer.
-OSStatus PasteIntoDock(const AEDesc* target) {
+// The clipboard into the first empty slot of the shown layer of the dock a
+// dock or layer names. The dock's paste fills its shown layer only, so
+// another layer, or one slot, is refused rather than filled elsewhere.
+OSStatus PasteInto(const AEDesc* target) {
+    const DescType kind = target->descriptorType;
+    if (kind == kScriptSlotClass)
+        return errAEEventNotHandled;
     ScriptToken t;
     DockHandle dock = nullptr;
-    if (DescToToken(target, &t) != noErr || TokenDock(&t, &dock) != noErr)
+    const bool layer = kind == kScriptLayerClass;
+    if ((!layer && kind != kScriptDockClass) || DescToToken(target, &t) != noErr ||
+        TokenDock(&t, &dock) != noErr || (layer && (t.layer < 1 || t.layer > (*dock)->layerCount)))
         return errAENoSuchObject;
     if (IsDockReadOnly(dock) || IsSpecialDock(dock))
         return permErr;
     SlotPosition empty;
-    if (FindEmptySlot(dock, MakeSlotPosition(0, 0), (*dock)->currentLayer, &empty) != noErr)
+    if ((layer && t.layer != (*dock)->currentLayer) ||
+        FindEmptySlot(dock, MakeSlotPosition(0, 0), (*dock)->currentLayer, &empty) != noErr)
         return errAEEventNotHandled;
     return PasteClipboardIntoDock(dock);
 }
 
-// With 'Into' the clipboard goes into the dock it names. Pasting into a
-// given layer or slot is not offered here: the dock's paste fills its shown
-// layer, so such a target is refused rather than filled elsewhere.
 OSStatus ApplicationPaste(const ScriptToken*, const AppleEvent* event, AEDesc*) {
     BeginScriptEvent();
     if (ScriptChangesLocked())
@@ -459,11 +464,7 @@ OSStatus ApplicationPaste(const ScriptToken*, const AppleEvent* event, AEDesc*) 
     if (err == noErr)
         err = AEResolve(&into, kAEIDoMinimum, &target);
     if (err == noErr)
-        err = target.descriptorType == kScriptDockClass ? PasteIntoDock(&target)
-              : target.descriptorType == kScriptLayerClass ||
-                      target.descriptorType == kScriptSlotClass
-                  ? OSStatus(errAEEventNotHandled)
-                  : OSStatus(errAENoSuchObject);
+        err = PasteInto(&target);
     AEDisposeDesc(&target);
     AEDisposeDesc(&into);
     return err;

@@ -237,11 +237,14 @@ TEST_F(ScriptingE2E, ACopiedItemIsPastedIntoTheFirstEmptySlotOfTheDockNamed) {
     EXPECT_EQ(Ask("get name of item 1 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
     EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Work\""), "\"alpha.txt\"")
         << "a copy leaves the item where it was";
-    Ask("paste into dock \"Other\"");
+    Ask("paste into layer 1 of dock \"Other\"");
     EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
     EXPECT_EQ(Try("paste into dock \"Other\"").err.rfind("error -1708", 0), 0u)
         << "a full dock takes nothing";
     EXPECT_EQ(Try("paste into dock 9").err.rfind("error -1728", 0), 0u) << "no such dock";
+    EXPECT_EQ(Try("paste into layer 2 of dock \"Work\"").err.rfind("error -1728", 0), 0u);
+    EXPECT_EQ(Try("paste into item 1 of layer 1 of dock \"Work\"").err.rfind("error -1708", 0), 0u)
+        << "one slot is not filled by a paste";
 }
 
 // Deleting the selection reaches the automatic docks too: the process dock's
