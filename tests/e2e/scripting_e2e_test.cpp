@@ -3,6 +3,7 @@
 // back by another program; scripts' mistakes answered with their error
 // numbers; and a recording client printing the user's action as the command
 // that repeats it.
+#include "support/AccessibleWindows.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -275,55 +276,43 @@ TEST_F(ScriptingE2E, DeletingTheSelectionSwitchesTheProcessDocksTrashOff) {
 
 namespace {
 
-std::string Owned(gchar* text) {
-    std::string s = text ? text : "";
-    g_free(text);
-    return s;
+// The first accessible named name below root (depth levels at most), with
+// a reference for the caller; null when there is none.
+AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int depth) {
+    if (!root || depth < 0)
+        return nullptr;
+    const gint children = atspi_accessible_get_child_count(root, nullptr);
+    for (gint c = 0; c < children; ++c) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, c, nullptr);
+        if (!child)
+            continue;
+        if (Owned(atspi_accessible_get_name(child, nullptr)) == name)
+            return child;
+        AtspiAccessible* below = FindNamed(child, name, depth - 1);
+        g_object_unref(child);
+        if (below)
+            return below;
+    }
+    return nullptr;
 }
 
 // The screen rectangle of the named child of the program's window of that
 // name, as the accessibility bus tells it; false while there is none.
 bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return false;
-    atspi_accessible_clear_cache(desktop);
-    bool found = false;
-    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint a = 0; a < apps && !found; ++a) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
-        const bool ours = app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid;
-        const gint windows = ours ? atspi_accessible_get_child_count(app, nullptr) : 0;
-        for (gint w = 0; w < windows && !found; ++w) {
-            AtspiAccessible* frame = atspi_accessible_get_child_at_index(app, w, nullptr);
-            const gint children =
-                frame && Owned(atspi_accessible_get_name(frame, nullptr)) == window
-                    ? atspi_accessible_get_child_count(frame, nullptr)
-                    : 0;
-            for (gint c = 0; c < children && !found; ++c) {
-                AtspiAccessible* item = atspi_accessible_get_child_at_index(frame, c, nullptr);
-                if (item && Owned(atspi_accessible_get_name(item, nullptr)) == child) {
-                    AtspiComponent* component = atspi_accessible_get_component_iface(item);
-                    AtspiRect* r = component ? atspi_component_get_extents(
-                                                   component, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                                             : nullptr;
-                    found = r && r->width > 0 && r->height > 0;
-                    if (found)
-                        *box = *r;
-                    g_free(r);
-                    if (component)
-                        g_object_unref(component);
-                }
-                if (item)
-                    g_object_unref(item);
-            }
-            if (frame)
-                g_object_unref(frame);
-        }
-        if (app)
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = FindNamed(frame, child, 0);
+    AtspiComponent* component = item ? atspi_accessible_get_component_iface(item) : nullptr;
+    AtspiRect* r = component
+                       ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                       : nullptr;
+    const bool found = r && r->width > 0 && r->height > 0;
+    if (found)
+        *box = *r;
+    g_free(r);
+    for (void* held :
+         {static_cast<void*>(component), static_cast<void*>(item), static_cast<void*>(frame)})
+        if (held)
+            g_object_unref(held);
     return found;
 }
 
@@ -336,6 +325,27 @@ void ClickAt(int x, int y) {
     XTestFakeButtonEvent(display, 1, False, 50);
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+// Whether the program shows a window of that name.
+bool ShowsWindow(pid_t pid, const std::string& name) {
+    AtspiAccessible* window = FindWindow(pid, name.c_str());
+    if (window)
+        g_object_unref(window);
+    return window != nullptr;
+}
+
+// Presses the named button of the program's window as a screen reader does.
+bool PressButton(pid_t pid, const std::string& window, const std::string& button) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = FindNamed(frame, button, 6);
+    AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
+    const bool pressed = action && atspi_action_do_action(action, 0, nullptr);
+    for (void* held :
+         {static_cast<void*>(action), static_cast<void*>(item), static_cast<void*>(frame)})
+        if (held)
+            g_object_unref(held);
+    return pressed;
 }
 
 // A pxevent client recording until it has printed one command.
@@ -442,4 +452,16 @@ TEST_F(ScriptingE2E, AClickOnALayerTabIsPrintedAsTheCommandThatRepeatsIt) {
     ASSERT_EQ(Ask("get " + property), "1");
     Ask(line);
     EXPECT_EQ(Ask("get " + property), "2") << "the printed command switched it again";
+}
+
+// Opening the about window by script answers at once (a window shown inside
+// the event would hold the answer back until the user closed it), and the
+// window comes up after the answer, as the menu command brings it.
+TEST_F(ScriptingE2E, TheAboutWindowOpensAfterTheScriptHasItsAnswer) {
+    ASSERT_GE(atspi_init(), 0);
+    EXPECT_EQ(Try("open 'cABT'").status, 0);
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "About Pelorix"); }))
+        << "the about window is on the accessibility bus";
+    ASSERT_TRUE(PressButton(pid_, "About Pelorix", "OK"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, "About Pelorix"); }));
 }
