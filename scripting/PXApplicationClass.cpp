@@ -41,6 +41,7 @@
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -314,21 +315,20 @@ OSStatus OpenSelection(Boolean print) {
 
 // The about and open-location windows wait for the user: they come up once
 // the script has its answer, as the menu command would bring them.
-void ShowWindowAfterEvent(EventLoopTimerRef timer, void* show) {
+void ShowWindowAfterEvent(EventLoopTimerRef timer, void* code) {
     RemoveEventLoopTimer(timer);
-    ReportError(reinterpret_cast<OSStatus (*)()>(show)(), "PXAppleEvents", __LINE__);
+    const OSStatus err =
+        OSType(uintptr_t(code)) == kAboutWindow ? ShowAboutWindow() : ShowOpenLocationWindow();
+    ReportError(err, "PXAppleEvents", __LINE__);
 }
 
 OSStatus OpenProgramWindow(OSType code) {
     if (code != kAboutWindow && ScriptChangesLocked())
         return permErr;
-    OSStatus (*show)() = code == kAboutWindow          ? ShowAboutWindow
-                         : code == kOpenLocationWindow ? ShowOpenLocationWindow
-                                                       : nullptr;
-    if (show) {
+    if (code == kAboutWindow || code == kOpenLocationWindow) {
         EventLoopTimerRef timer = nullptr;
         return InstallEventLoopTimer(GetMainEventLoop(), 0, 0, ShowWindowAfterEvent,
-                                     reinterpret_cast<void*>(show), &timer);
+                                     reinterpret_cast<void*>(uintptr_t(code)), &timer);
     }
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
     return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
