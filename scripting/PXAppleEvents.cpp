@@ -6,6 +6,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXItemFlavorServices.h"
 #include "platform/memory/Memory.h"
+#include "scripting/PXObjectSupport.h"
 #include "settings/PXHotKeyTexts.h"
 #include "settings/PXPropertyCodes.h"
 
@@ -444,20 +445,15 @@ OSStatus ListToArray(const AEDesc* desc, CFPropertyListRef* value, int depth) {
     CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     if (!array)
         return coreFoundationUnknownErr;
-    long count = 0;
-    OSStatus err = AECountItems(desc, &count);
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEDesc item = {typeNull, nullptr};
-        err = AEGetNthDesc(desc, i, typeWildCard, nullptr, &item);
+    OSStatus err = ForEachDescItem(desc, [&](AEKeyword, const AEDesc* item) {
         CFPropertyListRef element = nullptr;
-        if (err == noErr)
-            err = ToValue(&item, &element, depth + 1);
-        AEDisposeDesc(&item);
+        OSStatus e = ToValue(item, &element, depth + 1);
         if (element) {
             CFArrayAppendValue(array, element);
             CFRelease(element);
         }
-    }
+        return e;
+    });
     if (err != noErr) {
         CFRelease(array);
         return err;
@@ -471,24 +467,18 @@ OSStatus RecordToDictionary(const AEDesc* desc, CFPropertyListRef* value, int de
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (!dict)
         return coreFoundationUnknownErr;
-    long count = 0;
-    OSStatus err = AECountItems(desc, &count);
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEKeyword keyword = 0;
-        AEDesc item = {typeNull, nullptr};
-        err = AEGetNthDesc(desc, i, typeWildCard, &keyword, &item);
-        CFStringRef key = err == noErr ? KeyForPropertyCode(keyword) : nullptr;
-        if (err == noErr && !key)
-            err = paramErr; // user-defined labels and unknown keywords have no key
+    OSStatus err = ForEachDescItem(desc, [&](AEKeyword keyword, const AEDesc* item) {
+        CFStringRef key = KeyForPropertyCode(keyword);
+        if (!key)
+            return OSStatus(paramErr); // user-defined labels and unknown keywords have no key
         CFPropertyListRef element = nullptr;
-        if (err == noErr)
-            err = ToValue(&item, &element, depth + 1);
-        AEDisposeDesc(&item);
+        OSStatus e = ToValue(item, &element, depth + 1);
         if (element) {
             CFDictionarySetValue(dict, key, element);
             CFRelease(element);
         }
-    }
+        return e;
+    });
     if (err != noErr) {
         CFRelease(dict);
         return err;

@@ -3,24 +3,30 @@
 // keys, with the preferences as its properties; and the events that name no
 // object (quit, preferences, recording, opening a URL).
 #include "app/PXInit.h"
+#include "app/PXSounds.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowCommands.h"
+#include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFolders.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
 #include "model/PXDockFiles.h"
+#include "model/PXDockInfo.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
+#include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/launch/Launch.h"
 #include "platform/memory/Memory.h"
@@ -31,8 +37,12 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -69,10 +79,14 @@ const FolderProperty* FindFolderProperty(OSType code) {
 }
 
 // The program windows named by application properties. The settings windows
-// are not part of this program yet: none of them is ever open.
-const OSType kWindowProperties[] = {FourCC("cPRF"), FourCC("cXCL"), FourCC("cWXL"), FourCC("cHID"),
-                                    FourCC("cHOD"), FourCC("cPPW"), FourCC("cVPW"), FourCC("cWPW"),
-                                    FourCC("cLOC"), FourCC("cDPW"), FourCC("cABT")};
+// are not part of this program yet: none of them is ever open, and one that
+// cannot be opened is no object.
+constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
+                 kPreferencesWindow = FourCC("cPRF");
+const OSType kWindowProperties[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
+                                    FourCC("cHID"),     FourCC("cHOD"), FourCC("cPPW"),
+                                    FourCC("cVPW"),     FourCC("cWPW"), kOpenLocationWindow,
+                                    FourCC("cDPW"),     kAboutWindow};
 
 bool IsWindowProperty(OSType code) {
     for (OSType w : kWindowProperties)
@@ -294,13 +308,30 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
 }
 
 OSStatus OpenSelection(Boolean print) {
-    DockHandle last = nullptr;
-    OSStatus err = ForEachSelectedSlot([&](DockHandle dock, SlotPosition position, SInt16 layer) {
-        last = dock;
+    return ForEachSelectedSlot([print](DockHandle dock, SlotPosition position, SInt16 layer) {
         return OpenSlot(dock, position, layer, print);
     });
-    (void)last;
-    return err;
+}
+
+// The about and open-location windows wait for the user: they come up once
+// the script has its answer, as the menu command would bring them.
+void ShowWindowAfterEvent(EventLoopTimerRef timer, void* code) {
+    RemoveEventLoopTimer(timer);
+    const OSStatus err =
+        OSType(uintptr_t(code)) == kAboutWindow ? ShowAboutWindow() : ShowOpenLocationWindow();
+    ReportError(err, "PXAppleEvents", __LINE__);
+}
+
+OSStatus OpenProgramWindow(OSType code) {
+    if (code != kAboutWindow && ScriptChangesLocked())
+        return permErr;
+    if (code == kAboutWindow || code == kOpenLocationWindow) {
+        EventLoopTimerRef timer = nullptr;
+        return InstallEventLoopTimer(GetMainEventLoop(), 0, 0, ShowWindowAfterEvent,
+                                     reinterpret_cast<void*>(uintptr_t(code)), &timer);
+    }
+    OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
+    return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
 }
 
 OSStatus ApplicationOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
@@ -309,16 +340,14 @@ OSStatus ApplicationOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     if (err != noErr)
         return err;
     OSType code = token->propertyCode;
-    if (IsWindowProperty(code)) {
-        if (code != FourCC("cABT") && ScriptChangesLocked())
-            return permErr;
-        return code == FourCC("cPRF") ? ShowPreferencesWindow() : OSStatus(unimpErr);
-    }
+    if (IsWindowProperty(code))
+        return OpenProgramWindow(code);
     if (const FolderProperty* folder = FindFolderProperty(code)) {
         FSRef ref;
         if (!folder->find(&ref))
             return errAENoSuchObject;
-        return OpenFileRef(&ref, false, false);
+        err = OpenFileRef(&ref, false, false);
+        return err != noErr ? err : ActivateFileManager();
     }
     if (code == kSelection)
         return OpenSelection(false);
@@ -334,14 +363,20 @@ OSStatus ApplicationDelete(const ScriptToken* token, const AppleEvent*, AEDesc*)
     OSStatus err = NeedsSelection(token, true);
     if (err != noErr)
         return err;
-    return ForEachSelectedSlot([](DockHandle dock, SlotPosition position, SInt16 layer) {
+    bool removed = false;
+    err = ForEachSelectedSlot([&](DockHandle dock, SlotPosition position, SInt16 layer) {
         if (IsSpecialDock(dock))
-            return OSStatus(noErr);
+            return DeleteFromAutomaticDock(dock, position, layer, false);
         OSStatus e = RemoveSlot(dock, position, layer, true, true);
+        removed = removed || e == noErr;
         if (e == noErr)
             e = RedrawSlot(dock, position, layer);
         return e != noErr ? e : SetLayerNeedsArranging(dock, layer, true);
     });
+    // A sound that cannot play does not undo the removal.
+    if (removed && gPrefs.UseSounds == 1)
+        PlaySoundForEvent(FourCC("pSIR"));
+    return err;
 }
 
 OSStatus ApplicationHide(const ScriptToken* token, const AppleEvent*, AEDesc*) {
@@ -368,15 +403,71 @@ OSStatus ApplicationSave(const ScriptToken*, const AppleEvent*, AEDesc*) {
     return err != noErr ? err : SavePreferences();
 }
 
-// No document window of this program takes copy or paste yet.
-OSStatus ApplicationCopy(const ScriptToken*, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
+// The front dock window, the program's document window; none: -1728.
+OSStatus FrontDockWindowDock(DockHandle* dock) {
+    for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
+        if (IsWindowVisible(w) && GetDockFromWindow(w, dock))
+            return noErr;
     return errAENoSuchObject;
 }
 
-OSStatus ApplicationPaste(const ScriptToken*, const AppleEvent*, AEDesc*) {
+// The front dock window's copy or paste command, when it is enabled there.
+OSStatus FrontWindowCommand(UInt32 command) {
+    DockHandle dock = nullptr;
+    OSStatus err = FrontDockWindowDock(&dock);
+    PXCommandStatus status;
+    if (err == noErr && !(FindDockWindowCommandStatus(dock, command, &status) && status.enabled))
+        err = errAEEventNotHandled;
+    if (status.name)
+        CFRelease(status.name);
+    Boolean handled = false;
+    return err != noErr ? err : ObeyDockWindowCommand(dock, command, &handled);
+}
+
+OSStatus ApplicationCopy(const ScriptToken*, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
-    return ScriptChangesLocked() ? OSStatus(permErr) : OSStatus(errAENoSuchObject);
+    return FrontWindowCommand(kDockWindowCopyCommand);
+}
+
+// The clipboard into the first empty slot of the shown layer of the dock a
+// dock or layer names. The dock's paste fills its shown layer only, so
+// another layer, or one slot, is refused rather than filled elsewhere.
+OSStatus PasteInto(const AEDesc* target) {
+    const DescType kind = target->descriptorType;
+    if (kind == kScriptSlotClass)
+        return errAEEventNotHandled;
+    ScriptToken t;
+    DockHandle dock = nullptr;
+    const bool layer = kind == kScriptLayerClass;
+    if ((!layer && kind != kScriptDockClass) || DescToToken(target, &t) != noErr ||
+        TokenDock(&t, &dock) != noErr || (layer && (t.layer < 1 || t.layer > (*dock)->layerCount)))
+        return errAENoSuchObject;
+    if (IsDockReadOnly(dock) || IsSpecialDock(dock))
+        return permErr;
+    SlotPosition empty;
+    if ((layer && t.layer != (*dock)->currentLayer) ||
+        FindEmptySlot(dock, MakeSlotPosition(0, 0), (*dock)->currentLayer, &empty) != noErr)
+        return errAEEventNotHandled;
+    return PasteClipboardIntoDock(dock);
+}
+
+OSStatus ApplicationPaste(const ScriptToken*, const AppleEvent* event, AEDesc*) {
+    BeginScriptEvent();
+    if (ScriptChangesLocked())
+        return permErr;
+    AEDesc into = {typeNull, nullptr}, target = {typeNull, nullptr};
+    if (AEGetParamDesc(event, kScriptPasteIntoParameter, typeWildCard, &into) != noErr)
+        return FrontWindowCommand(kDockWindowPasteCommand);
+    OSStatus err = into.descriptorType == typeProcessSerialNumber ? OSStatus(paramErr)
+                   : into.descriptorType != typeObjectSpecifier   ? OSStatus(errAENoSuchObject)
+                                                                  : OSStatus(noErr);
+    if (err == noErr)
+        err = AEResolve(&into, kAEIDoMinimum, &target);
+    if (err == noErr)
+        err = PasteInto(&target);
+    AEDisposeDesc(&target);
+    AEDisposeDesc(&into);
+    return err;
 }
 
 CFStringRef CopyMessageString(SInt16 index) {
@@ -387,16 +478,19 @@ CFStringRef CopyMessageString(SInt16 index) {
 
 // Every field of a record, applied by the apply routine; fields that fail are skipped.
 template <typename Apply> void ApplyRecordFields(const AEDesc* record, Apply apply) {
-    long count = 0;
-    if (AECountItems(record, &count) != noErr)
-        return;
-    for (long i = 1; i <= count; ++i) {
-        AEKeyword key;
-        AEDesc value = {typeNull, nullptr};
-        if (AEGetNthDesc(record, i, typeWildCard, &key, &value) == noErr)
-            apply(key, &value);
-        AEDisposeDesc(&value);
-    }
+    ForEachDescItem(record, [&](AEKeyword key, const AEDesc* value) {
+        apply(key, value);
+        return OSStatus(noErr);
+    });
+}
+
+// A made dock comes up in front, drawn before the script has its answer.
+OSStatus ShowMadeDock(DockHandle dock) {
+    OSStatus err = ShowDockWindow(dock, true);
+    WindowRef window = (*dock)->window ? GetDockWindowRef((*dock)->window) : nullptr;
+    if (err == noErr && window)
+        SelectWindow(window);
+    return err != noErr ? err : UpdatePendingWindows();
 }
 
 OSStatus MakeDock(const AppleEvent* event, AEDesc* result) {
@@ -427,7 +521,7 @@ OSStatus MakeDock(const AppleEvent* event, AEDesc* result) {
         });
         (*dock)->hidden = hidden;
         if (!hidden && !gPrefs.DocksHidden)
-            err = ShowDockWindow(dock, true);
+            err = ShowMadeDock(dock);
         if (err == noErr)
             err = CreateDockSpecifier(dock, result);
     }
@@ -562,65 +656,50 @@ OSStatus AppearanceChangedEvent(const ScriptToken*, const AppleEvent*, AEDesc*) 
 
 // ---- The class row ----
 
+namespace {
+
+OSStatus CountDockElements(const ScriptToken*, SInt32* count) {
+    *count = CountDocks();
+    return noErr;
+}
+ScriptToken NthDock(const ScriptToken*, SInt32 index) {
+    return MakeDockToken((*GetIndDock(SInt16(index)))->serialNumber);
+}
+OSStatus CountWindowElements(const ScriptToken*, SInt32* count) {
+    *count = CountVisibleWindows();
+    return noErr;
+}
+ScriptToken NthWindow(const ScriptToken*, SInt32 index) {
+    return MakeWindowToken(WindowID(GetVisibleWindow(index)));
+}
+ScriptToken NthColourSet(const ScriptToken*, SInt32 index) {
+    return MakeColourSetToken(SInt16(index));
+}
+ScriptToken NthTexture(const ScriptToken*, SInt32 index) {
+    return MakeTextureToken(SInt16(index));
+}
+ScriptToken NthHotKey(const ScriptToken*, SInt32 index) {
+    return MakeApplicationHotKeyToken(HotKeyAt(kApplicationHotKeys, index));
+}
+
+const ScriptElementKind kApplicationElements[] = {
+    {kScriptDockClass, CountDockElements, NthDock, errAENoSuchObject},
+    {kScriptWindowClass, CountWindowElements, NthWindow, errAENoSuchObject},
+    {kScriptColourSetClass, CountAlways<kColourSetCount>, NthColourSet, noErr},
+    {kScriptTextureClass, CountAlways<kTextureCount>, NthTexture, noErr},
+    {kScriptHotKeyClass, CountAlways<kApplicationHotKeyCount>, NthHotKey, errAENoSuchObject}};
+const ScriptElementKinds kApplicationOwner = {kScriptApplicationClass, kApplicationElements,
+                                              std::size(kApplicationElements)};
+
+} // namespace
+
 OSStatus ApplicationClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    BeginScriptEvent();
-    if (!token || !count || token->kind != kScriptApplicationClass)
-        return paramErr;
-    switch (cls) {
-    case kScriptDockClass:
-        *count = CountDocks();
-        return noErr;
-    case kScriptWindowClass:
-        *count = CountVisibleWindows();
-        return noErr;
-    case kScriptColourSetClass:
-        *count = kColourSetCount;
-        return noErr;
-    case kScriptTextureClass:
-        *count = kTextureCount;
-        return noErr;
-    case kScriptHotKeyClass:
-        *count = kApplicationHotKeyCount;
-        return noErr;
-    default:
-        return kMOSLClassHasNoElementsOfThisTypeErr;
-    }
+    return CountElementsOf(kApplicationOwner, token, cls, count);
 }
 
 OSStatus ApplicationClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
                                        ScriptToken* element) {
-    BeginScriptEvent();
-    if (!token || !element || token->kind != kScriptApplicationClass)
-        return paramErr;
-    switch (cls) {
-    case kScriptDockClass: {
-        DockHandle dock = index >= 1 && index <= CountDocks() ? GetIndDock(SInt16(index)) : nullptr;
-        if (!dock)
-            return errAENoSuchObject;
-        *element = MakeDockToken((*dock)->serialNumber);
-        return noErr;
-    }
-    case kScriptWindowClass: {
-        WindowRef window = GetVisibleWindow(index);
-        if (!window)
-            return errAENoSuchObject;
-        *element = MakeWindowToken(WindowID(window));
-        return noErr;
-    }
-    case kScriptColourSetClass:
-        *element = MakeColourSetToken(SInt16(index));
-        return noErr;
-    case kScriptTextureClass:
-        *element = MakeTextureToken(SInt16(index));
-        return noErr;
-    case kScriptHotKeyClass:
-        if (index < 1 || index > kApplicationHotKeyCount)
-            return errAENoSuchObject;
-        *element = MakeApplicationHotKeyToken(kApplicationHotKeys[index - 1]);
-        return noErr;
-    default:
-        return kMOSLClassHasNoElementsOfThisTypeErr;
-    }
+    return GetNthElementOf(kApplicationOwner, token, cls, index, element);
 }
 
 OSStatus ApplicationClassGetProperty(const ScriptToken* token, AEDesc* value) {
@@ -634,11 +713,9 @@ OSStatus ApplicationClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus ApplicationClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus err;
+    if (!MaySetProperty(token, data, &err))
+        return err;
     if (token->kind != kScriptPropertyKind)
         return noErr;
     if (token->propertyCode == kSelection)

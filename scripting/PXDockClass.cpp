@@ -2,6 +2,7 @@
 // and three hot keys, with the dock settings as its properties; and the dock
 // save event.
 #include "app/DockUndoer.h"
+#include "autodocks/PXRunningMarks.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
@@ -24,6 +25,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
@@ -192,6 +194,7 @@ OSStatus DockDuplicate(const ScriptToken* token, const AppleEvent*, AEDesc* resu
     DockHandle copy = nullptr;
     err = NewDockFromPropertyList(dictionary, &copy, false, true, 1, false);
     if (err == noErr && copy) {
+        MarkRunningApplicationsInDock(copy);
         SetDockDirty(copy, true);
         if (!(*copy)->hidden)
             ShowDockWindow(copy, true);
@@ -210,7 +213,10 @@ OSStatus DockOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
         return errAEEventNotHandled;
     if (token->propertyCode != kScriptOptionsWindowProperty)
         return errAENoSuchObject;
-    return ScriptChangesLocked() ? OSStatus(permErr) : ShowDockOptionsWindow(dock);
+    if (ScriptChangesLocked())
+        return permErr;
+    err = ShowDockOptionsWindow(dock);
+    return WindowOpened(err, (*dock)->optionsWindow != nullptr);
 }
 
 OSStatus DockRotate(const ScriptToken* token, const AppleEvent*, AEDesc*) {
@@ -368,42 +374,43 @@ OSStatus HandleDockSaveEvent(const ScriptToken* token, const AppleEvent* event, 
 
 // ---- The class row ----
 
-OSStatus DockClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    BeginScriptEvent();
-    if (!token || !count || token->kind != kScriptDockClass)
-        return paramErr;
+namespace {
+
+// A count of the token's dock; -1728 when the dock is gone.
+OSStatus CountInDock(const ScriptToken* token, SInt32* count, SInt32 (*of)(DockHandle)) {
     DockHandle dock;
     OSStatus err = TokenDock(token, &dock);
-    if (err != noErr)
-        return err;
-    if (cls == kScriptLayerClass)
-        *count = (*dock)->layerCount;
-    else if (cls == kScriptHotKeyClass)
-        *count = kDockHotKeyCount;
-    else
-        return kMOSLClassHasNoElementsOfThisTypeErr;
-    return noErr;
+    if (err == noErr)
+        *count = of(dock);
+    return err;
+}
+OSStatus CountLayerElements(const ScriptToken* token, SInt32* count) {
+    return CountInDock(token, count, [](DockHandle dock) { return SInt32((*dock)->layerCount); });
+}
+ScriptToken NthLayer(const ScriptToken* token, SInt32 index) {
+    return MakeLayerToken(token->dock, SInt16(index));
+}
+OSStatus CountHotKeyElements(const ScriptToken* token, SInt32* count) {
+    return CountInDock(token, count, [](DockHandle) { return kDockHotKeyCount; });
+}
+ScriptToken NthHotKey(const ScriptToken* token, SInt32 index) {
+    return MakeDockHotKeyToken(token->dock, HotKeyAt(kDockHotKeys, index));
+}
+
+const ScriptElementKind kDockElements[] = {
+    {kScriptLayerClass, CountLayerElements, NthLayer, noErr},
+    {kScriptHotKeyClass, CountHotKeyElements, NthHotKey, errAENoSuchObject}};
+const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
+
+} // namespace
+
+OSStatus DockClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
+    return CountElementsOf(kDockOwner, token, cls, count);
 }
 
 OSStatus DockClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
                                 ScriptToken* element) {
-    BeginScriptEvent();
-    if (!token || !element || token->kind != kScriptDockClass)
-        return paramErr;
-    DockHandle dock;
-    OSStatus err = TokenDock(token, &dock);
-    if (err != noErr)
-        return err;
-    if (cls == kScriptLayerClass) {
-        *element = MakeLayerToken(token->dock, SInt16(index));
-        return noErr;
-    }
-    if (cls != kScriptHotKeyClass)
-        return kMOSLClassHasNoElementsOfThisTypeErr;
-    if (index < 1 || index > kDockHotKeyCount)
-        return errAENoSuchObject;
-    *element = MakeDockHotKeyToken(token->dock, kDockHotKeys[index - 1]);
-    return noErr;
+    return GetNthElementOf(kDockOwner, token, cls, index, element);
 }
 
 OSStatus DockClassGetProperty(const ScriptToken* token, AEDesc* value) {
@@ -416,11 +423,9 @@ OSStatus DockClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus DockClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus err;
+    if (!MaySetProperty(token, data, &err))
+        return err;
     DockHandle dock;
     if (token->kind != kScriptPropertyKind || DockOfToken(token, &dock) != noErr)
         return errAEEventNotHandled;

@@ -11,6 +11,8 @@
 #include "scripting/PXScriptClasses.h"
 #include "settings/PXPropertySchemas.h"
 
+#include <iterator>
+
 namespace {
 
 // The dock of a layer token, or of a property token of a layer, whose layer
@@ -174,7 +176,10 @@ OSStatus LayerOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
         return errAEEventNotHandled;
     if (token->propertyCode != kScriptOptionsWindowProperty)
         return errAENoSuchObject;
-    return ScriptChangesLocked() ? OSStatus(permErr) : ShowLayerOptionsWindow(dock, token->layer);
+    if (ScriptChangesLocked())
+        return permErr;
+    err = ShowLayerOptionsWindow(dock, token->layer);
+    return WindowOpened(err, GetLayerRecord(dock, token->layer)->optionsWindow != nullptr);
 }
 
 OSStatus LayerCleanUp(const ScriptToken* token, const AppleEvent*, AEDesc*) {
@@ -188,36 +193,40 @@ OSStatus LayerSort(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
 
 } // namespace
 
-OSStatus LayerClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    BeginScriptEvent();
-    if (!token || !count || token->kind != kScriptLayerClass)
-        return paramErr;
-    if (cls != kScriptSlotClass)
-        return kMOSLClassHasNoElementsOfThisTypeErr;
+namespace {
+
+// A layer holds columns times rows slots, empty ones included.
+OSStatus CountSlotElements(const ScriptToken* token, SInt32* count) {
     DockHandle dock;
     OSStatus err = TokenDock(token, &dock);
-    if (err != noErr)
-        return err;
-    if (token->layer < 1 || token->layer > (*dock)->layerCount)
-        return paramErr;
-    *count = SInt32((*dock)->columns) * (*dock)->rows;
-    return noErr;
+    if (err == noErr && (token->layer < 1 || token->layer > (*dock)->layerCount))
+        err = paramErr;
+    if (err == noErr)
+        *count = SInt32((*dock)->columns) * (*dock)->rows;
+    return err;
+}
+// Slots are numbered row by row.
+ScriptToken NthSlot(const ScriptToken* token, SInt32 index) {
+    const SInt16 columns = (*FindDockBySerialNumber(token->dock))->columns;
+    return MakeSlotToken(
+        token->dock, MakeSlotPosition(SInt16((index - 1) / columns), SInt16((index - 1) % columns)),
+        token->layer);
+}
+
+const ScriptElementKind kLayerElements[] = {
+    {kScriptSlotClass, CountSlotElements, NthSlot, paramErr}};
+const ScriptElementKinds kLayerOwner = {kScriptLayerClass, kLayerElements,
+                                        std::size(kLayerElements)};
+
+} // namespace
+
+OSStatus LayerClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
+    return CountElementsOf(kLayerOwner, token, cls, count);
 }
 
 OSStatus LayerClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
                                  ScriptToken* element) {
-    SInt32 count = 0;
-    OSStatus err = LayerClassCountElements(token, cls, &count);
-    if (err != noErr)
-        return err;
-    if (index < 1 || index > count)
-        return paramErr;
-    DockHandle dock = FindDockBySerialNumber(token->dock);
-    SInt16 columns = (*dock)->columns;
-    SlotPosition position =
-        MakeSlotPosition(SInt16((index - 1) / columns), SInt16((index - 1) % columns));
-    *element = MakeSlotToken(token->dock, position, token->layer);
-    return noErr;
+    return GetNthElementOf(kLayerOwner, token, cls, index, element);
 }
 
 OSStatus LayerClassGetProperty(const ScriptToken* token, AEDesc* value) {
@@ -232,15 +241,13 @@ OSStatus LayerClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus LayerClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus err;
+    if (!MaySetProperty(token, data, &err))
+        return err;
     DockHandle dock;
     if (token->kind != kScriptPropertyKind || token->objectClass != kScriptLayerClass)
         return errAEEventNotHandled;
-    OSStatus err = LayerOfToken(token, &dock);
+    err = LayerOfToken(token, &dock);
     return err != noErr ? err
                         : SetLayerPropertyFromDesc(token->propertyCode, dock, token->layer, data);
 }

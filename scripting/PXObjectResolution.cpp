@@ -287,18 +287,12 @@ OSErr WhoseInList(DescType desiredClass, const AEDesc* list, const AEDesc* keyDa
                    ordinal == kAEMiddle || ordinal == kAEAny));
     if (err == noErr && !valid)
         err = errAEBadTestKey;
-    long count = 0;
     if (err == noErr)
         err = AECreateList(nullptr, 0, false, result);
     if (err == noErr)
-        err = AECountItems(list, &count);
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEDesc item = {typeNull, nullptr};
-        err = AEGetNthDesc(list, i, typeWildCard, nullptr, &item);
-        if (err == noErr)
-            err = WhoseInItem(desiredClass, &item, &test, &index, ordinal != kAEAll, result);
-        AEDisposeDesc(&item);
-    }
+        err = ForEachDescItem(list, [&](AEKeyword, const AEDesc* item) {
+            return WhoseInItem(desiredClass, item, &test, &index, ordinal != kAEAll, result);
+        });
     if (err != noErr)
         AEDisposeDesc(result);
     AEDisposeDesc(&whose);
@@ -314,20 +308,21 @@ OSErr AccessInEachItem(DescType desiredClass, const AEDesc* list, DescType keyFo
     OSStatus err = AECreateList(nullptr, 0, false, result);
     if (err == noErr)
         err = AECountItems(list, &count);
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEDesc item = {typeNull, nullptr}, one = {typeNull, nullptr};
-        err = AEGetNthDesc(list, i, typeWildCard, nullptr, &item);
-        if (err == noErr && AECallObjectAccessor(desiredClass, &item, item.descriptorType, keyForm,
-                                                 keyData, &one) != noErr) {
-            ++failures;
-            OSType missing = cMissingValue;
-            err = AEPutPtr(result, 0, typeType, &missing, 4);
-        } else if (err == noErr) {
-            err = AppendFlattened(result, &one);
-        }
-        AEDisposeDesc(&one);
-        AEDisposeDesc(&item);
-    }
+    if (err == noErr)
+        err = ForEachDescItem(list, [&](AEKeyword, const AEDesc* item) {
+            AEDesc one = {typeNull, nullptr};
+            OSStatus e;
+            if (AECallObjectAccessor(desiredClass, item, item->descriptorType, keyForm, keyData,
+                                     &one) != noErr) {
+                ++failures;
+                OSType missing = cMissingValue;
+                e = AEPutPtr(result, 0, typeType, &missing, 4);
+            } else {
+                e = AppendFlattened(result, &one);
+            }
+            AEDisposeDesc(&one);
+            return e;
+        });
     if (err == noErr && failures == count)
         err = errAENoSuchObject; // also for an empty list
     if (err != noErr)

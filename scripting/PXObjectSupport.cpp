@@ -51,16 +51,15 @@ OSStatus CountResolvedList(const AppleEvent* event, const AEDesc* list, AEDesc* 
     if (err != noErr || wanted == cObject)
         return err != noErr ? err : LongToDesc(SInt32(count), result);
     SInt32 matching = 0;
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEDesc item = {typeNull, nullptr}, checked = {typeNull, nullptr};
-        err = AEGetNthDesc(list, i, typeWildCard, nullptr, &item);
-        if (err == noErr && FindClassRow(item.descriptorType) >= 0)
-            matching += CheckTokenClass(&item, wanted, &checked) == noErr;
-        else if (err == noErr)
-            matching += item.descriptorType == wanted;
+    err = ForEachDescItem(list, [&](AEKeyword, const AEDesc* item) {
+        AEDesc checked = {typeNull, nullptr};
+        if (FindClassRow(item->descriptorType) >= 0)
+            matching += CheckTokenClass(item, wanted, &checked) == noErr;
+        else
+            matching += item->descriptorType == wanted;
         AEDisposeDesc(&checked);
-        AEDisposeDesc(&item);
-    }
+        return OSStatus(noErr);
+    });
     return err != noErr ? err : LongToDesc(matching, result);
 }
 
@@ -72,17 +71,14 @@ OSStatus DispatchEachInList(const AppleEvent* event, SInt32 row, const AEDesc* l
     OSStatus err = AECreateList(nullptr, 0, false, &results);
     long count = 0;
     if (err == noErr)
-        err = AECountItems(list, &count);
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEDesc item = {typeNull, nullptr}, one = {typeNull, nullptr};
-        err = AEGetNthDesc(list, i, typeWildCard, nullptr, &item);
-        if (err == noErr)
-            err = DispatchTokenEvent(event, row, &item, &one);
-        if (err == noErr && !(one.descriptorType == typeNull && rule == kResultListWithoutNulls))
-            err = AEPutDesc(&results, 0, &one);
-        AEDisposeDesc(&one);
-        AEDisposeDesc(&item);
-    }
+        err = ForEachDescItem(list, [&](AEKeyword, const AEDesc* item) {
+            AEDesc one = {typeNull, nullptr};
+            OSStatus e = DispatchTokenEvent(event, row, item, &one);
+            if (e == noErr && !(one.descriptorType == typeNull && rule == kResultListWithoutNulls))
+                e = AEPutDesc(&results, 0, &one);
+            AEDisposeDesc(&one);
+            return e;
+        });
     if (err == noErr && rule == kResultAllTrue) {
         Boolean all = true;
         AECountItems(&results, &count);
@@ -607,36 +603,24 @@ OSStatus CheckTokenClass(const AEDesc* token, OSType desiredClass, AEDesc* resul
 OSStatus AppendFlattened(AEDescList* list, const AEDesc* one) {
     if (one->descriptorType != typeAEList)
         return AEPutDesc(list, 0, one);
-    long count = 0;
-    OSStatus err = AECountItems(one, &count);
-    for (long i = 1; err == noErr && i <= count; ++i) {
-        AEDesc item = {typeNull, nullptr};
-        err = AEGetNthDesc(one, i, typeWildCard, nullptr, &item);
-        if (err == noErr)
-            err = AEPutDesc(list, 0, &item);
-        AEDisposeDesc(&item);
-    }
-    return err;
+    return ForEachDescItem(
+        one, [list](AEKeyword, const AEDesc* item) { return OSStatus(AEPutDesc(list, 0, item)); });
 }
 
 OSStatus ResolveDirectObject(const AEDesc* directObject, AEDesc* resolved) {
     AEInitializeDesc(resolved);
     if (directObject->descriptorType == typeAEList) {
         AEDescList list;
-        long count = 0;
         OSStatus err = AECreateList(nullptr, 0, false, &list);
         if (err == noErr)
-            err = AECountItems(directObject, &count);
-        for (long i = 1; err == noErr && i <= count; ++i) {
-            AEDesc item = {typeNull, nullptr}, one = {typeNull, nullptr};
-            err = AEGetNthDesc(directObject, i, typeWildCard, nullptr, &item);
-            if (err == noErr)
-                err = ResolveDirectObject(&item, &one);
-            if (err == noErr)
-                err = AppendFlattened(&list, &one);
-            AEDisposeDesc(&one);
-            AEDisposeDesc(&item);
-        }
+            err = ForEachDescItem(directObject, [&list](AEKeyword, const AEDesc* item) {
+                AEDesc one = {typeNull, nullptr};
+                OSStatus e = ResolveDirectObject(item, &one);
+                if (e == noErr)
+                    e = AppendFlattened(&list, &one);
+                AEDisposeDesc(&one);
+                return e;
+            });
         if (err != noErr) {
             AEDisposeDesc(&list);
             return err;

@@ -165,6 +165,22 @@ const ScriptClassEntry* ScriptClassAt(SInt32 classRow);
 OSStatus CheckTokenClass(const AEDesc* token, OSType desiredClass, AEDesc* result);
 // Lists item by item (nested lists flattened one level into the result).
 OSStatus ResolveDirectObject(const AEDesc* directObject, AEDesc* resolved);
+// Calls visit(key, item) for every item of a list or record in order, until
+// one answers an error, which is returned; each item is disposed after its
+// visit (the key of a list's item is of no use).
+template <typename Visit> OSStatus ForEachDescItem(const AEDesc* list, Visit visit) {
+    long count = 0;
+    OSStatus err = AECountItems(list, &count);
+    for (long i = 1; err == noErr && i <= count; ++i) {
+        AEKeyword key = 0;
+        AEDesc item = {typeNull, nullptr};
+        err = AEGetNthDesc(list, i, typeWildCard, &key, &item);
+        if (err == noErr)
+            err = visit(key, &item);
+        AEDisposeDesc(&item);
+    }
+    return err;
+}
 // Appends one to the list, or each of its items when one is a list itself.
 OSStatus AppendFlattened(AEDescList* list, const AEDesc* one);
 

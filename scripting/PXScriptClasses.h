@@ -21,6 +21,7 @@ enum : OSType {
     kScriptWindowClass = FourCC("cwin"),
     kScriptOptionsWindowProperty = FourCC("cOPT"),
     kScriptClippingWindowProperty = FourCC("cCLP"),
+    kScriptPasteIntoParameter = FourCC("Into"), // what a paste goes into
 };
 
 // The rows of the event table, by the event they stand for.
@@ -91,9 +92,59 @@ DockHandle FindDockBySerialNumber(UInt32 serial);
 OSStatus TokenDock(const ScriptToken* token, DockHandle* dock);
 // Reads the 'insh' parameter and resolves it into a token.
 OSStatus ResolveInsertionTarget(const AppleEvent* event, AEDesc* target);
+// A deleted item of an automatic dock is not lost: the process dock's trash
+// is switched off and a program asked to quit; the volume dock's trash, home,
+// desktop and network are switched off and a disk is ejected; with permanent,
+// any other item the dock keeps is taken out of its permanent list; the
+// window dock keeps its items.
+OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent);
 // Sorts a layer by a clean-up event's criterion and redraws the dock.
 OSStatus SortLayerForEvent(DockHandle dock, SInt16 layer, const AppleEvent* event);
 OSStatus CleanUpLayerAndDraw(DockHandle dock, SInt16 layer);
+
+// ---- Elements ----
+// One class of element a container holds: how many there are, and the token
+// of the n-th. An index outside 1 to the count gives outOfRange; where that
+// is noErr any index gives a token, which the element's own operations test.
+struct ScriptElementKind {
+    OSType elementClass;
+    OSStatus (*count)(const ScriptToken* container, SInt32* count);
+    ScriptToken (*nth)(const ScriptToken* container, SInt32 index);
+    OSStatus outOfRange;
+};
+// The element kinds of one class of container.
+struct ScriptElementKinds {
+    OSType containerClass;
+    const ScriptElementKind* kinds;
+    size_t kindCount;
+};
+// The count and n-th element operations every class row shares: -50 for a
+// missing argument or a token that is no element of the container's class,
+// 5305 for an element class the container does not hold.
+OSStatus CountElementsOf(const ScriptElementKinds& owner, const ScriptToken* token, OSType cls,
+                         SInt32* count);
+OSStatus GetNthElementOf(const ScriptElementKinds& owner, const ScriptToken* token, OSType cls,
+                         SInt32 index, ScriptToken* element);
+// A count that never changes.
+template <SInt32 N> OSStatus CountAlways(const ScriptToken*, SInt32* count) {
+    *count = N;
+    return noErr;
+}
+// The property codes of a fixed hot-key table, counted from 1.
+template <size_t N> OSType HotKeyAt(const OSType (&codes)[N], SInt32 index) {
+    return codes[index - 1];
+}
+
+// The answer to opening a window: one the program could not make (the
+// settings windows are not part of it yet) is no object, never a success;
+// any other failure of the shower is its own.
+OSStatus WindowOpened(OSStatus shown, bool open);
+
+// ---- Starting a set-property operation ----
+// The start every set-property operation shares: null arguments refused and
+// classroom mode locked. True when the operation goes on; the refusal's
+// status is in *status otherwise.
+bool MaySetProperty(const ScriptToken* token, const AEDesc* data, OSStatus* status);
 
 // ---- Values between descriptors and setters ----
 // Reads the descriptor as one value and hands it to set; a failed read is

@@ -742,10 +742,19 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
         if (!EatWord(v.word))
             continue;
         *cls = v.cls, *id = v.id;
-        if (Peek().kind == Kind::End)
-            return noErr;
-        err = Value(&a.d);
-        return err != noErr ? err : Put(params, keyDirectObject, &a.d);
+        const bool into = v.id == kAEPaste && IsWord("into");
+        // A code alone is a property of the program here, not a type value.
+        if (Peek().kind != Kind::End && !into)
+            err = Peek().kind == Kind::Code ? Specifier(&a.d) : Value(&a.d);
+        if (err == noErr && a.d.descriptorType != typeNull)
+            err = Put(params, keyDirectObject, &a.d);
+        // A paste goes into the object after "into".
+        if (err == noErr && v.id == kAEPaste && EatWord("into")) {
+            err = Value(&b.d);
+            if (err == noErr)
+                err = Put(params, kScriptPasteIntoParameter, &b.d);
+        }
+        return err;
     }
     return Fail("a command is needed (get, set, count, exists, make, delete, move, duplicate, "
                 "save, open, close, select, clean up, quit ...)");
@@ -1064,7 +1073,9 @@ std::string PXPrintScriptCommand(const AppleEvent* event) {
     } else if (FindVerb(kPlainVerbs, std::size(kPlainVerbs), cls, id, &word)) {
         return word;
     } else if (FindVerb(kObjectVerbs, std::size(kObjectVerbs), cls, id, &word)) {
-        return direct.empty() ? std::string(word) : std::string(word) + " " + direct;
+        std::string out = direct.empty() ? std::string(word) : std::string(word) + " " + direct;
+        std::string into = id == kAEPaste ? Param(event, kScriptPasteIntoParameter) : std::string();
+        return into.empty() ? out : out + " into " + into;
     }
     std::string params = PXAEPrintDesc(event);
     return "raw " + CodeText(cls) + " " + CodeText(id) + (params == "{}" ? "" : " " + params);

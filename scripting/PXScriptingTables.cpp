@@ -172,6 +172,64 @@ OSStatus TokenDock(const ScriptToken* token, DockHandle* dock) {
     return *dock ? OSStatus(noErr) : OSStatus(errAENoSuchObject);
 }
 
+namespace {
+
+const ScriptElementKind* FindElementKind(const ScriptElementKinds& owner, const ScriptToken* token,
+                                         OSType cls, OSStatus* err) {
+    BeginScriptEvent();
+    *err = paramErr;
+    if (!token || token->kind != owner.containerClass)
+        return nullptr;
+    for (size_t i = 0; i < owner.kindCount; ++i)
+        if (owner.kinds[i].elementClass == cls) {
+            *err = noErr;
+            return &owner.kinds[i];
+        }
+    *err = kMOSLClassHasNoElementsOfThisTypeErr;
+    return nullptr;
+}
+
+} // namespace
+
+OSStatus CountElementsOf(const ScriptElementKinds& owner, const ScriptToken* token, OSType cls,
+                         SInt32* count) {
+    OSStatus err = count ? OSStatus(noErr) : OSStatus(paramErr);
+    const ScriptElementKind* kind =
+        err == noErr ? FindElementKind(owner, token, cls, &err) : nullptr;
+    return kind ? kind->count(token, count) : err;
+}
+
+OSStatus GetNthElementOf(const ScriptElementKinds& owner, const ScriptToken* token, OSType cls,
+                         SInt32 index, ScriptToken* element) {
+    OSStatus err = element ? OSStatus(noErr) : OSStatus(paramErr);
+    const ScriptElementKind* kind =
+        err == noErr ? FindElementKind(owner, token, cls, &err) : nullptr;
+    if (!kind)
+        return err;
+    SInt32 count = 0;
+    err = kind->count(token, &count);
+    if (err == noErr && kind->outOfRange != noErr && (index < 1 || index > count))
+        err = kind->outOfRange;
+    if (err == noErr)
+        *element = kind->nth(token, index);
+    return err;
+}
+
+OSStatus WindowOpened(OSStatus shown, bool open) {
+    // A window that could not be made is reported by its shower as not
+    // built (unimpErr) or as no memory for it.
+    const bool notMade = shown == noErr || shown == unimpErr || shown == memFullErr;
+    return !open && notMade ? OSStatus(errAENoSuchObject) : shown;
+}
+
+bool MaySetProperty(const ScriptToken* token, const AEDesc* data, OSStatus* status) {
+    BeginScriptEvent();
+    *status = !token || !data         ? OSStatus(paramErr)
+              : ScriptChangesLocked() ? OSStatus(permErr)
+                                      : OSStatus(noErr);
+    return *status == noErr;
+}
+
 OSStatus ResolveInsertionTarget(const AppleEvent* event, AEDesc* target) {
     AEInitializeDesc(target);
     AEDesc where = {typeNull, nullptr};

@@ -1,10 +1,14 @@
 // A slot as scripts see it: one place of a layer's grid, empty or holding
 // an item, with its five item hot keys and the item settings as properties.
 #include "app/PXSounds.h"
+#include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXAutomaticDockLists.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
+#include "items/PXSlotResolving.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
@@ -16,6 +20,8 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+
+#include <iterator>
 
 namespace {
 
@@ -202,9 +208,13 @@ OSStatus SlotOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     case FourCC("cINF"):
         return ShowSlotInFileManager(dock, p, layer, kInformationMode);
     case kScriptOptionsWindowProperty:
-        return ScriptChangesLocked() ? OSStatus(permErr) : ShowSlotOptionsWindow(dock, p, layer);
+        if (ScriptChangesLocked())
+            return permErr;
+        err = ShowSlotOptionsWindow(dock, p, layer);
+        return WindowOpened(err, GetSlotRecord(dock, p, layer)->itemOptionsWindow != nullptr);
     case kScriptClippingWindowProperty:
-        return ShowClippingWindow(dock, p, layer);
+        err = ShowClippingWindow(dock, p, layer);
+        return WindowOpened(err, GetSlotRecord(dock, p, layer)->clippingWindow != nullptr);
     default:
         return errAENoSuchObject;
     }
@@ -331,33 +341,6 @@ OSStatus SlotDuplicate(const ScriptToken* token, const AppleEvent* event, AEDesc
     return err;
 }
 
-// Automatic docks switch their shown items off instead of losing them.
-OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer) {
-    struct Switch {
-        Boolean (*is)(DockHandle, SlotPosition, SInt16);
-        OSType code;
-    };
-    const Switch kVolumeSwitches[] = {{IsTrashSlot, FourCC("pVDT")},
-                                      {IsHomeSlot, FourCC("pVDO")},
-                                      {IsDesktopSlot, FourCC("pVDD")},
-                                      {IsNetworkSlot, FourCC("pVDN")}};
-    if ((*dock)->kind == kProcessDockType) {
-        if (IsTrashSlot(dock, p, layer))
-            return SetBoolPref(FourCC("pPDT"), false, false);
-        ProcessSerialNumber psn;
-        if (IsProcessSlot(dock, p, layer) &&
-            GetSlotProcessSerialNumber(dock, p, layer, &psn.highLongOfPSN, &psn.lowLongOfPSN) ==
-                noErr)
-            return QuitProcess(&psn, false);
-        return noErr;
-    }
-    if ((*dock)->kind == kVolumeDockType)
-        for (const Switch& s : kVolumeSwitches)
-            if (s.is(dock, p, layer))
-                return SetBoolPref(s.code, false, false);
-    return noErr;
-}
-
 OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     DockHandle dock;
@@ -367,7 +350,7 @@ OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     SlotPosition p = token->slotPosition;
     SInt16 layer = token->layer;
     if (IsSpecialDock(dock))
-        return DeleteFromAutomaticDock(dock, p, layer);
+        return DeleteFromAutomaticDock(dock, p, layer, true);
     err = RemoveSlot(dock, p, layer, true, true);
     if (err == noErr)
         err = RedrawSlot(dock, p, layer);
@@ -381,27 +364,87 @@ OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 
 } // namespace
 
-OSStatus SlotClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    BeginScriptEvent();
-    if (!token || !count || token->kind != kScriptSlotClass)
+// Automatic docks switch their shown items off instead of losing them.
+namespace {
+
+// The slot's item taken out of the automatic dock's permanent list of kind.
+OSStatus RemovePermanentItem(DockHandle dock, SlotPosition p, SInt16 layer, OSType kind) {
+    CFRef<CFMutableDictionaryRef> ref(CopySlotFileRefDict(dock, p, layer));
+    if (!ref)
         return paramErr;
-    if (cls != kScriptHotKeyClass)
-        return kMOSLClassHasNoElementsOfThisTypeErr;
-    *count = kSlotHotKeyCount;
+    const void* one = ref.get();
+    CFRef<CFArrayRef> refs(CFArrayCreate(nullptr, &one, 1, &kCFTypeArrayCallBacks));
+    return RemoveFileReferencesFromAutomaticDock(refs, kind);
+}
+
+OSStatus DeleteFromProcessDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
+    if (IsTrashSlot(dock, p, layer))
+        return SetBoolPref(FourCC("pPDT"), false, false);
+    ProcessSerialNumber psn;
+    if (IsProcessSlot(dock, p, layer) &&
+        GetSlotProcessSerialNumber(dock, p, layer, &psn.highLongOfPSN, &psn.lowLongOfPSN) == noErr)
+        return QuitProcess(&psn, false);
+    if (permanent && IsRunningSlot(dock, p, layer))
+        return RemovePermanentItem(dock, p, layer, FourCC("Proc"));
     return noErr;
+}
+
+OSStatus DeleteFromVolumeDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
+    struct Switch {
+        Boolean (*is)(DockHandle, SlotPosition, SInt16);
+        OSType code;
+    };
+    const Switch kVolumeSwitches[] = {{IsTrashSlot, FourCC("pVDT")},
+                                      {IsHomeSlot, FourCC("pVDO")},
+                                      {IsDesktopSlot, FourCC("pVDD")},
+                                      {IsNetworkSlot, FourCC("pVDN")}};
+    for (const Switch& s : kVolumeSwitches)
+        if (s.is(dock, p, layer))
+            return SetBoolPref(s.code, false, false);
+    if (IsDiskSlot(dock, p, layer)) {
+        FSRef file;
+        Boolean changed = false;
+        OSStatus err = ResolveSlotToFile(dock, p, layer, &file, &changed, false);
+        return err != noErr ? err : EjectWithFileManager(&file);
+    }
+    if (permanent && IsRunningSlot(dock, p, layer))
+        return RemovePermanentItem(dock, p, layer, FourCC("Disk"));
+    return noErr;
+}
+
+} // namespace
+
+OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
+    switch ((*dock)->kind) {
+    case kProcessDockType:
+        return DeleteFromProcessDock(dock, p, layer, permanent);
+    case kVolumeDockType:
+        return DeleteFromVolumeDock(dock, p, layer, permanent);
+    default:
+        return noErr; // the window dock keeps its items
+    }
+}
+
+namespace {
+
+ScriptToken NthHotKey(const ScriptToken* token, SInt32 index) {
+    return MakeSlotHotKeyToken(token->dock, token->slotPosition, token->layer,
+                               HotKeyAt(kSlotHotKeys, index));
+}
+
+const ScriptElementKind kSlotElements[] = {
+    {kScriptHotKeyClass, CountAlways<kSlotHotKeyCount>, NthHotKey, errAENoSuchObject}};
+const ScriptElementKinds kSlotOwner = {kScriptSlotClass, kSlotElements, std::size(kSlotElements)};
+
+} // namespace
+
+OSStatus SlotClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
+    return CountElementsOf(kSlotOwner, token, cls, count);
 }
 
 OSStatus SlotClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
                                 ScriptToken* element) {
-    SInt32 count = 0;
-    OSStatus err = SlotClassCountElements(token, cls, &count);
-    if (err != noErr)
-        return err;
-    if (index < 1 || index > count)
-        return errAENoSuchObject;
-    *element = MakeSlotHotKeyToken(token->dock, token->slotPosition, token->layer,
-                                   kSlotHotKeys[index - 1]);
-    return noErr;
+    return GetNthElementOf(kSlotOwner, token, cls, index, element);
 }
 
 OSStatus SlotClassGetProperty(const ScriptToken* token, AEDesc* value) {
@@ -417,15 +460,13 @@ OSStatus SlotClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus SlotClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus err;
+    if (!MaySetProperty(token, data, &err))
+        return err;
     if (token->kind != kScriptPropertyKind || token->objectClass != kScriptSlotClass)
         return noErr;
     DockHandle dock;
-    OSStatus err = SlotOfToken(token, &dock);
+    err = SlotOfToken(token, &dock);
     if (err != noErr)
         return err == errAENoSuchObject ? err : OSStatus(errAEEventNotHandled);
     return SetSlotPropertyValue(dock, token->layer, token->slotPosition, token->propertyCode, data);

@@ -242,11 +242,9 @@ OSStatus WindowClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus WindowClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus status;
+    if (!MaySetProperty(token, data, &status))
+        return status;
     return token->kind == kScriptPropertyKind ? OSStatus(errAENoSuchObject) : OSStatus(noErr);
 }
 
@@ -272,11 +270,9 @@ OSStatus ColourSetClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus ColourSetClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus status;
+    if (!MaySetProperty(token, data, &status))
+        return status;
     if (token->kind != kScriptPropertyKind)
         return noErr;
     SInt16 n = token->colourSet;
@@ -324,11 +320,9 @@ OSStatus TextureClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus TextureClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus status;
+    if (!MaySetProperty(token, data, &status))
+        return status;
     if (token->kind != kScriptPropertyKind)
         return noErr;
     SInt16 n = token->texture;
@@ -361,11 +355,9 @@ OSStatus HotKeyClassGetProperty(const ScriptToken* token, AEDesc* value) {
 }
 
 OSStatus HotKeyClassSetProperty(const ScriptToken* token, const AEDesc* data) {
-    BeginScriptEvent();
-    if (!token || !data)
-        return paramErr;
-    if (ScriptChangesLocked())
-        return permErr;
+    OSStatus status;
+    if (!MaySetProperty(token, data, &status))
+        return status;
     if (token->kind != kScriptPropertyKind)
         return noErr;
     HotKeyChord chord;

@@ -3,6 +3,7 @@
 // back by another program; scripts' mistakes answered with their error
 // numbers; and a recording client printing the user's action as the command
 // that repeats it.
+#include "support/AccessibleWindows.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -197,7 +198,13 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(zzzz), seld: 1}}",
          -10002}, // a key form that does not exist
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(indx), seld: \"x\"}}",
-         -1700},                                                 // an index that is no number
+         -1700},                                        // an index that is no number
+        {"open OptionsWindow of dock \"Work\"", -1728}, // no settings window can be made
+        {"open OptionsWindow of layer 1 of dock \"Work\"", -1728},
+        {"open 'cXCL'", -1728},   // nor the exclusion list's
+        {"select 'cPRF'", -1728}, // a window that is not open
+        {"get 'cPRF'", -1708},    // a window has no value
+        {"set 'cPRF' to 1", -10003},
         {"save dock \"Work\" in file \"" + missing + "\"", -43}, // the folder is not there
         {"save dock \"Work\" in file \"" + files_.string() + "/..\"", -37}, // no such name
     };
@@ -210,60 +217,102 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_NE(Try("raw core getd").err.find("kMOSLDirectObjectRequiredErr"), std::string::npos);
     EXPECT_EQ(Try("get Bogus of dock 1").status, 2) << "a command that cannot be read";
     EXPECT_EQ(Ask("exists dock \"Nowhere\""), "false") << "asking is no mistake";
+    EXPECT_EQ(Ask("exists 'cPRF'"), "false") << "the preferences window is not open";
+    EXPECT_EQ(Try("close 'cPRF'").status, 0) << "closing a window that is not open is no mistake";
     EXPECT_EQ(Ask("get HorizontalSlots of dock \"Work\""), "3") << "the program still answers";
+}
+
+// The front dock's selection is copied and pasted into another dock, as the
+// Edit menu does: the copied item lands in the first empty slot there, and
+// a dock with none left takes nothing.
+TEST_F(ScriptingE2E, ACopiedItemIsPastedIntoTheFirstEmptySlotOfTheDockNamed) {
+    Ask("make new dock with properties {name: \"Other\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    EXPECT_EQ(Try("copy").err.rfind("error -1708", 0), 0u)
+        << "the front dock has nothing selected to copy";
+    Ask("set selection to item 2 of layer 1 of dock \"Work\"");
+    Ask("copy");
+    Ask("paste into dock \"Other\"");
+    EXPECT_EQ(Ask("get name of item 1 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
+    EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Work\""), "\"alpha.txt\"")
+        << "a copy leaves the item where it was";
+    Ask("paste into layer 1 of dock \"Other\"");
+    EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
+    EXPECT_EQ(Try("paste into dock \"Other\"").err.rfind("error -1708", 0), 0u)
+        << "a full dock takes nothing";
+    EXPECT_EQ(Try("paste into dock 9").err.rfind("error -1728", 0), 0u) << "no such dock";
+    EXPECT_EQ(Try("paste into layer 2 of dock \"Work\"").err.rfind("error -1728", 0), 0u);
+    EXPECT_EQ(Try("paste into item 1 of layer 1 of dock \"Work\"").err.rfind("error -1708", 0), 0u)
+        << "one slot is not filled by a paste";
+}
+
+// Deleting the selection reaches the automatic docks too: the process dock's
+// trash item, selected and deleted, switches the trash off there rather than
+// being passed over, while an ordinary dock's selected item is removed.
+TEST_F(ScriptingE2E, DeletingTheSelectionSwitchesTheProcessDocksTrashOff) {
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    Ask("set ProcessDockVisible to true");
+    Ask("set ProcessDockIncludesTrash to true");
+    std::string trash;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const int docks = std::stoi(Ask("count docks"));
+        for (int d = 1; d <= docks && trash.empty(); ++d) {
+            std::string found = Ask("get every item of layer 1 of dock " + std::to_string(d) +
+                                    " whose IsTrash is true");
+            if (found.size() > 2)
+                trash = found.substr(1, found.size() - 2);
+        }
+        return !trash.empty();
+    })) << "the process dock shows the trash";
+    Ask("set selection to [" + trash + ", item 1 of layer 1 of dock \"Work\"]");
+    Ask("delete selection");
+    EXPECT_EQ(Ask("get ProcessDockIncludesTrash"), "false");
+    EXPECT_EQ(Ask("get IsEmpty of item 1 of layer 1 of dock \"Work\""), "true");
 }
 
 namespace {
 
-std::string Owned(gchar* text) {
-    std::string s = text ? text : "";
-    g_free(text);
-    return s;
+// The first accessible named name below root (depth levels at most), with
+// a reference for the caller; null when there is none.
+AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int depth) {
+    if (!root || depth < 0)
+        return nullptr;
+    const gint children = atspi_accessible_get_child_count(root, nullptr);
+    for (gint c = 0; c < children; ++c) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, c, nullptr);
+        if (!child)
+            continue;
+        if (Owned(atspi_accessible_get_name(child, nullptr)) == name)
+            return child;
+        AtspiAccessible* below = FindNamed(child, name, depth - 1);
+        g_object_unref(child);
+        if (below)
+            return below;
+    }
+    return nullptr;
 }
 
 // The screen rectangle of the named child of the program's window of that
 // name, as the accessibility bus tells it; false while there is none.
 bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    if (!desktop)
-        return false;
-    atspi_accessible_clear_cache(desktop);
-    bool found = false;
-    const gint apps = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint a = 0; a < apps && !found; ++a) {
-        AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, a, nullptr);
-        const bool ours = app && pid_t(atspi_accessible_get_process_id(app, nullptr)) == pid;
-        const gint windows = ours ? atspi_accessible_get_child_count(app, nullptr) : 0;
-        for (gint w = 0; w < windows && !found; ++w) {
-            AtspiAccessible* frame = atspi_accessible_get_child_at_index(app, w, nullptr);
-            const gint children =
-                frame && Owned(atspi_accessible_get_name(frame, nullptr)) == window
-                    ? atspi_accessible_get_child_count(frame, nullptr)
-                    : 0;
-            for (gint c = 0; c < children && !found; ++c) {
-                AtspiAccessible* item = atspi_accessible_get_child_at_index(frame, c, nullptr);
-                if (item && Owned(atspi_accessible_get_name(item, nullptr)) == child) {
-                    AtspiComponent* component = atspi_accessible_get_component_iface(item);
-                    AtspiRect* r = component ? atspi_component_get_extents(
-                                                   component, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                                             : nullptr;
-                    found = r && r->width > 0 && r->height > 0;
-                    if (found)
-                        *box = *r;
-                    g_free(r);
-                    if (component)
-                        g_object_unref(component);
-                }
-                if (item)
-                    g_object_unref(item);
-            }
-            if (frame)
-                g_object_unref(frame);
-        }
-        if (app)
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = FindNamed(frame, child, 0);
+    AtspiComponent* component = item ? atspi_accessible_get_component_iface(item) : nullptr;
+    AtspiRect* r = component
+                       ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                       : nullptr;
+    const bool found = r && r->width > 0 && r->height > 0;
+    if (found)
+        *box = *r;
+    g_free(r);
+    for (void* held :
+         {static_cast<void*>(component), static_cast<void*>(item), static_cast<void*>(frame)})
+        if (held)
+            g_object_unref(held);
     return found;
 }
 
@@ -276,6 +325,27 @@ void ClickAt(int x, int y) {
     XTestFakeButtonEvent(display, 1, False, 50);
     XSync(display, False);
     XCloseDisplay(display);
+}
+
+// Whether the program shows a window of that name.
+bool ShowsWindow(pid_t pid, const std::string& name) {
+    AtspiAccessible* window = FindWindow(pid, name.c_str());
+    if (window)
+        g_object_unref(window);
+    return window != nullptr;
+}
+
+// Presses the named button of the program's window as a screen reader does.
+bool PressButton(pid_t pid, const std::string& window, const std::string& button) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = FindNamed(frame, button, 6);
+    AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
+    const bool pressed = action && atspi_action_do_action(action, 0, nullptr);
+    for (void* held :
+         {static_cast<void*>(action), static_cast<void*>(item), static_cast<void*>(frame)})
+        if (held)
+            g_object_unref(held);
+    return pressed;
 }
 
 // A pxevent client recording until it has printed one command.
@@ -382,4 +452,16 @@ TEST_F(ScriptingE2E, AClickOnALayerTabIsPrintedAsTheCommandThatRepeatsIt) {
     ASSERT_EQ(Ask("get " + property), "1");
     Ask(line);
     EXPECT_EQ(Ask("get " + property), "2") << "the printed command switched it again";
+}
+
+// Opening the about window by script answers at once (a window shown inside
+// the event would hold the answer back until the user closed it), and the
+// window comes up after the answer, as the menu command brings it.
+TEST_F(ScriptingE2E, TheAboutWindowOpensAfterTheScriptHasItsAnswer) {
+    ASSERT_GE(atspi_init(), 0);
+    EXPECT_EQ(Try("open 'cABT'").status, 0);
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "About Pelorix"); }))
+        << "the about window is on the accessibility bus";
+    ASSERT_TRUE(PressButton(pid_, "About Pelorix", "OK"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, "About Pelorix"); }));
 }

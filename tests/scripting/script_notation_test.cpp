@@ -59,6 +59,11 @@ TEST(ScriptNotation, CommandsAreReadAndWrittenBackAsTheSameWords) {
         "clean up layer 2 of dock 1 by kind",
         "open [file \"/home/me/Some Folder\"]",
         "open location \"https://example.org/\"",
+        "paste into dock \"Other\"",
+        "paste item 2 of layer 1 of dock 1",
+        "copy",
+        "open 'cPRF'",
+        "exists DocksFolder",
         "quit",
         "raw Dock Zzzz",
     };

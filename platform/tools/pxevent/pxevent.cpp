@@ -65,6 +65,8 @@ COMMANDS
     save [DOCK] [in file "/path"] [as xml] [as copy] [as folder]
     open OBJECT | close OBJECT | select OBJECT | reveal OBJECT
     hide DOCK | rotate DOCK
+    copy                            the front dock's selection to the clipboard
+    paste [into DOCK]               the clipboard into the front dock, or DOCK
     clean up DOCK-OR-LAYER [by name|type|creator|kind|label|frequency]
     open location "URL"
     quit
