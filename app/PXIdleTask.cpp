@@ -49,6 +49,7 @@
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXOptionsWindowServices.h"
 
 #include <algorithm>
 
@@ -114,6 +115,16 @@ OSStatus ServeLabelPick() {
     OSStatus err = noErr;
     REPORT(err = SetLabelOfSelectedSlots(dock, gPickedLabel));
     return err;
+}
+
+// A request for the preferences (a script, the trash companion, the answer
+// to the version-check question) is taken before the work, so a failure is
+// told once.
+void ServeShowPreferences() {
+    if (!gShowPreferencesRequested)
+        return;
+    gShowPreferencesRequested = false;
+    REPORT(ShowPreferencesWindow());
 }
 
 // What a press would do changes with the modifier keys, and the cursor over
@@ -212,6 +223,7 @@ void IdleTask(const EventRecord& event) {
     ServeClickToAddRequest(); // reports its own failure
     ServeTrashRequests();
     ServeLabelPick(); // reports its own failure
+    ServeShowPreferences();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
     ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
