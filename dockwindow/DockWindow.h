@@ -43,6 +43,14 @@ public:
     // A mouse-down: nothing while the window glides to a new place;
     // otherwise the click begins here and the dock decides the gesture.
     void ClickSelf(const SMouseDownEvent& mouseDown) override;
+    // The frame round the content is the dock's too: the dock's mouse-down
+    // decides there whether the press moves, resizes or opens a drawer.
+    void ClickInDrag(const EventRecord& event) override;
+    // The close widget hides the dock when the preferences say docks hide
+    // on close (an automatic dock always closes); otherwise it closes it.
+    void ClickInGoAway(const EventRecord& event) override;
+    // The zoom widget minimises the dock, or brings a minimised one back.
+    void ClickInZoom(const EventRecord& event, SInt16 part) override;
     // The mouse-up: acts only when it lands in this window and the click
     // began here; a minimised dock comes up, a drawer opens or closes, a
     // click on an item is finished. The click state is cleared either way.
