@@ -401,15 +401,48 @@ void InvalidateAll(WindowRef w) {
     ScheduleRect(w, {0, 0, Width(w->content), Height(w->content)});
 }
 
-// The opaque pixels (alpha at least one half) of one row, as runs.
+// The opaque pixels (alpha at least one half: the top bit of the pixel) of
+// one row, as runs. Rows wholly opaque or wholly clear, the most of a dock,
+// are told by one pass the compiler makes wide.
+constexpr UInt32 kOpaqueBit = 0x80000000u;
+
+constexpr int kOpaqueBlock = 16; // pixels looked at together while a run lasts
+
+// The first pixel from x on whose opaque bit is not bit (or right): whole
+// blocks are passed over at once.
+int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
+    for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
+        UInt32 all = kOpaqueBit, any = 0;
+        for (int i = 0; i < kOpaqueBlock; ++i) {
+            all &= row[x + i];
+            any |= row[x + i];
+        }
+        if ((bit ? all : ~any) & kOpaqueBit)
+            continue;
+        break;
+    }
+    while (x < right && (row[x] & kOpaqueBit) == bit)
+        ++x;
+    return x;
+}
+
 void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
     runs.clear();
+    UInt32 all = kOpaqueBit, any = 0;
+    for (int x = left; x < right; ++x) {
+        all &= row[x];
+        any |= row[x];
+    }
+    if (!(any & kOpaqueBit) || left >= right)
+        return;
+    if (all & kOpaqueBit) {
+        runs.emplace_back(left, right);
+        return;
+    }
     for (int x = left; x < right;) {
-        while (x < right && (row[x] >> 24) < 128)
-            ++x;
-        int start = x;
-        while (x < right && (row[x] >> 24) >= 128)
-            ++x;
+        x = SkipWhile(row, x, right, 0);
+        const int start = x;
+        x = SkipWhile(row, x, right, kOpaqueBit);
         if (x > start)
             runs.emplace_back(start, x);
     }
