@@ -11,6 +11,7 @@
 #include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
@@ -18,6 +19,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "platform/events/Events.h"
+#include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
 
@@ -92,6 +94,22 @@ void TDockWindow::ClickInDrag(const EventRecord& event) {
         return;
     ResetHoverTracking();
     DragDockWindow(mDock, &event); // reports its own failures
+}
+
+void TDockWindow::ClickInGoAway(const EventRecord& event) {
+    DockHandle dock = mDock;
+    if (!dock || !TrackBox(GetMacWindow(), event.where, wInGoAway))
+        return;
+    if (IsSpecialDock(dock) || !gPrefs.HideDocksOnClose)
+        ThrowIfFailed(ProcessDockWindowCommand(dock, kDockWindowCloseCommand));
+    else
+        ThrowIfFailed(SetDockBooleanProperty(dock, FourCC("pHID"), true, true));
+}
+
+void TDockWindow::ClickInZoom(const EventRecord& event, SInt16 part) {
+    DockHandle dock = mDock;
+    if (dock && TrackBox(GetMacWindow(), event.where, part))
+        ThrowIfFailed(ProcessDockWindowCommand(dock, FourCC("Mini")));
 }
 
 void TDockWindow::EventMouseUp(const EventRecord& event) {

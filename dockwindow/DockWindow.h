@@ -47,6 +47,11 @@ public:
     // is dragged as a dock is moved, with snapping, the anchor mark and
     // undo; no click comes of it.
     void ClickInDrag(const EventRecord& event) override;
+    // The close widget hides the dock when the preferences say docks hide
+    // on close (an automatic dock always closes); otherwise it closes it.
+    void ClickInGoAway(const EventRecord& event) override;
+    // The zoom widget minimises the dock, or brings a minimised one back.
+    void ClickInZoom(const EventRecord& event, SInt16 part) override;
     // The mouse-up: acts only when it lands in this window and the click
     // began here; a minimised dock comes up, a drawer opens or closes, a
     // click on an item is finished. The click state is cleared either way.

@@ -359,6 +359,8 @@ SInt32 DispatchFrameMessage(const FrameMessageTable& table, WindowRef window, SI
         DetachFrameWidgetState(window);
         return noErr;
     case kWindowMsgDraw:
+        if (param)
+            return table.drawPart(window, *static_cast<SInt32*>(param));
         return table.drawFrame(window);
     case kWindowMsgHitTest:
         return param ? FrameHitTest(table.answer, window, *static_cast<Point*>(param))
@@ -657,7 +659,8 @@ Boolean MetalRegionAnswers(WindowRef window, FrameRegionAnswers* a) {
 
 const FrameMessageTable kMetalMessages = {MetalWindowDrawFrame, MetalRegionAnswers,
                                           MetalTrackingRectOf,  kMetalTrackingID,
-                                          RedrawMetalWidgetsOf, false};
+                                          RedrawMetalWidgetsOf, false,
+                                          MetalWindowDrawPart};
 
 } // namespace
 

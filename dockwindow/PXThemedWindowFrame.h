@@ -193,6 +193,7 @@ struct FrameMessageTable {
     OSType trackingID;
     void (*redrawWidgets)(WindowRef window);
     Boolean modifiedRedraws; // the widgets show the window's modified mark
+    OSStatus (*drawPart)(WindowRef window, SInt32 part); // a widget's pressed look turned over
 };
 SInt32 DispatchFrameMessage(const FrameMessageTable& table, WindowRef window, SInt16 message,
                             void* param);

@@ -260,7 +260,8 @@ Boolean UnifiedRegionAnswers(WindowRef window, FrameRegionAnswers* a) {
 
 const FrameMessageTable kUnifiedMessages = {UnifiedWindowDrawFrame,       UnifiedRegionAnswers,
                                             GetUnifiedWidgetTrackingRect, kUnifiedTrackingID,
-                                            RedrawUnifiedWidgets,         true};
+                                            RedrawUnifiedWidgets,         true,
+                                            UnifiedWindowDrawPart};
 } // namespace
 
 SInt32 UnifiedWindowDefProc(SInt16, WindowRef window, SInt16 message, void* param) {

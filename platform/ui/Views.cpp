@@ -4,6 +4,7 @@
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Alerts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -324,10 +325,7 @@ void DispatchWindowInput(WindowRef macWindow, const PXWindowInput& in) {
         switch (in.kind) {
         case kPXInputMouseDown:
             LPane::SetLastPaneClicked(window);
-            // A press on a frame's title bar or border drags the window;
-            // its widgets take their presses with the content.
-            window->HandleClick(e, PXFindWindowPart(macWindow, in.where) == wInDrag ? wInDrag
-                                                                                    : wInContent);
+            window->HandleClick(e, SInt16(PXFindWindowPart(macWindow, in.where)));
             break;
         case kPXInputMouseUp:
             // The button's release belongs to the pane its press went to.
@@ -404,9 +402,18 @@ void LWindow::Deactivate() {
 }
 
 void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
-    if (part == wInDrag) {
-        ClickInDrag(event);
-        return;
+    switch (part) {
+    case wInDrag:
+        return ClickInDrag(event);
+    case wInGoAway:
+        return ClickInGoAway(event);
+    case wInZoomIn:
+    case wInZoomOut:
+        return ClickInZoom(event, part);
+    case wInCollapseBox:
+        return ClickInCollapse(event);
+    default:
+        break;
     }
     SMouseDownEvent mouseDown{event.where, event.where, event, false};
     GrafPtr saved = nullptr;
@@ -417,6 +424,18 @@ void LWindow::HandleClick(const EventRecord& event, SInt16 part) {
     }
     SetPort(saved);
     Click(mouseDown);
+}
+
+void LWindow::ClickInGoAway(const EventRecord& event) {
+    if (TrackBox(mMacWindowP, event.where, wInGoAway))
+        ObeyCommand(cmd_Close, nullptr);
+}
+
+void LWindow::ClickInCollapse(const EventRecord& event) {
+    // A window the window manager will not minimise stays: the bell says so.
+    if (TrackBox(mMacWindowP, event.where, wInCollapseBox) &&
+        CollapseWindow(mMacWindowP, true) != noErr)
+        AlertSoundPlay();
 }
 
 void LWindow::Draw(RgnHandle) {

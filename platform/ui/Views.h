@@ -70,6 +70,9 @@ private:
 
 // ---- Commanders -----------------------------------------------------------
 
+// The class library's close command (the File menu's Close).
+constexpr CommandT cmd_Close = 4;
+
 class LCommander {
 public:
     LCommander();
@@ -254,10 +257,19 @@ public:
     virtual void Deactivate();
     virtual void ActivateSelf() {}
     virtual void DeactivateSelf() {}
-    // A mouse-down on the window: in its drag region (part wInDrag) to
-    // ClickInDrag, else to the content through Click.
+    // A mouse-down on the window, by the part of the window it hit: the drag
+    // region to ClickInDrag, a frame widget to its own call, else to the
+    // content through Click.
     virtual void HandleClick(const EventRecord& event, SInt16 part);
     virtual void ClickInDrag(const EventRecord&) {}
+    // The close widget: when the press ends on it, the window obeys the
+    // close command (passing it up its chain when it is not its own).
+    virtual void ClickInGoAway(const EventRecord& event);
+    // The zoom widget (part wInZoomIn or wInZoomOut): the window's class
+    // decides what zooming is; the class library's windows have no zoom.
+    virtual void ClickInZoom(const EventRecord&, SInt16) {}
+    // The collapse widget: when the press ends on it, the window collapses.
+    virtual void ClickInCollapse(const EventRecord& event);
     // A key typed in the window, with all it typed in UTF-16 and whether it
     // went down, repeats or came up, before the target hears of it as a key
     // record; true when the window took it.

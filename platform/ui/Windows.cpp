@@ -401,15 +401,48 @@ void InvalidateAll(WindowRef w) {
     ScheduleRect(w, {0, 0, Width(w->content), Height(w->content)});
 }
 
-// The opaque pixels (alpha at least one half) of one row, as runs.
+// The opaque pixels (alpha at least one half: the top bit of the pixel) of
+// one row, as runs. Rows wholly opaque or wholly clear, the most of a dock,
+// are told by one pass the compiler makes wide.
+constexpr UInt32 kOpaqueBit = 0x80000000u;
+
+constexpr int kOpaqueBlock = 16; // pixels looked at together while a run lasts
+
+// The first pixel from x on whose opaque bit is not bit (or right): whole
+// blocks are passed over at once.
+int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
+    for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
+        UInt32 all = kOpaqueBit, any = 0;
+        for (int i = 0; i < kOpaqueBlock; ++i) {
+            all &= row[x + i];
+            any |= row[x + i];
+        }
+        if ((bit ? all : ~any) & kOpaqueBit)
+            continue;
+        break;
+    }
+    while (x < right && (row[x] & kOpaqueBit) == bit)
+        ++x;
+    return x;
+}
+
 void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
     runs.clear();
+    UInt32 all = kOpaqueBit, any = 0;
+    for (int x = left; x < right; ++x) {
+        all &= row[x];
+        any |= row[x];
+    }
+    if (!(any & kOpaqueBit) || left >= right)
+        return;
+    if (all & kOpaqueBit) {
+        runs.emplace_back(left, right);
+        return;
+    }
     for (int x = left; x < right;) {
-        while (x < right && (row[x] >> 24) < 128)
-            ++x;
-        int start = x;
-        while (x < right && (row[x] >> 24) >= 128)
-            ++x;
+        x = SkipWhile(row, x, right, 0);
+        const int start = x;
+        x = SkipWhile(row, x, right, kOpaqueBit);
         if (x > start)
             runs.emplace_back(start, x);
     }
@@ -1001,6 +1034,34 @@ void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     gtk_widget_queue_draw_region(w->widget, area);
 }
 
+namespace {
+// Turns the widget's pressed look over through the window's definition.
+void TogglePressed(WindowRef w, SInt32 part) {
+    if (Live(w) && w->defProc)
+        w->defProc(0, w, kWindowMsgDraw, &part);
+}
+} // namespace
+
+Boolean TrackBox(WindowRef w, Point start, SInt32 part) {
+    bool inside = PXFindWindowPart(w, start) == part;
+    if (inside)
+        TogglePressed(w, part);
+    Point where = start;
+    MouseTrackingResult result = kMouseTrackingMouseDown;
+    while (result != kMouseTrackingMouseUp && Live(w)) {
+        if (TrackMouseLocationWithOptions(nullptr, kTrackMouseLocationOptionDontConsumeMouseUp,
+                                          kEventDurationForever, &where, nullptr, &result) != noErr)
+            break;
+        const bool now = PXFindWindowPart(w, where) == part;
+        if (now != inside)
+            TogglePressed(w, part);
+        inside = now;
+    }
+    if (inside)
+        TogglePressed(w, part);
+    return inside && result == kMouseTrackingMouseUp;
+}
+
 // ---- Making and disposing -----------------------------------------------------
 
 OSStatus CreateNewWindow(WindowClass cls, WindowAttributes attrs, const Rect* bounds,
@@ -1082,6 +1143,61 @@ void ShowHide(WindowRef w, Boolean show) {
         ShowWindow(w);
     else
         HideWindow(w);
+}
+
+namespace {
+// The 32-bit items (at most max) of a window property of the type; empty
+// when it is not set.
+std::vector<unsigned long> ReadProperty(Display* d, Window xid, const char* name, Atom type,
+                                        long max) {
+    Atom actual;
+    int format;
+    unsigned long n = 0, rest;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(d, xid, XInternAtom(d, name, False), 0, max, False, type, &actual,
+                           &format, &n, &rest, &data) == Success &&
+        data) {
+        auto* first = reinterpret_cast<unsigned long*>(data);
+        items.assign(first, first + n);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
+// Whether the window manager says it would not minimise the window: it lists
+// the actions it allows and minimising is not among them (openbox allows no
+// minimising of dock-type windows).
+bool ManagerRefusesMinimising(WindowRef w) {
+    GdkWindow* g = Gdk(w);
+    if (!g)
+        return false;
+    Display* d = XDisplayOf();
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    std::vector<unsigned long> allowed =
+        ReadProperty(d, GDK_WINDOW_XID(g), "_NET_WM_ALLOWED_ACTIONS", XA_ATOM, 64);
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+    const Atom minimise = XInternAtom(d, "_NET_WM_ACTION_MINIMIZE", False);
+    return !allowed.empty() && std::find(allowed.begin(), allowed.end(), minimise) == allowed.end();
+}
+} // namespace
+
+OSStatus CollapseWindow(WindowRef w, Boolean collapse) {
+    if (!Live(w) || !w->widget)
+        return paramErr;
+    if (collapse && ManagerRefusesMinimising(w))
+        return unimpErr;
+    if (collapse)
+        gtk_window_iconify(GTK_WINDOW(w->widget));
+    else
+        gtk_window_deiconify(GTK_WINDOW(w->widget));
+    return noErr;
+}
+
+Boolean IsWindowCollapsed(WindowRef w) {
+    GdkWindow* g = Live(w) ? Gdk(w) : nullptr;
+    return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
 void BringToFront(WindowRef w) {
@@ -2080,25 +2196,6 @@ void PXSyncDisplay() {
 }
 
 namespace {
-// The 32-bit items (at most max) of a window property of the type; empty
-// when it is not set.
-std::vector<unsigned long> ReadProperty(Display* d, Window xid, const char* name, Atom type,
-                                        long max) {
-    Atom actual;
-    int format;
-    unsigned long n = 0, rest;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-    if (XGetWindowProperty(d, xid, XInternAtom(d, name, False), 0, max, False, type, &actual,
-                           &format, &n, &rest, &data) == Success &&
-        data) {
-        auto* first = reinterpret_cast<unsigned long*>(data);
-        items.assign(first, first + n);
-    }
-    if (data)
-        XFree(data);
-    return items;
-}
 
 bool HasAboveState(Display* d, Window xid) {
     Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
@@ -2172,7 +2269,8 @@ bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints)
                                    has(states, "_NET_WM_STATE_SKIP_TASKBAR"),
                                    has(states, "_NET_WM_STATE_SKIP_PAGER"),
                                    desktop.size() == 1 ? long(desktop[0] & 0xFFFFFFFFu) : -1,
-                                   !managed.empty()};
+                                   !managed.empty(),
+                                   !managed.empty() && managed[0] == IconicState};
     return true;
 }
 

@@ -165,12 +165,18 @@ enum : SInt16 {
     kPXWindowMsgHidden = 104,
     kPXWindowMsgBoundsChanged = 105
 };
-// Hit-test answers.
-enum : SInt32 { wNoHit = 0, wInContent = 1, wInDrag = 2 };
-// The part of the window at the global point as its definition's hit test
-// answers it; wInContent for a window without a definition, wNoHit for one
-// that is gone.
-SInt32 PXFindWindowPart(WindowRef window, Point global);
+// Hit-test answers. A kWindowMsgDraw whose parameter points at one of the
+// widget answers (an SInt32) turns that widget's pressed look over, instead
+// of drawing the whole frame.
+enum : SInt32 {
+    wNoHit = 0,
+    wInContent = 1,
+    wInDrag = 2,
+    wInGoAway = 4,
+    wInZoomIn = 5,
+    wInZoomOut = 6,
+    wInCollapseBox = 9
+};
 // The parameter of kWindowMsgGetRegion points at this record.
 struct GetWindowRegionRec {
     RgnHandle winRgn;
@@ -185,6 +191,16 @@ struct WindowDefSpec {
     WindowDefProcPtr defProc; // for kWindowDefProcPtr
     const void* classRef;     // for kWindowDefObjectClass: an opaque class
 };
+
+// The part of the window at a global point, as its definition's hit test
+// answers; wInContent for a window without a definition, wNoHit for one that
+// is not live.
+SInt32 PXFindWindowPart(WindowRef window, Point global);
+// Follows the held mouse after a press on the widget part (wInGoAway,
+// wInZoomIn, wInZoomOut, wInCollapseBox): the widget looks pressed while the
+// pointer is over it. True when the button comes up over it; the mouse-up
+// stays in the queue.
+Boolean TrackBox(WindowRef window, Point start, SInt32 part);
 
 // ---- Making and disposing -----------------------------------------------
 
@@ -206,6 +222,13 @@ void ShowWindow(WindowRef window);
 void HideWindow(WindowRef window);
 Boolean IsWindowVisible(WindowRef window);
 void ShowHide(WindowRef window, Boolean show);
+// Collapsing asks the window manager to iconify the window (the desktop's
+// minimise); the window comes back when it is selected again or expanded.
+// unimpErr when the window manager does not allow minimising the window
+// (dock-type windows under openbox). Whether it is collapsed is what the
+// window manager last reported.
+OSStatus CollapseWindow(WindowRef window, Boolean collapse);
+Boolean IsWindowCollapsed(WindowRef window);
 // Brings the window to the front of its level and activates it (windows of
 // classes that take no activation are only brought to the front).
 void SelectWindow(WindowRef window);
@@ -526,6 +549,7 @@ struct PXXWindowManagerHints {
     bool above, below, sticky, skipTaskbar, skipPager;
     long desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all), -1 when not set
     bool managed; // a window manager has taken the window (WM_STATE is set)
+    bool iconic;  // WM_STATE says the window manager iconified (minimised) it
 };
 bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints);
 // The colour (0xRRGGBB) the X server shows at (x, y) inside the window; false

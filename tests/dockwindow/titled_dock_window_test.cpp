@@ -1,7 +1,8 @@
 // A dock with a title bar, shown under the test display's window manager:
 // its X window is the content and the frame round it, the title bar the
 // frame draws is what X shows there (the dock's own drawing stays inside the
-// content), and a real click on a slot selects that slot.
+// content), a real click on a slot selects that slot, and a real click on
+// each title-bar widget does that widget's action.
 #include "../items/SlotFixture.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
@@ -15,6 +16,7 @@
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
@@ -135,6 +137,16 @@ protected:
         XFlush(display_);
         PXSyncDisplay();
     }
+    // The centre of a frame widget (a region code of the frame), global.
+    static Point WidgetCentre(DockHandle dock, WindowRegionCode widget) {
+        RgnHandle region = NewRgn();
+        Rect r{};
+        if (GetWindowRegion(Mac(dock), widget, region) == noErr)
+            GetRegionBounds(region, &r);
+        DisposeRgn(region);
+        EXPECT_FALSE(EmptyRect(&r)) << "widget " << widget << " is not shown";
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
+    }
     static Point SlotCentre(DockHandle dock, SInt16 column) {
         Rect r{};
         EXPECT_EQ(GetSlotIconRect(dock, MakeSlotPosition(0, column), &r), noErr);
@@ -235,6 +247,53 @@ TEST_F(TitledDockWindowTest, DraggingTheTitleBarMovesTheDockSnappedToTheScreenEd
     })) << "at "
         << X(dock).x << "," << X(dock).y;
     EXPECT_EQ((*dock)->position.h, screen.left + borders.left) << "the content follows the frame";
+}
+
+TEST_F(TitledDockWindowTest, RealClicksOnTheTitleBarWidgetsDoTheirActions) {
+    struct Case {
+        const char* what;
+        WindowRegionCode widget;
+        bool hideOnClose;
+        // Whether the action is done, read back from X where X shows it;
+        // the dock is gone when it was closed.
+        bool (*done)(DockHandle dock, unsigned long xid, UInt64 bellsBefore);
+    } cases[] = {
+        {"close hides the dock when docks hide on close", kFrameCloseBoxRgn, true,
+         [](DockHandle d, unsigned long, UInt64) { return (*d)->hidden && !X(d).mapped; }},
+        {"close closes the dock", kFrameCloseBoxRgn, false,
+         [](DockHandle d, unsigned long xid, UInt64) {
+             PXXWindowManagerHints gone{};
+             return GetDockIndex(d) == 0 && !PXQueryXWindowManagerHints(xid, &gone);
+         }},
+        {"zoom minimises the dock", kFrameZoomBoxRgn, false,
+         [](DockHandle d, unsigned long, UInt64) { return bool((*d)->minimised); }},
+        // openbox minimises no dock-type window: the press ends with the
+        // bell, and the window stays as it was.
+        {"collapse is refused where the window manager cannot minimise docks", kFrameCollapseBoxRgn,
+         false,
+         [](DockHandle d, unsigned long xid, UInt64 bells) {
+             PXXWindowManagerHints hints{};
+             return PXQueryXWindowManagerHints(xid, &hints) && !hints.iconic &&
+                    !IsWindowCollapsed(Mac(d)) && X(d).mapped && !(*d)->minimised &&
+                    !(*d)->hidden && PXCountAlertSounds() > bells;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gPrefs.HideDocksOnClose = c.hideOnClose;
+        DockHandle dock = MakeTitledDock(Point{220, 280});
+        ASSERT_NE(dock, nullptr);
+        (*dock)->dirty = false; // nothing to save: closing asks nothing
+        const unsigned long xid = Xid(dock);
+        const UInt64 bells = PXCountAlertSounds();
+        Click(dock, WidgetCentre(dock, c.widget));
+        EXPECT_TRUE(PXTestWaitFor([&] { return c.done(dock, xid, bells); }));
+        // The press was the widget's, never a click in the content.
+        if (GetDockIndex(dock) != 0) {
+            EXPECT_FALSE(IsSlotSelected(dock, MakeSlotPosition(0, 0), 1));
+            ASSERT_EQ(DisposeDock(dock), noErr);
+        }
+    }
 }
 
 } // namespace
