@@ -17,6 +17,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
+#include "platform/launch/Launch.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
@@ -299,4 +300,29 @@ OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, U
         if (OSStatus open = OpenFileWithApplication(&file, target))
             return open;
     return noErr;
+}
+
+Boolean IsForceDropGesture(UInt16 modifiers) {
+    return (modifiers & kDropModifierKeys) == (kDropCommandKey | kDropOptionKey);
+}
+
+std::vector<std::string> FilesApplicationOpens(const FSRef* application,
+                                               const std::vector<std::string>& files,
+                                               Boolean force, Boolean firstOnly) {
+    std::vector<std::string> opened;
+    for (const std::string& path : files) {
+        FSRef file;
+        Boolean accepts = force || !gPrefs.CheckFileTypes;
+        if (!accepts &&
+            FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) == noErr &&
+            LSCanRefAcceptItem(&file, application, kLSRolesAll, kLSAcceptDefault, &accepts) !=
+                noErr)
+            accepts = false;
+        if (!accepts)
+            continue;
+        opened.push_back(path);
+        if (firstOnly)
+            break;
+    }
+    return opened;
 }

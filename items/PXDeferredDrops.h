@@ -47,3 +47,13 @@ OSStatus ApplyDeferredDrops();
 // item of the same name in the folder is never replaced, and a file already
 // in the folder is left alone. The first failure is returned.
 OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, UInt16 modifiers);
+
+// The force gesture: Command and Option held without Shift or Control; an
+// application then takes any dropped file.
+Boolean IsForceDropGesture(UInt16 modifiers);
+// The files (absolute paths, in order) the application (a desktop entry,
+// bundle or executable) opens: every one with force or while file types are
+// not checked ("CheckFileTypes" off); with firstOnly, at most the first.
+std::vector<std::string> FilesApplicationOpens(const FSRef* application,
+                                               const std::vector<std::string>& files,
+                                               Boolean force, Boolean firstOnly);

@@ -175,10 +175,20 @@ void TSpringLoadedWindow::ListFolder() {
     }
 }
 
-// A folder takes the drag; an application does when files are dragged
-// (they are handed to it to open).
+// A folder takes the drag; an application does when it opens one of the
+// dragged files (they are handed to it to open).
+namespace {
+bool OpensADraggedFile(const std::string& application, const std::vector<std::string>& dragged) {
+    FSRef ref;
+    return FSPathMakeRef(reinterpret_cast<const UInt8*>(application.c_str()), &ref, nullptr) ==
+               noErr &&
+           !FilesApplicationOpens(&ref, dragged, false, true).empty();
+}
+} // namespace
+
 void TSpringLoadedWindow::AddRow(SpringItem row) {
-    row.enabled = row.isFolder || (row.isApplication && !mDragged.empty());
+    row.enabled =
+        row.isFolder || (row.isApplication && OpensADraggedFile(row.path, mDragged));
     if (!row.enabled && gPrefs.SpringLoadedFoldersOnlyShowAppropriateItems)
         return;
     HIThemeTextInfo info;

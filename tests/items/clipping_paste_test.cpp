@@ -470,6 +470,23 @@ TEST_F(ClippingPasteTest, AWindowThatCameForwardMeanwhileGetsNothing) {
     EXPECT_EQ("switched\n", Recorded());
 }
 
+// A paste into a given program (as a script asks) brings it forward again
+// and chooses its Paste item there.
+TEST_F(ClippingPasteTest, APasteIntoAGivenProgramBringsItForwardAndChoosesItsPasteItem) {
+    Target target;
+    Start(&target, {std::string(kMenus) + "=on"});
+    MakeClippingItem();
+    const ProcessSerialNumber process = gFrontProcess;
+    ASSERT_EQ(ShowHideProcess(&process, false), noErr);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXActiveWindow() != target.window; }));
+    const UInt64 beeps = PXCountAlertSounds();
+    EXPECT_EQ(PasteClippingIntoProcess(GetIndDock(1), MakeSlotPosition(0, 0), 1, &process), noErr);
+    const std::string chosen = std::string("chose _Einfügen: ") + kClippingText + "\n";
+    EXPECT_TRUE(PXTestWaitFor([&] { return Recorded() == chosen; })) << Recorded();
+    EXPECT_EQ(PXActiveWindow(), target.window);
+    EXPECT_EQ(PXCountAlertSounds(), beeps);
+}
+
 std::string ClipboardNow() {
     gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     std::string out = text ? text : "";
@@ -520,6 +537,8 @@ TEST_F(ClippingPasteTest, SlotsWithoutAClippingAreRefused) {
          {MakeSlotPosition(0, 0), MakeSlotPosition(0, 1), MakeSlotPosition(3, 0)}) {
         EXPECT_EQ(PasteClippingIntoFrontApp(dock, position, 1), paramErr);
         EXPECT_EQ(CopyClippingToClipboard(dock, position, 1), paramErr);
+        const ProcessSerialNumber self = {0, kCurrentProcess};
+        EXPECT_EQ(PasteClippingIntoProcess(dock, position, 1, &self), paramErr);
     }
     EXPECT_EQ(PasteClippingIntoFrontApp(nullptr, MakeSlotPosition(0, 0), 1), paramErr);
     EXPECT_EQ(PXCountAlertSounds(), beeps);

@@ -254,6 +254,16 @@ protected:
                                         false, kCurrentSlotDataVersion),
                   noErr);
     }
+    // The last letter of each item's address along row 0 of layer 1, "-"
+    // for an empty slot.
+    static std::string Row(DockHandle dock) {
+        std::string row;
+        for (SInt16 c = 0; c < (*dock)->columns; ++c) {
+            const std::string url = URLOf(dock, 0, c);
+            row += (row.empty() ? "" : " ") + (url.empty() ? std::string("-") : url.substr(url.size() - 1));
+        }
+        return row;
+    }
     static int CountFilled(DockHandle dock) {
         int n = 0;
         for (SInt16 r = 0; r < (*dock)->rows; ++r)
@@ -529,6 +539,77 @@ TEST_F(DockDropTest, AnInsertionIntoAFullRowMakesRoomOnTheMarkersSideAndUndoesAs
         EXPECT_EQ((*dock)->columns, 4);
         for (SInt16 c = 0; c < 4; ++c)
             EXPECT_EQ(URLOf(dock, 0, c), "https://example.org/" + std::string(1, char('a' + c)));
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+    gDockUndoer = nullptr;
+}
+
+// The program's own items follow the marker: from another dock they make
+// room on the marker's side; within their layer they count their own places
+// as free. When no room can be made (the dock cannot grow past its slot
+// bound), each item stays where it was. Undo puts everything back.
+TEST_F(DockDropTest, OwnItemsMovedOntoTheMarkerKeepTheirShapeAndLoseNothing) {
+    gPrefs.UseOldStyleInsertion = false;
+    gPrefs.OnlyInsertWhenCommandKeyDown = false;
+    TDockUndoer undoer;
+    gDockUndoer = &undoer;
+    struct Case {
+        const char* name;
+        SInt16 layers;                // of the target dock (many: it cannot grow)
+        bool sameDock;                // the items come from the target's own layer
+        std::vector<SInt16> dragged;  // their columns
+        SInt16 column;                // the marker's slot
+        Boolean atLeftEdge;           // its side
+        const char* after;            // the target's row afterwards
+        const char* source;           // the other dock's row afterwards
+        OSStatus status;
+    };
+    // Each full layer of the big docks holds 3 x 1 slots: 10922 layers come
+    // to 32766 slots, and one more column would pass the bound.
+    const Case cases[] = {
+        {"from another dock, with a hole", 1, false, {0, 2}, 2, true, "a b x - z c d", "- y -",
+         noErr},
+        {"along its own layer", 1, true, {0, 1}, 3, false, "c d a b", "", noErr},
+        {"from another dock, no room", 10922, false, {0, 2}, 1, true, "a b c", "x y z", paramErr},
+        {"along its own layer, no room", 10922, true, {0, 2}, 1, true, "a b c", "", paramErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockHandle to = nullptr, from = nullptr;
+        const SInt16 columns = c.layers > 1 ? 3 : 4;
+        ASSERT_EQ(NewEmptyDock(&to, CFSTR("To"), columns, 1, c.layers), noErr);
+        const char* names = "abcd";
+        for (SInt16 k = 0; k < columns; ++k)
+            Fill(to, k, ("https://example.org/" + std::string(1, names[k])).c_str());
+        const std::string before = Row(to);
+        if (!c.sameDock) {
+            ASSERT_EQ(NewEmptyDock(&from, CFSTR("From"), 3, 1, 1), noErr);
+            for (SInt16 k = 0; k < 3; ++k)
+                Fill(from, k, ("https://example.org/" + std::string(1, char('x' + k))).c_str());
+        }
+        DockHandle source = c.sameDock ? to : from;
+        PXDropData data;
+        data.hasSlots = true;
+        data.slots.dockSerial = (*source)->serialNumber;
+        data.slots.layer = 1;
+        for (SInt16 k : c.dragged)
+            data.slots.slots.push_back({0, k});
+        gDragInsertionPoint = {true, to, MakeSlotPosition(0, c.column), 1, c.atLeftEdge,
+                               false, false};
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*to)->window), data,
+                                         InSlot(to, 0, c.column), 0),
+                  c.status);
+        EXPECT_EQ(Row(to), c.after);
+        if (from) {
+            EXPECT_EQ(Row(from), c.source);
+        }
+        if (c.status == noErr) {
+            undoer.Undo();
+            EXPECT_EQ(Row(to), before);
+            if (from) {
+                EXPECT_EQ(Row(from), "x y z");
+            }
+        }
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
     gDockUndoer = nullptr;
