@@ -470,17 +470,27 @@ TEST_F(ClippingPasteTest, AWindowThatCameForwardMeanwhileGetsNothing) {
     EXPECT_EQ("switched\n", Recorded());
 }
 
+void FollowFront(EventLoopTimerRef, void*) {
+    ProcessSerialNumber front;
+    if (GetFrontProcess(&front) == noErr)
+        gFrontProcess = front;
+}
+
 // A paste into a given program (as a script asks) brings it forward again
-// and chooses its Paste item there.
+// from behind another one and chooses its Paste item there.
 TEST_F(ClippingPasteTest, APasteIntoAGivenProgramBringsItForwardAndChoosesItsPasteItem) {
-    Target target;
+    Target target, other;
     Start(&target, {std::string(kMenus) + "=on"});
-    MakeClippingItem();
     const ProcessSerialNumber process = gFrontProcess;
-    ASSERT_EQ(ShowHideProcess(&process, false), noErr);
-    ASSERT_TRUE(PXTestWaitFor([&] { return PXActiveWindow() != target.window; }));
+    Start(&other, {});
+    MakeClippingItem();
+    // The front process followed as the program follows it.
+    EventLoopTimerRef follow = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.02, 0.02, FollowFront, nullptr, &follow),
+              noErr);
     const UInt64 beeps = PXCountAlertSounds();
     EXPECT_EQ(PasteClippingIntoProcess(GetIndDock(1), MakeSlotPosition(0, 0), 1, &process), noErr);
+    RemoveEventLoopTimer(follow);
     const std::string chosen = std::string("chose _Einfügen: ") + kClippingText + "\n";
     EXPECT_TRUE(PXTestWaitFor([&] { return Recorded() == chosen; })) << Recorded();
     EXPECT_EQ(PXActiveWindow(), target.window);

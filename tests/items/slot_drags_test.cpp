@@ -763,8 +763,7 @@ TEST_F(SlotDragTest, ALayerTabDroppedOnAProgramBecomesAFolderAndOnTheTrashIsDele
     const fs::path drop = folder_ / "drop";
     const std::string place = "file://" + drop.string() + "/Asked";
     const Case cases[] = {{place.c_str(), "S", 2}, {"trash:///Asked", "E", 1}};
-    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 1; },
-                        nullptr);
+    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 1; }, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         fs::remove_all(drop);
@@ -774,8 +773,8 @@ TEST_F(SlotDragTest, ALayerTabDroppedOnAProgramBecomesAFolderAndOnTheTrashIsDele
         ASSERT_EQ(SetLayerName(from, 2, CFSTR("Reading"), false), noErr);
         CFRef<CFMutableDictionaryRef> item(
             CopyURLItemDescription(CFSTR("https://example.org/layered")));
-        ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false,
-                                        false, kCurrentSlotDataVersion),
+        ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
+                                        kCurrentSlotDataVersion),
                   noErr);
         ASSERT_EQ(DrawDockWindow(from), noErr);
         const std::string out = (folder_ / "reply").string();
