@@ -157,8 +157,7 @@ bool LiftSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, SlotRe
     return true;
 }
 
-bool PutSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer,
-                   const SlotRecord& record) {
+bool PutSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, const SlotRecord& record) {
     SlotRecord* target = GetSlotRecord(dock, position, layer);
     if (!target)
         return false;

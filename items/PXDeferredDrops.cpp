@@ -307,8 +307,8 @@ Boolean IsForceDropGesture(UInt16 modifiers) {
 }
 
 std::vector<std::string> FilesApplicationOpens(const FSRef* application,
-                                               const std::vector<std::string>& files,
-                                               Boolean force, Boolean firstOnly) {
+                                               const std::vector<std::string>& files, Boolean force,
+                                               Boolean firstOnly) {
     std::vector<std::string> opened;
     for (const std::string& path : files) {
         FSRef file;

@@ -55,5 +55,5 @@ Boolean IsForceDropGesture(UInt16 modifiers);
 // bundle or executable) opens: every one with force or while file types are
 // not checked ("CheckFileTypes" off); with firstOnly, at most the first.
 std::vector<std::string> FilesApplicationOpens(const FSRef* application,
-                                               const std::vector<std::string>& files,
-                                               Boolean force, Boolean firstOnly);
+                                               const std::vector<std::string>& files, Boolean force,
+                                               Boolean firstOnly);

@@ -484,8 +484,8 @@ std::vector<LiftedSlot> LiftGroup(DockHandle source, const PXSlotTransfer& trans
     cells->assign(b.Rows(), std::vector<bool>(b.Columns()));
     std::vector<LiftedSlot> lifted;
     for (const auto& [row, column] : transfer.slots) {
-        LiftedSlot slot{MakeSlotPosition(row, column), size_t(row - b.top),
-                        size_t(column - b.left), {}};
+        LiftedSlot slot{
+            MakeSlotPosition(row, column), size_t(row - b.top), size_t(column - b.left), {}};
         if (IsEmpty(source, slot.from, transfer.layer) ||
             !LiftSlotRecord(source, slot.from, transfer.layer, &slot.record))
             continue;
@@ -534,9 +534,9 @@ OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, Doc
     const SInt16 columnOffset = SInt16(shifted ? after.columns - before.columns : 0);
     DeselectAllSlots(dock, true, nullptr, false, false, false);
     for (size_t i = 0; i < lifted.size(); ++i) {
-        const SlotPosition from = MakeSlotPosition(
-            SInt16(SlotPositionRow(lifted[i].from) + rowOffset),
-            SInt16(SlotPositionColumn(lifted[i].from) + columnOffset));
+        const SlotPosition from =
+            MakeSlotPosition(SInt16(SlotPositionRow(lifted[i].from) + rowOffset),
+                             SInt16(SlotPositionColumn(lifted[i].from) + columnOffset));
         SlotMove move{source, from, transfer.layer, dock, 0, layer};
         if (!err && i < targets.size() && IsEmpty(dock, targets[i], layer))
             move.targetPosition = targets[i];
@@ -564,8 +564,8 @@ OSStatus InsertSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 lay
     DockHandle source = DockWithSerial(transfer.dockSerial);
     if (!source || IsDockReadOnly(dock) || IsSpecialDock(dock))
         return dragNotAcceptedErr;
-    const bool copy = (modifiers & kDropModifierKeys) == kDropOptionKey ||
-                      IsSpecialDock(source) || IsDockReadOnly(source);
+    const bool copy = (modifiers & kDropModifierKeys) == kDropOptionKey || IsSpecialDock(source) ||
+                      IsDockReadOnly(source);
     if (copy)
         return Insert(dock, layer, SlotGrid(transfer, source), marker);
     return InsertMovedSlots(source, transfer, dock, layer, marker);
@@ -593,8 +593,8 @@ bool IsFolderType(OSType type) {
 // The dropped files the application item opens; with firstOnly at most
 // the first. None when the item cannot be resolved.
 std::vector<std::string> FilesItemOpens(DockHandle dock, SlotPosition position, SInt16 layer,
-                                        const std::vector<std::string>& files,
-                                        UInt16 modifiers, bool firstOnly) {
+                                        const std::vector<std::string>& files, UInt16 modifiers,
+                                        bool firstOnly) {
     FSRef application;
     Boolean changed = false;
     if (ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
@@ -610,10 +610,11 @@ OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const 
     const bool trash = IsTrashSlot(dock, target, layer);
     const bool folder = IsFolderType(type), application = IsApplicationFileType(type);
     if (!data.files.empty() && application && !trash) {
-        // Only the files the application opens are handed to it; none: the
-        // drop is taken and does nothing.
+        // Only the files the application opens are handed to it; it refuses
+        // a drag of none.
         const auto opened = FilesItemOpens(dock, target, layer, data.files, modifiers, false);
-        return opened.empty() ? noErr : QueueDeferredDrop(opened, dock, target, layer, modifiers);
+        return opened.empty() ? OSStatus(dragNotAcceptedErr)
+                              : QueueDeferredDrop(opened, dock, target, layer, modifiers);
     }
     if (!data.files.empty() && (trash || folder))
         return QueueDeferredDrop(data.files, dock, target, layer, modifiers);

@@ -187,8 +187,7 @@ bool OpensADraggedFile(const std::string& application, const std::vector<std::st
 } // namespace
 
 void TSpringLoadedWindow::AddRow(SpringItem row) {
-    row.enabled =
-        row.isFolder || (row.isApplication && OpensADraggedFile(row.path, mDragged));
+    row.enabled = row.isFolder || (row.isApplication && OpensADraggedFile(row.path, mDragged));
     if (!row.enabled && gPrefs.SpringLoadedFoldersOnlyShowAppropriateItems)
         return;
     HIThemeTextInfo info;

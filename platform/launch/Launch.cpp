@@ -10,9 +10,9 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -317,8 +317,8 @@ CFURLRef LSCopyDefaultApplicationURLForURL(CFURLRef url, LSRolesMask, CFErrorRef
     return static_cast<CFURLRef>(CFRetain(CFArrayGetValueAtIndex(one, 0)));
 }
 
-OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask,
-                            LSAcceptanceFlags, Boolean* accepts) {
+OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask, LSAcceptanceFlags,
+                            Boolean* accepts) {
     if (!item || !target || !accepts)
         return paramErr;
     *accepts = false;

@@ -31,12 +31,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -158,6 +160,7 @@ protected:
         gPrefs.UseOldStyleInsertion = saved_.UseOldStyleInsertion;
         gPrefs.OnlyInsertWhenCommandKeyDown = saved_.OnlyInsertWhenCommandKeyDown;
         gPrefs.SpringLoadedFolderDelay = saved_.SpringLoadedFolderDelay;
+        gPrefs.CheckFileTypes = saved_.CheckFileTypes;
         PXSetAlertResponder(nullptr, nullptr);
         EXPECT_EQ(DisposeAllDocks(), noErr);
         if (display_)
@@ -260,7 +263,8 @@ protected:
         std::string row;
         for (SInt16 c = 0; c < (*dock)->columns; ++c) {
             const std::string url = URLOf(dock, 0, c);
-            row += (row.empty() ? "" : " ") + (url.empty() ? std::string("-") : url.substr(url.size() - 1));
+            row += (row.empty() ? "" : " ") +
+                   (url.empty() ? std::string("-") : url.substr(url.size() - 1));
         }
         return row;
     }
@@ -555,19 +559,26 @@ TEST_F(DockDropTest, OwnItemsMovedOntoTheMarkerKeepTheirShapeAndLoseNothing) {
     gDockUndoer = &undoer;
     struct Case {
         const char* name;
-        SInt16 layers;                // of the target dock (many: it cannot grow)
-        bool sameDock;                // the items come from the target's own layer
-        std::vector<SInt16> dragged;  // their columns
-        SInt16 column;                // the marker's slot
-        Boolean atLeftEdge;           // its side
-        const char* after;            // the target's row afterwards
-        const char* source;           // the other dock's row afterwards
+        SInt16 layers;               // of the target dock (many: it cannot grow)
+        bool sameDock;               // the items come from the target's own layer
+        std::vector<SInt16> dragged; // their columns
+        SInt16 column;               // the marker's slot
+        Boolean atLeftEdge;          // its side
+        const char* after;           // the target's row afterwards
+        const char* source;          // the other dock's row afterwards
         OSStatus status;
     };
     // Each full layer of the big docks holds 3 x 1 slots: 10922 layers come
     // to 32766 slots, and one more column would pass the bound.
     const Case cases[] = {
-        {"from another dock, with a hole", 1, false, {0, 2}, 2, true, "a b x - z c d", "- y -",
+        {"from another dock, with a hole",
+         1,
+         false,
+         {0, 2},
+         2,
+         true,
+         "a b x - z c d",
+         "- y -",
          noErr},
         {"along its own layer", 1, true, {0, 1}, 3, false, "c d a b", "", noErr},
         {"from another dock, no room", 10922, false, {0, 2}, 1, true, "a b c", "x y z", paramErr},
@@ -594,7 +605,7 @@ TEST_F(DockDropTest, OwnItemsMovedOntoTheMarkerKeepTheirShapeAndLoseNothing) {
         data.slots.layer = 1;
         for (SInt16 k : c.dragged)
             data.slots.slots.push_back({0, k});
-        gDragInsertionPoint = {true, to, MakeSlotPosition(0, c.column), 1, c.atLeftEdge,
+        gDragInsertionPoint = {true,  to,   MakeSlotPosition(0, c.column), 1, c.atLeftEdge,
                                false, false};
         EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*to)->window), data,
                                          InSlot(to, 0, c.column), 0),
@@ -613,6 +624,67 @@ TEST_F(DockDropTest, OwnItemsMovedOntoTheMarkerKeepTheirShapeAndLoseNothing) {
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
     gDockUndoer = nullptr;
+}
+
+// An application item takes only the dropped files its desktop entry says
+// it opens (or any file when it names no types, or with Command and Option
+// held), and refuses a drop of none. The application is started and writes
+// down the files it was given.
+TEST_F(DockDropTest, AnApplicationItemIsHandedOnlyTheFilesItOpens) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    gPrefs.CheckFileTypes = true;
+    struct Case {
+        const char* types; // the entry's MimeType key ("" none)
+        UInt16 modifiers;
+        OSStatus status;
+        const char* opened; // the files' names, sorted, one a line
+    };
+    const Case cases[] = {
+        {"text/plain;", 0, noErr, "a.txt\n"},
+        {"", 0, noErr, "a.txt\nb.png\n"},
+        {"application/pdf;", 0, dragNotAcceptedErr, ""},
+        {"application/pdf;", kDropCommandKey | kDropOptionKey, noErr, "a.txt\nb.png\n"},
+    };
+    const std::string text = File("a.txt", "plain words");
+    const std::string picture = File("b.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + " " + std::to_string(c.modifiers));
+        const fs::path out = folder_ / "opened";
+        fs::remove(out);
+        const fs::path entry = folder_ / "viewer.desktop";
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=sh -c "
+                             << "'for f; do basename $f >> " << out.string() << "; done' sh %F\n"
+                             << (*c.types ? std::string("MimeType=") + c.types + "\n" : "");
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(entry.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
+        PXDropData data;
+        data.files = {text, picture};
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, 0), c.modifiers),
+                  c.status);
+        ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        if (*c.opened) {
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                std::vector<std::string> lines;
+                std::istringstream in(ReadFile(out.string()));
+                for (std::string line; std::getline(in, line);)
+                    lines.push_back(line + "\n");
+                std::sort(lines.begin(), lines.end());
+                std::string all;
+                for (const std::string& line : lines)
+                    all += line;
+                return all == c.opened;
+            })) << ReadFile(out.string());
+        } else {
+            EXPECT_FALSE(DeferredDropsPending());
+        }
+        EXPECT_EQ(CountFilled(dock), 1); // no new item either way
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
 }
 
 } // namespace
