@@ -185,9 +185,13 @@ FolderMode ModeOf(UInt16 m) {
     return FolderMode::kBySystem;
 }
 
+// An item the folder does not take stays where it was and the others still
+// go: the user hears that it was not taken, and the first refusal other than
+// a name already there is answered once all are done.
 OSStatus DropIntoFolder(const FSRef* folder, const std::vector<FSRef>& files, UInt16 modifiers) {
     const std::string folderPath = PathOf(*folder);
     const FolderMode mode = ModeOf(modifiers);
+    OSStatus refused = noErr;
     for (const FSRef& file : files) {
         const std::string path = PathOf(file);
         if (path.empty() || ParentOf(path) == folderPath)
@@ -200,16 +204,13 @@ OSStatus DropIntoFolder(const FSRef* folder, const std::vector<FSRef>& files, UI
         const bool copy = mode == FolderMode::kCopy ||
                           (mode == FolderMode::kBySystem && !SameFileSystem(path, folderPath));
         OSStatus err = MoveOrCopyFileToFolder(&file, folder, copy, false);
-        // An item of that name stays where it is; the user hears that this
-        // one was not taken.
-        if (err == dupFNErr) {
-            PlayAlertSound();
+        if (err == noErr)
             continue;
-        }
-        if (err)
-            return err;
+        PlayAlertSound();
+        if (err != dupFNErr && refused == noErr)
+            refused = err;
     }
-    return noErr;
+    return refused;
 }
 
 } // namespace

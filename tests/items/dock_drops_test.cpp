@@ -12,6 +12,7 @@
 #include "items/PXDrag.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
+#include "items/PXSlotResolving.h"
 #include "items/PXSpringLoadedWindows.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"
@@ -685,6 +686,61 @@ TEST_F(DockDropTest, AnApplicationItemIsHandedOnlyTheFilesItOpens) {
         EXPECT_EQ(CountFilled(dock), 1); // no new item either way
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
+}
+
+// A move into a folder item that refuses one of the items (a folder moved
+// into itself) still moves the others: nothing is lost, the refusal is
+// reported once, and the dock's items of the moved files find them in their
+// new place while the refused one stays where it was.
+TEST_F(DockDropTest, AHalfRefusedMoveMovesTheRestAndTheDockFollowsWhatMoved) {
+    gPrefs.UseOldStyleInsertion = true;
+    // In the home folder, where an item that moved is looked for.
+    const fs::path home = fs::path(getenv("HOME")) / "half-move";
+    fs::remove_all(home);
+    const fs::path outer = home / "Outer", target = outer / "Target";
+    fs::create_directories(target);
+    const std::string a = (home / "a.txt").string(), b = (home / "b.txt").string();
+    std::ofstream(a) << "first";
+    std::ofstream(b) << "second";
+    const std::vector<std::string> dropped = {a, outer.string(), b};
+    DockHandle dock = ShownDock(4, 1);
+    ASSERT_NE(dock, nullptr);
+    SInt16 column = 0;
+    for (const std::string& path : std::vector<std::string>{target.string(), a, outer, b}) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
+                  noErr);
+    }
+    PXDropData data;
+    data.files = dropped;
+    ASSERT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0),
+                                     kDropCommandKey),
+              noErr);
+    EXPECT_EQ(ApplyDeferredDrops(), paramErr);
+    EXPECT_EQ(alerts_, 1) << "the refusal is reported";
+    alerts_ = 0;
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return fs::exists(target / "a.txt") && fs::exists(target / "b.txt"); }));
+    EXPECT_EQ(ReadFile((target / "a.txt").string()), "first");
+    EXPECT_EQ(ReadFile((target / "b.txt").string()), "second");
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::is_directory(target)) << "the refused folder stays whole";
+    const std::string where[] = {(target / "a.txt").string(), outer.string(),
+                                 (target / "b.txt").string()};
+    for (SInt16 k = 0; k < 3; ++k) {
+        SCOPED_TRACE(where[k]);
+        FSRef file;
+        Boolean changed = false;
+        ASSERT_EQ(
+            ResolveSlotToFile(dock, MakeSlotPosition(0, SInt16(k + 1)), 1, &file, &changed, false),
+            noErr);
+        UInt8 path[4096];
+        ASSERT_EQ(FSRefMakePath(&file, path, sizeof path), noErr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(path)), where[k]);
+    }
+    fs::remove_all(home);
 }
 
 } // namespace
