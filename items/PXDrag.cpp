@@ -33,6 +33,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropTargets.h"
+#include "platform/events/Keyboard.h"
 #include "platform/graphics/QuickDraw.h"
 #include "settings/PXPrefs.h"
 #include "windows/PXInsertionPointWindow.h"
@@ -1163,14 +1164,18 @@ OSStatus TrackInsertion(DockHandle dock, Point global, UInt16 modifiers,
 
 // ---- Spring-loading ----------------------------------------------------------
 
-// The slot a resting drag would spring open, and the one-shot timer that
-// does it; armed only while a drag rests on such a slot.
+// The slot a resting drag would spring open: after the delay it flashes
+// twice and springs open; the space bar springs it open at once. Its timers
+// run only while a drag rests on such a slot.
 struct SpringCandidate {
     DockHandle dock = nullptr;
     SlotPosition position = 0;
     SInt16 layer = 0;
+    bool accepts = false; // the slot takes the drop: the flash ends lit
     std::vector<std::string> files;
-    EventLoopTimerRef timer = nullptr;
+    EventLoopTimerRef timer = nullptr;    // the delay, then each step of the flash
+    EventLoopTimerRef keyCheck = nullptr; // the space bar, as often as the hold timer
+    int flashStep = 0;
 };
 SpringCandidate gSpring;
 
@@ -1178,18 +1183,24 @@ SpringCandidate gSpring;
 // on another slot.
 constexpr UInt32 kSpringCloseTicks = 16;
 constexpr double kTicksPerSecond = 60.0;
+constexpr UInt32 kFlashStepTicks = 4;
+constexpr double kKeyCheckSeconds = 0.1;
+constexpr UInt16 kSpaceBarKey = 49;
+// The flash: off, on, off, on, and off once more for a slot that does not
+// take the drop.
+constexpr int kFlashSteps = 4;
 
 void DisarmSpring() {
     if (gSpring.timer)
         RemoveEventLoopTimer(gSpring.timer);
+    if (gSpring.keyCheck)
+        RemoveEventLoopTimer(gSpring.keyCheck);
     gSpring = SpringCandidate{};
 }
 
-void SpringTimerFired(EventLoopTimerRef timer, void*) {
-    RemoveEventLoopTimer(timer);
-    gSpring.timer = nullptr;
-    const SpringCandidate candidate = gSpring;
-    gSpring = SpringCandidate{};
+void SpringOpenCandidate() {
+    const SpringCandidate candidate = gSpring; // its timers go with the disarming
+    DisarmSpring();
     if (!CheckDockHandle(candidate.dock))
         return;
     Boolean opened = false;
@@ -1197,9 +1208,36 @@ void SpringTimerFired(EventLoopTimerRef timer, void*) {
                           &opened));
 }
 
+// Each firing after the delay is one step of the flash; the step after the
+// last springs the slot open.
+void SpringTimerFired(EventLoopTimerRef, void*) {
+    DockHandle dock = gSpring.dock;
+    if (!CheckDockHandle(dock)) {
+        DisarmSpring();
+        return;
+    }
+    const int steps = kFlashSteps + (gSpring.accepts ? 0 : 1);
+    if (gSpring.flashStep >= steps)
+        return SpringOpenCandidate();
+    const bool lit = gSpring.flashStep % 2 == 1;
+    ++gSpring.flashStep;
+    OSStatus err = ClearDropHighlights(dock, nullptr);
+    if (!err && lit)
+        err = SelectSlot(dock, gSpring.position, gSpring.layer, true, false, false);
+    REPORT(err);
+}
+
+// Another program holds the keyboard during its drag, so the space bar is
+// read from the keyboard's state.
+void SpringKeyCheck(EventLoopTimerRef, void*) {
+    if (PXIsVirtualKeyDown(kSpaceBarKey))
+        SpringOpenCandidate();
+}
+
 // Files (never the program's own slots) resting on a folder item, or an
 // application item where those spring too, open it after the delay.
-void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData* data) {
+void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData* data,
+               bool accepts) {
     DisarmSpring();
     OSType creator = 0, type = 0;
     if (!data || data->hasSlots || data->files.empty() || !gPrefs.SpringLoadedDockItems ||
@@ -1210,10 +1248,14 @@ void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDro
     if (!((folder && gPrefs.SpringLoadedFolders) ||
           (IsApplicationFileType(type) && gPrefs.SpringLoadedApplications)))
         return;
-    gSpring = SpringCandidate{dock, position, layer, data->files, nullptr};
-    if (InstallEventLoopTimer(GetMainEventLoop(), gPrefs.SpringLoadedFolderDelay / kTicksPerSecond,
-                              0, SpringTimerFired, nullptr, &gSpring.timer) != noErr)
-        gSpring = SpringCandidate{};
+    gSpring = SpringCandidate{dock, position, layer, accepts, data->files, nullptr, nullptr, 0};
+    EventLoopRef loop = GetMainEventLoop();
+    if (InstallEventLoopTimer(loop, gPrefs.SpringLoadedFolderDelay / kTicksPerSecond,
+                              kFlashStepTicks / kTicksPerSecond, SpringTimerFired, nullptr,
+                              &gSpring.timer) != noErr ||
+        InstallEventLoopTimer(loop, kKeyCheckSeconds, kKeyCheckSeconds, SpringKeyCheck, nullptr,
+                              &gSpring.keyCheck) != noErr)
+        DisarmSpring();
 }
 
 // Resting on another slot than the one that opened them closes the
@@ -1259,7 +1301,7 @@ OSStatus TrackSlot(DockHandle dock, const PXDropData* data, const DragGroupShape
     gTracking.hoverAccepts = accepts;
     gTracking.hoverHadData = data != nullptr;
     gTracking.hoverTick = now;
-    ArmSpring(dock, under, layer, data);
+    ArmSpring(dock, under, layer, data, accepts);
     const bool highlight = accepts && (!empty || !UsesMarker(modifiers));
     OSStatus err = ClearDropHighlights(dock, highlight ? &under : nullptr);
     if (!err && highlight)
