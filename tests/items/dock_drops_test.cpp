@@ -743,4 +743,46 @@ TEST_F(DockDropTest, AHalfRefusedMoveMovesTheRestAndTheDockFollowsWhatMoved) {
     fs::remove_all(home);
 }
 
+// A move from a folder row toward its open list faster than 512 pixels a
+// second keeps the list open across the rows below, for at most a second; a
+// slow move closes it as soon as another row is entered.
+TEST_F(DockDropTest, AListStaysOpenWhileTheDragHeadsForItQuickly) {
+    const fs::path top = folder_ / "Top";
+    fs::create_directories(top / "A");
+    for (const char* name : {"b.txt", "c.txt"})
+        std::ofstream(top / name) << "x";
+    TSpringLoadedWindow* list =
+        OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, {});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRows().size(), 3u); // A, b.txt, c.txt
+    auto in = [&](SInt32 row, SInt16 right) {
+        const Rect r = list->GetRowRect(row);
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16(r.left + 10 + right)};
+    };
+    struct Case {
+        const char* name;
+        SInt16 step;  // pixels to the right, each move
+        UInt32 ticks; // each move
+        bool kept;    // the list stays open across rows 2 and 3
+    };
+    // 40 pixels in 2 ticks is 1200 pixels a second; 4 in 2 is 120.
+    const Case cases[] = {{"quickly", 40, 2, true}, {"slowly", 4, 2, false}};
+    constexpr UInt32 kRest = 11, kSecondAndMore = 61;
+    UInt32 now = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->TrackAt(in(1, 0), now);
+        list->TrackAt(in(1, 0), now += kRest);
+        ASSERT_NE(list->GetChild(), nullptr) << "resting on the folder row opens its list";
+        list->TrackAt(in(2, c.step), now += c.ticks);
+        EXPECT_EQ(list->GetChild() != nullptr, c.kept);
+        list->TrackAt(in(3, SInt16(2 * c.step)), now += c.ticks);
+        EXPECT_EQ(list->GetChild() != nullptr, c.kept);
+        list->TrackAt(in(3, SInt16(2 * c.step)), now += kSecondAndMore);
+        EXPECT_EQ(list->GetChild(), nullptr) << "heading lasts a second at most";
+        list->TrackAt(in(2, 0), now += 1);
+    }
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+}
+
 } // namespace
