@@ -379,12 +379,17 @@ void FinishInsertion(DockHandle dock, SInt16 layer, const TDockInsertionAction::
     if (inserted.empty() && moves.empty() && before.columns == after.columns &&
         before.rows == after.rows)
         return;
+    std::vector<DockHandle> sources;
     for (const SlotMove& move : moves)
         if (move.sourceDock != dock) {
-            DrawDockWindow(move.sourceDock);
-            SetDockDirty(move.sourceDock, true);
             SetLayerNeedsArranging(move.sourceDock, move.sourceLayer, true);
+            if (std::find(sources.begin(), sources.end(), move.sourceDock) == sources.end())
+                sources.push_back(move.sourceDock);
         }
+    for (DockHandle source : sources) {
+        DrawDockWindow(source);
+        SetDockDirty(source, true);
+    }
     DrawDockWindow(dock);
     SetDockDirty(dock, true);
     UpdateHoverAtMouse(dock);
