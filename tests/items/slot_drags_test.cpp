@@ -650,14 +650,13 @@ TEST_F(SlotDragTest, OverADockTheMarkerShowsTheGapTheItemWouldGoTo) {
         };
         DragSlot(from, 0, gap, markerAtGap);
         {
-            // The item moves over; the items already there keep their order.
+            // The item moves over into the gap the marker showed; the items
+            // already there keep their order around it.
             ASSERT_TRUE(PXTestWaitFor([&] { return !Filled(from, 0); }));
             EXPECT_EQ(URLOf(to, 0), "https://example.org/first");
-            EXPECT_EQ(URLOf(to, 1), "https://example.org/second");
-            bool landed = false;
-            for (SInt16 column = 0; column < (*to)->columns; ++column)
-                landed = landed || URLOf(to, column) == "https://example.org/new";
-            EXPECT_TRUE(landed);
+            EXPECT_EQ(URLOf(to, 1), "https://example.org/new");
+            EXPECT_EQ(URLOf(to, 2), "https://example.org/second");
+            EXPECT_TRUE(IsTrashSlot(to, MakeSlotPosition(0, 3), 1));
         }
         // Once the drag is over no slot keeps the drop highlight.
         const SlotRecord* last = GetSlotRecord(to, MakeSlotPosition(0, (*to)->columns - 1), 1);
