@@ -142,7 +142,32 @@ void NoteAffected(std::vector<DockHandle>* affected, DockHandle dock) {
         affected->push_back(dock);
 }
 
-// Every source is read before any target is written.
+bool LiftSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, SlotRecord* record) {
+    const SlotRecord* source = GetSlotRecord(dock, position, layer);
+    if (!source)
+        return false;
+    *record = *source;
+    ClearSlotAtPosition(dock, position, layer, false);
+    RedrawIfShown(dock, position, layer);
+    SetDockDirty(dock, true);
+    return true;
+}
+
+bool PutSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, const SlotRecord& record) {
+    SlotRecord* target = GetSlotRecord(dock, position, layer);
+    if (!target)
+        return false;
+    std::memcpy(static_cast<void*>(target), &record, sizeof(SlotRecord));
+    SetDockDirty(dock, true);
+    UpdateSlotWindowsLocation(dock, position, layer);
+    if (Shown(dock, layer))
+        RedrawSlot(dock, position, layer);
+    else
+        GetSlotRecord(dock, position, layer)->selected = false;
+    return true;
+}
+
+// Every source is read and cleared before any target is written.
 void MoveListedSlots(const SlotMoveList& moves, bool backward, bool markArranging,
                      std::vector<DockHandle>* affected) {
     struct Kept {
@@ -151,21 +176,14 @@ void MoveListedSlots(const SlotMoveList& moves, bool backward, bool markArrangin
     };
     std::vector<Kept> kept;
     kept.reserve(moves.size());
-    for (const SlotMove& move : moves) {
-        const SlotRecord* source =
-            backward ? GetSlotRecord(move.targetDock, move.targetPosition, move.targetLayer)
-                     : GetSlotRecord(move.sourceDock, move.sourcePosition, move.sourceLayer);
-        if (source)
-            kept.push_back({&move, *source});
-    }
-    for (const Kept& k : kept) {
-        const SlotMove& m = *k.move;
+    for (const SlotMove& m : moves) {
         DockHandle dock = backward ? m.targetDock : m.sourceDock;
         const SlotPosition position = backward ? m.targetPosition : m.sourcePosition;
         const SInt16 layer = backward ? m.targetLayer : m.sourceLayer;
-        ClearSlotAtPosition(dock, position, layer, false);
-        RedrawIfShown(dock, position, layer);
-        SetDockDirty(dock, true);
+        Kept k{&m, {}};
+        if (!LiftSlotRecord(dock, position, layer, &k.record))
+            continue;
+        kept.push_back(k);
         if (markArranging)
             SetLayerNeedsArranging(dock, layer, true);
         NoteAffected(affected, dock);
@@ -175,16 +193,8 @@ void MoveListedSlots(const SlotMoveList& moves, bool backward, bool markArrangin
         DockHandle dock = backward ? m.sourceDock : m.targetDock;
         const SlotPosition position = backward ? m.sourcePosition : m.targetPosition;
         const SInt16 layer = backward ? m.sourceLayer : m.targetLayer;
-        SlotRecord* target = GetSlotRecord(dock, position, layer);
-        if (!target)
+        if (!PutSlotRecord(dock, position, layer, k.record))
             continue;
-        std::memcpy(static_cast<void*>(target), &k.record, sizeof(SlotRecord));
-        SetDockDirty(dock, true);
-        UpdateSlotWindowsLocation(dock, position, layer);
-        if (Shown(dock, layer))
-            RedrawSlot(dock, position, layer);
-        else
-            GetSlotRecord(dock, position, layer)->selected = false;
         if (markArranging)
             SetLayerNeedsArranging(dock, layer, true);
         NoteAffected(affected, dock);

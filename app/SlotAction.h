@@ -30,6 +30,13 @@ enum : SInt16 {
 
 // Adds dock to the list of docks a step changed, once.
 void NoteAffected(std::vector<DockHandle>* affected, DockHandle dock);
+// Takes the record out of its slot, which is left empty and redrawn; what
+// the record refers to goes with the copy. false outside the grid.
+bool LiftSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, SlotRecord* record);
+// Puts a lifted record into the slot in place of what it holds (an empty
+// slot), tells the item's windows their new place and redraws it; on a layer
+// not shown it loses its selection. false outside the grid.
+bool PutSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, const SlotRecord& record);
 // Moves the items of the list (backward: from each target back to its
 // source), reading every source before writing any target; an item that
 // lands on a layer not shown loses its selection. markArranging marks the

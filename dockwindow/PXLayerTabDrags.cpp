@@ -116,14 +116,19 @@ OSStatus DragLayerTab(DockHandle dock, SInt16 n, const EventRecord* event) {
     if (!outcome.refusal.empty())
         fprintf(stderr, "Pelorix: a promised folder was not written: %s.\n",
                 outcome.refusal.c_str());
+    // The Trash deletes the layer; a dock's last layer stays. The Trash
+    // asks for the promised folder in itself, which is refused, so the
+    // drag ends refused.
+    if (outcome.onTrash) {
+        if (CheckDockHandle(dock) && (*dock)->layerCount > 1 && n <= (*dock)->layerCount)
+            err = ConfirmAndDeleteLayer(dock, n, false);
+        else
+            err = noErr;
+        REPORT(err);
+        return err;
+    }
     if (err == userCanceledErr || err == dragNotAcceptedErr)
         return noErr;
-    if (REPORT(err))
-        return err;
-    // The Trash deletes the layer; a dock's last layer stays.
-    if (outcome.onTrash && CheckDockHandle(dock) && (*dock)->layerCount > 1 &&
-        n <= (*dock)->layerCount)
-        err = ConfirmAndDeleteLayer(dock, n, false);
     REPORT(err);
     return err;
 }

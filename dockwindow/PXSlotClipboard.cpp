@@ -99,7 +99,7 @@ OSStatus PasteClipboardIntoDock(DockHandle dock) {
         return err;
     }
     if (!err)
-        err = InsertDataIntoDock(dock, data, 0);
+        err = InsertDataIntoDock(dock, data);
     if (err == dragNotAcceptedErr) {
         PlayAlertSound();
         return err;

@@ -17,6 +17,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
+#include "platform/launch/Launch.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
@@ -184,9 +185,13 @@ FolderMode ModeOf(UInt16 m) {
     return FolderMode::kBySystem;
 }
 
+// An item the folder does not take stays where it was and the others still
+// go: the user hears that it was not taken, and the first refusal other than
+// a name already there is answered once all are done.
 OSStatus DropIntoFolder(const FSRef* folder, const std::vector<FSRef>& files, UInt16 modifiers) {
     const std::string folderPath = PathOf(*folder);
     const FolderMode mode = ModeOf(modifiers);
+    OSStatus refused = noErr;
     for (const FSRef& file : files) {
         const std::string path = PathOf(file);
         if (path.empty() || ParentOf(path) == folderPath)
@@ -199,16 +204,13 @@ OSStatus DropIntoFolder(const FSRef* folder, const std::vector<FSRef>& files, UI
         const bool copy = mode == FolderMode::kCopy ||
                           (mode == FolderMode::kBySystem && !SameFileSystem(path, folderPath));
         OSStatus err = MoveOrCopyFileToFolder(&file, folder, copy, false);
-        // An item of that name stays where it is; the user hears that this
-        // one was not taken.
-        if (err == dupFNErr) {
-            PlayAlertSound();
+        if (err == noErr)
             continue;
-        }
-        if (err)
-            return err;
+        PlayAlertSound();
+        if (err != dupFNErr && refused == noErr)
+            refused = err;
     }
-    return noErr;
+    return refused;
 }
 
 } // namespace
@@ -299,4 +301,29 @@ OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, U
         if (OSStatus open = OpenFileWithApplication(&file, target))
             return open;
     return noErr;
+}
+
+Boolean IsForceDropGesture(UInt16 modifiers) {
+    return (modifiers & kDropModifierKeys) == (kDropCommandKey | kDropOptionKey);
+}
+
+std::vector<std::string> FilesApplicationOpens(const FSRef* application,
+                                               const std::vector<std::string>& files, Boolean force,
+                                               Boolean firstOnly) {
+    std::vector<std::string> opened;
+    for (const std::string& path : files) {
+        FSRef file;
+        Boolean accepts = force || !gPrefs.CheckFileTypes;
+        if (!accepts &&
+            FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr) == noErr &&
+            LSCanRefAcceptItem(&file, application, kLSRolesAll, kLSAcceptDefault, &accepts) !=
+                noErr)
+            accepts = false;
+        if (!accepts)
+            continue;
+        opened.push_back(path);
+        if (firstOnly)
+            break;
+    }
+    return opened;
 }

@@ -45,5 +45,17 @@ OSStatus ApplyDeferredDrops();
 // (Command alone, or on its own file system), copied (Option alone, or from
 // another file system) or as aliases (Control, or Command with Option). An
 // item of the same name in the folder is never replaced, and a file already
-// in the folder is left alone. The first failure is returned.
+// in the folder is left alone. An item the folder does not take stays where
+// it was (the alert sounds) while the others still go; the first refusal
+// other than a name already taken is returned once all are done.
 OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, UInt16 modifiers);
+
+// The force gesture: Command and Option held without Shift or Control; an
+// application then takes any dropped file.
+Boolean IsForceDropGesture(UInt16 modifiers);
+// The files (absolute paths, in order) the application (a desktop entry,
+// bundle or executable) opens: every one with force or while file types are
+// not checked ("CheckFileTypes" off); with firstOnly, at most the first.
+std::vector<std::string> FilesApplicationOpens(const FSRef* application,
+                                               const std::vector<std::string>& files, Boolean force,
+                                               Boolean firstOnly);

@@ -23,6 +23,7 @@
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotHitTesting.h"
 #include "items/PXSlotRedraw.h"
+#include "items/PXSlotResolving.h"
 #include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
@@ -32,6 +33,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropTargets.h"
+#include "platform/events/Keyboard.h"
 #include "platform/graphics/QuickDraw.h"
 #include "settings/PXPrefs.h"
 #include "windows/PXInsertionPointWindow.h"
@@ -136,23 +138,34 @@ InsertionGrid FileGrid(DockHandle dock, std::vector<CFRef<CFDictionaryRef>> item
     return grid;
 }
 
+// The block the dragged slots span.
+struct SlotBlock {
+    SInt16 top = SHRT_MAX, left = SHRT_MAX, bottom = 0, right = 0;
+    size_t Rows() const { return size_t(bottom - top + 1); }
+    size_t Columns() const { return size_t(right - left + 1); }
+};
+
+SlotBlock BlockOf(const PXSlotTransfer& transfer) {
+    SlotBlock b;
+    for (const auto& [row, column] : transfer.slots) {
+        b.top = std::min(b.top, row), b.left = std::min(b.left, column);
+        b.bottom = std::max(b.bottom, row), b.right = std::max(b.right, column);
+    }
+    return b;
+}
+
 // The copies of the program's own slots, in their block's shape.
 InsertionGrid SlotGrid(const PXSlotTransfer& transfer, DockHandle source) {
-    SInt16 top = SHRT_MAX, left = SHRT_MAX, bottom = 0, right = 0;
-    for (const auto& [row, column] : transfer.slots) {
-        top = std::min(top, row), left = std::min(left, column);
-        bottom = std::max(bottom, row), right = std::max(right, column);
-    }
     if (transfer.slots.empty())
         return {};
-    InsertionGrid grid(size_t(bottom - top + 1),
-                       std::vector<CFRef<CFDictionaryRef>>(size_t(right - left + 1)));
+    const SlotBlock b = BlockOf(transfer);
+    InsertionGrid grid(b.Rows(), std::vector<CFRef<CFDictionaryRef>>(b.Columns()));
     for (const auto& [row, column] : transfer.slots) {
         const SlotPosition position = MakeSlotPosition(row, column);
         if (IsEmpty(source, position, transfer.layer) ||
             !GetSlotRecord(source, position, transfer.layer))
             continue;
-        grid[size_t(row - top)][size_t(column - left)].reset(
+        grid[size_t(row - b.top)][size_t(column - b.left)].reset(
             CopySlotDictionary(source, position, transfer.layer, false, false));
     }
     return grid;
@@ -163,14 +176,6 @@ DockHandle DockWithSerial(UInt32 serial) {
         if (DockHandle dock = GetIndDock(i); dock && *dock && (*dock)->serialNumber == serial)
             return dock;
     return nullptr;
-}
-
-size_t CountEntries(const InsertionGrid& grid) {
-    size_t n = 0;
-    for (const auto& row : grid)
-        for (const auto& item : row)
-            n += item != nullptr;
-    return n;
 }
 
 // ---- Placing at the marker -------------------------------------------------
@@ -194,8 +199,25 @@ Placement PlacementAt(const DragInsertionPoint& marker, SInt16 rows, SInt16 colu
     return p;
 }
 
-bool FitsWithoutMoving(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
-                       const Placement& p) {
+// Where a block being inserted has an entry (else a hole).
+typedef std::vector<std::vector<bool>> BlockCells;
+
+BlockCells CellsOf(const InsertionGrid& grid) {
+    BlockCells cells(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i)
+        for (const auto& item : grid[i])
+            cells[i].push_back(item != nullptr);
+    return cells;
+}
+
+size_t CountEntries(const BlockCells& cells) {
+    size_t n = 0;
+    for (const auto& row : cells)
+        n += size_t(std::count(row.begin(), row.end(), true));
+    return n;
+}
+
+bool FitsWithoutMoving(DockHandle dock, SInt16 layer, const BlockCells& grid, const Placement& p) {
     for (size_t i = 0; i < grid.size(); ++i)
         for (size_t j = 0; j < grid[i].size(); ++j)
             if (grid[i][j] &&
@@ -274,18 +296,18 @@ OSStatus MakeRoom(DockHandle dock, SInt16 layer, SInt16 rows, SInt16 columns, Pl
 
 // Targets for the entries in grid order: at the marker when one is given,
 // else the first free slots of the layer (the dock grows for them).
-OSStatus ChooseTargets(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
+OSStatus ChooseTargets(DockHandle dock, SInt16 layer, const BlockCells& grid,
                        const DragInsertionPoint* marker, SlotMoveList* moves, Boolean* atTopLeft,
                        std::vector<SlotPosition>* targets) {
     if (marker) {
         const SInt16 rows = SInt16(grid.size()), columns = SInt16(grid[0].size());
         Placement p = PlacementAt(*marker, rows, columns, dock);
+        *atTopLeft = p.atTopLeft; // also when making room fails half way
         if (!FitsWithoutMoving(dock, layer, grid, p)) {
             MeasureRoom(dock, layer, rows, columns, &p);
             if (OSStatus err = MakeRoom(dock, layer, rows, columns, &p, moves))
                 return err;
         }
-        *atTopLeft = p.atTopLeft;
         for (size_t i = 0; i < grid.size(); ++i)
             for (size_t j = 0; j < grid[i].size(); ++j)
                 if (grid[i][j])
@@ -348,9 +370,43 @@ bool NeedsNaming(CFDictionaryRef item) {
     return !general || CFStringCompare(name, general.get(), 0) == kCFCompareEqualTo;
 }
 
+// Shows what an insertion changed in the dock (and in the docks items were
+// moved from) and posts its undo; what was done before a failure is undone
+// as one step too.
+void FinishInsertion(DockHandle dock, SInt16 layer, const TDockInsertionAction::Grid& before,
+                     Boolean atTopLeft, SlotItemList inserted, SlotMoveList moves) {
+    const TDockInsertionAction::Grid after = GridOf(dock);
+    if (inserted.empty() && moves.empty() && before.columns == after.columns &&
+        before.rows == after.rows)
+        return;
+    std::vector<DockHandle> sources;
+    for (const SlotMove& move : moves)
+        if (move.sourceDock != dock) {
+            SetLayerNeedsArranging(move.sourceDock, move.sourceLayer, true);
+            if (std::find(sources.begin(), sources.end(), move.sourceDock) == sources.end())
+                sources.push_back(move.sourceDock);
+        }
+    for (DockHandle source : sources) {
+        DrawDockWindow(source);
+        SetDockDirty(source, true);
+    }
+    DrawDockWindow(dock);
+    SetDockDirty(dock, true);
+    UpdateHoverAtMouse(dock);
+    SetLayerNeedsArranging(dock, layer, true);
+    if (!inserted.empty() && gPrefs.UseSounds == kUseCustomSounds)
+        PlaySoundForEvent(FourCC("pSIA"));
+    const SInt16 index = !inserted.empty() ? SInt16(kUndoItemsAdded)
+                         : !moves.empty()  ? SInt16(kUndoItemsMoved)
+                                           : kUndoItemsInsertedNothing;
+    PostUndoAction(new TDockInsertionAction(index, dock, before, after, atTopLeft,
+                                            std::move(inserted), std::move(moves), true));
+}
+
 OSStatus Insert(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
                 const DragInsertionPoint* marker) {
-    if (grid.empty() || grid[0].empty() || CountEntries(grid) == 0)
+    const BlockCells cells = CellsOf(grid);
+    if (cells.empty() || cells[0].empty() || CountEntries(cells) == 0)
         return noErr;
     if (IsDockReadOnly(dock) || IsSpecialDock(dock))
         return dragNotAcceptedErr;
@@ -359,26 +415,10 @@ OSStatus Insert(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
     SlotItemList inserted;
     Boolean atTopLeft = false;
     std::vector<SlotPosition> targets;
-    OSStatus err = ChooseTargets(dock, layer, grid, marker, &moves, &atTopLeft, &targets);
+    OSStatus err = ChooseTargets(dock, layer, cells, marker, &moves, &atTopLeft, &targets);
     if (!err)
         err = PlaceEntries(dock, layer, grid, targets, &inserted);
-    const TDockInsertionAction::Grid after = GridOf(dock);
-    const bool changed = !inserted.empty() || !moves.empty() || before.columns != after.columns ||
-                         before.rows != after.rows;
-    if (changed) {
-        DrawDockWindow(dock);
-        SetDockDirty(dock, true);
-        UpdateHoverAtMouse(dock);
-        SetLayerNeedsArranging(dock, layer, true);
-        if (!inserted.empty() && gPrefs.UseSounds == kUseCustomSounds)
-            PlaySoundForEvent(FourCC("pSIA"));
-        const SInt16 index = !inserted.empty() ? SInt16(kUndoItemsAdded)
-                             : !moves.empty()  ? SInt16(kUndoItemsMoved)
-                                               : kUndoItemsInsertedNothing;
-        // What was done before a failure is undone as one step too.
-        PostUndoAction(new TDockInsertionAction(index, dock, before, after, atTopLeft,
-                                                std::move(inserted), std::move(moves), true));
-    }
+    FinishInsertion(dock, layer, before, atTopLeft, std::move(inserted), std::move(moves));
     return err;
 }
 
@@ -434,15 +474,119 @@ OSStatus MoveSlots(DockHandle source, const PXSlotTransfer& transfer, DockHandle
     return noErr;
 }
 
+// A dragged slot taken out of its place while its group is inserted, with
+// its cell in the group's block.
+struct LiftedSlot {
+    SlotPosition from;
+    size_t row, column;
+    SlotRecord record;
+};
+
+// Takes the group's items out of their slots (emptied slots are left out),
+// in the block's order, and marks their cells.
+std::vector<LiftedSlot> LiftGroup(DockHandle source, const PXSlotTransfer& transfer,
+                                  BlockCells* cells) {
+    const SlotBlock b = BlockOf(transfer);
+    cells->assign(b.Rows(), std::vector<bool>(b.Columns()));
+    std::vector<LiftedSlot> lifted;
+    for (const auto& [row, column] : transfer.slots) {
+        LiftedSlot slot{
+            MakeSlotPosition(row, column), size_t(row - b.top), size_t(column - b.left), {}};
+        if (IsEmpty(source, slot.from, transfer.layer) ||
+            !LiftSlotRecord(source, slot.from, transfer.layer, &slot.record))
+            continue;
+        (*cells)[slot.row][slot.column] = true;
+        lifted.push_back(slot);
+    }
+    std::sort(lifted.begin(), lifted.end(), [](const LiftedSlot& a, const LiftedSlot& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    return lifted;
+}
+
+// Where a lifted item that found no place in the target goes back to: its
+// own slot, unless making room moved another item there, then the first
+// free slot of its layer. Making room moved the slots of a dock grown at
+// its top or left by the added rows and columns.
+OSStatus ChooseWayBack(DockHandle source, SInt16 layer, SlotPosition from, SInt16 rowOffset,
+                       SInt16 columnOffset, SlotPosition* back) {
+    *back = MakeSlotPosition(SInt16(SlotPositionRow(from) + rowOffset),
+                             SInt16(SlotPositionColumn(from) + columnOffset));
+    if (IsEmpty(source, *back, layer))
+        return noErr;
+    return FindEmptySlot(source, MakeSlotPosition(0, 0), layer, back);
+}
+
+// The program's own slots moved into the dock at the marker (or, with the
+// marker in use but nowhere here, into the first free slots): the group
+// keeps its shape and room is made as for any insertion. An item that finds
+// no place goes back where it was, so nothing is lost when making room
+// fails half way.
+OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, DockHandle dock,
+                          SInt16 layer, const DragInsertionPoint* marker) {
+    const TDockInsertionAction::Grid before = GridOf(dock);
+    BlockCells cells;
+    // Lifted first: slots moved within their layer make room for themselves.
+    std::vector<LiftedSlot> lifted = LiftGroup(source, transfer, &cells);
+    if (lifted.empty())
+        return noErr;
+    SlotMoveList moves;
+    Boolean atTopLeft = false;
+    std::vector<SlotPosition> targets;
+    OSStatus err = ChooseTargets(dock, layer, cells, marker, &moves, &atTopLeft, &targets);
+    const TDockInsertionAction::Grid after = GridOf(dock);
+    const bool shifted = source == dock && atTopLeft;
+    const SInt16 rowOffset = SInt16(shifted ? after.rows - before.rows : 0);
+    const SInt16 columnOffset = SInt16(shifted ? after.columns - before.columns : 0);
+    DeselectAllSlots(dock, true, nullptr, false, false, false);
+    for (size_t i = 0; i < lifted.size(); ++i) {
+        const SlotPosition from =
+            MakeSlotPosition(SInt16(SlotPositionRow(lifted[i].from) + rowOffset),
+                             SInt16(SlotPositionColumn(lifted[i].from) + columnOffset));
+        SlotMove move{source, from, transfer.layer, dock, 0, layer};
+        if (!err && i < targets.size() && IsEmpty(dock, targets[i], layer))
+            move.targetPosition = targets[i];
+        else if (OSStatus back = ChooseWayBack(source, transfer.layer, lifted[i].from, rowOffset,
+                                               columnOffset, &move.targetPosition))
+            return back; // cannot happen: each lifted item left a slot free
+        else
+            move.targetDock = source, move.targetLayer = transfer.layer;
+        PutSlotRecord(move.targetDock, move.targetPosition, move.targetLayer, lifted[i].record);
+        if (move.targetDock == dock && move.targetLayer == layer)
+            SelectSlot(dock, move.targetPosition, layer, false, false, false);
+        if (!(move.targetDock == source && move.targetLayer == transfer.layer &&
+              move.targetPosition == from))
+            moves.push_back(move);
+    }
+    FinishInsertion(dock, layer, before, atTopLeft, {}, std::move(moves));
+    return err;
+}
+
+// The program's own slots inserted at the marker: copied with the insertion
+// copy gesture (Option alone) or from a dock that cannot give them up, else
+// moved.
+OSStatus InsertSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer,
+                     const DragInsertionPoint* marker, UInt16 modifiers) {
+    DockHandle source = DockWithSerial(transfer.dockSerial);
+    if (!source || IsDockReadOnly(dock) || IsSpecialDock(dock))
+        return dragNotAcceptedErr;
+    const bool copy = (modifiers & kDropModifierKeys) == kDropOptionKey || IsSpecialDock(source) ||
+                      IsDockReadOnly(source);
+    if (copy)
+        return Insert(dock, layer, SlotGrid(transfer, source), marker);
+    return InsertMovedSlots(source, transfer, dock, layer, marker);
+}
+
+// The program's own slots dropped onto an empty slot without the marker.
 OSStatus DropSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer,
-                   const DragInsertionPoint* marker, SlotPosition start, UInt16 modifiers) {
+                   SlotPosition start, UInt16 modifiers) {
     DockHandle source = DockWithSerial(transfer.dockSerial);
     if (!source || IsDockReadOnly(dock) || IsSpecialDock(dock))
         return dragNotAcceptedErr;
     const bool copy =
         (modifiers & kDropOptionKey) || IsSpecialDock(source) || IsDockReadOnly(source);
     if (copy)
-        return Insert(dock, layer, SlotGrid(transfer, source), marker);
+        return Insert(dock, layer, SlotGrid(transfer, source), nullptr);
     return MoveSlots(source, transfer, dock, layer, start);
 }
 
@@ -452,6 +596,18 @@ bool IsFolderType(OSType type) {
     return type == FourCC("fold") || type == FourCC("disk");
 }
 
+// The dropped files the application item opens; with firstOnly at most
+// the first. None when the item cannot be resolved.
+std::vector<std::string> FilesItemOpens(DockHandle dock, SlotPosition position, SInt16 layer,
+                                        const std::vector<std::string>& files, UInt16 modifiers,
+                                        bool firstOnly) {
+    FSRef application;
+    Boolean changed = false;
+    if (ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
+        return {};
+    return FilesApplicationOpens(&application, files, IsForceDropGesture(modifiers), firstOnly);
+}
+
 OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const PXDropData& data,
                       UInt16 modifiers) {
     OSType creator = 0, type = 0;
@@ -459,7 +615,14 @@ OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const 
         return dragNotAcceptedErr;
     const bool trash = IsTrashSlot(dock, target, layer);
     const bool folder = IsFolderType(type), application = IsApplicationFileType(type);
-    if (!data.files.empty() && (trash || folder || application))
+    if (!data.files.empty() && application && !trash) {
+        // Only the files the application opens are handed to it; it refuses
+        // a drag of none.
+        const auto opened = FilesItemOpens(dock, target, layer, data.files, modifiers, false);
+        return opened.empty() ? OSStatus(dragNotAcceptedErr)
+                              : QueueDeferredDrop(opened, dock, target, layer, modifiers);
+    }
+    if (!data.files.empty() && (trash || folder))
         return QueueDeferredDrop(data.files, dock, target, layer, modifiers);
     if (folder && data.flavorLists)
         return QueueFolderDrop(data.flavorLists.get(), dock, target, layer);
@@ -508,7 +671,8 @@ bool UsesMarker(UInt16 modifiers) {
 }
 
 // Whether the occupied slot under the pointer takes the drop itself.
-bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData& data) {
+bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData& data,
+                   UInt16 modifiers) {
     if (IsEmpty(dock, position, layer))
         return false;
     if (data.hasSlots)
@@ -517,8 +681,9 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
     if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
         return false;
     if (!data.files.empty())
-        return IsFolderType(type) || IsApplicationFileType(type) ||
-               IsTrashSlot(dock, position, layer);
+        return IsFolderType(type) || IsTrashSlot(dock, position, layer) ||
+               (IsApplicationFileType(type) &&
+                !FilesItemOpens(dock, position, layer, data.files, modifiers, true).empty());
     return IsFolderType(type);
 }
 
@@ -606,7 +771,7 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
     if (!overGrid)
         layer = (*dock)->currentLayer;
     const bool marker =
-        UsesMarker(modifiers) && !(overGrid && SlotTakesDrop(dock, under, layer, data));
+        UsesMarker(modifiers) && !(overGrid && SlotTakesDrop(dock, under, layer, data, modifiers));
     const DragInsertionPoint* at = gDragInsertionPoint.valid && gDragInsertionPoint.dock == dock &&
                                            GetSlotRecord(dock, gDragInsertionPoint.position, layer)
                                        ? &gDragInsertionPoint
@@ -616,10 +781,10 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
         gSlotsDroppedOnTrashItem = true;
         return noErr;
     }
-    if (data.hasSlots) {
-        SlotPosition start = overGrid ? under : 0;
-        return DropSlots(data.slots, dock, layer, marker ? at : nullptr, start, modifiers);
-    }
+    if (data.hasSlots && marker)
+        return InsertSlots(data.slots, dock, layer, at, modifiers);
+    if (data.hasSlots)
+        return DropSlots(data.slots, dock, layer, overGrid ? under : 0, modifiers);
     if (marker) {
         InsertionGrid grid;
         if (!data.files.empty())
@@ -1004,14 +1169,18 @@ OSStatus TrackInsertion(DockHandle dock, Point global, UInt16 modifiers,
 
 // ---- Spring-loading ----------------------------------------------------------
 
-// The slot a resting drag would spring open, and the one-shot timer that
-// does it; armed only while a drag rests on such a slot.
+// The slot a resting drag would spring open: after the delay it flashes
+// twice and springs open; the space bar springs it open at once. Its timers
+// run only while a drag rests on such a slot.
 struct SpringCandidate {
     DockHandle dock = nullptr;
     SlotPosition position = 0;
     SInt16 layer = 0;
+    bool accepts = false; // the slot takes the drop: the flash ends lit
     std::vector<std::string> files;
-    EventLoopTimerRef timer = nullptr;
+    EventLoopTimerRef timer = nullptr;    // the delay, then each step of the flash
+    EventLoopTimerRef keyCheck = nullptr; // the space bar, as often as the hold timer
+    int flashStep = 0;
 };
 SpringCandidate gSpring;
 
@@ -1019,18 +1188,24 @@ SpringCandidate gSpring;
 // on another slot.
 constexpr UInt32 kSpringCloseTicks = 16;
 constexpr double kTicksPerSecond = 60.0;
+constexpr UInt32 kFlashStepTicks = 4;
+constexpr double kKeyCheckSeconds = 0.1;
+constexpr UInt16 kSpaceBarKey = 49;
+// The flash: off, on, off, on, and off once more for a slot that does not
+// take the drop.
+constexpr int kFlashSteps = 4;
 
 void DisarmSpring() {
     if (gSpring.timer)
         RemoveEventLoopTimer(gSpring.timer);
+    if (gSpring.keyCheck)
+        RemoveEventLoopTimer(gSpring.keyCheck);
     gSpring = SpringCandidate{};
 }
 
-void SpringTimerFired(EventLoopTimerRef timer, void*) {
-    RemoveEventLoopTimer(timer);
-    gSpring.timer = nullptr;
-    const SpringCandidate candidate = gSpring;
-    gSpring = SpringCandidate{};
+void SpringOpenCandidate() {
+    const SpringCandidate candidate = gSpring; // its timers go with the disarming
+    DisarmSpring();
     if (!CheckDockHandle(candidate.dock))
         return;
     Boolean opened = false;
@@ -1038,9 +1213,36 @@ void SpringTimerFired(EventLoopTimerRef timer, void*) {
                           &opened));
 }
 
+// Each firing after the delay is one step of the flash; the step after the
+// last springs the slot open.
+void SpringTimerFired(EventLoopTimerRef, void*) {
+    DockHandle dock = gSpring.dock;
+    if (!CheckDockHandle(dock)) {
+        DisarmSpring();
+        return;
+    }
+    const int steps = kFlashSteps + (gSpring.accepts ? 0 : 1);
+    if (gSpring.flashStep >= steps)
+        return SpringOpenCandidate();
+    const bool lit = gSpring.flashStep % 2 == 1;
+    ++gSpring.flashStep;
+    OSStatus err = ClearDropHighlights(dock, nullptr);
+    if (!err && lit)
+        err = SelectSlot(dock, gSpring.position, gSpring.layer, true, false, false);
+    REPORT(err);
+}
+
+// Another program holds the keyboard during its drag, so the space bar is
+// read from the keyboard's state.
+void SpringKeyCheck(EventLoopTimerRef, void*) {
+    if (PXIsVirtualKeyDown(kSpaceBarKey))
+        SpringOpenCandidate();
+}
+
 // Files (never the program's own slots) resting on a folder item, or an
 // application item where those spring too, open it after the delay.
-void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData* data) {
+void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData* data,
+               bool accepts) {
     DisarmSpring();
     OSType creator = 0, type = 0;
     if (!data || data->hasSlots || data->files.empty() || !gPrefs.SpringLoadedDockItems ||
@@ -1051,10 +1253,14 @@ void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDro
     if (!((folder && gPrefs.SpringLoadedFolders) ||
           (IsApplicationFileType(type) && gPrefs.SpringLoadedApplications)))
         return;
-    gSpring = SpringCandidate{dock, position, layer, data->files, nullptr};
-    if (InstallEventLoopTimer(GetMainEventLoop(), gPrefs.SpringLoadedFolderDelay / kTicksPerSecond,
-                              0, SpringTimerFired, nullptr, &gSpring.timer) != noErr)
-        gSpring = SpringCandidate{};
+    gSpring = SpringCandidate{dock, position, layer, accepts, data->files, nullptr, nullptr, 0};
+    EventLoopRef loop = GetMainEventLoop();
+    if (InstallEventLoopTimer(loop, gPrefs.SpringLoadedFolderDelay / kTicksPerSecond,
+                              kFlashStepTicks / kTicksPerSecond, SpringTimerFired, nullptr,
+                              &gSpring.timer) != noErr ||
+        InstallEventLoopTimer(loop, kKeyCheckSeconds, kKeyCheckSeconds, SpringKeyCheck, nullptr,
+                              &gSpring.keyCheck) != noErr)
+        DisarmSpring();
 }
 
 // Resting on another slot than the one that opened them closes the
@@ -1093,14 +1299,14 @@ OSStatus TrackSlot(DockHandle dock, const PXDropData* data, const DragGroupShape
     else if (empty)
         accepts = writable && data;
     else
-        accepts = data && SlotTakesDrop(dock, under, layer, *data);
+        accepts = data && SlotTakesDrop(dock, under, layer, *data, modifiers);
     gTracking.hovering = true;
     gTracking.hoverPosition = under;
     gTracking.hoverLayer = layer;
     gTracking.hoverAccepts = accepts;
     gTracking.hoverHadData = data != nullptr;
     gTracking.hoverTick = now;
-    ArmSpring(dock, under, layer, data);
+    ArmSpring(dock, under, layer, data, accepts);
     const bool highlight = accepts && (!empty || !UsesMarker(modifiers));
     OSStatus err = ClearDropHighlights(dock, highlight ? &under : nullptr);
     if (!err && highlight)
@@ -1260,12 +1466,12 @@ OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point 
     return gDragTrackingError;
 }
 
-OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data, UInt16 modifiers) {
+OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data) {
     if (!dock || !*dock)
         return paramErr;
     const SInt16 layer = (*dock)->currentLayer;
     if (data.hasSlots)
-        return DropSlots(data.slots, dock, layer, nullptr, 0, modifiers | kDropOptionKey);
+        return InsertSlots(data.slots, dock, layer, nullptr, kDropOptionKey);
     InsertionGrid grid;
     if (!data.files.empty())
         grid = FileGrid(dock, DescribeFiles(data.files), false);
@@ -1280,18 +1486,14 @@ DragGroupShape MakeDragGroupShape(DockHandle dock, const PXDropData* data) {
     DragGroupShape shape;
     if (data && data->hasSlots && !data->slots.slots.empty()) {
         const PXSlotTransfer& t = data->slots;
-        SInt16 top = SHRT_MAX, left = SHRT_MAX, bottom = 0, right = 0;
+        const SlotBlock b = BlockOf(t);
+        shape.cells.assign(b.Rows(), std::vector<bool>(b.Columns()));
         for (const auto& [row, column] : t.slots) {
-            top = std::min(top, row), left = std::min(left, column);
-            bottom = std::max(bottom, row), right = std::max(right, column);
-        }
-        shape.cells.assign(size_t(bottom - top + 1), std::vector<bool>(size_t(right - left + 1)));
-        for (const auto& [row, column] : t.slots) {
-            shape.cells[size_t(row - top)][size_t(column - left)] = true;
+            shape.cells[size_t(row - b.top)][size_t(column - b.left)] = true;
             shape.slots.push_back(MakeSlotPosition(row, column));
         }
-        shape.grabRow = SInt16(std::clamp<int>(t.anchorRow - top, 0, bottom - top));
-        shape.grabColumn = SInt16(std::clamp<int>(t.anchorColumn - left, 0, right - left));
+        shape.grabRow = SInt16(std::clamp<int>(t.anchorRow - b.top, 0, b.bottom - b.top));
+        shape.grabColumn = SInt16(std::clamp<int>(t.anchorColumn - b.left, 0, b.right - b.left));
         shape.sourceDock = DockWithSerial(t.dockSerial);
         shape.sourceLayer = t.layer;
         return shape;

@@ -87,4 +87,4 @@ OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point 
 // become new items of the shown layer, in its first free slots (the dock
 // grows when it must), with one undo. -50 for a null dock; -1857 for a
 // read-only or automatic dock; noTypeErr for an empty clipboard.
-OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data, UInt16 modifiers);
+OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data);

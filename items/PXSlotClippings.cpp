@@ -45,3 +45,16 @@ OSStatus PasteClippingIntoFrontApp(DockHandle dock, SlotPosition position, SInt1
         PlayAlertSound();
     return noErr;
 }
+
+OSStatus PasteClippingIntoProcess(DockHandle dock, SlotPosition position, SInt16 layer,
+                                  const ProcessSerialNumber* process) {
+    CFArrayRef lists = nullptr;
+    OSStatus err = GetClippingFlavorLists(dock, position, layer, &lists);
+    if (err != noErr)
+        return err;
+    if (!process)
+        return paramErr;
+    if (PutOnClipboard(lists) != noErr || PasteIntoProcess(process) != noErr)
+        PlayAlertSound();
+    return noErr;
+}

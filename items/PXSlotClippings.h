@@ -4,6 +4,8 @@
 
 #include "model/PXSlots.h"
 
+struct ProcessSerialNumber;
+
 // Puts the clipping item's flavour lists on the clipboard. -50 for a null
 // dock, a bad position, an empty slot, a slot that is not a clipping item or
 // one without flavour lists; the clipboard's failure; else 0.
@@ -16,3 +18,8 @@ OSStatus CopyClippingToClipboard(DockHandle dock, SlotPosition position, SInt16 
 // take the clipping, nothing is pasted and the alert sounds. -50 as above;
 // else 0.
 OSStatus PasteClippingIntoFrontApp(DockHandle dock, SlotPosition position, SInt16 layer);
+// The same into the given process: it is brought to the front, and its
+// active window then takes the paste. -50 as above and for a null process;
+// else 0 (the alert sounds when nothing could be pasted).
+OSStatus PasteClippingIntoProcess(DockHandle dock, SlotPosition position, SInt16 layer,
+                                  const ProcessSerialNumber* process);

@@ -31,6 +31,11 @@ namespace {
 constexpr UInt32 kMostListed = 512;
 constexpr SInt16 kRowHeight = 20, kTextInset = 8, kLeastWidth = 120, kMostWidth = 320;
 constexpr UInt32 kChildOpenTicks = 10; // resting on a folder row opens it after 1/6 s
+// Heading for an open child list: faster than this toward it (pixels a
+// second) keeps it open for at most this long.
+constexpr double kHeadingSpeed = 512;
+constexpr UInt32 kHeadingMostTicks = 60;
+constexpr double kTicksPerSecond = 60;
 constexpr SInt16 kStrCannotFind = 215, kStrEmptyFolder = 216;
 constexpr WindowAttributes kSpringAttributes = kWindowNoActivatesAttribute;
 
@@ -72,7 +77,9 @@ Boolean SpringTrack(WindowRef, Point global, UInt16, void* ref) {
     return true;
 }
 
-void SpringLeave(WindowRef, void*) {}
+void SpringLeave(WindowRef, void* ref) {
+    static_cast<TSpringLoadedWindow*>(ref)->DragLeft();
+}
 
 OSStatus SpringReceive(WindowRef, const PXDropData& data, Point global, UInt16 modifiers,
                        void* ref) {
@@ -175,10 +182,19 @@ void TSpringLoadedWindow::ListFolder() {
     }
 }
 
-// A folder takes the drag; an application does when files are dragged
-// (they are handed to it to open).
+// A folder takes the drag; an application does when it opens one of the
+// dragged files (they are handed to it to open).
+namespace {
+bool OpensADraggedFile(const std::string& application, const std::vector<std::string>& dragged) {
+    FSRef ref;
+    return FSPathMakeRef(reinterpret_cast<const UInt8*>(application.c_str()), &ref, nullptr) ==
+               noErr &&
+           !FilesApplicationOpens(&ref, dragged, false, true).empty();
+}
+} // namespace
+
 void TSpringLoadedWindow::AddRow(SpringItem row) {
-    row.enabled = row.isFolder || (row.isApplication && !mDragged.empty());
+    row.enabled = row.isFolder || (row.isApplication && OpensADraggedFile(row.path, mDragged));
     if (!row.enabled && gPrefs.SpringLoadedFoldersOnlyShowAppropriateItems)
         return;
     HIThemeTextInfo info;
@@ -270,8 +286,33 @@ void TSpringLoadedWindow::CloseChild() {
     mChildRow = 0;
 }
 
+// Whether the drag heads for the open child, which then stays open.
+bool TSpringLoadedWindow::KeepsHeading(Point global, SInt32 row, UInt32 now) {
+    if (mHeading) {
+        if (now - mHeadingTick <= kHeadingMostTicks && !mLeftWhileHeading)
+            return true;
+        mHeading = mLeftWhileHeading = false;
+        return false;
+    }
+    if (!mChild || mRowUnder != mChildRow || row == mChildRow)
+        return false;
+    const UInt32 ticks = std::max<UInt32>(now - mLastTick, 1);
+    const double toward = mGrowsRight ? global.h - mLastPoint.h : mLastPoint.h - global.h;
+    if (toward * kTicksPerSecond / ticks <= kHeadingSpeed)
+        return false;
+    mHeading = true;
+    mLeftWhileHeading = false;
+    mHeadingTick = now;
+    return true;
+}
+
 void TSpringLoadedWindow::TrackAt(Point global, UInt32 now) {
     const SInt32 row = HitTestRows(global);
+    const bool heading = KeepsHeading(global, row, now);
+    mLastPoint = global;
+    mLastTick = now;
+    if (heading)
+        return;
     if (row != mRowUnder) {
         mRowUnder = row;
         mHoverTick = now;

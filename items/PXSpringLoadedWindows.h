@@ -50,8 +50,13 @@ public:
     Rect GetRowRect(SInt32 row) const;
 
     // The drag over the window: resting on a folder row opens its list
-    // beside it; another row closes it.
+    // beside it; another row closes it, unless the drag heads for that list:
+    // a move from its row toward it faster than 512 pixels a second keeps it
+    // open across other rows for at most a second, or until the drag comes
+    // back after leaving the window.
     void TrackAt(Point global, UInt32 now);
+    // The drag left the window.
+    void DragLeft() { mLeftWhileHeading = mHeading; }
     // A drop: onto an enabled row, that item; anywhere else, the folder.
     OSStatus ReceiveAt(Point global, const PXDropData& data, UInt16 modifiers);
 
@@ -61,6 +66,7 @@ private:
     void PlaceWindow();
     void SetHighlightedRow(SInt32 row);
     void CloseChild();
+    bool KeepsHeading(Point global, SInt32 row, UInt32 now);
 
     std::string mFolder;
     Rect mAnchor{0, 0, 0, 0};
@@ -70,6 +76,10 @@ private:
     std::vector<SpringItem> mRows;
     SInt32 mRowUnder = 0, mHighlighted = 0, mChildRow = 0;
     UInt32 mHoverTick = 0;
+    Point mLastPoint{0, 0};
+    UInt32 mLastTick = 0;
+    Boolean mHeading = false, mLeftWhileHeading = false;
+    UInt32 mHeadingTick = 0;
     SInt16 mWidth = 0;
     TSpringLoadedWindow* mChild = nullptr;
 };

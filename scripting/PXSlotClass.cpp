@@ -6,6 +6,7 @@
 #include "dockwindow/PXAutomaticDockLists.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXOpening.h"
+#include "items/PXSlotClippings.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
@@ -293,6 +294,28 @@ OSStatus SlotCopy(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     return err;
 }
 
+// The slot's clipping pasted into the front application, or with 'Into'
+// into the process that names; any other 'Into' is refused.
+OSStatus SlotPaste(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = SlotOfElement(token, &dock, false);
+    if (err != noErr)
+        return err;
+    AEDesc into = {typeNull, nullptr};
+    if (AEGetParamDesc(event, FourCC("Into"), typeWildCard, &into) != noErr)
+        return PasteClippingIntoFrontApp(dock, token->slotPosition, token->layer);
+    ProcessSerialNumber process{};
+    err = into.descriptorType == typeProcessSerialNumber &&
+                  AEGetDescDataSize(&into) == Size(sizeof process)
+              ? AEGetDescData(&into, &process, sizeof process)
+              : paramErr;
+    AEDisposeDesc(&into);
+    return err != noErr
+               ? err
+               : PasteClippingIntoProcess(dock, token->slotPosition, token->layer, &process);
+}
+
 // The slot an 'insh' names.
 OSStatus TargetSlot(const AppleEvent* event, DockHandle* dock, ScriptToken* slot) {
     AEDesc target = {typeNull, nullptr};
@@ -506,4 +529,4 @@ const ScriptClassHandler kSlotHandlers[kScriptEventRowCount] = {GenericCountHand
                                                                 nullptr,
                                                                 nullptr,
                                                                 SlotCopy,
-                                                                nullptr};
+                                                                SlotPaste};

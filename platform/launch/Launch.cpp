@@ -1,6 +1,7 @@
 #include "platform/launch/Launch.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/files/Files.h"
 #include "platform/launch/LaunchRules.h"
 #include "platform/processes/ProcessesInternal.h"
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -192,6 +194,18 @@ CFStringRef PXCopyLinkFileURL(const char* path) {
 
 namespace {
 
+// A local file's content type; empty when it cannot be read.
+std::string ContentTypeOfFile(GFile* file) {
+    std::string type;
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                        G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    if (info && g_file_info_get_content_type(info))
+        type = g_file_info_get_content_type(info);
+    if (info)
+        g_object_unref(info);
+    return type;
+}
+
 // The content type (or the scheme handler's type) the applications are
 // looked up by; empty when it cannot be read.
 std::string ContentTypeOfURL(CFURLRef url) {
@@ -199,12 +213,7 @@ std::string ContentTypeOfURL(CFURLRef url) {
     GFile* file = g_file_new_for_uri(uri.c_str());
     std::string type;
     if (g_file_is_native(file)) {
-        GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                            G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-        if (info && g_file_info_get_content_type(info))
-            type = g_file_info_get_content_type(info);
-        if (info)
-            g_object_unref(info);
+        type = ContentTypeOfFile(file);
     } else if (char* scheme = g_uri_parse_scheme(uri.c_str())) {
         type = std::string("x-scheme-handler/") + scheme;
         g_free(scheme);
@@ -213,21 +222,31 @@ std::string ContentTypeOfURL(CFURLRef url) {
     return type;
 }
 
-// Whether the desktop entry's MimeType key names the type or a type it is
-// a kind of.
-bool DeclaresType(GAppInfo* app, const std::string& type) {
+// The types the desktop entry's MimeType key names; none for a program
+// that is no desktop entry.
+std::vector<std::string> DeclaredTypes(GAppInfo* app) {
+    std::vector<std::string> declared;
     if (!G_IS_DESKTOP_APP_INFO(app))
-        return false;
+        return declared;
     gchar* types = g_desktop_app_info_get_string(G_DESKTOP_APP_INFO(app), "MimeType");
-    bool declared = false;
     if (types) {
         gchar** each = g_strsplit(types, ";", -1);
-        for (gchar** t = each; *t && !declared; ++t)
-            declared = **t && g_content_type_is_a(type.c_str(), *t);
+        for (gchar** t = each; *t; ++t)
+            if (**t)
+                declared.emplace_back(*t);
         g_strfreev(each);
         g_free(types);
     }
     return declared;
+}
+
+// Whether the desktop entry's MimeType key names the type or a type it is
+// a kind of.
+bool DeclaresType(GAppInfo* app, const std::string& type) {
+    for (const std::string& declared : DeclaredTypes(app))
+        if (g_content_type_is_a(type.c_str(), declared.c_str()))
+            return true;
+    return false;
 }
 
 GList* AppsDeclaringType(const std::string& type) {
@@ -296,4 +315,33 @@ CFURLRef LSCopyDefaultApplicationURLForURL(CFURLRef url, LSRolesMask, CFErrorRef
         return nullptr;
     }
     return static_cast<CFURLRef>(CFRetain(CFArrayGetValueAtIndex(one, 0)));
+}
+
+OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask, LSAcceptanceFlags,
+                            Boolean* accepts) {
+    if (!item || !target || !accepts)
+        return paramErr;
+    *accepts = false;
+    UInt8 itemPath[4096], appPath[4096];
+    if (FSRefMakePath(item, itemPath, sizeof itemPath) != noErr ||
+        FSRefMakePath(target, appPath, sizeof appPath) != noErr)
+        return fnfErr;
+    const char* application = reinterpret_cast<const char*>(appPath);
+    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, appPath, CFIndex(strlen(application)), false));
+    OSStatus status = url ? OSStatus(noErr) : OSStatus(paramErr);
+    GAppInfo* app = url ? AppInfoForURL(url.get(), true, &status) : nullptr;
+    if (!app)
+        return status;
+    // A program that declares no types is asked to open anything.
+    if (DeclaredTypes(app).empty()) {
+        *accepts = true;
+    } else {
+        GFile* file = g_file_new_for_path(reinterpret_cast<const char*>(itemPath));
+        const std::string type = ContentTypeOfFile(file);
+        g_object_unref(file);
+        *accepts = !type.empty() && DeclaresType(app, type);
+    }
+    g_object_unref(app);
+    return noErr;
 }

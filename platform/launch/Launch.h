@@ -53,6 +53,17 @@ CFArrayRef LSCopyApplicationURLsForURL(CFURLRef url, LSRolesMask roles);
 // (when given) when it has none. The caller releases it.
 CFURLRef LSCopyDefaultApplicationURLForURL(CFURLRef url, LSRolesMask roles, CFErrorRef* error);
 
+typedef UInt32 LSAcceptanceFlags;
+enum : LSAcceptanceFlags { kLSAcceptDefault = 0x00000001 };
+// Whether the application target (a .desktop file, a bundle or an
+// executable) opens the item: the desktop entry's MimeType key names the
+// item's content type or a type it is a kind of; a program that declares no
+// types (an executable, an entry without the key) opens anything. roles and
+// flags are not used. -50 for a null argument; fnfErr when either cannot be
+// named; kLSNotAnApplicationErr when target is no application.
+OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask roles,
+                            LSAcceptanceFlags flags, Boolean* accepts);
+
 // The address a link file holds: a desktop entry of Type=Link (its URL key in
 // the "Desktop Entry" group) or an Internet shortcut (the URL key of its
 // "InternetShortcut" group). Null for any other file, a damaged one, one over

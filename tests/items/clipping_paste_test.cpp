@@ -470,6 +470,33 @@ TEST_F(ClippingPasteTest, AWindowThatCameForwardMeanwhileGetsNothing) {
     EXPECT_EQ("switched\n", Recorded());
 }
 
+void FollowFront(EventLoopTimerRef, void*) {
+    ProcessSerialNumber front;
+    if (GetFrontProcess(&front) == noErr)
+        gFrontProcess = front;
+}
+
+// A paste into a given program (as a script asks) brings it forward again
+// from behind another one and chooses its Paste item there.
+TEST_F(ClippingPasteTest, APasteIntoAGivenProgramBringsItForwardAndChoosesItsPasteItem) {
+    Target target, other;
+    Start(&target, {std::string(kMenus) + "=on"});
+    const ProcessSerialNumber process = gFrontProcess;
+    Start(&other, {});
+    MakeClippingItem();
+    // The front process followed as the program follows it.
+    EventLoopTimerRef follow = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.02, 0.02, FollowFront, nullptr, &follow),
+              noErr);
+    const UInt64 beeps = PXCountAlertSounds();
+    EXPECT_EQ(PasteClippingIntoProcess(GetIndDock(1), MakeSlotPosition(0, 0), 1, &process), noErr);
+    RemoveEventLoopTimer(follow);
+    const std::string chosen = std::string("chose _Einfügen: ") + kClippingText + "\n";
+    EXPECT_TRUE(PXTestWaitFor([&] { return Recorded() == chosen; })) << Recorded();
+    EXPECT_EQ(PXActiveWindow(), target.window);
+    EXPECT_EQ(PXCountAlertSounds(), beeps);
+}
+
 std::string ClipboardNow() {
     gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     std::string out = text ? text : "";
@@ -520,6 +547,8 @@ TEST_F(ClippingPasteTest, SlotsWithoutAClippingAreRefused) {
          {MakeSlotPosition(0, 0), MakeSlotPosition(0, 1), MakeSlotPosition(3, 0)}) {
         EXPECT_EQ(PasteClippingIntoFrontApp(dock, position, 1), paramErr);
         EXPECT_EQ(CopyClippingToClipboard(dock, position, 1), paramErr);
+        const ProcessSerialNumber self = {0, kCurrentProcess};
+        EXPECT_EQ(PasteClippingIntoProcess(dock, position, 1, &self), paramErr);
     }
     EXPECT_EQ(PasteClippingIntoFrontApp(nullptr, MakeSlotPosition(0, 0), 1), paramErr);
     EXPECT_EQ(PXCountAlertSounds(), beeps);

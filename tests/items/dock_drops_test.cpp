@@ -12,6 +12,7 @@
 #include "items/PXDrag.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
+#include "items/PXSlotResolving.h"
 #include "items/PXSpringLoadedWindows.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"
@@ -31,12 +32,14 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -158,6 +161,7 @@ protected:
         gPrefs.UseOldStyleInsertion = saved_.UseOldStyleInsertion;
         gPrefs.OnlyInsertWhenCommandKeyDown = saved_.OnlyInsertWhenCommandKeyDown;
         gPrefs.SpringLoadedFolderDelay = saved_.SpringLoadedFolderDelay;
+        gPrefs.CheckFileTypes = saved_.CheckFileTypes;
         PXSetAlertResponder(nullptr, nullptr);
         EXPECT_EQ(DisposeAllDocks(), noErr);
         if (display_)
@@ -253,6 +257,17 @@ protected:
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, column), 1, item.get(), false,
                                         false, kCurrentSlotDataVersion),
                   noErr);
+    }
+    // The last letter of each item's address along row 0 of layer 1, "-"
+    // for an empty slot.
+    static std::string Row(DockHandle dock) {
+        std::string row;
+        for (SInt16 c = 0; c < (*dock)->columns; ++c) {
+            const std::string url = URLOf(dock, 0, c);
+            row += (row.empty() ? "" : " ") +
+                   (url.empty() ? std::string("-") : url.substr(url.size() - 1));
+        }
+        return row;
     }
     static int CountFilled(DockHandle dock) {
         int n = 0;
@@ -532,6 +547,242 @@ TEST_F(DockDropTest, AnInsertionIntoAFullRowMakesRoomOnTheMarkersSideAndUndoesAs
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
     gDockUndoer = nullptr;
+}
+
+// The program's own items follow the marker: from another dock they make
+// room on the marker's side; within their layer they count their own places
+// as free. When no room can be made (the dock cannot grow past its slot
+// bound), each item stays where it was. Undo puts everything back.
+TEST_F(DockDropTest, OwnItemsMovedOntoTheMarkerKeepTheirShapeAndLoseNothing) {
+    gPrefs.UseOldStyleInsertion = false;
+    gPrefs.OnlyInsertWhenCommandKeyDown = false;
+    TDockUndoer undoer;
+    gDockUndoer = &undoer;
+    struct Case {
+        const char* name;
+        SInt16 layers;               // of the target dock (many: it cannot grow)
+        bool sameDock;               // the items come from the target's own layer
+        std::vector<SInt16> dragged; // their columns
+        SInt16 column;               // the marker's slot
+        Boolean atLeftEdge;          // its side
+        const char* after;           // the target's row afterwards
+        const char* source;          // the other dock's row afterwards
+        OSStatus status;
+    };
+    // Each full layer of the big docks holds 3 x 1 slots: 10922 layers come
+    // to 32766 slots, and one more column would pass the bound.
+    const Case cases[] = {
+        {"from another dock, with a hole",
+         1,
+         false,
+         {0, 2},
+         2,
+         true,
+         "a b x - z c d",
+         "- y -",
+         noErr},
+        {"along its own layer", 1, true, {0, 1}, 3, false, "c d a b", "", noErr},
+        {"from another dock, no room", 10922, false, {0, 2}, 1, true, "a b c", "x y z", paramErr},
+        {"along its own layer, no room", 10922, true, {0, 2}, 1, true, "a b c", "", paramErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockHandle to = nullptr, from = nullptr;
+        const SInt16 columns = c.layers > 1 ? 3 : 4;
+        ASSERT_EQ(NewEmptyDock(&to, CFSTR("To"), columns, 1, c.layers), noErr);
+        const char* names = "abcd";
+        for (SInt16 k = 0; k < columns; ++k)
+            Fill(to, k, ("https://example.org/" + std::string(1, names[k])).c_str());
+        const std::string before = Row(to);
+        if (!c.sameDock) {
+            ASSERT_EQ(NewEmptyDock(&from, CFSTR("From"), 3, 1, 1), noErr);
+            for (SInt16 k = 0; k < 3; ++k)
+                Fill(from, k, ("https://example.org/" + std::string(1, char('x' + k))).c_str());
+        }
+        DockHandle source = c.sameDock ? to : from;
+        PXDropData data;
+        data.hasSlots = true;
+        data.slots.dockSerial = (*source)->serialNumber;
+        data.slots.layer = 1;
+        for (SInt16 k : c.dragged)
+            data.slots.slots.push_back({0, k});
+        gDragInsertionPoint = {true,  to,   MakeSlotPosition(0, c.column), 1, c.atLeftEdge,
+                               false, false};
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*to)->window), data,
+                                         InSlot(to, 0, c.column), 0),
+                  c.status);
+        EXPECT_EQ(Row(to), c.after);
+        if (from) {
+            EXPECT_EQ(Row(from), c.source);
+        }
+        if (c.status == noErr) {
+            undoer.Undo();
+            EXPECT_EQ(Row(to), before);
+            if (from) {
+                EXPECT_EQ(Row(from), "x y z");
+            }
+        }
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+    gDockUndoer = nullptr;
+}
+
+// An application item takes only the dropped files its desktop entry says
+// it opens (or any file when it names no types, or with Command and Option
+// held), and refuses a drop of none. The application is started and writes
+// down the files it was given.
+TEST_F(DockDropTest, AnApplicationItemIsHandedOnlyTheFilesItOpens) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    gPrefs.CheckFileTypes = true;
+    struct Case {
+        const char* types; // the entry's MimeType key ("" none)
+        UInt16 modifiers;
+        OSStatus status;
+        const char* opened; // the files' names, sorted, one a line
+    };
+    const Case cases[] = {
+        {"text/plain;", 0, noErr, "a.txt\n"},
+        {"", 0, noErr, "a.txt\nb.png\n"},
+        {"application/pdf;", 0, dragNotAcceptedErr, ""},
+        {"application/pdf;", kDropCommandKey | kDropOptionKey, noErr, "a.txt\nb.png\n"},
+    };
+    const std::string text = File("a.txt", "plain words");
+    const std::string picture = File("b.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + " " + std::to_string(c.modifiers));
+        const fs::path out = folder_ / "opened";
+        fs::remove(out);
+        const fs::path entry = folder_ / "viewer.desktop";
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=sh -c "
+                             << "'for f; do basename $f >> " << out.string() << "; done' sh %F\n"
+                             << (*c.types ? std::string("MimeType=") + c.types + "\n" : "");
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(entry.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
+        PXDropData data;
+        data.files = {text, picture};
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, 0), c.modifiers),
+                  c.status);
+        ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        if (*c.opened) {
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                std::vector<std::string> lines;
+                std::istringstream in(ReadFile(out.string()));
+                for (std::string line; std::getline(in, line);)
+                    lines.push_back(line + "\n");
+                std::sort(lines.begin(), lines.end());
+                std::string all;
+                for (const std::string& line : lines)
+                    all += line;
+                return all == c.opened;
+            })) << ReadFile(out.string());
+        } else {
+            EXPECT_FALSE(DeferredDropsPending());
+        }
+        EXPECT_EQ(CountFilled(dock), 1); // no new item either way
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+// A move into a folder item that refuses one of the items (a folder moved
+// into itself) still moves the others: nothing is lost, the refusal is
+// reported once, and the dock's items of the moved files find them in their
+// new place while the refused one stays where it was.
+TEST_F(DockDropTest, AHalfRefusedMoveMovesTheRestAndTheDockFollowsWhatMoved) {
+    gPrefs.UseOldStyleInsertion = true;
+    // In the home folder, where an item that moved is looked for.
+    const fs::path home = fs::path(getenv("HOME")) / "half-move";
+    fs::remove_all(home);
+    const fs::path outer = home / "Outer", target = outer / "Target";
+    fs::create_directories(target);
+    const std::string a = (home / "a.txt").string(), b = (home / "b.txt").string();
+    std::ofstream(a) << "first";
+    std::ofstream(b) << "second";
+    const std::vector<std::string> dropped = {a, outer.string(), b};
+    DockHandle dock = ShownDock(4, 1);
+    ASSERT_NE(dock, nullptr);
+    SInt16 column = 0;
+    for (const std::string& path : std::vector<std::string>{target.string(), a, outer, b}) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
+                  noErr);
+    }
+    PXDropData data;
+    data.files = dropped;
+    ASSERT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0),
+                                     kDropCommandKey),
+              noErr);
+    EXPECT_EQ(ApplyDeferredDrops(), paramErr);
+    EXPECT_EQ(alerts_, 1) << "the refusal is reported";
+    alerts_ = 0;
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return fs::exists(target / "a.txt") && fs::exists(target / "b.txt"); }));
+    EXPECT_EQ(ReadFile((target / "a.txt").string()), "first");
+    EXPECT_EQ(ReadFile((target / "b.txt").string()), "second");
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::is_directory(target)) << "the refused folder stays whole";
+    const std::string where[] = {(target / "a.txt").string(), outer.string(),
+                                 (target / "b.txt").string()};
+    for (SInt16 k = 0; k < 3; ++k) {
+        SCOPED_TRACE(where[k]);
+        FSRef file;
+        Boolean changed = false;
+        ASSERT_EQ(
+            ResolveSlotToFile(dock, MakeSlotPosition(0, SInt16(k + 1)), 1, &file, &changed, false),
+            noErr);
+        UInt8 path[4096];
+        ASSERT_EQ(FSRefMakePath(&file, path, sizeof path), noErr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(path)), where[k]);
+    }
+    fs::remove_all(home);
+}
+
+// A move from a folder row toward its open list faster than 512 pixels a
+// second keeps the list open across the rows below, for at most a second; a
+// slow move closes it as soon as another row is entered.
+TEST_F(DockDropTest, AListStaysOpenWhileTheDragHeadsForItQuickly) {
+    const fs::path top = folder_ / "Top";
+    fs::create_directories(top / "A");
+    for (const char* name : {"b.txt", "c.txt"})
+        std::ofstream(top / name) << "x";
+    TSpringLoadedWindow* list =
+        OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, {});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRows().size(), 3u); // A, b.txt, c.txt
+    auto in = [&](SInt32 row, SInt16 right) {
+        const Rect r = list->GetRowRect(row);
+        return Point{SInt16((r.top + r.bottom) / 2), SInt16(r.left + 10 + right)};
+    };
+    struct Case {
+        const char* name;
+        SInt16 step;  // pixels to the right, each move
+        UInt32 ticks; // each move
+        bool kept;    // the list stays open across rows 2 and 3
+    };
+    // 40 pixels in 2 ticks is 1200 pixels a second; 4 in 2 is 120.
+    const Case cases[] = {{"quickly", 40, 2, true}, {"slowly", 4, 2, false}};
+    constexpr UInt32 kRest = 11, kSecondAndMore = 61;
+    UInt32 now = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->TrackAt(in(1, 0), now);
+        list->TrackAt(in(1, 0), now += kRest);
+        ASSERT_NE(list->GetChild(), nullptr) << "resting on the folder row opens its list";
+        list->TrackAt(in(2, c.step), now += c.ticks);
+        EXPECT_EQ(list->GetChild() != nullptr, c.kept);
+        list->TrackAt(in(3, SInt16(2 * c.step)), now += c.ticks);
+        EXPECT_EQ(list->GetChild() != nullptr, c.kept);
+        list->TrackAt(in(3, SInt16(2 * c.step)), now += kSecondAndMore);
+        EXPECT_EQ(list->GetChild(), nullptr) << "heading lasts a second at most";
+        list->TrackAt(in(2, 0), now += 1);
+    }
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
 }
 
 } // namespace

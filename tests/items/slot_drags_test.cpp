@@ -17,6 +17,7 @@
 #include "items/PXDrag.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
+#include "model/PXLayers.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/dragdrop/DragSources.h"
 #include "platform/dragdrop/DropData.h"
@@ -665,14 +666,13 @@ TEST_F(SlotDragTest, OverADockTheMarkerShowsTheGapTheItemWouldGoTo) {
         };
         DragSlot(from, 0, gap, markerAtGap);
         {
-            // The item moves over; the items already there keep their order.
+            // The item moves over into the gap the marker showed; the items
+            // already there keep their order around it.
             ASSERT_TRUE(PXTestWaitFor([&] { return !Filled(from, 0); }));
             EXPECT_EQ(URLOf(to, 0), "https://example.org/first");
-            EXPECT_EQ(URLOf(to, 1), "https://example.org/second");
-            bool landed = false;
-            for (SInt16 column = 0; column < (*to)->columns; ++column)
-                landed = landed || URLOf(to, column) == "https://example.org/new";
-            EXPECT_TRUE(landed);
+            EXPECT_EQ(URLOf(to, 1), "https://example.org/new");
+            EXPECT_EQ(URLOf(to, 2), "https://example.org/second");
+            EXPECT_TRUE(IsTrashSlot(to, MakeSlotPosition(0, 3), 1));
         }
         // Once the drag is over no slot keeps the drop highlight.
         const SlotRecord* last = GetSlotRecord(to, MakeSlotPosition(0, (*to)->columns - 1), 1);
@@ -703,21 +703,13 @@ TEST_F(SlotDragTest, RestingOnALayerTabShowsItsLayerAndTheDropLandsThere) {
     EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
 }
 
-// A layer's tab dragged onto another dock takes the layer there: the press
-// is handed to the dock as Option held on the tab (the window manager keeps
-// Alt presses for itself), the drag itself is real XDND.
-TEST_F(SlotDragTest, ALayerTabDraggedOntoAnotherDockMovesTheLayerThere) {
-    DockHandle from = ShownDock(2, Point{120, 120}, 2);
-    DockHandle to = ShownDock(2, Point{320, 120});
-    ASSERT_TRUE(from && to);
-    CFRef<CFMutableDictionaryRef> item(
-        CopyURLItemDescription(CFSTR("https://example.org/layered")));
-    ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
-                                    kCurrentSlotDataVersion),
-              noErr);
-    ASSERT_EQ(DrawDockWindow(from), noErr);
+// Drags layer n of the dock by its tab to the goal and lets go once ready:
+// the press is handed to the dock as Option held on the tab (the window
+// manager keeps Alt presses for itself), the drag itself is real XDND.
+void DragTab(Display* display, DockHandle from, SInt16 n, Point goal,
+             const std::function<bool()>& ready) {
     Rect tab{};
-    ASSERT_EQ(GetLayerTabRect(from, 2, &tab, nullptr), noErr);
+    ASSERT_EQ(GetLayerTabRect(from, n, &tab, nullptr), noErr);
     const Point origin = PXGetPortGlobalOrigin((*from)->window->GetMacPort());
     EventRecord press{};
     press.what = mouseDown;
@@ -735,28 +727,94 @@ TEST_F(SlotDragTest, ALayerTabDraggedOntoAnotherDockMovesTheLayerThere) {
         return PXQueryXWindow(GDK_WINDOW_XID(gtk_widget_get_window(pad)), &info) && info.mapped;
     }));
     const Point free{700, 700};
-    XTestFakeMotionEvent(display_, -1, free.h, free.v, 0);
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XFlush(display_);
+    XTestFakeMotionEvent(display, -1, free.h, free.v, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XFlush(display);
     PXRunEventLoopFor(0.05);
-    const WindowRef target = GetDockWindowRef((*to)->window);
+    constexpr int kMostPolls = 250;
     int polls = 0;
-    PointerDrive drive{display_, free, SlotCentre(to, 1), [&] {
-                           const PXDropData* seen = PXDragPreview(target);
-                           return (seen && seen->hasLayer) || ++polls > 250;
-                       }};
+    PointerDrive drive{display, free, goal, [&] { return ready() || ++polls > kMostPolls; }};
     const guint timer = g_timeout_add(PointerDrive::kTickMillis, PointerDrive::Tick, &drive);
-    EXPECT_EQ(DragLayerTab(from, 2, &press), noErr);
+    EXPECT_EQ(DragLayerTab(from, n, &press), noErr);
     if (!drive.released)
         g_source_remove(timer);
-    EXPECT_LE(polls, 250) << "the dock never saw the layer";
+    EXPECT_LE(polls, kMostPolls) << "the target never saw the layer";
     gtk_widget_destroy(pad);
+}
+
+TEST_F(SlotDragTest, ALayerTabDraggedOntoAnotherDockMovesTheLayerThere) {
+    DockHandle from = ShownDock(2, Point{120, 120}, 2);
+    DockHandle to = ShownDock(2, Point{320, 120});
+    ASSERT_TRUE(from && to);
+    CFRef<CFMutableDictionaryRef> item(
+        CopyURLItemDescription(CFSTR("https://example.org/layered")));
+    ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
+                                    kCurrentSlotDataVersion),
+              noErr);
+    ASSERT_EQ(DrawDockWindow(from), noErr);
+    const WindowRef target = GetDockWindowRef((*to)->window);
+    DragTab(display_, from, 2, SlotCentre(to, 1), [&] {
+        const PXDropData* seen = PXDragPreview(target);
+        return seen && seen->hasLayer;
+    });
     EXPECT_EQ((*from)->layerCount, 1);
     ASSERT_EQ((*to)->layerCount, 2);
     const SlotRecord* moved = GetSlotRecord(to, MakeSlotPosition(0, 0), 2);
     ASSERT_TRUE(moved && moved->url);
     EXPECT_EQ(PXStringUTF8(moved->url), "https://example.org/layered");
     EXPECT_TRUE(IsSlotEmpty(to, MakeSlotPosition(0, 0), 1));
+}
+
+// A layer's tab dropped onto another program that asks for the promised
+// folder writes a new folder named after the layer, holding its items, and
+// keeps the layer; asked to save it in the trash, the program deletes the
+// layer instead (after asking, as it holds an item) and writes nothing.
+TEST_F(SlotDragTest, ALayerTabDroppedOnAProgramBecomesAFolderAndOnTheTrashIsDeleted) {
+    struct Case {
+        const char* asked; // the place the target asks for
+        const char* reply;
+        SInt16 layersAfter;
+    };
+    const fs::path drop = folder_ / "drop";
+    const std::string place = "file://" + drop.string() + "/Asked";
+    const Case cases[] = {{place.c_str(), "S", 2}, {"trash:///Asked", "E", 1}};
+    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 1; }, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        fs::remove_all(drop);
+        fs::create_directories(drop);
+        DockHandle from = ShownDock(2, Point{120, 120}, 2);
+        ASSERT_NE(from, nullptr);
+        ASSERT_EQ(SetLayerName(from, 2, CFSTR("Reading"), false), noErr);
+        CFRef<CFMutableDictionaryRef> item(
+            CopyURLItemDescription(CFSTR("https://example.org/layered")));
+        ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
+                                        kCurrentSlotDataVersion),
+                  noErr);
+        ASSERT_EQ(DrawDockWindow(from), noErr);
+        const std::string out = (folder_ / "reply").string();
+        fs::remove(out);
+        fs::remove(out + ".motion");
+        Point goal;
+        ASSERT_TRUE(StartTarget(out, c.asked, &goal));
+        DragTab(display_, from, 2, goal, [&] { return fs::exists(out + ".motion"); });
+        ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
+        EXPECT_EQ(ReadFile(out), c.reply);
+        EXPECT_EQ((*from)->layerCount, c.layersAfter);
+        std::vector<fs::path> written;
+        for (const auto& entry : fs::directory_iterator(drop))
+            written.push_back(entry.path());
+        if (c.layersAfter == 2) {
+            ASSERT_EQ(written.size(), 1u);
+            EXPECT_EQ(written[0].filename(), "Reading");
+            EXPECT_TRUE(fs::is_directory(written[0]));
+            EXPECT_FALSE(fs::is_empty(written[0])) << "the layer's item is in the folder";
+        } else {
+            EXPECT_TRUE(written.empty());
+        }
+        StopTarget();
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
 }
 
 } // namespace

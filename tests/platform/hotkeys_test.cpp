@@ -189,4 +189,24 @@ TEST_F(HotKeysTest, TheKeysAreGrabbedAnewWhenTheModifierMappingChanges) {
     XSync(d, False);
 }
 
+// A key's state is read while another client holds the keyboard, as the
+// program of a drag does: the space bar held is down, and up once let go.
+TEST_F(HotKeysTest, AKeyHeldIsSeenDownWhileAnotherClientHoldsTheKeyboard) {
+    constexpr UInt16 kSpaceBar = 49;
+    Display* d = other_.get();
+    ASSERT_EQ(
+        XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+        GrabSuccess);
+    const KeyCode space = other_.Code(XK_space);
+    EXPECT_FALSE(PXIsVirtualKeyDown(kSpaceBar));
+    XTestFakeKeyEvent(d, space, True, 0);
+    XSync(d, False);
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXIsVirtualKeyDown(kSpaceBar); }));
+    XTestFakeKeyEvent(d, space, False, 0);
+    XSync(d, False);
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXIsVirtualKeyDown(kSpaceBar); }));
+    XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+}
+
 } // namespace
