@@ -5,6 +5,7 @@
 #include "app/DockApp.h"
 #include "app/PXCommands.h"
 #include "app/PXMenuFolders.h"
+#include "autodocks/PXRunningApplicationsMenu.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXMenuHelpers.h"
@@ -292,8 +293,10 @@ void Chosen(MenuRef menu, MenuItemIndex item, void*) {
 }
 
 void UpdateMenu(MenuRef menu, void*) {
-    if (GetMenuID(menu) == kApplicationsMenuID)
-        return; // filled by the running applications when it opens
+    if (GetMenuID(menu) == kApplicationsMenuID) {
+        FillRunningApplicationsMenu(menu, !CommandKeysDisabled());
+        return;
+    }
     for (MenuItemIndex item = 1; item <= CountMenuItems(menu); item++) {
         MenuItemAttributes attributes = 0;
         GetMenuItemAttributes(menu, item, &attributes);

@@ -7,7 +7,9 @@
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXStatusItem.h"
+#include "autodocks/PXRunningApplicationsMenu.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXSystemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
@@ -15,18 +17,23 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "platform/menus/MenuBar.h"
+#include "platform/processes/Processes.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
+#include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
+#include "support/HelperWindowProgram.h"
 #include "support/TestEnvironment.h"
 
 #include "app/PXMenuFolders.h"
 #include "foundation/PXFolders.h"
 
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -97,7 +104,7 @@ TEST_F(MenuBarTest, AGlobalMenuGetsTheBarExportedForEveryWindow) {
     EXPECT_NE(r.window, 0u);
     EXPECT_EQ(r.path, PXMenuBarObjectPath());
     EXPECT_EQ(r.topLabels, (std::vector<std::string>{"Pelorix", "File", "Edit", "View", "Docks",
-                                                     "Scripts", "Help"}));
+                                                     "Applications", "Scripts", "Help"}));
     EXPECT_EQ(UpdateMenuStrip(), noErr);
     EXPECT_FALSE(PXTestWindowShown(getpid(), "Pelorix")) << "no strip beside a global menu";
 }
@@ -365,6 +372,62 @@ TEST_F(MenuBarTest, AboutAndOpenLocationShowWhatTheyShould) {
     EXPECT_NE(told[2].find("no application"), std::string::npos) << told[2];
     EXPECT_EQ(location.seen.back().kind, kPXDialogRequest) << "asked again, then cancelled";
     PXSetAlertResponder(nullptr, nullptr);
+}
+
+// The Applications menu, filled as it opens, lists the running applications
+// by name, the program itself left out; choosing one brings its window to
+// the front.
+TEST_F(MenuBarTest, TheApplicationsMenuBringsTheChosenApplicationForward) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    pid_t pid = PXSpawnQuietly({PXTestExecutable()},
+                               {std::string(PXHelperWindowVariable()) + "=Applications helper"});
+    ASSERT_GT(pid, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{pid};
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    unsigned long window = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (window = x.Of(pid)) != 0; }));
+    ProcessSerialNumber helper, own;
+    ASSERT_TRUE(PXTestWaitFor([&] { return GetProcessForPID(pid, &helper) == noErr; }));
+    ASSERT_EQ(GetCurrentProcess(&own), noErr);
+    CFStringRef name = nullptr;
+    ASSERT_EQ(CopyProcessDisplayName(&helper, &name), noErr);
+    CFRef<CFStringRef> held(name);
+
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    MenuRef menu = GetMenuBarMenu(kApplicationsMenuID);
+    ASSERT_TRUE(menu);
+    // The program itself has the same name as its helper here: the helper is
+    // the only item of that name.
+    MenuItemIndex found = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        EXPECT_EQ(FillRunningApplicationsMenu(menu, true), noErr);
+        found = 0;
+        for (MenuItemIndex item = 1; item <= CountMenuItems(menu); item++) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, item, &text);
+            CFRef<CFStringRef> t(text);
+            if (text && CFEqual(text, name))
+                found = found ? MenuItemIndex(0xFFFF) : item;
+            ProcessSerialNumber listed;
+            if (GetMenuItemProperty(menu, item, FourCC("Dock"), FourCC("psn "), sizeof listed,
+                                    nullptr, &listed) == noErr) {
+                EXPECT_FALSE(listed.lowLongOfPSN == own.lowLongOfPSN) << "the program is listed";
+            }
+        }
+        return found != 0;
+    })) << "the helper is not listed";
+    ASSERT_NE(found, 0xFFFF) << "listed twice";
+    EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kApplicationsMenuID) * 65536 + found)));
+    EXPECT_TRUE(PXTestWaitFor([&] { return x.Active(window); }))
+        << "the chosen application did not come forward";
 }
 
 } // namespace

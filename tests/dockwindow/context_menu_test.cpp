@@ -13,14 +13,12 @@
 #include "model/PXDocks.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
+#include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/FileText.h"
 #include "support/HelperWindowProgram.h"
 #include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -419,52 +417,6 @@ TEST_F(ContextMenuTest, TheProcessDockOffersKeepingRemovingAndExcludingItsItems)
     gPrefs.ProcessDockPermanentItems = nullptr;
 }
 
-// The X window of the process that the window manager lists, and what the
-// window manager says of it.
-struct ClientWindow {
-    Display* display = PXTestOpenDisplay();
-    ~ClientWindow() {
-        if (display)
-            XCloseDisplay(display);
-    }
-    std::vector<unsigned long> Property(Window w, const char* name, Atom type) {
-        Atom actual = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> out;
-        if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 1024, False, type,
-                               &actual, &format, &count, &after, &data) == Success &&
-            data && format == 32)
-            out.assign(reinterpret_cast<unsigned long*>(data),
-                       reinterpret_cast<unsigned long*>(data) + count);
-        if (data)
-            XFree(data);
-        return out;
-    }
-    Window Of(pid_t pid) {
-        for (unsigned long w : Property(DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW))
-            if (Property(w, "_NET_WM_PID", XA_CARDINAL) == std::vector<unsigned long>{ULong(pid)})
-                return w;
-        return 0;
-    }
-    static unsigned long ULong(pid_t pid) { return static_cast<unsigned long>(pid); }
-    bool Active(Window w) {
-        return Property(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW) ==
-               std::vector<unsigned long>{w};
-    }
-    // Hidden (hidden true) or shown, both as the window manager says and as
-    // the display shows it.
-    bool IsHidden(Window w, bool hidden) {
-        std::vector<unsigned long> states = Property(w, "_NET_WM_STATE", XA_ATOM);
-        const Atom state = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display, w, &attributes);
-        const bool marked = std::count(states.begin(), states.end(), state) == 1;
-        return marked == hidden && (attributes.map_state != IsViewable) == hidden;
-    }
-};
-
 // The item of a running application lists its windows, and the one chosen
 // comes to the front; Hide hides the application's window and Show brings
 // it back, as the window manager and the display report.
@@ -480,9 +432,9 @@ TEST_F(ContextMenuTest, ARunningApplicationListsItsWindowsAndHidesAndShows) {
             waitpid(pid, nullptr, 0);
         }
     } reap{pid};
-    ClientWindow x;
+    PXClientWindows x;
     ASSERT_TRUE(x.display);
-    ::Window window = 0;
+    unsigned long window = 0;
     ASSERT_TRUE(PXTestWaitFor([&] { return (window = x.Of(pid)) != 0; }))
         << "the helper's window is not listed";
     ProcessSerialNumber psn;
