@@ -380,25 +380,18 @@ TEST_F(MenuBarTest, AboutAndOpenLocationShowWhatTheyShould) {
 TEST_F(MenuBarTest, TheApplicationsMenuBringsTheChosenApplicationForward) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
-    pid_t pid = PXSpawnQuietly({PXTestExecutable()},
-                               {std::string(PXHelperWindowVariable()) + "=Applications helper"});
+    PXTestHelperWindow helper("Applications helper");
+    const pid_t pid = helper.pid;
     ASSERT_GT(pid, 0);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap{pid};
     PXClientWindows x;
     ASSERT_TRUE(x.display);
     unsigned long window = 0;
     ASSERT_TRUE(PXTestWaitFor([&] { return (window = x.Of(pid)) != 0; }));
-    ProcessSerialNumber helper, own;
-    ASSERT_TRUE(PXTestWaitFor([&] { return GetProcessForPID(pid, &helper) == noErr; }));
+    ProcessSerialNumber helperProcess, own;
+    ASSERT_TRUE(PXTestWaitFor([&] { return GetProcessForPID(pid, &helperProcess) == noErr; }));
     ASSERT_EQ(GetCurrentProcess(&own), noErr);
     CFStringRef name = nullptr;
-    ASSERT_EQ(CopyProcessDisplayName(&helper, &name), noErr);
+    ASSERT_EQ(CopyProcessDisplayName(&helperProcess, &name), noErr);
     CFRef<CFStringRef> held(name);
 
     ASSERT_EQ(MakeMenuBar(), noErr);

@@ -422,16 +422,9 @@ TEST_F(ContextMenuTest, TheProcessDockOffersKeepingRemovingAndExcludingItsItems)
 // it back, as the window manager and the display report.
 TEST_F(ContextMenuTest, ARunningApplicationListsItsWindowsAndHidesAndShows) {
     const std::string title = "Helper of the menus";
-    pid_t pid =
-        PXSpawnQuietly({PXTestExecutable()}, {std::string(PXHelperWindowVariable()) + "=" + title});
+    PXTestHelperWindow helper(title);
+    const pid_t pid = helper.pid;
     ASSERT_GT(pid, 0);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap{pid};
     PXClientWindows x;
     ASSERT_TRUE(x.display);
     unsigned long window = 0;

@@ -3,6 +3,7 @@
 // shown.
 #pragma once
 
+#include "support/HelperWindowProgram.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xatom.h>
@@ -11,7 +12,10 @@
 #undef Status
 
 #include <algorithm>
+#include <csignal>
+#include <string>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <vector>
 
 // The windows the window manager lists, read on a connection of its own.
@@ -56,5 +60,20 @@ struct PXClientWindows {
         XGetWindowAttributes(display, w, &attributes);
         const bool marked = std::count(states.begin(), states.end(), state) == 1;
         return marked == hidden && (attributes.map_state != IsViewable) == hidden;
+    }
+};
+
+// A helper window program (HelperWindowProgram.h) showing one window with
+// the title, ended with the test; pid is 0 when it could not be started.
+struct PXTestHelperWindow {
+    pid_t pid;
+    explicit PXTestHelperWindow(const std::string& title)
+        : pid(PXSpawnQuietly({PXTestExecutable()},
+                             {std::string(PXHelperWindowVariable()) + "=" + title})) {}
+    ~PXTestHelperWindow() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
 };
