@@ -322,6 +322,30 @@ void UpdateMenu(MenuRef menu, void*) {
     }
 }
 
+bool IsFunctionKeyCommand(const EventRecord& key) {
+    const UInt16 virtualKey = UInt16((key.message & keyCodeMask) >> 8);
+    return !(key.modifiers & (cmdKey | shiftKey | optionKey | controlKey)) &&
+           (virtualKey == kF1 || virtualKey == kF2 || virtualKey == kF3 || virtualKey == kF4);
+}
+
+// A key that the window it was typed in left over: the command whose key it
+// is, enabled as its menu would show it now.
+Boolean MenuKey(const EventRecord& key, void*) {
+    if (!gMenuBar || (!(key.modifiers & cmdKey) && !IsFunctionKeyCommand(key)))
+        return false;
+    for (auto& [id, menu] : gMenuBar->byID)
+        UpdateMenu(menu, nullptr);
+    SInt32 choice = 0;
+    const CommandT command = FindKeyCommand(key, &choice);
+    if (!command)
+        return false;
+    PXCommandStatus status;
+    FindCommandStatus(command, &status);
+    if (status.name)
+        CFRelease(status.name);
+    return status.enabled && ProcessMenuCommand(command);
+}
+
 // Items of a menu that are not separators.
 template <typename F> void ForEachItem(MenuRef menu, F f) {
     for (MenuItemIndex item = 1; item <= CountMenuItems(menu); item++) {
@@ -416,6 +440,7 @@ OSStatus MakeMenuBar() {
     }
     AppendCharacterPalette();
     err = PXSetMenuBar(gMenuBar->menus, Chosen, UpdateMenu, nullptr);
+    PXSetMenuKeyProc(MenuKey, nullptr);
     if (err == unimpErr)
         err = noErr; // no display: the bar's commands still reach their code through keys
     return REPORT(err);
@@ -424,6 +449,7 @@ OSStatus MakeMenuBar() {
 void DisposeMenuBar() {
     if (!gMenuBar)
         return;
+    PXSetMenuKeyProc(nullptr, nullptr);
     PXClearMenuBar();
     for (auto& [id, menu] : gMenuBar->byID)
         ReleaseMenu(menu);

@@ -8,6 +8,9 @@
 #include "app/PXMenuBar.h"
 #include "app/PXStatusItem.h"
 #include "autodocks/PXRunningApplicationsMenu.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXDockFiles.h"
@@ -26,6 +29,7 @@
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowKeys.h"
 
 #include "app/PXMenuFolders.h"
 #include "foundation/PXFolders.h"
@@ -421,6 +425,28 @@ TEST_F(MenuBarTest, TheApplicationsMenuBringsTheChosenApplicationForward) {
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kApplicationsMenuID) * 65536 + found)));
     EXPECT_TRUE(PXTestWaitFor([&] { return x.Active(window); }))
         << "the chosen application did not come forward";
+}
+
+// A command key typed into a dock window, which takes no such key for
+// itself, reaches its command.
+TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Keys"), 2, 1, 1), noErr);
+    ASSERT_TRUE(dock && (*dock)->window);
+    ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+    ASSERT_EQ(ShowDockWindow(dock, true), noErr);
+    const unsigned long dockWindow =
+        PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        PXXWindowInfo info{};
+        return PXQueryXWindow(dockWindow, &info) && info.mapped;
+    })) << "the dock window was not shown";
+    const SInt16 before = CountDocks();
+    ASSERT_TRUE(PXTestPressKeyInWindow(dockWindow, "ctrl+n"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
 }
 
 } // namespace
