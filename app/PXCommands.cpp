@@ -9,6 +9,7 @@
 #include "autodocks/PXAppSwitching.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
+#include "autodocks/PXRunningApplicationsMenu.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockMinimising.h"
@@ -141,8 +142,18 @@ OSStatus HideProgram(bool others) {
     return others ? ShowHideOtherProcesses(&own, false) : OSStatus(ShowHideProcess(&own, false));
 }
 
+// An item of the Applications menu brings its application forward.
+bool IsApplicationsMenuItem(CommandT command, MenuItemIndex* item) {
+    if (command >= 0 || MenuID(-command / 65536) != kApplicationsMenuID)
+        return false;
+    *item = MenuItemIndex(-command % 65536);
+    return true;
+}
+
 OSStatus Perform(CommandT command, bool* handled) {
     *handled = true;
+    if (MenuItemIndex item = 0; IsApplicationsMenuItem(command, &item))
+        return ActivateRunningApplicationItem(GetMenuBarMenu(kApplicationsMenuID), item);
     if (IsAutomaticDockCommand(command))
         return ShowAutomaticDock(command);
     if (DockHandle dock = DockOfDocksMenuItem(command))

@@ -5,6 +5,7 @@
 #include "app/DockApp.h"
 #include "app/PXCommands.h"
 #include "app/PXMenuFolders.h"
+#include "autodocks/PXRunningApplicationsMenu.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXMenuHelpers.h"
@@ -291,8 +292,10 @@ void Chosen(MenuRef menu, MenuItemIndex item, void*) {
 }
 
 void UpdateMenu(MenuRef menu, void*) {
-    if (GetMenuID(menu) == kApplicationsMenuID)
-        return; // filled by the running applications when it opens
+    if (GetMenuID(menu) == kApplicationsMenuID) {
+        FillRunningApplicationsMenu(menu, !CommandKeysDisabled());
+        return;
+    }
     for (MenuItemIndex item = 1; item <= CountMenuItems(menu); item++) {
         MenuItemAttributes attributes = 0;
         GetMenuItemAttributes(menu, item, &attributes);
@@ -316,6 +319,30 @@ void UpdateMenu(MenuRef menu, void*) {
             CFRelease(status.name);
         }
     }
+}
+
+bool IsFunctionKeyCommand(const EventRecord& key) {
+    const UInt16 virtualKey = UInt16((key.message & keyCodeMask) >> 8);
+    return !(key.modifiers & (cmdKey | shiftKey | optionKey | controlKey)) &&
+           (virtualKey == kF1 || virtualKey == kF2 || virtualKey == kF3 || virtualKey == kF4);
+}
+
+// A key that the window it was typed in left over: the command whose key it
+// is, enabled as its menu would show it now.
+Boolean MenuKey(const EventRecord& key, void*) {
+    if (!gMenuBar || (!(key.modifiers & cmdKey) && !IsFunctionKeyCommand(key)))
+        return false;
+    for (auto& [id, menu] : gMenuBar->byID)
+        UpdateMenu(menu, nullptr);
+    SInt32 choice = 0;
+    const CommandT command = FindKeyCommand(key, &choice);
+    if (!command)
+        return false;
+    PXCommandStatus status;
+    FindCommandStatus(command, &status);
+    if (status.name)
+        CFRelease(status.name);
+    return status.enabled && ProcessMenuCommand(command);
 }
 
 // Items of a menu that are not separators.
@@ -412,6 +439,7 @@ OSStatus MakeMenuBar() {
     }
     AppendCharacterPalette();
     err = PXSetMenuBar(gMenuBar->menus, Chosen, UpdateMenu, nullptr);
+    PXSetMenuKeyProc(MenuKey, nullptr);
     if (err == unimpErr)
         err = noErr; // no display: the bar's commands still reach their code through keys
     return REPORT(err);
@@ -420,6 +448,7 @@ OSStatus MakeMenuBar() {
 void DisposeMenuBar() {
     if (!gMenuBar)
         return;
+    PXSetMenuKeyProc(nullptr, nullptr);
     PXClearMenuBar();
     for (auto& [id, menu] : gMenuBar->byID)
         ReleaseMenu(menu);

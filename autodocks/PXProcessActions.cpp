@@ -5,6 +5,7 @@
 #include "autodocks/PXAutomaticDocks.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessLookups.h"
+#include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
@@ -88,6 +89,25 @@ OSStatus ShowHideSelectedApplications(DockHandle dock, Boolean show) {
     }
     if (hidFront)
         ActivateNextVisibleApplication(&front);
+    return noErr;
+}
+
+OSStatus MinimiseSelectedWindows(DockHandle dock, Boolean minimise) {
+    if (!dock)
+        return paramErr;
+    for (SInt16 i = 0; i < (*dock)->slotCount; ++i) {
+        SlotPosition position = 0;
+        SInt16 layer = 1;
+        const SlotRecord* slot = GetSlotRecordAtIndex(dock, i);
+        AXUIElementRef window = nullptr;
+        if (!IsFilledSlot(dock, i) || !slot->selected || !slot->windowItem ||
+            !GetSlotPosition(dock, i, &position, &layer) || layer != (*dock)->currentLayer ||
+            GetSlotUIElement(dock, position, layer, &window) != noErr || !window)
+            continue;
+        AXError err = minimise ? MinimizeUIElement(window) : UnminimizeUIElement(window);
+        if (err != kAXErrorSuccess && err != kAXErrorInvalidUIElement)
+            return REPORT(OSStatus(err));
+    }
     return noErr;
 }
 

@@ -19,6 +19,9 @@ OSStatus HideUnselectedApplications(DockHandle dock);
 // Hides every visible application but the front one and those the hide
 // exemption list spares (this program included).
 OSErr HideOtherApplications();
+// Minimises (or restores) the windows of the dock's selected window items.
+// The first failure is returned; a window that has gone is none.
+OSStatus MinimiseSelectedWindows(DockHandle dock, Boolean minimise);
 Boolean AnyForegroundProcessHidden();
 Boolean AnyOtherForegroundProcessVisible(const ProcessSerialNumber* psn);
 Boolean IsProcessSelectedInDock(DockHandle dock, const ProcessSerialNumber* psn);

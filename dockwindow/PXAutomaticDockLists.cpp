@@ -128,6 +128,23 @@ OSStatus KeepSelectionInAutomaticDock(DockHandle dock, OSType kind) {
     return err;
 }
 
+Boolean IsSlotInPermanentList(DockHandle dock, SlotPosition position, SInt16 layer, OSType kind) {
+    PermanentList list;
+    if (!dock || !ListFor(kind, &list))
+        return false;
+    CFRef<CFMutableDictionaryRef> ref(CopySlotFileRefDict(dock, position, layer));
+    return ref && FindFileReferenceInArray(list.list, ref, nullptr);
+}
+
+OSType AutomaticDockKindOf(DockHandle dock) {
+    if (!dock)
+        return 0;
+    return dock == gProcessDock  ? FourCC("Proc")
+           : dock == gVolumeDock ? FourCC("Disk")
+           : dock == gWindowDock ? FourCC("Wind")
+                                 : 0;
+}
+
 OSStatus RemoveSelectionFromAutomaticDock(DockHandle dock, OSType kind) {
     PermanentList list;
     if (!dock || !ListFor(kind, &list))

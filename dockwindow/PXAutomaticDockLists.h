@@ -2,6 +2,7 @@
 // exclusion list, edited from a dock's selection.
 #pragma once
 
+#include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
@@ -21,6 +22,11 @@ Boolean RemoveFileReferenceFromArray(CFMutableArrayRef array, CFDictionaryRef re
 // Keeps the selected items of the dock's shown layer in the permanent list
 // of kind ('Proc', 'Disk' or 'Wind'); -50 for another kind or a missing list.
 OSStatus KeepSelectionInAutomaticDock(DockHandle dock, OSType kind);
+// Whether the slot's item is in the permanent list of kind (its file
+// reference is listed).
+Boolean IsSlotInPermanentList(DockHandle dock, SlotPosition position, SInt16 layer, OSType kind);
+// The kind of an automatic dock ('Proc', 'Disk', 'Wind'); 0 for any other.
+OSType AutomaticDockKindOf(DockHandle dock);
 // Takes the selected items out of that permanent list.
 OSStatus RemoveSelectionFromAutomaticDock(DockHandle dock, OSType kind);
 // Takes each file reference of refs out of that permanent list.

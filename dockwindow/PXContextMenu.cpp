@@ -4,19 +4,24 @@
 #include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXApplicationWindows.h"
+#include "dockwindow/PXAutomaticDockLists.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSelectionOpening.h"
 #include "dockwindow/PXSlotClipboard.h"
+#include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXFileRefs.h"
 #include "foundation/PXMenuHelpers.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXURLs.h"
+#include "items/PXDeferredDrops.h"
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
@@ -28,6 +33,7 @@
 #include "platform/events/Events.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/launch/Launch.h"
+#include "platform/launch/RecentDocuments.h"
 #include "platform/menus/Menus.h"
 #include "platform/processes/Processes.h"
 #include "scripting/PXAppleScript.h"
@@ -51,6 +57,7 @@ constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr MenuCommand kRunScriptCommand = FourCC("RASc");
 constexpr MenuCommand kQuitCommand = 10; // the class library's quit
 constexpr MenuID kOpenWithMenuID = 183;
+constexpr MenuID kRecentDocumentsMenuID = 150;
 // A folder with more entries than this shows the contextual menu with its
 // contents as a submenu when FourCC("pDMP") asks for it.
 constexpr UInt32 kLargeFolderEntries = 48;
@@ -76,6 +83,8 @@ struct ContextMenu {
     OSType type = 0, creator = 0;
     bool largeFolder = false;
     MenuRef openWith = nullptr;
+    MenuRef recent = nullptr;
+    MenuRef windows = nullptr;
 
     ~ContextMenu() {
         for (MenuRef m : submenus)
@@ -169,10 +178,22 @@ void AddEnclosingFolders(ContextMenu& c, const FSRef* file) {
     c.Submenu(kEnclosingText, folders);
 }
 
+// A window that is not minimised and whose zoom button works can be
+// minimised from its item.
+bool WindowCanBeMinimised(const ContextMenu& c) {
+    AXUIElementRef window = nullptr;
+    return GetSlotUIElement(c.dock, c.position, c.layer, &window) == noErr && window &&
+           !IsUIElementMinimized(window) && CanPressUIElementZoomButton(window);
+}
+
 void AddWindowEntries(ContextMenu& c) {
     c.Item(kBringToFrontText, 3);
+    if (!c.single)
+        return;
+    if (WindowCanBeMinimised(c))
+        c.Item(kMinimiseWindowText, FourCC("Mini"));
     FSRef file;
-    if (!c.single || !c.ResolveFile(&file))
+    if (!c.ResolveFile(&file))
         return;
     c.Item(kInfoText, FourCC("Info"));
     c.Item(kShowText, FourCC("Show"));
@@ -243,6 +264,24 @@ void AddApplicationScripts(ContextMenu& c) {
     }
 }
 
+// Keeping the items of the process dock there for good, taking them off
+// that list again, or never showing their applications.
+void AddProcessDockListEntries(ContextMenu& c) {
+    const bool processes =
+        SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.processItem != 0; });
+    bool permanent = true;
+    ForEachSelectedSlot(c.dock, [&](SlotPosition position, SInt16 layer) {
+        permanent = permanent && IsSlotInPermanentList(c.dock, position, layer, FourCC("Proc"));
+        return OSStatus(noErr);
+    });
+    if (!permanent)
+        c.Item(kKeepInDockText, FourCC("KInD"));
+    if (processes)
+        c.Item(kExcludeFromDockText, FourCC("EFmD"));
+    else if (permanent)
+        c.Item(kRemoveFromDockText, FourCC("RFmD"));
+}
+
 // Step 9: what the items' files offer, and moving the items to the trash
 // (in the automatic docks removing an item means something else).
 void AddFileEntries(ContextMenu& c) {
@@ -258,8 +297,89 @@ void AddFileEntries(ContextMenu& c) {
         return;
     c.Item(kInfoText, FourCC("Info"));
     c.Item(kShowText, FourCC("Show"));
-    if (!classroom && !IsSpecialDock(c.dock))
+    if (classroom)
+        return;
+    if (c.dock == gProcessDock)
+        AddProcessDockListEntries(c);
+    if (!IsSpecialDock(c.dock))
         c.Item(kMoveToTrashText, FourCC("Tras"));
+}
+
+// The documents of an application item, newest first: those opened by
+// drops onto it here, then those the desktop's recently-used list says the
+// application opened; at most "NumberOfRecentItems" in all.
+std::vector<FSRef> RecentDocuments(ContextMenu& c, const FSRef* application) {
+    std::vector<FSRef> documents;
+    const size_t limit = gPrefs.NumberOfRecentItems;
+    auto add = [&](const FSRef& file) {
+        for (const FSRef& listed : documents)
+            if (IsEqualFSRef(&listed, &file))
+                return;
+        if (documents.size() < limit)
+            documents.push_back(file);
+    };
+    CFArrayRef own = nullptr;
+    GetSlotRecentItems(c.dock, c.position, c.layer, &own);
+    for (CFIndex i = own ? CFArrayGetCount(own) - 1 : -1; i >= 0; i--) {
+        FSRef file;
+        if (ResolveFileReference(CFArrayGetValueAtIndex(own, i), &file))
+            add(file);
+    }
+    CFRef<CFArrayRef> desktop(PXCopyRecentDocumentsOfApplication(application, CFIndex(limit)));
+    for (CFIndex i = 0; desktop && i < CFArrayGetCount(desktop); i++) {
+        FSRef file;
+        if (CFURLGetFSRef(static_cast<CFURLRef>(CFArrayGetValueAtIndex(desktop, i)), &file))
+            add(file);
+    }
+    return documents;
+}
+
+// Step 8: the application's recent documents, and a last item that clears
+// them.
+void AddRecentDocuments(ContextMenu& c) {
+    FSRef application;
+    if (!c.single || gPrefs.NumberOfRecentItems == 0 || c.type != FourCC("APPL") ||
+        !c.ResolveFile(&application))
+        return;
+    std::vector<FSRef> documents = RecentDocuments(c, &application);
+    if (documents.empty() || !(c.recent = c.NewSubmenu(kRecentDocumentsMenuID)))
+        return;
+    for (const FSRef& file : documents) {
+        CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&file, true));
+        MenuItemIndex item = 0;
+        if (name && AppendMenuItemTextWithCFString(c.recent, name, kMenuItemAttrIgnoreMeta, 0,
+                                                   &item) == noErr)
+            SetMenuItemProperty(c.recent, item, kDockCreator, kFileProperty, sizeof file, &file);
+    }
+    AppendMenuItemTextWithCFString(c.recent, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+    CFRef<CFStringRef> clear(CopyIndStringAsCFString(kContextStrings, kClearMenuText));
+    if (clear)
+        AppendMenuItemTextWithCFString(c.recent, clear, kMenuItemAttrIgnoreMeta, 0, nullptr);
+    c.Submenu(kRecentDocumentsText, c.recent);
+}
+
+// A choice in the recent documents: the last item forgets them all (here
+// and in the desktop's list); a document is opened with the application as
+// if dropped onto it, or revealed or shown by the modifier rule.
+OSStatus ChooseRecentDocument(ContextMenu& c, MenuItemIndex item) {
+    if (item == CountMenuItems(c.recent)) {
+        FSRef application;
+        OSStatus err = ClearSlotRecentItems(c.dock, c.position, c.layer);
+        if (err == noErr && c.ResolveFile(&application))
+            err = PXForgetRecentDocumentsOfApplication(&application);
+        return err;
+    }
+    FSRef file;
+    if (GetMenuItemProperty(c.recent, item, kDockCreator, kFileProperty, sizeof file, nullptr,
+                            &file) != noErr)
+        return noErr;
+    return ApplyMenuFileModifierRule(c.dock, &file, [&] {
+        char path[PATH_MAX];
+        OSStatus err = FSRefMakePath(&file, reinterpret_cast<UInt8*>(path), sizeof path);
+        if (err == noErr)
+            err = QueueDeferredDrop({path}, c.dock, c.position, c.layer, 0);
+        return err ? err : ApplyItemOpenAction(c.dock);
+    });
 }
 
 // An item and its option alternate, both with the text's "^0" standing for
@@ -284,6 +404,17 @@ void AddQuitEntries(ContextMenu& c) {
     AlternatePair(c, kQuitNamedText, kQuitCommand, kForceQuitNamedText, FourCC("Forc"), name);
 }
 
+// The application's windows, each brought forward when chosen.
+void AddApplicationWindows(ContextMenu& c, const ProcessSerialNumber* psn) {
+    if (!c.single || !gPrefs.ShowWindowsInApplicationContextualMenus ||
+        !ApplicationHasWindows(psn) || !(c.windows = c.NewSubmenu(kApplicationWindowsMenuID)))
+        return;
+    if (FillApplicationWindowsMenu(c.windows, psn) != noErr)
+        return;
+    c.Separator();
+    c.Submenu(kWindowsText, c.windows);
+}
+
 // Step 12: hiding and showing running applications, then quitting them.
 void AddApplicationEntries(ContextMenu& c) {
     if (!SelectionIsAll(c.dock, [](const SlotRecord& s) { return s.processItem != 0; }))
@@ -296,6 +427,7 @@ void AddApplicationEntries(ContextMenu& c) {
     ProcessInfoRec info{};
     info.processInfoLength = sizeof info;
     if (GetProcessInformation(&psn, &info) == noErr && !(info.processMode & modeOnlyBackground)) {
+        AddApplicationWindows(c, &psn);
         if (classroom)
             return;
         c.Separator();
@@ -474,6 +606,7 @@ void Build(ContextMenu& c) {
     AddApplicationScripts(c);
     c.Separator();
     c.Item(kOpenText, 3);
+    AddRecentDocuments(c);
     AddOpenWith(c);
     AddFileEntries(c);
     AddLabelPicker(c);
@@ -544,6 +677,9 @@ OSStatus ActAtOnce(ContextMenu& c, MenuID menu, MenuItemIndex item, MenuCommand 
         }
     } else if (menu == kFolderSortingMenuID) {
         err = SetFolderMenuSortingOfSelectedSlots(c.dock, FolderSortingOfItem(item));
+    } else if (menu == kRecentDocumentsMenuID && c.recent) {
+        *consumed = true;
+        err = ChooseRecentDocument(c, item);
     } else if (menu == kOpenWithMenuID && c.openWith) {
         *consumed = true;
         err = ChooseOpenWith(c, item);
@@ -571,7 +707,11 @@ void Queue(const ContextMenu& c, SInt32 kind, MenuID menu, MenuItemIndex item,
     gPendingMenuChoice.menu = menu;
     gPendingMenuChoice.item = item;
     gPendingMenuChoice.command = command;
-    gPendingMenuChoice.windowReference = 0;
+    UInt32 window = 0;
+    if (menu == kApplicationWindowsMenuID && c.windows &&
+        GetMenuItemRefCon(c.windows, item, &window) != noErr)
+        window = 0;
+    gPendingMenuChoice.windowReference = window;
     gPendingMenuChoice.contextPending = true;
     PXWakeEventLoop();
 }
@@ -685,6 +825,14 @@ OSStatus PerformContextCommand(DockHandle dock, UInt32 command, bool* handled) {
         return HideUnselectedApplications(dock);
     case FourCC("PShA"):
         return ShowAllProcesses();
+    case FourCC("Mini"):
+        return MinimiseSelectedWindows(dock, true);
+    case FourCC("KInD"):
+        return KeepSelectionInAutomaticDock(dock, AutomaticDockKindOf(dock));
+    case FourCC("RFmD"):
+        return RemoveSelectionFromAutomaticDock(dock, AutomaticDockKindOf(dock));
+    case FourCC("EFmD"):
+        return ExcludeSelectionFromProcessDock(dock);
     default:
         *handled = false;
         return noErr;
@@ -711,11 +859,22 @@ OSStatus ChooseEnclosingFolder(DockHandle dock, SlotPosition position, SInt16 la
                                      [&] { return OpenFileFromMenu(dock, &folder, false); });
 }
 
+// A window of the windows submenu: one that cannot be brought forward is
+// told by the alert sound only.
+void RaiseChosenWindow(DockHandle dock, SlotPosition position, SInt16 layer, UInt32 window) {
+    UInt32 high = 0, low = 0;
+    if (GetSlotProcessSerialNumber(dock, position, layer, &high, &low) != noErr)
+        return;
+    const ProcessSerialNumber psn = {high, low};
+    if (RaiseApplicationWindow(&psn, window) != noErr)
+        PlayAlertSound();
+}
+
 } // namespace
 
 OSStatus HandleDockContextCommand(DockHandle dock, SlotPosition position, SInt16 layer,
                                   SInt32 selectionKind, SInt16 menu, UInt16 item, UInt32 command,
-                                  UInt32) {
+                                  UInt32 windowReference) {
     if (GetDockIndex(dock) == 0)
         return noErr; // the dock went away while the choice waited
     if (selectionKind == 1) {
@@ -724,6 +883,8 @@ OSStatus HandleDockContextCommand(DockHandle dock, SlotPosition position, SInt16
         if (!handled && menu == kEnclosingFoldersMenuID) {
             bool stop = false;
             err = ChooseEnclosingFolder(dock, position, layer, item, &stop);
+        } else if (!handled && menu == kApplicationWindowsMenuID) {
+            RaiseChosenWindow(dock, position, layer, windowReference);
         }
         if (REPORT(err))
             return err;
@@ -738,7 +899,7 @@ OSStatus PerformFolderMenuAction(DockHandle dock, SlotPosition position, SInt16 
     bool sorting = action >= kFolderMenuSortByName && action < kFolderMenuSortByName + 4;
     bool known = action <= kFolderMenuLabel || sorting ||
                  (action >= kFolderMenuOpenPreviewed && action <= kFolderMenuRevealFile) ||
-                 action == kFolderMenuFileToDesktop;
+                 (action >= kFolderMenuFileToDesktop && action <= kFolderMenuExcludeFromDock);
     if (action != kFolderMenuNothing && (sorting || !known) && IsDockReadOnly(dock))
         return ShowDockLockedAlert(dock);
     switch (action) {
@@ -766,6 +927,14 @@ OSStatus PerformFolderMenuAction(DockHandle dock, SlotPosition position, SInt16 
         return RevealFileInFileManager(dock, file);
     case kFolderMenuFileToDesktop:
         return CopyFileToDesktop(file);
+    case kFolderMenuTrashSlot:
+        return MoveSelectedSlotsToTrash(dock);
+    case kFolderMenuKeepInDock:
+        return KeepSelectionInAutomaticDock(dock, AutomaticDockKindOf(dock));
+    case kFolderMenuRemoveFromDock:
+        return RemoveSelectionFromAutomaticDock(dock, AutomaticDockKindOf(dock));
+    case kFolderMenuExcludeFromDock:
+        return ExcludeSelectionFromProcessDock(dock);
     default:
         if (sorting)
             return SetSlotEnumProperty(

@@ -8,6 +8,7 @@
 
 #include "platform/core/Core.h"
 #include "platform/menus/Menus.h"
+#include "platform/services/EventQueue.h"
 
 #include <string>
 #include <vector>
@@ -36,3 +37,13 @@ OSStatus PXShowMenuStrip(Boolean show);
 void PXMenuBarChanged();
 // The object path the bar is exported under (empty when it is not).
 std::string PXMenuBarObjectPath();
+
+// Keys of the bar in every window of the program: a key press goes to proc
+// as a key-down record before the toolkit's own handling of the window (a
+// text field with the focus keeps its own editing keys: only a key it left
+// over goes to proc) (virtual key and character in
+// the message, the modifiers held); true when proc took it. Keys pressed
+// while a modal window or a menu holds the input are not given. Null stops
+// it.
+typedef Boolean (*PXMenuKeyProc)(const EventRecord& key, void* context);
+void PXSetMenuKeyProc(PXMenuKeyProc proc, void* context);

@@ -7,7 +7,12 @@
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXStatusItem.h"
+#include "autodocks/PXRunningApplicationsMenu.h"
+#include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/PXDockShowing.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXSystemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
@@ -15,18 +20,24 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "platform/menus/MenuBar.h"
+#include "platform/processes/Processes.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
+#include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
+#include "support/HelperWindowProgram.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowKeys.h"
 
 #include "app/PXMenuFolders.h"
 #include "foundation/PXFolders.h"
 
+#include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -97,7 +108,7 @@ TEST_F(MenuBarTest, AGlobalMenuGetsTheBarExportedForEveryWindow) {
     EXPECT_NE(r.window, 0u);
     EXPECT_EQ(r.path, PXMenuBarObjectPath());
     EXPECT_EQ(r.topLabels, (std::vector<std::string>{"Pelorix", "File", "Edit", "View", "Docks",
-                                                     "Scripts", "Help"}));
+                                                     "Applications", "Scripts", "Help"}));
     EXPECT_EQ(UpdateMenuStrip(), noErr);
     EXPECT_FALSE(PXTestWindowShown(getpid(), "Pelorix")) << "no strip beside a global menu";
 }
@@ -365,6 +376,77 @@ TEST_F(MenuBarTest, AboutAndOpenLocationShowWhatTheyShould) {
     EXPECT_NE(told[2].find("no application"), std::string::npos) << told[2];
     EXPECT_EQ(location.seen.back().kind, kPXDialogRequest) << "asked again, then cancelled";
     PXSetAlertResponder(nullptr, nullptr);
+}
+
+// The Applications menu, filled as it opens, lists the running applications
+// by name, the program itself left out; choosing one brings its window to
+// the front.
+TEST_F(MenuBarTest, TheApplicationsMenuBringsTheChosenApplicationForward) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXTestHelperWindow helper("Applications helper");
+    const pid_t pid = helper.pid;
+    ASSERT_GT(pid, 0);
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    unsigned long window = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (window = x.Of(pid)) != 0; }));
+    ProcessSerialNumber helperProcess, own;
+    ASSERT_TRUE(PXTestWaitFor([&] { return GetProcessForPID(pid, &helperProcess) == noErr; }));
+    ASSERT_EQ(GetCurrentProcess(&own), noErr);
+    CFStringRef name = nullptr;
+    ASSERT_EQ(CopyProcessDisplayName(&helperProcess, &name), noErr);
+    CFRef<CFStringRef> held(name);
+
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    MenuRef menu = GetMenuBarMenu(kApplicationsMenuID);
+    ASSERT_TRUE(menu);
+    // The program itself has the same name as its helper here: the helper is
+    // the only item of that name.
+    MenuItemIndex found = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        EXPECT_EQ(FillRunningApplicationsMenu(menu, true), noErr);
+        found = 0;
+        for (MenuItemIndex item = 1; item <= CountMenuItems(menu); item++) {
+            CFStringRef text = nullptr;
+            CopyMenuItemTextAsCFString(menu, item, &text);
+            CFRef<CFStringRef> t(text);
+            if (text && CFEqual(text, name))
+                found = found ? MenuItemIndex(0xFFFF) : item;
+            ProcessSerialNumber listed;
+            if (GetMenuItemProperty(menu, item, FourCC("Dock"), FourCC("psn "), sizeof listed,
+                                    nullptr, &listed) == noErr) {
+                EXPECT_FALSE(listed.lowLongOfPSN == own.lowLongOfPSN) << "the program is listed";
+            }
+        }
+        return found != 0;
+    })) << "the helper is not listed";
+    ASSERT_NE(found, 0xFFFF) << "listed twice";
+    EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kApplicationsMenuID) * 65536 + found)));
+    EXPECT_TRUE(PXTestWaitFor([&] { return x.Active(window); }))
+        << "the chosen application did not come forward";
+}
+
+// A command key typed into a dock window, which takes no such key for
+// itself, reaches its command.
+TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Keys"), 2, 1, 1), noErr);
+    ASSERT_TRUE(dock && (*dock)->window);
+    ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+    ASSERT_EQ(ShowDockWindow(dock, true), noErr);
+    const unsigned long dockWindow =
+        PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        PXXWindowInfo info{};
+        return PXQueryXWindow(dockWindow, &info) && info.mapped;
+    })) << "the dock window was not shown";
+    const SInt16 before = CountDocks();
+    ASSERT_TRUE(PXTestPressKeyInWindow(dockWindow, "ctrl+n"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
 }
 
 } // namespace

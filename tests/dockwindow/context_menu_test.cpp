@@ -4,21 +4,28 @@
 #include "../items/SlotFixture.h"
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXAutomaticDockLists.h"
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "items/PXDeferredDrops.h"
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
+#include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
+#include "support/FileText.h"
+#include "support/HelperWindowProgram.h"
 #include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -86,9 +93,31 @@ protected:
         PXTestWhenMenuShown([&] {
             ran = true;
             act();
+            // A check that failed inside must not leave the menu waiting.
+            if (::testing::Test::HasFatalFailure())
+                PXTestDismissShownMenus();
         });
         EXPECT_EQ(BuildDockContextMenu(dock, kFirst, 1, Point{}), noErr);
         EXPECT_TRUE(ran) << "no menu was shown";
+    }
+
+    // Opens the submenu of the contextual menu, waits for its entry awaited
+    // and chooses choice there; the submenu's entries.
+    std::vector<std::string> ChooseInSubmenu(DockHandle dock, const std::string& submenu,
+                                             const std::string& awaited,
+                                             const std::string& choice) {
+        std::vector<std::string> shown;
+        OpenMenu(dock, [&] {
+            ASSERT_TRUE(PXTestChooseShownMenuItem(submenu))
+                << ::testing::PrintToString(Names(PXTestShownMenuItems()));
+            ASSERT_TRUE(PXTestWaitFor([&] {
+                shown = Names(PXTestShownMenuItems());
+                return Has(shown, awaited);
+            })) << submenu
+                << " did not open";
+            EXPECT_TRUE(PXTestChooseShownMenuItem(choice));
+        });
+        return shown;
     }
 
     static constexpr SlotPosition kFirst = MakeSlotPosition(0, 0);
@@ -247,6 +276,204 @@ TEST_F(ContextMenuTest, DocumentsOpenWithTheirApplicationsAndRunningItemsQuitAnd
     });
     EXPECT_TRUE(Has(offered, "Quit Notes.txt")) << ::testing::PrintToString(offered);
     EXPECT_FALSE(Has(offered, "Force Quit Notes.txt")) << "only while Alt is held";
+}
+
+// One file of the desktop's recently-used list, opened by one application.
+struct RecentEntry {
+    std::string file, application, command, when;
+};
+
+std::string RecentlyUsedList(const std::vector<RecentEntry>& entries) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\" "
+                      "xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+                      "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (const RecentEntry& e : entries)
+        xml += "<bookmark href=\"file://" + e.file + "\" added=\"" + e.when + "\" modified=\"" +
+               e.when + "\" visited=\"" + e.when +
+               "\"><info><metadata owner=\"http://freedesktop.org\"><mime:mime-type "
+               "type=\"text/plain\"/><bookmark:applications><bookmark:application name=\"" +
+               e.application + "\" exec=\"&apos;" + e.command + "&apos;\" modified=\"" + e.when +
+               "\" count=\"1\"/></bookmark:applications></metadata></info></bookmark>\n";
+    return xml + "</xbel>\n";
+}
+
+// An application item lists the documents dropped onto it, then those the
+// desktop's recently-used list says it opened (by its entry's name or by its
+// program), newest first and as many as the preference allows; files of
+// other applications and files that have gone are left out. A document
+// chosen opens with the application; the last entry forgets them all, in
+// the desktop's list too, where other applications' files stay.
+TEST_F(ContextMenuTest, AnApplicationListsItsRecentDocumentsNewestFirstAndForgetsThem) {
+    const fs::path data = getenv("XDG_DATA_HOME");
+    const fs::path opened = root_ / "opened.txt";
+    const fs::path application = data / "applications" / "pelorix-test-writer.desktop";
+    PXTestWriteFile(application,
+                    "[Desktop Entry]\nType=Application\nName=Test Writer\nExec=cp %f " +
+                        opened.string() + "\nMimeType=text/plain;\n");
+    for (const char* name : {"dropped.txt", "new.txt", "mid.txt", "old.txt", "other.txt"})
+        PXTestWriteFile((root_ / name).string(), name);
+    const std::string list = (data / "recently-used.xbel").string();
+    PXTestWriteFile(
+        list, RecentlyUsedList({
+                  {(root_ / "old.txt").string(), "Test Writer", "cp %u", "2026-12-01T10:00:00Z"},
+                  {(root_ / "new.txt").string(), "Test Writer", "cp %u", "2026-12-10T10:00:00Z"},
+                  {(root_ / "mid.txt").string(), "writer", "cp %u", "2026-12-05T10:00:00Z"},
+                  {(root_ / "gone.txt").string(), "Test Writer", "cp %u", "2026-12-11T10:00:00Z"},
+                  {(root_ / "other.txt").string(), "Reader", "reader %u", "2026-12-12T10:00:00Z"},
+              }));
+    gPrefs.NumberOfRecentItems = 3;
+    DockHandle dock = DockWith(application);
+    ASSERT_TRUE(dock);
+    FSRef dropped = Ref(root_ / "dropped.txt");
+    ASSERT_EQ(AddSlotRecentItem(dock, kFirst, 1, &dropped), noErr);
+
+    auto openRecent = [&](const std::string& choice) {
+        std::vector<std::string> shown =
+            ChooseInSubmenu(dock, "Recent Documents", "Clear Menu", choice);
+        EXPECT_FALSE(gPendingMenuChoice.contextPending) << "a recent document acts at once";
+        return shown;
+    };
+    EXPECT_EQ(openRecent("new.txt"),
+              (std::vector<std::string>{"dropped.txt", "new.txt", "mid.txt", "Clear Menu"}));
+    ASSERT_TRUE(DeferredDropsPending()) << "the document goes to the application as a drop";
+    EXPECT_EQ(ApplyDeferredDrops(), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestReadFile(opened.string()) == "new.txt"; }))
+        << "the application did not open the document";
+
+    openRecent("Clear Menu");
+    CFArrayRef own = nullptr;
+    ASSERT_EQ(GetSlotRecentItems(dock, kFirst, 1, &own), noErr);
+    EXPECT_TRUE(!own || CFArrayGetCount(own) == 0) << "the dropped documents are forgotten";
+    const std::string left = PXTestReadFile(list);
+    for (const char* name : {"old.txt", "new.txt", "mid.txt"})
+        EXPECT_EQ(left.find(name), std::string::npos) << name << " is still listed";
+    EXPECT_NE(left.find("other.txt"), std::string::npos) << "another application's file stays";
+    std::vector<std::string> offered;
+    OpenMenu(dock, [&] {
+        offered = Names(PXTestShownMenuItems());
+        PXTestDismissShownMenus();
+    });
+    EXPECT_FALSE(Has(offered, "Recent Documents")) << "nothing is left to list";
+}
+
+// In the process dock an item offers keeping it there for good, taking it
+// off that list again, or never showing its application, by whether it is
+// kept and whether it stands for a running application; such a dock offers
+// neither moving items to the trash nor their options.
+TEST_F(ContextMenuTest, TheProcessDockOffersKeepingRemovingAndExcludingItsItems) {
+    DockHandle dock = DockWith(root_ / "Notes.txt");
+    ASSERT_TRUE(dock);
+    ProcessSerialNumber own;
+    ASSERT_EQ(GetCurrentProcess(&own), noErr);
+    CFMutableArrayRef kept = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    gPrefs.ProcessDockPermanentItems = kept;
+    struct Case {
+        bool permanent, running;
+        std::vector<std::string> offered, absent;
+    };
+    const Case cases[] = {
+        {false, false, {"Keep in Dock"}, {"Remove from Dock", "Never Show in Dock"}},
+        {false, true, {"Keep in Dock", "Never Show in Dock"}, {"Remove from Dock"}},
+        {true, false, {"Remove from Dock"}, {"Keep in Dock", "Never Show in Dock"}},
+        {true, true, {"Never Show in Dock"}, {"Keep in Dock", "Remove from Dock"}},
+    };
+    for (const Case& c : cases) {
+        // The list is changed outside the process dock, which would
+        // otherwise rebuild itself from the running applications.
+        gProcessDock = nullptr;
+        SlotRecord* slot = GetSlotRecord(dock, kFirst, 1);
+        slot->processItem = c.running;
+        slot->processSerialNumber[0] = own.highLongOfPSN;
+        slot->processSerialNumber[1] = own.lowLongOfPSN;
+        if (c.permanent != bool(IsSlotInPermanentList(dock, kFirst, 1, FourCC("Proc")))) {
+            EXPECT_EQ(c.permanent ? KeepSelectionInAutomaticDock(dock, FourCC("Proc"))
+                                  : RemoveSelectionFromAutomaticDock(dock, FourCC("Proc")),
+                      noErr);
+        }
+        ASSERT_EQ(bool(IsSlotInPermanentList(dock, kFirst, 1, FourCC("Proc"))), c.permanent);
+        gProcessDock = dock;
+        std::vector<std::string> offered;
+        OpenMenu(dock, [&] {
+            offered = Names(PXTestShownMenuItems());
+            PXTestChooseShownMenuItem(c.offered.front());
+        });
+        const std::string seen = ::testing::PrintToString(offered);
+        for (const std::string& name : c.offered)
+            EXPECT_TRUE(Has(offered, name)) << name << " in " << seen;
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(Has(offered, name)) << name << " in " << seen;
+        EXPECT_FALSE(Has(offered, "Move to Trash")) << seen;
+        EXPECT_FALSE(Has(offered, "Item Options")) << seen;
+        const UInt32 command = c.offered.front() == "Keep in Dock"       ? FourCC("KInD")
+                               : c.offered.front() == "Remove from Dock" ? FourCC("RFmD")
+                                                                         : FourCC("EFmD");
+        EXPECT_TRUE(gPendingMenuChoice.contextPending);
+        EXPECT_EQ(gPendingMenuChoice.command, command) << c.offered.front();
+        gPendingMenuChoice = PendingMenuChoice{};
+    }
+    gProcessDock = nullptr;
+    if (gPrefs.ProcessDockPermanentItems)
+        CFRelease(gPrefs.ProcessDockPermanentItems);
+    gPrefs.ProcessDockPermanentItems = nullptr;
+}
+
+// The item of a running application lists its windows, and the one chosen
+// comes to the front; Hide hides the application's window and Show brings
+// it back, as the window manager and the display report.
+TEST_F(ContextMenuTest, ARunningApplicationListsItsWindowsAndHidesAndShows) {
+    const std::string title = "Helper of the menus";
+    PXTestHelperWindow helper(title);
+    const pid_t pid = helper.pid;
+    ASSERT_GT(pid, 0);
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    unsigned long window = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (window = x.Of(pid)) != 0; }))
+        << "the helper's window is not listed";
+    ProcessSerialNumber psn;
+    ASSERT_TRUE(PXTestWaitFor([&] { return GetProcessForPID(pid, &psn) == noErr; }));
+
+    gPrefs.ShowWindowsInApplicationContextualMenus = true;
+    DockHandle dock = DockWith(root_ / "Notes.txt");
+    ASSERT_TRUE(dock);
+    SlotRecord* slot = GetSlotRecord(dock, kFirst, 1);
+    slot->processItem = 1;
+    slot->processSerialNumber[0] = psn.highLongOfPSN;
+    slot->processSerialNumber[1] = psn.lowLongOfPSN;
+    auto choose = [&](const std::string& name) {
+        std::vector<std::string> offered;
+        OpenMenu(dock, [&] {
+            offered = Names(PXTestShownMenuItems());
+            if (!PXTestChooseShownMenuItem(name)) {
+                ADD_FAILURE() << name << " cannot be chosen in "
+                              << ::testing::PrintToString(offered);
+                PXTestDismissShownMenus();
+            }
+        });
+        return offered;
+    };
+
+    std::vector<std::string> windows = ChooseInSubmenu(dock, "Windows", title, title);
+    EXPECT_EQ(windows, std::vector<std::string>{title});
+    ASSERT_TRUE(gPendingMenuChoice.contextPending);
+    EXPECT_EQ(gPendingMenuChoice.windowReference, 1u) << "the window's place in the list";
+    EXPECT_EQ(PerformPendingContextCommand(), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return x.Active(window); }))
+        << "the window did not come forward";
+
+    std::vector<std::string> offered = choose("Hide");
+    EXPECT_FALSE(Has(offered, "Show")) << "a shown application is hidden, not shown";
+    EXPECT_EQ(PerformPendingContextCommand(), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return x.IsHidden(window, true); }))
+        << "the window was not hidden";
+    // The program learns of it from the window manager in its own time.
+    EXPECT_TRUE(PXTestWaitFor([&] { return !IsProcessVisible(&psn); }));
+
+    offered = choose("Show");
+    EXPECT_FALSE(Has(offered, "Hide")) << "a hidden application is shown, not hidden";
+    EXPECT_EQ(PerformPendingContextCommand(), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return x.IsHidden(window, false); }))
+        << "the window was not shown again";
 }
 
 } // namespace

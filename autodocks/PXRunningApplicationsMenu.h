@@ -1,0 +1,16 @@
+// The Applications menu of the menu bar: the application the user came from
+// first, then every other running application with a window, by name. It
+// is filled anew each time it opens; choosing one brings it to the front.
+#pragma once
+
+#include "platform/core/Core.h"
+#include "platform/menus/Menus.h"
+
+// Replaces the menu's items with the running applications; with withKey
+// the first item gets Command-Shift and the sixth character of the key
+// string (string list 128, item 28). The program itself and applications
+// without a window are left out.
+OSStatus FillRunningApplicationsMenu(MenuRef menu, Boolean withKey);
+// Brings the application of the item forward (the first item: the one the
+// user came from). procNotFound when it has gone.
+OSStatus ActivateRunningApplicationItem(MenuRef menu, MenuItemIndex item);
