@@ -277,6 +277,29 @@ TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
 }
 
+TEST_F(CompanionsE2ETest, HoldingTheDesktopTrashStillOpensItsMenuAndMovingFirstDragsIt) {
+    StartProgram("<key>ShowContextualMenuOnClickAndHold</key><true/>"
+                 "<key>ContextualMenuShowDelay</key><integer>20</integer>");
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    PXXWindowInfo before{};
+    ASSERT_TRUE(PXQueryXWindow(std::stoul(window), &before));
+
+    // Moved before the delay ends: the window follows and no menu opens.
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
+                "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40", "0",
+                "mouseup", "1"});
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        PXXWindowInfo after{};
+        return PXQueryXWindow(std::stoul(window), &after) && after.x >= before.x + 30;
+    })) << "the window did not follow the pointer";
+
+    // Held still: the menu opens while the button is down.
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1"});
+    EXPECT_FALSE(WaitWindow("^$").empty()) << "holding the button opened no menu";
+    RunCommand({"xdotool", "key", "Escape", "mouseup", "1"});
+}
+
 TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
     // Without the count badge only the icon tells full from empty.
     StartProgram("<key>ShowNumberOfItemsInDesktopTrash</key><false/>");
