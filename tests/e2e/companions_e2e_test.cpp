@@ -282,6 +282,7 @@ TEST_F(CompanionsE2ETest, HoldingTheDesktopTrashStillOpensItsMenuAndMovingFirstD
                  "<key>ContextualMenuShowDelay</key><integer>20</integer>");
     std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    ASSERT_TRUE(PXToolkitInit());
     PXXWindowInfo before{};
     ASSERT_TRUE(PXQueryXWindow(std::stoul(window), &before));
 
@@ -294,9 +295,21 @@ TEST_F(CompanionsE2ETest, HoldingTheDesktopTrashStillOpensItsMenuAndMovingFirstD
         return PXQueryXWindow(std::stoul(window), &after) && after.x >= before.x + 30;
     })) << "the window did not follow the pointer";
 
-    // Held still: the menu opens while the button is down.
+    // Held still: the menu (a window of the companion besides the trash)
+    // opens while the button is down.
+    const pid_t companion = Companion(kTrashExecutable);
+    ASSERT_NE(companion, 0);
+    auto menuShown = [&] {
+        std::istringstream ids(
+            RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
+        for (std::string id; std::getline(ids, id);)
+            if (id != window)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(menuShown());
     RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1"});
-    EXPECT_FALSE(WaitWindow("^$").empty()) << "holding the button opened no menu";
+    EXPECT_TRUE(PXTestWaitFor(menuShown)) << "holding the button opened no menu";
     RunCommand({"xdotool", "key", "Escape", "mouseup", "1"});
 }
 

@@ -28,7 +28,10 @@ protected:
         FSRef root;
         ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(kMount.c_str()), &root, nullptr),
                   noErr);
-        volume_ = FSGetVolumeRefNum(&root);
+        FSCatalogInfo info;
+        ASSERT_EQ(FSGetCatalogInfo(&root, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr),
+                  noErr);
+        volume_ = info.volume;
         char path[PATH_MAX];
         ASSERT_EQ(PXVolumeGetMountPath(volume_, path, sizeof path), noErr);
         ASSERT_EQ(fs::path(path), kMount) << kMount << " is no mount root here";
