@@ -21,6 +21,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/resources/Bundle.h"
 #include "platform/screens/Screens.h"
+#include "platform/services/EventQueue.h"
 #include "platform/text/ThemeText.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXAppleEvents.h"
@@ -104,6 +105,7 @@ struct State {
     Point pressAt = {0, 0}, windowAtPress = {0, 0};
     UInt16 pressModifiers = 0;
     UInt8 clickCount = 0;
+    UInt32 pressWhen = 0; // ticks
     // Runs only while a press waits to become the contextual menu.
     EventLoopTimerRef holdTimer = nullptr;
 } gState;
@@ -566,6 +568,19 @@ OSStatus ClickAction() {
     return noErr;
 }
 
+bool BeyondSlop(Point where) {
+    return std::abs(where.h - gState.pressAt.h) >= kDragSlop ||
+           std::abs(where.v - gState.pressAt.v) >= kDragSlop;
+}
+
+// The window layer counts no clicks: a press within the double-click time
+// of the last one and near it is the next click of a run.
+UInt8 CountClick(const PXWindowInput& input) {
+    const bool again = gState.clickCount > 0 && !BeyondSlop(input.where) &&
+                       UInt32(input.when - gState.pressWhen) < GetDblTime();
+    return std::max<UInt8>(input.clickCount, again ? UInt8(gState.clickCount + 1) : 1);
+}
+
 void MouseDown(const PXWindowInput& input) {
     const bool contextual = input.button == kSecondaryButton ||
                             (input.modifiers & controlKey && !(input.modifiers & cmdKey));
@@ -578,19 +593,15 @@ void MouseDown(const PXWindowInput& input) {
     SetSelected(true);
     gState.pressed = gState.inside = true;
     gState.dragging = false;
+    gState.clickCount = CountClick(input);
+    gState.pressWhen = input.when;
     gState.pressAt = input.where;
     gState.pressModifiers = input.modifiers;
-    gState.clickCount = input.clickCount;
     const Rect window = WindowRect();
     gState.windowAtPress = {window.top, window.left};
     if (gSettings.holdForMenu)
         InstallEventLoopTimer(GetMainEventLoop(), gSettings.holdTicks / kTicksPerSecond, 0,
                               HoldTimerFired, nullptr, &gState.holdTimer);
-}
-
-bool BeyondSlop(Point where) {
-    return std::abs(where.h - gState.pressAt.h) >= kDragSlop ||
-           std::abs(where.v - gState.pressAt.v) >= kDragSlop;
 }
 
 void MouseMoved(const PXWindowInput& input) {

@@ -335,6 +335,22 @@ TEST_F(CompanionsE2ETest, ALockedDesktopTrashKeepsItsPlaceAndStillOpensItsMenu) 
     DragThenHold(window, Companion(kTrashExecutable), true);
 }
 
+TEST_F(CompanionsE2ETest, ControlCommandDoubleClickOnTheFullDesktopTrashEmptiesIt) {
+    StartProgram();
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    PutInTrash(home_.Data() / "Trash", "old.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+
+    // Command is Ctrl here and Control is Super; the program asks first.
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "keydown", "ctrl+super",
+                "click", "--repeat", "2", "--delay", "80", "1", "keyup", "ctrl+super"});
+    ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
+    RunCommand({"xdotool", "key", "Return"});
+    EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
+    EXPECT_TRUE(fs::is_empty(TrashFiles()));
+}
+
 TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
     // Without the count badge only the icon tells full from empty.
     StartProgram("<key>ShowNumberOfItemsInDesktopTrash</key><false/>");
