@@ -91,6 +91,15 @@ UInt32 CountFilesInTrash() {
     return total;
 }
 
+std::vector<FSVolumeRefNum> TrashVolumes() {
+    std::vector<FSVolumeRefNum> volumes;
+    EachTrashVolume([&](FSVolumeRefNum volume) {
+        volumes.push_back(volume);
+        return true;
+    });
+    return volumes;
+}
+
 Boolean FSHasAncestorDirID(const FSRef* item, UInt32 dirID) {
     if (!item)
         return false;

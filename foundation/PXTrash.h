@@ -5,6 +5,8 @@
 
 #include "platform/files/Files.h"
 
+#include <vector>
+
 // The items in the volume's trash; 0 when it is missing or unreadable. A
 // trash holding only ".DS_Store" (left by a Mac) counts as empty; with
 // ignoreDSStore that file never counts.
@@ -13,6 +15,8 @@ UInt32 CountFilesInVolumeTrashFolder(FSVolumeRefNum volume, Boolean ignoreDSStor
 // volumes other than the one holding the home folder.
 Boolean TrashHasFiles();
 UInt32 CountFilesInTrash();
+// The volumes those two count, in the system's order.
+std::vector<FSVolumeRefNum> TrashVolumes();
 // The trash state as last counted (at start-up, and when the trash changes).
 extern UInt32 gTrashItemCount;
 extern Boolean gTrashHasFiles;

@@ -1,10 +1,16 @@
 #include "companions/trash/Trash.h"
 
+#include "autodocks/PXFileManagerRequests.h"
 #include "companions/link/CompanionWindows.h"
 #include "companions/link/PelorixLink.h"
+#include "foundation/PXFileQueries.h"
+#include "foundation/PXMenuHelpers.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
 #include "platform/cf/CFRef.h"
+#include "platform/cursors/Cursors.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/dragdrop/DropTargets.h"
 #include "platform/events/Keyboard.h"
 #include "platform/files/Files.h"
@@ -12,8 +18,10 @@
 #include "platform/icons/Icons.h"
 #include "platform/launch/Launch.h"
 #include "platform/menus/Menus.h"
+#include "platform/processes/Processes.h"
 #include "platform/resources/Bundle.h"
 #include "platform/screens/Screens.h"
+#include "platform/services/EventQueue.h"
 #include "platform/text/ThemeText.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXAppleEvents.h"
@@ -37,6 +45,7 @@ constexpr SInt16 kStrEmptyTrash = 3;
 constexpr SInt16 kStrOpen = 10;
 constexpr SInt16 kStrItem = 28;
 constexpr SInt16 kStrItems = 29;
+constexpr SInt16 kStrEmptyVolumeTrash = 32;
 constexpr SInt16 kStrPreferences = 38;
 constexpr SInt16 kStrEmptyTrashAsking = 49;
 // Menu commands.
@@ -45,6 +54,10 @@ constexpr MenuCommand kCmdEmptyNoWarning = FourCC("ETrN");
 constexpr MenuCommand kCmdOpen = 3;
 constexpr MenuCommand kCmdPreferences = 27;
 constexpr MenuID kTrashMenuID = 175;
+constexpr MenuID kVolumeMenuID = 154;
+constexpr PropertyCreator kVolumeCreator = FourCC("Dock");
+constexpr PropertyTag kVolumeTag = FourCC("shor");
+constexpr double kTicksPerSecond = 60.0;
 // The pointer moves this far before a press becomes a drag of the window.
 constexpr SInt16 kDragSlop = 3;
 constexpr UInt8 kSecondaryButton = 3;
@@ -61,6 +74,10 @@ struct Settings {
     Boolean warning = true;             // 'pSTW'
     Boolean classroom = false;          // 'pCRM'
     Boolean allSpaces = true;           // 'pDTA'
+    Boolean separateVolumes = false;    // 'pDTM'
+    Boolean smallMenuFont = false;      // 'pSCM'
+    Boolean holdForMenu = false;        // 'pCMC'
+    UInt8 holdTicks = 30;               // 'pCMD' (its low byte)
     UInt8 iconSize = kDefaultIconSize;  // 'pTRS'
     SInt16 textSize = 12;               // 'pDTS'
     UInt8 namePosition = 0;             // 'pTNP'
@@ -78,9 +95,19 @@ struct State {
     WindowRef window = nullptr;
     WindowGroupRef desktopGroup = nullptr;
     IconRef emptyIcon = nullptr, fullIcon = nullptr;
-    // A press on the window: where it began, and whether it became a drag.
-    bool pressed = false, dragging = false;
+    IconRef ejectIcon = nullptr;
+    // A drag over the window that would eject what it holds.
+    bool ejectable = false;
+    // A press on the window: where it began, whether it became a drag of
+    // the window, and whether the pointer is inside (a locked window tracks
+    // the press like a button).
+    bool pressed = false, dragging = false, inside = false;
     Point pressAt = {0, 0}, windowAtPress = {0, 0};
+    UInt16 pressModifiers = 0;
+    UInt8 clickCount = 0;
+    UInt32 pressWhen = 0; // ticks
+    // Runs only while a press waits to become the contextual menu.
+    EventLoopTimerRef holdTimer = nullptr;
 } gState;
 
 struct BooleanSetting {
@@ -88,11 +115,13 @@ struct BooleanSetting {
     Boolean* field;
 };
 const BooleanSetting kBooleans[] = {
-    {FourCC("pDTN"), &gSettings.showName},      {FourCC("pDTB"), &gSettings.darkBackground},
-    {FourCC("pDTC"), &gSettings.showCount},     {FourCC("pSCT"), &gSettings.singleClick},
-    {FourCC("pFDT"), &gSettings.floating},      {FourCC("pDTL"), &gSettings.locked},
-    {FourCC("pDDT"), &gSettings.everDisplayed}, {FourCC("pSTW"), &gSettings.warning},
-    {FourCC("pCRM"), &gSettings.classroom},     {FourCC("pDTA"), &gSettings.allSpaces},
+    {FourCC("pDTN"), &gSettings.showName},        {FourCC("pDTB"), &gSettings.darkBackground},
+    {FourCC("pDTC"), &gSettings.showCount},       {FourCC("pSCT"), &gSettings.singleClick},
+    {FourCC("pFDT"), &gSettings.floating},        {FourCC("pDTL"), &gSettings.locked},
+    {FourCC("pDDT"), &gSettings.everDisplayed},   {FourCC("pSTW"), &gSettings.warning},
+    {FourCC("pCRM"), &gSettings.classroom},       {FourCC("pDTA"), &gSettings.allSpaces},
+    {FourCC("pDTM"), &gSettings.separateVolumes}, {FourCC("pSCM"), &gSettings.smallMenuFont},
+    {FourCC("pCMC"), &gSettings.holdForMenu},
 };
 struct ByteSetting {
     OSType code;
@@ -102,6 +131,7 @@ const ByteSetting kBytes[] = {
     {FourCC("pTRS"), &gSettings.iconSize},
     {FourCC("pTNP"), &gSettings.namePosition},
     {FourCC("pDOT"), &gSettings.offsetType},
+    {FourCC("pCMD"), &gSettings.holdTicks},
 };
 
 // ---- Telling the dock ----
@@ -125,6 +155,23 @@ OSStatus TellPelorixAboutPositionChange() {
 
 OSStatus TellPelorixEmptyTrash(Boolean noWarning) {
     return companion::SendToPelorix(kTrashEventClass, kTrashEmpty, FillEmpty, &noWarning);
+}
+
+OSStatus FillVolume(AppleEvent* event, const void* data) {
+    AEDesc desc = {typeNull, nullptr};
+    OSStatus err = FSRefToDesc(static_cast<const FSRef*>(data), false, &desc);
+    if (err == noErr)
+        err = AEPutParamDesc(event, keyTrashVolume, &desc);
+    AEDisposeDesc(&desc);
+    return err;
+}
+
+OSStatus TellPelorixEmptyVolumeTrash(FSVolumeRefNum volume) {
+    FSRef root;
+    OSStatus err = FSGetVolumeFSRef(volume, &root);
+    return err == noErr
+               ? companion::SendToPelorix(kTrashEventClass, kTrashEmptyVolume, FillVolume, &root)
+               : err;
 }
 
 OSStatus TellPelorixOpenTrashPreferences() {
@@ -280,7 +327,9 @@ void DrawTrashWindow() {
         CGContextFillRoundedRect(c, CGRectInset(icon, -(m - 1), -(m - 1)), m);
     }
     PlotIconRefInContext(c, &icon, kAlignNone, kTransformNone, nullptr, kPlotIconRefNormalFlags,
-                         gState.full && gState.fullIcon ? gState.fullIcon : gState.emptyIcon);
+                         gState.ejectable && gState.ejectIcon ? gState.ejectIcon
+                         : gState.full && gState.fullIcon     ? gState.fullIcon
+                                                              : gState.emptyIcon);
     if (gSettings.showCount && gState.count > 0)
         CGContextDrawNumberOnIcon(c, icon, gState.count, gSettings.darkBackground, true, false,
                                   kTransformNone, false, nullptr, false);
@@ -339,7 +388,26 @@ OSStatus OpenTrash() {
     return url ? LSOpenCFURLRef(url, nullptr) : OSStatus(fnfErr);
 }
 
+// The trash is a background program: each click and menu choice hands the
+// focus back to the file manager (only its front window). -600 when no file
+// manager runs.
+OSStatus SwitchToFinder() {
+    ProcessSerialNumber psn;
+    OSStatus err = PXGetFileManagerProcess(&psn);
+    if (err != noErr)
+        return err;
+    err = SetFrontProcessWithOptions(&psn, kSetFrontProcessFrontWindowOnly);
+    return err == appIsDaemon ? noErr : err;
+}
+
 // ---- The menu ----
+
+void SetSelected(Boolean selected) {
+    if (gState.selected == selected)
+        return;
+    gState.selected = selected;
+    DrawTrashWindow();
+}
 
 void AppendItem(MenuRef menu, SInt16 text, MenuCommand command, MenuItemAttributes attributes) {
     CFRef<CFStringRef> title(CopyIndStringAsCFString(kTrashStrings, text));
@@ -351,132 +419,228 @@ void AppendSeparator(MenuRef menu) {
     AppendMenuItemTextWithCFString(menu, CFSTR(""), kMenuItemAttrSeparator, 0, nullptr);
 }
 
-void AppendCountLine(MenuRef menu) {
-    CFRef<CFStringRef> number(NumToCommaSeparatedCFString(gState.count));
+// "(1,234 items)": the number with grouping separators and its unit.
+CFStringRef CopyCountText(UInt32 count) {
+    CFRef<CFStringRef> number(NumToCommaSeparatedCFString(SInt32(count)));
     CFRef<CFStringRef> unit(
-        CopyIndStringAsCFString(kTrashStrings, gState.count == 1 ? kStrItem : kStrItems));
-    CFRef<CFStringRef> line(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(%@%@)"),
-                                                     number ? number.get() : CFSTR(""),
-                                                     unit ? unit.get() : CFSTR("")));
-    if (line)
-        AppendMenuItemTextWithCFString(menu, line, kMenuItemAttrIgnoreMeta | kMenuItemAttrDisabled,
-                                       0, nullptr);
+        CopyIndStringAsCFString(kTrashStrings, count == 1 ? kStrItem : kStrItems));
+    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(%@%@)"),
+                                    number ? number.get() : CFSTR(""),
+                                    unit ? unit.get() : CFSTR(""));
 }
 
-MenuRef BuildTrashMenu() {
-    MenuRef menu = nullptr;
-    if (CreateNewMenu(kTrashMenuID, 0, &menu) != noErr)
-        return nullptr;
-    if (gState.full) {
-        if (gSettings.warning) {
-            AppendItem(menu, kStrEmptyTrashAsking, kCmdEmpty, kMenuItemAttrDynamic);
-            AppendItem(menu, kStrEmptyTrash, kCmdEmptyNoWarning, kMenuItemAttrDynamic);
-            MenuItemIndex last = MenuItemIndex(CountMenuItems(menu));
-            SetMenuItemModifiers(menu, last, kMenuOptionModifier | kMenuNoCommandModifier);
-        } else {
-            AppendItem(menu, kStrEmptyTrash, kCmdEmpty, 0);
-        }
-        if (gSettings.showCount)
-            AppendCountLine(menu);
-        AppendSeparator(menu);
-    }
-    AppendItem(menu, kStrOpen, kCmdOpen, 0);
-    if (!gSettings.classroom) {
-        AppendSeparator(menu);
-        AppendItem(menu, kStrPreferences, kCmdPreferences, 0);
-    }
-    return menu;
-}
-
-void DoTrashContextualMenu() {
-    MenuRef menu = BuildTrashMenu();
-    if (!menu)
+void AppendEmptyItems(MenuRef menu, const TrashMenuState& state) {
+    if (!state.warning) {
+        AppendItem(menu, kStrEmptyTrash, kCmdEmpty, 0);
         return;
-    Rect window;
+    }
+    // The asking entry, and while option is held the one that does not ask.
+    AppendItem(menu, kStrEmptyTrashAsking, kCmdEmpty, kMenuItemAttrDynamic);
+    AppendItem(menu, kStrEmptyTrash, kCmdEmptyNoWarning, kMenuItemAttrDynamic);
+    SetMenuItemModifiers(menu, CountMenuItems(menu), kMenuOptionModifier | kMenuNoCommandModifier);
+}
+
+std::vector<VolumeTrash> VolumesWithTrash() {
+    std::vector<VolumeTrash> volumes;
+    for (FSVolumeRefNum volume : TrashVolumes()) {
+        const UInt32 count = CountFilesInVolumeTrashFolder(volume, true);
+        FSRef root;
+        if (count == 0 || FSGetVolumeFSRef(volume, &root) != noErr)
+            continue;
+        CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&root, true));
+        if (name)
+            volumes.push_back({volume, count, std::move(name)});
+    }
+    return volumes;
+}
+
+Rect WindowRect() {
+    Rect window = {0, 0, 0, 0};
     GetWindowBounds(gState.window, kWindowContentRgn, &window);
-    Rect screen = ScreenOf(0);
-    const bool rightHalf = window.left >= (screen.left + screen.right) / 2;
-    const bool lowerHalf = window.top >= (screen.top + screen.bottom) / 2;
-    SInt32 chosen = PXPopUpMenuBeside(menu, window, false, rightHalf, lowerHalf);
+    return window;
+}
+
+// The menu placed by the window's screen halves; 0 for nothing chosen, else
+// the chosen menu's ID in the high word and the item in the low one.
+SInt32 TrashContextualMenuSelect(const Rect& window, MenuRef menu) {
+    std::vector<Rect> screens;
+    for (int i = 0; i < PXGetScreenCount(); ++i)
+        screens.push_back(ScreenOf(i));
+    const Rect screen =
+        screens.empty() ? ScreenOf(0) : screens[DominantScreenIndex(window, screens)];
+    const TrashMenuSides sides = TrashContextualMenuSides(window, screen);
+    SetThemeCursor(kThemeArrowCursor);
+    return PXPopUpMenuBeside(menu, window, false, sides.rightAligned, sides.above);
+}
+
+OSStatus RunMenuChoice(MenuRef menu, MenuRef volumeMenu, SInt32 chosen) {
+    const MenuItemIndex item = MenuItemIndex(chosen & 0xFFFF);
+    if (volumeMenu && MenuID(chosen >> 16) == kVolumeMenuID) {
+        SInt16 volume = 0;
+        return GetMenuItemProperty(volumeMenu, item, kVolumeCreator, kVolumeTag, sizeof volume,
+                                   nullptr, &volume) == noErr
+                   ? TellPelorixEmptyVolumeTrash(volume)
+                   : noErr;
+    }
     MenuCommand command = 0;
-    if (chosen)
-        GetMenuItemCommandID(menu, MenuItemIndex(chosen & 0xFFFF), &command);
-    DisposeMenu(menu);
+    if (GetMenuItemCommandID(menu, item, &command) != noErr)
+        return noErr;
     switch (command) {
     case kCmdEmpty:
-        TellPelorixEmptyTrash(false);
-        break;
+        return TellPelorixEmptyTrash(false);
     case kCmdEmptyNoWarning:
-        TellPelorixEmptyTrash(true);
-        break;
-    case kCmdOpen:
-        OpenTrash();
-        break;
+        return TellPelorixEmptyTrash(true);
+    case kCmdOpen: {
+        OSStatus err = OpenTrash();
+        return err == noErr ? SwitchToFinder() : err;
+    }
     case kCmdPreferences:
-        TellPelorixOpenTrashPreferences();
-        break;
+        return TellPelorixOpenTrashPreferences();
     default:
-        break;
+        return noErr;
     }
 }
 
-void SetSelected(Boolean selected) {
-    if (gState.selected == selected)
-        return;
-    gState.selected = selected;
-    DrawTrashWindow();
+OSStatus DoTrashContextualMenu(const Rect& window) {
+    MenuRef volumeMenu = nullptr;
+    if (gState.full && gSettings.separateVolumes)
+        volumeMenu = SetupEmptyDiskTrashMenu(VolumesWithTrash());
+    const UInt32 count = gSettings.showCount ? UInt32(gState.count) : CountFilesInTrash();
+    MenuRef menu = BuildTrashMenu(
+        {gState.full, count, gSettings.warning, gSettings.classroom, gSettings.separateVolumes},
+        volumeMenu);
+    OSStatus err = menu ? noErr : OSStatus(memFullErr);
+    if (menu && gSettings.smallMenuFont) {
+        SetSmallMenuFont(menu);
+        if (volumeMenu)
+            SetSmallMenuFont(volumeMenu);
+    }
+    if (menu) {
+        const SInt32 chosen = TrashContextualMenuSelect(window, menu);
+        err = chosen ? RunMenuChoice(menu, volumeMenu, chosen) : noErr;
+        DisposeMenu(menu);
+    }
+    if (volumeMenu)
+        DisposeMenu(volumeMenu);
+    return err == procNotFound ? noErr : err;
+}
+
+OSStatus DoContextualMenu() {
+    SetSelected(true);
+    OSStatus err = DoTrashContextualMenu(WindowRect());
+    SetSelected(false);
+    return err;
 }
 
 // ---- Mouse ----
 
+void StopHoldTimer() {
+    if (gState.holdTimer)
+        RemoveEventLoopTimer(gState.holdTimer);
+    gState.holdTimer = nullptr;
+}
+
+// A press ends by handing the focus to the file manager.
+OSStatus EndClick(OSStatus err) {
+    SetSelected(false);
+    const OSStatus switched = SwitchToFinder();
+    return err != noErr ? err : switched;
+}
+
+// The press was held still long enough: the contextual menu.
+void HoldTimerFired(EventLoopTimerRef, void*) {
+    StopHoldTimer(); // a timer that fired once is still to be freed
+    if (!gState.pressed || gState.dragging)
+        return;
+    gState.pressed = false;
+    EndClick(DoContextualMenu());
+}
+
+// A click opens the trash when single clicks do ('pSCT') or on a double
+// click; control-command (without shift and option) empties a full trash.
+OSStatus ClickAction() {
+    if (!gSettings.singleClick && gState.clickCount != 2)
+        return noErr;
+    const UInt16 m = gState.pressModifiers;
+    if ((m & controlKey) && (m & cmdKey) && !(m & (shiftKey | optionKey)))
+        return gState.full ? TellPelorixEmptyTrash(false) : noErr;
+    OpenTrash();
+    return noErr;
+}
+
+bool BeyondSlop(Point where) {
+    return std::abs(where.h - gState.pressAt.h) >= kDragSlop ||
+           std::abs(where.v - gState.pressAt.v) >= kDragSlop;
+}
+
+// The window layer counts no clicks: a press within the double-click time
+// of the last one and near it is the next click of a run.
+UInt8 CountClick(const PXWindowInput& input) {
+    const bool again = gState.clickCount > 0 && !BeyondSlop(input.where) &&
+                       UInt32(input.when - gState.pressWhen) < GetDblTime();
+    return std::max<UInt8>(input.clickCount, again ? UInt8(gState.clickCount + 1) : 1);
+}
+
 void MouseDown(const PXWindowInput& input) {
     const bool contextual = input.button == kSecondaryButton ||
                             (input.modifiers & controlKey && !(input.modifiers & cmdKey));
-    SetSelected(true);
+    StopHoldTimer();
     if (contextual) {
-        DoTrashContextualMenu();
-        SetSelected(false);
+        gState.pressed = false;
+        EndClick(DoContextualMenu());
         return;
     }
-    Rect window;
-    GetWindowBounds(gState.window, kWindowContentRgn, &window);
-    gState.pressed = true;
+    SetSelected(true);
+    gState.pressed = gState.inside = true;
     gState.dragging = false;
+    gState.clickCount = CountClick(input);
+    gState.pressWhen = input.when;
     gState.pressAt = input.where;
+    gState.pressModifiers = input.modifiers;
+    const Rect window = WindowRect();
     gState.windowAtPress = {window.top, window.left};
-    if (input.clickCount == 2 || gSettings.singleClick) {
-        gState.pressed = false;
-        const bool emptyKeys = (input.modifiers & controlKey) && (input.modifiers & cmdKey) &&
-                               !(input.modifiers & (shiftKey | optionKey));
-        if (emptyKeys) {
-            if (gState.full)
-                TellPelorixEmptyTrash(false);
-        } else {
-            OpenTrash();
-        }
-        SetSelected(false);
-    }
+    if (gSettings.holdForMenu)
+        InstallEventLoopTimer(GetMainEventLoop(), gSettings.holdTicks / kTicksPerSecond, 0,
+                              HoldTimerFired, nullptr, &gState.holdTimer);
 }
 
 void MouseMoved(const PXWindowInput& input) {
-    if (!gState.pressed || gSettings.locked)
+    if (!gState.pressed)
         return;
-    const SInt16 dh = SInt16(input.where.h - gState.pressAt.h);
-    const SInt16 dv = SInt16(input.where.v - gState.pressAt.v);
-    if (!gState.dragging && std::abs(dh) < kDragSlop && std::abs(dv) < kDragSlop)
+    if (!gState.dragging && !BeyondSlop(input.where))
         return;
+    StopHoldTimer();
+    if (gSettings.locked) {
+        // Like a button: selected while the pointer is over the window.
+        const Rect window = WindowRect();
+        gState.inside = PtInRect(input.where, &window);
+        SetSelected(gState.inside);
+        return;
+    }
+    if (!gState.dragging && !gSettings.floating)
+        SetWindowGroup(gState.window, GetWindowGroupOfClass(kUtilityWindowClass));
     gState.dragging = true;
-    MoveWindow(gState.window, SInt16(gState.windowAtPress.h + dh),
-               SInt16(gState.windowAtPress.v + dv), false);
+    MoveWindow(gState.window, SInt16(gState.windowAtPress.h + input.where.h - gState.pressAt.h),
+               SInt16(gState.windowAtPress.v + input.where.v - gState.pressAt.v), false);
 }
 
 void MouseUp() {
-    if (gState.pressed && gState.dragging) {
-        SaveTrashWindowPosition();
-        RepositionTrashWindow();
+    StopHoldTimer();
+    if (!gState.pressed) {
+        SetSelected(false);
+        return;
     }
-    gState.pressed = gState.dragging = false;
-    SetSelected(false);
+    gState.pressed = false;
+    OSStatus err = noErr;
+    if (gState.dragging) {
+        gState.dragging = false;
+        ApplyLevel();
+        err = SaveTrashWindowPosition();
+        RepositionTrashWindow();
+    } else if (gState.inside) {
+        err = ClickAction();
+    }
+    EndClick(err);
 }
 
 void WindowInput(WindowRef window, const PXWindowInput& input) {
@@ -499,34 +663,50 @@ void WindowInput(WindowRef window, const PXWindowInput& input) {
 
 // ---- Drops ----
 
-Boolean TrackDrop(WindowRef, Point, UInt16, void*) {
-    SetSelected(true);
+// The dropped item itself: a link is trashed, never what it points to.
+bool ResolveDropped(const std::string& path, FSRef* item) {
+    return FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(path.c_str()),
+                                    kFSPathMakeRefDoNotFollowLeafSymlink, item, nullptr) == noErr;
+}
+
+Boolean TrackDrop(WindowRef window, Point, UInt16, void*) {
+    const PXDropData* preview = PXDragPreview(window);
+    const bool ejectable = preview && IsDragEjectable(*preview);
+    if (!gState.selected || ejectable != gState.ejectable) {
+        gState.ejectable = ejectable;
+        gState.selected = true;
+        DrawTrashWindow();
+    }
     return true;
 }
 
 void LeaveDrop(WindowRef, void*) {
-    SetSelected(false);
+    gState.ejectable = false;
+    gState.selected = false;
+    DrawTrashWindow();
 }
 
-// Each dropped file or folder goes to the trash; volume roots never do.
+// A drag of volume roots ejects them; otherwise each dropped file or folder
+// goes to the trash, volume roots never do. Items that cannot be found are
+// left out; a drop with nothing to do is refused, so that the source keeps
+// its items.
 OSStatus ReceiveDrop(WindowRef, const PXDropData& data, Point, UInt16, void*) {
-    SetSelected(false);
+    LeaveDrop(nullptr, nullptr);
     if (data.files.empty())
         return dragNotAcceptedErr;
+    const bool eject = IsDragEjectable(data);
     OSStatus first = noErr;
+    bool used = false;
     for (const std::string& path : data.files) {
         FSRef item;
-        OSStatus err =
-            FSPathMakeRefWithOptions(reinterpret_cast<const UInt8*>(path.c_str()),
-                                     kFSPathMakeRefDoNotFollowLeafSymlink, &item, nullptr);
-        if (err == noErr && FSIsVolume(&item))
+        if (!ResolveDropped(path, &item) || FSIsVolume(&item) != eject)
             continue;
-        if (err == noErr)
-            err = PXMoveToTrash(&item);
+        used = true;
+        OSStatus err = eject ? EjectWithFileManager(&item) : PXMoveToTrash(&item);
         if (err != noErr && first == noErr)
             first = err;
     }
-    return first;
+    return used ? first : OSStatus(dragNotAcceptedErr);
 }
 
 // ---- The window ----
@@ -549,12 +729,14 @@ OSStatus CreateTrashWindow() {
                                       &bounds, &gState.window);
     if (err != noErr)
         return err;
-    PXDropHandlers drops = {TrackDrop, LeaveDrop, ReceiveDrop, nullptr};
+    PXDropHandlers drops = {TrackDrop, LeaveDrop, ReceiveDrop, nullptr, true};
     PXInstallDropTarget(gState.window, &drops);
     if (!gState.emptyIcon)
         err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("trsh"), &gState.emptyIcon);
     if (err == noErr && !gState.fullIcon)
         err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("ftrh"), &gState.fullIcon);
+    if (err == noErr && !gState.ejectIcon)
+        err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("ejec"), &gState.ejectIcon);
     if (err != noErr)
         return err;
     CalculateTextSizes();
@@ -690,6 +872,83 @@ void SavedPlacement(const Rect& window, const Rect& screen, UInt8* offsetType, P
     offset->h = SInt16(right ? rightGap - halfWidth : leftGap + halfWidth);
     offset->v = bottom ? bottomGap : topGap;
     *offsetType = UInt8(bottom ? (right ? 4 : 3) : (right ? 2 : 1));
+}
+
+TrashMenuSides TrashContextualMenuSides(const Rect& window, const Rect& screen) {
+    return {window.left >= screen.left + (screen.right - screen.left) / 2,
+            window.top >= screen.top + (screen.bottom - screen.top) / 2};
+}
+
+int DominantScreenIndex(const Rect& r, const std::vector<Rect>& screens) {
+    int best = 0;
+    long bestArea = 0;
+    for (size_t i = 0; i < screens.size(); ++i) {
+        const Rect& s = screens[i];
+        const long h = std::min(r.right, s.right) - std::max(r.left, s.left);
+        const long v = std::min(r.bottom, s.bottom) - std::max(r.top, s.top);
+        if (h > 0 && v > 0 && h * v > bestArea) {
+            bestArea = h * v;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes) {
+    MenuRef menu = nullptr;
+    if (CreateNewMenu(kVolumeMenuID, 0, &menu) != noErr)
+        return nullptr;
+    std::vector<const VolumeTrash*> order;
+    for (const VolumeTrash& v : volumes)
+        order.push_back(&v);
+    std::sort(order.begin(), order.end(),
+              [](const VolumeTrash* a, const VolumeTrash* b) { return a->volume > b->volume; });
+    for (const VolumeTrash* v : order) {
+        CFRef<CFStringRef> count(CopyCountText(v->count));
+        CFRef<CFStringRef> title(CFStringCreateWithFormat(
+            nullptr, nullptr, CFSTR("%@ %@"), v->name.get(), count ? count.get() : CFSTR("")));
+        if (!title)
+            continue;
+        AppendMenuItemTextWithCFString(menu, title, kMenuItemAttrIgnoreMeta, 0, nullptr);
+        const SInt16 volume = v->volume;
+        SetMenuItemProperty(menu, CountMenuItems(menu), kVolumeCreator, kVolumeTag, sizeof volume,
+                            &volume);
+    }
+    return menu;
+}
+
+MenuRef BuildTrashMenu(const TrashMenuState& state, MenuRef volumeMenu) {
+    MenuRef menu = nullptr;
+    if (CreateNewMenu(kTrashMenuID, 0, &menu) != noErr)
+        return nullptr;
+    if (state.full) {
+        AppendEmptyItems(menu, state);
+        if (state.separateVolumes && volumeMenu && CountMenuItems(volumeMenu) > 1) {
+            AppendItem(menu, kStrEmptyVolumeTrash, 0, 0);
+            SetMenuItemHierarchicalMenu(menu, CountMenuItems(menu), volumeMenu);
+        }
+        CFRef<CFStringRef> line(CopyCountText(state.count));
+        if (line)
+            AppendMenuItemTextWithCFString(
+                menu, line, kMenuItemAttrIgnoreMeta | kMenuItemAttrDisabled, 0, nullptr);
+    }
+    if (CountMenuItems(menu) > 0)
+        AppendSeparator(menu);
+    AppendItem(menu, kStrOpen, kCmdOpen, 0);
+    if (!state.classroom) {
+        AppendSeparator(menu);
+        AppendItem(menu, kStrPreferences, kCmdPreferences, 0);
+    }
+    return menu;
+}
+
+Boolean IsDragEjectable(const PXDropData& data) {
+    for (const std::string& path : data.files) {
+        FSRef item;
+        if (!ResolveDropped(path, &item) || !FSIsVolume(&item))
+            return false;
+    }
+    return true;
 }
 
 OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent*, SRefCon refcon) {

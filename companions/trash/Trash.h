@@ -5,7 +5,12 @@
 #pragma once
 
 #include "platform/appleevents/AppleEvents.h"
+#include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
+#include "platform/dragdrop/DropTargets.h"
+#include "platform/menus/Menus.h"
+
+#include <vector>
 
 namespace trash {
 
@@ -27,6 +32,41 @@ Point CornerPlacement(UInt8 offsetType, Point offset, const Rect& screen, SInt16
 // The offset type and offset that keep a window at the same distance from
 // the nearest corner of the screen (ties go to the right and bottom edges).
 void SavedPlacement(const Rect& window, const Rect& screen, UInt8* offsetType, Point* offset);
+
+// Where the contextual menu opens on the window's screen: under the window
+// and from its left edge, but right-aligned with the window when the window's
+// left edge lies at or past the screen's middle, and above it when its top
+// does.
+struct TrashMenuSides {
+    bool rightAligned, above;
+};
+TrashMenuSides TrashContextualMenuSides(const Rect& window, const Rect& screen);
+// The index of the screen that holds most of the rectangle (0 when none).
+int DominantScreenIndex(const Rect& r, const std::vector<Rect>& screens);
+
+// What the contextual menu shows.
+struct TrashMenuState {
+    Boolean full;
+    UInt32 count;            // for the count line
+    Boolean warning;         // 'pSTW'
+    Boolean classroom;       // 'pCRM'
+    Boolean separateVolumes; // 'pDTM'
+};
+// One volume whose trash holds items, for the per-volume submenu.
+struct VolumeTrash {
+    FSVolumeRefNum volume;
+    UInt32 count;
+    CFRef<CFStringRef> name;
+};
+// The per-volume submenu: each volume as "name (count items)", highest
+// volume number first, its number in the item property ('Dock', 'shor').
+MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes);
+// The contextual menu; the submenu (may be null) is shown only with
+// separateVolumes and more than one entry. The caller disposes of both.
+MenuRef BuildTrashMenu(const TrashMenuState& state, MenuRef volumeMenu);
+// A drag the trash ejects rather than trashes: every item a volume's root
+// (also a drag without items).
+Boolean IsDragEjectable(const PXDropData& data);
 
 // The dock's events: 'Init', 'Pref', 'Tras', 'RepT', 'SavP', 'aevt'/'quit'.
 OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);

@@ -58,7 +58,22 @@ bool IsOwnRealFolderOrMissing(const std::string& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == getuid();
 }
 
-// The trash of the volume that holds path (the freedesktop.org layout).
+bool IsOwnRealFolder(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && IsOwnRealFolderOrMissing(path);
+}
+
+// A volume's shared trash (.Trash, made by an administrator) is used only
+// when it is a real folder with the sticky bit, so that no user can remove
+// or replace another user's folder in it.
+bool IsSharedTrashRoot(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+}
+
+// The trash of the volume that holds path (the freedesktop.org layout): the
+// home trash on the home folder's volume; elsewhere the user's folder in the
+// volume's shared .Trash when there is one, else .Trash-UID at its root.
 std::string TrashFor(FSVolumeRefNum volume) {
     std::string home = Home();
     struct stat hst;
@@ -70,7 +85,10 @@ std::string TrashFor(FSVolumeRefNum volume) {
     char mount[PATH_MAX];
     if (PXVolumeGetMountPath(volume, mount, sizeof mount) != noErr)
         return std::string();
-    std::string trash = JoinPath(mount, ".Trash-" + std::to_string(getuid()));
+    const std::string uid = std::to_string(getuid());
+    std::string trash = JoinPath(mount, ".Trash/" + uid);
+    if (!IsSharedTrashRoot(JoinPath(mount, ".Trash")) || !IsOwnRealFolder(trash))
+        trash = JoinPath(mount, ".Trash-" + uid);
     if (!IsOwnRealFolderOrMissing(trash) || !IsOwnRealFolderOrMissing(trash + "/files"))
         return std::string();
     return trash + "/files";

@@ -277,6 +277,80 @@ TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
 }
 
+namespace {
+
+const std::string kHoldForMenu = "<key>ShowContextualMenuOnClickAndHold</key><true/>"
+                                 "<key>ContextualMenuShowDelay</key><integer>20</integer>";
+
+// With the menu on holding the button: a press moved 42 pixels at once, then
+// a press held still. The first moves the window unless its place is locked;
+// the second opens the menu (a window of the companion besides the trash)
+// while the button is down. The menu comes after the first press is handled,
+// so a locked window that kept its place by then keeps it.
+void DragThenHold(const std::string& window, pid_t companion, bool locked) {
+    ASSERT_NE(companion, 0);
+    ASSERT_TRUE(PXToolkitInit());
+    const unsigned long xid = std::stoul(window);
+    PXXWindowInfo before{}, after{};
+    ASSERT_TRUE(PXQueryXWindow(xid, &before));
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
+                "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40", "0",
+                "mouseup", "1"});
+    if (!locked) {
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return PXQueryXWindow(xid, &after) && after.x >= before.x + 30;
+        })) << "the window did not follow the pointer";
+    }
+    auto menuShown = [&] {
+        std::istringstream ids(
+            RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
+        for (std::string id; std::getline(ids, id);)
+            if (id != window)
+                return true;
+        return false;
+    };
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1"});
+    EXPECT_TRUE(PXTestWaitFor(menuShown)) << "holding the button opened no menu";
+    RunCommand({"xdotool", "key", "Escape", "mouseup", "1"});
+    if (locked) {
+        ASSERT_TRUE(PXQueryXWindow(xid, &after));
+        EXPECT_EQ(after.x, before.x) << "a locked window moved";
+        EXPECT_EQ(after.y, before.y) << "a locked window moved";
+    }
+}
+
+} // namespace
+
+TEST_F(CompanionsE2ETest, HoldingTheDesktopTrashStillOpensItsMenuAndMovingFirstDragsIt) {
+    StartProgram(kHoldForMenu);
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    DragThenHold(window, Companion(kTrashExecutable), false);
+}
+
+TEST_F(CompanionsE2ETest, ALockedDesktopTrashKeepsItsPlaceAndStillOpensItsMenu) {
+    StartProgram(kHoldForMenu + "<key>LockDesktopTrashPosition</key><true/>");
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    DragThenHold(window, Companion(kTrashExecutable), true);
+}
+
+TEST_F(CompanionsE2ETest, ControlCommandDoubleClickOnTheFullDesktopTrashEmptiesIt) {
+    StartProgram();
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    PutInTrash(home_.Data() / "Trash", "old.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+
+    // Command is Ctrl here and Control is Super; the program asks first.
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "keydown", "ctrl+super",
+                "click", "--repeat", "2", "--delay", "80", "1", "keyup", "ctrl+super"});
+    ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
+    RunCommand({"xdotool", "key", "Return"});
+    EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
+    EXPECT_TRUE(fs::is_empty(TrashFiles()));
+}
+
 TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
     // Without the count badge only the icon tells full from empty.
     StartProgram("<key>ShowNumberOfItemsInDesktopTrash</key><false/>");
