@@ -284,10 +284,10 @@ protected:
         ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column), 1, &ref, false),
                   noErr);
     }
-    static void PutURL(DockHandle dock, SInt16 column, const char* url) {
+    static void PutURL(DockHandle dock, SInt16 column, const char* url, SInt16 layer = 1) {
         CFRef<CFStringRef> address(CFStringCreateWithCString(nullptr, url, kCFStringEncodingUTF8));
         CFRef<CFMutableDictionaryRef> item(CopyURLItemDescription(address.get()));
-        ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, column), 1, item.get(), false,
+        ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, column), layer, item.get(), false,
                                         false, kCurrentSlotDataVersion),
                   noErr);
     }
@@ -746,11 +746,7 @@ TEST_F(SlotDragTest, ALayerTabDraggedOntoAnotherDockMovesTheLayerThere) {
     DockHandle from = ShownDock(2, Point{120, 120}, 2);
     DockHandle to = ShownDock(2, Point{320, 120});
     ASSERT_TRUE(from && to);
-    CFRef<CFMutableDictionaryRef> item(
-        CopyURLItemDescription(CFSTR("https://example.org/layered")));
-    ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
-                                    kCurrentSlotDataVersion),
-              noErr);
+    PutURL(from, 0, "https://example.org/layered", 2);
     ASSERT_EQ(DrawDockWindow(from), noErr);
     const WindowRef target = GetDockWindowRef((*to)->window);
     DragTab(display_, from, 2, SlotCentre(to, 1), [&] {
@@ -786,11 +782,7 @@ TEST_F(SlotDragTest, ALayerTabDroppedOnAProgramBecomesAFolderAndOnTheTrashIsDele
         DockHandle from = ShownDock(2, Point{120, 120}, 2);
         ASSERT_NE(from, nullptr);
         ASSERT_EQ(SetLayerName(from, 2, CFSTR("Reading"), false), noErr);
-        CFRef<CFMutableDictionaryRef> item(
-            CopyURLItemDescription(CFSTR("https://example.org/layered")));
-        ASSERT_EQ(SetSlotFromDictionary(from, MakeSlotPosition(0, 0), 2, item.get(), false, false,
-                                        kCurrentSlotDataVersion),
-                  noErr);
+        PutURL(from, 0, "https://example.org/layered", 2);
         ASSERT_EQ(DrawDockWindow(from), noErr);
         const std::string out = (folder_ / "reply").string();
         fs::remove(out);
