@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -315,6 +316,24 @@ std::vector<FakeMenuRegistrar::Registration> FakeMenuRegistrar::Registrations() 
 
 // ---- A screen saver ----
 
+namespace {
+
+// The process behind a bus name; 0 when the bus does not say.
+pid_t SenderPid(GDBusConnection* connection, const gchar* sender) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "GetConnectionUnixProcessID", g_variant_new("(s)", sender), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply)
+        return 0;
+    guint32 pid = 0;
+    g_variant_get(reply, "(u)", &pid);
+    g_variant_unref(reply);
+    return pid_t(pid);
+}
+
+} // namespace
+
 struct FakeScreenSaver::State {
     std::string name, path, interface, xml;
     mutable std::mutex mutex;
@@ -322,9 +341,13 @@ struct FakeScreenSaver::State {
     int calls = 0;
     std::unique_ptr<FakeBusService> service;
 
-    void Called(const gchar* method, GDBusMethodInvocation* invocation) {
+    // Only this test's own questions are counted: programs of the tests
+    // running beside it watch the screen saver on the same bus and ask too.
+    void Called(GDBusConnection* connection, const gchar* sender, const gchar* method,
+                GDBusMethodInvocation* invocation) {
+        const bool ours = SenderPid(connection, sender) == getpid();
         std::lock_guard<std::mutex> lock(mutex);
-        ++calls;
+        calls += ours;
         if (g_strcmp0(method, "GetActive") == 0)
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", active));
         else
@@ -345,8 +368,10 @@ FakeScreenSaver::FakeScreenSaver(const std::string& name, const std::string& pat
                   "<signal name=\"ActiveChanged\"><arg type=\"b\"/></signal></interface></node>";
     state_->service = std::make_unique<FakeBusService>(
         state_->name.c_str(), state_->path.c_str(), state_->xml.c_str(),
-        [s = state_.get()](GDBusConnection*, const gchar*, const gchar* method, GVariant*,
-                           GDBusMethodInvocation* invocation) { s->Called(method, invocation); });
+        [s = state_.get()](GDBusConnection* c, const gchar* sender, const gchar* method, GVariant*,
+                           GDBusMethodInvocation* invocation) {
+            s->Called(c, sender, method, invocation);
+        });
 }
 
 FakeScreenSaver::~FakeScreenSaver() = default;

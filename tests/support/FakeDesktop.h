@@ -71,7 +71,8 @@ public:
     bool Running() const;
     // Changes the state and emits ActiveChanged.
     void SetActive(bool active);
-    // The method calls it has been asked so far.
+    // The method calls this test's process has made so far (the programs
+    // of other tests on the bus are answered but not counted).
     int Calls() const;
 
     struct State;
