@@ -50,6 +50,7 @@
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXOptionsWindowServices.h"
+#include "windows/PXWindowServices.h"
 
 #include <algorithm>
 
@@ -199,7 +200,11 @@ void IdleTask(const EventRecord& event) {
     ReportError(ArrangeLayersNeedingIt(), "PXIdle", __LINE__);
     EndTemporaryTrashFloatIfReleased();
     ServeDockWindowAnimationsEnded();
-    if (HoverTrackingActive())
+    // A window that ended an animated move under the pointer asks for one
+    // more hover pass, as nothing else would tell the hover state it moved.
+    const bool recheck = gHoverRecheckRequested;
+    gHoverRecheckRequested = false;
+    if (recheck || HoverTrackingActive())
         ServeHoverTracking(event.where, UInt32(event.when));
     ServeDrawerPopUps(); // reports its own failures
     ServeDrawerRequests();

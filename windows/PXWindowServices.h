@@ -5,9 +5,8 @@
 #include "platform/core/Core.h"
 #include "platform/ui/Windows.h"
 
-// Least form until the application shell is built.
-// Set when an animated move ends while the mouse is tracked, for the idle
-// task to re-check the hover state. Not yet served: nothing reads it yet.
+// Set when an animated move ends while the mouse is tracked; the idle task
+// makes one more hover pass and clears it.
 extern Boolean gHoverRecheckRequested;
 
 // Least form until the foundation's window helpers are built.
