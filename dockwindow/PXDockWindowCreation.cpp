@@ -39,11 +39,6 @@ constexpr UInt8 kAquaWindowStyle = 0;
 constexpr SInt16 kUtilityFrame = 1068, kUtilityFrameNoWidgets = 1056;
 constexpr SInt16 kSideUtilityFrame = 1084, kSideUtilityFrameNoWidgets = 1072;
 
-void RegisterDockWindowClass() {
-    static const bool registered = (RegisterClass_<TDockWindow>(), true);
-    (void)registered;
-}
-
 // Whether the dock's theme draws the window frame, and whether it forbids
 // the shadow.
 void ReadThemeFrame(DockHandle dock, Boolean* themed, Boolean* noShadow) {
@@ -80,16 +75,9 @@ TDockWindow* MakeDockWindowObject(const PXDockFrameChoice& frame, WindowClass wi
         def = &borderless;
     else if (frame.kind == PXDockFrameKind::kThemed)
         def = gThemedWindowFrameClass;
-    try {
-        LWindow* made = MakeCustomWindow(kDockWindowLayoutID, def, windowClass,
-                                         attributes | frame.attributes, nullptr);
-        if (auto* window = dynamic_cast<TDockWindow*>(made))
-            return window;
-        delete made;
-    } catch (...) {
-        // nothing was made: the caller reports that no window exists
-    }
-    return nullptr;
+    // Null when nothing was made: the caller reports that no window exists.
+    return TryMakeCustomWindowOf<TDockWindow>(kDockWindowLayoutID, def, windowClass,
+                                              attributes | frame.attributes);
 }
 
 } // namespace
@@ -131,7 +119,6 @@ TDockWindow* CreateDockWindow(DockHandle dock, const Rect* bounds, Boolean float
                               UInt8 desktopExposeBehaviour) {
     if (!dock || !*dock || !bounds)
         return nullptr;
-    RegisterDockWindowClass();
     const Boolean lock = gPrefs.ClassroomLockInForce;
     Boolean themed = false;
     ReadThemeFrame(dock, &themed, &noShadow);

@@ -5,6 +5,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Compression.h"
 #include "platform/resources/ResourceManager.h"
@@ -22,20 +23,9 @@ void DebugAllocationFailure(const char* text, OSErr err) {
     DebugStr(message);
 }
 
-UInt32 GetBigEndian32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
-
-void PutBigEndian32(UInt8* p, UInt32 x) {
-    p[0] = UInt8(x >> 24);
-    p[1] = UInt8(x >> 16);
-    p[2] = UInt8(x >> 8);
-    p[3] = UInt8(x);
-}
-
 bool HasCompressedTag(Handle h, Size size) {
     return size >= kCompressedHandleHeaderSize &&
-           GetBigEndian32(reinterpret_cast<const UInt8*>(*h)) == kCompressedHandleTag;
+           PXGetBig32(reinterpret_cast<const UInt8*>(*h)) == kCompressedHandleTag;
 }
 
 } // namespace
@@ -129,8 +119,8 @@ Handle CompressHandle(Handle h) {
                              &compressedLength, reinterpret_cast<const UInt8*>(*h),
                              UInt32(size)) == noErr;
     if (ok) {
-        PutBigEndian32(reinterpret_cast<UInt8*>(*out), kCompressedHandleTag);
-        PutBigEndian32(reinterpret_cast<UInt8*>(*out) + 4, UInt32(size));
+        PXPutBig32(reinterpret_cast<UInt8*>(*out), kCompressedHandleTag);
+        PXPutBig32(reinterpret_cast<UInt8*>(*out) + 4, UInt32(size));
     }
     HUnlock(h);
     HUnlock(out);
@@ -151,7 +141,7 @@ Handle DecompressHandle(Handle h) {
     Size size = GetHandleSize(h);
     if (size < kCompressedHandleHeaderSize + 1 || !HasCompressedTag(h, size))
         return nullptr;
-    UInt32 length = GetBigEndian32(reinterpret_cast<const UInt8*>(*h) + 4);
+    UInt32 length = PXGetBig32(reinterpret_cast<const UInt8*>(*h) + 4);
     // A declared length is outside input: refuse 0 and anything beyond the
     // bound before allocating for it.
     if (length == 0 || length > kMaxDecompressedLength)
@@ -243,9 +233,9 @@ Handle CreateHandleDataReference(Handle data, ConstStr255Param fileName, OSType 
     static const UInt8 kEmptyName[1] = {0};
     ConstStr255Param name = fileName ? fileName : kEmptyName;
     UInt8 atom[12];
-    PutBigEndian32(atom, 12);
-    PutBigEndian32(atom + 4, FourCC("ftyp"));
-    PutBigEndian32(atom + 8, fileType);
+    PXPutBig32(atom, 12);
+    PXPutBig32(atom + 4, FourCC("ftyp"));
+    PXPutBig32(atom + 8, fileType);
     if (PtrAndHand(name, ref, 1 + name[0]) != noErr || PtrAndHand(atom, ref, 12) != noErr) {
         DisposeHandle(ref);
         return nullptr;

@@ -1,6 +1,7 @@
 #include "settings/PXLegacyResources.h"
 
 #include "foundation/PXHandles.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/ResourceManager.h"
 
@@ -18,13 +19,6 @@ constexpr size_t kReferenceSize = 12;
 constexpr UInt32 kMaxForkOffset = 0xFFFFFF;
 constexpr UInt16 kNoName = 0xFFFF;
 constexpr UInt16 kNoTypes = 0xFFFF;
-
-UInt32 Get32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
-UInt16 Get16(const UInt8* p) {
-    return UInt16((p[0] << 8) | p[1]);
-}
 
 // [offset, offset + length) inside [0, limit), without overflow.
 bool Inside(UInt64 offset, UInt64 length, UInt64 limit) {
@@ -50,33 +44,33 @@ bool HeaderSound(const ForkHeader& h, size_t forkLength) {
 
 bool ReferenceSound(const UInt8* map, size_t mapLength, size_t nameList, const UInt8* ref,
                     const ForkHeader& h) {
-    UInt16 nameOffset = Get16(ref + 2);
+    UInt16 nameOffset = PXGetBig16(ref + 2);
     if (nameOffset != kNoName) {
         UInt64 at = UInt64(nameList) + nameOffset;
         if (at >= mapLength || !Inside(at + 1, map[at], mapLength))
             return false;
     }
-    UInt32 dataOffset = Get32(ref + 4) & 0xFFFFFF;
+    UInt32 dataOffset = PXGetBig32(ref + 4) & 0xFFFFFF;
     return UInt64(h.dataOffset) + dataOffset < UInt64(h.dataOffset) + h.dataLength;
 }
 
 bool MapSound(const UInt8* map, size_t mapLength, const ForkHeader& h) {
-    UInt16 typeList = Get16(map + 24);
-    UInt16 nameList = Get16(map + 26);
+    UInt16 typeList = PXGetBig16(map + 24);
+    UInt16 nameList = PXGetBig16(map + 26);
     if (typeList != kMapHeaderSize || nameList < kMapHeaderSize || nameList > mapLength ||
         nameList % 2 != 0)
         return false;
     if (!Inside(typeList, 2, mapLength))
         return false;
-    UInt16 stored = Get16(map + typeList);
+    UInt16 stored = PXGetBig16(map + typeList);
     size_t types = stored == kNoTypes ? 0 : size_t(stored) + 1;
     size_t typesEnd = typeList + 2 + types * kTypeEntrySize;
     if (typesEnd > mapLength)
         return false;
     for (size_t t = 0; t < types; ++t) {
         const UInt8* entry = map + typeList + 2 + t * kTypeEntrySize;
-        size_t count = size_t(Get16(entry + 4)) + 1;
-        UInt16 listOffset = Get16(entry + 6);
+        size_t count = size_t(PXGetBig16(entry + 4)) + 1;
+        UInt16 listOffset = PXGetBig16(entry + 6);
         size_t list = size_t(typeList) + listOffset;
         if (listOffset % 2 != 0 || list < typesEnd || list >= nameList ||
             !Inside(list, count * kReferenceSize, mapLength))
@@ -95,7 +89,8 @@ Boolean IsResourceForkLayoutSound(const UInt8* bytes, size_t length) {
         return true;
     if (!bytes || length < kForkHeaderSize)
         return false;
-    ForkHeader h{Get32(bytes), Get32(bytes + 4), Get32(bytes + 8), Get32(bytes + 12)};
+    ForkHeader h{PXGetBig32(bytes), PXGetBig32(bytes + 4), PXGetBig32(bytes + 8),
+                 PXGetBig32(bytes + 12)};
     if (!HeaderSound(h, length))
         return false;
     return MapSound(bytes + h.mapOffset, h.mapLength, h);

@@ -35,17 +35,9 @@ void AddEdges(std::vector<GuidePosition>& list, UInt8 axis, SInt16 low, SInt16 h
 }
 
 TGridWindow* MakeGridWindow(bool centre) {
-    static const bool registered = (RegisterClass_<TGridWindow>(), true);
-    (void)registered;
     gNextIsCentreLine = centre;
-    LWindow* made = MakeCustomWindow(kGuideWindowLayoutID, nullptr, kOverlayWindowClass,
-                                     kGuideAttributes, nullptr);
-    auto* window = dynamic_cast<TGridWindow*>(made);
-    if (!window) {
-        delete made;
-        throw ExceptionCode(FourCC("nilP"));
-    }
-    return window;
+    return MakeCustomWindowOf<TGridWindow>(kGuideWindowLayoutID, nullptr, kOverlayWindowClass,
+                                           kGuideAttributes);
 }
 
 Rect DesktopBounds() {

@@ -75,19 +75,8 @@ std::vector<TDeleteAnimationWindow*> gDeleteWindows;
 
 // The window of the layout as the class it must be; null when none is made.
 template <typename Window> Window* MakeAnimationWindow(ResIDT layout) {
-    static const bool registered = (RegisterClass_<Window>(), true);
-    (void)registered;
-    LWindow* made = nullptr;
-    try {
-        made = MakeCustomWindow(layout, nullptr, kOverlayWindowClass, kAnimationWindowAttributes,
-                                nullptr);
-    } catch (const ExceptionCode&) {
-        return nullptr;
-    }
-    auto* window = dynamic_cast<Window*>(made);
-    if (!window)
-        delete made;
-    return window;
+    return TryMakeCustomWindowOf<Window>(layout, nullptr, kOverlayWindowClass,
+                                         kAnimationWindowAttributes);
 }
 
 // Clears the window and hands its whole rectangle (y up) to draw.

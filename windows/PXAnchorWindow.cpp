@@ -100,15 +100,8 @@ void TAnchorWindow::ShowAnchor(const Rect& target, UInt8 anchor, Boolean animate
 TAnchorWindow* GetAnchorWindow() {
     if (gAnchorWindow)
         return gAnchorWindow;
-    static const bool registered = (RegisterClass_<TAnchorWindow>(), true);
-    (void)registered;
-    LWindow* made = MakeCustomWindow(kAnchorWindowLayoutID, nullptr, kOverlayWindowClass,
-                                     kMarkAttributes, nullptr);
-    auto* window = dynamic_cast<TAnchorWindow*>(made);
-    if (!window) {
-        delete made;
-        throw ExceptionCode(FourCC("nilP"));
-    }
+    auto* window = MakeCustomWindowOf<TAnchorWindow>(kAnchorWindowLayoutID, nullptr,
+                                                     kOverlayWindowClass, kMarkAttributes);
     window->DoSetBounds(Rect{0, 0, kMarkSize, kMarkSize});
     return window;
 }

@@ -250,20 +250,10 @@ void TInsertionPointWindow::DrawSelf() {
 TInsertionPointWindow* MakeInsertionPointWindow() {
     if (gInsertionPointWindow)
         return gInsertionPointWindow;
-    static const bool registered = (RegisterClass_<TInsertionPointWindow>(), true);
-    (void)registered;
-    LWindow* made = nullptr;
-    try {
-        made = MakeCustomWindow(kInsertionPointWindowLayoutID, nullptr, kOverlayWindowClass,
-                                kMarkerAttributes, nullptr);
-    } catch (...) {
+    auto* window = TryMakeCustomWindowOf<TInsertionPointWindow>(
+        kInsertionPointWindowLayoutID, nullptr, kOverlayWindowClass, kMarkerAttributes);
+    if (!window)
         return nullptr;
-    }
-    auto* window = dynamic_cast<TInsertionPointWindow*>(made);
-    if (!window) {
-        delete made;
-        return nullptr;
-    }
     window->SetAlphaNow(0);
     return window;
 }

@@ -65,18 +65,12 @@ void MeasureLozengeText(CFStringRef text, float* width, float* height) {
 }
 
 TNameWindow* MakeNameWindow(WindowClass windowClass) {
-    static const bool registered = (RegisterClass_<TNameWindow>(), true);
-    (void)registered;
     static const WindowDefSpec def = {kWindowDefProcPtr, NameWindowDefProc, nullptr};
     WindowAttributes attributes = kWindowIgnoreClicksAttribute;
     if (gPrefs.UseAquaTooltips)
         attributes |= kWindowNoShadowAttribute;
-    LWindow* made = MakeCustomWindow(kNameWindowLayoutID, &def, windowClass, attributes, nullptr);
-    auto* window = dynamic_cast<TNameWindow*>(made);
-    if (!window) {
-        delete made;
-        throw ExceptionCode(FourCC("nilP"));
-    }
+    auto* window =
+        MakeCustomWindowOf<TNameWindow>(kNameWindowLayoutID, &def, windowClass, attributes);
     ChangeWindowAttributes(window->GetMacWindow(), 0, kWindowHideOnSuspendAttribute);
     return window;
 }

@@ -109,14 +109,6 @@ void TStatusMessageWindow::PlaceAtAlertPosition(WindowRef window) {
 TStatusMessageWindow* GetStatusMessageWindow(Boolean create) {
     if (gStatusWindow || !create)
         return gStatusWindow;
-    static const bool registered = (RegisterClass_<TStatusMessageWindow>(), true);
-    (void)registered;
-    LWindow* made = MakeCustomWindow(kStatusMessageWindowLayoutID, nullptr, kOverlayWindowClass,
-                                     kMessageAttributes, nullptr);
-    auto* window = dynamic_cast<TStatusMessageWindow*>(made);
-    if (!window) {
-        delete made;
-        throw ExceptionCode(FourCC("nilP"));
-    }
-    return window;
+    return MakeCustomWindowOf<TStatusMessageWindow>(kStatusMessageWindowLayoutID, nullptr,
+                                                    kOverlayWindowClass, kMessageAttributes);
 }

@@ -2,7 +2,8 @@
 // platform window the program makes with its own class, attributes and
 // window definition), TPelorixCustomWindow (the same, handling its own draw,
 // activate and deactivate events, with three placement operations), the
-// window factory MakeCustomWindow that builds them from window layouts, the
+// window factory MakeCustomWindow that builds them from window layouts (and
+// MakeCustomWindowOf, which also checks the class made), the
 // class library's desktop queries as the program answers them, and
 // RestorePort.
 #pragma once
@@ -47,6 +48,35 @@ protected:
 // finishing throws is deleted and the exception passes on.
 LWindow* MakeCustomWindow(ResIDT layoutID, const WindowDefSpec* def, WindowClass windowClass,
                           WindowAttributes attributes, LCommander* super);
+
+// The window of the layout as the class that must read it, whose class is
+// registered on first use. Throws 'nilP' when nothing is made, or when the
+// layout names another class (that window is deleted).
+template <typename Window>
+Window* MakeCustomWindowOf(ResIDT layoutID, const WindowDefSpec* def, WindowClass windowClass,
+                           WindowAttributes attributes) {
+    static const bool registered = (RegisterClass_<Window>(), true);
+    (void)registered;
+    LWindow* made = MakeCustomWindow(layoutID, def, windowClass, attributes, nullptr);
+    auto* window = dynamic_cast<Window*>(made);
+    if (!window) {
+        delete made;
+        throw ExceptionCode(err_NilPointer);
+    }
+    return window;
+}
+
+// The same for windows whose absence the caller handles: null instead of
+// an exception.
+template <typename Window>
+Window* TryMakeCustomWindowOf(ResIDT layoutID, const WindowDefSpec* def, WindowClass windowClass,
+                              WindowAttributes attributes) {
+    try {
+        return MakeCustomWindowOf<Window>(layoutID, def, windowClass, attributes);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 // The end of a port-saving scope: makes saved current again when it is not
 // null, not current already and still valid.

@@ -6,6 +6,22 @@
 #include "platform/ui/HIObject.h"
 #include "platform/ui/Windows.h"
 
+// The type code under which a value of each type travels in an event.
+template <typename T> struct TEventParamType;
+#define PX_EVENT_PARAM_TYPE(Type, code)                                                            \
+    template <> struct TEventParamType<Type> { static constexpr EventParamType kType = code; }
+PX_EVENT_PARAM_TYPE(Boolean, typeBoolean);
+PX_EVENT_PARAM_TYPE(UInt32, typeUInt32);
+PX_EVENT_PARAM_TYPE(Rect, typeQDRectangle);
+PX_EVENT_PARAM_TYPE(HIRect, typeHIRect);
+PX_EVENT_PARAM_TYPE(HISize, typeHISize);
+PX_EVENT_PARAM_TYPE(RgnHandle, typeQDRgnHandle);
+PX_EVENT_PARAM_TYPE(ControlRef, typeControlRef);
+PX_EVENT_PARAM_TYPE(MenuRef, typeMenuRef);
+PX_EVENT_PARAM_TYPE(DragRef, typeDragRef);
+PX_EVENT_PARAM_TYPE(HICommand, typeHICommand);
+#undef PX_EVENT_PARAM_TYPE
+
 class TCarbonEvent {
 public:
     explicit TCarbonEvent(ApplicationEventRef event); // retains the event
@@ -20,19 +36,14 @@ public:
     OSStatus GetParameter(EventParamName name, EventParamType type, UInt32 size, void* data) const;
     OSStatus SetParameter(EventParamName name, EventParamType type, UInt32 size, const void* data);
 
-    OSStatus SetParameter(EventParamName name, Boolean value);     // 'bool'
-    OSStatus SetParameter(EventParamName name, const Rect& value); // 'qdrt'
-    OSStatus SetParameter(EventParamName name, const HISize& value);
-    OSStatus SetParameter(EventParamName name, UInt32 value); // 'magn'
-
-    OSStatus GetParameter(EventParamName name, Boolean* value) const;
-    OSStatus GetParameter(EventParamName name, HIRect* value) const;
-    OSStatus GetParameter(EventParamName name, RgnHandle* value) const;
-    OSStatus GetParameter(EventParamName name, ControlRef* value) const;
-    OSStatus GetParameter(EventParamName name, MenuRef* value) const;
-    OSStatus GetParameter(EventParamName name, DragRef* value) const;
-    OSStatus GetParameter(EventParamName name, UInt32* value) const;
-    OSStatus GetParameter(EventParamName name, HICommand* value) const;
+    // Typed access: the parameter's type code follows from the value's type
+    // (TEventParamType above).
+    template <typename T> OSStatus GetParameter(EventParamName name, T* value) const {
+        return GetParameter(name, TEventParamType<T>::kType, sizeof *value, value);
+    }
+    template <typename T> OSStatus SetParameter(EventParamName name, const T& value) {
+        return SetParameter(name, TEventParamType<T>::kType, sizeof value, &value);
+    }
 
 private:
     ApplicationEventRef mEvent;

@@ -2,6 +2,7 @@
 // reader trusts nothing: every length and count is checked against the bytes
 // that remain before anything is allocated, and nesting is bounded.
 #include "platform/appleevents/AEInternal.h"
+#include "platform/core/ByteOrder.h"
 
 #include <cstring>
 #include <new>
@@ -12,10 +13,6 @@ namespace {
 
 constexpr Size kMinItemSize = 4 + 1 + 4; // type, shape, length or count
 constexpr UInt8 kMagic[4] = {'P', 'X', 'A', 'E'};
-
-UInt32 Big32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
 
 void Put32(std::vector<UInt8>* out, UInt32 v) {
     UInt8 b[4] = {UInt8(v >> 24), UInt8(v >> 16), UInt8(v >> 8), UInt8(v)};
@@ -73,7 +70,7 @@ bool HasFlatMagic(const UInt8* header) {
 }
 
 UInt32 FlatBodyLength(const UInt8* header) {
-    return Big32(header + 8);
+    return PXGetBig32(header + 8);
 }
 
 // Builds the whole flattened form, or fails when it would exceed the limits.
@@ -112,7 +109,7 @@ struct Reader {
     bool Get32(UInt32* v) {
         if (left < 4)
             return false;
-        *v = Big32(p);
+        *v = PXGetBig32(p);
         p += 4;
         left -= 4;
         return true;

@@ -1,5 +1,7 @@
 #include "platform/dragdrop/DropData.h"
 
+#include "platform/core/ByteOrder.h"
+
 #include <glib.h>
 
 #include <cstring>
@@ -20,12 +22,6 @@ OSStatus Refuse(PXDropData* data, std::string why) {
     return paramErr;
 }
 
-UInt32 ReadBig32(const UInt8* p) {
-    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
-}
-UInt16 ReadBig16(const UInt8* p) {
-    return UInt16(p[0] << 8 | p[1]);
-}
 void PutBig32(std::string* out, UInt32 v) {
     for (int shift = 24; shift >= 0; shift -= 8)
         out->push_back(char((v >> shift) & 0xFF));
@@ -231,7 +227,7 @@ OSStatus ReadPNG(const UInt8* bytes, size_t length, PXDropData* data) {
     if (length < kPNGHeaderBytes || memcmp(bytes, kPNGSignature, sizeof kPNGSignature) != 0 ||
         memcmp(bytes + 12, "IHDR", 4) != 0)
         return Refuse(data, "the dropped picture is not a PNG picture");
-    const UInt32 width = ReadBig32(bytes + 16), height = ReadBig32(bytes + 20);
+    const UInt32 width = PXGetBig32(bytes + 16), height = PXGetBig32(bytes + 20);
     constexpr UInt32 kMaxSide = 8192;
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
         return Refuse(data, "the dropped picture is " + std::to_string(width) + " by " +
@@ -248,19 +244,19 @@ OSStatus ReadSlots(const UInt8* bytes, size_t length, bool fromOwnProcess, PXDro
         return Refuse(data, "dock items offered by another program are not taken");
     if (length < kSlotsHeaderBytes || memcmp(bytes, kSlotsMagic, 4) != 0)
         return Refuse(data, "the dragged dock items are damaged");
-    if (ReadBig32(bytes + 4) != UInt32(getpid()))
+    if (PXGetBig32(bytes + 4) != UInt32(getpid()))
         return Refuse(data, "dock items offered by another program are not taken");
     PXSlotTransfer t;
-    t.dockSerial = ReadBig32(bytes + 8);
-    t.layer = SInt16(ReadBig16(bytes + 12));
-    t.anchorRow = SInt16(ReadBig16(bytes + 14));
-    t.anchorColumn = SInt16(ReadBig16(bytes + 16));
-    const size_t count = ReadBig16(bytes + 18);
+    t.dockSerial = PXGetBig32(bytes + 8);
+    t.layer = SInt16(PXGetBig16(bytes + 12));
+    t.anchorRow = SInt16(PXGetBig16(bytes + 14));
+    t.anchorColumn = SInt16(PXGetBig16(bytes + 16));
+    const size_t count = PXGetBig16(bytes + 18);
     if (count == 0 || length != kSlotsHeaderBytes + 4 * count)
         return Refuse(data, "the dragged dock items are damaged");
     for (size_t i = 0; i < count; ++i) {
         const UInt8* p = bytes + kSlotsHeaderBytes + 4 * i;
-        const SInt16 row = SInt16(ReadBig16(p)), column = SInt16(ReadBig16(p + 2));
+        const SInt16 row = SInt16(PXGetBig16(p)), column = SInt16(PXGetBig16(p + 2));
         if (row < 0 || column < 0)
             return Refuse(data, "the dragged dock items are damaged");
         t.slots.emplace_back(row, column);
@@ -275,12 +271,12 @@ OSStatus ReadLayer(const UInt8* bytes, size_t length, bool fromOwnProcess, PXDro
         return Refuse(data, "dock layers offered by another program are not taken");
     if (length != kLayerBytes || memcmp(bytes, kLayerMagic, 4) != 0)
         return Refuse(data, "the dragged layer is damaged");
-    if (ReadBig32(bytes + 4) != UInt32(getpid()))
+    if (PXGetBig32(bytes + 4) != UInt32(getpid()))
         return Refuse(data, "dock layers offered by another program are not taken");
-    const SInt16 layer = SInt16(ReadBig16(bytes + 12));
+    const SInt16 layer = SInt16(PXGetBig16(bytes + 12));
     if (layer < 1)
         return Refuse(data, "the dragged layer is damaged");
-    data->layer = PXLayerTransfer{ReadBig32(bytes + 8), layer};
+    data->layer = PXLayerTransfer{PXGetBig32(bytes + 8), layer};
     data->hasLayer = true;
     return noErr;
 }

@@ -1,6 +1,7 @@
 // Catalogue information: kinds, sizes, dates, permissions, node IDs, volumes,
 // and the Finder information derived from content types and extended
 // attributes.
+#include "platform/core/ByteOrder.h"
 #include "platform/files/FilesInternal.h"
 
 #include <gio/gio.h>
@@ -113,13 +114,13 @@ static bool ReadAppleDoubleFork(int fd, AppleDoubleFork* fork) {
     UInt8 header[26 + 12 * 16];
     ssize_t n =
         (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? pread(fd, header, sizeof header, 0) : -1;
-    if (n < 26 || GetBE32(header) != 0x00051607)
+    if (n < 26 || PXGetBig32(header) != 0x00051607)
         return false;
     bool found = false;
     UInt32 count = (UInt32(header[24]) << 8) | header[25];
     for (UInt32 i = 0; i < count && 26 + 12 * (i + 1) <= UInt32(n); i++) {
         const UInt8* e = header + 26 + 12 * i;
-        UInt32 id = GetBE32(e), off = GetBE32(e + 4), len = GetBE32(e + 8);
+        UInt32 id = PXGetBig32(e), off = PXGetBig32(e + 4), len = PXGetBig32(e + 8);
         if (id == 2 && UInt64(off) + len <= UInt64(st.st_size)) {
             fork->offset = off;
             fork->length = len;
@@ -222,35 +223,28 @@ void TypeFromContent(const std::string& leaf, OSType* type, OSType* creator) {
     g_free(content);
 }
 
-void PutBE16(UInt8* p, UInt16 v) {
-    p[0] = UInt8(v >> 8), p[1] = UInt8(v);
-}
-UInt16 BE16(const UInt8* p) {
-    return UInt16((p[0] << 8) | p[1]);
-}
-
 // The stored form is big-endian, as Finder information has always been kept
 // on disk; in memory it is the FileInfo/FolderInfo struct.
 void StoredToMemory(const UInt8 stored[16], bool folder, UInt8 out[16]) {
     if (folder) {
         FolderInfo f{};
-        f.windowBounds.top = SInt16(BE16(stored));
-        f.windowBounds.left = SInt16(BE16(stored + 2));
-        f.windowBounds.bottom = SInt16(BE16(stored + 4));
-        f.windowBounds.right = SInt16(BE16(stored + 6));
-        f.finderFlags = BE16(stored + 8);
-        f.location.v = SInt16(BE16(stored + 10));
-        f.location.h = SInt16(BE16(stored + 12));
-        f.reservedField = BE16(stored + 14);
+        f.windowBounds.top = SInt16(PXGetBig16(stored));
+        f.windowBounds.left = SInt16(PXGetBig16(stored + 2));
+        f.windowBounds.bottom = SInt16(PXGetBig16(stored + 4));
+        f.windowBounds.right = SInt16(PXGetBig16(stored + 6));
+        f.finderFlags = PXGetBig16(stored + 8);
+        f.location.v = SInt16(PXGetBig16(stored + 10));
+        f.location.h = SInt16(PXGetBig16(stored + 12));
+        f.reservedField = PXGetBig16(stored + 14);
         std::memcpy(out, &f, 16);
     } else {
         FileInfo f{};
-        f.fileType = GetBE32(stored);
-        f.fileCreator = GetBE32(stored + 4);
-        f.finderFlags = BE16(stored + 8);
-        f.location.v = SInt16(BE16(stored + 10));
-        f.location.h = SInt16(BE16(stored + 12));
-        f.reservedField = BE16(stored + 14);
+        f.fileType = PXGetBig32(stored);
+        f.fileCreator = PXGetBig32(stored + 4);
+        f.finderFlags = PXGetBig16(stored + 8);
+        f.location.v = SInt16(PXGetBig16(stored + 10));
+        f.location.h = SInt16(PXGetBig16(stored + 12));
+        f.reservedField = PXGetBig16(stored + 14);
         std::memcpy(out, &f, 16);
     }
 }
@@ -259,23 +253,23 @@ void MemoryToStored(const UInt8 in[16], bool folder, UInt8 stored[16]) {
     if (folder) {
         FolderInfo f;
         std::memcpy(&f, in, 16);
-        PutBE16(stored, UInt16(f.windowBounds.top));
-        PutBE16(stored + 2, UInt16(f.windowBounds.left));
-        PutBE16(stored + 4, UInt16(f.windowBounds.bottom));
-        PutBE16(stored + 6, UInt16(f.windowBounds.right));
-        PutBE16(stored + 8, f.finderFlags);
-        PutBE16(stored + 10, UInt16(f.location.v));
-        PutBE16(stored + 12, UInt16(f.location.h));
-        PutBE16(stored + 14, f.reservedField);
+        PXPutBig16(stored, UInt16(f.windowBounds.top));
+        PXPutBig16(stored + 2, UInt16(f.windowBounds.left));
+        PXPutBig16(stored + 4, UInt16(f.windowBounds.bottom));
+        PXPutBig16(stored + 6, UInt16(f.windowBounds.right));
+        PXPutBig16(stored + 8, f.finderFlags);
+        PXPutBig16(stored + 10, UInt16(f.location.v));
+        PXPutBig16(stored + 12, UInt16(f.location.h));
+        PXPutBig16(stored + 14, f.reservedField);
     } else {
         FileInfo f;
         std::memcpy(&f, in, 16);
-        PutBE32(stored, f.fileType);
-        PutBE32(stored + 4, f.fileCreator);
-        PutBE16(stored + 8, f.finderFlags);
-        PutBE16(stored + 10, UInt16(f.location.v));
-        PutBE16(stored + 12, UInt16(f.location.h));
-        PutBE16(stored + 14, f.reservedField);
+        PXPutBig32(stored, f.fileType);
+        PXPutBig32(stored + 4, f.fileCreator);
+        PXPutBig16(stored + 8, f.finderFlags);
+        PXPutBig16(stored + 10, UInt16(f.location.v));
+        PXPutBig16(stored + 12, UInt16(f.location.h));
+        PXPutBig16(stored + 14, f.reservedField);
     }
 }
 

@@ -107,7 +107,7 @@ OSErr Position(const OpenFork& f, UInt16 mode, SInt64 offset, SInt64* out) {
 
 OSErr SetResourceLength(OpenFork& f, UInt64 length) {
     UInt8 b[4];
-    PutBE32(b, UInt32(length));
+    PXPutBig32(b, UInt32(length));
     ForgetFileChecks();
     if (pwrite(f.fd, b, 4, f.lengthAt) != 4)
         return OSErr(PXErrnoToOSStatus(errno));

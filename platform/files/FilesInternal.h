@@ -5,6 +5,7 @@
 // (which keeps forks in the same AppleDouble files) use it.
 #pragma once
 
+#include "platform/core/ByteOrder.h"
 #include "platform/files/Files.h"
 
 #include <string>
@@ -113,12 +114,6 @@ struct AppleDoubleFork {
 bool AppleDoubleResourceFork(const std::string& path, AppleDoubleFork* fork);
 
 // Big-endian numbers, as the AppleDouble file and Finder information hold them.
-inline UInt32 GetBE32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | p[3];
-}
-inline void PutBE32(UInt8* p, UInt32 v) {
-    p[0] = UInt8(v >> 24), p[1] = UInt8(v >> 16), p[2] = UInt8(v >> 8), p[3] = UInt8(v);
-}
 
 // FSGetCatalogInfo for the item at path as look saw it.
 OSStatus CatalogInfoAt(const std::string& path, const ItemLook& look, FSCatalogInfoBitmap whichInfo,

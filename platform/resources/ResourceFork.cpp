@@ -1,5 +1,7 @@
 #include "platform/resources/ResourceFork.h"
 
+#include "platform/core/ByteOrder.h"
+
 #include <cstring>
 #include <map>
 #include <set>
@@ -25,33 +27,13 @@ constexpr size_t kMaxDataOffset = 0xFFFFFF;
 // The "changed" attribute lives only in memory and is never stored.
 constexpr UInt8 kChangedAttribute = 2;
 
-UInt32 Get32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
-UInt16 Get16(const UInt8* p) {
-    return UInt16((p[0] << 8) | p[1]);
-}
-UInt32 Get24(const UInt8* p) {
-    return (UInt32(p[0]) << 16) | (UInt32(p[1]) << 8) | UInt32(p[2]);
-}
-
-void Put32(std::vector<UInt8>& v, size_t at, UInt32 x) {
-    v[at] = UInt8(x >> 24);
-    v[at + 1] = UInt8(x >> 16);
-    v[at + 2] = UInt8(x >> 8);
-    v[at + 3] = UInt8(x);
-}
-void Put16(std::vector<UInt8>& v, size_t at, UInt16 x) {
-    v[at] = UInt8(x >> 8);
-    v[at + 1] = UInt8(x);
-}
 void Append32(std::vector<UInt8>& v, UInt32 x) {
     v.resize(v.size() + 4);
-    Put32(v, v.size() - 4, x);
+    PXPutBig32(v.data() + v.size() - 4, x);
 }
 void Append16(std::vector<UInt8>& v, UInt16 x) {
     v.resize(v.size() + 2);
-    Put16(v, v.size() - 2, x);
+    PXPutBig16(v.data() + v.size() - 2, x);
 }
 
 // True when [offset, offset + length) lies inside [0, limit).
@@ -82,16 +64,16 @@ bool ReadName(const ForkView& f, size_t nameListOffset, UInt16 nameOffset, std::
 bool ReadReference(const ForkView& f, const UInt8* ref, size_t nameListOffset, ResType type,
                    size_t& dataUsed, PXResourceEntry& entry) {
     entry.type = type;
-    entry.id = SInt16(Get16(ref));
-    UInt16 nameOffset = Get16(ref + 2);
+    entry.id = SInt16(PXGetBig16(ref));
+    UInt16 nameOffset = PXGetBig16(ref + 2);
     entry.attributes = ref[4];
-    size_t dataAt = Get24(ref + 5);
+    size_t dataAt = PXGetBig24(ref + 5);
     entry.hasName = nameOffset != 0xFFFF;
     if (entry.hasName && !ReadName(f, nameListOffset, nameOffset, entry.name))
         return false;
     if (!Within(dataAt, 4, f.dataLength))
         return false;
-    size_t length = Get32(f.bytes + f.dataOffset + dataAt);
+    size_t length = PXGetBig32(f.bytes + f.dataOffset + dataAt);
     if (!Within(dataAt + 4, length, f.dataLength))
         return false;
     dataUsed += 4 + length;
@@ -107,21 +89,21 @@ OSErr ParseMap(const ForkView& f, std::vector<PXResourceEntry>& out, UInt16* map
     if (f.mapLength < kMapHeaderSize + 2)
         return mapReadErr;
     if (mapAttributes)
-        *mapAttributes = Get16(map + 22);
-    size_t typeList = Get16(map + 24);
-    size_t nameList = Get16(map + 26);
+        *mapAttributes = PXGetBig16(map + 22);
+    size_t typeList = PXGetBig16(map + 24);
+    size_t nameList = PXGetBig16(map + 26);
     if (!Within(typeList, 2, f.mapLength) || nameList > f.mapLength)
         return mapReadErr;
-    size_t typeCount = (Get16(map + typeList) + 1) & 0xFFFF;
+    size_t typeCount = (PXGetBig16(map + typeList) + 1) & 0xFFFF;
     if (!Within(typeList + 2, typeCount * kTypeEntrySize, f.mapLength))
         return mapReadErr;
     size_t dataUsed = 0;
     std::set<std::pair<ResType, SInt16>> seen;
     for (size_t t = 0; t < typeCount; t++) {
         const UInt8* typeEntry = map + typeList + 2 + t * kTypeEntrySize;
-        ResType type = Get32(typeEntry);
-        size_t count = size_t(Get16(typeEntry + 4)) + 1;
-        size_t refList = typeList + Get16(typeEntry + 6);
+        ResType type = PXGetBig32(typeEntry);
+        size_t count = size_t(PXGetBig16(typeEntry + 4)) + 1;
+        size_t refList = typeList + PXGetBig16(typeEntry + 6);
         if (!Within(refList, count * kRefEntrySize, f.mapLength))
             return mapReadErr;
         for (size_t r = 0; r < count; r++) {
@@ -141,8 +123,8 @@ OSErr ParseMap(const ForkView& f, std::vector<PXResourceEntry>& out, UInt16* map
 
 bool PXResourceForkHeaderFits(const UInt8* header, size_t length) {
     return length >= kHeaderSize && length <= kPXMaxResourceForkSize &&
-           Within(Get32(header), Get32(header + 8), length) &&
-           Within(Get32(header + 4), Get32(header + 12), length);
+           Within(PXGetBig32(header), PXGetBig32(header + 8), length) &&
+           Within(PXGetBig32(header + 4), PXGetBig32(header + 12), length);
 }
 
 OSErr PXParseResourceFork(const UInt8* bytes, size_t length, std::vector<PXResourceEntry>& out,
@@ -154,7 +136,8 @@ OSErr PXParseResourceFork(const UInt8* bytes, size_t length, std::vector<PXResou
         return noErr;
     if (!bytes || !PXResourceForkHeaderFits(bytes, length))
         return mapReadErr;
-    ForkView f{bytes, Get32(bytes), Get32(bytes + 8), Get32(bytes + 4), Get32(bytes + 12)};
+    ForkView f{bytes, PXGetBig32(bytes), PXGetBig32(bytes + 8), PXGetBig32(bytes + 4),
+               PXGetBig32(bytes + 12)};
     OSErr err = ParseMap(f, out, mapAttributes);
     if (err != noErr)
         out.clear();
@@ -188,8 +171,8 @@ OSErr PXBuildResourceFork(const std::vector<PXResourceEntry>& entries, UInt16 ma
     }
 
     std::vector<UInt8> map(kMapHeaderSize, 0);
-    Put16(map, 22, mapAttributes);
-    Put16(map, 24, UInt16(kMapHeaderSize));
+    PXPutBig16(map.data() + 22, mapAttributes);
+    PXPutBig16(map.data() + 24, UInt16(kMapHeaderSize));
     size_t typeList = kMapHeaderSize;
     Append16(map, UInt16((types.size() + 0xFFFF) & 0xFFFF)); // count - 1, 0xFFFF for none
     size_t refLists = typeList + 2 + types.size() * kTypeEntrySize;
@@ -201,12 +184,12 @@ OSErr PXBuildResourceFork(const std::vector<PXResourceEntry>& entries, UInt16 ma
         size_t entry = typeList + 2 + t * kTypeEntrySize;
         if (list.size() > 0x10000 || refAt - typeList > 0xFFFF)
             return addResFailed;
-        Put32(map, entry, types[t]);
-        Put16(map, entry + 4, UInt16(list.size() - 1));
-        Put16(map, entry + 6, UInt16(refAt - typeList));
+        PXPutBig32(map.data() + entry, types[t]);
+        PXPutBig16(map.data() + entry + 4, UInt16(list.size() - 1));
+        PXPutBig16(map.data() + entry + 6, UInt16(refAt - typeList));
         for (const PXResourceEntry* e : list) {
             map.resize(refAt + kRefEntrySize, 0);
-            Put16(map, refAt, UInt16(e->id));
+            PXPutBig16(map.data() + refAt, UInt16(e->id));
             UInt16 nameOffset = 0xFFFF;
             if (e->hasName) {
                 if (names.size() >= 0xFFFF || e->name.size() > 255)
@@ -215,7 +198,7 @@ OSErr PXBuildResourceFork(const std::vector<PXResourceEntry>& entries, UInt16 ma
                 names.push_back(UInt8(e->name.size()));
                 names.insert(names.end(), e->name.begin(), e->name.end());
             }
-            Put16(map, refAt + 2, nameOffset);
+            PXPutBig16(map.data() + refAt + 2, nameOffset);
             size_t at = dataOffsets[e];
             map[refAt + 4] = UInt8(e->attributes & ~kChangedAttribute);
             map[refAt + 5] = UInt8(at >> 16);
@@ -226,17 +209,17 @@ OSErr PXBuildResourceFork(const std::vector<PXResourceEntry>& entries, UInt16 ma
     }
     if (map.size() > 0xFFFF)
         return addResFailed;
-    Put16(map, 26, UInt16(map.size()));
+    PXPutBig16(map.data() + 26, UInt16(map.size()));
     map.insert(map.end(), names.begin(), names.end());
     if (map.size() > 0xFFFFFF)
         return addResFailed;
 
     size_t mapOffset = kDataStart + data.size();
     out.assign(kDataStart, 0);
-    Put32(out, 0, UInt32(kDataStart));
-    Put32(out, 4, UInt32(mapOffset));
-    Put32(out, 8, UInt32(data.size()));
-    Put32(out, 12, UInt32(map.size()));
+    PXPutBig32(out.data(), UInt32(kDataStart));
+    PXPutBig32(out.data() + 4, UInt32(mapOffset));
+    PXPutBig32(out.data() + 8, UInt32(data.size()));
+    PXPutBig32(out.data() + 12, UInt32(map.size()));
     std::memcpy(map.data(), out.data(), kHeaderSize);
     out.insert(out.end(), data.begin(), data.end());
     out.insert(out.end(), map.begin(), map.end());
@@ -255,34 +238,34 @@ OSErr PXParseAppleDouble(const UInt8* bytes, size_t length, std::vector<PXAppleD
     out.clear();
     if (!bytes || length < kAppleDoubleHeader || length > kPXMaxResourceForkSize + 65536)
         return mapReadErr;
-    UInt32 version = Get32(bytes + 4);
-    if (Get32(bytes) != kAppleDoubleMagic || (version != 0x00020000 && version != 0x00010000))
+    UInt32 version = PXGetBig32(bytes + 4);
+    if (PXGetBig32(bytes) != kAppleDoubleMagic || (version != 0x00020000 && version != 0x00010000))
         return mapReadErr;
-    size_t count = Get16(bytes + 24);
+    size_t count = PXGetBig16(bytes + 24);
     if (!Within(kAppleDoubleHeader, count * kAppleDoubleEntry, length))
         return mapReadErr;
     for (size_t i = 0; i < count; i++) {
         const UInt8* e = bytes + kAppleDoubleHeader + i * kAppleDoubleEntry;
-        size_t offset = Get32(e + 4), size = Get32(e + 8);
+        size_t offset = PXGetBig32(e + 4), size = PXGetBig32(e + 8);
         if (!Within(offset, size, length)) {
             out.clear();
             return mapReadErr;
         }
-        out.push_back({Get32(e), std::vector<UInt8>(bytes + offset, bytes + offset + size)});
+        out.push_back({PXGetBig32(e), std::vector<UInt8>(bytes + offset, bytes + offset + size)});
     }
     return noErr;
 }
 
 void PXBuildAppleDouble(const std::vector<PXAppleDoubleEntry>& entries, std::vector<UInt8>& out) {
     out.assign(kAppleDoubleHeader + entries.size() * kAppleDoubleEntry, 0);
-    Put32(out, 0, kAppleDoubleMagic);
-    Put32(out, 4, 0x00020000);
-    Put16(out, 24, UInt16(entries.size()));
+    PXPutBig32(out.data(), kAppleDoubleMagic);
+    PXPutBig32(out.data() + 4, 0x00020000);
+    PXPutBig16(out.data() + 24, UInt16(entries.size()));
     for (size_t i = 0; i < entries.size(); i++) {
         size_t e = kAppleDoubleHeader + i * kAppleDoubleEntry;
-        Put32(out, e, entries[i].id);
-        Put32(out, e + 4, UInt32(out.size()));
-        Put32(out, e + 8, UInt32(entries[i].data.size()));
+        PXPutBig32(out.data() + e, entries[i].id);
+        PXPutBig32(out.data() + e + 4, UInt32(out.size()));
+        PXPutBig32(out.data() + e + 8, UInt32(entries[i].data.size()));
         out.insert(out.end(), entries[i].data.begin(), entries[i].data.end());
     }
 }

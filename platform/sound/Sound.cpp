@@ -1,5 +1,6 @@
 #include "platform/sound/Sound.h"
 
+#include "platform/core/ByteOrder.h"
 #include "platform/memory/Memory.h"
 #include "platform/services/Services.h"
 
@@ -98,13 +99,6 @@ void FreePlayer(GstElement*& player) {
 
 // ---- 'snd ' resources ----
 
-UInt32 BE16(const UInt8* p) {
-    return UInt32(p[0]) << 8 | p[1];
-}
-UInt32 BE32(const UInt8* p) {
-    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
-}
-
 struct SampledSound {
     UInt32 channels = 1;
     UInt32 rate = 0;
@@ -117,9 +111,9 @@ bool FindSoundHeader(const UInt8* p, size_t n, size_t* header) {
     if (n < 6)
         return false;
     size_t at;
-    UInt32 format = BE16(p);
+    UInt32 format = PXGetBig16(p);
     if (format == 1) {
-        size_t formats = BE16(p + 2);
+        size_t formats = PXGetBig16(p + 2);
         at = 4 + formats * 6;
     } else if (format == 2) {
         at = 4;
@@ -128,12 +122,12 @@ bool FindSoundHeader(const UInt8* p, size_t n, size_t* header) {
     }
     if (at + 2 > n)
         return false;
-    size_t commands = BE16(p + at);
+    size_t commands = PXGetBig16(p + at);
     at += 2;
     for (size_t i = 0; i < commands && at + 8 <= n; i++, at += 8) {
-        UInt32 cmd = BE16(p + at);
+        UInt32 cmd = PXGetBig16(p + at);
         if ((cmd & 0x8000) && ((cmd & 0x7FFF) == bufferCmd || (cmd & 0x7FFF) == soundCmd)) {
-            *header = BE32(p + at + 4);
+            *header = PXGetBig32(p + at + 4);
             return *header < n;
         }
     }
@@ -145,20 +139,20 @@ bool ReadSampledSound(const UInt8* p, size_t n, SampledSound* out) {
     if (!FindSoundHeader(p, n, &h) || h + 22 > n)
         return false;
     UInt8 encode = p[h + 20];
-    out->rate = BE32(p + h + 8) >> 16;
+    out->rate = PXGetBig32(p + h + 8) >> 16;
     size_t data, bytes;
     if (encode == 0x00) { // standard: 8-bit mono
         data = h + 22;
-        bytes = BE32(p + h + 4);
+        bytes = PXGetBig32(p + h + 4);
     } else if (encode == 0xFF) { // extended
         if (h + 64 > n)
             return false;
-        out->channels = BE32(p + h + 4);
-        out->bits = BE16(p + h + 48);
+        out->channels = PXGetBig32(p + h + 4);
+        out->bits = PXGetBig16(p + h + 48);
         if (out->channels < 1 || out->channels > 8 || (out->bits != 8 && out->bits != 16))
             return false;
         data = h + 64;
-        bytes = size_t(BE32(p + h + 22)) * out->channels * (out->bits / 8);
+        bytes = size_t(PXGetBig32(p + h + 22)) * out->channels * (out->bits / 8);
     } else {
         return false; // compressed sounds are not read
     }
