@@ -27,11 +27,18 @@ bool InStructure(WindowRef window, Point where) {
            PtInRect(where, &structure);
 }
 
+bool IgnoresClicks(WindowRef window) {
+    WindowAttributes attributes = 0;
+    return GetWindowAttributes(window, &attributes) == noErr &&
+           (attributes & kWindowIgnoreClicksAttribute);
+}
+
 // The program's own windows front to back: the window under the point is
-// the first whose frame holds it.
+// the first whose frame holds it. Windows that let clicks through (a launch
+// animation, the name label, the insertion marker) are not under any point.
 WindowRef WindowUnderPoint(Point where) {
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
-        if (InStructure(w, where))
+        if (InStructure(w, where) && !IgnoresClicks(w))
             return w;
     return nullptr;
 }

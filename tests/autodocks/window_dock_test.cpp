@@ -248,9 +248,13 @@ TEST_F(WindowDockTest, AClickOnAMinimisedWindowsItemRestoresIt) {
     ASSERT_TRUE(PXTestWaitFor([&] { return SlotTitled("Folded Window") >= 0; }));
     const SlotRecord* slot = GetSlotRecordAtIndex(gWindowDock, SlotTitled("Folded Window"));
     CFRef<AXUIElementRef> window(AXUIElementRef(CFRetain(slot->windowElement)));
+    const unsigned long folded = PXTestFindShownWindow(helper.pid, "Folded Window");
     ASSERT_EQ(kAXErrorSuccess, MinimizeUIElement(window));
-    ASSERT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(helper.pid, "Folded Window"); }))
-        << "the window manager minimised it";
+    // Minimised once the window manager's shrinking frame has gone, which
+    // would otherwise take the clicks meant for the dock.
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return !PXTestWindowShown(helper.pid, "Folded Window") && !PXTestTopLevelViewable(folded);
+    })) << "the window manager minimised it";
     EXPECT_TRUE(PXTestWaitFor([&] { return SlotTitled("Folded Window") >= 0; }))
         << "a minimised window stays listed";
 
@@ -271,6 +275,9 @@ TEST_F(WindowDockTest, AClickOnAMinimisedWindowsItemRestoresIt) {
     ASSERT_NE(nullptr, display);
     XTestFakeMotionEvent(display, -1, origin.h + (icon.left + icon.right) / 2,
                          origin.v + (icon.top + icon.bottom) / 2, 0);
+    XFlush(display);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestPointerReaches(xid); }))
+        << "nothing else lies over the dock's item";
     // A double click opens an item in any dock.
     for (int click = 0; click < 2; ++click) {
         XTestFakeButtonEvent(display, 1, True, 0);

@@ -79,6 +79,20 @@ TEST_F(DockHitTestingTest, EachFormFindsTheDockUnderThePointAndNothingBesideIt) 
     WindowRef window = nullptr;
     EXPECT_FALSE(FindDockWindowAtPoint(inside, &window, nullptr, false, false));
 
+    // A window in front that lets clicks through (a launch animation over
+    // the item) hides the dock from no form; one that takes clicks does.
+    for (const WindowAttributes attributes :
+         {WindowAttributes(kWindowIgnoreClicksAttribute), WindowAttributes(0)}) {
+        WindowRef over = nullptr;
+        ASSERT_EQ(CreateNewWindow(kOverlayWindowClass, attributes, &frame, &over), noErr);
+        ShowWindow(over);
+        BringToFront(over);
+        const bool through = attributes != 0;
+        EXPECT_EQ(Found(inside, false, false), through ? dock : nullptr) << through;
+        EXPECT_EQ(Found(inside, true, false), dock) << through;
+        DisposeWindow(over);
+    }
+
     // Hidden docks, and every dock while docks are hidden, are passed over by
     // the searching forms only.
     (*dock)->hidden = true;

@@ -235,6 +235,52 @@ bool PXTestHasKeyboardFocus(unsigned long xid) {
     return focus == xid;
 }
 
+namespace {
+
+// The root's child that holds the window: the window or its frame.
+Window TopLevelOf(Display* display, Window window) {
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        Window rootFound = None, parent = None, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &rootFound, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return window;
+        window = parent;
+    }
+}
+
+} // namespace
+
+bool PXTestPointerReaches(unsigned long xid) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    Window root = None, child = None;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    const bool reaches = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX,
+                                       &rootY, &x, &y, &mask) &&
+                         child != None && child == TopLevelOf(display, xid);
+    XCloseDisplay(display);
+    return reaches;
+}
+
+bool PXTestTopLevelViewable(unsigned long xid) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    XWindowAttributes attributes{};
+    const Window top = TopLevelOf(display, xid);
+    const bool viewable = top != None && XGetWindowAttributes(display, top, &attributes) &&
+                          attributes.map_state == IsViewable;
+    XCloseDisplay(display);
+    return viewable;
+}
+
 testing::AssertionResult PXTestTypeKeys(const char* keys) {
     std::vector<std::string> words;
     std::istringstream split(keys);

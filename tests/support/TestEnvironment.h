@@ -45,6 +45,16 @@ bool PXTestPressReturnIn(pid_t pid, const std::string& title);
 // That window's X id; 0 when none is shown.
 unsigned long PXTestFindShownWindow(pid_t pid, const std::string& title);
 
+// Whether a click at the pointer now lands on the window: the top-level
+// window under the pointer is the window or the frame the window manager put
+// around it (not another window, nor a frame still shrinking away after a
+// window was minimised).
+bool PXTestPointerReaches(unsigned long xid);
+// Whether the window's top-level (itself or its frame) is viewable: a
+// minimised window's frame stays viewable until the window manager's
+// minimising animation ends.
+bool PXTestTopLevelViewable(unsigned long xid);
+
 // Types keys (xdotool's names, blank-separated: "Escape ctrl+period") on the
 // test display, into the window that has the keyboard focus.
 testing::AssertionResult PXTestTypeKeys(const char* keys);
