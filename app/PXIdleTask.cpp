@@ -50,7 +50,6 @@
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXOptionsWindowServices.h"
-#include "windows/PXWindowServices.h"
 
 #include <algorithm>
 

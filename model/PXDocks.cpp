@@ -42,6 +42,7 @@ DockHandle gWindowDock = nullptr;
 UInt32 gDockSerialCounter = 0;
 Boolean gNeedTrashState = false;
 Boolean gNeedMouseTracking = false;
+Boolean gHoverRecheckRequested = false;
 Boolean gAnyOffscreenDrawer = false;
 
 namespace {

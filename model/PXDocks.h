@@ -215,6 +215,9 @@ extern UInt32 gDockSerialCounter;
 // Flags recomputed from the list.
 extern Boolean gNeedTrashState;
 extern Boolean gNeedMouseTracking;
+// Set when an animated window move ends while the mouse is tracked; the idle
+// task makes one more hover pass and clears it.
+extern Boolean gHoverRecheckRequested;
 extern Boolean gAnyOffscreenDrawer;
 
 // ---- Creation and disposal ----

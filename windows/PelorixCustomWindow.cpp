@@ -3,7 +3,10 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
-#include "windows/PXWindowServices.h"
+#include "model/PXDockInfo.h"
+#include "platform/graphics/QuickDraw.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -14,6 +17,25 @@ struct CreationContext {
     WindowClass windowClass = kDocumentWindowClass;
     WindowAttributes attributes = 0;
 } gCreation;
+
+// True when a visible window other than window, and not a dock window, has
+// the top-left of its port within 5 pixels of (h, v) on both axes. The
+// current port is kept.
+Boolean IsCascadePositionTaken(SInt16 h, SInt16 v, WindowRef window) {
+    GrafPtr saved;
+    GetPort(&saved);
+    Boolean taken = false;
+    for (WindowRef w = FrontWindow(); w && !taken; w = GetNextWindow(w)) {
+        DockHandle dock = nullptr;
+        if (w == window || !IsWindowVisible(w) || GetDockFromWindow(w, &dock))
+            continue;
+        Point origin;
+        GetWindowGlobalOrigin(&origin, w);
+        taken = std::abs(origin.h - h) <= 5 && std::abs(origin.v - v) <= 5;
+    }
+    SetPort(saved);
+    return taken;
+}
 
 } // namespace
 

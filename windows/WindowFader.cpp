@@ -2,7 +2,6 @@
 
 #include "foundation/PXErrors.h"
 #include "model/PXDocks.h"
-#include "windows/PXWindowServices.h"
 #include "windows/TransitionEffects.h"
 
 #include <algorithm>
