@@ -100,10 +100,6 @@ std::vector<WindowEntry> WindowsOf(const ProcessSerialNumber* psn) {
 
 } // namespace
 
-Boolean ApplicationHasWindows(const ProcessSerialNumber* psn) {
-    return psn && !WindowsOf(psn).empty();
-}
-
 OSStatus FillApplicationWindowsMenu(MenuRef menu, const ProcessSerialNumber* psn) {
     if (!menu || !psn)
         return paramErr;
@@ -129,18 +125,18 @@ OSStatus FillApplicationWindowsMenu(MenuRef menu, const ProcessSerialNumber* psn
 
 OSStatus RaiseApplicationWindow(const ProcessSerialNumber* psn, UInt32 n) {
     if (!psn || n == 0)
-        return noErr;
+        return paramErr;
     if (IsOwnProcess(psn)) {
         for (const WindowEntry& entry : OwnWindows())
             if (entry.number == n)
                 return BringDockForward(entry.dock, true, false);
-        return noErr;
+        return errAENoSuchObject;
     }
     CFRef<CFArrayRef> windows(CopyWindowElements(psn));
     if (!windows || n > UInt32(CFArrayGetCount(windows)))
-        return noErr;
+        return errAENoSuchObject;
     auto window = (AXUIElementRef)CFArrayGetValueAtIndex(windows, CFIndex(n - 1));
     if (!window || CFGetTypeID(window) != AXUIElementGetTypeID())
-        return noErr;
+        return errAENoSuchObject;
     return RaiseUIElementWindow(window, psn);
 }

@@ -10,13 +10,11 @@
 
 constexpr MenuID kApplicationWindowsMenuID = 153;
 
-// Whether the application has a titled window to list.
-Boolean ApplicationHasWindows(const ProcessSerialNumber* psn);
 // Appends the application's titled windows sorted by title, each with its
 // number as the item's reference constant, the main window checked and a
 // minimised one marked with a diamond.
 OSStatus FillApplicationWindowsMenu(MenuRef menu, const ProcessSerialNumber* psn);
 // Brings window number n of the application forward (its docks' windows
-// for the program itself); noErr too when there is no such window (the
-// caller tells the user by the alert sound only for an error).
+// for the program itself); errAENoSuchObject when there is no such window
+// (it closed after the menu was made), which the caller tells the user.
 OSStatus RaiseApplicationWindow(const ProcessSerialNumber* psn, UInt32 n);

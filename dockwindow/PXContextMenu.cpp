@@ -404,13 +404,16 @@ void AddQuitEntries(ContextMenu& c) {
     AlternatePair(c, kQuitNamedText, kQuitCommand, kForceQuitNamedText, FourCC("Forc"), name);
 }
 
-// The application's windows, each brought forward when chosen.
+// The application's windows, each brought forward when chosen; no submenu
+// for an application without windows.
 void AddApplicationWindows(ContextMenu& c, const ProcessSerialNumber* psn) {
     if (!c.single || !gPrefs.ShowWindowsInApplicationContextualMenus ||
-        !ApplicationHasWindows(psn) || !(c.windows = c.NewSubmenu(kApplicationWindowsMenuID)))
+        !(c.windows = c.NewSubmenu(kApplicationWindowsMenuID)))
         return;
-    if (FillApplicationWindowsMenu(c.windows, psn) != noErr)
+    if (FillApplicationWindowsMenu(c.windows, psn) != noErr || CountMenuItems(c.windows) == 0) {
+        c.windows = nullptr;
         return;
+    }
     c.Separator();
     c.Submenu(kWindowsText, c.windows);
 }

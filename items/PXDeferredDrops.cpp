@@ -196,14 +196,11 @@ OSStatus DropIntoFolder(const FSRef* folder, const std::vector<FSRef>& files, UI
         const std::string path = PathOf(file);
         if (path.empty() || ParentOf(path) == folderPath)
             continue;
-        if (mode == FolderMode::kAlias) {
-            if (OSStatus err = MakeAliasFileInFolder(&file, folder))
-                return err;
-            continue;
-        }
         const bool copy = mode == FolderMode::kCopy ||
                           (mode == FolderMode::kBySystem && !SameFileSystem(path, folderPath));
-        OSStatus err = MoveOrCopyFileToFolder(&file, folder, copy, false);
+        const OSStatus err = mode == FolderMode::kAlias
+                                 ? MakeAliasFileInFolder(&file, folder)
+                                 : MoveOrCopyFileToFolder(&file, folder, copy, false);
         if (err == noErr)
             continue;
         PlayAlertSound();

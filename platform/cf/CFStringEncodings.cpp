@@ -156,12 +156,19 @@ const char* MultiByteConverterFor(CFStringEncoding enc) {
     }
 }
 
+// ICU's converters are fixed for the run: each encoding is tried once.
 bool MultiByteAvailable(CFStringEncoding enc) {
+    static std::mutex lock;
+    static std::unordered_map<CFStringEncoding, bool> known;
+    std::lock_guard<std::mutex> hold(lock);
+    auto found = known.find(enc);
+    if (found != known.end())
+        return found->second;
     const char* name = MultiByteConverterFor(enc);
     UConverter* cnv = name ? OpenStrictConverter(name) : nullptr;
     if (cnv)
         ucnv_close(cnv);
-    return cnv != nullptr;
+    return known[enc] = cnv != nullptr;
 }
 
 bool DecodeMultiByte(const UInt8* b, CFIndex n, CFStringEncoding enc, std::u16string& out) {

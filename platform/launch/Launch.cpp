@@ -240,13 +240,16 @@ std::vector<std::string> DeclaredTypes(GAppInfo* app) {
     return declared;
 }
 
-// Whether the desktop entry's MimeType key names the type or a type it is
-// a kind of.
-bool DeclaresType(GAppInfo* app, const std::string& type) {
-    for (const std::string& declared : DeclaredTypes(app))
-        if (g_content_type_is_a(type.c_str(), declared.c_str()))
+// Whether the declared types name the type or a type it is a kind of.
+bool NamesType(const std::vector<std::string>& declared, const std::string& type) {
+    for (const std::string& each : declared)
+        if (g_content_type_is_a(type.c_str(), each.c_str()))
             return true;
     return false;
+}
+
+bool DeclaresType(GAppInfo* app, const std::string& type) {
+    return NamesType(DeclaredTypes(app), type);
 }
 
 GList* AppsDeclaringType(const std::string& type) {
@@ -334,13 +337,14 @@ OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask,
     if (!app)
         return status;
     // A program that declares no types is asked to open anything.
-    if (DeclaredTypes(app).empty()) {
+    const std::vector<std::string> declared = DeclaredTypes(app);
+    if (declared.empty()) {
         *accepts = true;
     } else {
         GFile* file = g_file_new_for_path(reinterpret_cast<const char*>(itemPath));
         const std::string type = ContentTypeOfFile(file);
         g_object_unref(file);
-        *accepts = !type.empty() && DeclaresType(app, type);
+        *accepts = !type.empty() && NamesType(declared, type);
     }
     g_object_unref(app);
     return noErr;

@@ -92,15 +92,23 @@ std::string RegisteredName(GBookmarkFile* list, const char* uri, const Known& kn
     return found;
 }
 
-GBookmarkFile* LoadList(std::string* path) {
+// The desktop's list; null when there is none (missing is noErr in status,
+// unreadable or damaged ioErr).
+GBookmarkFile* LoadList(std::string* path, OSStatus* status = nullptr) {
     gchar* file = g_build_filename(g_get_user_data_dir(), "recently-used.xbel", nullptr);
     *path = file;
     g_free(file);
     GBookmarkFile* list = g_bookmark_file_new();
-    if (!g_bookmark_file_load_from_file(list, path->c_str(), nullptr)) {
+    GError* error = nullptr;
+    if (!g_bookmark_file_load_from_file(list, path->c_str(), &error)) {
+        if (status)
+            *status = g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT) ? noErr : ioErr;
+        g_error_free(error);
         g_bookmark_file_free(list);
         return nullptr;
     }
+    if (status)
+        *status = noErr;
     return list;
 }
 
@@ -167,13 +175,16 @@ OSStatus PXForgetRecentDocumentsOfApplication(const FSRef* application) {
     if (!KnowApplication(application, &known))
         return paramErr;
     std::string path;
-    GBookmarkFile* list = LoadList(&path);
+    OSStatus status = noErr;
+    GBookmarkFile* list = LoadList(&path, &status);
     if (!list)
-        return noErr;
+        return status;
     bool changed = false;
     for (const Listed& file : ListedFiles(list, known)) {
-        const std::string name = RegisteredName(list, file.uri.c_str(), known);
-        g_bookmark_file_remove_application(list, file.uri.c_str(), name.c_str(), nullptr);
+        // The application may be listed under more than one of its names.
+        for (std::string name; !(name = RegisteredName(list, file.uri.c_str(), known)).empty();)
+            if (!g_bookmark_file_remove_application(list, file.uri.c_str(), name.c_str(), nullptr))
+                break;
         // A file that no other application opened leaves the list.
         gsize left = 0;
         g_strfreev(g_bookmark_file_get_applications(list, file.uri.c_str(), &left, nullptr));

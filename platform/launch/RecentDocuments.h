@@ -18,5 +18,5 @@ CFArrayRef PXCopyRecentDocumentsOfApplication(const FSRef* application, CFIndex 
 // Takes the application off the entries of every file it opened; a file
 // that no other application opened leaves the list. The list is written
 // back whole, and stays as it was when that fails (ioErr). noErr when it
-// names none.
+// names none or there is no list; ioErr when the list cannot be read.
 OSStatus PXForgetRecentDocumentsOfApplication(const FSRef* application);

@@ -241,18 +241,17 @@ bool WindowGot(PXWindowInputKind kind) {
     return std::find(gWindowInput.begin(), gWindowInput.end(), kind) != gWindowInput.end();
 }
 
-// A timer of the program that moves the mouse and then lets go once it has
-// ticked a few times: only a tracking wait that runs timers sees the pointer
-// move.
-struct LetGoOnTick {
+// A timer of the program that moves the mouse once it has ticked a few
+// times: only a tracking wait that runs timers sees the pointer move.
+struct MoveOnTick {
     int ticks = 0;
     pid_t driver = 0;
 };
-constexpr int kTicksBeforeLettingGo = 3;
-void LetGoLater(EventLoopTimerRef, void* data) {
-    auto* t = static_cast<LetGoOnTick*>(data);
-    if (++t->ticks == kTicksBeforeLettingGo)
-        t->driver = StartXdotool({"mousemove", "180", "130", "sleep", "0.2", "mouseup", "1"});
+constexpr int kTicksBeforeMoving = 3;
+void MoveLater(EventLoopTimerRef, void* data) {
+    auto* t = static_cast<MoveOnTick*>(data);
+    if (++t->ticks == kTicksBeforeMoving)
+        t->driver = StartXdotool({"mousemove", "180", "130"});
 }
 
 OSStatus Track(double timeout, Point* pt, MouseTrackingResult* result) {
@@ -269,8 +268,8 @@ void NoteMotion(void* data) {
 } // namespace
 
 // The wait runs the program's timers and wakes at the pointer's events: the
-// timer moves the mouse and lets go, and the wait sees the drag and then the
-// release. The window's input waits for the tracking to end, so the
+// timer moves the mouse, and the wait sees the drag and then the release
+// that follows it. The window's input waits for the tracking to end, so the
 // mouse-up stays for the caller; then the display stops sending.
 TEST_F(ModalWaits, TrackingRunsTimersAndLeavesTheWindowsInputUntilItEnds) {
     Paint paint = {1, 0, 1};
@@ -282,10 +281,10 @@ TEST_F(ModalWaits, TrackingRunsTimersAndLeavesTheWindowsInputUntilItEnds) {
     ASSERT_TRUE(PXTestWaitFor([] { return WindowGot(kPXInputMouseDown); }));
     gWindowInput.clear();
 
-    LetGoOnTick timer;
+    MoveOnTick timer;
     EventLoopTimerRef ref = nullptr;
     ASSERT_EQ(
-        InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, LetGoLater, &timer, &ref),
+        InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, MoveLater, &timer, &ref),
         noErr);
     Point pt{};
     MouseTrackingResult result = 0;
@@ -293,11 +292,13 @@ TEST_F(ModalWaits, TrackingRunsTimersAndLeavesTheWindowsInputUntilItEnds) {
     EXPECT_EQ(result, kMouseTrackingMouseDragged);
     EXPECT_EQ(pt.h, 180);
     EXPECT_EQ(pt.v, 130);
+    EXPECT_TRUE(Finish(timer.driver));
+    const pid_t letGo = StartXdotool({"mouseup", "1"});
     EXPECT_EQ(Track(kPXTestWaitSeconds, &pt, &result), noErr);
     EXPECT_EQ(result, kMouseTrackingMouseUp);
     RemoveEventLoopTimer(ref);
-    EXPECT_GE(timer.ticks, kTicksBeforeLettingGo);
-    EXPECT_TRUE(Finish(timer.driver));
+    EXPECT_GE(timer.ticks, kTicksBeforeMoving);
+    EXPECT_TRUE(Finish(letGo));
     EXPECT_FALSE(WindowGot(kPXInputMouseUp)) << "the release went by while tracking";
 
     EXPECT_TRUE(PXTestWaitFor([] { return WindowGot(kPXInputMouseUp); }));
