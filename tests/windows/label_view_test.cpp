@@ -505,3 +505,27 @@ TEST_F(LabelView, ThePointerAndKeysOverTheShownPickerNameAndPickASwatch) {
     EXPECT_EQ(picker->GetSelectedMask(), 0x10u);
     EXPECT_GE(draws - drawsBeforeClick, 4) << "off, on, off and current are each drawn";
 }
+
+// Return picks the swatch the keys selected, with the same flash.
+TEST_F(LabelView, ReturnPicksTheSelectedSwatchAfterItsFlash) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    HILabelView* picker = Picker();
+    ASSERT_TRUE(picker);
+    int draws = 0;
+    ASSERT_TRUE(CountDraws(picker, &draws));
+    int drawsBeforeReturn = -1;
+    PXTestWhenMenuShown([&] {
+        if (!PXTestPointAtShownMenuItem("Blue") ||
+            !PXTestWaitFor([] { return ShownHoverLine() == "\u201cBlue\u201d"; }) ||
+            !PXTestTypeKeys("Right") ||
+            !PXTestWaitFor([] { return ShownHoverLine() == "\u201cPurple\u201d"; }))
+            return PXTestDismissShownMenus();
+        drawsBeforeReturn = draws;
+        PXTestTypeKeys("Return");
+    });
+    SInt32 chosen = PopUpMenuSelect(menu_, 200, 200, 0);
+    ASSERT_GE(drawsBeforeReturn, 0) << "the keys did not reach the swatches";
+    EXPECT_EQ(chosen, (139 << 16) | 2);
+    EXPECT_EQ(picker->GetSelectedMask(), 0x40u);
+    EXPECT_GE(draws - drawsBeforeReturn, 4) << "off, on, off and current are each drawn";
+}
