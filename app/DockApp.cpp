@@ -40,6 +40,7 @@
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXCountBadges.h"
 #include "windows/EditTextControl.h"
+#include "windows/HILabelView.h"
 #include "windows/PXNameWindow.h"
 
 #include <new>
@@ -203,15 +204,12 @@ OSStatus HandleVolumeEvent(UInt32 kind, ApplicationEventRef event) {
     });
 }
 
-// The label picker's value names the chosen cell by one bit.
-OSStatus HandleLabelPicked(ApplicationEventRef event, void* userData) {
+// The picker (the user data) names the chosen cell by one bit of its value.
+OSStatus HandleLabelPicked(void* userData) {
     DockHandle dock = nullptr;
-    UInt32 value = 0;
-    if (!userData || !GetNormalDockFromWindow(FrontNonFloatingWindow(), &dock) || !dock ||
-        GetEventParameter(event, kEventParamDirectObject, typeSInt32, nullptr, sizeof value,
-                          nullptr, &value) != noErr)
+    if (!userData || !GetNormalDockFromWindow(FrontNonFloatingWindow(), &dock) || !dock)
         return eventNotHandledErr;
-    gPickedLabel = LabelForPickerBit(value);
+    gPickedLabel = LabelOfLabelPickerValue(static_cast<HILabelView*>(userData)->GetSelectedMask());
     gLabelPickDock = dock;
     gLabelPickRequested = true;
     PXWakeEventLoop();
@@ -230,7 +228,7 @@ OSStatus DispatchApplicationEvent(ApplicationEventRef event, void* userData) {
     case kEventClassVolume:
         return HandleVolumeEvent(kind, event);
     case kEventClassControl:
-        return kind == kEventControlValueFieldChanged ? HandleLabelPicked(event, userData)
+        return kind == kEventControlValueFieldChanged ? HandleLabelPicked(userData)
                                                       : eventNotHandledErr;
     default:
         return eventNotHandledErr;
@@ -311,27 +309,6 @@ SInt16 LayerForWheelDelta(SInt16 currentLayer, SInt16 layerCount, SInt32 delta) 
     else if (layer > layerCount)
         layer = 1;
     return SInt16(layer);
-}
-
-UInt8 LabelForPickerBit(UInt32 bit) {
-    switch (bit) {
-    case 0x02:
-        return 6;
-    case 0x04:
-        return 7;
-    case 0x08:
-        return 5;
-    case 0x10:
-        return 2;
-    case 0x20:
-        return 4;
-    case 0x40:
-        return 3;
-    case 0x80:
-        return 1;
-    default:
-        return 0;
-    }
 }
 
 void RequestQuit() {

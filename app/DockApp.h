@@ -121,8 +121,6 @@ void AdjustCursorNow();
 // The new layer a wheel step gives on a dock of layerCount layers: negative
 // delta forwards, positive back, both wrapping; 0 keeps the layer.
 SInt16 LayerForWheelDelta(SInt16 currentLayer, SInt16 layerCount, SInt32 delta);
-// The label of the label picker's chosen cell bit (0 for an unknown bit).
-UInt8 LabelForPickerBit(UInt32 bit);
 // Asks the application to quit at the end of the current pass of the loop,
 // as the Quit command and the end-of-session signals do.
 void RequestQuit();

@@ -21,6 +21,7 @@
 #include "platform/services/EventQueue.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
+#include "windows/HILabelView.h"
 
 #include <cctype>
 #include <functional>
@@ -287,7 +288,29 @@ void AppendCharacterPalette() {
     AppendMenuItemTextWithCFString(edit, text, kMenuItemAttrIgnoreMeta, FourCC("chrp"), nullptr);
 }
 
+// The Label item becomes the label picker. It keeps the item's command, so
+// that the front dock's status reaches it; a pick goes to the application's
+// handler with the picker as its user data.
+void MakeLabelPicker() {
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    if (!FindMenuCommand(kLabelPickerCommand, &menu, &item))
+        return;
+    DeleteMenuItem(menu, item);
+    HIViewRef view = nullptr;
+    if (REPORT(HILabelView::Create(menu, item, 0, nullptr, false, &view)))
+        return;
+    CFRef<HIViewRef> held(view); // the item keeps the view
+    SetMenuItemCommandID(menu, item, kLabelPickerCommand);
+    static const EventTypeSpec kPicked = {kEventClassControl, kEventControlValueFieldChanged};
+    REPORT(InstallEventHandler(GetControlEventTarget(view), HandleApplicationEvent, 1, &kPicked,
+                               HILabelView::FromMenuItem(menu, item), nullptr));
+}
+
 void Chosen(MenuRef menu, MenuItemIndex item, void*) {
+    // A view in an item takes its choices itself (the label picker's pick).
+    if (PXGetMenuItemView(menu, item))
+        return;
     ProcessMenuCommand(CommandOfMenuItem(menu, item));
 }
 
@@ -433,6 +456,7 @@ OSStatus MakeMenuBar() {
         return err;
     }
     ApplyKeyRules();
+    MakeLabelPicker();
     if (gSystemVersionAtStart < 0x1050) {
         HideMenuCommand(CommandT(FourCC("SETr")));
         HideMenuCommand(CommandT(FourCC("SETN")));

@@ -28,6 +28,8 @@ enum : MenuID {
     kStationeryMenuID = 193,
     kHelpMenuID = 200,
 };
+// The Edit menu's item that the label picker takes the place of.
+constexpr CommandT kLabelPickerCommand = CommandT(FourCC("Labl"));
 // Items 1 to 11 of the Docks menu stay; the docks follow from item 12 on.
 constexpr MenuItemIndex kFirstDockListItem = 12;
 

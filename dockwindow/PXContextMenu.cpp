@@ -541,23 +541,11 @@ OSStatus ChooseOpenWith(ContextMenu& c, MenuItemIndex item) {
     });
 }
 
-UInt32 SelectionLabelBits(DockHandle dock) {
-    UInt32 bits = 0;
-    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
-        UInt8 label = 0;
-        Boolean stationery = false;
-        if (GetSlotLabel(dock, position, layer, &label, &stationery) == noErr)
-            bits |= LabelPickerBitOfLabel(label);
-        return OSStatus(noErr);
-    });
-    return bits;
-}
-
 void AddLabelPicker(ContextMenu& c) {
     if (!gPrefs.DrawIconLabels || gPrefs.ClassroomLockInForce || IsSpecialDock(c.dock))
         return;
     c.Separator();
-    c.pickerStart = SelectionLabelBits(c.dock);
+    c.pickerStart = SelectionLabelPickerValue(c.dock);
     if (PXInsertLabelPickerMenuItem(c.menu, CountMenuItems(c.menu), c.pickerStart) != noErr)
         return;
     c.picker = CountMenuItems(c.menu);

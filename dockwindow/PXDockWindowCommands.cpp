@@ -37,6 +37,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
+#include "windows/HILabelView.h"
 
 #define REPORT(err) ReportAndPass((err), "DockWindow", __LINE__)
 
@@ -500,6 +501,16 @@ void LabelStatus(DockHandle dock, UInt32 command, PXCommandStatus* status) {
         status->mark = kinds == 1 ? UInt16(checkMark) : UInt16('-');
 }
 
+// The menu bar's label picker marks the labels of the selection.
+void LabelPickerStatus(DockHandle dock, PXCommandStatus* status) {
+    status->enabled = AnySelected(dock);
+    MenuRef menu = nullptr;
+    MenuItemIndex item = 0;
+    // A bar whose Label item holds no picker has nothing to mark.
+    if (status->enabled && FindMenuCommand(kLabelPickerCommand, &menu, &item))
+        (void)PXSetLabelPickerValue(menu, item, SelectionLabelPickerValue(dock));
+}
+
 bool ArrangeFlag(DockHandle dock, UInt32 command) {
     Boolean automatic = false, reverse = false, byColumn = false;
     UInt8 kind = 0;
@@ -548,6 +559,11 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     if (IsLabelCommand(command)) {
         if (!automatic)
             LabelStatus(dock, command, status);
+        return true;
+    }
+    if (command == UInt32(kLabelPickerCommand)) {
+        if (!automatic)
+            LabelPickerStatus(dock, status);
         return true;
     }
     if (IsViewSizeCommand(command)) {

@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
@@ -24,6 +25,7 @@
 #include "platform/events/Events.h"
 #include "platform/ui/ChooseDialog.h"
 #include "settings/PXPrefs.h"
+#include "windows/HILabelView.h"
 
 #include <functional>
 #include <string>
@@ -296,6 +298,19 @@ OSStatus SetLabelOfSelectedSlots(DockHandle dock, UInt8 label) {
     SetDockDirty(dock, true);
     SetLayerNeedsArranging(dock, (*dock)->currentLayer, true);
     return PostUndoAction(new TSlotLabelChangeAction(std::move(changes), true));
+}
+
+UInt32 SelectionLabelPickerValue(DockHandle dock) {
+    constexpr UInt32 kNoLabelBit = 1;
+    UInt32 value = 0;
+    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+        UInt8 label = 0;
+        Boolean stationery = false;
+        if (GetSlotLabel(dock, position, layer, &label, &stationery) == noErr)
+            value |= label ? LabelPickerBitOfLabel(label) : kNoLabelBit;
+        return OSStatus(noErr);
+    });
+    return value == kNoLabelBit ? 0 : value;
 }
 
 OSStatus SetFolderMenuSortingOfSelectedSlots(DockHandle dock, OSType sorting) {

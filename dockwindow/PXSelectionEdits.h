@@ -50,6 +50,10 @@ void ServeClickToAddRequest();
 // Every selected item takes the label (0 none, 1 to 7); items that have it
 // already are left alone. -50 for a label over 7.
 OSStatus SetLabelOfSelectedSlots(DockHandle dock, UInt8 label);
+// The label picker's value for the selection: the swatch of every label in
+// use among the selected items ("none" for items without one); "none" alone
+// marks nothing.
+UInt32 SelectionLabelPickerValue(DockHandle dock);
 // Every selected item takes the folder-menu sorting ('SNam', 'SCrD', 'SMdD',
 // 'SKin').
 OSStatus SetFolderMenuSortingOfSelectedSlots(DockHandle dock, OSType sorting);

@@ -36,9 +36,6 @@ constexpr SInt16 kContextStrings = kItemMenuStrings;
 constexpr OSType kSortings[] = {FourCC("SNam"), FourCC("SCrD"), FourCC("SMdD"), FourCC("SKin")};
 const char* const kSortingTexts[] = {"Name", "Date Created", "Date Modified", "Kind"};
 
-// The picker's swatch (from 1) of each Finder label 0 to 7.
-constexpr UInt16 kSwatchOfLabel[8] = {1, 8, 5, 7, 6, 4, 2, 3};
-
 MenuID gNextSubMenuID = kFirstEntrySubMenuID;
 
 MenuRef NewEmptyMenu(MenuID id) {
@@ -161,18 +158,7 @@ std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
 
 } // namespace
 
-// ---- Labels and sorting ----
-
-UInt32 LabelPickerBitOfLabel(UInt8 label) {
-    return label >= 1 && label <= 7 ? 1u << (kSwatchOfLabel[label] - 1) : 0;
-}
-
-UInt8 LabelOfLabelPickerValue(UInt32 value) {
-    for (UInt8 label = 1; label <= 7; label++)
-        if (value == LabelPickerBitOfLabel(label))
-            return label;
-    return 0;
-}
+// ---- Sorting ----
 
 MenuRef NewFolderSortingMenu(const std::vector<OSType>& inUse) {
     MenuRef menu = NewEmptyMenu(kFolderSortingMenuID);

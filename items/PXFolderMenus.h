@@ -148,9 +148,6 @@ enum ItemMenuText : SInt16 {
 constexpr MenuID kContextFolderContentsMenuID = 147;
 // The sorting submenu: by name, creation date, modification date, kind.
 constexpr MenuID kFolderSortingMenuID = 203;
-// Picker values and Finder labels: the picker's swatch of a label, and back.
-UInt32 LabelPickerBitOfLabel(UInt8 label);
-UInt8 LabelOfLabelPickerValue(UInt32 value);
 // The sorting submenu with a mark on the item of each order in use ('-'
 // when several are).
 MenuRef NewFolderSortingMenu(const std::vector<OSType>& inUse);

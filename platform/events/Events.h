@@ -111,6 +111,8 @@ enum : UInt32 {
     kEventClassKeyboard = FourCC("keyb"),
     kEventHotKeyPressed = 5,
     kEventClassMouse = FourCC("mous"),
+    kEventMouseMoved = 5,
+    kEventMouseDragged = 6,
     kEventMouseWheelMoved = 10,
     kEventClassVolume = FourCC("vol "),
     kEventVolumeMounted = 1,

@@ -84,13 +84,56 @@ std::string Text(MenuRef menu, MenuItemIndex item) {
 struct ItemOf {
     MenuRef menu;
     MenuItemIndex item;
+    UInt16 part = 0; // of the item's view
 };
 
 void FillDbusItems(DbusmenuMenuitem* parent, MenuRef menu, int depth);
 
 void DbusActivated(DbusmenuMenuitem*, guint, gpointer data) {
     auto* of = static_cast<ItemOf*>(data);
+    if (of->part)
+        if (HIViewRef view = PXGetMenuItemView(of->menu, of->item))
+            PXClickMenuViewPart(view, of->part);
     Choose(of->menu, of->item);
+}
+
+void ConnectDbusChoice(DbusmenuMenuitem* d, MenuRef menu, MenuItemIndex i, UInt16 part) {
+    g_signal_connect_data(
+        d, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(DbusActivated),
+        new ItemOf{menu, i, part},
+        +[](gpointer data, GClosure*) { delete static_cast<ItemOf*>(data); }, GConnectFlags(0));
+}
+
+void AppendDbusChild(DbusmenuMenuitem* parent, DbusmenuMenuitem* d) {
+    dbusmenu_menuitem_child_append(parent, d);
+    g_object_unref(d);
+}
+
+// A view's item (the label picker) in the global menu, which cannot show the
+// view: its title, then one entry per part with the part's name and
+// picture, choosing the part.
+void AppendDbusViewItems(DbusmenuMenuitem* parent, MenuRef menu, MenuItemIndex i, HIViewRef view) {
+    const bool enabled = IsMenuItemEnabled(menu, i);
+    PXLayOutMenuView(view, enabled);
+    DbusmenuMenuitem* title = dbusmenu_menuitem_new();
+    dbusmenu_menuitem_property_set(title, DBUSMENU_MENUITEM_PROP_LABEL,
+                                   PXMenuViewTitle(view).c_str());
+    dbusmenu_menuitem_property_set_bool(title, DBUSMENU_MENUITEM_PROP_ENABLED, FALSE);
+    AppendDbusChild(parent, title);
+    for (UInt16 part = 1; part <= PXMenuViewPartCount(view); part++) {
+        DbusmenuMenuitem* d = dbusmenu_menuitem_new();
+        dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_LABEL,
+                                       PXMenuViewPartName(view, part).c_str());
+        dbusmenu_menuitem_property_set_bool(d, DBUSMENU_MENUITEM_PROP_ENABLED, enabled);
+        std::vector<UInt8> picture = PXMenuViewPartPicture(view, part);
+        if (!picture.empty()) // copied: the item's byte-array setter would keep a pointer
+            dbusmenu_menuitem_property_set_variant(
+                d, DBUSMENU_MENUITEM_PROP_ICON_DATA,
+                g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, picture.data(), picture.size(), 1));
+        ConnectDbusChoice(d, menu, i, part);
+        AppendDbusChild(parent, d);
+    }
+    HIViewSetVisible(view, false);
 }
 
 gboolean DbusAboutToShow(DbusmenuMenuitem* parent, gpointer data) {
@@ -160,19 +203,17 @@ DbusmenuMenuitem* NewDbusItem(MenuRef menu, MenuItemIndex i, int depth) {
         g_signal_connect(d, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW, G_CALLBACK(DbusAboutToShow),
                          sub);
     } else {
-        g_signal_connect_data(
-            d, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(DbusActivated),
-            new ItemOf{menu, i},
-            +[](gpointer data, GClosure*) { delete static_cast<ItemOf*>(data); }, GConnectFlags(0));
+        ConnectDbusChoice(d, menu, i, 0);
     }
     return d;
 }
 
 void FillDbusItems(DbusmenuMenuitem* parent, MenuRef menu, int depth) {
     for (MenuItemIndex i = 1; i <= CountMenuItems(menu); i++) {
-        DbusmenuMenuitem* d = NewDbusItem(menu, i, depth);
-        dbusmenu_menuitem_child_append(parent, d);
-        g_object_unref(d);
+        if (HIViewRef view = PXGetMenuItemView(menu, i))
+            AppendDbusViewItems(parent, menu, i, view);
+        else
+            AppendDbusChild(parent, NewDbusItem(menu, i, depth));
     }
 }
 

@@ -554,6 +554,7 @@ struct Choice {
     MenuRef menu;
     size_t index;
     UInt16 part;
+    bool picked = false; // the view took the pick itself before the menu went
 };
 
 // A view shown in the pop-up and the entries showing its parts, redrawn
@@ -561,6 +562,8 @@ struct Choice {
 struct ViewRow {
     HIViewRef view; // held
     std::vector<GtkWidget*> areas;
+    GtkWidget* note = nullptr; // the note row's entry
+    ControlPartCode notePart = 0;
 };
 
 // One group of alternates: the widgets and the modifiers each one wants.
@@ -612,6 +615,9 @@ void ClearViews(std::deque<ViewRow>& views) {
         for (GtkWidget*& area : row.areas)
             if (area)
                 g_object_remove_weak_pointer(G_OBJECT(area), reinterpret_cast<gpointer*>(&area));
+        if (row.note)
+            g_object_remove_weak_pointer(G_OBJECT(row.note),
+                                         reinterpret_cast<gpointer*>(&row.note));
         CFRelease(row.view);
     }
     views.clear();
@@ -694,26 +700,110 @@ bool PartBounds(HIViewRef view, UInt16 part, Rect* bounds) {
 void Choose(GtkMenuItem*, gpointer data) {
     Choice* c = static_cast<Choice*>(data);
     MenuItemRecord& item = c->menu->items[c->index];
-    Rect part;
-    if (item.view && c->part && PartBounds(item.view, c->part, &part)) {
-        HIPoint centre =
-            CGPointMake((part.left + part.right) / 2.0, (part.top + part.bottom) / 2.0);
-        HIViewClick(item.view, &centre, 0, nullptr);
-    }
+    if (item.view && c->part && !c->picked)
+        PXClickMenuViewPart(item.view, c->part);
+    c->picked = false;
     c->run->chosen = (SInt32(UInt16(c->menu->id)) << 16) | SInt32(c->index + 1);
     if (c->run->onChoice)
         c->run->onChoice(c->run->chosen);
 }
 
-void ConnectChoice(GtkWidget* w, PopUpRun* run, MenuRef menu, size_t index, UInt16 part) {
+Choice* NewChoice(PopUpRun* run, MenuRef menu, size_t index, UInt16 part) {
     run->choices.push_back(Choice{run, menu, index, part});
-    g_signal_connect(w, "activate", G_CALLBACK(Choose), &run->choices.back());
+    return &run->choices.back();
+}
+
+void ConnectChoice(GtkWidget* w, PopUpRun* run, MenuRef menu, size_t index, UInt16 part) {
+    g_signal_connect(w, "activate", G_CALLBACK(Choose), NewChoice(run, menu, index, part));
 }
 
 struct PartEntry {
     HIViewRef view;
     UInt16 part;
 };
+
+// What an entry of a view's part tells the view: its part, the area that
+// shows it, and the choice it makes.
+struct EntryOf {
+    HIViewRef view;
+    UInt16 part;
+    GtkWidget* area;
+    Choice* choice;
+};
+
+void TellViewPointer(HIViewRef view, HIPoint where) {
+    ApplicationEventRef event = nullptr;
+    if (CreateEvent(kEventClassMouse, kEventMouseMoved, 0, &event) != noErr)
+        return;
+    SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
+    SendEventToEventTarget(event, GetControlEventTarget(view));
+    ReleaseEvent(event);
+}
+
+// The point of the view under a point of the screen over the entry, which
+// shows the part's region centred in its area: anywhere in the entry is in
+// its part.
+HIPoint ViewPointOfScreen(const EntryOf* e, double rootX, double rootY) {
+    Rect part = {};
+    PartBounds(e->view, e->part, &part);
+    GtkWidget* top = gtk_widget_get_toplevel(e->area);
+    int originX = 0, originY = 0, x = 0, y = 0;
+    if (GdkWindow* window = gtk_widget_get_window(top))
+        gdk_window_get_origin(window, &originX, &originY);
+    gtk_widget_translate_coordinates(top, e->area, int(rootX) - originX, int(rootY) - originY, &x,
+                                     &y);
+    const double width = part.right - part.left, height = part.bottom - part.top;
+    double viewX = x - (gtk_widget_get_allocated_width(e->area) - width) / 2 + part.left;
+    double viewY = y - (gtk_widget_get_allocated_height(e->area) - height) / 2 + part.top;
+    return CGPointMake(std::clamp(viewX, double(part.left), part.right - 0.5),
+                       std::clamp(viewY, double(part.top), part.bottom - 0.5));
+}
+
+gboolean PointerOverEntry(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    const auto* e = static_cast<const EntryOf*>(data);
+    TellViewPointer(e->view, ViewPointOfScreen(e, event->x_root, event->y_root));
+    return FALSE;
+}
+
+void EntrySelected(GtkMenuItem*, gpointer data) {
+    const auto* e = static_cast<const EntryOf*>(data);
+    Rect part = {};
+    if (PartBounds(e->view, e->part, &part))
+        TellViewPointer(
+            e->view, CGPointMake((part.left + part.right) / 2.0, (part.top + part.bottom) / 2.0));
+}
+
+void EntryDeselected(GtkMenuItem*, gpointer data) {
+    TellViewPointer(static_cast<const EntryOf*>(data)->view, CGPointMake(-1, -1));
+}
+
+// The view may show the pick while its menu still shows.
+void OfferPick(GtkWidget* item, EntryOf* e) {
+    if (!gtk_widget_is_sensitive(item))
+        return;
+    ApplicationEventRef event = nullptr;
+    if (CreateEvent(kEventClassControl, kEventControlSimulateHit, 0, &event) != noErr)
+        return;
+    ControlPartCode part = ControlPartCode(e->part);
+    SetEventParameter(event, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
+    e->choice->picked = SendEventToEventTarget(event, GetControlEventTarget(e->view)) == noErr;
+    ReleaseEvent(event);
+}
+
+gboolean ReleasedOverEntry(GtkWidget* item, GdkEventButton*, gpointer data) {
+    GtkWidget* shell = gtk_widget_get_parent(item);
+    if (GTK_IS_MENU_SHELL(shell) && gtk_menu_shell_get_selected_item(GTK_MENU_SHELL(shell)) == item)
+        OfferPick(item, static_cast<EntryOf*>(data));
+    return FALSE;
+}
+
+// Return, Enter and the space bar choose the selected entry.
+void KeyChoosesEntry(GtkMenuShell* shell, gboolean, gpointer) {
+    GtkWidget* item = gtk_menu_shell_get_selected_item(shell);
+    if (auto* e =
+            item ? static_cast<EntryOf*>(g_object_get_data(G_OBJECT(item), "px-entry")) : nullptr)
+        OfferPick(item, e);
+}
 
 // The entry shows the part's region of the view, centred in it.
 gboolean DrawPart(GtkWidget* area, cairo_t* cr, gpointer data) {
@@ -730,52 +820,100 @@ gboolean DrawPart(GtkWidget* area, cairo_t* cr, gpointer data) {
     return FALSE;
 }
 
-void RedrawViewRow(HIViewRef, void* data) {
-    for (GtkWidget* area : static_cast<ViewRow*>(data)->areas)
-        if (area)
-            gtk_widget_queue_draw(area);
-}
-
 template <typename T> T ViewData(HIViewRef view, UInt16 part, OSType tag, T fallback) {
     T value = fallback;
     GetControlData(view, ControlPartCode(part), tag, sizeof value, &value, nullptr);
     return value;
 }
 
+std::string PartName(HIViewRef view, UInt16 part) {
+    return PXMenuViewPartName(view, part);
+}
+
+void RedrawViewRow(HIViewRef, void* data) {
+    ViewRow* shown = static_cast<ViewRow*>(data);
+    for (GtkWidget* area : shown->areas)
+        if (area)
+            gtk_widget_queue_draw(area);
+    if (shown->note) {
+        gtk_widget_queue_draw(shown->note);
+        atk_object_set_name(gtk_widget_get_accessible(shown->note),
+                            PartName(shown->view, UInt16(shown->notePart)).c_str());
+    }
+}
+
+// The row drawn and on the screen before this returns.
+void RenderViewRow(HIViewRef view, void* data) {
+    RedrawViewRow(view, data);
+    ViewRow* shown = static_cast<ViewRow*>(data);
+    GdkWindow* window = nullptr;
+    for (GtkWidget* area : shown->areas)
+        if (area && (window = gtk_widget_get_window(area)))
+            break;
+    if (!window)
+        return;
+    // Drawing the window's queued area at once is what the toolkit offers
+    // for this outside its frame cycle.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(window, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gdk_display_flush(gdk_window_get_display(window));
+}
+
 UInt16 PartCount(HIViewRef view) {
     return ViewData<UInt16>(view, 0, kPXMenuViewPartCountTag, 0);
 }
 
-// The view at its best size, in the state of its item, shown.
-void LayOutView(HIViewRef view, bool enabled) {
-    Rect best = {};
-    GetBestControlRect(view, &best, nullptr);
-    HIRect frame = CGRectMake(0, 0, best.right - best.left, best.bottom - best.top);
-    HIViewSetFrame(view, &frame);
-    PXSetControlEnabled(view, enabled);
-    HIViewSetVisible(view, true);
+// An entry showing the region of part n of the view.
+GtkWidget* NewRegionEntry(HIViewRef view, UInt16 n, GtkWidget** area) {
+    GtkWidget* w = gtk_menu_item_new();
+    *area = gtk_drawing_area_new();
+    Rect part = {};
+    PartBounds(view, n, &part);
+    gtk_widget_set_size_request(*area, part.right - part.left, part.bottom - part.top);
+    g_signal_connect_data(
+        *area, "draw", G_CALLBACK(DrawPart), new PartEntry{view, n},
+        +[](gpointer data, GClosure*) { delete static_cast<PartEntry*>(data); }, GConnectFlags(0));
+    gtk_container_add(GTK_CONTAINER(w), *area);
+    return w;
 }
 
 // The entry of part n of the shown view: the part's region of the view,
-// named as the view names it.
-GtkWidget* NewPartEntry(ViewRow& shown, UInt16 n, bool enabled) {
-    GtkWidget* w = gtk_menu_item_new();
-    GtkWidget* area = gtk_drawing_area_new();
-    Rect part = {};
-    PartBounds(shown.view, n, &part);
-    gtk_widget_set_size_request(area, part.right - part.left, part.bottom - part.top);
-    g_signal_connect_data(
-        area, "draw", G_CALLBACK(DrawPart), new PartEntry{shown.view, n},
-        +[](gpointer data, GClosure*) { delete static_cast<PartEntry*>(data); }, GConnectFlags(0));
+// named as the view names it, telling the view where the pointer is over it
+// and offering it the pick.
+GtkWidget* NewPartEntry(ViewRow& shown, UInt16 n, bool enabled, Choice* choice) {
+    GtkWidget* area = nullptr;
+    GtkWidget* w = NewRegionEntry(shown.view, n, &area);
     shown.areas[n - 1u] = area;
     g_object_add_weak_pointer(G_OBJECT(area), reinterpret_cast<gpointer*>(&shown.areas[n - 1u]));
-    gtk_container_add(GTK_CONTAINER(w), area);
-    std::string name =
-        PXStringUTF8(ViewData<CFStringRef>(shown.view, n, kPXMenuViewPartNameTag, nullptr));
+    std::string name = PartName(shown.view, n);
     gtk_widget_set_tooltip_text(w, name.c_str());
     atk_object_set_name(gtk_widget_get_accessible(w), name.c_str());
     gtk_widget_set_sensitive(w, enabled);
+    auto* e = new EntryOf{shown.view, n, area, choice};
+    g_object_set_data_full(
+        G_OBJECT(w), "px-entry", e, +[](gpointer data) { delete static_cast<EntryOf*>(data); });
+    gtk_widget_add_events(w, GDK_POINTER_MOTION_MASK);
+    g_signal_connect(w, "motion-notify-event", G_CALLBACK(PointerOverEntry), e);
+    g_signal_connect(w, "select", G_CALLBACK(EntrySelected), e);
+    g_signal_connect(w, "deselect", G_CALLBACK(EntryDeselected), e);
+    g_signal_connect(w, "button-release-event", G_CALLBACK(ReleasedOverEntry), e);
     return w;
+}
+
+// The row of the view's note part, under its parts; nothing chooses it.
+int AppendNoteRow(GtkWidget* m, ViewRow& shown, int row, guint columns) {
+    shown.notePart = ViewData<ControlPartCode>(shown.view, 0, kPXMenuViewNotePartTag, 0);
+    if (shown.notePart <= 0)
+        return row;
+    GtkWidget* area = nullptr;
+    shown.note = NewRegionEntry(shown.view, UInt16(shown.notePart), &area);
+    g_object_add_weak_pointer(G_OBJECT(shown.note), reinterpret_cast<gpointer*>(&shown.note));
+    gtk_widget_set_sensitive(shown.note, FALSE);
+    atk_object_set_name(gtk_widget_get_accessible(shown.note),
+                        PartName(shown.view, UInt16(shown.notePart)).c_str());
+    gtk_menu_attach(GTK_MENU(m), shown.note, 0, columns, guint(row), guint(row + 1));
+    return row + 1;
 }
 
 // Shows the item's view as a title row and a row of its parts; the row
@@ -783,9 +921,8 @@ GtkWidget* NewPartEntry(ViewRow& shown, UInt16 n, bool enabled) {
 int AppendViewRow(GtkWidget* m, PopUpRun* run, MenuRef menu, size_t index, int row, guint columns,
                   bool enabled) {
     HIViewRef view = menu->items[index].view;
-    LayOutView(view, enabled);
-    std::string title = PXStringUTF8(ViewData<CFStringRef>(view, 0, kPXMenuViewTitleTag, nullptr));
-    GtkWidget* titleItem = gtk_menu_item_new_with_label(title.c_str());
+    PXLayOutMenuView(view, enabled);
+    GtkWidget* titleItem = gtk_menu_item_new_with_label(PXMenuViewTitle(view).c_str());
     gtk_widget_set_sensitive(titleItem, FALSE);
     gtk_menu_attach(GTK_MENU(m), titleItem, 0, columns, guint(row), guint(row + 1));
     row++;
@@ -794,12 +931,17 @@ int AppendViewRow(GtkWidget* m, PopUpRun* run, MenuRef menu, size_t index, int r
     UInt16 count = PartCount(view);
     shown.areas.assign(count, nullptr); // the weak pointers need places that stay
     for (UInt16 n = 1; n <= count; n++) {
-        GtkWidget* w = NewPartEntry(shown, n, enabled);
-        ConnectChoice(w, run, menu, index, n);
+        Choice* choice = NewChoice(run, menu, index, n);
+        GtkWidget* w = NewPartEntry(shown, n, enabled, choice);
+        g_signal_connect(w, "activate", G_CALLBACK(Choose), choice);
         gtk_menu_attach(GTK_MENU(m), w, guint(n - 1), guint(n), guint(row), guint(row + 1));
     }
-    PXSetViewDisplayProc(view, RedrawViewRow, &shown);
-    return row + 1;
+    if (!g_object_get_data(G_OBJECT(m), "px-pick-keys")) {
+        g_object_set_data(G_OBJECT(m), "px-pick-keys", GINT_TO_POINTER(1));
+        g_signal_connect(m, "activate-current", G_CALLBACK(KeyChoosesEntry), nullptr);
+    }
+    PXSetViewDisplayProc(view, RedrawViewRow, &shown, RenderViewRow);
+    return AppendNoteRow(m, shown, row + 1, columns);
 }
 
 void FillMenu(GtkWidget* m, MenuRef menu, PopUpRun* run, int depth);
@@ -1058,6 +1200,60 @@ OSStatus PXInsertMenuItemView(MenuRef menu, MenuItemIndex afterItem, HIViewRef v
 HIViewRef PXGetMenuItemView(MenuRef menu, MenuItemIndex item) {
     MenuItemRecord* r = Item(menu, item);
     return r ? r->view : nullptr;
+}
+
+// ---- Views in menus made elsewhere --------------------------------------------
+
+void PXLayOutMenuView(HIViewRef view, bool enabled) {
+    Rect best = {};
+    GetBestControlRect(view, &best, nullptr);
+    HIRect frame = CGRectMake(0, 0, best.right - best.left, best.bottom - best.top);
+    HIViewSetFrame(view, &frame);
+    PXSetControlEnabled(view, enabled);
+    HIViewSetVisible(view, true);
+}
+
+std::string PXMenuViewTitle(HIViewRef view) {
+    return PXStringUTF8(ViewData<CFStringRef>(view, 0, kPXMenuViewTitleTag, nullptr));
+}
+
+UInt16 PXMenuViewPartCount(HIViewRef view) {
+    return PartCount(view);
+}
+
+std::string PXMenuViewPartName(HIViewRef view, UInt16 part) {
+    return PXStringUTF8(ViewData<CFStringRef>(view, part, kPXMenuViewPartNameTag, nullptr));
+}
+
+std::vector<UInt8> PXMenuViewPartPicture(HIViewRef view, UInt16 part) {
+    std::vector<UInt8> png;
+    Rect r = {};
+    if (!PartBounds(view, part, &r))
+        return png;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.right - r.left, r.bottom - r.top);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, -r.left, -r.top);
+    PXDrawViewWithCairo(view, cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png_stream(
+        surface,
+        +[](void* out, const unsigned char* data, unsigned int length) {
+            auto* bytes = static_cast<std::vector<UInt8>*>(out);
+            bytes->insert(bytes->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+    return png;
+}
+
+void PXClickMenuViewPart(HIViewRef view, UInt16 part) {
+    Rect r;
+    if (!PartBounds(view, part, &r))
+        return;
+    HIPoint centre = CGPointMake((r.left + r.right) / 2.0, (r.top + r.bottom) / 2.0);
+    HIViewClick(view, &centre, 0, nullptr);
 }
 
 // ---- Menus of a menu bar --------------------------------------------------------

@@ -204,12 +204,24 @@ OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* contex
 // An item may show a view of parts side by side (the label picker): the
 // view's title as a row of its own, then one entry per part, each showing
 // the part's region of the view, named for screen readers and tooltips by
-// the view. Choosing an entry clicks the view at the centre of that part,
-// and the pop-up ends with the item as the choice. The view is asked
-// through its data (GetControlData):
+// the view, then, when the view names a note part, a row showing that
+// part's region, which nothing chooses (the picker's name of the swatch
+// under the pointer), named as the view names it each time it is redrawn.
+// The view is asked through its data (GetControlData):
 constexpr OSType kPXMenuViewPartCountTag = FourCC("pcnt"); // part 0: UInt16
 constexpr OSType kPXMenuViewTitleTag = FourCC("titl");     // part 0: CFStringRef
 constexpr OSType kPXMenuViewPartNameTag = FourCC("pnam");  // each part: CFStringRef
+constexpr OSType kPXMenuViewNotePartTag = FourCC("note");  // part 0: ControlPartCode
+// The view hears where the pointer is over its entries: ('mous' 5) with
+// kEventParamMouseLocation (typeHIPoint, the view's coordinates) as the
+// pointer moves over an entry, the centre of the part when keys select an
+// entry, and a point outside the view when no entry is selected.
+// An entry chosen by the pointer's button or a key is first offered to the
+// view while the menu still shows: ('cntl' 2, simulate hit) with the part
+// (kEventParamControlPart); a view that handles it shows the pick and clicks
+// itself. Otherwise, and for a choice made another way (a screen reader's
+// action), the view is clicked at the centre of that part. Then the pop-up
+// ends with the item as the choice.
 // Inserts an item showing the view after afterItem; the item holds a
 // reference to the view while it lives.
 OSStatus PXInsertMenuItemView(MenuRef menu, MenuItemIndex afterItem, HIViewRef view);

@@ -5,6 +5,8 @@
 #include "platform/menus/Menus.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -14,3 +16,14 @@ PXMenuRun* PXNewMenuRun(std::function<void(SInt32 chosen)> chosen);
 void PXDeleteMenuRun(PXMenuRun* run);
 // Empties the toolkit menu and fills it again from the records.
 void PXFillGtkMenu(GtkWidget* gtkMenu, MenuRef menu, PXMenuRun* run);
+
+// A view shown in an item of a menu made elsewhere (the global menu): laid
+// out at its best size in the item's state and shown; its title, parts and
+// their names; each part's region as a PNG picture (empty when it has
+// none); and a choice of a part, which clicks the view at its centre.
+void PXLayOutMenuView(HIViewRef view, bool enabled);
+std::string PXMenuViewTitle(HIViewRef view);
+UInt16 PXMenuViewPartCount(HIViewRef view);
+std::string PXMenuViewPartName(HIViewRef view, UInt16 part);
+std::vector<UInt8> PXMenuViewPartPicture(HIViewRef view, UInt16 part);
+void PXClickMenuViewPart(HIViewRef view, UInt16 part);

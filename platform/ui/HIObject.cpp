@@ -51,6 +51,7 @@ struct OpaqueHIObjectRef : PXCFObject {
     bool enabled = true;
     SInt16 hilite = 0;
     PXViewDisplayProc display = nullptr;
+    PXViewDisplayProc render = nullptr;
     void* displayData = nullptr;
 };
 
@@ -364,11 +365,18 @@ OSStatus PXSetControlEnabled(ControlRef view, Boolean enabled) {
     return noErr;
 }
 
-void PXSetViewDisplayProc(HIViewRef view, PXViewDisplayProc proc, void* userData) {
+void PXSetViewDisplayProc(HIViewRef view, PXViewDisplayProc proc, void* userData,
+                          PXViewDisplayProc renderNow) {
     if (!View(view))
         return;
     view->display = proc;
+    view->render = renderNow;
     view->displayData = userData;
+}
+
+void HIViewRender(HIViewRef view) {
+    if (View(view) && view->render)
+        view->render(view, view->displayData);
 }
 
 OSStatus PXDrawViewWithCairo(HIViewRef view, cairo_t* cr) {

@@ -127,9 +127,15 @@ SInt16 GetControlHilite(ControlRef view);
 Boolean IsControlEnabled(ControlRef view);
 OSStatus PXSetControlEnabled(ControlRef view, Boolean enabled);
 
-// The host of a view hears each needs-display request.
+// The host of a view hears each needs-display request; renderNow, when
+// given, draws the view at once where the host shows it.
 typedef void (*PXViewDisplayProc)(HIViewRef view, void* userData);
-void PXSetViewDisplayProc(HIViewRef view, PXViewDisplayProc proc, void* userData);
+void PXSetViewDisplayProc(HIViewRef view, PXViewDisplayProc proc, void* userData,
+                          PXViewDisplayProc renderNow = nullptr);
+// Draws the view now where its host shows it, instead of at the host's next
+// frame (a view that shows a change for a moment); nothing while no host
+// shows it.
+void HIViewRender(HIViewRef view);
 
 // Draws the view by sending it ('cntl' 4) with a context for the cairo
 // context given (its current transformation and clip; the view's bounds
@@ -141,6 +147,7 @@ OSStatus PXDrawViewWithCairo(HIViewRef view, struct _cairo* cr);
 
 enum : UInt32 {
     kEventControlHit = 1,
+    kEventControlSimulateHit = 2,
     kEventControlSetFocusPart = 7,
     kEventControlActivate = 9,
     kEventControlDeactivate = 10,

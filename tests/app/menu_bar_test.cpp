@@ -3,7 +3,9 @@
 // list, the removal of keys, classroom restrictions, and the commands of the
 // bar reaching their code with the state the menus show.
 #include "../model/UndoFixture.h"
+#include "app/DockApp.h"
 #include "app/PXCommands.h"
+#include "app/PXIdleTask.h"
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXStatusItem.h"
@@ -14,8 +16,10 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXDockFiles.h"
+#include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
+#include "model/PXSlots.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
@@ -28,11 +32,16 @@
 #include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
+#include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowKeys.h"
+#include "windows/HILabelView.h"
 
 #include "app/PXMenuFolders.h"
 #include "foundation/PXFolders.h"
+
+#include <gio/gio.h>
+#include <libdbusmenu-glib/dbusmenu-glib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -88,6 +97,27 @@ protected:
         event.message = (UInt32(virtualKey) << 8) | UInt8(character);
         event.modifiers = modifiers;
         return event;
+    }
+
+    // A shown dock of three items in front, the first two selected, the first
+    // of them red; null when it cannot be shown in front.
+    static DockHandle FrontDockWithSelection() {
+        DockHandle dock = nullptr;
+        if (NewEmptyDock(&dock, CFSTR("Labels"), 3, 1, 1) != noErr || !dock || !(*dock)->window)
+            return nullptr;
+        const char* names[] = {"Notes", "Letters", "Bills"};
+        for (SInt16 column = 0; column < 3; column++)
+            Fill(dock, 0, column, 1, names[column]);
+        GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->label = 6;
+        GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected = 1;
+        GetSlotRecord(dock, MakeSlotPosition(0, 1), 1)->selected = 1;
+        if (ResizeDockWindow(dock, false) != noErr || ShowDockWindow(dock, true) != noErr)
+            return nullptr;
+        DockHandle front = nullptr;
+        const bool inFront = PXTestWaitFor([&] {
+            return GetNormalDockFromWindow(FrontNonFloatingWindow(), &front) && front == dock;
+        });
+        return inFront ? dock : nullptr;
     }
 
     PrefsRecord saved_;
@@ -450,3 +480,113 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
 }
 
 } // namespace
+
+namespace {
+
+UInt8 LabelOf(DockHandle dock, SInt16 column) {
+    UInt8 label = 0;
+    Boolean stationery = false;
+    GetSlotLabel(dock, MakeSlotPosition(0, column), 1, &label, &stationery);
+    return label;
+}
+
+// The program as it hears the label picker: its application object, with
+// loading finished.
+struct PickingProgram {
+    TPelorixApp app;
+    const Boolean finished = gStartupFinished;
+    PickingProgram() { gStartupFinished = true; }
+    ~PickingProgram() { gStartupFinished = finished; }
+};
+
+} // namespace
+
+// The Edit menu's label picker marks the labels of the front dock's
+// selection (a red item and one without a label); a swatch clicked in the
+// strip's menu labels the whole selection at the next idle pass.
+TEST_F(MenuBarTest, TheStripsLabelPickerMarksAndLabelsTheFrontDocksSelection) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PickingProgram program;
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    DockHandle dock = FrontDockWithSelection();
+    ASSERT_TRUE(dock) << "no dock in front";
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "Pelorix"); }));
+
+    MenuRef edit = nullptr;
+    MenuItemIndex item = 0;
+    ASSERT_TRUE(FindMenuCommand(kLabelPickerCommand, &edit, &item));
+    ASSERT_TRUE(HILabelView::FromMenuItem(edit, item)) << "the Label item is the picker";
+    ASSERT_TRUE(PXTestClickShownMenuItem("Edit"));
+    UInt32 marked = 0;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return PXGetLabelPickerValue(edit, item, &marked) == noErr && marked == 0x3;
+    })) << "red and no label are marked: "
+        << std::hex << marked;
+    ASSERT_TRUE(PXTestClickShownMenuItem("Grey"));
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        IdleTask(EventRecord{});
+        return LabelOf(dock, 0) == 1 && LabelOf(dock, 1) == 1;
+    })) << "labels "
+        << int(LabelOf(dock, 0)) << ", " << int(LabelOf(dock, 1));
+    EXPECT_EQ(LabelOf(dock, 2), 0) << "an item not selected keeps its label";
+    EXPECT_FALSE(PXTestMenuShown());
+}
+
+namespace {
+
+// The item of that label among the children of a global menu's item.
+DbusmenuMenuitem* DbusChild(DbusmenuMenuitem* parent, const std::string& label) {
+    for (GList* c = parent ? dbusmenu_menuitem_get_children(parent) : nullptr; c; c = c->next) {
+        auto* item = DBUSMENU_MENUITEM(c->data);
+        const char* text = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_LABEL);
+        if (text && label == text)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A global menu, which cannot show the picker itself, gets its swatches as
+// entries with their names and pictures; choosing one there labels the front
+// dock's selection.
+TEST_F(MenuBarTest, AGlobalMenuOffersTheLabelPickersSwatchesAsEntries) {
+    FakeMenuRegistrar registrar;
+    ASSERT_TRUE(registrar.Running());
+    PickingProgram program;
+    DockHandle dock = FrontDockWithSelection();
+    ASSERT_TRUE(dock) << "no dock in front";
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(PXGetMenuBarPlace(), kPXMenuBarGlobalMenu);
+
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_TRUE(bus);
+    DbusmenuClient* client =
+        dbusmenu_client_new(g_dbus_connection_get_unique_name(bus), PXMenuBarObjectPath().c_str());
+    DbusmenuMenuitem* edit = nullptr;
+    DbusmenuMenuitem* grey = nullptr;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        edit = DbusChild(dbusmenu_client_get_root(client), "Edit");
+        grey = DbusChild(edit, "Grey");
+        return grey && dbusmenu_menuitem_property_exist(grey, DBUSMENU_MENUITEM_PROP_ICON_DATA);
+    })) << "no swatch entries with pictures in the Edit menu";
+    EXPECT_TRUE(DbusChild(edit, "Label:")) << "the picker's title";
+    EXPECT_FALSE(DbusChild(edit, "Label")) << "the plain Label item is gone";
+    gsize size = 0;
+    const guchar* png =
+        dbusmenu_menuitem_property_get_byte_array(grey, DBUSMENU_MENUITEM_PROP_ICON_DATA, &size);
+    ASSERT_GT(size, 8u) << "the entry shows the swatch";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(png), 4), "\x89PNG");
+
+    dbusmenu_menuitem_handle_event(grey, DBUSMENU_MENUITEM_EVENT_ACTIVATED, g_variant_new_int32(0),
+                                   0);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        IdleTask(EventRecord{});
+        return LabelOf(dock, 0) == 1 && LabelOf(dock, 1) == 1;
+    })) << "labels "
+        << int(LabelOf(dock, 0)) << ", " << int(LabelOf(dock, 1));
+    g_object_unref(client);
+    g_object_unref(bus);
+}

@@ -162,13 +162,6 @@ TEST(ProgramTest, WheelStepsWrapAroundTheLayers) {
             << c.current << "/" << c.count << " by " << c.delta;
 }
 
-TEST(ProgramTest, LabelPickerBitsGiveLabels) {
-    const UInt32 bits[] = {0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x01, 0x06, 0};
-    const UInt8 labels[] = {6, 7, 5, 2, 4, 3, 1, 0, 0, 0};
-    for (size_t i = 0; i < sizeof bits / sizeof bits[0]; ++i)
-        EXPECT_EQ(LabelForPickerBit(bits[i]), labels[i]) << std::hex << bits[i];
-}
-
 // Until loading has finished every application event is declined, and no
 // sound or action follows; afterwards a malformed event is still declined.
 TEST(ProgramTest, ApplicationEventsAreDeclinedUntilLoadingHasFinished) {

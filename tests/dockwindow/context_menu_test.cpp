@@ -219,20 +219,6 @@ TEST_F(ContextMenuTest, AFolderMenuReadsAtMostItsLimitOfEntries) {
     EXPECT_EQ(count, kFolderMenuMaxEntries);
 }
 
-TEST_F(ContextMenuTest, LabelPickerBitsFollowTheSwatchOrder) {
-    // none, red, orange, yellow, green, blue, purple, grey hold the Finder
-    // labels 0, 6, 7, 5, 2, 4, 3, 1.
-    const UInt8 labelOfSwatch[] = {0, 6, 7, 5, 2, 4, 3, 1};
-    for (UInt32 swatch = 2; swatch <= 8; swatch++) {
-        UInt8 label = labelOfSwatch[swatch - 1];
-        EXPECT_EQ(LabelPickerBitOfLabel(label), 1u << (swatch - 1)) << int(label);
-        EXPECT_EQ(LabelOfLabelPickerValue(1u << (swatch - 1)), label);
-    }
-    EXPECT_EQ(LabelPickerBitOfLabel(0), 0u);
-    EXPECT_EQ(LabelOfLabelPickerValue(0), 0);
-    EXPECT_EQ(LabelOfLabelPickerValue(0x6), 0) << "two swatches name no one label";
-}
-
 // A document's menu offers the applications that open its kind, the
 // desktop's default marked, and the one chosen opens it; an item of a
 // running application offers quitting it by name, with force quitting as the

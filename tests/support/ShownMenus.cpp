@@ -1,6 +1,11 @@
 #include "support/ShownMenus.h"
 
+#include "support/TestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <atk/atk.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace {
@@ -56,7 +61,66 @@ template <typename F> void ForEachVisibleItem(GtkWidget* menu, F f) {
     }
 }
 
+// The menu bars shown in the program's windows.
+std::vector<GtkWidget*> ShownMenuBars() {
+    std::vector<GtkWidget*> bars;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* window = GTK_WIDGET(w->data);
+        GtkWidget* child = GTK_IS_BIN(window) ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+        if (gtk_widget_get_mapped(window) && child && GTK_IS_MENU_BAR(child))
+            bars.push_back(child);
+    }
+    g_list_free(windows);
+    return bars;
+}
+
+bool CentreOfItem(GtkWidget* shell, const std::string& name, int* x, int* y) {
+    bool found = false;
+    ForEachVisibleItem(shell, [&](AtkObject* child, const std::string& itemName, bool) {
+        if (found || itemName != name || !ATK_IS_COMPONENT(child))
+            return;
+        int left = 0, top = 0, width = 0, height = 0;
+        atk_component_get_extents(ATK_COMPONENT(child), &left, &top, &width, &height,
+                                  ATK_XY_SCREEN);
+        *x = left + width / 2;
+        *y = top + height / 2;
+        found = width > 0 && height > 0;
+    });
+    return found;
+}
+
 } // namespace
+
+bool PXTestShownMenuItemCentre(const std::string& name, int* x, int* y) {
+    if (GtkWidget* menu = NewestMenu())
+        if (CentreOfItem(menu, name, x, y))
+            return true;
+    for (GtkWidget* bar : ShownMenuBars())
+        if (CentreOfItem(bar, name, x, y))
+            return true;
+    return false;
+}
+
+bool PXTestPointAtShownMenuItem(const std::string& name) {
+    int x = 0, y = 0;
+    if (!PXTestWaitFor([&] { return PXTestShownMenuItemCentre(name, &x, &y); }))
+        return false;
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XFlush(display);
+    return true;
+}
+
+bool PXTestClickShownMenuItem(const std::string& name) {
+    if (!PXTestPointAtShownMenuItem(name))
+        return false;
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XFlush(display);
+    return true;
+}
 
 void PXTestWhenMenuShown(std::function<void()> act) {
     auto* pending = new std::function<void()>(std::move(act));

@@ -21,6 +21,14 @@ std::vector<PXShownMenuItem> PXTestShownMenuItems();
 // Performs the accessible click of the visible item of that name in the most
 // recently shown menu; false when there is none.
 bool PXTestChooseShownMenuItem(const std::string& name);
+// The centre on the screen of the visible item of that name in the most
+// recently shown menu, or else of a menu bar shown in a window of the
+// program; false when there is none.
+bool PXTestShownMenuItemCentre(const std::string& name, int* x, int* y);
+// Moves the pointer (XTest) to the centre of that item, and clicks there
+// with the first button; false when the item is not shown.
+bool PXTestPointAtShownMenuItem(const std::string& name);
+bool PXTestClickShownMenuItem(const std::string& name);
 // Closes every shown menu without a choice.
 void PXTestDismissShownMenus();
 // Whether any pop-up menu is shown.
