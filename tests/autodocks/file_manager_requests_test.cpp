@@ -9,10 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -103,6 +109,51 @@ TEST_F(FileManagerRequestsTest, TrashingAndEjecting) {
     FSRef folder = Ref(root_ / "from");
     EXPECT_EQ(paramErr, EjectWithFileManager(&folder)) << "a folder is no volume to eject";
     EXPECT_EQ(0u, PXPendingFileWork());
+}
+
+// A copy or move still running after a moment shows in the window of copies
+// and moves, and its Stop button (Return in that window) ends it losing
+// nothing: what was made of the target goes, and the source stays whole,
+// also for a move across file systems. The copy is held up by a lease on
+// one of the files: opening it waits until the test lets go of the lease.
+TEST_F(FileManagerRequestsTest, ALongTransferShowsInAWindowWhereStoppingItLosesNothing) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    PXTestWindowManager wm;
+    ASSERT_TRUE(wm.Start());
+    constexpr char kWindow[] = "Copies and Moves";
+    // The lease's holder hears of the opening through this signal.
+    signal(SIGIO, SIG_IGN);
+    const fs::path other = fs::path("/dev/shm") / ("pelorix-transfer-" + std::to_string(getpid()));
+    struct stat there {
+    }, here{};
+    ASSERT_TRUE(fs::create_directories(other));
+    ASSERT_EQ(stat(other.c_str(), &there), 0);
+    ASSERT_EQ(stat((root_ / "into").c_str(), &here), 0);
+    ASSERT_NE(there.st_dev, here.st_dev) << "the source needs another file system";
+    const std::string bytes(1 << 20, 'p');
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "a copy" : "a move across file systems");
+        const fs::path photos = other / "Photos";
+        fs::create_directories(photos);
+        std::ofstream(photos / "a.bin", std::ios::binary) << bytes;
+        std::ofstream(photos / "b.bin") << "slow";
+        const int held = open((photos / "b.bin").c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(fcntl(held, F_SETLEASE, F_WRLCK), 0) << strerror(errno);
+        FSRef item = Ref(photos), into = Ref(root_ / "into");
+        ASSERT_EQ(noErr, MoveOrCopyFileToFolder(&item, &into, copy, false));
+        EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(getpid(), kWindow); }));
+        EXPECT_TRUE(PXTestPressReturnIn(getpid(), kWindow));
+        EXPECT_TRUE(PXTestWaitFor([] { return PXFileWorkBeingStopped() == 1; }));
+        close(held);
+        ASSERT_TRUE(Settled());
+        EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(getpid(), kWindow); }));
+        EXPECT_FALSE(fs::exists(root_ / "into/Photos")) << "the partial copy is gone";
+        EXPECT_EQ(fs::file_size(photos / "a.bin"), bytes.size());
+        EXPECT_EQ("slow", Read(photos / "b.bin"));
+        fs::remove_all(photos);
+    }
+    fs::remove_all(other);
 }
 
 std::vector<PXAlertRequest> gAlerts;
