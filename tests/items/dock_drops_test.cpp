@@ -31,6 +31,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <csignal>
@@ -513,6 +514,44 @@ TEST_F(DockDropTest, ALongListScrollsWhileTheDragRestsAtItsEdges) {
         ServeSpringLoadedWindows();
         return GetSpringLoadedWindows().empty();
     }));
+}
+
+// The space bar during a drag from a GTK program, resting on a folder item
+// that would spring open: the toolkit's drag source holds the keyboard and
+// takes the space bar as its drop key, so the drag ends there with a drop,
+// as a released button would: the file goes into the folder, and nothing
+// springs open once the drag is over, though the key is still held.
+TEST_F(DockDropTest, TheSpaceBarDuringAToolkitsDragDropsWhereTheDragRests) {
+    DockHandle dock = SpringingDock(255); // the longest: not before the key
+    ASSERT_NE(dock, nullptr);
+    const fs::path inbox = folder_ / "Inbox";
+    fs::create_directories(inbox);
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, inbox));
+    const std::string letter = File("letter.txt", "dear");
+    ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({letter})));
+    const Point onFolder = InSlot(dock, 0, 0);
+    PressAndDragTo(onFolder);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        Move(onFolder);
+        return GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected;
+    })) << "the folder item takes the drag";
+    const KeyCode space = XKeysymToKeycode(display_, XK_space);
+    XTestFakeKeyEvent(display_, space, True, 0);
+    XFlush(display_);
+    const bool dropped = PXTestWaitFor([&] {
+        EXPECT_EQ(ApplyDeferredDrops(), noErr);
+        return fs::exists(inbox / "letter.txt");
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(fs::exists(letter)) << "moved, as a drop with no keys on the same file system";
+    // The drag's end took the item's highlight and the spring with it.
+    EXPECT_TRUE(
+        PXTestWaitFor([&] { return !GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected; }));
+    EXPECT_TRUE(GetSpringLoadedWindows().empty());
+    XTestFakeKeyEvent(display_, space, False, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    EXPECT_TRUE(GetSpringLoadedWindows().empty());
 }
 
 TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
