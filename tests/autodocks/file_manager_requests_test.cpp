@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cerrno>
 #include <csignal>
@@ -111,6 +112,33 @@ TEST_F(FileManagerRequestsTest, TrashingAndEjecting) {
     EXPECT_EQ(0u, PXPendingFileWork());
 }
 
+// The texts of the labels in the program's window of that title, as shown.
+void CollectLabels(GtkWidget* widget, std::string* texts) {
+    if (GTK_IS_LABEL(widget))
+        *texts += std::string(gtk_label_get_text(GTK_LABEL(widget))) + "\n";
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next)
+            CollectLabels(GTK_WIDGET(c->data), texts);
+        g_list_free(children);
+    }
+}
+
+// The last line of the labels of the window of that title: the progress of
+// its first row.
+std::string ShownProgress(const char* title) {
+    std::string texts;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(w->data)) &&
+            g_strcmp0(gtk_window_get_title(GTK_WINDOW(w->data)), title) == 0)
+            CollectLabels(GTK_WIDGET(w->data), &texts);
+    g_list_free(windows);
+    // The heading, then the progress of each row; the first row's progress.
+    const size_t first = texts.find('\n'), second = texts.find('\n', first + 1);
+    return second == std::string::npos ? "" : texts.substr(first + 1, second - first - 1);
+}
+
 // A copy or move still running after a moment shows in the window of copies
 // and moves, and its Stop button (Return in that window) ends it losing
 // nothing: what was made of the target goes, and the source stays whole,
@@ -143,6 +171,12 @@ TEST_F(FileManagerRequestsTest, ALongTransferShowsInAWindowWhereStoppingItLosesN
         FSRef item = Ref(photos), into = Ref(root_ / "into");
         ASSERT_EQ(noErr, MoveOrCopyFileToFolder(&item, &into, copy, false));
         EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(getpid(), kWindow); }));
+        // The bytes of the whole folder were counted before the copy began.
+        gchar* total = g_format_size(bytes.size() + 4);
+        const std::string counted = std::string(" of ") + total;
+        g_free(total);
+        EXPECT_TRUE(PXTestWaitFor([&] { return ShownProgress(kWindow).ends_with(counted); }))
+            << ShownProgress(kWindow);
         EXPECT_TRUE(PXTestPressReturnIn(getpid(), kWindow));
         EXPECT_TRUE(PXTestWaitFor([] { return PXFileWorkBeingStopped() == 1; }));
         close(held);
