@@ -452,9 +452,9 @@ TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMov
 }
 
 // A folder longer than the screen opens as a list of the rows that fit; the
-// drag resting at the list's bottom edge scrolls it to its last item, at
-// its top edge back to the first, and nothing scrolls once the drag rests on
-// a row.
+// drag resting at the list's bottom edge or on its down arrow scrolls it to
+// its last item, at its top edge or on its up arrow back to the first, and
+// nothing scrolls once the drag rests on an item's row.
 TEST_F(DockDropTest, ALongListScrollsWhileTheDragRestsAtItsEdges) {
     DockHandle dock = SpringingDock(20);
     ASSERT_NE(dock, nullptr);
@@ -487,8 +487,13 @@ TEST_F(DockDropTest, ALongListScrollsWhileTheDragRestsAtItsEdges) {
         SInt32 offset;
         SInt32 firstItem, lastItem; // shown by rows 1 and visible; 0 an arrow
     };
+    const Point onFirst{SInt16((first.top + first.bottom) / 2), middle};
+    const Point onLast{SInt16((last.top + last.bottom) / 2), middle};
+    // Two rows a step at the edges, one on an arrow row, to the list's end.
     const Rest rests[] = {
         {"at the bottom edge", Point{SInt16(last.bottom + 2), middle}, most, 0, kItems},
+        {"on the up arrow", onFirst, 0, 1, 0},
+        {"on the down arrow", onLast, most, 0, kItems},
         {"at the top edge", Point{SInt16(first.top - 2), middle}, 0, 1, 0},
     };
     for (const Rest& rest : rests) {
