@@ -472,6 +472,17 @@ TEST_F(DockDropTest, ALongListScrollsWhileTheDragRestsAtItsEdges) {
     PressAndDragTo(onFolder);
     ASSERT_TRUE(PXTestWaitFor([&] { return !GetSpringLoadedWindows().empty(); }));
     TSpringLoadedWindow* list = GetSpringLoadedWindows().front();
+    // Where the window manager shows the list is where its rows are.
+    const unsigned long xid = PXGetNativeWindowFromWindowRef(list->GetMacWindow());
+    PXXWindowInfo shown{};
+    Rect bounds{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        GetWindowBounds(list->GetMacWindow(), kWindowContentRgn, &bounds);
+        return xid && PXQueryXWindow(xid, &shown) && shown.mapped && shown.x == bounds.left &&
+               shown.y == bounds.top && shown.height == bounds.bottom - bounds.top;
+    })) << "shown at "
+        << shown.x << "," << shown.y << " height " << shown.height << ", placed at " << bounds.left
+        << "," << bounds.top;
     const SInt32 visible = list->GetVisibleRowCount();
     ASSERT_GT(visible, 2);
     ASSERT_LT(visible, kItems) << "the list is longer than the screen";
@@ -500,7 +511,9 @@ TEST_F(DockDropTest, ALongListScrollsWhileTheDragRestsAtItsEdges) {
         SCOPED_TRACE(rest.name);
         // The drag rests: no motion is needed to scroll on.
         Move(rest.at);
-        ASSERT_TRUE(PXTestWaitFor([&] { return list->GetScrollOffset() == rest.offset; }));
+        ASSERT_TRUE(PXTestWaitFor([&] { return list->GetScrollOffset() == rest.offset; }))
+            << "offset " << list->GetScrollOffset() << ", row under " << list->GetRowUnder()
+            << ", scrolling " << list->IsRunning();
         EXPECT_EQ(list->RowToItemIndex(1), rest.firstItem);
         EXPECT_EQ(list->RowToItemIndex(visible), rest.lastItem);
     }
