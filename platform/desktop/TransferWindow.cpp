@@ -132,8 +132,10 @@ void PXShowFileTransfer(PXFileTransfer* t) {
     Refresh(row);
     gtk_widget_show_all(gWindow);
     // Return or the space bar in the window stops the first transfer shown.
+    // The window does not take the keyboard from the program the user works
+    // in.
+    gtk_window_set_focus_on_map(GTK_WINDOW(gWindow), FALSE);
     gtk_widget_grab_focus(gShown.front()->stop);
-    gtk_window_present(GTK_WINDOW(gWindow));
     if (!gRefreshTimer)
         gRefreshTimer = g_timeout_add(kRefreshMillis, RefreshAll, nullptr);
 }
