@@ -29,7 +29,15 @@
 namespace {
 
 constexpr UInt32 kMostListed = 512;
-constexpr SInt16 kRowHeight = 20, kTextInset = 8, kLeastWidth = 120, kMostWidth = 320;
+constexpr SInt16 kRowHeight = 22, kTextInset = 8, kLeastWidth = 120, kMostWidth = 320;
+// Above the first row and below the last: the edge zones that scroll.
+constexpr SInt16 kMargin = 4;
+// The window keeps this far from the screen's edges.
+constexpr SInt16 kScreenInset = 6;
+// The drag this near the window's top or bottom edge scrolls the list.
+constexpr SInt16 kZoneDepth = 5;
+constexpr SInt32 kZoneRowsPerStep = 2, kArrowRowsPerStep = 1;
+constexpr double kScrollStepSeconds = 1.0 / 30;
 constexpr UInt32 kChildOpenTicks = 10; // resting on a folder row opens it after 1/6 s
 // Heading for an open child list: faster than this toward it (pixels a
 // second) keeps it open for at most this long.
@@ -110,7 +118,8 @@ TSpringLoadedWindow* MakeWindow(Creation creation) {
 
 } // namespace
 
-TSpringLoadedWindow::TSpringLoadedWindow(LStream* stream) : TCustomWindowFader(stream) {
+TSpringLoadedWindow::TSpringLoadedWindow(LStream* stream)
+    : TCustomWindowFader(stream), TEventLoopTimer() {
     mFolder = gCreation.folder;
     mAnchor = gCreation.anchor;
     mVerticalMode = gCreation.verticalMode;
@@ -134,6 +143,7 @@ TSpringLoadedWindow::TSpringLoadedWindow(LStream* stream) : TCustomWindowFader(s
 }
 
 TSpringLoadedWindow::~TSpringLoadedWindow() {
+    Stop();
     CloseChild();
     PXRemoveDropTarget(GetMacWindow());
     gOpenWindows.erase(std::remove(gOpenWindows.begin(), gOpenWindows.end(), this),
@@ -205,14 +215,20 @@ void TSpringLoadedWindow::AddRow(SpringItem row) {
     mRows.push_back(std::move(row));
 }
 
-// Beside the anchor as the modes say, as many rows as the screen holds.
+// Beside the anchor as the modes say, kept on the screen, with as many rows
+// as the screen holds.
 void TSpringLoadedWindow::PlaceWindow() {
+    mVisible = SInt32(mRows.size());
     Rect screen{};
-    GetDominantScreenRect(&mAnchor, &screen, true);
+    if (GetDominantScreenRect(&mAnchor, &screen, false) != noErr)
+        return;
+    InsetRect(&screen, kScreenInset, kScreenInset);
     const SInt16 width =
         std::clamp<SInt16>(SInt16(mWidth + 2 * kTextInset), kLeastWidth, kMostWidth);
-    const SInt16 most = std::max<SInt16>(SInt16((screen.bottom - screen.top) / kRowHeight), 1);
-    const SInt16 height = SInt16(std::min<size_t>(mRows.size(), size_t(most)) * kRowHeight);
+    const SInt32 most =
+        std::max<SInt32>((screen.bottom - screen.top - 2 * kMargin) / kRowHeight, 1);
+    mVisible = std::min<SInt32>(SInt32(mRows.size()), most);
+    const SInt16 height = SInt16(mVisible * kRowHeight + 2 * kMargin);
     const SInt16 anchorTop = mAnchor.top, anchorBottom = mAnchor.bottom;
     const SInt16 top = mVerticalMode == 0   ? anchorTop
                        : mVerticalMode == 1 ? anchorBottom
@@ -222,25 +238,81 @@ void TSpringLoadedWindow::PlaceWindow() {
                         : mHorizontalMode == 1 ? mAnchor.right
                         : mHorizontalMode == 2 ? SInt16(mAnchor.left - width)
                                                : SInt16(mAnchor.right - width);
-    DoSetBounds(Rect{top, left, SInt16(top + height), SInt16(left + width)});
+    Rect bounds{top, left, SInt16(top + height), SInt16(left + width)};
+    PinRectInRect(&bounds, &screen);
+    DoSetBounds(bounds);
 }
 
 Rect TSpringLoadedWindow::GetRowRect(SInt32 row) const {
     Rect bounds{};
     GetWindowBounds(GetMacWindow(), kWindowContentRgn, &bounds);
-    const SInt16 top = SInt16(bounds.top + (row - 1) * kRowHeight);
+    const SInt16 top = SInt16(bounds.top + kMargin + (row - 1) * kRowHeight);
     return Rect{top, bounds.left, SInt16(top + kRowHeight), bounds.right};
 }
 
 SInt32 TSpringLoadedWindow::HitTestRows(Point global) const {
     Rect bounds{};
     GetWindowBounds(GetMacWindow(), kWindowContentRgn, &bounds);
-    if (global.h < bounds.left || global.h >= bounds.right || global.v < bounds.top ||
-        global.v >= bounds.bottom)
+    const SInt32 v = global.v - bounds.top - kMargin;
+    if (global.h < bounds.left || global.h >= bounds.right || v < 0)
         return 0;
-    const SInt32 row = (global.v - bounds.top) / kRowHeight + 1;
-    return row <= SInt32(mRows.size()) ? row : 0;
+    const SInt32 row = v / kRowHeight + 1;
+    return row <= mVisible ? row : 0;
 }
+
+// The list scrolls when it holds more items than rows; the up arrow takes
+// the place of one item, so the last offset shows the last item in the last
+// row.
+bool TSpringLoadedWindow::CanScrollUp() const {
+    return SInt32(mRows.size()) > mVisible && mOffset >= 1;
+}
+
+bool TSpringLoadedWindow::CanScrollDown() const {
+    return SInt32(mRows.size()) > mVisible && mOffset < SInt32(mRows.size()) - mVisible + 1;
+}
+
+bool TSpringLoadedWindow::IsArrowRow(SInt32 row) const {
+    return (row == 1 && CanScrollUp()) || (row == mVisible && CanScrollDown());
+}
+
+SInt32 TSpringLoadedWindow::RowToItemIndex(SInt32 row) const {
+    if (row < 1 || row > mVisible || IsArrowRow(row))
+        return 0;
+    return row + mOffset - (CanScrollUp() ? 1 : 0);
+}
+
+const SpringItem* TSpringLoadedWindow::ItemAt(SInt32 row) const {
+    const SInt32 item = RowToItemIndex(row);
+    return item >= 1 && item <= SInt32(mRows.size()) ? &mRows[size_t(item - 1)] : nullptr;
+}
+
+void TSpringLoadedWindow::Scroll(SInt32 rows) {
+    const SInt32 most = std::max<SInt32>(SInt32(mRows.size()) - mVisible + 1, 0);
+    const SInt32 offset = SInt32(mRows.size()) > mVisible ? std::clamp(mOffset + rows, 0, most) : 0;
+    if (offset == mOffset)
+        return;
+    mOffset = offset;
+    DrawSelf();
+}
+
+namespace {
+
+// A small triangle in the middle of the row, pointing the way the list
+// scrolls.
+void DrawArrow(CGContextRef c, CGFloat top, CGFloat width, bool up) {
+    constexpr CGFloat kHalf = 5, kHeight = 6;
+    const CGFloat middle = width / 2, base = top + (kRowHeight - kHeight) / 2;
+    const CGFloat tip = up ? base + kHeight : base, foot = up ? base : base + kHeight;
+    CGContextSetRGBFillColor(c, 0.25, 0.25, 0.25, 1);
+    CGContextBeginPath(c);
+    CGContextMoveToPoint(c, middle - kHalf, foot);
+    CGContextAddLineToPoint(c, middle + kHalf, foot);
+    CGContextAddLineToPoint(c, middle, tip);
+    CGContextClosePath(c);
+    CGContextFillPath(c);
+}
+
+} // namespace
 
 void TSpringLoadedWindow::DrawSelf() {
     CGrafPtr port = GetMacPort();
@@ -253,21 +325,27 @@ void TSpringLoadedWindow::DrawSelf() {
     const CGRect all = CGRectMake(0, 0, width, height);
     CGContextSetRGBFillColor(c, 0.96, 0.96, 0.96, 0.97);
     CGContextFillRect(c, all);
-    for (size_t i = 0; i < mRows.size(); ++i) {
-        const CGFloat top = height - CGFloat(i + 1) * kRowHeight;
-        const SpringItem& row = mRows[i];
-        if (SInt32(i + 1) == mHighlighted) {
+    for (SInt32 r = 1; r <= mVisible; ++r) {
+        const CGFloat top = height - kMargin - CGFloat(r) * kRowHeight;
+        if (IsArrowRow(r)) {
+            DrawArrow(c, top, width, r == 1);
+            continue;
+        }
+        const SpringItem* row = ItemAt(r);
+        if (!row)
+            continue;
+        if (r == mHighlighted) {
             CGContextSetRGBFillColor(c, 0.22, 0.45, 0.85, 1);
             CGContextFillRect(c, CGRectMake(0, top, width, kRowHeight));
         }
-        const CGFloat grey = SInt32(i + 1) == mHighlighted ? 1 : row.enabled ? 0 : 0.5;
+        const CGFloat grey = r == mHighlighted ? 1 : row->enabled ? 0 : 0.5;
         CGContextSetRGBFillColor(c, grey, grey, grey, 1);
         HIThemeTextInfo info;
         info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
         info.truncationPosition = kHIThemeTextTruncationMiddle;
         const HIRect box = CGRectMake(kTextInset, top, width - 2 * kTextInset, kRowHeight);
-        if (row.name)
-            HIThemeDrawTextBox(row.name.get(), &box, &info, c, kHIThemeOrientationNormal);
+        if (row->name)
+            HIThemeDrawTextBox(row->name.get(), &box, &info, c, kHIThemeOrientationNormal);
     }
     CGContextDirtyRect(c, all);
     QDEndCGContext(port, &c);
@@ -313,33 +391,97 @@ void TSpringLoadedWindow::TrackAt(Point global, UInt32 now) {
     mLastTick = now;
     if (heading)
         return;
+    FollowZone(global, row);
     if (row != mRowUnder) {
         mRowUnder = row;
         mHoverTick = now;
         if (mChild && row != mChildRow)
             CloseChild();
     }
-    const bool enabled = row > 0 && mRows[size_t(row - 1)].enabled;
+    const SpringItem* item = ItemAt(row);
+    const bool enabled = item && item->enabled;
     SetHighlightedRow(enabled ? row : 0);
-    if (!enabled || mChild || !mRows[size_t(row - 1)].isFolder ||
-        now - mHoverTick <= kChildOpenTicks)
+    if (!enabled || mChild || !item->isFolder || now - mHoverTick <= kChildOpenTicks)
         return;
     // The child stands on the side this chain grows to, its first row level
     // with the row.
-    mChild = OpenSpringLoadedWindow(mRows[size_t(row - 1)].path, GetRowRect(row), 0,
-                                    mGrowsRight ? 1 : 2, true, mGrowsRight, mDragged);
+    mChild = OpenSpringLoadedWindow(item->path, GetRowRect(row), 0, mGrowsRight ? 1 : 2, true,
+                                    mGrowsRight, mDragged);
     mChildRow = mChild ? row : 0;
+}
+
+// Over no row: the top and bottom edges, and anything above or below the
+// window within its width, scroll it.
+TSpringLoadedWindow::Zone TSpringLoadedWindow::ZoneAt(Point global) const {
+    Rect bounds{};
+    GetWindowBounds(GetMacWindow(), kWindowContentRgn, &bounds);
+    if (global.h < bounds.left || global.h >= bounds.right)
+        return kNoZone;
+    if (global.v < bounds.top + kZoneDepth)
+        return kUpZone;
+    if (global.v > bounds.bottom - kZoneDepth)
+        return kDownZone;
+    return kNoZone;
+}
+
+// Whether the drag in the zone, or over the row, scrolls the list further.
+bool TSpringLoadedWindow::ScrollsAt(SInt32 row) const {
+    return (mZone == kUpZone && CanScrollUp()) || (mZone == kDownZone && CanScrollDown()) ||
+           IsArrowRow(row);
+}
+
+// The scrolling steps run only while the drag is where the list scrolls on.
+void TSpringLoadedWindow::FollowZone(Point global, SInt32 row) {
+    mZone = row ? kNoZone : ZoneAt(global);
+    const bool scrolls = ScrollsAt(row);
+    if (scrolls == IsRunning())
+        return;
+    try {
+        if (scrolls)
+            Start(kScrollStepSeconds);
+        else
+            Stop();
+    } catch (...) {
+        // A timer that cannot be had leaves the list where it is.
+    }
+}
+
+void TSpringLoadedWindow::ScrollStep(UInt32 now) {
+    if (mZone != kNoZone) {
+        Scroll(mZone == kUpZone ? -kZoneRowsPerStep : kZoneRowsPerStep);
+        return;
+    }
+    if (IsArrowRow(mRowUnder) && now - mHoverTick > kChildOpenTicks)
+        Scroll(mRowUnder == 1 && CanScrollUp() ? -kArrowRowsPerStep : kArrowRowsPerStep);
+}
+
+void TSpringLoadedWindow::TimerFired() {
+    Point global{0, 0};
+    if (!Button() || !PXGetGlobalMouse(&global)) {
+        mZone = kNoZone;
+        Stop();
+        return;
+    }
+    const UInt32 now = TickCount();
+    TrackAt(global, now);
+    ScrollStep(now);
+    if (!ScrollsAt(mRowUnder))
+        Stop();
+}
+
+void TSpringLoadedWindow::DragLeft() {
+    mLeftWhileHeading = mHeading;
 }
 
 OSStatus TSpringLoadedWindow::ReceiveAt(Point global, const PXDropData& data, UInt16 modifiers) {
     if (mFolder.empty())
         return noErr;
-    const SInt32 row = HitTestRows(global);
-    if (row > 0 && mRows[size_t(row - 1)].enabled) {
-        const SpringItem& item = mRows[size_t(row - 1)];
-        return DropOnFolderWindowItem(item.path, item.isFolder, item.isApplication, data,
+    Stop();
+    mZone = kNoZone;
+    const SpringItem* item = ItemAt(HitTestRows(global));
+    if (item && item->enabled)
+        return DropOnFolderWindowItem(item->path, item->isFolder, item->isApplication, data,
                                       modifiers);
-    }
     return DropOnFolderWindowItem(mFolder, true, false, data, modifiers);
 }
 

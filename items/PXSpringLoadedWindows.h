@@ -7,6 +7,7 @@
 // Escape is pressed or the drag is over.
 #pragma once
 
+#include "app/EventLoopTimer.h"
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropData.h"
@@ -27,7 +28,11 @@ struct SpringItem {
     Boolean enabled = false; // the row takes the drag itself
 };
 
-class TSpringLoadedWindow : public TCustomWindowFader {
+// A list longer than the screen shows as many rows as fit; the first row
+// then stands for the items above (an up arrow) when there are any, and the
+// last row for those below. The drag resting on an arrow row, or at the
+// window's top or bottom edge, scrolls the list.
+class TSpringLoadedWindow : public TCustomWindowFader, public TEventLoopTimer {
 public:
     static constexpr ClassIDT class_ID = FourCC("Spri");
     explicit TSpringLoadedWindow(LStream* stream);
@@ -39,6 +44,7 @@ public:
     void DrawSelf() override;
 
     const std::string& GetFolder() const { return mFolder; }
+    // The listed items, in order (rows show them from the scroll offset on).
     const std::vector<SpringItem>& GetRows() const { return mRows; }
     TSpringLoadedWindow* GetChild() const { return mChild; }
     SInt32 GetHighlightedRow() const { return mHighlighted; }
@@ -48,6 +54,13 @@ public:
     SInt32 HitTestRows(Point global) const;
     // The row's rectangle, global.
     Rect GetRowRect(SInt32 row) const;
+    SInt32 GetVisibleRowCount() const { return mVisible; }
+    SInt32 GetScrollOffset() const { return mOffset; }
+    // The item (1-based) the row shows; 0 for an arrow row or no row.
+    SInt32 RowToItemIndex(SInt32 row) const;
+    // Scrolls by rows (down when positive), within the list; redraws when
+    // the offset changed.
+    void Scroll(SInt32 rows);
 
     // The drag over the window: resting on a folder row opens its list
     // beside it; another row closes it, unless the drag heads for that list:
@@ -56,11 +69,26 @@ public:
     // back after leaving the window.
     void TrackAt(Point global, UInt32 now);
     // The drag left the window.
-    void DragLeft() { mLeftWhileHeading = mHeading; }
+    void DragLeft();
     // A drop: onto an enabled row, that item; anywhere else, the folder.
     OSStatus ReceiveAt(Point global, const PXDropData& data, UInt16 modifiers);
+    // One scrolling step (every 1/30 s while the drag rests where the list
+    // scrolls): two rows in an edge zone; one row on an arrow row rested on
+    // for more than 1/6 s.
+    void ScrollStep(UInt32 now);
+    // The scrolling steps follow the pointer only while it rests in a zone
+    // or on an arrow row; nothing runs otherwise.
+    void TimerFired() override;
 
 private:
+    enum Zone { kNoZone, kUpZone, kDownZone };
+    const SpringItem* ItemAt(SInt32 row) const;
+    bool CanScrollUp() const;
+    bool CanScrollDown() const;
+    bool IsArrowRow(SInt32 row) const;
+    Zone ZoneAt(Point global) const;
+    bool ScrollsAt(SInt32 row) const;
+    void FollowZone(Point global, SInt32 row);
     void ListFolder();
     void AddRow(SpringItem row);
     void PlaceWindow();
@@ -81,6 +109,8 @@ private:
     Boolean mHeading = false, mLeftWhileHeading = false;
     UInt32 mHeadingTick = 0;
     SInt16 mWidth = 0;
+    SInt32 mVisible = 0, mOffset = 0;
+    Zone mZone = kNoZone;
     TSpringLoadedWindow* mChild = nullptr;
 };
 

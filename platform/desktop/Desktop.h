@@ -89,9 +89,12 @@ typedef void (*PXFileWorkDone)(OSStatus status, void* context);
 // name already taken without replacing (dupFNErr), are answered at once; the
 // copying runs on without holding up the program, and done (may be null)
 // receives its status. Folders are copied whole; a move within one file
-// system is a rename. paramErr for paths that are not absolute, for a folder
-// that is no folder, and for an item moved or copied onto itself or into
-// itself.
+// system is a rename. A transfer still running after a second is shown in a
+// window of copies and moves, with its progress and a button that stops it
+// (the transfer then ends with userCanceledErr). A failed or stopped
+// transfer removes what it made of the target and leaves the source whole.
+// paramErr for paths that are not absolute, for a folder that is no folder,
+// and for an item moved or copied onto itself or into itself.
 OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Boolean copy,
                                 Boolean replacing, PXFileWorkDone done, void* context);
 // Ejects the volume whose root folder is at path (or unmounts it where it
@@ -102,3 +105,6 @@ OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context);
 // How many copies, moves and ejections have not ended yet (their done
 // callbacks not yet called).
 UInt32 PXPendingFileWork();
+// How many of those the user asked to stop (they end at their next read or
+// write).
+UInt32 PXFileWorkBeingStopped();

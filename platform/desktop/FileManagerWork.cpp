@@ -2,17 +2,22 @@
 // the copies, moves and ejections that a file manager would run for the user.
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/FileTransfers.h"
 #include "platform/launch/Launch.h"
 #include "platform/launch/LaunchRules.h"
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr char kFileManagerName[] = "org.freedesktop.FileManager1";
 UInt32 gPendingWork = 0;
+// The copies and moves running now.
+std::vector<PXFileTransfer*> gTransfers;
 constexpr int kBusTimeoutMs = 5000;
 
 GVariant* CallBus(GDBusConnection* bus, const char* destination, const char* path,
@@ -57,31 +62,61 @@ OSStatus StatusOf(GError* error) {
 
 // ---- Copies and moves ----
 
-struct Transfer {
-    GFile* source;
-    GFile* target;
-    bool copy;
-    PXFileWorkDone done;
-    void* context;
-};
-
 constexpr GFileCopyFlags kNoOverwrite =
     GFileCopyFlags(G_FILE_COPY_NOFOLLOW_SYMLINKS | G_FILE_COPY_ALL_METADATA);
 
-bool CopyTree(GFile* source, GFile* target, GError** error);
+// The bytes of the item and everything in a folder, links not followed.
+guint64 SizeOfTree(GFile* file, GCancellable* cancel) {
+    GFileInfo* info =
+        g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_SIZE,
+                          G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancel, nullptr);
+    if (!info)
+        return 0;
+    const bool folder = g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY;
+    guint64 size = folder ? 0 : guint64(g_file_info_get_size(info));
+    g_object_unref(info);
+    if (!folder)
+        return size;
+    GFileEnumerator* children = g_file_enumerate_children(
+        file, G_FILE_ATTRIBUTE_STANDARD_NAME, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, cancel, nullptr);
+    if (!children)
+        return 0;
+    while (GFileInfo* child = g_file_enumerator_next_file(children, cancel, nullptr)) {
+        GFile* item = g_file_get_child(file, g_file_info_get_name(child));
+        size += SizeOfTree(item, cancel);
+        g_object_unref(item);
+        g_object_unref(child);
+    }
+    g_object_unref(children);
+    return size;
+}
 
-bool CopyChildren(GFile* source, GFile* target, GError** error) {
+void Progressed(goffset current, goffset, gpointer data) {
+    auto* t = static_cast<PXFileTransfer*>(data);
+    t->currentBytes = guint64(current);
+    t->doneBytes = t->finishedBytes + t->currentBytes;
+}
+
+void FileThrough(PXFileTransfer* t) {
+    t->finishedBytes += t->currentBytes;
+    t->currentBytes = 0;
+    t->doneBytes = t->finishedBytes;
+}
+
+bool CopyTree(PXFileTransfer* t, GFile* source, GFile* target, GError** error);
+
+bool CopyChildren(PXFileTransfer* t, GFile* source, GFile* target, GError** error) {
     GFileEnumerator* children =
         g_file_enumerate_children(source, G_FILE_ATTRIBUTE_STANDARD_NAME,
-                                  G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, error);
+                                  G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, t->cancel, error);
     if (!children)
         return false;
     bool ok = true;
     GFileInfo* info = nullptr;
-    while (ok && (info = g_file_enumerator_next_file(children, nullptr, error))) {
+    while (ok && (info = g_file_enumerator_next_file(children, t->cancel, error))) {
         GFile* from = g_file_get_child(source, g_file_info_get_name(info));
         GFile* to = g_file_get_child(target, g_file_info_get_name(info));
-        ok = CopyTree(from, to, error);
+        ok = CopyTree(t, from, to, error);
         g_object_unref(to);
         g_object_unref(from);
         g_object_unref(info);
@@ -94,18 +129,23 @@ bool CopyChildren(GFile* source, GFile* target, GError** error) {
 
 // A folder is made anew (never merged into an existing one) and filled;
 // anything else is copied without overwriting.
-bool CopyTree(GFile* source, GFile* target, GError** error) {
-    GFileType type = g_file_query_file_type(source, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr);
-    if (type != G_FILE_TYPE_DIRECTORY)
-        return g_file_copy(source, target, kNoOverwrite, nullptr, nullptr, nullptr, error);
-    if (!g_file_make_directory(target, nullptr, error))
+bool CopyTree(PXFileTransfer* t, GFile* source, GFile* target, GError** error) {
+    GFileType type = g_file_query_file_type(source, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, t->cancel);
+    if (type != G_FILE_TYPE_DIRECTORY) {
+        if (!g_file_copy(source, target, kNoOverwrite, t->cancel, Progressed, t, error))
+            return false;
+        FileThrough(t);
+        return true;
+    }
+    if (!g_file_make_directory(target, t->cancel, error))
         return false;
-    if (!CopyChildren(source, target, error))
+    if (!CopyChildren(t, source, target, error))
         return false;
     g_file_copy_attributes(source, target, G_FILE_COPY_NOFOLLOW_SYMLINKS, nullptr, nullptr);
     return true;
 }
 
+// Never stopped half way: a removal runs to its end.
 bool DeleteTree(GFile* file, GError** error) {
     GFileType type = g_file_query_file_type(file, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr);
     if (type == G_FILE_TYPE_DIRECTORY) {
@@ -130,24 +170,37 @@ bool DeleteTree(GFile* file, GError** error) {
 }
 
 // A move across file systems is a whole copy first; the original goes only
-// once the copy is complete.
-bool MoveTree(GFile* source, GFile* target, GError** error) {
+// once the copy is complete, and that removal is not stopped half way.
+// whole tells that the target is complete.
+bool MoveTree(PXFileTransfer* t, GError** error, bool* whole) {
     GError* moveError = nullptr;
-    if (g_file_move(source, target, kNoOverwrite, nullptr, nullptr, nullptr, &moveError))
-        return true;
+    if (g_file_move(t->source, t->target, kNoOverwrite, t->cancel, Progressed, t, &moveError))
+        return *whole = true;
     if (!g_error_matches(moveError, G_IO_ERROR, G_IO_ERROR_WOULD_RECURSE)) {
         g_propagate_error(error, moveError);
         return false;
     }
     g_error_free(moveError);
-    return CopyTree(source, target, error) && DeleteTree(source, error);
+    if (!CopyTree(t, t->source, t->target, error))
+        return false;
+    *whole = true;
+    return DeleteTree(t->source, error);
 }
 
 void RunTransfer(GTask* task, gpointer, gpointer data, GCancellable*) {
-    auto* t = static_cast<Transfer*>(data);
+    auto* t = static_cast<PXFileTransfer*>(data);
+    const bool there = g_file_query_exists(t->target, nullptr);
+    t->totalBytes = SizeOfTree(t->source, t->cancel);
+    t->counted = true;
     GError* error = nullptr;
-    bool ok =
-        t->copy ? CopyTree(t->source, t->target, &error) : MoveTree(t->source, t->target, &error);
+    bool whole = false;
+    const bool ok =
+        t->copy ? (whole = CopyTree(t, t->source, t->target, &error)) : MoveTree(t, &error, &whole);
+    // What a failed or stopped copy made of the target goes again (an item
+    // that was there already made it fail without being touched); the
+    // source was never changed.
+    if (!ok && !whole && !there)
+        DeleteTree(t->target, nullptr);
     if (ok)
         g_task_return_boolean(task, TRUE);
     else
@@ -155,17 +208,27 @@ void RunTransfer(GTask* task, gpointer, gpointer data, GCancellable*) {
 }
 
 void FreeTransfer(gpointer data) {
-    auto* t = static_cast<Transfer*>(data);
+    auto* t = static_cast<PXFileTransfer*>(data);
     g_object_unref(t->source);
     g_object_unref(t->target);
+    g_object_unref(t->cancel);
     delete t;
+}
+
+gboolean ShowLongTransfer(gpointer data) {
+    auto* t = static_cast<PXFileTransfer*>(data);
+    t->showTimer = 0;
+    PXShowFileTransfer(t);
+    return G_SOURCE_REMOVE;
 }
 
 void TransferEnded(GObject*, GAsyncResult* result, gpointer) {
     GTask* task = G_TASK(result);
-    auto* t = static_cast<Transfer*>(g_task_get_task_data(task));
+    auto* t = static_cast<PXFileTransfer*>(g_task_get_task_data(task));
     GError* error = nullptr;
     OSStatus status = g_task_propagate_boolean(task, &error) ? OSStatus(noErr) : StatusOf(error);
+    PXForgetFileTransfer(t);
+    std::erase(gTransfers, t);
     --gPendingWork;
     if (t->done)
         t->done(status, t->context);
@@ -187,9 +250,8 @@ void EjectionEnded(GObject* object, GAsyncResult* result, gpointer data) {
     auto* e = static_cast<Ejection*>(data);
     GMount* mount = G_MOUNT(object);
     GError* error = nullptr;
-    gboolean ok = e->eject
-                      ? g_mount_eject_with_operation_finish(mount, result, &error)
-                      : g_mount_unmount_with_operation_finish(mount, result, &error);
+    gboolean ok = e->eject ? g_mount_eject_with_operation_finish(mount, result, &error)
+                           : g_mount_unmount_with_operation_finish(mount, result, &error);
     --gPendingWork;
     if (e->done)
         e->done(ok ? OSStatus(noErr) : StatusOf(error), e->context);
@@ -275,10 +337,18 @@ OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Bo
         g_object_unref(target);
         return status;
     }
-    auto* t = new Transfer{source, target, bool(copy), done, context};
+    auto* t = new PXFileTransfer;
+    t->source = source;
+    t->target = target;
+    t->copy = copy;
+    t->done = done;
+    t->context = context;
+    t->cancel = g_cancellable_new();
     GTask* task = g_task_new(nullptr, nullptr, TransferEnded, nullptr);
     g_task_set_task_data(task, t, FreeTransfer);
     ++gPendingWork;
+    gTransfers.push_back(t);
+    t->showTimer = g_timeout_add(kPXTransferShownAfterMillis, ShowLongTransfer, t);
     g_task_run_in_thread(task, RunTransfer);
     g_object_unref(task);
     return noErr;
@@ -313,4 +383,10 @@ OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context) {
 
 UInt32 PXPendingFileWork() {
     return gPendingWork;
+}
+
+UInt32 PXFileWorkBeingStopped() {
+    return UInt32(std::count_if(gTransfers.begin(), gTransfers.end(), [](PXFileTransfer* t) {
+        return g_cancellable_is_cancelled(t->cancel);
+    }));
 }

@@ -8,11 +8,18 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -103,6 +110,84 @@ TEST_F(FileManagerRequestsTest, TrashingAndEjecting) {
     FSRef folder = Ref(root_ / "from");
     EXPECT_EQ(paramErr, EjectWithFileManager(&folder)) << "a folder is no volume to eject";
     EXPECT_EQ(0u, PXPendingFileWork());
+}
+
+// The texts of the labels in the program's window of that title, as shown.
+void CollectLabels(GtkWidget* widget, std::string* texts) {
+    if (GTK_IS_LABEL(widget))
+        *texts += std::string(gtk_label_get_text(GTK_LABEL(widget))) + "\n";
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next)
+            CollectLabels(GTK_WIDGET(c->data), texts);
+        g_list_free(children);
+    }
+}
+
+// The last line of the labels of the window of that title: the progress of
+// its first row.
+std::string ShownProgress(const char* title) {
+    std::string texts;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(w->data)) &&
+            g_strcmp0(gtk_window_get_title(GTK_WINDOW(w->data)), title) == 0)
+            CollectLabels(GTK_WIDGET(w->data), &texts);
+    g_list_free(windows);
+    // The heading, then the progress of each row; the first row's progress.
+    const size_t first = texts.find('\n'), second = texts.find('\n', first + 1);
+    return second == std::string::npos ? "" : texts.substr(first + 1, second - first - 1);
+}
+
+// A copy or move still running after a moment shows in the window of copies
+// and moves, and its Stop button (Return in that window) ends it losing
+// nothing: what was made of the target goes, and the source stays whole,
+// also for a move across file systems. The copy is held up by a lease on
+// one of the files: opening it waits until the test lets go of the lease.
+TEST_F(FileManagerRequestsTest, ALongTransferShowsInAWindowWhereStoppingItLosesNothing) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    PXTestWindowManager wm;
+    ASSERT_TRUE(wm.Start());
+    constexpr char kWindow[] = "Copies and Moves";
+    // The lease's holder hears of the opening through this signal.
+    signal(SIGIO, SIG_IGN);
+    const fs::path other = fs::path("/dev/shm") / ("pelorix-transfer-" + std::to_string(getpid()));
+    struct stat there {
+    }, here{};
+    ASSERT_TRUE(fs::create_directories(other));
+    ASSERT_EQ(stat(other.c_str(), &there), 0);
+    ASSERT_EQ(stat((root_ / "into").c_str(), &here), 0);
+    ASSERT_NE(there.st_dev, here.st_dev) << "the source needs another file system";
+    const std::string bytes(1 << 20, 'p');
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "a copy" : "a move across file systems");
+        const fs::path photos = other / "Photos";
+        fs::create_directories(photos);
+        std::ofstream(photos / "a.bin", std::ios::binary) << bytes;
+        std::ofstream(photos / "b.bin") << "slow";
+        const int held = open((photos / "b.bin").c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(fcntl(held, F_SETLEASE, F_WRLCK), 0) << strerror(errno);
+        FSRef item = Ref(photos), into = Ref(root_ / "into");
+        ASSERT_EQ(noErr, MoveOrCopyFileToFolder(&item, &into, copy, false));
+        EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(getpid(), kWindow); }));
+        // The bytes of the whole folder were counted before the copy began.
+        gchar* total = g_format_size(bytes.size() + 4);
+        const std::string counted = std::string(" of ") + total;
+        g_free(total);
+        EXPECT_TRUE(PXTestWaitFor([&] { return ShownProgress(kWindow).ends_with(counted); }))
+            << ShownProgress(kWindow);
+        EXPECT_TRUE(PXTestPressReturnIn(getpid(), kWindow));
+        EXPECT_TRUE(PXTestWaitFor([] { return PXFileWorkBeingStopped() == 1; }));
+        close(held);
+        ASSERT_TRUE(Settled());
+        EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(getpid(), kWindow); }));
+        EXPECT_FALSE(fs::exists(root_ / "into/Photos")) << "the partial copy is gone";
+        EXPECT_EQ(fs::file_size(photos / "a.bin"), bytes.size());
+        EXPECT_EQ("slow", Read(photos / "b.bin"));
+        fs::remove_all(photos);
+    }
+    fs::remove_all(other);
 }
 
 std::vector<PXAlertRequest> gAlerts;

@@ -31,6 +31,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <csignal>
@@ -224,22 +225,48 @@ protected:
         PXRunEventLoopFor(0.03); // the drag source and this program follow step by step
     }
 
-    // Drags from the source's window to the point and drops there, once the
-    // dock has seen the drag over it.
-    void DragTo(DockHandle dock, Point to) {
+    // A dock of two slots whose folder items spring open after the delay.
+    DockHandle SpringingDock(UInt8 delayTicks) {
+        gPrefs.UseOldStyleInsertion = false;
+        gPrefs.SpringLoadedDockItems = gPrefs.SpringLoadedFolders = true;
+        gPrefs.SpringLoadedFolderDelay = delayTicks;
+        return ShownDock(2, 1);
+    }
+
+    void MoveInSteps(Point from, Point to) {
+        constexpr int kSteps = 24;
+        for (int i = 1; i <= kSteps; ++i)
+            Move(Point{SInt16(from.v + (to.v - from.v) * i / kSteps),
+                       SInt16(from.h + (to.h - from.h) * i / kSteps)});
+    }
+
+    // Presses the button on the source's window and drags to the point,
+    // where the drag rests with the button held.
+    void PressAndDragTo(Point to) {
         Move(source_);
         XTestFakeButtonEvent(display_, 1, True, 0);
         XFlush(display_);
-        constexpr int kSteps = 24;
-        for (int i = 1; i <= kSteps; ++i)
-            Move(Point{SInt16(source_.v + (to.v - source_.v) * i / kSteps),
-                       SInt16(source_.h + (to.h - source_.h) * i / kSteps)});
+        MoveInSteps(source_, to);
+    }
+
+    // Drags from the source's window to the point and drops there, once the
+    // dock has seen the drag over it.
+    void DragTo(DockHandle dock, Point to) {
+        PressAndDragTo(to);
         EXPECT_TRUE(PXTestWaitFor([&] {
             Move(to);
             return gDragInsertionPoint.valid && gDragInsertionPoint.dock == dock;
         }));
         XTestFakeButtonEvent(display_, 1, False, 0);
         XFlush(display_);
+    }
+
+    // The file's item in the first slot.
+    static void PutItem(DockHandle dock, const fs::path& file) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
     }
 
     static bool Filled(DockHandle dock, SInt16 row, SInt16 column) {
@@ -381,27 +408,16 @@ TEST_F(DockDropTest, CopiedItemsPasteIntoAnotherDockAndReachOtherPrograms) {
 // Files resting on a folder item spring it open: its list opens beside the
 // item, and a drop into the list puts the files into the folder.
 TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMovesThemIn) {
-    gPrefs.UseOldStyleInsertion = false;
-    gPrefs.SpringLoadedDockItems = gPrefs.SpringLoadedFolders = true;
-    gPrefs.SpringLoadedFolderDelay = 20;
-    DockHandle dock = ShownDock(2, 1);
+    DockHandle dock = SpringingDock(20);
     ASSERT_NE(dock, nullptr);
     const fs::path inbox = folder_ / "Inbox";
     fs::create_directories(inbox / "Sub");
     std::ofstream(inbox / "old.txt") << "old";
-    FSRef ref;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(inbox.c_str()), &ref, nullptr), noErr);
-    ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, inbox));
     const std::string letter = File("letter.txt", "dear");
     ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({letter})));
     const Point onFolder = InSlot(dock, 0, 0);
-    Move(source_);
-    XTestFakeButtonEvent(display_, 1, True, 0);
-    XFlush(display_);
-    constexpr int kSteps = 24;
-    for (int i = 1; i <= kSteps; ++i)
-        Move(Point{SInt16(source_.v + (onFolder.v - source_.v) * i / kSteps),
-                   SInt16(source_.h + (onFolder.h - source_.h) * i / kSteps)});
+    PressAndDragTo(onFolder);
     // The drag rests: no motion is needed for the item to spring open.
     ASSERT_TRUE(PXTestWaitFor([&] { return !GetSpringLoadedWindows().empty(); }));
     TSpringLoadedWindow* list = GetSpringLoadedWindows().front();
@@ -414,9 +430,7 @@ TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMov
     // Onto the file's row, which stands for the folder itself.
     const Rect row = list->GetRowRect(1);
     const Point into{SInt16((row.top + row.bottom) / 2), SInt16((row.left + row.right) / 2)};
-    for (int i = 1; i <= kSteps; ++i)
-        Move(Point{SInt16(onFolder.v + (into.v - onFolder.v) * i / kSteps),
-                   SInt16(onFolder.h + (into.h - onFolder.h) * i / kSteps)});
+    MoveInSteps(onFolder, into);
     EXPECT_TRUE(PXTestWaitFor([&] {
         Move(into);
         return list->GetRowUnder() == 1;
@@ -437,15 +451,134 @@ TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMov
     EXPECT_FALSE(GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected);
 }
 
+// A folder longer than the screen opens as a list of the rows that fit; the
+// drag resting at the list's bottom edge or on its down arrow scrolls it to
+// its last item, at its top edge or on its up arrow back to the first, and
+// nothing scrolls once the drag rests on an item's row.
+TEST_F(DockDropTest, ALongListScrollsWhileTheDragRestsAtItsEdges) {
+    DockHandle dock = SpringingDock(20);
+    ASSERT_NE(dock, nullptr);
+    const fs::path longFolder = folder_ / "Long";
+    fs::create_directories(longFolder);
+    constexpr int kItems = 100;
+    for (int i = 0; i < kItems; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "f%03d.txt", i);
+        std::ofstream(longFolder / name) << "x";
+    }
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, longFolder));
+    ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({File("letter.txt")})));
+    const Point onFolder = InSlot(dock, 0, 0);
+    PressAndDragTo(onFolder);
+    ASSERT_TRUE(PXTestWaitFor([&] { return !GetSpringLoadedWindows().empty(); }));
+    TSpringLoadedWindow* list = GetSpringLoadedWindows().front();
+    // Where the window manager shows the list is where its rows are.
+    const unsigned long xid = PXGetNativeWindowFromWindowRef(list->GetMacWindow());
+    PXXWindowInfo shown{};
+    Rect bounds{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        GetWindowBounds(list->GetMacWindow(), kWindowContentRgn, &bounds);
+        return xid && PXQueryXWindow(xid, &shown) && shown.mapped && shown.x == bounds.left &&
+               shown.y == bounds.top && shown.height == bounds.bottom - bounds.top;
+    })) << "shown at "
+        << shown.x << "," << shown.y << " height " << shown.height << ", placed at " << bounds.left
+        << "," << bounds.top;
+    const SInt32 visible = list->GetVisibleRowCount();
+    ASSERT_GT(visible, 2);
+    ASSERT_LT(visible, kItems) << "the list is longer than the screen";
+    EXPECT_EQ(list->GetScrollOffset(), 0);
+    EXPECT_EQ(list->RowToItemIndex(1), 1);
+    EXPECT_EQ(list->RowToItemIndex(visible), 0) << "the last row is the down arrow";
+    const SInt32 most = kItems - visible + 1;
+    const Rect first = list->GetRowRect(1), last = list->GetRowRect(visible);
+    const SInt16 middle = SInt16((first.left + first.right) / 2);
+    struct Rest {
+        const char* name;
+        Point at;
+        SInt32 offset;
+        SInt32 firstItem, lastItem; // shown by rows 1 and visible; 0 an arrow
+    };
+    const Point onFirst{SInt16((first.top + first.bottom) / 2), middle};
+    const Point onLast{SInt16((last.top + last.bottom) / 2), middle};
+    // Two rows a step at the edges, one on an arrow row, to the list's end.
+    const Rest rests[] = {
+        {"at the bottom edge", Point{SInt16(last.bottom + 2), middle}, most, 0, kItems},
+        {"on the up arrow", onFirst, 0, 1, 0},
+        {"on the down arrow", onLast, most, 0, kItems},
+        {"at the top edge", Point{SInt16(first.top - 2), middle}, 0, 1, 0},
+    };
+    for (const Rest& rest : rests) {
+        SCOPED_TRACE(rest.name);
+        // The drag rests: no motion is needed to scroll on.
+        Move(rest.at);
+        ASSERT_TRUE(PXTestWaitFor([&] { return list->GetScrollOffset() == rest.offset; }))
+            << "offset " << list->GetScrollOffset() << ", row under " << list->GetRowUnder()
+            << ", scrolling " << list->IsRunning();
+        EXPECT_EQ(list->RowToItemIndex(1), rest.firstItem);
+        EXPECT_EQ(list->RowToItemIndex(visible), rest.lastItem);
+    }
+    // On a row the scrolling stops: no step runs while the drag rests there.
+    const Point onRow{SInt16((first.top + first.bottom) / 2 + 3 * (first.bottom - first.top)),
+                      middle};
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        Move(onRow);
+        return list->GetRowUnder() == 4;
+    }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !list->IsRunning(); }));
+    EXPECT_EQ(list->GetScrollOffset(), 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        ServeSpringLoadedWindows();
+        return GetSpringLoadedWindows().empty();
+    }));
+}
+
+// The space bar during a drag from a GTK program, resting on a folder item
+// that would spring open: the toolkit's drag source holds the keyboard and
+// takes the space bar as its drop key, so the drag ends there with a drop,
+// as a released button would: the file goes into the folder, and nothing
+// springs open once the drag is over, though the key is still held.
+TEST_F(DockDropTest, TheSpaceBarDuringAToolkitsDragDropsWhereTheDragRests) {
+    DockHandle dock = SpringingDock(255); // the longest: not before the key
+    ASSERT_NE(dock, nullptr);
+    const fs::path inbox = folder_ / "Inbox";
+    fs::create_directories(inbox);
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, inbox));
+    const std::string letter = File("letter.txt", "dear");
+    ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({letter})));
+    const Point onFolder = InSlot(dock, 0, 0);
+    PressAndDragTo(onFolder);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        Move(onFolder);
+        return GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected;
+    })) << "the folder item takes the drag";
+    const KeyCode space = XKeysymToKeycode(display_, XK_space);
+    XTestFakeKeyEvent(display_, space, True, 0);
+    XFlush(display_);
+    const bool dropped = PXTestWaitFor([&] {
+        EXPECT_EQ(ApplyDeferredDrops(), noErr);
+        return fs::exists(inbox / "letter.txt");
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(fs::exists(letter)) << "moved, as a drop with no keys on the same file system";
+    // The drag's end took the item's highlight and the spring with it.
+    EXPECT_TRUE(
+        PXTestWaitFor([&] { return !GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected; }));
+    EXPECT_TRUE(GetSpringLoadedWindows().empty());
+    XTestFakeKeyEvent(display_, space, False, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    EXPECT_TRUE(GetSpringLoadedWindows().empty());
+}
+
 TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
     gPrefs.UseOldStyleInsertion = false;
     DockHandle dock = ShownDock(2, 1);
     ASSERT_NE(dock, nullptr);
     const fs::path target = folder_ / "Target";
     fs::create_directories(target);
-    FSRef ref;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(target.c_str()), &ref, nullptr), noErr);
-    ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, target));
     const std::string moved = File("moved.txt"), copied = File("copied.txt");
     // The same name in the folder is never replaced.
     std::ofstream(target / "kept.txt") << "old";
