@@ -96,21 +96,11 @@ OSStatus SpringReceive(WindowRef, const PXDropData& data, Point global, UInt16 m
 
 TSpringLoadedWindow* MakeWindow(Creation creation) {
     gCreation = std::move(creation);
-    static const bool registered = (RegisterClass_<TSpringLoadedWindow>(), true);
-    (void)registered;
-    LWindow* made = nullptr;
-    try {
-        made = MakeCustomWindow(kSpringLoadedWindowLayoutID, nullptr, kUtilityWindowClass,
-                                kSpringAttributes, nullptr);
-    } catch (...) {
-        made = nullptr;
-    }
+    auto* window = TryMakeCustomWindowOf<TSpringLoadedWindow>(
+        kSpringLoadedWindowLayoutID, nullptr, kUtilityWindowClass, kSpringAttributes);
     gCreation = Creation{};
-    auto* window = dynamic_cast<TSpringLoadedWindow*>(made);
-    if (!window) {
-        delete made;
+    if (!window)
         return nullptr;
-    }
     window->Show();
     window->Select();
     return window;
