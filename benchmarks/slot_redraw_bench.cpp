@@ -18,6 +18,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXKeptDockFrames.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
@@ -106,6 +107,7 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
     PXRunEventLoopFor(0.1);
     const double before = watch.Pixels();
     const ThemeImageCacheCounts counts = GetThemeImageCacheCounts();
+    const KeptDockFrameCounts frames = GetKeptDockFrameCounts();
     for (auto _ : state) {
         if (redraw(dock) != noErr) {
             state.SkipWithError("redraw failed");
@@ -122,6 +124,9 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
     state.counters["slot pixels"] = area;
     state.counters["picture misses"] =
         (GetThemeImageCacheCounts().misses - counts.misses) / iterations;
+    state.counters["frames kept"] = (GetKeptDockFrameCounts().hits - frames.hits) / iterations;
+    state.counters["frames composed"] =
+        (GetKeptDockFrameCounts().misses - frames.misses) / iterations;
 }
 
 void BM_RedrawWholeDock(benchmark::State& state) {
@@ -143,6 +148,25 @@ void BM_RedrawOneSlot(benchmark::State& state) {
                    [](DockHandle d) { return RedrawSlot(d, kHovered, 1); });
 }
 BENCHMARK(BM_RedrawOneSlot)->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+// One slot drawn into the window's backing surface alone: the drawing of
+// the slot without the toolkit's frame and the copy to the X server.
+void BM_DrawOneSlotIntoWindow(benchmark::State& state) {
+    DockHandle dock = TheDock();
+    if (!dock) {
+        state.SkipWithError("no themed dock");
+        return;
+    }
+    const KeptDockFrameCounts frames = GetKeptDockFrameCounts();
+    for (auto _ : state)
+        if (RedrawSlot(dock, kHovered, 1) != noErr) {
+            state.SkipWithError("drawing failed");
+            break;
+        }
+    state.counters["frames kept"] = double(GetKeptDockFrameCounts().hits - frames.hits);
+    PXRunEventLoopFor(0.1);
+}
+BENCHMARK(BM_DrawOneSlotIntoWindow)->Unit(benchmark::kMicrosecond);
 
 // The whole dock drawn into an offscreen bitmap of the window's size.
 void BM_DrawWholeDockOffscreen(benchmark::State& state) {

@@ -4,9 +4,13 @@
 // 20 x 20 dock of 48-pixel slots (window, content, slot area, name bar, tab
 // strip, four tabs and the 400 slot backgrounds, both layers) into an
 // offscreen bitmap, for the dock that loaded the theme and for a second dock
-// that shares it. The counters show what each drawing decoded and what the
-// image-layer cache had to draw anew: a shared theme decodes nothing more.
+// that shares it, and with the parts under the slots composed anew for
+// each drawing (as after a change of theme, size or layer) instead of
+// copied from the picture the dock keeps of them. The counters show what each drawing decoded and
+// what the image-layer cache had to draw anew: a shared theme decodes nothing more.
 #include "bench_artwork.h"
+#include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXKeptDockFrames.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/Offscreen.h"
@@ -204,17 +208,26 @@ void DrawPart(CGContextRef c, const Dock& dock, CFDictionaryRef theme, CFStringR
                   false, highlight, main, shadow);
 }
 
-// One whole redraw: underlays, tabs, slot backgrounds, overlays.
+// The frame's parts under the slots.
+std::vector<DockFramePart> FrameParts(const Dock& dock) {
+    const CFStringRef north = CFSTR("North");
+    return {{CFSTR("Window"), dock.info.windowRect, north, false},
+            {CFSTR("Content"), dock.info.contentRect, north, false},
+            {CFSTR("Slots"), dock.info.slotsRect, north, false},
+            {CFSTR("TabsSurround"), dock.info.tabStripRect, north, false}};
+}
+
+// One whole redraw: underlays (from the kept picture of them while it
+// serves), name bar, tabs, slot backgrounds, overlays.
 void DrawDock(CGContextRef c, const Dock& dock, CFDictionaryRef theme) {
-    CGContextClearRect(c, dock.info.windowRect);
-    DrawPart(c, dock, theme, CFSTR("Window"), dock.info.windowRect, true);
-    DrawPart(c, dock, theme, CFSTR("Content"), dock.info.contentRect, true);
-    DrawPart(c, dock, theme, CFSTR("Slots"), dock.info.slotsRect, true);
+    const DockColours colours{
+        {60000, 60000, 65535}, {30000, 36000, 50000}, {8000, 8000, 16000}, {0, 0, 0}};
+    DrawKeptDockFrameParts(c, dock.info.portRect, dock.info, theme, FrameParts(dock), true, colours,
+                           false, 1);
     CGRect nameBar = CGRectMake(dock.info.slotsRect.origin.x,
                                 dock.info.slotsRect.origin.y + dock.info.slotsRect.size.height,
                                 dock.info.slotsRect.size.width, kNameBar);
     DrawPart(c, dock, theme, CFSTR("NameBar"), nameBar, true);
-    DrawPart(c, dock, theme, CFSTR("TabsSurround"), dock.info.tabStripRect, true);
     const CFStringRef tabParts[kTabs] = {CFSTR("FirstTab"), CFSTR("MiddleTab"), CFSTR("MiddleTab"),
                                          CFSTR("LastTab")};
     for (int i = 0; i < kTabs; ++i)
@@ -233,8 +246,10 @@ CGRef<CGContextRef> Offscreen(const Dock& dock) {
 }
 
 // Draws the dock again and again; the first dock's drawing before the loop
-// fills the caches, as the first redraw of a real dock does.
-void DrawFrames(benchmark::State& state, bool secondDock) {
+// fills the caches, as the first redraw of a real dock does. anew: the
+// kept picture of the underlays is dropped before each drawing, as a change
+// of theme, size, look or layer colours does.
+void DrawFrames(benchmark::State& state, bool secondDock, bool anew = false) {
     InitThemeImageCache();
     InitGradientCache();
     auto theme = LoadTheme();
@@ -245,13 +260,19 @@ void DrawFrames(benchmark::State& state, bool secondDock) {
     CGContextRef target = secondDock ? second.get() : first.get();
     UInt32 decodes = CountThemeImageDecodes();
     ThemeImageCacheCounts before = GetThemeImageCacheCounts();
-    for (auto _ : state)
+    const KeptDockFrameCounts kept = GetKeptDockFrameCounts();
+    for (auto _ : state) {
+        if (anew)
+            FlushKeptDockFrames();
         DrawDock(target, dock, theme);
+    }
     ThemeImageCacheCounts after = GetThemeImageCacheCounts();
     double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["decodes"] = double(CountThemeImageDecodes() - decodes);
     state.counters["layer misses/frame"] = double(after.misses - before.misses) / frames;
     state.counters["layer hits/frame"] = double(after.hits - before.hits) / frames;
+    state.counters["frames composed"] = double(GetKeptDockFrameCounts().misses - kept.misses);
+    FlushKeptDockFrames();
     FlushThemeImageCache();
     FlushGradientCache();
 }
@@ -262,6 +283,9 @@ void BM_DrawDockFrame(benchmark::State& state) {
 void BM_DrawSecondDockSharingTheTheme(benchmark::State& state) {
     DrawFrames(state, true);
 }
+void BM_DrawDockFrameComposedAnew(benchmark::State& state) {
+    DrawFrames(state, false, true);
+}
 
 } // namespace
 
@@ -269,4 +293,5 @@ BENCHMARK(BM_LoadThemeBundleCold)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadThemeBundleWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawDockFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawSecondDockSharingTheTheme)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawDockFrameComposedAnew)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockOwnFrame.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDrawerLips.h"
+#include "dockwindow/PXKeptDockFrames.h"
 #include "dockwindow/PXLayerTabDrawing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "dockwindow/PXMinimisedDock.h"
@@ -13,6 +14,7 @@
 #include "dockwindow/PXNameBarLayout.h"
 #include "foundation/PXErrors.h"
 #include "items/PXSlotDrawing.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
@@ -138,6 +140,7 @@ public:
     }
 
     OSStatus Draw() {
+        const SlotGeometryKept geometry(dock_);
         const Boolean ownFrame = DockDrawsOwnFrame(dock_);
         OSStatus err = noErr;
         if (theme_ && (err = Underlays()) != noErr)
@@ -166,9 +169,8 @@ private:
         parts_ = GetDockThemeFrameParts(dock_, info_, tabStrip);
         CGContextSaveGState(context_);
         CGContextClipToRect(context_, info_.portRect);
-        CGContextClearRect(context_, info_.portRect);
-        DrawDockFrameParts(context_, info_, theme_, parts_, true, active_, colours_, translucent_,
-                           alpha_);
+        DrawKeptDockFrameParts(context_, info_.portRect, info_, theme_, parts_, active_, colours_,
+                               translucent_, alpha_);
         CGContextRestoreGState(context_);
         return noErr;
     }

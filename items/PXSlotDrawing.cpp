@@ -5,12 +5,13 @@
 #include "app/PXProgramIcons.h"
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXKeptDockFrames.h"
 #include "foundation/PXColourTests.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXLabelText.h"
-#include "foundation/PXTrash.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXTrash.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSurfaceStyles.h"
 #include "model/PXDocks.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #define REPORTED(expr) ReportAndPass((expr), "PXSlots", __LINE__)
 
@@ -242,13 +244,19 @@ CFStringRef SlotPartName(const Slot& d) {
     return d.empty ? CFSTR("EmptySlot") : CFSTR("Slot");
 }
 
-// The window, content and slot-area parts of one layer, in drawing order.
+// The window, content and slot-area parts of one layer, in drawing order;
+// the background ones replace what lies under the slot, from the picture
+// kept of them.
 void DrawFrameUnderlays(const Slot& d, CGContextRef c, bool background) {
     CFStringRef frame = GetDockFramePartName(d.dock);
     if (background) {
-        DrawPart(d, c, d.info.windowRect, CFSTR("Window"), frame, true, false);
-        DrawPart(d, c, d.info.contentRect, CFSTR("Content"), frame, true, false);
-        DrawPart(d, c, d.info.slotsRect, CFSTR("Slots"), d.themePosition, true, false);
+        const std::vector<DockFramePart> parts = {
+            {CFSTR("Window"), d.info.windowRect, frame, false},
+            {CFSTR("Content"), d.info.contentRect, frame, false},
+            {CFSTR("Slots"), d.info.slotsRect, d.themePosition, false}};
+        const DockColours colours{d.highlight, d.main, d.shadow, d.text};
+        DrawKeptDockFrameParts(c, d.info.portRect, d.info, d.theme, parts, d.active, colours, false,
+                               1);
         return;
     }
     DrawPart(d, c, d.info.slotsRect, CFSTR("Slots"), d.themePosition, false, false);
@@ -801,6 +809,7 @@ OSStatus DrawSlot(DockHandle dock, SlotPosition position, SInt16 layer, CGContex
         return paramErr;
     if (layer != (*dock)->currentLayer || !context)
         return noErr;
+    const SlotGeometryKept geometry(dock);
     Slot d(dock, position, layer, context, info, active != 0, withinDock != 0, *record);
     if (OSStatus err = ReadSlot(d))
         return err;

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #define REPORT(err) ReportError((err), "PXSlots", __LINE__)
 
@@ -49,7 +50,7 @@ struct SlotMetrics {
     UInt8 side = 0;
 };
 
-OSStatus GetSlotMetrics(DockHandle dock, SlotMetrics* m) {
+OSStatus ReadSlotMetrics(DockHandle dock, SlotMetrics* m) {
     SInt16 lineHeight = 0;
     OSStatus err = GetDockFontLineHeight(dock, &lineHeight, 0);
     if (err)
@@ -81,6 +82,50 @@ OSStatus GetSlotMetrics(DockHandle dock, SlotMetrics* m) {
     const long reflection = (*dock)->drawIconsWithReflections ? m->icon / 2 : 0;
     m->reserve = std::max<long>(m->ring.bottom, reflection);
     return noErr;
+}
+
+} // namespace
+
+// The metrics and slot-area origin of the dock being drawn, read once while
+// its drawing lasts.
+struct KeptMetrics {
+    DockHandle dock = nullptr;
+    bool read = false;
+    SlotMetrics metrics;
+    OSStatus metricsErr = noErr;
+    Point origin{};
+    OSStatus originErr = noErr;
+};
+
+namespace {
+
+KeptMetrics* gKeptMetrics = nullptr;
+
+KeptMetrics* KeptFor(DockHandle dock) {
+    if (!gKeptMetrics || gKeptMetrics->dock != dock)
+        return nullptr;
+    if (!gKeptMetrics->read) {
+        gKeptMetrics->metricsErr = ReadSlotMetrics(dock, &gKeptMetrics->metrics);
+        gKeptMetrics->originErr = GetDockSlotAreaOrigin(dock, &gKeptMetrics->origin);
+        gKeptMetrics->read = true;
+    }
+    return gKeptMetrics;
+}
+
+OSStatus GetSlotMetrics(DockHandle dock, SlotMetrics* m) {
+    const KeptMetrics* kept = KeptFor(dock);
+    if (!kept)
+        return ReadSlotMetrics(dock, m);
+    *m = kept->metrics;
+    return kept->metricsErr;
+}
+
+OSStatus GetSlotAreaOrigin(DockHandle dock, Point* origin) {
+    const KeptMetrics* kept = KeptFor(dock);
+    if (!kept)
+        return GetDockSlotAreaOrigin(dock, origin);
+    *origin = kept->origin;
+    return kept->originErr;
 }
 
 // The cell size in 32 bits.
@@ -119,7 +164,7 @@ struct LongRect {
 
 OSStatus CellRect(DockHandle dock, const SlotMetrics& m, SlotPosition position, LongRect* r) {
     Point origin{};
-    OSStatus err = GetDockSlotAreaOrigin(dock, &origin);
+    OSStatus err = GetSlotAreaOrigin(dock, &origin);
     long width = 0, height = 0;
     CellSize(m, &width, &height);
     r->top = SlotPositionRow(position) * height + origin.v + m.slots.top;
@@ -166,6 +211,16 @@ LongRect IconRect(const LongRect& r, const SlotMetrics& m) {
 }
 
 } // namespace
+
+SlotGeometryKept::SlotGeometryKept(DockHandle dock)
+    : kept_(std::make_unique<KeptMetrics>()), outer_(gKeptMetrics) {
+    kept_->dock = dock;
+    gKeptMetrics = kept_.get();
+}
+
+SlotGeometryKept::~SlotGeometryKept() {
+    gKeptMetrics = outer_;
+}
 
 Boolean DockHighlightsRunningApps(DockHandle dock) {
     if (!Usable(dock) || !gPrefs.HighlightRunningApplications ||

@@ -14,8 +14,28 @@
 #include "platform/core/Core.h"
 #include "platform/graphics/Graphics.h"
 
+#include <memory>
+
 struct DockRecord;
 typedef DockRecord** DockHandle;
+
+// While one lives, the measures every slot of the dock shares (theme
+// borders and spacing, label line height, the slot area's origin) are read
+// once and reused by the slot rectangles asked for: for drawing the dock,
+// which changes none of them. Scopes nest; the innermost one's dock is
+// served.
+struct KeptMetrics;
+class SlotGeometryKept {
+public:
+    explicit SlotGeometryKept(DockHandle dock);
+    ~SlotGeometryKept();
+    SlotGeometryKept(const SlotGeometryKept&) = delete;
+    SlotGeometryKept& operator=(const SlotGeometryKept&) = delete;
+
+private:
+    std::unique_ptr<KeptMetrics> kept_;
+    KeptMetrics* outer_;
+};
 
 // Running applications are marked with the theme's selection ring, which
 // then needs room round every icon.

@@ -498,17 +498,35 @@ int WrongDictionary(CFDictionaryRef dict, CFStringRef key) {
     return value && CFGetTypeID(value) != CFDictionaryGetTypeID() ? 1 : 0;
 }
 
-int CountBrokenSlices(CFDictionaryRef subState) {
+// The sub-state's slices that match, with a "Slices" value of another type
+// counted as one.
+template <typename Match> int CountSlicesWhere(CFDictionaryRef subState, Match match) {
     CFTypeRef slices = CFDictionaryGetValue(subState, CFSTR("Slices"));
     if (!slices)
         return 0;
     if (CFGetTypeID(slices) != CFArrayGetTypeID())
         return 1;
-    int broken = 0;
+    int matching = 0;
     CFIndex count = std::min(CFArrayGetCount(CFArrayRef(slices)), kThemeTreeMaxArray);
     for (CFIndex i = 0; i < count; ++i)
-        broken += SliceBroken(GetArrayDictionaryAtIndex(CFArrayRef(slices), i));
-    return broken;
+        matching += match(GetArrayDictionaryAtIndex(CFArrayRef(slices), i));
+    return matching;
+}
+
+int CountBrokenSlices(CFDictionaryRef subState) {
+    return CountSlicesWhere(subState, SliceBroken);
+}
+
+// A fill laid out in the desktop's own pattern, which follows the desktop's
+// look.
+bool PaintsWithDesktopBrush(CFDictionaryRef slice) {
+    CFStringRef kind = GetDictionaryString(slice, CFSTR("Kind"));
+    CFStringRef name = GetDictionaryString(slice, CFSTR("Name"));
+    return kind && name && IsKind(kind, CFSTR("Fill")) && CFEqual(name, CFSTR("Stripes"));
+}
+
+int CountDesktopBrushSlices(CFDictionaryRef subState) {
+    return CountSlicesWhere(subState, PaintsWithDesktopBrush);
 }
 
 // Visits the dictionaries under the keys, counting those of another type.
@@ -523,14 +541,31 @@ int EachLevel(CFDictionaryRef dict, const CFStringRef (&keys)[N], Visit visit) {
     return broken;
 }
 
-int CountBrokenInPart(CFDictionaryRef part) {
-    return EachLevel(part, kPositionKeys, [](CFDictionaryRef variant) {
-        return EachLevel(variant, kLayerKeys, [](CFDictionaryRef layer) {
-            return EachLevel(layer, kStateKeys, [](CFDictionaryRef state) {
-                return EachLevel(state, kSubStateKeys, CountBrokenSlices);
+// Counts through every level of the part down to its sub-states; a level of
+// another type counts as one.
+int CountInPart(CFDictionaryRef part, int (*count)(CFDictionaryRef subState)) {
+    return EachLevel(part, kPositionKeys, [count](CFDictionaryRef variant) {
+        return EachLevel(variant, kLayerKeys, [count](CFDictionaryRef layer) {
+            return EachLevel(layer, kStateKeys, [count](CFDictionaryRef state) {
+                return EachLevel(state, kSubStateKeys, count);
             });
         });
     });
+}
+
+// The sum of count over every part of the theme.
+int CountInTheme(CFDictionaryRef theme, int (*count)(CFDictionaryRef subState)) {
+    CFDictionaryRef root = GetThemeRoot(theme);
+    if (!root)
+        return 0;
+    CFIndex parts = CFDictionaryGetCount(root);
+    std::vector<const void*> values(static_cast<size_t>(parts));
+    CFDictionaryGetKeysAndValues(root, nullptr, values.data());
+    int total = 0;
+    for (const void* value : values)
+        if (value && CFGetTypeID(value) == CFDictionaryGetTypeID())
+            total += CountInPart(CFDictionaryRef(value), count);
+    return total;
 }
 
 } // namespace
@@ -557,15 +592,9 @@ void DrawThemePart(CGContextRef context, CGRect partRect, const DockDrawInfo& in
 }
 
 int CountBrokenThemeSlices(CFDictionaryRef theme) {
-    CFDictionaryRef root = GetThemeRoot(theme);
-    if (!root)
-        return 0;
-    CFIndex count = CFDictionaryGetCount(root);
-    std::vector<const void*> values(static_cast<size_t>(count));
-    CFDictionaryGetKeysAndValues(root, nullptr, values.data());
-    int broken = 0;
-    for (const void* value : values)
-        if (value && CFGetTypeID(value) == CFDictionaryGetTypeID())
-            broken += CountBrokenInPart(CFDictionaryRef(value));
-    return broken;
+    return CountInTheme(theme, CountBrokenSlices);
+}
+
+Boolean ThemePaintsWithDesktopBrushes(CFDictionaryRef theme) {
+    return CountInTheme(theme, CountDesktopBrushSlices) > 0;
 }

@@ -45,3 +45,7 @@ void DrawThemePart(CGContextRef context, CGRect partRect, const DockDrawInfo& in
 // line width, radius, size or scale of no extent. Loading a theme reports it
 // as damaged when any is found, once, so drawing skips them quietly.
 int CountBrokenThemeSlices(CFDictionaryRef theme);
+// Whether any slice of the theme fills with the desktop's own pattern,
+// whose look the desktop may change at any time; a level that cannot be read
+// counts as one, so a damaged theme answers true.
+Boolean ThemePaintsWithDesktopBrushes(CFDictionaryRef theme);

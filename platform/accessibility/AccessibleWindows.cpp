@@ -438,22 +438,25 @@ namespace {
 
 // Each redraw may show other children, or other names or selections of the
 // children it covers.
+void NoteRedrawn(GtkWidget* widget, PXWindowAccessible* self, const GdkRectangle& area) {
+    WindowState* state = self->state;
+    if (state->hasRedrawn)
+        gdk_rectangle_union(&state->redrawn, &area, &state->redrawn);
+    else
+        state->redrawn = area;
+    state->hasRedrawn = true;
+    const bool whole = area.x <= 0 && area.y <= 0 &&
+                       area.x + area.width >= gtk_widget_get_allocated_width(widget) &&
+                       area.y + area.height >= gtk_widget_get_allocated_height(widget);
+    ScheduleRefresh(self, whole);
+}
+
 gboolean OnWidgetDrawn(GtkWidget* widget, cairo_t* cr, gpointer) {
     auto window = static_cast<WindowRef>(g_object_get_data(G_OBJECT(widget), kWindowKey));
     PXWindowAccessible* self = AccessibleOf(window);
     GdkRectangle clip{};
-    if (!self || !gdk_cairo_get_clip_rectangle(cr, &clip))
-        return FALSE;
-    WindowState* state = self->state;
-    if (state->hasRedrawn)
-        gdk_rectangle_union(&state->redrawn, &clip, &state->redrawn);
-    else
-        state->redrawn = clip;
-    state->hasRedrawn = true;
-    const bool whole = clip.x <= 0 && clip.y <= 0 &&
-                       clip.x + clip.width >= gtk_widget_get_allocated_width(widget) &&
-                       clip.y + clip.height >= gtk_widget_get_allocated_height(widget);
-    ScheduleRefresh(self, whole);
+    if (self && gdk_cairo_get_clip_rectangle(cr, &clip))
+        NoteRedrawn(widget, self, clip);
     return FALSE;
 }
 
@@ -479,6 +482,15 @@ GtkWidget* PXNewAccessibleWindowWidget(WindowRef window, bool popup) {
     g_signal_connect(widget, "draw", G_CALLBACK(OnWidgetDrawn), nullptr);
     g_signal_connect(widget, "destroy", G_CALLBACK(OnWidgetDestroyed), nullptr);
     return widget;
+}
+
+void PXAccessibleWindowRedrawn(WindowRef window, GtkWidget* widget, const cairo_region_t* area) {
+    PXWindowAccessible* self = AccessibleOf(window);
+    if (!self || cairo_region_is_empty(area))
+        return;
+    GdkRectangle extents{};
+    cairo_region_get_extents(area, &extents);
+    NoteRedrawn(widget, self, extents);
 }
 
 void PXAccessibleWindowNotify(WindowRef window, CFStringRef notification, UInt64) {

@@ -1029,18 +1029,44 @@ void CGContextSetTextDrawingMode(CGContextRef c, CGTextDrawingMode mode) {
 // ---- Images, layers, gradients ----------------------------------------------
 
 namespace {
+bool Whole(double v) {
+    return std::fabs(v - std::round(v)) < 1e-9;
+}
+
+// Whether the rectangle covers whole device pixels, so that a picture drawn
+// over in it with alpha can be painted at that alpha directly: with no
+// partly covered edge the result is the same as drawing it apart and then
+// compositing that at alpha, without the whole-size copy.
+bool CoversWholePixels(cairo_t* cr, CGRect rect) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || std::fabs(m.xx) != 1 || std::fabs(m.yy) != 1)
+        return false;
+    double x0 = rect.origin.x, y0 = rect.origin.y;
+    double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    return Whole(x0) && Whole(y0) && Whole(x1) && Whole(y1);
+}
+
 void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, int ih) {
     rect = CGRectStandardize(rect);
     if (!Live(c) || !s || iw <= 0 || ih <= 0 || CGRectIsNull(rect) || rect.size.width <= 0 ||
         rect.size.height <= 0)
         return;
-    Composite(c, false, [&](cairo_t* cr, double) {
+    const bool direct = c->gs.blend == kCGBlendModeNormal && CoversWholePixels(c->cr, rect);
+    Composite(c, direct, [&](cairo_t* cr, double alpha) {
         cairo_pattern_t* p = ImagePattern(s, iw, ih, rect, CAIRO_EXTEND_PAD);
         PXCGSetImageFilter(p, c->gs.interpolation);
         cairo_set_source(cr, p);
         cairo_new_path(cr);
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-        cairo_fill(cr);
+        if (alpha >= 1) {
+            cairo_fill(cr);
+        } else {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
         cairo_pattern_destroy(p);
     });
 }

@@ -44,3 +44,5 @@ cairo_t* PXCreatePortCairo(CGrafPtr port);
 // coordinates).
 Point PXWindowSurfaceOrigin(WindowRef window);
 void PXWindowPortChanged(WindowRef window, const cairo_region_t* area);
+// Puts the window's pixels changed since the last put to the X server now.
+void PXWindowPutChangedPixels(WindowRef window);

@@ -250,6 +250,7 @@ void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {
     if (port->window) {
         cairo_surface_flush(port->surface);
         PortChanged(port, region ? region->region : port->dirty);
+        PXWindowPutChangedPixels(port->window);
     }
     if (region)
         cairo_region_subtract(port->dirty, region->region);

@@ -31,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PXHandler;
@@ -74,6 +75,8 @@ struct OpaqueWindowPtr {
     cairo_region_t* shape = nullptr;
     cairo_region_t* update = nullptr; // content-local, waiting for a draw-content event
     cairo_region_t* opaque = nullptr; // opaque pixels of the surface; null: not yet known
+    cairo_region_t* unput = nullptr;  // changed pixels not yet put to the X window
+    guint putSource = 0;              // the idle that puts them
 };
 
 struct OpaqueMouseTrackingRef {
@@ -264,16 +267,16 @@ struct XTarget {
     Drawable drawable;
     int depth, dx, dy;
 };
+bool PortLayout(Visual* visual, int depth);
 bool XTargetOf(cairo_t* cr, Visual* visual, XTarget* out) {
     cairo_surface_t* target = cairo_get_target(cr);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_XLIB || m.xx != 1 || m.yy != 1 ||
-        m.xy != 0 || m.yx != 0 || !visual || visual->red_mask != 0xFF0000 ||
-        visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+        m.xy != 0 || m.yx != 0)
         return false;
     int depth = cairo_xlib_surface_get_depth(target);
-    if (depth != 24 && depth != 32)
+    if (!PortLayout(visual, depth))
         return false;
     double ox = 0, oy = 0;
     cairo_surface_get_device_offset(target, &ox, &oy);
@@ -298,16 +301,20 @@ void ClearBeyondPort(cairo_t* cr, int width, int height) {
     cairo_restore(cr);
 }
 
-// Copies the port's pixels within the clip straight to the X drawable. Cairo
-// would copy them through shared-memory segments that it keeps mapped (and
-// counted in our resident memory) for the rest of the run: about twice the
-// pixels of every window shown at once.
-bool PutPortPixels(WindowRef w, cairo_t* cr) {
+// Whether the visual's pixels are 32-bit words in the port's own layout
+// (0xAARRGGBB, or 0xXXRRGGBB on an opaque visual).
+bool PortLayout(Visual* visual, int depth) {
+    return visual && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF && (depth == 24 || depth == 32);
+}
+
+// Copies the port's pixels in the rectangles (window coordinates) straight
+// to the X drawable. Cairo would copy them through shared-memory segments
+// that it keeps mapped (and counted in our resident memory) for the rest of
+// the run: about twice the pixels of every window shown at once.
+template <typename EachRect>
+bool PutPixels(WindowRef w, Visual* visual, const XTarget& t, EachRect eachRect) {
     Display* d = XDisplayOf();
-    Visual* visual = gdk_x11_visual_get_xvisual(gtk_widget_get_visual(w->widget));
-    XTarget t;
-    if (!XTargetOf(cr, visual, &t))
-        return false;
     cairo_surface_t* s = w->structurePort->surface;
     int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
     XImage* image =
@@ -316,30 +323,79 @@ bool PutPortPixels(WindowRef w, cairo_t* cr) {
                      unsigned(height), 32, cairo_image_surface_get_stride(s));
     if (!image)
         return false;
-    bool fits = image->bits_per_pixel == 32;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    if (fits && clip->status == CAIRO_STATUS_SUCCESS) {
+    const bool fits = image->bits_per_pixel == 32;
+    if (fits) {
         image->byte_order = G_BYTE_ORDER == G_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
-        ClearBeyondPort(cr, width, height);
-        cairo_surface_flush(cairo_get_target(cr));
         GC gc = XCreateGC(d, t.drawable, 0, nullptr);
-        for (int i = 0; i < clip->num_rectangles; ++i) {
-            const cairo_rectangle_t& r = clip->rectangles[i];
-            int x = std::max(0, int(std::floor(r.x))), y = std::max(0, int(std::floor(r.y)));
-            int right = std::min(width, int(std::ceil(r.x + r.width)));
-            int bottom = std::min(height, int(std::ceil(r.y + r.height)));
+        eachRect([&](int x, int y, int right, int bottom) {
+            x = std::max(0, x), y = std::max(0, y);
+            right = std::min(width, right), bottom = std::min(height, bottom);
             if (right > x && bottom > y)
                 XPutImage(d, t.drawable, gc, image, x, y, x + t.dx, y + t.dy, unsigned(right - x),
                           unsigned(bottom - y));
-        }
+        });
         XFreeGC(d, gc);
-        cairo_surface_mark_dirty(cairo_get_target(cr));
     }
-    fits = fits && clip->status == CAIRO_STATUS_SUCCESS;
-    cairo_rectangle_list_destroy(clip);
     image->data = nullptr; // the port's pixels, not the image's
     XDestroyImage(image);
     return fits;
+}
+
+// The port's pixels within the draw handler's clip, put to its X drawable.
+bool PutPortPixels(WindowRef w, cairo_t* cr) {
+    Visual* visual = gdk_x11_visual_get_xvisual(gtk_widget_get_visual(w->widget));
+    XTarget t;
+    if (!XTargetOf(cr, visual, &t))
+        return false;
+    cairo_surface_t* s = w->structurePort->surface;
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool put = clip->status == CAIRO_STATUS_SUCCESS;
+    if (put) {
+        ClearBeyondPort(cr, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+        cairo_surface_flush(cairo_get_target(cr));
+        put = PutPixels(w, visual, t, [&](auto put) {
+            for (int i = 0; i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& r = clip->rectangles[i];
+                put(int(std::floor(r.x)), int(std::floor(r.y)), int(std::ceil(r.x + r.width)),
+                    int(std::ceil(r.y + r.height)));
+            }
+        });
+        cairo_surface_mark_dirty(cairo_get_target(cr));
+    }
+    cairo_rectangle_list_destroy(clip);
+    return put;
+}
+
+// The shown X window whose pixels are in the port's layout, which changed
+// pixels are put to directly; null otherwise (not shown yet).
+GdkWindow* DirectTarget(WindowRef w) {
+    GdkWindow* window = w->structurePort ? Gdk(w) : nullptr;
+    if (!window || !gdk_window_is_viewable(window) || !GDK_IS_X11_WINDOW(window))
+        return nullptr;
+    GdkVisual* visual = gdk_window_get_visual(window);
+    return PortLayout(gdk_x11_visual_get_xvisual(visual), gdk_visual_get_depth(visual)) ? window
+                                                                                        : nullptr;
+}
+
+// The changed area of a shown window put to its X window at once, without
+// waiting for the toolkit's next frame, which costs more than the copy for
+// the small areas most redraws change; false (nothing put) where the window
+// cannot take them directly.
+bool PutChangedPixels(WindowRef w, const cairo_region_t* area) {
+    GdkWindow* window = DirectTarget(w);
+    if (!window)
+        return false;
+    GdkVisual* gdkVisual = gdk_window_get_visual(window);
+    Visual* visual = gdk_x11_visual_get_xvisual(gdkVisual);
+    const XTarget t{gdk_x11_window_get_xid(window), gdk_visual_get_depth(gdkVisual), 0, 0};
+    cairo_surface_flush(w->structurePort->surface);
+    return PutPixels(w, visual, t, [&](auto put) {
+        for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(area, i, &r);
+            put(r.x, r.y, r.x + r.width, r.y + r.height);
+        }
+    });
 }
 
 gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -888,7 +944,9 @@ void FreeWindow(WindowRef w) {
         delete h;
     }
     w->target.handlers.clear();
-    for (cairo_region_t* r : {w->input, w->shape, w->update, w->opaque})
+    if (w->putSource)
+        g_source_remove(w->putSource);
+    for (cairo_region_t* r : {w->input, w->shape, w->update, w->opaque, w->unput})
         if (r)
             cairo_region_destroy(r);
     gLive.erase(w);
@@ -1026,12 +1084,50 @@ Point PXWindowSurfaceOrigin(WindowRef w) {
     return Point{frame.top, frame.left};
 }
 
+namespace {
+gboolean RunPendingPut(gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    w->putSource = 0;
+    PXWindowPutChangedPixels(w);
+    return G_SOURCE_REMOVE;
+}
+} // namespace
+
 void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     if (!Live(w) || !w->widget)
         return;
-    if (!w->rgba && UpdateOpaquePixels(w, area))
+    const bool reshaped = !w->rgba && UpdateOpaquePixels(w, area);
+    if (reshaped)
         ApplyShapes(w);
-    gtk_widget_queue_draw_region(w->widget, area);
+    // A new shape shows other windows where this one was: the toolkit's
+    // drawing keeps the two in step.
+    if (reshaped || !DirectTarget(w)) {
+        PXWindowPutChangedPixels(w);
+        gtk_widget_queue_draw_region(w->widget, area);
+        return;
+    }
+    // The changes of one redraw go out together: when the port is flushed,
+    // or once the program is idle.
+    if (!w->unput)
+        w->unput = cairo_region_create();
+    cairo_region_union(w->unput, area);
+    if (!w->putSource)
+        w->putSource = g_idle_add_full(GDK_PRIORITY_REDRAW, RunPendingPut, w, nullptr);
+}
+
+void PXWindowPutChangedPixels(WindowRef w) {
+    if (!Live(w))
+        return;
+    if (w->putSource)
+        g_source_remove(std::exchange(w->putSource, 0));
+    if (!w->unput)
+        return;
+    cairo_region_t* area = std::exchange(w->unput, nullptr);
+    if (PutChangedPixels(w, area))
+        PXAccessibleWindowRedrawn(w, w->widget, area);
+    else if (w->widget)
+        gtk_widget_queue_draw_region(w->widget, area);
+    cairo_region_destroy(area);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowCreation.h"
+#include "dockwindow/PXKeptDockFrames.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXDockInfo.h"
 #include "model/PXLayers.h"
@@ -26,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,6 +224,75 @@ TEST_F(WholeDockGoldenTest, EachLookMatchesItsGolden) {
         EXPECT_EQ(DisposeDock(dock), noErr);
     }
     EXPECT_TRUE(alerts.empty());
+}
+
+// The frame under the slots copied from the picture kept of it is the same,
+// pixel for pixel, as the frame drawn anew; a change of colours, look or
+// theme is never served a picture of the old one.
+TEST_F(WholeDockGoldenTest, TheKeptFrameIsTheFrameDrawnAnew) {
+    struct Change {
+        const char* what;
+        void (*apply)(DockColours*, Boolean*, CFDictionaryRef*, CFDictionaryRef other);
+    };
+    const Change changes[] = {
+        {"as drawn first", [](DockColours*, Boolean*, CFDictionaryRef*, CFDictionaryRef) {}},
+        {"other colours", [](DockColours* c, Boolean*, CFDictionaryRef*,
+                             CFDictionaryRef) { std::swap(c->main, c->highlight); }},
+        {"inactive",
+         [](DockColours*, Boolean* active, CFDictionaryRef*, CFDictionaryRef) { *active = false; }},
+        {"other theme", [](DockColours*, Boolean*, CFDictionaryRef* theme,
+                           CFDictionaryRef other) { *theme = other; }},
+    };
+    CFRef<CFDictionaryRef> night(
+        CopyThemeDictionary(CFSTR("example.orrinworks.pelorix.theme.night")));
+    ASSERT_TRUE(night);
+    FlushKeptDockFrames();
+    for (const Case& c : kCases) {
+        if (!c.theme || c.minimised)
+            continue;
+        SCOPED_TRACE(c.golden);
+        DockHandle dock = SampleDock(c);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_TRUE((*dock)->window->FocusDraw());
+        DockDrawInfo info;
+        InitDockDrawInfo(&info, dock);
+        CGRect tabStrip = info.tabStripRect;
+        const std::vector<DockFramePart> parts = GetDockThemeFrameParts(dock, info, tabStrip);
+        DockColours colours{};
+        ASSERT_EQ(GetDockLayerColours(dock, &colours), noErr);
+        CGFloat alpha = 1;
+        const Boolean translucent = c.look == Look::translucent;
+        if (translucent)
+            alpha = 0.5;
+        const int width =
+            int(std::max(CGRectGetMaxX(info.windowRect), CGRectGetMaxX(info.portRect)));
+        const int height =
+            int(std::max(CGRectGetMaxY(info.windowRect), CGRectGetMaxY(info.portRect)));
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            DockColours drawn = colours;
+            Boolean active = true;
+            CFDictionaryRef theme = (*dock)->theme;
+            change.apply(&drawn, &active, &theme, night);
+            PXTestCanvas anew(width, height), kept(width, height);
+            DrawDockFrameParts(anew.ctx, info, theme, parts, true, active, drawn, translucent,
+                               alpha);
+            CGContextSetRGBFillColor(kept.ctx, 1, 0, 0, 1); // what the picture must replace
+            CGContextFillRect(kept.ctx, info.portRect);
+            for (int pass = 0; pass < 2; ++pass) // composed, then copied from the kept one
+                DrawKeptDockFrameParts(kept.ctx, info.portRect, info, theme, parts, active, drawn,
+                                       translucent, alpha);
+            int differing = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    differing += anew.At(x, y) != kept.At(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+        gHoveredDock = nullptr;
+        EXPECT_EQ(DisposeDock(dock), noErr);
+    }
+    EXPECT_GT(GetKeptDockFrameCounts().hits, 0u);
+    FlushKeptDockFrames();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // images, masks, gradients, shadows, layers, bitmap formats and the guards
 // that keep a context usable after degenerate input; region arithmetic and
 // the PNG pictures of offscreen worlds.
+#include "platform/graphics/CGRef.h"
 #include "platform/graphics/Offscreen.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics_pixels.h"
@@ -233,6 +234,41 @@ TEST(GraphicsImages, ImagesAreDrawnUprightAndScaled) {
     CGContextDrawImage(c.ctx, CGRectMake(0, 0, 0, 4), img);
     CGImageRelease(top);
     CGImageRelease(img);
+}
+
+// A picture drawn at an alpha is the picture laid down once at that alpha:
+// pixel for pixel what a transparency layer begun at the alpha gives, on
+// whole pixels (painted at the alpha directly), scaled, or across pixel
+// edges.
+TEST(GraphicsImages, PicturesAtAnAlphaAreLaidDownOnceAtIt) {
+    PXTestCanvas picture(4, 4);
+    for (int i = 0; i < 4; ++i) {
+        CGContextSetRGBFillColor(picture.ctx, 0.2 * i, 1 - 0.2 * i, 0.5, 0.25 * (i + 1));
+        CGContextFillRect(picture.ctx, CGRectMake(i, 0, 1, 4 - i));
+    }
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(picture.ctx));
+    ASSERT_TRUE(image);
+    const CGRect rects[] = {CGRectMake(2, 3, 4, 4), CGRectMake(1, 1, 8, 8),
+                            CGRectMake(1.5, 2.25, 6, 5)};
+    for (const CGRect& rect : rects) {
+        SCOPED_TRACE(rect.origin.x);
+        PXTestCanvas direct(10, 10), layered(10, 10);
+        for (PXTestCanvas* c : {&direct, &layered}) {
+            CGContextSetRGBFillColor(c->ctx, 0, 0.6, 0.2, 0.6);
+            CGContextFillRect(c->ctx, CGRectMake(0, 0, 10, 10));
+            CGContextSetAlpha(c->ctx, 0.37f);
+        }
+        CGContextDrawImage(direct.ctx, rect, image);
+        CGContextBeginTransparencyLayer(layered.ctx, nullptr);
+        CGContextDrawImage(layered.ctx, rect, image);
+        CGContextEndTransparencyLayer(layered.ctx);
+        int differing = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                differing += direct.At(x, y) != layered.At(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(direct.At(3, 4), layered.At(0, 9)); // the picture was drawn
+    }
 }
 
 TEST(GraphicsImages, TiledImagesRepeatUprightOverTheClip) {

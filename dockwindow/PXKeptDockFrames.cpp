@@ -1,0 +1,218 @@
+#include "dockwindow/PXKeptDockFrames.h"
+
+#include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
+#include "theme/PXSlices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+
+namespace {
+
+constexpr size_t kKeptPictures = 6;
+constexpr double kKeptBytes = 64.0 * 1024 * 1024;
+constexpr double kBytesPerPixel = 4;
+
+bool SameColour(const RGBColor& a, const RGBColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool SameString(CFStringRef a, CFStringRef b) {
+    return a == b || (a && b && CFEqual(a, b));
+}
+
+bool SameInfo(const DockDrawInfo& a, const DockDrawInfo& b) {
+    return CGRectEqualToRect(a.windowRect, b.windowRect) &&
+           CGRectEqualToRect(a.portRect, b.portRect) &&
+           CGRectEqualToRect(a.contentRect, b.contentRect) &&
+           CGRectEqualToRect(a.slotsRect, b.slotsRect) &&
+           CGRectEqualToRect(a.tabStripRect, b.tabStripRect) &&
+           CGRectEqualToRect(a.tabsRect, b.tabsRect) && a.noTitleBar == b.noTitleBar &&
+           a.graphite == b.graphite && a.iconTint == b.iconTint && a.iconRed == b.iconRed &&
+           a.iconGreen == b.iconGreen && a.iconBlue == b.iconBlue;
+}
+
+// A part as kept: its names held, as a theme's position names may be
+// released with the theme they came from.
+struct KeptPart {
+    CFRef<CFStringRef> name, position;
+    CGRect rect;
+    Boolean selected;
+    bool Same(const DockFramePart& p) const {
+        return SameString(name, p.name) && SameString(position, p.position) &&
+               CGRectEqualToRect(rect, p.rect) && selected == p.selected;
+    }
+};
+
+// Everything a composed picture was drawn from.
+struct FrameKey {
+    CFDictionaryRef theme;
+    CGRect area;
+    const DockDrawInfo& info;
+    const std::vector<DockFramePart>& parts;
+    Boolean active;
+    const DockColours& colours;
+    Boolean translucent;
+    CGFloat alpha;
+};
+
+struct KeptFrame {
+    CFRef<CFDictionaryRef> theme;
+    CGRect area{};
+    DockDrawInfo info{};
+    std::vector<KeptPart> parts;
+    Boolean active = false, translucent = false;
+    RGBColor highlight{}, main{}, shadow{};
+    CGFloat alpha = 1;
+    CGRef<CGLayerRef> picture;
+
+    bool Serves(const FrameKey& k) const {
+        if (theme.get() != k.theme || !CGRectEqualToRect(area, k.area) || !SameInfo(info, k.info) ||
+            active != k.active || translucent != k.translucent ||
+            (translucent && alpha != k.alpha) || parts.size() != k.parts.size() ||
+            !SameColour(highlight, k.colours.highlight) || !SameColour(main, k.colours.main) ||
+            !SameColour(shadow, k.colours.shadow))
+            return false;
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (!parts[i].Same(k.parts[i]))
+                return false;
+        return true;
+    }
+    double Bytes() const { return area.size.width * area.size.height * kBytesPerPixel; }
+};
+
+struct KeptFrames {
+    std::list<KeptFrame> frames;         // the most recently used first
+    CFRef<CFDictionaryRef> refusedTheme; // the last theme found to use desktop brushes
+    KeptDockFrameCounts counts{};
+};
+
+KeptFrames& Kept() {
+    static KeptFrames kept;
+    return kept;
+}
+
+// Whole pixels of a context left as made: a picture composed apart lands on
+// the same pixels as drawing in place would.
+bool Keepable(CGContextRef context, CGRect area) {
+    return CGAffineTransformIsIdentity(CGContextGetCTM(context)) && area.size.width >= 1 &&
+           area.size.height >= 1 && CGRectEqualToRect(area, CGRectIntegral(area)) &&
+           area.size.width * area.size.height * kBytesPerPixel <= kKeptBytes;
+}
+
+bool UsesDesktopBrushes(CFDictionaryRef theme) {
+    KeptFrames& kept = Kept();
+    if (kept.refusedTheme.get() == theme)
+        return true;
+    if (!ThemePaintsWithDesktopBrushes(theme))
+        return false;
+    kept.refusedTheme = CFRef<CFDictionaryRef>::Retain(theme);
+    return true;
+}
+
+// Drops the least recently used pictures until the bounds hold with room
+// for one of bytes more.
+void MakeRoom(double bytes) {
+    std::list<KeptFrame>& frames = Kept().frames;
+    double total = bytes;
+    for (const KeptFrame& f : frames)
+        total += f.Bytes();
+    while (!frames.empty() && (frames.size() >= kKeptPictures || total > kKeptBytes)) {
+        total -= frames.back().Bytes();
+        frames.pop_back();
+    }
+}
+
+CGLayerRef Compose(CGContextRef context, const FrameKey& k) {
+    CGLayerRef picture = CGLayerCreateWithContext(context, k.area.size, nullptr);
+    CGContextRef c = picture ? CGLayerGetContext(picture) : nullptr;
+    if (!c)
+        return picture;
+    CGContextSaveGState(c);
+    CGContextTranslateCTM(c, -k.area.origin.x, -k.area.origin.y);
+    CGContextClipToRect(c, k.area);
+    DrawDockFrameParts(c, k.info, k.theme, k.parts, true, k.active, k.colours, k.translucent,
+                       k.alpha);
+    CGContextRestoreGState(c);
+    return picture;
+}
+
+KeptFrame& Keep(CGContextRef context, const FrameKey& k) {
+    KeptFrame f;
+    f.theme = CFRef<CFDictionaryRef>::Retain(k.theme);
+    f.area = k.area;
+    f.info = k.info;
+    for (const DockFramePart& p : k.parts)
+        f.parts.push_back({CFRef<CFStringRef>::Retain(p.name),
+                           CFRef<CFStringRef>::Retain(p.position), p.rect, p.selected});
+    f.active = k.active;
+    f.translucent = k.translucent;
+    f.alpha = k.alpha;
+    f.highlight = k.colours.highlight;
+    f.main = k.colours.main;
+    f.shadow = k.colours.shadow;
+    MakeRoom(f.Bytes());
+    f.picture.reset(Compose(context, k));
+    std::list<KeptFrame>& frames = Kept().frames;
+    frames.push_front(std::move(f));
+    return frames.front();
+}
+
+// The kept picture for the key, brought to the front; null when none.
+KeptFrame* Find(const FrameKey& k) {
+    std::list<KeptFrame>& frames = Kept().frames;
+    auto it =
+        std::find_if(frames.begin(), frames.end(), [&](const KeptFrame& f) { return f.Serves(k); });
+    if (it == frames.end())
+        return nullptr;
+    frames.splice(frames.begin(), frames, it);
+    return &frames.front();
+}
+
+void ClearAndDraw(CGContextRef context, const FrameKey& k) {
+    CGContextClearRect(context, k.area);
+    DrawDockFrameParts(context, k.info, k.theme, k.parts, true, k.active, k.colours, k.translucent,
+                       k.alpha);
+}
+
+} // namespace
+
+void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInfo& info,
+                            CFDictionaryRef theme, const std::vector<DockFramePart>& parts,
+                            Boolean active, const DockColours& colours, Boolean translucent,
+                            CGFloat alpha) {
+    if (!context)
+        return;
+    const FrameKey key{theme, area, info, parts, active, colours, translucent, alpha};
+    if (!theme || !Keepable(context, area))
+        return ClearAndDraw(context, key);
+    KeptFrames& kept = Kept();
+    KeptFrame* frame = Find(key);
+    if (frame)
+        ++kept.counts.hits;
+    else if (UsesDesktopBrushes(theme))
+        return ClearAndDraw(context, key);
+    else {
+        ++kept.counts.misses;
+        frame = &Keep(context, key);
+    }
+    if (!frame->picture) {
+        kept.frames.pop_front();
+        return ClearAndDraw(context, key);
+    }
+    CGContextSaveGState(context);
+    CGContextSetBlendMode(context, kCGBlendModeCopy);
+    CGContextDrawLayerInRect(context, area, frame->picture);
+    CGContextRestoreGState(context);
+}
+
+void FlushKeptDockFrames() {
+    Kept().frames.clear();
+    Kept().refusedTheme.reset();
+}
+
+KeptDockFrameCounts GetKeptDockFrameCounts() {
+    return Kept().counts;
+}

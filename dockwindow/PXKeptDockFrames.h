@@ -1,0 +1,30 @@
+// A dock's themed frame parts (window, content, slot area, tab strip)
+// composed once into a picture of the window's size and kept, so that a
+// redraw copies that picture instead of painting every part over the whole
+// window again. A kept picture serves only a drawing with the same theme,
+// rectangles, parts, look, colours and translucency; any change draws it
+// anew. The few most recently used pictures are kept, within a byte bound.
+// A theme that paints with the desktop's own brushes is always drawn anew,
+// as the desktop's look can change under it.
+#pragma once
+
+#include "dockwindow/PXDockDrawing.h"
+
+// Replaces what lies in area (the window's port rectangle, whole pixels)
+// within the context's clip by the parts' background layers as
+// DrawDockFrameParts paints them over a cleared area. A context whose
+// transform is not the untouched one gets the parts drawn directly.
+void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInfo& info,
+                            CFDictionaryRef theme, const std::vector<DockFramePart>& parts,
+                            Boolean active, const DockColours& colours, Boolean translucent,
+                            CGFloat alpha);
+
+// Drops every kept picture (memory is wanted back, or the theme files
+// changed in place).
+void FlushKeptDockFrames();
+
+// Drawings served from a kept picture, and drawings that composed one anew.
+struct KeptDockFrameCounts {
+    UInt32 hits, misses;
+};
+KeptDockFrameCounts GetKeptDockFrameCounts();
