@@ -3,6 +3,7 @@
 #include "platform/graphics/Offscreen.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/graphics/GraphicsInternal.h"
 
 #include <cairo.h>
@@ -30,10 +31,6 @@ int Height(const Rect& r) {
 
 bool ValidSize(int width, int height) {
     return width > 0 && height > 0 && width <= kPXMaxGWorldSide && height <= kPXMaxGWorldSide;
-}
-
-UInt32 ReadBigEndian32(const UInt8* p) {
-    return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
 }
 
 cairo_status_t WritePNGBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -196,7 +193,7 @@ Boolean PXGetPNGImageSize(CFDataRef data, SInt16* width, SInt16* height) {
     const UInt8* p = CFDataGetBytePtr(data);
     if (memcmp(p, kSignature, 8) != 0 || memcmp(p + 12, "IHDR", 4) != 0)
         return false;
-    UInt32 w = ReadBigEndian32(p + 16), h = ReadBigEndian32(p + 20);
+    UInt32 w = PXGetBig32(p + 16), h = PXGetBig32(p + 20);
     if (w == 0 || h == 0 || w > UInt32(kPXMaxGWorldSide) || h > UInt32(kPXMaxGWorldSide))
         return false;
     if (width)
