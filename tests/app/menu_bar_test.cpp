@@ -25,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
 #include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
@@ -447,6 +448,48 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
     const SInt16 before = CountDocks();
     ASSERT_TRUE(PXTestPressKeyInWindow(dockWindow, "ctrl+n"));
     EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
+}
+
+// The strip window at the top of the screen takes the bar's command keys as
+// every other window of the program does.
+TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromTheMenuStrip) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    ASSERT_EQ(PXGetMenuBarPlace(), kPXMenuBarStrip);
+    unsigned long strip = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (strip = PXTestFindShownWindow(getpid(), "Pelorix")); }))
+        << "the strip was not shown";
+    const SInt16 before = CountDocks();
+    ASSERT_TRUE(PXTestPressKeyInWindow(strip, "ctrl+n"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
+}
+
+// The About window leaves the program free: the command returns while the
+// window is open, a second About brings the same window forward, and Close
+// typed in it closes that window, not the dock behind it.
+TEST_F(MenuBarTest, TheAboutWindowStaysOpenBesideTheDocksAndCloseClosesOnlyIt) {
+    PXSetAlertResponder(nullptr, nullptr); // a real window, as a user sees it
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Behind"), 2, 1, 1), noErr);
+    ASSERT_EQ(ShowDockWindow(dock, true), noErr);
+    const SInt16 docks = CountDocks();
+    ASSERT_TRUE(ProcessMenuCommand(kAboutCommand));
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "About Pelorix"); }));
+    ASSERT_TRUE(ProcessMenuCommand(kAboutCommand));
+    EXPECT_EQ(TDialogWindow::GetOpenWindows().size(), 1u) << "one About window";
+    ASSERT_TRUE(PXTestWaitFor([] { return TDialogWindow::GetActive() != nullptr; }))
+        << "the About window is not the active window";
+    EXPECT_EQ(NameOf(Status(kCloseCommand)), "Close");
+    const unsigned long about = PXTestFindShownWindow(getpid(), "About Pelorix");
+    ASSERT_TRUE(PXTestPressKeyInWindow(about, "ctrl+w"));
+    EXPECT_TRUE(PXTestWaitFor([] { return !PXTestWindowShown(getpid(), "About Pelorix"); }));
+    EXPECT_TRUE(TDialogWindow::GetOpenWindows().empty());
+    EXPECT_EQ(CountDocks(), docks) << "the dock behind was closed";
 }
 
 } // namespace
