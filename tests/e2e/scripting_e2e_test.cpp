@@ -11,6 +11,9 @@
 #include <X11/extensions/XTest.h>
 #include <atspi/atspi.h>
 
+// After the X headers: it undoes their macros.
+#include "support/ClientWindows.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -561,4 +564,38 @@ TEST_F(ScriptingE2E, OpenLocationHandsTheTypedAddressToItsHandler) {
     EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, "Open Location"); }))
         << "the window closes once its address is opened";
     EXPECT_EQ(Ask("exists 'cLOC'"), "false");
+}
+
+// The items selected when the program goes to the back are deselected: a
+// recording client prints that as the command that deselects them, and
+// running it deselects them again.
+TEST_F(ScriptingE2E, TheDeselectionOnGoingToTheBackIsRecordedAsACommandThatRepeatsIt) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    const std::string item = "item 1 of layer 1 of dock \"Work\"";
+    Ask("set selection to " + item);
+    const std::string selected = Ask("get selection");
+    ASSERT_NE(selected, "[]");
+    Ask("open 'cABT'"); // the program comes to the front with its window
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    unsigned long about = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        about = PXTestFindShownWindow(pid_, "About Pelorix");
+        return about && x.Active(about);
+    })) << "the about window did not become the active window";
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+    PXTestHelperWindow other("Another program");
+    ASSERT_GT(other.pid, 0);
+    const std::string line = recorder.Line();
+    EXPECT_EQ(line, "set selection to []");
+    EXPECT_EQ(Ask("get selection"), "[]") << "going to the back deselected the item";
+    Ask("set selection to " + item);
+    ASSERT_EQ(Ask("get selection"), selected);
+    Ask(line);
+    EXPECT_EQ(Ask("get selection"), "[]") << "the printed command deselected it again";
 }
