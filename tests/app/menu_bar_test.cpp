@@ -492,4 +492,38 @@ TEST_F(MenuBarTest, TheAboutWindowStaysOpenBesideTheDocksAndCloseClosesOnlyIt) {
     EXPECT_EQ(CountDocks(), docks) << "the dock behind was closed";
 }
 
+// The About window opens where it was last closed; a place that lies on no
+// screen any more gives the alert position instead.
+TEST_F(MenuBarTest, TheAboutWindowKeepsItsPlaceUnlessThatIsOffEveryScreen) {
+    PXSetAlertResponder(nullptr, nullptr);
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    auto openAt = [](Point kept, Point* shown) {
+        gPrefs.AboutWindowPosition = kept;
+        EXPECT_TRUE(ProcessMenuCommand(kAboutCommand));
+        TDialogWindow* about = TDialogWindow::Find(FourCC("cABT"));
+        return about && PXTestWaitFor([&] {
+                   return PXTestWindowShown(getpid(), "About Pelorix") &&
+                          PXGetDialogPosition(about->GetDialog(), shown);
+               });
+    };
+    Point shown{};
+    ASSERT_TRUE(openAt(Point{-3000, -3000}, &shown));
+    const Rect screen = PXGetMainScreenBounds();
+    EXPECT_TRUE(PtInRect(shown, &screen)) << shown.h << "," << shown.v;
+    TDialogWindow::Find(FourCC("cABT"))->Close();
+    EXPECT_EQ(gPrefs.AboutWindowPosition.h, shown.h) << "the place is kept when it closes";
+    EXPECT_EQ(gPrefs.AboutWindowPosition.v, shown.v);
+
+    const Point elsewhere{SInt16(screen.top + 40), SInt16(screen.left + 30)};
+    ASSERT_TRUE(openAt(elsewhere, &shown));
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        PXGetDialogPosition(TDialogWindow::Find(FourCC("cABT"))->GetDialog(), &shown);
+        return shown.h == elsewhere.h && shown.v == elsewhere.v;
+    })) << shown.h
+        << "," << shown.v;
+    TDialogWindow::Find(FourCC("cABT"))->Close();
+}
+
 } // namespace

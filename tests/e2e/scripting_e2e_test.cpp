@@ -388,8 +388,9 @@ bool PressButton(pid_t pid, const std::string& window, const std::string& button
     return pressed;
 }
 
-// Types into the text field of the program's window as a screen reader does.
-bool SetFieldText(pid_t pid, const std::string& window, const std::string& text) {
+// Hands the text field of the program's window to use, as a screen reader
+// finds it; use's answer, or false when there is no such field.
+template <typename Use> bool WithTextField(pid_t pid, const std::string& window, Use use) {
     AtspiAccessible* frame = FindWindow(pid, window.c_str());
     AtspiAccessible* item = FindBelow(frame, 6, [](AtspiAccessible* a) {
         AtspiEditableText* text = atspi_accessible_get_editable_text_iface(a);
@@ -397,13 +398,37 @@ bool SetFieldText(pid_t pid, const std::string& window, const std::string& text)
             g_object_unref(text);
         return text != nullptr;
     });
-    AtspiEditableText* field = item ? atspi_accessible_get_editable_text_iface(item) : nullptr;
-    const bool set = field && atspi_editable_text_set_text_contents(field, text.c_str(), nullptr);
-    for (void* held :
-         {static_cast<void*>(field), static_cast<void*>(item), static_cast<void*>(frame)})
+    const bool used = item && use(item);
+    for (void* held : {static_cast<void*>(item), static_cast<void*>(frame)})
         if (held)
             g_object_unref(held);
-    return set;
+    return used;
+}
+
+// Types into the text field of the program's window as a screen reader does.
+bool SetFieldText(pid_t pid, const std::string& window, const std::string& text) {
+    return WithTextField(pid, window, [&](AtspiAccessible* item) {
+        AtspiEditableText* field = atspi_accessible_get_editable_text_iface(item);
+        const bool set =
+            field && atspi_editable_text_set_text_contents(field, text.c_str(), nullptr);
+        if (field)
+            g_object_unref(field);
+        return set;
+    });
+}
+
+// The text of that field, as a screen reader reads it.
+std::string FieldText(pid_t pid, const std::string& window) {
+    std::string text;
+    WithTextField(pid, window, [&](AtspiAccessible* item) {
+        AtspiText* field = atspi_accessible_get_text_iface(item);
+        if (field) {
+            text = Owned(atspi_text_get_text(field, 0, -1, nullptr));
+            g_object_unref(field);
+        }
+        return field != nullptr;
+    });
+    return text;
 }
 
 // A pxevent client recording until it has printed one command.
@@ -535,8 +560,10 @@ TEST_F(ScriptingE2E, TheAboutAndOpenLocationWindowsAreWindowsScriptsSeeSelectAnd
     EXPECT_EQ(Ask("get name of window 2"), "\"About Pelorix\"");
     Ask("select 'cABT'");
     EXPECT_EQ(Ask("get 'wTyp' of window 1"), about) << "the about window came forward";
+    ASSERT_TRUE(SetFieldText(pid_, "Open Location", "www.example.org"));
     Ask("open 'cLOC'");
     EXPECT_EQ(Ask("get 'wTyp' of window 1"), location) << "brought forward, not made again";
+    EXPECT_EQ(FieldText(pid_, "Open Location"), "www.example.org") << "with its text";
     EXPECT_EQ(Ask("count windows"), std::to_string(windows + 1));
 
     Ask("close 'cABT'");
