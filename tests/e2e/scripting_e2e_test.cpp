@@ -626,3 +626,28 @@ TEST_F(ScriptingE2E, TheDeselectionOnGoingToTheBackIsRecordedAsACommandThatRepea
     Ask(line);
     EXPECT_EQ(Ask("get selection"), "[]") << "the printed command deselected it again";
 }
+
+// A click that selects an item is printed by a recording client as the
+// command that selects it, and running that command selects it again.
+TEST_F(ScriptingE2E, AClickThatSelectsAnItemIsPrintedAsTheCommandThatRepeatsIt) {
+    Ask("make new dock with properties {name: \"Picks\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 2 of layer 1 of dock \"Picks\" to file \"" + File("alpha.txt") +
+        "\"");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect box{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Picks", "alpha.txt", &box); }))
+        << "the item is on screen";
+    ASSERT_EQ(Ask("get selection"), "[]");
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+    ClickAt(box.x + box.width / 2, box.y + box.height / 2);
+    const std::string line = recorder.Line();
+    ASSERT_EQ(line.rfind("set selection to [", 0), 0u) << line;
+    const std::string selected = Ask("get selection");
+    EXPECT_NE(selected, "[]") << "the click selected the item";
+    EXPECT_EQ(line, "set selection to " + selected);
+    Ask("set selection to []");
+    ASSERT_EQ(Ask("get selection"), "[]");
+    Ask(line);
+    EXPECT_EQ(Ask("get selection"), selected) << "the printed command selected it again";
+}
