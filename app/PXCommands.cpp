@@ -32,6 +32,7 @@
 #include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
 #include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXOptionsWindowServices.h"
 #include "windows/EditTextControl.h"
@@ -305,6 +306,10 @@ Boolean ProcessMenuCommand(CommandT command) {
     if (TEditTextControl* field = TEditTextControl::GetFocused())
         if (field->ObeyCommand(command))
             return true;
+    // The active dialog window's own commands before any dock's: Close
+    // closes that window, never the front dock.
+    if (ObeyDialogWindowCommand(command))
+        return true;
     if (DockHandle dock = GetCommandTargetDock()) {
         Boolean handled = false;
         ObeyDockWindowCommand(dock, UInt32(command), &handled);
@@ -336,6 +341,8 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
     if (TEditTextControl* field = TEditTextControl::GetFocused())
         if (field->FindCommandStatus(command, &status->enabled))
             return;
+    if (FindDialogWindowCommandStatus(command, status))
+        return;
     if (DockHandle dock = GetCommandTargetDock())
         if (FindDockWindowCommandStatus(dock, UInt32(command), status))
             return;

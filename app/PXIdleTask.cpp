@@ -48,6 +48,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
@@ -167,8 +168,13 @@ OSStatus WentToBack() {
     OSStatus err = noErr;
     if (REPORT(err = MinimiseOtherDocksInBackground(nullptr)))
         return err;
-    if (gPrefs.UnselectItemsInBackground && REPORT(err = DeselectSlotsInOtherDocks(nullptr)))
-        return err;
+    if (gPrefs.UnselectItemsInBackground) {
+        // Only a selection that goes away is the user's change to record.
+        const Boolean hadSelection = AnySlotSelected();
+        if (REPORT(err = DeselectSlotsInOtherDocks(nullptr)) ||
+            (hadSelection && REPORT(err = RecordSelection())))
+            return err;
+    }
     if (gPrefs.DontUpdateNameBarInBackground && (err = ClearNameBarsInBackground()) != noErr)
         return err;
     SetThemeCursor(kThemeArrowCursor);

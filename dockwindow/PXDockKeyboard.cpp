@@ -17,6 +17,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Views.h"
+#include "scripting/PXPropertyRecording.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
 
@@ -80,6 +81,7 @@ void SelectArrowTarget(DockHandle dock, SlotPosition target, bool shift) {
         ThrowIfFailed(SelectSlot(dock, target, layer, false, false, false));
     }
     ThrowIfFailed(NotifyDockFocusChanged(dock));
+    ThrowIfFailed(RecordSelection());
 }
 
 void PlainArrow(DockHandle dock, UniChar arrow, bool shift) {

@@ -255,12 +255,17 @@ OSStatus StartMarquee(const Gesture& g) {
     BringForward(g.dock);
     ResetHoverTracking();
     OSStatus err = noErr;
+    const Boolean hadSelection = AnySlotSelected();
     if (!g.place.shift)
         err = DeselectAllSlots(g.dock, true, nullptr, true, false, false);
     if (!REPORT(err))
         err = TrackMarqueeSelection(g.dock, g.place.where);
     if (!REPORT(err) && CheckDockHandle(g.dock))
         err = NotifyDockFocusChanged(g.dock);
+    // A press on the background that selected nothing and cleared nothing
+    // changed nothing to record.
+    if (!err && (hadSelection || AnySlotSelected()))
+        err = REPORT(RecordSelection());
     ForgetClick();
     return err;
 }
@@ -345,6 +350,8 @@ OSStatus ShiftSlotMouseDown(const Gesture& g, const DockSlotUnderClick& s) {
         BringForward(g.dock);
         err = NotifyDockFocusChanged(g.dock);
     }
+    if (!err)
+        err = REPORT(RecordSelection());
     return err;
 }
 
@@ -396,6 +403,8 @@ OSStatus FilledSlotMouseDown(const Gesture& g, const DockSlotUnderClick& s) {
             err = SelectSlot(g.dock, s.position, s.layer, false, false, false);
         if (!REPORT(err))
             err = NotifyDockFocusChanged(g.dock);
+        if (!REPORT(err))
+            err = REPORT(RecordSelection());
         if (err)
             return err;
     }

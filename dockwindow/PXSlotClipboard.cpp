@@ -1,5 +1,7 @@
 #include "dockwindow/PXSlotClipboard.h"
 
+#include "app/DockUndoer.h"
+#include "app/SlotAction.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXAccessibility.h"
@@ -10,6 +12,7 @@
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
+#include "model/PXModelServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Clipboard.h"
 #include "settings/PXPrefs.h"
@@ -88,24 +91,61 @@ void AddSelectionOffers(const SelectionTransfer& transfer, CFStringRef text,
 
 } // namespace
 
-OSStatus PasteClipboardIntoDock(DockHandle dock) {
-    if (!dock || !*dock)
-        return paramErr;
+namespace {
+
+// The clipboard's contents handed to put; an empty clipboard, an offer
+// refused (its reason told) or a refused paste beeps.
+template <typename Put> OSStatus PasteClipboard(Put put) {
     PXDropData data;
     OSStatus err = PXCopyClipboardData(&data);
     if (err == noTypeErr || err == paramErr) {
-        // Nothing to paste, or an offer refused with its reason told.
         PlayAlertSound();
         return err;
     }
     if (!err)
-        err = InsertDataIntoDock(dock, data);
-    if (err == dragNotAcceptedErr) {
+        err = put(data);
+    if (err == dragNotAcceptedErr || err == noTypeErr) {
         PlayAlertSound();
         return err;
     }
     REPORT(err);
     return err;
+}
+
+} // namespace
+
+OSStatus PasteClipboardIntoDock(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return PasteClipboardIntoLayer(dock, (*dock)->currentLayer);
+}
+
+OSStatus PasteClipboardIntoLayer(DockHandle dock, SInt16 layer) {
+    if (!dock || !*dock || layer < 1 || layer > (*dock)->layerCount)
+        return paramErr;
+    return PasteClipboard(
+        [&](const PXDropData& data) { return InsertDataIntoLayer(dock, layer, data); });
+}
+
+OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
+        return paramErr;
+    if (IsDockReadOnly(dock) || IsSpecialDock(dock))
+        return dragNotAcceptedErr;
+    return PasteClipboard([&](const PXDropData& data) {
+        CFRef<CFDictionaryRef> item(CopyFirstItemDescription(data));
+        if (!item)
+            return OSStatus(noTypeErr);
+        // The item it replaces comes back with an undo of its own.
+        if (!IsSlotEmpty(dock, position, layer)) {
+            SlotItemList removed{
+                {dock, position, layer,
+                 CFRef<CFDictionaryRef>(CopySlotDictionary(dock, position, layer, false, false))}};
+            PostUndoAction(
+                new TSlotAddRemoveAction(kUndoItemsRemoved, std::move(removed), false, true));
+        }
+        return AddItemDescriptionToSlot(dock, position, layer, item);
+    });
 }
 
 namespace {

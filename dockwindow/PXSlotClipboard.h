@@ -42,6 +42,14 @@ OSStatus CopySelectionToClipboard(DockHandle dock);
 // written out) or a dock that takes no items beeps and answers noTypeErr,
 // paramErr or -1857.
 OSStatus PasteClipboardIntoDock(DockHandle dock);
+// The same into the given layer, shown or not; -50 for a layer the dock
+// does not have.
+OSStatus PasteClipboardIntoLayer(DockHandle dock, SInt16 layer);
+// The clipboard's first item into the slot, which becomes the selection; an
+// item it replaces can be brought back by undo. -1857 for a read-only or
+// automatic dock, -50 for a position outside the grid; an empty clipboard
+// beeps and answers noTypeErr.
+OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 // Pastes the clipboard as a clipping into the slot (with one undo): its
 // content flavours, or its text where it holds files or this program's
 // items. A clipboard with nothing readable beeps and answers noTypeErr; an

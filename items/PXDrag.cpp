@@ -1467,9 +1467,13 @@ OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point 
 }
 
 OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data) {
-    if (!dock || !*dock)
+    return dock && *dock ? InsertDataIntoLayer(dock, (*dock)->currentLayer, data)
+                         : OSStatus(paramErr);
+}
+
+OSStatus InsertDataIntoLayer(DockHandle dock, SInt16 layer, const PXDropData& data) {
+    if (!dock || !*dock || layer < 1 || layer > (*dock)->layerCount)
         return paramErr;
-    const SInt16 layer = (*dock)->currentLayer;
     if (data.hasSlots)
         return InsertSlots(data.slots, dock, layer, nullptr, kDropOptionKey);
     InsertionGrid grid;
@@ -1480,6 +1484,24 @@ OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data) {
     if (grid.empty())
         return noTypeErr;
     return Insert(dock, layer, grid, nullptr);
+}
+
+CFDictionaryRef CopyFirstItemDescription(const PXDropData& data) {
+    if (data.hasSlots) {
+        const DockHandle source = DockWithSerial(data.slots.dockSerial);
+        for (const auto& [row, column] : data.slots.slots) {
+            const SlotPosition position = MakeSlotPosition(row, column);
+            if (source && GetSlotRecord(source, position, data.slots.layer) &&
+                !IsEmpty(source, position, data.slots.layer))
+                return CopySlotDictionary(source, position, data.slots.layer, false, false);
+        }
+        return nullptr;
+    }
+    if (!data.files.empty()) {
+        std::vector<CFRef<CFDictionaryRef>> items = DescribeFiles(data.files);
+        return items.empty() ? nullptr : CFDictionaryRef(CFRetain(items.front().get()));
+    }
+    return DescribeData(data);
 }
 
 DragGroupShape MakeDragGroupShape(DockHandle dock, const PXDropData* data) {

@@ -88,3 +88,11 @@ OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point 
 // grows when it must), with one undo. -50 for a null dock; -1857 for a
 // read-only or automatic dock; noTypeErr for an empty clipboard.
 OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data);
+// The same into the given layer, shown or not; -50 also for a layer the dock
+// does not have.
+OSStatus InsertDataIntoLayer(DockHandle dock, SInt16 layer, const PXDropData& data);
+// The first item of what is dropped or pasted, as an item description (the
+// caller releases it): the first of this program's slots that still holds
+// an item, the first readable file by name, or the item of the flavours;
+// null when there is none.
+CFDictionaryRef CopyFirstItemDescription(const PXDropData& data);

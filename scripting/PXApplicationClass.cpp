@@ -38,6 +38,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
@@ -123,6 +124,8 @@ template <typename Visit> OSStatus ForEachSelectedSlot(Visit visit) {
     });
 }
 
+} // namespace
+
 OSStatus CopySelectionAsDesc(AEDesc* list) {
     OSStatus err = AECreateList(nullptr, 0, false, list);
     if (err == noErr)
@@ -138,6 +141,8 @@ OSStatus CopySelectionAsDesc(AEDesc* list) {
         AEDisposeDesc(list);
     return err;
 }
+
+namespace {
 
 // True when one of the specifiers resolves to this very slot.
 bool SlotNamed(const AEDesc* specifiers, DockHandle dock, SInt16 layer, SlotPosition position) {
@@ -285,7 +290,7 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
     OSType code = token->propertyCode;
     FSRef ref;
     if (IsWindowProperty(code))
-        return BooleanToDesc(false, result);
+        return BooleanToDesc(TDialogWindow::Find(code) != nullptr, result);
     if (const FolderProperty* folder = FindFolderProperty(code))
         return BooleanToDesc(folder->find(&ref), result);
     if (code == kSelection)
@@ -298,13 +303,24 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     OSStatus err = NeedsProperty(token);
     if (err == noErr && !IsWindowProperty(token->propertyCode))
         err = errAENoSuchObject;
-    return err; // a window that is not open is no error
+    if (err != noErr)
+        return err;
+    // A window that is not open is no error.
+    if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
+        window->ObeyCommand(cmd_Close);
+    return noErr;
 }
 
 OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     OSStatus err = NeedsProperty(token);
-    return err != noErr ? err : OSStatus(errAENoSuchObject); // no such window is open
+    if (err != noErr)
+        return err;
+    TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
+    if (!window)
+        return errAENoSuchObject; // no such window is open
+    window->Select();
+    return noErr;
 }
 
 OSStatus OpenSelection(Boolean print) {
@@ -313,23 +329,13 @@ OSStatus OpenSelection(Boolean print) {
     });
 }
 
-// The about and open-location windows wait for the user: they come up once
-// the script has its answer, as the menu command would bring them.
-void ShowWindowAfterEvent(EventLoopTimerRef timer, void* code) {
-    RemoveEventLoopTimer(timer);
-    const OSStatus err =
-        OSType(uintptr_t(code)) == kAboutWindow ? ShowAboutWindow() : ShowOpenLocationWindow();
-    ReportError(err, "PXAppleEvents", __LINE__);
-}
-
 OSStatus OpenProgramWindow(OSType code) {
     if (code != kAboutWindow && ScriptChangesLocked())
         return permErr;
-    if (code == kAboutWindow || code == kOpenLocationWindow) {
-        EventLoopTimerRef timer = nullptr;
-        return InstallEventLoopTimer(GetMainEventLoop(), 0, 0, ShowWindowAfterEvent,
-                                     reinterpret_cast<void*>(uintptr_t(code)), &timer);
-    }
+    if (code == kAboutWindow)
+        return ShowAboutWindow();
+    if (code == kOpenLocationWindow)
+        return ShowOpenLocationWindow();
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
     return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
 }
@@ -429,26 +435,28 @@ OSStatus ApplicationCopy(const ScriptToken*, const AppleEvent*, AEDesc*) {
     return FrontWindowCommand(kDockWindowCopyCommand);
 }
 
-// The clipboard into the first empty slot of the shown layer of the dock a
-// dock or layer names. The dock's paste fills its shown layer only, so
-// another layer, or one slot, is refused rather than filled elsewhere.
+// The clipboard into the slot named, or into the first empty slot of the
+// layer named (shown or not) or of the dock's shown layer.
 OSStatus PasteInto(const AEDesc* target) {
     const DescType kind = target->descriptorType;
-    if (kind == kScriptSlotClass)
-        return errAEEventNotHandled;
     ScriptToken t;
     DockHandle dock = nullptr;
-    const bool layer = kind == kScriptLayerClass;
-    if ((!layer && kind != kScriptDockClass) || DescToToken(target, &t) != noErr ||
-        TokenDock(&t, &dock) != noErr || (layer && (t.layer < 1 || t.layer > (*dock)->layerCount)))
+    if ((kind != kScriptDockClass && kind != kScriptLayerClass && kind != kScriptSlotClass) ||
+        DescToToken(target, &t) != noErr || TokenDock(&t, &dock) != noErr)
+        return errAENoSuchObject;
+    const SInt16 layer = kind == kScriptDockClass ? (*dock)->currentLayer : t.layer;
+    if (layer < 1 || layer > (*dock)->layerCount)
         return errAENoSuchObject;
     if (IsDockReadOnly(dock) || IsSpecialDock(dock))
         return permErr;
+    if (kind == kScriptSlotClass)
+        return GetSlotRecord(dock, t.slotPosition, layer)
+                   ? PasteClipboardIntoSlot(dock, t.slotPosition, layer)
+                   : OSStatus(errAENoSuchObject);
     SlotPosition empty;
-    if ((layer && t.layer != (*dock)->currentLayer) ||
-        FindEmptySlot(dock, MakeSlotPosition(0, 0), (*dock)->currentLayer, &empty) != noErr)
+    if (FindEmptySlot(dock, MakeSlotPosition(0, 0), layer, &empty) != noErr)
         return errAEEventNotHandled;
-    return PasteClipboardIntoDock(dock);
+    return PasteClipboardIntoLayer(dock, layer);
 }
 
 OSStatus ApplicationPaste(const ScriptToken*, const AppleEvent* event, AEDesc*) {
@@ -670,7 +678,7 @@ OSStatus CountWindowElements(const ScriptToken*, SInt32* count) {
     return noErr;
 }
 ScriptToken NthWindow(const ScriptToken*, SInt32 index) {
-    return MakeWindowToken(WindowID(GetVisibleWindow(index)));
+    return MakeWindowToken(UInt32(index));
 }
 ScriptToken NthColourSet(const ScriptToken*, SInt32 index) {
     return MakeColourSetToken(SInt16(index));

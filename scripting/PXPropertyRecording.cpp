@@ -271,8 +271,8 @@ OSStatus RecordApplicationDoubleProperty(OSType code, double value) {
 }
 
 OSStatus RecordApplicationTypeProperty(OSType code, OSType value) {
-    return RecordApplication(code,
-                             [&](AEDesc* v) { return AECreateDesc(typeType, &value, sizeof value, v); });
+    return RecordApplication(
+        code, [&](AEDesc* v) { return AECreateDesc(typeType, &value, sizeof value, v); });
 }
 
 OSStatus RecordApplicationHotKeyProperty(OSType code, const HotKeyChord* value) {
@@ -313,4 +313,42 @@ OSStatus RecordOpenFile(const FSRef* file) {
         return err;
     }
     return SendEvent(kCoreEventClass, kAEOpenDocuments, &list);
+}
+
+namespace {
+
+OSStatus RecordWindowEvent(AEEventClass cls, AEEventID id, OSType windowClass) {
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc direct = {typeNull, nullptr};
+    OSStatus err = AECreateDesc(typeType, &windowClass, sizeof windowClass, &direct);
+    return err != noErr ? err : SendEvent(cls, id, &direct);
+}
+
+} // namespace
+
+OSStatus RecordWindowOpened(OSType windowClass) {
+    return RecordWindowEvent(kCoreEventClass, kAEOpenDocuments, windowClass);
+}
+
+OSStatus RecordWindowClosed(OSType windowClass) {
+    return RecordWindowEvent(kAECoreSuite, kAEClose, windowClass);
+}
+
+OSStatus RecordDialogWindowSelected(OSType windowClass) {
+    return RecordWindowEvent(kAECoreSuite, kAESelect, windowClass);
+}
+
+OSStatus RecordOpenURL(CFStringRef url) {
+    if (!url)
+        return paramErr;
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc direct = {typeNull, nullptr};
+    OSStatus err = CFStringToDesc(url, &direct);
+    return err != noErr ? err : SendEvent(kInternetEventClass, kAEGetURL, &direct);
+}
+
+OSStatus RecordSelection() {
+    return RecordApplication(FourCC("sele"), [](AEDesc* v) { return CopySelectionAsDesc(v); });
 }

@@ -83,3 +83,15 @@ OSStatus RecordApplicationArrayProperty(OSType code, CFArrayRef value);
 OSStatus RecordCloseDock(DockHandle dock);
 // 'aevt'/'odoc' of a list holding the file as a file URL.
 OSStatus RecordOpenFile(const FSRef* file);
+// One of the program's own windows named by an application property
+// ('cABT', 'cLOC' ...) opened ('aevt'/'odoc'), closed ('core'/'clos') or
+// brought to the front ('core'/'slct'), the property as a 'type'.
+OSStatus RecordWindowOpened(OSType windowClass);
+OSStatus RecordWindowClosed(OSType windowClass);
+OSStatus RecordDialogWindowSelected(OSType windowClass);
+// 'GURL'/'GURL' of the address as text.
+OSStatus RecordOpenURL(CFStringRef url);
+// The selection ('sele') set to the items now selected. A selection that
+// became empty is recorded as the empty list, so that a script repeats the
+// deselection too.
+OSStatus RecordSelection();

@@ -199,6 +199,8 @@ OSStatus CreateLayerSpecifier(DockHandle dock, SInt16 layer, AEDesc* specifier);
 OSStatus CreateSlotSpecifier(DockHandle dock, SInt16 layer, SlotPosition position,
                              AEDesc* specifier);
 OSStatus CreateWindowSpecifier(WindowRef window, AEDesc* specifier);
+// The window at this place of the visible windows, counted from the front.
+OSStatus CreateWindowIndexSpecifier(SInt32 index, AEDesc* specifier);
 OSStatus CreateColourSetSpecifier(SInt16 index, AEDesc* specifier);
 OSStatus CreateTextureSpecifier(SInt16 index, AEDesc* specifier);
 // A property of the container (consumed): class 'prop', form 'prop', key the code.
@@ -215,12 +217,23 @@ OSStatus CreateTokenSpecifier(const ScriptToken* token, AEDesc* specifier);
 OSStatus SetDockPropertyFromDesc(OSType code, DockHandle dock, const AEDesc* data);
 OSStatus SetLayerPropertyFromDesc(OSType code, DockHandle dock, SInt16 layer, const AEDesc* data);
 
+// The selection: the specifiers of every selected filled slot, docks in
+// list order, slots in index order (an empty list when none is selected).
+OSStatus CopySelectionAsDesc(AEDesc* list);
+
 // ---- Windows ----
+class TDialogWindow;
+// A window of the scripts' window list: one of the program's dialog windows,
+// or any other of its windows; neither when there is no such window.
+struct ScriptWindow {
+    WindowRef window = nullptr;
+    TDialogWindow* dialog = nullptr;
+};
 SInt32 CountVisibleWindows();
-WindowRef GetVisibleWindow(SInt32 index);
+ScriptWindow GetVisibleWindow(SInt32 index);
 // 1-based from the front; 0 when the window is not among the visible ones.
 SInt32 GetVisibleWindowIndex(WindowRef window);
-WindowRef WindowFromID(UInt32 id);
+ScriptWindow WindowFromID(UInt32 id);
 UInt32 WindowID(WindowRef window);
 // The structure bounds of every shown dock window as a list of 'qdrt'.
 OSStatus CopyDockWindowBoundsAsDesc(AEDesc* list);

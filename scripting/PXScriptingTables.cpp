@@ -341,9 +341,12 @@ OSStatus CreateSlotSpecifier(DockHandle dock, SInt16 layer, SlotPosition positio
 }
 
 OSStatus CreateWindowSpecifier(WindowRef window, AEDesc* specifier) {
+    return CreateWindowIndexSpecifier(GetVisibleWindowIndex(window), specifier);
+}
+
+OSStatus CreateWindowIndexSpecifier(SInt32 index, AEDesc* specifier) {
     AEDesc application = {typeNull, nullptr};
-    return CreateIndexSpecifier(kScriptWindowClass, &application, GetVisibleWindowIndex(window),
-                                false, specifier);
+    return CreateIndexSpecifier(kScriptWindowClass, &application, index, false, specifier);
 }
 
 OSStatus CreateColourSetSpecifier(SInt16 index, AEDesc* specifier) {
@@ -420,7 +423,7 @@ OSStatus CreateElementSpecifier(const ScriptToken* token, DockHandle dock, AEDes
     case kScriptSlotClass:
         return CreateSlotSpecifier(dock, token->layer, token->slotPosition, specifier);
     case kScriptWindowClass:
-        return CreateWindowSpecifier(WindowFromID(token->window), specifier);
+        return CreateWindowIndexSpecifier(SInt32(token->window), specifier);
     case kScriptColourSetClass:
         return CreateColourSetSpecifier(token->colourSet, specifier);
     case kScriptTextureClass:

@@ -14,6 +14,7 @@
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXDialogWindow.h"
 
 #include <cstring>
 
@@ -38,8 +39,6 @@ OSStatus GetWindowPropertyValue(WindowRef window, OSType code, AEDesc* value) {
         OSType kind = isDock ? FourCC("Dock") : FourCC("????");
         return EnumToDesc(kind, value);
     }
-    case FourCC("pidx"):
-        return LongToDesc(GetVisibleWindowIndex(window), value);
     case FourCC("pDOb"):
         return isDock ? CreateDockSpecifier(dock, value) : OSStatus(errAENoSuchObject);
     case FourCC("pLOb"):
@@ -50,14 +49,35 @@ OSStatus GetWindowPropertyValue(WindowRef window, OSType code, AEDesc* value) {
     }
 }
 
+// The program's own dialog windows belong to no dock, layer or slot.
+OSStatus GetDialogWindowPropertyValue(const TDialogWindow* window, OSType code, AEDesc* value) {
+    switch (code) {
+    case pName: {
+        CFRef<CFStringRef> title(PXCopyDialogTitle(window->GetDialog()));
+        return title ? CFStringToDesc(title, value) : OSStatus(memFullErr);
+    }
+    case FourCC("wTyp"):
+        return EnumToDesc(window->GetKind(), value);
+    case FourCC("pDOb"):
+    case FourCC("pLOb"):
+    case FourCC("pSOb"):
+        return errAENoSuchObject;
+    default:
+        return errAEEventNotHandled;
+    }
+}
+
 OSStatus WindowSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     if (token->kind != kScriptWindowClass)
         return noErr;
-    WindowRef window = WindowFromID(token->window);
-    if (!window)
+    const ScriptWindow window = WindowFromID(token->window);
+    if (window.dialog)
+        window.dialog->Select();
+    else if (window.window)
+        SelectWindow(window.window);
+    else
         return errAENoSuchObject;
-    SelectWindow(window);
     return noErr;
 }
 
@@ -180,23 +200,39 @@ OSStatus ChangeHotKeyField(OSType code, const AEDesc* data, HotKeyChord* chord) 
 
 // ---- The visible windows, front to back ----
 
-SInt32 CountVisibleWindows() {
+// The program's dialog windows come first: each is a window the user opened
+// or brought forward last, above the dock windows of the normal level.
+namespace {
+
+SInt32 CountVisibleDialogWindows() {
     SInt32 n = 0;
+    for (TDialogWindow* w : TDialogWindow::GetOpenWindows())
+        n += w->IsVisible() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+SInt32 CountVisibleWindows() {
+    SInt32 n = CountVisibleDialogWindows();
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
         n += IsWindowVisible(w) ? 1 : 0;
     return n;
 }
 
-WindowRef GetVisibleWindow(SInt32 index) {
+ScriptWindow GetVisibleWindow(SInt32 index) {
     SInt32 n = 0;
+    for (TDialogWindow* w : TDialogWindow::GetOpenWindows())
+        if (w->IsVisible() && ++n == index)
+            return ScriptWindow{nullptr, w};
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w))
         if (IsWindowVisible(w) && ++n == index)
-            return w;
-    return nullptr;
+            return ScriptWindow{w, nullptr};
+    return ScriptWindow{};
 }
 
 SInt32 GetVisibleWindowIndex(WindowRef window) {
-    SInt32 n = 0;
+    SInt32 n = CountVisibleDialogWindows();
     for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
         n += IsWindowVisible(w) ? 1 : 0;
         if (w == window)
@@ -207,7 +243,7 @@ SInt32 GetVisibleWindowIndex(WindowRef window) {
 
 // A window token names its window by its place among the visible windows,
 // which holds for the event that made it.
-WindowRef WindowFromID(UInt32 id) {
+ScriptWindow WindowFromID(UInt32 id) {
     return GetVisibleWindow(SInt32(id));
 }
 
@@ -235,10 +271,14 @@ OSStatus WindowClassGetProperty(const ScriptToken* token, AEDesc* value) {
     OSStatus err;
     if (AnswerUnlessProperty(token, value, &err))
         return err;
-    WindowRef window = WindowFromID(token->window);
-    if (!window)
+    const ScriptWindow window = WindowFromID(token->window);
+    if (token->propertyCode == FourCC("pidx") && (window.window || window.dialog))
+        return LongToDesc(SInt32(token->window), value);
+    if (window.dialog)
+        return GetDialogWindowPropertyValue(window.dialog, token->propertyCode, value);
+    if (!window.window)
         return errAENoSuchObject;
-    return GetWindowPropertyValue(window, token->propertyCode, value);
+    return GetWindowPropertyValue(window.window, token->propertyCode, value);
 }
 
 OSStatus WindowClassSetProperty(const ScriptToken* token, const AEDesc* data) {

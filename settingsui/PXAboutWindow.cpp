@@ -5,6 +5,8 @@
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Dialogs.h"
+#include "settings/PXPrefs.h"
+#include "settingsui/PXDialogWindow.h"
 
 namespace {
 
@@ -59,25 +61,36 @@ CFStringRef CopyAboutVersionText() {
     return line;
 }
 
+namespace {
+
+class TAboutWindow : public TDialogWindow {
+public:
+    TAboutWindow() : TDialogWindow(FourCC("cABT"), FourCC("Abou"), &gPrefs.AboutWindowPosition) {}
+
+protected:
+    void FillDialog() override {
+        DialogRef dialog = GetDialog();
+        CFRef<CFStringRef> name(CopyInfoString(CFSTR("CFBundleName")));
+        CFRef<CFStringRef> version(CopyAboutVersionText());
+        CFRef<CFStringRef> authors(CopyIndStringAsCFString(128, kAuthorsText));
+        CFRef<CFStringRef> copyright(CopyIndStringAsCFString(128, kCopyrightText));
+        SetText(dialog, kNameItem, name);
+        SetText(dialog, kVersionItem, version);
+        SetText(dialog, kAuthorsItem, authors);
+        SetText(dialog, kCopyrightItem, copyright);
+        SetDialogDefaultItem(dialog, kCloseItem);
+        SetDialogCancelItem(dialog, kCloseItem);
+    }
+    // Its one button, Return, Escape and the close box all close it.
+    void ItemHit(DialogItemIndex) override { Close(); }
+};
+
+} // namespace
+
 OSStatus ShowAboutWindow() {
-    ComeToFrontForAlert();
-    DialogRef dialog = GetNewDialog(kAboutDialogID, nullptr, nullptr);
-    if (!dialog)
-        return memFullErr;
-    CFRef<CFStringRef> name(CopyInfoString(CFSTR("CFBundleName")));
-    CFRef<CFStringRef> version(CopyAboutVersionText());
-    CFRef<CFStringRef> authors(CopyIndStringAsCFString(128, kAuthorsText));
-    CFRef<CFStringRef> copyright(CopyIndStringAsCFString(128, kCopyrightText));
-    SetText(dialog, kNameItem, name);
-    SetText(dialog, kVersionItem, version);
-    SetText(dialog, kAuthorsItem, authors);
-    SetText(dialog, kCopyrightItem, copyright);
-    SetDialogDefaultItem(dialog, kCloseItem);
-    SetDialogCancelItem(dialog, kCloseItem);
-    PXPositionDialogAsAlert(dialog, nullptr);
-    PXShowDialog(dialog);
-    DialogItemIndex hit = 0;
-    ModalDialog(nullptr, &hit);
-    DisposeDialog(dialog);
-    return noErr;
+    if (TDialogWindow* open = TDialogWindow::Find(FourCC("cABT"))) {
+        open->Select();
+        return noErr;
+    }
+    return (new TAboutWindow)->Open(kAboutDialogID);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/Core.h"
 
-// Runs the window until an address was opened or the user cancelled (both
-// 0). memFullErr when it cannot be made.
+// Opens the window, or brings it forward with its text when it is open. It
+// stays beside the docks until an address was opened or the user closed it.
+// memFullErr when it cannot be made.
 OSStatus ShowOpenLocationWindow();

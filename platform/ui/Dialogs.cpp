@@ -46,6 +46,8 @@ struct OpaqueDialogPtr {
     DialogItemIndex hit = 0;
     bool running = false;
     guint lastKey = 0;
+    bool modeless = false;
+    PXModelessDialogProcs procs = {nullptr, nullptr, nullptr};
 };
 
 namespace {
@@ -210,11 +212,25 @@ bool ItemPressable(DialogRef d, DialogItemIndex item) {
             d->items[size_t(item) - 1].type == kCheckBoxDialogItem);
 }
 
+// A press: a modal dialog's run ends with it; a modeless dialog's owner
+// hears of it at once and may dispose of the dialog, so nothing of d is
+// touched afterwards.
+void Press(DialogRef d, DialogItemIndex item) {
+    if (d->modeless) {
+        if (d->procs.itemHit)
+            d->procs.itemHit(d, item, d->procs.context);
+        return;
+    }
+    d->hit = item;
+}
+
 void OnItemClicked(GtkButton* button, gpointer data) {
     auto* d = static_cast<DialogRef>(data);
     for (size_t i = 0; i < d->items.size(); i++)
-        if (d->items[i].widget == GTK_WIDGET(button) && d->items[i].active)
-            d->hit = DialogItemIndex(i + 1);
+        if (d->items[i].widget == GTK_WIDGET(button) && d->items[i].active) {
+            Press(d, DialogItemIndex(i + 1));
+            return;
+        }
 }
 
 // The key handler's modifier bits (Caps Lock is left out).
@@ -242,11 +258,11 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
         return TRUE;
     if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
         ItemPressable(d, d->defaultItem)) {
-        d->hit = d->defaultItem;
+        Press(d, d->defaultItem);
         return TRUE;
     }
     if (event->keyval == GDK_KEY_Escape && ItemPressable(d, d->cancelItem)) {
-        d->hit = d->cancelItem;
+        Press(d, d->cancelItem);
         return TRUE;
     }
     return FALSE;
@@ -260,8 +276,16 @@ gboolean OnKeyRelease(GtkWidget*, GdkEventKey*, gpointer data) {
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* d = static_cast<DialogRef>(data);
     if (ItemPressable(d, d->cancelItem))
-        d->hit = d->cancelItem;
+        Press(d, d->cancelItem);
+    else if (d->modeless)
+        Press(d, 0);
     return TRUE; // the window stays until the dialog is disposed
+}
+
+void OnActiveChanged(GObject* window, GParamSpec*, gpointer data) {
+    auto* d = static_cast<DialogRef>(data);
+    if (d->procs.activated)
+        d->procs.activated(d, gtk_window_is_active(GTK_WINDOW(window)), d->procs.context);
 }
 
 void OnDestroy(GtkWidget*, gpointer data) {
@@ -404,6 +428,8 @@ void DisposeDialog(DialogRef d) {
     gDialogs.erase(found);
     if (d->window) {
         GtkWidget* window = d->window;
+        // Its going away is no change of activation for an owner that is done with it.
+        g_signal_handlers_disconnect_by_func(window, gpointer(OnActiveChanged), d);
         gtk_widget_destroy(window);
         g_object_unref(window);
     }
@@ -572,6 +598,79 @@ void ModalDialog(ModalFilterUPP, DialogItemIndex* itemHit) {
 
 DialogRef PXFrontDialog() {
     return gDialogs.empty() ? nullptr : gDialogs.back();
+}
+
+// ---- Modeless dialogs ----
+
+namespace {
+
+bool IsLive(DialogRef d) {
+    return std::find(gDialogs.begin(), gDialogs.end(), d) != gDialogs.end();
+}
+
+// The responder stands in for the user: it presses items until it answers
+// 0 or the owner has disposed of the dialog.
+void LetResponderPress(DialogRef d) {
+    while (IsLive(d)) {
+        const DialogItemIndex hit = gResponder(DialogRequest(d), gResponderContext);
+        if (hit < 1 || size_t(hit) > d->items.size())
+            return;
+        Press(d, hit);
+    }
+}
+
+} // namespace
+
+OSStatus PXShowModelessDialog(DialogRef d, const PXModelessDialogProcs* procs) {
+    if (!d || !procs || d->isAlert || d->modeless || !IsLive(d))
+        return paramErr;
+    d->modeless = true;
+    d->procs = *procs;
+    if (gResponder) {
+        LetResponderPress(d);
+        return noErr;
+    }
+    if (!d->window)
+        return paramErr;
+    gtk_window_set_modal(GTK_WINDOW(d->window), FALSE);
+    g_signal_connect(d->window, "notify::is-active", G_CALLBACK(OnActiveChanged), d);
+    gtk_widget_show(d->window);
+    gtk_window_present(GTK_WINDOW(d->window));
+    return noErr;
+}
+
+void PXSelectDialog(DialogRef d) {
+    if (d && d->window)
+        gtk_window_present(GTK_WINDOW(d->window));
+}
+
+Boolean PXDialogIsVisible(DialogRef d) {
+    return d && d->window && gtk_widget_get_visible(d->window);
+}
+
+Boolean PXDialogIsActive(DialogRef d) {
+    return d && d->window && gtk_window_is_active(GTK_WINDOW(d->window));
+}
+
+CFStringRef PXCopyDialogTitle(DialogRef d) {
+    const char* title = d && d->window ? gtk_window_get_title(GTK_WINDOW(d->window)) : nullptr;
+    if (!d)
+        return nullptr;
+    return CFStringCreateWithCString(nullptr, title ? title : "", kCFStringEncodingUTF8);
+}
+
+Boolean PXGetDialogPosition(DialogRef d, Point* topLeft) {
+    if (!topLeft || !PXDialogIsVisible(d))
+        return false;
+    gint x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(d->window), &x, &y);
+    *topLeft = Point{SInt16(y), SInt16(x)};
+    return true;
+}
+
+void PXMoveDialog(DialogRef d, Point topLeft) {
+    if (d && d->window)
+        gtk_window_move(GTK_WINDOW(d->window), topLeft.h, topLeft.v);
 }
 
 // ---- Standard alerts ----

@@ -4,7 +4,8 @@
 // "item1", "item2", ... in item-number order. Buttons are button items;
 // labels are static-text items whose "^0" to "^3" are replaced by the texts
 // of ParamText when the dialog is made. ModalDialog runs the dialog in a
-// nested main loop until a button item is pressed.
+// nested main loop until a button item is pressed; a modeless dialog stays
+// beside the program's other windows and tells its owner of each press.
 //
 // While a test responder is set (PXSetAlertResponder, Alerts.h) dialogs are
 // made without a display, never shown, and answered by the responder.
@@ -87,3 +88,34 @@ void PXShowDialog(DialogRef dialog);
 void ModalDialog(ModalFilterUPP filter, DialogItemIndex* itemHit);
 // The dialog that ModalDialog runs: the frontmost made and not disposed.
 DialogRef PXFrontDialog();
+
+// ---- Modeless dialogs ----
+
+// What the owner of a modeless dialog hears: a press of an enabled button
+// item (Return presses the default item, Escape the cancel item, and the
+// window's close box the cancel item, or item 0 when there is none), and
+// the dialog's window becoming the active window or ceasing to be it. The
+// owner may dispose of the dialog inside either call.
+struct PXModelessDialogProcs {
+    void (*itemHit)(DialogRef dialog, DialogItemIndex item, void* context);
+    void (*activated)(DialogRef dialog, Boolean active, void* context);
+    void* context;
+};
+// Shows the dialog without holding the program: the rest of the program
+// goes on while it is open, and it stays until it is disposed. paramErr for
+// a null dialog or procs, or a dialog already shown this way. While a test
+// responder is set, the responder presses the dialog's items one after
+// another (each press told to the owner) until it answers 0 or the owner
+// disposes of the dialog.
+OSStatus PXShowModelessDialog(DialogRef dialog, const PXModelessDialogProcs* procs);
+// Brings the dialog's window to the front and activates it.
+void PXSelectDialog(DialogRef dialog);
+// Whether the dialog's window is shown, and whether it is the active window.
+Boolean PXDialogIsVisible(DialogRef dialog);
+Boolean PXDialogIsActive(DialogRef dialog);
+// The dialog's title (the caller releases it); null for no dialog.
+CFStringRef PXCopyDialogTitle(DialogRef dialog);
+// The dialog window's top-left in global coordinates; false when it is not
+// shown. Moving places the window's top-left there.
+Boolean PXGetDialogPosition(DialogRef dialog, Point* topLeft);
+void PXMoveDialog(DialogRef dialog, Point topLeft);

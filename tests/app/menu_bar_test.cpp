@@ -29,6 +29,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
 #include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
@@ -477,6 +478,82 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
     const SInt16 before = CountDocks();
     ASSERT_TRUE(PXTestPressKeyInWindow(dockWindow, "ctrl+n"));
     EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
+}
+
+// The strip window at the top of the screen takes the bar's command keys as
+// every other window of the program does.
+TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromTheMenuStrip) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    ASSERT_EQ(PXGetMenuBarPlace(), kPXMenuBarStrip);
+    unsigned long strip = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (strip = PXTestFindShownWindow(getpid(), "Pelorix")); }))
+        << "the strip was not shown";
+    const SInt16 before = CountDocks();
+    ASSERT_TRUE(PXTestPressKeyInWindow(strip, "ctrl+n"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
+}
+
+// The About window leaves the program free: the command returns while the
+// window is open, a second About brings the same window forward, and Close
+// typed in it closes that window, not the dock behind it.
+TEST_F(MenuBarTest, TheAboutWindowStaysOpenBesideTheDocksAndCloseClosesOnlyIt) {
+    PXSetAlertResponder(nullptr, nullptr); // a real window, as a user sees it
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Behind"), 2, 1, 1), noErr);
+    ASSERT_EQ(ShowDockWindow(dock, true), noErr);
+    const SInt16 docks = CountDocks();
+    ASSERT_TRUE(ProcessMenuCommand(kAboutCommand));
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "About Pelorix"); }));
+    ASSERT_TRUE(ProcessMenuCommand(kAboutCommand));
+    EXPECT_EQ(TDialogWindow::GetOpenWindows().size(), 1u) << "one About window";
+    ASSERT_TRUE(PXTestWaitFor([] { return TDialogWindow::GetActive() != nullptr; }))
+        << "the About window is not the active window";
+    EXPECT_EQ(NameOf(Status(kCloseCommand)), "Close");
+    const unsigned long about = PXTestFindShownWindow(getpid(), "About Pelorix");
+    ASSERT_TRUE(PXTestPressKeyInWindow(about, "ctrl+w"));
+    EXPECT_TRUE(PXTestWaitFor([] { return !PXTestWindowShown(getpid(), "About Pelorix"); }));
+    EXPECT_TRUE(TDialogWindow::GetOpenWindows().empty());
+    EXPECT_EQ(CountDocks(), docks) << "the dock behind was closed";
+}
+
+// The About window opens where it was last closed; a place that lies on no
+// screen any more gives the alert position instead.
+TEST_F(MenuBarTest, TheAboutWindowKeepsItsPlaceUnlessThatIsOffEveryScreen) {
+    PXSetAlertResponder(nullptr, nullptr);
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    auto openAt = [](Point kept, Point* shown) {
+        gPrefs.AboutWindowPosition = kept;
+        EXPECT_TRUE(ProcessMenuCommand(kAboutCommand));
+        TDialogWindow* about = TDialogWindow::Find(FourCC("cABT"));
+        return about && PXTestWaitFor([&] {
+                   return PXTestWindowShown(getpid(), "About Pelorix") &&
+                          PXGetDialogPosition(about->GetDialog(), shown);
+               });
+    };
+    Point shown{};
+    ASSERT_TRUE(openAt(Point{-3000, -3000}, &shown));
+    const Rect screen = PXGetMainScreenBounds();
+    EXPECT_TRUE(PtInRect(shown, &screen)) << shown.h << "," << shown.v;
+    TDialogWindow::Find(FourCC("cABT"))->Close();
+    EXPECT_EQ(gPrefs.AboutWindowPosition.h, shown.h) << "the place is kept when it closes";
+    EXPECT_EQ(gPrefs.AboutWindowPosition.v, shown.v);
+
+    const Point elsewhere{SInt16(screen.top + 40), SInt16(screen.left + 30)};
+    ASSERT_TRUE(openAt(elsewhere, &shown));
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        PXGetDialogPosition(TDialogWindow::Find(FourCC("cABT"))->GetDialog(), &shown);
+        return shown.h == elsewhere.h && shown.v == elsewhere.v;
+    })) << shown.h
+        << "," << shown.v;
+    TDialogWindow::Find(FourCC("cABT"))->Close();
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <X11/extensions/XTest.h>
 #include <atspi/atspi.h>
 
+// After the X headers: it undoes their macros.
+#include "support/ClientWindows.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -83,6 +86,7 @@ class ScriptingE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         home_.WritePrefs(kFirstRunDone);
+        InstallAddressCatcher();
         setenv("NO_AT_BRIDGE", "0", 1); // the pointer test finds a tab as a screen reader does
         pid_ = home_.Start();
         ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not finish loading";
@@ -113,6 +117,25 @@ protected:
         std::ofstream(p) << name;
         return p.string();
     }
+
+    // The desktop's handler of "pxcatch:" addresses in the program's own
+    // folders: a program that writes the address it was given to a file.
+    void InstallAddressCatcher() {
+        const fs::path applications = home_.Data() / "applications";
+        fs::create_directories(applications);
+        fs::create_directories(home_.Config());
+        const fs::path catcher = home_.Data() / "catch-address";
+        std::ofstream(catcher) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << Caught().string()
+                               << ".part\" && mv \"" << Caught().string() << ".part\" \""
+                               << Caught().string() << "\"\n";
+        fs::permissions(catcher, fs::perms::owner_all);
+        std::ofstream(applications / "pxcatch.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Address Catcher\nExec=" << catcher.string()
+            << " %u\nMimeType=x-scheme-handler/pxcatch;\nNoDisplay=true\n";
+        std::ofstream(home_.Config() / "mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/pxcatch=pxcatch.desktop\n";
+    }
+    fs::path Caught() const { return home_.Data() / "caught-address"; }
 
     ProgramHome home_{"scripting"};
     pid_t pid_ = 0;
@@ -222,13 +245,18 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_EQ(Ask("get HorizontalSlots of dock \"Work\""), "3") << "the program still answers";
 }
 
-// The front dock's selection is copied and pasted into another dock, as the
-// Edit menu does: the copied item lands in the first empty slot there, and
-// a dock with none left takes nothing.
-TEST_F(ScriptingE2E, ACopiedItemIsPastedIntoTheFirstEmptySlotOfTheDockNamed) {
+// The front dock's selection is copied and pasted, as the Edit menu does:
+// into the first empty slot of a dock's shown layer or of any layer named
+// (shown or not), or into one slot named, whose item it replaces; a dock
+// with no empty slot left takes nothing.
+TEST_F(ScriptingE2E, ACopiedItemIsPastedIntoTheDockLayerOrSlotNamed) {
     Ask("make new dock with properties {name: \"Other\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("make new layer at dock \"Other\" with properties {name: \"Back\"}");
+    Ask("set CurrentLayer of dock \"Other\" to 1");
     Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
     Ask("set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("beta.txt") +
         "\"");
     EXPECT_EQ(Try("copy").err.rfind("error -1708", 0), 0u)
         << "the front dock has nothing selected to copy";
@@ -238,14 +266,19 @@ TEST_F(ScriptingE2E, ACopiedItemIsPastedIntoTheFirstEmptySlotOfTheDockNamed) {
     EXPECT_EQ(Ask("get name of item 1 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
     EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Work\""), "\"alpha.txt\"")
         << "a copy leaves the item where it was";
+    Ask("paste into layer 2 of dock \"Other\"");
+    EXPECT_EQ(Ask("get name of item 1 of layer 2 of dock \"Other\""), "\"alpha.txt\"")
+        << "a layer that is not shown takes the paste";
+    EXPECT_EQ(Ask("get CurrentLayer of dock \"Other\""), "1") << "and stays hidden";
+    Ask("paste into item 1 of layer 1 of dock \"Work\"");
+    EXPECT_EQ(Ask("get name of item 1 of layer 1 of dock \"Work\""), "\"alpha.txt\"")
+        << "the slot's item was replaced";
     Ask("paste into layer 1 of dock \"Other\"");
     EXPECT_EQ(Ask("get name of item 2 of layer 1 of dock \"Other\""), "\"alpha.txt\"");
     EXPECT_EQ(Try("paste into dock \"Other\"").err.rfind("error -1708", 0), 0u)
         << "a full dock takes nothing";
     EXPECT_EQ(Try("paste into dock 9").err.rfind("error -1728", 0), 0u) << "no such dock";
     EXPECT_EQ(Try("paste into layer 2 of dock \"Work\"").err.rfind("error -1728", 0), 0u);
-    EXPECT_EQ(Try("paste into item 1 of layer 1 of dock \"Work\"").err.rfind("error -1708", 0), 0u)
-        << "one slot is not filled by a paste";
 }
 
 // Deleting the selection reaches the automatic docks too: the process dock's
@@ -276,9 +309,10 @@ TEST_F(ScriptingE2E, DeletingTheSelectionSwitchesTheProcessDocksTrashOff) {
 
 namespace {
 
-// The first accessible named name below root (depth levels at most), with
+// The first accessible below root (depth levels at most) that matches, with
 // a reference for the caller; null when there is none.
-AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int depth) {
+template <typename Match>
+AtspiAccessible* FindBelow(AtspiAccessible* root, int depth, const Match& match) {
     if (!root || depth < 0)
         return nullptr;
     const gint children = atspi_accessible_get_child_count(root, nullptr);
@@ -286,14 +320,20 @@ AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int d
         AtspiAccessible* child = atspi_accessible_get_child_at_index(root, c, nullptr);
         if (!child)
             continue;
-        if (Owned(atspi_accessible_get_name(child, nullptr)) == name)
+        if (match(child))
             return child;
-        AtspiAccessible* below = FindNamed(child, name, depth - 1);
+        AtspiAccessible* below = FindBelow(child, depth - 1, match);
         g_object_unref(child);
         if (below)
             return below;
     }
     return nullptr;
+}
+
+AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int depth) {
+    return FindBelow(root, depth, [&](AtspiAccessible* a) {
+        return Owned(atspi_accessible_get_name(a, nullptr)) == name;
+    });
 }
 
 // The screen rectangle of the named child of the program's window of that
@@ -346,6 +386,49 @@ bool PressButton(pid_t pid, const std::string& window, const std::string& button
         if (held)
             g_object_unref(held);
     return pressed;
+}
+
+// Hands the text field of the program's window to use, as a screen reader
+// finds it; use's answer, or false when there is no such field.
+template <typename Use> bool WithTextField(pid_t pid, const std::string& window, Use use) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = FindBelow(frame, 6, [](AtspiAccessible* a) {
+        AtspiEditableText* text = atspi_accessible_get_editable_text_iface(a);
+        if (text)
+            g_object_unref(text);
+        return text != nullptr;
+    });
+    const bool used = item && use(item);
+    for (void* held : {static_cast<void*>(item), static_cast<void*>(frame)})
+        if (held)
+            g_object_unref(held);
+    return used;
+}
+
+// Types into the text field of the program's window as a screen reader does.
+bool SetFieldText(pid_t pid, const std::string& window, const std::string& text) {
+    return WithTextField(pid, window, [&](AtspiAccessible* item) {
+        AtspiEditableText* field = atspi_accessible_get_editable_text_iface(item);
+        const bool set =
+            field && atspi_editable_text_set_text_contents(field, text.c_str(), nullptr);
+        if (field)
+            g_object_unref(field);
+        return set;
+    });
+}
+
+// The text of that field, as a screen reader reads it.
+std::string FieldText(pid_t pid, const std::string& window) {
+    std::string text;
+    WithTextField(pid, window, [&](AtspiAccessible* item) {
+        AtspiText* field = atspi_accessible_get_text_iface(item);
+        if (field) {
+            text = Owned(atspi_text_get_text(field, 0, -1, nullptr));
+            g_object_unref(field);
+        }
+        return field != nullptr;
+    });
+    return text;
 }
 
 // A pxevent client recording until it has printed one command.
@@ -454,14 +537,117 @@ TEST_F(ScriptingE2E, AClickOnALayerTabIsPrintedAsTheCommandThatRepeatsIt) {
     EXPECT_EQ(Ask("get " + property), "2") << "the printed command switched it again";
 }
 
-// Opening the about window by script answers at once (a window shown inside
-// the event would hold the answer back until the user closed it), and the
-// window comes up after the answer, as the menu command brings it.
-TEST_F(ScriptingE2E, TheAboutWindowOpensAfterTheScriptHasItsAnswer) {
+// About and Open Location stay beside the docks: the program answers
+// scripts while they are open, scripts see them as windows of their kinds,
+// bring them forward and close them, and a second opening brings the open
+// window forward rather than making another.
+TEST_F(ScriptingE2E, TheAboutAndOpenLocationWindowsAreWindowsScriptsSeeSelectAndClose) {
     ASSERT_GE(atspi_init(), 0);
-    EXPECT_EQ(Try("open 'cABT'").status, 0);
+    EXPECT_EQ(Ask("exists 'cABT'"), "false");
+    Ask("open 'cABT'");
     ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "About Pelorix"); }))
         << "the about window is on the accessibility bus";
-    ASSERT_TRUE(PressButton(pid_, "About Pelorix", "OK"));
+    EXPECT_EQ(Ask("exists 'cABT'"), "true") << "the program answers while it is open";
+    EXPECT_EQ(Ask("exists 'cLOC'"), "false");
+    const int windows = std::stoi(Ask("count windows"));
+    Ask("open 'cLOC'");
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "Open Location"); }));
+    EXPECT_EQ(Ask("count windows"), std::to_string(windows + 1));
+    const std::string location = Ask("get 'wTyp' of window 1");
+    const std::string about = Ask("get 'wTyp' of window 2");
+    EXPECT_EQ(location, "enum(Loca)");
+    EXPECT_EQ(about, "enum(Abou)");
+    EXPECT_EQ(Ask("get name of window 2"), "\"About Pelorix\"");
+    Ask("select 'cABT'");
+    EXPECT_EQ(Ask("get 'wTyp' of window 1"), about) << "the about window came forward";
+    ASSERT_TRUE(SetFieldText(pid_, "Open Location", "www.example.org"));
+    Ask("open 'cLOC'");
+    EXPECT_EQ(Ask("get 'wTyp' of window 1"), location) << "brought forward, not made again";
+    EXPECT_EQ(FieldText(pid_, "Open Location"), "www.example.org") << "with its text";
+    EXPECT_EQ(Ask("count windows"), std::to_string(windows + 1));
+
+    Ask("close 'cABT'");
+    EXPECT_EQ(Ask("exists 'cABT'"), "false");
     EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, "About Pelorix"); }));
+    EXPECT_EQ(Try("select 'cABT'").err.rfind("error -1728", 0), 0u) << "a window not open";
+    ASSERT_TRUE(PressButton(pid_, "Open Location", "Cancel"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return Ask("exists 'cLOC'") == "false"; }));
+}
+
+// An address typed into Open Location is opened by the desktop's handler
+// for its scheme, and the window closes; the program records the opening.
+TEST_F(ScriptingE2E, OpenLocationHandsTheTypedAddressToItsHandler) {
+    ASSERT_GE(atspi_init(), 0);
+    Ask("open 'cLOC'");
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "Open Location"); }));
+    ASSERT_TRUE(SetFieldText(pid_, "Open Location", "pxcatch:some/where?x=1"));
+    ASSERT_TRUE(PressButton(pid_, "Open Location", "Open"));
+    ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(Caught()); }))
+        << "the handler was not started";
+    std::ifstream caught(Caught());
+    std::string address;
+    std::getline(caught, address);
+    EXPECT_EQ(address, "pxcatch:some/where?x=1");
+    EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, "Open Location"); }))
+        << "the window closes once its address is opened";
+    EXPECT_EQ(Ask("exists 'cLOC'"), "false");
+}
+
+// The items selected when the program goes to the back are deselected: a
+// recording client prints that as the command that deselects them, and
+// running it deselects them again.
+TEST_F(ScriptingE2E, TheDeselectionOnGoingToTheBackIsRecordedAsACommandThatRepeatsIt) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    const std::string item = "item 1 of layer 1 of dock \"Work\"";
+    Ask("set selection to " + item);
+    const std::string selected = Ask("get selection");
+    ASSERT_NE(selected, "[]");
+    Ask("open 'cABT'"); // the program comes to the front with its window
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    unsigned long about = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        about = PXTestFindShownWindow(pid_, "About Pelorix");
+        return about && x.Active(about);
+    })) << "the about window did not become the active window";
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+    PXTestHelperWindow other("Another program");
+    ASSERT_GT(other.pid, 0);
+    const std::string line = recorder.Line();
+    EXPECT_EQ(line, "set selection to []");
+    EXPECT_EQ(Ask("get selection"), "[]") << "going to the back deselected the item";
+    Ask("set selection to " + item);
+    ASSERT_EQ(Ask("get selection"), selected);
+    Ask(line);
+    EXPECT_EQ(Ask("get selection"), "[]") << "the printed command deselected it again";
+}
+
+// A click that selects an item is printed by a recording client as the
+// command that selects it, and running that command selects it again.
+TEST_F(ScriptingE2E, AClickThatSelectsAnItemIsPrintedAsTheCommandThatRepeatsIt) {
+    Ask("make new dock with properties {name: \"Picks\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 2 of layer 1 of dock \"Picks\" to file \"" + File("alpha.txt") +
+        "\"");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect box{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Picks", "alpha.txt", &box); }))
+        << "the item is on screen";
+    ASSERT_EQ(Ask("get selection"), "[]");
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+    ClickAt(box.x + box.width / 2, box.y + box.height / 2);
+    const std::string line = recorder.Line();
+    ASSERT_EQ(line.rfind("set selection to [", 0), 0u) << line;
+    const std::string selected = Ask("get selection");
+    EXPECT_NE(selected, "[]") << "the click selected the item";
+    EXPECT_EQ(line, "set selection to " + selected);
+    Ask("set selection to []");
+    ASSERT_EQ(Ask("get selection"), "[]");
+    Ask(line);
+    EXPECT_EQ(Ask("get selection"), selected) << "the printed command selected it again";
 }

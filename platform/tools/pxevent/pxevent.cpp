@@ -66,7 +66,8 @@ COMMANDS
     open OBJECT | close OBJECT | select OBJECT | reveal OBJECT
     hide DOCK | rotate DOCK
     copy                            the front dock's selection to the clipboard
-    paste [into DOCK]               the clipboard into the front dock, or DOCK
+    paste [into TARGET]             the clipboard into the front dock, or a dock, layer
+                                    or item named (an item takes its place)
     clean up DOCK-OR-LAYER [by name|type|creator|kind|label|frequency]
     open location "URL"
     quit

@@ -1,0 +1,74 @@
+// The program's small windows made from a dialog layout (About, Open
+// Location): each exists at most once, stays beside the docks without
+// holding the program, takes the menu bar's commands first while it is the
+// active window (Close closes it), keeps its place for the next opening, and
+// tells a recording script of its opening, selection and closing.
+#pragma once
+
+#include "platform/cf/CF.h"
+#include "platform/core/Core.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Views.h"
+
+#include <vector>
+
+struct PXCommandStatus;
+
+class TDialogWindow {
+public:
+    // scriptClass: the application property that names the window in scripts
+    // ('cABT'); kind: its window kind ('Abou'); position: where its place is
+    // kept between openings.
+    TDialogWindow(OSType scriptClass, OSType kind, Point* position);
+    virtual ~TDialogWindow();
+    TDialogWindow(const TDialogWindow&) = delete;
+    TDialogWindow& operator=(const TDialogWindow&) = delete;
+
+    // Makes the dialog, fills it (FillDialog), places it at its kept place
+    // (the alert position when that lies on no screen) and shows it. The
+    // window deletes itself when it closes. memFullErr when the layout is
+    // missing; the window is then gone.
+    OSStatus Open(SInt16 dialogID);
+    // Brings the window forward; the selection is recorded unless it already
+    // is the active window.
+    void Select();
+    // Hides the window, records the closing and deletes the window.
+    void Close();
+
+    // The menu bar's commands while the window is active: Close is its own;
+    // false for any other.
+    virtual Boolean ObeyCommand(CommandT command);
+    virtual Boolean FindCommandStatus(CommandT command, PXCommandStatus* status);
+
+    OSType GetScriptClass() const { return mScriptClass; }
+    OSType GetKind() const { return mKind; }
+    DialogRef GetDialog() const { return mDialog; }
+    Boolean IsVisible() const { return PXDialogIsVisible(mDialog); }
+
+    // The open window of the script class, or null.
+    static TDialogWindow* Find(OSType scriptClass);
+    // The open window that is the active window, or null.
+    static TDialogWindow* GetActive();
+    // The open windows, the one last made active first.
+    static const std::vector<TDialogWindow*>& GetOpenWindows();
+
+protected:
+    virtual void FillDialog() {}
+    // A press of one of the dialog's items (0: the close box of a dialog
+    // without a cancel item).
+    virtual void ItemHit(DialogItemIndex item) = 0;
+
+private:
+    static void ItemHitProc(DialogRef dialog, DialogItemIndex item, void* context);
+    static void ActivatedProc(DialogRef dialog, Boolean active, void* context);
+    void PlaceAtKeptPosition();
+
+    OSType mScriptClass, mKind;
+    Point* mPosition;
+    DialogRef mDialog = nullptr;
+};
+
+// The dialog windows' share of the menu bar's commands: the active one's
+// own commands first. True when the command was the window's.
+Boolean ObeyDialogWindowCommand(CommandT command);
+Boolean FindDialogWindowCommandStatus(CommandT command, PXCommandStatus* status);
