@@ -16,7 +16,9 @@
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -405,6 +407,97 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
     EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
     kill(source, SIGTERM);
     waitpid(source, nullptr, 0);
+}
+
+namespace {
+
+// A second local disk that the desktop lists: an ext2 image mounted under
+// /media. The test runs as root and keeps the mount to a mount namespace of
+// its own, which the programs it starts share and nothing else on the
+// machine sees; its /media is a fresh folder there.
+class TestDisk {
+public:
+    explicit TestDisk(const fs::path& image) : image_(image) {}
+    ~TestDisk() {
+        Unmount();
+        if (outer_ >= 0) {
+            setns(outer_, CLONE_NEWNS);
+            close(outer_);
+        }
+    }
+    // Enters the namespace (before the program starts, so that it is in it).
+    testing::AssertionResult Enter() {
+        outer_ = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (outer_ < 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/media", "tmpfs", 0, "size=64k") != 0)
+            return testing::AssertionFailure() << "no mount namespace: " << strerror(errno);
+        std::error_code ec;
+        fs::create_directory(kRoot, ec);
+        if (ec)
+            return testing::AssertionFailure() << ec.message();
+        int status = -1;
+        const std::string out =
+            RunCommand({"mkfs.ext2", "-q", "-F", image_.string(), "1024"}, {}, &status);
+        if (status != 0)
+            return testing::AssertionFailure() << "mkfs.ext2: " << out;
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult Mount() {
+        int status = -1;
+        const std::string out =
+            RunCommand({"mount", "-o", "loop", image_.string(), kRoot}, {}, &status);
+        mounted_ = status == 0;
+        return mounted_ ? testing::AssertionSuccess()
+                        : testing::AssertionFailure() << "mount: " << out;
+    }
+    void Unmount() {
+        if (mounted_)
+            umount2(kRoot, MNT_DETACH);
+        mounted_ = false;
+    }
+    static fs::path Trash() { return fs::path(kRoot) / (".Trash-" + std::to_string(getuid())); }
+
+private:
+    static constexpr char kRoot[] = "/media/PelorixDisk";
+    fs::path image_;
+    int outer_ = -1;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// A disk mounted while the program runs: its trash, made after the disk
+// came, is followed with the home trash; the disk's own entry of the trash
+// menu empties only its trash; the disk going takes its items out of the
+// count.
+TEST_F(CompanionsE2ETest, AnotherDisksTrashIsFollowedAndEmptiedOnItsOwn) {
+    TestDisk disk(home_.Config().parent_path() / "disk.img");
+    ASSERT_TRUE(disk.Enter());
+    StartProgram("<key>ShowSeparateDisksInTrashContextualMenu</key><true/>"
+                 "<key>ShowTrashWarning</key><false/>");
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+
+    ASSERT_TRUE(disk.Mount());
+    PutInTrash(TestDisk::Trash(), "notes.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk's trash is not followed";
+    PutInTrash(home_.Data() / "Trash", "letter.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
+
+    // Empty Trash, then the disks' submenu: the home folder's disk first (the
+    // highest number, seen first), this disk second.
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
+    ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
+    RunCommand({"xdotool", "key", "--delay", "100", "Down", "Down", "Right", "Down", "Return"});
+    EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+    EXPECT_TRUE(fs::is_empty(TestDisk::Trash() / "files"));
+    EXPECT_TRUE(fs::exists(TrashFiles() / "letter.txt")) << "the home trash was emptied too";
+
+    PutInTrash(TestDisk::Trash(), "draft.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
+    disk.Unmount();
+    EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk went but not its items";
 }
 
 TEST_F(CompanionsE2ETest, TheHelpersSplashShowsAtTheStartAndGoesByItself) {
