@@ -284,35 +284,87 @@ namespace {
 const std::string kHoldForMenu = "<key>ShowContextualMenuOnClickAndHold</key><true/>"
                                  "<key>ContextualMenuShowDelay</key><integer>20</integer>";
 
-// With the menu on holding the button: a press moved 42 pixels at once, then
-// a press held still. The first moves the window unless its place is locked;
-// the second opens the menu (a window of the companion besides the trash)
-// while the button is down. The menu comes after the first press is handled,
-// so a locked window that kept its place by then keeps it.
+// Whether the companion shows a window besides the trash (its menu).
+bool CompanionMenuShown(pid_t companion, const std::string& window) {
+    std::istringstream ids(
+        RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
+    for (std::string id; std::getline(ids, id);)
+        if (id != window)
+            return true;
+    return false;
+}
+
+// A press on a locked trash dragged out of the window, held, then the other
+// button pressed too: the companion answers that press with its menu only
+// after it has handled every move before it, so the window's place, read
+// from X at each step and at every look until the menu shows, is its place
+// while the drag was held (the button is still down, so nothing has put it
+// back yet).
+void DragLockedWhileHeld(const std::string& window, pid_t companion) {
+    const unsigned long xid = std::stoul(window);
+    PXXWindowInfo before{};
+    ASSERT_TRUE(PXQueryXWindow(xid, &before));
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    int looks = 0, moves = 0;
+    auto lookAtPlace = [&] {
+        PXXWindowInfo now{};
+        ++looks;
+        if (PXQueryXWindow(xid, &now) && (now.x != before.x || now.y != before.y))
+            ++moves;
+    };
+    const int x = before.x + 20, y = before.y + 20, outside = before.x + before.width + 30;
+    // Past the slop at once, before holding still would open the menu.
+    constexpr int kPastSlop = 4, kSteps = 8;
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeMotionEvent(display, -1, x + kPastSlop, y, 0);
+    for (int step = 1; step <= kSteps; ++step) {
+        XTestFakeMotionEvent(display, -1, x + (outside - x) * step / kSteps, y, 0);
+        XSync(display, False);
+        lookAtPlace();
+    }
+    XTestFakeButtonEvent(display, 3, True, 0);
+    XSync(display, False);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        lookAtPlace();
+        return CompanionMenuShown(companion, window);
+    })) << "the other button opened no menu while the drag was held";
+    lookAtPlace();
+    RunCommand({"xdotool", "key", "Escape"});
+    XTestFakeButtonEvent(display, 3, False, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    EXPECT_TRUE(PXTestWaitFor([&] { return !CompanionMenuShown(companion, window); }));
+    EXPECT_GT(looks, kSteps);
+    EXPECT_EQ(moves, 0) << "a locked window moved while the button was down";
+}
+
+// With the menu on holding the button: a press moved 42 pixels at once (a
+// locked window's is dragged out and held), then a press held
+// still. The first moves the window unless its place is locked; the second
+// opens the menu (a window of the companion besides the trash) while the
+// button is down, and a locked window still has its place after it.
 void DragThenHold(const std::string& window, pid_t companion, bool locked) {
     ASSERT_NE(companion, 0);
     ASSERT_TRUE(PXToolkitInit());
     const unsigned long xid = std::stoul(window);
     PXXWindowInfo before{}, after{};
     ASSERT_TRUE(PXQueryXWindow(xid, &before));
-    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
-                "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40", "0",
-                "mouseup", "1"});
-    if (!locked) {
+    if (locked) {
+        DragLockedWhileHeld(window, companion);
+    } else {
+        RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
+                    "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40", "0",
+                    "mouseup", "1"});
         EXPECT_TRUE(PXTestWaitFor([&] {
             return PXQueryXWindow(xid, &after) && after.x >= before.x + 30;
         })) << "the window did not follow the pointer";
     }
-    auto menuShown = [&] {
-        std::istringstream ids(
-            RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
-        for (std::string id; std::getline(ids, id);)
-            if (id != window)
-                return true;
-        return false;
-    };
     RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1"});
-    EXPECT_TRUE(PXTestWaitFor(menuShown)) << "holding the button opened no menu";
+    EXPECT_TRUE(PXTestWaitFor([&] { return CompanionMenuShown(companion, window); }))
+        << "holding the button opened no menu";
     RunCommand({"xdotool", "key", "Escape", "mouseup", "1"});
     if (locked) {
         ASSERT_TRUE(PXQueryXWindow(xid, &after));
