@@ -15,6 +15,7 @@
 #include "app/PXShellCommands.h"
 #include "app/PXSounds.h"
 #include "app/PXStartupQuitItems.h"
+#include "app/PXTrashState.h"
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXDockFrontServices.h"
@@ -192,6 +193,7 @@ OSStatus HandleVolumeEvent(UInt32 kind, ApplicationEventRef event) {
                           sizeof volume, &size, &volume) != noErr ||
         size != sizeof volume)
         return eventNotHandledErr;
+    TrashVolumesChanged();
     return WithPortKept([&]() -> OSStatus {
         if (kind == kEventVolumeMounted) {
             REPORT(VolumeMounted(volume));

@@ -12,6 +12,11 @@
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 #define REPORT(err) ReportError((err), "PXTrashState", __LINE__)
 
 namespace {
@@ -19,7 +24,15 @@ namespace {
 // The trash is counted at most this often however fast it changes.
 constexpr UInt32 kTrashPollTicks = 65;
 
-PXFolderWatchRef gTrashWatch = nullptr;
+// The trash of every volume that counts is watched: the folder of its items,
+// or while a volume has no trash yet the folder on the way to it, so that
+// the trash's coming is seen too.
+struct TrashWatch {
+    std::string folder;
+    PXFolderWatchRef watch = nullptr;
+};
+std::map<FSVolumeRefNum, TrashWatch> gTrashWatches;
+Boolean gFollowingTrash = false;
 // The trash changed since the last poll (the first poll is due at once).
 Boolean gTrashChanged = false;
 UInt32 gLastTrashPoll = 0;
@@ -30,13 +43,55 @@ void TrashChanged(const char*, void*) {
     PXWakeEventLoop();
 }
 
-void WatchTrash() {
+void Unwatch(TrashWatch& entry) {
+    if (entry.watch)
+        PXFolderWatchDispose(entry.watch);
+    entry = TrashWatch{};
+}
+
+std::string TrashWatchFolder(FSVolumeRefNum volume) {
+    char path[4096];
+    return PXTrashWatchFolder(volume, path, sizeof path) == noErr ? path : std::string();
+}
+
+// A folder made between finding the way to the trash and watching it would
+// go unseen, so the way is looked at again once the watch is in place.
+void WatchVolumeTrash(FSVolumeRefNum volume) {
+    constexpr int kTries = 3;
+    TrashWatch& entry = gTrashWatches[volume];
+    for (int i = 0; i < kTries; ++i) {
+        const std::string folder = TrashWatchFolder(volume);
+        if (folder == entry.folder && (entry.watch || folder.empty()))
+            return;
+        Unwatch(entry);
+        entry.folder = folder;
+        if (!folder.empty())
+            entry.watch = PXFolderWatchCreate(folder.c_str(), TrashChanged, nullptr);
+    }
+}
+
+// Follows the volumes as they come and go and each trash as it is made or
+// removed; a watch whose folder is still the right one is kept.
+void RefreshTrashWatches() {
+    const std::vector<FSVolumeRefNum> volumes = TrashVolumes();
+    for (auto it = gTrashWatches.begin(); it != gTrashWatches.end();) {
+        if (std::find(volumes.begin(), volumes.end(), it->first) != volumes.end()) {
+            ++it;
+            continue;
+        }
+        Unwatch(it->second);
+        it = gTrashWatches.erase(it);
+    }
+    for (FSVolumeRefNum volume : volumes)
+        WatchVolumeTrash(volume);
+}
+
+// The home trash is made at once, as every program that trashes a file
+// would make it; other volumes' trashes only when a file goes there.
+void StartFollowingTrash() {
     FSRef trash;
-    UInt8 path[4096];
-    if (FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &trash) != noErr ||
-        FSRefMakePath(&trash, path, sizeof path) != noErr)
-        return;
-    gTrashWatch = PXFolderWatchCreate(reinterpret_cast<const char*>(path), TrashChanged, nullptr);
+    FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &trash);
+    gFollowingTrash = true;
     gTrashChanged = true;
 }
 
@@ -89,8 +144,8 @@ OSStatus ServeTrashState(UInt32 now) {
         StopFollowingTrash();
         return noErr;
     }
-    if (!gTrashWatch)
-        WatchTrash();
+    if (!gFollowingTrash)
+        StartFollowingTrash();
     if (!gTrashChanged)
         return noErr;
     const UInt32 since = now - gLastTrashPoll;
@@ -98,13 +153,22 @@ OSStatus ServeTrashState(UInt32 now) {
         return WakeWhenDue(kTrashPollTicks - since);
     gTrashChanged = false;
     gLastTrashPoll = now;
+    RefreshTrashWatches();
     return PollTrashState();
 }
 
+void TrashVolumesChanged() {
+    if (!gFollowingTrash)
+        return;
+    gTrashChanged = true;
+    PXWakeEventLoop();
+}
+
 void StopFollowingTrash() {
-    if (gTrashWatch)
-        PXFolderWatchDispose(gTrashWatch);
-    gTrashWatch = nullptr;
+    for (auto& [volume, entry] : gTrashWatches)
+        Unwatch(entry);
+    gTrashWatches.clear();
+    gFollowingTrash = false;
     if (gTrashPollWake)
         RemoveEventLoopTimer(gTrashPollWake);
     gTrashPollWake = nullptr;

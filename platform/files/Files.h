@@ -554,6 +554,12 @@ enum : Boolean { kDontCreateFolder = 0, kCreateFolder = 1 };
 // vRefNum is a domain (or a volume for the trash); createFolder makes a
 // missing folder. fnfErr where Linux has no such folder.
 OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
+// The folder to watch for the trash of a volume (the home trash on the home
+// folder's volume): the folder that holds its items, or while that is
+// missing the nearest real folder on the way down to it from the volume's
+// root, so that the trash's coming is seen. Nothing is made and no link is
+// followed; nsvErr when the volume is not mounted.
+OSErr PXTrashWatchFolder(FSVolumeRefNum volume, char* path, UInt32 maxPathSize);
 
 // ---- File URLs ----
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* ref);

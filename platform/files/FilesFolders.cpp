@@ -237,6 +237,30 @@ OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRe
     return OSErr(err);
 }
 
+OSErr PXTrashWatchFolder(FSVolumeRefNum volume, char* path, UInt32 maxPathSize) {
+    if (!path || maxPathSize == 0)
+        return paramErr;
+    char mount[PATH_MAX];
+    if (PXVolumeGetMountPath(volume, mount, sizeof mount) != noErr)
+        return nsvErr;
+    // A trash we would not use (a planted link, another user's folder) is
+    // watched from the root, where it can be replaced by one we would.
+    std::string folder = TrashFor(volume);
+    if (folder.empty())
+        folder = mount;
+    struct stat st;
+    while (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return fnfErr;
+        folder.erase(slash);
+    }
+    if (folder.size() + 1 > maxPathSize)
+        return OSErr(pathBufferTooSmall);
+    std::memcpy(path, folder.c_str(), folder.size() + 1);
+    return noErr;
+}
+
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* ref) {
     std::string path;
     struct stat st;

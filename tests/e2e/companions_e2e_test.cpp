@@ -16,7 +16,9 @@
 #include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -282,35 +284,87 @@ namespace {
 const std::string kHoldForMenu = "<key>ShowContextualMenuOnClickAndHold</key><true/>"
                                  "<key>ContextualMenuShowDelay</key><integer>20</integer>";
 
-// With the menu on holding the button: a press moved 42 pixels at once, then
-// a press held still. The first moves the window unless its place is locked;
-// the second opens the menu (a window of the companion besides the trash)
-// while the button is down. The menu comes after the first press is handled,
-// so a locked window that kept its place by then keeps it.
+// Whether the companion shows a window besides the trash (its menu).
+bool CompanionMenuShown(pid_t companion, const std::string& window) {
+    std::istringstream ids(
+        RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
+    for (std::string id; std::getline(ids, id);)
+        if (id != window)
+            return true;
+    return false;
+}
+
+// A press on a locked trash dragged out of the window, held, then the other
+// button pressed too: the companion answers that press with its menu only
+// after it has handled every move before it, so the window's place, read
+// from X at each step and at every look until the menu shows, is its place
+// while the drag was held (the button is still down, so nothing has put it
+// back yet).
+void DragLockedWhileHeld(const std::string& window, pid_t companion) {
+    const unsigned long xid = std::stoul(window);
+    PXXWindowInfo before{};
+    ASSERT_TRUE(PXQueryXWindow(xid, &before));
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    int looks = 0, moves = 0;
+    auto lookAtPlace = [&] {
+        PXXWindowInfo now{};
+        ++looks;
+        if (PXQueryXWindow(xid, &now) && (now.x != before.x || now.y != before.y))
+            ++moves;
+    };
+    const int x = before.x + 20, y = before.y + 20, outside = before.x + before.width + 30;
+    // Past the slop at once, before holding still would open the menu.
+    constexpr int kPastSlop = 4, kSteps = 8;
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeMotionEvent(display, -1, x + kPastSlop, y, 0);
+    for (int step = 1; step <= kSteps; ++step) {
+        XTestFakeMotionEvent(display, -1, x + (outside - x) * step / kSteps, y, 0);
+        XSync(display, False);
+        lookAtPlace();
+    }
+    XTestFakeButtonEvent(display, 3, True, 0);
+    XSync(display, False);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        lookAtPlace();
+        return CompanionMenuShown(companion, window);
+    })) << "the other button opened no menu while the drag was held";
+    lookAtPlace();
+    RunCommand({"xdotool", "key", "Escape"});
+    XTestFakeButtonEvent(display, 3, False, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    EXPECT_TRUE(PXTestWaitFor([&] { return !CompanionMenuShown(companion, window); }));
+    EXPECT_GT(looks, kSteps);
+    EXPECT_EQ(moves, 0) << "a locked window moved while the button was down";
+}
+
+// With the menu on holding the button: a press moved 42 pixels at once (a
+// locked window's is dragged out and held), then a press held
+// still. The first moves the window unless its place is locked; the second
+// opens the menu (a window of the companion besides the trash) while the
+// button is down, and a locked window still has its place after it.
 void DragThenHold(const std::string& window, pid_t companion, bool locked) {
     ASSERT_NE(companion, 0);
     ASSERT_TRUE(PXToolkitInit());
     const unsigned long xid = std::stoul(window);
     PXXWindowInfo before{}, after{};
     ASSERT_TRUE(PXQueryXWindow(xid, &before));
-    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
-                "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40", "0",
-                "mouseup", "1"});
-    if (!locked) {
+    if (locked) {
+        DragLockedWhileHeld(window, companion);
+    } else {
+        RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
+                    "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40", "0",
+                    "mouseup", "1"});
         EXPECT_TRUE(PXTestWaitFor([&] {
             return PXQueryXWindow(xid, &after) && after.x >= before.x + 30;
         })) << "the window did not follow the pointer";
     }
-    auto menuShown = [&] {
-        std::istringstream ids(
-            RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
-        for (std::string id; std::getline(ids, id);)
-            if (id != window)
-                return true;
-        return false;
-    };
     RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1"});
-    EXPECT_TRUE(PXTestWaitFor(menuShown)) << "holding the button opened no menu";
+    EXPECT_TRUE(PXTestWaitFor([&] { return CompanionMenuShown(companion, window); }))
+        << "holding the button opened no menu";
     RunCommand({"xdotool", "key", "Escape", "mouseup", "1"});
     if (locked) {
         ASSERT_TRUE(PXQueryXWindow(xid, &after));
@@ -405,6 +459,97 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
     EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
     kill(source, SIGTERM);
     waitpid(source, nullptr, 0);
+}
+
+namespace {
+
+// A second local disk that the desktop lists: an ext2 image mounted under
+// /media. The test runs as root and keeps the mount to a mount namespace of
+// its own, which the programs it starts share and nothing else on the
+// machine sees; its /media is a fresh folder there.
+class TestDisk {
+public:
+    explicit TestDisk(const fs::path& image) : image_(image) {}
+    ~TestDisk() {
+        Unmount();
+        if (outer_ >= 0) {
+            setns(outer_, CLONE_NEWNS);
+            close(outer_);
+        }
+    }
+    // Enters the namespace (before the program starts, so that it is in it).
+    testing::AssertionResult Enter() {
+        outer_ = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        if (outer_ < 0 || unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/media", "tmpfs", 0, "size=64k") != 0)
+            return testing::AssertionFailure() << "no mount namespace: " << strerror(errno);
+        std::error_code ec;
+        fs::create_directory(kRoot, ec);
+        if (ec)
+            return testing::AssertionFailure() << ec.message();
+        int status = -1;
+        const std::string out =
+            RunCommand({"mkfs.ext2", "-q", "-F", image_.string(), "1024"}, {}, &status);
+        if (status != 0)
+            return testing::AssertionFailure() << "mkfs.ext2: " << out;
+        return testing::AssertionSuccess();
+    }
+    testing::AssertionResult Mount() {
+        int status = -1;
+        const std::string out =
+            RunCommand({"mount", "-o", "loop", image_.string(), kRoot}, {}, &status);
+        mounted_ = status == 0;
+        return mounted_ ? testing::AssertionSuccess()
+                        : testing::AssertionFailure() << "mount: " << out;
+    }
+    void Unmount() {
+        if (mounted_)
+            umount2(kRoot, MNT_DETACH);
+        mounted_ = false;
+    }
+    static fs::path Trash() { return fs::path(kRoot) / (".Trash-" + std::to_string(getuid())); }
+
+private:
+    static constexpr char kRoot[] = "/media/PelorixDisk";
+    fs::path image_;
+    int outer_ = -1;
+    bool mounted_ = false;
+};
+
+} // namespace
+
+// A disk mounted while the program runs: its trash, made after the disk
+// came, is followed with the home trash; the disk's own entry of the trash
+// menu empties only its trash; the disk going takes its items out of the
+// count.
+TEST_F(CompanionsE2ETest, AnotherDisksTrashIsFollowedAndEmptiedOnItsOwn) {
+    TestDisk disk(home_.Config().parent_path() / "disk.img");
+    ASSERT_TRUE(disk.Enter());
+    StartProgram("<key>ShowSeparateDisksInTrashContextualMenu</key><true/>"
+                 "<key>ShowTrashWarning</key><false/>");
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+
+    ASSERT_TRUE(disk.Mount());
+    PutInTrash(TestDisk::Trash(), "notes.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk's trash is not followed";
+    PutInTrash(home_.Data() / "Trash", "letter.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
+
+    // Empty Trash, then the disks' submenu: the home folder's disk first (the
+    // highest number, seen first), this disk second.
+    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
+    ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
+    RunCommand({"xdotool", "key", "--delay", "100", "Down", "Down", "Right", "Down", "Return"});
+    EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+    EXPECT_TRUE(fs::is_empty(TestDisk::Trash() / "files"));
+    EXPECT_TRUE(fs::exists(TrashFiles() / "letter.txt")) << "the home trash was emptied too";
+
+    PutInTrash(TestDisk::Trash(), "draft.txt");
+    ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
+    disk.Unmount();
+    EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk went but not its items";
 }
 
 TEST_F(CompanionsE2ETest, TheHelpersSplashShowsAtTheStartAndGoesByItself) {

@@ -1,6 +1,7 @@
 // Which folder is the trash of a volume other than the home folder's: the
 // user's folder in the volume's shared .Trash, else .Trash-UID at its root,
-// never reached through a link. Made on /dev/shm, a mount root the user may
+// never reached through a link; and which folder is watched for it while it
+// is missing or unusable. Made on /dev/shm, a mount root the user may
 // write to on another device than the home folder.
 #include "platform/files/Files.h"
 
@@ -61,6 +62,13 @@ protected:
             return std::string();
         return fs::path(reinterpret_cast<const char*>(path)).lexically_relative(kMount).string();
     }
+    // The folder watched for the volume's trash, from the volume's root.
+    std::string Watched() {
+        char path[PATH_MAX];
+        if (PXTrashWatchFolder(volume_, path, sizeof path) != noErr)
+            return "(none)";
+        return fs::path(path).lexically_relative(kMount).string();
+    }
 
     FSVolumeRefNum volume_ = 0;
     bool made_ = false;
@@ -70,34 +78,42 @@ protected:
 
 } // namespace
 
-TEST_F(VolumeTrash, TheSharedTrashOrTheUsersOwnAndNeverThroughALink) {
+TEST_F(VolumeTrash, TheSharedTrashOrTheUsersOwnAndNeverThroughALinkAndWhatIsWatchedForIt) {
     const std::string own = own_ + "/files", sharedOwn = shared_ + "/" + uid_ + "/files";
     const fs::path elsewhere = kMount / "px-elsewhere";
     struct Case {
         const char* name;
         void (*make)(const fs::path& mount, const std::string& uid, const fs::path& elsewhere);
         std::string found;
+        std::string watched;
     };
     const Case cases[] = {
+        {"no trash yet: its coming is seen from the root",
+         [](const fs::path&, const std::string&, const fs::path&) {}, "", "."},
+        {"own trash without its files folder yet",
+         [](const fs::path& m, const std::string& uid, const fs::path&) {
+             fs::create_directories(m / (".Trash-" + uid));
+         },
+         "", ".Trash-" + std::to_string(getuid())},
         {"own trash",
          [](const fs::path& m, const std::string& uid, const fs::path&) {
              fs::create_directories(m / (".Trash-" + uid) / "files");
          },
-         own},
+         own, own},
         {"shared trash with the sticky bit",
          [](const fs::path& m, const std::string& uid, const fs::path&) {
              fs::create_directories(m / ".Trash" / uid / "files");
              chmod((m / ".Trash").c_str(), 01777);
              fs::create_directories(m / (".Trash-" + uid) / "files");
          },
-         sharedOwn},
+         sharedOwn, sharedOwn},
         {"shared trash without the sticky bit is passed over",
          [](const fs::path& m, const std::string& uid, const fs::path&) {
              fs::create_directories(m / ".Trash" / uid / "files");
              chmod((m / ".Trash").c_str(), 0777);
              fs::create_directories(m / (".Trash-" + uid) / "files");
          },
-         own},
+         own, own},
         {"shared trash that is a link is passed over",
          [](const fs::path& m, const std::string& uid, const fs::path& e) {
              fs::create_directories(e / uid / "files");
@@ -105,7 +121,7 @@ TEST_F(VolumeTrash, TheSharedTrashOrTheUsersOwnAndNeverThroughALink) {
              fs::create_directory_symlink(e, m / ".Trash");
              fs::create_directories(m / (".Trash-" + uid) / "files");
          },
-         own},
+         own, own},
         {"the user's folder in the shared trash as a link is passed over",
          [](const fs::path& m, const std::string& uid, const fs::path& e) {
              fs::create_directories(e / "files");
@@ -114,25 +130,26 @@ TEST_F(VolumeTrash, TheSharedTrashOrTheUsersOwnAndNeverThroughALink) {
              fs::create_directory_symlink(e, m / ".Trash" / uid);
              fs::create_directories(m / (".Trash-" + uid) / "files");
          },
-         own},
+         own, own},
         {"own trash as a link: none",
          [](const fs::path& m, const std::string& uid, const fs::path& e) {
              fs::create_directories(e / "files");
              fs::create_directory_symlink(e, m / (".Trash-" + uid));
          },
-         ""},
+         "", "."},
         {"own trash's files folder as a link: none",
          [](const fs::path& m, const std::string& uid, const fs::path& e) {
              fs::create_directories(e);
              fs::create_directories(m / (".Trash-" + uid));
              fs::create_directory_symlink(e, m / (".Trash-" + uid) / "files");
          },
-         ""},
+         "", "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();
         c.make(kMount, uid_, elsewhere);
         EXPECT_EQ(Found(), c.found);
+        EXPECT_EQ(Watched(), c.watched);
     }
 }
