@@ -30,6 +30,7 @@ constexpr UInt32 kTrashPollTicks = 65;
 struct TrashWatch {
     std::string folder;
     PXFolderWatchRef watch = nullptr;
+    bool failed = false; // told once; tried again when the folder changes
 };
 std::map<FSVolumeRefNum, TrashWatch> gTrashWatches;
 Boolean gFollowingTrash = false;
@@ -61,12 +62,16 @@ void WatchVolumeTrash(FSVolumeRefNum volume) {
     TrashWatch& entry = gTrashWatches[volume];
     for (int i = 0; i < kTries; ++i) {
         const std::string folder = TrashWatchFolder(volume);
-        if (folder == entry.folder && (entry.watch || folder.empty()))
+        if (folder == entry.folder && (entry.watch || entry.failed || folder.empty()))
             return;
         Unwatch(entry);
         entry.folder = folder;
-        if (!folder.empty())
-            entry.watch = PXFolderWatchCreate(folder.c_str(), TrashChanged, nullptr);
+        if (folder.empty())
+            continue;
+        entry.watch = PXFolderWatchCreate(folder.c_str(), TrashChanged, nullptr);
+        entry.failed = !entry.watch;
+        if (entry.failed) // the trash is then seen only when something else wakes a poll
+            REPORT(ioErr);
     }
 }
 
@@ -90,7 +95,7 @@ void RefreshTrashWatches() {
 // would make it; other volumes' trashes only when a file goes there.
 void StartFollowingTrash() {
     FSRef trash;
-    FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &trash);
+    REPORT(FSFindFolder(kUserDomain, kTrashFolderType, kCreateFolder, &trash));
     gFollowingTrash = true;
     gTrashChanged = true;
 }

@@ -5,6 +5,7 @@
 #include "companions/link/PelorixLink.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXMenuHelpers.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
@@ -463,11 +464,8 @@ Rect WindowRect() {
 // The menu placed by the window's screen halves; 0 for nothing chosen, else
 // the chosen menu's ID in the high word and the item in the low one.
 SInt32 TrashContextualMenuSelect(const Rect& window, MenuRef menu) {
-    std::vector<Rect> screens;
-    for (int i = 0; i < PXGetScreenCount(); ++i)
-        screens.push_back(ScreenOf(i));
-    const Rect screen =
-        screens.empty() ? ScreenOf(0) : screens[DominantScreenIndex(window, screens)];
+    Rect screen = ScreenOf(0);
+    GetDominantScreenRect(&window, &screen, true);
     const TrashMenuSides sides = TrashContextualMenuSides(window, screen);
     SetThemeCursor(kThemeArrowCursor);
     return PXPopUpMenuBeside(menu, window, false, sides.rightAligned, sides.above);
@@ -564,8 +562,7 @@ OSStatus ClickAction() {
     const UInt16 m = gState.pressModifiers;
     if ((m & controlKey) && (m & cmdKey) && !(m & (shiftKey | optionKey)))
         return gState.full ? TellPelorixEmptyTrash(false) : noErr;
-    OpenTrash();
-    return noErr;
+    return OpenTrash();
 }
 
 bool BeyondSlop(Point where) {
@@ -879,21 +876,6 @@ TrashMenuSides TrashContextualMenuSides(const Rect& window, const Rect& screen) 
             window.top >= screen.top + (screen.bottom - screen.top) / 2};
 }
 
-int DominantScreenIndex(const Rect& r, const std::vector<Rect>& screens) {
-    int best = 0;
-    long bestArea = 0;
-    for (size_t i = 0; i < screens.size(); ++i) {
-        const Rect& s = screens[i];
-        const long h = std::min(r.right, s.right) - std::max(r.left, s.left);
-        const long v = std::min(r.bottom, s.bottom) - std::max(r.top, s.top);
-        if (h > 0 && v > 0 && h * v > bestArea) {
-            bestArea = h * v;
-            best = int(i);
-        }
-    }
-    return best;
-}
-
 MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes) {
     MenuRef menu = nullptr;
     if (CreateNewMenu(kVolumeMenuID, 0, &menu) != noErr)
@@ -943,6 +925,8 @@ MenuRef BuildTrashMenu(const TrashMenuState& state, MenuRef volumeMenu) {
 }
 
 Boolean IsDragEjectable(const PXDropData& data) {
+    if (data.files.empty())
+        return false; // text or an address: nothing to eject
     for (const std::string& path : data.files) {
         FSRef item;
         if (!ResolveDropped(path, &item) || !FSIsVolume(&item))

@@ -41,8 +41,6 @@ struct TrashMenuSides {
     bool rightAligned, above;
 };
 TrashMenuSides TrashContextualMenuSides(const Rect& window, const Rect& screen);
-// The index of the screen that holds most of the rectangle (0 when none).
-int DominantScreenIndex(const Rect& r, const std::vector<Rect>& screens);
 
 // What the contextual menu shows.
 struct TrashMenuState {

@@ -155,10 +155,6 @@ TEST(TrashMenu, OpensBesideTheWindowByTheScreensHalves) {
         EXPECT_EQ(sides.rightAligned, c.rightAligned);
         EXPECT_EQ(sides.above, c.above);
     }
-    const std::vector<Rect> screens = {first, second};
-    EXPECT_EQ(trash::DominantScreenIndex({100, 1000, 164, 1064}, screens), 1);
-    EXPECT_EQ(trash::DominantScreenIndex({100, 980, 164, 1044}, screens), 0);
-    EXPECT_EQ(trash::DominantScreenIndex({-500, -500, -400, -400}, screens), 0);
 }
 
 TEST(TrashDrops, OnlyVolumeRootsAreEjected) {
@@ -176,7 +172,7 @@ TEST(TrashDrops, OnlyVolumeRootsAreEjected) {
     };
     const Case cases[] = {
         {{"/"}, true},
-        {{}, true},
+        {{}, false}, // text or an address shows no eject icon
         {{file}, false},
         {{"/", file}, false},
         {{(folder / "link-to-root").string()}, false},
