@@ -653,19 +653,11 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
 
 // ---- Reopening, tearing down, small steps ----------------------------------------------
 
-OSStatus ReopenDocks() {
-    if (!gOpenDockList)
-        return noErr;
-    CFIndex count = CFArrayGetCount(gOpenDockList);
-    std::vector<FSRef> files;
-    for (CFIndex i = 0; i < count; ++i) {
-        FSRef ref;
-        if (ResolveFileReference(CFArrayGetValueAtIndex(gOpenDockList, i), &ref))
-            files.push_back(ref);
-    }
-    if (files.empty())
-        return noErr;
-    DelayBusyCursor();
+namespace {
+
+// Opens each file as a dock (one already open comes forward) and adds it to
+// the recent items; the menu is left for the caller to rebuild.
+OSStatus ReopenDockFiles(const std::vector<FSRef>& files) {
     for (const FSRef& file : files) {
         if (FSIsInTrash(&file)) {
             HFSUniStr255 name;
@@ -683,9 +675,31 @@ OSStatus ReopenDocks() {
             continue;
         }
         STEP(OpenDockFile(&file, false, false, false, 0, false, false, false, &dock));
-        AddToRecentItems(&file);
+        RememberRecentItem(&file);
     }
     return noErr;
+}
+
+} // namespace
+
+OSStatus ReopenDocks() {
+    if (!gOpenDockList)
+        return noErr;
+    CFIndex count = CFArrayGetCount(gOpenDockList);
+    std::vector<FSRef> files;
+    for (CFIndex i = 0; i < count; ++i) {
+        FSRef ref;
+        if (ResolveFileReference(CFArrayGetValueAtIndex(gOpenDockList, i), &ref))
+            files.push_back(ref);
+    }
+    if (files.empty())
+        return noErr;
+    DelayBusyCursor();
+    OSStatus err = ReopenDockFiles(files);
+    // Built once for all the reopened docks rather than once for each, and
+    // also when one of them failed, so that those opened before it are listed.
+    OSStatus menuErr = RebuildRecentItemsMenu();
+    return err != noErr ? err : menuErr;
 }
 
 OSStatus TearDownForReload() {

@@ -6,7 +6,8 @@
 # Plank with its default dock, and reports for both:
 #   - the time from exec to all docks shown (every dock window mapped, as the
 #     X server says; for Plank its dock window),
-#   - the peak resident memory (VmHWM),
+#   - the peak resident memory (VmHWM), and at the end the resident memory
+#     split into anonymous (heap, window images) and mapped files (libraries),
 #   - the CPU used while idle for IDLE seconds, as a share of one core, from
 #     the process's own user and system time, with the pointer resting away
 #     from every dock,
@@ -101,6 +102,9 @@ ticks=$(getconf CLK_TCK)
 now_ns() { date +%s%N; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+# Resident memory by kind (KiB): RssAnon (heap, window images) or RssFile
+# (mapped libraries and data files).
+rss_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 # Windows of the display whose name matches, mapped and viewable.
 shown() { xdotool search --onlyvisible "$@" 2>/dev/null | wc -l; }
 # Waits until COUNT windows matching the rest are shown; prints the ms since
@@ -245,7 +249,11 @@ if (( hover > 0 )); then
     'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }')
 fi
 peak=$(peak_kb "$pid")
-[ -n "$plank_pid" ] && plank_peak=$(peak_kb "$plank_pid")
+anon=$(rss_kb "$pid" RssAnon) file=$(rss_kb "$pid" RssFile)
+if [ -n "$plank_pid" ]; then
+  plank_peak=$(peak_kb "$plank_pid")
+  plank_anon=$(rss_kb "$plank_pid" RssAnon) plank_file=$(rss_kb "$plank_pid" RssFile)
+fi
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
@@ -259,6 +267,8 @@ row "docks" "$docks x $items items" "${plank_pid:+default dock}"
 row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
 [ -n "$plank_ms" ] && row "  Plank with its daemon's start" "" "$((bamf_ms + plank_ms))"
 row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
+row "  at the end: anonymous (KiB)" "$anon" "${plank_anon:--}"
+row "  at the end: mapped files (KiB)" "$file" "${plank_file:--}"
 row "idle CPU over ${idle} s (% core)" "$(share $((after - before)))" \
   "$([ -n "$plank_pid" ] && share $((plank_after - plank_before)) || echo -)"
 row "idle on a dock, ${hover} s (% core)" "$hover_share" "-"

@@ -491,6 +491,12 @@ constexpr UInt32 kDefaultBuffer = 262144;
 struct CopyParams {
     std::vector<char> buffer;
     bool update = false;
+    // New files that replace nothing: their data is only started on its way
+    // to the disk as each is written, and all are flushed together once the
+    // tree is copied (one journal commit instead of one for each file). A
+    // file that takes an existing item's place is flushed before it does.
+    std::vector<FSRef> unflushed;
+    bool deferFlush = false;
 };
 
 UInt32 BufferSizeFor(FSVolumeRefNum volume) {
@@ -542,7 +548,7 @@ OSStatus CopyForkData(const FSRef* source, const FSRef* dest, const HFSUniStr255
         done += wrote;
     }
     if (err == noErr && out)
-        err = FSFlushFork(out);
+        err = p.deferFlush && fork.length == 0 ? PXStartForkWriteback(out) : FSFlushFork(out);
     OSStatus e1 = in ? FSCloseFork(in) : OSStatus(noErr);
     OSStatus e2 = out ? FSCloseFork(out) : OSStatus(noErr);
     return err ? err : e1 ? e1 : e2;
@@ -621,8 +627,38 @@ OSStatus CopyFileObject(const FSRef* source, const FSCatalogInfo& info, const FS
         DeleteObjectRecursive(&made);
         return err;
     }
+    if (p.deferFlush)
+        p.unflushed.push_back(made);
     *out = made;
     return noErr;
+}
+
+OSStatus FlushFile(const FSRef* file) {
+    HFSUniStr255 fork;
+    FSGetDataForkName(&fork);
+    FSIORefNum refNum;
+    OSStatus err = FSOpenFork(file, fork.length, fork.unicode, fsRdPerm, &refNum);
+    if (err)
+        return err;
+    err = FSFlushFork(refNum);
+    OSStatus closeErr = FSCloseFork(refNum);
+    return err ? err : closeErr;
+}
+
+// Flushes the data of the files whose flush was deferred. A file that cannot
+// be flushed is removed: it replaced nothing, and a copy left unsure on the
+// disk would be taken for a good one. The first failure.
+OSStatus FlushDeferred(CopyParams& p) {
+    OSStatus first = noErr;
+    for (const FSRef& file : p.unflushed) {
+        OSStatus err = FlushFile(&file);
+        if (err)
+            DeleteObjectRecursive(&file);
+        if (first == noErr)
+            first = err;
+    }
+    p.unflushed.clear();
+    return first;
 }
 
 bool IsNewer(const FSCatalogInfo& a, const FSCatalogInfo& b) {
@@ -655,8 +691,13 @@ OSStatus CopyFileInto(const FSRef* source, const FSCatalogInfo& info, const HFSU
     HFSUniStr255 temp;
     FSRef made;
     PXSaveLocks locks;
-    if ((err = MakeSaveTemporaryName(folder, &temp)) != noErr ||
-        (err = CopyFileObject(source, info, folder, temp, p, &made)) != noErr)
+    // The replacement is on the disk before it takes the old item's place.
+    const bool deferFlush = p.deferFlush;
+    p.deferFlush = false;
+    if ((err = MakeSaveTemporaryName(folder, &temp)) == noErr)
+        err = CopyFileObject(source, info, folder, temp, p, &made);
+    p.deferFlush = deferFlush;
+    if (err)
         return err;
     locks.Hold(&made);
     locks.Hold(&existing); // its old data may move to the temporary's name
@@ -770,6 +811,7 @@ OSStatus CopyTreeToFolder(const FSRef* source, const FSRef* destFolder, Boolean 
         return paramErr;
     CopyParams p;
     p.update = update;
+    p.deferFlush = true;
     p.buffer.resize(CopyBufferSize(source, destFolder));
     FSCatalogInfo info;
     HFSUniStr255 name;
@@ -789,6 +831,8 @@ OSStatus CopyTreeToFolder(const FSRef* source, const FSRef* destFolder, Boolean 
     } else {
         err = CopyFileInto(source, info, name, destFolder, p, &made);
     }
+    if (err == noErr && (err = FlushDeferred(p)) != noErr && !update)
+        DeleteObjectRecursive(&made); // all of it is this copy's own
     if (err == noErr && newRef)
         *newRef = made;
     return err;

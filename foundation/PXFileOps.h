@@ -75,6 +75,8 @@ OSStatus SafeSaveFileDataNamed(const FSRef* folder, CFStringRef name, const void
 // ---- Copying ----
 // update: items already present are replaced only when the source is newer;
 // the user's own items stay, and none is removed before its copy is complete.
+// Every copied file's data is on the disk when it answers 0: a replacement
+// before it takes the old item's place, new files together at the end.
 OSStatus CopyTreeToFolder(const FSRef* source, const FSRef* destFolder, Boolean update,
                           FSRef* newRef);
 // One file under a new name; -50 for a folder.

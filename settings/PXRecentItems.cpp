@@ -94,7 +94,7 @@ Boolean CompareStringsAscending(CFStringRef a, CFStringRef b) {
     return CFStringCompareForSorting(a, b) == kCFCompareLessThan;
 }
 
-OSStatus AddToRecentItems(const FSRef* file) {
+OSStatus RememberRecentItem(const FSRef* file) {
     if (!file)
         return paramErr;
     const CFIndex bound = gPrefs.NumberOfRecentItems;
@@ -109,6 +109,13 @@ OSStatus AddToRecentItems(const FSRef* file) {
             CFArrayRemoveValueAtIndex(list, 0);
     CFArrayAppendValue(list, reference.get());
     PXAddToRecentlyUsedFiles(file); // the desktop's list is a convenience: no failure to tell
+    return noErr;
+}
+
+OSStatus AddToRecentItems(const FSRef* file) {
+    OSStatus err = RememberRecentItem(file);
+    if (err != noErr || gPrefs.NumberOfRecentItems == 0)
+        return err;
     return REPORT(RebuildRecentItemsMenu());
 }
 

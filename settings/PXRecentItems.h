@@ -18,6 +18,9 @@ constexpr UInt32 kClearRecentItemsCommand = FourCC("ClrR");
 // file or when no reference can be made to it; 0 and nothing kept while the
 // bound is 0; else the menu's failure.
 OSStatus AddToRecentItems(const FSRef* file);
+// The same without rebuilding the menu, for callers that add many files and
+// rebuild it once at the end.
+OSStatus RememberRecentItem(const FSRef* file);
 // Empties the list and rebuilds the menu.
 OSStatus ClearRecentItems();
 // Cuts the list to the bound, oldest first, and rebuilds the menu.

@@ -338,6 +338,10 @@ OSErr FSAllocateFork(FSIORefNum forkRefNum, UInt16 flags, UInt16 positionMode,
                      SInt64 positionOffset, UInt64 requestCount, UInt64* actualCount);
 // Writes the fork's data to the disk (fsync).
 OSErr FSFlushFork(FSIORefNum forkRefNum);
+// Starts writing the fork's data to the disk without waiting
+// (sync_file_range), so that a later FSFlushFork of many files written one
+// after the other finds their data on its way and commits them together.
+OSErr PXStartForkWriteback(FSIORefNum forkRefNum);
 OSErr FSCloseFork(FSIORefNum forkRefNum);
 
 // Forks of an item, one per call: the data fork, then the resource fork when

@@ -392,6 +392,15 @@ OSErr FSFlushFork(FSIORefNum forkRefNum) {
     return noErr;
 }
 
+OSErr PXStartForkWriteback(FSIORefNum forkRefNum) {
+    OpenFork* f = Lookup(forkRefNum);
+    if (!f)
+        return errFSBadForkRef;
+    if (sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+        return OSErr(PXErrnoToOSStatus(errno));
+    return noErr;
+}
+
 OSErr FSCloseFork(FSIORefNum forkRefNum) {
     OpenFork* f = Lookup(forkRefNum);
     if (!f)

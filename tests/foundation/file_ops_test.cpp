@@ -247,6 +247,25 @@ TEST_F(FileCopies, AFailedCopyLeavesNothingBehind) {
     EXPECT_TRUE(Items("Dest").empty());
 }
 
+// The new files' data is flushed together once the tree is copied; a flush
+// that fails fails the copy and takes back what it made, never the user's.
+TEST_F(FileCopies, AFailedFlushOfTheNewFilesFailsTheCopy) {
+    FSRef src = Ref("Src"), dest = Ref("Dest"), made;
+    PXFilesInjectFault(kPXFaultSync, EIO);
+    EXPECT_EQ(CopyTreeToFolder(&src, &dest, false, &made), ioErr);
+    EXPECT_TRUE(Items("Dest").empty());
+
+    PXFilesClearFaults();
+    ASSERT_EQ(CopyTreeToFolder(&src, &dest, false, &made), noErr);
+    ASSERT_EQ(unlink(Path("Dest/Src/Sub/b.txt").c_str()), 0);
+    Write("Dest/Src/mine.txt", "user's own");
+    PXFilesInjectFault(kPXFaultSync, EIO);
+    EXPECT_EQ(CopyTreeToFolder(&src, &dest, true, &made), ioErr);
+    EXPECT_EQ(Items("Dest/Src/Sub"), std::set<std::string>{}) << "the unsure new file is gone";
+    EXPECT_EQ(Read("Dest/Src/a.txt"), "AAA");
+    EXPECT_EQ(Read("Dest/Src/mine.txt"), "user's own");
+}
+
 TEST_F(FileCopies, UpdateKeepsNewerItemsAndReplacesOlderOnesOnlyWhenTheCopyIsComplete) {
     FSRef src = Ref("Src"), dest = Ref("Dest"), made;
     ASSERT_EQ(CopyTreeToFolder(&src, &dest, false, &made), noErr);

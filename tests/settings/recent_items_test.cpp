@@ -157,4 +157,22 @@ TEST_F(RecentItemsTest, OpenRecentListsFoundFilesByNameAndClears) {
     EXPECT_FALSE(OpenRecentShown());
 }
 
+TEST_F(RecentItemsTest, RememberingManyFilesLeavesTheMenuForOneRebuild) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    MenuRef menu = GetMenuBarMenu(kOpenRecentMenuID);
+    ASSERT_TRUE(menu);
+    const std::vector<std::string> before = MenuTexts(menu);
+    gPrefs.NumberOfRecentItems = 2;
+    for (const char* name : {"one.dock", "two.dock", "three.dock"}) {
+        FSRef file = File(name);
+        ASSERT_EQ(RememberRecentItem(&file), noErr);
+    }
+    EXPECT_EQ(Listed(), (Names{"two.dock", "three.dock"})) << "the bound holds as when adding";
+    EXPECT_EQ(MenuTexts(menu), before) << "the menu waits for its rebuild";
+    ASSERT_EQ(RebuildRecentItemsMenu(), noErr);
+    EXPECT_EQ(MenuTexts(menu), (Names{"three", "two", "-", "Clear Menu"}));
+    EXPECT_EQ(RememberRecentItem(nullptr), paramErr);
+}
+
 } // namespace
