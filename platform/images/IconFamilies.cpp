@@ -1,6 +1,7 @@
 // Icon families (.icns data) read and written through libicns.
 #include "platform/images/Images.h"
 
+#include "platform/core/ByteOrder.h"
 #include "platform/graphics/GraphicsInternal.h"
 
 #include <cairo.h>
@@ -57,26 +58,22 @@ const WrittenKind* WrittenKindOfSide(int side) {
 
 constexpr size_t kHeaderSize = 8; // type and length, of the family and of each element
 
-UInt32 BigEndian32(const UInt8* p) {
-    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | UInt32(p[3]);
-}
-
 // The family's own length when its header and every element header lie
 // within the bytes and the elements fill the family exactly; 0 otherwise.
 // libicns is handed only families that pass, so that no damaged length
 // reaches it.
 size_t CheckedFamilyLength(const UInt8* bytes, size_t length) {
     if (!bytes || length < kHeaderSize || length > kPXMaxImageBytes ||
-        BigEndian32(bytes) != FourCC("icns"))
+        PXGetBig32(bytes) != FourCC("icns"))
         return 0;
-    size_t total = BigEndian32(bytes + 4);
+    size_t total = PXGetBig32(bytes + 4);
     if (total < kHeaderSize || total > length)
         return 0;
     size_t at = kHeaderSize;
     while (at < total) {
         if (total - at < kHeaderSize)
             return 0;
-        size_t element = BigEndian32(bytes + at + 4);
+        size_t element = PXGetBig32(bytes + at + 4);
         if (element < kHeaderSize || element > total - at)
             return 0;
         at += element;
