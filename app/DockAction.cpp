@@ -22,6 +22,7 @@
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXStowlineImport.h"
 
 #include <algorithm>
@@ -400,6 +401,7 @@ void TDockInsertionAction::Finish(const std::vector<DockHandle>& affected) {
         UpdateHoverAtMouse(dock);
     }
     if (!affected.empty()) {
+        ReportError(RecordSelection(), "DockAction", __LINE__);
         AdjustCursorNow();
         ResetHoverTracking();
     }

@@ -19,6 +19,7 @@
 #include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportError((err), "PXSlotCycling", __LINE__)
@@ -105,7 +106,9 @@ OSStatus SelectOnly(DockHandle dock, SInt16 index, bool draw) {
         return noErr;
     }
     err = SelectSlot(dock, position, layer, false, false, false);
-    return err ? err : NotifyDockFocusChanged(dock);
+    if (!err)
+        err = NotifyDockFocusChanged(dock);
+    return err ? err : RecordSelection();
 }
 
 float TranslucentAlpha(DockHandle dock) {

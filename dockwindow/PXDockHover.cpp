@@ -17,6 +17,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/services/EventQueue.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #include <algorithm>
@@ -126,6 +127,8 @@ OSStatus SelectOnly(DockHandle dock, SlotPosition position, SInt16 layer) {
         err = SelectSlot(dock, position, layer, false, false, false);
     if (!REPORT(err))
         err = NotifyDockFocusChanged(dock);
+    if (!REPORT(err))
+        err = RecordSelection();
     if (!REPORT(err))
         err = HoverSelectedSlot(dock, position, layer);
     return err;

@@ -26,6 +26,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
 #include "platform/services/EventQueue.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 
@@ -208,6 +209,8 @@ OSStatus SelectFirstItemOfDock(DockHandle dock) {
         err = REPORT(SelectSlot(dock, first, layer, false, false, false));
     if (!err)
         err = REPORT(NotifyDockFocusChanged(dock));
+    if (!err && found)
+        err = REPORT(RecordSelection());
     if (!err && found)
         err = REPORT(HoverSelectedSlot(dock, first, layer));
     return err;

@@ -35,6 +35,7 @@
 #include "platform/dragdrop/DropTargets.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/QuickDraw.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "windows/PXInsertionPointWindow.h"
 
@@ -1460,6 +1461,9 @@ OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point 
         return dragNotAcceptedErr;
     gDragInProgress = true;
     gDragTrackingError = Receive(dock, window, data, global, modifiers);
+    // What was dropped in is the selection now, as a recording repeats it.
+    if (gDragTrackingError == noErr)
+        gDragTrackingError = RecordSelection();
     if (gDragTrackingError != dragNotAcceptedErr)
         REPORT(gDragTrackingError);
     gDragInProgress = false;
