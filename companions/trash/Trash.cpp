@@ -78,6 +78,7 @@ struct Settings {
     Boolean separateVolumes = false;    // 'pDTM'
     Boolean smallMenuFont = false;      // 'pSCM'
     Boolean holdForMenu = false;        // 'pCMC'
+    Boolean iconsInMenus = true;        // 'pDIM'
     UInt8 holdTicks = 30;               // 'pCMD' (its low byte)
     UInt8 iconSize = kDefaultIconSize;  // 'pTRS'
     SInt16 textSize = 12;               // 'pDTS'
@@ -122,7 +123,7 @@ const BooleanSetting kBooleans[] = {
     {FourCC("pDDT"), &gSettings.everDisplayed},   {FourCC("pSTW"), &gSettings.warning},
     {FourCC("pCRM"), &gSettings.classroom},       {FourCC("pDTA"), &gSettings.allSpaces},
     {FourCC("pDTM"), &gSettings.separateVolumes}, {FourCC("pSCM"), &gSettings.smallMenuFont},
-    {FourCC("pCMC"), &gSettings.holdForMenu},
+    {FourCC("pCMC"), &gSettings.holdForMenu},     {FourCC("pDIM"), &gSettings.iconsInMenus},
 };
 struct ByteSetting {
     OSType code;
@@ -449,8 +450,12 @@ std::vector<VolumeTrash> VolumesWithTrash() {
         if (count == 0 || FSGetVolumeFSRef(volume, &root) != noErr)
             continue;
         CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&root, true));
-        if (name)
-            volumes.push_back({volume, count, std::move(name)});
+        if (!name)
+            continue;
+        IconRef icon = nullptr;
+        if (GetIconRefFromFileInfo(&root, &icon) != noErr)
+            icon = nullptr; // listed without its icon
+        volumes.push_back({volume, count, std::move(name), PXIconRefHolder(icon)});
     }
     return volumes;
 }
@@ -464,11 +469,11 @@ Rect WindowRect() {
 // The menu placed by the window's screen halves; 0 for nothing chosen, else
 // the chosen menu's ID in the high word and the item in the low one.
 SInt32 TrashContextualMenuSelect(const Rect& window, MenuRef menu) {
-    Rect screen = ScreenOf(0);
-    GetDominantScreenRect(&window, &screen, true);
-    const TrashMenuSides sides = TrashContextualMenuSides(window, screen);
+    SInt16 width = 0, height = 0;
+    PXGetPopUpMenuSize(menu, &width, &height);
+    const Rect at = TrashContextualMenuRect(window, width, height);
     SetThemeCursor(kThemeArrowCursor);
-    return PXPopUpMenuBeside(menu, window, false, sides.rightAligned, sides.above);
+    return PopUpMenuSelect(menu, at.top, at.left, 0);
 }
 
 OSStatus RunMenuChoice(MenuRef menu, MenuRef volumeMenu, SInt32 chosen) {
@@ -502,7 +507,7 @@ OSStatus RunMenuChoice(MenuRef menu, MenuRef volumeMenu, SInt32 chosen) {
 OSStatus DoTrashContextualMenu(const Rect& window) {
     MenuRef volumeMenu = nullptr;
     if (gState.full && gSettings.separateVolumes)
-        volumeMenu = SetupEmptyDiskTrashMenu(VolumesWithTrash());
+        volumeMenu = SetupEmptyDiskTrashMenu(VolumesWithTrash(), gSettings.iconsInMenus);
     const UInt32 count = gSettings.showCount ? UInt32(gState.count) : CountFilesInTrash();
     MenuRef menu = BuildTrashMenu(
         {gState.full, count, gSettings.warning, gSettings.classroom, gSettings.separateVolumes},
@@ -876,7 +881,19 @@ TrashMenuSides TrashContextualMenuSides(const Rect& window, const Rect& screen) 
             window.top >= screen.top + (screen.bottom - screen.top) / 2};
 }
 
-MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes) {
+Rect TrashContextualMenuRect(const Rect& window, SInt16 menuWidth, SInt16 menuHeight) {
+    Rect screen = window;
+    GetDominantScreenRect(&window, &screen, true);
+    const TrashMenuSides sides = TrashContextualMenuSides(window, screen);
+    const SInt16 left = sides.rightAligned ? SInt16(window.right - menuWidth) : window.left;
+    const SInt16 top = sides.above ? SInt16(window.top - menuHeight) : window.bottom;
+    Rect menu;
+    SetRect(&menu, left, top, SInt16(left + menuWidth), SInt16(top + menuHeight));
+    FixMenuRectForAppleDock(&menu);
+    return menu;
+}
+
+MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes, Boolean drawIcons) {
     MenuRef menu = nullptr;
     if (CreateNewMenu(kVolumeMenuID, 0, &menu) != noErr)
         return nullptr;
@@ -891,10 +908,13 @@ MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes) {
             nullptr, nullptr, CFSTR("%@ %@"), v->name.get(), count ? count.get() : CFSTR("")));
         if (!title)
             continue;
-        AppendMenuItemTextWithCFString(menu, title, kMenuItemAttrIgnoreMeta, 0, nullptr);
+        MenuItemIndex item = 0;
+        if (AppendMenuItemTextWithCFString(menu, title, kMenuItemAttrIgnoreMeta, 0, &item) != noErr)
+            continue;
+        if (drawIcons && v->icon)
+            SetMenuItemIconRef(menu, item, v->icon.get());
         const SInt16 volume = v->volume;
-        SetMenuItemProperty(menu, CountMenuItems(menu), kVolumeCreator, kVolumeTag, sizeof volume,
-                            &volume);
+        SetMenuItemProperty(menu, item, kVolumeCreator, kVolumeTag, sizeof volume, &volume);
     }
     return menu;
 }

@@ -8,6 +8,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
 #include "platform/dragdrop/DropTargets.h"
+#include "platform/icons/Icons.h"
 #include "platform/menus/Menus.h"
 
 #include <vector>
@@ -41,6 +42,11 @@ struct TrashMenuSides {
     bool rightAligned, above;
 };
 TrashMenuSides TrashContextualMenuSides(const Rect& window, const Rect& screen);
+// The rectangle (global) of a menu of that size opened beside the window on
+// the screen holding most of it, by those sides, then moved up where needed
+// to end 10 pixels above the bottom of the screen's area left free by the
+// desktop's panels.
+Rect TrashContextualMenuRect(const Rect& window, SInt16 menuWidth, SInt16 menuHeight);
 
 // What the contextual menu shows.
 struct TrashMenuState {
@@ -55,10 +61,12 @@ struct VolumeTrash {
     FSVolumeRefNum volume;
     UInt32 count;
     CFRef<CFStringRef> name;
+    PXIconRefHolder icon; // null when it has none
 };
 // The per-volume submenu: each volume as "name (count items)", highest
-// volume number first, its number in the item property ('Dock', 'shor').
-MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes);
+// volume number first, its number in the item property ('Dock', 'shor'),
+// with the volume's icon when drawIcons ('pDIM') and it has one.
+MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes, Boolean drawIcons);
 // The contextual menu; the submenu (may be null) is shown only with
 // separateVolumes and more than one entry. The caller disposes of both.
 MenuRef BuildTrashMenu(const TrashMenuState& state, MenuRef volumeMenu);

@@ -225,15 +225,44 @@ bool DescribeBundle(const std::string& path, IconRef icon) {
     return true;
 }
 
-// A plain file or folder: its custom icon when it has one, else the icon of
-// its content type.
-void DescribeFile(const char* path, IconRef icon) {
+// Whether the folder is the root of a mounted volume: its parent lies on
+// another device, or it is its own parent.
+bool IsMountRoot(const std::string& path, const struct stat& st) {
+    struct stat parent;
+    return S_ISDIR(st.st_mode) && stat((path + "/..").c_str(), &parent) == 0 &&
+           (parent.st_dev != st.st_dev || parent.st_ino == st.st_ino);
+}
+
+// The names of the icon the desktop shows for the volume mounted at file
+// (its drive's or its kind's), none when file is not a volume's root.
+std::vector<std::string> VolumeIconNames(GFile* file) {
+    std::vector<std::string> names;
+    GMount* mount = g_file_find_enclosing_mount(file, nullptr, nullptr);
+    if (!mount)
+        return names;
+    GFile* root = g_mount_get_root(mount);
+    if (g_file_equal(root, file))
+        if (GIcon* gicon = g_mount_get_icon(mount)) {
+            names = NamesOfIcon(gicon);
+            g_object_unref(gicon);
+        }
+    g_object_unref(root);
+    g_object_unref(mount);
+    return names;
+}
+
+// A plain file or folder: its custom icon when it has one, else a volume's
+// icon for a volume's root, else the icon of its content type.
+void DescribeFile(const char* path, bool mountRoot, IconRef icon) {
     GFile* file = g_file_new_for_path(path);
     GFileInfo* info = g_file_query_info(file,
                                         G_FILE_ATTRIBUTE_STANDARD_ICON
                                         "," G_FILE_ATTRIBUTE_STANDARD_TYPE
                                         ",metadata::custom-icon,metadata::custom-icon-name",
                                         G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+    std::vector<std::string> volumeNames;
+    if (mountRoot && info)
+        volumeNames = VolumeIconNames(file);
     g_object_unref(file);
     if (!info)
         return;
@@ -247,6 +276,8 @@ void DescribeFile(const char* path, IconRef icon) {
         }
     if (customName)
         icon->names.emplace_back(customName);
+    for (std::string& n : volumeNames)
+        icon->names.push_back(std::move(n));
     if (GIcon* gicon = g_file_info_get_icon(info))
         for (std::string& n : NamesOfIcon(gicon))
             icon->names.push_back(std::move(n));
@@ -293,7 +324,7 @@ IconRef NewFileIcon(const std::string& path, const struct stat& st) {
         DescribeDesktopEntry(path.c_str(), icon);
         return icon;
     }
-    DescribeFile(path.c_str(), icon);
+    DescribeFile(path.c_str(), IsMountRoot(path, st), icon);
     icon->directory = isDirectory;
     if (!isDirectory && (st.st_mode & S_IXUSR) && icon->names.empty())
         icon->application = true;

@@ -5,7 +5,8 @@
 //
 // Icons of files and codes come from the desktop's current icon theme: a
 // file's icon is the one GIO gives it (its custom icon, else the icon of its
-// content type), a desktop entry's is its Icon= key (a themed name or an
+// content type; a volume's root shows the desktop's icon of that volume, its
+// drive's or its kind's), a desktop entry's is its Icon= key (a themed name or an
 // absolute path), a bundle's is the icon file its Info.plist names. At each
 // size the image is taken from the theme's own sizes: the smallest at least
 // that large, else the largest; scalable icons are drawn at the size asked.
@@ -25,6 +26,7 @@
 #include "platform/graphics/Graphics.h"
 
 #include <cstddef>
+#include <memory>
 
 typedef struct OpaqueIconRef* IconRef;
 
@@ -82,6 +84,13 @@ OSErr ReleaseIconRef(IconRef icon);
 OSErr IconRefToIconFamily(IconRef icon, UInt32 whichIcons, Handle* family);
 // The number of acquisitions an icon holds.
 UInt16 PXGetIconRefCount(IconRef icon);
+
+// An owner of one acquisition of an icon, released when it goes:
+//   PXIconRefHolder held(icon); // after GetIconRefFromFileInfo(&ref, &icon)
+struct PXIconRefRelease {
+    void operator()(IconRef icon) const { ReleaseIconRef(icon); }
+};
+using PXIconRefHolder = std::unique_ptr<OpaqueIconRef, PXIconRefRelease>;
 
 // ---- Images and drawing -------------------------------------------------------
 

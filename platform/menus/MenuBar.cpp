@@ -109,6 +109,14 @@ void AppendDbusChild(DbusmenuMenuitem* parent, DbusmenuMenuitem* d) {
     g_object_unref(d);
 }
 
+// The item's picture as PNG bytes; none for no bytes.
+void SetPicture(DbusmenuMenuitem* d, const std::vector<UInt8>& png) {
+    if (!png.empty()) // copied: the item's byte-array setter would keep a pointer
+        dbusmenu_menuitem_property_set_variant(
+            d, DBUSMENU_MENUITEM_PROP_ICON_DATA,
+            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, png.data(), png.size(), 1));
+}
+
 // A view's item (the label picker) in the global menu, which cannot show the
 // view: its title, then one entry per part with the part's name and
 // picture, choosing the part.
@@ -125,11 +133,7 @@ void AppendDbusViewItems(DbusmenuMenuitem* parent, MenuRef menu, MenuItemIndex i
         dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_LABEL,
                                        PXMenuViewPartName(view, part).c_str());
         dbusmenu_menuitem_property_set_bool(d, DBUSMENU_MENUITEM_PROP_ENABLED, enabled);
-        std::vector<UInt8> picture = PXMenuViewPartPicture(view, part);
-        if (!picture.empty()) // copied: the item's byte-array setter would keep a pointer
-            dbusmenu_menuitem_property_set_variant(
-                d, DBUSMENU_MENUITEM_PROP_ICON_DATA,
-                g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, picture.data(), picture.size(), 1));
+        SetPicture(d, PXMenuViewPartPicture(view, part));
         ConnectDbusChoice(d, menu, i, part);
         AppendDbusChild(parent, d);
     }
@@ -195,6 +199,7 @@ DbusmenuMenuitem* NewDbusItem(MenuRef menu, MenuItemIndex i, int depth) {
                                                        : DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED);
     }
     SetShortcut(d, menu, i);
+    SetPicture(d, PXMenuItemIconPicture(menu, i));
     MenuRef sub = nullptr;
     if (GetMenuItemHierarchicalMenu(menu, i, &sub) == noErr && sub && depth < 16) {
         dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,

@@ -2,6 +2,7 @@
 #include "platform/menus/MenusInternal.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/GraphicsInternal.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gtk/gtk.h>
@@ -28,6 +29,7 @@ struct MenuItemRecord {
     UInt32 refCon = 0;
     MenuRef submenu = nullptr;
     HIViewRef view = nullptr; // held
+    IconRef icon = nullptr;   // acquired
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
 };
 
@@ -86,6 +88,9 @@ void ReleaseItem(MenuItemRecord& item) {
     if (item.view)
         CFRelease(item.view);
     item.view = nullptr;
+    if (item.icon)
+        ReleaseIconRef(item.icon);
+    item.icon = nullptr;
 }
 
 MenuItemRecord NewItem(CFStringRef text, MenuItemAttributes attributes, MenuCommand command) {
@@ -471,6 +476,23 @@ OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreato
         return err;
     return Item(menu, item)->properties.erase({creator, tag}) ? OSStatus(noErr)
                                                               : menuPropertyNotFoundErr;
+}
+
+OSStatus SetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef icon) {
+    OSStatus err = Check(menu, item);
+    if (err)
+        return err;
+    if (icon && (err = AcquireIconRef(icon)) != noErr)
+        return err;
+    MenuItemRecord* r = Item(menu, item);
+    if (r->icon)
+        ReleaseIconRef(r->icon);
+    r->icon = icon;
+    return noErr;
+}
+
+OSStatus GetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef* outIcon) {
+    return GetField(menu, item, &MenuItemRecord::icon, outIcon);
 }
 
 // ---- Fonts --------------------------------------------------------------------
@@ -970,24 +992,53 @@ GtkWidget* NewSubmenu(MenuRef submenu, PopUpRun* run, GtkWidget* parent, int dep
     return m;
 }
 
+// The item's icon as an image of the menus' icon size, at the screen's
+// scale; null when the icon gives no image.
+GtkWidget* NewIconImage(IconRef icon) {
+    const int scale = gdk_window_get_scale_factor(gdk_get_default_root_window());
+    cairo_surface_t* surface = PXNewMenuIconSurface(icon, scale);
+    if (!surface)
+        return nullptr;
+    GtkWidget* image = gtk_image_new_from_surface(surface);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
+// The item's widget: its text, after its icon when it has one, in a label
+// that can show a command key.
+GtkWidget* NewTextItem(const MenuItemRecord& item, GtkAccelLabel** label) {
+    std::string text = PXStringUTF8(item.text);
+    GtkWidget* w = item.mark ? gtk_check_menu_item_new() : gtk_menu_item_new();
+    GtkWidget* l = gtk_accel_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(l), 0);
+    gtk_accel_label_set_accel_widget(GTK_ACCEL_LABEL(l), w);
+    *label = GTK_ACCEL_LABEL(l);
+    GtkWidget* image = item.icon ? NewIconImage(item.icon) : nullptr;
+    if (!image) {
+        gtk_container_add(GTK_CONTAINER(w), l);
+        return w;
+    }
+    constexpr int kIconSpacing = 6;
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kIconSpacing);
+    gtk_box_pack_start(GTK_BOX(box), image, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), l, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(w), box);
+    return w;
+}
+
 GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     const MenuItemRecord& item = menu->items[index];
     if (item.attributes & kMenuItemAttrSeparator)
         return gtk_separator_menu_item_new();
-    std::string label = PXStringUTF8(item.text);
-    GtkWidget* w = item.mark ? gtk_check_menu_item_new_with_label(label.c_str())
-                             : gtk_menu_item_new_with_label(label.c_str());
+    GtkAccelLabel* label = nullptr;
+    GtkWidget* w = NewTextItem(item, &label);
     if (item.mark) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), TRUE);
         gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(w), item.mark == '-');
     }
-    if (item.commandChar > 0x20 && item.commandChar < 0x7F) {
-        GtkWidget* child = gtk_bin_get_child(GTK_BIN(w));
-        if (GTK_IS_ACCEL_LABEL(child))
-            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(child),
-                                      gdk_unicode_to_keyval(g_unichar_tolower(item.commandChar)),
-                                      GDK_CONTROL_MASK);
-    }
+    if (item.commandChar > 0x20 && item.commandChar < 0x7F)
+        gtk_accel_label_set_accel(label, gdk_unicode_to_keyval(g_unichar_tolower(item.commandChar)),
+                                  GDK_CONTROL_MASK);
     bool enabled = menu->enabled && !(item.attributes & kMenuItemAttrDisabled);
     gtk_widget_set_sensitive(w, enabled);
     if (item.submenu && depth < 16)
@@ -1149,6 +1200,28 @@ void PXCancelOpenPopUps() {
     }
 }
 
+OSStatus PXGetPopUpMenuSize(MenuRef menu, SInt16* outWidth, SInt16* outHeight) {
+    if (!menu || !outWidth || !outHeight)
+        return paramErr;
+    *outWidth = *outHeight = 0;
+    if (!PXToolkitInit())
+        return noErr;
+    // The menu made as a pop-up makes it, all of it, with nothing shown.
+    PopUpRun run;
+    GtkWidget* m = gtk_menu_new();
+    g_object_ref_sink(m);
+    FillMenu(m, menu, &run, 0);
+    ShowAlternates(&run, HeldModifiers());
+    GtkRequisition size = {};
+    gtk_widget_show(m); // the menu's own window stays hidden
+    gtk_widget_get_preferred_size(gtk_widget_get_toplevel(m), nullptr, &size);
+    gtk_widget_destroy(m);
+    g_object_unref(m);
+    *outWidth = SInt16(std::clamp(size.width, 0, 0x7FFF));
+    *outHeight = SInt16(std::clamp(size.height, 0, 0x7FFF));
+    return noErr;
+}
+
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex) {
     return RunPopUp(menu, GdkRectangle{left, top, 1, 1}, GDK_GRAVITY_NORTH_WEST,
                     GDK_GRAVITY_NORTH_WEST);
@@ -1225,17 +1298,11 @@ std::string PXMenuViewPartName(HIViewRef view, UInt16 part) {
     return PXStringUTF8(ViewData<CFStringRef>(view, part, kPXMenuViewPartNameTag, nullptr));
 }
 
-std::vector<UInt8> PXMenuViewPartPicture(HIViewRef view, UInt16 part) {
+namespace {
+
+// The surface as PNG bytes; the surface is destroyed.
+std::vector<UInt8> TakePNG(cairo_surface_t* surface) {
     std::vector<UInt8> png;
-    Rect r = {};
-    if (!PartBounds(view, part, &r))
-        return png;
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.right - r.left, r.bottom - r.top);
-    cairo_t* cr = cairo_create(surface);
-    cairo_translate(cr, -r.left, -r.top);
-    PXDrawViewWithCairo(view, cr);
-    cairo_destroy(cr);
     cairo_surface_write_to_png_stream(
         surface,
         +[](void* out, const unsigned char* data, unsigned int length) {
@@ -1246,6 +1313,52 @@ std::vector<UInt8> PXMenuViewPartPicture(HIViewRef view, UInt16 part) {
         &png);
     cairo_surface_destroy(surface);
     return png;
+}
+
+} // namespace
+
+std::vector<UInt8> PXMenuViewPartPicture(HIViewRef view, UInt16 part) {
+    Rect r = {};
+    if (!PartBounds(view, part, &r))
+        return {};
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.right - r.left, r.bottom - r.top);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, -r.left, -r.top);
+    PXDrawViewWithCairo(view, cr);
+    cairo_destroy(cr);
+    return TakePNG(surface);
+}
+
+// ---- Item icons ---------------------------------------------------------------
+
+cairo_surface_t* PXNewMenuIconSurface(IconRef icon, int scale) {
+    int side = 0, height = 0;
+    if (!gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &side, &height))
+        side = 16;
+    scale = std::max(1, scale);
+    const int pixels = side * scale;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels, pixels);
+    CGContextRef c = PXCGContextCreateForSurface(surface, pixels, pixels);
+    const CGRect rect = CGRectMake(0, 0, pixels, pixels);
+    const OSStatus err = c ? PlotIconRefInContext(c, &rect, kAlignAbsoluteCenter, kTransformNone,
+                                                  nullptr, kPlotIconRefNormalFlags, icon)
+                           : OSStatus(paramErr);
+    CGContextRelease(c);
+    if (err != noErr) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    return surface;
+}
+
+std::vector<UInt8> PXMenuItemIconPicture(MenuRef menu, MenuItemIndex item) {
+    IconRef icon = nullptr;
+    GetMenuItemIconRef(menu, item, &icon);
+    cairo_surface_t* surface = icon ? PXNewMenuIconSurface(icon, 1) : nullptr;
+    return surface ? TakePNG(surface) : std::vector<UInt8>{};
 }
 
 void PXClickMenuViewPart(HIViewRef view, UInt16 part) {

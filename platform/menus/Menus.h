@@ -10,6 +10,7 @@
 
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/icons/Icons.h"
 #include "platform/ui/HIObject.h"
 
 typedef struct OpaqueMenuRef* MenuRef;
@@ -144,6 +145,13 @@ OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator c
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator,
                                 PropertyTag tag);
 
+// An item's icon, drawn before its text in the pop-up and given to the
+// global menu as a picture (null: none). The item acquires the icon and
+// releases it when the icon is replaced or the item goes.
+OSStatus SetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef icon);
+// The item's icon, not acquired for the caller; null when it has none.
+OSStatus GetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef* outIcon);
+
 // ---- Fonts --------------------------------------------------------------
 
 typedef UInt16 ThemeFontID;
@@ -186,6 +194,10 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popU
 // code that showed it goes on (a quit request must not wait for the user to
 // close a menu).
 void PXCancelOpenPopUps();
+
+// The size the menu takes on the screen when popped up with its items as
+// they are now (submenus not opened); 0 x 0 when there is no display.
+OSStatus PXGetPopUpMenuSize(MenuRef menu, SInt16* outWidth, SInt16* outHeight);
 
 // The same, placed beside the rectangle (global) of what it belongs to:
 // beside it for a sideways (vertical) owner, else under it; on the other side

@@ -9,6 +9,7 @@
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo_surface cairo_surface_t;
 
 struct PXMenuRun;
 // chosen gets the menu id in the high 16 bits and the item in the low ones.
@@ -27,3 +28,10 @@ UInt16 PXMenuViewPartCount(HIViewRef view);
 std::string PXMenuViewPartName(HIViewRef view, UInt16 part);
 std::vector<UInt8> PXMenuViewPartPicture(HIViewRef view, UInt16 part);
 void PXClickMenuViewPart(HIViewRef view, UInt16 part);
+
+// An item's icon drawn at the menus' icon size times scale (the surface's
+// device scale), for the caller to destroy; null when the icon gives no
+// image. The same as a PNG picture for the global menu (empty when the item
+// has no icon or it gives no image).
+cairo_surface_t* PXNewMenuIconSurface(IconRef icon, int scale);
+std::vector<UInt8> PXMenuItemIconPicture(MenuRef menu, MenuItemIndex item);

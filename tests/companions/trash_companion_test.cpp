@@ -4,6 +4,8 @@
 #include "companions/trash/Trash.h"
 #include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
+#include "platform/icons/Icons.h"
+#include "platform/screens/Screens.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,8 @@ std::vector<std::string> Rows(MenuRef menu) {
 
 trash::VolumeTrash Volume(FSVolumeRefNum volume, UInt32 count, const char* name) {
     return {volume, count,
-            CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8))};
+            CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8)),
+            PXIconRefHolder()};
 }
 
 } // namespace
@@ -100,7 +103,7 @@ TEST(TrashMenu, RowsFollowTheTrashAndTheSettings) {
         std::vector<trash::VolumeTrash> volumes;
         for (int i = 0; i < c.volumes; ++i)
             volumes.push_back(Volume(FSVolumeRefNum(i + 1), 1, "Disk"));
-        MenuRef volumeMenu = trash::SetupEmptyDiskTrashMenu(volumes);
+        MenuRef volumeMenu = trash::SetupEmptyDiskTrashMenu(volumes, true);
         ASSERT_NE(volumeMenu, nullptr);
         MenuRef menu = trash::BuildTrashMenu(c.state, volumeMenu);
         ASSERT_NE(menu, nullptr);
@@ -110,25 +113,52 @@ TEST(TrashMenu, RowsFollowTheTrashAndTheSettings) {
     }
 }
 
-TEST(TrashMenu, VolumesAreListedHighestFirstWithTheirCountAndNumber) {
-    std::vector<trash::VolumeTrash> volumes;
-    volumes.push_back(Volume(3, 1, "Data"));
-    volumes.push_back(Volume(7, 12, "Home"));
-    volumes.push_back(Volume(5, 1500, "USB stick"));
-    MenuRef menu = trash::SetupEmptyDiskTrashMenu(volumes);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Rows(menu), (std::vector<std::string>{"Home (12 items)", "USB stick (1,500 items)",
-                                                    "Data (1 item)"}));
-    std::vector<SInt16> numbers;
-    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
-        SInt16 volume = 0;
-        EXPECT_EQ(GetMenuItemProperty(menu, i, FourCC("Dock"), FourCC("shor"), sizeof volume,
-                                      nullptr, &volume),
-                  noErr);
-        numbers.push_back(volume);
+TEST(TrashMenu, VolumesAreListedHighestFirstWithTheirCountNumberAndIcon) {
+    IconRef disk = nullptr, stick = nullptr;
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("hdsk"), &disk), noErr);
+    ASSERT_EQ(GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("flpy"), &stick), noErr);
+    const UInt16 diskHeld = PXGetIconRefCount(disk);
+    // The icons shown with 'pDIM' on, none with it off; a volume without
+    // an icon is listed without one.
+    struct Case {
+        Boolean drawIcons;
+        std::vector<IconRef> icons;
+    };
+    const Case cases[] = {{true, {disk, stick, nullptr}}, {false, {nullptr, nullptr, nullptr}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawIcons ? "icons in menus" : "no icons in menus");
+        std::vector<trash::VolumeTrash> volumes;
+        volumes.push_back(Volume(3, 1, "Data"));
+        volumes.push_back(Volume(7, 12, "Home"));
+        volumes.push_back(Volume(5, 1500, "USB stick"));
+        AcquireIconRef(disk);
+        volumes[1].icon.reset(disk);
+        AcquireIconRef(stick);
+        volumes[2].icon.reset(stick);
+        MenuRef menu = trash::SetupEmptyDiskTrashMenu(volumes, c.drawIcons);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Rows(menu), (std::vector<std::string>{
+                                  "Home (12 items)", "USB stick (1,500 items)", "Data (1 item)"}));
+        std::vector<SInt16> numbers;
+        std::vector<IconRef> icons;
+        for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+            SInt16 volume = 0;
+            EXPECT_EQ(GetMenuItemProperty(menu, i, FourCC("Dock"), FourCC("shor"), sizeof volume,
+                                          nullptr, &volume),
+                      noErr);
+            numbers.push_back(volume);
+            IconRef icon = nullptr;
+            EXPECT_EQ(GetMenuItemIconRef(menu, i, &icon), noErr);
+            icons.push_back(icon);
+        }
+        EXPECT_EQ(numbers, (std::vector<SInt16>{7, 5, 3}));
+        EXPECT_EQ(icons, c.icons);
+        volumes.clear();
+        DisposeMenu(menu);
+        EXPECT_EQ(PXGetIconRefCount(disk), diskHeld) << "the menu keeps no icon after it goes";
     }
-    EXPECT_EQ(numbers, (std::vector<SInt16>{7, 5, 3}));
-    DisposeMenu(menu);
+    ReleaseIconRef(disk);
+    ReleaseIconRef(stick);
 }
 
 TEST(TrashMenu, OpensBesideTheWindowByTheScreensHalves) {
@@ -155,6 +185,36 @@ TEST(TrashMenu, OpensBesideTheWindowByTheScreensHalves) {
         EXPECT_EQ(sides.rightAligned, c.rightAligned);
         EXPECT_EQ(sides.above, c.above);
     }
+}
+
+TEST(TrashMenu, StaysTenPixelsAboveTheBottomPanel) {
+    // A 24-pixel top panel and a 48-pixel bottom one on the main screen
+    // (free area down to 752, so menus end by 742), a second screen to its
+    // left without panels (by 758). Rects are top, left, bottom, right.
+    PXSetScreensForTesting(
+        {{{0, 0, 800, 1280}, {24, 0, 752, 1280}}, {{0, -1024, 768, 0}, {0, -1024, 768, 0}}});
+    struct Case {
+        const char* name;
+        Rect window;
+        SInt16 width, height;
+        Rect menu;
+    };
+    const Case cases[] = {
+        {"below, from its left edge", {100, 100, 164, 164}, 150, 80, {164, 100, 244, 250}},
+        {"right half: right-aligned", {100, 900, 164, 964}, 150, 80, {164, 814, 244, 964}},
+        {"lower half: above", {600, 100, 664, 164}, 150, 80, {520, 100, 600, 250}},
+        {"into the panel's margin: moved up", {350, 100, 414, 164}, 150, 340, {402, 100, 742, 250}},
+        {"ending at the margin: kept", {350, 100, 414, 164}, 150, 328, {414, 100, 742, 250}},
+        {"reaching below the screen: kept", {350, 100, 414, 164}, 150, 400, {414, 100, 814, 250}},
+        {"second screen's own bottom", {300, -900, 364, -836}, 150, 400, {358, -900, 758, -750}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect r = trash::TrashContextualMenuRect(c.window, c.width, c.height);
+        EXPECT_EQ((std::vector<SInt16>{r.top, r.left, r.bottom, r.right}),
+                  (std::vector<SInt16>{c.menu.top, c.menu.left, c.menu.bottom, c.menu.right}));
+    }
+    PXSetScreensForTesting({});
 }
 
 TEST(TrashDrops, OnlyVolumeRootsAreEjected) {

@@ -1,14 +1,21 @@
 // Menu records and the menu-item helpers: hiding, separators at the end,
 // command keys and their removal, item properties as text, the small menu
-// font; and a menu popped up on the display and chosen from with the keys.
+// font; and a menu popped up on the display and chosen from with the keys,
+// and one whose item shows its icon.
 #include "foundation/PXMenuHelpers.h"
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/images/Images.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <spawn.h>
 #include <string>
@@ -168,4 +175,98 @@ TEST_F(Menus, PoppedUpMenuSkipsHiddenAndDisabledItems) {
     // disabled item and the separator.
     EXPECT_EQ(chosen, (200 << 16) | last);
     RemoveEventLoopTimer(timer);
+}
+
+namespace {
+
+// An icon of one colour (0, 0.5, 1) all over, acquired for the caller.
+IconRef NewBlueIcon() {
+    CGContextRef canvas =
+        CGBitmapContextCreate(nullptr, 32, 32, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst);
+    CGContextSetRGBFillColor(canvas, 0, 0.5, 1, 1);
+    CGContextFillRect(canvas, CGRectMake(0, 0, 32, 32));
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(canvas));
+    CGContextRelease(canvas);
+    CFRef<CFDataRef> family(PXIconFamilyDataCreateFromImage(image));
+    IconRef icon = nullptr;
+    if (family)
+        GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family), CFDataGetLength(family), &icon);
+    return icon;
+}
+
+// How many pixels of the screen's row y, from x0 to x1, have the icon's
+// colour.
+int BluePixelsInRow(int x0, int x1, int y) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return 0;
+    int blue = 0;
+    XImage* image = x1 > x0 ? XGetImage(display, DefaultRootWindow(display), x0, y,
+                                        unsigned(x1 - x0), 1, AllPlanes, ZPixmap)
+                            : nullptr;
+    if (image) {
+        for (int x = 0; x < x1 - x0; ++x) {
+            const unsigned long p = XGetPixel(image, x, 0);
+            const unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            blue += r < 16 && g >= 112 && g <= 144 && b >= 240;
+        }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return blue;
+}
+
+// The shown pop-up menu's window size.
+GtkRequisition ShownMenuSize() {
+    GtkRequisition size = {};
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
+        if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            size = {gtk_widget_get_allocated_width(GTK_WIDGET(w->data)),
+                    gtk_widget_get_allocated_height(GTK_WIDGET(w->data))};
+    }
+    g_list_free(windows);
+    return size;
+}
+
+} // namespace
+
+TEST_F(Menus, AnItemsIconIsDrawnBeforeItsTextAndTheMenuHasTheSizeMeasured) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    IconRef icon = NewBlueIcon();
+    ASSERT_TRUE(icon);
+    const MenuItemIndex coloured = Add("Coloured");
+    Add("Plain");
+    ASSERT_EQ(SetMenuItemIconRef(menu_, coloured, icon), noErr);
+    EXPECT_EQ(PXGetIconRefCount(icon), 2) << "the item holds the icon";
+    ReleaseIconRef(icon);
+    IconRef held = nullptr;
+    EXPECT_EQ(GetMenuItemIconRef(menu_, coloured, &held), noErr);
+    EXPECT_EQ(held, icon);
+    EXPECT_EQ(SetMenuItemIconRef(menu_, 9, icon), menuItemNotFoundErr);
+    SInt16 width = 0, height = 0;
+    ASSERT_EQ(PXGetPopUpMenuSize(menu_, &width, &height), noErr);
+    EXPECT_GT(height, 0);
+
+    const int kMenuLeft = 200;
+    int colouredBlue = 0, plainBlue = -1;
+    GtkRequisition shown = {};
+    PXTestWhenMenuShown([&] {
+        int x = 0, y = 0, plainX = 0, plainY = 0;
+        if (PXTestShownMenuItemCentre("Coloured", &x, &y) &&
+            PXTestShownMenuItemCentre("Plain", &plainX, &plainY)) {
+            // The icon's 16 pixels, not more: it is drawn once, at the menus' size.
+            PXTestWaitFor([&] { return (colouredBlue = BluePixelsInRow(kMenuLeft, x, y)) >= 14; });
+            plainBlue = BluePixelsInRow(kMenuLeft, plainX, plainY);
+            shown = ShownMenuSize();
+        }
+        PXTestDismissShownMenus();
+    });
+    EXPECT_EQ(PopUpMenuSelect(menu_, 200, kMenuLeft, 0), 0);
+    EXPECT_GE(colouredBlue, 14);
+    EXPECT_LE(colouredBlue, 18);
+    EXPECT_EQ(plainBlue, 0);
+    EXPECT_EQ(shown.width, width);
+    EXPECT_EQ(shown.height, height);
 }
