@@ -11,6 +11,7 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <gio/gunixmounts.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -233,21 +234,30 @@ bool IsMountRoot(const std::string& path, const struct stat& st) {
            (parent.st_dev != st.st_dev || parent.st_ino == st.st_ino);
 }
 
-// The names of the icon the desktop shows for the volume mounted at file
-// (its drive's or its kind's), none when file is not a volume's root.
-std::vector<std::string> VolumeIconNames(GFile* file) {
-    std::vector<std::string> names;
-    GMount* mount = g_file_find_enclosing_mount(file, nullptr, nullptr);
-    if (!mount)
-        return names;
-    GFile* root = g_mount_get_root(mount);
-    if (g_file_equal(root, file))
-        if (GIcon* gicon = g_mount_get_icon(mount)) {
-            names = NamesOfIcon(gicon);
-            g_object_unref(gicon);
-        }
-    g_object_unref(root);
-    g_object_unref(mount);
+// The icon the desktop shows for the volume mounted at file (its drive's),
+// else the one guessed for the mount's kind (the system's own volumes, which
+// the desktop does not list); null when file is not a volume's root.
+GIcon* CopyVolumeIcon(GFile* file, const char* path) {
+    GIcon* icon = nullptr;
+    if (GMount* mount = g_file_find_enclosing_mount(file, nullptr, nullptr)) {
+        GFile* root = g_mount_get_root(mount);
+        if (g_file_equal(root, file))
+            icon = g_mount_get_icon(mount);
+        g_object_unref(root);
+        g_object_unref(mount);
+    }
+    if (GUnixMountEntry* entry = icon ? nullptr : g_unix_mount_at(path, nullptr)) {
+        icon = g_unix_mount_guess_icon(entry);
+        g_unix_mount_free(entry);
+    }
+    return icon;
+}
+
+std::vector<std::string> VolumeIconNames(GFile* file, const char* path) {
+    GIcon* icon = CopyVolumeIcon(file, path);
+    std::vector<std::string> names = icon ? NamesOfIcon(icon) : std::vector<std::string>{};
+    if (icon)
+        g_object_unref(icon);
     return names;
 }
 
@@ -262,7 +272,7 @@ void DescribeFile(const char* path, bool mountRoot, IconRef icon) {
                                         G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
     std::vector<std::string> volumeNames;
     if (mountRoot && info)
-        volumeNames = VolumeIconNames(file);
+        volumeNames = VolumeIconNames(file, path);
     g_object_unref(file);
     if (!info)
         return;

@@ -23,9 +23,9 @@
 
 namespace {
 
-const char* const kNames[] = {"folder",           "text-x-generic",
-                              "text-plain",       "application-x-executable",
-                              "pelorix-test-app", "application-x-generic"};
+const char* const kNames[] = {
+    "folder",           "text-x-generic",        "text-plain",    "application-x-executable",
+    "pelorix-test-app", "application-x-generic", "drive-harddisk"};
 const int kSizes[] = {16, 48, 128};
 
 // The colour of a theme picture: red the size, green the name's index.
@@ -157,6 +157,9 @@ TEST_F(Icons, FilesDocumentsAndApplicationsGetTheirOwnIcons) {
         {app, "pelorix-test-app", PictureColour(4, 48)},
         {missing, "application-x-executable", PictureColour(3, 48)},
         {absolute, picture, 0xFF123456u},
+        // A volume's root shows its volume's icon, a folder on it a folder's.
+        {"/", "drive-harddisk", PictureColour(6, 48)},
+        {folder, "folder", PictureColour(0, 48)},
     };
     for (const Case& c : cases) {
         IconRef icon = IconOf(c.path);
