@@ -4,11 +4,10 @@
 // and one whose item shows its icon.
 #include "foundation/PXMenuHelpers.h"
 #include "platform/cf/CFRef.h"
-#include "platform/graphics/CGRef.h"
-#include "platform/images/Images.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
+#include "support/ColourIcons.h"
 #include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
 
@@ -179,21 +178,6 @@ TEST_F(Menus, PoppedUpMenuSkipsHiddenAndDisabledItems) {
 
 namespace {
 
-// An icon of one colour (0, 0.5, 1) all over, acquired for the caller.
-IconRef NewBlueIcon() {
-    CGContextRef canvas =
-        CGBitmapContextCreate(nullptr, 32, 32, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst);
-    CGContextSetRGBFillColor(canvas, 0, 0.5, 1, 1);
-    CGContextFillRect(canvas, CGRectMake(0, 0, 32, 32));
-    CGRef<CGImageRef> image(CGBitmapContextCreateImage(canvas));
-    CGContextRelease(canvas);
-    CFRef<CFDataRef> family(PXIconFamilyDataCreateFromImage(image));
-    IconRef icon = nullptr;
-    if (family)
-        GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family), CFDataGetLength(family), &icon);
-    return icon;
-}
-
 // How many pixels of the screen's row y, from x0 to x1, have the icon's
 // colour.
 int BluePixelsInRow(int x0, int x1, int y) {
@@ -234,7 +218,7 @@ GtkRequisition ShownMenuSize() {
 
 TEST_F(Menus, AnItemsIconIsDrawnBeforeItsTextAndTheMenuHasTheSizeMeasured) {
     ASSERT_TRUE(PXTestDisplayIsThere());
-    IconRef icon = NewBlueIcon();
+    IconRef icon = PXTestNewColourIcon(0, 0.5, 1);
     ASSERT_TRUE(icon);
     const MenuItemIndex coloured = Add("Coloured");
     Add("Plain");

@@ -1,0 +1,96 @@
+// An item's icon reaches the global menu as the item's picture: a PNG of the
+// icon drawn at the menus' icon size. An item without an icon has none.
+#include "platform/cf/CFRef.h"
+#include "platform/menus/MenuBar.h"
+#include "platform/menus/Menus.h"
+#include "support/ColourIcons.h"
+#include "support/FakeDesktop.h"
+#include "support/TestEnvironment.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <libdbusmenu-glib/dbusmenu-glib.h>
+
+#include <string>
+
+namespace {
+
+DbusmenuMenuitem* DbusChild(DbusmenuMenuitem* parent, const std::string& label) {
+    for (GList* c = parent ? dbusmenu_menuitem_get_children(parent) : nullptr; c; c = c->next) {
+        auto* item = DBUSMENU_MENUITEM(c->data);
+        const char* text = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_LABEL);
+        if (text && label == text)
+            return item;
+    }
+    return nullptr;
+}
+
+// The picture's side and its centre pixel (0xRRGGBB); side 0 when the bytes
+// are not a picture.
+struct Picture {
+    int side = 0;
+    unsigned centre = 0;
+};
+Picture ReadPicture(const guchar* bytes, gsize size) {
+    Picture p;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    const bool read = loader && gdk_pixbuf_loader_write(loader, bytes, size, nullptr) &&
+                      gdk_pixbuf_loader_close(loader, nullptr);
+    if (GdkPixbuf* image = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
+        p.side = gdk_pixbuf_get_width(image);
+        const guchar* px = gdk_pixbuf_get_pixels(image) +
+                           (p.side / 2) * gdk_pixbuf_get_rowstride(image) +
+                           (p.side / 2) * gdk_pixbuf_get_n_channels(image);
+        p.centre = (unsigned(px[0]) << 16) | (unsigned(px[1]) << 8) | px[2];
+    }
+    if (loader)
+        g_object_unref(loader);
+    return p;
+}
+
+} // namespace
+
+TEST(GlobalMenu, AnItemsIconIsItsPicture) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    FakeMenuRegistrar registrar;
+    ASSERT_TRUE(registrar.Running());
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(300, 0, &menu), noErr);
+    SetMenuTitleWithCFString(menu, CFSTR("Disks"));
+    MenuItemIndex disk = 0;
+    AppendMenuItemTextWithCFString(menu, CFSTR("Red disk"), 0, 1, &disk);
+    AppendMenuItemTextWithCFString(menu, CFSTR("Plain"), 0, 2, nullptr);
+    IconRef icon = PXTestNewColourIcon(1, 0, 0);
+    ASSERT_TRUE(icon);
+    ASSERT_EQ(SetMenuItemIconRef(menu, disk, icon), noErr);
+    ReleaseIconRef(icon);
+    ASSERT_EQ(PXSetMenuBar({menu}, nullptr, nullptr, nullptr), noErr);
+    ASSERT_EQ(PXGetMenuBarPlace(), kPXMenuBarGlobalMenu);
+
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_TRUE(bus);
+    DbusmenuClient* client =
+        dbusmenu_client_new(g_dbus_connection_get_unique_name(bus), PXMenuBarObjectPath().c_str());
+    DbusmenuMenuitem* shown = nullptr;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        shown = DbusChild(DbusChild(dbusmenu_client_get_root(client), "Disks"), "Red disk");
+        return shown && dbusmenu_menuitem_property_exist(shown, DBUSMENU_MENUITEM_PROP_ICON_DATA);
+    })) << "no picture for the item with an icon";
+    if (shown) {
+        gsize size = 0;
+        const guchar* png = dbusmenu_menuitem_property_get_byte_array(
+            shown, DBUSMENU_MENUITEM_PROP_ICON_DATA, &size);
+        const Picture p = ReadPicture(png, size);
+        EXPECT_EQ(p.side, 16) << "drawn at the menus' icon size";
+        EXPECT_EQ(p.centre, 0xFF0000u);
+        DbusmenuMenuitem* plain =
+            DbusChild(DbusChild(dbusmenu_client_get_root(client), "Disks"), "Plain");
+        ASSERT_TRUE(plain);
+        EXPECT_FALSE(dbusmenu_menuitem_property_exist(plain, DBUSMENU_MENUITEM_PROP_ICON_DATA));
+    }
+    g_object_unref(client);
+    g_object_unref(bus);
+    PXClearMenuBar();
+    ReleaseMenu(menu);
+}
