@@ -611,21 +611,6 @@ TEST_F(MenuBarTest, TheStripsLabelPickerMarksAndLabelsTheFrontDocksSelection) {
     EXPECT_FALSE(PXTestMenuShown());
 }
 
-namespace {
-
-// The item of that label among the children of a global menu's item.
-DbusmenuMenuitem* DbusChild(DbusmenuMenuitem* parent, const std::string& label) {
-    for (GList* c = parent ? dbusmenu_menuitem_get_children(parent) : nullptr; c; c = c->next) {
-        auto* item = DBUSMENU_MENUITEM(c->data);
-        const char* text = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_LABEL);
-        if (text && label == text)
-            return item;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 // A global menu, which cannot show the picker itself, gets its swatches as
 // entries with their names and pictures; choosing one there labels the front
 // dock's selection.
@@ -645,12 +630,12 @@ TEST_F(MenuBarTest, AGlobalMenuOffersTheLabelPickersSwatchesAsEntries) {
     DbusmenuMenuitem* edit = nullptr;
     DbusmenuMenuitem* grey = nullptr;
     ASSERT_TRUE(PXTestWaitFor([&] {
-        edit = DbusChild(dbusmenu_client_get_root(client), "Edit");
-        grey = DbusChild(edit, "Grey");
+        edit = PXTestDbusChild(dbusmenu_client_get_root(client), "Edit");
+        grey = PXTestDbusChild(edit, "Grey");
         return grey && dbusmenu_menuitem_property_exist(grey, DBUSMENU_MENUITEM_PROP_ICON_DATA);
     })) << "no swatch entries with pictures in the Edit menu";
-    EXPECT_TRUE(DbusChild(edit, "Label:")) << "the picker's title";
-    EXPECT_FALSE(DbusChild(edit, "Label")) << "the plain Label item is gone";
+    EXPECT_TRUE(PXTestDbusChild(edit, "Label:")) << "the picker's title";
+    EXPECT_FALSE(PXTestDbusChild(edit, "Label")) << "the plain Label item is gone";
     gsize size = 0;
     const guchar* png =
         dbusmenu_menuitem_property_get_byte_array(grey, DBUSMENU_MENUITEM_PROP_ICON_DATA, &size);

@@ -16,16 +16,6 @@
 
 namespace {
 
-DbusmenuMenuitem* DbusChild(DbusmenuMenuitem* parent, const std::string& label) {
-    for (GList* c = parent ? dbusmenu_menuitem_get_children(parent) : nullptr; c; c = c->next) {
-        auto* item = DBUSMENU_MENUITEM(c->data);
-        const char* text = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_LABEL);
-        if (text && label == text)
-            return item;
-    }
-    return nullptr;
-}
-
 // The picture's side and its centre pixel (0xRRGGBB); side 0 when the bytes
 // are not a picture.
 struct Picture {
@@ -74,7 +64,8 @@ TEST(GlobalMenu, AnItemsIconIsItsPicture) {
         dbusmenu_client_new(g_dbus_connection_get_unique_name(bus), PXMenuBarObjectPath().c_str());
     DbusmenuMenuitem* shown = nullptr;
     EXPECT_TRUE(PXTestWaitFor([&] {
-        shown = DbusChild(DbusChild(dbusmenu_client_get_root(client), "Disks"), "Red disk");
+        shown =
+            PXTestDbusChild(PXTestDbusChild(dbusmenu_client_get_root(client), "Disks"), "Red disk");
         return shown && dbusmenu_menuitem_property_exist(shown, DBUSMENU_MENUITEM_PROP_ICON_DATA);
     })) << "no picture for the item with an icon";
     if (shown) {
@@ -85,7 +76,7 @@ TEST(GlobalMenu, AnItemsIconIsItsPicture) {
         EXPECT_EQ(p.side, 16) << "drawn at the menus' icon size";
         EXPECT_EQ(p.centre, 0xFF0000u);
         DbusmenuMenuitem* plain =
-            DbusChild(DbusChild(dbusmenu_client_get_root(client), "Disks"), "Plain");
+            PXTestDbusChild(PXTestDbusChild(dbusmenu_client_get_root(client), "Disks"), "Plain");
         ASSERT_TRUE(plain);
         EXPECT_FALSE(dbusmenu_menuitem_property_exist(plain, DBUSMENU_MENUITEM_PROP_ICON_DATA));
     }
