@@ -442,7 +442,8 @@ void AppendEmptyItems(MenuRef menu, const TrashMenuState& state) {
     SetMenuItemModifiers(menu, CountMenuItems(menu), kMenuOptionModifier | kMenuNoCommandModifier);
 }
 
-std::vector<VolumeTrash> VolumesWithTrash() {
+// The volumes whose trash holds items, with their icons when asked.
+std::vector<VolumeTrash> VolumesWithTrash(Boolean withIcons) {
     std::vector<VolumeTrash> volumes;
     for (FSVolumeRefNum volume : TrashVolumes()) {
         const UInt32 count = CountFilesInVolumeTrashFolder(volume, true);
@@ -453,7 +454,7 @@ std::vector<VolumeTrash> VolumesWithTrash() {
         if (!name)
             continue;
         IconRef icon = nullptr;
-        if (GetIconRefFromFileInfo(&root, &icon) != noErr)
+        if (withIcons && GetIconRefFromFileInfo(&root, &icon) != noErr)
             icon = nullptr; // listed without its icon
         volumes.push_back({volume, count, std::move(name), PXIconRefHolder(icon)});
     }
@@ -507,7 +508,8 @@ OSStatus RunMenuChoice(MenuRef menu, MenuRef volumeMenu, SInt32 chosen) {
 OSStatus DoTrashContextualMenu(const Rect& window) {
     MenuRef volumeMenu = nullptr;
     if (gState.full && gSettings.separateVolumes)
-        volumeMenu = SetupEmptyDiskTrashMenu(VolumesWithTrash(), gSettings.iconsInMenus);
+        volumeMenu = SetupEmptyDiskTrashMenu(VolumesWithTrash(gSettings.iconsInMenus),
+                                             gSettings.iconsInMenus);
     const UInt32 count = gSettings.showCount ? UInt32(gState.count) : CountFilesInTrash();
     MenuRef menu = BuildTrashMenu(
         {gState.full, count, gSettings.warning, gSettings.classroom, gSettings.separateVolumes},
