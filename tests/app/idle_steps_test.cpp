@@ -10,11 +10,13 @@
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
+#include "platform/events/Events.h"
 #include "platform/files/Files.h"
 #include "platform/files/FolderWatch.h"
 #include "settings/PXDesktopTrash.h"
 #include "support/TestEnvironment.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -98,6 +100,32 @@ protected:
         });
     }
 
+    // Runs what is due now, then answers whether a wait of that many ticks
+    // lasts its whole length: nothing wakes the program meanwhile.
+    static bool SleepsThrough(UInt32 ticks) {
+        EventRecord event;
+        while (g_main_context_pending(nullptr))
+            WaitNextEvent(everyEvent, &event, 0, nullptr);
+        const EventTime start = GetCurrentEventTime();
+        WaitNextEvent(everyEvent, &event, ticks, nullptr);
+        return GetCurrentEventTime() - start >= ticks / 60.0 - kTimerSlackSeconds;
+    }
+
+    // Waits that end only at a wake-up, each followed by the trash's idle
+    // step, until the trash counts as full or empty; false when a wait
+    // runs out first.
+    static bool WokenUntil(bool full) {
+        const UInt32 bound = UInt32(kPXTestWaitSeconds * 60);
+        const EventTime start = GetCurrentEventTime();
+        EventRecord event;
+        while (gTrashHasFiles != full && GetCurrentEventTime() - start < kPXTestWaitSeconds) {
+            WaitNextEvent(everyEvent, &event, bound, nullptr);
+            EXPECT_EQ(ServeTrashState(TickCount()), noErr);
+        }
+        return gTrashHasFiles == full;
+    }
+
+    static constexpr double kTimerSlackSeconds = 0.002;
     Boolean startupFinished_ = false, inBackground_ = false, trashFull_ = false;
     std::vector<IconRef> held_;
 };
@@ -184,4 +212,38 @@ TEST_F(IdleStepsTest, TrashItemsFollowTheTrashThroughItsWatch) {
     gNeedTrashState = false;
     ASSERT_EQ(ServeTrashState(TickCount()), noErr);
     EXPECT_EQ(PXFolderWatchCount(), watchesBefore);
+}
+
+// An idle program sleeps while the trash stays as it is; a file put into the
+// trash, or taken out, wakes it, and the trash item follows. Once the change
+// is seen it sleeps again: nothing wakes it until the next change.
+TEST_F(IdleStepsTest, OnlyAChangeOfTheTrashWakesTheProgram) {
+    const std::string trash = TrashFolder();
+    ASSERT_FALSE(trash.empty());
+    ASSERT_EQ(CountFilesInTrash(), 0u) << "the test's trash starts empty";
+    gPrefs.ShowNumberOfItemsInDesktopTrash = false;
+    gTrashHasFiles = false;
+    DockHandle dock = MakeSlotDock(1, 1);
+    PutItem(dock, 0, 0, "Trash")->trashItem = 1;
+    ASSERT_EQ(UpdateNeedTrashState(), noErr);
+    ASSERT_EQ(ServeTrashState(TickCount()), noErr);
+    constexpr UInt32 kQuietTicks = 30;
+    EXPECT_TRUE(SleepsThrough(kQuietTicks)) << "woken while the trash stayed as it was";
+
+    // Moved in and out whole, as a file manager trashes and puts back.
+    const std::string outside = trash + "/../old letter.txt";
+    const std::string item = trash + "/old letter.txt";
+    FILE* f = fopen(outside.c_str(), "w");
+    ASSERT_TRUE(f);
+    fclose(f);
+    ASSERT_EQ(rename(outside.c_str(), item.c_str()), 0);
+    ASSERT_TRUE(WokenUntil(true)) << "a file put into the trash did not wake the program";
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->icon, TrashIcon(FourCC("pFTI")));
+    EXPECT_TRUE(SleepsThrough(kQuietTicks)) << "woken again after the change was seen";
+
+    ASSERT_EQ(rename(item.c_str(), outside.c_str()), 0);
+    ASSERT_TRUE(WokenUntil(false)) << "emptying the trash did not wake the program";
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->icon, TrashIcon(FourCC("pETI")));
+    EXPECT_TRUE(SleepsThrough(kQuietTicks)) << "woken again after the change was seen";
+    remove(outside.c_str());
 }
