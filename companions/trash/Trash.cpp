@@ -98,7 +98,9 @@ struct State {
     WindowGroupRef desktopGroup = nullptr;
     IconRef emptyIcon = nullptr, fullIcon = nullptr;
     IconRef ejectIcon = nullptr;
-    // A drag over the window that would eject what it holds.
+    // A drag over the window that would eject what it holds, judged once
+    // for each drag that comes over.
+    DragEjectCheck ejectCheck;
     bool ejectable = false;
     // A press on the window: where it began, whether it became a drag of
     // the window, and whether the pointer is inside (a locked window tracks
@@ -674,8 +676,7 @@ bool ResolveDropped(const std::string& path, FSRef* item) {
 }
 
 Boolean TrackDrop(WindowRef window, Point, UInt16, void*) {
-    const PXDropData* preview = PXDragPreview(window);
-    const bool ejectable = preview && IsDragEjectable(*preview);
+    const bool ejectable = JudgeDragEjectable(&gState.ejectCheck, PXDragPreview(window));
     if (!gState.selected || ejectable != gState.ejectable) {
         gState.ejectable = ejectable;
         gState.selected = true;
@@ -685,6 +686,7 @@ Boolean TrackDrop(WindowRef window, Point, UInt16, void*) {
 }
 
 void LeaveDrop(WindowRef, void*) {
+    gState.ejectCheck = DragEjectCheck{};
     gState.ejectable = false;
     gState.selected = false;
     DrawTrashWindow();
@@ -955,6 +957,16 @@ Boolean IsDragEjectable(const PXDropData& data) {
             return false;
     }
     return true;
+}
+
+Boolean JudgeDragEjectable(DragEjectCheck* check, const PXDropData* preview) {
+    if (!preview)
+        return false;
+    if (check->judged != preview) {
+        check->judged = preview;
+        check->ejectable = IsDragEjectable(*preview);
+    }
+    return check->ejectable;
 }
 
 OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent*, SRefCon refcon) {

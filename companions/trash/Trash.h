@@ -71,8 +71,17 @@ MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes, Boolean
 // separateVolumes and more than one entry. The caller disposes of both.
 MenuRef BuildTrashMenu(const TrashMenuState& state, MenuRef volumeMenu);
 // A drag the trash ejects rather than trashes: every item a volume's root
-// (also a drag without items).
+// (never a drag without items: text or an address).
 Boolean IsDragEjectable(const PXDropData& data);
+// The answer for the drag over the window, found once for each drag: the
+// pointer's motion over the window asks again and again, and the dragged
+// items' volumes do not change under a drag. A drag leaving the window
+// resets the check; null (the drag not read yet) is not ejectable.
+struct DragEjectCheck {
+    const PXDropData* judged = nullptr;
+    Boolean ejectable = false;
+};
+Boolean JudgeDragEjectable(DragEjectCheck* check, const PXDropData* preview);
 
 // The dock's events: 'Init', 'Pref', 'Tras', 'RepT', 'SavP', 'aevt'/'quit'.
 OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);

@@ -246,3 +246,18 @@ TEST(TrashDrops, OnlyVolumeRootsAreEjected) {
     }
     fs::remove_all(folder);
 }
+
+// The motion of a drag over the window asks for the eject icon again and
+// again; the dragged items are looked at once, when the drag's items have
+// been read, and again only for the next drag.
+TEST(TrashDrops, ADragIsJudgedEjectableOnceUntilItLeaves) {
+    trash::DragEjectCheck check;
+    EXPECT_FALSE(trash::JudgeDragEjectable(&check, nullptr)) << "not read yet";
+    PXDropData drag;
+    drag.files = {"/"};
+    EXPECT_TRUE(trash::JudgeDragEjectable(&check, &drag));
+    drag.files = {"/nowhere/at/all"}; // were it looked at again, it would not eject
+    EXPECT_TRUE(trash::JudgeDragEjectable(&check, &drag));
+    check = trash::DragEjectCheck{}; // the drag left
+    EXPECT_FALSE(trash::JudgeDragEjectable(&check, &drag));
+}
