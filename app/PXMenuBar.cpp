@@ -344,6 +344,51 @@ void UpdateMenu(MenuRef menu, void*) {
     }
 }
 
+// A command key as menu items hold it: the character, upper case, and the
+// Shift and Option modifiers.
+struct ItemKey {
+    UInt16 character = 0;
+    UInt8 modifiers = 0;
+};
+
+ItemKey ItemKeyOf(const EventRecord& event) {
+    ItemKey key;
+    key.character = UInt16(std::toupper(int(event.message & charCodeMask)));
+    if (event.modifiers & shiftKey)
+        key.modifiers |= kMenuShiftModifier;
+    if (event.modifiers & optionKey)
+        key.modifiers |= kMenuOptionModifier;
+    return key;
+}
+
+bool SameKey(UInt16 character, UInt8 modifiers, const ItemKey& typed) {
+    return character && UInt16(std::toupper(int(character))) == typed.character &&
+           (modifiers & (kMenuShiftModifier | kMenuOptionModifier)) == typed.modifiers;
+}
+
+bool ItemHasKey(MenuRef menu, MenuItemIndex item, const ItemKey& typed) {
+    UInt16 character = 0;
+    UInt8 modifiers = 0;
+    GetItemCmd(menu, item, &character);
+    GetMenuItemModifiers(menu, item, &modifiers);
+    return SameKey(character, modifiers, typed);
+}
+
+// The Applications menu's items are made as it is filled: it may hold the
+// key when that is its first item's key.
+bool MenuMayHoldKey(MenuID id, MenuRef menu, const ItemKey& typed) {
+    if (id == kApplicationsMenuID) {
+        UInt16 character = 0;
+        UInt8 modifiers = 0;
+        return GetRunningApplicationKey(&character, &modifiers) &&
+               SameKey(character, modifiers, typed);
+    }
+    for (MenuItemIndex item = 1; item <= CountMenuItems(menu); item++)
+        if (ItemHasKey(menu, item, typed))
+            return true;
+    return false;
+}
+
 bool IsFunctionKeyCommand(const EventRecord& key) {
     const UInt16 virtualKey = UInt16((key.message & keyCodeMask) >> 8);
     return !(key.modifiers & (cmdKey | shiftKey | optionKey | controlKey)) &&
@@ -355,8 +400,15 @@ bool IsFunctionKeyCommand(const EventRecord& key) {
 Boolean MenuKey(const EventRecord& key, void*) {
     if (!gMenuBar || (!(key.modifiers & cmdKey) && !IsFunctionKeyCommand(key)))
         return false;
-    for (auto& [id, menu] : gMenuBar->byID)
-        UpdateMenu(menu, nullptr);
+    // Only the menus holding the key are brought up to date: a function
+    // key's command is looked at by itself, and the Applications menu is
+    // filled (a walk of every process) only for its own key.
+    if (key.modifiers & cmdKey) {
+        const ItemKey typed = ItemKeyOf(key);
+        for (auto& [id, menu] : gMenuBar->byID)
+            if (MenuMayHoldKey(id, menu, typed))
+                UpdateMenu(menu, nullptr);
+    }
     SInt32 choice = 0;
     const CommandT command = FindKeyCommand(key, &choice);
     if (!command)
@@ -666,21 +718,10 @@ CommandT FindKeyCommand(const EventRecord& event, SInt32* menuChoice) {
     }
     if (!(event.modifiers & cmdKey) || !gMenuBar)
         return 0;
-    const UInt16 character = UInt16(std::toupper(int(event.message & charCodeMask)));
-    UInt8 held = 0;
-    if (event.modifiers & shiftKey)
-        held |= kMenuShiftModifier;
-    if (event.modifiers & optionKey)
-        held |= kMenuOptionModifier;
+    const ItemKey typed = ItemKeyOf(event);
     for (auto& [id, m] : gMenuBar->byID)
         for (MenuItemIndex i = 1; i <= CountMenuItems(m); i++) {
-            UInt16 key = 0;
-            UInt8 modifiers = 0;
-            GetItemCmd(m, i, &key);
-            GetMenuItemModifiers(m, i, &modifiers);
-            if (!key || UInt16(std::toupper(int(key))) != character ||
-                (modifiers & (kMenuShiftModifier | kMenuOptionModifier)) != held ||
-                !IsMenuItemEnabled(m, i))
+            if (!ItemHasKey(m, i, typed) || !IsMenuItemEnabled(m, i))
                 continue;
             if (menuChoice)
                 *menuChoice = (SInt32(id) << 16) | i;

@@ -60,14 +60,24 @@ OSStatus Append(MenuRef menu, CFStringRef name, MenuItemIndex* item) {
 }
 
 void GiveApplicationKey(MenuRef menu, MenuItemIndex item) {
-    CFRef<CFStringRef> keys(CopyIndStringAsCFString(128, kKeyStringIndex));
-    if (!keys || CFStringGetLength(keys) < kApplicationKeyPosition)
+    UInt16 character = 0;
+    UInt8 modifiers = 0;
+    if (!GetRunningApplicationKey(&character, &modifiers))
         return;
-    SetItemCmd(menu, item, CFStringGetCharacterAtIndex(keys, kApplicationKeyPosition - 1));
-    SetMenuItemModifiers(menu, item, kMenuShiftModifier);
+    SetItemCmd(menu, item, character);
+    SetMenuItemModifiers(menu, item, modifiers);
 }
 
 } // namespace
+
+bool GetRunningApplicationKey(UInt16* character, UInt8* modifiers) {
+    CFRef<CFStringRef> keys(CopyIndStringAsCFString(128, kKeyStringIndex));
+    if (!keys || CFStringGetLength(keys) < kApplicationKeyPosition)
+        return false;
+    *character = CFStringGetCharacterAtIndex(keys, kApplicationKeyPosition - 1);
+    *modifiers = kMenuShiftModifier;
+    return true;
+}
 
 OSStatus FillRunningApplicationsMenu(MenuRef menu, Boolean withKey) {
     if (!menu)

@@ -11,6 +11,9 @@
 // string (string list 128, item 28). The program itself and applications
 // without a window are left out.
 OSStatus FillRunningApplicationsMenu(MenuRef menu, Boolean withKey);
+// The key that first item gets (its character and the menu's Shift
+// modifier); false when the key string has none.
+bool GetRunningApplicationKey(UInt16* character, UInt8* modifiers);
 // Brings the application of the item forward (the first item: the one the
 // user came from). procNotFound when it has gone.
 OSStatus ActivateRunningApplicationItem(MenuRef menu, MenuItemIndex item);

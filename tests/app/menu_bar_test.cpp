@@ -475,9 +475,28 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
         PXXWindowInfo info{};
         return PXQueryXWindow(dockWindow, &info) && info.mapped;
     })) << "the dock window was not shown";
+    // The menu holding the key is brought up to date (its item, put out of
+    // date, is enabled again); menus that hold no such key are left as they
+    // are, and the Applications menu is not filled anew.
+    MenuRef newMenu = nullptr;
+    MenuItemIndex newItem = 0;
+    ASSERT_TRUE(FindMenuCommand(kNewCommand, &newMenu, &newItem));
+    DisableMenuItem(newMenu, newItem);
+    MenuRef preferencesMenu = nullptr;
+    MenuItemIndex preferencesItem = 0;
+    ASSERT_TRUE(FindMenuCommand(kPreferencesCommand, &preferencesMenu, &preferencesItem));
+    ASSERT_TRUE(Status(kPreferencesCommand).enabled);
+    ASSERT_NE(preferencesMenu, newMenu);
+    DisableMenuItem(preferencesMenu, preferencesItem);
+    MenuRef applications = GetMenuBarMenu(kApplicationsMenuID);
+    ASSERT_NE(applications, nullptr);
+    ASSERT_EQ(AppendMenuItemTextWithCFString(applications, CFSTR("Kept"), 0, 0, nullptr), noErr);
+    const UInt16 applicationItems = CountMenuItems(applications);
     const SInt16 before = CountDocks();
     ASSERT_TRUE(PXTestPressKeyInWindow(dockWindow, "ctrl+n"));
     EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
+    EXPECT_FALSE(IsMenuItemEnabled(preferencesMenu, preferencesItem));
+    EXPECT_EQ(CountMenuItems(applications), applicationItems);
 }
 
 // The strip window at the top of the screen takes the bar's command keys as
