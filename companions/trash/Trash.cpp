@@ -108,8 +108,7 @@ struct State {
     bool pressed = false, dragging = false, inside = false;
     Point pressAt = {0, 0}, windowAtPress = {0, 0};
     UInt16 pressModifiers = 0;
-    UInt8 clickCount = 0;
-    UInt32 pressWhen = 0; // ticks
+    UInt8 clickCount = 0; // the press's place in a run of clicks
     // Runs only while a press waits to become the contextual menu.
     EventLoopTimerRef holdTimer = nullptr;
 } gState;
@@ -579,14 +578,6 @@ bool BeyondSlop(Point where) {
            std::abs(where.v - gState.pressAt.v) >= kDragSlop;
 }
 
-// The window layer counts no clicks: a press within the double-click time
-// of the last one and near it is the next click of a run.
-UInt8 CountClick(const PXWindowInput& input) {
-    const bool again = gState.clickCount > 0 && !BeyondSlop(input.where) &&
-                       UInt32(input.when - gState.pressWhen) < GetDblTime();
-    return std::max<UInt8>(input.clickCount, again ? UInt8(gState.clickCount + 1) : 1);
-}
-
 void MouseDown(const PXWindowInput& input) {
     const bool contextual = input.button == kSecondaryButton ||
                             (input.modifiers & controlKey && !(input.modifiers & cmdKey));
@@ -599,8 +590,7 @@ void MouseDown(const PXWindowInput& input) {
     SetSelected(true);
     gState.pressed = gState.inside = true;
     gState.dragging = false;
-    gState.clickCount = CountClick(input);
-    gState.pressWhen = input.when;
+    gState.clickCount = input.clickCount;
     gState.pressAt = input.where;
     gState.pressModifiers = input.modifiers;
     const Rect window = WindowRect();

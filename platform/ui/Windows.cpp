@@ -15,6 +15,7 @@
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PortsPrivate.h"
 #include "platform/services/EventQueue.h"
+#include "platform/ui/ClickCounting.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/WindowWidgets.h"
 
@@ -832,7 +833,7 @@ void Deliver(WindowRef w, const PXWindowInput& in) {
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
-        return FALSE; // the press itself came first; clicks are counted by the program
+        return FALSE; // the press itself came first, with its count
     if (RepeatsLastEvent(reinterpret_cast<GdkEvent*>(event)))
         return FALSE;
     const bool down = event->type == GDK_BUTTON_PRESS;
@@ -844,7 +845,8 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     PXWindowInput in =
         InputAt(down ? kPXInputMouseDown : kPXInputMouseUp, event->x_root, event->y_root, state);
     in.button = UInt8(event->button);
-    in.clickCount = 1;
+    in.clickCount =
+        down ? PXCountClick(w, UInt8(event->button), event->time, event->x_root, event->y_root) : 1;
     Deliver(w, in);
     return FALSE;
 }

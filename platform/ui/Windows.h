@@ -502,7 +502,7 @@ struct PXWindowInput {
     EventTime time;   // seconds, the clock of GetCurrentEventTime
     UInt16 modifiers; // the event record's bits (Keyboard.h and btnState)
     UInt8 button;     // 1 primary, 2 middle, 3 secondary
-    UInt8 clickCount; // always 1: double clicks are counted by the program from the presses
+    UInt8 clickCount; // a press's place in a run of clicks (ClickCounting.h); 1 otherwise
     UInt16 keyCode;   // the virtual key code; 0xFFFF when no virtual key sits there
     UInt8 textLength; // UTF-16 units the key typed
     UInt16 text[kPXInputMaxText];

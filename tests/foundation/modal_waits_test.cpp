@@ -18,6 +18,7 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,6 +326,60 @@ TEST_F(ModalWaits, TheWatchStillHearsThePointerAfterTracking) {
     ASSERT_TRUE(Xdotool({"mousemove", "440", "420"}));
     EXPECT_TRUE(PXTestWaitFor([&] { return reported.h == 440 && reported.v == 420; }));
     PXStopPointerMotionWatch();
+}
+
+namespace {
+
+// The click counts of the presses the program's windows were handed.
+std::vector<int> gPressCounts;
+void RecordPressCount(WindowRef, const PXWindowInput& in) {
+    if (in.kind == kPXInputMouseDown)
+        gPressCounts.push_back(in.clickCount);
+}
+
+} // namespace
+
+// Presses in a row count as a double and a triple click, as long as each
+// comes within the desktop's double-click time and distance of the last and
+// with the same button; a fourth starts anew.
+TEST_F(ModalWaits, PressesInARowCountAsDoubleAndTripleClicks) {
+    Paint paint = {0, 1, 1};
+    MakeWindow(Rect{100, 100, 160, 220}, &paint);
+    PassUntilShown(0x00FFFFu);
+    // Long enough for a busy machine; the runs below are broken by place
+    // and button, never by waiting.
+    g_object_set(gtk_settings_get_default(), "gtk-double-click-time", 10000,
+                 "gtk-double-click-distance", 5, nullptr);
+    PXSetWindowInputProc(RecordPressCount);
+    struct Case {
+        const char* name;
+        std::vector<std::string> presses;
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        {"four in a row", {"mousemove", "150", "130", "click", "--repeat", "4", "1"}, {1, 2, 3, 1}},
+        {"too far apart",
+         {"mousemove", "120", "130", "click", "1", "mousemove", "140", "130", "click", "1"},
+         {1, 1}},
+        {"within the distance",
+         {"mousemove", "150", "120", "click", "1", "mousemove", "154", "124", "click", "1"},
+         {1, 2}},
+        {"another button", {"mousemove", "130", "120", "click", "1", "click", "2"}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gPressCounts.clear();
+        // A press in another place first ends the run before.
+        ASSERT_TRUE(Xdotool({"mousemove", "200", "150", "click", "3"}));
+        ASSERT_TRUE(PXTestWaitFor([] { return gPressCounts.size() == 1; }));
+        gPressCounts.clear();
+        ASSERT_TRUE(Xdotool(c.presses));
+        EXPECT_TRUE(PXTestWaitFor([&] { return gPressCounts.size() >= c.counts.size(); }));
+        EXPECT_EQ(gPressCounts, c.counts);
+    }
+    PXSetWindowInputProc(nullptr);
+    gtk_settings_reset_property(gtk_settings_get_default(), "gtk-double-click-time");
+    gtk_settings_reset_property(gtk_settings_get_default(), "gtk-double-click-distance");
 }
 
 // ---- Modal filters --------------------------------------------------------------
