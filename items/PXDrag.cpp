@@ -1234,7 +1234,12 @@ void SpringTimerFired(EventLoopTimerRef, void*) {
 }
 
 // Another program holds the keyboard during its drag, so the space bar is
-// read from the keyboard's state.
+// read from the keyboard's state. Raw key events would reach the program
+// too, but a source that takes the space bar as its own drop key (as the
+// toolkit's do) drops at once: an event read at the press would spring the
+// item open under that drop each time, where a check between presses
+// rarely comes before it. The check runs only while the drag rests on an
+// item that would spring open.
 void SpringKeyCheck(EventLoopTimerRef, void*) {
     if (PXIsVirtualKeyDown(kSpaceBarKey))
         SpringOpenCandidate();
@@ -1389,6 +1394,10 @@ OSStatus InstallDockDragHandlers(TDockWindow* window) {
     OSStatus err = PXInstallDropTarget(GetDockWindowRef(window), &handlers);
     // Without a display no drop can arrive: nothing to install.
     return err == unimpErr ? noErr : err;
+}
+
+bool SpringTimersRunning() {
+    return gSpring.timer || gSpring.keyCheck;
 }
 
 OSStatus RemoveDockDragHandlers(TDockWindow* window) {

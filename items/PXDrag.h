@@ -48,6 +48,10 @@ extern OSStatus gDragTrackingError;
 OSStatus InstallDockDragHandlers(TDockWindow* window);
 // Before a dock window goes away; -50 for null.
 OSStatus RemoveDockDragHandlers(TDockWindow* window);
+// Whether a drag rests on an item that would spring open, so that its
+// timers (the delay and the space bar's check) run: never once the drag has
+// left the dock or ended.
+bool SpringTimersRunning();
 
 // The shape of what is dragged, as it would be inserted: rows of cells, true
 // where an item goes; the grabbed cell within it; and, for slots of a dock

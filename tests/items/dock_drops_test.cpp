@@ -449,6 +449,7 @@ TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMov
         return GetSpringLoadedWindows().empty();
     }));
     EXPECT_FALSE(GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected);
+    EXPECT_FALSE(SpringTimersRunning()) << "the spring's timers outlived the drag";
 }
 
 // A folder longer than the screen opens as a list of the rows that fit; the
@@ -553,6 +554,7 @@ TEST_F(DockDropTest, TheSpaceBarDuringAToolkitsDragDropsWhereTheDragRests) {
         Move(onFolder);
         return GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected;
     })) << "the folder item takes the drag";
+    EXPECT_TRUE(SpringTimersRunning()) << "the resting drag waits to spring the item open";
     const KeyCode space = XKeysymToKeycode(display_, XK_space);
     XTestFakeKeyEvent(display_, space, True, 0);
     XFlush(display_);
@@ -566,6 +568,7 @@ TEST_F(DockDropTest, TheSpaceBarDuringAToolkitsDragDropsWhereTheDragRests) {
     EXPECT_TRUE(
         PXTestWaitFor([&] { return !GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected; }));
     EXPECT_TRUE(GetSpringLoadedWindows().empty());
+    EXPECT_FALSE(SpringTimersRunning()) << "the spring's timers outlived the drag";
     XTestFakeKeyEvent(display_, space, False, 0);
     XTestFakeButtonEvent(display_, 1, False, 0);
     XFlush(display_);
