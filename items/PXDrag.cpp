@@ -1470,9 +1470,10 @@ OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point 
         return dragNotAcceptedErr;
     gDragInProgress = true;
     gDragTrackingError = Receive(dock, window, data, global, modifiers);
-    // What was dropped in is the selection now, as a recording repeats it.
+    // What was dropped in is the selection now, as a recording repeats it;
+    // a recording that fails is told, but the drop itself was made.
     if (gDragTrackingError == noErr)
-        gDragTrackingError = RecordSelection();
+        REPORT(RecordSelection());
     if (gDragTrackingError != dragNotAcceptedErr)
         REPORT(gDragTrackingError);
     gDragInProgress = false;
