@@ -33,6 +33,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropTargets.h"
+#include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/QuickDraw.h"
 #include "scripting/PXPropertyRecording.h"
@@ -1180,7 +1181,7 @@ struct SpringCandidate {
     bool accepts = false; // the slot takes the drop: the flash ends lit
     std::vector<std::string> files;
     EventLoopTimerRef timer = nullptr;    // the delay, then each step of the flash
-    EventLoopTimerRef keyCheck = nullptr; // the space bar, as often as the hold timer
+    EventLoopTimerRef keyCheck = nullptr; // after the space bar: whether the drag still rests
     int flashStep = 0;
 };
 SpringCandidate gSpring;
@@ -1190,6 +1191,8 @@ SpringCandidate gSpring;
 constexpr UInt32 kSpringCloseTicks = 16;
 constexpr double kTicksPerSecond = 60.0;
 constexpr UInt32 kFlashStepTicks = 4;
+// A drag source that takes the space bar as its own drop key (as the
+// toolkit's do) has ended the drag by this time after the press.
 constexpr double kKeyCheckSeconds = 0.1;
 constexpr UInt16 kSpaceBarKey = 49;
 // The flash: off, on, off, on, and off once more for a slot that does not
@@ -1201,6 +1204,7 @@ void DisarmSpring() {
         RemoveEventLoopTimer(gSpring.timer);
     if (gSpring.keyCheck)
         RemoveEventLoopTimer(gSpring.keyCheck);
+    PXStopRawKeyWatch();
     gSpring = SpringCandidate{};
 }
 
@@ -1233,16 +1237,21 @@ void SpringTimerFired(EventLoopTimerRef, void*) {
     REPORT(err);
 }
 
+// The drag still rests on the item a while after the space bar: its source
+// left the key alone, and the item springs open.
+void SpringKeyChecked(EventLoopTimerRef, void*) {
+    SpringOpenCandidate(); // which removes this timer with the others
+}
+
 // Another program holds the keyboard during its drag, so the space bar is
-// read from the keyboard's state. Raw key events would reach the program
-// too, but a source that takes the space bar as its own drop key (as the
-// toolkit's do) drops at once: an event read at the press would spring the
-// item open under that drop each time, where a check between presses
-// rarely comes before it. The check runs only while the drag rests on an
-// item that would spring open.
-void SpringKeyCheck(EventLoopTimerRef, void*) {
-    if (PXIsVirtualKeyDown(kSpaceBarKey))
-        SpringOpenCandidate();
+// heard through the raw key presses of every keyboard. A source that takes
+// it as its drop key drops at once, which ends the drag and this wait with
+// it; the item springs open only when the drag outlasts the wait.
+void SpringKeyPressed(UInt16 virtualKey, void*) {
+    if (virtualKey != kSpaceBarKey || gSpring.keyCheck || !gSpring.timer)
+        return;
+    REPORT(InstallEventLoopTimer(GetMainEventLoop(), kKeyCheckSeconds, 0, SpringKeyChecked, nullptr,
+                                 &gSpring.keyCheck));
 }
 
 // Files (never the program's own slots) resting on a folder item, or an
@@ -1263,10 +1272,10 @@ void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDro
     EventLoopRef loop = GetMainEventLoop();
     if (InstallEventLoopTimer(loop, gPrefs.SpringLoadedFolderDelay / kTicksPerSecond,
                               kFlashStepTicks / kTicksPerSecond, SpringTimerFired, nullptr,
-                              &gSpring.timer) != noErr ||
-        InstallEventLoopTimer(loop, kKeyCheckSeconds, kKeyCheckSeconds, SpringKeyCheck, nullptr,
-                              &gSpring.keyCheck) != noErr)
-        DisarmSpring();
+                              &gSpring.timer) != noErr)
+        return DisarmSpring();
+    // Without a way to hear keys the item still springs open after the delay.
+    REPORT(PXStartRawKeyWatch(SpringKeyPressed, nullptr));
 }
 
 // Resting on another slot than the one that opened them closes the
@@ -1397,7 +1406,7 @@ OSStatus InstallDockDragHandlers(TDockWindow* window) {
 }
 
 bool SpringTimersRunning() {
-    return gSpring.timer || gSpring.keyCheck;
+    return gSpring.timer || gSpring.keyCheck || PXRawKeyWatchRunning();
 }
 
 OSStatus RemoveDockDragHandlers(TDockWindow* window) {

@@ -101,6 +101,19 @@ void PXEndInputTracking();
 // True while the display sends the tracking's events.
 bool PXInputTrackingSelected();
 
+// Called from the loop with the virtual key code of each key pressed on any
+// keyboard, whatever program holds the keyboard then.
+typedef void (*PXRawKeyProc)(UInt16 virtualKey, void* userData);
+// Watches key presses through raw XInput 2 events on the root window, for
+// the time another program's grab keeps the keys from the program's
+// windows (a drag from another program). One watcher at a time: a second
+// start replaces the first. unimpErr without a display or without XInput 2.
+OSStatus PXStartRawKeyWatch(PXRawKeyProc proc, void* userData);
+// Stops the watch (nothing when none runs); the display stops sending, and
+// presses not yet reported are dropped.
+void PXStopRawKeyWatch();
+bool PXRawKeyWatchRunning();
+
 // ---- Application events -----------------------------------------------------
 
 enum : UInt32 {

@@ -217,7 +217,7 @@ std::u16string PXCharactersForKeySymbol(UInt32 keySymbol) {
 }
 
 // A connection of its own for reading the keyboard's state: it sees the
-// keys even while another program holds the keyboard (during its drag).
+// modifiers even while another program holds the keyboard (during its drag).
 static Display* StateDisplay() {
     static Display* display = nullptr;
     static bool tried = false;
@@ -226,17 +226,6 @@ static Display* StateDisplay() {
         display = getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr;
     }
     return display;
-}
-
-bool PXIsVirtualKeyDown(UInt16 virtualKey) {
-    Display* display = StateDisplay();
-    const UInt32 code = PXXKeyCodeForVirtualKey(virtualKey);
-    constexpr UInt32 kBitsPerByte = 8, kKeymapKeys = 256;
-    if (!display || code == 0 || code >= kKeymapKeys)
-        return false;
-    char keys[kKeymapKeys / kBitsPerByte] = {};
-    XQueryKeymap(display, keys);
-    return (keys[code / kBitsPerByte] >> (code % kBitsPerByte)) & 1;
 }
 
 UInt32 GetCurrentKeyModifiers() {

@@ -25,11 +25,6 @@ UInt32 PXXKeyCodeForVirtualKey(UInt16 virtualKey);
 // The virtual key code of an X key code; false when no virtual key sits there.
 bool PXVirtualKeyForXKeyCode(UInt32 xKeyCode, UInt16* virtualKey);
 
-// Whether the key is held down now, read from the X server's keyboard
-// state (also while another program holds the keyboard); false without a
-// display or for a key with no X counterpart.
-bool PXIsVirtualKeyDown(UInt16 virtualKey);
-
 // True when a keyboard layout can be read (there is a display).
 bool PXKeyboardLayoutAvailable();
 // The characters the key types on the current layout with no modifier keys,

@@ -6,8 +6,10 @@
 // motion while it is over the desktop. The motion watch hears both kinds of
 // motion; mouse tracking hears them and raw buttons and keys as well. Both
 // ask for the position when they need one, so a pointer at rest costs
-// nothing.
+// nothing. The key watch hears raw key presses, which come even while
+// another program holds the keyboard.
 #include "platform/events/Events.h"
+#include "platform/events/Keyboard.h"
 #include "platform/ui/Toolkit.h"
 
 #include <X11/Xlib.h>
@@ -16,14 +18,16 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 // Who wants root input: the two users select different event types.
-enum RootUser : unsigned { kWatchUser = 1, kTrackUser = 2 };
+enum RootUser : unsigned { kWatchUser = 1, kTrackUser = 2, kKeyUser = 4 };
 constexpr int kWatchTypes[] = {XI_RawMotion, XI_Motion};
 constexpr int kTrackTypes[] = {XI_RawMotion,        XI_Motion,      XI_RawButtonPress,
                                XI_RawButtonRelease, XI_RawKeyPress, XI_RawKeyRelease};
+constexpr int kKeyTypes[] = {XI_RawKeyPress};
 
 struct RootInput {
     Display* display = nullptr;
@@ -46,8 +50,39 @@ struct InputTracking {
 };
 InputTracking gTracking;
 
+struct KeyWatch {
+    PXRawKeyProc proc = nullptr;
+    void* userData = nullptr;
+    std::vector<UInt16> pressed; // virtual keys not yet reported
+    guint pendingCall = 0;       // the idle source that reports them
+};
+KeyWatch gKeys;
+
 template <size_t N> bool Holds(const int (&types)[N], int type) {
     return std::find(types, types + N, type) != types + N;
+}
+
+// Each key is reported once the display's queue has been read, outside the
+// filter, so that the watcher may stop the watch from its call.
+gboolean ReportKeys(gpointer) {
+    gKeys.pendingCall = 0;
+    const std::vector<UInt16> pressed = std::move(gKeys.pressed);
+    gKeys.pressed.clear();
+    for (UInt16 key : pressed)
+        if (gKeys.proc)
+            gKeys.proc(key, gKeys.userData);
+    return G_SOURCE_REMOVE;
+}
+
+// Every device's press comes as its own raw event and again as the master
+// keyboard's; the slave devices' are taken.
+void HearKey(const XIRawEvent* raw) {
+    UInt16 key = 0;
+    if (raw->deviceid != raw->sourceid || !PXVirtualKeyForXKeyCode(UInt32(raw->detail), &key))
+        return;
+    gKeys.pressed.push_back(key);
+    if (!gKeys.pendingCall)
+        gKeys.pendingCall = g_idle_add(ReportKeys, nullptr);
 }
 
 gboolean ReportMotion(gpointer) {
@@ -75,6 +110,10 @@ GdkFilterReturn FilterRootInput(GdkXEvent* xevent, GdkEvent*, gpointer) {
         ours = true;
         gTracking.count++;
     }
+    if ((gRoot.users & kKeyUser) && Holds(kKeyTypes, type) && event->xcookie.data) {
+        ours = true;
+        HearKey(static_cast<const XIRawEvent*>(event->xcookie.data));
+    }
     return ours ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
 }
 
@@ -96,11 +135,16 @@ void SelectRootInput(unsigned users) {
         XIClearMask(bits, type);
     for (int type : kTrackTypes)
         XIClearMask(bits, type);
+    for (int type : kKeyTypes)
+        XIClearMask(bits, type);
     if (users & kWatchUser)
         for (int type : kWatchTypes)
             XISetMask(bits, type);
     if (users & kTrackUser)
         for (int type : kTrackTypes)
+            XISetMask(bits, type);
+    if (users & kKeyUser)
+        for (int type : kKeyTypes)
             XISetMask(bits, type);
     XIEventMask mask;
     mask.deviceid = XIAllDevices;
@@ -156,6 +200,29 @@ bool UseRootInput(RootUser user, bool on) {
     return true;
 }
 
+// The motion and key watches: one watcher each, its procedure, and the
+// idle source that reports to it.
+template <typename Watch> void StopWatch(Watch& watch, RootUser user) {
+    if (!watch.proc)
+        return;
+    UseRootInput(user, false);
+    if (watch.pendingCall)
+        g_source_remove(watch.pendingCall);
+    watch = Watch{};
+}
+
+template <typename Watch>
+OSStatus StartWatch(Watch& watch, RootUser user, decltype(Watch::proc) proc, void* userData) {
+    if (!proc)
+        return paramErr;
+    StopWatch(watch, user);
+    if (!UseRootInput(user, true))
+        return unimpErr;
+    watch.proc = proc;
+    watch.userData = userData;
+    return noErr;
+}
+
 gboolean StopTrackingInput(gpointer) {
     gTracking.pendingStop = 0;
     UseRootInput(kTrackUser, false);
@@ -165,22 +232,11 @@ gboolean StopTrackingInput(gpointer) {
 } // namespace
 
 OSStatus PXStartPointerMotionWatch(PXPointerMotionProc proc, void* userData) {
-    if (!proc)
-        return paramErr;
-    PXStopPointerMotionWatch();
-    if (!UseRootInput(kWatchUser, true))
-        return unimpErr;
-    gWatch = PointerWatch{proc, userData, 0};
-    return noErr;
+    return StartWatch(gWatch, kWatchUser, proc, userData);
 }
 
 void PXStopPointerMotionWatch() {
-    if (!gWatch.proc)
-        return;
-    UseRootInput(kWatchUser, false);
-    if (gWatch.pendingCall)
-        g_source_remove(gWatch.pendingCall);
-    gWatch = PointerWatch{};
+    StopWatch(gWatch, kWatchUser);
 }
 
 bool PXPointerMotionWatchRunning() {
@@ -210,4 +266,16 @@ void PXEndInputTracking() {
 
 bool PXInputTrackingSelected() {
     return gRoot.users & kTrackUser;
+}
+
+OSStatus PXStartRawKeyWatch(PXRawKeyProc proc, void* userData) {
+    return StartWatch(gKeys, kKeyUser, proc, userData);
+}
+
+void PXStopRawKeyWatch() {
+    StopWatch(gKeys, kKeyUser);
+}
+
+bool PXRawKeyWatchRunning() {
+    return gKeys.proc != nullptr;
 }

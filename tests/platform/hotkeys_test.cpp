@@ -1,9 +1,12 @@
 // System-wide hot keys on the test display: a key pressed through XTest
 // reaches the application's handlers with its id, with the lock keys on as
 // well; a combination another X client holds is refused; the keys are grabbed
-// anew when the keyboard's modifier mapping changes.
+// anew when the keyboard's modifier mapping changes; key presses are heard
+// while another client holds the keyboard.
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
+#include "platform/services/EventQueue.h"
+#include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -189,22 +192,41 @@ TEST_F(HotKeysTest, TheKeysAreGrabbedAnewWhenTheModifierMappingChanges) {
     XSync(d, False);
 }
 
-// A key's state is read while another client holds the keyboard, as the
-// program of a drag does: the space bar held is down, and up once let go.
-TEST_F(HotKeysTest, AKeyHeldIsSeenDownWhileAnotherClientHoldsTheKeyboard) {
+// Key presses are heard while another client holds the keyboard, as the
+// program of a drag does, and only while the watch runs: once it stops, the
+// display no longer sends them.
+TEST_F(HotKeysTest, KeyPressesAreHeardWhileAnotherClientHoldsTheKeyboard) {
     constexpr UInt16 kSpaceBar = 49;
     Display* d = other_.get();
     ASSERT_EQ(
         XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime),
         GrabSuccess);
+    static std::vector<UInt16> heard;
+    heard.clear();
+    ASSERT_EQ(PXStartRawKeyWatch([](UInt16 key, void*) { heard.push_back(key); }, nullptr), noErr);
     const KeyCode space = other_.Code(XK_space);
-    EXPECT_FALSE(PXIsVirtualKeyDown(kSpaceBar));
     XTestFakeKeyEvent(d, space, True, 0);
-    XSync(d, False);
-    EXPECT_TRUE(PXTestWaitFor([&] { return PXIsVirtualKeyDown(kSpaceBar); }));
     XTestFakeKeyEvent(d, space, False, 0);
     XSync(d, False);
-    EXPECT_TRUE(PXTestWaitFor([&] { return !PXIsVirtualKeyDown(kSpaceBar); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !heard.empty(); }));
+    PXRunEventLoopFor(0); // what else came with it
+    EXPECT_EQ(heard, std::vector<UInt16>{kSpaceBar}) << "each press once, no release";
+    EXPECT_TRUE(PXRawKeyWatchRunning());
+    PXStopRawKeyWatch();
+    EXPECT_FALSE(PXRawKeyWatchRunning());
+    // A press after the stop comes before the motion that follows it: the
+    // motion is heard, the press is not.
+    Point moved{};
+    ASSERT_EQ(PXStartPointerMotionWatch([](void* p) { PXGetGlobalMouse(static_cast<Point*>(p)); },
+                                        &moved),
+              noErr);
+    XTestFakeKeyEvent(d, space, True, 0);
+    XTestFakeKeyEvent(d, space, False, 0);
+    XTestFakeMotionEvent(d, -1, 321, 123, 0);
+    XSync(d, False);
+    EXPECT_TRUE(PXTestWaitFor([&] { return moved.h == 321 && moved.v == 123; }));
+    PXStopPointerMotionWatch();
+    EXPECT_EQ(heard.size(), 1u) << "a press was heard after the watch stopped";
     XUngrabKeyboard(d, CurrentTime);
     XSync(d, False);
 }
