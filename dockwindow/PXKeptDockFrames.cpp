@@ -67,6 +67,7 @@ struct KeptFrame {
     RGBColor highlight{}, main{}, shadow{};
     CGFloat alpha = 1;
     CGRef<CGLayerRef> picture;
+    DockHandle dock = nullptr; // the dock that drew with it last
 
     bool Serves(const FrameKey& k) const {
         if (theme.get() != k.theme || !CGRectEqualToRect(area, k.area) || !SameInfo(info, k.info) ||
@@ -182,7 +183,7 @@ void ClearAndDraw(CGContextRef context, const FrameKey& k) {
 void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInfo& info,
                             CFDictionaryRef theme, const std::vector<DockFramePart>& parts,
                             Boolean active, const DockColours& colours, Boolean translucent,
-                            CGFloat alpha) {
+                            CGFloat alpha, DockHandle dock) {
     if (!context)
         return;
     const FrameKey key{theme, area, info, parts, active, colours, translucent, alpha};
@@ -202,6 +203,7 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
         kept.frames.pop_front();
         return ClearAndDraw(context, key);
     }
+    frame->dock = dock;
     CGContextSaveGState(context);
     CGContextSetBlendMode(context, kCGBlendModeCopy);
     CGContextDrawLayerInRect(context, area, frame->picture);
@@ -213,6 +215,16 @@ void FlushKeptDockFrames() {
     Kept().refusedTheme.reset();
 }
 
+void ForgetKeptDockFrames(DockHandle dock) {
+    if (dock)
+        Kept().frames.remove_if([dock](const KeptFrame& f) { return f.dock == dock; });
+}
+
 KeptDockFrameCounts GetKeptDockFrameCounts() {
-    return Kept().counts;
+    KeptDockFrameCounts counts = Kept().counts;
+    counts.pictures = UInt32(Kept().frames.size());
+    counts.bytes = 0;
+    for (const KeptFrame& f : Kept().frames)
+        counts.bytes += f.Bytes();
+    return counts;
 }
