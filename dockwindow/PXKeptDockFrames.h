@@ -3,7 +3,8 @@
 // redraw copies that picture instead of painting every part over the whole
 // window again. A kept picture serves only a drawing with the same theme,
 // rectangles, parts, look, colours and translucency; any change draws it
-// anew. The few most recently used pictures are kept, within a byte bound.
+// anew. A picture is composed when a frame is drawn the second time; the
+// few most recently used are kept, within a byte bound.
 // A theme that paints with the desktop's own brushes is always drawn anew,
 // as the desktop's look can change under it.
 #pragma once

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -263,6 +264,7 @@ PangoLayout* OneLine(PangoContext* context, const std::string& utf8, const HIThe
 // alpha cannot hold: they are always drawn directly.
 constexpr size_t kKeptTextBytes = 2 * 1024 * 1024;
 constexpr int kInkMargin = 2; // pixels of smoothing beyond the ink's extent
+constexpr size_t kSeenNotes = 8192;
 
 int gKeptTextScopes = 0;
 
@@ -296,8 +298,10 @@ struct TextPicture {
 
 class KeptTextPictures {
 public:
-    // The picture for the key, made by draw on a miss; null when none can
-    // be kept.
+    // The picture for the key, made by draw when the text is drawn the
+    // second time; null when there is none to lay down. A text drawn once
+    // (every name of every dock at start-up) makes no picture: drawing it
+    // apart would cost a second drawing and memory for nothing.
     template <typename Draw>
     const TextPicture* Get(const TextPictureKey& key, const PangoRectangle& ink, Draw draw) {
         auto found = index_.find(key);
@@ -306,6 +310,8 @@ public:
             ++counts_.hits;
             return &found->second->second;
         }
+        if (!SeenBefore(key))
+            return nullptr;
         ++counts_.misses;
         TextPicture picture = Make(ink, draw);
         if (picture.Bytes() > kKeptTextBytes) {
@@ -324,6 +330,7 @@ public:
     void Flush() {
         while (!order_.empty())
             DropLast();
+        seen_.clear();
     }
 
     PXKeptTextCounts Counts() const {
@@ -350,6 +357,14 @@ private:
         return picture;
     }
 
+    // Whether the key was drawn before; notes it if not. The notes are
+    // forgotten all at once when they grow many.
+    bool SeenBefore(const TextPictureKey& key) {
+        if (seen_.size() >= kSeenNotes)
+            seen_.clear();
+        return !seen_.insert(TextPictureHash()(key)).second;
+    }
+
     void DropLast() {
         Entry& last = order_.back();
         bytes_ -= last.second.Bytes();
@@ -362,6 +377,7 @@ private:
     using Entry = std::pair<TextPictureKey, TextPicture>;
     std::list<Entry> order_; // most recently used first
     std::unordered_map<TextPictureKey, std::list<Entry>::iterator, TextPictureHash> index_;
+    std::unordered_set<size_t> seen_;
     size_t bytes_ = 0;
     PXKeptTextCounts counts_{};
 };

@@ -70,10 +70,10 @@ OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* box, HIThemeTextInfo
 
 // While one lives, text boxes drawn with whole-pixel steps, over what lies
 // there, in greyscale smoothing on an image surface are kept as pictures of
-// their ink (by line, colour and sub-pixel place, the most recently drawn
-// within 2 MB) and laid down from them when drawn again: the same pixels as
-// drawing the glyphs, for text drawn over and over (the names of a dock's
-// items). Scopes nest.
+// their ink (by line, colour and sub-pixel place, once drawn a second time,
+// the most recently drawn within 2 MB) and laid down from them when drawn
+// again: the same pixels as drawing the glyphs, for text drawn over and over
+// (the names of a dock's items). Scopes nest.
 class PXKeptTextScope {
 public:
     PXKeptTextScope();

@@ -266,14 +266,16 @@ TEST_F(WholeDockGoldenTest, ASlotRedrawnAloneLeavesTheWholeDocksPixels) {
     }
 }
 
-// The picture kept of a dock's frame goes with the dock's window, and holds
-// the window's pixels.
+// The picture kept of a dock's frame is made when the frame is drawn again,
+// holds the window's pixels, and goes with the dock's window.
 TEST_F(WholeDockGoldenTest, AKeptFrameGoesWithItsDock) {
     FlushKeptDockFrames();
     const Case& classic = kCases[0];
     DockHandle dock = SampleDock(classic);
     ASSERT_NE(dock, nullptr);
     std::unique_ptr<PXTestCanvas> canvas;
+    Draw(dock, classic, &canvas);
+    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 0u) << "a frame drawn once is not kept";
     Draw(dock, classic, &canvas);
     DockDrawInfo info;
     InitDockDrawInfo(&info, dock);

@@ -144,6 +144,7 @@ TEST_F(SlotDrawingTest, RedrawnSlotsShowWhatChanged) {
         PXFlushKeptText();
         DockHandle dock = MakeSlotDock(1, 1);
         SlotRecord* slot = PutItem(dock, 0, 0, "Editor");
+        DrawDockSlots(dock);
         auto first = DrawDockSlots(dock);
         ASSERT_GT(PXGetKeptTextCounts().pictures, 0u) << "the name is kept";
         k.change(dock, slot);

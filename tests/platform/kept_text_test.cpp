@@ -1,7 +1,8 @@
 // Text kept as pictures: laid down from a kept picture, a line gives the
 // pixels drawing its glyphs gives, over opaque and translucent backgrounds,
-// at whole and part-pixel places, in translucent colours; colour-fringed
-// text is never kept; and what is kept stays within its bound.
+// at whole and part-pixel places, in translucent colours; a line drawn once
+// and colour-fringed text are never kept; and what is kept stays within its
+// bound.
 #include "graphics_pixels.h"
 #include "platform/cf/CFRef.h"
 #include "platform/text/ThemeText.h"
@@ -65,20 +66,25 @@ TEST_F(KeptText, PicturesLayDownTheGlyphsOwnPixels) {
                 const CFStringRef text = texts[t];
                 SCOPED_TRACE("text " + std::to_string(t) + " at " + std::to_string(at.x) + "," +
                              std::to_string(at.y) + " alpha " + std::to_string(rgba[3]));
-                PXTestCanvas direct(kWidth, kHeight), made(kWidth, kHeight), kept(kWidth, kHeight);
-                for (PXTestCanvas* c : {&direct, &made, &kept})
+                PXTestCanvas direct(kWidth, kHeight), first(kWidth, kHeight), made(kWidth, kHeight),
+                    kept(kWidth, kHeight);
+                for (PXTestCanvas* c : {&direct, &first, &made, &kept})
                     PaintBackground(*c);
                 DrawLine(direct, text, at, rgba, false);
                 ASSERT_GT(Differing(direct, made), 10) << "the text draws nothing";
                 const PXKeptTextCounts before = PXGetKeptTextCounts();
                 {
                     const PXKeptTextScope scope;
+                    DrawLine(first, text, at, rgba, false);
+                    EXPECT_EQ(PXGetKeptTextCounts().pictures, before.pictures)
+                        << "a line drawn once is not kept";
                     DrawLine(made, text, at, rgba, false);
                     DrawLine(kept, text, at, rgba, false);
                 }
                 const PXKeptTextCounts after = PXGetKeptTextCounts();
                 EXPECT_EQ(after.misses - before.misses, 1u);
                 EXPECT_EQ(after.hits - before.hits, 1u);
+                EXPECT_EQ(Differing(direct, first), 0) << first.Picture();
                 EXPECT_EQ(Differing(direct, made), 0) << made.Picture();
                 EXPECT_EQ(Differing(direct, kept), 0) << kept.Picture();
             }
@@ -110,7 +116,8 @@ TEST_F(KeptText, WhatIsKeptStaysWithinItsBound) {
     for (int i = 0; i < kLines; ++i) {
         CFRef<CFStringRef> text(
             CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Application number %d"), i));
-        DrawLine(canvas, text, {2, 6}, black, false);
+        for (int twice = 0; twice < 2; ++twice)
+            DrawLine(canvas, text, {2, 6}, black, false);
         largest = std::max(largest, PXGetKeptTextCounts().bytes);
     }
     const PXKeptTextCounts counts = PXGetKeptTextCounts();
