@@ -206,9 +206,9 @@ void BM_DrawWholeDockOffscreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawWholeDockOffscreen)->Unit(benchmark::kMillisecond);
 
-// What the kept pictures hold once ten shown docks of 100 items, each
-// item named apart, are drawn: the frames' pictures (at most six are kept)
-// and the names' pictures (within their bound).
+// What the kept pictures hold once ten docks of 100 items, each item named
+// apart, are shown, and once they are redrawn: the frames' pictures (at
+// most six are kept) and the names' pictures (within their bound).
 void BM_KeptPicturesOfTenDocks(benchmark::State& state) {
     constexpr int kDocks = 10;
     constexpr SInt16 kTenBy = 10;
@@ -220,6 +220,9 @@ void BM_KeptPicturesOfTenDocks(benchmark::State& state) {
             state.SkipWithError("no themed dock");
             return;
         }
+    PXRunEventLoopFor(0.2);
+    state.counters["frame MB shown"] = GetKeptDockFrameCounts().bytes / (1024 * 1024);
+    state.counters["name KB shown"] = double(PXGetKeptTextCounts().bytes) / 1024;
     for (auto _ : state)
         for (DockHandle dock : docks)
             if (DrawDockWindow(dock) != noErr) {
