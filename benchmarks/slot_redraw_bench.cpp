@@ -10,6 +10,7 @@
 // "picture misses" counts the theme pictures drawn anew for want of a kept
 // one.
 // The whole dock drawn into an offscreen bitmap gives the drawing alone.
+// Ten docks of 100 items drawn give the memory the kept pictures hold.
 //
 // Run under the test environment (a display for the toolkit):
 //   ./scripts/with-test-env build/benchmarks/slot_redraw_bench
@@ -25,6 +26,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/text/ThemeText.h"
 #include "platform/ui/Windows.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
@@ -46,11 +48,11 @@ IconRef MakeIcon(int kind) {
     return PXBenchMakeDiscIcon(0.1 + 0.02 * kind, 0.9 - 0.02 * kind);
 }
 
-// The shown, themed dock, its every slot an item with a name and a badge;
-// null when it cannot be made.
-DockHandle MakeThemedDock() {
+// A shown, themed dock of side x side items, each with a name (the same
+// name, or each its own) and a badge; null when it cannot be made.
+DockHandle MakeThemedDock(SInt16 side, bool ownNames) {
     DockHandle dock = nullptr;
-    if (NewEmptyDock(&dock, CFSTR("Bench"), kSide, kSide, 1) != noErr || !(*dock)->window)
+    if (NewEmptyDock(&dock, CFSTR("Bench"), side, side, 1) != noErr || !(*dock)->window)
         return nullptr;
     (*dock)->iconSize = kIconSize;
     (*dock)->showName = true;
@@ -59,13 +61,17 @@ DockHandle MakeThemedDock() {
     IconRef icons[kIconKinds];
     for (int i = 0; i < kIconKinds; ++i)
         icons[i] = MakeIcon(i);
-    for (SInt16 row = 0; row < kSide; ++row)
-        for (SInt16 column = 0; column < kSide; ++column) {
+    static int named = 0;
+    for (SInt16 row = 0; row < side; ++row)
+        for (SInt16 column = 0; column < side; ++column) {
             SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
             slot->creator = FourCC("ABCD");
             slot->fileType = FourCC("APPL");
-            slot->name = CFStringCreateWithCString(nullptr, "Text Editor", kCFStringEncodingUTF8);
-            slot->icon = icons[(row * kSide + column) % kIconKinds];
+            slot->name =
+                ownNames
+                    ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("Application %d"), ++named)
+                    : CFStringCreateWithCString(nullptr, "Text Editor", kCFStringEncodingUTF8);
+            slot->icon = icons[(row * side + column) % kIconKinds];
             AcquireIconRef(slot->icon);
             slot->badgeCount = kBadge;
         }
@@ -80,7 +86,7 @@ DockHandle MakeThemedDock() {
 }
 
 DockHandle TheDock() {
-    static DockHandle dock = MakeThemedDock();
+    static DockHandle dock = MakeThemedDock(kSide, false);
     return dock;
 }
 
@@ -186,16 +192,54 @@ void BM_DrawWholeDockOffscreen(benchmark::State& state) {
     QDBeginCGContext(port, &context);
     DockDrawInfo info;
     InitDockDrawInfo(&info, dock);
+    const KeptDockFrameCounts frames = GetKeptDockFrameCounts();
     for (auto _ : state)
         if (DrawDock(dock, context, info, true) != noErr) {
             state.SkipWithError("drawing failed");
             break;
         }
+    state.counters["frames kept"] = double(GetKeptDockFrameCounts().hits - frames.hits);
+    state.counters["frames composed"] = double(GetKeptDockFrameCounts().misses - frames.misses);
     QDEndCGContext(port, &context);
     SetPort(saved);
     PXDisposePort(port);
 }
 BENCHMARK(BM_DrawWholeDockOffscreen)->Unit(benchmark::kMillisecond);
+
+// What the kept pictures hold once ten docks of 100 items, each item named
+// apart, are shown, and once they are redrawn: the frames' pictures (at
+// most six are kept) and the names' pictures (within their bound).
+void BM_KeptPicturesOfTenDocks(benchmark::State& state) {
+    constexpr int kDocks = 10;
+    constexpr SInt16 kTenBy = 10;
+    FlushKeptDockFrames();
+    PXFlushKeptText();
+    DockHandle docks[kDocks] = {};
+    for (DockHandle& dock : docks)
+        if (!(dock = MakeThemedDock(kTenBy, true))) {
+            state.SkipWithError("no themed dock");
+            return;
+        }
+    PXRunEventLoopFor(0.2);
+    state.counters["frame MB shown"] = GetKeptDockFrameCounts().bytes / (1024 * 1024);
+    state.counters["name KB shown"] = double(PXGetKeptTextCounts().bytes) / 1024;
+    for (auto _ : state)
+        for (DockHandle dock : docks)
+            if (DrawDockWindow(dock) != noErr) {
+                state.SkipWithError("drawing failed");
+                break;
+            }
+    const KeptDockFrameCounts frames = GetKeptDockFrameCounts();
+    const PXKeptTextCounts text = PXGetKeptTextCounts();
+    state.counters["frame pictures"] = frames.pictures;
+    state.counters["frame MB"] = frames.bytes / (1024 * 1024);
+    state.counters["name pictures"] = text.pictures;
+    state.counters["name KB"] = double(text.bytes) / 1024;
+    for (DockHandle dock : docks)
+        DisposeDock(dock);
+    state.counters["frame MB after"] = GetKeptDockFrameCounts().bytes / (1024 * 1024);
+}
+BENCHMARK(BM_KeptPicturesOfTenDocks)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -156,22 +156,9 @@ public:
 
 private:
     OSStatus Underlays() {
-        OSStatus err = GetDockLayerColours(dock_, &colours_);
-        if (err)
+        if (OSStatus err = GetDockFrameLook(dock_, info_, &look_))
             return err;
-        CGRect tabStrip = CGRectZero;
-        if ((*dock_)->layerTabs) {
-            Rect strip;
-            if ((err = GetTabStripRect(dock_, &strip)) != noErr)
-                return err;
-            QDToCGRect(&strip, &tabStrip);
-        }
-        parts_ = GetDockThemeFrameParts(dock_, info_, tabStrip);
-        CGContextSaveGState(context_);
-        CGContextClipToRect(context_, info_.portRect);
-        DrawKeptDockFrameParts(context_, info_.portRect, info_, theme_, parts_, active_, colours_,
-                               translucent_, alpha_);
-        CGContextRestoreGState(context_);
+        DrawDockFrameLayer(context_, info_, theme_, look_, active_, true);
         return noErr;
     }
 
@@ -201,13 +188,7 @@ private:
         return noErr;
     }
 
-    void Overlays() {
-        CGContextSaveGState(context_);
-        CGContextClipToRect(context_, info_.portRect);
-        DrawDockFrameParts(context_, info_, theme_, parts_, false, active_, colours_, translucent_,
-                           alpha_);
-        CGContextRestoreGState(context_);
-    }
+    void Overlays() { DrawDockFrameLayer(context_, info_, theme_, look_, active_, false); }
 
     DockHandle dock_;
     CGContextRef context_;
@@ -216,8 +197,7 @@ private:
     CFRef<CFDictionaryRef> theme_;
     Boolean translucent_ = false;
     CGFloat alpha_ = 1;
-    DockColours colours_{};
-    std::vector<DockFramePart> parts_;
+    DockFrameLook look_;
 };
 
 } // namespace
@@ -238,6 +218,36 @@ std::vector<DockFramePart> GetDockThemeFrameParts(DockHandle dock, const DockDra
         parts.push_back({CFSTR("TabsSurround"), info.tabsRect, part, false});
     }
     return parts;
+}
+
+OSStatus GetDockFrameLook(DockHandle dock, const DockDrawInfo& info, DockFrameLook* look) {
+    if (OSStatus err = GetDockLayerColours(dock, &look->colours))
+        return err;
+    CGRect tabStrip = CGRectZero;
+    if ((*dock)->layerTabs) {
+        Rect strip;
+        if (OSStatus err = GetTabStripRect(dock, &strip))
+            return err;
+        QDToCGRect(&strip, &tabStrip);
+    }
+    look->dock = dock;
+    look->parts = GetDockThemeFrameParts(dock, info, tabStrip);
+    look->alpha = 1;
+    look->translucent = GetDockTranslucencyAlpha(dock, &look->alpha);
+    return noErr;
+}
+
+void DrawDockFrameLayer(CGContextRef context, const DockDrawInfo& info, CFDictionaryRef theme,
+                        const DockFrameLook& look, Boolean active, Boolean background) {
+    CGContextSaveGState(context);
+    CGContextClipToRect(context, info.portRect);
+    if (background)
+        DrawKeptDockFrameParts(context, info.portRect, info, theme, look.parts, active,
+                               look.colours, look.translucent, look.alpha, look.dock);
+    else
+        DrawDockFrameParts(context, info, theme, look.parts, false, active, look.colours,
+                           look.translucent, look.alpha);
+    CGContextRestoreGState(context);
 }
 
 void DrawDockFrameParts(CGContextRef context, const DockDrawInfo& info, CFDictionaryRef theme,

@@ -54,6 +54,22 @@ struct DockFramePart {
 // surround.
 std::vector<DockFramePart> GetDockThemeFrameParts(DockHandle dock, const DockDrawInfo& info,
                                                   CGRect tabStrip);
+// How a dock's frame parts are drawn: the parts, the current layer's
+// colours and the window's translucency, the same for the whole dock and
+// for one slot redrawn over the frame.
+struct DockFrameLook {
+    DockHandle dock = nullptr;
+    std::vector<DockFramePart> parts;
+    DockColours colours{};
+    Boolean translucent = false;
+    CGFloat alpha = 1;
+};
+// 0, or the status of the tab strip's or the colour set's lookup.
+OSStatus GetDockFrameLook(DockHandle dock, const DockDrawInfo& info, DockFrameLook* look);
+// Draws the theme's frame parts in their background layer, from the picture
+// kept of them, or in their foreground layer, within the context's clip.
+void DrawDockFrameLayer(CGContextRef context, const DockDrawInfo& info, CFDictionaryRef theme,
+                        const DockFrameLook& look, Boolean active, Boolean background);
 // Draws the parts in the theme's background layer in their order, or in the
 // foreground layer in reverse order; with translucent set, all of them as
 // one picture at alpha.

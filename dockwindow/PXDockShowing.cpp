@@ -3,6 +3,7 @@
 #include "app/PXHotKeys.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockHover.h"
+#include "dockwindow/PXKeptDockFrames.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"
@@ -198,6 +199,8 @@ OSStatus HideDockWindow(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
     TDockWindow* window = (*dock)->window;
+    // A hidden dock holds no picture of its frame; showing it composes one.
+    ForgetKeptDockFrames(dock);
     if (window && !FadingAllowed())
         window->Hide();
     OSStatus err = RegisterHotKeysForShownDocks();

@@ -7,6 +7,7 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXKeptDockFrames.h"
 #include "dockwindow/PXThemedWindowFrame.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -146,6 +147,8 @@ TDockWindow* CreateDockWindow(DockHandle dock, const Rect* bounds, Boolean float
 }
 
 void DeleteDockWindow(TDockWindow* window) {
+    if (window)
+        ForgetKeptDockFrames(window->GetDock());
     delete window;
 }
 

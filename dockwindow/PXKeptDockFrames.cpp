@@ -14,6 +14,7 @@ namespace {
 constexpr size_t kKeptPictures = 6;
 constexpr double kKeptBytes = 64.0 * 1024 * 1024;
 constexpr double kBytesPerPixel = 4;
+constexpr size_t kNotedLooks = 16;
 
 bool SameColour(const RGBColor& a, const RGBColor& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
@@ -67,6 +68,7 @@ struct KeptFrame {
     RGBColor highlight{}, main{}, shadow{};
     CGFloat alpha = 1;
     CGRef<CGLayerRef> picture;
+    DockHandle dock = nullptr; // the dock that drew with it last
 
     bool Serves(const FrameKey& k) const {
         if (theme.get() != k.theme || !CGRectEqualToRect(area, k.area) || !SameInfo(info, k.info) ||
@@ -85,6 +87,7 @@ struct KeptFrame {
 
 struct KeptFrames {
     std::list<KeptFrame> frames;         // the most recently used first
+    std::list<KeptFrame> noted;          // looks drawn once, without pictures
     CFRef<CFDictionaryRef> refusedTheme; // the last theme found to use desktop brushes
     KeptDockFrameCounts counts{};
 };
@@ -139,7 +142,7 @@ CGLayerRef Compose(CGContextRef context, const FrameKey& k) {
     return picture;
 }
 
-KeptFrame& Keep(CGContextRef context, const FrameKey& k) {
+KeptFrame Describe(const FrameKey& k) {
     KeptFrame f;
     f.theme = CFRef<CFDictionaryRef>::Retain(k.theme);
     f.area = k.area;
@@ -153,6 +156,11 @@ KeptFrame& Keep(CGContextRef context, const FrameKey& k) {
     f.highlight = k.colours.highlight;
     f.main = k.colours.main;
     f.shadow = k.colours.shadow;
+    return f;
+}
+
+KeptFrame& Keep(CGContextRef context, const FrameKey& k) {
+    KeptFrame f = Describe(k);
     MakeRoom(f.Bytes());
     f.picture.reset(Compose(context, k));
     std::list<KeptFrame>& frames = Kept().frames;
@@ -171,6 +179,24 @@ KeptFrame* Find(const FrameKey& k) {
     return &frames.front();
 }
 
+// Whether the key was drawn before without a picture; notes it if not. A
+// frame is kept once drawn a second time: a dock drawn once (every dock at
+// start-up) holds no picture.
+bool NotedBefore(const FrameKey& k, DockHandle dock) {
+    std::list<KeptFrame>& noted = Kept().noted;
+    auto it =
+        std::find_if(noted.begin(), noted.end(), [&](const KeptFrame& f) { return f.Serves(k); });
+    if (it != noted.end()) {
+        noted.erase(it);
+        return true;
+    }
+    noted.push_front(Describe(k));
+    noted.front().dock = dock;
+    if (noted.size() > kNotedLooks)
+        noted.pop_back();
+    return false;
+}
+
 void ClearAndDraw(CGContextRef context, const FrameKey& k) {
     CGContextClearRect(context, k.area);
     DrawDockFrameParts(context, k.info, k.theme, k.parts, true, k.active, k.colours, k.translucent,
@@ -182,7 +208,7 @@ void ClearAndDraw(CGContextRef context, const FrameKey& k) {
 void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInfo& info,
                             CFDictionaryRef theme, const std::vector<DockFramePart>& parts,
                             Boolean active, const DockColours& colours, Boolean translucent,
-                            CGFloat alpha) {
+                            CGFloat alpha, DockHandle dock) {
     if (!context)
         return;
     const FrameKey key{theme, area, info, parts, active, colours, translucent, alpha};
@@ -192,7 +218,7 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
     KeptFrame* frame = Find(key);
     if (frame)
         ++kept.counts.hits;
-    else if (UsesDesktopBrushes(theme))
+    else if (UsesDesktopBrushes(theme) || !NotedBefore(key, dock))
         return ClearAndDraw(context, key);
     else {
         ++kept.counts.misses;
@@ -202,6 +228,7 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
         kept.frames.pop_front();
         return ClearAndDraw(context, key);
     }
+    frame->dock = dock;
     CGContextSaveGState(context);
     CGContextSetBlendMode(context, kCGBlendModeCopy);
     CGContextDrawLayerInRect(context, area, frame->picture);
@@ -210,9 +237,23 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
 
 void FlushKeptDockFrames() {
     Kept().frames.clear();
+    Kept().noted.clear();
     Kept().refusedTheme.reset();
 }
 
+void ForgetKeptDockFrames(DockHandle dock) {
+    if (!dock)
+        return;
+    auto drewLast = [dock](const KeptFrame& f) { return f.dock == dock; };
+    Kept().frames.remove_if(drewLast);
+    Kept().noted.remove_if(drewLast);
+}
+
 KeptDockFrameCounts GetKeptDockFrameCounts() {
-    return Kept().counts;
+    KeptDockFrameCounts counts = Kept().counts;
+    counts.pictures = UInt32(Kept().frames.size());
+    counts.bytes = 0;
+    for (const KeptFrame& f : Kept().frames)
+        counts.bytes += f.Bytes();
+    return counts;
 }

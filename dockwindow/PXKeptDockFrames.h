@@ -3,7 +3,8 @@
 // redraw copies that picture instead of painting every part over the whole
 // window again. A kept picture serves only a drawing with the same theme,
 // rectangles, parts, look, colours and translucency; any change draws it
-// anew. The few most recently used pictures are kept, within a byte bound.
+// anew. A picture is composed when a frame is drawn the second time; the
+// few most recently used are kept, within a byte bound.
 // A theme that paints with the desktop's own brushes is always drawn anew,
 // as the desktop's look can change under it.
 #pragma once
@@ -14,17 +15,23 @@
 // within the context's clip by the parts' background layers as
 // DrawDockFrameParts paints them over a cleared area. A context whose
 // transform is not the untouched one gets the parts drawn directly.
+// The picture is the dock's (null: no dock's) until another dock draws
+// with it.
 void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInfo& info,
                             CFDictionaryRef theme, const std::vector<DockFramePart>& parts,
                             Boolean active, const DockColours& colours, Boolean translucent,
-                            CGFloat alpha);
+                            CGFloat alpha, DockHandle dock = nullptr);
 
 // Drops every kept picture (memory is wanted back, or the theme files
 // changed in place).
 void FlushKeptDockFrames();
+// Drops the pictures the dock drew with last: its window is hidden or gone.
+void ForgetKeptDockFrames(DockHandle dock);
 
 // Drawings served from a kept picture, and drawings that composed one anew.
 struct KeptDockFrameCounts {
     UInt32 hits, misses;
+    UInt32 pictures; // kept now
+    double bytes;    // their pixels
 };
 KeptDockFrameCounts GetKeptDockFrameCounts();

@@ -4,8 +4,8 @@
 #include "app/PXItemRefresh.h"
 #include "app/PXProgramIcons.h"
 #include "dockwindow/PXDockColourSets.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXKeptDockFrames.h"
 #include "foundation/PXColourTests.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
@@ -89,6 +89,8 @@ struct Slot {
     CFStringRef themePosition = nullptr;
     ThemeEdges ring;
     RGBColor themeText{};
+    bool themeTextRead = false;
+    ThemeTextAttributes themeTextLook{}; // the theme's text look for the slot's name
     bool hasLabelColour = false;
     RGBColor labelColour{};
     CGRect I{}, R{}, S{}, E{};
@@ -244,24 +246,15 @@ CFStringRef SlotPartName(const Slot& d) {
     return d.empty ? CFSTR("EmptySlot") : CFSTR("Slot");
 }
 
-// The window, content and slot-area parts of one layer, in drawing order;
-// the background ones replace what lies under the slot, from the picture
-// kept of them.
-void DrawFrameUnderlays(const Slot& d, CGContextRef c, bool background) {
-    CFStringRef frame = GetDockFramePartName(d.dock);
-    if (background) {
-        const std::vector<DockFramePart> parts = {
-            {CFSTR("Window"), d.info.windowRect, frame, false},
-            {CFSTR("Content"), d.info.contentRect, frame, false},
-            {CFSTR("Slots"), d.info.slotsRect, d.themePosition, false}};
-        const DockColours colours{d.highlight, d.main, d.shadow, d.text};
-        DrawKeptDockFrameParts(c, d.info.portRect, d.info, d.theme, parts, d.active, colours, false,
-                               1);
-        return;
-    }
-    DrawPart(d, c, d.info.slotsRect, CFSTR("Slots"), d.themePosition, false, false);
-    DrawPart(d, c, d.info.contentRect, CFSTR("Content"), frame, false, false);
-    DrawPart(d, c, d.info.windowRect, CFSTR("Window"), frame, false, false);
+// The dock's frame parts under or over a slot redrawn alone: the parts,
+// colours and translucency the whole dock's drawing lays them in, so that
+// the slot shows what the whole dock shows there.
+OSStatus DrawFrameLayer(const Slot& d, bool background) {
+    DockFrameLook look;
+    if (OSStatus err = REPORTED(GetDockFrameLook(d.dock, d.info, &look)))
+        return err;
+    DrawDockFrameLayer(d.c, d.info, d.theme, look, d.active, background);
+    return noErr;
 }
 
 void DrawPlainBackground(const Slot& d) {
@@ -276,31 +269,33 @@ void DrawPlainBackground(const Slot& d) {
     CGContextRestoreGState(d.c);
 }
 
-void DrawThemedBackground(Slot& d) {
+OSStatus DrawThemedBackground(Slot& d) {
     CGContextSaveGState(d.c);
     CGContextClipToRect(d.c, d.rect);
-    if (!d.withinDock)
+    OSStatus err = noErr;
+    if (!d.withinDock) {
         CGContextClearRect(d.c, d.rect);
+        err = DrawFrameLayer(d, true);
+    }
     DrawAsOnePicture(d.c, TranslucencyAlpha(d.dock), [&] {
-        if (!d.withinDock)
-            DrawFrameUnderlays(d, d.c, true);
         DrawPart(d, d.c, d.rect, SlotPartName(d), d.themePosition, true, d.highlighted);
     });
     if (DockHighlightsRunningApps(d.dock))
         d.ring =
             GetThemePartBorder(d.theme, CFSTR("SelectionRing"), GetSelectionRingPosition(d.dock));
     CGContextRestoreGState(d.c);
+    return err;
 }
 
-void DrawThemedForeground(const Slot& d) {
+OSStatus DrawThemedForeground(const Slot& d) {
     CGContextSaveGState(d.c);
     CGContextClipToRect(d.c, d.rect);
     DrawAsOnePicture(d.c, TranslucencyAlpha(d.dock), [&] {
         DrawPart(d, d.c, d.rect, SlotPartName(d), d.themePosition, false, d.highlighted);
-        if (!d.withinDock)
-            DrawFrameUnderlays(d, d.c, false);
     });
+    const OSStatus err = d.withinDock ? noErr : DrawFrameLayer(d, false);
     CGContextRestoreGState(d.c);
+    return err;
 }
 
 // ---- Icon geometry and the background's darkness ----
@@ -332,13 +327,20 @@ OSStatus ReadIconGeometry(Slot& d) {
     return noErr;
 }
 
+void ReadThemeTextLook(Slot& d) {
+    if (d.themeTextRead)
+        return;
+    GetThemeTextAttributes(d.theme, CFSTR("Slot"), d.themePosition, d.active, true, d.highlighted,
+                           false, d.text, &d.themeTextLook);
+    d.themeTextRead = true;
+}
+
 bool IsDarkBackground(Slot& d) {
     if (d.hasTheme) {
         d.themeText = d.text;
         if (d.theme) {
-            ThemeTextAttributes a;
-            GetThemeTextAttributes(d.theme, CFSTR("Slot"), d.themePosition, d.active, true,
-                                   d.highlighted, false, d.text, &a);
+            ReadThemeTextLook(d);
+            const ThemeTextAttributes& a = d.themeTextLook;
             CGColorToRGBColor(a.red, a.green, a.blue, &d.themeText);
         }
         return !IsDarkColorForText(&d.themeText);
@@ -566,12 +568,11 @@ void PlainLabelLook(const Slot& d, bool translucent, CGRect L, LabelLook* look) 
 }
 
 // With a theme the theme gives the text's colour, emboss and alpha.
-void ThemedLabelLook(const Slot& d, bool translucent, CGRect L, LabelLook* look) {
+void ThemedLabelLook(Slot& d, bool translucent, CGRect L, LabelLook* look) {
     look->text = d.text;
     if (d.theme) {
-        ThemeTextAttributes a;
-        GetThemeTextAttributes(d.theme, CFSTR("Slot"), d.themePosition, d.active, true,
-                               d.highlighted, false, d.text, &a);
+        ReadThemeTextLook(d);
+        const ThemeTextAttributes& a = d.themeTextLook;
         CGColorToRGBColor(a.red, a.green, a.blue, &look->text);
         look->emboss = a.emboss;
         look->alpha = a.alpha;
@@ -598,7 +599,7 @@ CFStringRef CopyLabelText(const Slot& d, Rect* L) {
     return text;
 }
 
-void DrawLabel(const Slot& d) {
+void DrawLabel(Slot& d) {
     Rect qdL{};
     CFRef<CFStringRef> text(CopyLabelText(d, &qdL));
     if (!text || qdL.bottom <= qdL.top)
@@ -636,6 +637,8 @@ void DrawLabel(const Slot& d) {
     FloatsOf(look.text, &r, &g, &b);
     SInt16 truncation =
         (*d.dock)->showCountInItemNames && d.s.badgeCount ? kTruncMiddle : SInt16(0);
+    // Names are drawn again at every redraw of their slot: kept as pictures.
+    const PXKeptTextScope keptText;
     DrawLabelText(d.dock, text, textRect, true, truncation, d.c, kPXTextTargetLabels,
                   look.onCapsule, UInt8(std::lround((1.0f - alpha) * 255)), look.emboss, false, r,
                   g, b, 1);
@@ -813,10 +816,12 @@ OSStatus DrawSlot(DockHandle dock, SlotPosition position, SInt16 layer, CGContex
     Slot d(dock, position, layer, context, info, active != 0, withinDock != 0, *record);
     if (OSStatus err = ReadSlot(d))
         return err;
-    if (!d.hasTheme)
+    if (!d.hasTheme) {
         DrawPlainBackground(d);
-    else if (d.theme)
-        DrawThemedBackground(d);
+    } else if (d.theme) {
+        if (OSStatus err = DrawThemedBackground(d))
+            return err;
+    }
     if (!d.empty) {
         if (OSStatus err = ReadIconGeometry(d))
             return err;
@@ -826,7 +831,5 @@ OSStatus DrawSlot(DockHandle dock, SlotPosition position, SInt16 layer, CGContex
         else if ((*dock)->showName)
             DrawLabel(d);
     }
-    if (d.theme)
-        DrawThemedForeground(d);
-    return noErr;
+    return d.theme ? DrawThemedForeground(d) : noErr;
 }

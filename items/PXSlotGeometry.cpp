@@ -212,8 +212,11 @@ LongRect IconRect(const LongRect& r, const SlotMetrics& m) {
 
 } // namespace
 
-SlotGeometryKept::SlotGeometryKept(DockHandle dock)
-    : kept_(std::make_unique<KeptMetrics>()), outer_(gKeptMetrics) {
+SlotGeometryKept::SlotGeometryKept(DockHandle dock) : outer_(gKeptMetrics) {
+    // A slot drawn within its dock's drawing uses the measures read for it.
+    if (outer_ && outer_->dock == dock)
+        return;
+    kept_ = std::make_unique<KeptMetrics>();
     kept_->dock = dock;
     gKeptMetrics = kept_.get();
 }

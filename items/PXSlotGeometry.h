@@ -23,7 +23,7 @@ typedef DockRecord** DockHandle;
 // borders and spacing, label line height, the slot area's origin) are read
 // once and reused by the slot rectangles asked for: for drawing the dock,
 // which changes none of them. Scopes nest; the innermost one's dock is
-// served.
+// served, and a scope within one for the same dock shares what it read.
 struct KeptMetrics;
 class SlotGeometryKept {
 public:

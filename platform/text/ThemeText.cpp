@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -204,18 +205,17 @@ public:
     // The layout, with a reference for the caller.
     PangoLayout* Get(PangoContext* context, const std::string& utf8, const HIThemeTextInfo& info,
                      double width) {
-        FontPtr font = ThemeFont(info.fontID);
-        gchar* fontName = pango_font_description_to_string(font.get());
         const bool truncates = width > 0 && info.truncationPosition != kHIThemeTextTruncationNone;
-        std::string key = std::to_string(reinterpret_cast<uintptr_t>(context)) + '\n' + fontName +
-                          '\n' + (truncates ? std::to_string(int(width * PANGO_SCALE)) : "-") +
+        std::string key = std::to_string(reinterpret_cast<uintptr_t>(context)) + '\n' +
+                          FontKey(info.fontID) + '\n' +
+                          (truncates ? std::to_string(int(width * PANGO_SCALE)) : "-") +
                           std::to_string(int(info.truncationPosition)) + '\n' + utf8;
-        g_free(fontName);
         auto found = index_.find(key);
         if (found != index_.end()) {
             order_.splice(order_.begin(), order_, found->second);
             return PANGO_LAYOUT(g_object_ref(found->second->second));
         }
+        FontPtr font = ThemeFont(info.fontID);
         PangoLayout* layout = NewOneLine(context, utf8, font.get(), info, width);
         order_.emplace_front(key, layout);
         index_.emplace(std::move(key), order_.begin());
@@ -228,6 +228,18 @@ public:
     }
 
 private:
+    // What ThemeFont makes the font of: the theme font, and for the port's
+    // font the port's text settings (the desktop's font is read once).
+    static std::string FontKey(ThemeFontID id) {
+        std::string key = std::to_string(id);
+        if (id == kThemeCurrentPortFont) {
+            const OpaqueGrafPtr* port = TextPort();
+            key += ' ' + std::to_string(port->txFont) + ' ' + std::to_string(port->txSize) + ' ' +
+                   std::to_string(int(port->txFace));
+        }
+        return key;
+    }
+
     static constexpr size_t kCapacity = 1024;
     using Entry = std::pair<std::string, PangoLayout*>;
     std::list<Entry> order_; // most recently used first
@@ -240,7 +252,214 @@ PangoLayout* OneLine(PangoContext* context, const std::string& utf8, const HIThe
     return kept->Get(context, utf8, info, width);
 }
 
+// ---- Text kept as pictures ----------------------------------------------------
+
+// Greyscale text drawn over a transparent picture and that picture laid
+// over a surface give the surface the pixels the text drawn on it directly
+// gives: each pixel is the source through the glyphs' coverage over what
+// lies there, in one step. So text drawn again and again at the same
+// sub-pixel place in the same colour (the names of a dock's items) is kept
+// as a picture of its ink and laid down in one composite. Colour-fringed
+// (sub-pixel) glyphs blend each colour channel apart, which a picture's one
+// alpha cannot hold: they are always drawn directly.
+constexpr size_t kKeptTextBytes = 2 * 1024 * 1024;
+constexpr int kInkMargin = 2; // pixels of smoothing beyond the ink's extent
+constexpr size_t kSeenNotes = 8192;
+
+int gKeptTextScopes = 0;
+
+struct TextPictureKey {
+    PangoLayout* layout; // held by the picture, so it cannot be reused
+    double rgba[4];
+    double fx, fy; // the text origin's place within its device pixel
+    bool operator==(const TextPictureKey& o) const {
+        return layout == o.layout && std::equal(rgba, rgba + 4, o.rgba) && fx == o.fx && fy == o.fy;
+    }
+};
+
+struct TextPictureHash {
+    size_t operator()(const TextPictureKey& k) const {
+        size_t h = std::hash<const void*>()(k.layout);
+        for (double v : {k.rgba[0], k.rgba[1], k.rgba[2], k.rgba[3], k.fx, k.fy})
+            h = h * 31 + std::hash<double>()(v);
+        return h;
+    }
+};
+
+struct TextPicture {
+    cairo_surface_t* surface = nullptr; // null: the text has no ink
+    int dx = 0, dy = 0;                 // its top left from the origin's device pixel
+    size_t Bytes() const {
+        return surface ? size_t(cairo_image_surface_get_stride(surface)) *
+                             size_t(cairo_image_surface_get_height(surface))
+                       : 0;
+    }
+};
+
+class KeptTextPictures {
+public:
+    // The picture for the key, made by draw when the text is drawn the
+    // second time; null when there is none to lay down. A text drawn once
+    // (every name of every dock at start-up) makes no picture: drawing it
+    // apart would cost a second drawing and memory for nothing.
+    template <typename Draw>
+    const TextPicture* Get(const TextPictureKey& key, const PangoRectangle& ink, Draw draw) {
+        auto found = index_.find(key);
+        if (found != index_.end()) {
+            order_.splice(order_.begin(), order_, found->second);
+            ++counts_.hits;
+            return &found->second->second;
+        }
+        if (!SeenBefore(key))
+            return nullptr;
+        ++counts_.misses;
+        TextPicture picture = Make(ink, draw);
+        if (picture.Bytes() > kKeptTextBytes) {
+            cairo_surface_destroy(picture.surface);
+            return nullptr;
+        }
+        g_object_ref(key.layout);
+        order_.emplace_front(key, picture);
+        index_.emplace(key, order_.begin());
+        bytes_ += picture.Bytes();
+        while (bytes_ > kKeptTextBytes)
+            DropLast();
+        return &order_.front().second;
+    }
+
+    void Flush() {
+        while (!order_.empty())
+            DropLast();
+        seen_.clear();
+    }
+
+    PXKeptTextCounts Counts() const {
+        PXKeptTextCounts c = counts_;
+        c.pictures = UInt32(order_.size());
+        c.bytes = bytes_;
+        return c;
+    }
+
+private:
+    template <typename Draw> static TextPicture Make(const PangoRectangle& ink, Draw draw) {
+        TextPicture picture;
+        if (ink.width <= 0 || ink.height <= 0)
+            return picture;
+        picture.dx = ink.x - kInkMargin;
+        picture.dy = ink.y - kInkMargin;
+        picture.surface = cairo_image_surface_create(
+            CAIRO_FORMAT_ARGB32, ink.width + 2 * kInkMargin + 1, ink.height + 2 * kInkMargin + 1);
+        cairo_t* cr = cairo_create(picture.surface);
+        cairo_translate(cr, -picture.dx, -picture.dy);
+        draw(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(picture.surface);
+        return picture;
+    }
+
+    // Whether the key was drawn before; notes it if not. The notes are
+    // forgotten all at once when they grow many.
+    bool SeenBefore(const TextPictureKey& key) {
+        if (seen_.size() >= kSeenNotes)
+            seen_.clear();
+        return !seen_.insert(TextPictureHash()(key)).second;
+    }
+
+    void DropLast() {
+        Entry& last = order_.back();
+        bytes_ -= last.second.Bytes();
+        cairo_surface_destroy(last.second.surface);
+        g_object_unref(last.first.layout);
+        index_.erase(last.first);
+        order_.pop_back();
+    }
+
+    using Entry = std::pair<TextPictureKey, TextPicture>;
+    std::list<Entry> order_; // most recently used first
+    std::unordered_map<TextPictureKey, std::list<Entry>::iterator, TextPictureHash> index_;
+    std::unordered_set<size_t> seen_;
+    size_t bytes_ = 0;
+    PXKeptTextCounts counts_{};
+};
+
+KeptTextPictures& KeptText() {
+    static KeptTextPictures* kept = new KeptTextPictures;
+    return *kept;
+}
+
+// Whether text on cr can be kept as a picture: kept text is asked for,
+// whole-pixel steps along the device's axes, laid over, greyscale.
+bool TextKeepable(cairo_t* cr) {
+    if (!gKeptTextScopes || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0)
+        return false;
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_get_font_options(target, options);
+    cairo_font_options_t* own = cairo_font_options_create();
+    cairo_get_font_options(cr, own);
+    cairo_font_options_merge(options, own);
+    const bool grey = cairo_font_options_get_antialias(options) != CAIRO_ANTIALIAS_SUBPIXEL;
+    cairo_font_options_destroy(own);
+    cairo_font_options_destroy(options);
+    return grey && cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+// Shows the layout at (x, y) in cr's colour rgba, through a kept picture
+// where it may be; false when it must be drawn directly.
+bool ShowKeptLayout(cairo_t* cr, PangoLayout* layout, double x, double y, const double* rgba) {
+    if (!TextKeepable(cr))
+        return false;
+    double ox = x, oy = y;
+    cairo_user_to_device(cr, &ox, &oy);
+    const double px = std::floor(ox), py = std::floor(oy);
+    TextPictureKey key{layout, {rgba[0], rgba[1], rgba[2], rgba[3]}, ox - px, oy - py};
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    const TextPicture* picture = KeptText().Get(key, ink, [&](cairo_t* on) {
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_get_font_options(cr, options);
+        cairo_set_font_options(on, options);
+        cairo_font_options_destroy(options);
+        cairo_set_source_rgba(on, rgba[0], rgba[1], rgba[2], rgba[3]);
+        cairo_move_to(on, key.fx, key.fy);
+        pango_cairo_show_layout(on, layout);
+    });
+    if (!picture)
+        return false;
+    if (!picture->surface)
+        return true;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    const double left = px + picture->dx, top = py + picture->dy;
+    cairo_set_source_surface(cr, picture->surface, left, top);
+    cairo_rectangle(cr, left, top, cairo_image_surface_get_width(picture->surface),
+                    cairo_image_surface_get_height(picture->surface));
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 } // namespace
+
+PXKeptTextScope::PXKeptTextScope() {
+    ++gKeptTextScopes;
+}
+
+PXKeptTextScope::~PXKeptTextScope() {
+    --gKeptTextScopes;
+}
+
+PXKeptTextCounts PXGetKeptTextCounts() {
+    return KeptText().Counts();
+}
+
+void PXFlushKeptText() {
+    KeptText().Flush();
+}
 
 OSStatus HIThemeGetTextDimensions(CFStringRef text, float width, HIThemeTextInfo* info,
                                   float* outWidth, float* outHeight, float* outBaseline) {
@@ -289,11 +508,14 @@ OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* box, HIThemeTextInfo
     else if (info->verticalFlushness == kHIThemeTextVerticalFlushBottom)
         y = box->size.height - h;
     info->truncationHappened = pango_layout_is_ellipsized(layout);
-    CGFloat rgba[4];
-    PXCGContextGetFillColor(context, rgba);
-    cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3] * PXCGContextGetAlpha(context));
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
+    CGFloat fill[4];
+    PXCGContextGetFillColor(context, fill);
+    const double rgba[4] = {fill[0], fill[1], fill[2], fill[3] * PXCGContextGetAlpha(context)};
+    if (!ShowKeptLayout(cr, layout, x, y, rgba)) {
+        cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3]);
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, layout);
+    }
     g_object_unref(layout);
     cairo_restore(cr);
     return noErr;

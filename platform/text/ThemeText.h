@@ -68,6 +68,29 @@ OSStatus HIThemeGetTextDimensions(CFStringRef text, float width, HIThemeTextInfo
 OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* box, HIThemeTextInfo* info,
                             CGContextRef context, HIThemeOrientation orientation);
 
+// While one lives, text boxes drawn with whole-pixel steps, over what lies
+// there, in greyscale smoothing on an image surface are kept as pictures of
+// their ink (by line, colour and sub-pixel place, once drawn a second time,
+// the most recently drawn within 2 MB) and laid down from them when drawn
+// again: the same pixels as drawing the glyphs, for text drawn over and over
+// (the names of a dock's items). Scopes nest.
+class PXKeptTextScope {
+public:
+    PXKeptTextScope();
+    ~PXKeptTextScope();
+    PXKeptTextScope(const PXKeptTextScope&) = delete;
+    PXKeptTextScope& operator=(const PXKeptTextScope&) = delete;
+};
+// Drawings served from a kept picture, drawings that made one, and what is
+// kept now.
+struct PXKeptTextCounts {
+    UInt32 hits, misses, pictures;
+    size_t bytes;
+};
+PXKeptTextCounts PXGetKeptTextCounts();
+// Drops every kept text picture.
+void PXFlushKeptText();
+
 // ---- QuickDraw text state -----------------------------------------------------
 // The current port's text font (GetFNum numbers; 0 the system font), size
 // (0: the system size) and style bits (bold 1, italic 2). Without a current

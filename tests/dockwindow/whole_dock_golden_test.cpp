@@ -12,6 +12,7 @@
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXKeptDockFrames.h"
 #include "dockwindow/PXLayerTabs.h"
+#include "items/PXSlotDrawing.h"
 #include "model/PXDockInfo.h"
 #include "model/PXLayers.h"
 #include "platform/icons/Icons.h"
@@ -226,6 +227,67 @@ TEST_F(WholeDockGoldenTest, EachLookMatchesItsGolden) {
     EXPECT_TRUE(alerts.empty());
 }
 
+// A slot redrawn alone over the whole dock (as the pointer moving over it
+// redraws it) leaves every pixel as the whole dock's drawing made it: the
+// frame's parts under and over the slot are laid by the same rule, at the
+// same rectangles, in the same colours and translucency, and the themes'
+// parts depend on their rectangles.
+TEST_F(WholeDockGoldenTest, ASlotRedrawnAloneLeavesTheWholeDocksPixels) {
+    for (const Case& c : kCases) {
+        if (c.minimised)
+            continue;
+        SCOPED_TRACE(c.golden);
+        DockHandle dock = SampleDock(c);
+        ASSERT_NE(dock, nullptr);
+        std::unique_ptr<PXTestCanvas> whole, redrawn;
+        Draw(dock, c, &whole);
+        Draw(dock, c, &redrawn);
+        ASSERT_TRUE(whole && redrawn);
+        DockDrawInfo info;
+        InitDockDrawInfo(&info, dock);
+        TDockWindow* window = (*dock)->window;
+        if (c.look == Look::translucent)
+            (*dock)->window = nullptr;
+        const KeptDockFrameCounts kept = GetKeptDockFrameCounts();
+        for (SInt16 row = 0; row < kRows; ++row)
+            for (SInt16 column = 0; column < kColumns; ++column)
+                EXPECT_EQ(DrawSlot(dock, MakeSlotPosition(row, column), 1, redrawn->ctx, info, true,
+                                   false),
+                          noErr);
+        (*dock)->window = window;
+        EXPECT_EQ(GetKeptDockFrameCounts().misses, kept.misses) << "one picture serves both";
+        int differing = 0;
+        for (int y = 0; y < whole->height; ++y)
+            for (int x = 0; x < whole->width; ++x)
+                differing += whole->At(x, y) != redrawn->At(x, y);
+        EXPECT_EQ(differing, 0);
+        gHoveredDock = nullptr;
+        EXPECT_EQ(DisposeDock(dock), noErr);
+    }
+}
+
+// The picture kept of a dock's frame is made when the frame is drawn again,
+// holds the window's pixels, and goes with the dock's window.
+TEST_F(WholeDockGoldenTest, AKeptFrameGoesWithItsDock) {
+    FlushKeptDockFrames();
+    const Case& classic = kCases[0];
+    DockHandle dock = SampleDock(classic);
+    ASSERT_NE(dock, nullptr);
+    std::unique_ptr<PXTestCanvas> canvas;
+    Draw(dock, classic, &canvas);
+    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 0u) << "a frame drawn once is not kept";
+    Draw(dock, classic, &canvas);
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
+    const KeptDockFrameCounts kept = GetKeptDockFrameCounts();
+    EXPECT_EQ(kept.pictures, 1u);
+    EXPECT_EQ(kept.bytes, info.portRect.size.width * info.portRect.size.height * 4);
+    gHoveredDock = nullptr;
+    EXPECT_EQ(DisposeDock(dock), noErr);
+    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 0u);
+    EXPECT_EQ(GetKeptDockFrameCounts().bytes, 0);
+}
+
 // The frame under the slots copied from the picture kept of it is the same,
 // pixel for pixel, as the frame drawn anew; a change of colours, look or
 // theme is never served a picture of the old one.
@@ -281,7 +343,7 @@ TEST_F(WholeDockGoldenTest, TheKeptFrameIsTheFrameDrawnAnew) {
             CGContextFillRect(kept.ctx, info.portRect);
             for (int pass = 0; pass < 2; ++pass) // composed, then copied from the kept one
                 DrawKeptDockFrameParts(kept.ctx, info.portRect, info, theme, parts, active, drawn,
-                                       translucent, alpha);
+                                       translucent, alpha, dock);
             int differing = 0;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
