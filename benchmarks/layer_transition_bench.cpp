@@ -72,6 +72,10 @@ DockHandle MakeDock() {
     (*dock)->window->Show();
     for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
         PXRunEventLoopFor(0.02);
+    // Each layer is shown once, so that the first effect measured does not
+    // pay alone for drawing the other layer's icons and frame the first time.
+    for (SInt16 layer : {kLayers, SInt16(1)})
+        SwitchToLayer(dock, layer, false, true);
     return dock;
 }
 
