@@ -5,7 +5,10 @@
 // 60 ticks. Counters: "frames_per_second" (frames drawn over the run's
 // length), "frames" (per run) and "missed_deadlines" (per run: gaps between
 // frames longer than one and a half ticks, where a tick went by without a
-// frame). 60 frames a second with no missed deadline is the aim.
+// frame), "pictures_ms" (per run: the switch's own time, making both layer
+// pictures, before the first tick) and "animation_fps" (frames over the
+// time from the switch's return to the last frame). 60 frames a second with
+// no missed deadline is the aim.
 //
 // After each switch the idle case runs the loop for a second more:
 // "timer_gone_ms" (from the transition's end until the fader's timer is
@@ -69,6 +72,10 @@ DockHandle MakeDock() {
     (*dock)->window->Show();
     for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
         PXRunEventLoopFor(0.02);
+    // Each layer is shown once, so that the first effect measured does not
+    // pay alone for drawing the other layer's icons and frame the first time.
+    for (SInt16 layer : {kLayers, SInt16(1)})
+        SwitchToLayer(dock, layer, false, true);
     return dock;
 }
 
@@ -78,7 +85,7 @@ double Now() {
 
 struct RunFigures {
     int frames = 0, missed = 0;
-    double seconds = 0;
+    double seconds = 0, pictures = 0, animation = 0;
 };
 
 // Switches to the other layer and runs the loop until the transition ends,
@@ -88,6 +95,7 @@ RunFigures SwitchAndWatch(DockHandle dock) {
     RunFigures figures;
     const double start = Now();
     SwitchToLayer(dock, (*dock)->currentLayer == 1 ? 2 : 1, false, false);
+    figures.pictures = Now() - start;
     float last = window->GetTransitionPoint();
     double lastFrame = 0;
     while (window->IsTransitionRunning()) {
@@ -103,6 +111,7 @@ RunFigures SwitchAndWatch(DockHandle dock) {
         ++figures.frames;
     }
     figures.seconds = Now() - start;
+    figures.animation = lastFrame - start - figures.pictures;
     return figures;
 }
 
@@ -159,6 +168,8 @@ void BM_LayerTransitionOnWindow(benchmark::State& state) {
         total.frames += run.frames;
         total.missed += run.missed;
         total.seconds += run.seconds;
+        total.pictures += run.pictures;
+        total.animation += run.animation;
         state.PauseTiming();
         const IdleFigures after = WatchIdleSecond();
         idle.timerGone = std::max(idle.timerGone, after.timerGone);
@@ -170,6 +181,8 @@ void BM_LayerTransitionOnWindow(benchmark::State& state) {
     state.counters["frames_per_second"] = total.seconds > 0 ? total.frames / total.seconds : 0;
     state.counters["frames"] = total.frames / runs;
     state.counters["missed_deadlines"] = total.missed / runs;
+    state.counters["pictures_ms"] = total.pictures * 1000 / runs;
+    state.counters["animation_fps"] = total.animation > 0 ? total.frames / total.animation : 0;
     state.counters["timer_gone_ms"] = idle.timerGone * 1000;
     state.counters["wakes_after"] = idle.wakes / runs;
     state.counters["cpu_ms_after"] = idle.processor * 1000 / runs;

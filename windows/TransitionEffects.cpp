@@ -322,10 +322,16 @@ void PaintTransitionEffect(TransitionPainter& painter, SInt16 effect, float p, b
 
 namespace {
 
+// How a frame's images are laid down: over the cleared rectangle, or
+// copied in place of what was there, by the first draw only (it covers the
+// rectangle opaquely as the image holds it) or by every draw (they tile it).
+enum class Laying { kOverCleared, kFirstCopies, kAllCopy };
+
 // The painter on a window's Core Graphics context with its two images.
 class ContextPainter : public TransitionPainter {
 public:
-    ContextPainter(CGContextRef c, CGLayerRef a, CGLayerRef b) : c_(c), a_(a), b_(b) {}
+    ContextPainter(CGContextRef c, CGLayerRef a, CGLayerRef b, Laying laying)
+        : c_(c), a_(a), b_(b), laying_(laying) {}
     void Save() override { CGContextSaveGState(c_); }
     void Restore() override { CGContextRestoreGState(c_); }
     void ClipRect(CGRect rect) override { CGContextClipToRect(c_, rect); }
@@ -370,8 +376,19 @@ public:
     }
     void SetAlpha(CGFloat alpha) override { CGContextSetAlpha(c_, alpha); }
     void Draw(bool imageB, CGRect rect) override {
-        if (CGLayerRef image = imageB ? b_ : a_)
-            CGContextDrawLayerInRect(c_, rect, image);
+        const bool copies =
+            laying_ == Laying::kAllCopy || (laying_ == Laying::kFirstCopies && !drawn_);
+        drawn_ = true;
+        CGLayerRef image = imageB ? b_ : a_;
+        if (!image)
+            return;
+        if (copies) {
+            CGContextSaveGState(c_);
+            CGContextSetBlendMode(c_, kCGBlendModeCopy);
+        }
+        CGContextDrawLayerInRect(c_, rect, image);
+        if (copies)
+            CGContextRestoreGState(c_);
     }
     void Fill(CGRect rect, CGFloat grey, CGFloat alpha) override {
         CGContextSetRGBFillColor(c_, grey, grey, grey, alpha);
@@ -381,7 +398,51 @@ public:
 private:
     CGContextRef c_;
     CGLayerRef a_, b_;
+    Laying laying_;
+    bool drawn_ = false;
 };
+
+// Copying replaces clearing only where every pixel is whole: a rectangle on
+// the pixel grid of an untransformed context.
+bool OnPixelGrid(CGContextRef c, CGRect rect) {
+    return CGAffineTransformIsIdentity(CGContextGetCTM(c)) &&
+           CGRectEqualToRect(rect, CGRectIntegral(rect));
+}
+
+// The end frames show one image over the rectangle. The pushes, wipes,
+// slides, splits and turns tile it with their images at whole-pixel offsets.
+// An opaque cross-fade, zoom, spin or newspaper first draws one image
+// unmoved over all of it at full alpha.
+Laying LayingFor(CGContextRef c, CGLayerRef a, CGLayerRef b, SInt16 effect, float p,
+                 bool translucent, CGRect rect) {
+    if (!a || !b || !OnPixelGrid(c, rect))
+        return Laying::kOverCleared;
+    if (p == 0 || p == 1)
+        return Laying::kAllCopy;
+    switch (effect) {
+    case kTransitionHorizontalPush:
+    case kTransitionVerticalPush:
+    case kTransitionHorizontalWipe:
+    case kTransitionVerticalWipe:
+    case kTransitionHorizontalRotate:
+    case kTransitionVerticalRotate:
+    case kTransitionHorizontalSplit:
+    case kTransitionVerticalSplit:
+    case kTransitionTopSlide:
+    case kTransitionLeftSlide:
+    case kTransitionBottomSlide:
+    case kTransitionRightSlide:
+        return Laying::kAllCopy;
+    case kTransitionNewspaper:
+        return Laying::kFirstCopies;
+    case kTransitionCrossfade:
+    case kTransitionZoom:
+    case kTransitionSpin:
+        return translucent ? Laying::kOverCleared : Laying::kFirstCopies;
+    default:
+        return Laying::kOverCleared;
+    }
+}
 
 // A Core Graphics context on a window's backing surface while it lives.
 class PortContext {
@@ -414,11 +475,13 @@ bool HasShadow(WindowRef window) {
 void DrawTransitionImages(CGContextRef c, CGLayerRef a, CGLayerRef b, SInt16 effect, float p,
                           bool translucent, CGRect rect, const TransitionOffset& offset,
                           UInt32 interpolationQuality) {
+    const Laying laying = LayingFor(c, a, b, effect, p, translucent, rect);
     CGContextSaveGState(c);
     CGContextClipToRect(c, rect);
-    CGContextClearRect(c, rect);
+    if (laying == Laying::kOverCleared)
+        CGContextClearRect(c, rect);
     CGContextSetInterpolationQuality(c, CGInterpolationQuality(interpolationQuality));
-    ContextPainter painter(c, a, b);
+    ContextPainter painter(c, a, b, laying);
     if (p == 0 || p == 1)
         painter.Draw(p == 1, rect);
     else

@@ -13,6 +13,11 @@ namespace {
 std::vector<TCustomWindowFader*> gFaders; // every live fader, in construction order
 SInt32 gRunningCount = 0;
 EventLoopTimerRef gTimer = nullptr;
+// The timer's ticks fall on a grid of 1/60 s from when it was installed: the
+// loop's timers count whole milliseconds, and a period of 17 ms would give
+// 59 frames a second and drift with every late tick.
+constexpr double kTickSeconds = 1.0 / 60;
+double gTickGridStart = 0;
 
 bool Alive(TCustomWindowFader* w) {
     return std::find(gFaders.begin(), gFaders.end(), w) != gFaders.end();
@@ -65,8 +70,9 @@ void TCustomWindowFader::TakeShare(Kind kind) {
     ++gRunningCount;
     if (gTimer)
         return;
-    OSStatus err = InstallEventLoopTimer(GetMainEventLoop(), 0.0, 0.016666666666667,
-                                         FaderAnimationTick, this, &gTimer);
+    gTickGridStart = GetCurrentEventTime();
+    OSStatus err = InstallEventLoopTimer(GetMainEventLoop(), 0.0, kTickSeconds, FaderAnimationTick,
+                                         this, &gTimer);
     if (err != noErr) {
         gTimer = nullptr;
         ReportError(err, "WindowFader", __LINE__);
@@ -320,9 +326,25 @@ void TCustomWindowFader::StepProgress(double t) {
     ProgressChanged();
 }
 
+namespace {
+// Sets the timer's next tick to the grid point after the one nearest to
+// when this tick began, or at once when this tick drew past that point.
+void ArmNextTick(double tickBegan) {
+    if (!gTimer)
+        return;
+    const double ticks = std::floor((tickBegan - gTickGridStart) / kTickSeconds + 0.5) + 1;
+    const double next = gTickGridStart + ticks * kTickSeconds;
+    const OSStatus err =
+        SetEventLoopTimerNextFireTime(gTimer, std::max(0.0, next - GetCurrentEventTime()));
+    if (err != noErr)
+        ReportError(err, "WindowFader", __LINE__);
+}
+} // namespace
+
 void TCustomWindowFader::FaderAnimationTick(EventLoopTimerRef, void*) {
     if (gRunningCount == 0)
         return;
+    const double began = GetCurrentEventTime();
     GrafPtr saved;
     GetPort(&saved);
     LPane::OutOfFocus(nullptr);
@@ -345,4 +367,5 @@ void TCustomWindowFader::FaderAnimationTick(EventLoopTimerRef, void*) {
             delete w;
     LPane::OutOfFocus(nullptr);
     RestorePort(saved);
+    ArmNextTick(began);
 }

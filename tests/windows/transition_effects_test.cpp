@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -213,6 +214,66 @@ TEST(TransitionFrames, OffsetsOnlyChangeByWholePixels) {
     EXPECT_EQ(o.s, o.sx);
     EXPECT_FALSE(TransitionOffsetAt(kTransitionCrossfade, 0.5f, true, r).has);
     EXPECT_FALSE(TransitionOffsetAt(kTransitionRadialWipe, 0.5f, true, r).has);
+}
+
+namespace {
+
+// Two images with see-through, half-opaque and differing parts, so that a
+// frame shows which image lies where and at what alpha.
+CGLayerRef PatternedImage(CGContextRef c, int w, int h, CGFloat red, CGFloat blue) {
+    CGLayerRef layer = CGLayerCreateWithContext(c, CGSizeMake(w, h), nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    CGContextSetRGBFillColor(lc, red, 0.3, blue, 1);
+    CGContextFillRect(lc, CGRectMake(0, 0, w, h));
+    CGContextClearRect(lc, CGRectMake(w / 4, h / 4, w / 5, h / 3));
+    CGContextSetRGBFillColor(lc, blue, red, 0.5, 0.5);
+    CGContextFillEllipseInRect(lc, CGRectMake(w * red / 3, h / 2, w / 3, h / 3));
+    return layer;
+}
+
+// A bitmap already holding an earlier frame's worth of opaque green.
+struct Port {
+    Port(int w, int h)
+        : context(CGBitmapContextCreate(nullptr, size_t(w), size_t(h), 8, 0, nullptr,
+                                        kCGImageAlphaPremultipliedFirst)),
+          bytes(CGBitmapContextGetBytesPerRow(context) * size_t(h)) {
+        CGContextSetRGBFillColor(context, 0, 1, 0, 1);
+        CGContextFillRect(context, CGRectMake(0, 0, w, h));
+    }
+    ~Port() { CGContextRelease(context); }
+    const UInt8* Pixels() const {
+        return static_cast<const UInt8*>(CGBitmapContextGetData(context));
+    }
+    CGContextRef context;
+    size_t bytes;
+};
+
+} // namespace
+
+// Frames of an untransformed context on whole pixels lay their images down
+// by copying where they cover the rectangle; a shifted context clears and
+// draws over. Both must give the same pixels, whatever the window held.
+TEST(TransitionFrames, CopiedFramesMatchFramesDrawnOverACleanRectangle) {
+    constexpr int kW = 90, kH = 60, kMargin = 3;
+    const CGRect rect = CGRectMake(kMargin, kMargin, kW - 2 * kMargin, kH - 2 * kMargin);
+    Port fast(kW, kH), general(kW, kH);
+    CGLayerRef a = PatternedImage(fast.context, int(rect.size.width), int(rect.size.height), 1, 0);
+    CGLayerRef b = PatternedImage(fast.context, int(rect.size.width), int(rect.size.height), 0, 1);
+    for (SInt16 effect = kTransitionCrossfade; effect <= kLastDrawnTransition; ++effect)
+        for (bool translucent : {false, true})
+            for (float p : {0.0f, 0.13f, 0.5f, 0.87f, 1.0f}) {
+                const TransitionOffset o = TransitionOffsetAt(effect, p, true, rect);
+                DrawTransitionImages(fast.context, a, b, effect, p, translucent, rect, o, 2);
+                CGContextSaveGState(general.context);
+                CGContextTranslateCTM(general.context, 1, 1);
+                DrawTransitionImages(general.context, a, b, effect, p, translucent,
+                                     CGRectOffset(rect, -1, -1), o, 2);
+                CGContextRestoreGState(general.context);
+                ASSERT_EQ(memcmp(fast.Pixels(), general.Pixels(), fast.bytes), 0)
+                    << "effect " << effect << " at " << p << (translucent ? " translucent" : "");
+            }
+    CGLayerRelease(a);
+    CGLayerRelease(b);
 }
 
 namespace {
