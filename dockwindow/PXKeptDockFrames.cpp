@@ -97,10 +97,16 @@ KeptFrames& Kept() {
     return kept;
 }
 
-// Whole pixels of a context left as made: a picture composed apart lands on
-// the same pixels as drawing in place would.
+// A context left as made or only moved by whole pixels (a layer's picture
+// for a transition is drawn moved so): a picture composed apart lands on the
+// same pixels as drawing in place would.
+bool MovesByWholePixels(CGAffineTransform t) {
+    return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == std::round(t.tx) &&
+           t.ty == std::round(t.ty);
+}
+
 bool Keepable(CGContextRef context, CGRect area) {
-    return CGAffineTransformIsIdentity(CGContextGetCTM(context)) && area.size.width >= 1 &&
+    return MovesByWholePixels(CGContextGetCTM(context)) && area.size.width >= 1 &&
            area.size.height >= 1 && CGRectEqualToRect(area, CGRectIntegral(area)) &&
            area.size.width * area.size.height * kBytesPerPixel <= kKeptBytes;
 }

@@ -14,7 +14,8 @@
 // Replaces what lies in area (the window's port rectangle, whole pixels)
 // within the context's clip by the parts' background layers as
 // DrawDockFrameParts paints them over a cleared area. A context whose
-// transform is not the untouched one gets the parts drawn directly.
+// transform does more than move by whole pixels gets the parts drawn
+// directly.
 // The picture is the dock's (null: no dock's) until another dock draws
 // with it.
 void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInfo& info,

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -330,26 +331,43 @@ TEST_F(WholeDockGoldenTest, TheKeptFrameIsTheFrameDrawnAnew) {
             int(std::max(CGRectGetMaxX(info.windowRect), CGRectGetMaxX(info.portRect)));
         const int height =
             int(std::max(CGRectGetMaxY(info.windowRect), CGRectGetMaxY(info.portRect)));
-        for (const Change& change : changes) {
-            SCOPED_TRACE(change.what);
-            DockColours drawn = colours;
-            Boolean active = true;
-            CFDictionaryRef theme = (*dock)->theme;
-            change.apply(&drawn, &active, &theme, night);
-            PXTestCanvas anew(width, height), kept(width, height);
-            DrawDockFrameParts(anew.ctx, info, theme, parts, true, active, drawn, translucent,
-                               alpha);
-            CGContextSetRGBFillColor(kept.ctx, 1, 0, 0, 1); // what the picture must replace
-            CGContextFillRect(kept.ctx, info.portRect);
-            for (int pass = 0; pass < 2; ++pass) // composed, then copied from the kept one
-                DrawKeptDockFrameParts(kept.ctx, info.portRect, info, theme, parts, active, drawn,
-                                       translucent, alpha, dock);
-            int differing = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    differing += anew.At(x, y) != kept.At(x, y);
-            EXPECT_EQ(differing, 0);
-        }
+        // Drawn in place, and moved by whole pixels as a layer's picture for
+        // a transition is drawn: moved, a picture serves where it served in
+        // place (a theme with the desktop's brushes is never kept).
+        std::map<const Change*, bool> servedInPlace;
+        for (const CGPoint move : {CGPoint{0, 0}, CGPoint{-7, -4}})
+            for (const Change& change : changes) {
+                SCOPED_TRACE(change.what);
+                SCOPED_TRACE(move.x);
+                DockColours drawn = colours;
+                Boolean active = true;
+                CFDictionaryRef theme = (*dock)->theme;
+                change.apply(&drawn, &active, &theme, night);
+                PXTestCanvas anew(width, height), kept(width, height);
+                CGContextTranslateCTM(anew.ctx, move.x, move.y);
+                CGContextTranslateCTM(kept.ctx, move.x, move.y);
+                DrawDockFrameParts(anew.ctx, info, theme, parts, true, active, drawn, translucent,
+                                   alpha);
+                CGContextSetRGBFillColor(kept.ctx, 1, 0, 0, 1); // what the picture must replace
+                CGContextFillRect(kept.ctx, info.portRect);
+                const auto served = [] {
+                    const KeptDockFrameCounts counts = GetKeptDockFrameCounts();
+                    return counts.hits + counts.misses;
+                };
+                const UInt32 before = served();
+                for (int pass = 0; pass < 2; ++pass) // composed, then copied from the kept one
+                    DrawKeptDockFrameParts(kept.ctx, info.portRect, info, theme, parts, active,
+                                           drawn, translucent, alpha, dock);
+                if (move.x == 0)
+                    servedInPlace[&change] = served() > before;
+                else
+                    EXPECT_EQ(served() > before, servedInPlace[&change]);
+                int differing = 0;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        differing += anew.At(x, y) != kept.At(x, y);
+                EXPECT_EQ(differing, 0);
+            }
         gHoveredDock = nullptr;
         EXPECT_EQ(DisposeDock(dock), noErr);
     }
