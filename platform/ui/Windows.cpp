@@ -1104,6 +1104,10 @@ Boolean PXWindowShowsTranslucency(WindowRef w) {
     return Live(w) && w->rgba;
 }
 
+Boolean PXWindowHoldsPixels(WindowRef w) {
+    return Live(w) && w->pixels.HeldImage();
+}
+
 // ---- Called by the port code --------------------------------------------------
 
 Point PXWindowSurfaceOrigin(WindowRef w) {
