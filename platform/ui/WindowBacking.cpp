@@ -73,6 +73,8 @@ bool AttachSegment(Display* d, size_t size, XShmSegmentInfo* segment) {
     segment->readOnly = False;
     bool attached = segment->shmaddr != reinterpret_cast<char*>(-1);
     if (attached) {
+        // The server must have attached the segment before it is marked
+        // for removal: the answer to the attachment is waited for.
         GdkDisplay* display = gdk_x11_lookup_xdisplay(d);
         if (display)
             gdk_x11_display_error_trap_push(display);
@@ -180,8 +182,8 @@ void WindowBacking::Fetch() {
 cairo_surface_t* WindowBacking::Image() {
     if (image_)
         return image_;
-    image_ = MakeImage();
-    if (pixmap_)
+    image_ = MakeImage(); // transparent, as a pixmap not yet put to is
+    if (pixmap_ && !blank_)
         Fetch();
     return image_;
 }
@@ -230,6 +232,7 @@ void WindowBacking::Put(const cairo_region_t* area) {
         if (right <= x || bottom <= y)
             continue;
         const unsigned w = unsigned(right - x), h = unsigned(bottom - y);
+        blank_ = false;
         if (t->shared && long(w) * long(h) >= kSharedPutPixels)
             XShmPutImage(display_, pixmap_, gc_, t->shared, x, y, x, y, w, h, False);
         else

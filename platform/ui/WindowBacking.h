@@ -66,4 +66,5 @@ private:
     cairo_surface_t* serverSurface_ = nullptr;
     cairo_surface_t* image_ = nullptr;
     int width_ = 0, height_ = 0;
+    bool blank_ = true; // the pixmap is still all transparent
 };
