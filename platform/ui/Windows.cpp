@@ -979,8 +979,8 @@ void FreeWindow(WindowRef w) {
     delete w;
 }
 
-// Sizes the surface to the structure and lays the content port over it,
-// inside the frame.
+// Sizes the window's pixels to the structure and lays the content port over
+// them, inside the frame.
 void FitPorts(WindowRef w) {
     PXWindowPutChangedPixels(w); // a resized pixmap keeps only what it holds
     w->pixels.Resize(FrameWidth(w), FrameHeight(w));
