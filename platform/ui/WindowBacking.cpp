@@ -4,6 +4,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 #include <algorithm>
 #include <cairo-xlib.h>
 #include <gdk/gdkx.h>
@@ -11,6 +12,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,14 @@ void WindowBacking::Open(Display* display, int width, int height) {
     gc_ = XCreateGC(display, pixmap_, GCForeground | GCGraphicsExposures, &values);
     XFillRectangle(display, pixmap_, gc_, 0, 0, unsigned(width_), unsigned(height_));
     serverSurface_ = cairo_xlib_surface_create(display, pixmap_, visual_, width_, height_);
+    MakePicture();
+}
+
+// The pixmap as a source of the server's compositing, which converts its
+// pixels for windows of another depth.
+void WindowBacking::MakePicture() {
+    XRenderPictFormat* format = XRenderFindStandardFormat(display_, PictStandardARGB32);
+    picture_ = format ? XRenderCreatePicture(display_, pixmap_, format, 0, nullptr) : 0;
 }
 
 void WindowBacking::Close() {
@@ -138,6 +148,8 @@ void WindowBacking::Close() {
         cairo_surface_finish(serverSurface_);
         cairo_surface_destroy(std::exchange(serverSurface_, nullptr));
     }
+    if (picture_)
+        XRenderFreePicture(display_, std::exchange(picture_, 0));
     if (gc_)
         XFreeGC(display_, std::exchange(gc_, nullptr));
     if (pixmap_)
@@ -214,7 +226,10 @@ void WindowBacking::Resize(int width, int height) {
                             unsigned(height_), kImageDepth);
     XFillRectangle(display_, pixmap_, gc_, 0, 0, unsigned(width_), unsigned(height_));
     XCopyArea(display_, old, pixmap_, gc_, 0, 0, unsigned(keptWidth), unsigned(keptHeight), 0, 0);
+    if (picture_)
+        XRenderFreePicture(display_, picture_);
     XFreePixmap(display_, old);
+    MakePicture();
     cairo_xlib_surface_set_drawable(serverSurface_, pixmap_, width_, height_);
 }
 
@@ -249,18 +264,23 @@ bool WindowBacking::Release() {
     return true;
 }
 
-void WindowBacking::CopyTo(Drawable window, Visual* visual, int width, int height,
-                           const cairo_region_t* area) const {
-    if (!serverSurface_)
+void WindowBacking::CopyTo(Drawable window, Visual* visual, const cairo_region_t* area) const {
+    XRenderPictFormat* format = picture_ ? XRenderFindVisualFormat(display_, visual) : nullptr;
+    const int n = cairo_region_num_rectangles(area);
+    if (!format || n == 0)
         return;
-    cairo_surface_t* target = cairo_xlib_surface_create(display_, window, visual, width, height);
-    cairo_t* cr = cairo_create(target);
-    gdk_cairo_region(cr, area);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, serverSurface_, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(target);
-    cairo_surface_destroy(target);
+    std::vector<XRectangle> rects(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(area, i, &r);
+        rects[size_t(i)] = {short(r.x), short(r.y), static_cast<unsigned short>(r.width),
+                            static_cast<unsigned short>(r.height)};
+    }
+    cairo_rectangle_int_t box;
+    cairo_region_get_extents(area, &box);
+    const Picture target = XRenderCreatePicture(display_, window, format, 0, nullptr);
+    XRenderSetPictureClipRectangles(display_, target, 0, 0, rects.data(), n);
+    XRenderComposite(display_, PictOpSrc, picture_, None, target, box.x, box.y, 0, 0, box.x, box.y,
+                     unsigned(box.width), unsigned(box.height));
+    XRenderFreePicture(display_, target);
 }

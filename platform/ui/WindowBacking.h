@@ -48,21 +48,22 @@ public:
     // held now. The pixels the program changed must have been put before.
     bool Release();
 
-    // Copies area of the pixmap to a window of visual (width x height) on
-    // the server: its pixels replace the window's.
-    void CopyTo(Drawable window, Visual* visual, int width, int height,
-                const cairo_region_t* area) const;
+    // Copies area of the pixmap to a window of visual on the server: its
+    // pixels replace the window's.
+    void CopyTo(Drawable window, Visual* visual, const cairo_region_t* area) const;
     // The pixmap as a cairo source, for a draw handler's own context.
     cairo_surface_t* ServerSurface() const { return serverSurface_; }
 
 private:
     cairo_surface_t* MakeImage() const;
+    void MakePicture();
     void Fetch();
 
     Display* display_ = nullptr;
     Visual* visual_ = nullptr; // the 32-bit visual the pixmap's pixels follow
     Pixmap pixmap_ = 0;
     GC gc_ = nullptr;
+    unsigned long picture_ = 0; // the pixmap as an XRender picture
     cairo_surface_t* serverSurface_ = nullptr;
     cairo_surface_t* image_ = nullptr;
     int width_ = 0, height_ = 0;

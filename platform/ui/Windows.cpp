@@ -396,8 +396,7 @@ bool PutChangedPixels(WindowRef w, const cairo_region_t* area) {
     GdkVisual* gdkVisual = gdk_window_get_visual(window);
     Visual* visual = gdk_x11_visual_get_xvisual(gdkVisual);
     if (w->pixels.OnServer()) {
-        w->pixels.CopyTo(gdk_x11_window_get_xid(window), visual, gdk_window_get_width(window),
-                         gdk_window_get_height(window), area);
+        w->pixels.CopyTo(gdk_x11_window_get_xid(window), visual, area);
         return true;
     }
     const XTarget t{gdk_x11_window_get_xid(window), gdk_visual_get_depth(gdkVisual), 0, 0};
