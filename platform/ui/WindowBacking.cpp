@@ -132,6 +132,8 @@ void WindowBacking::Open(Display* display, int width, int height) {
     XFillRectangle(display, pixmap_, gc_, 0, 0, unsigned(width_), unsigned(height_));
     serverSurface_ = cairo_xlib_surface_create(display, pixmap_, visual_, width_, height_);
     MakePicture();
+    if (!picture_)
+        Close(); // a server that cannot composite leaves the pixels with the program
 }
 
 // The pixmap as a source of the server's compositing, which converts its

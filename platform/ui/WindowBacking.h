@@ -5,9 +5,9 @@
 // starts after the image was let go. Images are put to the pixmap through
 // shared memory where the server offers it.
 //
-// A server without 32-bit pixmaps keeps the pixels in the program's image
-// for good (OnServer() is false), and the window code puts them to the
-// window itself.
+// A server without 32-bit pixmaps or XRender compositing leaves the pixels
+// in the program's image for good (OnServer() is false), and the window code
+// puts them to the window itself.
 #pragma once
 
 #include <X11/Xlib.h>
