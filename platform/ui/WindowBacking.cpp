@@ -16,8 +16,8 @@
 
 namespace {
 
-// Areas smaller than this many pixels go inside the put request itself: a
-// shared-memory put pays for its own request and reply bookkeeping.
+// Areas smaller than this many pixels go inside the put request itself,
+// where copying them costs less than the shared put's own request.
 constexpr long kSharedPutPixels = 16 * 1024;
 constexpr int kImageDepth = 32;
 
@@ -51,8 +51,8 @@ ImageTransfer* TransferOf(cairo_surface_t* image) {
     return static_cast<ImageTransfer*>(cairo_surface_get_user_data(image, &kTransferKey));
 }
 
-// Whether the server takes shared-memory images from this program: asked
-// once, by attaching a first segment (a remote server refuses).
+// Whether the server takes shared-memory images from this program: one
+// refused attachment (a remote server's) turns them off for the run.
 enum class Sharing { Unknown, Yes, No };
 Sharing gSharing = Sharing::Unknown;
 
