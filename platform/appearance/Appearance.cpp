@@ -62,15 +62,15 @@ class PortDrawing {
 public:
     PortDrawing() {
         GetPort(&port_);
-        if (!port_ || !IsValidPort(port_) || !port_->surface || !PXToolkitInit())
+        if (!port_ || !IsValidPort(port_) || !PXToolkitInit())
             return;
         cr_ = PXCreatePortCairo(port_);
     }
     ~PortDrawing() {
         if (!cr_)
             return;
+        cairo_surface_flush(cairo_get_target(cr_));
         cairo_destroy(cr_);
-        cairo_surface_flush(port_->surface);
         if (changed_.right > changed_.left)
             QDAddRectToDirtyRegion(port_, &changed_);
     }

@@ -122,46 +122,30 @@ CGrafPtr PXCreatePixelPort(const Rect* bounds, void* pixels, long rowBytes) {
 }
 
 CGrafPtr PXCreateWindowPort(WindowRef window, int width, int height) {
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
-    GrafPtr p = NewPort(Rect{0, 0, SInt16(height), SInt16(width)}, s);
+    GrafPtr p = NewPort(Rect{0, 0, SInt16(height), SInt16(width)}, nullptr);
     p->window = window;
     return p;
 }
 
-void PXResizePort(CGrafPtr port, int width, int height) {
+void PXSetWindowPortArea(CGrafPtr port, int originH, int originV, int width, int height) {
     if (!Valid(port))
         return;
-    cairo_surface_t* s =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1), std::max(height, 1));
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_surface(cr, port->surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(port->surface);
-    port->surface = s;
-    port->bounds = Rect{0, 0, SInt16(height), SInt16(width)};
-}
-
-void PXShareWindowPortSurface(CGrafPtr port, CGrafPtr from, int originH, int originV, int width,
-                              int height) {
-    if (!Valid(port) || !Valid(from))
-        return;
-    if (port->surface != from->surface) {
-        cairo_surface_reference(from->surface);
-        cairo_surface_destroy(port->surface);
-        port->surface = from->surface;
-    }
     port->originH = originH;
     port->originV = originV;
     port->bounds = Rect{0, 0, SInt16(std::max(height, 0)), SInt16(std::max(width, 0))};
 }
 
-cairo_t* PXCreatePortCairo(CGrafPtr port) {
-    if (!Valid(port) || !port->surface)
+cairo_surface_t* PXPortSurface(CGrafPtr port) {
+    if (!Valid(port))
         return nullptr;
-    cairo_t* cr = cairo_create(port->surface);
+    return port->window ? PXWindowImage(port->window) : port->surface;
+}
+
+cairo_t* PXCreatePortCairo(CGrafPtr port) {
+    cairo_surface_t* surface = PXPortSurface(port);
+    if (!surface)
+        return nullptr;
+    cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, port->originH, port->originV);
     cairo_rectangle(cr, 0, 0, PortWidth(port), PortHeight(port));
     cairo_clip(cr);
@@ -175,10 +159,12 @@ void PXDisposePort(CGrafPtr port) {
     LivePorts().erase(port);
     if (gCurrentPort == port)
         gCurrentPort = nullptr;
-    // A surface another port still shows (a window's two ports) stays.
-    if (cairo_surface_get_reference_count(port->surface) == 1)
-        cairo_surface_finish(port->surface);
-    cairo_surface_destroy(port->surface);
+    if (port->surface) {
+        // A surface something else still holds stays usable for it.
+        if (cairo_surface_get_reference_count(port->surface) == 1)
+            cairo_surface_finish(port->surface);
+        cairo_surface_destroy(port->surface);
+    }
     cairo_region_destroy(port->dirty);
     free(port->ownedPixels);
     delete port;
@@ -192,7 +178,8 @@ void* PXGetPortPixels(CGrafPtr port) {
 }
 
 long PXGetPortRowBytes(CGrafPtr port) {
-    return Valid(port) ? cairo_image_surface_get_stride(port->surface) : 0;
+    cairo_surface_t* surface = PXPortSurface(port);
+    return surface ? cairo_image_surface_get_stride(surface) : 0;
 }
 
 OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
@@ -203,7 +190,7 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context) {
         return paramErr;
     if (!port->window)
         cairo_surface_mark_dirty(port->surface); // pixels may have been written directly
-    *context = PXCGContextCreateForSurfaceArea(port->surface, port->originH, port->originV,
+    *context = PXCGContextCreateForSurfaceArea(PXPortSurface(port), port->originH, port->originV,
                                                PortWidth(port), PortHeight(port));
     return *context ? noErr : memFullErr;
 }
@@ -248,7 +235,6 @@ void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {
     if (!Valid(port))
         return;
     if (port->window) {
-        cairo_surface_flush(port->surface);
         PortChanged(port, region ? region->region : port->dirty);
         PXWindowPutChangedPixels(port->window);
     }

@@ -1,6 +1,7 @@
 // Windows on GTK 3 / X11: undecorated top-level windows placed exactly in
-// global coordinates, each with a backing image surface (its port) that the
-// program draws into and that the "draw" signal copies to the screen.
+// global coordinates, each with its pixels in a pixmap on the X server that
+// the "draw" signal copies to the screen, and an image (its port) that the
+// program draws into while it draws (WindowBacking).
 //
 // Windows of the help, overlay and simple classes are override-redirect
 // popups (the window manager never moves or decorates them); the others are
@@ -17,6 +18,7 @@
 #include "platform/services/EventQueue.h"
 #include "platform/ui/ClickCounting.h"
 #include "platform/ui/Toolkit.h"
+#include "platform/ui/WindowBacking.h"
 #include "platform/ui/WindowWidgets.h"
 
 #include <X11/Xatom.h>
@@ -57,8 +59,11 @@ struct OpaqueWindowPtr {
     // The frame's width on each side (top, left, bottom, right), as the
     // window definition gives it: the X window is the content and the frame.
     Rect borders = {0, 0, 0, 0};
-    GrafPtr port = nullptr;          // the content's, a view of the structure's surface
-    GrafPtr structurePort = nullptr; // the whole X window
+    GrafPtr port = nullptr;                // the content's, a part of the structure's pixels
+    GrafPtr structurePort = nullptr;       // the whole X window
+    WindowBacking pixels;                  // the structure's pixels
+    guint releaseSource = 0;               // lets the image go once drawing stopped
+    gint64 lastDrawn = 0, lastRelease = 0; // monotonic microseconds
     WindowGroupRef group = nullptr;
     double alpha = 1;
     bool visible = false, active = false, rgba = false, disposed = false;
@@ -316,7 +321,7 @@ bool PortLayout(Visual* visual, int depth) {
 template <typename EachRect>
 bool PutPixels(WindowRef w, Visual* visual, const XTarget& t, EachRect eachRect) {
     Display* d = XDisplayOf();
-    cairo_surface_t* s = w->structurePort->surface;
+    cairo_surface_t* s = w->pixels.Image();
     int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
     XImage* image =
         XCreateImage(d, visual, unsigned(t.depth), ZPixmap, 0,
@@ -348,7 +353,7 @@ bool PutPortPixels(WindowRef w, cairo_t* cr) {
     XTarget t;
     if (!XTargetOf(cr, visual, &t))
         return false;
-    cairo_surface_t* s = w->structurePort->surface;
+    cairo_surface_t* s = w->pixels.Image();
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
     bool put = clip->status == CAIRO_STATUS_SUCCESS;
     if (put) {
@@ -367,12 +372,15 @@ bool PutPortPixels(WindowRef w, cairo_t* cr) {
     return put;
 }
 
-// The shown X window whose pixels are in the port's layout, which changed
-// pixels are put to directly; null otherwise (not shown yet).
+// The shown X window that changed pixels are copied to directly: from the
+// server's pixmap, or from the image where its pixels are in the port's
+// layout; null otherwise (not shown yet).
 GdkWindow* DirectTarget(WindowRef w) {
     GdkWindow* window = w->structurePort ? Gdk(w) : nullptr;
     if (!window || !gdk_window_is_viewable(window) || !GDK_IS_X11_WINDOW(window))
         return nullptr;
+    if (w->pixels.OnServer())
+        return window;
     GdkVisual* visual = gdk_window_get_visual(window);
     return PortLayout(gdk_x11_visual_get_xvisual(visual), gdk_visual_get_depth(visual)) ? window
                                                                                         : nullptr;
@@ -388,8 +396,12 @@ bool PutChangedPixels(WindowRef w, const cairo_region_t* area) {
         return false;
     GdkVisual* gdkVisual = gdk_window_get_visual(window);
     Visual* visual = gdk_x11_visual_get_xvisual(gdkVisual);
+    if (w->pixels.OnServer()) {
+        w->pixels.CopyTo(gdk_x11_window_get_xid(window), visual, area);
+        return true;
+    }
     const XTarget t{gdk_x11_window_get_xid(window), gdk_visual_get_depth(gdkVisual), 0, 0};
-    cairo_surface_flush(w->structurePort->surface);
+    cairo_surface_flush(w->pixels.Image());
     return PutPixels(w, visual, t, [&](auto put) {
         for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
             cairo_rectangle_int_t r;
@@ -403,18 +415,28 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (!Live(w) || !w->structurePort)
         return TRUE;
-    cairo_surface_flush(w->structurePort->surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (w->pixels.OnServer()) {
+        // The pixmap first takes what the program drew since the last put.
+        PXWindowPutChangedPixels(w);
+        cairo_set_source_surface(cr, w->pixels.ServerSurface(), 0, 0);
+        cairo_paint(cr);
+        return TRUE;
+    }
+    cairo_surface_flush(w->pixels.Image());
     if (PutPortPixels(w, cr))
         return TRUE;
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, w->structurePort->surface, 0, 0);
+    cairo_set_source_surface(cr, w->pixels.Image(), 0, 0);
     cairo_paint(cr);
     return TRUE;
 }
 
+void LetImageGoAfterOneDrawing(WindowRef w);
+
 void DrawPendingUpdate(WindowRef w) {
     if (!Live(w) || !w->update || cairo_region_is_empty(w->update))
         return;
+    const bool held = w->pixels.HeldImage();
     cairo_region_t* area = w->update;
     w->update = nullptr;
     GrafPtr saved;
@@ -426,6 +448,8 @@ void DrawPendingUpdate(WindowRef w) {
     if (Live(w)) {
         cairo_region_translate(area, w->borders.left, w->borders.top);
         PXWindowPortChanged(w, area);
+        if (!held)
+            LetImageGoAfterOneDrawing(w);
     }
     SetPort(saved);
     cairo_region_destroy(area);
@@ -510,7 +534,7 @@ void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<in
 // region is made in one step: uniting run by run costs time in the square of
 // the window's height, which made showing a tall dock slow.
 cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
-    cairo_surface_t* s = w->structurePort->surface;
+    cairo_surface_t* s = w->pixels.Image();
     cairo_surface_flush(s);
     int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), FrameWidth(w)});
     int bottom = std::min({box.y + box.height, cairo_image_surface_get_height(s), FrameHeight(w)});
@@ -946,8 +970,9 @@ void FreeWindow(WindowRef w) {
         delete h;
     }
     w->target.handlers.clear();
-    if (w->putSource)
-        g_source_remove(w->putSource);
+    for (guint source : {w->putSource, w->releaseSource})
+        if (source)
+            g_source_remove(source);
     for (cairo_region_t* r : {w->input, w->shape, w->update, w->opaque, w->unput})
         if (r)
             cairo_region_destroy(r);
@@ -955,12 +980,15 @@ void FreeWindow(WindowRef w) {
     delete w;
 }
 
-// Sizes the surface to the structure and lays the content port over it,
-// inside the frame.
+// Sizes the window's pixels to the structure and lays the content port over
+// them, inside the frame.
 void FitPorts(WindowRef w) {
-    PXResizePort(w->structurePort, std::max(FrameWidth(w), 1), std::max(FrameHeight(w), 1));
-    PXShareWindowPortSurface(w->port, w->structurePort, w->borders.left, w->borders.top,
-                             Width(w->content), Height(w->content));
+    PXWindowPutChangedPixels(w); // a resized pixmap keeps only what it holds
+    w->pixels.Resize(FrameWidth(w), FrameHeight(w));
+    PXSetWindowPortArea(w->structurePort, 0, 0, std::max(FrameWidth(w), 1),
+                        std::max(FrameHeight(w), 1));
+    PXSetWindowPortArea(w->port, w->borders.left, w->borders.top, Width(w->content),
+                        Height(w->content));
 }
 
 // The frame's borders as the window's structure and content regions give
@@ -1052,10 +1080,10 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     g_signal_connect(w->widget, "key-press-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->widget, "key-release-event", G_CALLBACK(OnKey), w);
     g_signal_connect(w->widget, "scroll-event", G_CALLBACK(OnScroll), w);
+    w->pixels.Open(XDisplayOf(), Width(*bounds), Height(*bounds));
     w->structurePort = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
-    w->port = PXCreateWindowPort(w, 1, 1);
-    PXShareWindowPortSurface(w->port, w->structurePort, 0, 0, Width(*bounds), Height(*bounds));
-    w->opaque = cairo_region_create(); // a new port is transparent
+    w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
+    w->opaque = cairo_region_create(); // new pixels are transparent
     gLive.insert(w);
     PlaceNative(w);
     gtk_widget_realize(w->widget);
@@ -1077,6 +1105,10 @@ Boolean PXWindowShowsTranslucency(WindowRef w) {
     return Live(w) && w->rgba;
 }
 
+Boolean PXWindowHoldsPixels(WindowRef w) {
+    return Live(w) && w->pixels.HeldImage();
+}
+
 // ---- Called by the port code --------------------------------------------------
 
 Point PXWindowSurfaceOrigin(WindowRef w) {
@@ -1093,14 +1125,72 @@ gboolean RunPendingPut(gpointer data) {
     PXWindowPutChangedPixels(w);
     return G_SOURCE_REMOVE;
 }
+
+// How long a window's image is kept after its last drawing: a window drawn
+// again and again (the pointer over a dock, an animation) keeps it instead of
+// fetching its pixels back for every frame.
+constexpr gint64 kImageKeptMicroseconds = 1000 * 1000;
+constexpr gint64 kMicrosecondsPerMillisecond = 1000;
+
+// The image goes once its changed pixels are on the server; a drawing that
+// still holds it keeps it until the window is drawn again.
+void LetImageGo(WindowRef w) {
+    if (!w->pixels.HeldImage())
+        return;
+    PXWindowPutChangedPixels(w);
+    if (w->pixels.Release())
+        w->lastRelease = g_get_monotonic_time();
+}
+
+gboolean RunImageRelease(gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    w->releaseSource = 0;
+    const gint64 quiet = g_get_monotonic_time() - w->lastDrawn;
+    if (quiet < kImageKeptMicroseconds) {
+        const gint64 rest = kImageKeptMicroseconds - quiet;
+        w->releaseSource =
+            g_timeout_add(guint(rest / kMicrosecondsPerMillisecond) + 1, RunImageRelease, w);
+        return G_SOURCE_REMOVE;
+    }
+    LetImageGo(w);
+    return G_SOURCE_REMOVE;
+}
+
+// Notes a drawing into the window's image: one timer, started by the first
+// drawing after a quiet spell, lets the image go once drawing stopped.
+void NoteDrawing(WindowRef w) {
+    w->lastDrawn = g_get_monotonic_time();
+    if (!w->releaseSource && w->pixels.OnServer())
+        w->releaseSource = g_timeout_add(
+            guint(kImageKeptMicroseconds / kMicrosecondsPerMillisecond), RunImageRelease, w);
+}
+
+// An update drawn into an image made for it goes at once, unless the window
+// was drawn lately too: a window shown once (every dock at start-up) then
+// holds its image only while it is drawn.
+void LetImageGoAfterOneDrawing(WindowRef w) {
+    if (g_get_monotonic_time() - w->lastRelease >= kImageKeptMicroseconds)
+        LetImageGo(w);
+}
 } // namespace
+
+cairo_surface_t* PXWindowImage(WindowRef w) {
+    if (!Live(w))
+        return nullptr;
+    NoteDrawing(w);
+    return w->pixels.Image();
+}
 
 void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     if (!Live(w) || !w->widget)
         return;
-    const bool reshaped = !w->rgba && UpdateOpaquePixels(w, area);
+    // Without an image the pixels are as the server holds them.
+    const bool reshaped = !w->rgba && w->pixels.HeldImage() && UpdateOpaquePixels(w, area);
     if (reshaped)
         ApplyShapes(w);
+    if (!w->unput)
+        w->unput = cairo_region_create();
+    cairo_region_union(w->unput, area);
     // A new shape shows other windows where this one was: the toolkit's
     // drawing keeps the two in step.
     if (reshaped || !DirectTarget(w)) {
@@ -1110,9 +1200,6 @@ void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     }
     // The changes of one redraw go out together: when the port is flushed,
     // or once the program is idle.
-    if (!w->unput)
-        w->unput = cairo_region_create();
-    cairo_region_union(w->unput, area);
     if (!w->putSource)
         w->putSource = g_idle_add_full(GDK_PRIORITY_REDRAW, RunPendingPut, w, nullptr);
 }
@@ -1125,6 +1212,7 @@ void PXWindowPutChangedPixels(WindowRef w) {
     if (!w->unput)
         return;
     cairo_region_t* area = std::exchange(w->unput, nullptr);
+    w->pixels.Put(area);
     if (PutChangedPixels(w, area))
         PXAccessibleWindowRedrawn(w, w->widget, area);
     else if (w->widget)
@@ -1189,6 +1277,7 @@ void DisposeWindow(WindowRef w) {
     w->port = w->structurePort = nullptr;
     PXDisposePort(port);
     PXDisposePort(structure);
+    w->pixels.Close();
     gtk_widget_destroy(w->widget);
     w->widget = nullptr;
     ReleaseWindowGroup(w->group);

@@ -395,6 +395,9 @@ void PXUpdatePendingWindows();
 // alpha visual under a compositing manager); without one, the window shows
 // only its opaque half of pixels.
 Boolean PXWindowShowsTranslucency(WindowRef window);
+// Whether the program holds an image of the window's pixels: only while it
+// draws into the window (the X server keeps them otherwise).
+Boolean PXWindowHoldsPixels(WindowRef window);
 
 // ---- Events on windows, event time and timers ---------------------------
 

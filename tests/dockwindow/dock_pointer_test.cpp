@@ -436,3 +436,50 @@ TEST_F(DockPointerTest, EventsForADockClosedInBetweenAreDropped) {
 }
 
 } // namespace
+
+// A dock whose window let its image go draws a slot again over the pixels
+// the X server holds: the clicked item shows its selection, while the item
+// beside it and the window's shape stay as they were.
+TEST_F(DockPointerTest, ASlotDrawnAfterTheWindowLetItsImageGoKeepsTheRestOfTheDock) {
+    DockHandle dock = MakeShownDock(2, 1, Point{200, 200});
+    ASSERT_NE(dock, nullptr);
+    (*dock)->singleClick = false;
+    PutItem(dock, 0, 0, "Editor");
+    PutItem(dock, 0, 1, "Viewer");
+    Show(dock);
+    WindowRef window = GetDockWindowRef((*dock)->window);
+    auto slotPoints = [&](SInt16 column) {
+        Rect slot{}, disc{};
+        EXPECT_EQ(GetSlotRect(dock, MakeSlotPosition(0, column), &slot), noErr);
+        EXPECT_EQ(GetSlotIconRect(dock, MakeSlotPosition(0, column), &disc), noErr);
+        return std::vector<Point>{
+            Point{SInt16(disc.top + (disc.bottom - disc.top) / 4),
+                  SInt16((disc.left + disc.right) / 2)},
+            Point{SInt16(slot.top + 3), SInt16(slot.left + 3)},
+            Point{SInt16((slot.top + disc.top) / 2), SInt16((disc.left + disc.right) / 2)}};
+    };
+    auto read = [&](const std::vector<Point>& points) {
+        std::vector<UInt32> rgb(points.size(), 0);
+        for (size_t i = 0; i < points.size(); ++i)
+            PXReadXWindowPixel(Xid(dock), points[i].h, points[i].v, &rgb[i]);
+        return rgb;
+    };
+    const std::vector<Point> first = slotPoints(0), second = slotPoints(1);
+    ASSERT_TRUE(PXTestWaitFor([&] { return (read(first)[0] & 0xFF) > 0xB0; }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(window); }));
+    const std::vector<UInt32> firstBefore = read(first), secondBefore = read(second);
+    ClickAndSettle(IconCentre(dock, 0));
+    EXPECT_EQ(Selected(dock), std::set<SInt16>{0});
+    std::vector<UInt32> firstAfter;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        firstAfter = read(first);
+        return firstAfter[1] != firstBefore[1];
+    })) << "the selection is shown";
+    EXPECT_EQ(firstAfter[0], firstBefore[0]) << "the icon is drawn over it";
+    EXPECT_EQ(read(second), secondBefore) << "the item beside keeps its pixels";
+    // The slot drawn alone looks as the whole dock drawn anew shows it.
+    EXPECT_EQ(DrawDockWindow(dock), noErr);
+    QDFlushPortBuffer((*dock)->window->GetMacPort(), nullptr);
+    PXSyncDisplay();
+    EXPECT_EQ(read(first), firstAfter);
+}

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -383,4 +384,50 @@ TEST_F(UIWindows, PartialRedrawsLandWhereTheyWereDrawn) {
     for (const Probe& p : probes)
         EXPECT_TRUE(shows(p.x, p.y, p.colour)) << p.x << "," << p.y;
     DisposeWindow(w);
+}
+
+// Once drawn, a window's pixels stay on the X server alone: the screen gets
+// them back after another window covered them, and a later drawing over part
+// of the window blends with what the window showed (a hover lit over an
+// item) while the rest and the window's shape stay as they were.
+TEST_F(UIWindows, PixelsKeptOnlyByTheServerSurviveCoveringAndLaterDrawing) {
+    HalfPainter backdrop{200, 0, 1}, front{40, 1, 0};
+    WindowRef back = Painted(kDocumentWindowClass, Rect{200, 200, 300, 400}, &backdrop);
+    WindowRef w = Painted(kUtilityWindowClass, Rect{220, 220, 260, 300}, &front);
+    constexpr UInt32 kRed = 0xFF0000, kGreen = 0x00FF00, kPurple = 0x800080;
+    ASSERT_TRUE(Shows(w, 10, kRed));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(w); }));
+    HalfPainter cover{200, 0, 1};
+    WindowRef over = Painted(kUtilityWindowClass, Rect{210, 210, 270, 310}, &cover);
+    EXPECT_TRUE(Shows(w, 10, kGreen));
+    DisposeWindow(over);
+    EXPECT_TRUE(Shows(w, 10, kRed));
+    EXPECT_TRUE(Shows(w, 60, kGreen));
+    EXPECT_FALSE(PXWindowHoldsPixels(w)) << "an exposure needs no image";
+    CGrafPtr port = GetWindowPort(w);
+    CGContextRef c;
+    ASSERT_EQ(QDBeginCGContext(port, &c), noErr);
+    CGContextSetRGBFillColor(c, 0, 0, 1, 0.5);
+    CGContextFillRect(c, CGRectMake(0, 0, 20, 40));
+    QDEndCGContext(port, &c);
+    Rect lit = {0, 0, 40, 20};
+    QDAddRectToDirtyRegion(port, &lit);
+    QDFlushPortBuffer(port, nullptr);
+    auto near = [](UInt32 a, UInt32 b) {
+        for (int shift : {16, 8, 0})
+            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 2)
+                return false;
+        return true;
+    };
+    UInt32 rgb = 0;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(w), 10, 20, &rgb) &&
+               near(rgb, kPurple);
+    })) << std::hex
+        << rgb;
+    EXPECT_TRUE(Shows(w, 30, kRed));
+    EXPECT_TRUE(Shows(w, 60, kGreen));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(w); }));
+    DisposeWindow(w);
+    DisposeWindow(back);
 }

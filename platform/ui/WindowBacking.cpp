@@ -1,0 +1,288 @@
+// A window's pixels on the X server, and the program's image of them while
+// it draws.
+#include "platform/ui/WindowBacking.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
+#include <algorithm>
+#include <cairo-xlib.h>
+#include <gdk/gdkx.h>
+#include <glib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Areas smaller than this many pixels go inside the put request itself,
+// where copying them costs less than the shared put's own request.
+constexpr long kSharedPutPixels = 16 * 1024;
+constexpr int kImageDepth = 32;
+
+// What lets an image's pixels travel to and from the server: an XImage over
+// them, and where shared memory serves, the segment they sit in. Freed with
+// the image's last reference.
+struct ImageTransfer {
+    Display* display = nullptr;
+    XImage* plain = nullptr;  // over the image's pixels
+    XImage* shared = nullptr; // the same pixels in a shared segment; null without
+    XShmSegmentInfo segment{};
+};
+const cairo_user_data_key_t kTransferKey{};
+
+void FreeTransfer(void* data) {
+    auto* t = static_cast<ImageTransfer*>(data);
+    for (XImage* image : {t->plain, t->shared}) {
+        if (!image)
+            continue;
+        image->data = nullptr; // the image surface's pixels
+        XDestroyImage(image);
+    }
+    if (t->shared) {
+        XShmDetach(t->display, &t->segment);
+        shmdt(t->segment.shmaddr);
+    }
+    delete t;
+}
+
+ImageTransfer* TransferOf(cairo_surface_t* image) {
+    return static_cast<ImageTransfer*>(cairo_surface_get_user_data(image, &kTransferKey));
+}
+
+// Whether the server takes shared-memory images from this program: one
+// refused attachment (a remote server's) turns them off for the run.
+enum class Sharing { Unknown, Yes, No };
+Sharing gSharing = Sharing::Unknown;
+
+bool ServerMaySharePixels(Display* d) {
+    if (gSharing == Sharing::Unknown && !XShmQueryExtension(d))
+        gSharing = Sharing::No;
+    if (gSharing == Sharing::Unknown &&
+        ImageByteOrder(d) != (G_BYTE_ORDER == G_LITTLE_ENDIAN ? LSBFirst : MSBFirst))
+        gSharing = Sharing::No;
+    return gSharing != Sharing::No;
+}
+
+// A shared segment of size bytes attached on both sides, marked for removal
+// so that it goes once both let it go; false where the server refuses it.
+bool AttachSegment(Display* d, size_t size, XShmSegmentInfo* segment) {
+    segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (segment->shmid < 0)
+        return false;
+    segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
+    segment->readOnly = False;
+    bool attached = segment->shmaddr != reinterpret_cast<char*>(-1);
+    if (attached) {
+        // The server must have attached the segment before it is marked
+        // for removal: the answer to the attachment is waited for.
+        GdkDisplay* display = gdk_x11_lookup_xdisplay(d);
+        if (display)
+            gdk_x11_display_error_trap_push(display);
+        attached = XShmAttach(d, segment);
+        XSync(d, False);
+        if (display && gdk_x11_display_error_trap_pop(display))
+            attached = false;
+        if (!attached)
+            shmdt(segment->shmaddr);
+    }
+    shmctl(segment->shmid, IPC_RMID, nullptr);
+    gSharing = attached ? Sharing::Yes : Sharing::No;
+    return attached;
+}
+
+// An image whose pixels sit in a shared segment, with its transfer; null
+// where the server cannot share them.
+cairo_surface_t* MakeSharedImage(Display* d, Visual* visual, int width, int height,
+                                 ImageTransfer* t) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (!ServerMaySharePixels(d) || stride != width * 4 ||
+        !AttachSegment(d, size_t(stride) * size_t(height), &t->segment))
+        return nullptr;
+    auto* pixels = reinterpret_cast<unsigned char*>(t->segment.shmaddr);
+    t->shared = XShmCreateImage(d, visual, kImageDepth, ZPixmap, t->segment.shmaddr, &t->segment,
+                                unsigned(width), unsigned(height));
+    if (!t->shared || t->shared->bytes_per_line != stride) {
+        if (t->shared)
+            t->shared->data = nullptr, XDestroyImage(t->shared), t->shared = nullptr;
+        XShmDetach(d, &t->segment);
+        shmdt(t->segment.shmaddr);
+        return nullptr;
+    }
+    return cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+}
+
+} // namespace
+
+void WindowBacking::Open(Display* display, int width, int height) {
+    display_ = display;
+    width_ = std::max(width, 1), height_ = std::max(height, 1);
+    XVisualInfo info;
+    const Window root = DefaultRootWindow(display);
+    if (!XMatchVisualInfo(display, DefaultScreen(display), kImageDepth, TrueColor, &info) ||
+        info.red_mask != 0xFF0000 || info.green_mask != 0xFF00 || info.blue_mask != 0xFF)
+        return;
+    visual_ = info.visual;
+    pixmap_ = XCreatePixmap(display, root, unsigned(width_), unsigned(height_), kImageDepth);
+    XGCValues values{};
+    values.foreground = 0;
+    values.graphics_exposures = False;
+    gc_ = XCreateGC(display, pixmap_, GCForeground | GCGraphicsExposures, &values);
+    XFillRectangle(display, pixmap_, gc_, 0, 0, unsigned(width_), unsigned(height_));
+    serverSurface_ = cairo_xlib_surface_create(display, pixmap_, visual_, width_, height_);
+    MakePicture();
+    if (!picture_)
+        Close(); // a server that cannot composite leaves the pixels with the program
+}
+
+// The pixmap as a source of the server's compositing, which converts its
+// pixels for windows of another depth.
+void WindowBacking::MakePicture() {
+    XRenderPictFormat* format = XRenderFindStandardFormat(display_, PictStandardARGB32);
+    picture_ = format ? XRenderCreatePicture(display_, pixmap_, format, 0, nullptr) : 0;
+}
+
+void WindowBacking::Close() {
+    if (image_)
+        cairo_surface_destroy(std::exchange(image_, nullptr));
+    if (serverSurface_) {
+        cairo_surface_finish(serverSurface_);
+        cairo_surface_destroy(std::exchange(serverSurface_, nullptr));
+    }
+    if (picture_)
+        XRenderFreePicture(display_, std::exchange(picture_, 0));
+    if (gc_)
+        XFreeGC(display_, std::exchange(gc_, nullptr));
+    if (pixmap_)
+        XFreePixmap(display_, std::exchange(pixmap_, 0));
+}
+
+cairo_surface_t* WindowBacking::MakeImage() const {
+    if (!pixmap_)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    auto* t = new ImageTransfer;
+    t->display = display_;
+    cairo_surface_t* image = MakeSharedImage(display_, visual_, width_, height_, t);
+    if (!image)
+        image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        FreeTransfer(t);
+        return image;
+    }
+    t->plain =
+        XCreateImage(display_, visual_, kImageDepth, ZPixmap, 0,
+                     reinterpret_cast<char*>(cairo_image_surface_get_data(image)), unsigned(width_),
+                     unsigned(height_), 32, cairo_image_surface_get_stride(image));
+    if (t->plain)
+        t->plain->byte_order = G_BYTE_ORDER == G_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
+    cairo_surface_set_user_data(image, &kTransferKey, t, FreeTransfer);
+    return image;
+}
+
+// Fills the new image from the pixmap.
+void WindowBacking::Fetch() {
+    ImageTransfer* t = TransferOf(image_);
+    if (!t)
+        return;
+    if (t->shared)
+        XShmGetImage(display_, pixmap_, t->shared, 0, 0, AllPlanes);
+    else if (t->plain)
+        XGetSubImage(display_, pixmap_, 0, 0, unsigned(width_), unsigned(height_), AllPlanes,
+                     ZPixmap, t->plain, 0, 0);
+    cairo_surface_mark_dirty(image_);
+}
+
+cairo_surface_t* WindowBacking::Image() {
+    if (image_)
+        return image_;
+    image_ = MakeImage(); // transparent, as a pixmap not yet put to is
+    if (pixmap_ && !blank_)
+        Fetch();
+    return image_;
+}
+
+void WindowBacking::Resize(int width, int height) {
+    width = std::max(width, 1), height = std::max(height, 1);
+    if (width == width_ && height == height_)
+        return;
+    const int keptWidth = std::min(width, width_), keptHeight = std::min(height, height_);
+    width_ = width, height_ = height;
+    if (!pixmap_) {
+        cairo_surface_t* old = image_;
+        image_ = MakeImage();
+        if (old) {
+            cairo_t* cr = cairo_create(image_);
+            cairo_set_source_surface(cr, old, 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            cairo_surface_destroy(old);
+        }
+        return;
+    }
+    if (image_)
+        cairo_surface_destroy(std::exchange(image_, nullptr));
+    const Pixmap old = pixmap_;
+    pixmap_ = XCreatePixmap(display_, DefaultRootWindow(display_), unsigned(width_),
+                            unsigned(height_), kImageDepth);
+    XFillRectangle(display_, pixmap_, gc_, 0, 0, unsigned(width_), unsigned(height_));
+    XCopyArea(display_, old, pixmap_, gc_, 0, 0, unsigned(keptWidth), unsigned(keptHeight), 0, 0);
+    if (picture_)
+        XRenderFreePicture(display_, picture_);
+    XFreePixmap(display_, old);
+    MakePicture();
+    cairo_xlib_surface_set_drawable(serverSurface_, pixmap_, width_, height_);
+}
+
+void WindowBacking::Put(const cairo_region_t* area) {
+    ImageTransfer* t = image_ && pixmap_ ? TransferOf(image_) : nullptr;
+    if (!t || !t->plain)
+        return;
+    cairo_surface_flush(image_);
+    for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(area, i, &r);
+        const int x = std::max(r.x, 0), y = std::max(r.y, 0);
+        const int right = std::min(r.x + r.width, width_),
+                  bottom = std::min(r.y + r.height, height_);
+        if (right <= x || bottom <= y)
+            continue;
+        const unsigned w = unsigned(right - x), h = unsigned(bottom - y);
+        blank_ = false;
+        if (t->shared && long(w) * long(h) >= kSharedPutPixels)
+            XShmPutImage(display_, pixmap_, gc_, t->shared, x, y, x, y, w, h, False);
+        else
+            XPutImage(display_, pixmap_, gc_, t->plain, x, y, x, y, w, h);
+    }
+}
+
+bool WindowBacking::Release() {
+    if (!image_)
+        return true;
+    if (!pixmap_ || cairo_surface_get_reference_count(image_) > 1)
+        return false;
+    cairo_surface_destroy(std::exchange(image_, nullptr));
+    return true;
+}
+
+void WindowBacking::CopyTo(Drawable window, Visual* visual, const cairo_region_t* area) const {
+    XRenderPictFormat* format = picture_ ? XRenderFindVisualFormat(display_, visual) : nullptr;
+    const int n = cairo_region_num_rectangles(area);
+    if (!format || n == 0)
+        return;
+    std::vector<XRectangle> rects(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(area, i, &r);
+        rects[size_t(i)] = {short(r.x), short(r.y), static_cast<unsigned short>(r.width),
+                            static_cast<unsigned short>(r.height)};
+    }
+    cairo_rectangle_int_t box;
+    cairo_region_get_extents(area, &box);
+    const Picture target = XRenderCreatePicture(display_, window, format, 0, nullptr);
+    XRenderSetPictureClipRectangles(display_, target, 0, 0, rects.data(), n);
+    XRenderComposite(display_, PictOpSrc, picture_, None, target, box.x, box.y, 0, 0, box.x, box.y,
+                     unsigned(box.width), unsigned(box.height));
+    XRenderFreePicture(display_, target);
+}

@@ -1,0 +1,71 @@
+// Where a window's pixels live. The X server keeps them in a 32-bit pixmap
+// of the window's size, which every exposure and repaint copies from on the
+// server; the program holds an image of its own only while it draws into the
+// window, made again (its pixels fetched back from the pixmap) when drawing
+// starts after the image was let go. Images are put to the pixmap through
+// shared memory where the server offers it.
+//
+// A server without 32-bit pixmaps or XRender compositing leaves the pixels
+// in the program's image for good (OnServer() is false), and the window code
+// puts them to the window itself.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <cairo.h>
+
+class WindowBacking {
+public:
+    WindowBacking() = default;
+    ~WindowBacking() { Close(); }
+    WindowBacking(const WindowBacking&) = delete;
+    WindowBacking& operator=(const WindowBacking&) = delete;
+
+    // Starts with transparent pixels of the given size on display's screen.
+    void Open(Display* display, int width, int height);
+    // Frees the pixmap and the image (a drawing that still holds the image
+    // keeps it until it ends).
+    void Close();
+
+    bool OnServer() const { return pixmap_ != 0; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The image the program draws into (ARGB32, premultiplied), made and
+    // filled from the pixmap when none is held.
+    cairo_surface_t* Image();
+    // The image while one is held; null once it was let go.
+    cairo_surface_t* HeldImage() const { return image_; }
+
+    // Changes the size, keeping the pixels that still fit (top-left
+    // anchored) and making the new ones transparent. On the server the image
+    // is let go: its changed pixels must have been put before.
+    void Resize(int width, int height);
+
+    // Puts the image's pixels within area (image coordinates) to the pixmap.
+    void Put(const cairo_region_t* area);
+
+    // Lets the image go unless a drawing still holds it; whether none is
+    // held now. The pixels the program changed must have been put before.
+    bool Release();
+
+    // Copies area of the pixmap to a window of visual on the server: its
+    // pixels replace the window's.
+    void CopyTo(Drawable window, Visual* visual, const cairo_region_t* area) const;
+    // The pixmap as a cairo source, for a draw handler's own context.
+    cairo_surface_t* ServerSurface() const { return serverSurface_; }
+
+private:
+    cairo_surface_t* MakeImage() const;
+    void MakePicture();
+    void Fetch();
+
+    Display* display_ = nullptr;
+    Visual* visual_ = nullptr; // the 32-bit visual the pixmap's pixels follow
+    Pixmap pixmap_ = 0;
+    GC gc_ = nullptr;
+    unsigned long picture_ = 0; // the pixmap as an XRender picture
+    cairo_surface_t* serverSurface_ = nullptr;
+    cairo_surface_t* image_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool blank_ = true; // the pixmap is still all transparent
+};
