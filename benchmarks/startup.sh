@@ -105,17 +105,30 @@ peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 # Resident memory by kind (KiB): RssAnon (heap, window images) or RssFile
 # (mapped libraries and data files).
 rss_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
-# Windows of the display whose name matches, mapped and viewable.
-shown() { xdotool search --onlyvisible "$@" 2>/dev/null | wc -l; }
-# Waits until COUNT windows matching the rest are shown; prints the ms since
-# START, or nothing when PID ended or two minutes passed.
-wait_shown() {
-  local pid="$1" start="$2" count="$3"; shift 3
-  while kill -0 "$pid" 2>/dev/null; do
-    if (( $(shown "$@") >= count )); then echo $(( ($(now_ns) - start) / 1000000 )); return; fi
-    if (( ($(now_ns) - start) > 120000000000 )); then return; fi
+# The watcher of shown windows (benchmarks/window_watcher.c): it follows the
+# X server's events, where a search of every window on a poll (xdotool) costs
+# hundreds of milliseconds on a display full of a window manager's frames and
+# would be counted against the program with the most windows.
+cc -O2 -o "$root/window_watcher" benchmarks/window_watcher.c -lX11
+# Starts watching for COUNT viewable windows whose name or class (MODE)
+# matches PATTERN; watch_done then prints the ms from START until they were
+# shown, or nothing when PID ended or two minutes passed.
+watch_start() {
+  "$root/window_watcher" "$@" > "$root/watch.out" 2>&1 &
+  watcher_pid=$!
+  until grep -q '^ready' "$root/watch.out"; do
+    kill -0 "$watcher_pid" 2>/dev/null || { cat "$root/watch.out" >&2; exit 1; }
     sleep 0.01
   done
+}
+watch_done() {
+  local pid="$1" start="$2" at
+  while kill -0 "$watcher_pid" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 0.01; done
+  kill "$watcher_pid" 2>/dev/null || true
+  wait "$watcher_pid" 2>/dev/null || true
+  at=$(awk '$1 == "shown" {print $2}' "$root/watch.out")
+  [ -n "$at" ] && echo $(( (at - start) / 1000000 ))
+  return 0
 }
 
 # A window manager, as on a desktop (docks ask it to keep them above, on
@@ -158,11 +171,12 @@ if [ -x "$plank_root/usr/bin/plank" ]; then
     sleep 0.01
   done
   bamf_ms=$(( ($(now_ns) - start) / 1000000 ))
+  watch_start 1 class '^[Pp]lank$'
   start=$(now_ns)
   "${plank_env[@]}" "$plank_root/usr/bin/plank" > "$root/plank.log" 2>&1 &
   plank_pid=$!
   pids+=("$plank_pid")
-  plank_ms=$(wait_shown "$plank_pid" "$start" 1 --pid "$plank_pid" --classname plank)
+  plank_ms=$(watch_done "$plank_pid" "$start")
   if [ -z "$plank_ms" ]; then
     echo "WARNING: Plank did not show its dock (see its output below)." >&2
     cat "$root/bamf.log" "$root/plank.log" >&2
@@ -190,11 +204,12 @@ if [ "$active" = 1 ]; then
   grep -q '^ready' "$root/watcher.log" || { cat "$root/watcher.log" >&2; exit 1; }
 fi
 
+watch_start "$docks" name '^Bench [0-9]+$'
 start=$(now_ns)
 "$program" > "$root/program.log" 2>&1 &
 pid=$!
 pids+=("$pid")
-shown_ms=$(wait_shown "$pid" "$start" "$docks" --pid "$pid" --name '^Bench [0-9]+$')
+shown_ms=$(watch_done "$pid" "$start")
 if [ -z "$shown_ms" ]; then
   echo "The program did not show its $docks docks (see its output below)." >&2
   cat "$root/program.log" >&2
