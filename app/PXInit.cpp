@@ -70,6 +70,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #define REPORT(err) ReportError((err), "PXInit", __LINE__)
@@ -379,12 +380,20 @@ OSStatus CountTrash() {
     return noErr;
 }
 
-// The desktop trash starts beside the loading and gets its settings once
-// it takes events; one that never does is turned off.
+// A companion launched once the docks are shown and the loop has settled:
+// starting another program costs the machine time the first showing of the
+// docks would wait for. The lock counts it as waiting from now on.
+void LaunchOnceSettled(void (*launch)(CompanionReadyProc), CompanionReadyProc then) {
+    PXCallWhenLoopSettles(
+        [launch, ready = StartupLaunch(std::move(then))]() mutable { launch(std::move(ready)); });
+}
+
+// The desktop trash gets its settings once it takes events; one that never
+// does is turned off.
 void StartDesktopTrash() {
     if (!gPrefs.ShowTrashOnDesktop)
         return;
-    LaunchTrashApp(StartupLaunch([](OSStatus err) {
+    LaunchOnceSettled(LaunchTrashApp, [](OSStatus err) {
         if (err == noErr) {
             REPORT(SendTrashInit());
             gPrefs.HaveEverDisplayedDesktopTrash = 1;
@@ -392,7 +401,7 @@ void StartDesktopTrash() {
             gPrefs.ShowTrashOnDesktop = false;
             REPORT(UpdateNeedTrashState());
         }
-    }));
+    });
 }
 
 OSStatus SetUpMenus() {
@@ -487,17 +496,17 @@ OSStatus ArrangeDocksForFront() {
 }
 
 // Step 25: the helper that keeps application icons up to date, told to
-// start checking once it takes events.
+// start checking once it takes events (launched once the docks are shown).
 void StartIconUpdates(const LoadState& state) {
     if (gPrefs.UpdateApplicationIcons == 0) {
         if (state.helperLaunched && !gPrefs.ClassroomLockInForce)
             QuitHelperApp();
         return;
     }
-    LaunchHelperApp(StartupLaunch([](OSStatus err) {
+    LaunchOnceSettled(LaunchHelperApp, [](OSStatus err) {
         if (err != noErr || SendHelperStartChecking() != noErr)
             gPrefs.UpdateApplicationIcons = 0;
-    }));
+    });
 }
 
 // Step 26: whether to look for new versions, asked once.

@@ -4,11 +4,27 @@
 #include "platform/events/Keyboard.h"
 
 #include <glib.h>
+#include <utility>
+#include <vector>
 
 namespace {
 UInt64 gPasses = 0;
 
 gboolean WakeUp(gpointer) {
+    return G_SOURCE_REMOVE;
+}
+
+std::vector<std::function<void()>> gSettledCalls;
+guint gSettledSource = 0;
+
+// Below the windows' updates and puts (high idle, redraw) and the timers
+// (default), so that it runs only when none of them has anything to do.
+gboolean RunSettledCalls(gpointer) {
+    gSettledSource = 0;
+    std::vector<std::function<void()>> calls;
+    calls.swap(gSettledCalls);
+    for (std::function<void()>& call : calls)
+        call();
     return G_SOURCE_REMOVE;
 }
 
@@ -77,4 +93,16 @@ UInt64 PXCountEventLoopPasses() {
 
 void PXWakeEventLoop() {
     g_main_context_wakeup(g_main_context_default());
+}
+
+void PXCallWhenLoopSettles(std::function<void()> call) {
+    if (!call)
+        return;
+    gSettledCalls.push_back(std::move(call));
+    if (!gSettledSource)
+        gSettledSource = g_idle_add_full(G_PRIORITY_LOW, RunSettledCalls, nullptr, nullptr);
+}
+
+size_t PXCountCallsWaitingForSettledLoop() {
+    return gSettledCalls.size();
 }

@@ -27,6 +27,7 @@
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Windows.h"
 
+#include <functional>
 #include <string>
 
 // ---- System questions -----------------------------------------------------
@@ -71,6 +72,16 @@ constexpr UInt32 kPXSleepUntilEvent = 0xFFFFFFFF;
 // Ends the current wait of the loop (or makes the next one return at once),
 // so that a pass runs: whoever raises a request for the idle task calls it.
 void PXWakeEventLoop();
+
+// Runs call once the loop has settled: every window drawn, no timer due and
+// nothing else waiting (a low-priority idle of the main context), so that
+// work nobody waits for (starting companion programs) does not hold up the
+// first showing of the docks. Calls run in the order queued; one queued
+// from inside a call waits for the next settling. Nothing stays behind once
+// the queue is empty: an idle program is not woken for it.
+void PXCallWhenLoopSettles(std::function<void()> call);
+// Calls queued and not yet run (tests).
+size_t PXCountCallsWaitingForSettledLoop();
 
 // ---- The pointer, as events ---------------------------------------------------
 

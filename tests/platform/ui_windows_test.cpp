@@ -3,6 +3,7 @@
 // draw-content events and the backing surface, read back from the X server;
 // bounds and invalid areas; and event-loop timers.
 #include "platform/cf/CFRef.h"
+#include "platform/events/Events.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
@@ -234,6 +235,37 @@ TEST_F(UIWindows, TimersFireOnceOrRepeatAndCanBeRemovedFromInside) {
     EXPECT_EQ(RemoveEventLoopTimer(a), noErr);
     EXPECT_EQ(RemoveEventLoopTimer(b), paramErr); // already removed
     EXPECT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0, 0, nullptr, nullptr, &a), paramErr);
+}
+
+// Work queued for a settled loop waits for the windows' drawing and for the
+// timers already due, runs in the order queued, and what it queues in turn
+// waits for the next settling.
+TEST_F(UIWindows, CallsForASettledLoopComeAfterDrawingAndDueTimers) {
+    WindowRef w = Make(kDocumentWindowClass, Rect{50, 50, 60, 70});
+    DrawLog drawn;
+    EventTypeSpec types[] = {{kEventClassWindow, kEventWindowDrawContent}};
+    EventHandlerRef handler;
+    ASSERT_EQ(InstallWindowEventHandler(w, Painter, 1, types, &drawn, &handler), noErr);
+    TimerLog due;
+    EventLoopTimerRef timer;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0, 0, Tick, &due, &timer), noErr);
+    ShowWindow(w);
+    std::vector<std::string> order;
+    bool drawnFirst = false;
+    PXCallWhenLoopSettles([&] {
+        drawnFirst = !IsWindowUpdatePending(w) && !drawn.kinds.empty() && due.fires == 1;
+        order.push_back("first");
+        PXCallWhenLoopSettles([&] { order.push_back("queued inside"); });
+    });
+    PXCallWhenLoopSettles([&] { order.push_back("second"); });
+    EXPECT_TRUE(order.empty()); // never at once
+    EXPECT_EQ(PXCountCallsWaitingForSettledLoop(), 2u);
+    EXPECT_TRUE(PXTestWaitFor([&] { return order.size() == 3; }));
+    EXPECT_TRUE(drawnFirst);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "queued inside"}));
+    EXPECT_EQ(PXCountCallsWaitingForSettledLoop(), 0u);
+    RemoveEventLoopTimer(timer);
+    DisposeWindow(w);
 }
 
 TEST_F(UIWindows, RegionsOfAWindowWithoutDefinition) {
