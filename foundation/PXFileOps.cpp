@@ -9,6 +9,7 @@
 #include "platform/memory/Memory.h"
 
 #include <cstring>
+#include <functional>
 #include <sys/random.h>
 #include <vector>
 
@@ -645,21 +646,33 @@ OSStatus FlushFile(const FSRef* file) {
     return err ? err : closeErr;
 }
 
+// A copied tree whose new files wait for their flush.
+struct UnflushedCopy {
+    FSRef made;
+    bool fresh; // all of it is the copy's own
+    std::vector<FSRef> files;
+};
+
 // Flushes the data of the files whose flush was deferred. A file that cannot
 // be flushed is removed: it replaced nothing, and a copy left unsure on the
-// disk would be taken for a good one. The first failure.
-OSStatus FlushDeferred(CopyParams& p) {
+// disk would be taken for a good one; so is a fresh copy as a whole. The
+// first failure.
+OSStatus FlushCopy(const UnflushedCopy& copy) {
     OSStatus first = noErr;
-    for (const FSRef& file : p.unflushed) {
+    for (const FSRef& file : copy.files) {
         OSStatus err = FlushFile(&file);
         if (err)
             DeleteObjectRecursive(&file);
         if (first == noErr)
             first = err;
     }
-    p.unflushed.clear();
+    if (first != noErr && copy.fresh)
+        DeleteObjectRecursive(&copy.made);
     return first;
 }
+
+// The copies made inside CopyTreesFlushedTogether, flushed when it ends.
+std::vector<UnflushedCopy>* gFlushBatch = nullptr;
 
 bool IsNewer(const FSCatalogInfo& a, const FSCatalogInfo& b) {
     CFAbsoluteTime ta = 0, tb = 0;
@@ -831,10 +844,30 @@ OSStatus CopyTreeToFolder(const FSRef* source, const FSRef* destFolder, Boolean 
     } else {
         err = CopyFileInto(source, info, name, destFolder, p, &made);
     }
-    if (err == noErr && (err = FlushDeferred(p)) != noErr && !update)
-        DeleteObjectRecursive(&made); // all of it is this copy's own
+    if (err == noErr) {
+        UnflushedCopy copy{made, !update, std::move(p.unflushed)};
+        if (gFlushBatch)
+            gFlushBatch->push_back(std::move(copy));
+        else
+            err = FlushCopy(copy);
+    }
     if (err == noErr && newRef)
         *newRef = made;
+    return err;
+}
+
+OSStatus CopyTreesFlushedTogether(const std::function<OSStatus()>& copies) {
+    if (gFlushBatch)
+        return copies(); // the outer batch flushes them
+    std::vector<UnflushedCopy> batch;
+    gFlushBatch = &batch;
+    OSStatus err = copies();
+    gFlushBatch = nullptr;
+    for (const UnflushedCopy& copy : batch) {
+        OSStatus flushErr = FlushCopy(copy);
+        if (err == noErr)
+            err = flushErr;
+    }
     return err;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/files/FileBytes.h"
 #include "platform/files/Files.h"
 
+#include <functional>
+
 enum : OSStatus {
     kPXExchangeFoldersErr = -1302, // an exchange of folders
     kPXExchangeVolumesErr = -1303, // an exchange across volumes
@@ -76,9 +78,17 @@ OSStatus SafeSaveFileDataNamed(const FSRef* folder, CFStringRef name, const void
 // update: items already present are replaced only when the source is newer;
 // the user's own items stay, and none is removed before its copy is complete.
 // Every copied file's data is on the disk when it answers 0: a replacement
-// before it takes the old item's place, new files together at the end.
+// before it takes the old item's place, new files together at the end
+// (inside CopyTreesFlushedTogether, at the end of that).
 OSStatus CopyTreeToFolder(const FSRef* source, const FSRef* destFolder, Boolean update,
                           FSRef* newRef);
+// Runs copies (CopyTreeToFolder called directly or deep inside) and flushes
+// the new files of all their trees together at the end: one wait for the
+// disk instead of one for each tree. Until then a tree's answer does not
+// include its flush. What copies answers, else the first failure to flush
+// (what could not be flushed is removed as CopyTreeToFolder removes it).
+// Inside another such call, the outer one flushes.
+OSStatus CopyTreesFlushedTogether(const std::function<OSStatus()>& copies);
 // One file under a new name; -50 for a folder.
 OSStatus CopyObjectToFolder(const FSRef* source, const FSRef* destFolder, const HFSUniStr255* name,
                             FSRef* newRef);

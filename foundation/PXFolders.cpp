@@ -283,12 +283,19 @@ Boolean GetStationeryFolder(FSRef* ref) {
         kStationery, [](FSRef* r) { return LookUpSupport(kPXStrStationeryFolder, r); }, ref);
 }
 
+// A first run copies several folders from the bundle; their files reach the
+// disk together. A copy taken back for a failed flush is not kept as found.
 OSStatus EnsureProgramFolders() {
-    FSRef ref;
-    if (!GetDocksFolder(&ref) || !GetTexturesFolder(&ref) || !GetSoundsFolder(&ref) ||
-        !GetScriptsFolder(&ref) || !GetStationeryFolder(&ref))
-        return fnfErr;
-    return noErr;
+    OSStatus err = CopyTreesFlushedTogether([] {
+        FSRef ref;
+        return GetDocksFolder(&ref) && GetTexturesFolder(&ref) && GetSoundsFolder(&ref) &&
+                       GetScriptsFolder(&ref) && GetStationeryFolder(&ref)
+                   ? OSStatus(noErr)
+                   : OSStatus(fnfErr);
+    });
+    if (err != noErr)
+        PXFoldersResetCache();
+    return err;
 }
 
 Boolean GetColourSetsFolder(FSRef* ref) {

@@ -266,6 +266,34 @@ TEST_F(FileCopies, AFailedFlushOfTheNewFilesFailsTheCopy) {
     EXPECT_EQ(Read("Dest/Src/mine.txt"), "user's own");
 }
 
+// Trees copied together wait for one flush at the end: a failing flush then
+// takes back only the tree whose file it could not flush; the copies' own
+// failure is the answer, with what they copied kept.
+TEST_F(FileCopies, TreesCopiedTogetherAreFlushedAtTheEnd) {
+    MakeDir("Dest2");
+    FSRef src = Ref("Src"), dest = Ref("Dest"), dest2 = Ref("Dest2"), made;
+    PXFilesInjectFault(kPXFaultSync, EIO);
+    EXPECT_EQ(CopyTreesFlushedTogether([&] {
+                  EXPECT_EQ(CopyTreeToFolder(&src, &dest, false, &made), noErr);
+                  EXPECT_EQ(CopyTreesFlushedTogether(
+                                [&] { return CopyTreeToFolder(&src, &dest2, false, &made); }),
+                            noErr);
+                  EXPECT_EQ(Read("Dest/Src/a.txt"), "AAA") << "nothing flushed yet";
+                  return OSStatus(noErr);
+              }),
+              ioErr);
+    EXPECT_TRUE(Items("Dest").empty());
+    EXPECT_EQ(Read("Dest2/Src/Sub/b.txt"), "BBB");
+
+    PXFilesClearFaults();
+    EXPECT_EQ(CopyTreesFlushedTogether([&] {
+                  EXPECT_EQ(CopyTreeToFolder(&src, &dest, false, &made), noErr);
+                  return OSStatus(fnfErr);
+              }),
+              fnfErr);
+    EXPECT_EQ(Read("Dest/Src/Sub/b.txt"), "BBB");
+}
+
 TEST_F(FileCopies, UpdateKeepsNewerItemsAndReplacesOlderOnesOnlyWhenTheCopyIsComplete) {
     FSRef src = Ref("Src"), dest = Ref("Dest"), made;
     ASSERT_EQ(CopyTreeToFolder(&src, &dest, false, &made), noErr);
