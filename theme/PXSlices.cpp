@@ -364,6 +364,24 @@ const CFStringRef kSliceColourKeys[kSliceColours] = {CFSTR("HighlightColour"), C
                                                      CFSTR("ShadowColour")};
 const RGBColor kFixedColours[kSliceColours] = {kFixedHighlight, kFixedMain, kFixedShadow};
 
+// A slice that draws only inside its rectangle needs no clip to it while
+// the rectangle lies on whole pixels: the clip would change no pixel.
+enum class SliceClip { kAlways, kUnlessWhole, kUnlessWholeUnturned, kUnlessWholeAndLinesFit };
+
+SliceClip ClipOf(CFDictionaryRef dict, CFStringRef kind, CFStringRef shape, SliceDrawer draw) {
+    if (shape || IsKind(kind, CFSTR("Mask")))
+        return SliceClip::kAlways;
+    // A turned picture is drawn through a picture of the context's size
+    // unless a clip bounds it.
+    if (draw == DrawImageSlice && !Flag(dict, CFSTR("ImageFillsWindow")))
+        return SliceClip::kUnlessWholeUnturned;
+    if (draw == FillPlain)
+        return SliceClip::kUnlessWhole;
+    if (draw == AdornFrameRect)
+        return SliceClip::kUnlessWholeAndLinesFit;
+    return SliceClip::kAlways;
+}
+
 // What drawing a slice needs of its dictionary, read once for a theme.
 struct SliceFacts {
     CFDictionaryRef dict;
@@ -373,6 +391,8 @@ struct SliceFacts {
     CGRect DockDrawInfo::*target; // null: the part's rectangle
     bool mask, linesMatter, rotationOff, doNotRotateGradient;
     float alpha;
+    SliceClip clip;
+    CGFloat lineWidth;
     bool ownColour[kSliceColours];
     RGBColor colour[kSliceColours];
 };
@@ -397,16 +417,20 @@ CGRect DockDrawInfo::*TargetOf(CFDictionaryRef slice) {
 
 SliceFacts ReadSliceFacts(CFDictionaryRef dict, CFStringRef kind, const HandedDown& in,
                           bool doNotRotateGradient) {
+    const CFStringRef shape = ShapeName(dict, kind);
+    const SliceDrawer draw = DrawerOf(kind, GetDictionaryString(dict, CFSTR("Name")));
     SliceFacts f{dict,
-                 ShapeName(dict, kind),
+                 shape,
                  GetDictionaryDictionary(dict, CFSTR("Bounds")),
-                 DrawerOf(kind, GetDictionaryString(dict, CFSTR("Name"))),
+                 draw,
                  TargetOf(dict),
                  IsKind(kind, CFSTR("Mask")),
                  LinesMatter(dict, kind),
                  in.doNotRotate || Flag(dict, CFSTR("DoNotRotate")),
                  doNotRotateGradient,
                  ReadAlpha(dict, CFSTR("Alpha"), 1.0f),
+                 ClipOf(dict, kind, shape, draw),
+                 GetThemeShapeWidth(dict),
                  {},
                  {}};
     for (int i = 0; i < kSliceColours; ++i) {
@@ -464,6 +488,24 @@ RGBColor ColourOf(const SliceFacts& f, const SliceInput& in, SliceColourIndex i,
     return in.coloursFromDock ? dock : kFixedColours[i];
 }
 
+bool NeedsClip(const Slice& s, const SliceFacts& f) {
+    switch (f.clip) {
+    case SliceClip::kAlways:
+        return true;
+    case SliceClip::kUnlessWholeUnturned:
+        if (s.Turns())
+            return true;
+        break;
+    case SliceClip::kUnlessWholeAndLinesFit:
+        if (!(f.lineWidth <= std::min(s.rect.size.width, s.rect.size.height)))
+            return true;
+        break;
+    case SliceClip::kUnlessWhole:
+        break;
+    }
+    return !PXCGContextRectNeedsNoClip(s.c(), s.rect);
+}
+
 // Clips, then draws by kind. A mask's clip stays for the later slices; a
 // mask of no extent lets nothing through.
 void DrawSliceBody(Slice& s, const SliceFacts& f) {
@@ -475,7 +517,8 @@ void DrawSliceBody(Slice& s, const SliceFacts& f) {
     }
     ThemeShapeOrientation shapeOrientation{s.o().flip != 0, s.o().counterClockwise != 0,
                                            s.o().clockwise != 0, s.rotationOff};
-    ClipToThemeShape(s.c(), f.shape, s.rect, s.target, s.dict, shapeOrientation);
+    if (NeedsClip(s, f))
+        ClipToThemeShape(s.c(), f.shape, s.rect, s.target, s.dict, shapeOrientation);
     if (f.draw)
         f.draw(s);
 }

@@ -1072,6 +1072,10 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
 }
 } // namespace
 
+bool PXCGContextRectNeedsNoClip(CGContextRef c, CGRect rect) {
+    return Live(c) && !c->gs.shadow && CoversWholePixels(c->cr, rect);
+}
+
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     if (!image || !image->surface)
         return;
