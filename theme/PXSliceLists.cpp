@@ -19,19 +19,21 @@ struct KeptPart {
     CFRef<CFStringRef> partName, positionKey;
     Boolean active, background, selected, rollover;
     UInt8 noTitleBar;
-    ResolvedThemePartRef resolved;
+    ResolveThemePartProc resolve;
+    ResolvedThemeValue resolved;
 
-    bool SameFlags(const ThemePartRequest& r) const {
-        return active == r.active && background == r.background && selected == r.selected &&
-               rollover == r.rollover && noTitleBar == r.noTitleBar;
+    bool SameFlags(const ThemePartRequest& r, ResolveThemePartProc by) const {
+        return resolve == by && active == r.active && background == r.background &&
+               selected == r.selected && rollover == r.rollover && noTitleBar == r.noTitleBar;
     }
     // Names are compared as pointers first: callers pass the same constants
     // again and again.
-    bool SamePointers(const ThemePartRequest& r) const {
-        return partName.get() == r.partName && positionKey.get() == r.positionKey && SameFlags(r);
+    bool SamePointers(const ThemePartRequest& r, ResolveThemePartProc by) const {
+        return partName.get() == r.partName && positionKey.get() == r.positionKey &&
+               SameFlags(r, by);
     }
-    bool Serves(const ThemePartRequest& r) const {
-        return SameFlags(r) && SameName(partName, r.partName) &&
+    bool Serves(const ThemePartRequest& r, ResolveThemePartProc by) const {
+        return SameFlags(r, by) && SameName(partName, r.partName) &&
                SameName(positionKey, r.positionKey);
     }
 };
@@ -40,12 +42,12 @@ struct KeptTheme {
     CFRef<CFDictionaryRef> theme;
     std::vector<KeptPart> parts;
 
-    const KeptPart* Find(const ThemePartRequest& r) const {
+    const KeptPart* Find(const ThemePartRequest& r, ResolveThemePartProc by) const {
         for (const KeptPart& p : parts)
-            if (p.SamePointers(r))
+            if (p.SamePointers(r, by))
                 return &p;
         for (const KeptPart& p : parts)
-            if (p.Serves(r))
+            if (p.Serves(r, by))
                 return &p;
         return nullptr;
     }
@@ -82,14 +84,14 @@ KeptTheme& ThemeEntry(CFDictionaryRef theme) {
 
 } // namespace
 
-ResolvedThemePartRef FindResolvedThemePart(CFDictionaryRef theme, const ThemePartRequest& request,
-                                           ResolveThemePartProc resolve) {
+ResolvedThemeValue FindResolvedThemeValue(CFDictionaryRef theme, const ThemePartRequest& request,
+                                          ResolveThemePartProc resolve) {
     if (!theme)
         return resolve(theme, request);
     KeptTheme& entry = ThemeEntry(theme);
-    if (const KeptPart* part = entry.Find(request))
+    if (const KeptPart* part = entry.Find(request, resolve))
         return part->resolved;
-    ResolvedThemePartRef resolved = resolve(theme, request);
+    ResolvedThemeValue resolved = resolve(theme, request);
     if (!resolved)
         return resolved;
     if (entry.parts.size() >= kPartsPerTheme)
@@ -97,7 +99,7 @@ ResolvedThemePartRef FindResolvedThemePart(CFDictionaryRef theme, const ThemePar
     entry.parts.push_back(KeptPart{CFRef<CFStringRef>::Retain(request.partName),
                                    CFRef<CFStringRef>::Retain(request.positionKey), request.active,
                                    request.background, request.selected, request.rollover,
-                                   request.noTitleBar, resolved});
+                                   request.noTitleBar, resolve, resolved});
     return resolved;
 }
 

@@ -1,6 +1,7 @@
 #include "theme/PXSlices.h"
 
 #include "foundation/PXDictionaries.h"
+#include "platform/graphics/PixelAlignment.h"
 #include "theme/PXSliceBounds.h"
 #include "theme/PXSliceLists.h"
 #include "theme/PXThemeDictionary.h"
@@ -442,8 +443,6 @@ SliceFacts ReadSliceFacts(CFDictionaryRef dict, CFStringRef kind, const HandedDo
     return f;
 }
 
-} // namespace
-
 // The slices a request draws, in order: those of a kind and shown at the
 // dock's title-bar state.
 struct ResolvedThemePart {
@@ -452,11 +451,9 @@ struct ResolvedThemePart {
     std::vector<SliceFacts> slices;
 };
 
-namespace {
-
 // A slice's "DoNotRotateGradient" holds for it and every later slice, shown
 // or not; a slice without a kind is passed over.
-ResolvedThemePartRef ResolvePart(CFDictionaryRef theme, const ThemePartRequest& r) {
+ResolvedThemeValue ResolvePart(CFDictionaryRef theme, const ThemePartRequest& r) {
     auto part = std::make_shared<ResolvedThemePart>();
     CFDictionaryRef root = GetThemeRoot(theme);
     HandedDown in;
@@ -694,7 +691,7 @@ void DrawThemePart(CGContextRef context, CGRect partRect, const DockDrawInfo& in
         return;
     const ThemePartRequest request{partName, positionKey, active,         background,
                                    selected, rollover,    info.noTitleBar};
-    ResolvedThemePartRef part = FindResolvedThemePart(theme, request, ResolvePart);
+    auto part = FindResolvedThemePart<ResolvedThemePart>(theme, request, ResolvePart);
     if (!part || part->slices.empty())
         return;
     const SliceInput in{context,   partRect, &info, part->orientation, part->coloursFromDock,

@@ -281,10 +281,6 @@ void CGContextClipToRects(CGContextRef c, const CGRect* rects, size_t count);
 // stretched over rect limits every later drawing.
 void CGContextClipToMask(CGContextRef c, CGRect rect, CGImageRef mask);
 CGRect CGContextGetClipBoundingBox(CGContextRef c);
-// Whether drawing that stays inside rect lands the same with or without a
-// clip to rect: rect lies on whole device pixels under a transform that
-// neither scales nor turns, and the state casts no shadow.
-bool PXCGContextRectNeedsNoClip(CGContextRef c, CGRect rect);
 
 // Colours and line settings.
 void CGContextSetRGBFillColor(CGContextRef c, CGFloat r, CGFloat g, CGFloat b, CGFloat a);

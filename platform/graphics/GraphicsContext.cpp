@@ -6,6 +6,7 @@
 // when a context is made, and nothing else knows of it.
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/PixelAlignment.h"
 
 #include <algorithm>
 #include <cmath>

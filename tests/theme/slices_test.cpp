@@ -4,6 +4,7 @@
 // tables, and broken or degenerate slices, which draw nothing while the rest
 // of the part (and the context) keeps working.
 #include "golden.h"
+#include "theme/PXSliceLists.h"
 #include "theme/PXSlices.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemeImageCache.h"
@@ -54,6 +55,7 @@ protected:
     void TearDown() override {
         FlushThemeImageCache();
         FlushGradientCache();
+        FlushResolvedThemeParts();
     }
 
     static DockDrawInfo Info(const PXTestCanvas& canvas, CGRect part, UInt8 noTitleBar = 0) {
@@ -388,6 +390,20 @@ TEST_F(SlicesTest, SliceColoursComeFromTheSliceThenTheDockWhenTheThemeAllowsThen
         EXPECT_EQ(Hex(canvas.At(5, 2)), Hex(k.shadow)) << k.what;
         EXPECT_EQ(Hex(canvas.At(5, 5)), Hex(k.main)) << k.what;
     }
+}
+
+// A part's slices are resolved once per theme: a theme released and another
+// made in its place, as often at the same address, draws with its own.
+TEST_F(SlicesTest, ANewThemeNeverDrawsWithTheSlicesOfOneReleasedBeforeIt) {
+    const std::string fills[] = {kRedFill, kBlueFill};
+    const UInt32 colours[] = {kRed, kBlue};
+    for (int round = 0; round < 8; ++round) {
+        auto theme = ThemeFromText(PartText().Text(fills[round % 2]));
+        PXTestCanvas canvas(4, 4);
+        Draw(canvas, theme, CGRectMake(0, 0, 4, 4));
+        EXPECT_EQ(Hex(canvas.At(1, 1)), Hex(colours[round % 2])) << "round " << round;
+    }
+    EXPECT_LE(GetResolvedThemePartCounts().themes, UInt32(kResolvedThemes));
 }
 
 TEST_F(SlicesTest, MasksTargetsAndTheGraphicsStateAfterwards) {
