@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -392,18 +393,33 @@ TEST_F(SlicesTest, SliceColoursComeFromTheSliceThenTheDockWhenTheThemeAllowsThen
     }
 }
 
-// A part's slices are resolved once per theme: a theme released and another
-// made in its place, as often at the same address, draws with its own.
-TEST_F(SlicesTest, ANewThemeNeverDrawsWithTheSlicesOfOneReleasedBeforeIt) {
-    const std::string fills[] = {kRedFill, kBlueFill};
-    const UInt32 colours[] = {kRed, kBlue};
-    for (int round = 0; round < 8; ++round) {
-        auto theme = ThemeFromText(PartText().Text(fills[round % 2]));
+// A part's slices are resolved once per theme and kept. Kept slices hold
+// their theme, so that no new theme can be made at its address and be taken
+// for it; a theme only they still hold is let go when another is resolved,
+// and the new one draws with its own slices.
+TEST_F(SlicesTest, KeptSlicesHoldTheirThemeUntilOnlyTheyDoAndNewThemesDrawTheirOwn) {
+    const std::string fills[] = {kRedFill, kBlueFill, kGreenFill};
+    const UInt32 colours[] = {kRed, kBlue, kGreen};
+    auto drawn = [&](CFDictionaryRef theme) {
         PXTestCanvas canvas(4, 4);
         Draw(canvas, theme, CGRectMake(0, 0, 4, 4));
-        EXPECT_EQ(Hex(canvas.At(1, 1)), Hex(colours[round % 2])) << "round " << round;
+        return canvas.At(1, 1);
+    };
+    auto first = ThemeFromText(PartText().Text(fills[0]));
+    ASSERT_EQ(Hex(drawn(first)), Hex(kRed));
+    EXPECT_EQ(CFGetRetainCount(first), 2);
+    first.reset();
+    for (int i = 1; i < 2 * kResolvedThemes; ++i) {
+        auto theme = ThemeFromText(PartText().Text(fills[i % 3]));
+        EXPECT_EQ(Hex(drawn(theme)), Hex(colours[i % 3])) << "theme " << i;
+        EXPECT_EQ(GetResolvedThemePartCounts().themes, 1u) << "theme " << i;
     }
-    EXPECT_LE(GetResolvedThemePartCounts().themes, UInt32(kResolvedThemes));
+    std::vector<CFRef<CFMutableDictionaryRef>> held;
+    for (int i = 0; i < 2 * kResolvedThemes; ++i) {
+        held.push_back(ThemeFromText(PartText().Text(fills[i % 3])));
+        EXPECT_EQ(Hex(drawn(held.back())), Hex(colours[i % 3])) << "held theme " << i;
+    }
+    EXPECT_EQ(GetResolvedThemePartCounts().themes, UInt32(kResolvedThemes));
 }
 
 TEST_F(SlicesTest, MasksTargetsAndTheGraphicsStateAfterwards) {
