@@ -1074,7 +1074,7 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
 } // namespace
 
 bool PXCGContextRectNeedsNoClip(CGContextRef c, CGRect rect) {
-    return Live(c) && !c->gs.shadow && CoversWholePixels(c->cr, rect);
+    return Live(c) && !c->gs.shadow && !c->gs.mask && CoversWholePixels(c->cr, rect);
 }
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
