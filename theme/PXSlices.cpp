@@ -1,7 +1,9 @@
 #include "theme/PXSlices.h"
 
 #include "foundation/PXDictionaries.h"
+#include "platform/graphics/PixelAlignment.h"
 #include "theme/PXSliceBounds.h"
+#include "theme/PXSliceLists.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemeImageBundles.h"
 #include "theme/PXThemePositions.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -50,16 +53,6 @@ float ReadAlpha(CFDictionaryRef slice, CFStringRef key, float fallback) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-RGBColor SliceColour(CFDictionaryRef slice, CFStringRef key, bool fromDock, const RGBColor& dock,
-                     const RGBColor& fixed) {
-    float r, g, b;
-    RGBColor colour;
-    if (!GetThemeColourFloats(slice, key, &r, &g, &b))
-        return fromDock ? dock : fixed;
-    CGColorToRGBColor(r, g, b, &colour);
-    return colour;
-}
-
 // The title-bar keys of the level, replaced by those the overriding level
 // has, against the dock's title bar.
 bool Visible(CFDictionaryRef level, CFDictionaryRef overriding, bool noTitleBar) {
@@ -80,14 +73,19 @@ bool Turned(const ThemeOrientation& o) {
 
 // ---- Choosing the slices ----
 
-// What the levels above a slice hand down to it.
+// What the levels above the slices hand down to them.
+struct HandedDown {
+    ThemeOrientation orientation;
+    bool doNotRotate = false, doNotRotateGradient = false;
+};
+
+// What one drawing of a part gives its slices.
 struct SliceInput {
     CGContextRef c;
     CGRect partRect;
     const DockDrawInfo* info;
     ThemeOrientation orientation;
-    bool doNotRotate = false, doNotRotateGradient = false;
-    bool coloursFromDock = false;
+    bool coloursFromDock;
     RGBColor highlight, main, shadow;
 };
 
@@ -98,15 +96,10 @@ CFDictionaryRef FirstState(CFDictionaryRef layer, Boolean rollover, Boolean acti
     return nullptr;
 }
 
-struct PartRequest {
-    CFStringRef partName, positionKey;
-    Boolean active, background, selected, rollover;
-};
-
 // The sub-state's "Slices" with the rotation keys handed down to them; null
 // when any level is missing or the part is hidden at this title-bar state.
-CFArrayRef SelectSlices(CFDictionaryRef root, const PartRequest& r, SliceInput& in) {
-    bool noTitleBar = in.info->noTitleBar != 0;
+CFArrayRef SelectSlices(CFDictionaryRef root, const ThemePartRequest& r, HandedDown& in) {
+    bool noTitleBar = r.noTitleBar != 0;
     CFDictionaryRef part = GetThemePartDictionary(root, r.partName);
     if (!part || !Visible(part, nullptr, noTitleBar))
         return nullptr;
@@ -352,34 +345,60 @@ CFStringRef ShapeName(CFDictionaryRef slice, CFStringRef kind) {
 // Line widths and radii matter to shapes other than the plain rectangle and
 // to adornments; a width of no extent or a negative radius draws nothing a
 // theme could mean.
-bool LinesDegenerate(CFDictionaryRef slice, CFStringRef kind, CGRect target) {
+bool LinesMatter(CFDictionaryRef slice, CFStringRef kind) {
     CFStringRef shape = ShapeName(slice, kind);
-    bool shaped = shape && !CFEqual(shape, CFSTR("Rect"));
-    if (!shaped && !IsKind(kind, CFSTR("Adornment")))
-        return false;
+    return (shape && !CFEqual(shape, CFSTR("Rect"))) || IsKind(kind, CFSTR("Adornment"));
+}
+
+bool LinesOfNoExtent(CFDictionaryRef slice, CGRect target) {
     return !(GetThemeShapeWidth(slice) > 0) || !(GetThemeShapeRadius(slice, target) >= 0);
 }
 
-// Clips, then draws by kind. A mask's clip stays for the later slices; a
-// mask of no extent lets nothing through.
-void DrawSliceBody(Slice& s, CFStringRef kind) {
-    bool mask = IsKind(kind, CFSTR("Mask"));
-    s.rect = GetSliceBounds(s.target, GetDictionaryDictionary(s.dict, CFSTR("Bounds")), s.o(),
-                            s.rotationOff);
-    s.alpha = ReadAlpha(s.dict, CFSTR("Alpha"), 1.0f);
-    if (!IsDrawableRect(s.rect) || LinesDegenerate(s.dict, kind, s.target)) {
-        if (mask)
-            CGContextClipToRect(s.c(), CGRectZero);
-        return;
-    }
-    ThemeShapeOrientation shapeOrientation{s.o().flip != 0, s.o().counterClockwise != 0,
-                                           s.o().clockwise != 0, s.rotationOff};
-    ClipToThemeShape(s.c(), ShapeName(s.dict, kind), s.rect, s.target, s.dict, shapeOrientation);
-    if (SliceDrawer draw = DrawerOf(kind, GetDictionaryString(s.dict, CFSTR("Name"))))
-        draw(s);
+bool LinesDegenerate(CFDictionaryRef slice, CFStringRef kind, CGRect target) {
+    return LinesMatter(slice, kind) && LinesOfNoExtent(slice, target);
 }
 
-CGRect TargetRect(CFDictionaryRef slice, const SliceInput& in) {
+// ---- Resolving a part ----
+
+enum SliceColourIndex { kHighlightColour, kMainColour, kShadowColour, kSliceColours };
+const CFStringRef kSliceColourKeys[kSliceColours] = {CFSTR("HighlightColour"), CFSTR("MainColour"),
+                                                     CFSTR("ShadowColour")};
+const RGBColor kFixedColours[kSliceColours] = {kFixedHighlight, kFixedMain, kFixedShadow};
+
+// A slice that draws only inside its rectangle needs no clip to it while
+// the rectangle lies on whole pixels: the clip would change no pixel.
+enum class SliceClip { kAlways, kUnlessWhole, kUnlessWholeUnturned, kUnlessWholeAndLinesFit };
+
+SliceClip ClipOf(CFDictionaryRef dict, CFStringRef kind, CFStringRef shape, SliceDrawer draw) {
+    if (shape || IsKind(kind, CFSTR("Mask")))
+        return SliceClip::kAlways;
+    // A turned picture is drawn through a picture of the context's size
+    // unless a clip bounds it.
+    if (draw == DrawImageSlice && !Flag(dict, CFSTR("ImageFillsWindow")))
+        return SliceClip::kUnlessWholeUnturned;
+    if (draw == FillPlain)
+        return SliceClip::kUnlessWhole;
+    if (draw == AdornFrameRect)
+        return SliceClip::kUnlessWholeAndLinesFit;
+    return SliceClip::kAlways;
+}
+
+// What drawing a slice needs of its dictionary, read once for a theme.
+struct SliceFacts {
+    CFDictionaryRef dict;
+    CFStringRef shape;
+    CFDictionaryRef bounds;
+    SliceDrawer draw;             // null for a mask and for what draws nothing
+    CGRect DockDrawInfo::*target; // null: the part's rectangle
+    bool mask, linesMatter, rotationOff, doNotRotateGradient;
+    float alpha;
+    SliceClip clip;
+    CGFloat lineWidth;
+    bool ownColour[kSliceColours];
+    RGBColor colour[kSliceColours];
+};
+
+CGRect DockDrawInfo::*TargetOf(CFDictionaryRef slice) {
     static const struct {
         CFStringRef key;
         CGRect DockDrawInfo::*rect;
@@ -393,37 +412,131 @@ CGRect TargetRect(CFDictionaryRef slice, const SliceInput& in) {
     };
     for (const auto& target : kTargets)
         if (Flag(slice, target.key))
-            return in.info->*target.rect;
-    return in.partRect;
+            return target.rect;
+    return nullptr;
 }
 
-// doNotRotateGradient: the value in force, which a slice changes for itself
-// and every later slice.
-void DrawSlice(const SliceInput& in, CFDictionaryRef dict, bool& doNotRotateGradient) {
-    CFStringRef kind = GetDictionaryString(dict, CFSTR("Kind"));
-    if (!dict || !kind)
+SliceFacts ReadSliceFacts(CFDictionaryRef dict, CFStringRef kind, const HandedDown& in,
+                          bool doNotRotateGradient) {
+    const CFStringRef shape = ShapeName(dict, kind);
+    const SliceDrawer draw = DrawerOf(kind, GetDictionaryString(dict, CFSTR("Name")));
+    SliceFacts f{dict,
+                 shape,
+                 GetDictionaryDictionary(dict, CFSTR("Bounds")),
+                 draw,
+                 TargetOf(dict),
+                 IsKind(kind, CFSTR("Mask")),
+                 LinesMatter(dict, kind),
+                 in.doNotRotate || Flag(dict, CFSTR("DoNotRotate")),
+                 doNotRotateGradient,
+                 ReadAlpha(dict, CFSTR("Alpha"), 1.0f),
+                 ClipOf(dict, kind, shape, draw),
+                 GetThemeShapeWidth(dict),
+                 {},
+                 {}};
+    for (int i = 0; i < kSliceColours; ++i) {
+        float r, g, b;
+        f.ownColour[i] = GetThemeColourFloats(dict, kSliceColourKeys[i], &r, &g, &b);
+        if (f.ownColour[i])
+            CGColorToRGBColor(r, g, b, &f.colour[i]);
+    }
+    return f;
+}
+
+// The slices a request draws, in order: those of a kind and shown at the
+// dock's title-bar state.
+struct ResolvedThemePart {
+    ThemeOrientation orientation;
+    bool coloursFromDock = false;
+    std::vector<SliceFacts> slices;
+};
+
+// A slice's "DoNotRotateGradient" holds for it and every later slice, shown
+// or not; a slice without a kind is passed over.
+ResolvedThemeValue ResolvePart(CFDictionaryRef theme, const ThemePartRequest& r) {
+    auto part = std::make_shared<ResolvedThemePart>();
+    CFDictionaryRef root = GetThemeRoot(theme);
+    HandedDown in;
+    CFArrayRef slices = root ? SelectSlices(root, r, in) : nullptr;
+    if (!slices)
+        return part;
+    part->orientation = in.orientation;
+    part->coloursFromDock = ThemeSupportsColours(theme) != 0;
+    bool doNotRotateGradient = in.doNotRotateGradient;
+    CFIndex count = std::min(CFArrayGetCount(slices), kThemeTreeMaxArray);
+    for (CFIndex i = 0; i < count; ++i) {
+        CFDictionaryRef dict = GetArrayDictionaryAtIndex(slices, i);
+        CFStringRef kind = GetDictionaryString(dict, CFSTR("Kind"));
+        if (!dict || !kind)
+            continue;
+        Inherit(dict, CFSTR("DoNotRotateGradient"), doNotRotateGradient);
+        if (Visible(dict, nullptr, r.noTitleBar != 0))
+            part->slices.push_back(ReadSliceFacts(dict, kind, in, doNotRotateGradient));
+    }
+    return part;
+}
+
+// ---- Drawing a resolved slice ----
+
+RGBColor ColourOf(const SliceFacts& f, const SliceInput& in, SliceColourIndex i,
+                  const RGBColor& dock) {
+    if (f.ownColour[i])
+        return f.colour[i];
+    return in.coloursFromDock ? dock : kFixedColours[i];
+}
+
+bool NeedsClip(const Slice& s, const SliceFacts& f) {
+    switch (f.clip) {
+    case SliceClip::kAlways:
+        return true;
+    case SliceClip::kUnlessWholeUnturned:
+        if (s.Turns())
+            return true;
+        break;
+    case SliceClip::kUnlessWholeAndLinesFit:
+        if (!(f.lineWidth <= std::min(s.rect.size.width, s.rect.size.height)))
+            return true;
+        break;
+    case SliceClip::kUnlessWhole:
+        break;
+    }
+    return !PXCGContextRectNeedsNoClip(s.c(), s.rect);
+}
+
+// Clips, then draws by kind. A mask's clip stays for the later slices; a
+// mask of no extent lets nothing through.
+void DrawSliceBody(Slice& s, const SliceFacts& f) {
+    s.rect = GetSliceBounds(s.target, f.bounds, s.o(), s.rotationOff);
+    if (!IsDrawableRect(s.rect) || (f.linesMatter && LinesOfNoExtent(s.dict, s.target))) {
+        if (f.mask)
+            CGContextClipToRect(s.c(), CGRectZero);
         return;
-    Inherit(dict, CFSTR("DoNotRotateGradient"), doNotRotateGradient);
-    if (!Visible(dict, nullptr, in.info->noTitleBar != 0))
-        return;
+    }
+    ThemeShapeOrientation shapeOrientation{s.o().flip != 0, s.o().counterClockwise != 0,
+                                           s.o().clockwise != 0, s.rotationOff};
+    if (NeedsClip(s, f))
+        ClipToThemeShape(s.c(), f.shape, s.rect, s.target, s.dict, shapeOrientation);
+    if (f.draw)
+        f.draw(s);
+}
+
+void DrawSlice(const SliceInput& in, const SliceFacts& f) {
     Slice s{in,
-            dict,
-            TargetRect(dict, in),
+            f.dict,
+            f.target ? in.info->*f.target : in.partRect,
             CGRectZero,
-            in.doNotRotate || Flag(dict, CFSTR("DoNotRotate")),
-            doNotRotateGradient,
-            1.0f,
-            SliceColour(dict, CFSTR("HighlightColour"), in.coloursFromDock, in.highlight,
-                        kFixedHighlight),
-            SliceColour(dict, CFSTR("MainColour"), in.coloursFromDock, in.main, kFixedMain),
-            SliceColour(dict, CFSTR("ShadowColour"), in.coloursFromDock, in.shadow, kFixedShadow)};
+            f.rotationOff,
+            f.doNotRotateGradient,
+            f.alpha,
+            ColourOf(f, in, kHighlightColour, in.highlight),
+            ColourOf(f, in, kMainColour, in.main),
+            ColourOf(f, in, kShadowColour, in.shadow)};
     if (!IsDrawableRect(s.target))
         return;
-    bool mask = IsKind(kind, CFSTR("Mask"));
-    if (!mask)
+    if (!f.mask)
         CGContextSaveGState(in.c);
-    DrawSliceBody(s, kind);
-    if (!mask)
+    DrawSliceBody(s, f);
+    if (!f.mask)
         CGContextRestoreGState(in.c);
 }
 
@@ -574,20 +687,18 @@ void DrawThemePart(CGContextRef context, CGRect partRect, const DockDrawInfo& in
                    CFDictionaryRef theme, CFStringRef partName, CFStringRef positionKey,
                    Boolean active, Boolean background, Boolean selected, Boolean rollover,
                    const RGBColor& highlight, const RGBColor& main, const RGBColor& shadow) {
-    CFDictionaryRef root = GetThemeRoot(theme);
-    if (!context || !root || !partName || !positionKey)
+    if (!context || !theme || !partName || !positionKey)
         return;
-    SliceInput in{context,   partRect, &info, {}, false, false, ThemeSupportsColours(theme) != 0,
-                  highlight, main,     shadow};
-    CFArrayRef slices =
-        SelectSlices(root, {partName, positionKey, active, background, selected, rollover}, in);
-    if (!slices)
+    const ThemePartRequest request{partName, positionKey, active,         background,
+                                   selected, rollover,    info.noTitleBar};
+    auto part = FindResolvedThemePart<ResolvedThemePart>(theme, request, ResolvePart);
+    if (!part || part->slices.empty())
         return;
-    bool doNotRotateGradient = in.doNotRotateGradient;
-    CFIndex count = std::min(CFArrayGetCount(slices), kThemeTreeMaxArray);
+    const SliceInput in{context,   partRect, &info, part->orientation, part->coloursFromDock,
+                        highlight, main,     shadow};
     CGContextSaveGState(context);
-    for (CFIndex i = 0; i < count; ++i)
-        DrawSlice(in, GetArrayDictionaryAtIndex(slices, i), doNotRotateGradient);
+    for (const SliceFacts& slice : part->slices)
+        DrawSlice(in, slice);
     CGContextRestoreGState(context);
 }
 

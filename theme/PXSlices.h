@@ -1,7 +1,8 @@
 // The slice interpreter: every themed pixel of a dock is drawn here, one
 // part at a time (the window frame, the content, the slot area, the name
-// bar, the layer tabs, a slot, a selection ring ...), from the theme's tree
-// as it is at draw time. The part's variant for the dock's position, one of
+// bar, the layer tabs, a slot, a selection ring ...), from the theme's tree,
+// which is read once per theme and request (a loaded theme's tree does not
+// change; see PXSliceLists.h). The part's variant for the dock's position, one of
 // its two layers, the state and the sub-state select a list of slices; each
 // slice clips to a shape, paints an image, fills or draws an adornment in a
 // rectangle laid out from the dock's rectangles. Rectangles have their

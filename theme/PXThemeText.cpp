@@ -1,8 +1,11 @@
 #include "theme/PXThemeText.h"
 
 #include "foundation/PXDictionaries.h"
+#include "theme/PXSliceLists.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -73,6 +76,29 @@ std::vector<CFDictionaryRef> SearchedLevels(CFDictionaryRef root, CFStringRef pa
     return levels;
 }
 
+// What the theme gives; the dock's colour stands in for a missing colour
+// when the theme supports colours.
+struct ResolvedText {
+    ThemeTextAttributes attributes;
+    bool colourFound = false, supportsColours = false;
+};
+
+ResolvedThemeValue ResolveText(CFDictionaryRef theme, const ThemePartRequest& r) {
+    auto text = std::make_shared<ResolvedText>();
+    Found found;
+    CFDictionaryRef root = GetThemeRoot(theme);
+    if (root)
+        for (CFDictionaryRef level : SearchedLevels(root, r.partName, r.positionKey, r.active,
+                                                    r.background, r.selected, r.rollover)) {
+            ReadLevel(level, text->attributes, found);
+            if (found.All())
+                break;
+        }
+    text->colourFound = found.colour;
+    text->supportsColours = ThemeSupportsColours(theme) != 0;
+    return text;
+}
+
 } // namespace
 
 const CFStringRef* ThemeStateKeys(Boolean rollover, Boolean active) {
@@ -84,17 +110,11 @@ const CFStringRef* ThemeStateKeys(Boolean rollover, Boolean active) {
 void GetThemeTextAttributes(CFDictionaryRef theme, CFStringRef partName, CFStringRef positionKey,
                             Boolean active, Boolean background, Boolean selected, Boolean rollover,
                             const RGBColor& textColour, ThemeTextAttributes* out) {
-    *out = ThemeTextAttributes{};
-    Found found;
-    CFDictionaryRef root = GetThemeRoot(theme);
-    if (root)
-        for (CFDictionaryRef level :
-             SearchedLevels(root, partName, positionKey, active, background, selected, rollover)) {
-            ReadLevel(level, *out, found);
-            if (found.All())
-                break;
-        }
-    if (!found.colour && ThemeSupportsColours(theme)) {
+    const ThemePartRequest request{partName, positionKey, active, background,
+                                   selected, rollover,    0};
+    auto text = FindResolvedThemePart<ResolvedText>(theme, request, ResolveText);
+    *out = text->attributes;
+    if (!text->colourFound && text->supportsColours) {
         out->red = textColour.red / 65535.0f;
         out->green = textColour.green / 65535.0f;
         out->blue = textColour.blue / 65535.0f;

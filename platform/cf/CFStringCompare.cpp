@@ -71,8 +71,12 @@ std::u16string FoldOne(std::u16string seq, char32_t cp, CFOptionFlags opts) {
     return seq;
 }
 
+// Characters that fold to themselves are copied as they are, without a
+// string of their own: most look-ups compare plain ASCII names.
 Key BuildKey(std::u16string_view s, CFOptionFlags opts) {
     Key k;
+    k.units.reserve(s.size());
+    k.origin.reserve(s.size() + 1);
     bool folding = opts & kFoldingOptions;
     for (size_t i = 0; i < s.size();) {
         size_t n = 1;
@@ -81,13 +85,16 @@ Key BuildKey(std::u16string_view s, CFOptionFlags opts) {
             cp = U16_GET_SUPPLEMENTARY(s[i], s[i + 1]);
             n = 2;
         }
-        std::u16string seq(s.substr(i, n));
-        if (folding && cp >= 0x80)
-            seq = FoldOne(std::move(seq), cp, opts);
-        else if ((opts & kCFCompareCaseInsensitive) && cp >= 'A' && cp <= 'Z')
-            seq[0] = char16_t(cp + 32);
-        k.units += seq;
-        k.origin.insert(k.origin.end(), seq.size(), i);
+        if (folding && cp >= 0x80) {
+            std::u16string seq = FoldOne(std::u16string(s.substr(i, n)), cp, opts);
+            k.units += seq;
+            k.origin.insert(k.origin.end(), seq.size(), i);
+        } else {
+            k.units += s.substr(i, n);
+            if ((opts & kCFCompareCaseInsensitive) && cp >= 'A' && cp <= 'Z')
+                k.units.back() = char16_t(cp + 32);
+            k.origin.insert(k.origin.end(), n, i);
+        }
         i += n;
     }
     k.origin.push_back(s.size());

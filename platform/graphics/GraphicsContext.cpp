@@ -6,6 +6,7 @@
 // when a context is made, and nothing else knows of it.
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/PixelAlignment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1071,6 +1072,10 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
     });
 }
 } // namespace
+
+bool PXCGContextRectNeedsNoClip(CGContextRef c, CGRect rect) {
+    return Live(c) && !c->gs.shadow && !c->gs.mask && CoversWholePixels(c->cr, rect);
+}
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
     if (!image || !image->surface)

@@ -4,6 +4,7 @@
 // tables, and broken or degenerate slices, which draw nothing while the rest
 // of the part (and the context) keeps working.
 #include "golden.h"
+#include "theme/PXSliceLists.h"
 #include "theme/PXSlices.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemeImageCache.h"
@@ -15,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,7 @@ protected:
     void TearDown() override {
         FlushThemeImageCache();
         FlushGradientCache();
+        FlushResolvedThemeParts();
     }
 
     static DockDrawInfo Info(const PXTestCanvas& canvas, CGRect part, UInt8 noTitleBar = 0) {
@@ -388,6 +391,35 @@ TEST_F(SlicesTest, SliceColoursComeFromTheSliceThenTheDockWhenTheThemeAllowsThen
         EXPECT_EQ(Hex(canvas.At(5, 2)), Hex(k.shadow)) << k.what;
         EXPECT_EQ(Hex(canvas.At(5, 5)), Hex(k.main)) << k.what;
     }
+}
+
+// A part's slices are resolved once per theme and kept. Kept slices hold
+// their theme, so that no new theme can be made at its address and be taken
+// for it; a theme only they still hold is let go when another is resolved,
+// and the new one draws with its own slices.
+TEST_F(SlicesTest, KeptSlicesHoldTheirThemeUntilOnlyTheyDoAndNewThemesDrawTheirOwn) {
+    const std::string fills[] = {kRedFill, kBlueFill, kGreenFill};
+    const UInt32 colours[] = {kRed, kBlue, kGreen};
+    auto drawn = [&](CFDictionaryRef theme) {
+        PXTestCanvas canvas(4, 4);
+        Draw(canvas, theme, CGRectMake(0, 0, 4, 4));
+        return canvas.At(1, 1);
+    };
+    auto first = ThemeFromText(PartText().Text(fills[0]));
+    ASSERT_EQ(Hex(drawn(first)), Hex(kRed));
+    EXPECT_EQ(CFGetRetainCount(first), 2);
+    first.reset();
+    for (int i = 1; i < 2 * kResolvedThemes; ++i) {
+        auto theme = ThemeFromText(PartText().Text(fills[i % 3]));
+        EXPECT_EQ(Hex(drawn(theme)), Hex(colours[i % 3])) << "theme " << i;
+        EXPECT_EQ(GetResolvedThemePartCounts().themes, 1u) << "theme " << i;
+    }
+    std::vector<CFRef<CFMutableDictionaryRef>> held;
+    for (int i = 0; i < 2 * kResolvedThemes; ++i) {
+        held.push_back(ThemeFromText(PartText().Text(fills[i % 3])));
+        EXPECT_EQ(Hex(drawn(held.back())), Hex(colours[i % 3])) << "held theme " << i;
+    }
+    EXPECT_EQ(GetResolvedThemePartCounts().themes, UInt32(kResolvedThemes));
 }
 
 TEST_F(SlicesTest, MasksTargetsAndTheGraphicsStateAfterwards) {
