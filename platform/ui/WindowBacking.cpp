@@ -7,7 +7,6 @@
 #include <X11/extensions/Xrender.h>
 #include <algorithm>
 #include <cairo-xlib.h>
-#include <cstring>
 #include <gdk/gdkx.h>
 #include <glib.h>
 #include <sys/ipc.h>
@@ -148,15 +147,14 @@ bool AttachSegment(Display* d, size_t size, XShmSegmentInfo* segment) {
     return attached;
 }
 
-// A segment of size bytes for a new image: the spare, cleared where the
-// image must start transparent, or else a new one (all zero); false where
-// the server refuses it.
+// A segment of size bytes for a new image: the spare where the image is
+// filled from the pixmap, or else a new one (all zero); false where the
+// server refuses it. The server answers the fetch only after it has read
+// the puts still queued from the spare's last image; a transparent image
+// would be cleared before it read them.
 bool SegmentFor(Display* d, size_t size, bool transparent, Segment* segment) {
-    if (TakeSpare(d, size, segment)) {
-        if (transparent)
-            std::memset(segment->info.shmaddr, 0, size);
+    if (!transparent && TakeSpare(d, size, segment))
         return true;
-    }
     segment->size = size;
     return AttachSegment(d, size, &segment->info);
 }

@@ -388,9 +388,10 @@ TEST_F(UIWindows, PartialRedrawsLandWhereTheyWereDrawn) {
     DisposeWindow(w);
 }
 
-// A window's first image is transparent where it was not drawn, also when
-// its memory is that of another window's image let go just before.
-TEST_F(UIWindows, AFirstImageIsTransparentWhereItsMemoryHeldAnotherImage) {
+// A window's first image is transparent where it was not drawn, also right
+// after another window's image of its size was let go (whose memory serves
+// the next image filled from the server).
+TEST_F(UIWindows, AFirstImageIsTransparentRightAfterAnotherImageWasLetGo) {
     HalfPainter backdrop{200, 0, 1}, full{80, 1, 0}, part{20, 1, 0, true};
     WindowRef back = Painted(kDocumentWindowClass, Rect{200, 200, 300, 400}, &backdrop);
     constexpr UInt32 kRed = 0xFF0000, kGreen = 0x00FF00;
