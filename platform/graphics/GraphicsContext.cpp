@@ -1034,20 +1034,73 @@ bool Whole(double v) {
     return std::fabs(v - std::round(v)) < 1e-9;
 }
 
-// Whether the rectangle covers whole device pixels, so that a picture drawn
-// over in it with alpha can be painted at that alpha directly: with no
-// partly covered edge the result is the same as drawing it apart and then
-// compositing that at alpha, without the whole-size copy.
-bool CoversWholePixels(cairo_t* cr, CGRect rect) {
+// Where a rectangle lies in device space (left, top, right, bottom) when the
+// transform keeps it upright; false when it turns or slants it.
+bool UprightDeviceBox(cairo_t* cr, CGRect rect, double box[4]) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (m.xy != 0 || m.yx != 0 || std::fabs(m.xx) != 1 || std::fabs(m.yy) != 1)
+    if (m.xy != 0 || m.yx != 0)
         return false;
     double x0 = rect.origin.x, y0 = rect.origin.y;
     double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
     cairo_user_to_device(cr, &x0, &y0);
     cairo_user_to_device(cr, &x1, &y1);
-    return Whole(x0) && Whole(y0) && Whole(x1) && Whole(y1);
+    box[0] = std::min(x0, x1), box[1] = std::min(y0, y1);
+    box[2] = std::max(x0, x1), box[3] = std::max(y0, y1);
+    return true;
+}
+
+// Whether the rectangle covers whole device pixels, so that a picture drawn
+// over in it with alpha can be painted at that alpha directly: with no
+// partly covered edge the result is the same as drawing it apart and then
+// compositing that at alpha, without the whole-size copy.
+bool CoversWholePixels(cairo_t* cr, CGRect rect) {
+    double box[4];
+    if (!UprightDeviceBox(cr, rect, box))
+        return false;
+    return std::all_of(box, box + 4, Whole);
+}
+
+void ClipToDeviceBox(cairo_t* cr, const double box[4]) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+
+// Draws an upright picture at alpha whose edges cover pixels in part: its
+// whole pixels are painted at the alpha directly, and only the strips of
+// pixels along its edges are drawn apart and composited at the alpha. That
+// gives the pixels of drawing it all apart without a surface of the clip's
+// size (a whole window's for each frame of a zooming picture). False (nothing
+// drawn) for a turned picture or one without a whole pixel inside.
+template <typename Draw> bool CompositeByEdges(CGContext* c, CGRect rect, Draw draw) {
+    double out[4];
+    if (!UprightDeviceBox(c->cr, rect, out))
+        return false;
+    const double in[4] = {std::ceil(out[0]), std::ceil(out[1]), std::floor(out[2]),
+                          std::floor(out[3])};
+    if (in[0] >= in[2] || in[1] >= in[3])
+        return false;
+    for (int i = 0; i < 2; ++i)
+        out[i] = std::floor(out[i]), out[i + 2] = std::ceil(out[i + 2]);
+    const double parts[][4] = {{in[0], in[1], in[2], in[3]},
+                               {out[0], out[1], out[2], in[1]},
+                               {out[0], in[3], out[2], out[3]},
+                               {out[0], in[1], in[0], in[3]},
+                               {in[2], in[1], out[2], in[3]}};
+    for (const auto& part : parts) {
+        if (part[0] >= part[2] || part[1] >= part[3])
+            continue;
+        cairo_save(c->cr);
+        ClipToDeviceBox(c->cr, part);
+        Composite(c, &part == &parts[0], draw);
+        cairo_restore(c->cr);
+    }
+    return true;
 }
 
 void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, int ih) {
@@ -1055,8 +1108,7 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
     if (!Live(c) || !s || iw <= 0 || ih <= 0 || CGRectIsNull(rect) || rect.size.width <= 0 ||
         rect.size.height <= 0)
         return;
-    const bool direct = c->gs.blend == kCGBlendModeNormal && CoversWholePixels(c->cr, rect);
-    Composite(c, direct, [&](cairo_t* cr, double alpha) {
+    const auto draw = [&](cairo_t* cr, double alpha) {
         cairo_pattern_t* p = ImagePattern(s, iw, ih, rect, CAIRO_EXTEND_PAD);
         PXCGSetImageFilter(p, c->gs.interpolation);
         cairo_set_source(cr, p);
@@ -1069,7 +1121,14 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
             cairo_paint_with_alpha(cr, alpha);
         }
         cairo_pattern_destroy(p);
-    });
+    };
+    const bool normal = c->gs.blend == kCGBlendModeNormal;
+    if (normal && CoversWholePixels(c->cr, rect))
+        return Composite(c, true, draw);
+    const bool plainAlpha = c->gs.alpha < 1 && !c->gs.shadow && !c->gs.mask;
+    if (normal && plainAlpha && CompositeByEdges(c, rect, draw))
+        return;
+    Composite(c, false, draw);
 }
 } // namespace
 

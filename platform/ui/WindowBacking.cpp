@@ -21,6 +21,12 @@ namespace {
 constexpr long kSharedPutPixels = 16 * 1024;
 constexpr int kImageDepth = 32;
 
+// A shared segment attached on both sides, and its size in bytes.
+struct Segment {
+    XShmSegmentInfo info{};
+    size_t size = 0;
+};
+
 // What lets an image's pixels travel to and from the server: an XImage over
 // them, and where shared memory serves, the segment they sit in. Freed with
 // the image's last reference.
@@ -28,9 +34,60 @@ struct ImageTransfer {
     Display* display = nullptr;
     XImage* plain = nullptr;  // over the image's pixels
     XImage* shared = nullptr; // the same pixels in a shared segment; null without
-    XShmSegmentInfo segment{};
+    Segment segment;
 };
 const cairo_user_data_key_t kTransferKey{};
+
+void DetachSegment(Display* d, Segment& segment) {
+    XShmDetach(d, &segment.info);
+    shmdt(segment.info.shmaddr);
+}
+
+// The segment of the last image let go, kept a while for the next image of
+// about its size. A new segment costs a page fault for each of its pages the
+// first time each side touches it, which on a virtual machine adds up to a
+// tenth of a second for a large dock: a window drawn again soon after its
+// image went (the next layer switch, the next dock drawn at start-up) then
+// pays that in the middle of its drawing. The segment goes after a quiet
+// spell, so that an idle program holds no image's memory.
+constexpr guint kSpareKeptSeconds = 5;
+struct Spare {
+    Display* display = nullptr; // null: no spare
+    Segment segment;
+    guint timer = 0;
+} gSpare;
+
+void DropSpare() {
+    if (gSpare.timer)
+        g_source_remove(std::exchange(gSpare.timer, 0));
+    if (gSpare.display)
+        DetachSegment(std::exchange(gSpare.display, nullptr), gSpare.segment);
+}
+
+void KeepSpare(Display* d, const Segment& segment) {
+    DropSpare();
+    gSpare.display = d;
+    gSpare.segment = segment;
+    gSpare.timer = g_timeout_add_seconds(
+        kSpareKeptSeconds,
+        [](gpointer) -> gboolean {
+            gSpare.timer = 0;
+            DropSpare();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+}
+
+// The spare segment when it holds size bytes without holding more than
+// twice as many (a small window would keep a large one alive).
+bool TakeSpare(Display* d, size_t size, Segment* segment) {
+    if (gSpare.display != d || gSpare.segment.size < size || gSpare.segment.size / 2 > size)
+        return false;
+    g_source_remove(std::exchange(gSpare.timer, 0));
+    gSpare.display = nullptr;
+    *segment = gSpare.segment;
+    return true;
+}
 
 void FreeTransfer(void* data) {
     auto* t = static_cast<ImageTransfer*>(data);
@@ -40,10 +97,8 @@ void FreeTransfer(void* data) {
         image->data = nullptr; // the image surface's pixels
         XDestroyImage(image);
     }
-    if (t->shared) {
-        XShmDetach(t->display, &t->segment);
-        shmdt(t->segment.shmaddr);
-    }
+    if (t->shared)
+        KeepSpare(t->display, t->segment);
     delete t;
 }
 
@@ -92,25 +147,37 @@ bool AttachSegment(Display* d, size_t size, XShmSegmentInfo* segment) {
     return attached;
 }
 
+// A segment of size bytes for a new image: the spare where the image is
+// filled from the pixmap, or else a new one (all zero); false where the
+// server refuses it. The server answers the fetch only after it has read
+// the puts still queued from the spare's last image; a transparent image
+// would be cleared before it read them.
+bool SegmentFor(Display* d, size_t size, bool transparent, Segment* segment) {
+    if (!transparent && TakeSpare(d, size, segment))
+        return true;
+    segment->size = size;
+    return AttachSegment(d, size, &segment->info);
+}
+
 // An image whose pixels sit in a shared segment, with its transfer; null
 // where the server cannot share them.
 cairo_surface_t* MakeSharedImage(Display* d, Visual* visual, int width, int height,
-                                 ImageTransfer* t) {
+                                 bool transparent, ImageTransfer* t) {
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     if (!ServerMaySharePixels(d) || stride != width * 4 ||
-        !AttachSegment(d, size_t(stride) * size_t(height), &t->segment))
+        !SegmentFor(d, size_t(stride) * size_t(height), transparent, &t->segment))
         return nullptr;
-    auto* pixels = reinterpret_cast<unsigned char*>(t->segment.shmaddr);
-    t->shared = XShmCreateImage(d, visual, kImageDepth, ZPixmap, t->segment.shmaddr, &t->segment,
+    char* pixels = t->segment.info.shmaddr;
+    t->shared = XShmCreateImage(d, visual, kImageDepth, ZPixmap, pixels, &t->segment.info,
                                 unsigned(width), unsigned(height));
     if (!t->shared || t->shared->bytes_per_line != stride) {
         if (t->shared)
             t->shared->data = nullptr, XDestroyImage(t->shared), t->shared = nullptr;
-        XShmDetach(d, &t->segment);
-        shmdt(t->segment.shmaddr);
+        DetachSegment(d, t->segment);
         return nullptr;
     }
-    return cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                               CAIRO_FORMAT_ARGB32, width, height, stride);
 }
 
 } // namespace
@@ -158,12 +225,12 @@ void WindowBacking::Close() {
         XFreePixmap(display_, std::exchange(pixmap_, 0));
 }
 
-cairo_surface_t* WindowBacking::MakeImage() const {
+cairo_surface_t* WindowBacking::MakeImage(bool transparent) const {
     if (!pixmap_)
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     auto* t = new ImageTransfer;
     t->display = display_;
-    cairo_surface_t* image = MakeSharedImage(display_, visual_, width_, height_, t);
+    cairo_surface_t* image = MakeSharedImage(display_, visual_, width_, height_, transparent, t);
     if (!image)
         image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
@@ -196,7 +263,8 @@ void WindowBacking::Fetch() {
 cairo_surface_t* WindowBacking::Image() {
     if (image_)
         return image_;
-    image_ = MakeImage(); // transparent, as a pixmap not yet put to is
+    // Transparent, as a pixmap not yet put to is, or fetched from the pixmap.
+    image_ = MakeImage(blank_ || !pixmap_);
     if (pixmap_ && !blank_)
         Fetch();
     return image_;
@@ -210,7 +278,7 @@ void WindowBacking::Resize(int width, int height) {
     width_ = width, height_ = height;
     if (!pixmap_) {
         cairo_surface_t* old = image_;
-        image_ = MakeImage();
+        image_ = MakeImage(true);
         if (old) {
             cairo_t* cr = cairo_create(image_);
             cairo_set_source_surface(cr, old, 0, 0);

@@ -3,7 +3,8 @@
 // server; the program holds an image of its own only while it draws into the
 // window, made again (its pixels fetched back from the pixmap) when drawing
 // starts after the image was let go. Images are put to the pixmap through
-// shared memory where the server offers it.
+// shared memory where the server offers it; the memory of the last image let
+// go serves the next image of about its size for a few seconds.
 //
 // A server without 32-bit pixmaps or XRender compositing leaves the pixels
 // in the program's image for good (OnServer() is false), and the window code
@@ -55,7 +56,8 @@ public:
     cairo_surface_t* ServerSurface() const { return serverSurface_; }
 
 private:
-    cairo_surface_t* MakeImage() const;
+    // A new image, all transparent or to be filled from the pixmap.
+    cairo_surface_t* MakeImage(bool transparent) const;
     void MakePicture();
     void Fetch();
 

@@ -249,7 +249,8 @@ TEST(GraphicsImages, PicturesAtAnAlphaAreLaidDownOnceAtIt) {
     CGRef<CGImageRef> image(CGBitmapContextCreateImage(picture.ctx));
     ASSERT_TRUE(image);
     const CGRect rects[] = {CGRectMake(2, 3, 4, 4), CGRectMake(1, 1, 8, 8),
-                            CGRectMake(1.5, 2.25, 6, 5)};
+                            CGRectMake(1.5, 2.25, 6, 5), CGRectMake(0.6, 1.3, 7.7, 6.2),
+                            CGRectMake(3.25, 3.5, 1.5, 3)};
     for (const CGRect& rect : rects) {
         SCOPED_TRACE(rect.origin.x);
         PXTestCanvas direct(10, 10), layered(10, 10);

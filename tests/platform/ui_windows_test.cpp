@@ -332,10 +332,11 @@ TEST_F(UIWindows, InvalidAreasWaitUntilValidated) {
 
 namespace {
 // Paints the left OPAQUE pixels of the window in COLOUR and leaves the rest
-// transparent.
+// transparent, or as it was (overWhatIsThere).
 struct HalfPainter {
     int opaque;
     float red, green;
+    bool overWhatIsThere = false;
 };
 OSStatus PaintLeftPart(EventHandlerCallRef, EventRef e, void* data) {
     auto* p = static_cast<HalfPainter*>(data);
@@ -344,7 +345,8 @@ OSStatus PaintLeftPart(EventHandlerCallRef, EventRef e, void* data) {
     GetPortBounds(GetWindowPort(w), &b);
     CGContextRef c;
     QDBeginCGContext(GetWindowPort(w), &c);
-    CGContextClearRect(c, CGRectMake(0, 0, b.right, b.bottom));
+    if (!p->overWhatIsThere)
+        CGContextClearRect(c, CGRectMake(0, 0, b.right, b.bottom));
     CGContextSetRGBFillColor(c, p->red, p->green, 0, 1);
     CGContextFillRect(c, CGRectMake(0, 0, p->opaque, b.bottom));
     QDEndCGContext(GetWindowPort(w), &c);
@@ -416,6 +418,27 @@ TEST_F(UIWindows, PartialRedrawsLandWhereTheyWereDrawn) {
     for (const Probe& p : probes)
         EXPECT_TRUE(shows(p.x, p.y, p.colour)) << p.x << "," << p.y;
     DisposeWindow(w);
+}
+
+// A window's first image is transparent where it was not drawn, also right
+// after another window's image of its size was let go (whose memory serves
+// the next image filled from the server).
+TEST_F(UIWindows, AFirstImageIsTransparentRightAfterAnotherImageWasLetGo) {
+    HalfPainter backdrop{200, 0, 1}, full{80, 1, 0}, part{20, 1, 0, true};
+    WindowRef back = Painted(kDocumentWindowClass, Rect{200, 200, 300, 400}, &backdrop);
+    constexpr UInt32 kRed = 0xFF0000, kGreen = 0x00FF00;
+    ASSERT_TRUE(Shows(back, 60, kGreen));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(back); }));
+    const Rect bounds{220, 220, 260, 300};
+    WindowRef before = Painted(kUtilityWindowClass, bounds, &full);
+    ASSERT_TRUE(Shows(before, 60, kRed));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(before); }));
+    DisposeWindow(before);
+    WindowRef w = Painted(kUtilityWindowClass, bounds, &part);
+    EXPECT_TRUE(Shows(w, 10, kRed));
+    EXPECT_TRUE(Shows(w, 60, kGreen)); // the backdrop, not the image let go
+    DisposeWindow(w);
+    DisposeWindow(back);
 }
 
 // Once drawn, a window's pixels stay on the X server alone: the screen gets
