@@ -11,6 +11,15 @@ function(pelorix_layer name folder)
   # The tests link the layers as one shared library (tests/CMakeLists.txt).
   set_target_properties(px_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(px_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # Half of a layer file's compile time goes to parsing the standard library.
+  # Under clang each layer parses it once, into a header it precompiles. GCC 12
+  # loses the system-header mark of what it precompiled and then reports the
+  # standard library's own false -Warray-bounds, so it parses as before.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_precompile_headers(px_${name} PRIVATE <algorithm> <cerrno> <climits> <cmath> <cstdio>
+      <cstdlib> <cstring> <functional> <map> <memory> <set> <string> <unordered_map> <utility>
+      <vector>)
+  endif()
   if(NOT name STREQUAL "platform")
     target_link_libraries(px_${name} PUBLIC px_platform)
     # Only platform/ may include system library headers.

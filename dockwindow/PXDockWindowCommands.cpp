@@ -67,7 +67,6 @@ enum : SInt16 {
     kRevertButton = 89,
     kCancelButton = 3,
 };
-constexpr SInt16 kCloseKeyPosition = 7; // in the key string
 
 bool Usable(DockHandle dock) {
     return dock && *dock;
