@@ -2,6 +2,7 @@
 
 #include "platform/cf/CFRef.h"
 #include "platform/menus/Menus.h"
+#include "platform/text/FontMap.h"
 
 #include <pango/pangocairo.h>
 
@@ -31,7 +32,7 @@ SInt16 PixelsUp(int pangoUnits) {
 OSStatus FetchFontInfo(SInt16 fontID, SInt16 fontSize, UInt8 fontStyle, FontInfo* info) {
     if (!info || fontSize < 1)
         return paramErr;
-    PangoFontMap* map = pango_cairo_font_map_get_default(); // owned by pango
+    PangoFontMap* map = PXFontMap();
     PangoContext* context = pango_font_map_create_context(map);
     // Sizes are in points at 72 dots per inch, so one point is one pixel.
     pango_cairo_context_set_resolution(context, 72.0);

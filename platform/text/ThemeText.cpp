@@ -2,6 +2,7 @@
 // cairo surfaces.
 #include "platform/text/ThemeText.h"
 
+#include "platform/text/FontMap.h"
 #include "platform/text/StyledText.h"
 
 #include "platform/cf/CFRef.h"
@@ -132,9 +133,18 @@ bool TextUTF8(CFStringRef text, std::string* out) {
     return true;
 }
 
+} // namespace
+
+PangoFontMap* PXFontMap() {
+    PXToolkitInit();
+    return pango_cairo_font_map_get_default(); // owned by pango
+}
+
+namespace {
+
 PangoContext* MeasuringContext() {
     static PangoContext* context = [] {
-        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        PangoContext* c = pango_font_map_create_context(PXFontMap());
         pango_cairo_context_set_resolution(c, 72.0);
         return c;
     }();
@@ -173,7 +183,7 @@ PangoContext* DrawingContext(cairo_t* cr) {
         g_object_unref(looks->front().context);
         looks->erase(looks->begin());
     }
-    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoContext* c = pango_font_map_create_context(PXFontMap());
     pango_cairo_context_set_resolution(c, 72.0);
     pango_cairo_update_context(cr, c);
     looks->push_back(Look{m.xx, m.yx, m.xy, m.yy, options, c});

@@ -418,7 +418,14 @@ TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMov
     ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({letter})));
     const Point onFolder = InSlot(dock, 0, 0);
     PressAndDragTo(onFolder);
-    // The drag rests: no motion is needed for the item to spring open.
+    // A busy source may begin its drag after the last step has passed: a
+    // pixel's motion within the item until the dock has seen the drag on it.
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        Move(Point{onFolder.v, SInt16(onFolder.h + 1)});
+        Move(onFolder);
+        return SpringTimersRunning() || !GetSpringLoadedWindows().empty();
+    })) << "the folder item sees the drag";
+    // Then the drag rests: no motion is needed for the item to spring open.
     ASSERT_TRUE(PXTestWaitFor([&] { return !GetSpringLoadedWindows().empty(); }));
     TSpringLoadedWindow* list = GetSpringLoadedWindows().front();
     EXPECT_EQ(list->GetFolder(), inbox.string());
