@@ -222,9 +222,17 @@ TEST_F(HotKeysTest, KeyPressesAreHeardWhileAnotherClientHoldsTheKeyboard) {
               noErr);
     XTestFakeKeyEvent(d, space, True, 0);
     XTestFakeKeyEvent(d, space, False, 0);
-    XTestFakeMotionEvent(d, -1, 321, 123, 0);
-    XSync(d, False);
-    EXPECT_TRUE(PXTestWaitFor([&] { return moved.h == 321 && moved.v == 123; }));
+    // The watch's selection reaches the server on the program's own
+    // connection, in no fixed order with this client's requests: the motion
+    // is sent again, a pixel aside, until it is heard.
+    SInt16 x = 320;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        x = x == 320 ? 321 : 320;
+        XTestFakeMotionEvent(d, -1, x, 123, 0);
+        XSync(d, False);
+        PXRunEventLoopFor(0.05);
+        return moved.h == x && moved.v == 123;
+    }));
     PXStopPointerMotionWatch();
     EXPECT_EQ(heard.size(), 1u) << "a press was heard after the watch stopped";
     XUngrabKeyboard(d, CurrentTime);
