@@ -93,6 +93,19 @@ protected:
     }
 
     // Idle passes until the trash counts as full or empty.
+    // A dock of one trash item over the test's empty trash, whose state the
+    // idle steps now need; its folder in trash.
+    void MakeTrashDock(std::string* trash, DockHandle* dock) {
+        *trash = TrashFolder();
+        ASSERT_FALSE(trash->empty());
+        ASSERT_EQ(CountFilesInTrash(), 0u) << "the test's trash starts empty";
+        gPrefs.ShowNumberOfItemsInDesktopTrash = false;
+        gTrashHasFiles = false;
+        *dock = MakeSlotDock(1, 1);
+        PutItem(*dock, 0, 0, "Trash")->trashItem = 1;
+        ASSERT_EQ(UpdateNeedTrashState(), noErr);
+    }
+
     static bool ServedUntil(bool full) {
         return PXTestWaitFor([&] {
             EXPECT_EQ(ServeTrashState(TickCount()), noErr);
@@ -184,14 +197,9 @@ TEST_F(IdleStepsTest, SelectionsGoWithTheProgramToTheBackOnlyWhenThePreferenceSa
 // first waits for the poll interval and is still seen, and the watch goes
 // when nothing shows the trash state.
 TEST_F(IdleStepsTest, TrashItemsFollowTheTrashThroughItsWatch) {
-    const std::string trash = TrashFolder();
-    ASSERT_FALSE(trash.empty());
-    ASSERT_EQ(CountFilesInTrash(), 0u) << "the test's trash starts empty";
-    gPrefs.ShowNumberOfItemsInDesktopTrash = false;
-    gTrashHasFiles = false;
-    DockHandle dock = MakeSlotDock(1, 1);
-    PutItem(dock, 0, 0, "Trash")->trashItem = 1;
-    ASSERT_EQ(UpdateNeedTrashState(), noErr);
+    std::string trash;
+    DockHandle dock = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTrashDock(&trash, &dock));
     ASSERT_TRUE(gNeedTrashState);
     const int watchesBefore = PXFolderWatchCount();
     ASSERT_EQ(ServeTrashState(TickCount()), noErr);
@@ -218,14 +226,9 @@ TEST_F(IdleStepsTest, TrashItemsFollowTheTrashThroughItsWatch) {
 // trash, or taken out, wakes it, and the trash item follows. Once the change
 // is seen it sleeps again: nothing wakes it until the next change.
 TEST_F(IdleStepsTest, OnlyAChangeOfTheTrashWakesTheProgram) {
-    const std::string trash = TrashFolder();
-    ASSERT_FALSE(trash.empty());
-    ASSERT_EQ(CountFilesInTrash(), 0u) << "the test's trash starts empty";
-    gPrefs.ShowNumberOfItemsInDesktopTrash = false;
-    gTrashHasFiles = false;
-    DockHandle dock = MakeSlotDock(1, 1);
-    PutItem(dock, 0, 0, "Trash")->trashItem = 1;
-    ASSERT_EQ(UpdateNeedTrashState(), noErr);
+    std::string trash;
+    DockHandle dock = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MakeTrashDock(&trash, &dock));
     ASSERT_EQ(ServeTrashState(TickCount()), noErr);
     constexpr UInt32 kQuietTicks = 30;
     EXPECT_TRUE(SleepsThrough(kQuietTicks)) << "woken while the trash stayed as it was";
