@@ -286,8 +286,10 @@ OSErr PreparePasteIntoFrontProcess(UInt32* targetWindow) {
         if (err != noErr)
             return err;
     }
+    // With no window in front there is nothing to paste into, and the
+    // clipboard is left as the user had it.
     *targetWindow = PXActiveWindow();
-    return noErr;
+    return *targetWindow ? noErr : procNotFound;
 }
 
 // Steps 2 to 7 of the paste: modifiers released, the paste, modifiers back.

@@ -19,6 +19,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/Clipboard.h"
 #include "settings/PXPrefs.h"
 #include "support/FileText.h"
 #include "support/FlavorLists.h"
@@ -460,14 +461,18 @@ TEST_F(ClippingPasteTest, AWindowThatCameForwardMeanwhileGetsNothing) {
     EXPECT_EQ("switched\n", Recorded());
     EXPECT_NE(PXActiveWindow(), target.window);
 
-    // The same from the command, with no window active at all.
+    // The same from the command, with no window active at all: the alert
+    // sounds and the clipboard keeps what the user had put there.
+    ASSERT_EQ(PXPutClipboardText(CFSTR("vorher")), noErr);
+    ASSERT_TRUE(PXTestWaitFor([&] { return Recorded() == "switched\nswitched\n"; })) << Recorded();
     ASSERT_EQ(ShowHideProcess(&gFrontProcess, false), noErr);
     ASSERT_TRUE(PXTestWaitFor([&] { return PXActiveWindow() == 0; }));
     DockHandle dock = GetIndDock(1);
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(PasteClippingIntoFrontApp(dock, MakeSlotPosition(0, 0), 1), noErr);
     EXPECT_EQ(PXCountAlertSounds(), beeps + 2);
-    EXPECT_EQ("switched\n", Recorded());
+    CFRef<CFStringRef> kept(PXCopyClipboardText());
+    EXPECT_EQ(PXStringUTF8(kept), "vorher");
 }
 
 void FollowFront(EventLoopTimerRef, void*) {
