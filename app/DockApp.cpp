@@ -72,6 +72,12 @@ constexpr SInt16 kStrQuitUnsaved = 232;
 constexpr SInt16 kStrQuitUnsavedExplanation = 233;
 constexpr SInt16 kStrQuitWithoutSaving = 234;
 
+// The program's window the pointer is in, as the crossing events told.
+LWindow* WindowObjectUnderPointer() {
+    WindowRef macWindow = PXWindowUnderPointer();
+    return macWindow ? LWindow::FetchWindowObject(macWindow) : nullptr;
+}
+
 // The events the application's handler takes.
 const EventTypeSpec kApplicationEvents[] = {
     {kEventClassApplication, kEventAppLaunched},
@@ -293,7 +299,10 @@ void GetMouseAndModifiers(EventRecord& event) {
 }
 
 void AdjustCursorNow() {
-    if (!TheApplication)
+    // Only a window of the program under the pointer sets the cursor: with
+    // none there, the pointer's place and the keys (two round trips to the X
+    // server, in every pass of the loop) are not asked for.
+    if (!TheApplication || !WindowObjectUnderPointer())
         return;
     EventRecord event = {};
     GetMouseAndModifiers(event);
@@ -499,9 +508,7 @@ void TPelorixApp::MakeMenuBar() {
 // The window under the mouse sets the cursor for the event's place and keys;
 // outside the program's windows the desktop's own cursor shows.
 void TPelorixApp::AdjustCursor(const EventRecord& event) {
-    WindowRef macWindow = PXWindowUnderPointer();
-    LWindow* window = macWindow ? LWindow::FetchWindowObject(macWindow) : nullptr;
-    if (window)
+    if (LWindow* window = WindowObjectUnderPointer())
         window->AdjustMouseSelf(window->GlobalToPortPoint(event.where), event, nullptr);
 }
 

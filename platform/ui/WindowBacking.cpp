@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrender.h>
 #include <algorithm>
 #include <cairo-xlib.h>
+#include <cstring>
 #include <gdk/gdkx.h>
 #include <glib.h>
 #include <sys/ipc.h>
@@ -147,14 +148,21 @@ bool AttachSegment(Display* d, size_t size, XShmSegmentInfo* segment) {
     return attached;
 }
 
-// A segment of size bytes for a new image: the spare where the image is
-// filled from the pixmap, or else a new one (all zero); false where the
-// server refuses it. The server answers the fetch only after it has read
-// the puts still queued from the spare's last image; a transparent image
-// would be cleared before it read them.
+// A segment of size bytes for a new image: the spare where one fits, or
+// else a new one (all zero); false where the server refuses it. An image
+// filled from the pixmap takes the spare as it is: the server answers the
+// fetch only after it has read the puts still queued from the spare's last
+// image. A transparent one is cleared, once the server has read those puts;
+// the docks drawn one after another at start-up then share one segment
+// instead of each holding a new one beside the spare.
 bool SegmentFor(Display* d, size_t size, bool transparent, Segment* segment) {
-    if (!transparent && TakeSpare(d, size, segment))
+    if (TakeSpare(d, size, segment)) {
+        if (transparent) {
+            XSync(d, False);
+            std::memset(segment->info.shmaddr, 0, size);
+        }
         return true;
+    }
     segment->size = size;
     return AttachSegment(d, size, &segment->info);
 }
