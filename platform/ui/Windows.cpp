@@ -478,8 +478,10 @@ void InvalidateAll(WindowRef w) {
 }
 
 // The opaque pixels (alpha at least one half: the top bit of the pixel) of
-// one row, as runs. Rows wholly opaque or wholly clear, the most of a dock,
-// are told by one pass the compiler makes wide.
+// one row, as runs. Each run is passed over block by block, so that a row
+// is read once whether it is wholly opaque, wholly clear (the most of a
+// dock) or mixed; a first pass over the whole row to tell the uniform ones
+// cost more than the runs themselves.
 constexpr UInt32 kOpaqueBit = 0x80000000u;
 
 constexpr int kOpaqueBlock = 16; // pixels looked at together while a run lasts
@@ -504,17 +506,6 @@ int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
 
 void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
     runs.clear();
-    UInt32 all = kOpaqueBit, any = 0;
-    for (int x = left; x < right; ++x) {
-        all &= row[x];
-        any |= row[x];
-    }
-    if (!(any & kOpaqueBit) || left >= right)
-        return;
-    if (all & kOpaqueBit) {
-        runs.emplace_back(left, right);
-        return;
-    }
     for (int x = left; x < right;) {
         x = SkipWhile(row, x, right, 0);
         const int start = x;
