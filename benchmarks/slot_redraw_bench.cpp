@@ -119,7 +119,10 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
             state.SkipWithError("redraw failed");
             break;
         }
-        QDFlushPortBuffer((*dock)->window->GetMacPort(), nullptr);
+        // The changed pixels go out as in the program: from the put that the
+        // redraw left to the main loop, which the wait runs. Flushing the
+        // port here would read the window's opaque pixels a second time,
+        // which the program never does.
         if (!watch.WaitForDamage()) {
             state.SkipWithError("the redraw did not reach the window");
             break;
