@@ -6,15 +6,15 @@
 //
 // Questions from assistive programs arrive from the accessibility bus while
 // the main loop runs, so they are answered at once. What the program changes
-// (a redraw, a notification) is only noted then: the children are read again
-// from an idle callback, never inside the program's own work on its records,
-// and the bus is told which children came and went and whose name or
-// selection changed. A child's name or selection shows on screen, so after a
-// redraw of part of the window only the children under the redrawn area are
-// read again (a window of many children redraws one of them often, as the
-// pointer moves); a redraw of the whole window or a notification reads them
-// all. Pressing an element also runs from an idle callback, so
-// that whatever the press opens never runs inside a bus request.
+// (a redraw, a notification) is only noted then: once anyone has asked for
+// the children, they are read again from an idle callback, never inside the
+// program's own work on its records, and the bus is told which children came
+// and went and whose name or selection changed. A child's name or selection
+// shows on screen, so after a redraw of part of the window only the children
+// under the redrawn area are read again (a window of many children redraws
+// one of them often, as the pointer moves); a redraw of the whole window or a
+// notification reads them all. Pressing an element also runs from an idle
+// callback, so that whatever the press opens never runs inside a bus request.
 #include "platform/accessibility/HIAccessibilityInternal.h"
 
 #include "platform/cf/CFRef.h"
