@@ -115,6 +115,13 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
     const ThemeImageCacheCounts counts = GetThemeImageCacheCounts();
     const KeptDockFrameCounts frames = GetKeptDockFrameCounts();
     for (auto _ : state) {
+        // What the server still had to report of the last redraw (a shaped
+        // window's put is damage in several rectangles) is read first, out
+        // of the count: the wait below must end on this redraw's own pixels,
+        // else this redraw's put would join the next one's.
+        state.PauseTiming();
+        watch.Reports();
+        state.ResumeTiming();
         if (redraw(dock) != noErr) {
             state.SkipWithError("redraw failed");
             break;
