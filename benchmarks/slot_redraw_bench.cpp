@@ -115,11 +115,21 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
     const ThemeImageCacheCounts counts = GetThemeImageCacheCounts();
     const KeptDockFrameCounts frames = GetKeptDockFrameCounts();
     for (auto _ : state) {
+        // What the server still had to report of the last redraw (a shaped
+        // window's put is damage in several rectangles) is read first, out
+        // of the count: the wait below must end on this redraw's own pixels,
+        // else this redraw's put would join the next one's.
+        state.PauseTiming();
+        watch.Reports();
+        state.ResumeTiming();
         if (redraw(dock) != noErr) {
             state.SkipWithError("redraw failed");
             break;
         }
-        QDFlushPortBuffer((*dock)->window->GetMacPort(), nullptr);
+        // The changed pixels go out as in the program: from the put that the
+        // redraw left to the main loop, which the wait runs. Flushing the
+        // port here would read the window's opaque pixels a second time,
+        // which the program never does.
         if (!watch.WaitForDamage()) {
             state.SkipWithError("the redraw did not reach the window");
             break;

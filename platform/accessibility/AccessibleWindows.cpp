@@ -6,15 +6,15 @@
 //
 // Questions from assistive programs arrive from the accessibility bus while
 // the main loop runs, so they are answered at once. What the program changes
-// (a redraw, a notification) is only noted then: the children are read again
-// from an idle callback, never inside the program's own work on its records,
-// and the bus is told which children came and went and whose name or
-// selection changed. A child's name or selection shows on screen, so after a
-// redraw of part of the window only the children under the redrawn area are
-// read again (a window of many children redraws one of them often, as the
-// pointer moves); a redraw of the whole window or a notification reads them
-// all. Pressing an element also runs from an idle callback, so
-// that whatever the press opens never runs inside a bus request.
+// (a redraw, a notification) is only noted then: once anyone has asked for
+// the children, they are read again from an idle callback, never inside the
+// program's own work on its records, and the bus is told which children came
+// and went and whose name or selection changed. A child's name or selection
+// shows on screen, so after a redraw of part of the window only the children
+// under the redrawn area are read again (a window of many children redraws
+// one of them often, as the pointer moves); a redraw of the whole window or a
+// notification reads them all. Pressing an element also runs from an idle
+// callback, so that whatever the press opens never runs inside a bus request.
 #include "platform/accessibility/HIAccessibilityInternal.h"
 
 #include "platform/cf/CFRef.h"
@@ -341,8 +341,8 @@ AtkObject* FindChild(WindowState* state, UInt64 identifier) {
 }
 
 // Moves the focused state to the window's focused child while the window is
-// the active one.
-void UpdateFocus(PXWindowAccessible* self) {
+// the active one; the children are told only when notify.
+void UpdateFocus(PXWindowAccessible* self, bool notify) {
     WindowState* state = self->state;
     WindowRef window = LiveWindow(state);
     UInt64 identifier = 0;
@@ -356,11 +356,13 @@ void UpdateFocus(PXWindowAccessible* self) {
     }
     if (has == state->hasFocused && identifier == state->focused)
         return;
-    if (AtkObject* old = state->hasFocused ? FindChild(state, state->focused) : nullptr)
+    AtkObject* old = state->hasFocused ? FindChild(state, state->focused) : nullptr;
+    if (old && notify)
         atk_object_notify_state_change(old, ATK_STATE_FOCUSED, FALSE);
     state->hasFocused = has;
     state->focused = identifier;
-    if (AtkObject* now = has ? FindChild(state, identifier) : nullptr)
+    AtkObject* now = has ? FindChild(state, identifier) : nullptr;
+    if (now && notify)
         atk_object_notify_state_change(now, ATK_STATE_FOCUSED, TRUE);
 }
 
@@ -370,22 +372,29 @@ gboolean RunRefresh(gpointer data) {
     Refresh(self, true);
     if (self->state->focusChanged) {
         self->state->focusChanged = false;
-        UpdateFocus(self);
+        UpdateFocus(self, true);
     }
     return G_SOURCE_REMOVE;
 }
 
 // rereadAll: every child's name, selection and place; otherwise those under
-// the areas noted as redrawn.
+// the areas noted as redrawn. Children not yet asked for are read when they
+// are: no one can have seen them, so a window no assistive program reads
+// costs no reading of its elements as it redraws.
 void ScheduleRefresh(PXWindowAccessible* self, bool rereadAll) {
+    if (!self->state->loaded)
+        return;
     self->state->rereadAll = self->state->rereadAll || rereadAll;
     if (!self->state->refreshSource)
         self->state->refreshSource = g_idle_add(RunRefresh, self);
 }
 
 void EnsureLoaded(PXWindowAccessible* self) {
-    if (!self->state->loaded)
-        Refresh(self, false);
+    if (self->state->loaded)
+        return;
+    Refresh(self, false);
+    self->state->focusChanged = false;
+    UpdateFocus(self, false);
 }
 
 PXWindowAccessible* AccessibleOf(WindowRef window) {

@@ -36,6 +36,11 @@ struct ImageTransfer {
     XImage* plain = nullptr;  // over the image's pixels
     XImage* shared = nullptr; // the same pixels in a shared segment; null without
     Segment segment;
+    // The same over the same pixels for windows of another depth (an opaque
+    // visual's 24), made when first shown on one.
+    int otherDepth = 0;
+    XImage* otherPlain = nullptr;
+    XImage* otherShared = nullptr;
 };
 const cairo_user_data_key_t kTransferKey{};
 
@@ -92,7 +97,7 @@ bool TakeSpare(Display* d, size_t size, Segment* segment) {
 
 void FreeTransfer(void* data) {
     auto* t = static_cast<ImageTransfer*>(data);
-    for (XImage* image : {t->plain, t->shared}) {
+    for (XImage* image : {t->plain, t->shared, t->otherPlain, t->otherShared}) {
         if (!image)
             continue;
         image->data = nullptr; // the image surface's pixels
@@ -105,6 +110,62 @@ void FreeTransfer(void* data) {
 
 ImageTransfer* TransferOf(cairo_surface_t* image) {
     return static_cast<ImageTransfer*>(cairo_surface_get_user_data(image, &kTransferKey));
+}
+
+// X images over the transfer's pixels for a drawable of depth: the pixmap's
+// own, or made for the other depth and kept; false where an X image of that
+// depth does not hold the pixels as the image's 32-bit words.
+bool ImagesOfDepth(ImageTransfer* t, Visual* visual, int depth, XImage** plain, XImage** shared) {
+    if (depth == kImageDepth) {
+        *plain = t->plain, *shared = t->shared;
+        return true;
+    }
+    if (t->otherDepth != depth) {
+        for (XImage** image : {&t->otherPlain, &t->otherShared})
+            if (*image)
+                (*image)->data = nullptr, XDestroyImage(std::exchange(*image, nullptr));
+        t->otherDepth = depth;
+        const unsigned width = unsigned(t->plain->width), height = unsigned(t->plain->height);
+        t->otherPlain = XCreateImage(t->display, visual, unsigned(depth), ZPixmap, 0,
+                                     t->plain->data, width, height, 32, t->plain->bytes_per_line);
+        if (t->otherPlain)
+            t->otherPlain->byte_order = t->plain->byte_order;
+        if (t->shared)
+            t->otherShared = XShmCreateImage(t->display, visual, unsigned(depth), ZPixmap,
+                                             t->plain->data, &t->segment.info, width, height);
+    }
+    auto fits = [&](const XImage* image) {
+        return image && image->bits_per_pixel == 32 &&
+               image->bytes_per_line == t->plain->bytes_per_line;
+    };
+    *plain = fits(t->otherPlain) ? t->otherPlain : nullptr;
+    *shared = fits(t->otherShared) ? t->otherShared : nullptr;
+    return *plain;
+}
+
+// Puts the image's pixels within area (clipped to its size) to a drawable of
+// the images' depth: through the shared segment where a rectangle is worth
+// the shared put's own request, inside the request otherwise. Whether any
+// pixels went.
+bool PutArea(Display* d, Drawable target, GC gc, XImage* plain, XImage* shared,
+             const cairo_region_t* area) {
+    bool put = false;
+    for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(area, i, &r);
+        const int x = std::max(r.x, 0), y = std::max(r.y, 0);
+        const int right = std::min(r.x + r.width, plain->width),
+                  bottom = std::min(r.y + r.height, plain->height);
+        if (right <= x || bottom <= y)
+            continue;
+        const unsigned w = unsigned(right - x), h = unsigned(bottom - y);
+        put = true;
+        if (shared && long(w) * long(h) >= kSharedPutPixels)
+            XShmPutImage(d, target, gc, shared, x, y, x, y, w, h, False);
+        else
+            XPutImage(d, target, gc, plain, x, y, x, y, w, h);
+    }
+    return put;
 }
 
 // Whether the server takes shared-memory images from this program: one
@@ -221,6 +282,10 @@ void WindowBacking::MakePicture() {
 void WindowBacking::Close() {
     if (image_)
         cairo_surface_destroy(std::exchange(image_, nullptr));
+    if (behind_)
+        cairo_region_destroy(std::exchange(behind_, nullptr));
+    if (windowGc_)
+        XFreeGC(display_, std::exchange(windowGc_, nullptr));
     if (serverSurface_) {
         cairo_surface_finish(serverSurface_);
         cairo_surface_destroy(std::exchange(serverSurface_, nullptr));
@@ -297,6 +362,7 @@ void WindowBacking::Resize(int width, int height) {
         }
         return;
     }
+    CatchUp();
     if (image_)
         cairo_surface_destroy(std::exchange(image_, nullptr));
     const Pixmap old = pixmap_;
@@ -316,21 +382,23 @@ void WindowBacking::Put(const cairo_region_t* area) {
     if (!t || !t->plain)
         return;
     cairo_surface_flush(image_);
-    for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(area, i, &r);
-        const int x = std::max(r.x, 0), y = std::max(r.y, 0);
-        const int right = std::min(r.x + r.width, width_),
-                  bottom = std::min(r.y + r.height, height_);
-        if (right <= x || bottom <= y)
-            continue;
-        const unsigned w = unsigned(right - x), h = unsigned(bottom - y);
+    if (PutArea(display_, pixmap_, gc_, t->plain, t->shared, area))
         blank_ = false;
-        if (t->shared && long(w) * long(h) >= kSharedPutPixels)
-            XShmPutImage(display_, pixmap_, gc_, t->shared, x, y, x, y, w, h, False);
-        else
-            XPutImage(display_, pixmap_, gc_, t->plain, x, y, x, y, w, h);
-    }
+    if (behind_)
+        cairo_region_subtract(behind_, area);
+}
+
+void WindowBacking::CatchUp() {
+    if (!behind_)
+        return;
+    cairo_region_t* area = std::exchange(behind_, nullptr);
+    Put(area);
+    cairo_region_destroy(area);
+}
+
+bool WindowBacking::TakesImageWords(Visual* visual, int depth) {
+    return visual && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF && (depth == 24 || depth == kImageDepth);
 }
 
 bool WindowBacking::Release() {
@@ -338,11 +406,48 @@ bool WindowBacking::Release() {
         return true;
     if (!pixmap_ || cairo_surface_get_reference_count(image_) > 1)
         return false;
+    CatchUp();
     cairo_surface_destroy(std::exchange(image_, nullptr));
     return true;
 }
 
-void WindowBacking::CopyTo(Drawable window, Visual* visual, const cairo_region_t* area) const {
+cairo_surface_t* WindowBacking::ServerSurface() {
+    CatchUp();
+    return serverSurface_;
+}
+
+void WindowBacking::Show(Drawable window, Visual* visual, int depth, const cairo_region_t* area) {
+    if (ShowWords(window, visual, depth, area))
+        return;
+    Put(area);
+    CopyTo(window, visual, area);
+}
+
+bool WindowBacking::ShowWords(Drawable window, Visual* visual, int depth,
+                              const cairo_region_t* area) {
+    ImageTransfer* t = image_ && pixmap_ ? TransferOf(image_) : nullptr;
+    XImage *plain = nullptr, *shared = nullptr;
+    if (!t || !t->plain || !TakesImageWords(visual, depth) ||
+        !ImagesOfDepth(t, visual, depth, &plain, &shared))
+        return false;
+    if (windowGc_ && windowDepth_ != depth)
+        XFreeGC(display_, std::exchange(windowGc_, nullptr));
+    if (!windowGc_) {
+        XGCValues values{};
+        values.graphics_exposures = False;
+        windowGc_ = XCreateGC(display_, window, GCGraphicsExposures, &values);
+        windowDepth_ = depth;
+    }
+    cairo_surface_flush(image_);
+    PutArea(display_, window, windowGc_, plain, shared, area);
+    if (!behind_)
+        behind_ = cairo_region_create();
+    cairo_region_union(behind_, area);
+    return true;
+}
+
+void WindowBacking::CopyTo(Drawable window, Visual* visual, const cairo_region_t* area) {
+    CatchUp();
     XRenderPictFormat* format = picture_ ? XRenderFindVisualFormat(display_, visual) : nullptr;
     const int n = cairo_region_num_rectangles(area);
     if (!format || n == 0)

@@ -6,6 +6,13 @@
 // shared memory where the server offers it; the memory of the last image let
 // go serves the next image of about its size for a few seconds.
 //
+// While the program holds its image, changed pixels go from the image
+// straight to a window that takes the image's words, and the pixmap catches
+// up only when something reads it (an exposure, the image let go, a resize):
+// a window redrawn again and again (a whole dock as its layer or theme
+// changes, a slot as the pointer moves) then costs the server one copy of
+// its pixels per redraw instead of two.
+//
 // A server without 32-bit pixmaps or XRender compositing leaves the pixels
 // in the program's image for good (OnServer() is false), and the window code
 // puts them to the window itself.
@@ -45,21 +52,31 @@ public:
     // Puts the image's pixels within area (image coordinates) to the pixmap.
     void Put(const cairo_region_t* area);
 
+    // Whether a drawable of visual and depth holds pixels as the image's
+    // 32-bit words (0xAARRGGBB, or 0xXXRRGGBB on an opaque visual).
+    static bool TakesImageWords(Visual* visual, int depth);
+
     // Lets the image go unless a drawing still holds it; whether none is
-    // held now. The pixels the program changed must have been put before.
+    // held now. The pixels the program changed must have been shown before.
     bool Release();
 
-    // Copies area of the pixmap to a window of visual on the server: its
-    // pixels replace the window's.
-    void CopyTo(Drawable window, Visual* visual, const cairo_region_t* area) const;
-    // The pixmap as a cairo source, for a draw handler's own context.
-    cairo_surface_t* ServerSurface() const { return serverSurface_; }
+    // Shows the image's pixels within area on a window of visual and depth
+    // on the server: their words straight from the image where the window
+    // takes them (the pixmap behind until it is read), else put to the
+    // pixmap and composited from there, which converts them.
+    void Show(Drawable window, Visual* visual, int depth, const cairo_region_t* area);
+    // The pixmap, up to date, as a cairo source for a draw handler's context.
+    cairo_surface_t* ServerSurface();
 
 private:
     // A new image, all transparent or to be filled from the pixmap.
     cairo_surface_t* MakeImage(bool transparent) const;
     void MakePicture();
     void Fetch();
+    // Puts what was shown straight from the image to the pixmap.
+    void CatchUp();
+    bool ShowWords(Drawable window, Visual* visual, int depth, const cairo_region_t* area);
+    void CopyTo(Drawable window, Visual* visual, const cairo_region_t* area);
 
     Display* display_ = nullptr;
     Visual* visual_ = nullptr; // the 32-bit visual the pixmap's pixels follow
@@ -68,6 +85,9 @@ private:
     unsigned long picture_ = 0; // the pixmap as an XRender picture
     cairo_surface_t* serverSurface_ = nullptr;
     cairo_surface_t* image_ = nullptr;
+    cairo_region_t* behind_ = nullptr; // shown, not yet put to the pixmap; null: none
+    GC windowGc_ = nullptr;            // for windows of windowDepth_
+    int windowDepth_ = 0;
     int width_ = 0, height_ = 0;
     bool blank_ = true; // the pixmap is still all transparent
 };

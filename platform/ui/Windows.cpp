@@ -273,7 +273,6 @@ struct XTarget {
     Drawable drawable;
     int depth, dx, dy;
 };
-bool PortLayout(Visual* visual, int depth);
 bool XTargetOf(cairo_t* cr, Visual* visual, XTarget* out) {
     cairo_surface_t* target = cairo_get_target(cr);
     cairo_matrix_t m;
@@ -282,7 +281,7 @@ bool XTargetOf(cairo_t* cr, Visual* visual, XTarget* out) {
         m.xy != 0 || m.yx != 0)
         return false;
     int depth = cairo_xlib_surface_get_depth(target);
-    if (!PortLayout(visual, depth))
+    if (!WindowBacking::TakesImageWords(visual, depth))
         return false;
     double ox = 0, oy = 0;
     cairo_surface_get_device_offset(target, &ox, &oy);
@@ -305,13 +304,6 @@ void ClearBeyondPort(cairo_t* cr, int width, int height) {
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
     cairo_restore(cr);
-}
-
-// Whether the visual's pixels are 32-bit words in the port's own layout
-// (0xAARRGGBB, or 0xXXRRGGBB on an opaque visual).
-bool PortLayout(Visual* visual, int depth) {
-    return visual && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-           visual->blue_mask == 0xFF && (depth == 24 || depth == 32);
 }
 
 // Copies the port's pixels in the rectangles (window coordinates) straight
@@ -382,8 +374,10 @@ GdkWindow* DirectTarget(WindowRef w) {
     if (w->pixels.OnServer())
         return window;
     GdkVisual* visual = gdk_window_get_visual(window);
-    return PortLayout(gdk_x11_visual_get_xvisual(visual), gdk_visual_get_depth(visual)) ? window
-                                                                                        : nullptr;
+    return WindowBacking::TakesImageWords(gdk_x11_visual_get_xvisual(visual),
+                                          gdk_visual_get_depth(visual))
+               ? window
+               : nullptr;
 }
 
 // The changed area of a shown window put to its X window at once, without
@@ -397,7 +391,8 @@ bool PutChangedPixels(WindowRef w, const cairo_region_t* area) {
     GdkVisual* gdkVisual = gdk_window_get_visual(window);
     Visual* visual = gdk_x11_visual_get_xvisual(gdkVisual);
     if (w->pixels.OnServer()) {
-        w->pixels.CopyTo(gdk_x11_window_get_xid(window), visual, area);
+        w->pixels.Show(gdk_x11_window_get_xid(window), visual, gdk_visual_get_depth(gdkVisual),
+                       area);
         return true;
     }
     const XTarget t{gdk_x11_window_get_xid(window), gdk_visual_get_depth(gdkVisual), 0, 0};
@@ -483,8 +478,10 @@ void InvalidateAll(WindowRef w) {
 }
 
 // The opaque pixels (alpha at least one half: the top bit of the pixel) of
-// one row, as runs. Rows wholly opaque or wholly clear, the most of a dock,
-// are told by one pass the compiler makes wide.
+// one row, as runs. Each run is passed over block by block, so that a row
+// is read once whether it is wholly opaque, wholly clear (the most of a
+// dock) or mixed; a first pass over the whole row to tell the uniform ones
+// cost more than the runs themselves.
 constexpr UInt32 kOpaqueBit = 0x80000000u;
 
 constexpr int kOpaqueBlock = 16; // pixels looked at together while a run lasts
@@ -509,17 +506,6 @@ int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
 
 void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
     runs.clear();
-    UInt32 all = kOpaqueBit, any = 0;
-    for (int x = left; x < right; ++x) {
-        all &= row[x];
-        any |= row[x];
-    }
-    if (!(any & kOpaqueBit) || left >= right)
-        return;
-    if (all & kOpaqueBit) {
-        runs.emplace_back(left, right);
-        return;
-    }
     for (int x = left; x < right;) {
         x = SkipWhile(row, x, right, 0);
         const int start = x;
@@ -1212,11 +1198,13 @@ void PXWindowPutChangedPixels(WindowRef w) {
     if (!w->unput)
         return;
     cairo_region_t* area = std::exchange(w->unput, nullptr);
-    w->pixels.Put(area);
-    if (PutChangedPixels(w, area))
+    if (PutChangedPixels(w, area)) {
         PXAccessibleWindowRedrawn(w, w->widget, area);
-    else if (w->widget)
-        gtk_widget_queue_draw_region(w->widget, area);
+    } else {
+        w->pixels.Put(area);
+        if (w->widget)
+            gtk_widget_queue_draw_region(w->widget, area);
+    }
     cairo_region_destroy(area);
 }
 

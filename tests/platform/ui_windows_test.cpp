@@ -441,33 +441,58 @@ TEST_F(UIWindows, AFirstImageIsTransparentRightAfterAnotherImageWasLetGo) {
     DisposeWindow(back);
 }
 
+namespace {
+constexpr UInt32 kRed = 0xFF0000, kGreen = 0x00FF00;
+
+// A window red on its left half over a green backdrop, shown, its image let
+// go: its pixels are the X server's alone.
+struct FrontOverBackdrop {
+    HalfPainter backdrop{200, 0, 1}, front{40, 1, 0};
+    WindowRef back = Painted(kDocumentWindowClass, Rect{200, 200, 300, 400}, &backdrop);
+    WindowRef w = Painted(kUtilityWindowClass, Rect{220, 220, 260, 300}, &front);
+    ~FrontOverBackdrop() {
+        DisposeWindow(w);
+        DisposeWindow(back);
+    }
+    bool Settled() const {
+        return Shows(w, 10, kRed) && PXTestWaitFor([&] { return !PXWindowHoldsPixels(w); });
+    }
+    // Another window covers the front one and goes again.
+    void CoverAndUncover() const {
+        HalfPainter cover{200, 0, 1};
+        WindowRef over = Painted(kUtilityWindowClass, Rect{210, 210, 270, 310}, &cover);
+        EXPECT_TRUE(Shows(w, 10, kGreen));
+        DisposeWindow(over);
+    }
+    // Blue of alpha over the left quarter, shown at once.
+    void DrawBlue(CGContextRef c, float alpha) const {
+        CGContextSetRGBFillColor(c, 0, 0, 1, alpha);
+        CGContextFillRect(c, CGRectMake(0, 0, 20, 40));
+        Rect lit = {0, 0, 40, 20};
+        QDAddRectToDirtyRegion(GetWindowPort(w), &lit);
+        QDFlushPortBuffer(GetWindowPort(w), nullptr);
+    }
+};
+} // namespace
+
 // Once drawn, a window's pixels stay on the X server alone: the screen gets
 // them back after another window covered them, and a later drawing over part
 // of the window blends with what the window showed (a hover lit over an
 // item) while the rest and the window's shape stay as they were.
 TEST_F(UIWindows, PixelsKeptOnlyByTheServerSurviveCoveringAndLaterDrawing) {
-    HalfPainter backdrop{200, 0, 1}, front{40, 1, 0};
-    WindowRef back = Painted(kDocumentWindowClass, Rect{200, 200, 300, 400}, &backdrop);
-    WindowRef w = Painted(kUtilityWindowClass, Rect{220, 220, 260, 300}, &front);
-    constexpr UInt32 kRed = 0xFF0000, kGreen = 0x00FF00, kPurple = 0x800080;
-    ASSERT_TRUE(Shows(w, 10, kRed));
-    ASSERT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(w); }));
-    HalfPainter cover{200, 0, 1};
-    WindowRef over = Painted(kUtilityWindowClass, Rect{210, 210, 270, 310}, &cover);
-    EXPECT_TRUE(Shows(w, 10, kGreen));
-    DisposeWindow(over);
+    FrontOverBackdrop scene;
+    WindowRef w = scene.w;
+    constexpr UInt32 kPurple = 0x800080;
+    ASSERT_TRUE(scene.Settled());
+    scene.CoverAndUncover();
     EXPECT_TRUE(Shows(w, 10, kRed));
     EXPECT_TRUE(Shows(w, 60, kGreen));
     EXPECT_FALSE(PXWindowHoldsPixels(w)) << "an exposure needs no image";
     CGrafPtr port = GetWindowPort(w);
     CGContextRef c;
     ASSERT_EQ(QDBeginCGContext(port, &c), noErr);
-    CGContextSetRGBFillColor(c, 0, 0, 1, 0.5);
-    CGContextFillRect(c, CGRectMake(0, 0, 20, 40));
+    scene.DrawBlue(c, 0.5);
     QDEndCGContext(port, &c);
-    Rect lit = {0, 0, 40, 20};
-    QDAddRectToDirtyRegion(port, &lit);
-    QDFlushPortBuffer(port, nullptr);
     auto near = [](UInt32 a, UInt32 b) {
         for (int shift : {16, 8, 0})
             if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 2)
@@ -483,6 +508,24 @@ TEST_F(UIWindows, PixelsKeptOnlyByTheServerSurviveCoveringAndLaterDrawing) {
     EXPECT_TRUE(Shows(w, 30, kRed));
     EXPECT_TRUE(Shows(w, 60, kGreen));
     EXPECT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(w); }));
-    DisposeWindow(w);
-    DisposeWindow(back);
+}
+
+// While the program holds a window's image, its changes reach the window
+// before the server's own copy of its pixels: a window covered and shown
+// again then shows what was drawn last, not what that copy held before.
+TEST_F(UIWindows, AnExposureWhileTheImageIsHeldShowsTheLastDrawing) {
+    FrontOverBackdrop scene;
+    WindowRef w = scene.w;
+    constexpr UInt32 kBlue = 0x0000FF;
+    ASSERT_TRUE(scene.Settled());
+    CGrafPtr port = GetWindowPort(w);
+    CGContextRef c;
+    ASSERT_EQ(QDBeginCGContext(port, &c), noErr); // holds the image until it ends
+    scene.DrawBlue(c, 1);
+    EXPECT_TRUE(Shows(w, 10, kBlue));
+    scene.CoverAndUncover();
+    EXPECT_TRUE(Shows(w, 10, kBlue));
+    EXPECT_TRUE(Shows(w, 30, kRed));
+    EXPECT_TRUE(PXWindowHoldsPixels(w));
+    QDEndCGContext(port, &c);
 }
