@@ -411,6 +411,24 @@ TEST(GraphicsLayers, LayerContentIsDrawnWhereAsked) {
     EXPECT_EQ(CGLayerCreateWithContext(c.ctx, CGSizeMake(0, 5), nullptr), nullptr);
 }
 
+// A layer of a large dock's size (held in memory of its own) starts clear
+// and shows what was drawn into it, at its far corner too.
+TEST(GraphicsLayers, LargeLayersStartClearAndKeepTheirDrawing) {
+    constexpr int kSide = 1500;
+    PXTestCanvas c(kSide, kSide);
+    CGLayerRef layer = CGLayerCreateWithContext(c.ctx, CGSizeMake(kSide, kSide), nullptr);
+    ASSERT_NE(layer, nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    CGContextSetRGBFillColor(lc, 1, 0, 0, 1);
+    CGContextFillRect(lc, CGRectMake(kSide - 2, kSide - 2, 2, 2));
+    CGContextSetRGBFillColor(c.ctx, 0, 0, 1, 1);
+    CGContextFillRect(c.ctx, CGRectMake(0, 0, kSide, kSide));
+    CGContextDrawLayerAtPoint(c.ctx, CGPointMake(0, 0), layer);
+    EXPECT_EQ(c.At(kSide - 1, kSide - 1), kRed);
+    EXPECT_EQ(c.At(kSide / 2, kSide / 2), kBlue); // the clear layer left it so
+    CGLayerRelease(layer);
+}
+
 TEST(GraphicsBitmaps, OnlyKnownFormatsAreMade) {
     struct Case {
         size_t bpc, bytesPerRow;
