@@ -327,15 +327,25 @@ void TCustomWindowFader::StepProgress(double t) {
 }
 
 namespace {
-// Sets the timer's next tick to the grid point after the one nearest to
-// when this tick began, or at once when this tick drew past that point.
+// A tick counts for the grid point it was set for when it wakes a little
+// before it: the loop's timers count whole milliseconds. Any later, it
+// counts for the point before, so that a tick held up by other work (up to
+// most of a tick) is followed by the very next point instead of skipping it.
+constexpr double kEarlyTicks = 0.125;
+} // namespace
+
+double TCustomWindowFader::NextTickDelay(double gridStart, double began, double now) {
+    const double own = std::floor((began - gridStart) / kTickSeconds + kEarlyTicks);
+    return std::max(0.0, gridStart + (own + 1) * kTickSeconds - now);
+}
+
+namespace {
 void ArmNextTick(double tickBegan) {
     if (!gTimer)
         return;
-    const double ticks = std::floor((tickBegan - gTickGridStart) / kTickSeconds + 0.5) + 1;
-    const double next = gTickGridStart + ticks * kTickSeconds;
-    const OSStatus err =
-        SetEventLoopTimerNextFireTime(gTimer, std::max(0.0, next - GetCurrentEventTime()));
+    const OSStatus err = SetEventLoopTimerNextFireTime(
+        gTimer,
+        TCustomWindowFader::NextTickDelay(gTickGridStart, tickBegan, GetCurrentEventTime()));
     if (err != noErr)
         ReportError(err, "WindowFader", __LINE__);
 }

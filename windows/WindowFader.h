@@ -74,6 +74,10 @@ public:
 
     // The timer procedure: steps every animation of every fader window.
     static void FaderAnimationTick(EventLoopTimerRef timer, void* userData);
+    // Seconds from now until the tick after one that began at `began`, on the
+    // 1/60 s grid from gridStart (all times in seconds of one clock): the grid
+    // point after the tick's own, or 0 when the tick drew past it.
+    static double NextTickDelay(double gridStart, double began, double now);
 
 protected:
     void StartFadeTimer();

@@ -1128,6 +1128,12 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
     const bool plainAlpha = c->gs.alpha < 1 && !c->gs.shadow && !c->gs.mask;
     if (normal && plainAlpha && CompositeByEdges(c, rect, draw))
         return;
+    // A turned picture is one fill of its outline, which overlaps nothing of
+    // its own: it is painted at the alpha straight, within the outline's
+    // bounds, instead of apart on a surface of the clip's size first.
+    double box[4];
+    if (normal && plainAlpha && !UprightDeviceBox(c->cr, rect, box))
+        return Composite(c, true, draw);
     Composite(c, false, draw);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -592,12 +593,57 @@ const void* PXCGImageGetPixels(CGImageRef i) {
 
 // ---- Layers -------------------------------------------------------------------
 
+namespace {
+// Large pictures (a whole dock's, made twice for each layer switch) lie in
+// memory of their own, in pages of 2 MB where the system gives them: drawn
+// into for the first time in pages of 4 KB, they take a fault for each page,
+// thousands for one dock picture, which on a virtual machine adds up to a
+// tenth of a second before an animation can start.
+constexpr size_t kLargePage = size_t(2) << 20;
+constexpr size_t kOwnMemoryBytes = 2 * kLargePage;
+
+struct Mapping {
+    void* start;
+    size_t length;
+};
+const cairo_user_data_key_t kMappingKey{};
+
+void Unmap(void* data) {
+    auto* m = static_cast<Mapping*>(data);
+    munmap(m->start, m->length);
+    delete m;
+}
+
+// A transparent picture of w x h pixels.
+cairo_surface_t* PictureSurface(int w, int h) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+    const size_t bytes = size_t(std::max(stride, 0)) * size_t(h);
+    if (bytes < kOwnMemoryBytes)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    const size_t length = bytes + kLargePage;
+    void* start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    const uintptr_t first =
+        (reinterpret_cast<uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+    auto* pixels = reinterpret_cast<unsigned char*>(first);
+    // Advice only: where large pages are refused, the picture works in small ones.
+    madvise(pixels, bytes, MADV_HUGEPAGE);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
+    auto* mapping = new Mapping{start, length};
+    if (cairo_surface_set_user_data(s, &kMappingKey, mapping, Unmap) != CAIRO_STATUS_SUCCESS)
+        Unmap(mapping); // an error surface, which owns no pixels
+    return s;
+}
+} // namespace
+
 CGLayerRef CGLayerCreateWithContext(CGContextRef, CGSize size, const void*) {
     if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width < 1 ||
         size.height < 1 || size.width > 32767 || size.height > 32767)
         return nullptr;
     int w = int(std::ceil(size.width)), h = int(std::ceil(size.height));
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* s = PictureSurface(w, h);
     CGContextRef c = PXCGContextCreateForSurface(s, w, h);
     cairo_surface_destroy(s);
     if (!c)

@@ -1035,6 +1035,13 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     GtkWindow* gw = GTK_WINDOW(w->widget);
     gtk_window_set_decorated(gw, FALSE);
     gtk_widget_set_app_paintable(w->widget, TRUE);
+    // The window's pixels are whole in its own pixmap or image and each
+    // drawing paints them in one operation: the toolkit's buffer of the drawn
+    // area's size would copy them once more, and costs the server fresh
+    // memory the first time it is made for a large window.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_set_double_buffered(w->widget, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     GdkScreen* screen = gtk_widget_get_screen(w->widget);
     GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
     if (visual && gdk_screen_is_composited(screen)) {
@@ -1206,6 +1213,10 @@ void PXWindowPutChangedPixels(WindowRef w) {
             gtk_widget_queue_draw_region(w->widget, area);
     }
     cairo_region_destroy(area);
+    // The server copies the pixels while the program goes on, instead of
+    // when the loop next waits: after a long drawing that follows (a layer
+    // switch making its pictures) that copy would delay the animation.
+    XFlush(XDisplayOf());
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -272,6 +273,44 @@ TEST(GraphicsImages, PicturesAtAnAlphaAreLaidDownOnceAtIt) {
     }
 }
 
+// A turned picture at an alpha is painted straight within its outline: the
+// same, to within rounding of one level, as a transparency layer gives.
+TEST(GraphicsImages, TurnedPicturesAtAnAlphaAreLaidDownOnceAtIt) {
+    PXTestCanvas picture(8, 8);
+    CGContextSetRGBFillColor(picture.ctx, 0.9, 0.3, 0.1, 1);
+    CGContextFillRect(picture.ctx, CGRectMake(0, 0, 8, 8));
+    CGContextSetRGBFillColor(picture.ctx, 0.1, 0.2, 0.9, 0.5);
+    CGContextFillRect(picture.ctx, CGRectMake(2, 1, 4, 5));
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(picture.ctx));
+    ASSERT_TRUE(image);
+    constexpr int kSide = 16;
+    for (CGFloat angle : {0.3, 2.0, -1.1}) {
+        SCOPED_TRACE(angle);
+        PXTestCanvas direct(kSide, kSide), layered(kSide, kSide);
+        for (PXTestCanvas* c : {&direct, &layered}) {
+            CGContextSetRGBFillColor(c->ctx, 0, 0.6, 0.2, 0.6);
+            CGContextFillRect(c->ctx, CGRectMake(0, 0, kSide, kSide));
+            CGContextTranslateCTM(c->ctx, kSide / 2.0, kSide / 2.0);
+            CGContextScaleCTM(c->ctx, 1.3, 1.3);
+            CGContextRotateCTM(c->ctx, angle);
+            CGContextSetAlpha(c->ctx, 0.37f);
+        }
+        const CGRect rect = CGRectMake(-4, -4, 8, 8);
+        CGContextDrawImage(direct.ctx, rect, image);
+        CGContextBeginTransparencyLayer(layered.ctx, nullptr);
+        CGContextDrawImage(layered.ctx, rect, image);
+        CGContextEndTransparencyLayer(layered.ctx);
+        int worst = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                for (int shift : {0, 8, 16, 24})
+                    worst = std::max(worst, std::abs(int((direct.At(x, y) >> shift) & 255) -
+                                                     int((layered.At(x, y) >> shift) & 255)));
+        EXPECT_LE(worst, 1);
+        EXPECT_NE(direct.At(8, 8), direct.At(0, 0)); // the picture was drawn
+    }
+}
+
 TEST(GraphicsImages, TiledImagesRepeatUprightOverTheClip) {
     CGImageRef img = TwoRowImage();
     PXTestCanvas c(4, 4);
@@ -370,6 +409,24 @@ TEST(GraphicsLayers, LayerContentIsDrawnWhereAsked) {
     EXPECT_EQ(c.At(3, 3), kClear);
     CGLayerRelease(layer);
     EXPECT_EQ(CGLayerCreateWithContext(c.ctx, CGSizeMake(0, 5), nullptr), nullptr);
+}
+
+// A layer of a large dock's size (held in memory of its own) starts clear
+// and shows what was drawn into it, at its far corner too.
+TEST(GraphicsLayers, LargeLayersStartClearAndKeepTheirDrawing) {
+    constexpr int kSide = 1500;
+    PXTestCanvas c(kSide, kSide);
+    CGLayerRef layer = CGLayerCreateWithContext(c.ctx, CGSizeMake(kSide, kSide), nullptr);
+    ASSERT_NE(layer, nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    CGContextSetRGBFillColor(lc, 1, 0, 0, 1);
+    CGContextFillRect(lc, CGRectMake(kSide - 2, kSide - 2, 2, 2));
+    CGContextSetRGBFillColor(c.ctx, 0, 0, 1, 1);
+    CGContextFillRect(c.ctx, CGRectMake(0, 0, kSide, kSide));
+    CGContextDrawLayerAtPoint(c.ctx, CGPointMake(0, 0), layer);
+    EXPECT_EQ(c.At(kSide - 1, kSide - 1), kRed);
+    EXPECT_EQ(c.At(kSide / 2, kSide / 2), kBlue); // the clear layer left it so
+    CGLayerRelease(layer);
 }
 
 TEST(GraphicsBitmaps, OnlyKnownFormatsAreMade) {

@@ -318,3 +318,27 @@ TEST_F(Fader, AnExceptionInACompletionEndsOnlyThatPass) {
     delete a;
     delete b;
 }
+
+// The timer's ticks stay on the 1/60 s grid from its start: a tick that wakes
+// a little early or late, or that is held up by most of a tick, is followed
+// by the next grid point; one that drew past that point by one at once.
+TEST(FaderTickGrid, NextTickFallsOnTheNextGridPoint) {
+    constexpr double kTick = 1.0 / 60, kStart = 1000.0;
+    struct Case {
+        double began, now, delay; // in ticks after the grid's start
+    } const cases[] = {
+        {3.0, 3.2, 0.8},  // on time
+        {2.95, 3.1, 0.9}, // woken a little early: still the tick of point 3
+        {3.6, 3.8, 0.2},  // held up past half a tick: point 4 is not skipped
+        {3.85, 3.9, 0.1}, // held up most of a tick
+        {3.95, 4.1, 0.9}, // as good as point 4's own tick
+        {3.1, 4.3, 0.0},  // drew past point 4: at once
+        {0.0, 0.0, 1.0},  // the first tick
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "began " << c.began << ", now " << c.now);
+        const double delay = TCustomWindowFader::NextTickDelay(kStart, kStart + c.began * kTick,
+                                                               kStart + c.now * kTick);
+        EXPECT_NEAR(delay, c.delay * kTick, 1e-9);
+    }
+}
