@@ -17,9 +17,11 @@ bool WholePixel(double v) {
     return v == std::round(v);
 }
 
-// A rectangle of device space as whole pixels (left, top, right, bottom):
-// false where an edge cuts through pixels.
-bool WholeBox(double x0, double y0, double x1, double y1, int box[4]) {
+// Where a rectangle of user space lies in device space, as whole pixels
+// (left, top, right, bottom): false where an edge cuts through pixels.
+bool WholeBox(cairo_t* cr, double x0, double y0, double x1, double y1, int box[4]) {
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
     if (!WholePixel(x0) || !WholePixel(y0) || !WholePixel(x1) || !WholePixel(y1))
         return false;
     box[0] = int(std::min(x0, x1)), box[1] = int(std::min(y0, y1));
@@ -41,6 +43,21 @@ bool CopiesPlainly(const CGContext* c) {
     cairo_matrix_t m;
     cairo_get_matrix(c->cr, &m);
     return m.xx == 1 && m.yy == -1 && m.xy == 0 && m.yx == 0;
+}
+
+// The context's clip as boxes of whole device pixels, four numbers each;
+// false where it is not so made.
+bool WholeClip(cairo_t* cr, std::vector<int>* parts) {
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        int part[4];
+        whole = WholeBox(cr, r.x, r.y, r.x + r.width, r.y + r.height, part);
+        parts->insert(parts->end(), part, part + 4);
+    }
+    cairo_rectangle_list_destroy(clip);
+    return whole;
 }
 
 } // namespace
@@ -94,29 +111,15 @@ void PXRowRuns::FillRows(uint32_t* target, int stride, int left, int top, int ri
 bool PXRowRuns::CopyInto(CGContextRef c, CGRect rect) const {
     if (!Usable() || !CopiesPlainly(c))
         return false;
-    double x0 = rect.origin.x, y0 = rect.origin.y;
-    double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    cairo_user_to_device(c->cr, &x0, &y0);
-    cairo_user_to_device(c->cr, &x1, &y1);
     int box[4];
-    if (!WholeBox(x0, y0, x1, y1, box) || box[2] - box[0] != width_ || box[3] - box[1] != height_ ||
-        box[0] < 0 || box[1] < 0 || box[2] > cairo_image_surface_get_width(c->surface) ||
+    if (!WholeBox(c->cr, rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
+                  rect.origin.y + rect.size.height, box) ||
+        box[2] - box[0] != width_ || box[3] - box[1] != height_ || box[0] < 0 || box[1] < 0 ||
+        box[2] > cairo_image_surface_get_width(c->surface) ||
         box[3] > cairo_image_surface_get_height(c->surface))
         return false;
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(c->cr);
     std::vector<int> parts;
-    bool plain = clip->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; plain && i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        double cx0 = r.x, cy0 = r.y, cx1 = r.x + r.width, cy1 = r.y + r.height;
-        cairo_user_to_device(c->cr, &cx0, &cy0);
-        cairo_user_to_device(c->cr, &cx1, &cy1);
-        int part[4];
-        plain = WholeBox(cx0, cy0, cx1, cy1, part);
-        parts.insert(parts.end(), part, part + 4);
-    }
-    cairo_rectangle_list_destroy(clip);
-    if (!plain)
+    if (!WholeClip(c->cr, &parts))
         return false;
     PXCGContextPrepare(c);
     cairo_surface_t* s = c->surface;
