@@ -2,6 +2,7 @@
 
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
+#include "platform/graphics/RowRuns.h"
 #include "theme/PXSlices.h"
 
 #include <algorithm>
@@ -68,6 +69,7 @@ struct KeptFrame {
     RGBColor highlight{}, main{}, shadow{};
     CGFloat alpha = 1;
     CGRef<CGLayerRef> picture;
+    PXRowRuns runs;            // the picture's, where they serve
     DockHandle dock = nullptr; // the dock that drew with it last
 
     bool Serves(const FrameKey& k) const {
@@ -169,6 +171,7 @@ KeptFrame& Keep(CGContextRef context, const FrameKey& k) {
     KeptFrame f = Describe(k);
     MakeRoom(f.Bytes());
     f.picture.reset(Compose(context, k));
+    f.runs = PXRowRuns::FromLayer(f.picture.get());
     std::list<KeptFrame>& frames = Kept().frames;
     frames.push_front(std::move(f));
     return frames.front();
@@ -237,7 +240,8 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
     frame->dock = dock;
     CGContextSaveGState(context);
     CGContextSetBlendMode(context, kCGBlendModeCopy);
-    CGContextDrawLayerInRect(context, area, frame->picture);
+    if (!frame->runs.CopyInto(context, area))
+        CGContextDrawLayerInRect(context, area, frame->picture);
     CGContextRestoreGState(context);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/Offscreen.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/graphics/RowRuns.h"
 #include "platform/graphics_pixels.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +427,91 @@ TEST(GraphicsLayers, LargeLayersStartClearAndKeepTheirDrawing) {
     CGContextDrawLayerAtPoint(c.ctx, CGPointMake(0, 0), layer);
     EXPECT_EQ(c.At(kSide - 1, kSide - 1), kRed);
     EXPECT_EQ(c.At(kSide / 2, kSide / 2), kBlue); // the clear layer left it so
+    CGLayerRelease(layer);
+}
+
+// A layer plain along its rows (bands of colour, some translucent, a
+// border down each side) copied from its runs gives the pixels that drawing
+// it with the copy blend mode gives, within whole-pixel clips and moves;
+// where the copy would not be plain (a scale, alpha, a part-pixel edge) the
+// runs decline and leave the pixels alone.
+TEST(GraphicsLayers, ALayerCopiedFromItsRowRunsIsTheLayerDrawn) {
+    constexpr int kWide = 256, kHigh = 64, kPictureWide = 200, kPictureHigh = 48;
+    PXTestCanvas maker(kWide, kHigh);
+    CGLayerRef layer =
+        CGLayerCreateWithContext(maker.ctx, CGSizeMake(kPictureWide, kPictureHigh), nullptr);
+    ASSERT_NE(layer, nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    for (int y = 0; y < kPictureHigh; y += 4) {
+        CGContextSetRGBFillColor(lc, y / double(kPictureHigh), 0.5, 1 - y / double(kPictureHigh),
+                                 y % 8 ? 0.5 : 1);
+        CGContextFillRect(lc, CGRectMake(0, y, kPictureWide, 4));
+    }
+    CGContextClearRect(lc, CGRectMake(0, 0, 3, kPictureHigh));
+    CGContextSetRGBFillColor(lc, 0, 0, 0, 1);
+    CGContextFillRect(lc, CGRectMake(kPictureWide - 2, 0, 2, kPictureHigh));
+    const PXRowRuns runs = PXRowRuns::FromLayer(layer);
+    ASSERT_TRUE(runs.Usable());
+
+    const CGRect at = CGRectMake(5, 9, kPictureWide, kPictureHigh);
+    struct Case {
+        const char* what;
+        void (*set)(CGContextRef);
+        bool copied;
+    } cases[] = {
+        {"plain", [](CGContextRef) {}, true},
+        {"clipped", [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(10, 2, 20, 40)); },
+         true},
+        {"clipped in two",
+         [](CGContextRef c) {
+             const CGRect two[] = {CGRectMake(0, 0, 12, 30), CGRectMake(30, 40, 90, 20)};
+             CGContextClipToRects(c, two, 2);
+         },
+         true},
+        {"moved", [](CGContextRef c) { CGContextTranslateCTM(c, -3, 4); }, true},
+        {"moved by half a pixel", [](CGContextRef c) { CGContextTranslateCTM(c, 0.5, 0); }, false},
+        {"clipped by half a pixel",
+         [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(10.5, 2, 20, 40)); }, false},
+        {"scaled", [](CGContextRef c) { CGContextScaleCTM(c, 0.5, 0.5); }, false},
+        {"at half alpha", [](CGContextRef c) { CGContextSetAlpha(c, 0.5); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PXTestCanvas drawn(kWide, kHigh), copied(kWide, kHigh);
+        for (PXTestCanvas* canvas : {&drawn, &copied}) {
+            CGContextSetRGBFillColor(canvas->ctx, 1, 0, 0, 1); // what the picture replaces
+            CGContextFillRect(canvas->ctx, CGRectMake(0, 0, kWide, kHigh));
+            c.set(canvas->ctx);
+            CGContextSetBlendMode(canvas->ctx, kCGBlendModeCopy);
+        }
+        CGContextDrawLayerInRect(drawn.ctx, at, layer);
+        EXPECT_EQ(runs.CopyInto(copied.ctx, at), c.copied);
+        int differing = 0, untouched = 0;
+        for (int y = 0; y < kHigh; ++y)
+            for (int x = 0; x < kWide; ++x) {
+                differing += drawn.At(x, y) != copied.At(x, y);
+                untouched += copied.At(x, y) == kRed;
+            }
+        if (c.copied)
+            EXPECT_EQ(differing, 0);
+        else
+            EXPECT_EQ(untouched, kWide * kHigh);
+    }
+    CGLayerRelease(layer);
+}
+
+// A layer whose rows change from pixel to pixel is not kept as runs.
+TEST(GraphicsLayers, ALayerOfShortRunsIsNotKeptAsRuns) {
+    PXTestCanvas maker(8, 8);
+    CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(40, 40), nullptr);
+    ASSERT_NE(layer, nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    for (int x = 0; x < 40; ++x) {
+        CGContextSetRGBFillColor(lc, x / 40.0, 0, 0, 1);
+        CGContextFillRect(lc, CGRectMake(x, 0, 1, 40));
+    }
+    EXPECT_FALSE(PXRowRuns::FromLayer(layer).Usable());
+    EXPECT_FALSE(PXRowRuns::FromLayer(nullptr).Usable());
     CGLayerRelease(layer);
 }
 

@@ -1,0 +1,144 @@
+// Pictures kept as runs of one colour along their rows.
+#include "platform/graphics/RowRuns.h"
+
+#include "platform/graphics/GraphicsPrivate.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+
+namespace {
+
+// Runs shorter than this on average cost more to fill one by one than the
+// picture's rows cost to copy.
+constexpr size_t kMinRunPixels = 32;
+
+bool WholePixel(double v) {
+    return v == std::round(v);
+}
+
+// Where a rectangle of user space lies in device space, as whole pixels
+// (left, top, right, bottom): false where an edge cuts through pixels.
+bool WholeBox(cairo_t* cr, double x0, double y0, double x1, double y1, int box[4]) {
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    if (!WholePixel(x0) || !WholePixel(y0) || !WholePixel(x1) || !WholePixel(y1))
+        return false;
+    box[0] = int(std::min(x0, x1)), box[1] = int(std::min(y0, y1));
+    box[2] = int(std::max(x0, x1)), box[3] = int(std::max(y0, y1));
+    return true;
+}
+
+// Whether the context draws the layer's pixels unchanged: copied, opaque,
+// without shadow or mask, into an image of 32-bit pixels, turned only as a
+// context flips y.
+bool CopiesPlainly(const CGContext* c) {
+    if (!c || c->kind != PXCGKind::Context || !c->cr || c->gs.blend != kCGBlendModeCopy ||
+        c->gs.alpha < 1 || c->gs.shadow || c->gs.mask)
+        return false;
+    cairo_surface_t* s = c->surface;
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(c->cr, &m);
+    return m.xx == 1 && m.yy == -1 && m.xy == 0 && m.yx == 0;
+}
+
+// The context's clip as boxes of whole device pixels, four numbers each;
+// false where it is not so made.
+bool WholeClip(cairo_t* cr, std::vector<int>* parts) {
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        int part[4];
+        whole = WholeBox(cr, r.x, r.y, r.x + r.width, r.y + r.height, part);
+        parts->insert(parts->end(), part, part + 4);
+    }
+    cairo_rectangle_list_destroy(clip);
+    return whole;
+}
+
+} // namespace
+
+PXRowRuns PXRowRuns::FromLayer(CGLayerRef layer) {
+    PXRowRuns r;
+    if (!layer || !layer->context || !layer->context->surface)
+        return r;
+    cairo_surface_t* s = layer->context->surface;
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    if (!data || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return r;
+    const size_t most = size_t(width) * size_t(height) / kMinRunPixels;
+    for (int y = 0; y < height; ++y) {
+        r.rowStarts_.push_back(r.runs_.size());
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width;) {
+            int end = x + 1;
+            while (end < width && row[end] == row[x])
+                ++end;
+            r.runs_.push_back({x, end - x, row[x]});
+            x = end;
+        }
+        if (r.runs_.size() > most)
+            return PXRowRuns();
+    }
+    r.rowStarts_.push_back(r.runs_.size());
+    r.width_ = width, r.height_ = height;
+    return r;
+}
+
+// Fills the target's pixels in the box (the picture's own coordinates) from
+// the runs; target points at the picture's top left.
+void PXRowRuns::FillRows(uint32_t* target, int stride, int left, int top, int right,
+                         int bottom) const {
+    for (int y = top; y < bottom; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(target) +
+                                                    ptrdiff_t(y) * stride);
+        for (size_t i = rowStarts_[size_t(y)]; i < rowStarts_[size_t(y) + 1]; ++i) {
+            const Run& run = runs_[i];
+            const int from = std::max(run.x, left), to = std::min(run.x + run.width, right);
+            if (from < to)
+                std::fill(row + from, row + to, run.pixel);
+        }
+    }
+}
+
+bool PXRowRuns::CopyInto(CGContextRef c, CGRect rect) const {
+    if (!Usable() || !CopiesPlainly(c))
+        return false;
+    int box[4];
+    if (!WholeBox(c->cr, rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
+                  rect.origin.y + rect.size.height, box) ||
+        box[2] - box[0] != width_ || box[3] - box[1] != height_ || box[0] < 0 || box[1] < 0 ||
+        box[2] > cairo_image_surface_get_width(c->surface) ||
+        box[3] > cairo_image_surface_get_height(c->surface))
+        return false;
+    std::vector<int> parts;
+    if (!WholeClip(c->cr, &parts))
+        return false;
+    PXCGContextPrepare(c);
+    cairo_surface_t* s = c->surface;
+    cairo_surface_flush(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    auto* origin =
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + ptrdiff_t(box[1]) * stride) +
+        box[0];
+    for (size_t i = 0; i < parts.size(); i += 4) {
+        // The part within the picture, in the picture's own coordinates.
+        const int left = std::max(parts[i], box[0]) - box[0];
+        const int top = std::max(parts[i + 1], box[1]) - box[1];
+        const int right = std::min(parts[i + 2], box[2]) - box[0];
+        const int bottom = std::min(parts[i + 3], box[3]) - box[1];
+        if (left >= right || top >= bottom)
+            continue;
+        FillRows(origin, stride, left, top, right, bottom);
+        cairo_surface_mark_dirty_rectangle(s, left + box[0], top + box[1], right - left,
+                                           bottom - top);
+    }
+    return true;
+}
