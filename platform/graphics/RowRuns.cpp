@@ -40,6 +40,13 @@ bool CopiesPlainly(const CGContext* c) {
     if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
         return false;
+    // The runs are written at the surface's own pixels: a surface that moves
+    // or scales what is drawn into it is left to cairo.
+    double dx = 0, dy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(s, &dx, &dy);
+    cairo_surface_get_device_scale(s, &sx, &sy);
+    if (dx != 0 || dy != 0 || sx != 1 || sy != 1)
+        return false;
     cairo_matrix_t m;
     cairo_get_matrix(c->cr, &m);
     return m.xx == 1 && m.yy == -1 && m.xy == 0 && m.yx == 0;

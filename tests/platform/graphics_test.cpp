@@ -3,6 +3,7 @@
 // that keep a context usable after degenerate input; region arithmetic and
 // the PNG pictures of offscreen worlds.
 #include "platform/graphics/CGRef.h"
+#include "platform/graphics/GraphicsPrivate.h"
 #include "platform/graphics/Offscreen.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics/RowRuns.h"
@@ -474,6 +475,8 @@ TEST(GraphicsLayers, ALayerCopiedFromItsRowRunsIsTheLayerDrawn) {
          [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(10.5, 2, 20, 40)); }, false},
         {"scaled", [](CGContextRef c) { CGContextScaleCTM(c, 0.5, 0.5); }, false},
         {"at half alpha", [](CGContextRef c) { CGContextSetAlpha(c, 0.5); }, false},
+        {"on a surface that moves its drawing",
+         [](CGContextRef c) { cairo_surface_set_device_offset(c->surface, 2, 0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
