@@ -1049,16 +1049,20 @@ bool UprightDeviceBox(cairo_t* cr, CGRect rect, double box[4]) {
     box[2] = std::max(x0, x1), box[3] = std::max(y0, y1);
     return true;
 }
+} // namespace
 
+bool PXCGWholeDeviceBox(cairo_t* cr, CGRect rect, double box[4]) {
+    return UprightDeviceBox(cr, rect, box) && std::all_of(box, box + 4, Whole);
+}
+
+namespace {
 // Whether the rectangle covers whole device pixels, so that a picture drawn
 // over in it with alpha can be painted at that alpha directly: with no
 // partly covered edge the result is the same as drawing it apart and then
 // compositing that at alpha, without the whole-size copy.
 bool CoversWholePixels(cairo_t* cr, CGRect rect) {
     double box[4];
-    if (!UprightDeviceBox(cr, rect, box))
-        return false;
-    return std::all_of(box, box + 4, Whole);
+    return PXCGWholeDeviceBox(cr, rect, box);
 }
 
 void ClipToDeviceBox(cairo_t* cr, const double box[4]) {

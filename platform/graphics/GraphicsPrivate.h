@@ -111,6 +111,10 @@ void PXCGContextPrepare(CGContext* c);
 void PXCGSetImageFilter(cairo_pattern_t* pattern, CGInterpolationQuality quality);
 // A colour component or alpha limited to 0...1 (0 for NaN and infinities).
 double PXCGUnit(double v);
+// Where a rectangle of user space lies in device space (left, top, right,
+// bottom), when the transform keeps it upright and its edges fall between
+// whole pixels; false otherwise.
+bool PXCGWholeDeviceBox(cairo_t* cr, CGRect rect, double box[4]);
 // Adds the path's elements to cr's current path.
 void PXCGAddPathToCairo(cairo_t* cr, const CGPath* path);
 // Appends cairo's path to path, each point transformed by m (null: as they

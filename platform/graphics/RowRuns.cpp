@@ -13,19 +13,14 @@ namespace {
 // picture's rows cost to copy.
 constexpr size_t kMinRunPixels = 32;
 
-bool WholePixel(double v) {
-    return v == std::round(v);
-}
-
 // Where a rectangle of user space lies in device space, as whole pixels
 // (left, top, right, bottom): false where an edge cuts through pixels.
-bool WholeBox(cairo_t* cr, double x0, double y0, double x1, double y1, int box[4]) {
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    if (!WholePixel(x0) || !WholePixel(y0) || !WholePixel(x1) || !WholePixel(y1))
+bool WholeBox(cairo_t* cr, CGRect rect, int box[4]) {
+    double device[4];
+    if (!PXCGWholeDeviceBox(cr, rect, device))
         return false;
-    box[0] = int(std::min(x0, x1)), box[1] = int(std::min(y0, y1));
-    box[2] = int(std::max(x0, x1)), box[3] = int(std::max(y0, y1));
+    for (int i = 0; i < 4; ++i)
+        box[i] = int(std::lround(device[i]));
     return true;
 }
 
@@ -60,7 +55,7 @@ bool WholeClip(cairo_t* cr, std::vector<int>* parts) {
     for (int i = 0; whole && i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& r = clip->rectangles[i];
         int part[4];
-        whole = WholeBox(cr, r.x, r.y, r.x + r.width, r.y + r.height, part);
+        whole = WholeBox(cr, CGRectMake(r.x, r.y, r.width, r.height), part);
         parts->insert(parts->end(), part, part + 4);
     }
     cairo_rectangle_list_destroy(clip);
@@ -119,10 +114,8 @@ bool PXRowRuns::CopyInto(CGContextRef c, CGRect rect) const {
     if (!Usable() || !CopiesPlainly(c))
         return false;
     int box[4];
-    if (!WholeBox(c->cr, rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
-                  rect.origin.y + rect.size.height, box) ||
-        box[2] - box[0] != width_ || box[3] - box[1] != height_ || box[0] < 0 || box[1] < 0 ||
-        box[2] > cairo_image_surface_get_width(c->surface) ||
+    if (!WholeBox(c->cr, rect, box) || box[2] - box[0] != width_ || box[3] - box[1] != height_ ||
+        box[0] < 0 || box[1] < 0 || box[2] > cairo_image_surface_get_width(c->surface) ||
         box[3] > cairo_image_surface_get_height(c->surface))
         return false;
     std::vector<int> parts;
