@@ -142,6 +142,19 @@ gboolean OnDragFailed(GtkWidget*, GdkDragContext* context, GtkDragResult, gpoint
 
 // ---- The image ----------------------------------------------------------------
 
+// The icon only shows where the drag goes and never takes a press. After a
+// refused drop the toolkit slides it back to where the drag began, over the
+// dock, and a press there meanwhile (the same item dragged again) belongs to
+// the dock.
+void LetPressesThrough(GdkDragContext* context) {
+    GdkWindow* icon = gdk_drag_context_get_drag_window(context);
+    if (!icon)
+        return;
+    cairo_region_t* none = cairo_region_create();
+    gdk_window_input_shape_combine_region(icon, none, 0, 0);
+    cairo_region_destroy(none);
+}
+
 void SetImage(GdkDragContext* context, CGImageRef image, Point hotSpot) {
     if (!image || CGImageGetBitsPerPixel(image) != 32) {
         gtk_drag_set_icon_default(context);
@@ -215,6 +228,7 @@ OSStatus PXRunDrag(const PXDragSource& source, PXDragOutcome* outcome) {
     if (run.context) {
         g_object_ref(run.context);
         SetImage(run.context, source.image, source.hotSpot);
+        LetPressesThrough(run.context);
         if (!source.promisedName.empty())
             OfferPromise(run.context, source.promisedName);
         while (!run.ended)

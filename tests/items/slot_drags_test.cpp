@@ -338,6 +338,33 @@ protected:
                std::to_string(mask >> 8);
     }
 
+    // A window over the point that no window manager placed, such as a
+    // drag's icon; 0 while there is none.
+    ::Window IconOver(Point at) {
+        ::Window root = 0, parent = 0, *children = nullptr, found = 0;
+        unsigned count = 0;
+        if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = count; i-- > 0 && !found;) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect && at.h >= a.x && at.h < a.x + a.width && at.v >= a.y &&
+                at.v < a.y + a.height)
+                found = children[i];
+        }
+        XFree(children);
+        return found;
+    }
+
+    // The top-level window a press at the point goes to.
+    ::Window PressTakerAt(Point at) {
+        const ::Window root = DefaultRootWindow(display_);
+        ::Window child = 0;
+        int x = 0, y = 0;
+        XTranslateCoordinates(display_, root, root, at.h, at.v, &x, &y, &child);
+        return child;
+    }
+
     // Presses on the slot and drags to the goal, letting go once ready;
     // answers once the drag is over and the button is up.
     void DragSlot(DockHandle dock, SInt16 column, Point goal, const std::function<bool()>& ready,
@@ -562,6 +589,14 @@ TEST_F(SlotDragTest, APromisedFileIsWrittenWhereTheTargetAsksOrRefused) {
         Point goal;
         ASSERT_TRUE(StartTarget(out, "file://" + drop.string() + "/" + c.asked, &goal));
         DragSlot(dock, 0, goal, [&] { return fs::exists(out + ".motion"); });
+        if (!*c.written) {
+            // The refused drag's icon slides back over the item; a press
+            // there meanwhile, to drag it again, is the dock's.
+            const Point item = SlotCentre(dock, 0);
+            ::Window icon = 0;
+            ASSERT_TRUE(PXTestWaitFor([&] { return (icon = IconOver(item)) != 0; }));
+            EXPECT_NE(PressTakerAt(item), icon);
+        }
         ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
         EXPECT_EQ(ReadFile(out), c.reply);
         EXPECT_EQ(ReadFile((drop / "kept.txt").string()), "old");
