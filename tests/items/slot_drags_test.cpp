@@ -588,15 +588,16 @@ TEST_F(SlotDragTest, APromisedFileIsWrittenWhereTheTargetAsksOrRefused) {
         fs::remove(out + ".motion");
         Point goal;
         ASSERT_TRUE(StartTarget(out, "file://" + drop.string() + "/" + c.asked, &goal));
-        DragSlot(dock, 0, goal, [&] { return fs::exists(out + ".motion"); });
-        if (!*c.written) {
-            // The refused drag's icon slides back over the item; a press
-            // there meanwhile, to drag it again, is the dock's.
-            const Point item = SlotCentre(dock, 0);
-            ::Window icon = 0;
-            ASSERT_TRUE(PXTestWaitFor([&] { return (icon = IconOver(item)) != 0; }));
-            EXPECT_NE(PressTakerAt(item), icon);
-        }
+        // The drag's icon takes no press: a refused drop slides it back over
+        // the item, where a press meanwhile, to drag the item again, is the
+        // dock's.
+        ::Window icon = 0, taker = 0;
+        DragSlot(dock, 0, goal, [&] {
+            if (!icon && (icon = IconOver(goal)))
+                taker = PressTakerAt(goal);
+            return icon && fs::exists(out + ".motion");
+        });
+        EXPECT_NE(taker, icon);
         ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
         EXPECT_EQ(ReadFile(out), c.reply);
         EXPECT_EQ(ReadFile((drop / "kept.txt").string()), "old");
