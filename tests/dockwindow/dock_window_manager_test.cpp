@@ -19,38 +19,10 @@ constexpr long kAllDesktops = 0xFFFFFFFF;
 
 class DockWindowManagerTest : public ::testing::Test {
 protected:
-    // The window manager, ready once it has managed a first window: a busy
-    // machine may keep it starting up a while after it took the display.
+    // The window manager of the suite, ready once it frames windows.
     static void SetUpTestSuite() {
         windowManager = new PXTestWindowManager;
         started = new testing::AssertionResult(windowManager->Start());
-        if (*started && PXTestDisplayIsThere())
-            *started = WarmUp();
-    }
-    static testing::AssertionResult WarmUp() {
-        WindowRef w = nullptr;
-        const Rect bounds{10, 10, 20, 20};
-        if (CreateNewWindow(kDocumentWindowClass, 0, &bounds, &w) != noErr)
-            return testing::AssertionFailure() << "no window for the warm-up";
-        // A window mapped while openbox is still taking over the display can
-        // slip past it unmanaged: it is shown again until openbox takes it.
-        constexpr int kTries = 6;
-        bool managed = false;
-        for (int i = 0; i < kTries && !managed; ++i) {
-            ShowWindow(w);
-            managed = PXTestWaitFor(
-                [&] {
-                    PXXWindowManagerHints hints{};
-                    return PXQueryXWindowManagerHints(PXGetNativeWindowFromWindowRef(w), &hints) &&
-                           hints.managed;
-                },
-                kPXTestWaitSeconds / 2);
-            HideWindow(w);
-        }
-        DisposeWindow(w);
-        if (managed)
-            return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "openbox never managed a first window";
     }
     static void TearDownTestSuite() {
         delete started;

@@ -137,32 +137,11 @@ TEST_F(NameLabelLooks, LozengeWithPointerAndYellowLabel) {
 
 class NameWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        PXSuiteWindowManager::Start();
-        if (PXSuiteWindowManager::Ready() && !WindowManagerMapsWindows())
-            PXSuiteWindowManager::Ready() = testing::AssertionFailure()
-                                            << "openbox never mapped a first window";
-    }
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
     static bool Viewable(WindowRef w) {
         PXSyncDisplay();
         PXXWindowInfo info{};
         return PXQueryXWindow(PXGetNativeWindowFromWindowRef(w), &info) && info.mapped;
-    }
-    // A window shown while openbox is still starting up may never be mapped:
-    // it is ready once it has mapped a first window, shown again each second.
-    static bool WindowManagerMapsWindows() {
-        WindowRef probe = nullptr;
-        Rect bounds = R(0, 0, 20, 20);
-        if (CreateNewWindow(kDocumentWindowClass, 0, &bounds, &probe) != noErr)
-            return false;
-        bool mapped = false;
-        for (int attempt = 0; attempt < int(kPXTestWaitSeconds) && !mapped; ++attempt) {
-            HideWindow(probe);
-            ShowWindow(probe);
-            mapped = PXTestWaitFor([&] { return Viewable(probe); }, 1);
-        }
-        DisposeWindow(probe);
-        return mapped;
     }
     static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
     void SetUp() override {
