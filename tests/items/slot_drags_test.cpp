@@ -356,15 +356,6 @@ protected:
         return found;
     }
 
-    // The top-level window a press at the point goes to.
-    ::Window PressTakerAt(Point at) {
-        const ::Window root = DefaultRootWindow(display_);
-        ::Window child = 0;
-        int x = 0, y = 0;
-        XTranslateCoordinates(display_, root, root, at.h, at.v, &x, &y, &child);
-        return child;
-    }
-
     // Presses on the slot and drags to the goal, letting go once ready;
     // answers once the drag is over and the button is up.
     void DragSlot(DockHandle dock, SInt16 column, Point goal, const std::function<bool()>& ready,
@@ -591,13 +582,14 @@ TEST_F(SlotDragTest, APromisedFileIsWrittenWhereTheTargetAsksOrRefused) {
         // The drag's icon takes no press: a refused drop slides it back over
         // the item, where a press meanwhile, to drag the item again, is the
         // dock's.
-        ::Window icon = 0, taker = 0;
+        ::Window icon = 0;
+        bool iconTakesPress = false;
         DragSlot(dock, 0, goal, [&] {
             if (!icon && (icon = IconOver(goal)))
-                taker = PressTakerAt(goal);
+                iconTakesPress = PXTestPointerReaches(icon);
             return icon && fs::exists(out + ".motion");
         });
-        EXPECT_NE(taker, icon);
+        EXPECT_FALSE(iconTakesPress);
         ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
         EXPECT_EQ(ReadFile(out), c.reply);
         EXPECT_EQ(ReadFile((drop / "kept.txt").string()), "old");

@@ -113,48 +113,6 @@ bool WindowManagerIsManaging() {
     return managing;
 }
 
-// A window manager that has just taken the display may still lose a window
-// mapped while it starts (openbox forgets a map asked for before its event
-// loop runs): it is ready once it has framed a window mapped meanwhile. The
-// probe is asked to map again on each pass, which a manager already framing
-// it ignores.
-class FramedProbe {
-public:
-    FramedProbe() : display_(PXTestOpenDisplay()) {
-        if (display_)
-            window_ =
-                XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-    }
-    ~FramedProbe() {
-        if (!display_)
-            return;
-        if (window_)
-            XDestroyWindow(display_, window_);
-        XCloseDisplay(display_);
-    }
-    FramedProbe(const FramedProbe&) = delete;
-    FramedProbe& operator=(const FramedProbe&) = delete;
-
-    bool Framed() {
-        if (!window_)
-            return false;
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        const bool asked = XQueryTree(display_, window_, &root, &parent, &children, &count);
-        if (children)
-            XFree(children);
-        if (asked && parent != root)
-            return true;
-        XMapWindow(display_, window_);
-        XFlush(display_);
-        return false;
-    }
-
-private:
-    Display* display_;
-    ::Window window_ = 0;
-};
-
 pid_t SpawnQuietly(const char* program, char* const argv[]) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -294,6 +252,44 @@ Window TopLevelOf(Display* display, Window window) {
         window = parent;
     }
 }
+
+// A window manager that has just taken the display may still lose a window
+// mapped while it starts (openbox forgets a map asked for before its event
+// loop runs): it is ready once it has framed a window mapped meanwhile. The
+// probe is asked to map again on each pass, which a manager already framing
+// it ignores.
+class FramedProbe {
+public:
+    FramedProbe() : display_(PXTestOpenDisplay()) {
+        if (display_)
+            window_ =
+                XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
+    }
+    ~FramedProbe() {
+        if (!display_)
+            return;
+        if (window_)
+            XDestroyWindow(display_, window_);
+        XCloseDisplay(display_);
+    }
+    FramedProbe(const FramedProbe&) = delete;
+    FramedProbe& operator=(const FramedProbe&) = delete;
+
+    bool Framed() {
+        if (!window_)
+            return false;
+        const ::Window top = TopLevelOf(display_, window_);
+        if (top != None && top != window_)
+            return true;
+        XMapWindow(display_, window_);
+        XFlush(display_);
+        return false;
+    }
+
+private:
+    Display* display_;
+    ::Window window_ = 0;
+};
 
 } // namespace
 
