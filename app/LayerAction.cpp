@@ -178,8 +178,6 @@ void TMoveLayerAction::UndoSelf() {
 // ---- New and deleted layers ----
 
 namespace {
-
-constexpr SInt16 kGeneralStrings = 128;
 constexpr SInt16 kDefaultLayerNameItem = 73;
 // No string could be made of the new layer's name.
 constexpr OSStatus kNameNotMade = -4960;
@@ -204,7 +202,7 @@ void TNewLayerAction::RedoSelf() {
     DockHandle dock = mDock;
     mDock = nullptr;
     const SInt16 n = SInt16((*dock)->layerCount + 1);
-    CFRef<CFStringRef> base(CopyIndStringAsCFString(kGeneralStrings, kDefaultLayerNameItem));
+    CFRef<CFStringRef> base(CopyIndStringAsCFString(kMainStrings, kDefaultLayerNameItem));
     CFRef<CFStringRef> name(
         base ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %d"), base.get(), int(n))
              : nullptr);

@@ -17,9 +17,10 @@ Boolean DockBoolean(DockHandle dock, OSType code) {
 }
 } // namespace
 
-void ShowOwnProcessIfHidden() {
-    if (!IsProcessVisible(&kOwnProcess))
-        ShowHideProcess(&kOwnProcess, true);
+OSStatus ShowOwnProcessIfHidden() {
+    if (IsProcessVisible(&kOwnProcess))
+        return noErr;
+    return ShowHideProcess(&kOwnProcess, true);
 }
 
 OSStatus SetDocksHidden(Boolean hidden) {

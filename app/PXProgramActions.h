@@ -14,7 +14,7 @@ OSStatus ToggleDocksHidden();
 OSStatus SetEveryDockBoolean(OSType code, Boolean value);
 OSStatus ToggleEveryDockBoolean(OSType code);
 // Shows the program's own process when it is hidden.
-void ShowOwnProcessIfHidden();
+OSStatus ShowOwnProcessIfHidden();
 // The program comes to the front; without a Dock icon its windows are brought
 // forward as well (the process itself only when it is in the background).
 OSStatus BringProgramForward();

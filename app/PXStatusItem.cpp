@@ -17,8 +17,6 @@ Boolean gStatusItemShown = false;
 Boolean gMenuStripRequested = false;
 
 namespace {
-
-constexpr SInt16 kMenuStrings = 136;
 constexpr SInt16 kPreferencesText = 38;
 constexpr SInt16 kQuitTemplate = 39;
 

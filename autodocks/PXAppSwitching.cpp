@@ -19,18 +19,9 @@
 
 namespace {
 
-bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
-    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
-}
-
-bool IsForeground(const ProcessSerialNumber& psn) {
-    ProcessInfoRec info{};
-    info.processInfoLength = sizeof info;
-    return GetProcessInfo(&psn, &info) == noErr && !(info.processMode & modeOnlyBackground);
-}
-
 bool Candidate(const ProcessSerialNumber& psn, const ProcessSerialNumber* excluded) {
-    return (!excluded || !Same(psn, *excluded)) && IsForeground(psn) && IsProcessVisible(&psn);
+    return (!excluded || !SamePSN(psn, *excluded)) && IsForegroundProcess(psn) &&
+           IsProcessVisible(&psn);
 }
 
 void HideOthersAfterOwnSwitch(const ProcessSerialNumber& psn) {
@@ -58,7 +49,7 @@ OSErr GetPreviousApplication(ProcessSerialNumber* psn) {
         return procNotFound;
     ProcessSerialNumber walk = {0, kNoProcess};
     while (GetNextProcess(&walk) == noErr)
-        if (!Same(walk, front) && IsForeground(walk)) {
+        if (!SamePSN(walk, front) && IsForegroundProcess(walk)) {
             *psn = walk;
             return noErr;
         }

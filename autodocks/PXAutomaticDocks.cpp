@@ -1,4 +1,5 @@
 #include "autodocks/PXAutomaticDocks.h"
+#include "model/PXSlots.h"
 
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -30,9 +31,6 @@
 #define REPORT(err) ReportError((err), "PXAutomaticDocks", __LINE__)
 
 namespace {
-
-constexpr OSType kEmptyCreator = 0xADADADAD;
-constexpr UInt8 kSoundCustom = 1;
 
 // Top-left corners of a new automatic dock's window, by direction.
 constexpr Rect kColumnStart = {38, 56, 39, 57};
@@ -179,7 +177,7 @@ OSStatus ShowAutomaticDockWindow(DockHandle dock) {
 
 Boolean IsFilledSlot(DockHandle dock, SInt16 index) {
     const SlotRecord* slot = GetSlotRecordAtIndex(dock, index);
-    return slot && slot->creator != kEmptyCreator;
+    return slot && slot->creator != kEmptySlotCode;
 }
 
 SInt16 CountFilledSlots(DockHandle dock) {
@@ -322,7 +320,7 @@ UInt32 CountAutomaticDockRedraws() {
 }
 
 void PlayItemChangeSound(Boolean added, Boolean removed) {
-    if (gPrefs.UseSounds != kSoundCustom)
+    if (gPrefs.UseSounds != kProgramSounds)
         return;
     if (added)
         PlaySoundForEvent(FourCC("pSIA"));

@@ -22,17 +22,10 @@ namespace {
 constexpr SInt16 kStrVolumeInUse = 260;
 constexpr SInt16 kStrVolumeNotEjected = 261;
 
-std::string PathOf(const FSRef* ref) {
-    UInt8 path[PATH_MAX];
-    if (!ref || FSRefMakePath(ref, path, sizeof path) != noErr)
-        return {};
-    return reinterpret_cast<const char*>(path);
-}
-
 OSStatus AskFileManager(PXFileManagerRequest request, const FSRef* item) {
     if (!item)
         return paramErr;
-    std::string path = PathOf(item);
+    std::string path = FSRefPathString(item);
     return path.empty() ? OSStatus(fnfErr) : PXAskFileManager(request, path.c_str());
 }
 
@@ -171,7 +164,7 @@ OSStatus MoveOrCopyFileToFolder(const FSRef* item, const FSRef* folder, Boolean 
                                 Boolean replacing) {
     if (!item || !folder)
         return paramErr;
-    std::string from = PathOf(item), into = PathOf(folder);
+    std::string from = FSRefPathString(item), into = FSRefPathString(folder);
     if (from.empty() || into.empty())
         return fnfErr;
     return PXTransferItemToFolder(from.c_str(), into.c_str(), copy, replacing, ReportLateFailure,
@@ -208,7 +201,7 @@ OSStatus RevealInFileManager(const FSRef* file) {
 OSStatus EjectWithFileManager(const FSRef* item) {
     if (!item)
         return paramErr;
-    std::string path = PathOf(item);
+    std::string path = FSRefPathString(item);
     if (path.empty())
         return fnfErr;
     // The volume's name stays for the alert until the ejection has ended.

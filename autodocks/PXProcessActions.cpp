@@ -1,4 +1,5 @@
 #include "autodocks/PXProcessActions.h"
+#include "foundation/PXStrings.h"
 
 #include "autodocks/PXAppListMatching.h"
 #include "autodocks/PXAppSwitching.h"
@@ -21,7 +22,6 @@
 constexpr SInt16 kForceQuitMessage = 235;
 constexpr SInt16 kForceQuitExplanation = 236;
 constexpr SInt16 kForceQuitButton = 237;
-constexpr SInt16 kCancelButton = 3;
 // How long a program asked to quit is given before the user is asked.
 constexpr UInt32 kQuitGraceTicks = 120;
 constexpr EventTimeout kQuitCheckSeconds = 0.05;
@@ -29,19 +29,6 @@ constexpr EventTimeout kQuitCheckSeconds = 0.05;
 #define REPORT(err) ReportError((err), "PXProcessActions", __LINE__)
 
 namespace {
-
-bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
-    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
-}
-
-// A process whose information can be read and that has an application
-// window.
-bool IsForeground(const ProcessSerialNumber& psn, ProcessInfoRec* info = nullptr) {
-    ProcessInfoRec own{};
-    ProcessInfoRec* read = info ? info : &own;
-    read->processInfoLength = sizeof *read;
-    return GetProcessInfo(&psn, read) == noErr && !(read->processMode & modeOnlyBackground);
-}
 
 std::vector<ProcessSerialNumber> Processes() {
     std::vector<ProcessSerialNumber> all;
@@ -69,7 +56,7 @@ std::vector<ProcessSerialNumber> SelectedProcesses(DockHandle dock) {
 // Hides the process and notes when it was the front one.
 bool HideAndNoteFront(const ProcessSerialNumber& psn, ProcessSerialNumber* front) {
     REPORT(ShowHideProcess(&psn, false));
-    return GetFrontProcess(front) == noErr && Same(*front, psn);
+    return GetFrontProcess(front) == noErr && SamePSN(*front, psn);
 }
 
 } // namespace
@@ -80,7 +67,8 @@ OSStatus ShowHideSelectedApplications(DockHandle dock, Boolean show) {
     bool hidFront = false;
     ProcessSerialNumber front = {0, kNoProcess};
     for (const ProcessSerialNumber& psn : SelectedProcesses(dock)) {
-        if (!IsForeground(psn) || !PXIsOwnUsersProcess(&psn) || IsProcessVisible(&psn) == show)
+        if (!IsForegroundProcess(psn) || !PXIsOwnUsersProcess(&psn) ||
+            IsProcessVisible(&psn) == show)
             continue;
         if (show)
             REPORT(ShowHideProcess(&psn, true));
@@ -118,7 +106,7 @@ OSStatus HideUnselectedApplications(DockHandle dock) {
     ProcessSerialNumber front = {0, kNoProcess};
     for (const ProcessSerialNumber& psn : Processes()) {
         ProcessInfoRec info{};
-        if (IsProcessSelectedInDock(dock, &psn) || !IsForeground(psn, &info) ||
+        if (IsProcessSelectedInDock(dock, &psn) || !IsForegroundProcess(psn, &info) ||
             IsInDontHideList(&psn, &info) || !IsProcessVisible(&psn) || !PXIsOwnUsersProcess(&psn))
             continue;
         hidFront = HideAndNoteFront(psn, &front) || hidFront;
@@ -134,8 +122,8 @@ OSErr HideOtherApplications() {
         return procNotFound;
     for (const ProcessSerialNumber& psn : Processes()) {
         ProcessInfoRec info{};
-        if (Same(psn, front) || !IsForeground(psn, &info) || IsInDontHideList(&psn, &info) ||
-            !IsProcessVisible(&psn) || !PXIsOwnUsersProcess(&psn))
+        if (SamePSN(psn, front) || !IsForegroundProcess(psn, &info) ||
+            IsInDontHideList(&psn, &info) || !IsProcessVisible(&psn) || !PXIsOwnUsersProcess(&psn))
             continue;
         REPORT(ShowHideProcess(&psn, false));
     }
@@ -144,14 +132,14 @@ OSErr HideOtherApplications() {
 
 Boolean AnyForegroundProcessHidden() {
     for (const ProcessSerialNumber& psn : Processes())
-        if (IsForeground(psn) && !IsProcessVisible(&psn))
+        if (IsForegroundProcess(psn) && !IsProcessVisible(&psn))
             return true;
     return false;
 }
 
 Boolean AnyOtherForegroundProcessVisible(const ProcessSerialNumber* given) {
     for (const ProcessSerialNumber& psn : Processes())
-        if ((!given || !Same(psn, *given)) && IsForeground(psn) && IsProcessVisible(&psn))
+        if ((!given || !SamePSN(psn, *given)) && IsForegroundProcess(psn) && IsProcessVisible(&psn))
             return true;
     return false;
 }
@@ -160,7 +148,7 @@ Boolean IsProcessSelectedInDock(DockHandle dock, const ProcessSerialNumber* psn)
     if (!psn)
         return false;
     for (const ProcessSerialNumber& selected : SelectedProcesses(dock))
-        if (Same(selected, *psn))
+        if (SamePSN(selected, *psn))
             return true;
     return false;
 }
@@ -170,8 +158,8 @@ OSErr QuitAllApplications() {
     GetCurrentProcess(&own);
     for (const ProcessSerialNumber& psn : Processes()) {
         ProcessInfoRec info{};
-        if (Same(psn, own) || !IsForeground(psn, &info) || info.processType != FourCC("APPL") ||
-            info.processSignature == FourCC("Dock") ||
+        if (SamePSN(psn, own) || !IsForegroundProcess(psn, &info) ||
+            info.processType != FourCC("APPL") || info.processSignature == FourCC("Dock") ||
             (gPrefs.EnablePathFinderSupport && info.processSignature == FourCC("PFdR")) ||
             !PXIsOwnUsersProcess(&psn))
             continue;

@@ -1,4 +1,5 @@
 #include "autodocks/PXProcessDock.h"
+#include "model/PXSlots.h"
 
 #include "app/PXHotKeys.h"
 #include "autodocks/PXAppListMatching.h"
@@ -25,25 +26,9 @@
 
 namespace {
 
-constexpr OSType kEmptyCode = 0xADADADAD;
-
 AutomaticDockKind ProcessDockKind() {
     return {kProcessDockType, &gProcessDock, &gProcessDockSettings, gPrefs.ProcessDockDirection,
             &gPrefs.HaveEverDisplayedProcessDock};
-}
-
-bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
-    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
-}
-
-ProcessSerialNumber OwnProcess() {
-    ProcessSerialNumber own = {0, kCurrentProcess};
-    GetCurrentProcess(&own);
-    return own;
-}
-
-bool IsOwn(const ProcessSerialNumber& psn) {
-    return Same(psn, OwnProcess());
 }
 
 ProcessSerialNumber SlotProcess(const SlotRecord& slot) {
@@ -83,8 +68,8 @@ OSStatus RemovePlaceholder() {
     if ((*gProcessDock)->slotCount != 1 || !IsFilledSlot(gProcessDock, 0))
         return noErr;
     const SlotRecord* slot = GetSlotRecordAtIndex(gProcessDock, 0);
-    ProcessSerialNumber own = OwnProcess();
-    if (slot->trashItem || !slot->processItem || !Same(SlotProcess(*slot), own) ||
+    ProcessSerialNumber own = OwnProcessNumber();
+    if (slot->trashItem || !slot->processItem || !SamePSN(SlotProcess(*slot), own) ||
         ShouldShowProcess(&own))
         return noErr;
     return RemoveSlotAtIndex(gProcessDock, 0);
@@ -93,7 +78,7 @@ OSStatus RemovePlaceholder() {
 OSStatus EnsureNotEmpty() {
     if (CountFilledSlots(gProcessDock) > 0)
         return noErr;
-    ProcessSerialNumber own = OwnProcess();
+    ProcessSerialNumber own = OwnProcessNumber();
     return AppendProcess(own);
 }
 
@@ -276,7 +261,7 @@ void AfterChange(Changes changes) {
 } // namespace
 
 OSStatus CreateProcessDock() {
-    ProcessSerialNumber own = OwnProcess();
+    ProcessSerialNumber own = OwnProcessNumber();
     CFRef<CFMutableDictionaryRef> first(CopyProcessItemDescription(&own));
     OSStatus err = CreateAutomaticDock(ProcessDockKind(), first);
     if (!err && first)
@@ -362,9 +347,9 @@ Boolean ShouldShowProcessInProcessDock(const ProcessSerialNumber* psn, const Pro
     if (!psn || !info)
         return false;
     if ((info->processMode & modeOnlyBackground) && !gPrefs.ProcessDockShowBackground &&
-        !(gPrefs.DockIconHidden && IsOwn(*psn)))
+        !(gPrefs.DockIconHidden && IsOwnProcess(*psn)))
         return false;
-    if (info->processType == kEmptyCode || info->processSignature == kEmptyCode)
+    if (info->processType == kEmptySlotCode || info->processSignature == kEmptySlotCode)
         return false;
     CFStringRef name = nullptr;
     if (CopyProcessDisplayName(psn, &name) != noErr || !name)
@@ -393,7 +378,8 @@ Boolean ShouldShowItemInProcessDock(CFDictionaryRef description) {
     const OSType creator =
         OSTypeFromCFString(GetDictionaryString(description, CFSTR("CreatorType")));
     CFStringRef name = GetDictionaryString(description, CFSTR("Name"));
-    if (type == kEmptyCode || creator == kEmptyCode || !name || CFStringGetLength(name) == 0)
+    if (type == kEmptySlotCode || creator == kEmptySlotCode || !name ||
+        CFStringGetLength(name) == 0)
         return false;
     if (!gPrefs.DontShowTheseApplications || !gProcessDockExclusionList)
         return true;
@@ -407,7 +393,8 @@ Boolean FindProcessSlot(const ProcessSerialNumber* psn, SInt16* index) {
         return false;
     for (SInt16 i = 0; i < (*gProcessDock)->slotCount; ++i) {
         const SlotRecord* slot = GetSlotRecordAtIndex(gProcessDock, i);
-        if (IsFilledSlot(gProcessDock, i) && slot->processItem && Same(SlotProcess(*slot), *psn)) {
+        if (IsFilledSlot(gProcessDock, i) && slot->processItem &&
+            SamePSN(SlotProcess(*slot), *psn)) {
             if (index)
                 *index = i;
             return true;

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr OSType kApplicationType = FourCC("APPL");
-constexpr SInt16 kGeneralStrings = 128;
 constexpr SInt16 kUnknownApplicationName = 57;
 constexpr UInt16 kLabelShift = 1, kLabelMask = 7;
 
@@ -253,7 +252,7 @@ OSStatus CopyApplicationNameForTypeCreator(OSType fileType, OSType creator, CFSt
     if (!found && fileType == kApplicationType)
         found = CopyInstalledApplicationName(creator);
     if (!found) {
-        *name = CopyIndStringAsCFString(kGeneralStrings, kUnknownApplicationName);
+        *name = CopyIndStringAsCFString(kMainStrings, kUnknownApplicationName);
         return *name ? noErr : memFullErr;
     }
     RemoveDotApp(&found);

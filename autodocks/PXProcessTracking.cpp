@@ -47,16 +47,6 @@ std::vector<ProcessTrackingRecord> gTrackingList;
 std::vector<ProcessSerialNumber> gRecentUseList;
 ProcessSerialNumber gRememberedFront = {0, kNoProcess};
 
-bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
-    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
-}
-
-bool IsOwn(const ProcessSerialNumber& psn) {
-    ProcessSerialNumber own = {0, kCurrentProcess};
-    GetCurrentProcess(&own);
-    return Same(psn, own);
-}
-
 // Background-only as the process dock sees it: the program itself counts as
 // a foreground application while it runs without a Dock icon.
 bool BackgroundOnly(const ProcessSerialNumber& psn) {
@@ -64,17 +54,17 @@ bool BackgroundOnly(const ProcessSerialNumber& psn) {
     info.processInfoLength = sizeof info;
     if (GetProcessInfo(&psn, &info) != noErr)
         return false;
-    return (info.processMode & modeOnlyBackground) && !(gPrefs.DockIconHidden && IsOwn(psn));
+    return (info.processMode & modeOnlyBackground) && !(gPrefs.DockIconHidden && IsOwnProcess(psn));
 }
 
 std::vector<ProcessTrackingRecord>::iterator FindRecord(const ProcessSerialNumber& psn) {
     return std::find_if(gTrackingList.begin(), gTrackingList.end(),
-                        [&](const ProcessTrackingRecord& r) { return Same(r.process, psn); });
+                        [&](const ProcessTrackingRecord& r) { return SamePSN(r.process, psn); });
 }
 
 void ForgetRecentUse(const ProcessSerialNumber& psn) {
     gRecentUseList.erase(std::remove_if(gRecentUseList.begin(), gRecentUseList.end(),
-                                        [&](const auto& p) { return Same(p, psn); }),
+                                        [&](const auto& p) { return SamePSN(p, psn); }),
                          gRecentUseList.end());
 }
 
@@ -167,7 +157,7 @@ OSStatus NoteApplicationActivated(const ProcessSerialNumber* psn) {
 
 UInt32 GetRecentUseRank(const ProcessSerialNumber* psn) {
     for (size_t i = 0; psn && i < gRecentUseList.size(); ++i)
-        if (Same(gRecentUseList[i], *psn))
+        if (SamePSN(gRecentUseList[i], *psn))
             return UInt32(i + 1);
     return 0;
 }
@@ -222,7 +212,7 @@ OSStatus FollowForegroundChange() {
 OSStatus FrontApplicationSwitched(const ProcessSerialNumber* psn) {
     ProcessInfoRec info{};
     info.processInfoLength = sizeof info;
-    if (!psn || GetProcessInfo(psn, &info) != noErr || Same(*psn, gRememberedFront))
+    if (!psn || GetProcessInfo(psn, &info) != noErr || SamePSN(*psn, gRememberedFront))
         return noErr;
     const ProcessSerialNumber previous = gRememberedFront;
     const ProcessSerialNumber front = info.processNumber;
@@ -230,7 +220,7 @@ OSStatus FrontApplicationSwitched(const ProcessSerialNumber* psn) {
     gFrontProcess = front;
     const Boolean wasFileManager = gFrontIsFileManager;
     gFrontIsFileManager = IsFileManagerProcess(&front);
-    const bool own = IsOwn(front);
+    const bool own = IsOwnProcess(front);
     OSStatus err = BringAllWindowsRule(front, own);
     if (!err)
         err = NoteApplicationActivated(&front);
@@ -261,7 +251,7 @@ OSStatus CheckFrontProcess(Boolean* changed) {
     if (changed)
         *changed = false;
     ProcessSerialNumber front;
-    if (GetFrontProcess(&front) != noErr || Same(front, gRememberedFront))
+    if (GetFrontProcess(&front) != noErr || SamePSN(front, gRememberedFront))
         return noErr;
     if (changed)
         *changed = true;
@@ -276,7 +266,7 @@ OSStatus PollProcessStates() {
             gTrackingList[i].visible = visible;
             if (gPrefs.HighlightHiddenApplications || !visible)
                 REPORT(ForEachSlotOfProcess(&psn));
-            if (!visible && gPrefs.ClassroomLockInForce && IsOwn(psn))
+            if (!visible && gPrefs.ClassroomLockInForce && IsOwnProcess(psn))
                 ShowHideProcess(&psn, true);
         }
         if (!IsProcessAlive(&psn)) {

@@ -1,4 +1,5 @@
 #include "autodocks/PXRunningApplicationsMenu.h"
+#include "foundation/PXProcesses.h"
 
 #include "autodocks/PXAppSwitching.h"
 #include "foundation/PXStrings.h"
@@ -21,7 +22,7 @@ struct Running {
     ProcessSerialNumber psn;
 };
 
-bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
+bool SameRunningProcess(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
     Boolean same = false;
     return SameProcess(&a, &b, &same) == noErr && same;
 }
@@ -43,8 +44,8 @@ std::vector<Running> OtherApplications(const ProcessSerialNumber* previous) {
         ProcessInfoRec info{};
         info.processInfoLength = sizeof info;
         if (GetProcessInformation(&psn, &info) != noErr ||
-            (info.processMode & modeOnlyBackground) || Same(psn, own) ||
-            (previous && Same(psn, *previous)))
+            (info.processMode & modeOnlyBackground) || SameRunningProcess(psn, own) ||
+            (previous && SameRunningProcess(psn, *previous)))
             continue;
         if (CFStringRef name = CopyName(psn))
             found.push_back({CFRef<CFStringRef>(name), psn});

@@ -1,4 +1,5 @@
 #include "autodocks/PXRunningMarks.h"
+#include "model/PXSlots.h"
 
 #include "autodocks/PXAutomaticDocks.h"
 #include "autodocks/PXProcessLookups.h"
@@ -13,8 +14,6 @@
 #define REPORT(err) ReportError((err), "PXRunningMarks", __LINE__)
 
 namespace {
-
-constexpr OSType kEmptyCode = 0xADADADAD;
 
 struct ProcessSnapshotEntry {
     ProcessSerialNumber process;
@@ -36,7 +35,8 @@ std::vector<ProcessSnapshotEntry> TakeSnapshot() {
 }
 
 bool Markable(const SlotRecord& slot) {
-    return slot.creator != kEmptyCode && !slot.urlItem && !slot.clippingItem && !slot.windowItem;
+    return slot.creator != kEmptySlotCode && !slot.urlItem && !slot.clippingItem &&
+           !slot.windowItem;
 }
 
 void SetMark(SlotRecord* slot, const ProcessSerialNumber* psn) {
@@ -146,7 +146,7 @@ OSStatus ClearTerminatedApplicationInDocks(const ProcessSerialNumber* psn) {
         DockHandle dock = GetIndDock(n);
         for (SInt16 i = 0; dock && i < (*dock)->slotCount; ++i) {
             const SlotRecord* slot = GetSlotRecordAtIndex(dock, i);
-            if (slot->creator == kEmptyCode || !slot->processItem ||
+            if (slot->creator == kEmptySlotCode || !slot->processItem ||
                 slot->processSerialNumber[0] != psn->highLongOfPSN ||
                 slot->processSerialNumber[1] != psn->lowLongOfPSN)
                 continue;

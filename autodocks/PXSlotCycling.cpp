@@ -43,16 +43,6 @@ constexpr UInt32 kCycleModifiers = cmdKey | optionKey | controlKey | shiftKey;
 // 'pDFM': a floating dock that floats only while something is dragged into it.
 constexpr UInt8 kFloatWhenDraggingInto = 0;
 
-ProcessSerialNumber OwnProcess() {
-    ProcessSerialNumber own = {0, kCurrentProcess};
-    GetCurrentProcess(&own);
-    return own;
-}
-
-bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
-    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
-}
-
 SInt16 Wrap(SInt16 index, SInt16 count) {
     return SInt16((index % count + count) % count);
 }
@@ -69,7 +59,8 @@ bool ShowsForegroundProcess(DockHandle dock, SInt16 index) {
     info.processInfoLength = sizeof info;
     if (GetProcessInfo(&psn, &info) != noErr)
         return false;
-    return !(info.processMode & modeOnlyBackground) || Same(info.processNumber, OwnProcess());
+    return !(info.processMode & modeOnlyBackground) ||
+           SamePSN(info.processNumber, OwnProcessNumber());
 }
 
 // The slot index of the first or last selected slot; -1 when none is.
@@ -131,7 +122,7 @@ void RaiseForCycle(DockHandle dock, CyclingState* cycle) {
 // Shows the program and the dock for the cycle with the chosen slot's name
 // beside it, noting what to undo.
 void ShowForCycle(DockHandle dock, CyclingState* cycle, SInt16 chosen) {
-    ProcessSerialNumber own = OwnProcess();
+    ProcessSerialNumber own = OwnProcessNumber();
     if (!IsProcessVisible(&own) && ShowHideProcess(&own, true) == noErr)
         gProgramWasHidden = true;
     if ((*dock)->minimised && !REPORT(MaximiseDock(dock, true, false)))
@@ -227,7 +218,7 @@ void EndCycle(DockHandle dock, CyclingState* cycle, bool open) {
         REPORT(OpenSelection(dock, false));
     if (dock)
         RestoreAfterCycle(dock, *cycle);
-    ProcessSerialNumber own = OwnProcess();
+    ProcessSerialNumber own = OwnProcessNumber();
     if (gProgramWasHidden && gInBackground)
         REPORT(ShowHideProcess(&own, false));
     gProgramWasHidden = false;

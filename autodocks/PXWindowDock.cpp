@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr UInt8 kSoundCustom = 1;
 constexpr UInt8 kMostRetries = 30;
 constexpr UInt32 kRetryTicks = 64;
 
@@ -69,16 +68,12 @@ AutomaticDockKind WindowDockKind() {
             &gPrefs.HaveEverDisplayedWindowDock};
 }
 
-bool Same(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
-    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
-}
-
 bool SameWindow(AXUIElementRef a, AXUIElementRef b) {
     return a && b && CFEqual(a, b);
 }
 
 void PlayIfCustom(OSType code) {
-    if (gPrefs.UseSounds == kSoundCustom)
+    if (gPrefs.UseSounds == kProgramSounds)
         PlaySoundForEvent(code);
 }
 
@@ -103,7 +98,7 @@ bool Is(CFStringRef value, const char* text) {
 
 SInt32 FindObserved(const ProcessSerialNumber& psn) {
     for (size_t i = 0; i < gObserved.size(); ++i)
-        if (Same(gObserved[i].process, psn))
+        if (SamePSN(gObserved[i].process, psn))
             return SInt32(i);
     return -1;
 }
@@ -271,7 +266,7 @@ void RemoveWindow(AXUIElementRef given, bool playHidden = true) {
 void RemoveWindowsOfProcess(const ProcessSerialNumber& psn) {
     bool any = false;
     for (size_t i = gTracked.size(); i-- > 0;)
-        if (i < gTracked.size() && Same(gTracked[i].process, psn)) {
+        if (i < gTracked.size() && SamePSN(gTracked[i].process, psn)) {
             CFRef<AXUIElementRef> window(AXUIElementRef(CFRetain(gTracked[i].window)));
             RemoveWindow(window, false);
             any = true;
@@ -541,13 +536,13 @@ OSStatus ObserveApplication(const ProcessSerialNumber* psn) {
     ProcessSerialNumber own = {0, kCurrentProcess};
     GetCurrentProcess(&own);
     const ProcessSerialNumber process = info.processNumber;
-    if ((info.processMode & modeOnlyBackground) && !Same(process, own))
+    if ((info.processMode & modeOnlyBackground) && !SamePSN(process, own))
         return noErr;
     ObservedApplication app;
     app.process = process;
     app.visible = IsProcessVisible(&process);
     ProcessSerialNumber front;
-    app.front = GetFrontProcess(&front) == noErr && Same(front, process);
+    app.front = GetFrontProcess(&front) == noErr && SamePSN(front, process);
     pid_t pid = 0;
     AXObserverRef observer = nullptr;
     if (gAccessibilityForWindowDock && GetProcessPID(&process, &pid) == noErr &&
@@ -677,7 +672,7 @@ Boolean ShouldListWindow(AXUIElementRef window, const ProcessSerialNumber* psn, 
     CFRef<CFStringRef> title(CopyTitle(window));
     if (!title || CFStringGetLength(title) == 0)
         return false;
-    if (gPrefs.OnlyShowFrontmostApplicationWindows && !Same(*psn, gFrontProcess))
+    if (gPrefs.OnlyShowFrontmostApplicationWindows && !SamePSN(*psn, gFrontProcess))
         return false;
     if (IsFloating(window))
         return false;
@@ -737,7 +732,7 @@ OSStatus UpdateFrontApplicationWindows(const ProcessSerialNumber* front) {
         return paramErr;
     AXUIElementRef nowFront = nullptr, wasFront = nullptr;
     for (ObservedApplication& app : gObserved) {
-        const bool isFront = Same(app.process, *front);
+        const bool isFront = SamePSN(app.process, *front);
         if (isFront && !app.front)
             nowFront = app.application;
         else if (!isFront && app.front)

@@ -1,3 +1,46 @@
+# Nearly all of a layer file's compile time goes to parsing the headers it
+# includes, the standard library's above all: the layers are compiled in
+# batches of files, one translation unit each, which parses them once per
+# batch. This asks each file to be a good neighbour: nothing it declares at
+# file scope may clash with another file's, and no "using namespace" of its
+# own may reach the files after it. A developer who rebuilds one file often
+# turns this off.
+option(PELORIX_UNITY_BUILD "Compile each layer in batches of files" ON)
+
+# Puts a layer's files in batches of at most 16. Xlib's headers define macros
+# with common names (None, Bool, Status, Success), so the files that include
+# them, directly or through the window backing, are batched only with each
+# other.
+function(pelorix_batches target srcs)
+  set(x11)
+  set(plain)
+  foreach(src ${srcs})
+    file(STRINGS ${src} xlib REGEX "#include [<\"](X11/|gdk/gdkx|.*WindowBacking\\.h)")
+    if(xlib)
+      list(APPEND x11 ${src})
+    else()
+      list(APPEND plain ${src})
+    endif()
+  endforeach()
+  foreach(kind x11 plain)
+    set(index 0)
+    foreach(src ${${kind}})
+      math(EXPR batch "${index} / 16")
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${kind}_${batch}")
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endforeach()
+  # Files name their error reports' origin in macros of the same names.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
+    UNITY_BUILD_CODE_AFTER_INCLUDE "#undef REPORT\n#undef THROW_IF")
+  # A batch includes its files, so the compiler takes them for headers and
+  # warns that a type of a file's own (anonymous namespace) is a member of a
+  # type other files could see; each file is still compiled once.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # One static library per layer, made from every .cpp below the layer's folder.
 # New files are picked up without editing the build (CONFIGURE_DEPENDS).
 function(pelorix_layer name folder)
@@ -8,6 +51,9 @@ function(pelorix_layer name folder)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(px_${name} STATIC ${srcs})
+  if(PELORIX_UNITY_BUILD)
+    pelorix_batches(px_${name} "${srcs}")
+  endif()
   # The tests link the layers as one shared library (tests/CMakeLists.txt).
   set_target_properties(px_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(px_${name} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -1,4 +1,5 @@
 #include "dockwindow/PXAutomaticDockLists.h"
+#include "model/PXSlots.h"
 
 #include "autodocks/PXAppListMatching.h"
 #include "foundation/PXErrors.h"
@@ -16,8 +17,6 @@
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 
 namespace {
-
-constexpr OSType kEmptyCode = 0xADADADAD;
 
 struct PermanentList {
     OSType code;
@@ -49,7 +48,7 @@ std::vector<std::pair<SlotPosition, SInt16>> SelectedSlots(DockHandle dock) {
         for (SInt16 column = 0; column < (*dock)->columns; ++column) {
             const SlotPosition position = MakeSlotPosition(row, column);
             const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-            if (slot && slot->creator != kEmptyCode && slot->selected)
+            if (slot && slot->creator != kEmptySlotCode && slot->selected)
                 out.push_back({position, layer});
         }
     return out;

@@ -50,8 +50,6 @@ PendingMenuChoice gPendingMenuChoice{};
 #define REPORT(err) ReportAndPass((err), "PXDocks", __LINE__)
 
 namespace {
-
-constexpr SInt16 kContextStrings = kItemMenuStrings;
 constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr MenuCommand kRunScriptCommand = FourCC("RASc");
@@ -95,8 +93,8 @@ struct ContextMenu {
 
     void Item(SInt16 index, MenuCommand command, MenuItemAttributes attributes = 0,
               CFStringRef name = nullptr, UInt8 modifiers = kMenuNoModifiers) {
-        CFRef<CFStringRef> text(name ? CopyIndStringWithParam(kContextStrings, index, name)
-                                     : CopyIndStringAsCFString(kContextStrings, index));
+        CFRef<CFStringRef> text(name ? CopyIndStringWithParam(kMenuStrings, index, name)
+                                     : CopyIndStringAsCFString(kMenuStrings, index));
         if (!text)
             return;
         MenuItemIndex item = 0;
@@ -109,7 +107,7 @@ struct ContextMenu {
             AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
     }
     void Submenu(SInt16 index, MenuRef submenu) {
-        CFRef<CFStringRef> text(CopyIndStringAsCFString(kContextStrings, index));
+        CFRef<CFStringRef> text(CopyIndStringAsCFString(kMenuStrings, index));
         MenuItemIndex item = 0;
         if (text &&
             AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrIgnoreMeta, 0, &item) == noErr)
@@ -206,7 +204,7 @@ void AddTrashCount(ContextMenu& c) {
         return;
     CFRef<CFStringRef> number(NumToCommaSeparatedCFString(SInt32(count)));
     CFRef<CFStringRef> word(
-        CopyIndStringAsCFString(kContextStrings, count == 1 ? kItemWordText : kItemsWordText));
+        CopyIndStringAsCFString(kMenuStrings, count == 1 ? kItemWordText : kItemsWordText));
     if (!number || !word)
         return;
     CFRef<CFStringRef> line(
@@ -352,7 +350,7 @@ void AddRecentDocuments(ContextMenu& c) {
             SetMenuItemProperty(c.recent, item, kDockCreator, kFileProperty, sizeof file, &file);
     }
     AppendMenuItemTextWithCFString(c.recent, nullptr, kMenuItemAttrSeparator, 0, nullptr);
-    CFRef<CFStringRef> clear(CopyIndStringAsCFString(kContextStrings, kClearMenuText));
+    CFRef<CFStringRef> clear(CopyIndStringAsCFString(kMenuStrings, kClearMenuText));
     if (clear)
         AppendMenuItemTextWithCFString(c.recent, clear, kMenuItemAttrIgnoreMeta, 0, nullptr);
     c.Submenu(kRecentDocumentsText, c.recent);
@@ -465,8 +463,7 @@ void FillOpenWithMenu(MenuRef menu, CFArrayRef applications, CFURLRef preferred)
             LSCopyDisplayNameForRef(&application, &name) != noErr || !name)
             continue;
         CFRef<CFStringRef> held(name);
-        CFRef<CFStringRef> suffix(
-            CopyIndStringAsCFString(kContextStrings, kDefaultApplicationText));
+        CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kMenuStrings, kDefaultApplicationText));
         const bool isDefault = preferred && CFEqual(url, preferred);
         CFRef<CFStringRef> shown(
             isDefault && suffix
@@ -499,7 +496,7 @@ void AddOpenWith(ContextMenu& c) {
     CFRef<CFURLRef> preferred(LSCopyDefaultApplicationURLForURL(url, kLSRolesAll, nullptr));
     FillOpenWithMenu(menu, applications, preferred);
     AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
-    CFRef<CFStringRef> other(CopyIndStringAsCFString(kContextStrings, kOtherApplicationText));
+    CFRef<CFStringRef> other(CopyIndStringAsCFString(kMenuStrings, kOtherApplicationText));
     if (other)
         AppendMenuItemTextWithCFString(menu, other, kMenuItemAttrIgnoreMeta, 0, nullptr);
     c.openWith = menu;

@@ -41,7 +41,7 @@ struct ItemKind {
 constexpr ItemKind kApplicationItem{"AXApplicationDockItem", 2};
 constexpr ItemKind kTrashItem{"AXTrashDockItem", 3};
 constexpr ItemKind kURLItem{"AXURLDockItem", 4};
-constexpr ItemKind kWindowItem{"AXWindowDockItem", 5};
+constexpr ItemKind kWindowDockItem{"AXWindowDockItem", 5};
 constexpr ItemKind kClippingItem{"AXClippingDockItem", 6};
 constexpr ItemKind kFolderItem{"AXFolderDockItem", 7};
 constexpr ItemKind kDocumentItem{"AXDocumentDockItem", 8};
@@ -55,7 +55,7 @@ ItemKind KindOfItem(DockHandle dock, const Part& part) {
     if (IsURLSlot(dock, part.position, part.layer))
         return kURLItem;
     if (IsWindowItemSlot(dock, part.position, part.layer))
-        return kWindowItem;
+        return kWindowDockItem;
     if (IsClippingSlot(dock, part.position, part.layer))
         return kClippingItem;
     if ((slot->fileType == FourCC("fold") || slot->fileType == FourCC("disk")) &&
@@ -127,7 +127,7 @@ AXUIElementRef CopyElement(DockHandle dock, const Part& part) {
 
 // Puts the value (which the event then holds) as the parameter and lets the
 // caller's reference go; eventNotHandledErr when there is no value.
-OSStatus Answer(ApplicationEventRef event, EventParamName name, CFTypeRef value) {
+OSStatus AnswerWith(ApplicationEventRef event, EventParamName name, CFTypeRef value) {
     if (!value)
         return eventNotHandledErr;
     const OSStatus err = SetEventParameter(event, name, typeCFTypeRef, sizeof value, &value);
@@ -279,9 +279,9 @@ OSStatus AnswerNamedAttribute(DockHandle dock, const Part& part, ApplicationEven
                           sizeof name, nullptr, &name) != noErr ||
         !name)
         return eventNotHandledErr;
-    return Answer(event, kEventParamAccessibleAttributeValue,
-                  part.kind == Part::kWindow ? CopyWindowAttribute(dock, name)
-                                             : CopyPartAttribute(dock, part, name));
+    return AnswerWith(event, kEventParamAccessibleAttributeValue,
+                      part.kind == Part::kWindow ? CopyWindowAttribute(dock, name)
+                                                 : CopyPartAttribute(dock, part, name));
 }
 
 // Kinds 21 and 41: fills the array the event carries.
@@ -339,7 +339,7 @@ OSStatus AnswerChildAtPoint(DockHandle dock, ApplicationEventRef event) {
     Part part;
     if (!FindPartAtPoint(dock, point, &part))
         return eventNotHandledErr;
-    return Answer(event, kEventParamAccessibleChild, CopyElement(dock, part));
+    return AnswerWith(event, kEventParamAccessibleChild, CopyElement(dock, part));
 }
 
 OSStatus AnswerFocusedChild(DockHandle dock, ApplicationEventRef event) {
@@ -352,7 +352,7 @@ OSStatus AnswerFocusedChild(DockHandle dock, ApplicationEventRef event) {
                         ? Part::kSlot
                         : Part::kTab;
     }
-    return Answer(event, kEventParamAccessibleChild, CopyElement(dock, part));
+    return AnswerWith(event, kEventParamAccessibleChild, CopyElement(dock, part));
 }
 
 // ---- Pressing -------------------------------------------------------------------------------

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
 bool IsSeeThroughStyle(UInt8 style) {
     return style == kStyleTranslucentBlack || style == kStyleTranslucentWhite;
 }
@@ -63,7 +59,7 @@ OSStatus GetNumberedSet(UInt8 index, RGBColor* highlight, RGBColor* main, RGBCol
 } // namespace
 
 Boolean DockHasTranslucentParts(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     if (DockHasTheme(dock) || (*dock)->useTranslucency || WindowOrTabsSeeThrough(dock))
         return true;
@@ -72,7 +68,7 @@ Boolean DockHasTranslucentParts(DockHandle dock) {
 
 OSStatus GetNameBarColourSet(DockHandle dock, SInt16 layer, RGBColor* highlight, RGBColor* main,
                              RGBColor* shadow, RGBColor* text) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     UInt8 index = 0;
     OSStatus err = DockHasTheme(dock) ? GetLayerColour(dock, layer, &index)
@@ -84,7 +80,7 @@ OSStatus GetNameBarColourSet(DockHandle dock, SInt16 layer, RGBColor* highlight,
 
 OSStatus GetSlotColourSet(DockHandle dock, SlotPosition position, SInt16 layer, RGBColor* highlight,
                           RGBColor* main, RGBColor* shadow, RGBColor* text) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     UInt8 index = 0;
     SInt16 slotIndex = 0;
@@ -122,8 +118,14 @@ bool WindowBlends(DockHandle dock) {
 
 } // namespace
 
+CGFloat DockTranslucencyAlpha(DockHandle dock) {
+    CGFloat alpha = 1;
+    GetDockTranslucencyAlpha(dock, &alpha);
+    return alpha;
+}
+
 Boolean GetDockTranslucencyAlpha(DockHandle dock, CGFloat* alpha) {
-    const bool translucent = Usable(dock) && (*dock)->useTranslucency &&
+    const bool translucent = DockIsUsable(dock) && (*dock)->useTranslucency &&
                              (*dock)->backgroundTranslucency != 0 && WindowBlends(dock);
     if (alpha)
         *alpha = translucent ? (255 - (*dock)->backgroundTranslucency) / 255.0 : 1.0;

@@ -43,3 +43,5 @@ OSStatus GetLayerColourSet(DockHandle dock, SInt16 layer, RGBColor* highlight, R
 // lies behind it (a compositing manager runs); alpha is then
 // (255 - t) / 255, otherwise 1.0 (always written when given).
 Boolean GetDockTranslucencyAlpha(DockHandle dock, CGFloat* alpha);
+// The alpha alone.
+CGFloat DockTranslucencyAlpha(DockHandle dock);

@@ -19,8 +19,7 @@
 
 namespace {
 
-// Drawer edges of the screen, layer-tab sides and name-bar sides.
-enum : UInt8 { kEdgeBottom = 1, kEdgeTop = 2, kEdgeRight = 3, kEdgeLeft = 4 };
+// Layer-tab sides and name-bar sides.
 enum : UInt8 { kTabsTop = 1, kTabsBottom = 2, kTabsLeft = 3, kTabsRight = 4 };
 enum : UInt8 { kBarBottom = 1, kBarTop = 2, kBarLeft = 3, kBarRight = 4 };
 // 'pWST' and 'pTBS' values used here.
@@ -41,12 +40,8 @@ constexpr SInt16 kEdgeStripWidth = 3;
 // The strip at a drawer's screen edge.
 constexpr SInt16 kScreenEdgeStripWidth = 2;
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
 WindowRef DockWindowRef(DockHandle dock) {
-    return Usable(dock) ? GetDockWindowRef((*dock)->window) : nullptr;
+    return DockIsUsable(dock) ? GetDockWindowRef((*dock)->window) : nullptr;
 }
 
 // The theme's border of a part, zero without a theme.
@@ -69,7 +64,7 @@ SInt16 LineHeight(DockHandle dock, SInt16 which) {
 // ---- Orientation and theme position keys ----
 
 Boolean IsDockVertical(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     if (dock == gProcessDock)
         return !gPrefs.ProcessDockDirection;
@@ -114,7 +109,7 @@ CFStringRef OrientedKey(DockHandle dock, bool drawer) {
 } // namespace
 
 CFStringRef GetDockFramePartName(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return CFSTR("NoTitlebar");
     const DockRecord* d = *dock;
     if (d->isDrawer) {
@@ -127,7 +122,7 @@ CFStringRef GetDockFramePartName(DockHandle dock) {
 }
 
 CFStringRef GetDockThemePosition(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return CFSTR("North");
     const DockRecord* d = *dock;
     CFStringRef key = nullptr;
@@ -139,7 +134,7 @@ CFStringRef GetDockThemePosition(DockHandle dock) {
 }
 
 CFStringRef GetSelectionRingPosition(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return CFSTR("North");
     const DockRecord* d = *dock;
     CFStringRef key = nullptr;
@@ -151,7 +146,7 @@ CFStringRef GetSelectionRingPosition(DockHandle dock) {
 }
 
 CFStringRef GetNameBarThemePosition(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return CFSTR("North");
     const DockRecord* d = *dock;
     CFStringRef key = d->currentItemName
@@ -163,7 +158,7 @@ CFStringRef GetNameBarThemePosition(DockHandle dock) {
 // ---- Thicknesses ----
 
 SInt16 GetNameBarThickness(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 0;
     const long lineHeight = LineHeight(dock, 0);
     long thickness = lineHeight + 3;
@@ -218,7 +213,7 @@ long UnthemedTabPadding(UInt8 style) {
 } // namespace
 
 SInt16 GetTabStripThickness(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 0;
     const long lineHeight = LineHeight(dock, kTabFont);
     const bool iconsCount = DockHasLayerTabIcons(dock);
@@ -253,7 +248,7 @@ SInt16 GetTabStripThickness(DockHandle dock) {
 }
 
 SInt16 GetDrawerLipThickness(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 0;
     const DockRecord* d = *dock;
     if (!d->isDrawer || d->layerTabs || d->moveDrawerCompletelyOffscreen)
@@ -267,7 +262,7 @@ SInt16 GetDrawerLipThickness(DockHandle dock) {
 // ---- Rectangles ----
 
 OSStatus GetDockSlotAreaOrigin(DockHandle dock, Point* origin) {
-    if (!Usable(dock) || !origin)
+    if (!DockIsUsable(dock) || !origin)
         return paramErr;
     const DockRecord* d = *dock;
     long v = 0, h = 0;
@@ -277,9 +272,9 @@ OSStatus GetDockSlotAreaOrigin(DockHandle dock, Point* origin) {
         else if (d->layerTabPosition == kTabsLeft)
             h = GetTabStripThickness(dock);
     } else if (d->isDrawer) {
-        if (d->drawerMode == kEdgeBottom)
+        if (d->drawerMode == kDrawerAtBottom)
             v = GetDrawerLipThickness(dock);
-        else if (d->drawerMode == kEdgeRight)
+        else if (d->drawerMode == kDrawerAtRight)
             h = GetDrawerLipThickness(dock);
     }
     if ((*dock)->currentItemName) {
@@ -371,7 +366,7 @@ bool NameBarBeside(DockHandle dock, const Rect& slots, bool band, Rect* out) {
 } // namespace
 
 OSStatus GetDockContentRect(DockHandle dock, Rect* rect) {
-    if (!Usable(dock) || !rect || IsMinimisedWindow(dock))
+    if (!DockIsUsable(dock) || !rect || IsMinimisedWindow(dock))
         return paramErr;
     OSStatus err = GetDockSlotsRect(dock, rect);
     if (err)
@@ -392,7 +387,7 @@ CGRect GetDockContentCGRect(DockHandle dock) {
 }
 
 OSStatus GetNameBarRect(DockHandle dock, Rect* rect) {
-    if (!Usable(dock) || !rect || !(*dock)->currentItemName || IsMinimisedWindow(dock))
+    if (!DockIsUsable(dock) || !rect || !(*dock)->currentItemName || IsMinimisedWindow(dock))
         return paramErr;
     Rect slots{};
     OSStatus err = GetDockSlotsRect(dock, &slots);
@@ -421,12 +416,12 @@ CGRect GetDockWindowPortCGRect(DockHandle dock) {
 }
 
 Boolean DockDrawsOwnFrame(DockHandle dock) {
-    return Usable(dock) && gPrefs.WindowStyle != kAquaWindowStyle && !(*dock)->isDrawer &&
+    return DockIsUsable(dock) && gPrefs.WindowStyle != kAquaWindowStyle && !(*dock)->isDrawer &&
            (*dock)->titlebar && !DockHasTheme(dock);
 }
 
 Rect GetDockWindowDrawRect(DockHandle dock) {
-    if (!Usable(dock) || (!DockHasTheme(dock) && gPrefs.WindowStyle == kAquaWindowStyle))
+    if (!DockIsUsable(dock) || (!DockHasTheme(dock) && gPrefs.WindowStyle == kAquaWindowStyle))
         return GetDockWindowPortRect(dock);
     WindowRef window = DockWindowRef(dock);
     Rect structure{};
@@ -449,7 +444,7 @@ namespace {
 // lies there (a drawer's tabs face away from its screen edge, so the edge
 // across from it carries them).
 UInt8 ScreenEdgeOn(DockEdge side) {
-    constexpr UInt8 edges[] = {kEdgeTop, kEdgeLeft, kEdgeBottom, kEdgeRight};
+    constexpr UInt8 edges[] = {kDrawerAtTop, kDrawerAtLeft, kDrawerAtBottom, kDrawerAtRight};
     return edges[int(side)];
 }
 UInt8 TabSideOn(DockEdge side) {
@@ -457,7 +452,7 @@ UInt8 TabSideOn(DockEdge side) {
     return tabs[int(side)];
 }
 UInt8 OppositeScreenEdge(DockEdge side) {
-    constexpr UInt8 edges[] = {kEdgeBottom, kEdgeRight, kEdgeTop, kEdgeLeft};
+    constexpr UInt8 edges[] = {kDrawerAtBottom, kDrawerAtRight, kDrawerAtTop, kDrawerAtLeft};
     return edges[int(side)];
 }
 
@@ -606,7 +601,7 @@ OSStatus GetDockRightEdgeRegion(RgnHandle region, DockHandle dock) {
 }
 
 OSStatus GetDrawerScreenEdgeRect(DockHandle dock, Rect* rect) {
-    if (!Usable(dock) || !rect)
+    if (!DockIsUsable(dock) || !rect)
         return paramErr;
     *rect = Rect{};
     const DockRecord* d = *dock;
@@ -618,16 +613,16 @@ OSStatus GetDrawerScreenEdgeRect(DockHandle dock, Rect* rect) {
         return noErr;
     const long w = kScreenEdgeStripWidth;
     switch (d->drawerMode) {
-    case kEdgeBottom:
+    case kDrawerAtBottom:
         *rect = PinnedRect(screen.bottom - w, frame.left, screen.bottom, frame.right);
         break;
-    case kEdgeTop:
+    case kDrawerAtTop:
         *rect = PinnedRect(screen.top, frame.left, screen.top + w, frame.right);
         break;
-    case kEdgeRight:
+    case kDrawerAtRight:
         *rect = PinnedRect(frame.top, screen.right - w, frame.bottom, screen.right);
         break;
-    case kEdgeLeft:
+    case kDrawerAtLeft:
         *rect = PinnedRect(frame.top, screen.left, frame.bottom, screen.left + w);
         break;
     default:

@@ -18,9 +18,6 @@
 
 namespace {
 
-// Drawer edges of the screen.
-enum : UInt8 { kEdgeBottom = 1, kEdgeTop = 2, kEdgeRight = 3, kEdgeLeft = 4 };
-
 bool InStructure(WindowRef window, Point where) {
     Rect structure{};
     return GetWindowBounds(window, kWindowStructureRgn, &structure) == noErr &&
@@ -110,13 +107,13 @@ DockHandle FindFrontDock(const std::vector<WindowRef>& windows, Point where, boo
 
 Boolean IsPointAtScreenEdge(Point where, const Rect& screen, UInt8 edge) {
     switch (edge) {
-    case kEdgeBottom:
+    case kDrawerAtBottom:
         return where.v == screen.bottom - 1 || where.v == screen.bottom - 2;
-    case kEdgeTop:
+    case kDrawerAtTop:
         return where.v == screen.top || where.v == screen.top + 1;
-    case kEdgeRight:
+    case kDrawerAtRight:
         return where.h == screen.right - 1 || where.h == screen.right - 2;
-    case kEdgeLeft:
+    case kDrawerAtLeft:
         return where.h == screen.left || where.h == screen.left + 1;
     default:
         return false;

@@ -1,4 +1,5 @@
 #include "dockwindow/PXDockHover.h"
+#include "model/PXSlots.h"
 
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
@@ -34,7 +35,6 @@ SInt16 gHoveredSlotLayer = 0;
 
 namespace {
 
-constexpr OSType kEmptySlotCreator = 0xADADADAD;
 constexpr SInt16 kNoLayer = -1;
 constexpr SlotPosition kNoPosition = 0xFFFFFFFFu;
 
@@ -81,7 +81,7 @@ bool FilledSlotAt(DockHandle dock, Point where, SlotPosition* position, SInt16* 
         !hit)
         return false;
     const SlotRecord* slot = GetSlotRecord(dock, *position, *layer);
-    return slot && slot->creator != kEmptySlotCreator;
+    return slot && slot->creator != kEmptySlotCode;
 }
 
 void NoteMouseEnteredDock(DockHandle dock, Boolean duringDrag) {

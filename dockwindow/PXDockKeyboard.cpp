@@ -41,7 +41,7 @@ bool IsArrow(UniChar c) {
     return c >= kArrowLeft && c <= kArrowDown;
 }
 
-OSStatus ThrowIfFailed(OSStatus err) {
+OSStatus ReportAndThrow(OSStatus err) {
     if (REPORT(err))
         throw ExceptionCode(err);
     return err;
@@ -51,11 +51,11 @@ OSStatus ThrowIfFailed(OSStatus err) {
 void CommandArrow(DockHandle dock, UniChar arrow, UInt8 kind) {
     const SInt16 current = (*dock)->currentLayer, count = (*dock)->layerCount;
     if (arrow == kArrowRight && count > 1 && current < count)
-        ThrowIfFailed(SwitchToLayer(dock, SInt16(current + 1), true, false));
+        ReportAndThrow(SwitchToLayer(dock, SInt16(current + 1), true, false));
     else if (arrow == kArrowLeft && count > 1 && current > 1)
-        ThrowIfFailed(SwitchToLayer(dock, SInt16(current - 1), true, false));
+        ReportAndThrow(SwitchToLayer(dock, SInt16(current - 1), true, false));
     else if (arrow == kArrowDown && kind == kDockKeyDown)
-        ThrowIfFailed(OpenSelection(dock, false));
+        ReportAndThrow(OpenSelection(dock, false));
 }
 
 // Where an arrow goes with nothing selected: the first slot in its
@@ -73,20 +73,20 @@ void SelectArrowTarget(DockHandle dock, SlotPosition target, bool shift) {
     const SInt16 layer = (*dock)->currentLayer;
     if (!IsSlotSelected(dock, target, layer)) {
         if (!shift)
-            ThrowIfFailed(DeselectAllSlots(dock, true, nullptr, false, false, false));
-        ThrowIfFailed(SelectSlot(dock, target, layer, false, false, false));
-        ThrowIfFailed(HoverSelectedSlot(dock, target, layer));
+            ReportAndThrow(DeselectAllSlots(dock, true, nullptr, false, false, false));
+        ReportAndThrow(SelectSlot(dock, target, layer, false, false, false));
+        ReportAndThrow(HoverSelectedSlot(dock, target, layer));
     } else if (!shift) {
-        ThrowIfFailed(DeselectAllSlots(dock, true, nullptr, false, false, false));
-        ThrowIfFailed(SelectSlot(dock, target, layer, false, false, false));
+        ReportAndThrow(DeselectAllSlots(dock, true, nullptr, false, false, false));
+        ReportAndThrow(SelectSlot(dock, target, layer, false, false, false));
     }
-    ThrowIfFailed(NotifyDockFocusChanged(dock));
-    ThrowIfFailed(RecordSelection());
+    ReportAndThrow(NotifyDockFocusChanged(dock));
+    ReportAndThrow(RecordSelection());
 }
 
 void PlainArrow(DockHandle dock, UniChar arrow, bool shift) {
     if ((*dock)->minimised)
-        ThrowIfFailed(MaximiseDock(dock, false, false));
+        ReportAndThrow(MaximiseDock(dock, false, false));
     const SInt16 layer = (*dock)->currentLayer;
     SlotPosition start = 0, target = 0;
     const bool forward = arrow == kArrowDown || arrow == kArrowRight;
@@ -112,8 +112,8 @@ bool TypeToSelect(DockHandle dock, const UniChar* text, UInt32 length, double wh
         CFStringReplaceAll(gTypeSelectBuffer, CFSTR(""));
     CFStringAppendCharacters(gTypeSelectBuffer, text, CFIndex(length));
     if ((*dock)->minimised)
-        ThrowIfFailed(MaximiseDock(dock, false, false));
-    ThrowIfFailed(SelectItemByTypedName(dock, (*dock)->currentLayer, gTypeSelectBuffer));
+        ReportAndThrow(MaximiseDock(dock, false, false));
+    ReportAndThrow(SelectItemByTypedName(dock, (*dock)->currentLayer, gTypeSelectBuffer));
     gTypeSelectLastTick = now;
     return true;
 }
@@ -124,17 +124,17 @@ bool SingleUnitKey(DockHandle dock, UniChar c, UInt32 modifiers, UInt8 kind, boo
     *handled = true;
     if (c == kEnterChar) {
         if (kind == kDockKeyDown && !IsSpecialDock(dock))
-            ThrowIfFailed(ShowOptionsForSelectedSlots(dock));
+            ReportAndThrow(ShowOptionsForSelectedSlots(dock));
     } else if (c == kBackspaceChar) {
         if (shift || command)
             return false;
         if (kind == kDockKeyDown)
-            ThrowIfFailed(RemoveSelectedSlots(dock));
+            ReportAndThrow(RemoveSelectedSlots(dock));
     } else if (c == kTabChar) {
-        ThrowIfFailed(SelectNextItemByName(dock, shift));
+        ReportAndThrow(SelectNextItemByName(dock, shift));
     } else if (c == kReturnChar) {
         if (kind == kDockKeyDown)
-            ThrowIfFailed(OpenSelection(dock, false));
+            ReportAndThrow(OpenSelection(dock, false));
     } else if (IsArrow(c)) {
         if (command)
             CommandArrow(dock, c, kind);
@@ -154,7 +154,7 @@ Boolean HandleKeyInDock(DockHandle dock, UInt16 keyCode, const UniChar* text, UI
         return false;
     if (keyCode == kKeyForwardDelete) {
         if (kind == kDockKeyDown)
-            ThrowIfFailed(RemoveSelectedSlots(dock));
+            ReportAndThrow(RemoveSelectedSlots(dock));
         return true;
     }
     bool handled = false;

@@ -72,7 +72,6 @@ enum : SInt16 {
     kDeleteRowMessage = 142,
     kDeleteRowExplanation = 143,
     kDeleteButton = 9,
-    kCancelButton = 3,
 };
 
 constexpr SInt16 kColourSetCount = 16;

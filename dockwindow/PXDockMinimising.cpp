@@ -1,4 +1,5 @@
 #include "dockwindow/PXDockMinimising.h"
+#include "app/PXProgramActions.h"
 
 #include "app/DockApp.h"
 #include "app/EventLoopTimer.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-enum : UInt8 { kProgramSounds = 1, kThemeSounds = 2 };
 constexpr double kTicksPerSecond = 60.0;
 
 bool Starting() {
@@ -80,13 +80,6 @@ void AfterTransition(DockHandle dock, Boolean dontFade) {
     ResetHoverTracking();
     REPORT(UpdateHoverAtMouse(dock));
     AdjustCursorNow();
-}
-
-void ShowOwnProcess() {
-    ProcessSerialNumber own = {0, kCurrentProcess};
-    GetCurrentProcess(&own);
-    if (!IsProcessVisible(&own))
-        ShowHideProcess(&own, true);
 }
 
 bool FloatsAlways(const DockRecord* d) {
@@ -156,7 +149,7 @@ OSStatus MaximiseDock(DockHandle dock, Boolean dontSelect, Boolean dontFade) {
         if (OSStatus err = REPORT(SetDockBooleanProperty(dock, FourCC("pHID"), false, true)))
             return err;
     }
-    ShowOwnProcess();
+    ShowOwnProcessIfHidden();
     if ((*dock)->isDrawer && (*dock)->window) {
         if (OSStatus err = REPORT(BringDrawerToUser(dock, dontSelect)))
             return err;

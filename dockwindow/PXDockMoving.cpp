@@ -30,7 +30,6 @@ DrawerMoveRequests gDrawerMoveRequests = {nullptr, 0, false, nullptr, false};
 
 namespace {
 
-enum : UInt8 { kEdgeBottom = 1, kEdgeTop = 2, kEdgeRight = 3, kEdgeLeft = 4 };
 constexpr OSType kFreeDock = FourCC("free");
 // A drawer still reaches its edge within this many pixels of the screen's.
 constexpr SInt16 kEdgeSlack = 8;
@@ -211,7 +210,7 @@ OSStatus RecordMovedPoint(DockHandle dock, OSType code, Point old, Point now) {
 // back against the edge.
 OSStatus KeepDrawerEdge(DockHandle dock, SInt16 oldPlace, Point origin) {
     const UInt8 edge = (*dock)->drawerMode;
-    const SInt16 place = edge == kEdgeBottom || edge == kEdgeTop ? origin.h : origin.v;
+    const SInt16 place = edge == kDrawerAtBottom || edge == kDrawerAtTop ? origin.h : origin.v;
     OSStatus err = noErr;
     if (place != oldPlace) {
         RecordDockLongProperty(dock, FourCC("pDPS"), place);
@@ -259,8 +258,8 @@ UInt8 DragStartAnchor(DockHandle dock) {
     const DockRecord* d = *dock;
     if (!d->isDrawer)
         return d->minimised ? d->minimisedOffsetType : d->offsetType;
-    if (d->drawerMode < kEdgeBottom || d->drawerMode > kEdgeLeft || d->drawerOffsetType < 1 ||
-        d->drawerOffsetType > 3)
+    if (d->drawerMode < kDrawerAtBottom || d->drawerMode > kDrawerAtLeft ||
+        d->drawerOffsetType < 1 || d->drawerOffsetType > 3)
         return gDrag.anchor;
     return kDrawerAnchors[d->drawerMode - 1][d->drawerOffsetType - 1];
 }
@@ -269,7 +268,7 @@ void StoreDragAnchor(DockHandle dock, UInt8 anchor) {
     DockRecord* d = *dock;
     if (d->isDrawer) {
         UInt8 mode = 0;
-        if (d->drawerMode >= kEdgeBottom && d->drawerMode <= kEdgeLeft)
+        if (d->drawerMode >= kDrawerAtBottom && d->drawerMode <= kDrawerAtLeft)
             for (UInt8 i = 0; i < 3; ++i)
                 if (kDrawerAnchors[d->drawerMode - 1][i] == anchor)
                     mode = i;
@@ -297,15 +296,15 @@ OSType DrawerEdgeAfterMove(UInt8 edge, const Rect& w, const Rect& screen) {
     const bool top = w.top<in.top, bottom = w.bottom> in.bottom;
     const bool right = w.right > in.right, left = w.left < in.left;
     switch (edge) {
-    case kEdgeTop:
+    case kDrawerAtTop:
         if (w.top <= in.top)
             return 0;
         return bottom ? FourCC("Botm") : right ? FourCC("Rigt") : left ? FourCC("Left") : kFreeDock;
-    case kEdgeRight:
+    case kDrawerAtRight:
         if (w.right >= in.right)
             return 0;
         return bottom ? FourCC("Botm") : top ? FourCC("Top ") : left ? FourCC("Left") : kFreeDock;
-    case kEdgeLeft:
+    case kDrawerAtLeft:
         if (w.left <= in.left)
             return 0;
         return bottom ? FourCC("Botm") : top ? FourCC("Top ") : right ? FourCC("Rigt") : kFreeDock;

@@ -33,7 +33,6 @@ namespace {
 
 constexpr SInt16 kEdgeAllowance = 10;
 constexpr SInt16 kMinimisedStripMinimum = 20, kLargestWindow = 32700;
-constexpr UInt8 kThemeSounds = 2;
 // Arrange kinds whose sorting criteria are numbered apart.
 constexpr UInt8 kArrangeByKind = 5;
 constexpr SInt16 kCriterionMostUsed = 17, kCriterionKind = 18;

@@ -1,4 +1,5 @@
 #include "dockwindow/PXDockShowing.h"
+#include "app/PXProgramActions.h"
 
 #include "app/PXHotKeys.h"
 #include "dockwindow/DockWindow.h"
@@ -44,13 +45,6 @@ UInt32 DelayedFrom(UInt32 now) {
 // it is shown, so they are registered again.
 OSStatus RegisterHotKeysForShownDocks() {
     return gPrefs.UseHotKeysInHiddenDocks ? noErr : RegisterHotKeys();
-}
-
-OSStatus ShowOwnProcess() {
-    ProcessSerialNumber self = {0, kCurrentProcess};
-    if (IsProcessVisible(&self))
-        return noErr;
-    return ShowHideProcess(&self, true);
 }
 
 // Fades out whichever name window is visible and lets the screen catch up.
@@ -178,7 +172,7 @@ OSStatus ShowDockWindow(DockHandle dock, Boolean noFade) {
         return paramErr;
     if (gPrefs.DocksHidden)
         return noErr;
-    OSStatus err = ShowOwnProcess();
+    OSStatus err = ShowOwnProcessIfHidden();
     if (REPORT(err))
         return err;
     TDockWindow* window = (*dock)->window;

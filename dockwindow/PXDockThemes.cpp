@@ -160,7 +160,7 @@ std::vector<std::string> FoldersToWatch() {
     std::vector<std::string> folders;
     FSRef user;
     if (GetUserThemesFolder(&user))
-        themeFolders.insert(PXPathOfRef(&user));
+        themeFolders.insert(FSRefPathString(&user));
     const std::set<std::string> inUse = ThemesInUse();
     CFRef<CFArrayRef> bundles(CopyThemeBundles());
     for (CFIndex i = 0, n = bundles ? CFArrayGetCount(bundles) : 0; i < n; ++i) {

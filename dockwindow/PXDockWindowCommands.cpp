@@ -59,18 +59,12 @@ enum : SInt16 {
     kRemoveEmptyDockText = 84,
     kKeyString = 28,
 };
-constexpr SInt16 kExtensionStrings = 129; // 1 dock files, 2 XML
 // string list 131
 enum : SInt16 {
     kRevertMessage = 87,
     kRevertExplanation = 88,
     kRevertButton = 89,
-    kCancelButton = 3,
 };
-
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
 
 SInt16 CurrentLayer(DockHandle dock) {
     return (*dock)->currentLayer;
@@ -664,13 +658,13 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
 
 OSStatus ObeyDockWindowCommand(DockHandle dock, UInt32 command, Boolean* handled) {
     *handled = false;
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return noErr;
     return REPORT(Perform(dock, command, handled));
 }
 
 Boolean FindDockWindowCommandStatus(DockHandle dock, UInt32 command, PXCommandStatus* status) {
-    if (!Usable(dock) || !status)
+    if (!DockIsUsable(dock) || !status)
         return false;
     return Status(dock, command, status);
 }

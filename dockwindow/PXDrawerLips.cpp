@@ -21,16 +21,10 @@
 
 namespace {
 
-// Drawer edges ('pDRM'): the screen edge the drawer slides out of.
-enum : UInt8 { kEdgeBottom = 1, kEdgeTop = 2, kEdgeRight = 3, kEdgeLeft = 4 };
 constexpr UInt8 kAquaTabs = 0;        // 'pTBS'
 constexpr UInt8 kTextureModeFill = 9; // 'TxFL'
 constexpr float kPaneAlpha = 0.66f;   // the translucent black and white styles
 constexpr ThemeBrush kLipBrush = kThemeBrushModelessDialogBackgroundActive;
-
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
 
 struct LipLook {
     UInt8 colour = 0, style = 0, texture = 0, textureMode = 0;
@@ -96,19 +90,19 @@ void DrawTabPaneLip(DockHandle dock, CGContextRef context, CGRect lip) {
     const UInt8 edge = (*dock)->drawerMode;
     int rotation = 0;
     switch (edge) {
-    case kEdgeTop:
+    case kDrawerAtTop:
         rotation = 1;
         break;
-    case kEdgeRight:
+    case kDrawerAtRight:
         rotation = 2;
         break;
-    case kEdgeLeft:
+    case kDrawerAtLeft:
         rotation = 3;
         break;
     default:
         break;
     }
-    if (edge == kEdgeBottom || edge == kEdgeTop)
+    if (edge == kDrawerAtBottom || edge == kDrawerAtTop)
         lip = CGRectMake(lip.origin.x - 1, lip.origin.y, lip.size.width + 2, lip.size.height);
     else
         lip = CGRectMake(lip.origin.x, lip.origin.y - 1, lip.size.width, lip.size.height + 2);
@@ -169,7 +163,7 @@ OSStatus DrawStyledLip(DockHandle dock, CGContextRef context, const DockDrawInfo
     CGContextFillRect(context, lip);
     DrawRaisedBorder(context, lip, false, c.highlight, c.main, c.shadow, 1.0f);
     const UInt8 edge = (*dock)->drawerMode;
-    DrawLipStripes(context, lip, edge == kEdgeRight || edge == kEdgeLeft, c);
+    DrawLipStripes(context, lip, edge == kDrawerAtRight || edge == kDrawerAtLeft, c);
     return noErr;
 }
 
@@ -231,21 +225,21 @@ OSStatus DrawLipContent(DockHandle dock, CGContextRef target, const DockDrawInfo
 } // namespace
 
 OSStatus GetDrawerLipRect(DockHandle dock, Rect* rect) {
-    if (!Usable(dock) || !rect || !(*dock)->isDrawer || (*dock)->layerTabs)
+    if (!DockIsUsable(dock) || !rect || !(*dock)->isDrawer || (*dock)->layerTabs)
         return paramErr;
     Rect port = GetDockWindowPortRect(dock);
     const SInt16 thickness = GetDrawerLipThickness(dock);
     switch ((*dock)->drawerMode) {
-    case kEdgeBottom:
+    case kDrawerAtBottom:
         port.bottom = SInt16(port.top + thickness);
         break;
-    case kEdgeTop:
+    case kDrawerAtTop:
         port.top = SInt16(port.bottom - thickness);
         break;
-    case kEdgeRight:
+    case kDrawerAtRight:
         port.right = SInt16(port.left + thickness);
         break;
-    case kEdgeLeft:
+    case kDrawerAtLeft:
         port.left = SInt16(port.right - thickness);
         break;
     default:
@@ -268,7 +262,7 @@ OSStatus GetDrawerLipCGRect(DockHandle dock, CGRect* rect) {
 
 OSStatus DrawDrawerLip(DockHandle dock, CGContextRef context, DockDrawInfo info, Boolean active,
                        Boolean wholeDock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if ((*dock)->layerTabs || !(*dock)->isDrawer)
         return noErr;

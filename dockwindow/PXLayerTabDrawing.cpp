@@ -75,18 +75,8 @@ bool DockIsTranslucent(DockHandle dock) {
     return GetDockTranslucencyAlpha(dock, nullptr);
 }
 
-float TranslucencyAlpha(DockHandle dock) {
-    CGFloat alpha = 1;
-    GetDockTranslucencyAlpha(dock, &alpha);
-    return float(alpha);
-}
-
 bool TabsAreTranslucent(DockHandle dock) {
     return gPrefs.TranslucentTabs && DockIsTranslucent(dock);
-}
-
-CFRef<CFDictionaryRef> DockTheme(DockHandle dock) {
-    return CFRef<CFDictionaryRef>(DockHasTheme(dock) ? CopyDockTheme(dock) : nullptr);
 }
 
 bool IsVerticalDirection(ThemeTabDirection direction) {
@@ -153,7 +143,7 @@ void FillLayerStyle(DockHandle dock, SInt16 layer, UInt8 style, CGContextRef c, 
     }
     }
     if (gPrefs.DrawTabGradient) {
-        const float half = TranslucencyAlpha(dock) / 2;
+        const float half = float(DockTranslucencyAlpha(dock)) / 2;
         DrawCachedGradient(c, r, Grey(0xF767), Grey(0xCFFF), Grey(0x7FFF), turned, reversed, 0, 0,
                            half, half, half);
     }
@@ -340,7 +330,7 @@ void DrawShapedTab(DockHandle dock, SInt16 n, ThemeTabDirection direction, CGCon
     const bool translucent = TabsAreTranslucent(dock);
     if (translucent) {
         CGContextSaveGState(c);
-        CGContextSetAlpha(c, TranslucencyAlpha(dock));
+        CGContextSetAlpha(c, float(DockTranslucencyAlpha(dock)));
         (rounded ? ClearInsideRoundedTab : ClearInsideSlantedTab)(c, r, 1, state, direction);
     }
     CGContextSaveGState(c);
@@ -432,7 +422,7 @@ void DrawThemedTab(DockHandle dock, SInt16 n, CFDictionaryRef theme, ThemeTabDir
     auto drawPart = [&](Boolean background) {
         if (translucent) {
             CGContextSaveGState(c);
-            CGContextSetAlpha(c, TranslucencyAlpha(dock));
+            CGContextSetAlpha(c, float(DockTranslucencyAlpha(dock)));
             CGContextBeginTransparencyLayer(c, nullptr);
         }
         DrawThemePart(c, cg, info, theme, part, key, active, background, selected, false,
@@ -456,7 +446,7 @@ void DrawCurrentLayerStyle(DockHandle dock, CGContextRef c, CGRect s, CGRect win
     if (GetLayerAppearance(dock, layer, &colour, &style, &texture, &mode) != noErr ||
         GetLayerColours(dock, layer, &colours) != noErr)
         return;
-    DrawStyledRect(TranslucencyAlpha(dock), c, s, style, colours.highlight, colours.main,
+    DrawStyledRect(float(DockTranslucencyAlpha(dock)), c, s, style, colours.highlight, colours.main,
                    colours.shadow, colours.main, false, false, texture, mode, window);
 }
 
@@ -467,11 +457,11 @@ void DrawBuiltInStripBackground(DockHandle dock, CGContextRef c, CGRect s) {
     CGContextSaveGState(c);
     if (style == kTabBackgroundTranslucentBlack || style == kTabBackgroundTranslucentWhite) {
         if (translucent)
-            CGContextSetAlpha(c, TranslucencyAlpha(dock));
+            CGContextSetAlpha(c, float(DockTranslucencyAlpha(dock)));
     } else if (style <= kTabBackgroundTiger) {
         CGContextClearRect(c, s);
         if (translucent)
-            CGContextSetAlpha(c, TranslucencyAlpha(dock));
+            CGContextSetAlpha(c, float(DockTranslucencyAlpha(dock)));
     }
     switch (style) {
     case kTabBackgroundStripes:
@@ -573,7 +563,7 @@ void DrawTabPane(DockHandle dock, CGContextRef c, CGRect s) {
         return;
     CGContextSaveGState(c);
     if (shaped && DockIsTranslucent(dock))
-        CGContextSetAlpha(c, TranslucencyAlpha(dock));
+        CGContextSetAlpha(c, float(DockTranslucencyAlpha(dock)));
     FillRect(c, band, 0, kSeparatorAlpha);
     CGContextRestoreGState(c);
 }
@@ -636,7 +626,7 @@ OSStatus DrawLayerTabContent(DockHandle dock, DockDrawInfo info, SInt16 n, CGCon
                              ThemeTabDirection direction) {
     if (!dock || !*dock)
         return paramErr;
-    CFRef<CFDictionaryRef> theme(DockTheme(dock));
+    CFRef<CFDictionaryRef> theme(DockThemeIfAny(dock));
     Rect r = tabRect, text = tabRect;
     int available = 0;
     if (!theme) {
@@ -689,7 +679,7 @@ OSStatus DrawLayerTab(DockHandle dock, SInt16 n, ThemeTabDirection direction, CG
         return err;
     }
     const ThemeTabStyle state = n == (*dock)->currentLayer ? kThemeTabFront : kThemeTabNonFront;
-    CFRef<CFDictionaryRef> theme(DockTheme(dock));
+    CFRef<CFDictionaryRef> theme(DockThemeIfAny(dock));
     if (theme) {
         DrawThemedTab(dock, n, theme, direction, context, info, active, r, name, icon, labelSize);
         return noErr;
@@ -713,7 +703,7 @@ OSStatus DrawLayerTabs(DockHandle dock, CGContextRef context, DockDrawInfo info,
         return err;
     }
     const bool themed = DockHasTheme(dock);
-    CFRef<CFDictionaryRef> theme(DockTheme(dock));
+    CFRef<CFDictionaryRef> theme(DockThemeIfAny(dock));
     CGRect clip = strip;
     if (wholeStrip && GetTabStripWithBorderCGRect(dock, &clip) != noErr)
         clip = strip;

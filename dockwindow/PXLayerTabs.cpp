@@ -32,10 +32,6 @@ constexpr SInt16 kMaxTabIconSize = 128;
 // system, label and Finder.
 constexpr UInt8 kSmallAppearanceFonts[] = {1, 2, 6, 7};
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
 UInt8 TabPosition(DockHandle dock) {
     UInt8 position = (*dock)->layerTabPosition;
     return position >= kLayerTabsBottom && position <= kLayerTabsRight ? position
@@ -43,10 +39,6 @@ UInt8 TabPosition(DockHandle dock) {
 }
 
 // The dock's theme while it has one; null otherwise.
-CFRef<CFDictionaryRef> DockTheme(DockHandle dock) {
-    return CFRef<CFDictionaryRef>(DockHasTheme(dock) ? CopyDockTheme(dock) : nullptr);
-}
-
 // The side of r that lies on the window edge moved by amount (inward when
 // positive), for the tab side.
 void MoveOuterSide(Rect* r, UInt8 position, int amount) {
@@ -109,7 +101,7 @@ int OuterEdge(const ThemeEdges& e, UInt8 position) {
 // The window's bounds with the outer side and the ends moved in by the
 // dock's own frame line: the start of both strip rectangles.
 OSStatus StripStart(DockHandle dock, Rect* r, UInt8* position) {
-    if (!Usable(dock) || !r || !(*dock)->layerTabs)
+    if (!DockIsUsable(dock) || !r || !(*dock)->layerTabs)
         return paramErr;
     *position = TabPosition(dock);
     *r = GetDockWindowPortRect(dock);
@@ -131,7 +123,7 @@ class DockPortScope {
 public:
     explicit DockPortScope(DockHandle dock) {
         GetPort(&saved_);
-        if (Usable(dock) && (*dock)->window)
+        if (DockIsUsable(dock) && (*dock)->window)
             SetPort(GetWindowPort(GetDockWindowRef((*dock)->window)));
     }
     ~DockPortScope() { SetPort(saved_); }
@@ -399,7 +391,7 @@ OSStatus LayOutTabs(DockHandle dock, TabLayout* t) {
     const UInt8 position = TabPosition(dock);
     t->vertical = position == kLayerTabsLeft || position == kLayerTabsRight;
     const bool themed = DockHasTheme(dock);
-    CFRef<CFDictionaryRef> theme(DockTheme(dock));
+    CFRef<CFDictionaryRef> theme(DockThemeIfAny(dock));
     if (themed)
         SetUpTheme(dock, theme, t);
     else
@@ -413,14 +405,14 @@ OSStatus LayOutTabs(DockHandle dock, TabLayout* t) {
 } // namespace
 
 Boolean LayerTabsAreVertical(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     const UInt8 position = TabPosition(dock);
     return position == kLayerTabsLeft || position == kLayerTabsRight;
 }
 
 ThemeTabDirection GetLayerTabDirection(DockHandle dock) {
-    switch (Usable(dock) ? TabPosition(dock) : UInt8(kLayerTabsTop)) {
+    switch (DockIsUsable(dock) ? TabPosition(dock) : UInt8(kLayerTabsTop)) {
     case kLayerTabsBottom:
         return kThemeTabSouth;
     case kLayerTabsLeft:
@@ -433,7 +425,7 @@ ThemeTabDirection GetLayerTabDirection(DockHandle dock) {
 }
 
 CFStringRef GetLayerTabPositionKey(DockHandle dock) {
-    if (!Usable(dock) || !(*dock)->layerTabs)
+    if (!DockIsUsable(dock) || !(*dock)->layerTabs)
         return CFSTR("North");
     switch ((*dock)->layerTabPosition) {
     case kLayerTabsBottom:
@@ -462,7 +454,7 @@ OSStatus GetTabStripRect(DockHandle dock, Rect* rect) {
     OSStatus err = StripStart(dock, rect, &position);
     if (err)
         return err;
-    CFRef<CFDictionaryRef> theme(DockTheme(dock));
+    CFRef<CFDictionaryRef> theme(DockThemeIfAny(dock));
     if (theme) {
         const ThemeEdges e = ContentBorder(dock, theme);
         MoveOuterSide(rect, position, OuterEdge(e, position));
@@ -483,7 +475,7 @@ OSStatus GetTabStripWithBorderRect(DockHandle dock, Rect* rect) {
     OSStatus err = StripStart(dock, rect, &position);
     if (err)
         return err;
-    CFRef<CFDictionaryRef> theme(DockTheme(dock));
+    CFRef<CFDictionaryRef> theme(DockThemeIfAny(dock));
     const int border = OuterEdge(ContentBorder(dock, theme), position);
     SetContentSide(rect, position, border + GetTabStripThickness(dock));
     return noErr;
@@ -495,7 +487,7 @@ OSStatus GetTabStripWithBorderCGRect(DockHandle dock, CGRect* rect) {
 }
 
 OSStatus GetDrawerHandleRect(DockHandle dock, Rect* rect) {
-    if (!Usable(dock) || !rect || !(*dock)->isDrawer || (*dock)->layerTabs)
+    if (!DockIsUsable(dock) || !rect || !(*dock)->isDrawer || (*dock)->layerTabs)
         return paramErr;
     *rect = GetDockWindowPortRect(dock);
     const int h = GetDrawerLipThickness(dock);
@@ -524,7 +516,7 @@ OSStatus GetDrawerHandleCGRect(DockHandle dock, CGRect* rect) {
 }
 
 SInt16 GetLayerTabIconSize(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 16;
     if (!DockHasTheme(dock) &&
         (gPrefs.TabStyle == kTabStyleAqua || gPrefs.TabStyle == kTabStyleModern))
@@ -535,7 +527,7 @@ SInt16 GetLayerTabIconSize(DockHandle dock) {
 }
 
 SInt16 GetLayerTabMargins(DockHandle dock, SInt16 n) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 0;
     if (!DockHasTheme(dock)) {
         switch (gPrefs.TabStyle) {
@@ -558,7 +550,7 @@ SInt16 GetLayerTabMargins(DockHandle dock, SInt16 n) {
 }
 
 OSStatus GetLayerTabRect(DockHandle dock, SInt16 n, Rect* rect, SInt16* freeSpace) {
-    if (!Usable(dock) || !rect || !(*dock)->layerTabs)
+    if (!DockIsUsable(dock) || !rect || !(*dock)->layerTabs)
         return paramErr;
     if (n < 1 || n > (*dock)->layerCount)
         return paramErr;
@@ -597,7 +589,7 @@ OSStatus GetLayerTabFreeSpace(DockHandle dock, SInt16* freeSpace) {
 
 Rect GetTabsBoundingRect(DockHandle dock) {
     Rect first{0, 0, 0, 0}, last{0, 0, 0, 0};
-    if (!Usable(dock) || !(*dock)->layerTabs ||
+    if (!DockIsUsable(dock) || !(*dock)->layerTabs ||
         GetLayerTabRect(dock, 1, &first, nullptr) != noErr ||
         GetLayerTabRect(dock, (*dock)->layerCount, &last, nullptr) != noErr)
         return Rect{0, 0, 0, 0};
@@ -670,7 +662,7 @@ bool TabContains(DockHandle dock, SInt16 n, Point local, Boolean exact) {
 // The dock's strip answers for a point only for a dock that shows tabs and
 // is not a minimised window.
 bool StripPoint(DockHandle dock, Point global, Point* local, Rect* strip) {
-    if (!Usable(dock) || !(*dock)->layerTabs || MinimisedWindow(dock) || !(*dock)->window)
+    if (!DockIsUsable(dock) || !(*dock)->layerTabs || MinimisedWindow(dock) || !(*dock)->window)
         return false;
     return LocalPoint(dock, global, local) && GetTabStripRect(dock, strip) == noErr;
 }
@@ -678,7 +670,7 @@ bool StripPoint(DockHandle dock, Point global, Point* local, Rect* strip) {
 } // namespace
 
 Boolean FindLayerTabAtPoint(DockHandle dock, Point globalPoint, SInt16* layer, Boolean exact) {
-    if (!Usable(dock) || !layer || !(*dock)->window || MinimisedWindow(dock))
+    if (!DockIsUsable(dock) || !layer || !(*dock)->window || MinimisedWindow(dock))
         return false;
     Point local;
     if (!LocalPoint(dock, globalPoint, &local) || !(*dock)->layerTabs)
@@ -732,7 +724,7 @@ Boolean IsPointInTabPane(DockHandle dock, Point globalPoint) {
 }
 
 Boolean IsPointInDrawerFrame(DockHandle dock, Point globalPoint) {
-    if (!Usable(dock) || !(*dock)->window || (*dock)->layerTabs || !(*dock)->isDrawer)
+    if (!DockIsUsable(dock) || !(*dock)->window || (*dock)->layerTabs || !(*dock)->isDrawer)
         return false;
     Point local;
     Rect handle;
@@ -740,7 +732,7 @@ Boolean IsPointInDrawerFrame(DockHandle dock, Point globalPoint) {
         return false;
     if (PtInRect(local, &handle))
         return true;
-    CFRef<CFDictionaryRef> theme(DockTheme(dock));
+    CFRef<CFDictionaryRef> theme(DockThemeIfAny(dock));
     if (!theme)
         return false;
     SInt16 width = 0, height = 0;

@@ -24,10 +24,6 @@ bool ThemeTransitionsWholeDock(DockHandle dock) {
     return theme && ThemeTransitionsWholeContent(theme);
 }
 
-bool IsTranslucentStyle(UInt8 style) {
-    return style == kStyleTranslucentBlack || style == kStyleTranslucentWhite;
-}
-
 // Whether a layer's slots or name bar are drawn see-through.
 bool LayerLooksTranslucent(DockHandle dock, SInt16 layer) {
     UInt8 slotStyle = 0, nameBarStyle = 0;

@@ -37,10 +37,6 @@ constexpr SInt16 kDeviceDepth = 32;
 // Ordinary labels offset their emboss copy downwards.
 constexpr SInt8 kLabelOrientation = 1;
 
-Boolean IsTranslucentStyle(UInt8 style) {
-    return style == kStyleTranslucentBlack || style == kStyleTranslucentWhite;
-}
-
 CGRect Inset(CGRect r, const ThemeEdges& e) {
     return CGRectMake(r.origin.x + e.left, r.origin.y + e.bottom, r.size.width - e.left - e.right,
                       r.size.height - e.top - e.bottom);

@@ -33,10 +33,6 @@ constexpr UInt8 kFloatWhenDraggingInto = 0, kFloatAlways = 1; // 'pDFM'
 constexpr UInt8 kLastLabelWithColour = 7;
 const CFStringRef kNameBarPart = CFSTR("NameBar");
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
 // A minimised window has no bar; a minimised drawer keeps it.
 bool BarShown(DockHandle dock) {
     const DockRecord* d = *dock;
@@ -386,7 +382,7 @@ OSStatus ReadHoveredItem(DockHandle dock, SlotPosition position, SInt16 layer, H
 
 OSStatus GetNameBarTextColour(DockHandle dock, SInt16 layer, Boolean active,
                               NameBarTextColour* colour) {
-    if (!Usable(dock) || !colour)
+    if (!DockIsUsable(dock) || !colour)
         return paramErr;
     *colour = NameBarTextColour();
     RGBColor text{};
@@ -411,7 +407,7 @@ OSStatus GetNameBarTextColour(DockHandle dock, SInt16 layer, Boolean active,
 }
 
 CFStringRef CopyNameBarText(DockHandle dock, SlotPosition position, SInt16 layer) {
-    if (!Usable(dock) || !GetSlotRecord(dock, position, layer))
+    if (!DockIsUsable(dock) || !GetSlotRecord(dock, position, layer))
         return nullptr;
     if (CFStringRef note = CopyNote(dock, position, layer))
         return note;
@@ -437,7 +433,7 @@ CFStringRef CopyNameBarText(DockHandle dock, SlotPosition position, SInt16 layer
 
 OSStatus DrawPlainNameBar(DockHandle dock, CGContextRef context, DockDrawInfo info, Boolean active,
                           Boolean wholeDock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (!BarShown(dock))
         return noErr;
@@ -454,7 +450,7 @@ OSStatus DrawPlainNameBar(DockHandle dock, CGContextRef context, DockDrawInfo in
 
 OSStatus DrawNameBar(DockHandle dock, CGContextRef context, DockDrawInfo info, Boolean active,
                      Boolean wholeDock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (!ItemShown(dock))
         return ReportedPlainBar(dock, context, info, active, wholeDock);

@@ -28,10 +28,6 @@ constexpr UInt8 kRightSide = 4;                     // 'pLTP', 'pDRM' left scree
 constexpr SInt16 kLeadWithIcon = 22, kLeadWithoutIcon = 4, kTextEndGap = 4;
 constexpr CGFloat kDotInset = 5, kDotAlpha = 0.5f;
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
 SInt16 Width(const Rect& r) {
     return SInt16(r.right - r.left);
 }
@@ -58,7 +54,7 @@ OSStatus GetInnerNameBarRect(DockHandle dock, Rect* inner) {
 }
 
 OSStatus GetReportedInnerRect(DockHandle dock, Rect* inner) {
-    OSStatus err = Usable(dock) ? GetInnerNameBarRect(dock, inner) : paramErr;
+    OSStatus err = DockIsUsable(dock) ? GetInnerNameBarRect(dock, inner) : paramErr;
     REPORT(err);
     return err;
 }
@@ -173,12 +169,12 @@ OSStatus DrawUnsavedDot(DockHandle dock, SInt16 layer, SInt16 n, CGContextRef co
 } // namespace
 
 Boolean IsNameBarHorizontal(DockHandle dock) {
-    const UInt8 side = Usable(dock) ? (*dock)->currentItemNamePosition : 0;
+    const UInt8 side = DockIsUsable(dock) ? (*dock)->currentItemNamePosition : 0;
     return side == 1 || side == 2;
 }
 
 Boolean NameBarTextRunsDown(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     if (gPrefs.VerticalTextDirection == kTextDownward)
         return true;
@@ -190,7 +186,7 @@ Boolean NameBarTextRunsDown(DockHandle dock) {
 }
 
 OSStatus GetNameBarCGRect(DockHandle dock, CGRect* rect) {
-    if (!Usable(dock) || !rect)
+    if (!DockIsUsable(dock) || !rect)
         return paramErr;
     Rect bar;
     OSStatus err = GetNameBarRect(dock, &bar);
@@ -231,7 +227,7 @@ OSStatus GetNameBarStatusIconRect(DockHandle dock, SInt16, SInt16 n, Rect* rect)
 
 SInt16 CountNameBarIconBoxes(DockHandle dock, SInt16) {
     Rect bar;
-    if (!Usable(dock) || GetNameBarRect(dock, &bar) != noErr)
+    if (!DockIsUsable(dock) || GetNameBarRect(dock, &bar) != noErr)
         return 0;
     int length = IsNameBarHorizontal(dock) ? Width(bar) : Height(bar);
     if (gPrefs.ShowIconInNameBar)
@@ -241,7 +237,7 @@ SInt16 CountNameBarIconBoxes(DockHandle dock, SInt16) {
 
 SInt16 CountNameBarStatusIcons(DockHandle dock, SInt16 layer) {
     Boolean arranged = false;
-    if (!gPrefs.ShowStatusIconsInNameBar || !Usable(dock) ||
+    if (!gPrefs.ShowStatusIconsInNameBar || !DockIsUsable(dock) ||
         ReadArranged(dock, layer, &arranged) != noErr)
         return 0;
     const SInt16 boxes = CountNameBarIconBoxes(dock, layer);
@@ -291,7 +287,7 @@ OSStatus DrawNameBarStatusIcons(DockHandle dock, const DockDrawInfo& info, SInt1
     if (!gPrefs.ShowStatusIconsInNameBar)
         return noErr;
     Boolean arranged = false;
-    OSStatus err = Usable(dock) ? ReadArranged(dock, layer, &arranged) : paramErr;
+    OSStatus err = DockIsUsable(dock) ? ReadArranged(dock, layer, &arranged) : paramErr;
     if (REPORT(err))
         return err;
     const SInt16 boxes = CountNameBarIconBoxes(dock, layer);

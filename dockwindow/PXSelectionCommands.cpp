@@ -1,4 +1,5 @@
 #include "dockwindow/PXSelectionCommands.h"
+#include "foundation/PXStrings.h"
 
 #include "autodocks/PXFileManagerRequests.h"
 #include "foundation/PXErrors.h"
@@ -20,12 +21,6 @@ namespace {
 constexpr SInt16 kOpenFailedMessage = 15; // string list 131: "^0" could not be found
 constexpr SInt16 kTrashRemoteMessage = 6; // string list 131: move "^0" to the trash?
 constexpr SInt16 kReplaceOnDesktopMessage = 28;
-constexpr SInt16 kOKButton = 16;
-constexpr SInt16 kCancelButton = 3;
-
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
 
 // The modifier keys of the rule, with the lock keys left out.
 UInt32 RuleModifiers() {
@@ -58,7 +53,7 @@ bool RunsAsScript(const FSRef* file, Boolean runScript) {
 
 OSStatus ForEachSelectedSlot(DockHandle dock,
                              const std::function<OSStatus(SlotPosition, SInt16)>& act) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     const SInt16 layer = (*dock)->currentLayer;
     const SInt16 rows = (*dock)->rows, columns = (*dock)->columns;
@@ -103,7 +98,7 @@ SInt32 CountSelectedSlots(DockHandle dock) {
 }
 
 OSStatus ShowSelectionInFileManager(DockHandle dock, SInt16 mode) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return ShowSlotInFileManager(dock, position, layer, mode);

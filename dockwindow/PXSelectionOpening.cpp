@@ -1,5 +1,6 @@
 #include "dockwindow/PXSelectionOpening.h"
 
+#include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
 #include "items/PXOpening.h"
@@ -13,24 +14,8 @@ namespace {
 constexpr SInt16 kMostOpenedUnasked = 9;
 
 // String list 131: the question, and its buttons.
-enum : SInt16 { kOpenManyMessage = 54, kOpenButton = 59, kCancelButton = 3, kDontAskButton = 55 };
+enum : SInt16 { kOpenManyMessage = 54, kOpenButton = 59, kDontAskButton = 55 };
 enum : SInt16 { kAnswerOpen = 1, kAnswerDontAsk = 3 };
-
-template <typename Visit> void ForEachSelectedSlot(DockHandle dock, Visit visit) {
-    const SInt16 layer = (*dock)->currentLayer;
-    for (SInt16 row = 0; row < (*dock)->rows; ++row)
-        for (SInt16 column = 0; column < (*dock)->columns; ++column) {
-            SlotPosition position = MakeSlotPosition(row, column);
-            if (IsSlotSelected(dock, position, layer) && !visit(position, layer))
-                return;
-        }
-}
-
-SInt32 CountSelectedSlots(DockHandle dock) {
-    SInt32 count = 0;
-    ForEachSelectedSlot(dock, [&](SlotPosition, SInt16) { return ++count, true; });
-    return count;
-}
 
 // Whether the user lets so many items open.
 bool MayOpenSelection(DockHandle dock) {
@@ -58,10 +43,7 @@ OSStatus OpenSelection(DockHandle dock, Boolean print) {
         return paramErr;
     if (!MayOpenSelection(dock))
         return noErr;
-    OSStatus err = noErr;
-    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
-        err = OpenSlot(dock, position, layer, print);
-        return err == noErr;
+    return ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+        return OpenSlot(dock, position, layer, print);
     });
-    return err;
 }

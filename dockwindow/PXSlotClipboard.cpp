@@ -23,7 +23,7 @@ namespace {
 
 // Calls visit for every selected filled slot of the current layer, row by
 // row, until it answers an error.
-template <typename Visit> OSStatus ForEachSelectedSlot(DockHandle dock, Visit visit) {
+template <typename Visit> OSStatus ForEachSelectedItem(DockHandle dock, Visit visit) {
     const SInt16 layer = (*dock)->currentLayer;
     for (SInt16 row = 0; row < (*dock)->rows; ++row)
         for (SInt16 column = 0; column < (*dock)->columns; ++column) {
@@ -190,7 +190,7 @@ Boolean AllSelectedAreClippings(DockHandle dock) {
     if (!dock || !*dock)
         return false;
     bool any = false;
-    OSStatus other = ForEachSelectedSlot(dock, [&](SlotPosition, SInt16, const SlotRecord& slot) {
+    OSStatus other = ForEachSelectedItem(dock, [&](SlotPosition, SInt16, const SlotRecord& slot) {
         any = true;
         return slot.clippingItem ? noErr : paramErr;
     });
@@ -203,7 +203,7 @@ OSStatus CopySelectedClippingsToClipboard(DockHandle dock) {
     PasteboardRef clipboard = GetClipboardPasteboard();
     if (!clipboard)
         return noErr;
-    return ForEachSelectedSlot(dock, [&](SlotPosition, SInt16, const SlotRecord& slot) {
+    return ForEachSelectedItem(dock, [&](SlotPosition, SInt16, const SlotRecord& slot) {
         if (slot.clippingItem && slot.clipping)
             PutFlavorListsOnPasteboard(clipboard, slot.clipping);
         return noErr;
@@ -234,7 +234,7 @@ OSStatus CollectSelectionOffers(DockHandle dock, const SlotPosition* anchor,
     SelectionTransfer transfer;
     transfer.slots.dockSerial = (*dock)->serialNumber;
     transfer.slots.layer = (*dock)->currentLayer;
-    ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer, const SlotRecord& slot) {
+    ForEachSelectedItem(dock, [&](SlotPosition position, SInt16 layer, const SlotRecord& slot) {
         NoteTransferredSlot(dock, position, layer, slot, &transfer);
         CFRef<CFStringRef> line(CopyItemLine(dock, position, layer, slot));
         if (!line)
@@ -277,7 +277,7 @@ OSStatus CopySelectionToClipboard(DockHandle dock) {
 OSStatus NoteSelectedSlotsUsed(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
-    return ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer, const SlotRecord&) {
+    return ForEachSelectedItem(dock, [&](SlotPosition position, SInt16 layer, const SlotRecord&) {
         return NoteSlotOpened(dock, position, layer);
     });
 }

@@ -102,12 +102,6 @@ bool IsTranslucent(Boolean hasDock, DockHandle dock) {
     return hasDock && GetDockTranslucencyAlpha(dock, nullptr);
 }
 
-CGFloat TranslucencyAlpha(DockHandle dock) {
-    CGFloat alpha = 1;
-    GetDockTranslucencyAlpha(dock, &alpha);
-    return alpha;
-}
-
 // ---- Widgets as a table ----
 
 struct WidgetKind {
@@ -729,7 +723,7 @@ void DrawWindowPartLayer(CGContextRef c, CGRect frame, CFDictionaryRef theme, Do
     DrawThemePart(lc, frame, d.info, theme, CFSTR("Window"), position, active, background, false,
                   false, d.highlight, d.main, d.shadow);
     CGContextSaveGState(c);
-    CGContextSetAlpha(c, TranslucencyAlpha(dock));
+    CGContextSetAlpha(c, DockTranslucencyAlpha(dock));
     CGContextDrawLayerAtPoint(c, frame.origin, layer);
     CGContextRestoreGState(c);
 }
@@ -757,7 +751,7 @@ void DrawStyleWidget(CGContextRef c, const WidgetKind& kind, CGRect widget, CGRe
     const bool translucent = IsTranslucent(hasDock, dock);
     if (translucent) {
         CGContextClearRect(c, widget);
-        CGContextSetAlpha(c, TranslucencyAlpha(dock));
+        CGContextSetAlpha(c, DockTranslucencyAlpha(dock));
     }
     DrawWindowStyleBackground(c, frame);
     // The inactive image stays at the dock's alpha; the others are opaque.
@@ -896,7 +890,7 @@ void DrawMetalTitle(CGContextRef c, CFStringRef title, CGRect titleRect, CGRect 
         if (Themed(hasDock, dock)) {
             if (theme) {
                 if (translucent)
-                    CGContextSetAlpha(c, TranslucencyAlpha(dock));
+                    CGContextSetAlpha(c, DockTranslucencyAlpha(dock));
                 CGContextSetRGBFillColor(c, attributes.red, attributes.green, attributes.blue,
                                          attributes.alpha);
                 DrawTitleText(c, title, box, &info, vertical);
@@ -904,7 +898,7 @@ void DrawMetalTitle(CGContextRef c, CFStringRef title, CGRect titleRect, CGRect 
             }
         } else {
             DrawStyleTitle(c, title, box, &info, active, vertical, translucent,
-                           translucent ? TranslucencyAlpha(dock) : 1);
+                           translucent ? DockTranslucencyAlpha(dock) : 1);
         }
     }
     CGContextRestoreGState(c);
@@ -1054,7 +1048,7 @@ void DrawStyleFrame(CGContextRef c, const FrameFacts& f, Boolean active) {
     CGContextClip(c);
     const bool translucent = IsTranslucent(f.hasDock, f.dock);
     if (translucent)
-        CGContextSetAlpha(c, TranslucencyAlpha(f.dock));
+        CGContextSetAlpha(c, DockTranslucencyAlpha(f.dock));
     DrawWindowStyleBackground(c, frameCG);
     DrawStyleEdges(c, frameCG);
     CGContextSetAlpha(c, 1);

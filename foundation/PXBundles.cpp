@@ -19,13 +19,6 @@ const OSType kApplicationTypes[] = {FourCC("APPL"), FourCC("appe"), FourCC("APPC
                                     FourCC("FNDR"), FourCC("cdev"), FourCC("INIT")};
 constexpr OSType kUnknown = FourCC("????");
 
-std::string PathOf(const FSRef* ref) {
-    UInt8 path[4096];
-    if (!ref || FSRefMakePath(ref, path, sizeof path) != noErr)
-        return {};
-    return reinterpret_cast<char*>(path);
-}
-
 CFURLRef URLOf(const FSRef* ref) {
     return ref ? CFURLCreateFromFSRef(nullptr, ref) : nullptr;
 }
@@ -37,11 +30,6 @@ CFStringRef CopyInfoString(const FSRef* ref, CFStringRef key) {
     if (!value || CFGetTypeID(value) != CFStringGetTypeID())
         return nullptr;
     return CFStringCreateCopy(nullptr, static_cast<CFStringRef>(value));
-}
-
-bool IsFolder(const FSRef* ref) {
-    Boolean folder = false;
-    return FSIsDirectory(ref, &folder) == noErr && folder;
 }
 
 // Reads up to size bytes from the start of a file; the count read.
@@ -123,11 +111,11 @@ bool IsJavaBundle(CFDictionaryRef info) {
 
 // The file that runs: a bundle's executable, a desktop entry's program, or the item.
 std::string ExecutableOf(const FSRef* ref, bool* javaBundle) {
-    std::string path = PathOf(ref);
+    std::string path = FSRefPathString(ref);
     CFRef<CFURLRef> url(URLOf(ref));
     CFRef<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
     *javaBundle = bundle && IsJavaBundle(CFBundleGetInfoDictionary(bundle));
-    if (IsFolder(ref) || (path.size() > 8 && path.compare(path.size() - 8, 8, ".desktop") == 0)) {
+    if (FSIsFolder(ref) || (path.size() > 8 && path.compare(path.size() - 8, 8, ".desktop") == 0)) {
         CFRef<CFURLRef> exec(bundle ? CFBundleCopyExecutableURL(bundle) : nullptr);
         UInt8 buf[4096];
         if (!exec || !CFURLGetFileSystemRepresentation(exec, true, buf, sizeof buf))
@@ -165,7 +153,7 @@ CFStringRef CopyFSRefBundleName(const FSRef* ref) {
 
 OSStatus GetPackageTypeAndCreator(const FSRef* ref, OSType* type, OSType* creator) {
     *type = *creator = kUnknown;
-    std::string path = PathOf(ref);
+    std::string path = FSRefPathString(ref);
     UInt8 info[8];
     if (!path.empty() && ReadHead(path + "/Contents/PkgInfo", info, 8) == 8) {
         *type = Word(info, false);
@@ -268,7 +256,7 @@ void CopyBundleIdentifierAndVersion(const FSRef* ref, CFStringRef* identifier,
         return;
     if (info)
         *version = VersionFromInfo(info);
-    if (!*version && ref && !IsFolder(ref))
+    if (!*version && ref && !FSIsFolder(ref))
         *version = VersionFromResource(ref);
 }
 
@@ -439,7 +427,7 @@ bool LookUpHelpFolder(FSRef* out) {
 Boolean GetHelpFilesFolder(FSRef* ref) {
     if (!ref)
         return false;
-    if (gHelpFound && IsFolder(&gHelpFolder)) {
+    if (gHelpFound && FSIsFolder(&gHelpFolder)) {
         *ref = gHelpFolder;
         return true;
     }

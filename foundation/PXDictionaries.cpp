@@ -2,6 +2,10 @@
 
 #include "platform/memory/Memory.h"
 
+Boolean IsCFType(CFTypeRef value, CFTypeID type) {
+    return value && CFGetTypeID(value) == type;
+}
+
 namespace {
 
 // The value of key when it has the given type, else null.
@@ -9,14 +13,14 @@ CFTypeRef GetTyped(CFDictionaryRef dict, CFStringRef key, CFTypeID type) {
     if (!dict || !key)
         return nullptr;
     CFTypeRef value = CFDictionaryGetValue(dict, key);
-    return (value && CFGetTypeID(value) == type) ? value : nullptr;
+    return IsCFType(value, type) ? value : nullptr;
 }
 
 CFTypeRef GetTypedAtIndex(CFArrayRef array, CFIndex index, CFTypeID type) {
     if (!array || index < 0 || index >= CFArrayGetCount(array))
         return nullptr;
     CFTypeRef value = CFArrayGetValueAtIndex(array, index);
-    return (value && CFGetTypeID(value) == type) ? value : nullptr;
+    return IsCFType(value, type) ? value : nullptr;
 }
 
 template <typename T>

@@ -10,6 +10,9 @@
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
+// True when value is present and of the given type.
+Boolean IsCFType(CFTypeRef value, CFTypeID type);
+
 // ---- Getters by key: null (or false) when absent or of another type ----
 CFStringRef GetDictionaryString(CFDictionaryRef dict, CFStringRef key);
 CFDataRef GetDictionaryData(CFDictionaryRef dict, CFStringRef key);

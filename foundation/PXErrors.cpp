@@ -25,9 +25,7 @@
 
 namespace {
 
-// Texts of the alerts live in these string lists.
-constexpr SInt16 kAlertStrings = 131;
-constexpr SInt16 kMessageStrings = 128;
+// The error alert.
 constexpr SInt16 kErrorDialogID = 139;
 
 // The longest wait for the program to come to the front before an alert: the
@@ -255,7 +253,6 @@ void ComeToFrontForAlert() {
 
 void ReportVolumeFailure(CFStringRef volumeName, OSStatus error, SInt16 refusedMessage,
                          SInt16 failedMessage) {
-    constexpr SInt16 kOKButton = 16;
     if (error == noErr || error == userCanceledErr)
         return;
     if (error == fLckdErr || error == fBsyErr || error == permErr) {
@@ -286,7 +283,7 @@ SInt16 ShowStandardAlertWithParams(AlertType alertType, SInt16 messageIndex,
 }
 
 OSStatus ShowStopAlert(SInt16 index) {
-    CFStringRef message = CopyIndStringAsCFString(kMessageStrings, index);
+    CFStringRef message = CopyIndStringAsCFString(kMainStrings, index);
     ComeToFrontForAlert();
     AlertStdCFStringAlertParamRec param;
     GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
@@ -301,10 +298,10 @@ OSStatus ShowStopAlert(SInt16 index) {
 
 SInt16 ShowScriptErrorAlert(const AEDesc* error) {
     Str255 title, otherTitle, text;
-    GetIndString(title, kMessageStrings, 154);
-    GetIndString(otherTitle, kMessageStrings, 286);
+    GetIndString(title, kMainStrings, 154);
+    GetIndString(otherTitle, kMainStrings, 286);
     if (!error || error->descriptorType == typeNull || DescToPString(error, text, 255) != noErr)
-        GetIndString(text, kMessageStrings, 153);
+        GetIndString(text, kMainStrings, 153);
     ComeToFrontForAlert();
     AlertStdAlertParamRec param = {true,
                                    false,

@@ -75,6 +75,18 @@ OSStatus FSIsDirectory(const FSRef* ref, Boolean* isDirectory) {
     return err;
 }
 
+Boolean FSIsFolder(const FSRef* ref) {
+    Boolean folder = false;
+    return FSIsDirectory(ref, &folder) == noErr && folder;
+}
+
+std::string FSRefPathString(const FSRef* ref) {
+    UInt8 path[4096];
+    if (!ref || FSRefMakePath(ref, path, sizeof path) != noErr)
+        return {};
+    return reinterpret_cast<const char*>(path);
+}
+
 OSStatus FSGetCatFInfo(const FSRef* ref, FileInfo* out) {
     FSCatalogInfo info;
     OSStatus err = FSGetCatalogInfo(ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr);

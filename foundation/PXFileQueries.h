@@ -13,10 +13,16 @@
 
 #include "platform/icons/Icons.h"
 
+#include <string>
+
 // ---- One-call catalogue queries ----
 Boolean IsEqualFSRef(const FSRef* a, const FSRef* b);
 Boolean FSNameStartsWithPeriod(const FSRef* ref);
 OSStatus FSIsDirectory(const FSRef* ref, Boolean* isDirectory);
+// True when ref is a folder; false when it is not or cannot be read.
+Boolean FSIsFolder(const FSRef* ref);
+// The item's path; empty when it has none.
+std::string FSRefPathString(const FSRef* ref);
 OSStatus FSGetCatFInfo(const FSRef* ref, FileInfo* info);
 OSStatus FSSetCatFInfo(const FSRef* ref, const FileInfo* info);
 OSStatus FSGetNumFiles(const FSRef* ref, UInt16* count);

@@ -73,17 +73,12 @@ CFStringRef CopyProgramFolderName() {
     return PXCopyStringOrDefault(kPXMainStringList, kPXStrProgramFolderName, "pelorix");
 }
 
-bool IsFolder(const FSRef* ref) {
-    Boolean isFolder = false;
-    return FSIsDirectory(ref, &isFolder) == noErr && isFolder;
-}
-
 // parent / a / b / c, each an existing folder (no aliases followed, nothing made).
 bool FolderPathExists(const FSRef* parent, std::initializer_list<CFStringRef> names, FSRef* out) {
     FSRef at = *parent;
     for (CFStringRef name : names) {
         FSRef next;
-        if (!name || FSMakeFSRefFromCFString(name, &at, &next) != noErr || !IsFolder(&next))
+        if (!name || FSMakeFSRefFromCFString(name, &at, &next) != noErr || !FSIsFolder(&next))
             return false;
         at = next;
     }

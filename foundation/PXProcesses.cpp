@@ -48,6 +48,19 @@ OSErr GetProcessInfo(const ProcessSerialNumber* psn, ProcessInfoRec* info) {
     return err;
 }
 
+ProcessSerialNumber OwnProcessNumber() {
+    ProcessSerialNumber own = {0, kCurrentProcess};
+    GetCurrentProcess(&own);
+    return own;
+}
+
+bool IsForegroundProcess(const ProcessSerialNumber& psn, ProcessInfoRec* info) {
+    ProcessInfoRec own{};
+    ProcessInfoRec* read = info ? info : &own;
+    read->processInfoLength = sizeof *read;
+    return GetProcessInfo(&psn, read) == noErr && !(read->processMode & modeOnlyBackground);
+}
+
 UInt32 GetDefaultProcessLaunchDate() {
     return 0;
 }

@@ -14,6 +14,19 @@
 // How long BringProcessToFront waits for the program to see the switch.
 constexpr UInt32 kBringProcessToFrontMaxTicks = 180;
 
+// The two numbers are equal; no lookup, so ended processes compare too.
+inline bool SamePSN(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
+    return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
+}
+// This program's own process number.
+ProcessSerialNumber OwnProcessNumber();
+inline bool IsOwnProcess(const ProcessSerialNumber& psn) {
+    return SamePSN(psn, OwnProcessNumber());
+}
+// A process whose information can be read (into info when given) and that
+// has an application window: not background-only.
+bool IsForegroundProcess(const ProcessSerialNumber& psn, ProcessInfoRec* info = nullptr);
+
 // GetProcessInformation; a zero signature becomes '????'.
 OSErr GetProcessInfo(const ProcessSerialNumber* psn, ProcessInfoRec* info);
 // The launch date cached for a process whose own cannot be read: 0.

@@ -16,6 +16,16 @@
 // A version in binary-coded decimal in the low 16 bits: 0x1049 is 10.4.9.
 typedef UInt32 BCDVersion;
 
+// ---- The program's string lists, by number ----
+constexpr SInt16 kMainStrings = 128;      // names, messages and general texts
+constexpr SInt16 kExtensionStrings = 129; // file name extensions: 1 dock files, 2 XML
+constexpr SInt16 kFolderStrings = 130;    // folder and template names
+constexpr SInt16 kAlertStrings = 131;     // alert texts and their buttons
+constexpr SInt16 kMenuStrings = 136;      // menu items
+// Buttons' texts among the alert strings.
+constexpr SInt16 kCancelButton = 3;
+constexpr SInt16 kOKButton = 16;
+
 // The program's own version.
 constexpr BCDVersion kPXProgramVersionBCD = 0x0596;
 

@@ -33,7 +33,6 @@ const ShortForm kShortForms[] = {
 constexpr SInt16 kReasonList = 128;
 constexpr SInt16 kCannotOpenMessage = 43;
 constexpr SInt16 kErrorNumberMessage = 45;
-constexpr SInt16 kOKButton = 16;
 constexpr SInt16 kNothingTyped = 117;
 constexpr SInt16 kNotAURL = 98;
 constexpr SInt16 kNoApplication = 97;

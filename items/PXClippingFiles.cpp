@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string PathOf(const FSRef* file) {
-    UInt8 path[4096];
-    if (!file || FSRefMakePath(file, path, sizeof path) != noErr)
-        return {};
-    return reinterpret_cast<const char*>(path);
-}
-
 bool EndsWithAny(const std::string& path, std::initializer_list<const char*> endings) {
     for (const char* ending : endings) {
         const size_t n = std::char_traits<char>::length(ending);
@@ -120,7 +113,7 @@ Boolean IsClippingFile(OSType type, OSType creator) {
 }
 
 Boolean IsInternetLocationFile(const FSRef* file) {
-    const std::string path = PathOf(file);
+    const std::string path = FSRefPathString(file);
     if (path.empty())
         return false;
     if (EndsWithAny(path, {".webloc", ".inetloc", ".url", ".fileloc", ".mailloc", ".newsloc",
@@ -139,14 +132,14 @@ Boolean IsClippingOrLocationFile(const FSRef* file) {
     if (FSGetCatFInfo(file, &info) == noErr && IsClippingFile(info.fileType, info.fileCreator))
         return true;
     return IsInternetLocationFile(file) ||
-           EndsWithAny(PathOf(file),
+           EndsWithAny(FSRefPathString(file),
                        {".pictclipping", ".textclipping", ".sndclipping", ".clipping"});
 }
 
 CFArrayRef CopyFlavorListsFromClippingFile(const FSRef* file, Boolean includeFileReferences) {
     if (!file || IsFolder(file))
         return nullptr;
-    const std::string path = PathOf(file);
+    const std::string path = FSRefPathString(file);
     if (EndsWithAny(path, {".desktop", ".url"})) {
         CFRef<CFStringRef> url(PXCopyLinkFileURL(path.c_str()));
         return url ? CopyLocationLists(url) : nullptr;

@@ -1,4 +1,5 @@
 #include "items/PXDraggedSlots.h"
+#include "foundation/PXFileQueries.h"
 
 #include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSlotClipboard.h"
@@ -41,13 +42,6 @@ constexpr CGFloat kIconAlpha = 0.5;
 constexpr SInt16 kBadgeLeft = 26;
 constexpr OSStatus dragRefusedTrashErr = -1854;
 
-std::string PathOf(const FSRef* ref) {
-    UInt8 path[4096];
-    return FSRefMakePath(ref, path, sizeof path) == noErr
-               ? std::string(reinterpret_cast<const char*>(path))
-               : std::string();
-}
-
 bool MakeRef(const std::string& path, FSRef* ref) {
     return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), ref, nullptr) == noErr;
 }
@@ -58,14 +52,14 @@ std::string TemporaryFolderPath() {
     if (!name || CFStringGetLength(name) == 0 ||
         FSFindFolder(kUserDomain, kTemporaryFolderType, true, &temporary) != noErr)
         return std::string();
-    const std::string parent = PathOf(&temporary);
+    const std::string parent = FSRefPathString(&temporary);
     return parent.empty() ? parent : parent + "/" + PXStringUTF8(name.get());
 }
 
 bool IsTrashFolder(const std::string& folder) {
     FSRef trash;
     return FSFindFolder(kUserDomain, kTrashFolderType, false, &trash) == noErr &&
-           PathOf(&trash) == folder;
+           FSRefPathString(&trash) == folder;
 }
 
 // ---- The dragged slots ---------------------------------------------------------
@@ -102,7 +96,7 @@ std::string ClippingFileURIs(const SlotDrag& drag) {
         if (files.empty() && REPORT(GetDragTemporaryFolder(&folder)))
             return std::string();
         if (!REPORT(SaveSlotToFolder(drag.list.dock, position, drag.list.layer, &folder, &file)))
-            files.push_back(PathOf(&file));
+            files.push_back(FSRefPathString(&file));
     }
     return files.empty() ? std::string() : PXEncodeURIList(files);
 }

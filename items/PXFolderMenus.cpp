@@ -30,7 +30,6 @@ constexpr PropertyTag kFileProperty = FourCC("fsrf");
 // string list 128
 constexpr SInt16 kNotFoundText = 215;
 constexpr SInt16 kEmptyFolderText = 216;
-constexpr SInt16 kContextStrings = kItemMenuStrings;
 
 // The sorting orders by their item in the sorting submenu.
 constexpr OSType kSortings[] = {FourCC("SNam"), FourCC("SCrD"), FourCC("SMdD"), FourCC("SKin")};
@@ -285,7 +284,7 @@ struct Inserter {
     MenuItemIndex after;
 
     void Text(SInt16 index, MenuCommand command) {
-        CFRef<CFStringRef> text(CopyIndStringAsCFString(kContextStrings, index));
+        CFRef<CFStringRef> text(CopyIndStringAsCFString(kMenuStrings, index));
         if (text && InsertMenuItemTextWithCFString(menu, text, after, kMenuItemAttrIgnoreMeta,
                                                    command) == noErr)
             after++;

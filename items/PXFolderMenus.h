@@ -107,7 +107,6 @@ private:
 };
 
 // The item menus' texts: string list 136, by item.
-constexpr SInt16 kItemMenuStrings = 136;
 enum ItemMenuText : SInt16 {
     kItemOptionsText = 1,
     kQuitText = 2,

@@ -30,7 +30,6 @@
 namespace {
 
 // Texts of string list 128.
-constexpr SInt16 kItemStrings = 128;
 constexpr SInt16 kURLKindText = 17;
 constexpr SInt16 kClippingKindText = 19;
 constexpr SInt16 kURLWithoutHostName = 90;
@@ -48,7 +47,7 @@ CFMutableDictionaryRef NewDescription() {
 }
 
 void SetStringFromList(CFMutableDictionaryRef d, OSType code, SInt16 index) {
-    CFRef<CFStringRef> text(CopyIndStringAsCFString(kItemStrings, index));
+    CFRef<CFStringRef> text(CopyIndStringAsCFString(kMainStrings, index));
     SetPropertyString(d, code, text);
 }
 

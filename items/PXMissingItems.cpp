@@ -11,9 +11,6 @@
 #include "settings/PXPrefs.h"
 
 namespace {
-
-constexpr SInt16 kItemStrings = 128;
-constexpr SInt16 kAlertStrings = 131;
 enum : SInt16 {
     kSingleMessage = 97,
     kBatchMessage = 98,
@@ -23,8 +20,6 @@ enum : SInt16 {
     kStopButton = 102,
     kComposedMessage = 104,
     kBatchExplanation = 105,
-    kCancelButton = 3,
-    kOKButton = 16,
     kChoosePrompt = 70,
 };
 enum : SInt16 { kAnswerDefault = 1, kAnswerCancel = 2, kAnswerOther = 3 };
@@ -115,7 +110,7 @@ void AskUser(const Request& r, Boolean cannotUpdate) {
     ComeToFrontForAlert();
     Boolean folder = r.folder;
     const SInt16 kind = KindTextIndex(r.type, r.creator, &folder);
-    CFRef<CFStringRef> kindText(CopyIndStringAsCFString(kItemStrings, kind));
+    CFRef<CFStringRef> kindText(CopyIndStringAsCFString(kMainStrings, kind));
     CFRef<CFStringRef> templ(
         CopyIndStringAsCFString(kAlertStrings, r.batch ? kBatchMessage : kSingleMessage));
     if (!kindText || !templ || CFStringGetLength(templ) == 0)
@@ -131,7 +126,8 @@ void AskUser(const Request& r, Boolean cannotUpdate) {
     }
     const SInt16 answer = ShowStandardAlert(
         kAlertCautionAlert, kComposedMessage, r.batch ? kBatchExplanation : kSingleExplanation,
-        kSearchButton, r.batch ? kStopButton : kCancelButton, kChooseButton, true, message, true);
+        kSearchButton, r.batch ? SInt16(kStopButton) : kCancelButton, kChooseButton, true, message,
+        true);
     if (answer == kAnswerDefault)
         SearchOrChoose(r);
     else if (answer == kAnswerOther)

@@ -1,4 +1,5 @@
 #include "items/PXOpening.h"
+#include "foundation/PXStrings.h"
 
 #include "app/PXAppEventServices.h"
 #include "app/PXSounds.h"
@@ -49,7 +50,6 @@ enum : SInt16 {
     kCannotActivateMessage = 23,
     kInTrashMessage = 46,
     kInTrashExplanation = 53,
-    kOKButton = 16,
 };
 
 struct Opening {

@@ -45,8 +45,6 @@ void GiveLabel(const FSRef* file, UInt8 label) {
     finder->finderFlags = UInt16((finder->finderFlags & ~kColor) | ((label << 1) & kColor));
     FSSetCatalogInfo(file, kFSCatInfoFinderInfo, &info);
 }
-
-constexpr SInt16 kExtensionStrings = 129;
 enum : SInt16 {
     kExtPictureClipping = 3,
     kExtTextClipping = 4,

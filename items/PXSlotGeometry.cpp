@@ -29,11 +29,7 @@ enum : UInt8 { kLabelAbove = 0, kLabelLeft = 1, kLabelBelow = 2, kLabelRight = 3
 // Slot spacing without a theme.
 constexpr SInt16 kPlainSlotSpacing = 4;
 // The sample label: an item of the menu strings, any short word.
-constexpr SInt16 kMenuStrings = 136, kSampleLabelItem = 13;
-
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
+constexpr SInt16 kSampleLabelItem = 13;
 
 bool LabelAcross(UInt8 side) {
     return side == kLabelAbove || side == kLabelBelow;
@@ -226,7 +222,7 @@ SlotGeometryKept::~SlotGeometryKept() {
 }
 
 Boolean DockHighlightsRunningApps(DockHandle dock) {
-    if (!Usable(dock) || !gPrefs.HighlightRunningApplications ||
+    if (!DockIsUsable(dock) || !gPrefs.HighlightRunningApplications ||
         gPrefs.UseOldStyleRunningAppIndicators || gPrefs.DontUseRunningAppBadge)
         return false;
     if (!IsSpecialDock(dock))
@@ -236,7 +232,7 @@ Boolean DockHighlightsRunningApps(DockHandle dock) {
 }
 
 OSStatus GetSlotCellSize(DockHandle dock, SInt16* width, SInt16* height) {
-    if (!Usable(dock) || !width || !height)
+    if (!DockIsUsable(dock) || !width || !height)
         return paramErr;
     SlotMetrics m;
     OSStatus err = GetSlotMetrics(dock, &m);
@@ -250,7 +246,7 @@ OSStatus GetSlotCellSize(DockHandle dock, SInt16* width, SInt16* height) {
 }
 
 OSStatus GetSlotRect(DockHandle dock, SlotPosition position, Rect* rect) {
-    if (!Usable(dock) || !rect)
+    if (!DockIsUsable(dock) || !rect)
         return paramErr;
     SlotMetrics m;
     GetSlotMetrics(dock, &m); // a cell of the line height's defaults still places the slot
@@ -271,7 +267,7 @@ OSStatus GetSlotCGRect(DockHandle dock, SlotPosition position, CGRect* rect) {
 }
 
 OSStatus GetSlotIconRect(DockHandle dock, SlotPosition position, Rect* rect) {
-    if (!Usable(dock) || !rect)
+    if (!DockIsUsable(dock) || !rect)
         return paramErr;
     SlotMetrics m;
     GetSlotMetrics(dock, &m);
@@ -287,7 +283,7 @@ namespace {
 template <typename T>
 OSStatus GetSlotPicture(DockHandle dock, SlotPosition position, SInt16 layer, Rect* rect,
                         T SlotRecord::*field, T* picture) {
-    const SlotRecord* slot = Usable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
+    const SlotRecord* slot = DockIsUsable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
     if (!slot || !rect || !picture)
         return paramErr;
     *picture = slot->*field;
@@ -423,7 +419,7 @@ constexpr CFIndex kAppExtensionLength = 4;
 
 OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 layer, Boolean plain,
                              Boolean stripAppExtension, CFStringRef* name) {
-    const SlotRecord* slot = Usable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
+    const SlotRecord* slot = DockIsUsable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
     if (!slot || !name)
         return paramErr;
     *name = nullptr;
@@ -459,7 +455,7 @@ OSStatus CopySlotDisplayName(DockHandle dock, SlotPosition position, SInt16 laye
 }
 
 OSStatus GetSlotNameSize(DockHandle dock, SlotPosition position, SInt16 layer, Point* size) {
-    SlotRecord* slot = Usable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
+    SlotRecord* slot = DockIsUsable(dock) ? GetSlotRecord(dock, position, layer) : nullptr;
     if (!slot || !size)
         return paramErr;
     if (slot->nameLayoutCached) {
@@ -554,7 +550,7 @@ OSStatus GetSlotLabelRect(DockHandle dock, SlotPosition position, SInt16 layer, 
         *rect = Rect{};
     if (text)
         *text = nullptr;
-    if (!Usable(dock) || !text || !rect || !GetSlotRecord(dock, position, layer))
+    if (!DockIsUsable(dock) || !text || !rect || !GetSlotRecord(dock, position, layer))
         return paramErr;
     if (!(*dock)->showName)
         return noErr;

@@ -18,9 +18,6 @@
 
 namespace {
 
-// 'pUSN' UseSounds values.
-enum : UInt8 { kSoundNone = 0, kSoundCustom = 1, kSoundAppearance = 2 };
-
 constexpr OSType kSelectionSound = FourCC("pSSL");
 constexpr ThemeSoundKind kThemeSoundSelectEmpty = FourCC("dthi");
 constexpr ThemeSoundKind kThemeSoundSelectDropTarget = FourCC("fdon");
@@ -45,9 +42,9 @@ OSStatus DrawSlotIntoWindow(DockHandle dock, SlotPosition position, SInt16 layer
 }
 
 void PlaySelectionSound(bool empty, bool asDropTarget) {
-    if (gPrefs.UseSounds == kSoundCustom)
+    if (gPrefs.UseSounds == kProgramSounds)
         PlaySoundForEvent(kSelectionSound);
-    else if (gPrefs.UseSounds == kSoundAppearance)
+    else if (gPrefs.UseSounds == kThemeSounds)
         PlayThemeSound(empty          ? kThemeSoundSelectEmpty
                        : asDropTarget ? kThemeSoundSelectDropTarget
                                       : kThemeSoundSelect);
@@ -115,7 +112,7 @@ OSStatus DeselectSlot(DockHandle dock, SlotPosition position, SInt16 layer, Bool
     slot->highlight2 = 0;
     if (layer != (*dock)->currentLayer || !redraw)
         return noErr;
-    if (gPrefs.UseSounds == kSoundAppearance && slot->creator != kEmptySlotCode && sound)
+    if (gPrefs.UseSounds == kThemeSounds && slot->creator != kEmptySlotCode && sound)
         PlayThemeSound(kThemeSoundDeselect);
     return REPORTED(RedrawSlot(dock, position, layer));
 }

@@ -127,8 +127,6 @@ OSStatus RefreshSlotFromFile(DockHandle dock, SlotPosition position, SInt16 laye
 }
 
 namespace {
-
-constexpr SInt16 kItemStrings = 128;
 constexpr SInt16 kUntitledAddress = 90;
 constexpr SInt16 kUntitledItem = 91;
 
@@ -178,7 +176,7 @@ OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
         return paramErr;
     CFStringRef stored = CFStringGetLength(name) == 0
                              ? CopyIndStringAsCFString(
-                                   kItemStrings, slot->urlItem ? kUntitledAddress : kUntitledItem)
+                                   kMainStrings, slot->urlItem ? kUntitledAddress : kUntitledItem)
                              : CFStringCreateCopy(nullptr, name);
     if (!stored)
         return memFullErr;

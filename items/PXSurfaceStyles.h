@@ -37,6 +37,11 @@ enum SlotStyle : UInt8 {
 };
 constexpr UInt8 kSlotStyleCount = 37;
 
+// The two see-through panes.
+constexpr bool IsTranslucentStyle(UInt8 style) {
+    return style == kStyleTranslucentBlack || style == kStyleTranslucentWhite;
+}
+
 // True for the styles whose look comes from the desktop (buttons, brushes,
 // metal and translucent panes): textures are not blended over them.
 constexpr bool StyleIgnoresTexture(UInt8 style) {

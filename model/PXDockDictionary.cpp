@@ -1,4 +1,6 @@
 #include "model/PXDockDictionary.h"
+#include "model/PXDockFiles.h"
+#include "model/PXDocks.h"
 
 #include "app/PXHotKeys.h"
 #include "foundation/PXDictionaries.h"
@@ -51,15 +53,6 @@ const size_t kDockDictionaryCodeCount =
 static_assert(sizeof kDockDictionaryCodes / sizeof kDockDictionaryCodes[0] == 112);
 
 namespace {
-
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
-void DebugLine(CFStringRef text) {
-    if (gPrefs.DebugMode)
-        CFShow(text);
-}
 
 // The header's hot-key places (the hot keys have no getter of their own).
 UInt8* HotKeyField(DockRecord* d, OSType code) {
@@ -138,7 +131,7 @@ CFMutableArrayRef CopyLayerDictionaries(DockHandle dock, Boolean appearanceOnly)
 } // namespace
 
 OSStatus CopyDockPropertyValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType code) {
-    if (!dictionary || !Usable(dock))
+    if (!dictionary || !DockIsUsable(dock))
         return paramErr;
     if (!KeyForPropertyCode(code))
         return noErr;
@@ -193,7 +186,7 @@ OSStatus CopyDockPropertyValue(CFMutableDictionaryRef dictionary, DockHandle doc
 }
 
 CFMutableDictionaryRef WriteDockToDictionary(DockHandle dock, Boolean appearanceOnly) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return nullptr;
     CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -227,10 +220,6 @@ struct DockReadContext {
     DockHandle dock;
     CFMutableArrayRef unknownKeys;
 };
-
-bool IsType(CFTypeRef value, CFTypeID type) {
-    return CFGetTypeID(value) == type;
-}
 
 void ApplyNumberEntry(DockHandle dock, OSType kind, OSType code, CFNumberRef number) {
     if (kind == kPXTypeSInt32) {
@@ -290,36 +279,36 @@ void ApplyTypedEntry(DockHandle dock, OSType code, CFTypeRef value) {
     const OSType kind = DockPropertyType(code);
     switch (kind) {
     case kPXTypeBoolean:
-        if (IsType(value, CFBooleanGetTypeID()))
+        if (IsCFType(value, CFBooleanGetTypeID()))
             StoreDockBooleanProperty(dock, code, CFBooleanGetValue(CFBooleanRef(value)));
         break;
     case kPXTypeSInt32:
     case kPXTypeDouble:
-        if (IsType(value, CFNumberGetTypeID()))
+        if (IsCFType(value, CFNumberGetTypeID()))
             ApplyNumberEntry(dock, kind, code, CFNumberRef(value));
         break;
     case kPXTypeEnum:
-        if (IsType(value, CFStringGetTypeID()))
+        if (IsCFType(value, CFStringGetTypeID()))
             ApplyEnumEntry(dock, code, CFStringRef(value));
         break;
     case kPXTypeText:
-        if (IsType(value, CFStringGetTypeID()))
+        if (IsCFType(value, CFStringGetTypeID()))
             StoreDockStringProperty(dock, code, CFStringRef(value));
         break;
     case kPXTypeCFValue:
-        if (IsType(value, CFArrayGetTypeID()))
+        if (IsCFType(value, CFArrayGetTypeID()))
             StoreDockArrayProperty(dock, code, CFArrayRef(value));
         break;
     case kPXTypeHotKey:
-        if (IsType(value, CFDictionaryGetTypeID()))
+        if (IsCFType(value, CFDictionaryGetTypeID()))
             ApplyHotKeyEntry(dock, code, CFDictionaryRef(value));
         break;
     case kPXTypePoint:
-        if (IsType(value, CFArrayGetTypeID()))
+        if (IsCFType(value, CFArrayGetTypeID()))
             ApplyPointEntry(dock, code, CFArrayRef(value));
         break;
     case kPXTypeIconData:
-        if (IsType(value, CFDataGetTypeID()))
+        if (IsCFType(value, CFDataGetTypeID()))
             ApplyIconEntry(dock, code, CFDataRef(value));
         break;
     default:
@@ -399,7 +388,7 @@ void FixUpForFileVersion(DockHandle dock, BCDVersion fileVersion) {
 
 OSStatus ReadDockFromDictionary(DockHandle dock, CFDictionaryRef dictionary, Boolean skipSlots,
                                 UInt32 slotOption) {
-    if (!Usable(dock) || !dictionary || CFGetTypeID(dictionary) != CFDictionaryGetTypeID())
+    if (!DockIsUsable(dock) || !dictionary || CFGetTypeID(dictionary) != CFDictionaryGetTypeID())
         return paramErr;
     const BCDVersion fileVersion = VersionOf(dictionary, CFSTR("Version"));
     const BCDVersion fileSystemVersion = VersionOf(dictionary, CFSTR("OSVersion"));
@@ -439,7 +428,7 @@ OSStatus WriteDockToSaveTemporary(DockHandle dock, const FSRef* folder, Boolean 
     OSStatus err = WritePropertyListToSaveTemporary(dictionary, folder, asXML, locks, file);
     CFRelease(dictionary);
     if (err) {
-        DebugLine(CFSTR("  Error saving property list to existing file"));
+        DockFilesDebugLine(CFSTR("  Error saving property list to existing file"));
         return err;
     }
     if (!asXML) {
@@ -461,7 +450,7 @@ OSStatus WriteDockToSaveTemporary(DockHandle dock, const FSRef* folder, Boolean 
 
 OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUniStr255* name,
                               Boolean appearanceOnly, Boolean asXML, FSRef* newFile) {
-    if (!Usable(dock) || !folder || !name)
+    if (!DockIsUsable(dock) || !folder || !name)
         return paramErr;
     FSRef existing;
     if (FSMakeFSRefUnicode(folder, name->length, name->unicode, kTextEncodingUnknown, &existing) ==
@@ -477,7 +466,7 @@ OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUni
     FSRef named;
     err = FSRenameUnicode(&file, name->length, name->unicode, kTextEncodingUnknown, &named);
     if (err) {
-        DebugLine(CFSTR("  Error creating dock file"));
+        DockFilesDebugLine(CFSTR("  Error creating dock file"));
         FSDeleteObject(&file);
         return err;
     }
@@ -488,7 +477,7 @@ OSStatus SaveDockPropertyList(DockHandle dock, const FSRef* folder, const HFSUni
 
 OSStatus SaveDockOverFile(DockHandle dock, const FSRef* existing, Boolean appearanceOnly,
                           Boolean asXML, FSRef* newFile) {
-    if (!Usable(dock) || !existing)
+    if (!DockIsUsable(dock) || !existing)
         return paramErr;
     FSRef folder;
     OSStatus err = FSGetCatalogInfo(existing, kFSCatInfoNone, nullptr, nullptr, nullptr, &folder);
@@ -515,7 +504,7 @@ OSStatus SaveDockOverFile(DockHandle dock, const FSRef* existing, Boolean appear
 
 OSStatus SaveDockToNewFile(DockHandle dock, const FSRef* folder, CFStringRef name,
                            Boolean appearanceOnly, Boolean asXML, FSRef* newFile) {
-    if (!Usable(dock) || !folder || !name)
+    if (!DockIsUsable(dock) || !folder || !name)
         return paramErr;
     HFSUniStr255 fileName;
     OSStatus err = CFStringToHFSUniStr255(name, &fileName, true);

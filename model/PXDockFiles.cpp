@@ -1,4 +1,5 @@
 #include "model/PXDockFiles.h"
+#include "model/PXDocks.h"
 
 #include "app/DockAction.h"
 #include "app/DockApp.h"
@@ -42,15 +43,11 @@ namespace {
 
 // String lists and items used here.
 enum : SInt16 {
-    kGeneralStrings = 128,
     kStrDefaultDockName = 40,
     kStrUnnamedVolume = 57,
     kStrDefaultLayerName = 73,
-    kExtensionStrings = 129,
     kStrDockFileExtension = 1,
-    kFolderStrings = 130,
     kStrNewDockTemplate = 12,
-    kAlertStrings = 131,
     kStrCancel = 3,
     kStrSaveFileBusy = 5,
     kStrSaveFailed = 7,
@@ -69,22 +66,8 @@ enum : SInt16 {
 // A locked file or volume (the file server's word for it).
 constexpr OSStatus kObjectLockedErr = -5031;
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
-bool FileRefValid(const DockRecord* d) {
-    return d->hasFile && FSGetCatalogInfo(&d->fileRef, kFSCatInfoNone, nullptr, nullptr, nullptr,
-                                          nullptr) == noErr;
-}
-
-void DebugLine(CFStringRef text) {
-    if (gPrefs.DebugMode)
-        CFShow(text);
-}
-
 CFStringRef CopyDefaultDockName() {
-    return PXCopyStringOrDefault(kGeneralStrings, kStrDefaultDockName, "Untitled Dock");
+    return PXCopyStringOrDefault(kMainStrings, kStrDefaultDockName, "Untitled Dock");
 }
 
 CFStringRef CopyNumberText(SInt32 number) {
@@ -121,7 +104,7 @@ CFStringRef CopyFileBaseForDockName(CFStringRef name) {
 DockHandle FindDockByName(CFStringRef name) {
     for (SInt16 i = 1; i <= CountDocks(); i++) {
         DockHandle dock = GetIndDock(i);
-        if (Usable(dock) && (*dock)->name && CFStringIsEquivalent((*dock)->name, name))
+        if (DockIsUsable(dock) && (*dock)->name && CFStringIsEquivalent((*dock)->name, name))
             return dock;
     }
     return nullptr;
@@ -282,7 +265,7 @@ bool HoldWritableFork(DockHandle dock, const FSRef* file) {
 } // namespace
 
 OSStatus SetDockFile(DockHandle dock, const FSRef* file) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     CloseDockFork(dock);
     if (!file) {
@@ -305,7 +288,7 @@ void RedrawStatusIcons(DockHandle dock) {
 } // namespace
 
 OSStatus SetDockFileReadOnly(DockHandle dock, Boolean readOnly) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     const Boolean flag = readOnly ? 1 : 0;
     if ((*dock)->fileReadOnly == flag)
@@ -319,7 +302,7 @@ OSStatus SetDockFileReadOnly(DockHandle dock, Boolean readOnly) {
 }
 
 OSStatus SetDockDirty(DockHandle dock, Boolean dirty) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     const Boolean flag = dirty ? 1 : 0;
     if ((*dock)->dirty == flag)
@@ -335,7 +318,7 @@ OSStatus SetDockDirty(DockHandle dock, Boolean dirty) {
 OSStatus SetAllDocksDirty(Boolean dirty) {
     for (SInt16 i = 1; i <= CountDocks(); i++) {
         DockHandle dock = GetIndDock(i);
-        if (!Usable(dock) || !FileRefValid(*dock) || (*dock)->fileReadOnly)
+        if (!DockIsUsable(dock) || !DockHasValidFile(*dock) || (*dock)->fileReadOnly)
             continue;
         OSStatus err = SetDockDirty(dock, dirty);
         if (REPORT(err))
@@ -360,7 +343,7 @@ CFStringRef CopyFileBaseName(const FSRef* file) {
 
 // The file follows a new dock name only when its name began with the old one.
 bool FileFollowsDockName(const DockRecord* d) {
-    if (!d->name || !FileRefValid(d))
+    if (!d->name || !DockHasValidFile(d))
         return false;
     CFStringRef base = CopyFileBaseName(&d->fileRef);
     if (!base)
@@ -382,7 +365,7 @@ void ShowNameInWindowTitles(DockHandle dock) {
 } // namespace
 
 OSStatus SetDockName(DockHandle dock, CFStringRef name) {
-    if (!Usable(dock) || !name)
+    if (!DockIsUsable(dock) || !name)
         return paramErr;
     const bool follow = FileFollowsDockName(*dock);
     CFStringRef stored =
@@ -421,10 +404,10 @@ CFStringRef CopyFreeDockFileName(const FSRef* folder, CFStringRef dockName, OSSt
 } // namespace
 
 OSStatus RenameDockFileToName(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     const DockRecord* d = *dock;
-    if (!d->name || CFStringGetLength(d->name) == 0 || !FileRefValid(d) || d->fileReadOnly)
+    if (!d->name || CFStringGetLength(d->name) == 0 || !DockHasValidFile(d) || d->fileReadOnly)
         return noErr;
     const FSRef file = d->fileRef;
     CFStringRef base = CopyFileBaseName(&file);
@@ -575,7 +558,7 @@ OSStatus MakeNewDock(DockHandle* dock) {
         return err;
     SetDockDirty(made, true);
     CFStringRef layerName =
-        PXCopyStringOrDefault(kGeneralStrings, kStrDefaultLayerName, "Untitled Layer");
+        PXCopyStringOrDefault(kMainStrings, kStrDefaultLayerName, "Untitled Layer");
     if (layerName) {
         SetLayerName(made, 1, layerName, false);
         CFRelease(layerName);
@@ -600,7 +583,7 @@ struct SaveFailure {
 };
 
 OSStatus Fail(SaveFailure* failure, OSStatus error, CFStringRef line) {
-    DebugLine(line);
+    DockFilesDebugLine(line);
     failure->error = error;
     return error;
 }
@@ -610,7 +593,7 @@ OSStatus Fail(SaveFailure* failure, OSStatus error, CFStringRef line) {
 // is bound again to the file at its place, so that a later save never
 // makes a second file.
 OSStatus SaveToExistingFile(DockHandle dock, SaveFailure* failure) {
-    DebugLine(CFSTR("  Saving dock to existing file"));
+    DockFilesDebugLine(CFSTR("  Saving dock to existing file"));
     if (!(*dock)->dirty || (*dock)->fileReadOnly)
         return noErr;
     const FSRef file = (*dock)->fileRef;
@@ -653,7 +636,7 @@ OSStatus SaveToExistingFile(DockHandle dock, SaveFailure* failure) {
 }
 
 OSStatus SaveToNewFile(DockHandle dock, SaveFailure* failure) {
-    DebugLine(CFSTR("  Saving dock to new file"));
+    DockFilesDebugLine(CFSTR("  Saving dock to new file"));
     FSRef folder;
     if (!GetDocksFolder(&folder))
         return Fail(failure, fnfErr, CFSTR("  Error finding Dock folder"));
@@ -697,16 +680,16 @@ OSStatus SaveDock(DockHandle dock, Boolean* saved) {
     if (!saved)
         saved = &ignored;
     *saved = false;
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (IsSpecialDock(dock))
         return SaveAutomaticDock(dock, saved);
-    DebugLine(CFSTR("Pelorix starting to save dock"));
+    DockFilesDebugLine(CFSTR("Pelorix starting to save dock"));
     SaveFailure failure;
     OSStatus err = SaveDockWindowBounds(dock, false);
     if (err)
         Fail(&failure, err, CFSTR("  Error saving dock position"));
-    else if (FileRefValid(*dock))
+    else if (DockHasValidFile(*dock))
         SaveToExistingFile(dock, &failure);
     else
         SaveToNewFile(dock, &failure);
@@ -714,7 +697,7 @@ OSStatus SaveDock(DockHandle dock, Boolean* saved) {
         ReportDockSaveError(dock, failure.volume, failure.error);
         return noErr;
     }
-    DebugLine(CFSTR("  Saved dock successfully"));
+    DockFilesDebugLine(CFSTR("  Saved dock successfully"));
     *saved = true;
     return noErr;
 }
@@ -749,7 +732,7 @@ CFStringRef CopyVolumeName(FSVolumeRefNum volume) {
         CFRelease(name);
         name = nullptr;
     }
-    return name ? name : PXCopyStringOrDefault(kGeneralStrings, kStrUnnamedVolume, "the disk");
+    return name ? name : PXCopyStringOrDefault(kMainStrings, kStrUnnamedVolume, "the disk");
 }
 
 void ShowSaveAlert(SInt16 message, CFStringRef dockName, CFStringRef detail) {
@@ -767,7 +750,7 @@ void ShowSaveAlert(SInt16 message, CFStringRef dockName, CFStringRef detail) {
 Boolean gDockSaveAlertsQuiet = false;
 
 OSStatus ReportDockSaveError(DockHandle dock, FSVolumeRefNum volume, OSStatus error) {
-    if (!Usable(dock) || error == noErr || error == userCanceledErr || gDockSaveAlertsQuiet)
+    if (!DockIsUsable(dock) || error == noErr || error == userCanceledErr || gDockSaveAlertsQuiet)
         return noErr;
     CFStringRef name = (*dock)->name && CFStringGetLength((*dock)->name)
                            ? CFStringRef(CFRetain((*dock)->name))
@@ -828,7 +811,7 @@ OSStatus DisposeClosedDock(DockHandle dock) {
 // "Save" closes the dock only once it is saved: a dock whose save failed
 // stays open with its changes (the failure has been told to the user).
 OSStatus CloseDock(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (!AsksBeforeClosing(dock))
         return DisposeClosedDock(dock);
@@ -845,4 +828,9 @@ OSStatus CloseDock(DockHandle dock) {
     if (answer == kAlertStdAlertOtherButton)
         return DisposeClosedDock(dock);
     return noErr;
+}
+
+void DockFilesDebugLine(CFStringRef text) {
+    if (gPrefs.DebugMode)
+        CFShow(text);
 }

@@ -74,3 +74,5 @@ OSStatus ReportDockSaveError(DockHandle dock, FSVolumeRefNum volume, OSStatus er
 // While set, ReportDockSaveError tells nothing: automatic saves that retry a
 // failure the user has already been told of.
 extern Boolean gDockSaveAlertsQuiet;
+// Prints a line of the loading and saving trace when debug mode is on.
+void DockFilesDebugLine(CFStringRef text);

@@ -1,4 +1,5 @@
 #include "model/PXDockInfo.h"
+#include "model/PXDocks.h"
 
 #include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXErrors.h"
@@ -23,10 +24,6 @@
 #define FIELD(name) offsetof(DockRecord, name)
 
 namespace {
-
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
 
 template <typename T> T* FieldAt(DockHandle dock, size_t offset) {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(*dock) + offset);
@@ -252,14 +249,14 @@ OSStatus FontLineHeight(DockHandle dock, SInt16 which, SInt16* height) {
 
 OSStatus GetDockBooleanProperty(DockHandle dock, OSType code, Boolean* flag) {
     const BoolRow* row = FindRow(kBoolRows, code);
-    if (!Usable(dock) || !flag || !row)
+    if (!DockIsUsable(dock) || !flag || !row)
         return paramErr;
     *flag = *FieldAt<Boolean>(dock, row->offset);
     return noErr;
 }
 
 OSStatus GetDockLongProperty(DockHandle dock, OSType code, SInt32* value) {
-    if (!Usable(dock) || !value)
+    if (!DockIsUsable(dock) || !value)
         return paramErr;
     if (code == FourCC("ID  ")) {
         *value = SInt32((*dock)->serialNumber);
@@ -288,14 +285,14 @@ OSStatus GetDockLongProperty(DockHandle dock, OSType code, SInt32* value) {
 
 OSStatus GetDockDoubleProperty(DockHandle dock, OSType code, double* value) {
     const OffsetRow* row = FindRow(kDoubleRows, code);
-    if (!Usable(dock) || !value || !row)
+    if (!DockIsUsable(dock) || !value || !row)
         return paramErr;
     std::memcpy(value, FieldAt<char>(dock, row->offset), sizeof(double));
     return noErr;
 }
 
 OSStatus GetDockEnumProperty(DockHandle dock, OSType code, OSType* enumerator) {
-    if (!Usable(dock) || !enumerator)
+    if (!DockIsUsable(dock) || !enumerator)
         return paramErr;
     if (code == kDockKindCode) {
         *enumerator = (*dock)->kind;
@@ -312,7 +309,7 @@ OSStatus GetDockEnumProperty(DockHandle dock, OSType code, OSType* enumerator) {
 }
 
 OSStatus CopyDockStringProperty(DockHandle dock, OSType code, CFStringRef* string) {
-    if (!Usable(dock) || !string || !StringField(dock, code))
+    if (!DockIsUsable(dock) || !string || !StringField(dock, code))
         return paramErr;
     if (code == FourCC("pnam")) {
         OSStatus err = CopyDockName(dock, string);
@@ -327,7 +324,7 @@ OSStatus CopyDockStringProperty(DockHandle dock, OSType code, CFStringRef* strin
 }
 
 OSStatus CopyDockArrayProperty(DockHandle dock, OSType code, CFArrayRef* array) {
-    if (!Usable(dock) || !array || code != FourCC("pVPL") || !(*dock)->visibilityList)
+    if (!DockIsUsable(dock) || !array || code != FourCC("pVPL") || !(*dock)->visibilityList)
         return paramErr;
     *array = CFArrayCreateCopy(nullptr, (*dock)->visibilityList);
     return *array ? noErr : memFullErr;
@@ -335,14 +332,14 @@ OSStatus CopyDockArrayProperty(DockHandle dock, OSType code, CFArrayRef* array) 
 
 OSStatus GetDockPointProperty(DockHandle dock, OSType code, Point* point) {
     const OffsetRow* row = FindRow(kPointRows, code);
-    if (!Usable(dock) || !point || !row)
+    if (!DockIsUsable(dock) || !point || !row)
         return paramErr;
     std::memcpy(point, FieldAt<char>(dock, row->offset), sizeof(Point));
     return noErr;
 }
 
 OSStatus GetDockIconProperty(DockHandle dock, OSType code, Handle family) {
-    if (!Usable(dock) || !family || code != FourCC("Icon"))
+    if (!DockIsUsable(dock) || !family || code != FourCC("Icon"))
         return paramErr;
     return CopyDockIconFamily(dock, family);
 }
@@ -351,7 +348,7 @@ OSStatus GetDockIconProperty(DockHandle dock, OSType code, Handle family) {
 
 OSStatus StoreDockBooleanProperty(DockHandle dock, OSType code, Boolean flag) {
     const BoolRow* row = FindRow(kBoolRows, code);
-    if (!Usable(dock) || !row)
+    if (!DockIsUsable(dock) || !row)
         return paramErr;
     *FieldAt<Boolean>(dock, row->offset) = Boolean(flag & 0xFF);
     return noErr;
@@ -359,7 +356,7 @@ OSStatus StoreDockBooleanProperty(DockHandle dock, OSType code, Boolean flag) {
 
 OSStatus StoreDockLongProperty(DockHandle dock, OSType code, SInt32 value) {
     const LongRow* row = FindRow(kLongRows, code);
-    if (!Usable(dock) || !row)
+    if (!DockIsUsable(dock) || !row)
         return paramErr;
     // The grid's columns and rows size the dock's block: only a grid resize
     // may change them, or the records would no longer fit the block.
@@ -381,7 +378,7 @@ OSStatus StoreDockLongProperty(DockHandle dock, OSType code, SInt32 value) {
 }
 
 OSStatus StoreDockEnumProperty(DockHandle dock, OSType code, OSType enumerator) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (code == kDockKindCode) {
         (*dock)->kind = enumerator;
@@ -402,7 +399,7 @@ OSStatus StoreDockEnumProperty(DockHandle dock, OSType code, OSType enumerator) 
 }
 
 OSStatus StoreDockStringProperty(DockHandle dock, OSType code, CFStringRef string) {
-    if (!Usable(dock) || !StringField(dock, code))
+    if (!DockIsUsable(dock) || !StringField(dock, code))
         return paramErr;
     if (string)
         CFRetain(string);
@@ -418,7 +415,7 @@ OSStatus StoreDockStringProperty(DockHandle dock, OSType code, CFStringRef strin
 }
 
 OSStatus StoreDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array) {
-    if (!Usable(dock) || code != FourCC("pVPL") || !array ||
+    if (!DockIsUsable(dock) || code != FourCC("pVPL") || !array ||
         CFGetTypeID(array) != CFArrayGetTypeID())
         return paramErr;
     CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, array);
@@ -432,7 +429,7 @@ OSStatus StoreDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array) 
 
 OSStatus StoreDockDoubleProperty(DockHandle dock, OSType code, double value) {
     const OffsetRow* row = FindRow(kDoubleRows, code);
-    if (!Usable(dock) || !row)
+    if (!DockIsUsable(dock) || !row)
         return paramErr;
     std::memcpy(FieldAt<char>(dock, row->offset), &value, sizeof(double));
     return noErr;
@@ -440,7 +437,7 @@ OSStatus StoreDockDoubleProperty(DockHandle dock, OSType code, double value) {
 
 OSStatus StoreDockPointProperty(DockHandle dock, OSType code, Point point) {
     const OffsetRow* row = FindRow(kPointRows, code);
-    if (!Usable(dock) || !row)
+    if (!DockIsUsable(dock) || !row)
         return paramErr;
     std::memcpy(FieldAt<char>(dock, row->offset), &point, sizeof(Point));
     return noErr;
@@ -449,7 +446,7 @@ OSStatus StoreDockPointProperty(DockHandle dock, OSType code, Point point) {
 // ---- Line heights ----
 
 OSStatus CalcDockFontLineHeights(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     for (SInt16 which = 0; which <= 1; which++) {
         SInt16 height = 0;
@@ -487,7 +484,7 @@ void ForEachRecord(DockHandle dock, LayerFn onLayer, SlotFn onSlot) {
 } // namespace
 
 OSStatus NotifyDockWindows(DockHandle dock, OSType code) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return noErr;
     if ((*dock)->optionsWindow)
         DockOptionsWindowPropertyChanged((*dock)->optionsWindow, code);
@@ -509,7 +506,7 @@ OSStatus NotifyDockWindows(DockHandle dock, OSType code) {
 OSStatus NotifyLayerOptionsWindows(OSType code) {
     for (SInt16 n = 1; n <= CountDocks(); n++) {
         DockHandle dock = GetIndDock(n);
-        if (!Usable(dock))
+        if (!DockIsUsable(dock))
             continue;
         for (SInt16 layer = 1; layer <= (*dock)->layerCount; layer++) {
             LayerRecord* record = GetLayerRecord(dock, layer);
@@ -521,7 +518,7 @@ OSStatus NotifyLayerOptionsWindows(OSType code) {
 }
 
 OSStatus SetDockWindowsModified(DockHandle dock, Boolean modified) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return noErr;
     if ((*dock)->optionsWindow)
         DockOptionsWindowSetModified((*dock)->optionsWindow, modified);
@@ -539,7 +536,7 @@ OSStatus SetDockWindowsModified(DockHandle dock, Boolean modified) {
 }
 
 OSStatus RecordDockVisibilityList(DockHandle dock) {
-    if (!Usable(dock) || !IsScriptRecordingOn() || gHandlingAppleEvent)
+    if (!DockIsUsable(dock) || !IsScriptRecordingOn() || gHandlingAppleEvent)
         return noErr;
     OSStatus err = RecordDockArrayProperty(dock, FourCC("pVPL"), (*dock)->visibilityList);
     REPORT(err);
@@ -553,7 +550,7 @@ Boolean GetDockFromWindow(WindowRef window, DockHandle* dock) {
     // through the dock whose window object shows it.
     for (SInt16 n = 1; n <= CountDocks(); n++) {
         DockHandle candidate = GetIndDock(n);
-        if (!Usable(candidate) || !(*candidate)->window)
+        if (!DockIsUsable(candidate) || !(*candidate)->window)
             continue;
         if (GetDockWindowRef((*candidate)->window) != window)
             continue;
@@ -571,7 +568,7 @@ Boolean GetNormalDockFromWindow(WindowRef window, DockHandle* dock) {
 }
 
 OSStatus ShowDockOptionsWindow(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     ComeToFrontForAlert();
     if ((*dock)->optionsWindow) {

@@ -1,4 +1,5 @@
 #include "model/PXDockSetters.h"
+#include "model/PXDocks.h"
 
 #include "app/DockAction.h"
 #include "app/DockApp.h"
@@ -47,16 +48,11 @@
 
 namespace {
 
-constexpr OSStatus kNoSuchObject = errAENoSuchObject;
 // Systems from which windows can be shown in all Spaces, and kept out of
 // Exposé.
 constexpr UInt32 kLeopard = 0x1050, kSnowLeopard = 0x1060;
 // Translucency values from this one on let clicks through see-through areas.
 constexpr SInt32 kClickThroughTranslucency = 231;
-
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
 
 // The tail of every change: the dock's windows are told; a change marks the
 // dock dirty (unless the code never does) and posts its undo action (which
@@ -83,7 +79,6 @@ OSStatus Fonts(DockHandle dock) {
 }
 
 // Stored drawer edges at the bottom and top of the screen.
-constexpr UInt8 kDrawerAtBottom = 1, kDrawerAtTop = 2;
 
 // Stored Exposé behaviours of the window (and of the desktop: normal or
 // never moving).
@@ -418,7 +413,7 @@ bool AutomaticMinimise(const DockRecord& d) {
 } // namespace
 
 OSStatus SetDockBooleanProperty(DockHandle dock, OSType code, Boolean value, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockBooleanProperty(dock, code, value ? 1 : 0)) {
         REPORT(err);
@@ -429,8 +424,8 @@ OSStatus SetDockBooleanProperty(DockHandle dock, OSType code, Boolean value, Boo
     if (GetDockBooleanProperty(dock, code, &old) || code == FourCC("pMDR") ||
         code == FourCC("pUDP") || code == FourCC("pMUW") || code == FourCC("pPRC") ||
         code == FourCC("pUWP")) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     if (old == value)
         return FinishChange(dock, code, false, true, noUndo, nullptr);
@@ -555,7 +550,7 @@ OSStatus EnumEffects(DockHandle dock, OSType code) {
 } // namespace
 
 OSStatus SetDockEnumProperty(DockHandle dock, OSType code, OSType enumerator, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockEnumProperty(dock, code, enumerator)) {
         REPORT(err);
@@ -563,8 +558,8 @@ OSStatus SetDockEnumProperty(DockHandle dock, OSType code, OSType enumerator, Bo
     }
     OSType old = 0;
     if (GetDockEnumProperty(dock, code, &old) || code == FourCC("kDKD")) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     if (old == enumerator)
         return FinishChange(dock, code, false, true, noUndo, nullptr);
@@ -716,7 +711,7 @@ OSStatus LongEffects(DockHandle dock, OSType code, SInt32 value, Boolean noUndo)
 } // namespace
 
 OSStatus SetDockLongProperty(DockHandle dock, OSType code, SInt32 value, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockLongProperty(dock, code, value)) {
         REPORT(err);
@@ -724,8 +719,8 @@ OSStatus SetDockLongProperty(DockHandle dock, OSType code, SInt32 value, Boolean
     }
     SInt32 old = 0;
     if (GetDockLongProperty(dock, code, &old) || code == FourCC("ID  ") || code == FourCC("pidx")) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     if (code == FourCC("pHSL") || code == FourCC("pVSL"))
         return SetGridExtent(dock, code, value, noUndo);
@@ -757,7 +752,7 @@ OSStatus SetDockLongProperty(DockHandle dock, OSType code, SInt32 value, Boolean
 }
 
 OSStatus SetDockDoubleProperty(DockHandle dock, OSType code, double value, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockDoubleProperty(dock, code, value)) {
         REPORT(err);
@@ -765,8 +760,8 @@ OSStatus SetDockDoubleProperty(DockHandle dock, OSType code, double value, Boole
     }
     double old = 0;
     if (GetDockDoubleProperty(dock, code, &old)) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     if (old == value)
         return FinishChange(dock, code, false, true, noUndo, nullptr);
@@ -869,7 +864,7 @@ OSStatus SetFontName(DockHandle dock, OSType code, CFStringRef string, Boolean n
 } // namespace
 
 OSStatus SetDockStringProperty(DockHandle dock, OSType code, CFStringRef string, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockStringProperty(dock, code, string)) {
         REPORT(err);
@@ -877,8 +872,8 @@ OSStatus SetDockStringProperty(DockHandle dock, OSType code, CFStringRef string,
     }
     if (code != FourCC("pnam") && code != FourCC("pTID") && code != FourCC("pFNT") &&
         code != FourCC("pTFN")) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     if (code == FourCC("pFNT") || code == FourCC("pTFN"))
         return SetFontName(dock, code, string, noUndo);
@@ -929,7 +924,7 @@ OSStatus MovePositionOf(DockHandle dock, OSType code, Point old, Point point, Bo
 // minimised tile or the full dock); the bounds are saved again afterwards,
 // also for an unchanged position.
 OSStatus SetDockPointProperty(DockHandle dock, OSType code, Point point, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockPointProperty(dock, code, point)) {
         REPORT(err);
@@ -938,8 +933,8 @@ OSStatus SetDockPointProperty(DockHandle dock, OSType code, Point point, Boolean
     Point old{};
     if ((code != FourCC("pMPS") && code != FourCC("pPOS")) ||
         GetDockPointProperty(dock, code, &old)) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     OSStatus err = noErr;
     if (old.h == point.h && old.v == point.v)
@@ -968,7 +963,7 @@ UInt8* HotKeyField(DockHandle dock, OSType code) {
 
 OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* hotKey,
                                Boolean noUndo, Boolean noRegister) {
-    if (!Usable(dock) || !hotKey)
+    if (!DockIsUsable(dock) || !hotKey)
         return paramErr;
     if (OSStatus err = RecordDockHotKeyProperty(dock, code, hotKey)) {
         REPORT(err);
@@ -976,8 +971,8 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* 
     }
     UInt8* field = HotKeyField(dock, code);
     if (!field) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     HotKeyChord old;
     std::memcpy(&old, field, sizeof old);
@@ -992,15 +987,15 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* 
 }
 
 OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockIconProperty(dock, code, family)) {
         REPORT(err);
         return err;
     }
     if (code != FourCC("Icon")) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     Handle old = NewHandle(0);
     if (old && CopyDockIconFamily(dock, old) != noErr) {
@@ -1028,7 +1023,7 @@ OSStatus SetDockIconProperty(DockHandle dock, OSType code, Handle family, Boolea
 }
 
 OSStatus SetDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array, Boolean noUndo) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (OSStatus err = RecordDockArrayProperty(dock, code, array)) {
         REPORT(err);
@@ -1036,8 +1031,8 @@ OSStatus SetDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array, Bo
     }
     CFArrayRef oldArray = nullptr;
     if (code != FourCC("pVPL") || CopyDockArrayProperty(dock, code, &oldArray)) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     CFRef<CFArrayRef> old(oldArray);
     CFRef<CFArrayRef> empty;

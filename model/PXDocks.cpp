@@ -52,11 +52,6 @@ std::vector<DockHandle>& DockList() {
     return docks;
 }
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
-constexpr SInt16 kGeneralStrings = 128;
 constexpr SInt16 kDefaultFontNameItem = 11;
 
 SInt16 DefaultNameItem(OSType kind) {
@@ -141,17 +136,12 @@ template <typename T> void ReleaseField(T& field) {
     field = nullptr;
 }
 
-bool FileRefValid(const DockRecord* d) {
-    return d->hasFile && FSGetCatalogInfo(&d->fileRef, kFSCatInfoNone, nullptr, nullptr, nullptr,
-                                          nullptr) == noErr;
-}
-
 } // namespace
 
 // ---- Creation and disposal ----
 
 Boolean CheckDockHandle(DockHandle dock) {
-    bool ok = Usable(dock);
+    bool ok = DockIsUsable(dock);
     if (ok) {
         const DockRecord* d = *dock;
         const long product = long(d->columns) * d->rows * d->layerCount;
@@ -167,14 +157,14 @@ Boolean CheckDockHandle(DockHandle dock) {
 }
 
 OSStatus InitDockRecord(DockHandle dock, OSType kind, SInt16 columns, SInt16 rows, SInt16 layers) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     DockRecord* d = *dock;
     d->kind = kind;
     d->serialNumber = ++gDockSerialCounter;
     d->window = nullptr;
     d->optionsWindow = nullptr;
-    d->name = CopyIndStringAsCFString(kGeneralStrings, DefaultNameItem(kind));
+    d->name = CopyIndStringAsCFString(kMainStrings, DefaultNameItem(kind));
     AcquireDefaultFolderIcon(&d->icon);
     d->currentLayer = 1;
     d->layerCount = layers;
@@ -184,8 +174,8 @@ OSStatus InitDockRecord(DockHandle dock, OSType kind, SInt16 columns, SInt16 row
     d->titlebarPosition = rows < columns ? 1 : 0;
     SetPropertyDefaults(d);
     d->visibilityList = CreateOwnApplicationList();
-    d->dockFont = CopyIndStringAsCFString(kGeneralStrings, kDefaultFontNameItem);
-    d->tabFont = CopyIndStringAsCFString(kGeneralStrings, kDefaultFontNameItem);
+    d->dockFont = CopyIndStringAsCFString(kMainStrings, kDefaultFontNameItem);
+    d->tabFont = CopyIndStringAsCFString(kMainStrings, kDefaultFontNameItem);
     d->themeID = CFStringRef(CFRetain(DefaultThemeID()));
     Handle layerRecords = nullptr;
     OSStatus err = NewLayerRecords(dock, &layerRecords);
@@ -398,7 +388,7 @@ void ReleaseLayers(DockHandle dock) {
 // A dock whose disposal fails part-way is still taken out of the list and
 // freed: the first error is returned, but nothing is left half-released.
 OSStatus DisposeDock(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     OSStatus first = noErr;
     if (gDockUndoer)
@@ -470,7 +460,7 @@ int FontSource(const DockRecord* d, SInt16 which) {
 } // namespace
 
 OSStatus GetDockFontLineHeight(DockHandle dock, SInt16* height, SInt16 which) {
-    if (!Usable(dock) || !height)
+    if (!DockIsUsable(dock) || !height)
         return paramErr;
     switch (FontSource(*dock, which)) {
     case 2:
@@ -487,7 +477,7 @@ OSStatus GetDockFontLineHeight(DockHandle dock, SInt16* height, SInt16 which) {
 
 OSStatus GetDockFontSettings(DockHandle dock, SInt16* font, SInt16* size, UInt8* style,
                              SInt16 which) {
-    if (!Usable(dock) || !font || !size || !style)
+    if (!DockIsUsable(dock) || !font || !size || !style)
         return paramErr;
     const DockRecord* d = *dock;
     switch (FontSource(d, which)) {
@@ -504,7 +494,7 @@ OSStatus GetDockFontSettings(DockHandle dock, SInt16* font, SInt16* size, UInt8*
 }
 
 OSStatus GetDockAppearanceFont(DockHandle dock, UInt8* themeFont, double* scaling, SInt16 which) {
-    if (!Usable(dock) || !themeFont || !scaling)
+    if (!DockIsUsable(dock) || !themeFont || !scaling)
         return paramErr;
     const DockRecord* d = *dock;
     switch (FontSource(d, which)) {
@@ -521,7 +511,7 @@ OSStatus GetDockAppearanceFont(DockHandle dock, UInt8* themeFont, double* scalin
 }
 
 Boolean DockUsesAppearanceFont(DockHandle dock, SInt16 which) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     switch (FontSource(*dock, which)) {
     case 2:
@@ -534,7 +524,7 @@ Boolean DockUsesAppearanceFont(DockHandle dock, SInt16 which) {
 }
 
 Boolean DockUsesFontSmoothing(DockHandle dock, SInt16 which) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     switch (FontSource(*dock, which)) {
     case 2:
@@ -547,13 +537,13 @@ Boolean DockUsesFontSmoothing(DockHandle dock, SInt16 which) {
 }
 
 Boolean DockHasTheme(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     return (*dock)->useCustomTheme ? (*dock)->theme != nullptr : gPrefs.GlobalTheme != nullptr;
 }
 
 CFDictionaryRef CopyDockTheme(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return nullptr;
     CFDictionaryRef theme = (*dock)->useCustomTheme ? (*dock)->theme : gPrefs.GlobalTheme;
     if (theme)
@@ -562,24 +552,24 @@ CFDictionaryRef CopyDockTheme(DockHandle dock) {
 }
 
 Boolean IsDockFileReadOnly(DockHandle dock) {
-    return Usable(dock) && (*dock)->fileReadOnly;
+    return DockIsUsable(dock) && (*dock)->fileReadOnly;
 }
 
 Boolean GetDockFileRef(DockHandle dock, FSRef* file) {
-    if (!Usable(dock) || !file || !FileRefValid(*dock))
+    if (!DockIsUsable(dock) || !file || !DockHasValidFile(*dock))
         return false;
     *file = (*dock)->fileRef;
     return true;
 }
 
 UInt8 GetDockTranslucency(DockHandle dock) {
-    if (!Usable(dock) || !(*dock)->useTranslucency)
+    if (!DockIsUsable(dock) || !(*dock)->useTranslucency)
         return 0;
     return (*dock)->minimised ? (*dock)->minimisedWindowTranslucency : (*dock)->windowTranslucency;
 }
 
 Boolean IsDockShown(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     if ((*dock)->utilityClass && !(*dock)->temporaryFloat)
         return true;
@@ -587,14 +577,14 @@ Boolean IsDockShown(DockHandle dock) {
 }
 
 OSStatus GetDockIcon(DockHandle dock, IconRef* icon) {
-    if (!Usable(dock) || !icon)
+    if (!DockIsUsable(dock) || !icon)
         return paramErr;
     *icon = (*dock)->icon;
     return *icon ? noErr : paramErr;
 }
 
 OSStatus CopyDockName(DockHandle dock, CFStringRef* name) {
-    if (!Usable(dock) || !name)
+    if (!DockIsUsable(dock) || !name)
         return paramErr;
     *name = (*dock)->name;
     if (!*name)
@@ -604,7 +594,7 @@ OSStatus CopyDockName(DockHandle dock, CFStringRef* name) {
 }
 
 UInt8 GetDockScreenHalf(DockHandle dock) {
-    return Usable(dock) ? (*dock)->screenHalf : 0;
+    return DockIsUsable(dock) ? (*dock)->screenHalf : 0;
 }
 
 namespace {
@@ -630,28 +620,28 @@ UInt8 ScreenHalfOf(DockHandle dock) {
 } // namespace
 
 OSStatus UpdateDockScreenHalf(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     (*dock)->screenHalf = ScreenHalfOf(dock);
     return noErr;
 }
 
 Boolean IsDockHidden(DockHandle dock) {
-    return Usable(dock) && (*dock)->hidden;
+    return DockIsUsable(dock) && (*dock)->hidden;
 }
 
 Boolean IsDockReadOnly(DockHandle dock) {
-    return Usable(dock) && ((*dock)->locked || (*dock)->fileReadOnly);
+    return DockIsUsable(dock) && ((*dock)->locked || (*dock)->fileReadOnly);
 }
 
 Boolean DockNeedsSaving(DockHandle dock) {
-    return Usable(dock) && (*dock)->dirty && !IsSpecialDock(dock);
+    return DockIsUsable(dock) && (*dock)->dirty && !IsSpecialDock(dock);
 }
 
 // ---- Dock icon ----
 
 OSStatus SetDockIconFromIconFamily(DockHandle dock, Handle family) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     IconRef icon = NewIconFromFamilyOrDefault(family);
     if ((*dock)->icon)
@@ -661,7 +651,7 @@ OSStatus SetDockIconFromIconFamily(DockHandle dock, Handle family) {
 }
 
 OSStatus CopyDockIconFamily(DockHandle dock, Handle family) {
-    if (!Usable(dock) || !family || !(*dock)->icon)
+    if (!DockIsUsable(dock) || !family || !(*dock)->icon)
         return paramErr;
     Handle data = nullptr;
     OSStatus err = IconRefToIconFamily((*dock)->icon, 0xFFFFFFFF, &data);
@@ -682,7 +672,7 @@ OSStatus CopyDockIconFamily(DockHandle dock, Handle family) {
 // ---- Accessibility ----
 
 OSStatus ReleaseDockAccessibilityElements(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     ReleaseElement((*dock)->accessibilityElement);
     for (SInt16 layer = 1; layer <= (*dock)->layerCount; layer++)
@@ -695,7 +685,7 @@ OSStatus ReleaseDockAccessibilityElements(DockHandle dock) {
 }
 
 OSStatus ReleaseHiddenAccessibilityElements(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     const bool drawer = (*dock)->isDrawer, minimised = (*dock)->minimised;
     if (!drawer && !minimised)
@@ -771,7 +761,7 @@ OSStatus AfterListChange(DockHandle dock) {
 } // namespace
 
 OSStatus AddDockToList(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (DockList().size() >= size_t(0x7FFF))
         return memFullErr; // positions are 16-bit
@@ -780,7 +770,7 @@ OSStatus AddDockToList(DockHandle dock) {
 }
 
 OSStatus RemoveDockFromList(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     auto& list = DockList();
     auto found = std::find(list.begin(), list.end(), dock);
@@ -794,7 +784,7 @@ OSStatus FindDockWithFile(const FSRef* file, DockHandle* dock) {
         return paramErr;
     *dock = nullptr;
     for (DockHandle d : DockList()) {
-        if (FileRefValid(*d) && IsEqualFSRef(&(*d)->fileRef, file)) {
+        if (DockHasValidFile(*d) && IsEqualFSRef(&(*d)->fileRef, file)) {
             *dock = d;
             return noErr;
         }
@@ -807,7 +797,7 @@ CFArrayRef CopyDockFileURLs() {
     if (!urls)
         return nullptr;
     for (DockHandle d : DockList()) {
-        if (!FileRefValid(*d))
+        if (!DockHasValidFile(*d))
             continue;
         if (CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &(*d)->fileRef)) {
             CFArrayAppendValue(urls, url);
@@ -1000,4 +990,13 @@ OSStatus UpdateAnyOffscreenDrawer() {
     gAnyOffscreenDrawer = AnyDock(
         [](const DockRecord* d) { return d->isDrawer && d->moveDrawerCompletelyOffscreen; });
     return noErr;
+}
+
+bool DockHasValidFile(const DockRecord* d) {
+    return d->hasFile && FSGetCatalogInfo(&d->fileRef, kFSCatInfoNone, nullptr, nullptr, nullptr,
+                                          nullptr) == noErr;
+}
+
+CFRef<CFDictionaryRef> DockThemeIfAny(DockHandle dock) {
+    return CFRef<CFDictionaryRef>(DockHasTheme(dock) ? CopyDockTheme(dock) : nullptr);
 }

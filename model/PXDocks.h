@@ -9,6 +9,7 @@
 #include "model/PXLayers.h"
 #include "model/PXModelTypes.h"
 #include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
@@ -192,6 +193,16 @@ static_assert(std::is_standard_layout_v<DockRecord>);
 
 typedef DockRecord** DockHandle;
 
+// The screen edge a drawer sits on (drawerMode).
+enum : UInt8 { kDrawerAtBottom = 1, kDrawerAtTop = 2, kDrawerAtRight = 3, kDrawerAtLeft = 4 };
+
+// A handle that still holds a dock.
+inline bool DockIsUsable(DockHandle dock) {
+    return dock && *dock;
+}
+// The dock has a file, and the file is still there.
+bool DockHasValidFile(const DockRecord* d);
+
 // The size rule: header, then slotCount slot records.
 constexpr Size DockHandleSize(long slotCount) {
     return Size(sizeof(DockRecord)) + Size(sizeof(SlotRecord)) * slotCount;
@@ -246,6 +257,8 @@ Boolean DockUsesAppearanceFont(DockHandle dock, SInt16 which);
 Boolean DockUsesFontSmoothing(DockHandle dock, SInt16 which);
 Boolean DockHasTheme(DockHandle dock);
 CFDictionaryRef CopyDockTheme(DockHandle dock);
+// The dock's theme when it has one, else null.
+CFRef<CFDictionaryRef> DockThemeIfAny(DockHandle dock);
 Boolean IsDockFileReadOnly(DockHandle dock);
 Boolean GetDockFileRef(DockHandle dock, FSRef* file);
 UInt8 GetDockTranslucency(DockHandle dock);

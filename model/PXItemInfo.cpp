@@ -1,4 +1,5 @@
 #include "model/PXItemInfo.h"
+#include "foundation/PXDictionaries.h"
 
 #include "app/PXHotKeys.h"
 #include "app/SlotAction.h"
@@ -51,7 +52,7 @@ struct FieldRow {
 };
 
 // One-byte flags; 'pEMP' is computed and 'pMIS' cannot be stored.
-const FieldRow kBoolRows[] = {
+const FieldRow kSlotBoolRows[] = {
     {FourCC("pCSI"), SLOT_FIELD(customIcon)},
     {FourCC("pCSN"), SLOT_FIELD(customName)},
     {FourCC("pIDT"), SLOT_FIELD(desktopItem)},
@@ -73,7 +74,7 @@ const FieldRow kBoolRows[] = {
     {FourCC("pMIS"), SLOT_FIELD(missing)},
 };
 
-const FieldRow kPointRows[] = {
+const FieldRow kSlotPointRows[] = {
     {FourCC("pOPP"), SLOT_FIELD(optionsWindowPosition)},
     {FourCC("pCWP"), SLOT_FIELD(clippingWindowPosition)},
     {FourCC("pCWS"), SLOT_FIELD(clippingWindowSize)},
@@ -126,10 +127,6 @@ void ReplaceRef(CFTypeRef* field, CFTypeRef value) {
     if (*field)
         CFRelease(*field);
     *field = value;
-}
-
-bool IsType(CFTypeRef value, CFTypeID type) {
-    return value && CFGetTypeID(value) == type;
 }
 
 // The slot kind of a filled slot.
@@ -228,7 +225,7 @@ OSStatus GetSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 l
         *flag = IsEmpty(slot);
         return noErr;
     }
-    const FieldRow* row = FindRow(kBoolRows, code);
+    const FieldRow* row = FindRow(kSlotBoolRows, code);
     if (!row)
         return paramErr;
     *flag = *FieldAt<UInt8>(slot, row->offset);
@@ -323,7 +320,7 @@ OSStatus GetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 laye
 OSStatus GetSlotPointProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                               Point* point) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    const FieldRow* row = FindRow(kPointRows, code);
+    const FieldRow* row = FindRow(kSlotPointRows, code);
     if (!slot || !point || !row)
         return paramErr;
     std::memcpy(point, FieldAt<char>(slot, row->offset), sizeof(Point));
@@ -396,9 +393,9 @@ OSStatus CopySlotCFProperty(DockHandle dock, SlotPosition position, SInt16 layer
         result = slot->recentItems ? CFArrayCreateCopy(nullptr, slot->recentItems) : nullptr;
         break;
     case FourCC("pOPA"):
-        if (IsType(slot->openWith, CFStringGetTypeID()))
+        if (IsCFType(slot->openWith, CFStringGetTypeID()))
             result = CFStringCreateCopy(nullptr, static_cast<CFStringRef>(slot->openWith));
-        else if (IsType(slot->openWith, CFDictionaryGetTypeID()))
+        else if (IsCFType(slot->openWith, CFDictionaryGetTypeID()))
             result = CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(slot->openWith));
         break;
     case FourCC("pUIE"):
@@ -441,7 +438,7 @@ OSStatus CopySlotAliasProperty(DockHandle dock, SlotPosition position, SInt16 la
 OSStatus StoreSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                   Boolean flag) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    const FieldRow* row = FindRow(kBoolRows, code);
+    const FieldRow* row = FindRow(kSlotBoolRows, code);
     if (!slot || !row || code == FourCC("pMIS"))
         return paramErr;
     *FieldAt<UInt8>(slot, row->offset) = UInt8(flag);
@@ -519,7 +516,7 @@ OSStatus StoreSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 
 OSStatus StoreSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                  CFStringRef string) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot || (string && !IsType(string, CFStringGetTypeID())))
+    if (!slot || (string && !IsCFType(string, CFStringGetTypeID())))
         return paramErr;
     if (code == FourCC("pOPW")) {
         ReplaceRef(&slot->openWith, string);
@@ -540,13 +537,13 @@ OSStatus StoreSlotCFProperty(DockHandle dock, SlotPosition position, SInt16 laye
     switch (code) {
     case FourCC("pQLI"):
         // Preview data is read as PNG bytes: only data (or nothing) is kept.
-        if (value && !IsType(value, CFDataGetTypeID()))
+        if (value && !IsCFType(value, CFDataGetTypeID()))
             return paramErr;
         ReplaceRef(reinterpret_cast<CFTypeRef*>(&slot->previewData), value);
         return noErr;
     case FourCC("pCLP"):
     case FourCC("pRCI"): {
-        if (!IsType(value, CFArrayGetTypeID()))
+        if (!IsCFType(value, CFArrayGetTypeID()))
             return paramErr;
         CFMutableArrayRef copy =
             CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(value));
@@ -560,9 +557,9 @@ OSStatus StoreSlotCFProperty(DockHandle dock, SlotPosition position, SInt16 laye
     }
     case FourCC("pOPA"): {
         CFTypeRef copy = nullptr;
-        if (IsType(value, CFStringGetTypeID()))
+        if (IsCFType(value, CFStringGetTypeID()))
             copy = CFStringCreateCopy(nullptr, static_cast<CFStringRef>(value));
-        else if (IsType(value, CFDictionaryGetTypeID()))
+        else if (IsCFType(value, CFDictionaryGetTypeID()))
             copy = CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(value));
         if (slot->openWith)
             CFRelease(slot->openWith);
@@ -598,8 +595,6 @@ OSStatus StoreSlotAliasProperty(DockHandle dock, SlotPosition position, SInt16 l
 // ---- Setters with effects ----
 
 namespace {
-
-constexpr OSStatus kNoSuchObject = errAENoSuchObject;
 
 // The item's windows, taken from the slot before a change.
 struct SlotWindows {
@@ -731,7 +726,7 @@ OSStatus SetStringStep(DockHandle dock, SlotPosition position, SInt16 layer, OST
     case FourCC("pOPW"):
         return SetOpenWith(dock, position, layer, string, noUndo, refreshMenu, changed);
     default:
-        return kNoSuchObject;
+        return errAENoSuchObject;
     }
 }
 
@@ -741,7 +736,7 @@ OSStatus SetSlotStringProperty(DockHandle dock, SlotPosition position, SInt16 la
                                CFStringRef string, Boolean noUndo, Boolean refreshOpenWithMenu) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     OSStatus err = RecordSlotStringProperty(dock, position, layer, code, string);
     if (REPORT(err))
         return err;
@@ -757,7 +752,7 @@ OSStatus SetSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 laye
                              SInt32 value, Boolean noUndo, Boolean noRedraw) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     OSStatus err = RecordSlotLongProperty(dock, position, layer, code, value);
     if (REPORT(err))
         return err;
@@ -767,7 +762,7 @@ OSStatus SetSlotLongProperty(DockHandle dock, SlotPosition position, SInt16 laye
         return FinishChange(dock, code, windows, false, false);
     }
     if (code != FourCC("pLBL"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     if (IsEmpty(slot))
         return paramErr;
     UInt8 label = 0;
@@ -793,12 +788,12 @@ OSStatus SetSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 laye
                              Handle family, Boolean noUndo) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     OSStatus err = RecordSlotIconProperty(dock, position, layer, code, family);
     if (REPORT(err))
         return err;
     if (code != FourCC("Icon"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     const SlotWindows windows = WindowsOf(slot);
     Handle old = nullptr;
     err = CopySlotIconFamily(dock, position, layer, &old);
@@ -822,13 +817,13 @@ OSStatus SetSlotHotKeyProperty(DockHandle dock, SlotPosition position, SInt16 la
                                const HotKeyChord* specRec, Boolean noUndo, Boolean noRegistering) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     OSStatus err = RecordSlotHotKeyProperty(dock, position, layer, code, specRec);
     if (REPORT(err))
         return err;
     const int which = HotKeyIndex(kHotKeyCodes, code);
     if (which < 0)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     if (!specRec)
         return paramErr;
     const SlotWindows windows = WindowsOf(slot);
@@ -867,7 +862,7 @@ OSStatus SetSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 l
                                 Boolean value, Boolean noUndo) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     OSStatus err = RecordSlotBooleanProperty(dock, position, layer, code, value);
     if (REPORT(err))
         return err;
@@ -897,7 +892,7 @@ OSStatus SetSlotBooleanProperty(DockHandle dock, SlotPosition position, SInt16 l
             return err;
         return FinishChange(dock, code, windows, true, false);
     } else {
-        return kNoSuchObject;
+        return errAENoSuchObject;
     }
     err = FinishChange(dock, code, windows, true, changed);
     if (!err && changed && !noUndo)
@@ -958,7 +953,7 @@ OSStatus SetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 laye
                              OSType enumerator, Boolean noUndo, Boolean noRedraw) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     OSStatus err = RecordSlotEnumProperty(dock, position, layer, code, enumerator);
     if (REPORT(err))
         return err;
@@ -986,7 +981,7 @@ OSStatus SetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 laye
             err = SetSlotClippingEndianness(dock, position, layer, EnumToEndianness(enumerator));
         break;
     default:
-        return kNoSuchObject;
+        return errAENoSuchObject;
     }
     if (REPORT(err))
         return err;
@@ -1024,16 +1019,16 @@ OSStatus SetSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 
                                  CFArrayRef flavors, Boolean noUndo) {
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     OSStatus err = RecordSlotClippingProperty(dock, position, layer, code, flavors);
     if (REPORT(err))
         return err;
     if (code != FourCC("pCLP"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     const SlotWindows windows = WindowsOf(slot);
     if (!flavors)
         return FinishChange(dock, code, windows, true, true);
-    if (!IsType(flavors, CFArrayGetTypeID()))
+    if (!IsCFType(flavors, CFArrayGetTypeID()))
         return paramErr;
     if (!slot->clippingItem || IsEmpty(slot)) {
         if ((err = MakeClippingItem(dock, position, layer, flavors)))

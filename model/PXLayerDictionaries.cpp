@@ -16,10 +16,6 @@
 
 namespace {
 
-bool IsType(CFTypeRef value, CFTypeID type) {
-    return value && CFGetTypeID(value) == type;
-}
-
 // The layer's icon is written only when it is not the shared default icon.
 bool HasOwnIcon(DockHandle dock, SInt16 layer) {
     IconRef icon = GetLayerRecord(dock, layer)->icon;
@@ -180,7 +176,7 @@ OSStatus SetLayerEnumValue(DockHandle dock, SInt16 layer, OSType code, OSType en
 }
 
 OSStatus SetLayerTextValue(CFStringRef name, DockHandle dock, OSType code, SInt16 layer) {
-    if (code != FourCC("pnam") || !IsType(name, CFStringGetTypeID()) ||
+    if (code != FourCC("pnam") || !IsCFType(name, CFStringGetTypeID()) ||
         !GetLayerRecord(dock, layer))
         return paramErr;
     return SetLayerName(dock, layer, name, false);
@@ -194,7 +190,7 @@ void ApplyKnownLayerEntry(DockHandle dock, SInt16 layer, OSType code, CFTypeRef 
     Point point{0, 0};
     switch (LayerPropertyType(code)) {
     case kPXTypeBoolean:
-        if (IsType(value, CFBooleanGetTypeID())) {
+        if (IsCFType(value, CFBooleanGetTypeID())) {
             const Boolean flag = CFBooleanGetValue(static_cast<CFBooleanRef>(value));
             switch (code) {
             case FourCC("pDTI"):
@@ -218,7 +214,7 @@ void ApplyKnownLayerEntry(DockHandle dock, SInt16 layer, OSType code, CFTypeRef 
         }
         break;
     case kPXTypeEnum:
-        if (IsType(value, CFStringGetTypeID()) &&
+        if (IsCFType(value, CFStringGetTypeID()) &&
             EnumCodeForValue(static_cast<CFStringRef>(value), &enumerator))
             SetLayerEnumValue(dock, layer, code, enumerator);
         break;
@@ -226,12 +222,12 @@ void ApplyKnownLayerEntry(DockHandle dock, SInt16 layer, OSType code, CFTypeRef 
         SetLayerTextValue(static_cast<CFStringRef>(value), dock, code, layer);
         break;
     case kPXTypePoint:
-        if (code == FourCC("pOPP") && IsType(value, CFArrayGetTypeID()) &&
+        if (code == FourCC("pOPP") && IsCFType(value, CFArrayGetTypeID()) &&
             GetPointFromArray(static_cast<CFArrayRef>(value), &point))
             record->optionsWindowPosition = point;
         break;
     case kPXTypeIconData:
-        if (IsType(value, CFDataGetTypeID())) {
+        if (IsCFType(value, CFDataGetTypeID())) {
             Handle family = CopyHandleFromCFData(static_cast<CFDataRef>(value));
             if (family) {
                 SetLayerIconFromFamily(dock, layer, family, false);
@@ -266,7 +262,7 @@ void ReadSlotRows(DockHandle dock, SInt16 layer, CFArrayRef rows, UInt32 slotOpt
 void ApplyLayerDictionaryEntry(const void* key, const void* value, void* context) {
     auto* c = static_cast<LayerReadContext*>(context);
     CFTypeRef k = static_cast<CFTypeRef>(key);
-    if (!c || !value || !IsType(k, CFStringGetTypeID()) || !GetLayerRecord(c->dock, c->layer))
+    if (!c || !value || !IsCFType(k, CFStringGetTypeID()) || !GetLayerRecord(c->dock, c->layer))
         return;
     if (CFEqual(k, CFSTR("Slots")))
         return;
@@ -282,7 +278,7 @@ OSStatus ReadLayerFromDictionary(DockHandle dock, SInt16 layer, CFDictionaryRef 
                                  Boolean skipSlots, UInt32 slotOption, Boolean littleEndian,
                                  UInt32 fileVersion) {
     (void)littleEndian; // a clipping's byte order comes from the slot itself
-    if (!GetLayerRecord(dock, layer) || !IsType(dictionary, CFDictionaryGetTypeID()))
+    if (!GetLayerRecord(dock, layer) || !IsCFType(dictionary, CFDictionaryGetTypeID()))
         return paramErr;
     // The layer's own values first, so that a name-bar value read later is
     // kept as an override exactly when it differs from the file's layer value.

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr OSStatus kNoSuchObject = errAENoSuchObject;
-
 // One appearance value at its three levels.
 struct AppearanceKind {
     OSType layerCode;
@@ -361,7 +359,7 @@ OSStatus SetLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType
         return SetNameBarValue(dock, layer, *kind, enumerator, noUndo, noRedraw);
     if (code == FourCC("pARK"))
         return SetArrangeKind(dock, layer, enumerator, noUndo);
-    return kNoSuchObject;
+    return errAENoSuchObject;
 }
 
 OSStatus SetLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, Boolean value,
@@ -373,7 +371,7 @@ OSStatus SetLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, Boo
         return err;
     Boolean LayerRecord::*field = BooleanField(code);
     if (!field)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     LayerRecord* record = GetLayerRecord(dock, layer);
     const Boolean old = record->*field;
     const bool arranging = code != FourCC("pDTI") && code != FourCC("pDIL");
@@ -395,7 +393,7 @@ OSStatus SetLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFStri
     if (REPORT(err))
         return err;
     if (code != FourCC("pnam"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     if (!name)
         return paramErr;
     CFStringRef old = nullptr;
@@ -422,7 +420,7 @@ OSStatus SetLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle
     if (REPORT(err))
         return err;
     if (code != FourCC("Icon"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     Handle old = nullptr;
     err = CopyLayerIconFamily(dock, layer, &old);
     if (REPORT(err))
@@ -446,7 +444,7 @@ OSStatus SetLayerPaneProperty(DockHandle dock, SInt16 layer, OSType code, SInt32
     if (REPORT(err))
         return err;
     if (code != FourCC("pPAN"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     GetLayerRecord(dock, layer)->pane = UInt8(value);
     TellOptionsWindow(dock, layer, code);
     return noErr;

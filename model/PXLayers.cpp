@@ -41,12 +41,11 @@ UInt32 gLayerIDCounter = 0;
 Boolean gLayerArrangePending = false;
 
 namespace {
-constexpr SInt16 kGeneralStrings = 128;
 constexpr SInt16 kDefaultLayerNameItem = 73;
 } // namespace
 
 CFStringRef CopyDefaultLayerName() {
-    CFStringRef name = CopyIndStringAsCFString(kGeneralStrings, kDefaultLayerNameItem);
+    CFStringRef name = CopyIndStringAsCFString(kMainStrings, kDefaultLayerNameItem);
     return name ? name : CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8);
 }
 

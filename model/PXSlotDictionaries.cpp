@@ -42,10 +42,6 @@ SInt64 DateAsNumber(const UTCDateTime& date) {
 
 namespace {
 
-bool IsType(CFTypeRef value, CFTypeID type) {
-    return value && CFGetTypeID(value) == type;
-}
-
 bool NonEmpty(CFStringRef string) {
     return string && CFStringGetLength(string) > 0;
 }
@@ -267,7 +263,7 @@ CFDictionaryRef CopySlotDictionary(DockHandle dock, SlotPosition position, SInt1
 namespace {
 
 bool NumberAs(CFTypeRef value, CFNumberType type, void* out) {
-    if (!IsType(value, CFNumberGetTypeID()))
+    if (!IsCFType(value, CFNumberGetTypeID()))
         return false;
     CFNumberGetValue(static_cast<CFNumberRef>(value), type, out);
     return true;
@@ -275,7 +271,7 @@ bool NumberAs(CFTypeRef value, CFNumberType type, void* out) {
 
 void ApplyPoint(SlotRecord* slot, OSType code, CFTypeRef value) {
     Point point{0, 0};
-    if (!IsType(value, CFArrayGetTypeID()) ||
+    if (!IsCFType(value, CFArrayGetTypeID()) ||
         !GetPointFromArray(static_cast<CFArrayRef>(value), &point))
         return;
     if (code == FourCC("pOPP"))
@@ -290,7 +286,7 @@ void ApplyPoint(SlotRecord* slot, OSType code, CFTypeRef value) {
 // from stored data is taken only when the program knows that process.
 void ApplyProcessSerialNumber(SlotRecord* slot, CFTypeRef value) {
     SInt32 high = 0, low = 0;
-    if (!IsType(value, CFArrayGetTypeID()) ||
+    if (!IsCFType(value, CFArrayGetTypeID()) ||
         !GetLongPairFromArray(static_cast<CFArrayRef>(value), &high, &low))
         return;
     if (GetProcessLaunchDate(UInt32(high), UInt32(low)) == 0)
@@ -300,7 +296,7 @@ void ApplyProcessSerialNumber(SlotRecord* slot, CFTypeRef value) {
 }
 
 void ApplyData(const SlotReadContext& c, OSType code, CFTypeRef value) {
-    if (!IsType(value, CFDataGetTypeID()))
+    if (!IsCFType(value, CFDataGetTypeID()))
         return;
     Handle h = CopyHandleFromCFData(static_cast<CFDataRef>(value));
     if (!h)
@@ -325,12 +321,12 @@ void ApplyKnown(const SlotReadContext& c, OSType code, CFTypeRef value) {
     HotKeyChord specRec{};
     switch (ItemPropertyType(code)) {
     case kPXTypeBoolean:
-        if (IsType(value, CFBooleanGetTypeID()))
+        if (IsCFType(value, CFBooleanGetTypeID()))
             StoreSlotBooleanProperty(c.dock, c.position, c.layer, code,
                                      CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
         break;
     case kPXTypeOSType:
-        if (IsType(value, CFStringGetTypeID())) {
+        if (IsCFType(value, CFStringGetTypeID())) {
             const OSType type = OSTypeFromCFString(static_cast<CFStringRef>(value));
             if (code == FourCC("pCRE"))
                 slot->creator = type;
@@ -351,12 +347,12 @@ void ApplyKnown(const SlotReadContext& c, OSType code, CFTypeRef value) {
         }
         break;
     case kPXTypeEnum:
-        if (IsType(value, CFStringGetTypeID()) &&
+        if (IsCFType(value, CFStringGetTypeID()) &&
             EnumCodeForValue(static_cast<CFStringRef>(value), &enumerator))
             StoreSlotEnumProperty(c.dock, c.position, c.layer, code, enumerator);
         break;
     case kPXTypeHotKey:
-        if (IsType(value, CFDictionaryGetTypeID()) &&
+        if (IsCFType(value, CFDictionaryGetTypeID()) &&
             HotKeySpecFromDictionary(static_cast<CFDictionaryRef>(value), &specRec) == noErr)
             StoreSlotHotKeyProperty(c.dock, c.position, c.layer, code, specRec);
         break;
@@ -364,7 +360,7 @@ void ApplyKnown(const SlotReadContext& c, OSType code, CFTypeRef value) {
         ApplyPoint(slot, code, value);
         break;
     case kPXTypeText:
-        if (IsType(value, CFStringGetTypeID()))
+        if (IsCFType(value, CFStringGetTypeID()))
             StoreSlotStringProperty(c.dock, c.position, c.layer, code,
                                     static_cast<CFStringRef>(value));
         break;
@@ -421,7 +417,7 @@ void StoreUnknownKeys(CFArrayRef* field, CFMutableArrayRef unknownKeys) {
 void ApplySlotDictionaryEntry(const void* key, const void* value, void* context) {
     auto* c = static_cast<SlotReadContext*>(context);
     CFTypeRef k = static_cast<CFTypeRef>(key);
-    if (!c || !IsType(k, CFStringGetTypeID()) || !value)
+    if (!c || !IsCFType(k, CFStringGetTypeID()) || !value)
         return;
     OSType code = 0;
     if (!PropertyCodeForKey(static_cast<CFStringRef>(k), &code)) {
@@ -966,7 +962,7 @@ OSType GenericIconType(UInt8 index, OSType* creator) {
 OSStatus SetSlotFromDictionary(DockHandle dock, SlotPosition position, SInt16 layer,
                                CFDictionaryRef dictionary, Boolean busyCursor,
                                Boolean lookUpProcess, UInt32 fileVersion) {
-    if (!dock || !*dock || !IsType(dictionary, CFDictionaryGetTypeID()))
+    if (!dock || !*dock || !IsCFType(dictionary, CFDictionaryGetTypeID()))
         return paramErr;
     SlotReadContext context{dock, position, layer,
                             CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)};

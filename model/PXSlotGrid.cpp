@@ -31,10 +31,6 @@
 
 namespace {
 
-bool Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
 bool EmptyAt(DockHandle dock, SInt16 row, SInt16 column, SInt16 layer) {
     const SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), layer);
     return slot && slot->creator == kEmptySlotCode;
@@ -57,7 +53,7 @@ constexpr Axis kRows{true};
 constexpr Axis kColumns{false};
 
 SInt16 CountEmptyInLine(DockHandle dock, SInt16 layer, SInt16 line1, const Axis& axis) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 0;
     SInt16 count = 0;
     for (SInt16 k = 0; k < axis.Length(dock); k++)
@@ -69,7 +65,7 @@ SInt16 CountEmptyInLine(DockHandle dock, SInt16 layer, SInt16 line1, const Axis&
 // counted from the far end (backward); 0 when none.
 SInt16 FindEmptyInLine(DockHandle dock, SInt16 layer, SInt16 line1, SInt16 position,
                        Boolean forward, const Axis& axis) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 0;
     const SInt16 length = axis.Length(dock);
     if (forward) {
@@ -100,7 +96,7 @@ OSStatus SwapAlong(DockHandle dock, SInt16 layer, SInt16 line, SInt16 a, SInt16 
 // exchanging neighbours; the slots passed over shift one place back.
 OSStatus MoveToLineEnd(DockHandle dock, SInt16 layer, SInt16 line1, SInt16 place, Boolean toStart,
                        const Axis& axis) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     const SInt16 line = SInt16(line1 - 1);
     const SInt16 end = toStart ? 0 : SInt16(axis.Length(dock) - 1);
@@ -133,7 +129,7 @@ OSStatus MakeRoomInLine(DockHandle dock, SInt16 layer, SInt16 line1, SInt16 coun
 
 bool RemovedHoldItems(DockHandle dock, SInt16 layer, SInt16 count, Boolean atStart,
                       const Axis& axis) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     const SInt16 length = axis.Length(dock);
     for (SInt16 line = 0; line < axis.Lines(dock); line++) {
@@ -201,7 +197,7 @@ OSStatus RepackLayerIntoKept(DockHandle dock, DockHandle copy, SInt16 layer, SIn
 }
 
 OSStatus RepackBeforeRemoving(DockHandle dock, SInt16 count, Boolean atStart, const Axis& axis) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     bool anyNeeded = false;
     for (SInt16 layer = 1; layer <= (*dock)->layerCount; layer++) {
@@ -318,7 +314,7 @@ bool ItemsFit(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 layers) {
 // ---- Queries ----
 
 SInt16 CountLayerItems(DockHandle dock, SInt16 layer) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return 0;
     SInt16 count = 0;
     for (SInt16 row = 0; row < (*dock)->rows; row++) {
@@ -343,7 +339,7 @@ SInt16 MostLayerItems(DockHandle dock) {
 }
 
 bool Ordinary(DockHandle dock) {
-    return Usable(dock) && (*dock)->kind == kOrdinaryDockType;
+    return DockIsUsable(dock) && (*dock)->kind == kOrdinaryDockType;
 }
 
 // 1 + the highest line (row or column) that holds an item on any layer.
@@ -362,7 +358,7 @@ SInt16 UsedLines(DockHandle dock, const Axis& axis) {
 template <typename Test>
 OSStatus FindFirst(DockHandle dock, SInt16 layer, bool byColumn, SlotPosition* position,
                    Test test) {
-    if (!Usable(dock) || !position)
+    if (!DockIsUsable(dock) || !position)
         return paramErr;
     const Axis& axis = byColumn ? kColumns : kRows;
     for (SInt16 line = 0; line < axis.Lines(dock); line++) {
@@ -426,7 +422,7 @@ OSStatus FindFirstSelectedSlotByColumn(DockHandle dock, SInt16 layer, SlotPositi
 }
 
 Boolean IsDockEmpty(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return false;
     for (SInt16 i = 0; i < (*dock)->slotCount; i++) {
         if (GetSlotRecordAtIndex(dock, i)->creator != kEmptySlotCode)
@@ -436,16 +432,16 @@ Boolean IsDockEmpty(DockHandle dock) {
 }
 
 Boolean IsLayerEmpty(DockHandle dock, SInt16 layer) {
-    return Usable(dock) && CountLayerItems(dock, layer) == 0;
+    return DockIsUsable(dock) && CountLayerItems(dock, layer) == 0;
 }
 
 Boolean IsLayerFull(DockHandle dock, SInt16 layer) {
-    return Usable(dock) && CountLayerItems(dock, layer) == (*dock)->columns * (*dock)->rows;
+    return DockIsUsable(dock) && CountLayerItems(dock, layer) == (*dock)->columns * (*dock)->rows;
 }
 
 OSStatus FindSlotWithTypeCreator(DockHandle dock, SlotPosition start, SInt16 layer, OSType type,
                                  OSType creator, SlotPosition* position) {
-    if (!Usable(dock) || !position)
+    if (!DockIsUsable(dock) || !position)
         return paramErr;
     SInt16 first = 0, last = 0;
     const SlotPosition layerStart = MakeSlotPosition(0, 0);
@@ -492,7 +488,7 @@ void StepInDirection(SInt16 direction, SInt16* row, SInt16* column) {
 
 OSStatus CountEmptySlotsInDirection(DockHandle dock, SlotPosition position, SInt16 layer,
                                     SInt16 direction, SInt16* count) {
-    if (!Usable(dock) || !count)
+    if (!DockIsUsable(dock) || !count)
         return paramErr;
     *count = 0;
     SInt16 row = SlotPositionRow(position), column = SlotPositionColumn(position);
@@ -532,7 +528,7 @@ Boolean RemovedRowsHoldItems(DockHandle dock, SInt16 layer, SInt16 count, Boolea
 
 OSStatus FindNextSlotInDirection(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 key,
                                  SlotPosition* found, SInt16* foundLayer) {
-    if (!Usable(dock) || !found || !foundLayer)
+    if (!DockIsUsable(dock) || !found || !foundLayer)
         return paramErr;
     const SInt16 rows = (*dock)->rows, columns = (*dock)->columns;
     SInt16 row = SlotPositionRow(position), column = SlotPositionColumn(position);
@@ -637,7 +633,7 @@ void WindowFollowsGrid(DockHandle dock, Boolean atTopLeft) {
 OSStatus SetDockGridSize(DockHandle dock, SInt16 columns, SInt16 rows, SInt16 layers,
                          Boolean transpose, Boolean atTopLeft, Boolean keepWindow, Boolean keepUndo,
                          Boolean repackFirst) {
-    if (!Usable(dock) || !DockGridCountsAcceptable(columns, rows, layers))
+    if (!DockIsUsable(dock) || !DockGridCountsAcceptable(columns, rows, layers))
         return paramErr;
     if (repackFirst && !ItemsFit(dock, columns, rows, layers))
         return paramErr;
@@ -693,7 +689,7 @@ struct ScreenUpdatesSuspended {
 };
 
 OSStatus InsertLine(DockHandle dock, SInt16 at, const Axis& axis) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     ScreenUpdatesSuspended suspended;
     const DockRecord d = **dock;
@@ -719,7 +715,7 @@ OSStatus InsertLine(DockHandle dock, SInt16 at, const Axis& axis) {
 }
 
 OSStatus DeleteLine(DockHandle dock, SInt16 at, const Axis& axis) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     const DockRecord d = **dock;
     const SInt16 count = axis.lineIsRow ? d.rows : d.columns;
@@ -901,7 +897,7 @@ OSStatus RotateGrid(DockHandle dock) {
 // A minimised tile only turns its name; a full dock turns its grid and
 // stays where it was.
 OSStatus RotateDock(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if ((*dock)->locked || (*dock)->fileReadOnly)
         return ShowDockLockedAlert(dock);
@@ -924,7 +920,7 @@ OSStatus RotateDock(DockHandle dock) {
 
 OSStatus CleanUpLayer(DockHandle dock, SInt16 layer) {
     SInt16 first = 0;
-    if (!Usable(dock) || !GetSlotIndex(dock, MakeSlotPosition(0, 0), layer, &first))
+    if (!DockIsUsable(dock) || !GetSlotIndex(dock, MakeSlotPosition(0, 0), layer, &first))
         return paramErr;
     const SInt16 size = SInt16((*dock)->columns * (*dock)->rows);
     SlotMoveList moves;
@@ -978,7 +974,7 @@ SInt16 CeilingDivide(SInt16 count, SInt16 by) {
 } // namespace
 
 OSStatus RedrawRunningApplicationSlots(DockHandle dock) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return paramErr;
     if (!gPrefs.HighlightRunningApplications || gPrefs.DontUseRunningAppBadge ||
         gPrefs.UseOldStyleRunningAppIndicators)
@@ -1014,7 +1010,7 @@ void GrownGridSize(DockHandle dock, SInt16 count, const GridRoom& room, SInt16* 
 }
 
 OSStatus GrowDockForItems(DockHandle dock, SInt16 count, Boolean undoable) {
-    if (!Usable(dock) || IsSpecialDock(dock) || IsDockReadOnly(dock))
+    if (!DockIsUsable(dock) || IsSpecialDock(dock) || IsDockReadOnly(dock))
         return paramErr;
     Rect frame{}, screen{};
     if (!(*dock)->window || !GetDockWindowBounds((*dock)->window, &frame))
@@ -1044,7 +1040,7 @@ OSStatus GrowDockForItems(DockHandle dock, SInt16 count, Boolean undoable) {
 
 OSStatus OpenGapInLine(DockHandle dock, SlotPosition position, SInt16 layer, SInt16 direction,
                        SInt16 count, SlotMoveList* moves) {
-    if (!Usable(dock) || !GetSlotRecord(dock, position, layer))
+    if (!DockIsUsable(dock) || !GetSlotRecord(dock, position, layer))
         return paramErr;
     const bool alongRow = direction == kLineRight || direction == kLineLeft;
     const Axis& axis = alongRow ? kRows : kColumns;

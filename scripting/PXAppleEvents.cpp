@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char* kModule = "PXAppleEvents";
-constexpr SInt16 kStrings = 128;
 constexpr SInt16 kNoKeyText = 204;
 
 // The descriptor itself when it has the wanted type, else its coercion made in
@@ -646,7 +645,7 @@ OSStatus HotKeyPropertyToDesc(OSType property, HotKeyChord specRec, AEDesc* desc
         return LongToDesc(SInt32(SInt8(specRec.keyCode)), desc);
     case FourCC("pHKK"): {
         if (specRec.none) {
-            CFStringRef none = CopyIndStringAsCFString(kStrings, kNoKeyText);
+            CFStringRef none = CopyIndStringAsCFString(kMainStrings, kNoKeyText);
             if (!none || !CFStringGetPascalString(none, text, 256, GetAppTextEncoding()))
                 text[0] = 0;
             if (none)

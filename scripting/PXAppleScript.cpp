@@ -17,19 +17,11 @@
 namespace {
 
 // Texts of string list 128.
-constexpr SInt16 kMessageStrings = 128;
 enum : SInt16 { kEndedWithStatus = 156, kStoppedBySignal = 157, kCannotRun = 158 };
 // The script-error alert's third button: edit the script.
 constexpr SInt16 kEditScriptButton = 3;
 // How long one pass of the wait sleeps at most: the cancel check's interval.
 constexpr UInt32 kWaitPassTicks = 30;
-
-std::string PathOf(const FSRef* file) {
-    UInt8 path[4096];
-    if (!file || FSRefMakePath(file, path, sizeof path) != noErr)
-        return {};
-    return reinterpret_cast<const char*>(path);
-}
 
 // What a running script may ask of the program: its own file (its first
 // argument holds it too) and the socket its events reach the program on, for
@@ -66,10 +58,10 @@ CFStringRef CopyFailureText(const FSRef* file, OSStatus started, const PXProgram
         return nullptr;
     CFRef<CFStringRef> name(CopyFSRefNameAsCFString(file, true));
     if (started != noErr)
-        return CopyIndStringWithParam(kMessageStrings, kCannotRun, name);
+        return CopyIndStringWithParam(kMainStrings, kCannotRun, name);
     CFRef<CFStringRef> number(LongToCFString(outcome.exited ? outcome.status : outcome.signal));
     CFRef<CFStringRef> text(CopyIndStringAsCFString(
-        kMessageStrings, outcome.exited ? kEndedWithStatus : kStoppedBySignal));
+        kMainStrings, outcome.exited ? kEndedWithStatus : kStoppedBySignal));
     return text ? CreateStringWithTwoParams(name, number, text) : nullptr;
 }
 
@@ -95,7 +87,7 @@ Boolean IsScriptFile(const FSRef* file) {
 }
 
 Boolean CanRunScriptFile(const FSRef* file) {
-    std::string path = PathOf(file);
+    std::string path = FSRefPathString(file);
     return !path.empty() && PXIsScriptText(path.c_str());
 }
 
@@ -104,7 +96,7 @@ OSStatus RunScriptFile(const FSRef* file) {
         return paramErr;
     if (gScriptRunning)
         return noErr; // runs never nest
-    std::string path = PathOf(file);
+    std::string path = FSRefPathString(file);
     if (path.empty())
         return fnfErr;
     DelayBusyCursor();

@@ -34,6 +34,7 @@
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXPropertyRecording.h"
 #include "scripting/PXScriptClasses.h"
+#include "settings/PXColourSets.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
@@ -47,11 +48,8 @@
 #include <vector>
 
 namespace {
-
-constexpr SInt16 kMessageStrings = 128;
 constexpr SInt16 kUntitledDockString = 40;
 constexpr SInt16 kLayerNameString = 73;
-constexpr SInt32 kColourSetCount = 16;
 constexpr SInt32 kTextureCount = 16;
 constexpr SInt32 kApplicationHotKeyCount = 17;
 constexpr OSType kSelection = FourCC("sele");
@@ -84,13 +82,13 @@ const FolderProperty* FindFolderProperty(OSType code) {
 // cannot be opened is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
                  kPreferencesWindow = FourCC("cPRF");
-const OSType kWindowProperties[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
-                                    FourCC("cHID"),     FourCC("cHOD"), FourCC("cPPW"),
-                                    FourCC("cVPW"),     FourCC("cWPW"), kOpenLocationWindow,
-                                    FourCC("cDPW"),     kAboutWindow};
+const OSType kWindowPropertyCodes[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
+                                       FourCC("cHID"),     FourCC("cHOD"), FourCC("cPPW"),
+                                       FourCC("cVPW"),     FourCC("cWPW"), kOpenLocationWindow,
+                                       FourCC("cDPW"),     kAboutWindow};
 
 bool IsWindowProperty(OSType code) {
-    for (OSType w : kWindowProperties)
+    for (OSType w : kWindowPropertyCodes)
         if (w == code)
             return true;
     return false;
@@ -480,7 +478,7 @@ OSStatus ApplicationPaste(const ScriptToken*, const AppleEvent* event, AEDesc*) 
 
 CFStringRef CopyMessageString(SInt16 index) {
     Str255 text;
-    GetIndString(text, kMessageStrings, index);
+    GetIndString(text, kMainStrings, index);
     return text[0] ? CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingUTF8) : nullptr;
 }
 
@@ -686,7 +684,7 @@ ScriptToken NthColourSet(const ScriptToken*, SInt32 index) {
 ScriptToken NthTexture(const ScriptToken*, SInt32 index) {
     return MakeTextureToken(SInt16(index));
 }
-ScriptToken NthHotKey(const ScriptToken*, SInt32 index) {
+ScriptToken NthApplicationHotKey(const ScriptToken*, SInt32 index) {
     return MakeApplicationHotKeyToken(HotKeyAt(kApplicationHotKeys, index));
 }
 
@@ -695,7 +693,8 @@ const ScriptElementKind kApplicationElements[] = {
     {kScriptWindowClass, CountWindowElements, NthWindow, errAENoSuchObject},
     {kScriptColourSetClass, CountAlways<kColourSetCount>, NthColourSet, noErr},
     {kScriptTextureClass, CountAlways<kTextureCount>, NthTexture, noErr},
-    {kScriptHotKeyClass, CountAlways<kApplicationHotKeyCount>, NthHotKey, errAENoSuchObject}};
+    {kScriptHotKeyClass, CountAlways<kApplicationHotKeyCount>, NthApplicationHotKey,
+     errAENoSuchObject}};
 const ScriptElementKinds kApplicationOwner = {kScriptApplicationClass, kApplicationElements,
                                               std::size(kApplicationElements)};
 

@@ -382,7 +382,7 @@ OSStatus PutTrashSettings(AppleEvent* e) {
 OSStatus PutTrashNamesAndState(AppleEvent* e) {
     OSStatus err =
         AEPutParamCFString(e, FourCC("pCTN"), gDesktopTrashName ? gDesktopTrashName : CFSTR(""));
-    CFRef<CFStringRef> eject(CopyIndStringAsCFString(kTrashStrings, kEjectNameText));
+    CFRef<CFStringRef> eject(CopyIndStringAsCFString(kMenuStrings, kEjectNameText));
     if (err == noErr && eject)
         err = AEPutParamCFString(e, FourCC("pEJN"), eject);
     if (err == noErr)

@@ -47,7 +47,6 @@ enum : AEKeyword {
 
 // The trash companion's texts (string list 136) and the preferences pane of
 // the desktop trash.
-constexpr SInt16 kTrashStrings = 136;
 constexpr SInt16 kEjectNameText = 13;
 constexpr SInt32 kDesktopTrashPanel = 9;
 

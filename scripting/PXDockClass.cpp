@@ -393,13 +393,13 @@ ScriptToken NthLayer(const ScriptToken* token, SInt32 index) {
 OSStatus CountHotKeyElements(const ScriptToken* token, SInt32* count) {
     return CountInDock(token, count, [](DockHandle) { return kDockHotKeyCount; });
 }
-ScriptToken NthHotKey(const ScriptToken* token, SInt32 index) {
+ScriptToken NthDockHotKey(const ScriptToken* token, SInt32 index) {
     return MakeDockHotKeyToken(token->dock, HotKeyAt(kDockHotKeys, index));
 }
 
 const ScriptElementKind kDockElements[] = {
     {kScriptLayerClass, CountLayerElements, NthLayer, noErr},
-    {kScriptHotKeyClass, CountHotKeyElements, NthHotKey, errAENoSuchObject}};
+    {kScriptHotKeyClass, CountHotKeyElements, NthDockHotKey, errAENoSuchObject}};
 const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
 
 } // namespace

@@ -327,7 +327,7 @@ OSStatus TargetSlot(const AppleEvent* event, DockHandle* dock, ScriptToken* slot
     return err;
 }
 
-OSStatus SlotMove(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
+OSStatus MoveSlotHandler(const ScriptToken* token, const AppleEvent* event, AEDesc*) {
     BeginScriptEvent();
     DockHandle dock, targetDock;
     ScriptToken target;
@@ -450,13 +450,13 @@ OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer, 
 
 namespace {
 
-ScriptToken NthHotKey(const ScriptToken* token, SInt32 index) {
+ScriptToken NthSlotHotKey(const ScriptToken* token, SInt32 index) {
     return MakeSlotHotKeyToken(token->dock, token->slotPosition, token->layer,
                                HotKeyAt(kSlotHotKeys, index));
 }
 
 const ScriptElementKind kSlotElements[] = {
-    {kScriptHotKeyClass, CountAlways<kSlotHotKeyCount>, NthHotKey, errAENoSuchObject}};
+    {kScriptHotKeyClass, CountAlways<kSlotHotKeyCount>, NthSlotHotKey, errAENoSuchObject}};
 const ScriptElementKinds kSlotOwner = {kScriptSlotClass, kSlotElements, std::size(kSlotElements)};
 
 } // namespace
@@ -504,7 +504,7 @@ const ScriptClassHandler kSlotHandlers[kScriptEventRowCount] = {GenericCountHand
                                                                 nullptr,
                                                                 SlotSelect,
                                                                 SlotDelete,
-                                                                SlotMove,
+                                                                MoveSlotHandler,
                                                                 SlotDuplicate,
                                                                 SlotOpen,
                                                                 nullptr,

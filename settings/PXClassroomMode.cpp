@@ -1,4 +1,5 @@
 #include "settings/PXClassroomMode.h"
+#include "foundation/PXStrings.h"
 
 #include "app/PXInit.h"
 #include "foundation/PXErrors.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Texts of string list 131.
-constexpr SInt16 kCancelButton = 3, kOKButton = 16, kOnlyAdministrators = 96;
+constexpr SInt16 kOnlyAdministrators = 96;
 constexpr SInt16 kTurnOnQuestion = 176, kTurnOnExplanation = 177, kTurnOnButton = 178;
 constexpr SInt16 kRestrictAdminsQuestion = 179, kRestrictAdminsExplanation = 180;
 constexpr SInt16 kRestrictEveryoneButton = 181, kExemptAdminsButton = 182;

@@ -34,8 +34,6 @@ GWorldPtr gImages[kTextureCount] = {};
 // The built-in pictures, read once from the bundle.
 CFDataRef gBuiltInPictures[kTextureCount] = {};
 bool gBuiltInPicturesRead = false;
-
-constexpr SInt16 kMainStrings = 128;
 // Built-in values are at most this large (they are the program's own files).
 constexpr long kMaxBuiltInFileSize = 8L * 1024 * 1024;
 

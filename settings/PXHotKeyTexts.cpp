@@ -9,10 +9,8 @@
 
 namespace {
 
-constexpr SInt16 kStrings = 128;
-
 void AppendString(CFMutableStringRef text, SInt16 index) {
-    CFStringRef item = CopyIndStringAsCFString(kStrings, index);
+    CFStringRef item = CopyIndStringAsCFString(kMainStrings, index);
     if (item) {
         CFStringAppend(text, item);
         CFRelease(item);
@@ -57,7 +55,7 @@ void GetKeyNameText(SInt16 keyCode, Str255 text) {
     if (keyCode < 0)
         return;
     if (SInt16 item = GetListedKeyNameItem(UInt16(keyCode))) {
-        GetIndString(text, kStrings, item);
+        GetIndString(text, kMainStrings, item);
         return;
     }
     std::u16string chars = PXTranslateVirtualKey(UInt16(keyCode));

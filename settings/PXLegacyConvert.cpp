@@ -19,14 +19,11 @@ namespace {
 
 using Bytes = std::vector<UInt8>;
 using ToEnum = OSType (*)(UInt8);
-
-constexpr SInt16 kMainStrings = 128;
 constexpr SInt16 kStrDefaultDockName = 40;
 constexpr SInt16 kStrDefaultLayerName = 73;
 constexpr size_t kSlotsStart = 0x100;
 constexpr size_t kSlotSize = 136;
 constexpr size_t kLayerSize = 104;
-constexpr UInt32 kEmptySlotMark = 0xADADADAD;
 constexpr size_t kHotKeysSize = 128;
 constexpr size_t kGlobalHotKeys = 15;
 constexpr size_t kOldTextLimit = 255;

@@ -1,4 +1,5 @@
 #include "settings/PXLegacyPreferences.h"
+#include "foundation/PXStrings.h"
 
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
@@ -13,8 +14,6 @@
 #include <climits>
 
 namespace {
-
-constexpr SInt16 kMainStrings = 128;
 constexpr SInt16 kStrBackupSuffix = 145;
 constexpr SInt16 kStrPreferencesLink = 149;
 constexpr CFIndex kMaxNameLength = 255;

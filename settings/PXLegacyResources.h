@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// Where an old dock's slot holds no item, its first fields hold this mark.
+constexpr UInt32 kEmptySlotMark = 0xADADADAD;
+
 // The layout rules of a resource fork, checked on its bytes before anything
 // trusts them: the header's offsets and lengths inside the fork, data and map
 // apart, the type list at map byte 28, an even name list inside the map,

@@ -15,7 +15,6 @@ constexpr ResType kLayerType = FourCC("Layr");
 constexpr ResType kLayerDataType = FourCC("LyrD");
 constexpr SInt16 kFirstLayerDataID = 1024;
 constexpr size_t kLayerDataSize = 40;
-constexpr UInt32 kEmptySlotMark = 0xADADADAD;
 constexpr size_t kHotKeyResourceSize = 128;
 constexpr size_t kFontRecordSize = 260;
 constexpr SInt16 kDefaultFontSize = 9;

@@ -54,8 +54,6 @@ constexpr SInt16 kStrPlaySoundsButton = 93;
 
 namespace {
 
-constexpr OSStatus kNoSuchObject = errAENoSuchObject;
-
 // The common tail: the preferences window is told; a change posts its undo
 // action (destroyed instead when none is wanted).
 OSStatus Finish(OSType code, bool changed, Boolean noUndo, LAction* action) {
@@ -235,8 +233,8 @@ OSStatus SetBoolPref(OSType code, Boolean value, Boolean noUndo) {
     const bool known =
         code == FourCC("pHDI") || (ApplicationPropertyType(code) == FourCC("bool") && !rawOnly);
     if (!known) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     const Boolean old = code == FourCC("pHDI") ? gPrefs.DockIconHidden : GetBoolPrefField(code);
     if (old == value)
@@ -319,7 +317,7 @@ OSStatus SetLongPref(OSType code, SInt32 value, Boolean noUndo) {
         return err;
     }
     if (std::find(std::begin(kLongCodes), std::end(kLongCodes), code) == std::end(kLongCodes))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     value = ClampLong(code, value);
     const SInt32 old = GetLongPrefField(code);
     if (code == FourCC("pPAN")) {
@@ -343,7 +341,7 @@ OSStatus SetDoublePref(OSType code, double value, Boolean noUndo) {
         return err;
     }
     if (code != FourCC("pAFS") && code != FourCC("pTTS"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     const double old = GetDoublePrefField(code);
     if (old == value)
         return Finish(code, false, noUndo, nullptr);
@@ -377,7 +375,7 @@ OSStatus SetEnumPref(OSType code, OSType enumerator, Boolean noUndo) {
         return err;
     }
     if (ApplicationPropertyType(code) != FourCC("enum"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     if (!EnumPrefFieldAccepts(code, enumerator))
         return paramErr;
     const OSType old = GetEnumPrefField(code);
@@ -409,7 +407,7 @@ OSStatus SetTypePref(OSType code, OSType value, Boolean noUndo) {
         return err;
     }
     if (code != FourCC("pGIS"))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     const OSType old = GetTypePrefField(code);
     if (old == value)
         return Finish(code, false, noUndo, nullptr);
@@ -427,8 +425,8 @@ OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo) {
     }
     CFRef<CFMutableStringRef> old(CopyTextPrefField(code));
     if (!old || code == FourCC("pnam") || code == FourCC("vers") || !text) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     if (CFStringCompare(old.get(), text, 0) == kCFCompareEqualTo ||
         (code == FourCC("pTID") && !AcceptsThemeIdentifier(text)))
@@ -475,7 +473,7 @@ OSStatus SetHotKeyPref(OSType code, const HotKeyChord* hotKey, Boolean noUndo,
     }
     const OSType groupSwitch = HotKeyGroupSwitch(code);
     if (!groupSwitch)
-        return kNoSuchObject;
+        return errAENoSuchObject;
     if (!hotKey)
         return paramErr;
     PrefsHotKey old{};
@@ -497,7 +495,7 @@ OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo) {
     }
     if (!Among(code, {FourCC("pPDX"), FourCC("pDHL"), FourCC("pDHO"), FourCC("pWPD"),
                       FourCC("pPPR"), FourCC("pVPR"), FourCC("pWPR")}))
-        return kNoSuchObject;
+        return errAENoSuchObject;
     CFRef<CFArrayRef> old(CopyArrayPrefField(code));
     CFRef<CFArrayRef> empty;
     if (!list) {
@@ -520,8 +518,8 @@ OSStatus SetIconPref(OSType code, Handle family, Boolean noUndo) {
         return err;
     }
     if (!Among(code, {FourCC("pETI"), FourCC("pFTI"), FourCC("pEJI")})) {
-        REPORT(kNoSuchObject);
-        return kNoSuchObject;
+        REPORT(errAENoSuchObject);
+        return errAENoSuchObject;
     }
     CFRef<CFDataRef> old(CopyIconPrefField(code));
     CFRef<CFDataRef> now(family ? CopyCFDataFromHandle(family) : nullptr);

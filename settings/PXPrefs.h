@@ -33,6 +33,10 @@ enum : UInt8 {
 #define kPXThemePantherLite "example.orrinworks.pelorix.theme.pantheralite"
 #define kPXThemeMarble "example.orrinworks.pelorix.theme.marble"
 
+// Which sounds the program plays (UseSounds): none, its own per event, or
+// the desktop theme's.
+enum PXSoundChoice : UInt8 { kSoundsOff = 0, kProgramSounds = 1, kThemeSounds = 2 };
+
 // The record. Fields are named after their preference keys; default member
 // values are the built-in defaults (references are filled by
 // SetDefaultPreferences, since they need the program's resources).
@@ -222,7 +226,7 @@ struct PrefsRecord {
     UInt8 SpringLoadedFolderDelay = 128;         // 'pSFD'
     Boolean ShowSubfoldersInFolderMenus = 1;     // 'pSFM'
     UInt8 SoundVolume = 255;                     // 'pVOL'
-    UInt8 UseSounds = 0;                         // 'pUSN'
+    UInt8 UseSounds = 0;                         // 'pUSN', a PXSoundChoice
     UInt8 VerticalTextDirection = 0;             // 'pVTD'
     UInt8 WindowStyle = 0;                       // 'pWST'
     OSType GetInfoAppSignature = FourCC(")DF%"); // 'pGIS'

@@ -22,12 +22,8 @@
 
 namespace {
 
-bool IsType(CFTypeRef value, CFTypeID type) {
-    return value && CFGetTypeID(value) == type;
-}
-
 void ApplyBoolean(OSType code, CFTypeRef value) {
-    if (!IsType(value, CFBooleanGetTypeID()))
+    if (!IsCFType(value, CFBooleanGetTypeID()))
         return;
     Boolean on = CFBooleanGetValue(CFBooleanRef(value));
     if (IsFirstDisplayFlag(code))
@@ -39,7 +35,7 @@ void ApplyBoolean(OSType code, CFTypeRef value) {
 // A whole number that fits the field; anything else leaves the default.
 void ApplyLong(OSType code, CFTypeRef value) {
     SInt32 number = 0;
-    if (!IsType(value, CFNumberGetTypeID()) ||
+    if (!IsCFType(value, CFNumberGetTypeID()) ||
         !CFNumberGetValue(CFNumberRef(value), kCFNumberSInt32Type, &number))
         return;
     if (LongPrefFieldAccepts(code, number))
@@ -49,7 +45,7 @@ void ApplyLong(OSType code, CFTypeRef value) {
 // Scalings must be usable: finite and above 0.
 void ApplyDouble(OSType code, CFTypeRef value) {
     double number = 0;
-    if (!IsType(value, CFNumberGetTypeID()) ||
+    if (!IsCFType(value, CFNumberGetTypeID()) ||
         !CFNumberGetValue(CFNumberRef(value), kCFNumberFloat64Type, &number) ||
         !std::isfinite(number) || number <= 0)
         return;
@@ -57,7 +53,7 @@ void ApplyDouble(OSType code, CFTypeRef value) {
 }
 
 void ApplyHotKey(OSType code, CFTypeRef value) {
-    if (!IsType(value, CFDictionaryGetTypeID()))
+    if (!IsCFType(value, CFDictionaryGetTypeID()))
         return;
     HotKeyChord specRec = kPrefsNoHotKey;
     HotKeySpecFromDictionary(CFDictionaryRef(value), &specRec);
@@ -66,26 +62,26 @@ void ApplyHotKey(OSType code, CFTypeRef value) {
 
 void ApplyPoint(OSType code, CFTypeRef value) {
     Point point;
-    if (IsType(value, CFArrayGetTypeID()) && GetPointFromArray(CFArrayRef(value), &point))
+    if (IsCFType(value, CFArrayGetTypeID()) && GetPointFromArray(CFArrayRef(value), &point))
         StorePointPrefField(code, point);
 }
 
 // A value name of the field's own enumerators.
 void ApplyEnum(OSType code, CFTypeRef value) {
     OSType enumerator = 0;
-    if (IsType(value, CFStringGetTypeID()) && EnumCodeForValue(CFStringRef(value), &enumerator) &&
+    if (IsCFType(value, CFStringGetTypeID()) && EnumCodeForValue(CFStringRef(value), &enumerator) &&
         EnumPrefFieldAccepts(code, enumerator))
         StoreEnumPrefField(code, enumerator);
 }
 
 // A four-character string.
 void ApplyType(OSType code, CFTypeRef value) {
-    if (IsType(value, CFStringGetTypeID()) && CFStringGetLength(CFStringRef(value)) == 4)
+    if (IsCFType(value, CFStringGetTypeID()) && CFStringGetLength(CFStringRef(value)) == 4)
         StoreTypePrefField(code, OSTypeFromCFString(CFStringRef(value)));
 }
 
 void ApplyIcon(OSType code, CFTypeRef value) {
-    if (!IsType(value, CFDataGetTypeID()))
+    if (!IsCFType(value, CFDataGetTypeID()))
         return;
     Handle family = CopyHandleFromCFData(CFDataRef(value));
     if (!family)
@@ -114,11 +110,11 @@ void ApplyProperty(OSType code, CFTypeRef value) {
     case kPXTypeIconData:
         return ApplyIcon(code, value);
     case kPXTypeCFValue:
-        if (IsType(value, CFArrayGetTypeID()))
+        if (IsCFType(value, CFArrayGetTypeID()))
             StoreArrayPrefField(code, CFArrayRef(value));
         return;
     case kPXTypeText:
-        if (IsType(value, CFStringGetTypeID()))
+        if (IsCFType(value, CFStringGetTypeID()))
             StoreTextPrefField(code, CFStringRef(value));
         return;
     default:
@@ -137,11 +133,11 @@ bool ApplySection(CFStringRef key, CFTypeRef value) {
                                    {CFSTR("WindowDock"), &gWindowDockSettings}};
     for (const HeldDictionary& section : held)
         if (CFEqual(key, section.key)) {
-            if (IsType(value, CFDictionaryGetTypeID()))
+            if (IsCFType(value, CFDictionaryGetTypeID()))
                 SetHeldDictionary(section.slot, CFDictionaryRef(value));
             return true;
         }
-    bool isArray = IsType(value, CFArrayGetTypeID());
+    bool isArray = IsCFType(value, CFArrayGetTypeID());
     if (CFEqual(key, CFSTR("Docks"))) {
         if (isArray)
             SetHeldOpenDockList(CFArrayRef(value));
@@ -228,7 +224,7 @@ OSStatus LoadPreferences() {
 }
 
 OSStatus ApplyPreferencesDictionary(CFDictionaryRef prefs) {
-    if (!IsType(prefs, CFDictionaryGetTypeID()))
+    if (!IsCFType(prefs, CFDictionaryGetTypeID()))
         return noErr;
     CFDictionaryApplyFunction(prefs, ApplyEntry, nullptr);
     if (ThemeIs(CFSTR(kPXThemeNoneSwapped)))
@@ -243,7 +239,7 @@ OSStatus ApplyPreferencesDictionary(CFDictionaryRef prefs) {
 }
 
 void ApplyPreferenceEntry(CFTypeRef key, CFTypeRef value) {
-    if (!IsType(key, CFStringGetTypeID()) || !value)
+    if (!IsCFType(key, CFStringGetTypeID()) || !value)
         return;
     if (ApplySection(CFStringRef(key), value))
         return;
@@ -253,7 +249,7 @@ void ApplyPreferenceEntry(CFTypeRef key, CFTypeRef value) {
 }
 
 OSStatus ApplySoundsArray(CFArrayRef sounds) {
-    if (!IsType(sounds, CFArrayGetTypeID()))
+    if (!IsCFType(sounds, CFArrayGetTypeID()))
         return noErr;
     CFIndex count = CFArrayGetCount(sounds);
     for (CFIndex i = 0; i < count && i < kPXSoundTableSize; ++i)

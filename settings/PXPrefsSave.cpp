@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr SInt16 kOKButton = 16;
-
 const OSType kTrashCustomisations[] = {FourCC("pFTI"), FourCC("pETI"), FourCC("pEJI"),
                                        FourCC("pCTN")};
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
-constexpr SInt16 kClearMenuStrings = 136;
 constexpr SInt16 kClearMenuText = 25;
 
 CFMutableArrayRef List() {
@@ -82,7 +81,7 @@ OSStatus AppendEntries(MenuRef menu) {
     if (appended == 0)
         return noErr;
     AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
-    CFRef<CFStringRef> clear(CopyIndStringAsCFString(kClearMenuStrings, kClearMenuText));
+    CFRef<CFStringRef> clear(CopyIndStringAsCFString(kMenuStrings, kClearMenuText));
     return AppendMenuItemTextWithCFString(menu, clear ? clear.get() : CFSTR(""),
                                           kMenuItemAttrIgnoreMeta, kClearRecentItemsCommand,
                                           nullptr);

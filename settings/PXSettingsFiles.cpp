@@ -31,8 +31,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr SInt16 kMainStrings = 128;
 constexpr SInt16 kFirstResourceID = 128;
 constexpr OSType kCreator = FourCC("Dock");
 constexpr OSType kAutomaticDocks[] = {FourCC("pPDV"), FourCC("pVDV"), FourCC("pWDV")};

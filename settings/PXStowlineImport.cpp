@@ -41,7 +41,7 @@ namespace {
 
 using Bytes = std::vector<UInt8>;
 
-constexpr OSType kCreator = LegacyType("SwLn");
+constexpr OSType kStowlineCreator = LegacyType("SwLn");
 constexpr OSType kPreferencesType = LegacyType("pref");
 constexpr OSType kDrawerType = LegacyType("Shlf");
 constexpr OSType kClipDrawer = LegacyType("Clip");
@@ -134,12 +134,12 @@ bool HasTypeAndCreator(const FSRef* file, OSType type, UInt16* flags = nullptr) 
     std::memcpy(&finder, info.finderInfo, sizeof finder);
     if (flags)
         *flags = finder.finderFlags;
-    if (finder.fileType == type && finder.fileCreator == kCreator)
+    if (finder.fileType == type && finder.fileCreator == kStowlineCreator)
         return true;
     std::string path;
     OSType oldType = 0, oldCreator = 0;
     return PathOf(file, &path) && AppleDoubleTypeAndCreator(path, &oldType, &oldCreator) &&
-           oldType == type && oldCreator == kCreator;
+           oldType == type && oldCreator == kStowlineCreator;
 }
 
 // The whole data fork, when it is no larger than any file of the earlier

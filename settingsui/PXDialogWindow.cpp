@@ -20,7 +20,6 @@ std::vector<TDialogWindow*> gOpen;
 constexpr SInt16 kCloseText = 55;         // of string list 128
 constexpr SInt16 kCommandKeyLetters = 28; // of string list 128
 constexpr CFIndex kCloseKeyLetter = 6;    // its letter for Close
-constexpr SInt32 kThemeSounds = 2;
 
 void MoveToFront(TDialogWindow* window) {
     auto found = std::find(gOpen.begin(), gOpen.end(), window);

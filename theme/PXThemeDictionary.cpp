@@ -311,7 +311,7 @@ void LoadThemeImagePiece(CFMutableDictionaryRef themeImage, CFBundleRef imageBun
 }
 
 CFMutableDictionaryRef LoadThemeImage(const FSRef* file) {
-    std::string path = PXRealPath(PXPathOfRef(file));
+    std::string path = PXRealPath(FSRefPathString(file));
     return path.empty() ? nullptr : LoadThemeImageAtPath(path);
 }
 
@@ -332,7 +332,7 @@ CFPropertyListRef ReadThemePlist(CFBundleRef bundle, CFOptionFlags options) {
 }
 
 CFMutableDictionaryRef LoadThemeDictionary(const FSRef* bundleFolder) {
-    std::string path = PXRealPath(PXPathOfRef(bundleFolder));
+    std::string path = PXRealPath(FSRefPathString(bundleFolder));
     CFRef<CFBundleRef> bundle(path.empty() ? nullptr : PXCreateBundleAtPath(path));
     CFPropertyListRef plist = ReadThemePlist(bundle, kCFPropertyListMutableContainers);
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {

@@ -1,4 +1,5 @@
 #include "theme/PXThemeFiles.h"
+#include "foundation/PXFileQueries.h"
 
 #include "platform/cf/CFRef.h"
 
@@ -12,13 +13,6 @@ std::string PXRealPath(const std::string& path) {
     std::string result = real ? real : "";
     std::free(real);
     return result;
-}
-
-std::string PXPathOfRef(const FSRef* ref) {
-    UInt8 buffer[PATH_MAX];
-    if (!ref || FSRefMakePath(ref, buffer, sizeof buffer) != noErr)
-        return std::string();
-    return reinterpret_cast<const char*>(buffer);
 }
 
 std::string PXPathOfURL(CFURLRef url) {

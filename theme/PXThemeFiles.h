@@ -3,6 +3,7 @@
 // compared without regard to case.
 #pragma once
 
+#include "foundation/PXFileQueries.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CF.h"
 #include "platform/files/Files.h"
@@ -11,7 +12,6 @@
 
 // The real path (links resolved); empty when the item does not exist.
 std::string PXRealPath(const std::string& path);
-std::string PXPathOfRef(const FSRef* ref);
 std::string PXPathOfURL(CFURLRef url);
 // A bundle made from the folder at path (caller releases), or null.
 CFBundleRef PXCreateBundleAtPath(const std::string& path);

@@ -61,9 +61,9 @@ std::string UserThemesPath(bool create) {
     if (program.empty() ||
         FSFindFolder(kUserDomain, kApplicationSupportFolderType, kCreateFolder, &support) != noErr)
         return std::string();
-    std::string path = PXPathOfRef(&support) + "/" + program + "/" + kThemesFolderName;
+    std::string path = FSRefPathString(&support) + "/" + program + "/" + kThemesFolderName;
     if (create) {
-        mkdir((PXPathOfRef(&support) + "/" + program).c_str(), 0755);
+        mkdir((FSRefPathString(&support) + "/" + program).c_str(), 0755);
         mkdir(path.c_str(), 0755);
     }
     return IsFolder(path) ? PXRealPath(path) : std::string();
@@ -265,7 +265,7 @@ OSStatus CopyBeside(const std::string& source, const std::string& themes, std::s
         return fnfErr;
     if (OSStatus err = CopyTreeToFolder(&sourceRef, &stagingRef, false, &copyRef))
         return err;
-    *copy = PXPathOfRef(&copyRef);
+    *copy = FSRefPathString(&copyRef);
     return copy->empty() ? fnfErr : noErr;
 }
 
@@ -346,7 +346,7 @@ Boolean IsUsableThemeBundle(CFBundleRef bundle, Boolean showAlerts) {
 }
 
 Boolean IsUsableThemeFile(const FSRef* folder, Boolean showAlerts) {
-    std::string path = PXPathOfRef(folder);
+    std::string path = FSRefPathString(folder);
     CFRef<CFBundleRef> bundle(path.empty() ? nullptr : PXCreateBundleAtPath(path));
     return !bundle || IsUsableThemeBundle(bundle, showAlerts);
 }
@@ -399,7 +399,7 @@ OSStatus CreateUserThemesFolder() {
 OSStatus InstallThemeFile(const FSRef* file) {
     if (!IsUsableThemeFile(file, true) || ProgramFolderName().empty())
         return noErr;
-    std::string source = PXRealPath(PXPathOfRef(file));
+    std::string source = PXRealPath(FSRefPathString(file));
     if (source.empty())
         return noErr;
     std::string parent = source.substr(0, source.rfind('/'));

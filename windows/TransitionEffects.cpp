@@ -1,4 +1,5 @@
 #include "windows/TransitionEffects.h"
+#include "theme/primitives/PXPaths.h"
 
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double kPi = M_PI;
 // The fastest whole run and what the slowest adds to it, in seconds.
 constexpr double kFastestRun = 0.1, kSlowestExtra = 0.9;
 constexpr double kSpeedSteps = 255;

@@ -277,7 +277,7 @@ OSStatus SaveTrashWindowPosition() {
 // the count shows, else whether it is full or empty.
 void UpdateAccessibleName() {
     CFRef<CFStringRef> unit(
-        CopyIndStringAsCFString(kTrashStrings, gState.count == 1 ? kStrItem : kStrItems));
+        CopyIndStringAsCFString(kMenuStrings, gState.count == 1 ? kStrItem : kStrItems));
     CFRef<CFStringRef> title(
         gState.full && gState.count > 0
             ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ (%d%@)"), gSettings.name.get(),
@@ -413,7 +413,7 @@ void SetSelected(Boolean selected) {
 }
 
 void AppendItem(MenuRef menu, SInt16 text, MenuCommand command, MenuItemAttributes attributes) {
-    CFRef<CFStringRef> title(CopyIndStringAsCFString(kTrashStrings, text));
+    CFRef<CFStringRef> title(CopyIndStringAsCFString(kMenuStrings, text));
     AppendMenuItemTextWithCFString(menu, title ? title.get() : CFSTR(""),
                                    attributes | kMenuItemAttrIgnoreMeta, command, nullptr);
 }
@@ -426,7 +426,7 @@ void AppendSeparator(MenuRef menu) {
 CFStringRef CopyCountText(UInt32 count) {
     CFRef<CFStringRef> number(NumToCommaSeparatedCFString(SInt32(count)));
     CFRef<CFStringRef> unit(
-        CopyIndStringAsCFString(kTrashStrings, count == 1 ? kStrItem : kStrItems));
+        CopyIndStringAsCFString(kMenuStrings, count == 1 ? kStrItem : kStrItems));
     return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(%@%@)"),
                                     number ? number.get() : CFSTR(""),
                                     unit ? unit.get() : CFSTR(""));

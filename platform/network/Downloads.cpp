@@ -71,7 +71,7 @@ CURLM* gMulti = nullptr;
 std::map<curl_socket_t, guint> gSocketSources;
 guint gTimerSource = 0;
 std::set<PXDownload*> gRunning;
-std::string gTestAuthority;
+std::string gTestDownloadAuthority;
 
 void Tell(PXDownload* d, PXDownloadEvent event, const UInt8* bytes = nullptr, size_t length = 0) {
     d->notifier(d->context, event, bytes, length);
@@ -208,8 +208,8 @@ bool Configure(CURL* easy, const PXDownloadOptions& options, PXDownload* d) {
            gCurl->easySetopt(easy, CURLOPT_WRITEFUNCTION, Receive) == CURLE_OK &&
            gCurl->easySetopt(easy, CURLOPT_WRITEDATA, d) == CURLE_OK &&
            gCurl->easySetopt(easy, CURLOPT_PRIVATE, d) == CURLE_OK &&
-           (gTestAuthority.empty() ||
-            gCurl->easySetopt(easy, CURLOPT_CAINFO, gTestAuthority.c_str()) == CURLE_OK);
+           (gTestDownloadAuthority.empty() ||
+            gCurl->easySetopt(easy, CURLOPT_CAINFO, gTestDownloadAuthority.c_str()) == CURLE_OK);
 }
 
 gboolean TellAborted(gpointer user) {
@@ -270,5 +270,5 @@ Boolean PXNetworkAvailable() {
 }
 
 void PXSetDownloadTestAuthority(const std::string& pemFile) {
-    gTestAuthority = pemFile;
+    gTestDownloadAuthority = pemFile;
 }

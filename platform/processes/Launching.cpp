@@ -24,7 +24,7 @@ std::string PathOf(const FSRef* ref) {
     return reinterpret_cast<const char*>(path);
 }
 
-bool EndsWith(const std::string& s, const char* tail) {
+bool PathEndsWith(const std::string& s, const char* tail) {
     size_t n = strlen(tail);
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
@@ -34,10 +34,10 @@ AppKind KindOf(const std::string& path) {
     if (path.empty() || stat(path.c_str(), &st) != 0)
         return AppKind::Missing;
     if (S_ISDIR(st.st_mode))
-        return EndsWith(path, ".app") ? AppKind::Bundle : AppKind::None;
+        return PathEndsWith(path, ".app") ? AppKind::Bundle : AppKind::None;
     if (!S_ISREG(st.st_mode))
         return AppKind::None;
-    if (EndsWith(path, ".desktop"))
+    if (PathEndsWith(path, ".desktop"))
         return AppKind::DesktopEntry;
     return PXMayRunAsProgram(path.c_str()) ? AppKind::Executable : AppKind::None;
 }
@@ -182,7 +182,7 @@ bool SafeId(const std::string& id) {
 }
 
 std::string FindByName(std::string name) {
-    if (EndsWith(name, ".app"))
+    if (PathEndsWith(name, ".app"))
         name.resize(name.size() - 4);
     if (!SafeId(name))
         return {};
@@ -195,7 +195,7 @@ std::string FindByName(std::string name) {
         const char* display = g_app_info_get_name(G_APP_INFO(info));
         const char* id = g_app_info_get_id(G_APP_INFO(info));
         std::string bareId = id ? id : "";
-        if (EndsWith(bareId, ".desktop"))
+        if (PathEndsWith(bareId, ".desktop"))
             bareId.resize(bareId.size() - strlen(".desktop"));
         if ((display && g_utf8_collate(display, name.c_str()) == 0) || bareId == name)
             found =
@@ -208,7 +208,7 @@ std::string FindByName(std::string name) {
 } // namespace
 
 std::string pxproc::DesktopFileForId(std::string id) {
-    if (EndsWith(id, ".desktop"))
+    if (PathEndsWith(id, ".desktop"))
         id.resize(id.size() - strlen(".desktop"));
     if (!SafeId(id))
         return {};

@@ -73,7 +73,7 @@ constexpr const char* kIdentifierKey = "X-Pelorix-Identifier";
 constexpr const char* kHiddenKey = "X-Pelorix-Hidden";
 constexpr size_t kMaxEntries = 4096;
 
-bool EndsWith(const std::string& s, const char* suffix) {
+bool HasSuffixAfterName(const std::string& s, const char* suffix) {
     size_t n = strlen(suffix);
     return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
 }
@@ -81,7 +81,7 @@ bool EndsWith(const std::string& s, const char* suffix) {
 // A file name that the folder may hold: no path, not hidden, not empty.
 bool IsEntryFileName(const std::string& name) {
     return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos &&
-           name.size() <= 255 && EndsWith(name, ".desktop");
+           name.size() <= 255 && HasSuffixAfterName(name, ".desktop");
 }
 
 std::string KeyString(GKeyFile* kf, const char* key) {
@@ -131,10 +131,10 @@ bool DescribeItem(const std::string& path, std::string* exec, std::string* name)
         if (program.empty() || access(program.c_str(), X_OK) != 0)
             return false;
         *exec = QuoteExecArgument(program);
-        *name = EndsWith(base, ".app") ? base.substr(0, base.size() - 4) : base;
+        *name = HasSuffixAfterName(base, ".app") ? base.substr(0, base.size() - 4) : base;
         return true;
     }
-    if (EndsWith(base, ".desktop")) {
+    if (HasSuffixAfterName(base, ".desktop")) {
         GKeyFile* kf = g_key_file_new();
         bool ok = g_key_file_load_from_file(kf, path.c_str(), G_KEY_FILE_NONE, nullptr);
         if (ok) {
@@ -346,7 +346,7 @@ bool PXCopyProcessExecutablePath(SInt32 pid, std::string* path) {
     buf[n] = 0;
     *path = buf;
     const char* deleted = " (deleted)";
-    if (EndsWith(*path, deleted))
+    if (HasSuffixAfterName(*path, deleted))
         path->resize(path->size() - strlen(deleted));
     return true;
 }

@@ -6,8 +6,8 @@
 
 namespace {
 
-PXChooseObjectResponder gResponder = nullptr;
-void* gResponderContext = nullptr;
+PXChooseObjectResponder gChooseResponder = nullptr;
+void* gChooseResponderContext = nullptr;
 
 void ShowItem(GtkFileChooser* chooser, const FSRef* shown) {
     UInt8 path[4096];
@@ -32,16 +32,17 @@ OSStatus RunChooser(GtkWidget* dialog, FSRef* chosen) {
 } // namespace
 
 void PXSetChooseObjectResponder(PXChooseObjectResponder responder, void* context) {
-    gResponder = responder;
-    gResponderContext = context;
+    gChooseResponder = responder;
+    gChooseResponderContext = context;
 }
 
 OSStatus PXRunChooseObjectDialog(const char* prompt, const FSRef* shown, Boolean folder,
                                  FSRef* chosen) {
     if (!chosen)
         return paramErr;
-    if (gResponder)
-        return gResponder(prompt ? prompt : "", shown, folder, chosen, gResponderContext)
+    if (gChooseResponder)
+        return gChooseResponder(prompt ? prompt : "", shown, folder, chosen,
+                                gChooseResponderContext)
                    ? noErr
                    : userCanceledErr;
     if (!PXToolkitInit())
@@ -78,8 +79,9 @@ OSStatus PXRunChooseFileDialog(const PXChooseRequest& request, FSRef* chosen) {
     if (!chosen)
         return paramErr;
     const char* message = request.message ? request.message : "";
-    if (gResponder)
-        return gResponder(message, request.startFolder, request.orFolder, chosen, gResponderContext)
+    if (gChooseResponder)
+        return gChooseResponder(message, request.startFolder, request.orFolder, chosen,
+                                gChooseResponderContext)
                    ? noErr
                    : userCanceledErr;
     if (!PXToolkitInit())

@@ -39,7 +39,7 @@ PXEditTextListener* ListenerOf(gpointer widget) {
     return state ? state->listener : nullptr;
 }
 
-gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
+gboolean OnFieldKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
     FieldState* state = StateOf(GTK_ENTRY(widget));
     if (!state || !state->listener || event->is_modifier)
         return FALSE;
@@ -53,7 +53,7 @@ gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer) {
                                          character, repeat);
 }
 
-gboolean OnKeyRelease(GtkWidget* widget, GdkEventKey*, gpointer) {
+gboolean OnFieldKeyRelease(GtkWidget* widget, GdkEventKey*, gpointer) {
     if (FieldState* state = StateOf(GTK_ENTRY(widget)))
         state->lastKey = 0;
     return FALSE;
@@ -80,7 +80,7 @@ void OnChanged(GtkEditable* editable, gpointer) {
         listener->FieldTextChanged();
 }
 
-void OnDestroy(GtkWidget* widget, gpointer) {
+void OnFieldDestroy(GtkWidget* widget, gpointer) {
     FieldState* state = StateOf(GTK_ENTRY(widget));
     if (!state)
         return;
@@ -106,12 +106,12 @@ FieldState* Attach(GtkEntry* entry) {
     auto* state = new FieldState;
     g_object_set_data_full(G_OBJECT(entry), kStateKey, state,
                            [](gpointer p) { delete static_cast<FieldState*>(p); });
-    g_signal_connect(entry, "key-press-event", G_CALLBACK(OnKeyPress), nullptr);
-    g_signal_connect(entry, "key-release-event", G_CALLBACK(OnKeyRelease), nullptr);
+    g_signal_connect(entry, "key-press-event", G_CALLBACK(OnFieldKeyPress), nullptr);
+    g_signal_connect(entry, "key-release-event", G_CALLBACK(OnFieldKeyRelease), nullptr);
     g_signal_connect(entry, "cut-clipboard", G_CALLBACK(OnCutClipboard), nullptr);
     g_signal_connect(entry, "paste-clipboard", G_CALLBACK(OnPasteClipboard), nullptr);
     g_signal_connect(entry, "changed", G_CALLBACK(OnChanged), nullptr);
-    g_signal_connect(entry, "destroy", G_CALLBACK(OnDestroy), nullptr);
+    g_signal_connect(entry, "destroy", G_CALLBACK(OnFieldDestroy), nullptr);
     return state;
 }
 

@@ -1,4 +1,5 @@
 #include "theme/primitives/PXGradients.h"
+#include "theme/primitives/PXPaths.h"
 
 #include "platform/graphics/CGRef.h"
 #include "theme/primitives/PXFills.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int kGradientCacheSize = 16;
 constexpr float kFlatNudge = 0.01f;
 constexpr float kLighter = 1.2f, kDarker = 0.9f;
-constexpr float kPi = 3.14159265358979f;
 
 struct GradientCacheEntry {
     CGLayerRef layer;

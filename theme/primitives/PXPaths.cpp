@@ -9,8 +9,6 @@
 
 namespace {
 
-const CGFloat kPi = CGFloat(M_PI);
-
 using Box = RectBox;
 
 void Arc(CGContextRef c, CGFloat x, CGFloat y, CGFloat r, CGFloat a0, CGFloat a1, bool cw) {

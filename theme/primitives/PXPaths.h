@@ -14,6 +14,9 @@
 #include "platform/core/Core.h"
 #include "platform/graphics/Graphics.h"
 
+// Half a turn, in radians, for arcs.
+constexpr CGFloat kPi = 3.14159265358979323846;
+
 // A rectangle's edges and middles as the path builders name them (maxY is
 // the top).
 struct RectBox {

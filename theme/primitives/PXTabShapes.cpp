@@ -1,8 +1,8 @@
 #include "theme/primitives/PXTabShapes.h"
+#include "theme/primitives/PXPaths.h"
 
 namespace {
 
-constexpr CGFloat kPi = 3.14159265358979f;
 constexpr CGFloat kRoundedTabRadius = 3;
 constexpr CGFloat kSideInset = 0.75f; // of the line width, for leaning sides
 
