@@ -28,6 +28,7 @@
 #include <cairo-xlib.h>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <map>
@@ -775,11 +776,34 @@ void TrackPointer(WindowRef w, int h, int v, bool outside);
 
 PXWindowInputProc gInputProc = nullptr;
 
-PXWindowInput InputAt(PXWindowInputKind kind, double rootX, double rootY, guint state) {
+// The tick count of the moment the X server stamped an event. The program
+// may handle an event long after it happened (on a loaded machine), and what
+// compares events' ticks, a double click above all, must see when they
+// happened. A server on this machine (Xorg, Xvfb, Xwayland) stamps events
+// with the monotonic clock the tick count reads, so an event's age is the
+// clock's time less its stamp. A stamp of another clock (a server elsewhere)
+// gives no age that can be trusted, and the event is taken as of now.
+UInt32 TicksAtServerTime(guint32 serverMillis) {
+    constexpr SInt32 kLongestAgeMillis = 60 * 1000;
+    constexpr SInt32 kClockSlackMillis = 20; // a stamp read from a coarser clock
+    const UInt32 now = TickCount();
+    if (serverMillis == GDK_CURRENT_TIME)
+        return now;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const guint32 localMillis = guint32(UInt64(ts.tv_sec) * 1000 + UInt64(ts.tv_nsec) / 1000000);
+    const SInt32 age = SInt32(localMillis - serverMillis);
+    if (age < -kClockSlackMillis || age > kLongestAgeMillis)
+        return now;
+    return now - UInt32(std::max(age, 0) * 60 / 1000);
+}
+
+PXWindowInput InputAt(PXWindowInputKind kind, double rootX, double rootY, guint state,
+                      guint32 serverTime) {
     PXWindowInput in{};
     in.kind = kind;
     in.where = Point{SInt16(std::floor(rootY)), SInt16(std::floor(rootX))};
-    in.when = TickCount();
+    in.when = TicksAtServerTime(serverTime);
     in.time = GetCurrentEventTime();
     in.modifiers = PXModifiersFromToolkitState(state);
     in.keyCode = 0xFFFF;
@@ -852,8 +876,8 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     guint state = event->state;
     if (event->button == 1)
         state = down ? (state | GDK_BUTTON1_MASK) : (state & ~GDK_BUTTON1_MASK);
-    PXWindowInput in =
-        InputAt(down ? kPXInputMouseDown : kPXInputMouseUp, event->x_root, event->y_root, state);
+    PXWindowInput in = InputAt(down ? kPXInputMouseDown : kPXInputMouseUp, event->x_root,
+                               event->y_root, state, event->time);
     in.button = UInt8(event->button);
     in.clickCount =
         down ? PXCountClick(w, UInt8(event->button), event->time, event->x_root, event->y_root) : 1;
@@ -873,7 +897,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     lastDown = down ? event->hardware_keycode : 0;
     Point mouse = {0, 0};
     PXGetGlobalMouse(&mouse);
-    PXWindowInput in = InputAt(kind, mouse.h, mouse.v, event->state);
+    PXWindowInput in = InputAt(kind, mouse.h, mouse.v, event->state, event->time);
     UInt16 virtualKey = 0;
     if (PXVirtualKeyForXKeyCode(event->hardware_keycode, &virtualKey))
         in.keyCode = virtualKey;
@@ -893,7 +917,8 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
                                                          : 0;
     if (delta == 0)
         return FALSE;
-    PXWindowInput in = InputAt(kPXInputWheel, event->x_root, event->y_root, event->state);
+    PXWindowInput in =
+        InputAt(kPXInputWheel, event->x_root, event->y_root, event->state, event->time);
     in.wheelDelta = delta;
     Deliver(w, in);
     return FALSE;
@@ -911,7 +936,7 @@ gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     if (Live(w))
         TrackPointer(w, Frame(w).left + int(event->x), Frame(w).top + int(event->y), !entered);
     Deliver(w, InputAt(entered ? kPXInputMouseEntered : kPXInputMouseExited, event->x_root,
-                       event->y_root, event->state));
+                       event->y_root, event->state, event->time));
     return FALSE;
 }
 
@@ -933,7 +958,8 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
     auto w = static_cast<WindowRef>(data);
     if (Live(w))
         TrackPointer(w, Frame(w).left + int(event->x), Frame(w).top + int(event->y), false);
-    Deliver(w, InputAt(kPXInputMouseMoved, event->x_root, event->y_root, event->state));
+    Deliver(w,
+            InputAt(kPXInputMouseMoved, event->x_root, event->y_root, event->state, event->time));
     return FALSE;
 }
 

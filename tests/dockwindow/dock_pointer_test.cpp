@@ -21,11 +21,13 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -306,6 +308,40 @@ TEST_F(DockPointerTest, ASingleClickOpensOnlyWhereTheDockSaysSoOtherwiseADoubleC
     Click(icon);
     Click(icon);
     EXPECT_TRUE(PXTestWaitFor([] { return Marks("app").size() == 1; })) << "a double click opens";
+}
+
+// Clicks count by when the X server saw them, not by when the program got to
+// them: a busy program may take two slow clicks together, or take the second
+// click of a double click late.
+TEST_F(DockPointerTest, ClicksCountByWhenTheyHappenedNotWhenTheyWereHandled) {
+    DockHandle dock = MakeShownDock(2, 1, Point{200, 200});
+    ASSERT_NE(dock, nullptr);
+    (*dock)->singleClick = false;
+    PutEntry(dock, 0, "app");
+    Show(dock);
+    const Point icon = IconCentre(dock, 0);
+    const auto stall = [] { // the program handles nothing meanwhile
+        std::this_thread::sleep_for(std::chrono::milliseconds(GetDblTime() * 1000 / 60 + 300));
+    };
+    Click(icon);
+    XSync(display_, False);
+    stall();
+    Click(icon);
+    XSync(display_, False);
+    PXRunEventLoopFor(0.5);
+    EXPECT_EQ(Selected(dock), std::set<SInt16>{0});
+    EXPECT_TRUE(Marks("app").empty()) << "two slow clicks taken together open nothing";
+
+    PXRunEventLoopFor(double(GetDblTime()) / 60 + 0.2);
+    const size_t opened = Marks("app").size();
+    Click(icon);
+    PXSyncDisplay();
+    ASSERT_TRUE(PXTestWaitFor([] { return !Button() && gClickedWindow == nullptr; }));
+    Click(icon);
+    XSync(display_, False);
+    stall();
+    EXPECT_TRUE(PXTestWaitFor([&] { return Marks("app").size() == opened + 1; }))
+        << "a double click whose second click is taken late opens";
 }
 
 TEST_F(DockPointerTest, ClickingALayerTabSwitchesTheLayerAndItsPixels) {
