@@ -14,6 +14,14 @@
 
 namespace {
 
+// A text's extent in pixels as a point's coordinate: a text wider than any
+// coordinate (a window title of many thousand characters) is cut to the
+// widest one.
+SInt16 ExtentAsCoordinate(float extent) {
+    constexpr float kWidest = 32767;
+    return !(extent > 0) ? 0 : extent >= kWidest ? SInt16(kWidest) : SInt16(extent);
+}
+
 constexpr float kEmbossAlphaFactor = 0.5f;
 constexpr int kBitmapMargin = 2;
 
@@ -170,8 +178,8 @@ void GetDockTextDimensions(DockHandle dock, CFStringRef text, Point* size, UInt8
         TextSize(savedSize);
         TextFace(savedFace);
     }
-    size->h = SInt16(w);
-    size->v = SInt16(h);
+    size->h = ExtentAsCoordinate(w);
+    size->v = ExtentAsCoordinate(h);
 }
 
 OSStatus HIThemeDrawTextBoxScaled(CFStringRef text, const HIRect* box, HIThemeTextInfo* info,
