@@ -222,8 +222,11 @@ CFBundleRef CFBundleGetMainBundle() {
     if (path.empty())
         return nullptr;
     if (!gMainBundle || gMainBundlePath != path) {
-        // The old main bundle is kept alive: callers never release it. A bundle
-        // path is always a folder.
+        // The old main bundle is kept alive, since callers never release it
+        // and may still hold it. A bundle path is always a folder.
+        static auto* retired = new std::vector<CFBundleRef>; // outlives every caller
+        if (gMainBundle)
+            retired->push_back(gMainBundle);
         gMainBundle = NewBundle(path, true, InfoAt(path, true));
         gMainBundlePath = path;
     }
