@@ -278,9 +278,12 @@ TEST_F(WindowDockTest, AClickOnAMinimisedWindowsItemRestoresIt) {
     XFlush(display);
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestPointerReaches(xid); }))
         << "nothing else lies over the dock's item";
-    // A double click opens an item in any dock.
+    // A double click opens an item in any dock. Its second press comes a
+    // moment after the first, as a hand's does: presses stamped in one
+    // millisecond are taken for a synthetic device's two copies of one.
+    constexpr unsigned kSecondPressAfterMillis = 60;
     for (int click = 0; click < 2; ++click) {
-        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, True, click ? kSecondPressAfterMillis : 0);
         XTestFakeButtonEvent(display, 1, False, 0);
     }
     XFlush(display);

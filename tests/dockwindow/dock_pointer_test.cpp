@@ -161,6 +161,15 @@ protected:
             XTestFakeKeyEvent(display_, shiftCode, False, 0);
         XFlush(display_);
     }
+    // The second click of a double click comes a moment after the first, as
+    // a hand's does: two presses the X server stamps in one millisecond are
+    // taken for the two copies of one press that a synthetic device sends.
+    void DoubleClick(Point at) {
+        constexpr unsigned kSecondPressAfterMillis = 60;
+        Click(at);
+        Press(true, kSecondPressAfterMillis);
+        Press(false);
+    }
     // A click lands once its mouse-up has been handled.
     void ClickAndSettle(Point at, bool shift = false) {
         Click(at, shift);
@@ -304,9 +313,7 @@ TEST_F(DockPointerTest, ASingleClickOpensOnlyWhereTheDockSaysSoOtherwiseADoubleC
     ClickAndSettle(IconCentre(dock, 0));
     PXRunEventLoopFor(0.5);
     EXPECT_TRUE(Marks("app").empty()) << "two slow clicks open nothing";
-    const Point icon = IconCentre(dock, 0);
-    Click(icon);
-    Click(icon);
+    DoubleClick(IconCentre(dock, 0));
     EXPECT_TRUE(PXTestWaitFor([] { return Marks("app").size() == 1; })) << "a double click opens";
 }
 
@@ -337,7 +344,8 @@ TEST_F(DockPointerTest, ClicksCountByWhenTheyHappenedNotWhenTheyWereHandled) {
     Click(icon);
     PXSyncDisplay();
     ASSERT_TRUE(PXTestWaitFor([] { return !Button() && gClickedWindow == nullptr; }));
-    Click(icon);
+    Press(true, 1); // stamped apart from the first press
+    Press(false);
     XSync(display_, False);
     stall();
     EXPECT_TRUE(PXTestWaitFor([&] { return Marks("app").size() == opened + 1; }))
