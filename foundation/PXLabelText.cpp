@@ -14,14 +14,6 @@
 
 namespace {
 
-// A text's extent in pixels as a point's coordinate: a text wider than any
-// coordinate (a window title of many thousand characters) is cut to the
-// widest one.
-SInt16 ExtentAsCoordinate(float extent) {
-    constexpr float kWidest = 32767;
-    return !(extent > 0) ? 0 : extent >= kWidest ? SInt16(kWidest) : SInt16(extent);
-}
-
 constexpr float kEmbossAlphaFactor = 0.5f;
 constexpr int kBitmapMargin = 2;
 
@@ -178,8 +170,8 @@ void GetDockTextDimensions(DockHandle dock, CFStringRef text, Point* size, UInt8
         TextSize(savedSize);
         TextFace(savedFace);
     }
-    size->h = ExtentAsCoordinate(w);
-    size->v = ExtentAsCoordinate(h);
+    size->h = TextExtentAsCoordinate(w);
+    size->v = TextExtentAsCoordinate(h);
 }
 
 OSStatus HIThemeDrawTextBoxScaled(CFStringRef text, const HIRect* box, HIThemeTextInfo* info,
@@ -289,4 +281,9 @@ OSStatus GetThemeTextColorFloats(ThemeTextColor color, SInt16 depth, Boolean isC
     *green = rgb.green / 65535.0f;
     *blue = rgb.blue / 65535.0f;
     return noErr;
+}
+
+SInt16 TextExtentAsCoordinate(float extent) {
+    constexpr float kWidest = 32767;
+    return !(extent > 0) ? 0 : extent >= kWidest ? SInt16(kWidest) : SInt16(extent);
 }

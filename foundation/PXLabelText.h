@@ -34,6 +34,10 @@ void DrawRotatedLabelText(DockHandle dock, CFStringRef text, CGRect rect, Boolea
 // The text's size in the dock's font for target (v height, h width); 1 x 1
 // for a null text; a text that cannot be measured is measured as "!?".
 void GetDockTextDimensions(DockHandle dock, CFStringRef text, Point* size, UInt8 target);
+// A text's measured extent in pixels as a point's coordinate, truncated: a
+// text wider than any coordinate (a name of many thousand characters) is cut
+// to the widest one.
+SInt16 TextExtentAsCoordinate(float extent);
 
 OSStatus HIThemeDrawTextBoxScaled(CFStringRef text, const HIRect* box, HIThemeTextInfo* info,
                                   CGContextRef context, HIThemeOrientation orientation,

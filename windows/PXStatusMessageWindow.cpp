@@ -1,11 +1,14 @@
 #include "windows/PXStatusMessageWindow.h"
 
 #include "foundation/PXErrors.h"
+#include "foundation/PXLabelText.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/text/ThemeText.h"
 #include "platform/ui/Windows.h"
 #include "theme/primitives/PXPaths.h"
 #include "theme/primitives/PXRectConversions.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -42,7 +45,9 @@ void MeasureMessage(CFStringRef text, float* width, float* height) {
 } // namespace
 
 Point StatusMessageSizeForText(float width, float height) {
-    return Point{SInt16(SInt16(height) + 2 * kMarginV), SInt16(SInt16(width) + 2 * kMarginH)};
+    constexpr int kWidest = 32767;
+    return Point{SInt16(std::min(TextExtentAsCoordinate(height) + 2 * kMarginV, kWidest)),
+                 SInt16(std::min(TextExtentAsCoordinate(width) + 2 * kMarginH, kWidest))};
 }
 
 TStatusMessageWindow::TStatusMessageWindow(LStream* stream) : TCustomWindowFader(stream) {

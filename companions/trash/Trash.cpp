@@ -4,6 +4,7 @@
 #include "companions/link/CompanionWindows.h"
 #include "companions/link/PelorixLink.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXLabelText.h"
 #include "foundation/PXMenuHelpers.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
@@ -194,8 +195,9 @@ void CalculateTextSizes() {
     w *= scale;
     h *= scale;
     const bool sideways = gSettings.namePosition == 1 || gSettings.namePosition == 3;
-    gState.nameHeight = SInt16(std::ceil(h));
-    gState.nameWidth = SInt16(sideways ? w + h / 2 : w + float(SInt16(h) & ~1) + 6);
+    gState.nameHeight = TextExtentAsCoordinate(std::ceil(h));
+    gState.nameWidth = TextExtentAsCoordinate(
+        sideways ? w + h / 2 : w + float(TextExtentAsCoordinate(h) & ~1) + 6);
 }
 
 TrashLayout Layout() {

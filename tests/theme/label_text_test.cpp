@@ -7,10 +7,12 @@
 #include "golden.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXTextDrawing.h"
+#include "windows/PXStatusMessageWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -78,6 +80,26 @@ TEST(TextMeasuring, NullTextIsOneByOneAndBadTextMeasuresAsPlaceholder) {
     GetDockTextDimensions(nullptr, bad, &measured, kPXTextTargetLabels);
     EXPECT_EQ(measured.h, placeholder.h);
     EXPECT_EQ(measured.v, placeholder.v);
+}
+
+// A measure beyond any coordinate (a name of many thousand characters) is
+// the widest coordinate; nothing is converted out of range.
+TEST(TextMeasuring, ExtentsBecomeCoordinatesWithinRange) {
+    struct Case {
+        float extent;
+        SInt16 coordinate;
+    } cases[] = {{12.7f, 12},
+                 {0, 0},
+                 {-3, 0},
+                 {32767.5f, 32767},
+                 {393216, 32767},
+                 {1e30f, 32767},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TextExtentAsCoordinate(c.extent), c.coordinate) << c.extent;
+    const Point bubble = StatusMessageSizeForText(393216, 393216);
+    EXPECT_EQ(bubble.h, 32767);
+    EXPECT_EQ(bubble.v, 32767);
 }
 
 TEST(TextMeasuring, TruncationKeepsTextInsideTheWidth) {
