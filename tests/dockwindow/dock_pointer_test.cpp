@@ -21,13 +21,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -170,6 +168,24 @@ protected:
         Press(true, kSecondPressAfterMillis);
         Press(false);
     }
+    // A shown dock of two slots whose first item opens on a double click.
+    DockHandle MakeDoubleClickDock() {
+        DockHandle dock = MakeShownDock(2, 1, Point{200, 200});
+        if (!dock)
+            return nullptr;
+        (*dock)->singleClick = false;
+        PutEntry(dock, 0, "app");
+        Show(dock);
+        return dock;
+    }
+    // The X server stops taking this connection's events for longer than the
+    // double-click time and returns once it has; the program handles nothing
+    // meanwhile, and what is sent next is stamped that much later.
+    // The pointer stays at at.
+    void HoldTheServerPastADoubleClick(Point at) {
+        MovePointer(at, GetDblTime() * 1000 / 60 + 300);
+        XSync(display_, False);
+    }
     // A click lands once its mouse-up has been handled.
     void ClickAndSettle(Point at, bool shift = false) {
         Click(at, shift);
@@ -301,11 +317,8 @@ TEST_F(DockPointerTest, ClickingAnApplicationStartsItAndAgainBringsItForward) {
 }
 
 TEST_F(DockPointerTest, ASingleClickOpensOnlyWhereTheDockSaysSoOtherwiseADoubleClick) {
-    DockHandle dock = MakeShownDock(2, 1, Point{200, 200});
+    DockHandle dock = MakeDoubleClickDock();
     ASSERT_NE(dock, nullptr);
-    (*dock)->singleClick = false;
-    PutEntry(dock, 0, "app");
-    Show(dock);
     ClickAndSettle(IconCentre(dock, 0));
     EXPECT_EQ(Selected(dock), std::set<SInt16>{0}) << "the click selected the item";
     // A second click long after the first is a new first click.
@@ -321,18 +334,11 @@ TEST_F(DockPointerTest, ASingleClickOpensOnlyWhereTheDockSaysSoOtherwiseADoubleC
 // them: a busy program may take two slow clicks together, or take the second
 // click of a double click late.
 TEST_F(DockPointerTest, ClicksCountByWhenTheyHappenedNotWhenTheyWereHandled) {
-    DockHandle dock = MakeShownDock(2, 1, Point{200, 200});
+    DockHandle dock = MakeDoubleClickDock();
     ASSERT_NE(dock, nullptr);
-    (*dock)->singleClick = false;
-    PutEntry(dock, 0, "app");
-    Show(dock);
     const Point icon = IconCentre(dock, 0);
-    const auto stall = [] { // the program handles nothing meanwhile
-        std::this_thread::sleep_for(std::chrono::milliseconds(GetDblTime() * 1000 / 60 + 300));
-    };
     Click(icon);
-    XSync(display_, False);
-    stall();
+    HoldTheServerPastADoubleClick(icon);
     Click(icon);
     XSync(display_, False);
     PXRunEventLoopFor(0.5);
@@ -346,8 +352,7 @@ TEST_F(DockPointerTest, ClicksCountByWhenTheyHappenedNotWhenTheyWereHandled) {
     ASSERT_TRUE(PXTestWaitFor([] { return !Button() && gClickedWindow == nullptr; }));
     Press(true, 1); // stamped apart from the first press
     Press(false);
-    XSync(display_, False);
-    stall();
+    HoldTheServerPastADoubleClick(icon);
     EXPECT_TRUE(PXTestWaitFor([&] { return Marks("app").size() == opened + 1; }))
         << "a double click whose second click is taken late opens";
 }
