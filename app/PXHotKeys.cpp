@@ -387,7 +387,7 @@ void RunDockKeys(DockHandle dock, const HotKeyChord& key, ActionRun& run) {
     if (run.Going() && Matches(key, ChordFromBytes((*dock)->hideHotKey))) {
         run.Take(SetDockBooleanProperty(dock, FourCC("pHID"), !(*dock)->hidden, false));
         if (run.Going() && !(*dock)->hidden)
-            ShowOwnProcessIfHidden();
+            run.Take(ShowOwnProcessIfHidden());
     }
     if (run.Going() && Matches(key, ChordFromBytes((*dock)->minimiseHotKey)))
         run.Take(SetDockBooleanProperty(dock, FourCC("pMIN"), !(*dock)->minimised, false));

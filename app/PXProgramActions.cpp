@@ -26,7 +26,7 @@ OSStatus ShowOwnProcessIfHidden() {
 OSStatus SetDocksHidden(Boolean hidden) {
     OSStatus err = SetBoolPref(FourCC("pDSH"), hidden, true);
     if (err == noErr && !hidden)
-        ShowOwnProcessIfHidden();
+        err = ShowOwnProcessIfHidden();
     return err;
 }
 

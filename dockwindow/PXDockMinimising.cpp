@@ -149,7 +149,8 @@ OSStatus MaximiseDock(DockHandle dock, Boolean dontSelect, Boolean dontFade) {
         if (OSStatus err = REPORT(SetDockBooleanProperty(dock, FourCC("pHID"), false, true)))
             return err;
     }
-    ShowOwnProcessIfHidden();
+    if (OSStatus err = REPORT(ShowOwnProcessIfHidden()))
+        return err;
     if ((*dock)->isDrawer && (*dock)->window) {
         if (OSStatus err = REPORT(BringDrawerToUser(dock, dontSelect)))
             return err;

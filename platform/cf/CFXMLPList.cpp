@@ -369,20 +369,28 @@ bool ParseISODate(std::string_view t, CFAbsoluteTime& at) {
     return true;
 }
 
-std::string FormatISODate(CFAbsoluteTime at) {
+// The stamp's year is four characters, a sign included, which is all the reader
+// takes; a date outside the years -999 to 9999 (or not a number at all) has no stamp
+// and the writer refuses it, so a written file always reads back.
+bool FormatISODate(CFAbsoluteTime at, std::string& stamp) {
+    constexpr double kMaxSeconds = 1e14; // about 3 million years either way: days fit easily
     double whole = std::floor(at);
-    if (!std::isfinite(whole) || std::fabs(whole) > 1e14)
-        whole = 0;
+    if (!std::isfinite(whole) || std::fabs(whole) > kMaxSeconds)
+        return false;
     SInt64 secs = SInt64(whole);
     SInt64 days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
     SInt64 rest = secs - days * 86400;
     SInt64 y;
     unsigned m, d;
     CivilFromDays(days + kDays1970To2001, y, m, d);
-    char buf[64];
+    constexpr SInt64 kEarliestYear = -999, kLatestYear = 9999;
+    if (y < kEarliestYear || y > kLatestYear)
+        return false;
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02dZ", (long long)y, m, d,
                   int(rest / 3600), int(rest / 60 % 60), int(rest % 60));
-    return buf;
+    stamp = buf;
+    return true;
 }
 
 // ---- Bridging libplist's tree ----
@@ -610,8 +618,10 @@ public:
             out += n->kind == __CFNumber::kReal ? "<real>" + RealText(n->d) + "</real>\n"
                                                 : "<integer>" + n->Describe() + "</integer>\n";
         } else if (t == CFDateGetTypeID()) {
-            out += "<date>" + FormatISODate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(v))) +
-                   "</date>\n";
+            std::string stamp;
+            if (!FormatISODate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(v)), stamp))
+                return Fail("date outside the years XML stamps hold");
+            out += "<date>" + stamp + "</date>\n";
         } else if (t == CFDataGetTypeID()) {
             auto d = static_cast<CFDataRef>(v);
             out += "<data>" + Base64(CFDataGetBytePtr(d), size_t(CFDataGetLength(d))) + "</data>\n";

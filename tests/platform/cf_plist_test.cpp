@@ -517,6 +517,42 @@ TEST(PList, XMLValuesReadExactly) {
     EXPECT_TRUE(why);
 }
 
+// A date the XML stamp can hold is written and read back; one it cannot (outside
+// the years -999 to 9999, or not a number) makes the XML writer fail, never write a
+// stamp the reader refuses. Binary holds every date.
+TEST(PList, DatesXMLCannotStampAreRefusedNotWrittenUnreadable) {
+    constexpr double kYearMinus999 = -94670899200.0, kYear10000 = 252423993600.0;
+    const struct {
+        double at;
+        bool xml;
+    } cases[] = {
+        {kYearMinus999, true},
+        {kYear10000 - 1, true},
+        {kYearMinus999 - 1, false},
+        {kYear10000, false},
+        {-6.4e13, false}, // a year near -2,000,000
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases) {
+        auto d = NewDict();
+        CFDictionarySetValue(d, CFSTR("when"), CFRef<CFDateRef>(CFDateCreate(nullptr, c.at)));
+        CFRef<CFErrorRef> error;
+        CFRef<CFDataRef> xml(
+            CFPropertyListCreateData(nullptr, d, kCFPropertyListXMLFormat_v1_0, 0, error.adopt()));
+        EXPECT_EQ(bool(xml), c.xml) << c.at;
+        if (xml) {
+            Value back(CFPropertyListCreateWithData(nullptr, xml, 0, nullptr, nullptr));
+            EXPECT_TRUE(CFEqual(back, d)) << c.at;
+        } else {
+            EXPECT_EQ(CFErrorGetCode(error), kCFPropertyListWriteStreamError) << c.at;
+        }
+        CFRef<CFDataRef> bin(
+            CFPropertyListCreateData(nullptr, d, kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+        EXPECT_TRUE(bin) << c.at;
+    }
+}
+
 // What the XML reader accepts in strings and keys, the XML writer writes back
 // so that it reads the same: control characters as character references.
 TEST(PList, XMLControlCharactersRoundTrip) {
