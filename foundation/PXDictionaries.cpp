@@ -2,6 +2,8 @@
 
 #include "platform/memory/Memory.h"
 
+#include <cmath>
+
 Boolean IsCFType(CFTypeRef value, CFTypeID type) {
     return value && CFGetTypeID(value) == type;
 }
@@ -137,13 +139,16 @@ Boolean GetDictionaryColourIfPresent(CFDictionaryRef dict, CFStringRef key, RGBC
         !GetDictionaryNumberIfPresent(c, CFSTR("Green"), kCFNumberFloat64Type, &green) ||
         !GetDictionaryNumberIfPresent(c, CFSTR("Blue"), kCFNumberFloat64Type, &blue))
         return false;
-    // Truncated toward zero. Values outside 0..1 (hand-edited files) are held
-    // to the ends of the range rather than wrapped to an unrelated colour.
+    // Rounded to the nearest step: a component is written as a single-precision
+    // fraction that may fall just below its value, and cutting that off would
+    // darken the colour by a step at every save and read. Values outside 0..1
+    // (hand-edited files) are held to the ends of the range rather than
+    // wrapped to an unrelated colour.
     auto component = [](double x) {
         double c = x * 65535.0;
         if (!(c > 0.0))
             return UInt16(0);
-        return c >= 65535.0 ? UInt16(65535) : UInt16(c);
+        return c >= 65535.0 ? UInt16(65535) : UInt16(std::lround(c));
     };
     colour->red = component(red);
     colour->green = component(green);

@@ -54,11 +54,28 @@ const char* FormatOfBytes(const UInt8* bytes, size_t length) {
     return nullptr;
 }
 
+UInt32 LittleEndian32(const UInt8* p) {
+    return UInt32(p[0]) | UInt32(p[1]) << 8 | UInt32(p[2]) << 16 | UInt32(p[3]) << 24;
+}
+
+// The BMP loader makes room for the whole header and the pixel data offset
+// that the file states before it reads them, so a few damaged bytes could ask
+// it for gigabytes: a header or offset past the end of the bytes is refused.
+bool BMPHeaderFits(const UInt8* bytes, size_t length) {
+    constexpr size_t kFileHeader = 14, kOffsetAt = 10;
+    if (length < kFileHeader + 4)
+        return false;
+    const UInt64 headerEnd = kFileHeader + UInt64(LittleEndian32(bytes + kFileHeader));
+    return headerEnd <= length && LittleEndian32(bytes + kOffsetAt) <= length;
+}
+
 GdkPixbufLoader* NewLoader(const char* format, const UInt8* bytes, size_t length) {
     if (!format)
         format = FormatOfBytes(bytes, length);
     if (!format)
         return gdk_pixbuf_loader_new();
+    if (std::strcmp(format, "bmp") == 0 && !BMPHeaderFits(bytes, length))
+        return nullptr;
     return gdk_pixbuf_loader_new_with_type(format, nullptr);
 }
 

@@ -116,11 +116,13 @@ TEST(Dictionaries, NumbersFromNumbersAndText) {
     EXPECT_FALSE(GetDictionaryNumberIfPresent(dict, CFSTR("missing"), kCFNumberSInt32Type, &i));
 }
 
-TEST(Dictionaries, ColoursRoundTripWithTruncation) {
+// A colour written and read back is the same colour, so saving and reading
+// the preferences again and again never moves it.
+TEST(Dictionaries, ColoursRoundTripExactly) {
     struct Case {
         UInt16 in;
         UInt16 back;
-    } cases[] = {{65535, 65535}, {0, 0}, {1, 0}, {32768, 32767}};
+    } cases[] = {{65535, 65535}, {0, 0}, {1, 1}, {32768, 32768}, {34368, 34368}};
     for (const Case& c : cases) {
         CFRef<CFMutableDictionaryRef> colour(CreateColourDictionary(RGBColor{c.in, c.in, c.in}));
         auto holder = NewDict();
@@ -131,15 +133,17 @@ TEST(Dictionaries, ColoursRoundTripWithTruncation) {
         CFNumberRef red = CFNumberRef(CFDictionaryGetValue(colour, CFSTR("Red")));
         EXPECT_EQ(CFNumberGetType(red), kCFNumberFloat32Type);
     }
-    // About half of all values come back one lower.
-    int lower = 0;
-    for (UInt32 v = 0; v <= 65535; v += 1) {
-        float f = float(v) / 65535.0f;
-        if (UInt16(double(f) * 65535.0) != v)
-            ++lower;
+    int moved = 0;
+    for (UInt32 v = 0; v <= 65535; ++v) {
+        CFRef<CFMutableDictionaryRef> colour(
+            CreateColourDictionary(RGBColor{UInt16(v), UInt16(v), UInt16(v)}));
+        auto holder = NewDict();
+        CFDictionarySetValue(holder, CFSTR("C"), colour);
+        RGBColor out{};
+        if (!GetDictionaryColourIfPresent(holder, CFSTR("C"), &out) || out.red != v)
+            ++moved;
     }
-    EXPECT_GT(lower, 20000);
-    EXPECT_LT(lower, 45000);
+    EXPECT_EQ(moved, 0);
 
     // Text components, missing components and out-of-range values.
     auto holder = NewDict();
@@ -163,7 +167,7 @@ TEST(Dictionaries, ColoursRoundTripWithTruncation) {
     EXPECT_FALSE(GetDictionaryColourIfPresent(holder, CFSTR("string"), &out));
     EXPECT_EQ(out, (RGBColor{7, 7, 7}));
     ASSERT_TRUE(GetDictionaryColourIfPresent(holder, CFSTR("wild"), &out));
-    EXPECT_EQ(out, (RGBColor{65535, 0, 32767}));
+    EXPECT_EQ(out, (RGBColor{65535, 0, 32768}));
 }
 
 TEST(Dictionaries, PointsAndPairs) {

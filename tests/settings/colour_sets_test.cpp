@@ -105,7 +105,7 @@ TEST_F(ColourSets, ColoursArraysApplyByTheRules) {
         RGBColor expectSet1, expectSet3;
     };
     RGBColor original1 = Main(1), original3 = Main(3);
-    RGBColor applied = {65535, 32767, 0};
+    RGBColor applied = {65535, 32768, 0};
     const Case cases[] = {
         {15, true, -1, original1, original3}, // wrong length: ignored
         {17, true, -1, original1, original3},

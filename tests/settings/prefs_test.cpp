@@ -375,7 +375,7 @@ print('ok'))";
     EXPECT_FALSE(CFEqual(name, CFSTR("Mine")));
     RGBColor main;
     GetColourSet(16, nullptr, &main, nullptr, nullptr);
-    EXPECT_EQ(main, (RGBColor{65535, 32767, 0}));
+    EXPECT_EQ(main, (RGBColor{65535, 32768, 0}));
     // The first 32 sounds.
     EXPECT_TRUE(CFEqual(GetSoundName(31), CFSTR("S31")));
 
