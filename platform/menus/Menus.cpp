@@ -543,7 +543,9 @@ void GetFNum(ConstStr255Param name, SInt16* familyID) {
     if (!familyID)
         return;
     *familyID = 0;
-    if (!name || name[0] == 0)
+    // No family's name holds a NUL, and the name given back for the number
+    // would end there: such a name (from a damaged file) finds no family.
+    if (!name || name[0] == 0 || std::memchr(name + 1, 0, name[0]))
         return;
     std::string family = PXStringUTF8(CFRef<CFStringRef>(
         CFStringCreateWithPascalString(nullptr, name, kCFStringEncodingMacRoman)));

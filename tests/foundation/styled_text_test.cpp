@@ -242,6 +242,7 @@ TEST(StyledText, DamagedStreamsAreRefusedAndChangeNothing) {
         {"style entry too short", [](auto& b) { PutWord(b, kStylesAt + 4, 4); }},
         {"huge attribute count", [](auto& b) { PutWord(b, kStylesAt + 8, 0xFFFFFFFF); }},
         {"padding not zero", [](auto& b) { b[kStylesAt + 27] = 1; }},
+        {"a NUL in the font's name", [](auto& b) { b[kStylesAt + 23] = 0; }},
         {"the same attribute twice", [](auto& b) { PutWord(b, kStylesAt + 28, kATSUFontTag); }},
         {"unknown attribute", [](auto& b) { PutWord(b, kStylesAt + 12, 999); }},
         {"attribute past its entry", [](auto& b) { PutWord(b, kStylesAt + 16, 0x7FFFFFFF); }},
