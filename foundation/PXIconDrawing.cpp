@@ -1,6 +1,7 @@
 #include "foundation/PXIconDrawing.h"
 
 #include "foundation/PXStrings.h"
+#include "model/PXIconServices.h"
 #include "model/PXShellServices.h"
 #include "platform/graphics/CGRef.h"
 #include "settings/PXPrefs.h"

@@ -4,6 +4,8 @@
 #include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 
+IconRef gBrokenItemIcon = nullptr;
+
 OSErr AcquireDefaultFolderIcon(IconRef* icon) {
     return GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, icon);
 }

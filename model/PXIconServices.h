@@ -12,6 +12,10 @@
 constexpr OSType kSystemIconsCreator = FourCC("macs");
 constexpr OSType kGenericFolderIcon = FourCC("fldr");
 
+// The broken-item icon ("BrokenItem.icns"), loaded at start-up; null until
+// the program's icons are loaded.
+extern IconRef gBrokenItemIcon;
+
 // The default icon of docks and layers (the generic folder icon), looked up
 // once and acquired again for the caller.
 OSErr AcquireDefaultFolderIcon(IconRef* icon);

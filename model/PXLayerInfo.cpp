@@ -13,6 +13,7 @@
 #include "platform/memory/Memory.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "scripting/PXPropertyRecording.h"
+#include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXOptionsWindowServices.h"
 

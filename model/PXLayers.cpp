@@ -31,6 +31,7 @@
 #include "platform/accessibility/HIAccessibility.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/memory/Memory.h"
+#include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 
 #include <cstring>

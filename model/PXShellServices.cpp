@@ -1,14 +1,5 @@
 #include "model/PXShellServices.h"
 
-#include "settings/PXColourSets.h"
-
-IconRef gBrokenItemIcon = nullptr;
-// Texture images no dock uses any longer are let go; the next use reads them again.
-OSStatus PurgeUnusedTextureGWorlds() {
-    PXPurgeUnusedTextureImages();
-    return noErr;
-}
-
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle, SInt16) {
     return nullptr;
 }

@@ -24,6 +24,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/memory/Memory.h"
+#include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 
 #include <cstring>

@@ -482,6 +482,11 @@ void PXPurgeUnusedTextureImages() {
             DisposeImage(n);
 }
 
+OSStatus PurgeUnusedTextureGWorlds() {
+    PXPurgeUnusedTextureImages();
+    return noErr;
+}
+
 void DisposeTextures() {
     for (SInt16 n = 1; n <= kTextureCount; ++n) {
         DisposeImage(n);

@@ -88,6 +88,8 @@ GWorldPtr GetTextureGWorld(SInt16 n, Boolean cachedOnly);
 void DisposeTextureGWorld(SInt16 n);
 // Drops the cached images of textures that no dock uses.
 void PXPurgeUnusedTextureImages();
+// The same, as the dock model asks it when a texture stops being used; 0.
+OSStatus PurgeUnusedTextureGWorlds();
 // Drops every image and releases every picture (quit).
 void DisposeTextures();
 OSStatus LoadDefaultTextures(); // -192 at the first missing picture

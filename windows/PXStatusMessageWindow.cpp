@@ -8,8 +8,6 @@
 #include "theme/primitives/PXPaths.h"
 #include "theme/primitives/PXRectConversions.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr SInt16 kMarginH = 8, kMarginV = 6;
@@ -45,9 +43,8 @@ void MeasureMessage(CFStringRef text, float* width, float* height) {
 } // namespace
 
 Point StatusMessageSizeForText(float width, float height) {
-    constexpr int kWidest = 32767;
-    return Point{SInt16(std::min(TextExtentAsCoordinate(height) + 2 * kMarginV, kWidest)),
-                 SInt16(std::min(TextExtentAsCoordinate(width) + 2 * kMarginH, kWidest))};
+    return Point{TextExtentAsCoordinate(float(TextExtentAsCoordinate(height) + 2 * kMarginV)),
+                 TextExtentAsCoordinate(float(TextExtentAsCoordinate(width) + 2 * kMarginH))};
 }
 
 TStatusMessageWindow::TStatusMessageWindow(LStream* stream) : TCustomWindowFader(stream) {
