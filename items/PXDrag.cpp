@@ -48,6 +48,7 @@
 
 DragInsertionPoint gDragInsertionPoint = {};
 OSStatus gDragTrackingError = noErr;
+DockHandle gDragOverDock = nullptr;
 
 namespace {
 
@@ -977,9 +978,8 @@ DragInsertionPoint ChooseInsertionSide(const InsertionGeometry& g, UInt16 modifi
 
 // What the drag over a dock has seen since it came over it.
 struct DragTrackingState {
-    DockHandle dock = nullptr; // the dock the drag is over; null for none
-    UInt32 enterTick = 0;
-    SInt16 tabLayer = 0; // the layer whose tab the drag rests on; 0 for none
+    UInt32 enterTick = 0; // when the drag came over gDragOverDock
+    SInt16 tabLayer = 0;  // the layer whose tab the drag rests on; 0 for none
     UInt32 tabTick = 0;
     bool broughtToFront = false;
     bool maximiseDone = false;
@@ -1012,7 +1012,7 @@ constexpr UInt32 kMarkerSettleTicks = 30;
 
 void EnterDock(DockHandle dock, UInt32 now, UInt16 modifiers) {
     gTracking = DragTrackingState{};
-    gTracking.dock = dock;
+    gDragOverDock = dock;
     gTracking.enterTick = now;
     gTracking.lastModifiers = modifiers;
     // A drawer that hides completely when minimised stays so.
@@ -1367,7 +1367,7 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
         return false;
     gDragInProgress = true;
     const UInt32 now = TickCount();
-    if (gTracking.dock != dock)
+    if (gDragOverDock != dock)
         EnterDock(dock, now, modifiers);
     OSStatus err = TrackHover(dock, now);
     if (!err && CheckDockHandle(dock))
@@ -1381,11 +1381,12 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
 
 void EndDrag(WindowRef window, void*) {
     DockHandle dock = DockOfWindow(window);
-    if (dock && gTracking.dock == dock)
+    if (dock && gDragOverDock == dock)
         REPORT(ClearDropHighlights(dock, nullptr));
     ForgetInsertion(TickCount());
     DisarmSpring();
     gTracking = DragTrackingState{};
+    gDragOverDock = nullptr;
     gDragInProgress = false;
 }
 

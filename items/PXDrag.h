@@ -42,6 +42,10 @@ struct DragInsertionPoint {
 extern DragInsertionPoint gDragInsertionPoint;
 // The status of the last step of the drop being received.
 extern OSStatus gDragTrackingError;
+// The dock the current drag is over; null when none. A dock disposed of
+// during the drag is forgotten here, so that a dock made later in its place
+// is entered afresh.
+extern DockHandle gDragOverDock;
 
 // The window takes drops from now on; -50 for null. Called whenever a dock
 // window is made.

@@ -1,12 +1,5 @@
+// Least forms of the clipping windows' services used by the dock model.
 #include "items/PXItemServices.h"
-#include "foundation/PXBundles.h"
-#include "foundation/PXFileQueries.h"
-#include "platform/memory/Memory.h"
-#include "settings/PXPropertySetters.h"
-
-#include "model/PXDocks.h"
-
-DockHandle gDragOverDock = nullptr;
 
 void DeleteClippingWindow(TClippingWindow*) {}
 void CloseClippingWindow(TClippingWindow*) {}

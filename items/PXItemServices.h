@@ -1,5 +1,4 @@
-// What the dock model asks of the item code: the dock a drag is over, slot
-// icons and selection, clipping windows.
+// What the dock model asks of the clipping windows.
 //
 // Least form until the item code is built: no clipping window can be made
 // yet.
@@ -10,9 +9,6 @@
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
-
-// The dock the current drag is over; null when none.
-extern DockHandle gDragOverDock;
 
 // Least form until the item code is built.
 void DeleteClippingWindow(TClippingWindow* window);

@@ -3,7 +3,7 @@
 #include "dockwindow/PXDockHover.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
-#include "items/PXItemServices.h"
+#include "items/PXDrag.h"
 #include "model/PXModelServices.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
