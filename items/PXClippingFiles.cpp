@@ -2,10 +2,14 @@
 
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFileRefs.h"
+#include "foundation/PXHandles.h"
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/images/Images.h"
 #include "platform/launch/Launch.h"
+#include "theme/primitives/PXImageSources.h"
 
 #include <string>
 #include <strings.h>
@@ -152,4 +156,109 @@ CFArrayRef CopyFlavorListsFromClippingFile(const FSRef* file, Boolean includeFil
         return CopyClippingLists(static_cast<CFArrayRef>(stored.get()), includeFileReferences);
     CFRef<CFStringRef> url(CopyStoredURL(stored));
     return url ? CopyLocationLists(url) : nullptr;
+}
+
+namespace {
+
+Boolean HasFlavor(CFArrayRef lists, std::initializer_list<OSType> types) {
+    for (OSType type : types)
+        if (CFRef<CFDataRef> data{CopyFlavorData(lists, type)})
+            return true;
+    return false;
+}
+
+constexpr int kFamilySide = 128;
+
+// A cleared 128 x 128 bitmap of premultiplied 8-bit components, origin at
+// the bottom left; null without memory.
+CGContextRef NewIconBitmap() {
+    CGRef<CGColorSpaceRef> space(CreateSystemColorSpace());
+    CGContextRef bitmap =
+        CGBitmapContextCreate(nullptr, kFamilySide, kFamilySide, 8, 4 * kFamilySide, space,
+                              kCGImageAlphaPremultipliedFirst);
+    if (bitmap)
+        CGContextClearRect(bitmap, CGRectMake(0, 0, kFamilySide, kFamilySide));
+    return bitmap;
+}
+
+// Where the image goes when fitted into the square (left, top, side, in
+// top-left coordinates), enlarged when smaller: a bottom-left rectangle.
+CGRect FittedRect(CGImageRef image, double left, double top, double side) {
+    const CGRect source =
+        CGRectMake(0, 0, double(CGImageGetWidth(image)), double(CGImageGetHeight(image)));
+    const CGRect square = CGRectMake(left, top, side, side);
+    CGRect fitted;
+    FitRectInRect(&source, &square, &fitted, true);
+    fitted.origin.y = kFamilySide - fitted.origin.y - fitted.size.height;
+    return fitted;
+}
+
+// The bitmap's picture as an icon family of its one 128-pixel element and
+// mask; null when it cannot be made.
+Handle FamilyOfBitmap(CGContextRef bitmap) {
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(bitmap));
+    if (!image)
+        return nullptr;
+    const CGImageRef images[] = {image.get()};
+    const int sides[] = {kFamilySide};
+    CFRef<CFDataRef> data(PXIconFamilyDataCreateFromImages(images, sides, 1));
+    return data ? CopyHandleFromCFData(data) : nullptr;
+}
+
+void DrawBundleImage(CGContextRef bitmap, CFStringRef name) {
+    if (CGRef<CGImageRef> image{CopyImageFromBundle(name)})
+        CGContextDrawImage(bitmap, CGRectMake(0, 0, kFamilySide, kFamilySide), image);
+}
+
+// The page the picture is drawn on: a sheet with its lower right corner
+// folded over (bottom-left coordinates).
+void ClipToPage(CGContextRef bitmap) {
+    CGContextBeginPath(bitmap);
+    CGContextMoveToPoint(bitmap, 10, 10);
+    CGContextAddLineToPoint(bitmap, 81, 10);
+    CGContextAddLineToPoint(bitmap, 118, 47);
+    CGContextAddLineToPoint(bitmap, 118, 118);
+    CGContextAddLineToPoint(bitmap, 10, 118);
+    CGContextClosePath(bitmap);
+    CGContextClip(bitmap);
+}
+
+} // namespace
+
+OSType GetClippingTypeForFlavors(CFArrayRef flavorLists) {
+    if (!flavorLists)
+        return FourCC("clpu");
+    if (HasFlavor(flavorLists, {FourCC("snd "), FourCC("sond")}))
+        return FourCC("clps");
+    if (HasFlavor(flavorLists, {FourCC("PICT"), FourCC("TIFF"), FourCC("PNGf"), FourCC("JPEG")}))
+        return FourCC("clpp");
+    if (HasFlavor(flavorLists, {FourCC("utxt"), FourCC("TEXT"), FourCC("ut16")}))
+        return FourCC("clpt");
+    return FourCC("clpu");
+}
+
+Handle CreateIconFamilyFromCGImage(CGImageRef image) {
+    if (!image)
+        return nullptr;
+    CGRef<CGContextRef> bitmap(NewIconBitmap());
+    if (!bitmap)
+        return nullptr;
+    CGContextDrawImage(bitmap, FittedRect(image, 0, 0, kFamilySide), image);
+    return FamilyOfBitmap(bitmap);
+}
+
+Handle CreateClippingThumbnailIconFamily(CFArrayRef flavorLists) {
+    CGRef<CGImageRef> picture(CreateImageFromFlavorData(flavorLists));
+    if (!picture)
+        return nullptr;
+    CGRef<CGContextRef> bitmap(NewIconBitmap());
+    if (!bitmap)
+        return nullptr;
+    DrawBundleImage(bitmap, CFSTR("Clipping Back"));
+    CGContextSaveGState(bitmap);
+    ClipToPage(bitmap);
+    CGContextDrawImage(bitmap, FittedRect(picture, 14, 14, 100), picture);
+    CGContextRestoreGState(bitmap);
+    DrawBundleImage(bitmap, CFSTR("Clipping Front"));
+    return FamilyOfBitmap(bitmap);
 }

@@ -408,7 +408,7 @@ CFMutableDictionaryRef DescribeClipping(CFArrayRef lists, Boolean legacyItem) {
         name.reset(CopyClippingNameFromFlavors(lists));
     SetPropertyString(d, FourCC("pnam"), name);
     if (gPrefs.CreateThumbnailsForClippings) {
-        Handle family = CreateClippingThumbnailIcon(lists);
+        Handle family = CreateClippingThumbnailIconFamily(lists);
         if (family) {
             SetPropertyHandleData(d, FourCC("Icon"), family);
             SetPropertyBoolean(d, FourCC("pCSI"), true);

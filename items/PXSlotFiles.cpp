@@ -4,6 +4,7 @@
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
+#include "items/PXClippingFiles.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXSlotResolving.h"
 #include "platform/cf/CFRef.h"

@@ -12,6 +12,7 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXURLs.h"
+#include "items/PXClippingFiles.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
@@ -232,7 +233,7 @@ void SetSystemIcon(DockHandle dock, SlotPosition position, SInt16 layer, OSType 
 void ResetClippingIcon(DockHandle dock, SlotPosition position, SInt16 layer) {
     CFArrayRef flavors = GetSlotRecord(dock, position, layer)->clipping;
     if (flavors && gPrefs.CreateThumbnailsForClippings) {
-        if (Handle family = CreateClippingThumbnailIcon(flavors)) {
+        if (Handle family = CreateClippingThumbnailIconFamily(flavors)) {
             REPORT(SetSlotIconFromFamily(dock, position, layer, true, family));
             DisposeHandle(family);
             if (GetSlotRecord(dock, position, layer)->icon)

@@ -11,6 +11,7 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXPixels.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingFiles.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXItemPropertyServices.h"
 #include "items/PXItemServices.h"
@@ -655,7 +656,7 @@ bool CompleteClippingItem(const SlotReadContext& c) {
         changed = true;
     }
     if (!SlotOf(c)->icon && gPrefs.CreateThumbnailsForClippings) {
-        Handle family = CreateClippingThumbnailIcon(SlotOf(c)->clipping);
+        Handle family = CreateClippingThumbnailIconFamily(SlotOf(c)->clipping);
         if (family) {
             if (SetSlotIconFromFamily(c.dock, c.position, c.layer, true, family) == noErr)
                 changed = true;

@@ -3,11 +3,16 @@
 // hold, named after the file; a damaged one stays a document.
 #include "items/ItemFixture.h"
 
+#include "foundation/PXPixels.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotFiles.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/graphics_pixels.h"
+#include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
 #include "support/FlavorLists.h"
+#include "theme/primitives/PXImageSources.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,80 @@ TEST_F(ClippingFileTest, UnreadableContentsLeaveADocument) {
     CFRef<CFArrayRef> withReferences(CopyFlavorListsFromClippingFile(&ref, true));
     ASSERT_TRUE(withReferences) << "file references are read when asked for";
     EXPECT_EQ(CFArrayGetCount(withReferences), 1);
+}
+
+// The kind follows the first of sound, picture and text the flavours hold.
+TEST_F(ClippingFileTest, AClippingsKindFollowsItsFlavours) {
+    struct Case {
+        CFRef<CFArrayRef> lists;
+        OSType kind;
+    } cases[] = {
+        {Lists({{"TEXT", "a"}, {"snd ", "b"}}), FourCC("clps")},
+        {Lists({{"TEXT", "a"}, {"PICT", "b"}}), FourCC("clpp")},
+        {Lists({{"utxt", "a"}}), FourCC("clpt")},
+        {Lists({{"MooV", "a"}}), FourCC("clpu")},
+        {CFRef<CFArrayRef>(), FourCC("clpu")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetClippingTypeForFlavors(c.lists), c.kind) << std::hex << c.kind;
+}
+
+// An image of one colour, width x height pixels.
+CGRef<CGImageRef> ColourImage(int width, int height, double red, double green, double blue) {
+    CGRef<CGContextRef> bitmap(CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0,
+                                                     nullptr, kCGImageAlphaPremultipliedFirst));
+    CGContextSetRGBFillColor(bitmap, red, green, blue, 1);
+    CGContextFillRect(bitmap, CGRectMake(0, 0, width, height));
+    return CGRef<CGImageRef>(CGBitmapContextCreateImage(bitmap));
+}
+
+// The icon family drawn on a 128 x 128 canvas; false when it is no icon
+// family of that size.
+bool DrawFamily(Handle family, PXTestCanvas* canvas) {
+    CGRef<CGImageRef> image(CreateImageFromIconFamily(family));
+    if (!image || CGImageGetWidth(image) != 128 || CGImageGetHeight(image) != 128)
+        return false;
+    CGContextDrawImage(canvas->ctx, CGRectMake(0, 0, 128, 128), image);
+    return true;
+}
+
+// A tiny picture clipping shows its picture enlarged on the page, which
+// leaves the margin and the folded corner without it; text and sound
+// clippings, and nothing, give no thumbnail.
+TEST_F(ClippingFileTest, APictureClippingsThumbnailIsItsPictureOnAPage) {
+    CFRef<CFDataRef> png(CreatePNGDataFromCGImage(ColourImage(2, 2, 1, 0, 0)));
+    ASSERT_TRUE(png);
+    const std::string bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(png)),
+                            size_t(CFDataGetLength(png)));
+    Handle family = CreateClippingThumbnailIconFamily(Lists({{"TEXT", "x"}, {"PNGf", bytes}}));
+    ASSERT_TRUE(family);
+    PXTestCanvas canvas(128, 128);
+    ASSERT_TRUE(DrawFamily(family, &canvas));
+    DisposeHandle(family);
+    // Bottom-left coordinates: the picture fills 14..114 but for the corner.
+    for (auto [x, y] : {std::pair{16, 16}, {64, 64}, {20, 110}, {110, 60}})
+        EXPECT_EQ(canvas.At(x, y), 0xFFFF0000u) << x << "," << y << "\n" << canvas.Picture();
+    EXPECT_EQ(canvas.Alpha(3, 3), 0) << "outside the page";
+    EXPECT_NE(canvas.At(112, 14), 0xFFFF0000u) << "the folded corner hides it";
+    EXPECT_EQ(canvas.At(12, 64), 0xFFFFFFFFu) << "the page's white margin";
+
+    EXPECT_EQ(CreateClippingThumbnailIconFamily(Lists({{"TEXT", "words"}})), nullptr);
+    EXPECT_EQ(CreateClippingThumbnailIconFamily(Lists({{"snd ", "noise"}})), nullptr);
+    EXPECT_EQ(CreateClippingThumbnailIconFamily(nullptr), nullptr);
+}
+
+// An image becomes a 128-pixel icon, fitted and centred.
+TEST_F(ClippingFileTest, AnImageBecomesAnIconFittedAndCentred) {
+    Handle family = CreateIconFamilyFromCGImage(ColourImage(4, 2, 0, 0, 1));
+    ASSERT_TRUE(family);
+    PXTestCanvas canvas(128, 128);
+    ASSERT_TRUE(DrawFamily(family, &canvas));
+    DisposeHandle(family);
+    EXPECT_EQ(canvas.At(1, 64), 0xFF0000FFu) << canvas.Picture();
+    EXPECT_EQ(canvas.At(126, 33), 0xFF0000FFu);
+    EXPECT_EQ(canvas.Alpha(64, 2), 0) << "the wide image leaves the top and bottom empty";
+    EXPECT_EQ(canvas.Alpha(64, 125), 0);
+    EXPECT_EQ(CreateIconFamilyFromCGImage(nullptr), nullptr);
 }
 
 } // namespace
