@@ -5,7 +5,11 @@
 # listed in the stored preferences, so all are opened at start-up), and
 # Plank with its default dock, and reports for both:
 #   - the time from exec to all docks shown (every dock window mapped, as the
-#     X server says; for Plank its dock window),
+#     X server says; for Plank its dock window), and beside them the time a
+#     bare toolkit program (benchmarks/bare_windows.c) takes to show as many
+#     empty dock windows of the docks' size: what the toolkit, the window
+#     manager and the X server cost for that many windows, whatever a dock
+#     holds,
 #   - the peak resident memory (VmHWM), and at the end the resident memory
 #     split into anonymous (heap, window images) and mapped files (libraries),
 #   - the CPU used while idle for IDLE seconds, as a share of one core, from
@@ -110,6 +114,7 @@ rss_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
 # hundreds of milliseconds on a display full of a window manager's frames and
 # would be counted against the program with the most windows.
 cc -O2 -o "$root/window_watcher" benchmarks/window_watcher.c -lX11
+cc -O2 -o "$root/bare_windows" benchmarks/bare_windows.c $(pkg-config --cflags --libs gtk+-3.0)
 # Starts watching for COUNT viewable windows whose name or class (MODE)
 # matches PATTERN; watch_done then prints the ms from START until they were
 # shown, or nothing when PID ended or two minutes passed.
@@ -215,6 +220,10 @@ if [ -z "$shown_ms" ]; then
   cat "$root/program.log" >&2
   exit 1
 fi
+# The docks' size, for the bare windows timed after the program.
+first=$(xdotool search --onlyvisible --pid "$pid" --name '^Bench 1$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$first")"
+dock_w=$WIDTH dock_h=$HEIGHT
 
 if [ "$active" = 1 ]; then
   for ((i = 0; i < 1000; i++)); do
@@ -253,7 +262,6 @@ after=$(cpu_ticks "$pid"); t1=$(now_ns)
 # Then resting on the first dock (Pelorix only: Plank's dock is elsewhere).
 hover_share="-"
 if (( hover > 0 )); then
-  first=$(xdotool search --onlyvisible --pid "$pid" --name '^Bench 1$' | head -n 1)
   eval "$(xdotool getwindowgeometry --shell "$first")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
   sleep 1
@@ -273,6 +281,16 @@ kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 
+# The bare toolkit program, alone as the program was (beside Plank).
+watch_start "$docks" name '^Bench [0-9]+$'
+start=$(now_ns)
+"$root/bare_windows" "$docks" "$dock_w" "$dock_h" > "$root/bare.log" 2>&1 &
+bare_pid=$!
+pids+=("$bare_pid")
+bare_ms=$(watch_done "$bare_pid" "$start")
+kill -TERM "$bare_pid" 2>/dev/null || true
+wait "$bare_pid" 2>/dev/null || true
+
 share() {
   awk -v t="$1" -v hz="$ticks" -v ns=$((t1 - t0)) 'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }'
 }
@@ -280,6 +298,7 @@ row() { printf '%-32s %14s %14s\n' "$1" "$2" "$3"; }
 row "" "Pelorix" "Plank"
 row "docks" "$docks x $items items" "${plank_pid:+default dock}"
 row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
+row "  bare toolkit, $docks windows ${dock_w}x$dock_h" "${bare_ms:-failed}" ""
 [ -n "$plank_ms" ] && row "  Plank with its daemon's start" "" "$((bamf_ms + plank_ms))"
 row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
 row "  at the end: anonymous (KiB)" "$anon" "${plank_anon:--}"
