@@ -49,7 +49,7 @@
 #define REPORT(err) ReportError((err), "DockApp", __LINE__)
 
 TPelorixApp* TheApplication = nullptr;
-SInt32 gSystemVersionAtStart = 0;
+UInt32 gSystemVersion = UInt32(kPXSystemVersionBCD);
 SInt32 gQuickTimeVersion = 0;
 CFStringRef gBundleLanguageCode = nullptr;
 Boolean gCommandKeyDown = false;

@@ -75,8 +75,11 @@ private:
 
 // The application object; null before it is built and after its destructor.
 extern TPelorixApp* TheApplication;
-// Gestalt 'sysv' as main read it (BCD), and the QuickTime version (0: none).
-extern SInt32 gSystemVersionAtStart;
+// The running system's version as a BCD version, as main reads it (Gestalt
+// 'sysv'); until then what the platform layer always reports (10.6.8), so
+// that code run without main sees the same. And the QuickTime version (0:
+// none).
+extern UInt32 gSystemVersion;
 extern SInt32 gQuickTimeVersion;
 // The main bundle's localised "LanguageCode" (retained; null when none).
 extern CFStringRef gBundleLanguageCode;

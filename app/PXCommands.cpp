@@ -29,7 +29,6 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsSave.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"

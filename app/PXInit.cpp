@@ -59,7 +59,6 @@
 #include "settings/PXLegacyPreferences.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
 #include "settings/PXStartupPrefsServices.h"
 #include "settings/PXStowlineImport.h"

@@ -26,7 +26,8 @@ bool SystemIsRefused() {
     const SInt32* answers[4] = {};
     for (int i = 0; i < 4; ++i)
         answers[i] = Gestalt(selectors[i], &values[i]) == noErr ? &values[i] : nullptr;
-    gSystemVersionAtStart = values[0];
+    if (answers[0])
+        gSystemVersion = UInt32(values[0]);
     return SystemVersionIsRefused(answers[0], answers[1], answers[2], answers[3]);
 }
 

@@ -20,7 +20,6 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/services/EventQueue.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "windows/HILabelView.h"
 
 #include <cctype>
@@ -509,7 +508,7 @@ OSStatus MakeMenuBar() {
     }
     ApplyKeyRules();
     MakeLabelPicker();
-    if (gSystemVersionAtStart < 0x1050) {
+    if (gSystemVersion < 0x1050) {
         HideMenuCommand(CommandT(FourCC("SETr")));
         HideMenuCommand(CommandT(FourCC("SETN")));
     }

@@ -7,7 +7,6 @@
 #include "model/PXShellServices.h"
 #include "platform/files/Files.h"
 #include "platform/icons/Icons.h"
-#include "settings/PXPrefsServices.h"
 
 #include <cstring>
 

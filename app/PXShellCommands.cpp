@@ -31,7 +31,6 @@
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 
 #define REPORT(err) ReportError((err), "PXMain", __LINE__)
 

@@ -8,7 +8,6 @@
 #include "platform/processes/Processes.h"
 #include "platform/statusitem/StatusItem.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
 #define REPORT(err) ReportError((err), "PXMain", __LINE__)

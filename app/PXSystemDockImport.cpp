@@ -1,5 +1,6 @@
 #include "app/PXSystemDockImport.h"
 
+#include "app/DockApp.h"
 #include "app/PXProgramIcons.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXStartupDockServices.h"
@@ -20,7 +21,6 @@
 #include "platform/events/Favourites.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXStartupScriptingServices.h"
-#include "settings/PXPrefsServices.h"
 
 #include <algorithm>
 #include <string>

@@ -24,7 +24,6 @@
 #include "platform/events/Keyboard.h"
 #include "platform/files/Files.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 
 #include <algorithm>
 #include <vector>

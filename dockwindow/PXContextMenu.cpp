@@ -38,7 +38,6 @@
 #include "platform/processes/Processes.h"
 #include "scripting/PXAppleScript.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>

@@ -16,7 +16,6 @@
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)

@@ -38,7 +38,6 @@
 #include "scripting/PXPropertyEnumerations.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"
 #include "theme/PXThemeDictionary.h"
 

@@ -19,7 +19,6 @@
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "windows/AlignmentGuides.h"
 #include "windows/PXAnchorWindow.h"
 #include "windows/PXStatusMessageWindow.h"

@@ -1,5 +1,6 @@
 #include "dockwindow/PXDockThemes.h"
 
+#include "app/DockApp.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "foundation/PXErrors.h"
 #include "model/PXDockFiles.h"
@@ -12,7 +13,6 @@
 #include "settings/PXDefaults.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "theme/PXThemeFiles.h"
 #include "theme/PXThemes.h"
 

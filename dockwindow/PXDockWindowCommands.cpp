@@ -35,7 +35,6 @@
 #include "platform/ui/SaveDialogs.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
 #include "windows/HILabelView.h"
 

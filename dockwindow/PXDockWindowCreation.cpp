@@ -1,5 +1,6 @@
 #include "dockwindow/PXDockWindowCreation.h"
 
+#include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockAccessibility.h"
 #include "dockwindow/PXDockDrawing.h"
@@ -20,7 +21,6 @@
 #include "platform/processes/Processes.h"
 #include "platform/screens/Screens.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "theme/PXThemeDictionary.h"
 #include "windows/PelorixCustomWindow.h"
 

@@ -11,7 +11,6 @@
 #include "platform/graphics/CGRef.h"
 #include "platform/text/ThemeText.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 #include "theme/PXThemeText.h"

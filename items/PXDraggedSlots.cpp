@@ -22,7 +22,6 @@
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/CGRef.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "theme/primitives/PXCountBadges.h"
 
 #include <algorithm>

@@ -11,7 +11,6 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "items/PXSlotDrawing.h"
 
+#include "app/DockApp.h"
 #include "app/PXInit.h"
 #include "app/PXItemRefresh.h"
 #include "app/PXProgramIcons.h"

@@ -1,4 +1,5 @@
 #include "model/PXDockDictionary.h"
+#include "app/DockApp.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 
@@ -17,7 +18,6 @@
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
 #include "settings/PXPropertySetters.h"

@@ -32,7 +32,6 @@
 #include "platform/cf/CFRef.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXRecentItems.h"
 
 #include <cstring>

@@ -39,7 +39,6 @@
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 
 #include <algorithm>
 #include <cstring>

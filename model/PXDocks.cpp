@@ -14,6 +14,7 @@
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXFileRefs.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXScreens.h"
@@ -799,12 +800,25 @@ CFArrayRef CopyDockFileURLs() {
     for (DockHandle d : DockList()) {
         if (!DockHasValidFile(*d))
             continue;
-        if (CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &(*d)->fileRef)) {
-            CFArrayAppendValue(urls, url);
-            CFRelease(url);
-        }
+        if (CFRef<CFURLRef> url{CFURLCreateFromFSRef(kCFAllocatorDefault, &(*d)->fileRef)})
+            CFArrayAppendValue(urls, url.get());
     }
     return urls;
+}
+
+CFArrayRef CopyOpenDockFileReferences() {
+    CFMutableArrayRef references = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    if (!references)
+        return nullptr;
+    for (DockHandle d : DockList()) {
+        FSRef file;
+        if (!GetDockFileRef(d, &file))
+            continue;
+        // A reference with the alias data finds the file again after a move.
+        if (CFRef<CFMutableDictionaryRef> reference{CreateFileReference(&file)})
+            CFArrayAppendValue(references, reference.get());
+    }
+    return references;
 }
 
 namespace {

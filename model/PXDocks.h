@@ -296,6 +296,10 @@ OSStatus AddDockToList(DockHandle dock);
 OSStatus RemoveDockFromList(DockHandle dock);
 OSStatus FindDockWithFile(const FSRef* file, DockHandle* dock);
 CFArrayRef CopyDockFileURLs();
+// The file references ({"URL", "Alias"} dictionaries) of the docks of the
+// list that have a valid dock file, in list order; null when the array
+// cannot be made.
+CFArrayRef CopyOpenDockFileReferences();
 Boolean AllDocksHaveTheme();
 Boolean AnySlotSelected();
 Boolean AnyDockNotHidden();

@@ -22,7 +22,6 @@
 #include "scripting/PXAppleEvents.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settingsui/PXOptionsWindowServices.h"
 
 #include <string>

@@ -2,6 +2,7 @@
 // built-in defaults.
 #include "settings/PXDefaults.h"
 
+#include "app/DockApp.h"
 #include "foundation/PXFolders.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
@@ -11,7 +12,6 @@
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
-#include "settings/PXPrefsServices.h"
 
 #include <string>
 

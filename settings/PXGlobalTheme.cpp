@@ -1,9 +1,9 @@
 #include "settings/PXGlobalTheme.h"
 
+#include "app/DockApp.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXDefaults.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "theme/PXThemes.h"
 
 OSStatus LoadGlobalTheme() {

@@ -2,6 +2,7 @@
 // of what older versions and older systems stored.
 #include "settings/PXPrefsLoad.h"
 
+#include "app/DockApp.h"
 #include "app/PXHotKeys.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXHandles.h"
@@ -14,7 +15,6 @@
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsSave.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
 

@@ -10,7 +10,6 @@
 #include "platform/desktop/RecentFiles.h"
 #include "platform/menus/Menus.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,6 +2,7 @@
 // server), repaired to the system's default when it names no usable theme,
 // left alone while the dock does not use it, and drawn again at once when
 // its bundle changes or goes away on disk.
+#include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
@@ -10,7 +11,6 @@
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "settings/PXDefaults.h"
-#include "settings/PXPrefsServices.h"
 #include "support/TestEnvironment.h"
 #include "theme/theme_fixture.h"
 #include "theme/theme_trees.h"

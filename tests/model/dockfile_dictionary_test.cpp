@@ -4,13 +4,13 @@
 // icons, and the fix-ups for files of older versions and systems.
 #include "ModelFixture.h"
 
+#include "app/DockApp.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXPlistFiles.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
 #include "platform/resources/Bundle.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
 

@@ -4,7 +4,6 @@
 // read as empty domains, and the machine-wide domain stands behind the user's.
 #include "prefs_fixture.h"
 #include "settings/PXClassroomMode.h"
-#include "settings/PXPrefsServices.h"
 
 #include "platform/files/Files.h"
 

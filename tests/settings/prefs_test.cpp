@@ -3,6 +3,7 @@
 // and the migrations of older versions and systems.
 #include "prefs_fixture.h"
 
+#include "app/DockApp.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
 #include "platform/memory/Memory.h"
@@ -11,7 +12,6 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXPrefsSave.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
 

@@ -9,7 +9,6 @@
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "theme/primitives/PXBitmapEffects.h"
 #include "theme/primitives/PXImageSources.h"
 #include "theme/primitives/PXTextDrawing.h"
