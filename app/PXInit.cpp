@@ -60,7 +60,6 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXRecentItems.h"
-#include "settings/PXStartupPrefsServices.h"
 #include "settings/PXStowlineImport.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
@@ -612,9 +611,11 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
     StartHelperFeatures(&state);
     ApplyDockIconSwitch();
     err = UpdateAppearanceFont();
-    // The item names' line height sizes every dock's cells; a font that
-    // cannot be measured is reported and the height stays as it was.
-    UpdateDockFontHeight();
+    // The item names' line height sizes every dock's cells; without an
+    // appearance font it comes from the dock font. A font that cannot be
+    // measured is reported and the height stays as it was.
+    if (!gPrefs.UseAppearanceFont)
+        UpdateDockFontHeight();
     if (err == noErr) {
         gPrefs.TriedToImportOldPrefs = true;
         AdjustForSystemVersion();

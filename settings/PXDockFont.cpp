@@ -51,3 +51,7 @@ OSStatus UpdateDockFontHeight() {
     gPrefs.DockFontHeight = UInt16(height);
     return noErr;
 }
+
+OSStatus UpdateAppearanceFont() {
+    return gPrefs.UseAppearanceFont ? UpdateDockFontHeight() : noErr;
+}

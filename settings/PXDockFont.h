@@ -15,3 +15,7 @@ OSStatus AppearanceFontLineHeight(UInt8 choice, double scaling, SInt16* height);
 // Recomputes the preferences' dock font height; a failure to read the font
 // is reported and returned, and the old height kept.
 OSStatus UpdateDockFontHeight();
+// While the docks use an appearance font ("UseAppearanceFont"), the dock
+// font's height from the chosen theme font and its scaling, as
+// UpdateDockFontHeight; otherwise nothing (0).
+OSStatus UpdateAppearanceFont();

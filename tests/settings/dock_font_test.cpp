@@ -46,10 +46,18 @@ TEST(DockFont, HeightIsTheScaledThemeFontOrTheDockFontAndSurvivesAFailure) {
         EXPECT_EQ(gPrefs.DockFontHeight, UInt16(int(sum * scaling))) << scaling;
     }
 
+    // The appearance font's update does the same while it is in use, and
+    // nothing once the dock font is.
+    gPrefs.AppearanceFontScaling = 2.0;
+    ASSERT_EQ(UpdateAppearanceFont(), noErr);
+    EXPECT_EQ(gPrefs.DockFontHeight, UInt16(2 * sum));
+
     gPrefs.UseAppearanceFont = false;
     gPrefs.DockFontFamily = number;
     gPrefs.DockFontSize = 0; // no font has it
     const UInt16 before = gPrefs.DockFontHeight;
+    EXPECT_EQ(UpdateAppearanceFont(), noErr);
+    EXPECT_EQ(alerts, 0) << "the dock font is not measured by it";
     EXPECT_NE(UpdateDockFontHeight(), noErr);
     EXPECT_EQ(gPrefs.DockFontHeight, before);
     EXPECT_EQ(alerts, 1);

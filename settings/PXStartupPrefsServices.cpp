@@ -1,5 +1,0 @@
-#include "settings/PXStartupPrefsServices.h"
-
-OSStatus UpdateAppearanceFont() {
-    return noErr;
-}
