@@ -147,8 +147,11 @@ else
   echo "WARNING: openbox is missing; the docks run without a window manager." >&2
 fi
 pids=()
+# Every process is ended and waited for before its files go; how each one
+# ends is not reported (Plank aborts on SIGTERM, saying so).
 stop_all() {
   for p in "${pids[@]}" $wm_pid; do kill -TERM "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}" $wm_pid; do { wait "$p"; } 2>/dev/null || true; done
   rm -rf "$root"
 }
 trap stop_all EXIT
