@@ -244,8 +244,12 @@ void IdleTask(const EventRecord& event) {
 
 UInt32 GetEventSleepTicks() {
     // A cycle ends when the modifier keys are released, which no event tells.
-    if (gQuitPending || gDragInProgress || HoverTrackingActive() || TemporaryTrashFloatActive() ||
-        DockCyclingActive())
+    if (gQuitPending || gDragInProgress || TemporaryTrashFloatActive() || DockCyclingActive())
         return kEventSleepTicks;
+    // The pointer's motion over a dock comes as events; while it rests, a
+    // pass is due only when one of the label's delays runs out.
+    UInt32 ticks = 0;
+    if (HoverTrackingActive() && HoverLabelDelayRunning(TickCount(), &ticks))
+        return std::max<UInt32>(ticks, 1);
     return kPXSleepUntilEvent;
 }

@@ -30,8 +30,8 @@ OSStatus ApplyForegroundChange(Point where);
 
 // The sleep time of a pass of the event loop: 16 ticks while something needs
 // regular passes (the second step of a quit waiting for its sound, a drag,
-// hover tracking while the mouse is over one of the program's windows, a
-// desktop trash floated while the mouse button is held, dock cycling),
-// otherwise kPXSleepUntilEvent: the loop sleeps until an event, a due timer
-// or a raised request wakes it.
+// a desktop trash floated while the mouse button is held, dock cycling);
+// while the mouse rests over one of the program's windows, until the hover
+// label's delay runs out; otherwise kPXSleepUntilEvent: the loop sleeps
+// until an event, a due timer or a raised request wakes it.
 UInt32 GetEventSleepTicks();

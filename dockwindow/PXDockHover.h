@@ -1,8 +1,10 @@
 // Which dock and which filled slot the mouse is over: the hovered slot
 // drives the name bar (the item's name instead of the dock's), the floating
 // name label and the docks' opaque-on-hover behaviour. The dock windows'
-// motion and crossing events and, while the pointer rests over a dock, the
-// event loop's passes track it; nothing runs while the pointer is elsewhere.
+// motion and crossing events track it, and while the pointer rests over a
+// dock, a pass of the event loop when one of the label's delays runs out;
+// nothing runs while the pointer rests with no delay running, or is
+// elsewhere.
 // The keyboard sets the same state when it moves the selection: Tab steps
 // through the items of the shown layer in name order, typing selects the
 // item whose name best matches what was typed.

@@ -298,6 +298,25 @@ OSStatus UpdateHoverNameWindow(Point point, UInt32 now, Boolean force) {
     return FinishPass(point, now);
 }
 
+Boolean HoverLabelDelayRunning(UInt32 now, UInt32* ticks) {
+    if (gHoverLabel.labelShown)
+        return false;
+    bool running = false;
+    auto consider = [&](UInt32 due) {
+        if (TickReached(due, now))
+            return;
+        const UInt32 left = due - now;
+        if (!running || left < *ticks)
+            *ticks = left;
+        running = true;
+    };
+    if (gHoverLabel.recentlyShown)
+        consider(DelayedFrom(gHoverLabel.hiddenAt));
+    if (gHoveredDock)
+        consider(gHoverLabel.nextShowAt);
+    return running;
+}
+
 Boolean IsDockWindowVisible(TDockWindow* window) {
     return window && IsWindowVisible(window->GetMacWindow());
 }

@@ -59,6 +59,12 @@ OSStatus HideHoverLabel(UInt32 now);
 // One step of the hover label's state machine for the mouse at point
 // (global) at tick now; force places a shown label again.
 OSStatus UpdateHoverNameWindow(Point point, UInt32 now, Boolean force);
+// Whether one of the label's delays runs while the mouse rests: the delay
+// before a hovered item's label comes up, or the time after a label went
+// during which the next one comes up at once; ticks is then set to the
+// ticks from now until the nearest one runs out. Otherwise only the mouse's
+// motion, which its events report, changes the label.
+Boolean HoverLabelDelayRunning(UInt32 now, UInt32* ticks);
 
 // The side of the icon (global) the label goes on for a dock of columns x
 // rows with the title bar at the top or the left, on screen: left or right

@@ -3,6 +3,7 @@
 // XTest, the windows receive the X events as a user's, and the dock's
 // state, its window's pixels and the programs it starts are read back.
 #include "../items/SlotFixture.h"
+#include "app/PXIdleTask.h"
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
@@ -12,6 +13,8 @@
 #include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
+#include "foundation/PXGlobals.h"
+#include "platform/events/Events.h"
 #include "platform/processes/Processes.h"
 #include "platform/services/EventQueue.h"
 #include "support/HelperWindowProgram.h"
@@ -258,6 +261,43 @@ std::string Text(CFStringRef s) {
     if (s)
         CFStringGetCString(s, buffer, sizeof buffer, kCFStringEncodingUTF8);
     return buffer;
+}
+
+// With a delay, the label of an item the pointer rests on comes up on the
+// pass the event loop sleeps until; once it is up, and while nothing but
+// the pointer's motion could change it, the loop sleeps until an event.
+TEST_F(DockPointerTest, ARestingPointersLabelComesUpAfterTheDelayAndThenTheLoopSleeps) {
+    constexpr UInt32 kDelay = 20;
+    gPrefs.ShowToolTips = true;
+    gPrefs.OnlyShowToolTipWhenNameIsHidden = false;
+    gPrefs.ShowToolTipDelay = kDelay;
+    DockHandle dock = MakeShownDock(2, 1, Point{200, 200});
+    ASSERT_NE(dock, nullptr);
+    PutItem(dock, 0, 0, "Editor");
+    ASSERT_EQ(UpdateNeedMouseTracking(), noErr);
+    Show(dock);
+    ASSERT_EQ(ResetHoverTracking(), noErr);
+    TNameWindow* label = GetStandardNameWindow();
+    const Boolean startupFinished = gStartupFinished;
+    gStartupFinished = true;
+
+    MovePointer(IconCentre(dock, 0));
+    ASSERT_TRUE(PXTestWaitFor([&] { return gHoveredDock == dock; })) << "the motion is tracked";
+    const UInt32 sleep = GetEventSleepTicks();
+    EXPECT_GE(sleep, 1u);
+    EXPECT_LE(sleep, kDelay) << "the loop wakes when the delay runs out";
+    // The loop's passes, as the program makes them, with the pointer at rest.
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        EventRecord event{};
+        WaitNextEvent(everyEvent, &event, GetEventSleepTicks(), nullptr);
+        IdleTask(event);
+        return label->IsVisible() && Text(label->GetText()) == "Editor";
+    }));
+    EXPECT_EQ(GetEventSleepTicks(), kPXSleepUntilEvent) << "nothing is due while it rests";
+    gStartupFinished = startupFinished;
+    MovePointer(Point{2, 2});
+    EXPECT_TRUE(PXTestWaitFor([&] { return !label->IsVisible() && gDockUnderMouse == nullptr; }));
+    ResetHoverTracking();
 }
 
 TEST_F(DockPointerTest, HoveringAnItemShowsItsNameInTheLabel) {

@@ -173,6 +173,26 @@ public:
         return false;
     }
 
+    // Moves the pointer onto the dock's one item, the left half of its
+    // window, and leaves it there.
+    bool RestPointerOnTheItem() const {
+        std::string window = Run({"xdotool", "search", "--onlyvisible", "--name", "^Idle$"});
+        window = window.substr(0, window.find('\n'));
+        if (window.empty())
+            return false;
+        const std::string shell = Run({"xdotool", "getwindowgeometry", "--shell", window});
+        auto value = [&](const std::string& key) {
+            const size_t at = shell.find(key + "=");
+            return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + key.size() + 1);
+        };
+        const int x = value("X"), y = value("Y"), width = value("WIDTH"), height = value("HEIGHT");
+        if (width <= 0 || height <= 0)
+            return false;
+        Run({"xdotool", "mousemove", std::to_string(x + width / 4),
+             std::to_string(y + height / 2)});
+        return true;
+    }
+
     // Times the main thread went to sleep and was woken since it started.
     long Wakeups() const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) +
@@ -230,17 +250,22 @@ private:
 
 // Shown and idle, the program does not wake at all; with hot spots set it
 // sleeps as well while the pointer rests, wakes when the pointer moves and
-// sleeps again once the pointer has come to rest. A quit signal that comes
+// sleeps again once the pointer has come to rest. With the pointer resting
+// on an item, the program sleeps too once the label's delay has run out. A quit signal that comes
 // while it sleeps ends it.
 TEST(IdleE2ETest, AnIdleProgramDoesNotWakeAndARequestStillRunsAtOnce) {
     struct Case {
         const char* name;
         const char* prefs;
-        bool hotSpots;
+        bool hotSpots, hover;
     } cases[] = {
-        {"idle-plain", "", false},
+        {"idle-plain", "", false, false},
         {"idle-hotspots", "<key>TopLeftHotspotAction</key><string>HotspotHideAllDocks</string>",
-         true},
+         true, false},
+        {"idle-hover",
+         "<key>ShowToolTips</key><true/><key>OnlyShowToolTipWhenNameIsHidden</key><false/>"
+         "<key>ShowToolTipDelay</key><integer>30</integer>",
+         false, true},
     };
     PrivateDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "a display of the test's own could not be started";
@@ -259,6 +284,11 @@ TEST(IdleE2ETest, AnIdleProgramDoesNotWakeAndARequestStillRunsAtOnce) {
                 Pause();
             EXPECT_GT(program.Wakeups(), before) << "the hot-spot watch heard the pointer move";
             ASSERT_TRUE(program.WaitQuiet()) << "the watch went on stepping a pointer at rest";
+            EXPECT_EQ(program.WakeupsWhileIdle(), 0);
+        }
+        if (c.hover) {
+            ASSERT_TRUE(program.RestPointerOnTheItem());
+            ASSERT_TRUE(program.WaitQuiet()) << "the hover went on waking while the pointer rested";
             EXPECT_EQ(program.WakeupsWhileIdle(), 0);
         }
         kill(program.Pid(), SIGTERM);
