@@ -15,8 +15,8 @@
 #   - the CPU used while idle for IDLE seconds, as a share of one core, from
 #     the process's own user and system time, with the pointer resting away
 #     from every dock,
-#   - the same for HOVER seconds with the pointer resting on a dock (hover
-#     tracking then wakes the program every 16 ticks, by design),
+#   - the same for HOVER seconds with the pointer resting on a dock (the
+#     program wakes only while the delay of the hovered item's label runs),
 # then ends the program with SIGTERM and checks that it exits with 0.
 #
 # Plank is only compared, never needed, and never installed on the machine:
