@@ -173,9 +173,9 @@ public:
         return false;
     }
 
-    // Moves the pointer onto the dock's one item, the left half of its
-    // window, and leaves it there.
-    bool RestPointerOnTheItem() const {
+    // Moves the pointer onto the dock's window, over its first slot, and
+    // leaves it there.
+    bool RestPointerOnTheDock() const {
         std::string window = Run({"xdotool", "search", "--onlyvisible", "--name", "^Idle$"});
         window = window.substr(0, window.find('\n'));
         if (window.empty())
@@ -251,7 +251,7 @@ private:
 // Shown and idle, the program does not wake at all; with hot spots set it
 // sleeps as well while the pointer rests, wakes when the pointer moves and
 // sleeps again once the pointer has come to rest. With the pointer resting
-// on an item, the program sleeps too once the label's delay has run out. A quit signal that comes
+// on a dock, the program sleeps too (with no label's delay running). A quit signal that comes
 // while it sleeps ends it.
 TEST(IdleE2ETest, AnIdleProgramDoesNotWakeAndARequestStillRunsAtOnce) {
     struct Case {
@@ -287,7 +287,7 @@ TEST(IdleE2ETest, AnIdleProgramDoesNotWakeAndARequestStillRunsAtOnce) {
             EXPECT_EQ(program.WakeupsWhileIdle(), 0);
         }
         if (c.hover) {
-            ASSERT_TRUE(program.RestPointerOnTheItem());
+            ASSERT_TRUE(program.RestPointerOnTheDock());
             ASSERT_TRUE(program.WaitQuiet()) << "the hover went on waking while the pointer rested";
             EXPECT_EQ(program.WakeupsWhileIdle(), 0);
         }
