@@ -54,7 +54,9 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" \
   "$XDG_CONFIG_HOME/pelorix/Docks"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# One dock file: a single layer of ITEMS web addresses in rows of 10.
+# One dock file: a single layer of ITEMS web addresses in rows of 10, each
+# written as the program writes a web address item (its type and creator
+# make it one: a slot without them is read as empty).
 write_dock() {
   local file="$1" name="$2" columns=10 rows=$(( (items + 9) / 10 )) n=0
   {
@@ -67,7 +69,9 @@ write_dock() {
       printf '<array>'
       for ((c = 0; c < columns; c++)); do
         if (( n < items )); then
-          printf '<dict><key>URL</key><string>https://example.org/%s/%d</string>' "$name" "$n"
+          printf '<dict><key>FileType</key><string>Durl</string>'
+          printf '<key>CreatorType</key><string>Dock</string>'
+          printf '<key>URL</key><string>https://example.org/%s/%d</string>' "$name" "$n"
           printf '<key>Name</key><string>Item %d</string></dict>' "$n"
         else
           printf '<dict/>'

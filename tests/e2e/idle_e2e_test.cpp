@@ -135,7 +135,9 @@ public:
                                "<key>HorizontalSlots</key><integer>2</integer>"
                                "<key>VerticalSlots</key><integer>1</integer><key>Layers</key>"
                                "<array><dict><key>Slots</key><array><array>"
-                               "<dict><key>URL</key><string>https://example.org/</string>"
+                               "<dict><key>FileType</key><string>Durl</string>"
+                               "<key>CreatorType</key><string>Dock</string>"
+                               "<key>URL</key><string>https://example.org/</string>"
                                "<key>Name</key><string>Example</string></dict><dict/>"
                                "</array></array></dict></array></dict></plist>\n";
         std::ofstream(root_ / "config/pelorix/example.orrinworks.pelorix.plist")
@@ -173,9 +175,9 @@ public:
         return false;
     }
 
-    // Moves the pointer onto the dock's window, over its first slot, and
-    // leaves it there.
-    bool RestPointerOnTheDock() const {
+    // Moves the pointer onto the dock's one item (in the left half of its
+    // window) and leaves it there.
+    bool RestPointerOnTheItem() const {
         std::string window = Run({"xdotool", "search", "--onlyvisible", "--name", "^Idle$"});
         window = window.substr(0, window.find('\n'));
         if (window.empty())
@@ -251,7 +253,7 @@ private:
 // Shown and idle, the program does not wake at all; with hot spots set it
 // sleeps as well while the pointer rests, wakes when the pointer moves and
 // sleeps again once the pointer has come to rest. With the pointer resting
-// on a dock, the program sleeps too (with no label's delay running). A quit signal that comes
+// on an item, the program sleeps too once the delay of its label has run. A quit signal that comes
 // while it sleeps ends it.
 TEST(IdleE2ETest, AnIdleProgramDoesNotWakeAndARequestStillRunsAtOnce) {
     struct Case {
@@ -287,7 +289,7 @@ TEST(IdleE2ETest, AnIdleProgramDoesNotWakeAndARequestStillRunsAtOnce) {
             EXPECT_EQ(program.WakeupsWhileIdle(), 0);
         }
         if (c.hover) {
-            ASSERT_TRUE(program.RestPointerOnTheDock());
+            ASSERT_TRUE(program.RestPointerOnTheItem());
             ASSERT_TRUE(program.WaitQuiet()) << "the hover went on waking while the pointer rested";
             EXPECT_EQ(program.WakeupsWhileIdle(), 0);
         }
