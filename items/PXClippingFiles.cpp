@@ -9,6 +9,7 @@
 #include "platform/graphics/CGRef.h"
 #include "platform/images/Images.h"
 #include "platform/launch/Launch.h"
+#include "theme/primitives/PXBitmapEffects.h"
 #include "theme/primitives/PXImageSources.h"
 
 #include <string>
@@ -169,18 +170,6 @@ Boolean HasFlavor(CFArrayRef lists, std::initializer_list<OSType> types) {
 
 constexpr int kFamilySide = 128;
 
-// A cleared 128 x 128 bitmap of premultiplied 8-bit components, origin at
-// the bottom left; null without memory.
-CGContextRef NewIconBitmap() {
-    CGRef<CGColorSpaceRef> space(CreateSystemColorSpace());
-    CGContextRef bitmap =
-        CGBitmapContextCreate(nullptr, kFamilySide, kFamilySide, 8, 4 * kFamilySide, space,
-                              kCGImageAlphaPremultipliedFirst);
-    if (bitmap)
-        CGContextClearRect(bitmap, CGRectMake(0, 0, kFamilySide, kFamilySide));
-    return bitmap;
-}
-
 // Where the image goes when fitted into the square (left, top, side, in
 // top-left coordinates), enlarged when smaller: a bottom-left rectangle.
 CGRect FittedRect(CGImageRef image, double left, double top, double side) {
@@ -240,7 +229,7 @@ OSType GetClippingTypeForFlavors(CFArrayRef flavorLists) {
 Handle CreateIconFamilyFromCGImage(CGImageRef image) {
     if (!image)
         return nullptr;
-    CGRef<CGContextRef> bitmap(NewIconBitmap());
+    CGRef<CGContextRef> bitmap(CreateClearedBitmap(kFamilySide, kFamilySide));
     if (!bitmap)
         return nullptr;
     CGContextDrawImage(bitmap, FittedRect(image, 0, 0, kFamilySide), image);
@@ -251,7 +240,7 @@ Handle CreateClippingThumbnailIconFamily(CFArrayRef flavorLists) {
     CGRef<CGImageRef> picture(CreateImageFromFlavorData(flavorLists));
     if (!picture)
         return nullptr;
-    CGRef<CGContextRef> bitmap(NewIconBitmap());
+    CGRef<CGContextRef> bitmap(CreateClearedBitmap(kFamilySide, kFamilySide));
     if (!bitmap)
         return nullptr;
     DrawBundleImage(bitmap, CFSTR("Clipping Back"));
