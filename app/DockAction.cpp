@@ -3,7 +3,6 @@
 #include "app/DockApp.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
-#include "items/PXItemPropertyServices.h"
 #include "model/PXLayers.h"
 #include "settings/PXPrefs.h"
 

@@ -33,7 +33,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "windows/EditTextControl.h"
 
 #define REPORT(err) ReportAndPass((err), "PXMain", __LINE__)

@@ -50,7 +50,7 @@
 #include "scripting/PXCompanions.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <algorithm>
 

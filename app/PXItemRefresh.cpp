@@ -5,7 +5,6 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXTrash.h"
-#include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"

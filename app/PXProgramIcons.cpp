@@ -4,7 +4,6 @@
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "model/PXIconServices.h"
-#include "model/PXShellServices.h"
 #include "platform/files/Files.h"
 #include "platform/icons/Icons.h"
 

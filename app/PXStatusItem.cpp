@@ -8,7 +8,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/statusitem/StatusItem.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #define REPORT(err) ReportError((err), "PXMain", __LINE__)
 

@@ -12,7 +12,6 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXHandles.h"
 #include "items/PXClippingFiles.h"
-#include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRefresh.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"

@@ -15,7 +15,7 @@
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
 
-#define REPORT(err) ReportError((err), "PXShellServices", __LINE__)
+#define REPORT(err) ReportError((err), "PXAppSwitching", __LINE__)
 
 namespace {
 

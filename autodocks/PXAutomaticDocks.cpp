@@ -12,7 +12,6 @@
 #include "foundation/PXHandles.h"
 #include "items/PXDrag.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemServices.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockInfo.h"

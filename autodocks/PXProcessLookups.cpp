@@ -8,8 +8,6 @@
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
-#include "items/PXItemPropertyServices.h"
-#include "items/PXItemServices.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"

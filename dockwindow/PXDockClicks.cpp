@@ -16,7 +16,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 

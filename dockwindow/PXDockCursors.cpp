@@ -15,7 +15,6 @@
 #include "platform/events/Keyboard.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
 

@@ -25,7 +25,6 @@
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
 #include "platform/cf/CFRef.h"
@@ -38,7 +37,7 @@
 #include "scripting/PXPropertyEnumerations.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "theme/PXThemeDictionary.h"
 
 #include <map>

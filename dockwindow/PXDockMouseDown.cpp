@@ -28,7 +28,6 @@
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 

@@ -27,7 +27,6 @@
 #include "model/PXItemInfo.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"

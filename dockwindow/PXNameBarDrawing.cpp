@@ -11,7 +11,6 @@
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXLabelText.h"
 #include "foundation/PXStrings.h"
-#include "items/PXItemServices.h"
 #include "items/PXSlotFilePaths.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSurfaceStyles.h"

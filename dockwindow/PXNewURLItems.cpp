@@ -13,7 +13,6 @@
 #include "model/PXItemInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"

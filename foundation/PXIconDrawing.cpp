@@ -2,7 +2,6 @@
 
 #include "foundation/PXStrings.h"
 #include "model/PXIconServices.h"
-#include "model/PXShellServices.h"
 #include "platform/graphics/CGRef.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXBitmapEffects.h"

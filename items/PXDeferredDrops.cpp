@@ -19,7 +19,7 @@
 #include "platform/events/Events.h"
 #include "platform/launch/Launch.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <sys/stat.h>
 

@@ -12,7 +12,6 @@
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemFlavorServices.h"
-#include "items/PXItemPropertyServices.h"
 #include "model/PXIconServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/accessibility/Accessibility.h"

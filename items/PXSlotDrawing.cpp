@@ -25,7 +25,6 @@
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXHotKeyTexts.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 #include "theme/PXThemeText.h"

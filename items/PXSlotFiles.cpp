@@ -5,7 +5,6 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
-#include "items/PXItemPropertyServices.h"
 #include "items/PXSlotResolving.h"
 #include "platform/cf/CFRef.h"
 

@@ -14,8 +14,6 @@
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemPropertyServices.h"
-#include "items/PXItemServices.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotResolving.h"
@@ -24,13 +22,12 @@
 #include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
 #include "model/PXItemInfo.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstring>
 

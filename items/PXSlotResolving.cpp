@@ -8,8 +8,6 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemPropertyServices.h"
-#include "items/PXItemServices.h"
 #include "items/PXMissingItems.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"

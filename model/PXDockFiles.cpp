@@ -27,7 +27,6 @@
 #include "model/PXDockInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "scripting/PXPropertyRecording.h"

@@ -6,7 +6,6 @@
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
-#include "items/PXItemServices.h"
 #include "items/PXSlotFiles.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDockFiles.h"

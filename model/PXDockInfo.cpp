@@ -5,7 +5,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
-#include "items/PXItemPropertyServices.h"
+#include "items/PXClippingWindow.h"
 #include "model/PXLayers.h"
 #include "platform/fonts/Fonts.h"
 #include "platform/memory/Memory.h"
@@ -15,7 +15,7 @@
 #include "settings/PXDockFont.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstddef>
 #include <cstring>

@@ -30,7 +30,6 @@
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"
 #include "platform/menus/Menus.h"

@@ -21,15 +21,13 @@
 #include "foundation/PXStrings.h"
 #include "items/PXAccessibilityObjects.h"
 #include "items/PXDrag.h"
-#include "items/PXItemServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXFileWatch.h"
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <algorithm>
 #include <cstring>

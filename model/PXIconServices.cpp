@@ -1,7 +1,6 @@
 #include "model/PXIconServices.h"
 
 #include "foundation/PXErrors.h"
-#include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 
 IconRef gBrokenItemIcon = nullptr;

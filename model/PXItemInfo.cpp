@@ -11,8 +11,8 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
@@ -24,7 +24,7 @@
 #include "platform/memory/Memory.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "scripting/PXPropertyRecording.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstddef>
 #include <cstring>

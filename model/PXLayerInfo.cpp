@@ -9,13 +9,12 @@
 #include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #define REPORT(err) ReportError((err), "PXLayerInfo", __LINE__)
 

@@ -18,7 +18,7 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "items/PXAccessibilityObjects.h"
-#include "items/PXItemServices.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFolders.h"
@@ -26,13 +26,13 @@
 #include "model/PXIconServices.h"
 #include "model/PXLayerDictionaries.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/accessibility/HIAccessibility.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstring>
 

@@ -13,8 +13,6 @@
 #include "foundation/PXStrings.h"
 #include "items/PXClippingFiles.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemPropertyServices.h"
-#include "items/PXItemServices.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"

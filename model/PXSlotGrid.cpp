@@ -11,7 +11,6 @@
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
-#include "items/PXItemPropertyServices.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockFiles.h"
@@ -19,7 +18,6 @@
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
-#include "model/PXShellServices.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
 

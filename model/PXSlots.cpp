@@ -11,8 +11,8 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "items/PXAccessibilityObjects.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemServices.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
@@ -20,12 +20,12 @@
 #include "model/PXIconServices.h"
 #include "model/PXLayers.h"
 #include "model/PXModelServices.h"
-#include "model/PXShellServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstring>
 

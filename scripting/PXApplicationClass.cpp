@@ -41,7 +41,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstdint>
 #include <iterator>

@@ -22,7 +22,7 @@
 #include "scripting/PXAppleEvents.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <string>
 #include <vector>

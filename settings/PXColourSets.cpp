@@ -16,7 +16,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
-#include "settings/PXPrefsServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstdio>
 #include <string>

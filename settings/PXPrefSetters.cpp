@@ -30,9 +30,9 @@
 #include "settings/PXDockIcon.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXPropertySchemas.h"
 #include "settings/PXRecentItems.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "theme/PXThemes.h"
 #include "windows/PXNameWindow.h"
 

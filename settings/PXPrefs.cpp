@@ -12,7 +12,6 @@
 #include "scripting/PXCompanions.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXDesktopTrash.h"
-#include "settings/PXPrefsServices.h"
 
 #include <cstring>
 

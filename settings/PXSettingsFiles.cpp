@@ -23,9 +23,9 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsSave.h"
-#include "settings/PXPrefsServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySetters.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <climits>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "platform/cf/CFRef.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXPrefs.h"
-#include "settings/PXPrefsServices.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemeFiles.h"
 

@@ -18,7 +18,6 @@
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
 #include "items/PXClippingFiles.h"
-#include "items/PXItemServices.h"
 #include "model/PXDocks.h"
 #include "model/PXIconServices.h"
 #include "model/PXModelServices.h"

@@ -10,7 +10,6 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXSelectionOpening.h"
-#include "items/PXItemPropertyServices.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRefresh.h"
 #include "model/ModelFixture.h"

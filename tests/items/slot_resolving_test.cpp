@@ -4,7 +4,6 @@
 
 #include "items/ItemFixture.h"
 
-#include "items/PXItemPropertyServices.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
 #include "platform/ui/ChooseDialog.h"

@@ -4,7 +4,6 @@
 
 #include "ModelFixture.h"
 #include "app/DockUndoer.h"
-#include "items/PXItemServices.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXModelServices.h"
 #include "model/PXSlotDictionaries.h"

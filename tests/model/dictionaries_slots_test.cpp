@@ -10,7 +10,6 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemPropertyServices.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayerDictionaries.h"
 #include "model/PXLayerInfo.h"

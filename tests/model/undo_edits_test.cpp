@@ -8,7 +8,6 @@
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
 #include "app/SlotAction.h"
-#include "items/PXItemServices.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"

@@ -16,7 +16,7 @@
 #include "platform/security/Authority.h"
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXOptionsWindowServices.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <grp.h>
 

@@ -1,0 +1,69 @@
+// The settings windows: a dock's options window, a layer's options window, an
+// item's options window, the preferences window and the paint window. Each
+// is opened, brought forward, told when what it shows changes, marked
+// modified while its dock needs saving, and deleted along with what it edits.
+//
+// Stand-ins until the windows are built: each options window's open answers
+// null, ShowPreferencesWindow answers unimpErr (after its classroom check,
+// which is real), and every other call does nothing. Callers may rely on
+// that: no settings window is ever open, so there is none to tell, select,
+// mark, move, close or delete.
+#pragma once
+
+#include "model/PXModelTypes.h"
+#include "model/PXSlots.h"
+#include "platform/core/Core.h"
+
+// A dock's options window, at most one per dock (kept in the dock record).
+TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);
+void SelectDockOptionsWindow(TDockOptionsWindow* window);
+void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code);
+void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
+// Closes and deletes a dock's options window along with the dock.
+void DeleteDockOptionsWindow(TDockOptionsWindow* window);
+
+// A layer's options window, at most one per layer (kept in the layer record).
+TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer);
+void SelectLayerOptionsWindow(TLayerOptionsWindow* window);
+void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow* window, OSType code);
+void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified);
+// The layer's new number after two layers were swapped.
+void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer);
+void DeleteLayerOptionsWindow(TLayerOptionsWindow* window);
+// Every open layer options window rebuilds its colour or texture choices.
+void TellLayerOptionsWindowsColoursChanged();
+void TellLayerOptionsWindowsTexturesChanged();
+
+// An item's options window, at most one per slot (kept in the slot record).
+TItemOptionsWindow* OpenItemOptionsWindow(DockHandle dock, SInt16 layer, SlotPosition position);
+void SelectItemOptionsWindow(TItemOptionsWindow* window);
+void ItemOptionsWindowPropertyChanged(TItemOptionsWindow* window, OSType code);
+void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow* window);
+void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified);
+// Where the window's slot now is, after the slot, its layer or its dock moved.
+void ItemOptionsWindowSetDock(TItemOptionsWindow* window, DockHandle dock);
+void ItemOptionsWindowSetLayer(TItemOptionsWindow* window, SInt16 layer);
+void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow* window, SlotPosition position);
+void CloseItemOptionsWindow(TItemOptionsWindow* window);
+void DeleteItemOptionsWindow(TItemOptionsWindow* window);
+
+// Opens (or brings forward) the preferences window. Under classroom
+// restrictions the administrator right is asked for first; refused, nothing
+// opens and the answer is 0. Otherwise unimpErr, nothing is shown, until the
+// window is built.
+OSStatus ShowPreferencesWindow();
+// The preferences window shows the new value of the preference code, or
+// rebuilds its colour or texture choices.
+void TellPrefsWindowPropertyChanged(OSType code);
+void TellPrefsWindowColoursChanged();
+void TellPrefsWindowTexturesChanged();
+
+// The parts of the paint window to rebuild.
+enum : UInt32 {
+    kPaintColourSwatches = 1,
+    kPaintColourName = 2,
+    kPaintTextureSwatches = 4,
+    kPaintTextureName = 8,
+    kPaintPreview = 16,
+};
+void TellDockPaintWindow(UInt32 parts);
