@@ -10,6 +10,7 @@
 #include "foundation/PXErrors.h"
 #include "items/PXSlotHitTesting.h"
 #include "items/PXSlotRefresh.h"
+#include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
@@ -59,7 +60,7 @@ OSStatus ActOnTab(DockHandle dock, SInt16 layer, UInt16 modifiers) {
     if (keys == controlKey)
         return ShowPreferencesWindow();
     if (keys == cmdKey)
-        return OpenDockOptionsWindow(dock) ? noErr : memFullErr;
+        return ShowDockOptionsWindow(dock);
     return ShowLayerOptionsWindow(dock, layer);
 }
 

@@ -12,6 +12,7 @@
 #include "items/PXSlotResolving.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
+#include "model/PXItemInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotGrid.h"
@@ -19,7 +20,6 @@
 #include "platform/events/Events.h"
 #include "platform/launch/Launch.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXSettingsWindows.h"
 
 #include <sys/stat.h>
 
@@ -278,7 +278,7 @@ OSStatus ApplyDeferredDrops() {
     gNewItemOptions = {};
     if (!err && item.dock && DockStillThere(item.dock) &&
         !IsSlotEmpty(item.dock, item.position, item.layer))
-        OpenItemOptionsWindow(item.dock, item.layer, item.position);
+        err = ShowSlotOptionsWindow(item.dock, item.position, item.layer);
     REPORT(err);
     if (!err)
         err = ProcessPendingFileDrops();

@@ -1,0 +1,77 @@
+// What a double click on a layer tab of a real dock window does by the keys
+// held, and when it does nothing.
+#include "WindowedDockFixture.h"
+#include "dockwindow/PXDockClicks.h"
+#include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXLayerTabs.h"
+#include "platform/events/Keyboard.h"
+
+namespace {
+
+constexpr UInt32 kFirstClickTicks = 100000;
+
+class DockClicksTest : public WindowedDockTest {
+protected:
+    void TearDown() override {
+        gPrefs.DontUseLayerTabDoubleClick = saved_.DontUseLayerTabDoubleClick;
+        gPrefs.ClassroomLockInForce = saved_.ClassroomLockInForce;
+        gLastClick = ClickMemory{0, {0, 0}};
+        WindowedDockTest::TearDown();
+    }
+
+    // Two clicks on the tab of layer, the second with modifiers, as the
+    // dock window hands their mouse-ups on; the second one's result.
+    static OSStatus DoubleClickTab(DockHandle dock, SInt16 layer, EventModifiers modifiers) {
+        Rect tab{};
+        EXPECT_EQ(GetLayerTabRect(dock, layer, &tab, nullptr), noErr);
+        const Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
+        EventRecord up{};
+        up.what = mouseUp;
+        up.where = Point{SInt16(origin.v + (tab.top + tab.bottom) / 2),
+                         SInt16(origin.h + (tab.left + tab.right) / 2)};
+        up.when = kFirstClickTicks;
+        gClickedPoint = up.where;
+        EXPECT_EQ(HandleDockClick((*dock)->window, &up), noErr);
+        up.when += 1;
+        up.modifiers = modifiers;
+        return HandleDockClick((*dock)->window, &up);
+    }
+};
+
+TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
+    using Setup = void (*)();
+    struct Case {
+        const char* what;
+        SInt16 tab;
+        EventModifiers modifiers;
+        Setup setUp;
+        SInt16 layersAfter;
+    } cases[] = {
+        // The dock's options window opens or comes forward: answered without
+        // an error even while no such window can be made.
+        {"command opens the dock's options", 1, cmdKey, nullptr, 2},
+        {"command and control delete the tab's empty layer", 2, cmdKey | controlKey, nullptr, 1},
+        {"not while tab double clicks are turned off", 2, cmdKey | controlKey,
+         [] { gPrefs.DontUseLayerTabDoubleClick = true; }, 2},
+        {"not under classroom restrictions", 2, cmdKey | controlKey,
+         [] { gPrefs.ClassroomLockInForce = true; }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DockHandle dock = MakeWindowedDock(CFSTR("Clicks"));
+        ASSERT_TRUE(dock && (*dock)->window);
+        (*dock)->layerTabs = true;
+        ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+        if (c.setUp)
+            c.setUp();
+        alerts_ = 0;
+        EXPECT_EQ(DoubleClickTab(dock, c.tab, c.modifiers), noErr);
+        EXPECT_EQ(alerts_, 0);
+        EXPECT_EQ((*dock)->layerCount, c.layersAfter);
+        gPrefs.DontUseLayerTabDoubleClick = saved_.DontUseLayerTabDoubleClick;
+        gPrefs.ClassroomLockInForce = saved_.ClassroomLockInForce;
+        DisposeDock(dock);
+    }
+}
+
+} // namespace
