@@ -608,8 +608,6 @@ OSStatus ShowLayerOptionsWindow(DockHandle dock, SInt16 layer) {
         return noErr;
     }
     TLayerOptionsWindow* window = OpenLayerOptionsWindow(dock, layer);
-    if (!window)
-        return memFullErr;
     LayerAt(dock, layer)->optionsWindow = window;
     return noErr;
 }

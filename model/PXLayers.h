@@ -104,6 +104,9 @@ OSStatus SetLayerOptionsWindowPosition(DockHandle dock, SInt16 layer, Point posi
 OSStatus GetLayerTabTextSize(DockHandle dock, SInt16 layer, Point* size);
 OSStatus SetLayerNeedsArranging(DockHandle dock, SInt16 layer, Boolean flag);
 OSStatus SetAllLayersNeedArranging(DockHandle dock, Boolean flag);
+// Brings the program forward and the layer's options window with it, opening
+// one when the layer has none; the layer record keeps what opened (null when
+// no window could be made, so that a later call tries again).
 OSStatus ShowLayerOptionsWindow(DockHandle dock, SInt16 layer);
 OSStatus NotifyDockFocusChanged(DockHandle dock);
 

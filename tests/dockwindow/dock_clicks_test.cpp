@@ -47,9 +47,10 @@ TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
         Setup setUp;
         SInt16 layersAfter;
     } cases[] = {
-        // The dock's options window opens or comes forward: answered without
-        // an error even while no such window can be made.
+        // The dock's or the layer's options window opens or comes forward:
+        // answered without an error even while no such window can be made.
         {"command opens the dock's options", 1, cmdKey, nullptr, 2},
+        {"no keys open the layer's options", 2, 0, nullptr, 2},
         {"command and control delete the tab's empty layer", 2, cmdKey | controlKey, nullptr, 1},
         {"not while tab double clicks are turned off", 2, cmdKey | controlKey,
          [] { gPrefs.DontUseLayerTabDoubleClick = true; }, 2},
