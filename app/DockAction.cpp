@@ -17,7 +17,6 @@
 #include "model/PXDockFiles.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"

@@ -6,8 +6,8 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
+#include "items/PXFlavorLists.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemFlavorServices.h"
 #include "items/PXSlotFiles.h"
 #include "platform/cf/CFRef.h"
 

@@ -16,7 +16,7 @@
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
-#include "items/PXItemFlavorServices.h"
+#include "items/PXFlavorLists.h"
 #include "items/PXSlotClippings.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"

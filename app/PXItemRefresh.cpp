@@ -7,9 +7,9 @@
 #include "foundation/PXTrash.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
-#include "model/PXIconServices.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
+#include "platform/icons/Icons.h"
 #include "settings/PXDesktopTrash.h"
 
 #define REPORT(err) ReportError((err), "PXItemRefresh", __LINE__)

@@ -3,7 +3,6 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
-#include "model/PXIconServices.h"
 #include "platform/files/Files.h"
 #include "platform/icons/Icons.h"
 
@@ -44,6 +43,7 @@ const char* const kPXProgramIconFiles[kPXProgramIconCount] = {
     "Minus.icns",
 };
 IconRef gProgramIcons[kPXProgramIconCount] = {};
+IconRef gBrokenItemIcon = nullptr;
 
 IconRef GetProgramIcon(const char* file) {
     for (int i = 0; i < kPXProgramIconCount; ++i)

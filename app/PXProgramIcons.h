@@ -9,6 +9,9 @@
 constexpr int kPXProgramIconCount = 30;
 extern const char* const kPXProgramIconFiles[kPXProgramIconCount];
 extern IconRef gProgramIcons[kPXProgramIconCount];
+// The broken-item icon (the first program icon), drawn and copied in place of
+// an icon that cannot be; null until the program icons are loaded.
+extern IconRef gBrokenItemIcon;
 // The loaded program icon of that file name ("MissingItemBadge.icns" ...);
 // null before loading or for another name.
 IconRef GetProgramIcon(const char* file);

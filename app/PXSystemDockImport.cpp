@@ -19,7 +19,7 @@
 #include "model/PXSlots.h"
 #include "platform/events/Favourites.h"
 #include "platform/memory/Memory.h"
-#include "scripting/PXStartupScriptingServices.h"
+#include "scripting/PXScriptClasses.h"
 
 #include <algorithm>
 #include <string>

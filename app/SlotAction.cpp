@@ -8,7 +8,6 @@
 #include "model/PXDocks.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayers.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"

@@ -6,7 +6,6 @@
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
-#include "model/PXIconServices.h"
 #include "model/PXSlots.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"

@@ -6,8 +6,6 @@
 #include "app/DockUndoer.h"
 #include "app/SlotAction.h"
 #include "model/PXDocks.h"
-#include "model/PXIconServices.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotSorting.h"
 #include "model/PXSlots.h"

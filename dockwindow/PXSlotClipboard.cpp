@@ -12,7 +12,7 @@
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
-#include "model/PXModelServices.h"
+#include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Clipboard.h"
 #include "settings/PXPrefs.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
-#include "model/PXIconServices.h"
+#include "model/PXRecordIcons.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/ResourceManager.h"

@@ -5,8 +5,8 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXFlavorLists.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemFlavorServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/PXIconDrawing.h"
 
+#include "app/PXProgramIcons.h"
 #include "foundation/PXStrings.h"
-#include "model/PXIconServices.h"
 #include "platform/graphics/CGRef.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXBitmapEffects.h"

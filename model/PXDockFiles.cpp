@@ -26,7 +26,6 @@
 #include "model/PXDockDictionary.h"
 #include "model/PXDockInfo.h"
 #include "model/PXLayers.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "scripting/PXPropertyRecording.h"

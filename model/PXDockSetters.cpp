@@ -29,7 +29,6 @@
 #include "model/PXFileWatch.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"
 #include "platform/menus/Menus.h"

@@ -10,7 +10,6 @@
 // a process the program knows.
 #pragma once
 
-#include "model/PXModelServices.h"
 #include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
@@ -20,9 +19,9 @@ constexpr UInt32 kCurrentSlotDataVersion = 0x596;
 
 // A new dictionary of the slot that the caller releases (mutable underneath);
 // an empty one for a position outside the grid; null only when none can be
-// made. Declared with the model's other services (PXModelServices.h):
-// CFDictionaryRef CopySlotDictionary(DockHandle dock, SlotPosition position, SInt16 layer,
-//                                    Boolean appearanceOnly, Boolean withoutAppearance);
+// made.
+CFDictionaryRef CopySlotDictionary(DockHandle dock, SlotPosition position, SInt16 layer,
+                                   Boolean appearanceOnly, Boolean withoutAppearance);
 
 // Applies the dictionary to the slot and completes it. Returns 0, or the
 // error of the file-watch request.

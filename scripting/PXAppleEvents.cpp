@@ -4,7 +4,7 @@
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
-#include "items/PXItemFlavorServices.h"
+#include "items/PXFlavorLists.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXObjectSupport.h"
 #include "settings/PXHotKeyTexts.h"

@@ -205,12 +205,13 @@ OSStatus CountSlotElements(const ScriptToken* token, SInt32* count) {
         *count = SInt32((*dock)->columns) * (*dock)->rows;
     return err;
 }
-// Slots are numbered row by row.
+// Slots are numbered row by row, from 1.
+SlotPosition SlotPositionOfNumber(SInt16 columns, SInt32 n) {
+    return MakeSlotPosition(SInt16((n - 1) / columns), SInt16((n - 1) % columns));
+}
 ScriptToken NthSlot(const ScriptToken* token, SInt32 index) {
     const SInt16 columns = (*FindDockBySerialNumber(token->dock))->columns;
-    return MakeSlotToken(
-        token->dock, MakeSlotPosition(SInt16((index - 1) / columns), SInt16((index - 1) % columns)),
-        token->layer);
+    return MakeSlotToken(token->dock, SlotPositionOfNumber(columns, index), token->layer);
 }
 
 const ScriptElementKind kLayerElements[] = {
@@ -219,6 +220,16 @@ const ScriptElementKinds kLayerOwner = {kScriptLayerClass, kLayerElements,
                                         std::size(kLayerElements)};
 
 } // namespace
+
+OSStatus GetNthSlotPosition(DockHandle dock, SInt16 layer, SInt16 n, SlotPosition* position) {
+    if (!dock || !*dock || !position)
+        return paramErr;
+    SInt16 columns = (*dock)->columns, rows = (*dock)->rows;
+    if (layer < 1 || layer > (*dock)->layerCount || n < 1 || columns < 1 || n > columns * rows)
+        return paramErr;
+    *position = SlotPositionOfNumber(columns, n);
+    return noErr;
+}
 
 OSStatus LayerClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
     return CountElementsOf(kLayerOwner, token, cls, count);

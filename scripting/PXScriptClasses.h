@@ -125,6 +125,10 @@ OSStatus CountElementsOf(const ScriptElementKinds& owner, const ScriptToken* tok
                          SInt32* count);
 OSStatus GetNthElementOf(const ScriptElementKinds& owner, const ScriptToken* token, OSType cls,
                          SInt32 index, ScriptToken* element);
+// The position of the n-th (1-based) slot of the layer, row by row, as a
+// layer's slot elements are numbered; -50 when n lies outside the layer or
+// the dock or layer is bad.
+OSStatus GetNthSlotPosition(DockHandle dock, SInt16 layer, SInt16 n, SlotPosition* position);
 // A count that never changes.
 template <SInt32 N> OSStatus CountAlways(const ScriptToken*, SInt32* count) {
     *count = N;

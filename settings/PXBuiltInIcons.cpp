@@ -1,6 +1,6 @@
 #include "settings/PXBuiltInIcons.h"
 
-#include "model/PXIconServices.h"
+#include "model/PXRecordIcons.h"
 
 namespace {
 

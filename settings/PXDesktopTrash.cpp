@@ -3,7 +3,7 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
-#include "model/PXIconServices.h"
+#include "model/PXRecordIcons.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/StringLists.h"

@@ -7,7 +7,6 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
 #include "items/PXItemDescriptions.h"
-#include "items/PXItemFlavorServices.h"
 #include "settings/PXPropertyCodes.h"
 #include "support/FlavorLists.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/PXTrash.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotRefresh.h"
-#include "model/PXIconServices.h"
+#include "model/PXRecordIcons.h"
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlots.h"
 #include "platform/memory/Memory.h"

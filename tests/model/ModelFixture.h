@@ -4,9 +4,9 @@
 
 #include "foundation/PXHandles.h"
 #include "model/PXDocks.h"
-#include "model/PXIconServices.h"
 #include "platform/cf/CF.h"
 #include "platform/files/Files.h"
+#include "platform/icons/Icons.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
 

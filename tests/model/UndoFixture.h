@@ -5,7 +5,6 @@
 #include "ModelFixture.h"
 #include "app/DockUndoer.h"
 #include "model/PXDockDictionary.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 

@@ -13,6 +13,7 @@
 #include "model/PXItemInfo.h"
 #include "model/PXLayerDictionaries.h"
 #include "model/PXLayerInfo.h"
+#include "model/PXRecordIcons.h"
 #include "model/PXSlotDictionaries.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"

@@ -10,7 +10,6 @@
 #include "foundation/PXPlistFiles.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
-#include "model/PXModelServices.h"
 #include "platform/resources/Bundle.h"
 #include "settings/PXPrefs.h"
 

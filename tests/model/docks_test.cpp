@@ -4,7 +4,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "items/PXDrag.h"
-#include "model/PXModelServices.h"
+#include "model/PXDockFiles.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"

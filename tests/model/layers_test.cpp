@@ -1,7 +1,6 @@
 #include "ModelFixture.h"
 
 #include "model/PXLayers.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotGrid.h"
 
 #include <algorithm>

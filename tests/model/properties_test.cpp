@@ -8,6 +8,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayerInfo.h"
+#include "model/PXRecordIcons.h"
 #include "model/PXLayers.h"
 #include "platform/fonts/Fonts.h"
 #include "platform/menus/Menus.h"

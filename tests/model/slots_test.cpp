@@ -5,7 +5,6 @@
 #include "settings/PXPrefs.h"
 
 #include "foundation/PXFileRefs.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotGrid.h"
 #include "platform/files/Files.h"
 

@@ -15,7 +15,6 @@
 #include "model/PXItemInfo.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
-#include "model/PXModelServices.h"
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"

@@ -2,7 +2,7 @@
 // taken for the user's own, and each icon is the user's or the system's on
 // its own; the six item icons have their places.
 #include "foundation/PXStrings.h"
-#include "model/PXIconServices.h"
+#include "model/PXRecordIcons.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"

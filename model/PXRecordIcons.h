@@ -1,7 +1,6 @@
 // The icons of docks, layers and slots: the default folder icon, and
-// icon-family data into and out of the records' icons (Icon Services'
-// references, platform/icons, acquired once per holder and released by
-// each).
+// icon-family data into and out of the records' icons (icon references,
+// acquired once per holder and released by each).
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -11,10 +10,6 @@
 
 constexpr OSType kSystemIconsCreator = FourCC("macs");
 constexpr OSType kGenericFolderIcon = FourCC("fldr");
-
-// The broken-item icon ("BrokenItem.icns"), loaded at start-up; null until
-// the program's icons are loaded.
-extern IconRef gBrokenItemIcon;
 
 // The default icon of docks and layers (the generic folder icon), looked up
 // once and acquired again for the caller.

@@ -1,8 +1,7 @@
-// What the file-reference and flavour-list helpers ask of the item code: the
-// clipboard's contents as flavour lists and the title of a URL clipping.
+// Flavour lists read from the clipboard, and the title a URL clipping's
+// flavour lists carry.
 #pragma once
 
-#include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 
 // The clipboard's contents as flavour lists: one list per file (its 'furl'),

@@ -1,4 +1,4 @@
-#include "items/PXItemFlavorServices.h"
+#include "items/PXFlavorLists.h"
 
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"

@@ -1,9 +1,8 @@
-#include "model/PXIconServices.h"
+#include "model/PXRecordIcons.h"
 
+#include "app/PXProgramIcons.h"
 #include "foundation/PXErrors.h"
 #include "platform/memory/Memory.h"
-
-IconRef gBrokenItemIcon = nullptr;
 
 OSErr AcquireDefaultFolderIcon(IconRef* icon) {
     return GetIconRef(kOnSystemDisk, kSystemIconsCreator, kGenericFolderIcon, icon);
@@ -24,6 +23,6 @@ OSErr CopyIconFamilyOrBrokenItem(IconRef icon, Handle* family) {
     if (!gBrokenItemIcon)
         return paramErr;
     OSErr err = IconRefToIconFamily(gBrokenItemIcon, 0xFFFFFFFF, family);
-    ReportError(err, "PXIconServices", __LINE__);
+    ReportError(err, "PXRecordIcons", __LINE__);
     return err;
 }
