@@ -95,6 +95,9 @@ private:
     bool mRedrawHeld = false;
 };
 
+// The platform window a dock window object shows; null for a null object.
+WindowRef GetDockWindowRef(TDockWindow* window);
+
 // The idle task's follow-up of ended fades, moves and transitions: after a
 // fade the hover tracking and the shadow are brought up to date, after a
 // transition the dock is drawn again, and so is a dock whose redraw was held

@@ -44,6 +44,12 @@ OSErr MinimiseAllDocks();
 // "MaximiseInForeground" is maximised and noted as brought up for this pass
 // of the event loop (a click that brought it up acts on nothing else).
 OSErr MaximiseOtherDocksInForeground(DockHandle exceptDock);
+// The docks brought up from the minimised state during the current pass of
+// the event loop: a click that brought its dock up does not also act on the
+// dock's selection. ForgetDocksBroughtUp empties the list for the next pass.
+void NoteDockBroughtUp(DockHandle dock);
+Boolean DockWasJustBroughtUp(DockHandle dock);
+void ForgetDocksBroughtUp();
 // The program went to the back: every other dock with
 // "MinimiseInBackground" that is not minimised is minimised.
 OSStatus MinimiseOtherDocksInBackground(DockHandle exceptDock);

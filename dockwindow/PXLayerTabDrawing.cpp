@@ -4,7 +4,6 @@
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
