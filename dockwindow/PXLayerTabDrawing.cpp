@@ -49,7 +49,6 @@ enum : UInt8 {
     kTabBackgroundDarkLayerStyle = 6,
     kTabBackgroundTiger = 9,
 };
-constexpr UInt8 kTextureModeFill = 9;
 constexpr float kTranslucentFillAlpha = 0.66f;
 constexpr float kDarkeningAlpha = 0.2f;
 constexpr float kSeparatorAlpha = 0.5f;
