@@ -2,9 +2,11 @@
 // destroys. It owns the event loop (one pass: modifiers, idle task, dispatch,
 // dock shadows, deferred disposal, a deferred quit), receives the
 // application-wide events (applications launched, terminated and switched,
-// hot keys, the mouse wheel, volumes, display changes) and carries the quit
-// road: a quit request only raises gQuitRequested, the loop runs the quit
-// items and the quit sound, then quits once every dock was saved.
+// hot keys, the mouse wheel, volumes, display changes, and the suspend,
+// resume, activate and null events of PXDispatchApplicationEvent) and
+// carries the quit road: a quit request only raises gQuitRequested, the loop
+// runs the quit items and the quit sound, then quits once every dock was
+// saved.
 #pragma once
 
 #include "app/EventLoopTimer.h"

@@ -2,7 +2,8 @@
 // under the class id 'Dock', shows the dock it is linked to (never owning it:
 // the dock list owns docks, and the dock record points back at its window),
 // fades and moves through the fader engine, and draws the dock into its
-// backing surface (dockwindow/PXDockDrawing.h).
+// backing surface (dockwindow/PXDockDrawing.h). GetDockWindowRef gives the
+// platform window of a dock window object.
 //
 // It joins the class library's click, key and activation calls to the dock:
 // a mouse-down goes to DockMouseDown (dockwindow/PXDockMouseDown.h), the

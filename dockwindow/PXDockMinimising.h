@@ -1,7 +1,8 @@
 // Minimising a dock to its small strip (a drawer: closing it, so that only
 // its lip shows at the screen edge) and maximising it again, with their
 // sounds, titles, placement and fades; bringing a dock to the user; the
-// docks that follow the program between foreground and background; and the
+// docks that follow the program between foreground and background, and those
+// brought up during the current pass of the event loop; and the
 // drawer that opens while the mouse rests at it and closes again once the
 // mouse has left.
 //
