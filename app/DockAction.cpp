@@ -6,10 +6,10 @@
 #include "model/PXLayers.h"
 #include "settings/PXPrefs.h"
 
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"

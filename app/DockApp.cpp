@@ -4,7 +4,6 @@
 #include "platform/cf/CFRef.h"
 
 #include "app/DockUndoer.h"
-#include "app/PXAppEventServices.h"
 #include "app/PXDockShadows.h"
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
@@ -18,10 +17,9 @@
 #include "app/PXTrashState.h"
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXVolumeDock.h"
-#include "dockwindow/PXDockFrontServices.h"
+#include "dockwindow/PXDeferredDisposal.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -50,6 +48,7 @@ TPelorixApp* TheApplication = nullptr;
 UInt32 gSystemVersion = UInt32(kPXSystemVersionBCD);
 SInt32 gQuickTimeVersion = 0;
 CFStringRef gBundleLanguageCode = nullptr;
+Boolean gOptionKeyDown = false;
 Boolean gCommandKeyDown = false;
 Boolean gControlKeyDown = false;
 Boolean gShiftKeyDown = false;
@@ -305,6 +304,38 @@ void AdjustCursorNow() {
     EventRecord event = {};
     GetMouseAndModifiers(event);
     TheApplication->AdjustCursor(event);
+}
+
+Boolean PXApplicationObjectExists() {
+    return TheApplication != nullptr;
+}
+
+// The application-wide events go to the application object: the program
+// coming to the front or going to the back, activation, and the null event
+// that lets it set the cursor.
+OSStatus PXDispatchApplicationEvent(EventRecord* event) {
+    if (!event)
+        return paramErr;
+    if (!TheApplication)
+        return eventNotHandledErr;
+    switch (event->what) {
+    case osEvt:
+        if (((event->message & osEvtMessageMask) >> 24) != suspendResumeMessage)
+            return eventNotHandledErr;
+        if (event->message & resumeFlag)
+            TheApplication->EventResume(*event);
+        else
+            TheApplication->EventSuspend(*event);
+        return noErr;
+    case activateEvt:
+        TheApplication->EventActivate(*event);
+        return noErr;
+    case nullEvent:
+        TheApplication->AdjustCursor(*event);
+        return noErr;
+    default:
+        return eventNotHandledErr;
+    }
 }
 
 SInt16 LayerForWheelDelta(SInt16 currentLayer, SInt16 layerCount, SInt32 delta) {

@@ -2,9 +2,11 @@
 // destroys. It owns the event loop (one pass: modifiers, idle task, dispatch,
 // dock shadows, deferred disposal, a deferred quit), receives the
 // application-wide events (applications launched, terminated and switched,
-// hot keys, the mouse wheel, volumes, display changes) and carries the quit
-// road: a quit request only raises gQuitRequested, the loop runs the quit
-// items and the quit sound, then quits once every dock was saved.
+// hot keys, the mouse wheel, volumes, display changes, and the suspend,
+// resume, activate and null events of PXDispatchApplicationEvent) and
+// carries the quit road: a quit request only raises gQuitRequested, the loop
+// runs the quit items and the quit sound, then quits once every dock was
+// saved.
 #pragma once
 
 #include "app/EventLoopTimer.h"
@@ -83,8 +85,8 @@ extern UInt32 gSystemVersion;
 extern SInt32 gQuickTimeVersion;
 // The main bundle's localised "LanguageCode" (retained; null when none).
 extern CFStringRef gBundleLanguageCode;
-// The modifier keys of the current pass of the event loop (gOptionKeyDown is
-// declared with the modal waits' view of the shell, app/PXAppEventServices.h).
+// The modifier keys of the current pass of the event loop.
+extern Boolean gOptionKeyDown;
 extern Boolean gCommandKeyDown;
 extern Boolean gControlKeyDown;
 extern Boolean gShiftKeyDown;
@@ -121,6 +123,11 @@ void GetMouseAndModifiers(EventRecord& event);
 // after something under the mouse changed (nothing without the application
 // object).
 void AdjustCursorNow();
+// Whether the application object exists (it does from its construction to
+// its destruction), and the hand-over of suspend, resume, activate and null
+// events to it (eventNotHandledErr for other kinds or without the object).
+Boolean PXApplicationObjectExists();
+OSStatus PXDispatchApplicationEvent(EventRecord* event);
 // The new layer a wheel step gives on a dock of layerCount layers: negative
 // delta forwards, positive back, both wrapping; 0 keeps the layer.
 SInt16 LayerForWheelDelta(SInt16 currentLayer, SInt16 layerCount, SInt32 delta);

@@ -4,7 +4,6 @@
 #include "app/PXSounds.h"
 #include "autodocks/PXRunningMarks.h"
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXStrings.h"
 #include "items/PXSlotRedraw.h"

@@ -8,7 +8,6 @@
 #include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"
 #include "autodocks/PXSlotCycling.h"
-#include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"

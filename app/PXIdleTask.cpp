@@ -1,7 +1,6 @@
 #include "app/PXIdleTask.h"
 
 #include "app/DockApp.h"
-#include "app/PXAppEventServices.h"
 #include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXHotSpots.h"
@@ -28,7 +27,6 @@
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXSelectionEdits.h"
-#include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

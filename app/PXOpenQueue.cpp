@@ -1,7 +1,6 @@
 #include "app/PXOpenQueue.h"
 
 #include "app/DockApp.h"
-#include "app/PXAppEventServices.h"
 #include "foundation/PXErrors.h"
 #include "items/PXOpening.h"
 #include "platform/events/Events.h"

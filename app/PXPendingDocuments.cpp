@@ -2,7 +2,6 @@
 
 #include "app/DockApp.h"
 #include "dockwindow/PXDockMinimising.h"
-#include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"

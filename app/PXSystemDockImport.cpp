@@ -3,7 +3,6 @@
 #include "app/DockApp.h"
 #include "app/PXProgramIcons.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXStartupDockServices.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXDictionaries.h"

@@ -4,7 +4,6 @@
 // to take at most 300 ms.
 #include "app/DockUndoer.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "items/PXDrag.h"
 #include "model/PXDocks.h"
 #include "platform/dragdrop/DropData.h"

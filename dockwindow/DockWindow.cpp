@@ -213,6 +213,10 @@ void TDockWindow::TransitionFinished() {
         (*mDock)->transitionEnded = gAnyTransitionFinished = true;
 }
 
+WindowRef GetDockWindowRef(TDockWindow* window) {
+    return window ? window->GetMacWindow() : nullptr;
+}
+
 void ServeDockWindowAnimationsEnded() {
     if (!gAnyFadeFinished && !gAnyMoveFinished && !gAnyTransitionFinished)
         return;

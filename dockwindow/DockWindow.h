@@ -2,7 +2,8 @@
 // under the class id 'Dock', shows the dock it is linked to (never owning it:
 // the dock list owns docks, and the dock record points back at its window),
 // fades and moves through the fader engine, and draws the dock into its
-// backing surface (dockwindow/PXDockDrawing.h).
+// backing surface (dockwindow/PXDockDrawing.h). GetDockWindowRef gives the
+// platform window of a dock window object.
 //
 // It joins the class library's click, key and activation calls to the dock:
 // a mouse-down goes to DockMouseDown (dockwindow/PXDockMouseDown.h), the
@@ -94,6 +95,9 @@ private:
     DockHandle mDock = nullptr;
     bool mRedrawHeld = false;
 };
+
+// The platform window a dock window object shows; null for a null object.
+WindowRef GetDockWindowRef(TDockWindow* window);
 
 // The idle task's follow-up of ended fades, moves and transitions: after a
 // fade the hover tracking and the shadow are brought up to date, after a

@@ -1,7 +1,7 @@
 #include "dockwindow/PXDockAccessibility.h"
 
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXStrings.h"

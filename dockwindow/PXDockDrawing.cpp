@@ -4,7 +4,6 @@
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockOwnFrame.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDrawerLips.h"
 #include "dockwindow/PXKeptDockFrames.h"
 #include "dockwindow/PXLayerTabDrawing.h"

@@ -1,7 +1,7 @@
 #include "dockwindow/PXDockGeometry.h"
 
 #include "app/PXInit.h"
-#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"

@@ -2,8 +2,8 @@
 
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXScreens.h"

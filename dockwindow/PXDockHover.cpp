@@ -4,7 +4,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXErrors.h"

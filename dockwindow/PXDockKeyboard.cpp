@@ -3,7 +3,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSelectionOpening.h"

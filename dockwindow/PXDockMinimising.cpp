@@ -6,7 +6,6 @@
 #include "app/PXSounds.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -32,6 +31,7 @@
 #include "settings/PXPrefs.h"
 
 #include <algorithm>
+#include <vector>
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 
@@ -246,6 +246,23 @@ OSErr MaximiseAllDocks() {
 
 OSErr MinimiseAllDocks() {
     return ForEveryDock([](DockHandle dock) { return MinimiseDock(dock, false); });
+}
+
+namespace {
+std::vector<DockHandle> gDocksBroughtUp;
+} // namespace
+
+void NoteDockBroughtUp(DockHandle dock) {
+    if (dock && !DockWasJustBroughtUp(dock))
+        gDocksBroughtUp.push_back(dock);
+}
+
+Boolean DockWasJustBroughtUp(DockHandle dock) {
+    return std::find(gDocksBroughtUp.begin(), gDocksBroughtUp.end(), dock) != gDocksBroughtUp.end();
+}
+
+void ForgetDocksBroughtUp() {
+    gDocksBroughtUp.clear();
 }
 
 OSErr MaximiseOtherDocksInForeground(DockHandle exceptDock) {

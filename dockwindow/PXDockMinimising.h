@@ -1,7 +1,8 @@
 // Minimising a dock to its small strip (a drawer: closing it, so that only
 // its lip shows at the screen edge) and maximising it again, with their
 // sounds, titles, placement and fades; bringing a dock to the user; the
-// docks that follow the program between foreground and background; and the
+// docks that follow the program between foreground and background, and those
+// brought up during the current pass of the event loop; and the
 // drawer that opens while the mouse rests at it and closes again once the
 // mouse has left.
 //
@@ -44,6 +45,12 @@ OSErr MinimiseAllDocks();
 // "MaximiseInForeground" is maximised and noted as brought up for this pass
 // of the event loop (a click that brought it up acts on nothing else).
 OSErr MaximiseOtherDocksInForeground(DockHandle exceptDock);
+// The docks brought up from the minimised state during the current pass of
+// the event loop: a click that brought its dock up does not also act on the
+// dock's selection. ForgetDocksBroughtUp empties the list for the next pass.
+void NoteDockBroughtUp(DockHandle dock);
+Boolean DockWasJustBroughtUp(DockHandle dock);
+void ForgetDocksBroughtUp();
 // The program went to the back: every other dock with
 // "MinimiseInBackground" that is not minimised is minimised.
 OSStatus MinimiseOtherDocksInBackground(DockHandle exceptDock);

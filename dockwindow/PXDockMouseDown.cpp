@@ -9,7 +9,6 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXDockMoving.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockResizing.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"

@@ -5,7 +5,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"

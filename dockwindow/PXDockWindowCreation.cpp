@@ -6,7 +6,6 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXKeptDockFrames.h"
 #include "dockwindow/PXThemedWindowFrame.h"

@@ -21,9 +21,8 @@
 
 namespace {
 
-constexpr UInt8 kAquaTabs = 0;        // 'pTBS'
-constexpr UInt8 kTextureModeFill = 9; // 'TxFL'
-constexpr float kPaneAlpha = 0.66f;   // the translucent black and white styles
+constexpr UInt8 kAquaTabs = 0;      // 'pTBS'
+constexpr float kPaneAlpha = 0.66f; // the translucent black and white styles
 constexpr ThemeBrush kLipBrush = kThemeBrushModelessDialogBackgroundActive;
 
 struct LipLook {

@@ -2,7 +2,6 @@
 
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXLayerTabDrawing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"

@@ -4,7 +4,6 @@
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
@@ -50,7 +49,6 @@ enum : UInt8 {
     kTabBackgroundDarkLayerStyle = 6,
     kTabBackgroundTiger = 9,
 };
-constexpr UInt8 kTextureModeFill = 9;
 constexpr float kTranslucentFillAlpha = 0.66f;
 constexpr float kDarkeningAlpha = 0.2f;
 constexpr float kSeparatorAlpha = 0.5f;

@@ -3,7 +3,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXLabelText.h"
 #include "model/PXDocks.h"

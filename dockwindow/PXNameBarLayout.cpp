@@ -1,8 +1,8 @@
 #include "dockwindow/PXNameBarLayout.h"
 
 #include "app/PXProgramIcons.h"
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXNameBarDrawing.h"
 #include "foundation/PXColourTests.h"
 #include "foundation/PXErrors.h"

@@ -1,10 +1,8 @@
 #include "foundation/PXModalWaits.h"
 
 #include "app/DockApp.h"
-#include "app/PXAppEventServices.h"
 #include "app/PXIdleTask.h"
 #include "autodocks/PXProcessTracking.h"
-#include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockShowing.h"

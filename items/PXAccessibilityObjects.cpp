@@ -1,6 +1,6 @@
 #include "items/PXAccessibilityObjects.h"
 
-#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/DockWindow.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "platform/accessibility/HIAccessibility.h"

@@ -10,7 +10,6 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"

@@ -1,7 +1,7 @@
 #include "items/PXOpening.h"
 #include "foundation/PXStrings.h"
 
-#include "app/PXAppEventServices.h"
+#include "app/DockApp.h"
 #include "app/PXSounds.h"
 #include "autodocks/PXAppListMatching.h"
 #include "autodocks/PXFileManagerRequests.h"

@@ -3,7 +3,6 @@
 #include "app/PXOpenQueue.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"

@@ -11,7 +11,6 @@
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "foundation/PXCursors.h"

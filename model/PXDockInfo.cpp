@@ -1,7 +1,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
 
-#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/DockWindow.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"

@@ -8,7 +8,6 @@
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"

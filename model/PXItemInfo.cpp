@@ -5,7 +5,6 @@
 #include "app/SlotAction.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFileRefs.h"

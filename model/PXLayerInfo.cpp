@@ -3,7 +3,6 @@
 #include "app/LayerAction.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"

@@ -3,9 +3,9 @@
 // save event.
 #include "app/DockUndoer.h"
 #include "autodocks/PXRunningMarks.h"
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"

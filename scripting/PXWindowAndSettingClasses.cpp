@@ -1,6 +1,6 @@
 // The four small scripting classes: windows on screen, the 16 colour sets,
 // the 16 textures and hot keys (of the application, a dock or a slot).
-#include "dockwindow/PXDockPropertyServices.h"
+#include "dockwindow/DockWindow.h"
 #include "foundation/PXColourTests.h"
 #include "foundation/PXKeyNames.h"
 #include "model/PXDockInfo.h"

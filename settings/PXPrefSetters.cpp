@@ -10,7 +10,6 @@
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockUpkeep.h"
 #include "foundation/PXErrors.h"

@@ -13,7 +13,6 @@
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockMinimising.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "foundation/PXAccessibility.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"

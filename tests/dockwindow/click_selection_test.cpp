@@ -2,8 +2,8 @@
 // before it acts: on items, empty slots, resize edges and layer tabs, with
 // and without the shift, option and control keys.
 #include "WindowedDockFixture.h"
-#include "dockwindow/PXDockFrontServices.h"
 #include "dockwindow/PXDockHitTesting.h"
+#include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "platform/events/Keyboard.h"
 

@@ -7,7 +7,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "items/PXAccessibilityObjects.h"
 #include "items/PXSlotRedraw.h"

@@ -6,7 +6,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/GeometryFixture.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotGeometry.h"

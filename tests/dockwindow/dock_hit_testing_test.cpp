@@ -3,7 +3,6 @@
 // behind other docks, and find nothing while docks are hidden.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockHitTesting.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXDocks.h"
 #include "platform/ui/Alerts.h"

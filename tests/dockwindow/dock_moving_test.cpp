@@ -10,7 +10,6 @@
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockMoving.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockResizing.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXGlobals.h"

@@ -10,7 +10,6 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXGlobals.h"

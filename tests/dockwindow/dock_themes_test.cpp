@@ -7,7 +7,6 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "settings/PXDefaults.h"

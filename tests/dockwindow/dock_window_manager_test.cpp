@@ -5,7 +5,6 @@
 // from the X server.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "model/PXDocks.h"
 #include "platform/ui/Alerts.h"

@@ -5,7 +5,6 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"

@@ -3,7 +3,6 @@
 // position is saved back unless locked.
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXDockShowing.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"

@@ -5,7 +5,6 @@
 #include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "model/PXDocks.h"
 #include "platform/events/Events.h"
 #include "platform/screens/Screens.h"

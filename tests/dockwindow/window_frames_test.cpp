@@ -9,7 +9,6 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockOwnFrame.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXMinimisedDock.h"
 #include "dockwindow/PXThemedWindowFrame.h"
 #include "dockwindow/PXUnifiedTitleBarFrame.h"

@@ -6,7 +6,6 @@
 // item are moved or copied into it.
 #include "app/DockUndoer.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "dockwindow/PXSlotClipboard.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDrag.h"

@@ -5,7 +5,7 @@
 // application comes forward instead of starting again; executable files run
 // only when they may; and reveal and information requests reach a stand-in
 // file manager (FakeFileManager) or, without one, open the folder.
-#include "app/PXAppEventServices.h"
+#include "app/DockApp.h"
 #include "app/PXOpenQueue.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"

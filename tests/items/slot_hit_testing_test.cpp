@@ -4,7 +4,6 @@
 // slots, slots that are buttons and the margin a drop must keep.
 #include "SlotFixture.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "items/PXSlotHitTesting.h"
 #include "model/PXDockInfo.h"
 #include "support/TestEnvironment.h"

@@ -5,7 +5,6 @@
 #include "UndoFixture.h"
 #include "app/DockAction.h"
 #include "dockwindow/DockWindow.h"
-#include "dockwindow/PXDockPropertyServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotGrid.h"

@@ -1,4 +1,4 @@
-#include "dockwindow/PXStartupDockServices.h"
+#include "dockwindow/PXDeferredDisposal.h"
 
 #include "app/DockApp.h"
 #include "platform/memory/Memory.h"

@@ -1,7 +1,0 @@
-#include "dockwindow/PXDockPropertyServices.h"
-
-#include "dockwindow/DockWindow.h"
-
-WindowRef GetDockWindowRef(TDockWindow* window) {
-    return window ? window->GetMacWindow() : nullptr;
-}
