@@ -141,10 +141,12 @@ public:
     OSStatus Draw() {
         const SlotGeometryKept geometry(dock_);
         const Boolean ownFrame = DockDrawsOwnFrame(dock_);
-        OSStatus err = noErr;
-        if (theme_ && (err = Underlays()) != noErr)
+        OSStatus err = theme_ ? GetDockFrameLook(dock_, info_, &look_) : noErr;
+        if (err != noErr)
             return err;
-        if ((err = TabsOrLip()) != noErr || (err = NameBar()) != noErr || (err = Slots()) != noErr)
+        const CGRect slots = SlotsArea();
+        err = FrameKept() && !CGRectIsEmpty(slots) ? FrameAndSlotsByRows(slots) : FrameThenSlots();
+        if (err != noErr)
             return err;
         if (theme_)
             Overlays();
@@ -154,11 +156,100 @@ public:
     }
 
 private:
-    OSStatus Underlays() {
-        if (OSStatus err = GetDockFrameLook(dock_, info_, &look_))
+    OSStatus FrameThenSlots() {
+        if (theme_)
+            DrawDockFrameLayer(context_, info_, theme_, look_, active_, true);
+        OSStatus err = noErr;
+        if ((err = TabsOrLip()) != noErr || (err = NameBar()) != noErr)
             return err;
-        DrawDockFrameLayer(context_, info_, theme_, look_, active_, true);
+        for (SInt16 row = 0; row < (*dock_)->rows; row++)
+            if ((err = SlotRow(row)) != noErr)
+                return err;
         return noErr;
+    }
+
+    // The frame laid band by band, each row of slots drawn once the band
+    // below it is laid: the slots' icons and names are then composited over
+    // pixels still in the processor's caches, where a frame laid whole first
+    // (megabytes for a large dock) has left the first rows long before their
+    // slots come. Only from a kept picture: a frame drawn anew would paint
+    // all its parts again for each band. The pixels are those of the frame
+    // laid whole: a slot's drawing reaches no further down than the band
+    // below its own, and the tabs, lip and name bar lie outside the slots'
+    // area.
+    OSStatus FrameAndSlotsByRows(CGRect slots) {
+        FrameOutside(slots);
+        OSStatus err = noErr;
+        if ((err = TabsOrLip()) != noErr || (err = NameBar()) != noErr)
+            return err;
+        const SInt16 rows = (*dock_)->rows;
+        FrameWithin(RowBand(slots, 0));
+        for (SInt16 row = 0; row < rows; row++) {
+            if (row + 1 < rows)
+                FrameWithin(RowBand(slots, row + 1));
+            if ((err = SlotRow(row)) != noErr)
+                return err;
+        }
+        return noErr;
+    }
+
+    Boolean FrameKept() const {
+        return theme_ && (*dock_)->rows > 1 &&
+               IsDockFrameKept(context_, info_.portRect, info_, theme_, look_.parts, active_,
+                               look_.colours, look_.translucent, look_.alpha);
+    }
+
+    CGRect CellOf(SInt16 row, SInt16 column) const {
+        CGRect cell = CGRectNull;
+        return GetSlotCGRect(dock_, MakeSlotPosition(row, column), &cell) == noErr ? cell
+                                                                                   : CGRectNull;
+    }
+
+    // The cells of all slots within the window's port; empty when none.
+    CGRect SlotsArea() const {
+        const SInt16 rows = (*dock_)->rows, columns = (*dock_)->columns;
+        if (rows < 1 || columns < 1)
+            return CGRectNull;
+        const CGRect cells = CGRectUnion(CellOf(0, 0), CellOf(rows - 1, columns - 1));
+        return CGRectIntersection(cells, info_.portRect);
+    }
+
+    // The slots' area across the height of the row's cells.
+    CGRect RowBand(CGRect slots, SInt16 row) const {
+        const CGRect cell = CellOf(row, 0);
+        return CGRectIntersection(
+            slots, CGRectMake(slots.origin.x, cell.origin.y, slots.size.width, cell.size.height));
+    }
+
+    void FrameWithin(CGRect band) {
+        if (CGRectIsEmpty(band))
+            return;
+        CGContextSaveGState(context_);
+        CGContextClipToRect(context_, band);
+        DrawDockFrameLayer(context_, info_, theme_, look_, active_, true);
+        CGContextRestoreGState(context_);
+    }
+
+    // The frame everywhere in the port but the slots' area.
+    void FrameOutside(CGRect slots) {
+        const CGRect port = info_.portRect;
+        const CGFloat left = CGRectGetMinX(slots), right = CGRectGetMaxX(slots);
+        const CGFloat bottom = CGRectGetMinY(slots), top = CGRectGetMaxY(slots);
+        const CGRect around[] = {
+            CGRectMake(port.origin.x, top, port.size.width, CGRectGetMaxY(port) - top),
+            CGRectMake(port.origin.x, port.origin.y, port.size.width, bottom - port.origin.y),
+            CGRectMake(port.origin.x, bottom, left - port.origin.x, top - bottom),
+            CGRectMake(right, bottom, CGRectGetMaxX(port) - right, top - bottom)};
+        std::vector<CGRect> parts;
+        for (const CGRect& r : around)
+            if (r.size.width > 0 && r.size.height > 0)
+                parts.push_back(r);
+        if (parts.empty())
+            return;
+        CGContextSaveGState(context_);
+        CGContextClipToRects(context_, parts.data(), parts.size());
+        DrawDockFrameLayer(context_, info_, theme_, look_, active_, true);
+        CGContextRestoreGState(context_);
     }
 
     OSStatus TabsOrLip() {
@@ -174,16 +265,12 @@ private:
                                          : noErr;
     }
 
-    OSStatus Slots() {
-        const SInt16 rows = (*dock_)->rows, columns = (*dock_)->columns;
+    OSStatus SlotRow(SInt16 row) {
         const SInt16 layer = (*dock_)->currentLayer;
-        for (SInt16 row = 0; row < rows; row++)
-            for (SInt16 column = 0; column < columns; column++) {
-                OSStatus err = DrawSlot(dock_, MakeSlotPosition(row, column), layer, context_,
-                                        info_, active_, true);
-                if (err)
-                    return err;
-            }
+        for (SInt16 column = 0; column < (*dock_)->columns; column++)
+            if (OSStatus err = DrawSlot(dock_, MakeSlotPosition(row, column), layer, context_,
+                                        info_, active_, true))
+                return err;
         return noErr;
     }
 

@@ -245,6 +245,17 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
     CGContextRestoreGState(context);
 }
 
+Boolean IsDockFrameKept(CGContextRef context, CGRect area, const DockDrawInfo& info,
+                        CFDictionaryRef theme, const std::vector<DockFramePart>& parts,
+                        Boolean active, const DockColours& colours, Boolean translucent,
+                        CGFloat alpha) {
+    if (!context || !theme || !Keepable(context, area))
+        return false;
+    const FrameKey key{theme, area, info, parts, active, colours, translucent, alpha};
+    const KeptFrame* frame = Find(key);
+    return frame && frame->picture;
+}
+
 void FlushKeptDockFrames() {
     Kept().frames.clear();
     Kept().noted.clear();

@@ -23,13 +23,22 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
                             Boolean active, const DockColours& colours, Boolean translucent,
                             CGFloat alpha, DockHandle dock = nullptr);
 
+// Whether a kept picture serves a drawing of these parts now (without
+// composing one), so that copying the frame piece by piece costs no more than
+// copying it whole.
+Boolean IsDockFrameKept(CGContextRef context, CGRect area, const DockDrawInfo& info,
+                        CFDictionaryRef theme, const std::vector<DockFramePart>& parts,
+                        Boolean active, const DockColours& colours, Boolean translucent,
+                        CGFloat alpha);
+
 // Drops every kept picture (memory is wanted back, or the theme files
 // changed in place).
 void FlushKeptDockFrames();
 // Drops the pictures the dock drew with last: its window is hidden or gone.
 void ForgetKeptDockFrames(DockHandle dock);
 
-// Drawings served from a kept picture, and drawings that composed one anew.
+// Drawings served from a kept picture (a dock laid row by row is served once
+// for each band), and drawings that composed one anew.
 struct KeptDockFrameCounts {
     UInt32 hits, misses;
     UInt32 pictures; // kept now

@@ -210,6 +210,15 @@ protected:
         EXPECT_EQ(err, noErr);
     }
 
+    // The pixels at which two canvases of one size differ.
+    static int DifferingPixels(const PXTestCanvas& a, const PXTestCanvas& b) {
+        int differing = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                differing += a.At(x, y) != b.At(x, y);
+        return differing;
+    }
+
     PrefsRecord saved_;
 };
 
@@ -257,11 +266,33 @@ TEST_F(WholeDockGoldenTest, ASlotRedrawnAloneLeavesTheWholeDocksPixels) {
                           noErr);
         (*dock)->window = window;
         EXPECT_EQ(GetKeptDockFrameCounts().misses, kept.misses) << "one picture serves both";
-        int differing = 0;
-        for (int y = 0; y < whole->height; ++y)
-            for (int x = 0; x < whole->width; ++x)
-                differing += whole->At(x, y) != redrawn->At(x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(DifferingPixels(*whole, *redrawn), 0);
+        gHoveredDock = nullptr;
+        EXPECT_EQ(DisposeDock(dock), noErr);
+    }
+}
+
+// Once its frame is kept, a dock is drawn laying the frame row by row of
+// slots: the pixels are those of its first drawing, which laid the frame
+// whole.
+TEST_F(WholeDockGoldenTest, ADockDrawnRowByRowHasThePixelsOfItsFirstDrawing) {
+    for (const Case& c : kCases) {
+        if (c.minimised || !c.theme)
+            continue;
+        SCOPED_TRACE(c.golden);
+        FlushKeptDockFrames();
+        DockHandle dock = SampleDock(c);
+        ASSERT_NE(dock, nullptr);
+        std::unique_ptr<PXTestCanvas> first, composing, byRows;
+        Draw(dock, c, &first);
+        Draw(dock, c, &composing);
+        const KeptDockFrameCounts before = GetKeptDockFrameCounts();
+        Draw(dock, c, &byRows);
+        ASSERT_TRUE(first && byRows);
+        // A theme painting with the desktop's brushes is never kept.
+        const UInt32 served = GetKeptDockFrameCounts().hits - before.hits;
+        EXPECT_NE(served, 1u) << "a kept frame is laid band by band";
+        EXPECT_EQ(DifferingPixels(*first, *byRows), 0);
         gHoveredDock = nullptr;
         EXPECT_EQ(DisposeDock(dock), noErr);
     }
@@ -362,11 +393,7 @@ TEST_F(WholeDockGoldenTest, TheKeptFrameIsTheFrameDrawnAnew) {
                     servedInPlace[&change] = served() > before;
                 else
                     EXPECT_EQ(served() > before, servedInPlace[&change]);
-                int differing = 0;
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x)
-                        differing += anew.At(x, y) != kept.At(x, y);
-                EXPECT_EQ(differing, 0);
+                EXPECT_EQ(DifferingPixels(anew, kept), 0);
             }
         gHoveredDock = nullptr;
         EXPECT_EQ(DisposeDock(dock), noErr);
