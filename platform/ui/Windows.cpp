@@ -713,6 +713,20 @@ void PlaceNative(WindowRef w) {
         gdk_window_move_resize(g, frame.left, frame.top, width, height);
 }
 
+// Gives a toplevel not yet realized the size the toolkit would work out for
+// it when it is realized: the size it was given, or its minimum where that
+// is larger. Left to the toolkit, that size is worked out from a default
+// size guessed from the monitor's work area first, which costs four round
+// trips to the X server for every window made, only to be overridden by the
+// size given.
+void AllocateBeforeRealizing(WindowRef w) {
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
+    GtkAllocation allocation{0, 0, std::max({FrameWidth(w), minimum.width, 1}),
+                             std::max({FrameHeight(w), minimum.height, 1})};
+    gtk_widget_size_allocate(w->widget, &allocation);
+}
+
 // ---- Order ------------------------------------------------------------------
 
 void RemoveFromOrder(WindowRef w) {
@@ -1105,6 +1119,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     w->opaque = cairo_region_create(); // new pixels are transparent
     gLive.insert(w);
     PlaceNative(w);
+    AllocateBeforeRealizing(w);
     gtk_widget_realize(w->widget);
     PlaceNative(w);
     ApplyLevel(w);
