@@ -713,6 +713,20 @@ void PlaceNative(WindowRef w) {
         gdk_window_move_resize(g, frame.left, frame.top, width, height);
 }
 
+// Gives a toplevel not yet realized the size the toolkit would work out for
+// it when it is realized: the size it was given, or its minimum where that
+// is larger. Left to the toolkit, that size is worked out from a default
+// size guessed from the monitor's work area first, which costs four round
+// trips to the X server for every window made, only to be overridden by the
+// size given.
+void AllocateBeforeRealizing(WindowRef w) {
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
+    GtkAllocation allocation{0, 0, std::max({FrameWidth(w), minimum.width, 1}),
+                             std::max({FrameHeight(w), minimum.height, 1})};
+    gtk_widget_size_allocate(w->widget, &allocation);
+}
+
 // ---- Order ------------------------------------------------------------------
 
 void RemoveFromOrder(WindowRef w) {
@@ -997,6 +1011,10 @@ void FreeWindow(WindowRef w) {
 void FitPorts(WindowRef w) {
     PXWindowPutChangedPixels(w); // a resized pixmap keeps only what it holds
     w->pixels.Resize(FrameWidth(w), FrameHeight(w));
+    // The server makes and clears the new pixmap while the program goes on:
+    // left in the queue, that work waits for the next round trip, which then
+    // waits for all of it.
+    XFlush(XDisplayOf());
     PXSetWindowPortArea(w->structurePort, 0, 0, std::max(FrameWidth(w), 1),
                         std::max(FrameHeight(w), 1));
     PXSetWindowPortArea(w->port, w->borders.left, w->borders.top, Width(w->content),
@@ -1105,6 +1123,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     w->opaque = cairo_region_create(); // new pixels are transparent
     gLive.insert(w);
     PlaceNative(w);
+    AllocateBeforeRealizing(w);
     gtk_widget_realize(w->widget);
     PlaceNative(w);
     ApplyLevel(w);

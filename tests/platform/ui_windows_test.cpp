@@ -391,6 +391,35 @@ TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
     DisposeWindow(back);
 }
 
+// A window sized again and again while it is hidden, as each dock is while it
+// is opened, is drawn and shown at its last size, up to its far corner.
+TEST_F(UIWindows, AWindowSizedWhileHiddenIsDrawnWholeAtItsLastSize) {
+    HalfPainter painter{300, 1, 0};
+    WindowRef w = Make(kDocumentWindowClass, Rect{100, 100, 101, 101});
+    EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
+    ASSERT_EQ(InstallWindowEventHandler(w, PaintLeftPart, 1, &draw, &painter, nullptr), noErr);
+    struct Size {
+        SInt16 width, height;
+    } sizes[] = {{200, 60}, {40, 20}, {300, 90}};
+    for (const Size& s : sizes)
+        SizeWindow(w, s.width, s.height, true);
+    ShowWindow(w);
+    constexpr UInt32 kRed = 0xFF0000;
+    struct Probe {
+        int x, y;
+    } probes[] = {{0, 0}, {39, 19}, {199, 59}, {299, 0}, {0, 89}, {299, 89}};
+    for (const Probe& p : probes)
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            UInt32 rgb = 0;
+            return PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(w), p.x, p.y, &rgb) &&
+                   rgb == kRed;
+        })) << p.x
+            << "," << p.y;
+    EXPECT_EQ(Query(w).width, 300);
+    EXPECT_EQ(Query(w).height, 90);
+    DisposeWindow(w);
+}
+
 // Only the redrawn area reaches the screen, each part at its own place: the
 // pixels of a rectangle away from the window's corner land on that rectangle,
 // and the rest keeps what was shown before.
