@@ -24,6 +24,7 @@
 #include "theme/primitives/PXRectConversions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
@@ -240,14 +241,15 @@ private:
             CGRectMake(port.origin.x, port.origin.y, port.size.width, bottom - port.origin.y),
             CGRectMake(port.origin.x, bottom, left - port.origin.x, top - bottom),
             CGRectMake(right, bottom, CGRectGetMaxX(port) - right, top - bottom)};
-        std::vector<CGRect> parts;
+        CGRect parts[std::size(around)];
+        size_t count = 0;
         for (const CGRect& r : around)
             if (r.size.width > 0 && r.size.height > 0)
-                parts.push_back(r);
-        if (parts.empty())
+                parts[count++] = r;
+        if (count == 0)
             return;
         CGContextSaveGState(context_);
-        CGContextClipToRects(context_, parts.data(), parts.size());
+        CGContextClipToRects(context_, parts, count);
         DrawDockFrameLayer(context_, info_, theme_, look_, active_, true);
         CGContextRestoreGState(context_);
     }

@@ -375,6 +375,10 @@ void WindowBacking::Resize(int width, int height) {
     XFreePixmap(display_, old);
     MakePicture();
     cairo_xlib_surface_set_drawable(serverSurface_, pixmap_, width_, height_);
+    // The server makes and clears the new pixmap while the program goes on:
+    // left in the queue, that work waits for the next round trip, which then
+    // waits for all of it.
+    XFlush(display_);
 }
 
 void WindowBacking::Put(const cairo_region_t* area) {

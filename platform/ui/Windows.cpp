@@ -1011,10 +1011,6 @@ void FreeWindow(WindowRef w) {
 void FitPorts(WindowRef w) {
     PXWindowPutChangedPixels(w); // a resized pixmap keeps only what it holds
     w->pixels.Resize(FrameWidth(w), FrameHeight(w));
-    // The server makes and clears the new pixmap while the program goes on:
-    // left in the queue, that work waits for the next round trip, which then
-    // waits for all of it.
-    XFlush(XDisplayOf());
     PXSetWindowPortArea(w->structurePort, 0, 0, std::max(FrameWidth(w), 1),
                         std::max(FrameHeight(w), 1));
     PXSetWindowPortArea(w->port, w->borders.left, w->borders.top, Width(w->content),
