@@ -118,9 +118,7 @@ OSStatus SaveDockUnderNewName(DockHandle dock, UInt32 command) {
     request.suggestedName = PXStringUTF8(suggested);
     StartInDocksFolder(&request);
     PXSaveReply reply;
-    gInNavigationDialog = true;
-    OSStatus err = PXRunSaveDialog(request, &reply);
-    gInNavigationDialog = false;
+    OSStatus err = RunFileDialog([&] { return PXRunSaveDialog(request, &reply); });
     if (err == userCanceledErr)
         return noErr;
     if (err)

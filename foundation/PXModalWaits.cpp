@@ -44,6 +44,14 @@ PXModalWaitHolder::~PXModalWaitHolder() {
     gInModalWait = saved_;
 }
 
+PXNavigationDialogHolder::PXNavigationDialogHolder() : saved_(gInNavigationDialog) {
+    gInNavigationDialog = true;
+}
+
+PXNavigationDialogHolder::~PXNavigationDialogHolder() {
+    gInNavigationDialog = saved_;
+}
+
 // ---- Modal filters ------------------------------------------------------------
 
 namespace {
@@ -163,7 +171,7 @@ Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemInde
 // ---- Choosing an application ---------------------------------------------------
 
 Boolean ChooseApplication(FSRef* outRef) {
-    gInNavigationDialog = true;
+    PXNavigationDialogHolder dialog;
     CFRef<CFStringRef> message(CopyIndStringAsCFString(128, 246));
     char text[1024] = "";
     if (message)
@@ -178,7 +186,6 @@ Boolean ChooseApplication(FSRef* outRef) {
             chosen = true;
         }
     }
-    gInNavigationDialog = false;
     return chosen;
 }
 

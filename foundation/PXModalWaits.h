@@ -53,6 +53,25 @@ private:
     Boolean saved_;
 };
 
+// Holds gInNavigationDialog set while one of the program's file dialogs
+// runs and gives it back as it was on every way out, an exception included:
+// a dialog nested in another leaves the outer one's mark set.
+class PXNavigationDialogHolder {
+public:
+    PXNavigationDialogHolder();
+    ~PXNavigationDialogHolder();
+    PXNavigationDialogHolder(const PXNavigationDialogHolder&) = delete;
+    PXNavigationDialogHolder& operator=(const PXNavigationDialogHolder&) = delete;
+
+private:
+    Boolean saved_;
+};
+// Runs one of the program's file dialogs (run()) with the mark held; its answer.
+template <typename Run> auto RunFileDialog(Run run) {
+    PXNavigationDialogHolder dialog;
+    return run();
+}
+
 // One pass of the program's modal waits: waits up to sleepTicks, keeps the
 // windows drawn, swallows clicks and follows suspend and resume; 0, or the
 // first error of the dock-window calls made on a change of front.

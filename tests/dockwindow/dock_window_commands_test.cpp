@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXFileRefs.h"
+#include "foundation/PXModalWaits.h"
 #include "foundation/PXPlistFiles.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -190,6 +192,45 @@ TEST_F(DockWindowCommandsTest, SaveAsOntoTheDocksOwnFileWritesItThere) {
         EXPECT_EQ(0, memcmp(&bound, &expected, sizeof bound));
         EXPECT_EQ(bool((*dock)->fileReadOnly), c.readOnly) << "the file is held as before";
         EXPECT_EQ(DisposeDock(dock), noErr);
+    }
+}
+
+// The mark that a file dialog runs (which keeps hot keys and the quit road
+// shut) is set exactly while one runs: a dialog nested in another leaves it
+// set for the outer one, and a dialog left by an exception takes it away.
+TEST_F(DockWindowCommandsTest, TheFileDialogMarkIsSetExactlyWhileADialogRuns) {
+    struct Probe {
+        DockHandle dock = nullptr;
+        int depth = 0;
+        std::vector<bool> seen; // the mark, as each dialog saw it
+        bool fail = false;      // the outer dialog ends with an exception
+    };
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "left by an exception" : "cancelled");
+        Probe probe{NamedDock(), 0, {}, fail};
+        PXSetSaveResponder(
+            [](const PXSaveRequest&, PXSaveReply*, void* context) -> bool {
+                auto* probe = static_cast<Probe*>(context);
+                probe->seen.push_back(gInNavigationDialog);
+                if (++probe->depth == 1) {
+                    // Another save dialog while this one runs, cancelled.
+                    ProcessDockWindowCommand(probe->dock, kDockWindowSaveAsCommand);
+                    probe->seen.push_back(gInNavigationDialog);
+                }
+                if (--probe->depth == 0 && probe->fail)
+                    throw std::runtime_error("the dialog failed");
+                return false;
+            },
+            &probe);
+        if (fail)
+            EXPECT_THROW(ProcessDockWindowCommand(probe.dock, kDockWindowSaveAsCommand),
+                         std::runtime_error);
+        else
+            EXPECT_EQ(ProcessDockWindowCommand(probe.dock, kDockWindowSaveAsCommand), noErr);
+        EXPECT_EQ(probe.seen, std::vector<bool>({true, true, true}));
+        EXPECT_FALSE(gInNavigationDialog);
+        gInNavigationDialog = false;
+        EXPECT_EQ(DisposeDock(probe.dock), noErr);
     }
 }
 
