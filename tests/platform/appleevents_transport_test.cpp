@@ -436,7 +436,19 @@ TEST_F(Transport, ClientExchangesEventsWithTheProgram) {
         {{"--pid", pid, "PXts", "echo", "{----: [1,}"}, 2, "", ""},
         {{"PXts", "echo"}, 2, "", ""},
         {{"--pid", pid, "PXt", "echo"}, 2, "", ""},
-        {{"--pid", "999999999", "PXts", "echo"}, 3, "", ""},
+        // Nothing listens for that process or on that socket: said in words.
+        {{"--pid", "999999999", "PXts", "echo"},
+         3,
+         "",
+         "pxevent: no Pelorix is running with process id 999999999\n"},
+        {{"--pid", "1", "PXts", "echo"},
+         3,
+         "",
+         "pxevent: no Pelorix is running with process id 1\n"},
+        {{"--socket", "/nonexistent/pelorix-events", "PXts", "echo"},
+         3,
+         "",
+         "pxevent: no Pelorix is listening on the socket /nonexistent/pelorix-events\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
