@@ -240,7 +240,10 @@ TEST_F(PrefsStore, TheFirstSaveMakesTheWholeFolderPath) {
     EXPECT_TRUE(CFPreferencesAppSynchronize(kApp));
     EXPECT_EQ(PXPreferencesLastSynchronizeError(), noErr);
     struct stat info;
-    EXPECT_EQ(stat((fresh + "/pelorix/example.orrinworks.pelorix.plist").c_str(), &info), 0);
+    ASSERT_EQ(stat((fresh + "/pelorix/example.orrinworks.pelorix.plist").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "a user's preferences are the user's alone";
+    ASSERT_EQ(stat((fresh + "/pelorix").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST_F(PrefsStore, BrokenFilesReadAsEmptyDomains) {
