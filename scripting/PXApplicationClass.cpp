@@ -770,6 +770,13 @@ const ScriptClassHandler kApplicationHandlers[kScriptEventRowCount] = {GenericCo
 
 // ---- Opening a URL ----
 
+namespace {
+
+// The failed open of a URL whose sender waited for no answer, until told.
+SInt16 gDeferredOpenURLError = noErr;
+
+} // namespace
+
 // The URL's text goes to the desktop's handler of its scheme; text that is
 // no URL fails the event (errAECoercionFail). The event is
 // answered here, before any class dispatch: its direct object is a text, no
@@ -798,8 +805,17 @@ OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon) {
     AEGetAttributePtr(event, FourCC("repq"), typeBoolean, nullptr, &wantsReply, 1, nullptr);
     if (wantsReply && reply && reply->descriptorType != typeNull)
         return AEPutParamPtr(reply, keyDirectObject, typeSInt16, &status, sizeof status);
-    ReportError(status, "PXAppleEvents", __LINE__);
+    // Nobody waits for the answer: the failure is told by the next idle
+    // pass, since no alert interrupts the handling of an event.
+    if (status != noErr)
+        gDeferredOpenURLError = status;
     return noErr;
+}
+
+OSStatus TakeDeferredOpenURLError() {
+    const OSStatus err = gDeferredOpenURLError;
+    gDeferredOpenURLError = noErr;
+    return err;
 }
 
 // ---- Layer and dock values from descriptors ----
