@@ -36,21 +36,7 @@ Boolean gDialogKeysShown = false;
 Boolean gFlushingEvents = false;
 Boolean gInNavigationDialog = false;
 
-PXModalWaitHolder::PXModalWaitHolder() : saved_(gInModalWait) {
-    gInModalWait = true;
-}
-
-PXModalWaitHolder::~PXModalWaitHolder() {
-    gInModalWait = saved_;
-}
-
-PXNavigationDialogHolder::PXNavigationDialogHolder() : saved_(gInNavigationDialog) {
-    gInNavigationDialog = true;
-}
-
-PXNavigationDialogHolder::~PXNavigationDialogHolder() {
-    gInNavigationDialog = saved_;
-}
+PXModalWaitHolder::PXModalWaitHolder() : PXMarkHolder(gInModalWait) {}
 
 // ---- Modal filters ------------------------------------------------------------
 
@@ -171,7 +157,7 @@ Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemInde
 // ---- Choosing an application ---------------------------------------------------
 
 Boolean ChooseApplication(FSRef* outRef) {
-    PXNavigationDialogHolder dialog;
+    PXMarkHolder dialog(gInNavigationDialog);
     CFRef<CFStringRef> message(CopyIndStringAsCFString(128, 246));
     char text[1024] = "";
     if (message)

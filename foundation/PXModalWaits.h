@@ -38,37 +38,33 @@ Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemInde
 // event loop, any file); true with the chosen item's FSRef.
 Boolean ChooseApplication(FSRef* outRef);
 
-// Holds gInModalWait set for the life of a modal wait and gives it back as
-// it was on every way out, a failed request and a bounded wait that ran out
-// included: hot keys and the quit road stay shut only while a wait really
-// runs, and a wait nested in another leaves the outer one's flag set.
-class PXModalWaitHolder {
+// Holds a program-wide mark set for its life and gives it back as it was on
+// every way out, an exception included: a holder nested in another of the
+// same mark leaves the outer one's mark set.
+class PXMarkHolder {
+public:
+    explicit PXMarkHolder(Boolean& mark) : mark_(mark), saved_(mark) { mark = true; }
+    ~PXMarkHolder() { mark_ = saved_; }
+    PXMarkHolder(const PXMarkHolder&) = delete;
+    PXMarkHolder& operator=(const PXMarkHolder&) = delete;
+
+private:
+    Boolean& mark_;
+    Boolean saved_;
+};
+
+// Holds gInModalWait set for the life of a modal wait, a failed request and
+// a bounded wait that ran out included: hot keys and the quit road stay shut
+// only while a wait really runs.
+class PXModalWaitHolder : public PXMarkHolder {
 public:
     PXModalWaitHolder();
-    ~PXModalWaitHolder();
-    PXModalWaitHolder(const PXModalWaitHolder&) = delete;
-    PXModalWaitHolder& operator=(const PXModalWaitHolder&) = delete;
-
-private:
-    Boolean saved_;
 };
 
-// Holds gInNavigationDialog set while one of the program's file dialogs
-// runs and gives it back as it was on every way out, an exception included:
-// a dialog nested in another leaves the outer one's mark set.
-class PXNavigationDialogHolder {
-public:
-    PXNavigationDialogHolder();
-    ~PXNavigationDialogHolder();
-    PXNavigationDialogHolder(const PXNavigationDialogHolder&) = delete;
-    PXNavigationDialogHolder& operator=(const PXNavigationDialogHolder&) = delete;
-
-private:
-    Boolean saved_;
-};
-// Runs one of the program's file dialogs (run()) with the mark held; its answer.
+// Runs one of the program's file dialogs (run()) with gInNavigationDialog
+// held set; its answer.
 template <typename Run> auto RunFileDialog(Run run) {
-    PXNavigationDialogHolder dialog;
+    PXMarkHolder dialog(gInNavigationDialog);
     return run();
 }
 
