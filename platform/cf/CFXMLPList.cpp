@@ -541,10 +541,10 @@ void Indent(std::string& out, int depth) {
     out.append(size_t(depth), '\t');
 }
 
-// XML cannot hold U+0000 in any form, so such a string is refused (the reader
-// refuses a text that holds one). Other control characters are written as character
-// references, which the reader takes back; a carriage return too, since
-// XML readers turn a raw one into a line feed.
+// XML cannot hold U+0000 in any form, so such a string is refused (the
+// reader refuses a text that holds one). Other control characters are
+// written as character references, which the reader takes back; a carriage
+// return too, since XML readers turn a raw one into a line feed.
 bool Escape(const std::u16string& s, std::string& out) {
     if (s.find(u'\0') != std::u16string::npos)
         return false;

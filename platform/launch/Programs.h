@@ -26,10 +26,12 @@ using PXProgramEnvironment = std::vector<std::pair<std::string, std::string>>;
 
 // Runs the file at path as a program, with the argument vector {path} (never
 // through a shell), standard input from /dev/null and the program's own
-// environment with the given names set, and calls pass until it has ended. Only a file that may run
-// as a program (PXMayRunAsProgram: a compiled program the user may execute, or a "#!" script the
-// user owns and may execute) is started: permErr otherwise, fnfErr when there is no such file,
-// kLSNoExecutableErr when it cannot be started. noErr with the outcome once it ran.
+// environment with the given names set, and calls pass until it has ended.
+// Only a file that may run as a program (PXMayRunAsProgram: a compiled
+// program the user may execute, or a "#!" script the user owns and may
+// execute) is started: permErr otherwise, fnfErr when there is no such file,
+// kLSNoExecutableErr when it cannot be started. noErr with the outcome once
+// it ran.
 OSStatus PXRunProgramAndWait(const char* path, const PXProgramEnvironment& environment,
                              PXProgramWaitPass pass, void* refcon, PXProgramOutcome* outcome);
 // Whether the regular file at path is a script: its text starts with "#!"
