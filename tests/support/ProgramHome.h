@@ -49,9 +49,9 @@ public:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            // A program started from a bundle finds that bundle itself.
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
-                entry.rfind("PELORIX_BUNDLE=", 0) != 0)
+            // A program started from a bundle finds that bundle itself. The
+            // system folders stay the test run's private ones.
+            if (!Replaced(entry))
                 env.push_back(entry);
         }
         env.push_back("HOME=" + (root_ / "home").string());
@@ -121,6 +121,16 @@ public:
     }
 
 private:
+    // Whether Start gives the environment entry a value of the home's own.
+    static bool Replaced(const std::string& entry) {
+        for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
+                                 "XDG_RUNTIME_DIR=", "GDK_BACKEND=", "GSETTINGS_BACKEND=",
+                                 "PELORIX_BUNDLE="})
+            if (entry.rfind(name, 0) == 0)
+                return true;
+        return false;
+    }
+
     // The pid in the lock when it says loading has finished, else 0.
     pid_t ReadyPid() const {
         std::ifstream lock(Lock());
