@@ -193,6 +193,34 @@ TEST_F(ScriptingE2E, AScriptBuildsADockAndTheSavedFileHoldsWhatItMade) {
     EXPECT_EQ(read.out, "Work 3 2 False\nTools,Work\n-,beta.txt,Third,-,-,-\n");
 }
 
+// A whose test in the readable words filters the elements it follows, under
+// count and under a property as in a plain get, and the program answers
+// as it does to the raw notation of the same request.
+TEST_F(ScriptingE2E, WhoseTestsCountAndReadOnlyTheElementsThatPass) {
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 3, VerticalSlots: 2}");
+    Ask("make new layer at dock \"Work\" with properties {name: \"Tools\"}");
+    Ask("set SlotLocation of item 1 of layer 2 of dock \"Work\" to file \"" + File("x.txt") + "\"");
+    const char* names[] = {"alpha.txt", "beta.txt", "gamma.txt"};
+    for (int i = 0; i < 3; ++i)
+        Ask("set SlotLocation of item " + std::to_string(2 * i + 1) +
+            " of layer 1 of dock \"Work\" to file \"" + File(names[i]) + "\"");
+    struct Case {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"count items of layer 1 of dock \"Work\" whose IsEmpty is false", "3"},
+        {"count items of layer 2 of dock \"Work\" whose IsEmpty is false", "1"},
+        {"count items in layer 1 of dock \"Work\" whose name contains \"ta\"", "1"},
+        {"get name of items of layer 1 of dock \"Work\" whose IsEmpty is false",
+         "[\"alpha.txt\", \"beta.txt\", \"gamma.txt\"]"},
+        {"get name of every item of layer 1 of dock \"Work\" whose name ends with \"a.txt\"",
+         "[\"alpha.txt\", \"beta.txt\", \"gamma.txt\"]"},
+        {"count items of layer 1 of dock \"Work\"", "6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ask(c.command), c.answer) << c.command;
+}
+
 // Each mistake a script can make is answered with its own error number,
 // never a crash: the program goes on answering afterwards.
 TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
