@@ -679,3 +679,61 @@ TEST_F(ScriptingE2E, AClickThatSelectsAnItemIsPrintedAsTheCommandThatRepeatsIt) 
     Ask(line);
     EXPECT_EQ(Ask("get selection"), selected) << "the printed command selected it again";
 }
+
+// The place of the program's shown window of that title on the screen, as
+// the X server has it.
+struct ShownPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+bool PlaceOfShown(PXClientWindows& x, pid_t pid, const std::string& title, ShownPlace* place) {
+    const unsigned long window = PXTestFindShownWindow(pid, title);
+    XWindowAttributes attributes{};
+    Window child = None;
+    if (!window || !XGetWindowAttributes(x.display, window, &attributes) ||
+        !XTranslateCoordinates(x.display, window, DefaultRootWindow(x.display), 0, 0, &place->x,
+                               &place->y, &child))
+        return false;
+    place->width = attributes.width;
+    place->height = attributes.height;
+    return true;
+}
+
+// A dock near the top edge made a drawer goes to that edge closed, at the
+// same place along it: the anchor nearest to where the dock was (the middle
+// of the edge, 28 pixels right of it) is kept for the open and the closed
+// drawer alike.
+TEST_F(ScriptingE2E, ADockMadeADrawerClosesAtItsNearestEdgeWhereItStood) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Drawer\", HorizontalSlots: 4, VerticalSlots: 1}");
+    ShownPlace shown;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Drawer", &shown); }));
+    const int screenWidth = DisplayWidth(x.display, DefaultScreen(x.display));
+    const int left = screenWidth / 2 - shown.width / 2 + 28, top = 40;
+    Ask("set Position of dock \"Drawer\" to [" + std::to_string(left) + ", " + std::to_string(top) +
+        "]");
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Drawer", &shown) && shown.x == left && shown.y == top;
+    })) << "the dock stands at "
+        << shown.x << "," << shown.y;
+
+    Ask("set IsDrawer of dock \"Drawer\" to true");
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Drawer", &shown) && shown.x == left && shown.y < 0 &&
+               shown.y + shown.height < shown.height / 2;
+    })) << "the drawer is not closed at the top edge where the dock stood: "
+        << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    const char* const drawer = " of dock \"Drawer\"";
+    EXPECT_EQ(Ask(std::string("get Minimised") + drawer), "true");
+    EXPECT_EQ(Ask(std::string("get DrawerMode") + drawer), "Top");
+    EXPECT_EQ(Ask(std::string("get DrawerOffsetType") + drawer), "Middle");
+    EXPECT_EQ(Ask(std::string("get DrawerOffset") + drawer), "28");
+
+    Ask(std::string("set Minimised") + drawer + " to false");
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Drawer", &shown) && shown.x == left && shown.y == 0;
+    })) << "the open drawer is not where the closed one was: "
+        << shown.x << "," << shown.y;
+}
