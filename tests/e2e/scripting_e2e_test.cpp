@@ -4,6 +4,8 @@
 // numbers; and a recording client printing the user's action as the command
 // that repeats it.
 #include "support/AccessibleWindows.h"
+#include "support/HelperWindowProgram.h"
+#include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -736,4 +738,55 @@ TEST_F(ScriptingE2E, ADockMadeADrawerClosesAtItsNearestEdgeWhereItStood) {
         return PlaceOfShown(x, pid_, "Drawer", &shown) && shown.x == left && shown.y == 0;
     })) << "the open drawer is not where the closed one was: "
         << shown.x << "," << shown.y;
+}
+
+// A link dragged from a browser, offered as browsers offer it (their own
+// targets, which carry the page's title, beside the plain address list and
+// text), becomes an item named after the title.
+TEST_F(ScriptingE2E, ALinkDroppedFromABrowserIsNamedAfterItsTitle) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    const std::string url = "https://example.org/docs/start", title = "Example Docs";
+    std::u16string wide;
+    for (char c : url + "\n" + title)
+        wide.push_back(char16_t(c));
+    const std::string offers[] = {
+        std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)),
+        url + "\n" + title, url + "\r\n", url};
+    const fs::path offer = home_.Data() / "offer", report = home_.Data() / "drag.out";
+    fs::create_directories(offer);
+    for (size_t i = 0; i < std::size(offers); ++i)
+        std::ofstream(offer / std::to_string(i), std::ios::binary) << offers[i];
+    const char* const kSource = "link source";
+    const pid_t source = PXSpawnQuietly(
+        {PXTestExecutable()},
+        {std::string(PXHelperWindowVariable()) + "=" + kSource,
+         "PX_HELPER_DRAG_TARGETS=text/x-moz-url,_NETSCAPE_URL,text/uri-list,UTF8_STRING",
+         "PX_HELPER_DRAG_DATA=" + offer.string(), "PX_HELPER_DRAG_OUT=" + report.string()});
+    ASSERT_GT(source, 0);
+    ShownPlace from;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, source, kSource, &from); }))
+        << "the drag source did not appear";
+
+    Ask("make new dock with properties {name: \"Links\", HorizontalSlots: 3, VerticalSlots: 1}");
+    const int left = from.x < DisplayWidth(x.display, DefaultScreen(x.display)) / 2 ? 800 : 100;
+    Ask("set Position of dock \"Links\" to [" + std::to_string(left) + ", 400]");
+    ShownPlace to;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Links", &to) && to.x == left; }))
+        << "the dock did not move clear of the source";
+    EXPECT_TRUE(PXTestDragBetween(x.display, PXTestFindShownWindow(source, kSource),
+                                  PXTestFindShownWindow(pid_, "Links"), report));
+
+    const std::string filled = " of items of layer 1 of dock \"Links\" whose IsEmpty is false";
+    std::string names;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        names = Trimmed(Try("get name" + filled).out);
+        return names != "[]" && !names.empty();
+    })) << "nothing was dropped";
+    EXPECT_EQ(names, "[\"" + title + "\"]");
+    EXPECT_EQ(Ask("get URL" + filled), "[\"" + url + "\"]");
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
 }
