@@ -219,7 +219,8 @@ TEST(DropData, OnlyASingleDroppedAddressIsNamed) {
         ASSERT_EQ(PXReadDropTarget(c.target, Bytes(c.bytes), c.bytes.size(), false, &data), noErr);
         std::string address;
         EXPECT_EQ(PXDroppedAddress(data, &address), c.address != nullptr);
-        if (c.address)
+        if (c.address) {
             EXPECT_EQ(address, c.address);
+        }
     }
 }
