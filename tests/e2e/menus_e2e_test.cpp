@@ -177,6 +177,23 @@ protected:
         return menu;
     }
 
+    // Writes the dock of one row of that many slots, the item (let go of)
+    // first, opened at the start with the extra preferences.
+    static bool WriteDock(const ProgramHome& home, SInt32 columns, CFMutableDictionaryRef item,
+                          const std::string& fileName, const std::string& extraPrefs = "") {
+        CFRef<CFMutableDictionaryRef> dock(NewDictionary());
+        Put(dock, "Name", Text(kDockName));
+        const SInt32 rows = 1, size = 48;
+        Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
+        Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
+        Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
+        CFRef<CFMutableDictionaryRef> layer(Layer("Only", {item}));
+        CFMutableArrayRef layers = NewArray();
+        CFArrayAppendValue(layers, layer.get());
+        Put(dock, "Layers", layers);
+        return WriteDockOpenedAtStart(home, dock, fileName, extraPrefs);
+    }
+
     // The screen rectangle of the program's accessible object of that name.
     testing::AssertionResult PlaceOf(pid_t pid, const std::string& name, AtspiRect* place) {
         AtspiAccessible* found = nullptr;
@@ -206,18 +223,8 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     ProgramHome home("menus");
     const fs::path notes = home.Data() / "items" / "Notes";
     WriteText(notes, "notes\n");
-    CFRef<CFMutableDictionaryRef> dock(NewDictionary());
-    Put(dock, "Name", Text(kDockName));
-    const SInt32 columns = 3, rows = 1, size = 48;
-    Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
-    Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
-    Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
-    CFRef<CFMutableDictionaryRef> layer(
-        Layer("Only", {FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT"))}));
-    CFMutableArrayRef layers = NewArray();
-    CFArrayAppendValue(layers, layer.get());
-    Put(dock, "Layers", layers);
-    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Menus.px5d"));
+    ASSERT_TRUE(WriteDock(home, 3, FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT")),
+                          "Menus.px5d"));
 
     setenv("NO_AT_BRIDGE", "0", 1);
     pid_t pid = home.Start();
@@ -282,22 +289,12 @@ TEST_F(MenusE2ETest, AFolderPopUpsCommandsMoveTheFolderItemToTheTrash) {
     ProgramHome home("folder-menu");
     const fs::path folder = home.Data() / "items" / "Projects";
     WriteText(folder / "plan.txt", "plan\n");
-    CFRef<CFMutableDictionaryRef> dock(NewDictionary());
-    Put(dock, "Name", Text(kDockName));
-    const SInt32 columns = 2, rows = 1, size = 48;
-    Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
-    Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
-    Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
-    CFRef<CFMutableDictionaryRef> layer(
-        Layer("Only", {FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold"))}));
-    CFMutableArrayRef layers = NewArray();
-    CFArrayAppendValue(layers, layer.get());
-    Put(dock, "Layers", layers);
-    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Folder.px5d",
-                                       "<key>IncludeCommandsInFolderMenus</key><true/>"
-                                       "<key>ShowContentsInFolderContextualMenus</key><true/>"
-                                       "<key>ShowFolderContentsInSubmenu</key><false/>"
-                                       "<key>MoreNoMore</key><false/>"));
+    ASSERT_TRUE(WriteDock(
+        home, 2, FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")), "Folder.px5d",
+        "<key>IncludeCommandsInFolderMenus</key><true/>"
+        "<key>ShowContentsInFolderContextualMenus</key><true/>"
+        "<key>ShowFolderContentsInSubmenu</key><false/>"
+        "<key>MoreNoMore</key><false/>"));
 
     setenv("NO_AT_BRIDGE", "0", 1);
     pid_t pid = home.Start();
