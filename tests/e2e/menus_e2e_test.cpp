@@ -169,6 +169,21 @@ protected:
         XFlush(display_);
     }
 
+    // Starts the program with its accessible objects on the bus; 0 when it
+    // did not finish loading.
+    static pid_t StartReadable(ProgramHome& home) {
+        setenv("NO_AT_BRIDGE", "0", 1);
+        const pid_t pid = home.Start();
+        return home.WaitReady(pid) ? pid : 0;
+    }
+
+    // Right-clicks the middle of the slot and waits for the menu that offers
+    // the entry (a new reference; null when none came).
+    AtspiAccessible* RightClickForMenu(pid_t pid, const AtspiRect& slot, const std::string& entry) {
+        RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
+        return WaitForMenu(pid, entry);
+    }
+
     // Waits for the program's shown menu that offers the entry (a new
     // reference).
     AtspiAccessible* WaitForMenu(pid_t pid, const std::string& entry) {
@@ -226,17 +241,15 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     ASSERT_TRUE(WriteDock(home, 3, FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT")),
                           "Menus.px5d"));
 
-    setenv("NO_AT_BRIDGE", "0", 1);
-    pid_t pid = home.Start();
-    ASSERT_TRUE(home.WaitReady(pid)) << "the program did not finish loading";
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
 
     // The item, where the screen reader says it is.
     AtspiRect slot{};
     ASSERT_TRUE(PlaceOf(pid, "Notes", &slot));
 
     // The item's contextual menu.
-    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
-    AtspiAccessible* menu = WaitForMenu(pid, "Open");
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "Open");
     ASSERT_TRUE(menu) << "no menu after the right click";
     std::vector<std::string> names = ItemNames(menu);
     for (const char* name : {"Open", "Show Properties", "Show in File Manager", "Item Options"})
@@ -252,8 +265,7 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     EXPECT_EQ(call.uris[0], "file://" + notes.string());
 
     // Move to Trash puts the item into the desktop's trash; its file stays.
-    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
-    menu = WaitForMenu(pid, "Move to Trash");
+    menu = RightClickForMenu(pid, slot, "Move to Trash");
     ASSERT_TRUE(menu) << "no Move to Trash in the item's menu";
     ASSERT_TRUE(Choose(menu, "Move to Trash"));
     g_object_unref(menu);
@@ -296,14 +308,12 @@ TEST_F(MenusE2ETest, AFolderPopUpsCommandsMoveTheFolderItemToTheTrash) {
         "<key>ShowFolderContentsInSubmenu</key><false/>"
         "<key>MoreNoMore</key><false/>"));
 
-    setenv("NO_AT_BRIDGE", "0", 1);
-    pid_t pid = home.Start();
-    ASSERT_TRUE(home.WaitReady(pid)) << "the program did not finish loading";
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
     AtspiRect slot{};
     ASSERT_TRUE(PlaceOf(pid, "Projects", &slot));
 
-    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
-    AtspiAccessible* menu = WaitForMenu(pid, "plan.txt");
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "plan.txt");
     ASSERT_TRUE(menu) << "no folder pop-up after the right click";
     ASSERT_TRUE(Choose(menu, "More")) << ::testing::PrintToString(ItemNames(menu));
     g_object_unref(menu);
