@@ -790,3 +790,41 @@ TEST_F(ScriptingE2E, ALinkDroppedFromABrowserIsNamedAfterItsTitle) {
     kill(source, SIGTERM);
     waitpid(source, nullptr, 0);
 }
+
+// A point as the program answers it: its vertical, then its horizontal
+// coordinate, each two bytes in the machine's order.
+std::string PointAnswer(SInt16 v, SInt16 h) {
+    std::string out = "QDpt($";
+    char hex[3];
+    for (SInt16 c : {v, h})
+        for (size_t i = 0; i < sizeof c; ++i) {
+            std::snprintf(hex, sizeof hex, "%02x", reinterpret_cast<const UInt8*>(&c)[i]);
+            out += hex;
+        }
+    return out + ")";
+}
+
+// A dock without a title bar keeps its place from the corner it stands
+// nearest: moved near the bottom-right corner, it is anchored there with
+// its distances from that corner.
+TEST_F(ScriptingE2E, ADockWithoutATitleBarIsAnchoredAtTheCornerItStandsNearest) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Bare\", HorizontalSlots: 4, VerticalSlots: 1}");
+    Ask("set Titlebar of dock \"Bare\" to false");
+    ShownPlace shown;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Bare", &shown); }));
+    const int right = 44, bottom = 51;
+    const int left = DisplayWidth(x.display, DefaultScreen(x.display)) - shown.width - right;
+    const int top = DisplayHeight(x.display, DefaultScreen(x.display)) - shown.height - bottom;
+    Ask("set Position of dock \"Bare\" to [" + std::to_string(left) + ", " + std::to_string(top) +
+        "]");
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Bare", &shown) && shown.x == left && shown.y == top;
+    })) << "the dock stands at "
+        << shown.x << "," << shown.y;
+    EXPECT_EQ(Ask("get OffsetType of dock \"Bare\""), "BottomRight");
+    EXPECT_EQ(Ask("get Offset of dock \"Bare\""), PointAnswer(-bottom, -right));
+}
