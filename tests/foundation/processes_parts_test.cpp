@@ -1,12 +1,16 @@
 // Processes without windows: information, the comparisons with this program
 // and the front process, bringing forward what is already in front,
 // launching application files (arguments and environment passed as they
-// are), and the Apple Event document lists and file specifiers.
+// are, a program path whatever it holds; launchers from outside the
+// application folders only when the user may run them; a launch that starts
+// nothing is an error), and the Apple Event document lists and file
+// specifiers.
 #include "app/PXInit.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Applications.h"
+#include "support/FileText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -326,12 +330,6 @@ protected:
         return path;
     }
     std::string Mark(const std::string& name) { return dir + "/" + name + ".mark"; }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
     std::string Installed(const std::string& name) {
         installed.push_back(applications + "/" + name + ".desktop");
         return installed.back();
@@ -403,8 +401,9 @@ TEST_F(LauncherTest, ALauncherFromOutsideRunsOnlyWhenTheUserOwnsItAndMayRunIt) {
         for (auto way : {OpenItem, LaunchIt, OpenWithIt})
             EXPECT_EQ(c.status, way(ref));
         if (c.status == noErr)
-            EXPECT_TRUE(PXTestWaitFor([&] { return Read(Mark(c.name)) == "ran\nran\nran\n"; }))
-                << Read(Mark(c.name));
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                return PXTestReadFile(Mark(c.name)) == "ran\nran\nran\n";
+            })) << PXTestReadFile(Mark(c.name));
         else
             EXPECT_NE(0, access(Mark(c.name).c_str(), F_OK)) << "it ran";
     }

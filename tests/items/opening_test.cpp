@@ -9,6 +9,7 @@
 #include "app/PXOpenQueue.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionOpening.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRefresh.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -357,19 +359,29 @@ TEST_F(OpeningTest, ALauncherFromOutsideIsRefusedWithItsReasonUntilTheUserMayRun
     DockHandle dock = MakeDock(1, 1, 1);
     PutFile(dock, 0, outside);
 
-    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
-    ASSERT_EQ(1u, shown.size());
+    // Its item, and its entry in a folder's menu.
+    const FSRef entry = Ref(outside);
+    const std::function<OSStatus()> ways[] = {
+        [&] { return OpenSlot(dock, MakeSlotPosition(0, 0), 1, false); },
+        [&] { return OpenFileFromMenu(dock, &entry, false); },
+    };
     CFRef<CFStringRef> why(PXCopyIndString(131, 282));
-    EXPECT_EQ(PXStringUTF8(why), shown[0].explanation);
-    EXPECT_NE(std::string::npos, shown[0].message.find("launcher from outside"))
-        << shown[0].message;
+    for (const auto& open : ways) {
+        shown.clear();
+        EXPECT_EQ(noErr, open());
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(PXStringUTF8(why), shown[0].explanation);
+        EXPECT_NE(std::string::npos, shown[0].message.find("launcher from outside"))
+            << shown[0].message;
+    }
     EXPECT_EQ(0u, Slot(dock, 0, 0, 1)->usage);
     EXPECT_TRUE(Marks("app").empty()) << "it started";
+    shown.clear();
 
     fs::permissions(outside, fs::perms::owner_exec, fs::perm_options::add);
     EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
     EXPECT_EQ(1u, WaitForMarks("app", 1).size());
-    EXPECT_EQ(1u, shown.size()) << "nothing more to explain";
+    EXPECT_TRUE(shown.empty()) << "nothing more to explain";
 }
 
 TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {
