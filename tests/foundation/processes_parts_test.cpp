@@ -335,14 +335,12 @@ protected:
         return installed.back();
     }
     // An entry of another user. Root gives one away; an ordinary user
-    // cannot, and links to a file of root's (the system's user list) that
-    // stands for it.
+    // cannot, and takes the window manager's session entry, a file of
+    // root's outside the application folders that the tests need installed.
     std::string OtherUsersEntry(const std::string& name) {
+        if (geteuid() != 0)
+            return "/usr/share/xsessions/openbox.desktop";
         const std::string path = dir + "/" + name + "-other.desktop";
-        if (geteuid() != 0) {
-            EXPECT_EQ(0, symlink("/etc/passwd", path.c_str()));
-            return path;
-        }
         Entry(path, name, 0755);
         EXPECT_EQ(0, chown(path.c_str(), 65534, 65534));
         return path;
@@ -397,6 +395,10 @@ TEST_F(LauncherTest, ALauncherFromOutsideRunsOnlyWhenTheUserOwnsItAndMayRunIt) {
             ASSERT_EQ(0, symlink(Entry(here, c.name, c.mode).c_str(), path.c_str()));
             break;
         }
+        struct stat st;
+        ASSERT_EQ(0, stat(path.c_str(), &st));
+        ASSERT_EQ(c.where == Where::OtherUsers || c.where == Where::LinkToOtherUsers,
+                  st.st_uid != geteuid());
         const FSRef ref = Ref(path);
         for (auto way : {OpenItem, LaunchIt, OpenWithIt})
             EXPECT_EQ(c.status, way(ref));

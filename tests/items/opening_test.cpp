@@ -358,6 +358,7 @@ TEST_F(OpeningTest, ALauncherFromOutsideIsRefusedWithItsReasonUntilTheUserMayRun
     fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
     DockHandle dock = MakeDock(1, 1, 1);
     PutFile(dock, 0, outside);
+    const size_t started = Marks("app").size();
 
     // Its item, and its entry in a folder's menu.
     const FSRef entry = Ref(outside);
@@ -375,12 +376,12 @@ TEST_F(OpeningTest, ALauncherFromOutsideIsRefusedWithItsReasonUntilTheUserMayRun
             << shown[0].message;
     }
     EXPECT_EQ(0u, Slot(dock, 0, 0, 1)->usage);
-    EXPECT_TRUE(Marks("app").empty()) << "it started";
+    EXPECT_EQ(started, Marks("app").size()) << "it started";
     shown.clear();
 
     fs::permissions(outside, fs::perms::owner_exec, fs::perm_options::add);
     EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
-    EXPECT_EQ(1u, WaitForMarks("app", 1).size());
+    EXPECT_EQ(started + 1, WaitForMarks("app", started + 1).size());
     EXPECT_TRUE(shown.empty()) << "nothing more to explain";
 }
 
