@@ -121,14 +121,15 @@ GDesktopAppInfo* PXLoadDesktopEntryToRun(const char* path, OSStatus* status) {
         *status = kPXUntrustedLauncherErr;
         return nullptr;
     }
-    std::string text(size_t(file.st.st_size), '\0');
-    GKeyFile* keys = g_key_file_new();
-    GDesktopAppInfo* info =
-        file.st.st_size <= kDesktopEntryLimit && file.Read(text.data(), text.size()) &&
-                g_key_file_load_from_data(keys, text.data(), text.size(), G_KEY_FILE_NONE, nullptr)
-            ? g_desktop_app_info_new_from_keyfile(keys)
-            : nullptr;
-    g_key_file_free(keys);
+    GDesktopAppInfo* info = nullptr;
+    if (file.st.st_size <= kDesktopEntryLimit) {
+        std::string text(size_t(file.st.st_size), '\0');
+        GKeyFile* keys = g_key_file_new();
+        if (file.Read(text.data(), text.size()) &&
+            g_key_file_load_from_data(keys, text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
+            info = g_desktop_app_info_new_from_keyfile(keys);
+        g_key_file_free(keys);
+    }
     *status = info ? noErr : kLSNotAnApplicationErr;
     return info;
 }
