@@ -78,10 +78,24 @@ std::vector<std::string> ApplicationFolders() {
     return folders;
 }
 
+bool SameRealPath(const std::string& path, const std::string& real) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    const bool same = resolved && real == resolved;
+    free(resolved);
+    return same;
+}
+
+// Whether the file lies in an application folder, or a link there of its
+// own name names it (as installers export the entries of the programs they
+// keep elsewhere): only who may write the folder can put either there.
 bool InApplicationFolder(const std::string& real) {
+    const size_t slash = real.rfind('/');
+    if (real.empty() || slash == std::string::npos)
+        return false;
     for (const std::string& folder : ApplicationFolders())
-        if (real.size() > folder.size() + 1 && real.compare(0, folder.size(), folder) == 0 &&
-            real[folder.size()] == '/')
+        if ((real.size() > folder.size() + 1 && real.compare(0, folder.size(), folder) == 0 &&
+             real[folder.size()] == '/') ||
+            SameRealPath(folder + real.substr(slash), real))
             return true;
     return false;
 }

@@ -22,8 +22,10 @@ GAppLaunchContext* PXNewAppLaunchContext(const char* desktopFile = nullptr);
 // trusted where they lie in an application folder of the desktop
 // ($XDG_DATA_HOME/applications, the applications folder of each
 // $XDG_DATA_DIRS entry), and elsewhere only when the user owns them and may
-// execute them, as desktop file managers require. A link is judged by the
-// file it names and by where that file really lies.
+// execute them, as desktop file managers require. A link elsewhere is
+// judged by the file it names and by where that file really lies; a link in
+// an application folder that bears the name of the file it names stands for
+// an entry kept elsewhere (as installers export them), and is trusted there.
 
 // Whether the regular file at path may be run as a program: a compiled
 // program (ELF) the user may execute, or a script ("#!") the user may

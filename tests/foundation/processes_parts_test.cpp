@@ -351,10 +351,19 @@ protected:
 
 // Outside the application folders a desktop entry runs only when the user
 // owns it and may execute it, however it is reached; a link is judged by the
-// file it names and where that file lies. Any other is refused, and nothing
-// runs.
+// file it names and where that file lies, and an application folder's link
+// of the entry's own name (an installer's export) stands for the entry. Any
+// other is refused, and nothing runs.
 TEST_F(LauncherTest, ALauncherFromOutsideRunsOnlyWhenTheUserOwnsItAndMayRunIt) {
-    enum class Where { Here, OtherUsers, LinkToOtherUsers, Installed, LinkToInstalled, LinkOut };
+    enum class Where {
+        Here,
+        OtherUsers,
+        LinkToOtherUsers,
+        Installed,
+        LinkToInstalled,
+        LinkOut,
+        RenamedLinkOut
+    };
     struct Case {
         const char* name;
         mode_t mode;
@@ -368,7 +377,8 @@ TEST_F(LauncherTest, ALauncherFromOutsideRunsOnlyWhenTheUserOwnsItAndMayRunIt) {
         {"linked", 0755, Where::LinkToOtherUsers, kPXUntrustedLauncherErr},
         {"installed", 0644, Where::Installed, noErr},
         {"shortcut", 0644, Where::LinkToInstalled, noErr},
-        {"smuggled", 0644, Where::LinkOut, kPXUntrustedLauncherErr},
+        {"exported", 0644, Where::LinkOut, noErr},
+        {"renamed", 0644, Where::RenamedLinkOut, kPXUntrustedLauncherErr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,6 +402,10 @@ TEST_F(LauncherTest, ALauncherFromOutsideRunsOnlyWhenTheUserOwnsItAndMayRunIt) {
             break;
         case Where::LinkOut:
             path = Installed(c.name);
+            ASSERT_EQ(0, symlink(Entry(here, c.name, c.mode).c_str(), path.c_str()));
+            break;
+        case Where::RenamedLinkOut:
+            path = Installed(std::string(c.name) + "-link");
             ASSERT_EQ(0, symlink(Entry(here, c.name, c.mode).c_str(), path.c_str()));
             break;
         }
