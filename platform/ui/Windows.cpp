@@ -547,6 +547,51 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
     return cairo_region_create_rectangles(rects.data(), int(rects.size()));
 }
 
+// A window that cannot blend shows each pixel whole or not at all. Left as
+// drawn, a partly covered pixel would show darkened (its colour as if over
+// black) where half covered or more and be cut away where less: a
+// translucent frame turned grey, and lost the part of it fainter than one
+// half behind a ragged edge. Each pixel the drawing covers at all is made
+// opaque in its own colour instead, so that the whole drawing shows and the
+// window's shape follows its outline.
+constexpr UInt32 kFullAlpha = 255;
+
+UInt32 OpaqueInOwnColour(UInt32 pixel) {
+    const UInt32 alpha = pixel >> 24;
+    if (alpha == 0 || alpha == kFullAlpha)
+        return pixel;
+    UInt32 opaque = kFullAlpha << 24;
+    for (int shift : {0, 8, 16}) {
+        const UInt32 c = (pixel >> shift) & 255;
+        opaque |= std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha) << shift;
+    }
+    return opaque;
+}
+
+void MakeCoveredPixelsOpaque(WindowRef w, const cairo_region_t* area) {
+    cairo_surface_t* s = w->pixels.Image();
+    cairo_surface_flush(s);
+    const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    cairo_region_t* within = area ? cairo_region_copy(area) : cairo_region_create();
+    const cairo_rectangle_int_t all{0, 0, width, height};
+    if (!area)
+        cairo_region_union_rectangle(within, &all);
+    cairo_region_intersect_rectangle(within, &all);
+    for (int i = 0, n = cairo_region_num_rectangles(within); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(within, i, &r);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            auto* row = reinterpret_cast<UInt32*>(data + y * stride);
+            for (int x = r.x; x < r.x + r.width; ++x)
+                row[x] = OpaqueInOwnColour(row[x]);
+        }
+        cairo_surface_mark_dirty_rectangle(s, r.x, r.y, r.width, r.height);
+    }
+    cairo_region_destroy(within);
+}
+
 // Brings the cached opaque region up to date after AREA of the port changed
 // (null: all of it).
 // Reads the opaque pixels again within the area (everywhere without one);
@@ -1219,7 +1264,10 @@ void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     if (!Live(w) || !w->widget)
         return;
     // Without an image the pixels are as the server holds them.
-    const bool reshaped = !w->rgba && w->pixels.HeldImage() && UpdateOpaquePixels(w, area);
+    const bool opaqueOnly = !w->rgba && w->pixels.HeldImage();
+    if (opaqueOnly)
+        MakeCoveredPixelsOpaque(w, area);
+    const bool reshaped = opaqueOnly && UpdateOpaquePixels(w, area);
     if (reshaped)
         ApplyShapes(w);
     if (!w->unput)

@@ -422,6 +422,57 @@ void PXTestWindowManager::Stop() {
 }
 
 namespace {
+// Whether a compositing manager owns the display's selection for it.
+bool CompositorSelectionIsHeld() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    const bool held =
+        XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+    XCloseDisplay(display);
+    return held;
+}
+} // namespace
+
+testing::AssertionResult PXTestCompositor::Start() {
+    if (CompositorSelectionIsHeld())
+        return testing::AssertionFailure() << "the display already has a compositing manager";
+    char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
+    pid_ = SpawnTiedQuietly("xcompmgr", argv);
+    if (pid_ <= 0)
+        return testing::AssertionFailure()
+               << "xcompmgr could not be started (scripts/install-deps.sh installs it)";
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    while (!CompositorSelectionIsHeld()) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            return testing::AssertionFailure()
+                   << "xcompmgr ended at start-up (status " << status << ")";
+        }
+        if (MonotonicSeconds() > end) {
+            Stop();
+            return testing::AssertionFailure() << "xcompmgr never took the display";
+        }
+        usleep(kSliceMilliseconds * 1000);
+    }
+    return testing::AssertionSuccess();
+}
+
+void PXTestCompositor::Stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    // The next test on this display finds no compositing manager.
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    while (CompositorSelectionIsHeld() && MonotonicSeconds() < end)
+        usleep(kSliceMilliseconds * 1000);
+}
+
+namespace {
 PXTestWindowManager* gSuiteWindowManager = nullptr;
 testing::AssertionResult gSuiteWindowManagerReady =
     testing::AssertionFailure() << "the suite's window manager was never started";
