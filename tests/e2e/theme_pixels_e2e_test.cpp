@@ -208,18 +208,17 @@ protected:
         return dictionary;
     }
 
-    // The dock of the dictionary in the theme, read as the program reads
+    // The dock of the dictionary, read as the program reads
     // its file, with a window of this process's own (made after any
     // compositing manager took the display, as the program's is).
-    static DockHandle SampleDock(const char* themeId, CFDictionaryRef dictionary) {
-        CFRef<CFStringRef> id(Str(themeId));
-        gPrefs.GlobalTheme = CopyThemeDictionary(id);
-        EXPECT_NE(gPrefs.GlobalTheme, nullptr) << themeId;
+    static DockHandle SampleDock(CFDictionaryRef dictionary) {
         DockHandle dock = nullptr;
         EXPECT_EQ(NewDockFromPropertyList(dictionary, &dock, false, false, 0, false), noErr);
         // Its window made for the dock as read, as start-up makes it.
-        if (dock)
+        if (dock) {
             EXPECT_EQ(RecreateDockWindow(dock), noErr);
+            EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
+        }
         return dock;
     }
 
@@ -251,9 +250,13 @@ protected:
         // This process's windows blend as the program's will.
         ASSERT_TRUE(PXTestWaitFor(
             [&] { return bool(gdk_screen_is_composited(gdk_screen_get_default())) == blended; }));
+        ReleaseThemes();
+        CFRef<CFStringRef> id(Str(themeId));
+        gPrefs.GlobalTheme = CopyThemeDictionary(id);
+        ASSERT_NE(gPrefs.GlobalTheme, nullptr) << themeId;
         CFRef<CFMutableDictionaryRef> dictionary(SampleDictionary());
         ASSERT_TRUE(dictionary);
-        DockHandle dock = SampleDock(themeId, dictionary);
+        DockHandle dock = SampleDock(dictionary);
         ASSERT_TRUE(dock && (*dock)->window);
         const auto drawn = Drawn(dock);
         EXPECT_EQ(DisposeDock(dock), noErr);
