@@ -65,12 +65,12 @@ UInt32 OnScreen(UInt32 drawn, bool blended) {
     const UInt32 alpha = drawn >> 24;
     if (alpha == 0)
         return kDesktop;
+    if (!blended)
+        return OpaqueShownColour(drawn);
     UInt32 shown = 0;
     for (int shift : {0, 8, 16}) {
         const UInt32 c = (drawn >> shift) & 255, behind = (kDesktop >> shift) & 255;
-        const UInt32 v = blended ? c + (behind * (255 - alpha) + 127) / 255
-                                 : std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha);
-        shown |= v << shift;
+        shown |= (c + (behind * (255 - alpha) + 127) / 255) << shift;
     }
     return shown;
 }
