@@ -8,7 +8,8 @@
 // undecorated top-levels with a type hint for their class. Levels above the
 // normal level ask the window manager to keep them above other programs.
 // With a compositor, windows use an RGBA visual for per-pixel translucency;
-// without one, the window's shape follows the opaque half of its pixels.
+// without one, its pixels show opaque wherever they are covered at all, and
+// its shape follows them.
 // Window alpha is _NET_WM_WINDOW_OPACITY, which X stores either way.
 #include "platform/ui/Windows.h"
 #include "platform/accessibility/HIAccessibilityInternal.h"
@@ -478,8 +479,9 @@ void InvalidateAll(WindowRef w) {
     ScheduleRect(w, {0, 0, Width(w->content), Height(w->content)});
 }
 
-// The opaque pixels (alpha at least one half: the top bit of the pixel) of
-// one row, as runs. Each run is passed over block by block, so that a row
+// The opaque pixels (alpha at least one half: the top bit of the pixel,
+// which pixels made opaque or left clear have or lack whole) of one row, as
+// runs. Each run is passed over block by block, so that a row
 // is read once whether it is wholly opaque, wholly clear (the most of a
 // dock) or mixed; a first pass over the whole row to tell the uniform ones
 // cost more than the runs themselves.

@@ -5,7 +5,6 @@
 // it: once without a compositing manager, where a window cannot blend and
 // each pixel the dock covers at all shows opaque in its own colour, and once
 // under xcompmgr, which blends the dock's translucency with the desktop.
-#include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -14,7 +13,6 @@
 #include "model/PXDockDictionary.h"
 #include "model/PXDockInfo.h"
 #include "model/PXLayers.h"
-#include "settings/PXColourSets.h"
 #include "settings/PXDockFont.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
@@ -180,9 +178,7 @@ protected:
     void TearDown() override {
         FlushThemeImageCache();
         FlushGradientCache();
-        const CFDictionaryRef theme = gPrefs.GlobalTheme;
-        gPrefs = saved_;
-        gPrefs.GlobalTheme = theme; // released by the theme fixture
+        RestorePrefsKeepingTheme(saved_);
         ThemeTest::TearDown();
     }
 
