@@ -109,8 +109,8 @@ OSStatus GetLayerColourSet(DockHandle dock, SInt16 layer, RGBColor* highlight, R
 namespace {
 
 // A window that cannot blend with what lies behind it (no compositing
-// manager) shows only its opaque half of pixels, so a translucent dock is
-// drawn opaque there; a dock without a window keeps its translucency.
+// manager) shows its pixels opaque, so a translucent dock is drawn opaque
+// there; a dock without a window keeps its translucency.
 bool WindowBlends(DockHandle dock) {
     TDockWindow* window = (*dock)->window;
     return !window || !window->GetMacWindow() || PXWindowShowsTranslucency(window->GetMacWindow());

@@ -25,6 +25,8 @@ PACKAGES=(
   libatspi2.0-dev
   # a small window manager for the tests of other programs' windows
   openbox
+  # a compositing manager, for the tests of docks drawn translucent on screen
+  xcompmgr
   # a second disk for the trash tests: an ext2 image mounted through a loop device
   e2fsprogs mount
   # a faster linker for the builds

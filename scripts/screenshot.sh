@@ -5,7 +5,7 @@
 # theme), waits until the dock window is drawn, and saves the screen around
 # it as docs/screenshot.png.
 # Usage: scripts/screenshot.sh [OUTPUT.png] (builds first when anything is
-# out of date); PELORIX_SHOT_THEME=night (classic, glass) takes another
+# out of date); PELORIX_SHOT_THEME=night (classic, glass, marble) takes another
 # shipped theme.
 set -euo pipefail
 cd "$(dirname "$0")/.."

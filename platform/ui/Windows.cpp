@@ -8,7 +8,8 @@
 // undecorated top-levels with a type hint for their class. Levels above the
 // normal level ask the window manager to keep them above other programs.
 // With a compositor, windows use an RGBA visual for per-pixel translucency;
-// without one, the window's shape follows the opaque half of its pixels.
+// without one, its pixels show opaque wherever they are covered at all, and
+// its shape follows them.
 // Window alpha is _NET_WM_WINDOW_OPACITY, which X stores either way.
 #include "platform/ui/Windows.h"
 #include "platform/accessibility/HIAccessibilityInternal.h"
@@ -478,8 +479,9 @@ void InvalidateAll(WindowRef w) {
     ScheduleRect(w, {0, 0, Width(w->content), Height(w->content)});
 }
 
-// The opaque pixels (alpha at least one half: the top bit of the pixel) of
-// one row, as runs. Each run is passed over block by block, so that a row
+// The opaque pixels (alpha at least one half: the top bit of the pixel,
+// which pixels made opaque or left clear have or lack whole) of one row, as
+// runs. Each run is passed over block by block, so that a row
 // is read once whether it is wholly opaque, wholly clear (the most of a
 // dock) or mixed; a first pass over the whole row to tell the uniform ones
 // cost more than the runs themselves.
@@ -545,6 +547,51 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
     }
     closeBand(bottom);
     return cairo_region_create_rectangles(rects.data(), int(rects.size()));
+}
+
+// A window that cannot blend shows each pixel whole or not at all. Left as
+// drawn, a partly covered pixel would show darkened (its colour as if over
+// black) where half covered or more and be cut away where less: a
+// translucent frame turned grey, and lost the part of it fainter than one
+// half behind a ragged edge. Each pixel the drawing covers at all is made
+// opaque in its own colour instead, so that the whole drawing shows and the
+// window's shape follows its outline.
+constexpr UInt32 kFullAlpha = 255;
+
+UInt32 OpaqueInOwnColour(UInt32 pixel) {
+    const UInt32 alpha = pixel >> 24;
+    if (alpha == 0 || alpha == kFullAlpha)
+        return pixel;
+    UInt32 opaque = kFullAlpha << 24;
+    for (int shift : {0, 8, 16}) {
+        const UInt32 c = (pixel >> shift) & 255;
+        opaque |= std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha) << shift;
+    }
+    return opaque;
+}
+
+void MakeCoveredPixelsOpaque(WindowRef w, const cairo_region_t* area) {
+    cairo_surface_t* s = w->pixels.Image();
+    cairo_surface_flush(s);
+    const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    cairo_region_t* within = area ? cairo_region_copy(area) : cairo_region_create();
+    const cairo_rectangle_int_t all{0, 0, width, height};
+    if (!area)
+        cairo_region_union_rectangle(within, &all);
+    cairo_region_intersect_rectangle(within, &all);
+    for (int i = 0, n = cairo_region_num_rectangles(within); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(within, i, &r);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            auto* row = reinterpret_cast<UInt32*>(data + y * stride);
+            for (int x = r.x; x < r.x + r.width; ++x)
+                row[x] = OpaqueInOwnColour(row[x]);
+        }
+        cairo_surface_mark_dirty_rectangle(s, r.x, r.y, r.width, r.height);
+    }
+    cairo_region_destroy(within);
 }
 
 // Brings the cached opaque region up to date after AREA of the port changed
@@ -1219,7 +1266,10 @@ void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
     if (!Live(w) || !w->widget)
         return;
     // Without an image the pixels are as the server holds them.
-    const bool reshaped = !w->rgba && w->pixels.HeldImage() && UpdateOpaquePixels(w, area);
+    const bool opaqueOnly = !w->rgba && w->pixels.HeldImage();
+    if (opaqueOnly)
+        MakeCoveredPixelsOpaque(w, area);
+    const bool reshaped = opaqueOnly && UpdateOpaquePixels(w, area);
     if (reshaped)
         ApplyShapes(w);
     if (!w->unput)

@@ -393,7 +393,7 @@ Boolean IsWindowUpdatePending(WindowRef window);
 void PXUpdatePendingWindows();
 // Whether the window's pixels are blended with what lies behind it (an
 // alpha visual under a compositing manager); without one, the window shows
-// only its opaque half of pixels.
+// each pixel covered at all opaque, in its own colour.
 Boolean PXWindowShowsTranslucency(WindowRef window);
 // Whether the program holds an image of the window's pixels: only while it
 // draws into the window (the X server keeps them otherwise).

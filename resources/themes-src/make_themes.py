@@ -9,12 +9,13 @@ Everything a theme is made of is in this file and art.py: the theme
 dictionaries below, and the drawing of every image. Change them here and
 build again."""
 
+import math
 import os
 import plistlib
 import shutil
 import sys
 
-from art import (Canvas, ellipse, horizontal, inside, outside, ring, round_rect, vertical)
+from art import (Canvas, ellipse, horizontal, inside, mix, outside, ring, round_rect, vertical)
 
 VERSION = "5.0"
 
@@ -128,7 +129,48 @@ def add_side_bar_frame(theme):
     b = across["Border"]
     down["Border"] = {"Top": b["Left"], "Left": b["Top"], "Bottom": b["Right"], "Right": b["Bottom"]}
     down["DoNotRotate"] = True
+    # A slice bounded to the bar's band along the top runs down the left
+    # edge instead (a band left along the top would be a seam there).
+    down["Background"] = transposed_bounds(down.get("Background"))
+    if down["Background"] is None:
+        del down["Background"]
     window["Vertical"] = down
+
+
+def transposed_bounds(tree):
+    """A copy of tree whose slices' "Bounds" have their sides and sizes
+    swapped across the diagonal (Top with Left, Height with Width)."""
+    swap = {"Top": "Left", "Left": "Top", "Bottom": "Right", "Right": "Bottom",
+            "Height": "Width", "Width": "Height"}
+    if isinstance(tree, list):
+        return [transposed_bounds(t) for t in tree]
+    if not isinstance(tree, dict):
+        return tree
+    copy = {}
+    for key, value in tree.items():
+        if key == "Bounds":
+            copy[key] = {swap.get(k, k): ("Width" if v == "Height" else
+                                          "Height" if v == "Width" else v)
+                         for k, v in value.items()}
+        else:
+            copy[key] = transposed_bounds(value)
+    return copy
+
+
+def drawn_tabs(behind, front, rim, text_colour, radius=5):
+    """Layer tabs drawn as tab shapes: the tabs behind in one colour, the
+    front tab in another with a rim, so that each tab shows as a shape of
+    its own with its name inside it."""
+    def part():
+        return {"North": variant(
+            layer(state([mask("NorthTab", Radius=radius), fill("Plain", **behind)],
+                        [mask("SelectedNorthTab", Radius=radius), fill("Plain", **front),
+                         mask("SelectedNorthTabFrame", Radius=radius, Width=1),
+                         fill("Plain", **rim)])),
+            foreground=layer(state([mask("NorthTabFrame", Radius=radius, Width=1),
+                                    fill("Plain", **rim)], [])),
+            border=(2, 8, 2, 8), TextColour=text_colour)}
+    return {name: part() for name in ("SingleTab", "FirstTab", "MiddleTab", "LastTab")}
 
 
 def running(slices):
@@ -358,6 +400,9 @@ def classic():
         "TextColour": text(0, 0, 0),
     }
     theme.update(title_bar(22, buttons, text(0.1, 0.1, 0.1, emboss=True)))
+    theme.update(drawn_tabs({"MainColour": colour(0.78, 0.78, 0.78)},
+                            {"MainColour": colour(0.96, 0.96, 0.96)},
+                            {"MainColour": colour(0.4, 0.4, 0.4)}, text(0, 0, 0)))
     palette = {
         "radius": 9, "frame_top": (0.93, 0.93, 0.93, 1), "frame_bottom": (0.72, 0.72, 0.72, 1),
         "edge": (0.35, 0.35, 0.35, 1), "slots": (0.6, 0.6, 0.6, 0.35),
@@ -518,7 +563,6 @@ def glass():
         "NoWindowShadow": True,
         "SupportsInactiveState": True,
         "ForceNameBackgrounds": True,
-        "Icon": {"IconColour": colour(0.85, 0.92, 1.0)},
         "TextColour": text(1, 1, 1, emboss=True, alpha=0.95),
         "Window": {
             "Horizontal": variant(layer(window, inactive=faint), border=(20, 8, 8, 8)),
@@ -571,6 +615,10 @@ def glass():
                 inactive=[image("GlassOrb.png", Alpha=0.4)])
     theme.update(title_bar(20, [("Close", orb), ("Collapse", orb), ("Zoom", orb)],
                            text(1, 1, 1, emboss=True)))
+    theme.update(drawn_tabs({"MainColour": colour(1, 1, 1), "Alpha": 0.2},
+                            {"MainColour": colour(0.75, 0.87, 1.0), "Alpha": 0.55},
+                            {"MainColour": colour(1, 1, 1), "Alpha": 0.7},
+                            text(1, 1, 1, emboss=True), radius=6))
     palette = {
         "radius": 10, "widgets": ((1, 1, 1, 0.85),) * 3, "frame_top": (0.75, 0.85, 0.97, 0.55), "frame_bottom": (0.35, 0.45, 0.6, 0.25),
         "edge": (1, 1, 1, 0.6), "slots": (1, 1, 1, 0.12),
@@ -683,6 +731,9 @@ def tabbed():
             rollover_inactive=[mask("HorizontalYang"), fill("Plain", MainColour=amber,
                                                             Alpha=0.15)]),
             SpacingHeight=4, SpacingWidth=2)},
+        "EmptySlot": {"North": variant(layer([
+            adorn("FrameRoundRect", Radius=6, Width=1, MainColour=amber,
+                  **bounds(Top=3, Left=3, Bottom=3, Right=3))]))},
         "SelectionRing": {"North": variant(foreground=layer([
             mask("FrameRoundRectOptionalCorners", Radius=6, Width=2, TopLeft=True,
                  TopRight=True),
@@ -730,11 +781,143 @@ def tabbed():
     return theme, images, preview(palette, tabs=True, drawer=True)
 
 
+def marble_texture(period, seed=7):
+    """A colour function of x, y for white marble with grey veins, repeating
+    every period pixels both ways so that its pieces tile without seams."""
+    import random
+    rng = random.Random(seed)
+    grids = []
+    for cells in (3, 6, 12, 24):
+        grids.append((cells, [[rng.random() for _ in range(cells)] for _ in range(cells)]))
+
+    def noise(x, y):
+        total, weight, amplitude = 0.0, 0.0, 1.0
+        for cells, grid in grids:
+            u, v = x / period * cells, y / period * cells
+            i, j = int(math.floor(u)), int(math.floor(v))
+            fu, fv = u - i, v - j
+            fu, fv = fu * fu * (3 - 2 * fu), fv * fv * (3 - 2 * fv)
+            a = grid[j % cells][i % cells]
+            b = grid[j % cells][(i + 1) % cells]
+            c = grid[(j + 1) % cells][i % cells]
+            d = grid[(j + 1) % cells][(i + 1) % cells]
+            top, bottom = a + (b - a) * fu, c + (d - c) * fu
+            total += amplitude * (top + (bottom - top) * fv)
+            weight += amplitude
+            amplitude *= 0.5
+        return total / weight
+
+    stone, vein = (0.94, 0.93, 0.9), (0.52, 0.53, 0.58)
+
+    def colour(x, y):
+        phase = 2 * math.pi * ((x + y) / period) + 9.0 * noise(x, y)
+        strength = abs(math.sin(phase)) ** 0.25
+        r, g, b = mix(vein, stone, strength)
+        return (r, g, b, 1.0)
+    return colour
+
+
+def marble():
+    """Polished white marble with grey veins, a grey rim, drawn layer tabs
+    and the dock's own colours left aside."""
+    texture = marble_texture(72)
+    edge = (0.42, 0.42, 0.45, 1)
+    frame = Canvas(96, 96)
+    body = round_rect(0.5, 0.5, 95.5, 95.5, 10)
+    frame.paint(body, lambda x, y: texture(x - 12, y - 12))
+    frame.paint(ring(body, 1.5), edge)
+    tile = Canvas(72, 72)
+    tile.paint(round_rect(0, 0, 72, 72, 0), texture)
+    images = {
+        "MarbleFrame.px5image": nine(frame, 12, 12, 12, 12, tile_edges=True, tile_main=True),
+        "MarbleSlab.png": tile,
+        "MarbleRunning.png": dot(8, (0.3, 0.3, 0.34, 1), (1, 1, 1, 0.9)),
+    }
+    grey = colour(0.42, 0.42, 0.45)
+    dark = colour(0.25, 0.25, 0.28)
+    buttons = []
+    for name, hue in (("Close", (0.75, 0.3, 0.28)), ("Collapse", (0.8, 0.66, 0.3)),
+                      ("Zoom", (0.4, 0.62, 0.38))):
+        buttons.append((name, layer(
+            [mask("Oval"), fill("Plain", MainColour=colour(*hue)),
+             adorn("FrameOval", Width=1, MainColour=dark)],
+            inactive=[mask("Oval"), fill("Plain", MainColour=colour(0.85, 0.85, 0.85)),
+                      adorn("FrameOval", Width=1, MainColour=grey)])))
+    framed = [image("MarbleFrame.px5image", FillWindow=True)]
+    theme = {
+        "Window": {
+            "Horizontal": variant(layer(framed), border=(22, 6, 6, 6)),
+            "NoTitlebar": variant(layer(framed), border=(6, 6, 6, 6)),
+            "NorthDrawer": variant(layer([mask("RoundRect", Radius=8),
+                                          image("MarbleFrame.px5image")]),
+                                   border=(2, 6, 6, 6)),
+        },
+        "Content": {"Horizontal": variant(
+            layer([mask("RoundRect", Radius=6), fill("Plain", MainColour=colour(1, 1, 1),
+                                                     Alpha=0.25)]),
+            border=(2, 2, 2, 2))},
+        "Slots": {"North": variant(
+            layer([fill("Plain", MainColour=colour(1, 1, 1), Alpha=0.2)]),
+            foreground=layer([adorn("FrameRect", Width=1, MainColour=grey, Alpha=0.5)]),
+            border=(2, 2, 2, 2))},
+        "NameBar": {"North": variant(
+            layer([fill("Plain", MainColour=colour(0.3, 0.3, 0.33), Alpha=0.15)]),
+            border=(1, 4, 1, 4), TextColour=text(0.15, 0.15, 0.18))},
+        "Slot": {"North": variant(
+            layer(state([], [mask("RoundRect", Radius=8),
+                             fill("Plain", MainColour=colour(0.55, 0.57, 0.62), Alpha=0.45)]),
+                  rollover=[mask("RoundRect", Radius=8),
+                            fill("Plain", MainColour=colour(1, 1, 1), Alpha=0.35)]),
+            SpacingHeight=4, SpacingWidth=4)},
+        "EmptySlot": {"North": variant(layer([
+            adorn("FrameRoundRect", Radius=7, Width=1, MainColour=grey, Alpha=0.45,
+                  **bounds(Top=3, Left=3, Bottom=3, Right=3))]))},
+        "Tabs": {"North": variant(layer([fill("Plain", MainColour=grey, Alpha=0.15,
+                                              FillTabBar=True)]),
+                                  border=(2, 2, 0, 2))},
+        "Label": {"North": variant(layer([mask("RoundedEndRect"),
+                                          fill("Plain", MainColour=colour(0.22, 0.22, 0.25),
+                                               Alpha=0.85)]),
+                                   TextColour=text(1, 1, 1))},
+        "LabelSelectionRing": {"North": variant(layer([
+            mask("RoundedEndRect"), fill("Plain", MainColour=colour(0.45, 0.5, 0.6))]))},
+        "SelectionRing": {"North": variant(foreground=layer([
+            adorn("FrameRoundRect", Radius=8, Width=2, MainColour=dark)]))},
+        "RunningAppIndicator": running([
+            image("MarbleRunning.png", **bounds(Height=6, Width="Height", Bottom=1))]),
+        "MinimisedDock": {"North": variant(layer([image("MarbleSlab.png"),
+                                                  adorn("FrameRect", Width=1, MainColour=grey)]),
+                                           border=(3, 3, 3, 3))},
+        "Drawer": {"Height": 8,
+                   "NorthDrawer": variant(layer([mask("RoundedEndRect"),
+                                                 image("MarbleSlab.png"),
+                                                 adorn("FrameRect", Width=1,
+                                                       MainColour=grey)]))},
+        "TextColour": text(0.15, 0.15, 0.18),
+    }
+    theme.update(title_bar(22, buttons, text(0.2, 0.2, 0.24)))
+    theme.update(drawn_tabs({"MainColour": colour(0.82, 0.82, 0.84)},
+                            {"MainColour": colour(0.97, 0.96, 0.94)},
+                            {"MainColour": grey}, text(0.15, 0.15, 0.18)))
+    palette = {
+        "radius": 10, "frame_top": (0.94, 0.93, 0.9, 1), "frame_bottom": (0.82, 0.82, 0.83, 1),
+        "edge": edge, "slots": (1, 1, 1, 0.2),
+        "slot": (1, 1, 1, 0), "slot_selected": (0.55, 0.57, 0.62, 0.45),
+        "icon_top": (0.6, 0.62, 0.7, 1), "icon_bottom": (0.3, 0.32, 0.4, 1),
+        "name_bar": (0.3, 0.3, 0.33, 0.15), "tab_front": (0.97, 0.96, 0.94, 1),
+        "tab_back": (0.82, 0.82, 0.84, 1),
+        "widgets": ((0.75, 0.3, 0.28, 1), (0.8, 0.66, 0.3, 1), (0.4, 0.62, 0.38, 1)),
+    }
+    return theme, images, preview(palette, tabs=True)
+
+
 THEMES = (
     ("Pelorix Classic", "example.orrinworks.pelorix.theme.classic", classic),
     ("Pelorix Night", "example.orrinworks.pelorix.theme.night", night),
     ("Pelorix Glass", "example.orrinworks.pelorix.theme.glass", glass),
     ("Pelorix Tabs", "example.orrinworks.pelorix.theme.tabs", tabbed),
+    # The theme stored docks and preferences name when they name none.
+    ("Pelorix Marble", "example.orrinworks.pelorix.theme.marble", marble),
 )
 
 

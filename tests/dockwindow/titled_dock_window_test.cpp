@@ -108,7 +108,8 @@ protected:
         DrawMetalFrame(canvas.ctx, Mac(dock));
         for (int x = 2; x < width - 2; ++x) {
             UInt32 shown = 0;
-            const UInt32 drawn = canvas.At(x, structure.bottom - 1 - y) & 0xFFFFFF;
+            // No compositing manager here: the window cannot blend.
+            const UInt32 drawn = OpaqueShownColour(canvas.At(x, structure.bottom - 1 - y));
             if (!XPixel(dock, x, y, &shown) || !Near(shown, drawn)) {
                 char text[96];
                 snprintf(text, sizeof text, "at %d,%d: X %06x, frame %06x", x, y, unsigned(shown),

@@ -105,9 +105,7 @@ protected:
         gHoveredSlotLayer = 0;
         FlushThemeImageCache();
         FlushGradientCache();
-        const CFDictionaryRef theme = gPrefs.GlobalTheme;
-        gPrefs = saved_;
-        gPrefs.GlobalTheme = theme; // released by the theme fixture
+        RestorePrefsKeepingTheme(saved_);
         ThemeTest::TearDown();
     }
 

@@ -15,6 +15,7 @@
 #include "platform/graphics/Offscreen.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXDockFont.h"
+#include "settings/PXPrefs.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -240,8 +241,13 @@ TEST(DockIconPixelsE2ETest, TheSlotsIconIsOnScreenWhereTheGeometryPutsIt) {
     CFRef<CFMutableDictionaryRef> dock(DockDictionary(item));
     const fs::path dockFile = home.Config() / "pelorix" / "Docks" / "Beacon.px5d";
     WritePropertyList(dockFile, dock);
+    // The plain look, which the layout below is worked out for: no theme,
+    // chosen on this system (preferences from before it get the default
+    // theme in place of none).
     home.WritePrefs("<key>HaveImportedAppleDock</key><true/>"
                     "<key>AskedAboutVersionChecking</key><true/>"
+                    "<key>ThemeID</key><string>" kPXThemeNone "</string>"
+                    "<key>OSVersion</key><string>10.6.8</string>"
                     "<key>Docks</key><array><string>file://" +
                     dockFile.string() + "</string></array>");
     const DockLayout layout = LayoutOf(dock);

@@ -5,6 +5,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/QuickDraw.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -75,4 +76,19 @@ inline std::string Hex(uint32_t v) {
     char b[16];
     std::snprintf(b, sizeof b, "%08X", v);
     return b;
+}
+
+// How a window that cannot blend (no compositing manager) shows a drawn
+// premultiplied pixel: not at all where the drawing leaves it clear (0),
+// else opaque in its own colour, as 0xRRGGBB.
+inline uint32_t OpaqueShownColour(uint32_t premultiplied) {
+    const uint32_t alpha = premultiplied >> 24;
+    if (alpha == 0)
+        return 0;
+    uint32_t colour = 0;
+    for (int shift : {0, 8, 16}) {
+        const uint32_t c = (premultiplied >> shift) & 255;
+        colour |= std::min<uint32_t>(255, (c * 255 + alpha / 2) / alpha) << shift;
+    }
+    return colour;
 }

@@ -384,6 +384,37 @@ testing::AssertionResult PXTestDisplayIsThere() {
     return ToolkitStarted("no display");
 }
 
+namespace {
+// Starts a program that serves the display (argv[0], quietly, ended with
+// this process) and waits until ready() holds; fails when it cannot be
+// started, ends first or is not ready in time (it is then ended).
+testing::AssertionResult StartDisplayProgram(char* const argv[], pid_t* pid,
+                                             const std::function<bool()>& ready) {
+    const std::string name = argv[0];
+    *pid = SpawnTiedQuietly(argv[0], argv);
+    if (*pid <= 0)
+        return testing::AssertionFailure()
+               << name << " could not be started (scripts/install-deps.sh installs it)";
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    while (!ready()) {
+        int status = 0;
+        if (waitpid(*pid, &status, WNOHANG) == *pid) {
+            *pid = 0;
+            return testing::AssertionFailure()
+                   << name << " ended at start-up (status " << status << ")";
+        }
+        if (MonotonicSeconds() > end) {
+            kill(*pid, SIGTERM);
+            waitpid(*pid, nullptr, 0);
+            *pid = 0;
+            return testing::AssertionFailure() << name << " never took the display";
+        }
+        usleep(kSliceMilliseconds * 1000);
+    }
+    return testing::AssertionSuccess();
+}
+} // namespace
+
 testing::AssertionResult PXTestWindowManager::Start() {
     if (testing::AssertionResult started = ToolkitStarted("no display for the window manager");
         !started)
@@ -391,26 +422,10 @@ testing::AssertionResult PXTestWindowManager::Start() {
     if (WindowManagerSelectionIsHeld())
         return testing::AssertionSuccess(); // the display's own (PELORIX_USE_DISPLAY)
     char* argv[] = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
-    pid_ = SpawnTiedQuietly("openbox", argv);
-    if (pid_ <= 0)
-        return testing::AssertionFailure()
-               << "openbox could not be started (scripts/install-deps.sh installs it)";
-    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
     FramedProbe probe;
-    while (!WindowManagerSelectionIsHeld() || !WindowManagerIsManaging() || !probe.Framed()) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = 0;
-            return testing::AssertionFailure()
-                   << "openbox ended at start-up (status " << status << ")";
-        }
-        if (MonotonicSeconds() > end) {
-            Stop();
-            return testing::AssertionFailure() << "openbox never took the display";
-        }
-        usleep(kSliceMilliseconds * 1000);
-    }
-    return testing::AssertionSuccess();
+    return StartDisplayProgram(argv, &pid_, [&] {
+        return WindowManagerSelectionIsHeld() && WindowManagerIsManaging() && probe.Framed();
+    });
 }
 
 void PXTestWindowManager::Stop() {
@@ -419,6 +434,39 @@ void PXTestWindowManager::Stop() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
+}
+
+namespace {
+// Whether a compositing manager owns the display's selection for it.
+bool CompositorSelectionIsHeld() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    const bool held =
+        XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+    XCloseDisplay(display);
+    return held;
+}
+} // namespace
+
+testing::AssertionResult PXTestCompositor::Start() {
+    if (CompositorSelectionIsHeld())
+        return testing::AssertionFailure() << "the display already has a compositing manager";
+    char* argv[] = {const_cast<char*>("xcompmgr"), nullptr};
+    return StartDisplayProgram(argv, &pid_, CompositorSelectionIsHeld);
+}
+
+void PXTestCompositor::Stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    // The next test on this display finds no compositing manager.
+    const double end = MonotonicSeconds() + kPXTestWaitSeconds;
+    while (CompositorSelectionIsHeld() && MonotonicSeconds() < end)
+        usleep(kSliceMilliseconds * 1000);
 }
 
 namespace {

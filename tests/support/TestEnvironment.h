@@ -84,6 +84,26 @@ private:
     pid_t pid_ = 0;
 };
 
+// A compositing manager (xcompmgr) blending the windows of the test display
+// while the holder lives.
+class PXTestCompositor {
+public:
+    PXTestCompositor() = default;
+    PXTestCompositor(const PXTestCompositor&) = delete;
+    PXTestCompositor& operator=(const PXTestCompositor&) = delete;
+    ~PXTestCompositor() { Stop(); }
+
+    // Starts it and waits until it owns the display's compositing-manager
+    // selection (_NET_WM_CM_S<screen>); fails when it cannot be started, the
+    // display already has one, or it never takes the selection.
+    testing::AssertionResult Start();
+    // Ends it and waits until the selection is let go.
+    void Stop();
+
+private:
+    pid_t pid_ = 0;
+};
+
 // The window manager a suite of tests shares: started before the suite's
 // first test and stopped after its last. Ready() tells whether it took the
 // display; a suite may narrow it with checks of its own.

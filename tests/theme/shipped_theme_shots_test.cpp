@@ -6,6 +6,7 @@
 // to theme, and the glass theme must stay see-through. With
 // PELORIX_THEME_SHOTS=<folder> each drawing is also written there as
 // <Theme>.png (scripts/theme-shots makes the README's pictures so).
+#include "dockwindow/PXLayerTabs.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/Offscreen.h"
 #include "platform/graphics_pixels.h"
@@ -38,7 +39,8 @@ struct Shipped {
 const Shipped kShipped[] = {{"example.orrinworks.pelorix.theme.classic", "Classic"},
                             {"example.orrinworks.pelorix.theme.night", "Night"},
                             {"example.orrinworks.pelorix.theme.glass", "Glass"},
-                            {"example.orrinworks.pelorix.theme.tabs", "Tabs"}};
+                            {"example.orrinworks.pelorix.theme.tabs", "Tabs"},
+                            {"example.orrinworks.pelorix.theme.marble", "Marble"}};
 
 // One part to draw: its name, rectangle, position key and sub-state.
 struct Piece {
@@ -251,6 +253,75 @@ TEST_F(ShippedThemeShotsTest, EachShippedThemeDrawsASampleDock) {
     // The glass frame lets the desktop through; the others are solid.
     EXPECT_GT(frameAlpha["Glass"], 0);
     EXPECT_LT(frameAlpha["Glass"], 200);
-    for (const char* solid : {"Classic", "Night", "Tabs"})
+    for (const char* solid : {"Classic", "Night", "Tabs", "Marble"})
         EXPECT_EQ(frameAlpha[solid], 255) << solid;
+}
+
+// What a dock shows in every theme: each layer tab of a dock of four layers
+// as a shape of its own, the front one unlike those behind it (a theme
+// without tab parts leaves only the names, run together), and an outline
+// where a slot is empty.
+TEST_F(ShippedThemeShotsTest, EachThemeDrawsTabShapesAndEmptySlotOutlines) {
+    constexpr SInt16 kLayers = 4;
+    const CGRect tab = CGRectMake(0, 0, kTabWidth, kTabStrip);
+    const CGRect slot = CGRectMake(0, 0, kSlotSide, kSlotSide);
+    for (const Shipped& shipped : kShipped) {
+        SCOPED_TRACE(shipped.shot);
+        CFRef<CFStringRef> identifier(Str(shipped.id));
+        CFRef<CFDictionaryRef> theme(CopyThemeDictionary(identifier));
+        ASSERT_TRUE(theme);
+        DockDrawInfo info{};
+        for (SInt16 n = 1; n <= kLayers; ++n) {
+            CFStringRef part = GetLayerTabPartName(theme, kLayers, n);
+            SCOPED_TRACE(PXStringUTF8(part));
+            PXTestCanvas behind(kTabWidth, kTabStrip), front(kTabWidth, kTabStrip);
+            for (bool background : {true, false}) {
+                info.windowRect = info.portRect = tab;
+                DrawThemePart(behind.ctx, tab, info, theme, part, kNorth, true, background, false,
+                              false, kHighlight, kMain, kShadow);
+                DrawThemePart(front.ctx, tab, info, theme, part, kNorth, true, background, true,
+                              false, kHighlight, kMain, kShadow);
+            }
+            EXPECT_GT(behind.Painted(0, 0, kTabWidth, kTabStrip), kTabWidth * kTabStrip / 2)
+                << behind.Picture();
+            EXPECT_GT(front.Painted(0, 0, kTabWidth, kTabStrip), kTabWidth * kTabStrip / 2)
+                << front.Picture();
+            EXPECT_NE(MeanColour(behind, tab), MeanColour(front, tab));
+        }
+        // A theme without an empty slot of its own draws it as a slot.
+        CFStringRef empty =
+            ThemeHasPart(theme, CFSTR("EmptySlot")) ? CFSTR("EmptySlot") : CFSTR("Slot");
+        PXTestCanvas outline(kSlotSide, kSlotSide);
+        info.windowRect = info.portRect = slot;
+        for (bool background : {true, false})
+            DrawThemePart(outline.ctx, slot, info, theme, empty, kNorth, true, background, false,
+                          false, kHighlight, kMain, kShadow);
+        EXPECT_GT(outline.Painted(0, 0, kSlotSide, kSlotSide), 0) << "no outline";
+    }
+    EXPECT_TRUE(alerts.empty());
+}
+
+// A frame whose title bar runs down its left edge draws the bar's band
+// there, not as a seam across its top edge.
+TEST_F(ShippedThemeShotsTest, ASideTitleBarsBandRunsDownTheLeftEdge) {
+    constexpr int kWidth = 200, kHeight = 120, kInside = 60;
+    CFRef<CFDictionaryRef> theme(
+        CopyThemeDictionary(CFSTR("example.orrinworks.pelorix.theme.tabs")));
+    ASSERT_TRUE(theme);
+    const ThemeEdges bar = GetThemePartBorder(theme, CFSTR("Window"), CFSTR("Vertical"));
+    ASSERT_GT(bar.left, bar.top);
+    DockDrawInfo info{};
+    info.windowRect = CGRectMake(0, 0, kWidth, kHeight);
+    info.portRect = Inset(info.windowRect, bar);
+    PXTestCanvas frame(kWidth, kHeight);
+    for (bool background : {true, false})
+        DrawThemePart(frame.ctx, info.windowRect, info, theme, CFSTR("Window"), CFSTR("Vertical"),
+                      true, background, false, false, kHighlight, kMain, kShadow);
+    // In CG space the top edge is the last row.
+    const UInt32 middle = frame.At(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(frame.At(kWidth / 2, kHeight - 1 - bar.top / 2 - 1), middle)
+        << "a band across the top\n"
+        << frame.Picture();
+    EXPECT_NE(frame.At(bar.left / 2, kInside), middle) << "no band down the left\n"
+                                                       << frame.Picture();
 }

@@ -93,7 +93,8 @@ void Walk(CFTypeRef value, const std::string& where, TreeFacts& facts) {
 
 const char* const kShippedIds[] = {
     "example.orrinworks.pelorix.theme.classic", "example.orrinworks.pelorix.theme.night",
-    "example.orrinworks.pelorix.theme.glass", "example.orrinworks.pelorix.theme.tabs"};
+    "example.orrinworks.pelorix.theme.glass", "example.orrinworks.pelorix.theme.tabs",
+    "example.orrinworks.pelorix.theme.marble"};
 
 // Whether the clip of the slice's shape is a shape of its own: a name
 // outside the vocabulary clips to the plain rectangle, so a misspelt shape
@@ -139,9 +140,9 @@ protected:
 
 } // namespace
 
-TEST_F(ShippedThemesTest, AllFourLoadWholeWithTheirImagesAndPreview) {
+TEST_F(ShippedThemesTest, AllLoadWholeWithTheirImagesAndPreview) {
     CFRef<CFArrayRef> bundles(CopyThemeBundles());
-    ASSERT_EQ(CFArrayGetCount(bundles), 4);
+    ASSERT_EQ(CFArrayGetCount(bundles), CFIndex(std::size(kShippedIds)));
     for (const char* id : kShippedIds) {
         CFRef<CFStringRef> identifier(Str(id));
         CFRef<CFBundleRef> bundle(CopyThemeBundleWithIdentifier(identifier));
@@ -207,20 +208,20 @@ TEST_F(ShippedThemesTest, ThemeWideValuesReadBackAsMade) {
          8,
          4,
          4,
-         0,
+         4,
          {22, 6, 6, 6}},
         {kShippedIds[1], {"ForceNameBackgrounds"}, 0, 7, 6, 6, 4, {20, 5, 5, 5}},
         // Glass keeps its slot spacing as written (DoNotRotate); its drawer
         // size is given as a width.
         {kShippedIds[2],
-         {"SupportsColours", "NoWindowShadow", "SupportsInactiveState", "ForceNameBackgrounds",
-          "IconColour"},
+         {"SupportsColours", "NoWindowShadow", "SupportsInactiveState", "ForceNameBackgrounds"},
          0,
          9,
          2,
          8,
-         0,
+         4,
          {20, 8, 8, 8}},
+        {kShippedIds[4], {}, 0, 8, 4, 4, 4, {22, 6, 6, 6}},
         {kShippedIds[3],
          {"SupportsColours", "MinimisedHack", "TransitionWholeContent",
           "HideDrawerContentBorderWithTabsShowing", "WindowRedrawOnDockDraw"},

@@ -69,6 +69,14 @@ protected:
         ModelTest::TearDown();
     }
 
+    // Puts the preferences record back as a test saved it, keeping the
+    // global theme loaded since, which ReleaseThemes releases.
+    static void RestorePrefsKeepingTheme(const PrefsRecord& saved) {
+        const CFDictionaryRef theme = gPrefs.GlobalTheme;
+        gPrefs = saved;
+        gPrefs.GlobalTheme = theme;
+    }
+
     void ReleaseThemes() {
         if (gPrefs.GlobalTheme)
             CFRelease(gPrefs.GlobalTheme);
