@@ -74,6 +74,11 @@ SInt16 ShowStandardAlertWithParams(AlertType alertType, SInt16 messageIndex,
                                    SInt16 cancelButtonIndex, SInt16 otherButtonIndex,
                                    bool cancelKey, CFStringRef param0, CFStringRef param1,
                                    bool useFilter);
+// A question the user may leave for later: Escape, closing the alert and the
+// end of the session answer 0, and the caller asks again another time.
+SInt16 ShowQuestionAlert(AlertType alertType, SInt16 messageIndex, SInt16 explanationIndex,
+                         SInt16 defaultButtonIndex, SInt16 cancelButtonIndex,
+                         SInt16 otherButtonIndex);
 // A stop alert whose only text is item index of string list 128.
 OSStatus ShowStopAlert(SInt16 index);
 // The note alert after a failed script: the script's error text (or a
