@@ -123,8 +123,8 @@ SInt16 RunAlertWithTexts(AlertType alertType, CFStringRef message, CFStringRef e
 
 SInt16 ShowAlertFromStrings(AlertType alertType, SInt16 messageIndex, SInt16 explanationIndex,
                             SInt16 defaultIndex, SInt16 cancelIndex, SInt16 otherIndex,
-                            bool cancelKey, CFStringRef param0, CFStringRef param1,
-                            bool twoParams, UInt32 flags = 0) {
+                            bool cancelKey, CFStringRef param0, CFStringRef param1, bool twoParams,
+                            UInt32 flags = 0) {
     CFStringRef message = CopyAlertString(messageIndex);
     if (message && param0 && (!twoParams || param1)) {
         CFStringRef substituted = twoParams ? CreateStringWithTwoParams(param0, param1, message)
