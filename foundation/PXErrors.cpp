@@ -194,7 +194,15 @@ void PXRemoveQuitSaveHook(PXQuitSaveHook hook) {
     hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
 }
 
+void StopFileTransfersForQuit() {
+    // A copy stops at its next read or write; only a stuck device would take
+    // longer, and then the program quits without waiting for it.
+    constexpr double kStopSeconds = 5;
+    PXStopFileTransfers(kStopSeconds);
+}
+
 void QuitApplicationNow(long) {
+    StopFileTransfersForQuit();
     if (gStartupFinished) {
         SavePreferences();
         // Edits not yet saved (dirty docks) are saved by the hooks their

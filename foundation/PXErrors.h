@@ -34,10 +34,15 @@ inline OSStatus ReportAndPass(OSStatus err, const char* sourcePath, SInt32 line)
     return err;
 }
 
-// The last-resort exit: saves the preferences (when start-up had finished),
+// The last-resort exit: stops the copies and moves still running (each
+// removes what it made), saves the preferences (when start-up had finished),
 // runs every registered quit-save hook, releases what start-up made and ends
 // the process. Never returns.
 [[noreturn]] void QuitApplicationNow(long unused);
+
+// Stops the copies and moves still running and waits a few seconds at most
+// for each to remove what it made: every way to the quit runs it first.
+void StopFileTransfersForQuit();
 
 // Registers a last-resort save run by QuitApplicationNow before the process
 // ends (the dock model registers the saving of docks with unsaved edits).
