@@ -19,16 +19,6 @@ namespace {
 constexpr char kAlertTitle[] = "Pelorix";
 constexpr guint kLookMillis = 20;
 
-class UiAlertsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
-    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
-    void SetUp() override {
-        ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_TRUE(PXSuiteWindowManager::Ready());
-    }
-};
-
 // Once the alert is on screen, presses the keys in it one by one, or ends
 // the session when the list is empty.
 struct Answering {
@@ -73,7 +63,10 @@ OSStatus ShowAlert(SInt16 cancelButton, UInt32 flags, Answering* answering, Dial
     return err;
 }
 
-TEST_F(UiAlertsTest, EscapeAnswersTheCancelButtonOrLeavesAQuestionUnanswered) {
+TEST(UiAlertsTest, EscapeAnswersTheCancelButtonOrLeavesAQuestionUnanswered) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    PXTestWindowManager wm;
+    ASSERT_TRUE(wm.Start());
     const struct {
         const char* name;
         SInt16 cancelButton;
@@ -104,7 +97,10 @@ TEST_F(UiAlertsTest, EscapeAnswersTheCancelButtonOrLeavesAQuestionUnanswered) {
 
 // The end of the session stays for the rest of the process: this test is
 // the file's last.
-TEST_F(UiAlertsTest, TheEndOfTheSessionAnswersEveryAlertAsCancelled) {
+TEST(UiAlertsTest, TheEndOfTheSessionAnswersEveryAlertAsCancelled) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    PXTestWindowManager wm;
+    ASSERT_TRUE(wm.Start());
     Answering ending;
     DialogItemIndex hit = -1;
     EXPECT_EQ(ShowAlert(kAlertStdAlertCancelButton, 0, &ending, &hit), userCanceledErr);
