@@ -5,6 +5,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/ui/Alerts.h"
+#include "support/HeldUpFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -139,56 +140,6 @@ std::string ShownProgress(const char* title) {
     return second == std::string::npos ? "" : texts.substr(first + 1, second - first - 1);
 }
 
-// The names in the folder other than those given.
-std::vector<std::string> OtherNames(const fs::path& folder, std::vector<std::string> known) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (std::find(known.begin(), known.end(), entry.path().filename()) == known.end())
-            names.push_back(entry.path().filename());
-    return names;
-}
-
-// A folder on another file system than the test's own whose copy is held up
-// by a lease on its second file: opening that file waits until the test lets
-// go of the lease.
-class HeldUpFolder {
-public:
-    const std::string bytes = std::string(1 << 20, 'p');
-
-    // A new folder "Photos" with a.bin (bytes) and b.bin ("slow", held).
-    testing::AssertionResult Make(const fs::path& testFolder) {
-        // The lease's holder hears of the opening through this signal.
-        signal(SIGIO, SIG_IGN);
-        struct stat there {
-        }, here{};
-        fs::create_directories(other_);
-        if (stat(other_.c_str(), &there) != 0 || stat(testFolder.c_str(), &here) != 0 ||
-            there.st_dev == here.st_dev)
-            return testing::AssertionFailure() << "the source needs another file system";
-        fs::create_directories(Photos());
-        std::ofstream(Photos() / "a.bin", std::ios::binary) << bytes;
-        std::ofstream(Photos() / "b.bin") << "slow";
-        held_ = open((Photos() / "b.bin").c_str(), O_RDONLY);
-        if (held_ < 0 || fcntl(held_, F_SETLEASE, F_WRLCK) != 0)
-            return testing::AssertionFailure() << "no lease: " << strerror(errno);
-        return testing::AssertionSuccess();
-    }
-    fs::path Photos() const { return other_ / "Photos"; }
-    void LetGo() {
-        if (held_ >= 0)
-            close(held_);
-        held_ = -1;
-    }
-    ~HeldUpFolder() {
-        LetGo();
-        fs::remove_all(other_);
-    }
-
-private:
-    const fs::path other_ = fs::path("/dev/shm") / ("pelorix-transfer-" + std::to_string(getpid()));
-    int held_ = -1;
-};
-
 // A copy or move still running after a moment shows in the window of copies
 // and moves, and its Stop button (Return in that window) ends it losing
 // nothing: what was made of the target goes, and the source stays whole,
@@ -200,7 +151,7 @@ TEST_F(FileManagerRequestsTest, ALongTransferShowsInAWindowWhereStoppingItLosesN
     constexpr char kWindow[] = "Copies and Moves";
     for (const bool copy : {true, false}) {
         SCOPED_TRACE(copy ? "a copy" : "a move across file systems");
-        HeldUpFolder source;
+        PXHeldUpFolder source;
         ASSERT_TRUE(source.Make(root_ / "into"));
         const fs::path photos = source.Photos();
         const std::string& bytes = source.bytes;
@@ -218,7 +169,7 @@ TEST_F(FileManagerRequestsTest, ALongTransferShowsInAWindowWhereStoppingItLosesN
         source.LetGo();
         ASSERT_TRUE(Settled());
         EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(getpid(), kWindow); }));
-        EXPECT_EQ(OtherNames(root_ / "into", {"a.txt"}), std::vector<std::string>{})
+        EXPECT_EQ(PXTestOtherNames(root_ / "into", {"a.txt"}), std::vector<std::string>{})
             << "the partial copy is gone";
         EXPECT_EQ(fs::file_size(photos / "a.bin"), bytes.size());
         EXPECT_EQ("slow", Read(photos / "b.bin"));
@@ -232,7 +183,7 @@ TEST_F(FileManagerRequestsTest, AHalfMadeCopyNeverTakesTheNameAndTheQuitRemovesI
     const fs::path into = root_ / "into";
     for (const bool copy : {true, false}) {
         SCOPED_TRACE(copy ? "a copy" : "a move across file systems");
-        HeldUpFolder source;
+        PXHeldUpFolder source;
         ASSERT_TRUE(source.Make(into));
         FSRef item = Ref(source.Photos()), folder = Ref(into);
         ASSERT_EQ(noErr, MoveOrCopyFileToFolder(&item, &folder, copy, false));
@@ -240,7 +191,7 @@ TEST_F(FileManagerRequestsTest, AHalfMadeCopyNeverTakesTheNameAndTheQuitRemovesI
         fs::path staged;
         EXPECT_TRUE(PXTestWaitFor([&] {
             std::error_code e;
-            for (const std::string& name : OtherNames(into, {"a.txt"}))
+            for (const std::string& name : PXTestOtherNames(into, {"a.txt"}))
                 if (fs::file_size(into / name / "a.bin", e) == source.bytes.size())
                     staged = into / name;
             return !staged.empty();
@@ -253,14 +204,14 @@ TEST_F(FileManagerRequestsTest, AHalfMadeCopyNeverTakesTheNameAndTheQuitRemovesI
             [](gpointer data) -> gboolean {
                 if (PXFileWorkBeingStopped() == 0)
                     return G_SOURCE_CONTINUE;
-                static_cast<HeldUpFolder*>(data)->LetGo();
+                static_cast<PXHeldUpFolder*>(data)->LetGo();
                 return G_SOURCE_REMOVE;
             },
             &source);
         PXStopFileTransfers(kPXTestWaitSeconds);
         EXPECT_EQ(PXPendingFileWork(), 0u) << "the quit waited for the copy to end";
         g_source_remove_by_user_data(&source);
-        EXPECT_EQ(OtherNames(into, {"a.txt"}), std::vector<std::string>{})
+        EXPECT_EQ(PXTestOtherNames(into, {"a.txt"}), std::vector<std::string>{})
             << "nothing of the copy is left";
         EXPECT_EQ(fs::file_size(source.Photos() / "a.bin"), source.bytes.size());
         EXPECT_EQ("slow", Read(source.Photos() / "b.bin"));

@@ -44,39 +44,6 @@ bool Showing(AtspiAccessible* a) {
     return showing;
 }
 
-// Calls visit for every accessible below root, depth first, until it answers
-// true; that accessible is given back (a new reference).
-AtspiAccessible* FindBelow(AtspiAccessible* root, int depth,
-                           const std::function<bool(AtspiAccessible*)>& visit) {
-    if (depth == 0)
-        return nullptr;
-    const gint count = atspi_accessible_get_child_count(root, nullptr);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, i, nullptr);
-        if (!child)
-            continue;
-        if (visit(child))
-            return child;
-        AtspiAccessible* found = FindBelow(child, depth - 1, visit);
-        g_object_unref(child);
-        if (found)
-            return found;
-    }
-    return nullptr;
-}
-
-AtspiAccessible* FindNamed(pid_t pid, const std::string& name) {
-    AtspiAccessible* app = FindApplication(pid);
-    if (!app)
-        return nullptr;
-    atspi_accessible_clear_cache(app);
-    AtspiAccessible* found = FindBelow(app, kMenuSearchDepth, [&](AtspiAccessible* a) {
-        return Owned(atspi_accessible_get_name(a, nullptr)) == name;
-    });
-    g_object_unref(app);
-    return found;
-}
-
 std::vector<std::string> ItemNames(AtspiAccessible* menu);
 
 // The program's shown pop-up menu that offers the entry (a new reference),
@@ -177,17 +144,10 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     ProgramHome home("menus");
     const fs::path notes = home.Data() / "items" / "Notes";
     WriteText(notes, "notes\n");
-    CFRef<CFMutableDictionaryRef> dock(NewDictionary());
-    Put(dock, "Name", Text(kDockName));
-    const SInt32 columns = 3, rows = 1, size = 48;
-    Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
-    Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
-    Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
-    CFRef<CFMutableDictionaryRef> layer(
-        Layer("Only", {FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT"))}));
-    CFMutableArrayRef layers = NewArray();
-    CFArrayAppendValue(layers, layer.get());
-    Put(dock, "Layers", layers);
+    CFRef<CFMutableDictionaryRef> dock(GridDock(
+        kDockName, 3, 1,
+        {Layer("Only", {FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT"))})}));
+    PutNumber(dock, "IconSize", 48);
     ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Menus.px5d"));
 
     setenv("NO_AT_BRIDGE", "0", 1);
@@ -196,8 +156,9 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
 
     // The item, where the screen reader says it is.
     AtspiAccessible* notesItem = nullptr;
-    ASSERT_TRUE(PXTestWaitFor([&] { return (notesItem = FindNamed(pid, "Notes")) != nullptr; }))
-        << "the item is not on the accessibility bus";
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return (notesItem = FindNamedInProgram(pid, "Notes", kMenuSearchDepth)) != nullptr;
+    })) << "the item is not on the accessibility bus";
     AtspiComponent* component = atspi_accessible_get_component_iface(notesItem);
     ASSERT_TRUE(component);
     AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
@@ -242,7 +203,7 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     EXPECT_TRUE(PXTestWaitFor(trashed)) << "the item is not in the trash";
     EXPECT_TRUE(fs::exists(notes)) << "the item's own file stays";
     EXPECT_TRUE(PXTestWaitFor([&] {
-        AtspiAccessible* gone = FindNamed(pid, "Notes");
+        AtspiAccessible* gone = FindNamedInProgram(pid, "Notes", kMenuSearchDepth);
         if (gone)
             g_object_unref(gone);
         return gone == nullptr;
