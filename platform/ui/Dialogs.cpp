@@ -732,7 +732,7 @@ DialogItemIndex RunAlertWindow(DialogRef d) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1);
     DialogItemIndex hit = 0;
     for (;;) {
-        int response = gtk_dialog_run(GTK_DIALOG(dialog));
+        int response = PXRunToolkitDialog(dialog);
         if (gModalDialogsCancelled)
             break; // the session ends: nobody is left to answer
         if (response >= 1 && response <= 3) {
@@ -814,6 +814,10 @@ OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP, DialogItemIndex* outI
     if (outItemHit)
         *outItemHit = hit;
     return hit ? OSStatus(noErr) : OSStatus(userCanceledErr);
+}
+
+int PXRunToolkitDialog(void* dialog) {
+    return gModalDialogsCancelled ? int(GTK_RESPONSE_CANCEL) : gtk_dialog_run(GTK_DIALOG(dialog));
 }
 
 void PXCancelModalDialogs() {

@@ -1,10 +1,11 @@
 // Standard alerts shown on the test display and answered from the keyboard
 // as a person answers them: Escape presses the cancel button of an alert that
 // has one, leaves a question that may wait unanswered, and does nothing to
-// any other alert; and the end of the session answers the alert on screen,
-// and every alert after it, as cancelled.
+// any other alert; and the end of the session answers the dialog on screen,
+// and every alert and dialog after it, as cancelled.
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/ChooseDialog.h"
 #include "support/TestEnvironment.h"
 
 #include <glib.h>
@@ -17,24 +18,28 @@
 namespace {
 
 constexpr char kAlertTitle[] = "Pelorix";
+constexpr char kChooserTitle[] = "Choose a picture";
 constexpr guint kLookMillis = 20;
 
-// Once the alert is on screen, presses the keys in it one by one, or ends
-// the session when the list is empty.
+// Once the window of that title is on screen, presses the keys in it one by
+// one, or ends the session when the list is empty.
 struct Answering {
     std::vector<std::string> keys;
+    const char* title = kAlertTitle;
     bool pressed = false;
-    guint look = 0; // the source that waits for the alert
+    bool shown = false;
+    guint look = 0; // the source that waits for the window
 };
 
 gboolean AnswerWhenShown(gpointer data) {
     auto* answering = static_cast<Answering*>(data);
-    if (!PXTestWindowShown(getpid(), kAlertTitle))
+    if (!PXTestWindowShown(getpid(), answering->title))
         return G_SOURCE_CONTINUE;
+    answering->shown = true;
     if (answering->keys.empty())
         PXCancelModalDialogs();
     for (const std::string& key : answering->keys)
-        answering->pressed = PXTestPressKeyIn(getpid(), kAlertTitle, key.c_str());
+        answering->pressed = PXTestPressKeyIn(getpid(), answering->title, key.c_str());
     answering->look = 0;
     return G_SOURCE_REMOVE;
 }
@@ -95,22 +100,53 @@ TEST(UiAlertsTest, EscapeAnswersTheCancelButtonOrLeavesAQuestionUnanswered) {
     }
 }
 
+// An alert on screen at the end of the session is answered as cancelled,
+// not with its cancel button. The end stays for the rest of the process, so
+// this runs in a process of its own.
+TEST(UiAlertsTest, TheEndOfTheSessionAnswersTheAlertOnScreenAsCancelled) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    PXTestWindowManager wm;
+    ASSERT_TRUE(wm.Start());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Answering ending;
+            DialogItemIndex hit = -1;
+            const OSStatus err = ShowAlert(kAlertStdAlertCancelButton, 0, &ending, &hit);
+            _exit(err == userCanceledErr && hit == 0 && ending.shown ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The chooser of a file, answered by answering.
+OSStatus ShowChooser(Answering* answering) {
+    answering->title = kChooserTitle;
+    answering->look = g_timeout_add(kLookMillis, AnswerWhenShown, answering);
+    FSRef chosen;
+    const OSStatus err = PXRunChooseObjectDialog(kChooserTitle, nullptr, false, &chosen);
+    if (answering->look)
+        g_source_remove(answering->look);
+    return err;
+}
+
 // The end of the session stays for the rest of the process: this test is
 // the file's last.
-TEST(UiAlertsTest, TheEndOfTheSessionAnswersEveryAlertAsCancelled) {
+TEST(UiAlertsTest, TheEndOfTheSessionAnswersEveryAlertAndDialogAsCancelled) {
     ASSERT_TRUE(PXTestDisplayIsThere());
     PXTestWindowManager wm;
     ASSERT_TRUE(wm.Start());
     Answering ending;
-    DialogItemIndex hit = -1;
-    EXPECT_EQ(ShowAlert(kAlertStdAlertCancelButton, 0, &ending, &hit), userCanceledErr);
-    EXPECT_EQ(hit, 0) << "answered as cancelled, not with its cancel button";
+    EXPECT_EQ(ShowChooser(&ending), userCanceledErr);
+    EXPECT_TRUE(ending.shown);
     EXPECT_TRUE(PXModalDialogsCancelled());
+
     Answering never{{"Return"}};
-    hit = -1;
-    EXPECT_EQ(ShowAlert(0, 0, &never, &hit), userCanceledErr);
-    EXPECT_EQ(hit, 0);
-    EXPECT_FALSE(never.pressed) << "the later alert was never shown";
+    DialogItemIndex hit = -1;
+    EXPECT_EQ(ShowAlert(kAlertStdAlertCancelButton, 0, &never, &hit), userCanceledErr);
+    EXPECT_EQ(hit, 0) << "answered as cancelled, not with its cancel button";
+    Answering neverChooser{{"Escape"}};
+    EXPECT_EQ(ShowChooser(&neverChooser), userCanceledErr);
+    EXPECT_FALSE(never.shown || neverChooser.shown) << "nothing is shown after the end";
 }
 
 } // namespace
