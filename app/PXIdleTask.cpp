@@ -242,9 +242,6 @@ void IdleTask(const EventRecord& event) {
 
 UInt32 GetEventSleepTicks() {
     // A cycle ends when the modifier keys are released, which no event tells.
-    // A quit asked for while a nested loop ran took that loop's wake-up.
-    if (gQuitRequested)
-        return 0;
     if (gQuitPending || gDragInProgress || TemporaryTrashFloatActive() || DockCyclingActive())
         return kEventSleepTicks;
     // The pointer's motion over a dock comes as events; while it rests, a

@@ -80,7 +80,9 @@ OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP filter, DialogItemInde
 
 // The end of the session: every alert and modal dialog running now, and every
 // one asked for from now on, is answered as cancelled (item 0) at once, so
-// that nothing waits for a user who has gone and the quit can run.
+// that nothing waits for a user who has gone and the quit can run. The
+// layer's other waits for the user's answer (the authentication agent's)
+// end as dismissed, and the program's waits that Command-period stops, stop.
 void PXCancelModalDialogs();
 Boolean PXModalDialogsCancelled();
 // Makes, runs and disposes of an alert from Pascal strings (Mac Roman).
