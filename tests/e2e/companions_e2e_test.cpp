@@ -3,7 +3,8 @@
 // through its menu and taking files dragged onto it from another program,
 // the helper's badge scripts, its relaunching of the program, and the refusal
 // of events from anyone but the companions' own partner.
-#include "support/FileDrags.h"
+#include "support/HelperWindowProgram.h"
+#include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -207,6 +208,9 @@ void PutInTrash(const fs::path& trash, const std::string& name) {
     std::ofstream(trash / "files" / name) << "gone";
 }
 
+// A window of the test's helper program that drags a file.
+constexpr char kSourceTitle[] = "drag source";
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -384,10 +388,21 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
 
     const fs::path file = home_.Config().parent_path() / "home" / "report draft.txt";
     std::ofstream(file) << "draft";
-    PXFileDragSource source(file, home_.Config().parent_path() / "source.out");
-    ASSERT_TRUE(source.Shown());
-    EXPECT_TRUE(source.DragOnto(std::stoul(window)));
-    EXPECT_TRUE(PXTestWaitFor([&] { return source.Ended(); }));
+    const fs::path out = home_.Config().parent_path() / "source.out";
+    const pid_t source = PXSpawnQuietly({PXTestExecutable()},
+                                        {std::string(PXHelperWindowVariable()) + "=" + kSourceTitle,
+                                         "PX_HELPER_DRAG_FILE=" + file.string(),
+                                         "PX_HELPER_DRAG_OUT=" + out.string()});
+    ASSERT_GT(source, 0);
+    unsigned long sourceWindow = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return (sourceWindow = PXTestFindShownWindow(source, kSourceTitle));
+    })) << "the drag source did not appear";
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(PXTestDragBetween(display, sourceWindow, std::stoul(window), out));
+    XCloseDisplay(display);
+    EXPECT_TRUE(PXTestWaitFor([&] { return ReadText(out) == "ended"; }));
 
     // The file is in the trash with its record of where it came from, and
     // the desktop trash says it holds it.
@@ -400,6 +415,8 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
               std::string::npos)
         << info;
     EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
 }
 
 namespace {

@@ -21,9 +21,7 @@ public:
 
     // Waits for its window.
     testing::AssertionResult Shown();
-    // Drags from the middle of its window to the middle of the window goal,
-    // keeps the pointer moving a little over the goal until the goal takes
-    // the drag, then lets go.
+    // Drags from its window onto the window goal as PXTestDragBetween does.
     testing::AssertionResult DragOnto(unsigned long goal);
     // Whether the drag is over (the goal has had the drop).
     bool Ended() const;
