@@ -167,10 +167,10 @@ TEST(StartupE2ETest, TheVersionQuestionLeftUnansweredIsAskedAgainAtTheNextStart)
             EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }));
         }
         EXPECT_EQ(StopWith(pid, SIGTERM, kFewSeconds), 0);
-        CFDictionaryRef prefs = ReadPlist(home.Prefs());
+        CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
         ASSERT_NE(prefs, nullptr) << "the preferences were saved";
-        EXPECT_TRUE(BoolValue(prefs, CFSTR("TriedToImportOldPrefs")));
-        EXPECT_FALSE(BoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs")));
+        EXPECT_FALSE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
         EXPECT_EQ(DocksListCount(prefs), 1) << "the first run's dock was saved";
         CFRelease(prefs);
 
@@ -180,9 +180,9 @@ TEST(StartupE2ETest, TheVersionQuestionLeftUnansweredIsAskedAgainAtTheNextStart)
         ASSERT_TRUE(PXTestPressReturnIn(pid, "Pelorix"));
         ASSERT_TRUE(home.WaitReady(pid));
         EXPECT_EQ(StopWith(pid, SIGTERM), 0);
-        prefs = ReadPlist(home.Prefs());
-        EXPECT_TRUE(BoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
-        EXPECT_TRUE(BoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
+        prefs = PXTestReadDictionary(home.Prefs());
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
         if (prefs)
             CFRelease(prefs);
     }
@@ -199,8 +199,8 @@ TEST(StartupE2ETest, TheEndOfTheSessionQuitsWhileAnAlertWaits) {
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Pelorix"); }))
         << "the offer is shown";
     EXPECT_EQ(StopWith(pid, SIGTERM, 5), 0);
-    CFDictionaryRef prefs = ReadPlist(home.Prefs());
+    CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
     ASSERT_NE(prefs, nullptr);
-    EXPECT_TRUE(BoolValue(prefs, CFSTR("TriedToImportOldPrefs"))) << "saved by the quit";
+    EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs"))) << "saved by the quit";
     CFRelease(prefs);
 }
