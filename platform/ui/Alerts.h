@@ -104,7 +104,6 @@ struct PXAlertRequest {
     std::vector<std::string> itemTexts; // dialogs: text of item 1, 2, ...
     DialogItemIndex defaultItem = 0;
     DialogItemIndex cancelItem = 0;
-    bool escapeLeavesUnanswered = false; // alerts: Escape answers 0
 };
 // Answers with the item hit (alerts: 1 default, 2 cancel, 3 other).
 typedef DialogItemIndex (*PXAlertResponder)(const PXAlertRequest& request, void* context);

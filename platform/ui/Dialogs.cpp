@@ -351,7 +351,6 @@ PXAlertRequest DialogRequest(DialogRef d) {
         request.defaultButton = d->buttons[0];
         request.cancelButton = d->buttons[1];
         request.otherButton = d->buttons[2];
-        request.escapeLeavesUnanswered = d->escapeLeavesUnanswered;
     } else {
         request.kind = kPXDialogRequest;
         request.dialogID = d->dialogID;
