@@ -34,6 +34,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/launch/Launch.h"
 #include "platform/processes/Processes.h"
+#include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXCountBadges.h"
 #include "windows/EditTextControl.h"
@@ -517,13 +518,15 @@ void TPelorixApp::DoQuit(SInt32 saveOption) {
 
 // A dock that cannot be saved (a full disk, a folder made read-only) would
 // otherwise keep the program from ever quitting: after its save alert the
-// user may quit without it. Staying is the default answer.
+// user may quit without it. Staying is the default answer. At the end of
+// the session nobody is left to ask: the program quits, and such a dock's
+// file keeps what it last held.
 Boolean TPelorixApp::AttemptQuitSelf(SInt32) {
     Boolean allSaved = true;
     OSStatus err = SaveAllDocks(&allSaved);
     if (REPORT(err))
         throw ExceptionCode(err);
-    if (allSaved)
+    if (allSaved || PXModalDialogsCancelled())
         return true;
     return ShowStandardAlert(kAlertCautionAlert, kStrQuitUnsaved, kStrQuitUnsavedExplanation,
                              kStrCancel, 0, kStrQuitWithoutSaving, true, nullptr,

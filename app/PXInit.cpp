@@ -502,12 +502,15 @@ void StartIconUpdates(const LoadState& state) {
     });
 }
 
-// Step 26: whether to look for new versions, asked once.
+// Step 26: whether to look for new versions, asked until answered: left
+// unanswered (Escape, or the session ending while it waits) it comes again
+// at the next start.
 void AskAboutVersionChecking(Boolean* questionHandled) {
     if (!gVersionCheckAvailable || gPrefs.AskedAboutVersionChecking)
         return;
-    SInt16 answer =
-        ShowStandardAlert(kAlertNoteAlert, 131, 132, 122, 123, 116, false, nullptr, true);
+    SInt16 answer = ShowQuestionAlert(kAlertNoteAlert, 131, 132, 122, 123, 116);
+    if (answer == 0)
+        return;
     gPrefs.AutomaticallyCheckForNewVersions = answer == 1;
     if (answer == 3) {
         StoreLongPrefField(FourCC("pPAN"), 10);

@@ -8,6 +8,7 @@
 #include "platform/bundle/CFBundle.h"
 #include "platform/events/Events.h"
 #include "platform/menus/Menus.h"
+#include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 
 #include <cstdio>
@@ -46,14 +47,17 @@ void CopyBundleLanguageCode() {
 }
 
 // The first quit signal is a quit request; a second one (the first could not
-// be acted on, for instance while an alert waits) ends the program at once,
-// still saving what has unsaved changes.
+// be acted on) ends the program at once, still saving what has unsaved
+// changes.
 void OnQuitSignal(int, void*) {
     static int signals = 0;
     if (++signals > 1 || !TheApplication)
         QuitApplicationNow(0);
-    // An open menu would hold the request until the user closed it.
+    // An open menu, alert or dialog would hold the request until the user
+    // answered it: each is answered as cancelled, and so is every one the
+    // way to the quit would ask.
     PXCancelOpenPopUps();
+    PXCancelModalDialogs();
     RequestQuit();
 }
 

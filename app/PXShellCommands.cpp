@@ -149,6 +149,7 @@ OSStatus ArrangeCurrentLayer(DockHandle dock, OSType command) {
 
 OSStatus CleanUpAtQuit() {
     OSStatus result = noErr;
+    StopFileTransfersForQuit();
     DisposeMenuBar();
     StopFileWatch();
     StopFollowingTrash();

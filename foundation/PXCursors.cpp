@@ -2,6 +2,7 @@
 
 #include "platform/memory/Memory.h"
 #include "platform/services/EventQueue.h"
+#include "platform/ui/Alerts.h"
 
 #include <vector>
 
@@ -147,6 +148,9 @@ OSStatus AnimateBusyCursor() {
 }
 
 Boolean CheckForUserCancel() {
+    // Nobody is left to wait for once the session ends.
+    if (PXModalDialogsCancelled())
+        return true;
     Boolean cancel = false;
     if (gNextCancelCheck.Reached()) {
         cancel = CheckEventQueueForUserCancel();

@@ -38,6 +38,7 @@ void DelayBusyCursor();
 OSStatus AnimateBusyCursor();
 // Every 30 ticks looks whether Command-period or Escape was pressed (false
 // in between without looking); advances the busy cursor in both cases.
+// Always true once the session ends (PXModalDialogsCancelled).
 Boolean CheckForUserCancel();
 
 // The loaded animated cursor, for tests: frame count and counter (0, 0 when

@@ -99,7 +99,7 @@ void ReleaseIfAny(CFStringRef s) {
 // Shows an alert from texts already made (the caller releases them).
 SInt16 RunAlertWithTexts(AlertType alertType, CFStringRef message, CFStringRef explanation,
                          CFStringRef defaultTitle, CFStringRef cancelTitle, CFStringRef otherTitle,
-                         bool cancelKey) {
+                         bool cancelKey, UInt32 flags) {
     ComeToFrontForAlert();
     AlertStdCFStringAlertParamRec param;
     GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
@@ -111,6 +111,7 @@ SInt16 RunAlertWithTexts(AlertType alertType, CFStringRef message, CFStringRef e
     param.defaultButton = kAlertStdAlertOKButton;
     param.cancelButton = cancelKey ? kAlertStdAlertCancelButton : 0;
     param.position = kWindowDefaultPosition;
+    param.flags = flags;
     DialogRef alert = nullptr;
     DialogItemIndex hit = 0;
     // The program's alert filter is not built yet; the toolkit's dialog
@@ -122,8 +123,8 @@ SInt16 RunAlertWithTexts(AlertType alertType, CFStringRef message, CFStringRef e
 
 SInt16 ShowAlertFromStrings(AlertType alertType, SInt16 messageIndex, SInt16 explanationIndex,
                             SInt16 defaultIndex, SInt16 cancelIndex, SInt16 otherIndex,
-                            bool cancelKey, CFStringRef param0, CFStringRef param1,
-                            bool twoParams) {
+                            bool cancelKey, CFStringRef param0, CFStringRef param1, bool twoParams,
+                            UInt32 flags = 0) {
     CFStringRef message = CopyAlertString(messageIndex);
     if (message && param0 && (!twoParams || param1)) {
         CFStringRef substituted = twoParams ? CreateStringWithTwoParams(param0, param1, message)
@@ -138,7 +139,7 @@ SInt16 ShowAlertFromStrings(AlertType alertType, SInt16 messageIndex, SInt16 exp
     CFStringRef cancelTitle = CopyAlertString(cancelIndex);
     CFStringRef otherTitle = CopyAlertString(otherIndex);
     SInt16 hit = RunAlertWithTexts(alertType, message, explanation, defaultTitle, cancelTitle,
-                                   otherTitle, cancelKey);
+                                   otherTitle, cancelKey, flags);
     for (CFStringRef s : {message, explanation, defaultTitle, cancelTitle, otherTitle})
         ReleaseIfAny(s);
     return hit;
@@ -193,7 +194,15 @@ void PXRemoveQuitSaveHook(PXQuitSaveHook hook) {
     hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end());
 }
 
+void StopFileTransfersForQuit() {
+    // A copy stops at its next read or write; only a stuck device would take
+    // longer, and then the program quits without waiting for it.
+    constexpr double kStopSeconds = 5;
+    PXStopFileTransfers(kStopSeconds);
+}
+
 void QuitApplicationNow(long) {
+    StopFileTransfersForQuit();
     if (gStartupFinished) {
         SavePreferences();
         // Edits not yet saved (dirty docks) are saved by the hooks their
@@ -280,6 +289,14 @@ SInt16 ShowStandardAlertWithParams(AlertType alertType, SInt16 messageIndex,
     return ShowAlertFromStrings(alertType, messageIndex, explanationIndex, defaultButtonIndex,
                                 cancelButtonIndex, otherButtonIndex, cancelKey, param0, param1,
                                 true);
+}
+
+SInt16 ShowQuestionAlert(AlertType alertType, SInt16 messageIndex, SInt16 explanationIndex,
+                         SInt16 defaultButtonIndex, SInt16 cancelButtonIndex,
+                         SInt16 otherButtonIndex) {
+    return ShowAlertFromStrings(alertType, messageIndex, explanationIndex, defaultButtonIndex,
+                                cancelButtonIndex, otherButtonIndex, false, nullptr, nullptr, false,
+                                kPXStdAlertEscapeLeavesUnanswered);
 }
 
 OSStatus ShowStopAlert(SInt16 index) {

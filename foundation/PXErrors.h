@@ -34,10 +34,15 @@ inline OSStatus ReportAndPass(OSStatus err, const char* sourcePath, SInt32 line)
     return err;
 }
 
-// The last-resort exit: saves the preferences (when start-up had finished),
+// The last-resort exit: stops the copies and moves still running (each
+// removes what it made), saves the preferences (when start-up had finished),
 // runs every registered quit-save hook, releases what start-up made and ends
 // the process. Never returns.
 [[noreturn]] void QuitApplicationNow(long unused);
+
+// Stops the copies and moves still running and waits a few seconds at most
+// for each to remove what it made: every way to the quit runs it first.
+void StopFileTransfersForQuit();
 
 // Registers a last-resort save run by QuitApplicationNow before the process
 // ends (the dock model registers the saving of docks with unsaved edits).
@@ -74,6 +79,11 @@ SInt16 ShowStandardAlertWithParams(AlertType alertType, SInt16 messageIndex,
                                    SInt16 cancelButtonIndex, SInt16 otherButtonIndex,
                                    bool cancelKey, CFStringRef param0, CFStringRef param1,
                                    bool useFilter);
+// A question the user may leave for later: Escape, closing the alert and the
+// end of the session answer 0, and the caller asks again another time.
+SInt16 ShowQuestionAlert(AlertType alertType, SInt16 messageIndex, SInt16 explanationIndex,
+                         SInt16 defaultButtonIndex, SInt16 cancelButtonIndex,
+                         SInt16 otherButtonIndex);
 // A stop alert whose only text is item index of string list 128.
 OSStatus ShowStopAlert(SInt16 index);
 // The note alert after a failed script: the script's error text (or a

@@ -89,10 +89,13 @@ typedef void (*PXFileWorkDone)(OSStatus status, void* context);
 // name already taken without replacing (dupFNErr), are answered at once; the
 // copying runs on without holding up the program, and done (may be null)
 // receives its status. Folders are copied whole; a move within one file
-// system is a rename. A transfer still running after a second is shown in a
-// window of copies and moves, with its progress and a button that stops it
-// (the transfer then ends with userCanceledErr). A failed or stopped
-// transfer removes what it made of the target and leaves the source whole.
+// system is a rename; a copy (and a move across file systems) is made under
+// a name of its own beside the target and given the item's name once whole,
+// so that no partial copy ever stands under that name. A transfer still
+// running after a second is shown in a window of copies and moves, with its
+// progress and a button that stops it (the transfer then ends with
+// userCanceledErr). A failed or stopped transfer removes what it made of the
+// target and leaves the source whole.
 // paramErr for paths that are not absolute, for a folder that is no folder,
 // and for an item moved or copied onto itself or into itself.
 OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Boolean copy,
@@ -102,6 +105,10 @@ OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Bo
 // not the root of a mounted volume or the volume can be neither ejected nor
 // unmounted. done (may be null) receives the status of the ejection.
 OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context);
+// Stops every copy and move, as their Stop button does, and waits until each
+// has removed what it made and ended (its done callback called), or until
+// seconds have passed, so that a quit leaves no partial copy behind.
+void PXStopFileTransfers(double seconds);
 // How many copies, moves and ejections have not ended yet (their done
 // callbacks not yet called).
 UInt32 PXPendingFileWork();

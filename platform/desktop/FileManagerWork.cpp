@@ -9,8 +9,11 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -169,38 +172,59 @@ bool DeleteTree(GFile* file, GError** error) {
     return g_file_delete(file, nullptr, error);
 }
 
-// A move across file systems is a whole copy first; the original goes only
-// once the copy is complete, and that removal is not stopped half way.
-// whole tells that the target is complete.
-bool MoveTree(PXFileTransfer* t, GError** error, bool* whole) {
+// A name in the target's folder for the copy while it is made, so that a
+// partial copy never stands under the item's name.
+GFile* StagingFileFor(GFile* target) {
+    static std::atomic<unsigned> made{0};
+    GFile* folder = g_file_get_parent(target);
+    gchar* name = g_file_get_basename(target);
+    gchar* staged = g_strdup_printf(".%s.partial-%d-%u", name, int(getpid()), made++);
+    GFile* file = g_file_get_child(folder, staged);
+    g_free(staged);
+    g_free(name);
+    g_object_unref(folder);
+    return file;
+}
+
+// The source copied whole under a staging name, then renamed to the target
+// (which is never overwritten). What a failed or stopped copy made goes
+// again; the source is never changed.
+bool CopyThroughStaging(PXFileTransfer* t, GError** error) {
+    GFile* staging = StagingFileFor(t->target);
+    bool ok = CopyTree(t, t->source, staging, error) &&
+              g_file_move(staging, t->target,
+                          GFileCopyFlags(kNoOverwrite | G_FILE_COPY_NO_FALLBACK_FOR_MOVE), nullptr,
+                          nullptr, nullptr, error);
+    if (!ok)
+        DeleteTree(staging, nullptr);
+    g_object_unref(staging);
+    return ok;
+}
+
+// A move within one file system is a rename. Across file systems it is a
+// whole copy first; the original goes only once the copy stands under its
+// name, and that removal is not stopped half way.
+bool MoveTree(PXFileTransfer* t, GError** error) {
     GError* moveError = nullptr;
-    if (g_file_move(t->source, t->target, kNoOverwrite, t->cancel, Progressed, t, &moveError))
-        return *whole = true;
-    if (!g_error_matches(moveError, G_IO_ERROR, G_IO_ERROR_WOULD_RECURSE)) {
+    if (g_file_move(t->source, t->target,
+                    GFileCopyFlags(kNoOverwrite | G_FILE_COPY_NO_FALLBACK_FOR_MOVE), t->cancel,
+                    Progressed, t, &moveError))
+        return true;
+    if (!g_error_matches(moveError, G_IO_ERROR, G_IO_ERROR_WOULD_RECURSE) &&
+        !g_error_matches(moveError, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)) {
         g_propagate_error(error, moveError);
         return false;
     }
     g_error_free(moveError);
-    if (!CopyTree(t, t->source, t->target, error))
-        return false;
-    *whole = true;
-    return DeleteTree(t->source, error);
+    return CopyThroughStaging(t, error) && DeleteTree(t->source, error);
 }
 
 void RunTransfer(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* t = static_cast<PXFileTransfer*>(data);
-    const bool there = g_file_query_exists(t->target, nullptr);
     t->totalBytes = SizeOfTree(t->source, t->cancel);
     t->counted = true;
     GError* error = nullptr;
-    bool whole = false;
-    const bool ok =
-        t->copy ? (whole = CopyTree(t, t->source, t->target, &error)) : MoveTree(t, &error, &whole);
-    // What a failed or stopped copy made of the target goes again (an item
-    // that was there already made it fail without being touched); the
-    // source was never changed.
-    if (!ok && !whole && !there)
-        DeleteTree(t->target, nullptr);
+    const bool ok = t->copy ? CopyThroughStaging(t, &error) : MoveTree(t, &error);
     if (ok)
         g_task_return_boolean(task, TRUE);
     else
@@ -379,6 +403,20 @@ OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context) {
                                        e);
     g_object_unref(mount);
     return noErr;
+}
+
+void PXStopFileTransfers(double seconds) {
+    for (PXFileTransfer* t : gTransfers)
+        g_cancellable_cancel(t->cancel);
+    // The wait ends with the last transfer, or with the time given.
+    GSource* limit = g_timeout_source_new(guint(seconds * 1000));
+    g_source_set_callback(
+        limit, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_attach(limit, nullptr);
+    while (!gTransfers.empty() && !g_source_is_destroyed(limit))
+        g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(limit);
+    g_source_unref(limit);
 }
 
 UInt32 PXPendingFileWork() {

@@ -1,6 +1,7 @@
 #include "platform/security/Authority.h"
 #include "platform/processes/ProcessesInternal.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Alerts.h"
 
 #include <gio/gio.h>
 #include <unistd.h>
@@ -22,8 +23,11 @@ void Finished(GObject* source, GAsyncResult* result, gpointer data) {
     wait->done = true;
 }
 
+constexpr int kNotExited = -1, kNotStarted = -2, kStoppedAtSessionEnd = -3;
+
 // Runs ARGV without a shell and waits for it, the loop running; its exit
-// status, -1 when it did not exit, -2 when it could not start.
+// status, kNotExited, kNotStarted, or kStoppedAtSessionEnd when the session
+// ended while it waited (for the user's answer, most often): it was stopped.
 int RunAndWait(const std::vector<std::string>& argv, PXWaitPass waitPass,
                GSubprocessFlags flags = G_SUBPROCESS_FLAGS_NONE) {
     std::vector<const char*> args;
@@ -32,17 +36,22 @@ int RunAndWait(const std::vector<std::string>& argv, PXWaitPass waitPass,
     args.push_back(nullptr);
     GSubprocess* child = g_subprocess_newv(args.data(), flags, nullptr);
     if (!child)
-        return -2;
+        return kNotStarted;
     Wait wait;
     g_subprocess_wait_async(child, nullptr, Finished, &wait);
+    bool stopped = false;
     while (!wait.done) {
+        if (!stopped && PXModalDialogsCancelled()) {
+            g_subprocess_force_exit(child);
+            stopped = true;
+        }
         if (waitPass)
             waitPass();
         else
             g_main_context_iteration(nullptr, TRUE);
     }
     g_object_unref(child);
-    return wait.status;
+    return stopped ? kStoppedAtSessionEnd : wait.status;
 }
 
 } // namespace
@@ -79,8 +88,9 @@ OSStatus PXCheckPolkitAuthorization(const char* actionID, PXWaitPass waitPass) {
     case 1: // not authorized
     case 2: // no agent could ask
     case 3: // the user dismissed the request
+    case kStoppedAtSessionEnd:
         return userCanceledErr;
-    default: // -2: polkit's checker is not installed
+    default: // kNotStarted: polkit's checker is not installed
         return unimpErr;
     }
 }
@@ -106,7 +116,9 @@ OSStatus PXRunPrivilegedHelper(const char* helper, const std::vector<std::string
     int status = RunAndWait(argv, waitPass);
     if (status == 0)
         return noErr;
-    if (status == -2)
+    if (status == kStoppedAtSessionEnd)
+        return userCanceledErr;
+    if (status == kNotStarted)
         return gTestAuthority ? fnfErr : unimpErr;
     // pkexec: 126 when the request was dismissed, 127 when it was refused.
     if (!gTestAuthority && (status == 126 || status == 127))

@@ -277,7 +277,7 @@ bool RunAnyFileChooser(const char* message, std::string* outPath) {
                                     GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), FALSE);
     bool chosen = false;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (PXRunToolkitDialog(dialog) == GTK_RESPONSE_ACCEPT) {
         gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
         if (file) {
             *outPath = file;
@@ -297,7 +297,7 @@ bool RunAppChooser(const char* message, std::string* outPath) {
     GtkWidget* list = gtk_app_chooser_dialog_get_widget(GTK_APP_CHOOSER_DIALOG(dialog));
     gtk_app_chooser_widget_set_show_all(GTK_APP_CHOOSER_WIDGET(list), TRUE);
     bool chosen = false;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    if (PXRunToolkitDialog(dialog) == GTK_RESPONSE_OK) {
         GAppInfo* app = gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog));
         if (app && G_IS_DESKTOP_APP_INFO(app)) {
             const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(app));

@@ -50,6 +50,9 @@ struct AlertStdCFStringAlertParamRec {
     UInt16 position;
     UInt32 flags;
 };
+// A flag of AlertStdCFStringAlertParamRec: Escape (or closing the alert)
+// leaves it unanswered, item 0, for a question that is asked again later.
+enum : UInt32 { kPXStdAlertEscapeLeavesUnanswered = 1u << 16 };
 
 // The Pascal-string form of the same.
 #define kAlertDefaultOKPText ((StringPtr)(intptr_t)-1)
@@ -71,8 +74,17 @@ OSStatus GetStandardAlertDefaultParams(AlertStdCFStringAlertParamRec* param, UIn
 // nor a test responder. The strings are copied.
 OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef explanation,
                              const AlertStdCFStringAlertParamRec* param, DialogRef* outAlert);
-// Runs and disposes of the alert; *outItemHit is 1, 2 or 3.
+// Runs and disposes of the alert; *outItemHit is 1, 2 or 3, or 0 with
+// userCanceledErr when it was left unanswered.
 OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP filter, DialogItemIndex* outItemHit);
+
+// The end of the session: every alert and modal dialog running now, and every
+// one asked for from now on, is answered as cancelled (item 0) at once, so
+// that nothing waits for a user who has gone and the quit can run. The
+// layer's other waits for the user's answer (the authentication agent's)
+// end as dismissed, and the program's waits that Command-period stops, stop.
+void PXCancelModalDialogs();
+Boolean PXModalDialogsCancelled();
 // Makes, runs and disposes of an alert from Pascal strings (Mac Roman).
 OSErr StandardAlert(AlertType alertType, ConstStr255Param error, ConstStr255Param explanation,
                     const AlertStdAlertParamRec* param, SInt16* outItemHit);

@@ -19,7 +19,7 @@ void ShowItem(GtkFileChooser* chooser, const FSRef* shown) {
 // Runs the chooser modally and takes the chosen item; the dialog goes.
 OSStatus RunChooser(GtkWidget* dialog, FSRef* chosen) {
     OSStatus result = userCanceledErr;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (PXRunToolkitDialog(dialog) == GTK_RESPONSE_ACCEPT) {
         gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
         if (file)
             result = FSPathMakeRef(reinterpret_cast<const UInt8*>(file), chosen, nullptr);

@@ -40,6 +40,7 @@ struct OpaqueDialogPtr {
     std::vector<DialogItem> items;
     DialogItemIndex defaultItem = 0;
     DialogItemIndex cancelItem = 0;
+    bool escapeLeavesUnanswered = false; // alerts
     PXDialogKeyHandler keyHandler = nullptr;
     GtkBuilder* builder = nullptr;
     GtkWidget* window = nullptr;
@@ -56,6 +57,7 @@ PXAlertResponder gResponder = nullptr;
 void* gResponderContext = nullptr;
 std::string gParams[4];
 std::vector<DialogRef> gDialogs; // made and not disposed, oldest first
+bool gModalDialogsCancelled = false;
 
 constexpr size_t kMaxDialogFileSize = size_t(1) << 20;
 
@@ -334,7 +336,7 @@ void RunWindow(DialogRef d) {
     gtk_window_present(GTK_WINDOW(d->window));
     d->hit = 0;
     d->running = true;
-    while (d->hit == 0 && d->window)
+    while (d->hit == 0 && d->window && !gModalDialogsCancelled)
         g_main_context_iteration(nullptr, TRUE);
     d->running = false;
 }
@@ -584,11 +586,13 @@ void PXShowDialog(DialogRef d) {
 void ModalDialog(ModalFilterUPP, DialogItemIndex* itemHit) {
     DialogItemIndex hit = 0;
     DialogRef d = PXFrontDialog();
-    if (d && gResponder) {
+    if (!d || gModalDialogsCancelled) {
+        hit = 0;
+    } else if (gResponder) {
         hit = gResponder(DialogRequest(d), gResponderContext);
         if (hit < 0 || size_t(hit) > d->items.size())
             hit = 0;
-    } else if (d) {
+    } else {
         RunWindow(d);
         hit = d->hit;
     }
@@ -727,21 +731,37 @@ DialogItemIndex RunAlertWindow(DialogRef d) {
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 1);
     DialogItemIndex hit = 0;
     for (;;) {
-        int response = gtk_dialog_run(GTK_DIALOG(dialog));
+        int response = PXRunToolkitDialog(dialog);
+        if (gModalDialogsCancelled)
+            break; // the session ends: nobody is left to answer
         if (response >= 1 && response <= 3) {
             hit = DialogItemIndex(response);
             break;
         }
+        // Escape and the window's close button come as a deletion.
         if (response == GTK_RESPONSE_DELETE_EVENT && d->cancelItem == kAlertStdAlertCancelButton &&
             !d->buttons[1].empty()) {
             hit = kAlertStdAlertCancelButton; // Escape presses the cancel button
             break;
         }
+        if (response == GTK_RESPONSE_DELETE_EVENT && d->escapeLeavesUnanswered)
+            break;
         if (response == GTK_RESPONSE_NONE)
             break; // the window went away
     }
     gtk_widget_destroy(dialog);
     return hit;
+}
+
+// Ends the toolkit's own modal loop of each modal dialog on screen, ours and
+// the file choosers, with a cancel.
+void CancelShownModalDialogs() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data) && gtk_window_get_modal(GTK_WINDOW(w->data)) &&
+            gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
 }
 
 } // namespace
@@ -769,6 +789,7 @@ OSStatus CreateStandardAlert(AlertType alertType, CFStringRef error, CFStringRef
     d->cancelItem = param->cancelButton == kAlertStdAlertCancelButton && !d->buttons[1].empty()
                         ? kAlertStdAlertCancelButton
                         : 0;
+    d->escapeLeavesUnanswered = (param->flags & kPXStdAlertEscapeLeavesUnanswered) != 0;
     *outAlert = d;
     return noErr;
 }
@@ -778,7 +799,9 @@ OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP, DialogItemIndex* outI
         std::find(gDialogs.begin(), gDialogs.end(), alert) == gDialogs.end())
         return paramErr;
     DialogItemIndex hit = 0;
-    if (gResponder) {
+    if (gModalDialogsCancelled) {
+        hit = 0;
+    } else if (gResponder) {
         hit = gResponder(DialogRequest(alert), gResponderContext);
         // Only a button the alert has can be pressed.
         if (hit < 1 || hit > 3 || alert->buttons[hit - 1].empty())
@@ -790,6 +813,20 @@ OSStatus RunStandardAlert(DialogRef alert, ModalFilterUPP, DialogItemIndex* outI
     if (outItemHit)
         *outItemHit = hit;
     return hit ? OSStatus(noErr) : OSStatus(userCanceledErr);
+}
+
+int PXRunToolkitDialog(void* dialog) {
+    return gModalDialogsCancelled ? int(GTK_RESPONSE_CANCEL) : gtk_dialog_run(GTK_DIALOG(dialog));
+}
+
+void PXCancelModalDialogs() {
+    gModalDialogsCancelled = true;
+    if (PXToolkitReady())
+        CancelShownModalDialogs();
+}
+
+Boolean PXModalDialogsCancelled() {
+    return gModalDialogsCancelled;
 }
 
 OSErr StandardAlert(AlertType alertType, ConstStr255Param error, ConstStr255Param explanation,

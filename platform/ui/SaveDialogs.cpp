@@ -47,7 +47,7 @@ OSStatus PXRunSaveDialog(const PXSaveRequest& request, PXSaveReply* reply) {
     gtk_file_chooser_set_current_name(chooser, request.suggestedName.c_str());
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     OSStatus err = userCanceledErr;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (PXRunToolkitDialog(dialog) == GTK_RESPONSE_ACCEPT) {
         gchar* path = gtk_file_chooser_get_filename(chooser);
         err = path ? ReplyFromPath(path, reply) : userCanceledErr;
         g_free(path);

@@ -10,6 +10,7 @@
 #include "model/PXDockFiles.h"
 #include "platform/events/Events.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
 
 #include <cerrno>
@@ -130,4 +131,22 @@ TEST_F(SavingTest, ADockThatCannotBeSavedMayBeLeftBehindOnQuit) {
     asked = {kAlertStdAlertOKButton, {}};
     EXPECT_TRUE(app.AttemptQuitSelf(FourCC("ask ")));
     EXPECT_TRUE(asked.messages.empty()) << "a dock that saves asks nothing";
+}
+
+// At the end of the session nobody is left to ask: a dock that cannot be
+// saved keeps what its file last held, and the program quits. The end stays
+// for the rest of the process, so it comes in a process of its own.
+TEST_F(SavingTest, AtTheEndOfTheSessionADockThatCannotBeSavedDoesNotKeepTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    DockHandle dock = FailingDock();
+    EXPECT_EXIT(
+        {
+            TPelorixApp app;
+            PXCancelModalDialogs();
+            PXFilesInjectFault(kPXFaultWrite, EIO);
+            const bool quits = app.AttemptQuitSelf(FourCC("ask "));
+            PXFilesClearFaults();
+            _exit(quits && (*dock)->dirty ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -5,6 +5,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/ui/Alerts.h"
+#include "support/HeldUpFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -142,32 +143,18 @@ std::string ShownProgress(const char* title) {
 // A copy or move still running after a moment shows in the window of copies
 // and moves, and its Stop button (Return in that window) ends it losing
 // nothing: what was made of the target goes, and the source stays whole,
-// also for a move across file systems. The copy is held up by a lease on
-// one of the files: opening it waits until the test lets go of the lease.
+// also for a move across file systems.
 TEST_F(FileManagerRequestsTest, ALongTransferShowsInAWindowWhereStoppingItLosesNothing) {
     ASSERT_TRUE(PXTestDisplayIsThere());
     PXTestWindowManager wm;
     ASSERT_TRUE(wm.Start());
     constexpr char kWindow[] = "Copies and Moves";
-    // The lease's holder hears of the opening through this signal.
-    signal(SIGIO, SIG_IGN);
-    const fs::path other = fs::path("/dev/shm") / ("pelorix-transfer-" + std::to_string(getpid()));
-    struct stat there {
-    }, here{};
-    ASSERT_TRUE(fs::create_directories(other));
-    ASSERT_EQ(stat(other.c_str(), &there), 0);
-    ASSERT_EQ(stat((root_ / "into").c_str(), &here), 0);
-    ASSERT_NE(there.st_dev, here.st_dev) << "the source needs another file system";
-    const std::string bytes(1 << 20, 'p');
     for (const bool copy : {true, false}) {
         SCOPED_TRACE(copy ? "a copy" : "a move across file systems");
-        const fs::path photos = other / "Photos";
-        fs::create_directories(photos);
-        std::ofstream(photos / "a.bin", std::ios::binary) << bytes;
-        std::ofstream(photos / "b.bin") << "slow";
-        const int held = open((photos / "b.bin").c_str(), O_RDONLY);
-        ASSERT_GE(held, 0);
-        ASSERT_EQ(fcntl(held, F_SETLEASE, F_WRLCK), 0) << strerror(errno);
+        PXHeldUpFolder source;
+        ASSERT_TRUE(source.Make(root_ / "into"));
+        const fs::path photos = source.Photos();
+        const std::string& bytes = source.bytes;
         FSRef item = Ref(photos), into = Ref(root_ / "into");
         ASSERT_EQ(noErr, MoveOrCopyFileToFolder(&item, &into, copy, false));
         EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(getpid(), kWindow); }));
@@ -179,15 +166,56 @@ TEST_F(FileManagerRequestsTest, ALongTransferShowsInAWindowWhereStoppingItLosesN
             << ShownProgress(kWindow);
         EXPECT_TRUE(PXTestPressReturnIn(getpid(), kWindow));
         EXPECT_TRUE(PXTestWaitFor([] { return PXFileWorkBeingStopped() == 1; }));
-        close(held);
+        source.LetGo();
         ASSERT_TRUE(Settled());
         EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(getpid(), kWindow); }));
-        EXPECT_FALSE(fs::exists(root_ / "into/Photos")) << "the partial copy is gone";
+        EXPECT_EQ(PXTestOtherNames(root_ / "into", {"a.txt"}), std::vector<std::string>{})
+            << "the partial copy is gone";
         EXPECT_EQ(fs::file_size(photos / "a.bin"), bytes.size());
         EXPECT_EQ("slow", Read(photos / "b.bin"));
-        fs::remove_all(photos);
     }
-    fs::remove_all(other);
+}
+
+// A copy half made never stands under the item's name; and the quit stops
+// every copy and move and waits until each has removed what it made.
+TEST_F(FileManagerRequestsTest, AHalfMadeCopyNeverTakesTheNameAndTheQuitRemovesIt) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    const fs::path into = root_ / "into";
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "a copy" : "a move across file systems");
+        PXHeldUpFolder source;
+        ASSERT_TRUE(source.Make(into));
+        FSRef item = Ref(source.Photos()), folder = Ref(into);
+        ASSERT_EQ(noErr, MoveOrCopyFileToFolder(&item, &folder, copy, false));
+        // The first file is through once the copy waits on the second.
+        fs::path staged;
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            std::error_code e;
+            for (const std::string& name : PXTestOtherNames(into, {"a.txt"}))
+                if (fs::file_size(into / name / "a.bin", e) == source.bytes.size())
+                    staged = into / name;
+            return !staged.empty();
+        })) << "a copy of the first file under another name";
+        EXPECT_FALSE(fs::exists(into / "Photos")) << "the half-made copy has the item's name";
+
+        // The quit lets go of the lease once it has asked the copy to stop.
+        g_timeout_add(
+            10,
+            [](gpointer data) -> gboolean {
+                if (PXFileWorkBeingStopped() == 0)
+                    return G_SOURCE_CONTINUE;
+                static_cast<PXHeldUpFolder*>(data)->LetGo();
+                return G_SOURCE_REMOVE;
+            },
+            &source);
+        PXStopFileTransfers(kPXTestWaitSeconds);
+        EXPECT_EQ(PXPendingFileWork(), 0u) << "the quit waited for the copy to end";
+        g_source_remove_by_user_data(&source);
+        EXPECT_EQ(PXTestOtherNames(into, {"a.txt"}), std::vector<std::string>{})
+            << "nothing of the copy is left";
+        EXPECT_EQ(fs::file_size(source.Photos() / "a.bin"), source.bytes.size());
+        EXPECT_EQ("slow", Read(source.Photos() / "b.bin"));
+    }
 }
 
 std::vector<PXAlertRequest> gAlerts;

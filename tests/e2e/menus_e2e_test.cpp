@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,37 +43,8 @@ bool Showing(AtspiAccessible* a) {
     return showing;
 }
 
-// Calls visit for every accessible below root, depth first, until it answers
-// true; that accessible is given back (a new reference).
-AtspiAccessible* FindBelow(AtspiAccessible* root, int depth,
-                           const std::function<bool(AtspiAccessible*)>& visit) {
-    if (depth == 0)
-        return nullptr;
-    const gint count = atspi_accessible_get_child_count(root, nullptr);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, i, nullptr);
-        if (!child)
-            continue;
-        if (visit(child))
-            return child;
-        AtspiAccessible* found = FindBelow(child, depth - 1, visit);
-        g_object_unref(child);
-        if (found)
-            return found;
-    }
-    return nullptr;
-}
-
 AtspiAccessible* FindNamed(pid_t pid, const std::string& name) {
-    AtspiAccessible* app = FindApplication(pid);
-    if (!app)
-        return nullptr;
-    atspi_accessible_clear_cache(app);
-    AtspiAccessible* found = FindBelow(app, kMenuSearchDepth, [&](AtspiAccessible* a) {
-        return Owned(atspi_accessible_get_name(a, nullptr)) == name;
-    });
-    g_object_unref(app);
-    return found;
+    return FindNamedInProgram(pid, name, kMenuSearchDepth);
 }
 
 std::vector<std::string> ItemNames(AtspiAccessible* menu);
@@ -196,16 +166,9 @@ protected:
     // first, opened at the start with the extra preferences.
     static bool WriteDock(const ProgramHome& home, SInt32 columns, CFMutableDictionaryRef item,
                           const std::string& fileName, const std::string& extraPrefs = "") {
-        CFRef<CFMutableDictionaryRef> dock(NewDictionary());
-        Put(dock, "Name", Text(kDockName));
-        const SInt32 rows = 1, size = 48;
-        Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
-        Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
-        Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
-        CFRef<CFMutableDictionaryRef> layer(Layer("Only", {item}));
-        CFMutableArrayRef layers = NewArray();
-        CFArrayAppendValue(layers, layer.get());
-        Put(dock, "Layers", layers);
+        CFRef<CFMutableDictionaryRef> dock(
+            GridDock(kDockName, columns, 1, {Layer("Only", {item})}));
+        PutNumber(dock, "IconSize", 48);
         return WriteDockOpenedAtStart(home, dock, fileName, extraPrefs);
     }
 

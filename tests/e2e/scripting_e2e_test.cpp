@@ -339,33 +339,6 @@ TEST_F(ScriptingE2E, DeletingTheSelectionSwitchesTheProcessDocksTrashOff) {
 
 namespace {
 
-// The first accessible below root (depth levels at most) that matches, with
-// a reference for the caller; null when there is none.
-template <typename Match>
-AtspiAccessible* FindBelow(AtspiAccessible* root, int depth, const Match& match) {
-    if (!root || depth < 0)
-        return nullptr;
-    const gint children = atspi_accessible_get_child_count(root, nullptr);
-    for (gint c = 0; c < children; ++c) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, c, nullptr);
-        if (!child)
-            continue;
-        if (match(child))
-            return child;
-        AtspiAccessible* below = FindBelow(child, depth - 1, match);
-        g_object_unref(child);
-        if (below)
-            return below;
-    }
-    return nullptr;
-}
-
-AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int depth) {
-    return FindBelow(root, depth, [&](AtspiAccessible* a) {
-        return Owned(atspi_accessible_get_name(a, nullptr)) == name;
-    });
-}
-
 // The screen rectangle of the named child of the program's window of that
 // name, as the accessibility bus tells it; false while there is none.
 bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {

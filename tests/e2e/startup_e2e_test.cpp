@@ -144,3 +144,63 @@ TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
     if (prefs)
         CFRelease(prefs);
 }
+
+// The first run's question about new versions may be left for later: Escape,
+// or the end of the session while it waits, leaves it unanswered. The
+// program then goes on (or quits within a few seconds, saving as every quit
+// does), and the question comes again at the next start.
+TEST(StartupE2ETest, TheVersionQuestionLeftUnansweredIsAskedAgainAtTheNextStart) {
+    constexpr double kFewSeconds = 5;
+    const struct {
+        const char* name;
+        bool escape; // else the session ends while the question waits
+    } kCases[] = {{"Escape", true}, {"SIGTERM", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home(std::string("unanswered-") + c.name);
+        pid_t pid = home.Start();
+        ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Pelorix"); }))
+            << "the version-check question is shown";
+        if (c.escape) {
+            ASSERT_TRUE(PXTestPressKeyIn(pid, "Pelorix", "Escape"));
+            ASSERT_TRUE(home.WaitReady(pid)) << "loading goes on past the question";
+            EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }));
+        }
+        EXPECT_EQ(StopWith(pid, SIGTERM, kFewSeconds), 0);
+        CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
+        ASSERT_NE(prefs, nullptr) << "the preferences were saved";
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs")));
+        EXPECT_FALSE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
+        EXPECT_EQ(DocksListCount(prefs), 1) << "the first run's dock was saved";
+        CFRelease(prefs);
+
+        pid = home.Start();
+        ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Pelorix"); }))
+            << "the question comes again";
+        ASSERT_TRUE(PXTestPressReturnIn(pid, "Pelorix"));
+        ASSERT_TRUE(home.WaitReady(pid));
+        EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+        prefs = PXTestReadDictionary(home.Prefs());
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
+        if (prefs)
+            CFRelease(prefs);
+    }
+}
+
+// Another alert of the start (the offer to take over an earlier product's
+// preferences) waiting for an answer does not keep the end of the session
+// from quitting the program.
+TEST(StartupE2ETest, TheEndOfTheSessionQuitsWhileAnAlertWaits) {
+    ProgramHome home("alert-waits");
+    home.WritePrefs(kFirstRunDone);
+    std::ofstream(home.Config() / "Stowline Preferences") << "earlier";
+    pid_t pid = home.Start();
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Pelorix"); }))
+        << "the offer is shown";
+    EXPECT_EQ(StopWith(pid, SIGTERM, 5), 0);
+    CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs"))) << "saved by the quit";
+    CFRelease(prefs);
+}

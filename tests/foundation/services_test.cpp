@@ -11,17 +11,21 @@
 #include "platform/security/Authority.h"
 #include "platform/services/Services.h"
 #include "platform/sound/Sound.h"
+#include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -135,6 +139,40 @@ TEST(SystemServices, AdministratorRightIsNotGrantedWithoutAnAgent) {
     // The test session has no polkit agent and no policy for the right.
     EXPECT_FALSE(ObtainAdminAuthorization());
     EXPECT_EQ(PXCheckPolkitAuthorization(nullptr, nullptr), paramErr);
+}
+
+// The end of the session answers a request for the administrator right that
+// waits for the user as dismissed, and stops the checker that waits: here a
+// stand-in for polkit's checker that would grant the right after a minute.
+// The end stays for the rest of the process, so it comes in a process of its
+// own.
+TEST(SystemServices, TheEndOfTheSessionDismissesARequestThatWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    static std::string mark;
+    mark = dir.path() + "/asked";
+    const std::string checker = dir.path() + "/pkcheck";
+    std::ofstream(checker) << "#!/bin/sh\ntouch '" << mark
+                           << "'\ni=0; while [ $i -lt 60 ]; do sleep 1 >/dev/null 2>&1; "
+                              "i=$((i+1)); done\nexit 0\n";
+    chmod(checker.c_str(), 0755);
+    EXPECT_EXIT(
+        {
+            setenv("PATH", (dir.path() + ":" + getenv("PATH")).c_str(), 1);
+            g_timeout_add(
+                10,
+                [](gpointer) -> gboolean {
+                    if (access(mark.c_str(), F_OK) != 0)
+                        return G_SOURCE_CONTINUE;
+                    PXCancelModalDialogs();
+                    return G_SOURCE_REMOVE;
+                },
+                nullptr);
+            const OSStatus err = PXCheckPolkitAuthorization("example.test.right", nullptr);
+            std::filesystem::remove_all(dir.path()); // the process ends without its destructors
+            _exit(err == userCanceledErr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // ---- Display names of processes -----------------------------------------------------

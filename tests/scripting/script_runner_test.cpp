@@ -10,10 +10,12 @@
 #include "scripting/PXAppleScript.h"
 #include "support/FileText.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -116,6 +118,35 @@ TEST_F(ScriptRunnerTest, FailuresAreExplainedInTheScriptErrorAlert) {
             << c.name << ": " << shown_[0].explanation;
         EXPECT_EQ(shown_[0].otherButton, "Edit Script");
     }
+}
+
+// The end of the session stops a running script as Command-period does: it
+// is asked to end and nothing is explained. The end stays for the rest of
+// the process, so it comes in a process of its own.
+TEST_F(ScriptRunnerTest, TheEndOfTheSessionStopsARunningScript) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using Self = std::remove_pointer_t<decltype(this)>;
+    // Left to run, it would end after a minute with a failure to explain.
+    FSRef script = Script("long",
+                          "i=0; while [ $i -lt 60 ]; do sleep 1 >/dev/null 2>&1; i=$((i+1)); done\n"
+                          "exit 3",
+                          0700);
+    EXPECT_EXIT(
+        {
+            g_timeout_add(
+                10,
+                [](gpointer test) -> gboolean {
+                    if (!static_cast<Self*>(test)->Marked("long"))
+                        return G_SOURCE_CONTINUE;
+                    PXCancelModalDialogs();
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+            const OSStatus err = RunScriptFile(&script);
+            g_source_remove_by_user_data(this);
+            _exit(err == noErr && shown_.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ScriptRunnerTest, RunsNeverNestAndAppleScriptsHaveNoRunner) {

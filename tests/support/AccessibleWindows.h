@@ -80,3 +80,42 @@ inline AtspiAccessible* FindWindow(pid_t pid, const char* name) {
     g_object_unref(app);
     return found;
 }
+
+// The first accessible below root (depth levels at most) that matches, with
+// a reference for the caller; null when there is none.
+template <typename Match>
+AtspiAccessible* FindBelow(AtspiAccessible* root, int depth, const Match& match) {
+    if (!root || depth < 0)
+        return nullptr;
+    const gint children = atspi_accessible_get_child_count(root, nullptr);
+    for (gint c = 0; c < children; ++c) {
+        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, c, nullptr);
+        if (!child)
+            continue;
+        if (match(child))
+            return child;
+        AtspiAccessible* below = FindBelow(child, depth - 1, match);
+        g_object_unref(child);
+        if (below)
+            return below;
+    }
+    return nullptr;
+}
+
+inline AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int depth) {
+    return FindBelow(root, depth, [&](AtspiAccessible* a) {
+        return Owned(atspi_accessible_get_name(a, nullptr)) == name;
+    });
+}
+
+// The program's accessible of that name up to depth levels below its
+// application (a new reference), or null.
+inline AtspiAccessible* FindNamedInProgram(pid_t pid, const std::string& name, int depth) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return nullptr;
+    atspi_accessible_clear_cache(app);
+    AtspiAccessible* found = FindNamed(app, name, depth);
+    g_object_unref(app);
+    return found;
+}

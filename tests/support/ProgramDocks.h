@@ -54,6 +54,27 @@ inline CFMutableDictionaryRef Layer(const char* name, std::vector<CFMutableDicti
     return layer;
 }
 
+inline void PutNumber(CFMutableDictionaryRef d, const char* key, SInt32 n) {
+    Put(d, key, CFNumberCreate(nullptr, kCFNumberSInt32Type, &n));
+}
+
+// A dock of that name, columns by rows of slots, holding the layers (let go
+// of).
+inline CFMutableDictionaryRef GridDock(const char* name, SInt32 columns, SInt32 rows,
+                                       std::vector<CFMutableDictionaryRef> layers) {
+    CFMutableDictionaryRef dock = NewDictionary();
+    Put(dock, "Name", Text(name));
+    PutNumber(dock, "HorizontalSlots", columns);
+    PutNumber(dock, "VerticalSlots", rows);
+    CFMutableArrayRef all = NewArray();
+    for (CFMutableDictionaryRef layer : layers) {
+        CFArrayAppendValue(all, layer);
+        CFRelease(layer);
+    }
+    Put(dock, "Layers", all);
+    return dock;
+}
+
 // Writes the dock into the home's Docks folder as fileName and preferences
 // that open it at the start (and ask no first-start questions), with the
 // extra preferences given (plist XML). False when the dock cannot be written.

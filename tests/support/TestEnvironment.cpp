@@ -199,13 +199,17 @@ bool PXTestWindowShown(pid_t pid, const std::string& title) {
 }
 
 bool PXTestPressReturnIn(pid_t pid, const std::string& title) {
+    return PXTestPressKeyIn(pid, title, "Return");
+}
+
+bool PXTestPressKeyIn(pid_t pid, const std::string& title, const char* keyName) {
     Display* display = PXTestOpenDisplay();
     if (!display)
         return false;
     Window window = FindShown(display, DefaultRootWindow(display), pid, title);
     if (window != None) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        const KeyCode key = XKeysymToKeycode(display, XK_Return);
+        const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(keyName));
         XTestFakeKeyEvent(display, key, True, CurrentTime);
         XTestFakeKeyEvent(display, key, False, CurrentTime);
         XSync(display, False);

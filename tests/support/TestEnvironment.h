@@ -42,6 +42,8 @@ bool PXTestWindowShown(pid_t pid, const std::string& title);
 // Gives that window the keyboard focus and presses Return in it (a dialog's
 // default button); false when no such window is shown.
 bool PXTestPressReturnIn(pid_t pid, const std::string& title);
+// The same with another key, by its X name ("Escape").
+bool PXTestPressKeyIn(pid_t pid, const std::string& title, const char* keyName);
 // That window's X id; 0 when none is shown.
 unsigned long PXTestFindShownWindow(pid_t pid, const std::string& title);
 
