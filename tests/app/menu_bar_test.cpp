@@ -46,6 +46,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,6 +191,62 @@ TEST_F(MenuBarTest, KeysFindTheirCommands) {
         SInt32 choice = 0;
         EXPECT_EQ(FindKeyCommand(Key(c.virtualKey, c.character, c.modifiers), &choice), c.command);
         EXPECT_EQ(choice != 0, c.command != 0);
+    }
+}
+
+// The keys the strip shows: entries that share a letter show it with
+// different modifiers, no two entries that can be chosen show the same key,
+// and typing what an entry shows chooses that entry.
+TEST_F(MenuBarTest, EachKeyTheStripShowsChoosesItsOwnEntry) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    std::vector<PXShownMenuKey> shown;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        shown = PXTestShownMenuBarKeys();
+        return !shown.empty();
+    })) << "the strip shows no keys";
+    auto keysOf = [&](const std::string& name) {
+        for (const PXShownMenuKey& k : shown)
+            if (k.name == name)
+                return k.keys;
+        return std::string();
+    };
+    const std::pair<const char*, const char*> expected[] = {
+        {"New Dock", "ctrl+n"},
+        {"New File Item…", "ctrl+shift+n"},
+        {"Open Dock…", "ctrl+shift+o"},
+        {"Open Dock Arrangement…", "ctrl+alt+o"},
+        {"Save", "ctrl+s"},
+        {"Save All", "ctrl+alt+s"},
+        {"Save As…", "ctrl+shift+s"},
+        {"Paste", "ctrl+v"},
+        {"Paste as Clipping", "ctrl+alt+v"},
+    };
+    for (const auto& [name, keys] : expected)
+        EXPECT_EQ(keysOf(name), keys) << name;
+    std::map<std::string, std::string> owner;
+    for (const PXShownMenuKey& k : shown) {
+        if (!k.enabled)
+            continue;
+        SCOPED_TRACE(k.name + " " + k.keys);
+        auto [at, added] = owner.emplace(k.keys, k.name);
+        EXPECT_TRUE(added) << "also shown by " << at->second;
+        const std::string key = k.keys.substr(k.keys.rfind('+') + 1);
+        if (key.size() != 1)
+            continue;
+        EventModifiers modifiers = cmdKey;
+        if (k.keys.find("shift+") != std::string::npos)
+            modifiers |= shiftKey;
+        if (k.keys.find("alt+") != std::string::npos)
+            modifiers |= optionKey;
+        SInt32 choice = 0;
+        FindKeyCommand(Key(0, key[0], modifiers), &choice);
+        MenuRef menu = GetMenuBarMenu(MenuID(choice >> 16));
+        ASSERT_TRUE(menu) << "the key chooses nothing";
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(menu, MenuItemIndex(choice & 0xFFFF), &text);
+        CFRef<CFStringRef> held(text);
+        EXPECT_EQ(text ? PXStringUTF8(text) : "", k.name) << "the key chooses another entry";
     }
 }
 
