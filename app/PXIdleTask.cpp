@@ -118,12 +118,13 @@ OSStatus ServeLabelPick() {
 
 // A request for the preferences (a script, the trash companion, the answer
 // to the version-check question) is taken before the work, so a failure is
-// told once.
+// told once; while the window cannot be shown it shows nothing.
 void ServeShowPreferences() {
     if (!gShowPreferencesRequested)
         return;
     gShowPreferencesRequested = false;
-    REPORT(ShowPreferencesWindow());
+    if (CanShowSettingsWindow(kPreferencesSettingsWindow))
+        REPORT(ShowPreferencesWindow());
 }
 
 // What a press would do changes with the modifier keys, and the cursor over

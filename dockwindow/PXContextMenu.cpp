@@ -38,6 +38,7 @@
 #include "platform/processes/Processes.h"
 #include "scripting/PXAppleScript.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>
@@ -602,7 +603,10 @@ void Build(ContextMenu& c) {
     AddSorting(c);
     if (!gPrefs.ClassroomLockInForce && !IsSpecialDock(c.dock)) {
         c.Separator();
-        c.Item(kItemOptionsText, FourCC("IOpt"));
+        c.Item(kItemOptionsText, FourCC("IOpt"),
+               CanShowSettingsWindow(kItemOptionsSettingsWindow)
+                   ? MenuItemAttributes(0)
+                   : MenuItemAttributes(kMenuItemAttrDisabled));
     }
 }
 

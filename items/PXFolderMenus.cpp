@@ -11,6 +11,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>
@@ -342,6 +343,8 @@ void TFilePopupMenu::AddCommands(DockHandle dock, SlotPosition position, SInt16 
     SetMenuItemHierarchicalMenu(at.menu, at.after, mSortMenu);
     at.Separator();
     at.Text(kItemOptionsText, FourCC("IOpt"));
+    if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
+        DisableMenuItem(at.menu, at.after);
 }
 
 SInt32 TFilePopupMenu::PopUp(DockHandle, const Rect& slot, Boolean sideways, Boolean rightHalf,

@@ -20,6 +20,7 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
@@ -27,6 +28,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Dialogs.h"
+#include "scripting/PXScriptingTables.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
@@ -539,12 +541,12 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
     MenuItemIndex newItem = 0;
     ASSERT_TRUE(FindMenuCommand(kNewCommand, &newMenu, &newItem));
     DisableMenuItem(newMenu, newItem);
-    MenuRef preferencesMenu = nullptr;
-    MenuItemIndex preferencesItem = 0;
-    ASSERT_TRUE(FindMenuCommand(kPreferencesCommand, &preferencesMenu, &preferencesItem));
-    ASSERT_TRUE(Status(kPreferencesCommand).enabled);
-    ASSERT_NE(preferencesMenu, newMenu);
-    DisableMenuItem(preferencesMenu, preferencesItem);
+    MenuRef aboutMenu = nullptr;
+    MenuItemIndex aboutItem = 0;
+    ASSERT_TRUE(FindMenuCommand(kAboutCommand, &aboutMenu, &aboutItem));
+    ASSERT_TRUE(Status(kAboutCommand).enabled);
+    ASSERT_NE(aboutMenu, newMenu);
+    DisableMenuItem(aboutMenu, aboutItem);
     MenuRef applications = GetMenuBarMenu(kApplicationsMenuID);
     ASSERT_NE(applications, nullptr);
     ASSERT_EQ(AppendMenuItemTextWithCFString(applications, CFSTR("Kept"), 0, 0, nullptr), noErr);
@@ -552,7 +554,7 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
     const SInt16 before = CountDocks();
     ASSERT_TRUE(PXTestPressKeyInWindow(dockWindow, "ctrl+n"));
     EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
-    EXPECT_FALSE(IsMenuItemEnabled(preferencesMenu, preferencesItem));
+    EXPECT_FALSE(IsMenuItemEnabled(aboutMenu, aboutItem));
     EXPECT_EQ(CountMenuItems(applications), applicationItems);
 }
 
@@ -653,6 +655,59 @@ struct PickingProgram {
 };
 
 } // namespace
+
+namespace {
+
+// Every alert and dialog the program shows, each answered with its default.
+DialogItemIndex RecordAlert(const PXAlertRequest& request, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(request.message);
+    return 1;
+}
+
+} // namespace
+
+// The settings windows cannot be shown yet: the bar offers them disabled
+// with a dock and a selection in front, a key or a request reaching them
+// anyway shows no error, and the requests for the preferences that come
+// without a menu (the event, the answer to the version question) show
+// nothing either.
+TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PickingProgram program;
+    std::vector<std::string> alerts;
+    PXSetAlertResponder(RecordAlert, &alerts);
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
+    const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt")),
+                               CommandT(FourCC("LOpt")), CommandT(FourCC("IOpt"))};
+    for (CommandT command : offers) {
+        SCOPED_TRACE(command);
+        const PXCommandStatus status = Status(command);
+        EXPECT_FALSE(status.enabled);
+        if (status.name)
+            CFRelease(status.name);
+        const UInt64 sounds = PXCountAlertSounds();
+        EXPECT_FALSE(ProcessMenuCommand(command));
+        EXPECT_EQ(PXCountAlertSounds(), sounds + 1) << "reached anyway, it is told as off";
+    }
+    EXPECT_EQ(alerts, std::vector<std::string>{});
+
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEShowPreferences, nullptr,
+                                 kAutoGenerateReturnID, kAnyTransactionID, &event),
+              noErr);
+    EXPECT_EQ(AEDispatchAppleEvent(&event, &reply), errAEEventNotHandled)
+        << "the sender is told that no window opens";
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    gShowPreferencesRequested = true; // as the version question's third answer asks
+    IdleTask(EventRecord{});
+    EXPECT_FALSE(gShowPreferencesRequested);
+    EXPECT_EQ(alerts, std::vector<std::string>{});
+    PXSetAlertResponder(nullptr, nullptr);
+}
 
 // The Edit menu's label picker marks the labels of the front dock's
 // selection (a red item and one without a label); a swatch clicked in the

@@ -3,7 +3,8 @@
 // through the accessibility bus; choosing "Show in File Manager" there sends
 // the request to the desktop's file manager once the menu has gone, and
 // "Move to Trash" puts the item into the desktop's trash. A right click on an
-// empty slot opens the dock menu with the dock's own entries.
+// empty slot opens the dock menu with the dock's own entries. The entries of
+// settings windows that cannot be shown yet are there, disabled.
 #include "../model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
 #include "support/AccessibleWindows.h"
@@ -106,6 +107,24 @@ std::vector<std::string> ItemNames(AtspiAccessible* menu) {
             continue;
         if (atspi_accessible_get_role(item, nullptr) != ATSPI_ROLE_SEPARATOR && Showing(item))
             names.push_back(Owned(atspi_accessible_get_name(item, nullptr)));
+        g_object_unref(item);
+    }
+    return names;
+}
+
+// The names of the menu's shown items that can be chosen.
+std::vector<std::string> EnabledNames(AtspiAccessible* menu) {
+    std::vector<std::string> names;
+    const gint count = atspi_accessible_get_child_count(menu, nullptr);
+    for (gint i = 0; i < count; ++i) {
+        AtspiAccessible* item = atspi_accessible_get_child_at_index(menu, i, nullptr);
+        if (!item)
+            continue;
+        AtspiStateSet* states = atspi_accessible_get_state_set(item);
+        if (states && atspi_state_set_contains(states, ATSPI_STATE_ENABLED) && Showing(item))
+            names.push_back(Owned(atspi_accessible_get_name(item, nullptr)));
+        if (states)
+            g_object_unref(states);
         g_object_unref(item);
     }
     return names;
@@ -216,6 +235,10 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     for (const char* name : {"Open", "Show Properties", "Show in File Manager", "Item Options"})
         EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
     EXPECT_FALSE(Has(names, "Rotate")) << "the dock menu's entries are not the item's";
+    std::vector<std::string> enabled = EnabledNames(menu);
+    EXPECT_TRUE(Has(enabled, "Open")) << ::testing::PrintToString(enabled);
+    EXPECT_FALSE(Has(enabled, "Item Options"))
+        << "offered while its window cannot be shown: " << ::testing::PrintToString(enabled);
     ASSERT_TRUE(Choose(menu, "Show in File Manager"));
     g_object_unref(menu);
     ASSERT_TRUE(PXTestWaitFor([&] { return !fileManager.Calls().empty(); }))
@@ -257,6 +280,10 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
         EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
     EXPECT_FALSE(Has(names, "Show in File Manager"));
     EXPECT_FALSE(Has(names, "Layer")) << "a dock of one layer offers no layer switching";
+    enabled = EnabledNames(menu);
+    EXPECT_TRUE(Has(enabled, "Rotate")) << ::testing::PrintToString(enabled);
+    for (const char* name : {"Layer Options…", "Dock Options…", "Preferences…"})
+        EXPECT_FALSE(Has(enabled, name)) << name << " offered while its window cannot be shown";
     g_object_unref(menu);
 
     // A quit request with the menu still open closes it and ends the program.
