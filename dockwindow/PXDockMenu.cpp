@@ -8,6 +8,7 @@
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXNewURLItems.h"
 #include "dockwindow/PXSelectionEdits.h"
@@ -732,7 +733,11 @@ OSStatus BuildDockMenu(DockHandle dock, Point where) {
         return err;
     InitCursor();
     MenuRef main = menus[IsAutomatic(dock) ? kAutomaticDockMenuID : kDockMainMenuID];
-    SInt32 choice = PopUpMenuSelect(main, where.v, where.h, 0);
+    SInt32 choice = 0;
+    {
+        HoverLabelMenuHold hold;
+        choice = PopUpMenuSelect(main, where.v, where.h, 0);
+    }
     KeepChoice(dock, choice, clicked);
     GetCurrentKeyModifiers();
     AdjustCursorNow();

@@ -1,5 +1,6 @@
 #include "items/PXFolderMenus.h"
 
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
@@ -351,7 +352,11 @@ SInt32 TFilePopupMenu::PopUp(DockHandle, const Rect& slot, Boolean sideways, Boo
                              Boolean lowerHalf, FSRef* file, UInt8* label) {
     if (!mRoot || !mRoot->GetMenu())
         return kFolderMenuNothing;
-    SInt32 choice = PXPopUpMenuBeside(mRoot->GetMenu(), slot, sideways, rightHalf, lowerHalf);
+    SInt32 choice = 0;
+    {
+        HoverLabelMenuHold hold;
+        choice = PXPopUpMenuBeside(mRoot->GetMenu(), slot, sideways, rightHalf, lowerHalf);
+    }
     return ActionOf(choice, file, label);
 }
 

@@ -14,6 +14,7 @@
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <atspi/atspi.h>
 
@@ -33,6 +34,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDockName = "Menu dock";
+// The title of the name label's window.
+const char* const kLabelTitle = "Name";
 constexpr int kRightButton = 3;
 // How deep the search for a shown menu goes below the program's windows.
 constexpr int kMenuSearchDepth = 6;
@@ -186,6 +189,45 @@ protected:
         return menu;
     }
 
+    // The program with one dock of three slots whose first holds the file
+    // notes (made here), with the extra preferences; its pid, and the item's
+    // place as the screen reader gives it.
+    void StartWithNotesDock(ProgramHome& home, const fs::path& notes, const std::string& extraPrefs,
+                            pid_t* pid, AtspiRect* slot) {
+        WriteText(notes, "notes\n");
+        CFRef<CFMutableDictionaryRef> dock(NewDictionary());
+        Put(dock, "Name", Text(kDockName));
+        const SInt32 columns = 3, rows = 1, size = 48;
+        Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
+        Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
+        Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
+        CFRef<CFMutableDictionaryRef> layer(
+            Layer("Only", {FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT"))}));
+        CFMutableArrayRef layers = NewArray();
+        CFArrayAppendValue(layers, layer.get());
+        Put(dock, "Layers", layers);
+        ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Menus.px5d", extraPrefs));
+
+        setenv("NO_AT_BRIDGE", "0", 1);
+        *pid = home.Start();
+        ASSERT_TRUE(home.WaitReady(*pid)) << "the program did not finish loading";
+
+        // The item, where the screen reader says it is.
+        AtspiAccessible* notesItem = nullptr;
+        ASSERT_TRUE(PXTestWaitFor([&] {
+            return (notesItem = FindNamed(*pid, "Notes")) != nullptr;
+        })) << "the item is not on the accessibility bus";
+        AtspiComponent* component = atspi_accessible_get_component_iface(notesItem);
+        ASSERT_TRUE(component);
+        AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+        ASSERT_TRUE(r);
+        *slot = *r;
+        g_free(r);
+        g_object_unref(component);
+        g_object_unref(notesItem);
+        ASSERT_GT(slot->width, 0);
+    }
+
     Display* display_ = nullptr;
 };
 
@@ -195,37 +237,9 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
 
     ProgramHome home("menus");
     const fs::path notes = home.Data() / "items" / "Notes";
-    WriteText(notes, "notes\n");
-    CFRef<CFMutableDictionaryRef> dock(NewDictionary());
-    Put(dock, "Name", Text(kDockName));
-    const SInt32 columns = 3, rows = 1, size = 48;
-    Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
-    Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
-    Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
-    CFRef<CFMutableDictionaryRef> layer(
-        Layer("Only", {FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT"))}));
-    CFMutableArrayRef layers = NewArray();
-    CFArrayAppendValue(layers, layer.get());
-    Put(dock, "Layers", layers);
-    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Menus.px5d"));
-
-    setenv("NO_AT_BRIDGE", "0", 1);
-    pid_t pid = home.Start();
-    ASSERT_TRUE(home.WaitReady(pid)) << "the program did not finish loading";
-
-    // The item, where the screen reader says it is.
-    AtspiAccessible* notesItem = nullptr;
-    ASSERT_TRUE(PXTestWaitFor([&] { return (notesItem = FindNamed(pid, "Notes")) != nullptr; }))
-        << "the item is not on the accessibility bus";
-    AtspiComponent* component = atspi_accessible_get_component_iface(notesItem);
-    ASSERT_TRUE(component);
-    AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
-    ASSERT_TRUE(r);
-    const AtspiRect slot = *r;
-    g_free(r);
-    g_object_unref(component);
-    g_object_unref(notesItem);
-    ASSERT_GT(slot.width, 0);
+    pid_t pid = 0;
+    AtspiRect slot{};
+    ASSERT_NO_FATAL_FAILURE(StartWithNotesDock(home, notes, "", &pid, &slot));
 
     // The item's contextual menu.
     RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
@@ -287,6 +301,85 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     g_object_unref(menu);
 
     // A quit request with the menu still open closes it and ends the program.
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// The label's window: its place on the screen; false when the program shows
+// none.
+bool LabelBounds(pid_t pid, XWindowAttributes* at) {
+    const unsigned long label = PXTestFindShownWindow(pid, kLabelTitle);
+    Display* display = PXTestOpenDisplay();
+    bool found = false;
+    if (label && display && XGetWindowAttributes(display, label, at)) {
+        Window child = None;
+        found = XTranslateCoordinates(display, label, DefaultRootWindow(display), 0, 0, &at->x,
+                                      &at->y, &child);
+    }
+    if (display)
+        XCloseDisplay(display);
+    return found;
+}
+
+// The screen's pixels along the middle row of the label's body, between its
+// rounded ends: what a user sees behind and in its text.
+std::vector<unsigned long> LabelMiddleRow(Display* display, const XWindowAttributes& label) {
+    std::vector<unsigned long> row;
+    const int y = label.y + label.height / 2, from = label.x + label.height / 2,
+              to = label.x + label.width - label.height / 2;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), from, y,
+                              unsigned(std::max(to - from, 1)), 1, AllPlanes, ZPixmap);
+    if (!image)
+        return row;
+    for (int x = 0; x < to - from; ++x)
+        row.push_back(XGetPixel(image, x, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return row;
+}
+
+// The name label of an item the pointer rests on: the desktop does not show
+// through it, whatever the desktop's colour; and a menu opened from the
+// dock takes it away, rather than leave it drawn over the menu's entries.
+TEST_F(MenusE2ETest, TheNameLabelIsReadableOnAnyDesktopAndGoesWhenAMenuOpens) {
+    constexpr unsigned long kDesktopGreen = 0x00FF00;
+    const Window root = DefaultRootWindow(display_);
+    XSetWindowBackground(display_, root, kDesktopGreen);
+    XClearWindow(display_, root);
+    XFlush(display_);
+    struct RestoreDesktop {
+        Display* display;
+        ~RestoreDesktop() {
+            XSetWindowBackgroundPixmap(display, DefaultRootWindow(display), None);
+            XClearWindow(display, DefaultRootWindow(display));
+            XFlush(display);
+        }
+    } restore{display_};
+
+    ProgramHome home("menus-label");
+    pid_t pid = 0;
+    AtspiRect slot{};
+    ASSERT_NO_FATAL_FAILURE(StartWithNotesDock(
+        home, home.Data() / "items" / "Notes",
+        "<key>ShowToolTips</key><true/><key>OnlyShowToolTipWhenNameIsHidden</key><false/>"
+        "<key>UseAquaTooltips</key><true/><key>ShowToolTipDelay</key><integer>0</integer>",
+        &pid, &slot));
+    XTestFakeMotionEvent(display_, -1, slot.x + slot.width / 2, slot.y + slot.height / 2, 0);
+    XFlush(display_);
+    XWindowAttributes label{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return LabelBounds(pid, &label); }))
+        << "no label over the item the pointer rests on";
+    std::vector<unsigned long> row;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        row = LabelMiddleRow(display_, label);
+        return !row.empty() && std::count(row.begin(), row.end(), kDesktopGreen) == 0;
+    })) << "the desktop shows through the label at "
+        << std::count(row.begin(), row.end(), kDesktopGreen) << " of " << row.size() << " pixels";
+
+    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
+    AtspiAccessible* menu = WaitForMenu(pid, "Open");
+    ASSERT_TRUE(menu) << "no menu after the right click";
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid, kLabelTitle); }))
+        << "the label stays over the open menu";
+    g_object_unref(menu);
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 
