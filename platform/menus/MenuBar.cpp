@@ -28,9 +28,10 @@ struct MenuBar {
     bool registrarRuns = false;
     DbusmenuServer* server = nullptr;
     gulong realizeHook = 0;
-    // The strip.
+    // The strip, and its titles with their menus.
     GtkWidget* strip = nullptr;
     std::vector<PXMenuRun*> runs;
+    std::vector<std::pair<GtkWidget*, MenuRef>> titles;
     bool stripWanted = false;
 };
 
@@ -336,11 +337,37 @@ bool RegistrarRunsNow(GDBusConnection* bus) {
 
 // ---- The strip ----
 
-void RefillStripMenu(GtkMenuItem* item, gpointer data) {
-    MenuRef menu = static_cast<MenuRef>(data);
-    auto* run = static_cast<PXMenuRun*>(g_object_get_data(G_OBJECT(item), "px-run"));
+// Whether the menu, brought up to date, has no entry to show.
+bool ShowsNothing(MenuRef menu) {
+    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); i++) {
+        MenuItemAttributes attributes = 0;
+        GetMenuItemAttributes(menu, i, &attributes);
+        if (!(attributes & (kMenuItemAttrHidden | kMenuItemAttrSeparator)))
+            return false;
+    }
+    return true;
+}
+
+// The title's menu brought up to date and filled again; a title whose menu
+// has nothing to show is disabled, never an empty box.
+bool OfferTitle(GtkWidget* title, MenuRef menu) {
     Update(menu);
-    PXFillGtkMenu(gtk_menu_item_get_submenu(item), menu, run);
+    const bool offered = !ShowsNothing(menu);
+    gtk_widget_set_sensitive(title, offered);
+    if (offered)
+        PXFillGtkMenu(gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)), menu,
+                      static_cast<PXMenuRun*>(g_object_get_data(G_OBJECT(title), "px-run")));
+    return offered;
+}
+
+void RefillStripMenu(GtkMenuItem* item, gpointer data) {
+    if (!OfferTitle(GTK_WIDGET(item), static_cast<MenuRef>(data)))
+        gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_widget_get_parent(GTK_WIDGET(item))));
+}
+
+void OfferTitles() {
+    for (auto& [title, menu] : gBar->titles)
+        OfferTitle(title, menu);
 }
 
 GtkWidget* NewStrip() {
@@ -366,6 +393,7 @@ GtkWidget* NewStrip() {
         g_object_set_data(G_OBJECT(top), "px-run", run);
         g_signal_connect(top, "select", G_CALLBACK(RefillStripMenu), menu);
         gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+        gBar->titles.emplace_back(top, menu);
     }
     gtk_container_add(GTK_CONTAINER(window), bar);
     return window;
@@ -398,6 +426,7 @@ void DestroyStrip() {
     for (PXMenuRun* run : gBar->runs)
         PXDeleteMenuRun(run);
     gBar->runs.clear();
+    gBar->titles.clear();
 }
 
 } // namespace
@@ -464,6 +493,7 @@ OSStatus PXShowMenuStrip(Boolean show) {
         gBar->strip = NewStrip();
     PlaceStrip(gBar->strip);
     gtk_widget_show_all(gBar->strip);
+    OfferTitles();
     return noErr;
 }
 

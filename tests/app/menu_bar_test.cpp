@@ -517,6 +517,45 @@ TEST_F(MenuBarTest, TheApplicationsMenuBringsTheChosenApplicationForward) {
         << "the chosen application did not come forward";
 }
 
+// The strip's menus, opened from the strip as a user opens them: each shows
+// its entries, the Applications menu the running applications, or it cannot
+// be opened; none opens as an empty box.
+TEST_F(MenuBarTest, NoMenuOfTheStripOpensAsAnEmptyBox) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXTestHelperWindow helper("Applications helper");
+    ASSERT_GT(helper.pid, 0);
+    PXClientWindows x;
+    ASSERT_TRUE(PXTestWaitFor([&] { return x.Of(helper.pid) != 0; }));
+    ProcessSerialNumber helperProcess;
+    ASSERT_TRUE(
+        PXTestWaitFor([&] { return GetProcessForPID(helper.pid, &helperProcess) == noErr; }));
+    CFStringRef name = nullptr;
+    ASSERT_EQ(CopyProcessDisplayName(&helperProcess, &name), noErr);
+    CFRef<CFStringRef> held(name);
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "Pelorix"); }));
+    std::vector<PXShownMenuItem> titles;
+    ASSERT_TRUE(PXTestWaitFor([&] { return !(titles = PXTestShownMenuBarTitles()).empty(); }));
+    for (const PXShownMenuItem& title : titles) {
+        SCOPED_TRACE(title.name);
+        ASSERT_TRUE(PXTestWaitFor([] { return !PXTestMenuShown(); }));
+        if (!title.enabled)
+            continue; // offered disabled: nothing opens
+        ASSERT_TRUE(PXTestClickShownMenuItem(title.name));
+        std::vector<PXShownMenuItem> items;
+        EXPECT_TRUE(PXTestWaitFor([&] { return !(items = PXTestShownMenuItems()).empty(); }))
+            << "an empty box";
+        if (title.name == "Applications") {
+            EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const PXShownMenuItem& item) {
+                return item.name == PXStringUTF8(name);
+            })) << "the running helper is not listed";
+        }
+        PXTestDismissShownMenus();
+    }
+}
+
 // A command key typed into a dock window, which takes no such key for
 // itself, reaches its command.
 TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {

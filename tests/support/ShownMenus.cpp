@@ -143,6 +143,15 @@ void CollectKeys(GtkWidget* shell, std::vector<PXShownMenuKey>* keys, int depth)
 
 } // namespace
 
+std::vector<PXShownMenuItem> PXTestShownMenuBarTitles() {
+    std::vector<PXShownMenuItem> titles;
+    for (GtkWidget* bar : ShownMenuBars())
+        ForEachVisibleItem(bar, [&](AtkObject*, const std::string& name, bool enabled) {
+            titles.push_back({name, enabled});
+        });
+    return titles;
+}
+
 std::vector<PXShownMenuKey> PXTestShownMenuBarKeys() {
     std::vector<PXShownMenuKey> keys;
     for (GtkWidget* bar : ShownMenuBars())

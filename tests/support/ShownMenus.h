@@ -39,6 +39,9 @@ struct PXShownMenuKey {
     bool enabled;
 };
 std::vector<PXShownMenuKey> PXTestShownMenuBarKeys();
+// The titles of the menu bars shown in windows of the program, and whether
+// each can be opened.
+std::vector<PXShownMenuItem> PXTestShownMenuBarTitles();
 // Closes every shown menu without a choice.
 void PXTestDismissShownMenus();
 // Whether any pop-up menu is shown.
