@@ -187,6 +187,9 @@ OSStatus ApplyForegroundChange(Point where) {
     OSStatus err = noErr;
     if (AnyDockFloating() && REPORT(err = UpdateAllDockWindowsFloating()))
         return err;
+    // The menu strip is the program's only while the program is in front.
+    if (REPORT(err = UpdateMenuStrip()))
+        return err;
     return gInBackground ? WentToBack() : CameToFront(where);
 }
 

@@ -31,6 +31,9 @@ namespace {
 const std::string kClient =
     std::string(PX_BUNDLE_DIR).substr(0, std::string(PX_BUNDLE_DIR).rfind('/')) + "/bin/pxevent";
 
+// The title of the menu strip's window.
+const char* const kStripTitle = "Pelorix";
+
 const char* kFirstRunDone = "<key>HaveImportedAppleDock</key><true/>"
                             "<key>AskedAboutVersionChecking</key><true/>";
 
@@ -625,6 +628,31 @@ TEST_F(ScriptingE2E, TheDeselectionOnGoingToTheBackIsRecordedAsACommandThatRepea
     ASSERT_EQ(Ask("get selection"), selected);
     Ask(line);
     EXPECT_EQ(Ask("get selection"), "[]") << "the printed command deselected it again";
+}
+
+// The menu strip at the top of the screen is the program's only while the
+// program is in front: shown while its window is the active one, gone once
+// another program's window is.
+TEST_F(ScriptingE2E, TheMenuStripShowsOnlyWhileTheProgramIsInFront) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("open 'cABT'"); // the program comes to the front with its window
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long about = PXTestFindShownWindow(pid_, "About Pelorix");
+        return about && x.Active(about);
+    })) << "the about window did not become the active window";
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid_, kStripTitle); }))
+        << "no strip while the program is in front";
+    PXTestHelperWindow other("Another program");
+    ASSERT_GT(other.pid, 0);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long window = x.Of(other.pid);
+        return window && x.Active(window);
+    })) << "the other program's window did not become the active window";
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid_, kStripTitle); }))
+        << "the strip stays over another program";
 }
 
 // A click that selects an item is printed by a recording client as the
