@@ -370,15 +370,42 @@ void OfferTitles() {
         OfferTitle(title, menu);
 }
 
+bool Overlap(GdkWindow* a, GdkWindow* b) {
+    GdkRectangle ra, rb;
+    gdk_window_get_frame_extents(a, &ra);
+    gdk_window_get_frame_extents(b, &rb);
+    return gdk_rectangle_intersect(&ra, &rb, nullptr);
+}
+
+// The program's own windows where they meet the strip (its docks at the top
+// edge among them) stay above it: each goes just above it.
+gboolean StripMapped(GtkWidget* strip, GdkEvent*, gpointer) {
+    GdkWindow* own = gtk_widget_get_window(strip);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* window = GTK_WIDGET(w->data);
+        GdkWindow* other = gtk_widget_get_window(window);
+        if (window != strip && other && gtk_widget_get_mapped(window) &&
+            gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_TOPLEVEL &&
+            Overlap(own, other))
+            gdk_window_restack(other, own, TRUE);
+    }
+    g_list_free(windows);
+    return FALSE;
+}
+
 GtkWidget* NewStrip() {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), kStripTitle);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DOCK);
+    // Among ordinary windows, not above them: it shows only while the
+    // program is in front, and a dock at the top edge stays above it.
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_UTILITY);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
-    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);
     gtk_window_stick(GTK_WINDOW(window));
+    g_signal_connect(window, "map-event", G_CALLBACK(StripMapped), nullptr);
     GtkWidget* bar = gtk_menu_bar_new();
     for (MenuRef menu : gBar->menus) {
         CFStringRef title = nullptr;

@@ -104,10 +104,14 @@ protected:
     }
 
     // A shown dock of three items in front, the first two selected, the first
-    // of them red; null when it cannot be shown in front.
+    // of them red, away from the top edge (where it would stay above the
+    // strip's titles); null when it cannot be shown in front.
     static DockHandle FrontDockWithSelection() {
         DockHandle dock = nullptr;
         if (NewEmptyDock(&dock, CFSTR("Labels"), 3, 1, 1) != noErr || !dock || !(*dock)->window)
+            return nullptr;
+        constexpr Point kBelowTheStrip = {200, 200};
+        if (SetDockPointProperty(dock, FourCC("pPOS"), kBelowTheStrip, true) != noErr)
             return nullptr;
         const char* names[] = {"Notes", "Letters", "Bills"};
         for (SInt16 column = 0; column < 3; column++)
