@@ -89,6 +89,18 @@ protected:
         FindCommandStatus(command, &status);
         return status;
     }
+    // The command is off, and reaching it anyway (a key, a script) sounds
+    // the alert rather than doing nothing.
+    static void ExpectOffAndToldAsOff(CommandT command) {
+        SCOPED_TRACE(command);
+        const PXCommandStatus status = Status(command);
+        EXPECT_FALSE(status.enabled);
+        if (status.name)
+            CFRelease(status.name);
+        const UInt64 sounds = PXCountAlertSounds();
+        EXPECT_FALSE(ProcessMenuCommand(command));
+        EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
+    }
     static std::string NameOf(const PXCommandStatus& status) {
         std::string s = status.name ? PXStringUTF8(status.name) : "";
         if (status.name)
@@ -343,16 +355,8 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
     // A command nothing performs here stays off, and reaching it anyway (a
     // key, a script) sounds the alert rather than doing nothing.
     for (CommandT off :
-         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))}) {
-        SCOPED_TRACE(off);
-        const PXCommandStatus status = Status(off);
-        EXPECT_FALSE(status.enabled);
-        if (status.name)
-            CFRelease(status.name);
-        const UInt64 sounds = PXCountAlertSounds();
-        EXPECT_FALSE(ProcessMenuCommand(off));
-        EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
-    }
+         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
+        ExpectOffAndToldAsOff(off);
     // Any other item without a command of its own is taken and does nothing.
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
     // Quit asks the loop to quit.
@@ -724,16 +728,8 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
     const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt")),
                                CommandT(FourCC("LOpt")), CommandT(FourCC("IOpt"))};
-    for (CommandT command : offers) {
-        SCOPED_TRACE(command);
-        const PXCommandStatus status = Status(command);
-        EXPECT_FALSE(status.enabled);
-        if (status.name)
-            CFRelease(status.name);
-        const UInt64 sounds = PXCountAlertSounds();
-        EXPECT_FALSE(ProcessMenuCommand(command));
-        EXPECT_EQ(PXCountAlertSounds(), sounds + 1) << "reached anyway, it is told as off";
-    }
+    for (CommandT command : offers)
+        ExpectOffAndToldAsOff(command);
     EXPECT_EQ(alerts, std::vector<std::string>{});
 
     ASSERT_EQ(InstallAppleEventHandlers(), noErr);

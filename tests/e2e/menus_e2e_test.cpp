@@ -100,23 +100,9 @@ AtspiAccessible* FindShownMenu(pid_t pid, const std::string& entry) {
     return found;
 }
 
-// The names of the menu's shown items, separators left out.
-std::vector<std::string> ItemNames(AtspiAccessible* menu) {
-    std::vector<std::string> names;
-    const gint count = atspi_accessible_get_child_count(menu, nullptr);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible* item = atspi_accessible_get_child_at_index(menu, i, nullptr);
-        if (!item)
-            continue;
-        if (atspi_accessible_get_role(item, nullptr) != ATSPI_ROLE_SEPARATOR && Showing(item))
-            names.push_back(Owned(atspi_accessible_get_name(item, nullptr)));
-        g_object_unref(item);
-    }
-    return names;
-}
-
-// The names of the menu's shown items that can be chosen.
-std::vector<std::string> EnabledNames(AtspiAccessible* menu) {
+// The names of the menu's shown items, separators left out; only those that
+// can be chosen when enabledOnly.
+std::vector<std::string> ItemNames(AtspiAccessible* menu, bool enabledOnly) {
     std::vector<std::string> names;
     const gint count = atspi_accessible_get_child_count(menu, nullptr);
     for (gint i = 0; i < count; ++i) {
@@ -124,13 +110,23 @@ std::vector<std::string> EnabledNames(AtspiAccessible* menu) {
         if (!item)
             continue;
         AtspiStateSet* states = atspi_accessible_get_state_set(item);
-        if (states && atspi_state_set_contains(states, ATSPI_STATE_ENABLED) && Showing(item))
-            names.push_back(Owned(atspi_accessible_get_name(item, nullptr)));
+        const bool enabled = states && atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
         if (states)
             g_object_unref(states);
+        if (atspi_accessible_get_role(item, nullptr) != ATSPI_ROLE_SEPARATOR && Showing(item) &&
+            (enabled || !enabledOnly))
+            names.push_back(Owned(atspi_accessible_get_name(item, nullptr)));
         g_object_unref(item);
     }
     return names;
+}
+
+std::vector<std::string> ItemNames(AtspiAccessible* menu) {
+    return ItemNames(menu, false);
+}
+
+std::vector<std::string> EnabledNames(AtspiAccessible* menu) {
+    return ItemNames(menu, true);
 }
 
 // Performs the first action (the click) of the menu's item of that name.
