@@ -47,6 +47,7 @@
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
 #include "scripting/PXPropertyRecording.h"
+#include "scripting/PXScriptClasses.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
 
@@ -199,6 +200,7 @@ void IdleTask(const EventRecord& event) {
     // Changes from here on are the user's own again, not an event's.
     gHandlingAppleEvent = false;
     ReportError(UpdateFileWatch(), "PXIdle", __LINE__);
+    ReportError(TakeDeferredOpenURLError(), "PXIdle", __LINE__);
     ServeHotKeyRequests();
     ServeScreenSaverChange(TickCount()); // reports its own failure
     // Each reports its own failure; documents wait while queued openings fail.

@@ -572,7 +572,7 @@ OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHan
         gPrefs.HaveImportedAppleDock = true;
     }
     STEP(RequestFileWatchRebuild());
-    STEP(UpdateFileWatch());
+    REPORT(UpdateFileWatch()); // previews that cannot follow their files are no reason to stop
     STEP(ShowAllDockWindows());
     STEP(ScheduleAutoSave());
     if (gPrefs.DockIconHidden) {

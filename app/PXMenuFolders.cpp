@@ -212,9 +212,7 @@ OSStatus ChooseDocument(SInt16 prompt, Boolean (*startFolder)(FSRef*), PXChooseF
     request.message = text.c_str();
     request.startFolder = startFolder && startFolder(&start) ? &start : nullptr;
     request.filter = filter;
-    gInNavigationDialog = true;
-    OSStatus err = PXRunChooseFileDialog(request, &chosen);
-    gInNavigationDialog = false;
+    OSStatus err = RunFileDialog([&] { return PXRunChooseFileDialog(request, &chosen); });
     if (err)
         return noErr; // a cancelled or failed dialog ends the command silently
     return OpenAsDocument(&chosen);
@@ -256,9 +254,7 @@ OSStatus SaveArrangement() {
     request.suggestedName = PXStringUTF8(name);
     request.hasStartFolder = GetWindowSettingsFolder(&request.startFolder);
     PXSaveReply reply;
-    gInNavigationDialog = true;
-    OSStatus err = PXRunSaveDialog(request, &reply);
-    gInNavigationDialog = false;
+    OSStatus err = RunFileDialog([&] { return PXRunSaveDialog(request, &reply); });
     if (err)
         return noErr;
     CFRef<CFStringRef> chosen(

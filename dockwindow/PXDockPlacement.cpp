@@ -465,6 +465,10 @@ bool OriginIs(TDockWindow* window, const Box& target) {
 
 void MoveDrawer(DockHandle dock, const Box& target, Boolean setBounds, Boolean animate) {
     TDockWindow* window = (*dock)->window;
+    // A slide still running would carry the window on to the place it was
+    // sent before; a place given at once ends it.
+    if (setBounds || !animate)
+        window->StopMoveAnimation();
     if (setBounds)
         SetContentBounds(window, target);
     else if (animate)

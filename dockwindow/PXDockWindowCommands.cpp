@@ -89,6 +89,20 @@ void StartInDocksFolder(PXSaveRequest* request) {
     request->hasStartFolder = GetDocksFolder(&request->startFolder);
 }
 
+// The dock written into the file it is bound to, which it lets go of for
+// the exchange and holds again afterwards (the old file again after a
+// failure). A file the dock may not write is left alone: wrPermErr.
+OSStatus SaveDockOverOwnFile(DockHandle dock, const FSRef* own, bool appearanceOnly, bool asXML,
+                             FSRef* file) {
+    if ((*dock)->fileReadOnly)
+        return wrPermErr;
+    OSStatus err = SetDockFile(dock, nullptr);
+    if (err == noErr)
+        err = SaveDockOverFile(dock, own, appearanceOnly, asXML, file);
+    OSStatus bound = SetDockFile(dock, err == noErr ? file : own);
+    return err != noErr ? err : bound;
+}
+
 // 6 save as, 18 save a copy, FourCC("Expo") export as XML.
 OSStatus SaveDockUnderNewName(DockHandle dock, UInt32 command) {
     const bool asXML = command == FourCC("Expo");
@@ -105,9 +119,7 @@ OSStatus SaveDockUnderNewName(DockHandle dock, UInt32 command) {
     request.suggestedName = PXStringUTF8(suggested);
     StartInDocksFolder(&request);
     PXSaveReply reply;
-    gInNavigationDialog = true;
-    OSStatus err = PXRunSaveDialog(request, &reply);
-    gInNavigationDialog = false;
+    OSStatus err = RunFileDialog([&] { return PXRunSaveDialog(request, &reply); });
     if (err == userCanceledErr)
         return noErr;
     if (err)
@@ -117,13 +129,12 @@ OSStatus SaveDockUnderNewName(DockHandle dock, UInt32 command) {
                                 CFIndex(reply.name.size()), kCFStringEncodingUTF8, false));
     if (!name)
         return bdNamErr;
-    FSRef file, existing;
+    FSRef file, existing, own;
     if (reply.replacing && FSMakeFSRefFromCFString(name, &reply.folder, &existing) == noErr) {
-        FSRef own;
-        if (!asXML && GetDockFileRef(dock, &own) && IsEqualFSRef(&own, &existing))
-            return noErr; // the dock's own file: there is nothing to save it over
-        // The old file is replaced only by a complete new one.
-        err = SaveDockOverFile(dock, &existing, windowDock, asXML, &file);
+        if (GetDockFileRef(dock, &own) && IsEqualFSRef(&own, &existing))
+            err = SaveDockOverOwnFile(dock, &own, windowDock, asXML, &file);
+        else // the old file is replaced only by a complete new one
+            err = SaveDockOverFile(dock, &existing, windowDock, asXML, &file);
     } else {
         err = SaveDockToNewFile(dock, &reply.folder, name, windowDock, asXML, &file);
     }

@@ -177,9 +177,14 @@ SInt32 AnswerDockWindowMessage(WindowRef window, SInt16 message, void* param) {
         auto* rec = static_cast<GetWindowRegionRec*>(param);
         if (!rec || !rec->winRgn)
             return 0;
+        // A frameless window is its port: its structure, content and port
+        // are one rectangle, read from the window itself (asking for the
+        // port's region would come back here).
         Rect port;
-        if (rec->regionCode == kWindowStructureRgn || rec->regionCode == kWindowContentRgn)
-            RectRgn(rec->winRgn, GetWindowGlobalPortBounds(&port, window));
+        if ((rec->regionCode == kWindowStructureRgn || rec->regionCode == kWindowContentRgn ||
+             rec->regionCode == kWindowGlobalPortRgn) &&
+            GetWindowBounds(window, kWindowGlobalPortRgn, &port) == noErr)
+            RectRgn(rec->winRgn, &port);
         else
             SetEmptyRgn(rec->winRgn);
         return 0;

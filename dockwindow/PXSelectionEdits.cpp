@@ -252,9 +252,7 @@ OSStatus AddChosenFileToSlot(const ClickToAddRequest& request) {
     choose.message = message.c_str();
     choose.orFolder = true;
     FSRef chosen;
-    gInNavigationDialog = true;
-    OSStatus err = PXRunChooseFileDialog(choose, &chosen);
-    gInNavigationDialog = false;
+    OSStatus err = RunFileDialog([&] { return PXRunChooseFileDialog(choose, &chosen); });
     if (err == userCanceledErr)
         return noErr;
     if (err)

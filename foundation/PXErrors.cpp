@@ -336,6 +336,7 @@ const LaunchFailureTexts kLaunchFailures[] = {
     {kLSMultipleSessionsNotSupportedErr, 167, 166, 168},
     {kLSLaunchInProgressErr, 173, 172, 0},
     {kLSNoExecutableErr, 175, 174, 0},
+    {kPXUntrustedLauncherErr, 280, 281, 282},
 };
 
 void ShowApplicationNotFound(const FSRef* item, CFStringRef documentName) {

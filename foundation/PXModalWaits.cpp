@@ -36,13 +36,7 @@ Boolean gDialogKeysShown = false;
 Boolean gFlushingEvents = false;
 Boolean gInNavigationDialog = false;
 
-PXModalWaitHolder::PXModalWaitHolder() : saved_(gInModalWait) {
-    gInModalWait = true;
-}
-
-PXModalWaitHolder::~PXModalWaitHolder() {
-    gInModalWait = saved_;
-}
+PXModalWaitHolder::PXModalWaitHolder() : PXMarkHolder(gInModalWait) {}
 
 // ---- Modal filters ------------------------------------------------------------
 
@@ -163,7 +157,7 @@ Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemInde
 // ---- Choosing an application ---------------------------------------------------
 
 Boolean ChooseApplication(FSRef* outRef) {
-    gInNavigationDialog = true;
+    PXMarkHolder dialog(gInNavigationDialog);
     CFRef<CFStringRef> message(CopyIndStringAsCFString(128, 246));
     char text[1024] = "";
     if (message)
@@ -178,7 +172,6 @@ Boolean ChooseApplication(FSRef* outRef) {
             chosen = true;
         }
     }
-    gInNavigationDialog = false;
     return chosen;
 }
 

@@ -38,20 +38,35 @@ Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemInde
 // event loop, any file); true with the chosen item's FSRef.
 Boolean ChooseApplication(FSRef* outRef);
 
-// Holds gInModalWait set for the life of a modal wait and gives it back as
-// it was on every way out, a failed request and a bounded wait that ran out
-// included: hot keys and the quit road stay shut only while a wait really
-// runs, and a wait nested in another leaves the outer one's flag set.
-class PXModalWaitHolder {
+// Holds a program-wide mark set for its life and gives it back as it was on
+// every way out, an exception included: a holder nested in another of the
+// same mark leaves the outer one's mark set.
+class PXMarkHolder {
 public:
-    PXModalWaitHolder();
-    ~PXModalWaitHolder();
-    PXModalWaitHolder(const PXModalWaitHolder&) = delete;
-    PXModalWaitHolder& operator=(const PXModalWaitHolder&) = delete;
+    explicit PXMarkHolder(Boolean& mark) : mark_(mark), saved_(mark) { mark = true; }
+    ~PXMarkHolder() { mark_ = saved_; }
+    PXMarkHolder(const PXMarkHolder&) = delete;
+    PXMarkHolder& operator=(const PXMarkHolder&) = delete;
 
 private:
+    Boolean& mark_;
     Boolean saved_;
 };
+
+// Holds gInModalWait set for the life of a modal wait, a failed request and
+// a bounded wait that ran out included: hot keys and the quit road stay shut
+// only while a wait really runs.
+class PXModalWaitHolder : public PXMarkHolder {
+public:
+    PXModalWaitHolder();
+};
+
+// Runs one of the program's file dialogs (run()) with gInNavigationDialog
+// held set; its answer.
+template <typename Run> auto RunFileDialog(Run run) {
+    PXMarkHolder dialog(gInNavigationDialog);
+    return run();
+}
 
 // One pass of the program's modal waits: waits up to sleepTicks, keeps the
 // windows drawn, swallows clicks and follows suspend and resume; 0, or the

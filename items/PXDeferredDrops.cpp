@@ -294,9 +294,10 @@ OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, U
         return err;
     if (folder)
         return DropIntoFolder(target, files, modifiers);
+    // A refused or failed launch is explained, once, as an open would be.
     for (const FSRef& file : files)
         if (OSStatus open = OpenFileWithApplication(&file, target))
-            return open;
+            return ReportOpenFailure(&file, target, open);
     return noErr;
 }
 

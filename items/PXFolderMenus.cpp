@@ -329,6 +329,7 @@ void TFilePopupMenu::AddCommands(DockHandle dock, SlotPosition position, SInt16 
         return;
     if (IsSpecialDock(dock))
         return;
+    at.Text(kMoveToTrashText, FourCC("Tras"));
     at.Separator();
     UInt8 label = 0;
     Boolean stationery = false;

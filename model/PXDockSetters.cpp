@@ -165,8 +165,9 @@ OSStatus ChooseDrawerEdge(DockHandle dock) {
     return noErr;
 }
 
-// The window is made again for the drawer or the dock; a dock that stops
-// being a drawer gets back the tabs it had before.
+// The window is made again for the drawer or the dock; a new drawer starts
+// closed at its edge, and a dock that stops being a drawer gets back the
+// tabs it had before.
 OSStatus DrawerSwitched(DockHandle dock, Boolean value) {
     DockRecord& d = **dock;
     const bool tabsBack = !value && d.showLayersModeBeforeDrawer &&
@@ -174,6 +175,8 @@ OSStatus DrawerSwitched(DockHandle dock, Boolean value) {
     if (tabsBack)
         d.layerTabPosition = d.showLayersModeBeforeDrawer;
     OSStatus err = RecreateDockWindow(dock);
+    if (!err && (*dock)->isDrawer && !(*dock)->minimised)
+        err = MinimiseDock(dock, false);
     if (!err && tabsBack)
         err = NotifyDockWindows(dock, FourCC("pLTP"));
     if (!err)

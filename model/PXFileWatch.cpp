@@ -74,19 +74,16 @@ OSStatus RequestFileWatchRebuild() {
 }
 
 OSStatus UpdateFileWatch() {
-    if (!gFileWatchRebuildRequested)
-        return noErr;
-    OSStatus err = StartFileWatch();
-    if (err != noErr)
-        return err;
-    gFileWatchRebuildRequested = false;
-    return noErr;
+    return gFileWatchRebuildRequested ? StartFileWatch() : OSStatus(noErr);
 }
 
 OSStatus StartFileWatch() {
     OSStatus err = StopFileWatch();
     if (REPORT(err))
-        return err;
+        return err; // the request stays raised: the next pass tries again
+    // From here the request is served, whatever happens to each folder: one
+    // that cannot be watched would fail the same way on every pass.
+    gFileWatchRebuildRequested = false;
     std::vector<std::string> folders;
     ForEachWatchedSlot([&](DockHandle, SInt16, const SlotRecord* slot) {
         std::string path = PXStringUTF8(slot->lastParentPath);
@@ -95,10 +92,16 @@ OSStatus StartFileWatch() {
                 return;
         folders.push_back(std::move(path));
     });
-    for (const std::string& folder : folders)
-        if (PXFolderWatchRef watch = PXFolderWatchCreate(folder.c_str(), FolderChanged, nullptr))
+    OSStatus first = noErr;
+    for (const std::string& folder : folders) {
+        OSStatus failed = noErr;
+        if (PXFolderWatchRef watch =
+                PXFolderWatchCreate(folder.c_str(), FolderChanged, nullptr, &failed))
             gWatches.push_back(watch);
-    return noErr;
+        else if (first == noErr)
+            first = failed;
+    }
+    return first;
 }
 
 OSStatus StopFileWatch() {

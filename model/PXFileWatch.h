@@ -14,10 +14,13 @@ extern Boolean gFileWatchRebuildRequested;
 
 // Raises the request (and wakes the event loop to serve it); 0.
 OSStatus RequestFileWatchRebuild();
-// Serves a raised request by rebuilding the watches; 0, or the error of
-// stopping the old watches with the request still raised.
+// Serves a raised request by rebuilding the watches (StartFileWatch); 0 when
+// none is raised.
 OSStatus UpdateFileWatch();
-// Replaces the watches by one per folder of the watched slots now; 0.
+// Replaces the watches by one per folder of the watched slots now and lowers
+// the request; 0, the error of stopping the old watches (the request stays
+// raised), or that of the first folder that could not be watched (the
+// others are watched).
 OSStatus StartFileWatch();
 // Ends every watch; 0.
 OSStatus StopFileWatch();

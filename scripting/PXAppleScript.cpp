@@ -11,7 +11,6 @@
 #include "platform/cf/CFRef.h"
 #include "platform/launch/Programs.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -25,20 +24,10 @@ constexpr UInt32 kWaitPassTicks = 30;
 
 // What a running script may ask of the program: its own file (its first
 // argument holds it too) and the socket its events reach the program on, for
-// pxevent --socket. Set for the run only.
-class ScriptEnvironment {
-public:
-    explicit ScriptEnvironment(const std::string& path) {
-        setenv("PELORIX_SCRIPT", path.c_str(), 1);
-        setenv("PELORIX_EVENT_SOCKET", PXAEListeningPath(), 1);
-    }
-    ~ScriptEnvironment() {
-        unsetenv("PELORIX_SCRIPT");
-        unsetenv("PELORIX_EVENT_SOCKET");
-    }
-    ScriptEnvironment(const ScriptEnvironment&) = delete;
-    ScriptEnvironment& operator=(const ScriptEnvironment&) = delete;
-};
+// pxevent --socket.
+PXProgramEnvironment ScriptEnvironment(const std::string& path) {
+    return {{"PELORIX_SCRIPT", path}, {"PELORIX_EVENT_SOCKET", PXAEListeningPath()}};
+}
 
 // One pass of the wait: the windows keep drawing; Command-period stops the
 // script.
@@ -105,9 +94,9 @@ OSStatus RunScriptFile(const FSRef* file) {
     OSStatus started;
     {
         PXModalWaitHolder wait;
-        ScriptEnvironment environment(path);
         gScriptRunning = true;
-        started = PXRunProgramAndWait(path.c_str(), WaitPass, &cancelled, &outcome);
+        started = PXRunProgramAndWait(path.c_str(), ScriptEnvironment(path), WaitPass, &cancelled,
+                                      &outcome);
         gScriptRunning = false;
     }
     CFRef<CFStringRef> failure(CopyFailureText(file, started, outcome, cancelled));

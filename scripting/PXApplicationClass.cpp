@@ -773,7 +773,15 @@ const ScriptClassHandler kApplicationHandlers[kScriptEventRowCount] = {GenericCo
 
 // ---- Opening a URL ----
 
-// The URL's text goes to the desktop's handler of its scheme. The event is
+namespace {
+
+// The failed open of a URL whose sender waited for no answer, until told.
+SInt16 gDeferredOpenURLError = noErr;
+
+} // namespace
+
+// The URL's text goes to the desktop's handler of its scheme; text that is
+// no URL fails the event (errAECoercionFail). The event is
 // answered here, before any class dispatch: its direct object is a text, no
 // object of the program, and would otherwise never reach a handler. The
 // open's status travels as the answer's value; a sender that waits for no
@@ -789,14 +797,28 @@ OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon) {
     CFRef<CFStringRef> string(s);
     if (err != noErr)
         return OSErr(err);
+    // Text that makes no absolute address (no URL, or one without a scheme)
+    // has nothing to open: the event fails, no open is tried.
     CFRef<CFURLRef> url(string ? CFURLCreateWithString(nullptr, string, nullptr) : nullptr);
-    SInt16 status = url ? SInt16(LSOpenCFURLRef(url, nullptr)) : SInt16(noErr);
+    CFRef<CFStringRef> scheme(url ? CFURLCopyScheme(url) : nullptr);
+    if (!scheme)
+        return errAECoercionFail;
+    SInt16 status = SInt16(LSOpenCFURLRef(url, nullptr));
     Boolean wantsReply = false;
     AEGetAttributePtr(event, FourCC("repq"), typeBoolean, nullptr, &wantsReply, 1, nullptr);
     if (wantsReply && reply && reply->descriptorType != typeNull)
         return AEPutParamPtr(reply, keyDirectObject, typeSInt16, &status, sizeof status);
-    ReportError(status, "PXAppleEvents", __LINE__);
+    // Nobody waits for the answer: the failure is told by the next idle
+    // pass, since no alert interrupts the handling of an event.
+    if (status != noErr)
+        gDeferredOpenURLError = status;
     return noErr;
+}
+
+OSStatus TakeDeferredOpenURLError() {
+    const OSStatus err = gDeferredOpenURLError;
+    gDeferredOpenURLError = noErr;
+    return err;
 }
 
 // ---- Layer and dock values from descriptors ----

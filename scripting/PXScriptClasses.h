@@ -278,6 +278,9 @@ extern const ScriptClassHandler kWindowHandlers[kScriptEventRowCount];
 
 // The open-URL event, installed ahead of the class dispatch.
 OSErr OpenURLEventHandler(const AppleEvent* event, AppleEvent* reply, SRefCon refcon);
+// The failed open of a URL whose sender waited for no answer (0 when none),
+// taken so that it is told once.
+OSStatus TakeDeferredOpenURLError();
 
 // The dock save event: in place, or to a new file (binary or XML, or as a copy),
 // or as a folder of the dock's items.

@@ -350,6 +350,7 @@ private:
     }
 
     OSErr Element(Term* term);
+    OSErr Terms(std::vector<Term>* terms, bool readMore);
     OSErr Specifier(AEDesc* out);
     OSErr Test(AEDesc* seld);
     OSErr Value(AEDesc* out);
@@ -459,32 +460,42 @@ OSErr Reader::Test(AEDesc* seld) {
     return err;
 }
 
-OSErr Reader::Specifier(AEDesc* out) {
-    AEInitializeDesc(out);
-    std::vector<Term> terms;
+// Reads "term of term ..." after the terms already given, and a whose test,
+// which filters the first element named: in "name of items of layer 1 whose
+// ..." the items, not the property read from them nor their container.
+OSErr Reader::Terms(std::vector<Term>* terms, bool readMore) {
     OSErr err = noErr;
-    if (EatWord("application"))
-        return noErr;
-    do {
+    while (err == noErr && readMore) {
         Term term;
         err = Element(&term);
-        terms.push_back(term);
-    } while (err == noErr && EatWord("of") && !EatWord("application"));
-    if (err == noErr && EatWord("whose")) {
-        Term& first = terms.front();
-        AEDisposeDesc(&first.seld);
-        first.form = formTest;
-        err = Test(&first.seld);
+        terms->push_back(term);
+        readMore = err == noErr && EatWord("of") && !EatWord("application");
     }
+    if (err != noErr || !EatWord("whose"))
+        return err;
+    for (Term& term : *terms) {
+        if (term.want == cProperty)
+            continue;
+        AEDisposeDesc(&term.seld);
+        term.form = formTest;
+        return Test(&term.seld);
+    }
+    return Fail("a whose test filters elements, not a property");
+}
+
+// The specifier of terms[from] in terms[from + 1] ... in the application;
+// every term's key is disposed.
+OSErr BuildSpecifier(std::vector<Term>* terms, size_t from, OSErr err, AEDesc* out) {
+    AEInitializeDesc(out);
     AEDesc container = {typeNull, nullptr};
-    for (size_t k = terms.size(); err == noErr && k-- > 0;) {
+    for (size_t k = terms->size(); err == noErr && k-- > from;) {
+        Term& term = (*terms)[k];
         AEDesc specifier = {typeNull, nullptr};
-        err = CreateObjSpecifier(terms[k].want, &container, terms[k].form, &terms[k].seld, false,
-                                 &specifier);
+        err = CreateObjSpecifier(term.want, &container, term.form, &term.seld, false, &specifier);
         AEDisposeDesc(&container);
         container = specifier;
     }
-    for (Term& term : terms)
+    for (Term& term : *terms)
         AEDisposeDesc(&term.seld);
     if (err != noErr) {
         AEDisposeDesc(&container);
@@ -492,6 +503,15 @@ OSErr Reader::Specifier(AEDesc* out) {
     }
     *out = container;
     return noErr;
+}
+
+OSErr Reader::Specifier(AEDesc* out) {
+    AEInitializeDesc(out);
+    if (EatWord("application"))
+        return noErr;
+    std::vector<Term> terms;
+    OSErr err = Terms(&terms, true);
+    return BuildSpecifier(&terms, 0, err, out);
 }
 
 OSErr Reader::RecordValue(AEDesc* out) {
@@ -635,16 +655,25 @@ OSErr Reader::Command(AEEventClass* cls, AEEventID* id, AERecord* params) {
     }
     if (EatWord("count")) {
         *cls = kAECoreSuite, *id = kAECountElements;
-        OSType code;
+        Term counted;
         bool plural;
         size_t start = i_;
-        if (ClassAt(&code, &plural) &&
-            (plural || Peek().kind == Kind::End || IsWord("of") || IsWord("in"))) {
-            err = MakeType(typeType, code, &b.d);
+        if (ClassAt(&counted.want, &plural) && (plural || Peek().kind == Kind::End ||
+                                                IsWord("of") || IsWord("in") || IsWord("whose"))) {
+            // The elements counted: those of the container, or, with a
+            // test, only those of them that pass it.
+            counted.form = formAbsolutePosition;
+            err = MakeType(typeAbsoluteOrdinal, kAEAll, &counted.seld);
+            std::vector<Term> terms{counted};
+            bool inside = EatWord("of") || EatWord("in");
+            if (err == noErr)
+                err = Terms(&terms, inside && !EatWord("application"));
+            const bool tested = terms.front().form == formTest;
+            err = BuildSpecifier(&terms, tested ? 0 : 1, err, &a.d);
+            if (err == noErr)
+                err = MakeType(typeType, counted.want, &b.d);
             if (err == noErr)
                 err = Put(params, keyAEObjectClass, &b.d);
-            if (err == noErr && (EatWord("of") || EatWord("in")))
-                err = Specifier(&a.d);
         } else {
             i_ = start;
             err = Specifier(&a.d);

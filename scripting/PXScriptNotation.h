@@ -10,11 +10,15 @@
 //   delete item 2 of layer 1 of dock 1
 //   save dock "Work" in file "/home/me/Work.px5d" as xml
 //   get every dock whose name begins with "W"
+//   count items of layer 1 of dock "Work" whose IsEmpty is false
+//   get name of items of layer 1 of dock "Work" whose IsEmpty is false
 //
 // Objects are written from the inside out: a property or an element, "of"
 // its container, up to the application (which is never written). Elements
 // go by index (dock 2, last layer, every item), name (dock "Work"), ID
-// (dock id 12) or a test (docks whose HorizontalSlots > 3). Properties are
+// (dock id 12) or a test (docks whose HorizontalSlots > 3); a test filters
+// the first elements named, whatever property is read from them and whatever
+// holds them. Properties are
 // the keys of the program's settings (Hidden, HorizontalSlots, SlotLocation
 // ... matched without regard to case), plus name, id, index, class, and any
 // four-character code in single quotes ('pnam'). Values are numbers, "text",

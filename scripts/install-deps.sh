@@ -17,6 +17,8 @@ PACKAGES=(
   libpoppler-glib-dev libdbusmenu-glib-dev
   # a display and a session bus for tests and head-less runs
   xvfb xauth dbus dbus-x11 at-spi2-core xdotool x11-utils imagemagick
+  # the head-less run finds the first-run question's buttons on the accessibility bus
+  python3-gi gir1.2-atspi-2.0
   # xrandr, for the tests that add and remove monitors
   x11-xserver-utils
   # the accessibility bus client library, for the tests that read the program as a screen reader does

@@ -2,7 +2,9 @@
 // of one event to its handler with the reply.
 #include "platform/appleevents/AEInternal.h"
 
+#include <limits>
 #include <map>
+#include <new>
 #include <utility>
 
 using namespace pxae;
@@ -19,6 +21,24 @@ typedef std::map<std::pair<AEEventClass, AEEventID>, HandlerEntry> HandlerTable;
 HandlerTable& Handlers() {
     static HandlerTable table;
     return table;
+}
+
+// Runs the handler. A handler that throws fails its event: a status thrown
+// as the program's exception code (SInt32) is the answer, running out of
+// memory answers memFullErr and anything else errAEEventFailed, and the
+// exception never leaves the dispatch (it would unwind through the event
+// loop of the listener that received the event).
+OSErr CallHandler(const HandlerEntry& entry, const AppleEvent* event, AppleEvent* reply) {
+    try {
+        return entry.handler(event, reply, entry.refcon);
+    } catch (SInt32 code) {
+        const bool fits = code < noErr && code >= std::numeric_limits<OSErr>::min();
+        return fits ? OSErr(code) : OSErr(errAEEventFailed);
+    } catch (const std::bad_alloc&) {
+        return memFullErr;
+    } catch (...) {
+        return errAEEventFailed;
+    }
 }
 
 const HandlerEntry* FindHandler(AEEventClass cls, AEEventID id) {
@@ -76,7 +96,7 @@ OSErr AEDispatchAppleEvent(const AppleEvent* event, AppleEvent* reply) {
         return errAENotAppleEvent;
     const HandlerEntry* entry = FindHandler(cls, id);
     AppleEvent nullReply = {typeNull, nullptr};
-    err = entry ? entry->handler(event, reply ? reply : &nullReply, entry->refcon)
+    err = entry ? CallHandler(*entry, event, reply ? reply : &nullReply)
                 : OSErr(errAEEventNotHandled);
     if (err != noErr && reply && ShapeOf(reply) == AEShape::kEvent) {
         Size size = 0;

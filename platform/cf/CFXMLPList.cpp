@@ -541,10 +541,10 @@ void Indent(std::string& out, int depth) {
     out.append(size_t(depth), '\t');
 }
 
-// XML cannot hold U+0000 in any form, so such a string is refused (the reader
-// never gives one). Other control characters are written as character
-// references, which the reader takes back; a carriage return too, since
-// XML readers turn a raw one into a line feed.
+// XML cannot hold U+0000 in any form, so such a string is refused (the
+// reader refuses a text that holds one). Other control characters are
+// written as character references, which the reader takes back; a carriage
+// return too, since XML readers turn a raw one into a line feed.
 bool Escape(const std::u16string& s, std::string& out) {
     if (s.find(u'\0') != std::u16string::npos)
         return false;
@@ -692,6 +692,12 @@ CFPropertyListRef PXReadXMLPList(const UInt8* bytes, size_t length, CFOptionFlag
     Scan scan;
     if (length > std::numeric_limits<uint32_t>::max()) {
         error = "property list too large";
+        return nullptr;
+    }
+    // XML holds U+0000 in no form: a file with the byte is damaged, and a
+    // string read from it could never be written back.
+    if (text.find('\0') != std::string_view::npos) {
+        error = "U+0000, which XML cannot hold";
         return nullptr;
     }
     if (!ScanText(text, scan, error))

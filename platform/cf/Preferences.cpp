@@ -53,6 +53,7 @@ FileStamp StampOf(const std::string& path) {
 
 struct Domain {
     std::string path;
+    bool machineWide = false; // shared by every user of the machine
     bool loaded = false;
     // The status of the last read of the file: noErr when it was read or
     // there is none. While it is not noErr the file is never written.
@@ -168,10 +169,15 @@ std::string FolderOf(const std::string& path) {
 
 // The safe save: the old file is replaced only by a complete, flushed new one.
 // A fresh account has no configuration folder yet: the whole path is made.
-OSStatus SafeWrite(const std::string& path, CFDataRef data) {
-    if (int err = PXMakeFolderPath(FolderOf(path), 0700))
+// A user's preferences are the user's alone; the machine-wide ones are read
+// by every user of the machine.
+OSStatus SafeWrite(const Domain& domain, CFDataRef data) {
+    const unsigned folderMode = domain.machineWide ? 0755 : 0700;
+    const unsigned fileMode = domain.machineWide ? 0644 : 0600;
+    if (int err = PXMakeFolderPath(FolderOf(domain.path), folderMode))
         return StatusForErrno(err);
-    int err = PXWriteFileSafely(path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)), 0600);
+    int err = PXWriteFileSafely(domain.path, CFDataGetBytePtr(data), size_t(CFDataGetLength(data)),
+                                fileMode);
     return err ? StatusForErrno(err) : OSStatus(noErr);
 }
 
@@ -182,6 +188,7 @@ Domain* FindDomain(CFStringRef applicationID, CFStringRef user, CFStringRef host
     Domain& domain = Domains()[path];
     if (!domain.loaded) {
         domain.path = path;
+        domain.machineWide = ScopeFor(user, host) == Scope::machine;
         domain.stamp = StampOf(path);
         domain.values.reset(ReadDomainFile(path, &domain.readError));
         if (!domain.values)
@@ -270,7 +277,7 @@ Boolean Synchronize(Domain* domain) {
     domain->values = fresh;
     CFRef<CFDataRef> data(
         CFPropertyListCreateData(nullptr, fresh, kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
-    OSStatus err = data ? SafeWrite(domain->path, data) : OSStatus(ioErr);
+    OSStatus err = data ? SafeWrite(*domain, data) : OSStatus(ioErr);
     gLastSyncError = err;
     if (err != noErr)
         return false; // the pending changes stay for the next attempt

@@ -102,6 +102,9 @@ constexpr OSStatus kLSNoClassicEnvironmentErr = -10828;
 constexpr OSStatus kLSMultipleSessionsNotSupportedErr = -10829;
 constexpr OSStatus kLSAppInTrashErr = -10660;
 constexpr OSStatus kLSIncorrectExecutableErr = -10661;
+// A launcher (a desktop entry or a script) outside the application folders
+// that the user does not own or may not execute: it is not run.
+constexpr OSStatus kPXUntrustedLauncherErr = -10840;
 
 // A four-character code from its text: FourCC("Dock").
 constexpr FourCharCode FourCC(const char (&s)[5]) {

@@ -291,6 +291,29 @@ const std::vector<const char*>& PXDropTargets() {
     return targets;
 }
 
+const std::vector<const char*>& PXTitleTargets() {
+    static const std::vector<const char*> targets = {kPXMozURLTarget, kPXNetscapeURLTarget};
+    return targets;
+}
+
+bool PXDroppedAddress(const PXDropData& data, std::string* address) {
+    if (!data.files.empty() || data.hasSlots || data.hasLayer || !data.flavorLists ||
+        CFArrayGetCount(data.flavorLists.get()) != 1)
+        return false;
+    const auto list = static_cast<CFArrayRef>(CFArrayGetValueAtIndex(data.flavorLists.get(), 0));
+    for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
+        const auto flavor = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(list, i));
+        const auto type = static_cast<CFStringRef>(CFDictionaryGetValue(flavor, CFSTR("Type")));
+        const auto bytes = static_cast<CFDataRef>(CFDictionaryGetValue(flavor, CFSTR("Data")));
+        if (type && bytes && CFStringCompare(type, CFSTR("url "), 0) == kCFCompareEqualTo) {
+            address->assign(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes)),
+                            size_t(CFDataGetLength(bytes)));
+            return true;
+        }
+    }
+    return false;
+}
+
 OSStatus PXReadDropTarget(const std::string& target, const UInt8* bytes, size_t length,
                           bool fromOwnProcess, PXDropData* data) {
     if (!data || (!bytes && length))

@@ -65,6 +65,15 @@ struct PXDropData {
     std::string refusal; // why the offer was refused; empty when it was not
 };
 
+// The browsers' own targets, which carry a link's title beside its address,
+// most wanted first. The URI list comes before them (it names every file of
+// a drag whole), so a drop whose URI list names one address asks for the
+// first of these the drag also offers, and takes its title.
+const std::vector<const char*>& PXTitleTargets();
+// The single address a read holds, when it holds nothing else; false
+// otherwise.
+bool PXDroppedAddress(const PXDropData& data, std::string* address);
+
 // Reads the bytes offered in one target into data. fromOwnProcess says
 // whether this process made the offer; the slot target is refused otherwise.
 // noErr when something was read; paramErr with data->refusal set when the

@@ -30,6 +30,9 @@ struct DropState {
     GdkDragContext* previewContext = nullptr;
     bool previewAsked = false;
     std::unique_ptr<PXDropData> preview;
+    // A drop whose URI list named one address, kept while the drag is asked
+    // for that address with its title.
+    std::unique_ptr<PXDropData> untitled;
 };
 
 DropState* StateOf(WindowRef window) {
@@ -114,20 +117,26 @@ GdkDragAction ChooseAction(GdkDragContext* context) {
     return (offered & GDK_ACTION_COPY) ? GDK_ACTION_COPY : offered;
 }
 
+// Reads what the drag handed over into drop; the target it came in.
+OSStatus ReadSelection(GdkDragContext* context, GtkSelectionData* selection, PXDropData* drop,
+                       std::string* target) {
+    const gint length = gtk_selection_data_get_length(selection);
+    gchar* name = gdk_atom_name(gtk_selection_data_get_target(selection));
+    *target = name ? name : "";
+    g_free(name);
+    return length < 0 ? paramErr
+                      : PXReadDropTarget(*target, gtk_selection_data_get_data(selection),
+                                         size_t(length), FromThisProcess(context), drop);
+}
+
 // The data asked for while the drag passes: kept when whole (a refused
 // offer leaves no preview), and the handler looks again with it.
 void KeepPreview(DropState* state, GdkDragContext* context, GtkSelectionData* selection) {
     if (state->previewContext != context || state->preview)
         return;
-    const gint length = gtk_selection_data_get_length(selection);
-    gchar* name = gdk_atom_name(gtk_selection_data_get_target(selection));
     auto preview = std::make_unique<PXDropData>();
-    const OSStatus err =
-        length < 0 ? paramErr
-                   : PXReadDropTarget(name ? name : "", gtk_selection_data_get_data(selection),
-                                      size_t(length), FromThisProcess(context), preview.get());
-    g_free(name);
-    if (err)
+    std::string target;
+    if (ReadSelection(context, selection, preview.get(), &target))
         return;
     state->preview = std::move(preview);
     if (state->handlers.track)
@@ -165,6 +174,7 @@ gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guin
     if (target == GDK_NONE)
         return FALSE;
     StopHolding(state);
+    state->untitled.reset();
     state->dropPoint = GlobalPoint(widget, x, y);
     state->dropModifiers = DropModifiers();
     state->dropping = true;
@@ -177,22 +187,56 @@ gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guin
     return TRUE;
 }
 
-void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection,
-                    guint, guint time, gpointer data) {
+// The first of the targets carrying a title that the drag offers;
+// GDK_NONE when it offers none.
+GdkAtom TitleTarget(GdkDragContext* context) {
+    GList* offered = gdk_drag_context_list_targets(context);
+    for (const char* name : PXTitleTargets()) {
+        const GdkAtom atom = gdk_atom_intern_static_string(name);
+        if (g_list_find(offered, atom))
+            return atom;
+    }
+    return GDK_NONE;
+}
+
+// A drop whose URI list named one address asks the drag once more, in the
+// browsers' own target, for the title that names the new item; true while
+// that answer is awaited. The answer is taken when it names the same
+// address, the URI list's read otherwise.
+bool AwaitTitle(GtkWidget* widget, GdkDragContext* context, guint time, DropState* state,
+                const std::string& target, PXDropData* drop, OSStatus* err) {
+    std::string address, titled;
+    if (state->untitled) {
+        const std::unique_ptr<PXDropData> untitled = std::move(state->untitled);
+        PXDroppedAddress(*untitled, &address);
+        if (*err || !PXDroppedAddress(*drop, &titled) || titled != address) {
+            *drop = std::move(*untitled);
+            *err = noErr;
+        }
+        return false;
+    }
+    const GdkAtom title = TitleTarget(context);
+    if (*err || target != kPXURIListTarget || title == GDK_NONE ||
+        !PXDroppedAddress(*drop, &address))
+        return false;
+    state->untitled = std::make_unique<PXDropData>(std::move(*drop));
+    gtk_drag_get_data(widget, context, title, time);
+    return true;
+}
+
+void OnDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                    GtkSelectionData* selection, guint, guint time, gpointer data) {
     auto* state = static_cast<DropState*>(data);
     if (!state->dropping) {
         KeepPreview(state, context, selection);
         return;
     }
-    state->dropping = false;
-    const gint length = gtk_selection_data_get_length(selection);
-    gchar* name = gdk_atom_name(gtk_selection_data_get_target(selection));
     PXDropData drop;
-    OSStatus err = length < 0 ? paramErr : noErr;
-    if (!err)
-        err = PXReadDropTarget(name ? name : "", gtk_selection_data_get_data(selection),
-                               size_t(length), FromThisProcess(context), &drop);
-    g_free(name);
+    std::string target;
+    OSStatus err = ReadSelection(context, selection, &drop, &target);
+    if (AwaitTitle(widget, context, time, state, target, &drop, &err))
+        return;
+    state->dropping = false;
     gLastRefusal = drop.refusal;
     if (err && !drop.refusal.empty())
         fprintf(stderr, "Pelorix: a drop was refused: %s.\n", drop.refusal.c_str());

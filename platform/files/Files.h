@@ -636,6 +636,7 @@ enum PXFileFaultStep : int {
     kPXFaultSetInfo,    // setting mode, dates or attributes
     kPXFaultDelete,     // unlink or rmdir
     kPXFaultSetOwner,   // giving an item another owner or group
+    kPXFaultWatch,      // watching a folder for changes
 };
 void PXFilesInjectFault(PXFileFaultStep step, int errnoValue, int skip = 0);
 void PXFilesClearFaults();

@@ -383,7 +383,7 @@ UInt64 OpenFileCheckBatch() {
 }
 
 bool FaultFires(PXFileFaultStep step, int* err) {
-    if (step != kPXFaultRead && step != kPXFaultOpen)
+    if (step != kPXFaultRead && step != kPXFaultOpen && step != kPXFaultWatch)
         ForgetFileChecks();
     auto& faults = Faults();
     for (size_t i = 0; i < faults.size(); i++) {

@@ -1,5 +1,8 @@
 #include "platform/files/FolderWatch.h"
 
+#include "platform/files/Files.h"
+#include "platform/files/FilesInternal.h"
+
 #include <gio/gio.h>
 
 #include <string>
@@ -34,15 +37,31 @@ void Changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer data) {
 } // namespace
 
 PXFolderWatchRef PXFolderWatchCreate(const char* folderPath, PXFolderWatchCallback callback,
-                                     void* context) {
-    if (!folderPath || !callback)
+                                     void* context, OSStatus* error) {
+    OSStatus ignored;
+    OSStatus& status = error ? *error : ignored;
+    status = noErr;
+    int injected = 0;
+    if (!folderPath || !callback) {
+        status = paramErr;
         return nullptr;
+    }
+    if (pxfiles::FaultFires(kPXFaultWatch, &injected)) {
+        status = PXErrnoToOSStatus(injected);
+        return nullptr;
+    }
     GFile* folder = g_file_new_for_path(folderPath);
+    GError* failure = nullptr;
     GFileMonitor* monitor =
-        g_file_monitor_directory(folder, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+        g_file_monitor_directory(folder, G_FILE_MONITOR_WATCH_MOVES, nullptr, &failure);
     g_object_unref(folder);
-    if (!monitor)
+    if (!monitor) {
+        status = failure && g_error_matches(failure, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED)
+                     ? OSStatus(unimpErr)
+                     : OSStatus(ioErr);
+        g_clear_error(&failure);
         return nullptr;
+    }
     auto* watch = new OpaquePXFolderWatch;
     watch->monitor = monitor;
     watch->path = folderPath;

@@ -11,9 +11,12 @@ typedef struct OpaquePXFolderWatch* PXFolderWatchRef;
 // Called on the main loop with the watched folder's path (UTF-8, as given).
 typedef void (*PXFolderWatchCallback)(const char* folderPath, void* context);
 
-// A watch of the folder at path; null when it cannot be watched.
+// A watch of the folder at path; null when it cannot be watched, with why
+// in *error when given (paramErr, unimpErr where the folder's file system
+// cannot be watched, ioErr for any other refusal). Passes the fault hook
+// (kPXFaultWatch), whose errno is mapped as the file layer maps it.
 PXFolderWatchRef PXFolderWatchCreate(const char* folderPath, PXFolderWatchCallback callback,
-                                     void* context);
+                                     void* context, OSStatus* error = nullptr);
 // Ends the watch; a change already waiting for its callback is dropped.
 void PXFolderWatchDispose(PXFolderWatchRef watch);
 // The number of watches that exist now.

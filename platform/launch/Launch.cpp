@@ -37,8 +37,11 @@ OSStatus StatusForGError(GError* error) {
 }
 
 // The application a URL names: a .desktop file, or an executable file that
-// gets the items as its arguments.
-GAppInfo* AppInfoForURL(CFURLRef appURL, bool filesOnly, OSStatus* status) {
+// gets the items as its arguments. An application about to run is one the
+// launch rules let run (a desktop entry as it was judged); one only asked
+// about the items it opens is read as it is. desktopFile is the entry's path.
+GAppInfo* AppInfoForURL(CFURLRef appURL, bool filesOnly, bool toRun, std::string* desktopFile,
+                        OSStatus* status) {
     UInt8 path[4096];
     if (!CFURLGetFileSystemRepresentation(appURL, true, path, sizeof path)) {
         *status = paramErr;
@@ -56,6 +59,9 @@ GAppInfo* AppInfoForURL(CFURLRef appURL, bool filesOnly, OSStatus* status) {
         p = bundleProgram.c_str();
     }
     if (g_str_has_suffix(p, ".desktop")) {
+        *desktopFile = p;
+        if (toRun)
+            return G_APP_INFO(PXLoadDesktopEntryToRun(p, status));
         GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(p);
         *status = info ? noErr : kLSNotAnApplicationErr;
         return G_APP_INFO(info);
@@ -72,13 +78,10 @@ GAppInfo* AppInfoForURL(CFURLRef appURL, bool filesOnly, OSStatus* status) {
     GError* error = nullptr;
     // The path is quoted into one argument; the items follow as further
     // arguments: paths when every item is a file, else URIs.
-    gchar* quoted = g_shell_quote(p);
-    gchar* commandLine = g_strconcat(quoted, filesOnly ? " %F" : " %U", nullptr);
+    const std::string commandLine = PXQuoteExecArgument(p) + (filesOnly ? " %F" : " %U");
     GAppInfo* info = g_app_info_create_from_commandline(
-        commandLine, nullptr, filesOnly ? G_APP_INFO_CREATE_NONE : G_APP_INFO_CREATE_SUPPORTS_URIS,
-        &error);
-    g_free(commandLine);
-    g_free(quoted);
+        commandLine.c_str(), nullptr,
+        filesOnly ? G_APP_INFO_CREATE_NONE : G_APP_INFO_CREATE_SUPPORTS_URIS, &error);
     *status = info ? noErr : StatusForGError(error);
     return info;
 }
@@ -94,7 +97,10 @@ bool AllFileURLs(CFArrayRef items) {
     return true;
 }
 
-OSStatus LaunchWith(GAppInfo* app, CFArrayRef items) {
+OSStatus LaunchWith(GAppInfo* app, const std::string& desktopFile, CFArrayRef items) {
+    const OSStatus startable = PXCheckCommandProgram(app);
+    if (startable != noErr)
+        return startable;
     GList* uris = nullptr;
     CFIndex count = items ? CFArrayGetCount(items) : 0;
     for (CFIndex i = count - 1; i >= 0; --i) {
@@ -103,7 +109,8 @@ OSStatus LaunchWith(GAppInfo* app, CFArrayRef items) {
             uris = g_list_prepend(uris, g_strdup(UriOf(url).c_str()));
     }
     GError* error = nullptr;
-    GAppLaunchContext* context = PXNewAppLaunchContext();
+    GAppLaunchContext* context =
+        PXNewAppLaunchContext(desktopFile.empty() ? nullptr : desktopFile.c_str());
     gboolean ok = g_app_info_launch_uris(app, uris, context, &error);
     g_object_unref(context);
     g_list_free_full(uris, g_free);
@@ -146,10 +153,12 @@ OSStatus LSOpenFromURLSpec(const LSLaunchURLSpec* specRec, CFURLRef* launchedURL
         return count > 0 ? noErr : paramErr;
     }
     OSStatus status = noErr;
-    GAppInfo* app = AppInfoForURL(specRec->appURL, AllFileURLs(specRec->itemURLs), &status);
+    std::string desktopFile;
+    GAppInfo* app =
+        AppInfoForURL(specRec->appURL, AllFileURLs(specRec->itemURLs), true, &desktopFile, &status);
     if (!app)
         return status;
-    status = LaunchWith(app, specRec->itemURLs);
+    status = LaunchWith(app, desktopFile, specRec->itemURLs);
     g_object_unref(app);
     if (status == noErr && launchedURL)
         *launchedURL = static_cast<CFURLRef>(CFRetain(specRec->appURL));
@@ -333,7 +342,8 @@ OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask,
     CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
         nullptr, appPath, CFIndex(strlen(application)), false));
     OSStatus status = url ? OSStatus(noErr) : OSStatus(paramErr);
-    GAppInfo* app = url ? AppInfoForURL(url.get(), true, &status) : nullptr;
+    std::string desktopFile;
+    GAppInfo* app = url ? AppInfoForURL(url.get(), true, false, &desktopFile, &status) : nullptr;
     if (!app)
         return status;
     // A program that declares no types is asked to open anything.

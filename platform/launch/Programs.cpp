@@ -25,8 +25,8 @@ void NoteEnd(GPid pid, gint waitStatus, gpointer data) {
 
 } // namespace
 
-OSStatus PXRunProgramAndWait(const char* path, PXProgramWaitPass pass, void* refcon,
-                             PXProgramOutcome* outcome) {
+OSStatus PXRunProgramAndWait(const char* path, const PXProgramEnvironment& environment,
+                             PXProgramWaitPass pass, void* refcon, PXProgramOutcome* outcome) {
     if (!path || !pass || !outcome)
         return paramErr;
     *outcome = {};
@@ -36,10 +36,17 @@ OSStatus PXRunProgramAndWait(const char* path, PXProgramWaitPass pass, void* ref
     if (!PXMayRunAsProgram(path))
         return permErr;
     gchar* argv[] = {const_cast<gchar*>(path), nullptr};
+    // The program's own environment is copied, never changed: other threads
+    // may read it at any time.
+    gchar** envp = g_get_environ();
+    for (const auto& [name, value] : environment)
+        envp = g_environ_setenv(envp, name.c_str(), value.c_str(), true);
     GPid pid = 0;
     GError* error = nullptr;
-    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
-                       &error)) {
+    const bool started = g_spawn_async(nullptr, argv, envp, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                       nullptr, &pid, &error);
+    g_strfreev(envp);
+    if (!started) {
         g_error_free(error);
         return kLSNoExecutableErr;
     }

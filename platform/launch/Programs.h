@@ -4,6 +4,10 @@
 
 #include "platform/core/Core.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 // How a program run ended.
 struct PXProgramOutcome {
     bool exited = false; // ended by itself; status is its exit status
@@ -16,15 +20,20 @@ struct PXProgramOutcome {
 // once).
 typedef bool (*PXProgramWaitPass)(void* refcon);
 
+// Names and values a program is started with beside the program's own
+// environment (which stays unchanged).
+using PXProgramEnvironment = std::vector<std::pair<std::string, std::string>>;
+
 // Runs the file at path as a program, with the argument vector {path} (never
-// through a shell) and standard input from /dev/null, and calls pass until it
-// has ended. Only a file that may run as a program (PXMayRunAsProgram: a
-// compiled program the user may execute, or a "#!" script the user owns and
-// may execute) is started: permErr otherwise, fnfErr when there is no such
-// file, kLSNoExecutableErr when it cannot be started. noErr with the outcome
-// once it ran.
-OSStatus PXRunProgramAndWait(const char* path, PXProgramWaitPass pass, void* refcon,
-                             PXProgramOutcome* outcome);
+// through a shell), standard input from /dev/null and the program's own
+// environment with the given names set, and calls pass until it has ended.
+// Only a file that may run as a program (PXMayRunAsProgram: a compiled
+// program the user may execute, or a "#!" script the user owns and may
+// execute) is started: permErr otherwise, fnfErr when there is no such file,
+// kLSNoExecutableErr when it cannot be started. noErr with the outcome once
+// it ran.
+OSStatus PXRunProgramAndWait(const char* path, const PXProgramEnvironment& environment,
+                             PXProgramWaitPass pass, void* refcon, PXProgramOutcome* outcome);
 // Whether the regular file at path is a script: its text starts with "#!"
 // (whoever owns it and however its mode bits are set).
 bool PXIsScriptText(const char* path);

@@ -66,10 +66,16 @@ OSStatus StatusOf(GError* error) {
 }
 
 OSStatus LaunchDesktopEntry(const LaunchRequest& request, pid_t* pid) {
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(request.application.c_str());
+    OSStatus status = noErr;
+    GDesktopAppInfo* info = PXLoadDesktopEntryToRun(request.application.c_str(), &status);
     if (!info)
-        return kLSNotAnApplicationErr;
-    GAppLaunchContext* context = PXNewAppLaunchContext();
+        return status;
+    status = PXCheckCommandProgram(G_APP_INFO(info));
+    if (status != noErr) {
+        g_object_unref(info);
+        return status;
+    }
+    GAppLaunchContext* context = PXNewAppLaunchContext(request.application.c_str());
     for (const auto& [name, value] : request.environment)
         g_app_launch_context_setenv(context, name.c_str(), value.c_str());
     GList* uris = nullptr;

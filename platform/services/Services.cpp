@@ -1,5 +1,6 @@
 #include "platform/services/Services.h"
 
+#include "platform/launch/LaunchRules.h"
 #include "platform/processes/ProcessesInternal.h"
 #include "platform/ui/Toolkit.h"
 
@@ -101,19 +102,6 @@ bool KeyBool(GKeyFile* kf, const char* key) {
     return v;
 }
 
-// Quoting for an Exec line: the path as one argument, whatever it holds.
-std::string QuoteExecArgument(const std::string& path) {
-    std::string q = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            q += '\\';
-        if (c == '%')
-            q += '%';
-        q += c;
-    }
-    return q + "\"";
-}
-
 std::string Basename(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -130,7 +118,7 @@ bool DescribeItem(const std::string& path, std::string* exec, std::string* name)
         std::string program = pxproc::BundleExecutable(path);
         if (program.empty() || access(program.c_str(), X_OK) != 0)
             return false;
-        *exec = QuoteExecArgument(program);
+        *exec = PXQuoteExecArgument(program);
         *name = HasSuffixAfterName(base, ".app") ? base.substr(0, base.size() - 4) : base;
         return true;
     }
@@ -148,7 +136,7 @@ bool DescribeItem(const std::string& path, std::string* exec, std::string* name)
     }
     if (!S_ISREG(st.st_mode) || access(path.c_str(), X_OK) != 0)
         return false;
-    *exec = QuoteExecArgument(path);
+    *exec = PXQuoteExecArgument(path);
     *name = base;
     return true;
 }

@@ -10,9 +10,11 @@
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/events/Events.h"
 #include "platform/files/Files.h"
 #include "platform/files/FolderWatch.h"
+#include "scripting/PXScriptClasses.h"
 #include "settings/PXDesktopTrash.h"
 #include "support/TestEnvironment.h"
 
@@ -167,6 +169,24 @@ TEST_F(IdleStepsTest, APickedLabelGoesToTheSelectionOnceAndOnlyToADockThatStillE
     Pick(gone, 3);
     Pass();
     EXPECT_FALSE(gLabelPickRequested);
+    EXPECT_EQ(alerts_, 1);
+}
+
+// A URL that cannot be opened, sent by someone who waits for no answer, is
+// told by the next idle pass (never in the middle of the event), once.
+TEST_F(IdleStepsTest, AFailedOpenOfAURLNobodyWaitsForIsToldOnce) {
+    const std::string url = "x-pelorix-no-handler:anything";
+    AppleEvent event, reply = {typeNull, nullptr};
+    ASSERT_EQ(AECreateAppleEvent(kInternetEventClass, kAEGetURL, nullptr, kAutoGenerateReturnID, 0,
+                                 &event),
+              noErr);
+    AEPutParamPtr(&event, keyDirectObject, typeUTF8Text, url.data(), Size(url.size()));
+    EXPECT_EQ(OpenURLEventHandler(&event, &reply, 0), noErr);
+    AEDisposeDesc(&event);
+    EXPECT_EQ(alerts_, 0);
+    Pass();
+    EXPECT_EQ(alerts_, 1);
+    Pass();
     EXPECT_EQ(alerts_, 1);
 }
 

@@ -364,13 +364,19 @@ TEST_F(DockMovingTest, AClosedDrawerOpensUnderThePointerAndClosesAfterItLeaves) 
     (*dock)->drawerSpeed = 255; // no slide: the test reads where it ends
     (*dock)->moveDrawerCompletelyOffscreen = false;
     ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pDRW"), true, true), noErr);
+    // A new drawer closes at its nearest edge; this one is opened, taken to
+    // the bottom edge and closed there.
+    ASSERT_TRUE((*dock)->minimised);
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pMIN"), false, true), noErr);
     ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pDRM"), FourCC("Botm"), true), noErr);
     ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pMOM"), true, true), noErr);
     ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pMIN"), true, true), noErr);
     ASSERT_TRUE(gNeedMouseTracking);
     ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).mapped; }));
     // Closed: only the lip shows above the screen's bottom.
-    ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).y > screen_.bottom - X(dock).height; }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).y > screen_.bottom - X(dock).height; }))
+        << X(dock).x << "," << X(dock).y << " " << X(dock).width << "x" << X(dock).height
+        << " minimised " << int((*dock)->minimised) << " edge " << int((*dock)->drawerMode);
     const SInt16 h = SInt16(X(dock).x + X(dock).width / 2);
 
     Move(Point{SInt16(screen_.bottom - 1), h});
@@ -387,6 +393,29 @@ TEST_F(DockMovingTest, AClosedDrawerOpensUnderThePointerAndClosesAfterItLeaves) 
     EXPECT_EQ(0, alerts_);
 }
 
+// A place given at once ends the slide a drawer is on: a drawer sent to
+// another edge while it slides out ends at that edge, not where the slide
+// was going.
+TEST_F(DockMovingTest, ADrawerSentToAnotherEdgeWhileItSlidesEndsThere) {
+    gStartupFinished = true;
+    DockHandle dock = MakeShownDock(3, 1, Point{300, 300});
+    ASSERT_NE(dock, nullptr);
+    (*dock)->drawerSpeed = 255;
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pDRW"), true, true), noErr);
+    ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).mapped && X(dock).x < 0; }))
+        << "the new drawer is closed at the left edge";
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pMIN"), false, true), noErr);
+    ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pDRM"), FourCC("Botm"), true), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        Rect target{};
+        (*dock)->window->GetTargetGlobalBounds(target);
+        const PXXWindowInfo x = X(dock);
+        return target.bottom == screen_.bottom && x.y + x.height == screen_.bottom;
+    })) << X(dock).x
+        << "," << X(dock).y;
+    EXPECT_EQ(0, alerts_);
+}
+
 TEST_F(DockMovingTest, ADrawerMovedAwayFromItsEdgeTakesAnotherEdgeOrBecomesADock) {
     struct Case {
         SInt16 up;      // how far above the screen's bottom the drawer's top ends
@@ -400,6 +429,8 @@ TEST_F(DockMovingTest, ADrawerMovedAwayFromItsEdgeTakesAnotherEdgeOrBecomesADock
         (*dock)->drawerSpeed = 255;
         ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pDRW"), true, true), noErr);
         ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pDRM"), FourCC("Botm"), true), noErr);
+        // A new drawer is closed; this one is opened to be moved.
+        ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pMIN"), false, true), noErr);
         ASSERT_FALSE((*dock)->minimised);
         ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).mapped; }));
         ASSERT_TRUE(PXTestWaitFor([&] { return X(dock).y + X(dock).height == screen_.bottom; }));

@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXFileRefs.h"
+#include "foundation/PXModalWaits.h"
 #include "foundation/PXPlistFiles.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -151,18 +153,85 @@ TEST_F(DockWindowCommandsTest, AFailedSaveOverAnItemLeavesItAndSaysSo) {
     EXPECT_EQ(alerts_, 1);
 }
 
-TEST_F(DockWindowCommandsTest, SaveAsOntoTheDocksOwnFileSavesNothing) {
-    DockHandle dock = NamedDock();
-    FSRef folder = Ref(root_), file;
-    ASSERT_EQ(SaveDockToNewFile(dock, &folder, CFSTR("Own.dock"), false, false, &file), noErr);
-    ASSERT_EQ(SetDockFile(dock, &file), noErr);
-    std::string before = ReadAll(root_ / "Own.dock");
-    (*dock)->columns = 3; // unchanged grid, but the dock is dirty
-    (*dock)->dirty = true;
-    saveTo_ = (root_ / "Own.dock").string();
-    EXPECT_EQ(ProcessDockWindowCommand(dock, kDockWindowSaveAsCommand), noErr);
-    EXPECT_EQ(ReadAll(root_ / "Own.dock"), before);
-    EXPECT_TRUE((*dock)->dirty);
+// Saving a dock under its own file's name writes it there, as the user
+// asked, and the dock stays bound to the file; a file the dock may not write
+// is left as it was, and the user is told.
+TEST_F(DockWindowCommandsTest, SaveAsOntoTheDocksOwnFileWritesItThere) {
+    struct Case {
+        const char* what;
+        UInt32 command;
+        bool readOnly, written, dirtyAfter;
+    } cases[] = {
+        {"save as", kDockWindowSaveAsCommand, false, true, false},
+        {"save a copy", kDockWindowSaveCopyCommand, false, true, true},
+        {"save as, read-only", kDockWindowSaveAsCommand, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        alerts_ = 0;
+        DockHandle dock = NamedDock();
+        FSRef folder = Ref(root_), file;
+        ASSERT_EQ(SaveDockToNewFile(dock, &folder, CFSTR("Own.dock"), false, false, &file), noErr);
+        ASSERT_EQ(SetDockFile(dock, &file), noErr);
+        ASSERT_FALSE((*dock)->fileReadOnly);
+        ASSERT_EQ(SetDockFileReadOnly(dock, c.readOnly), noErr);
+        ASSERT_EQ(SetDockName(dock, CFSTR("Renamed")), noErr);
+        (*dock)->dirty = true;
+        saveTo_ = (root_ / "Own.dock").string();
+        EXPECT_EQ(ProcessDockWindowCommand(dock, c.command), noErr);
+        const std::string text = ReadAll(root_ / "Own.dock");
+        EXPECT_EQ(text.find("Renamed") != std::string::npos, c.written);
+        EXPECT_TRUE(HoldsDock(root_ / "Own.dock"));
+        EXPECT_EQ(FilesIn(root_), 1u) << "no temporary or old copy is left";
+        EXPECT_EQ(bool((*dock)->dirty), c.dirtyAfter);
+        EXPECT_EQ(alerts_, c.written ? 0 : 1) << "a save that cannot be made is told";
+        FSRef bound, expected = Ref(root_ / "Own.dock");
+        ASSERT_TRUE(GetDockFileRef(dock, &bound));
+        EXPECT_EQ(0, memcmp(&bound, &expected, sizeof bound));
+        EXPECT_EQ(bool((*dock)->fileReadOnly), c.readOnly) << "the file is held as before";
+        EXPECT_EQ(DisposeDock(dock), noErr);
+    }
+}
+
+// The mark that a file dialog runs (which keeps hot keys and the quit road
+// shut) is set exactly while one runs: a dialog nested in another leaves it
+// set for the outer one, and a dialog left by an exception takes it away.
+TEST_F(DockWindowCommandsTest, TheFileDialogMarkIsSetExactlyWhileADialogRuns) {
+    struct Probe {
+        DockHandle dock = nullptr;
+        int depth = 0;
+        std::vector<bool> seen; // the mark, as each dialog saw it
+        bool fail = false;      // the outer dialog ends with an exception
+    };
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "left by an exception" : "cancelled");
+        Probe probe{NamedDock(), 0, {}, fail};
+        PXSetSaveResponder(
+            [](const PXSaveRequest&, PXSaveReply*, void* context) -> bool {
+                auto* probe = static_cast<Probe*>(context);
+                probe->seen.push_back(gInNavigationDialog);
+                if (++probe->depth == 1) {
+                    // Another save dialog while this one runs, cancelled.
+                    ProcessDockWindowCommand(probe->dock, kDockWindowSaveAsCommand);
+                    probe->seen.push_back(gInNavigationDialog);
+                }
+                if (--probe->depth == 0 && probe->fail)
+                    throw std::runtime_error("the dialog failed");
+                return false;
+            },
+            &probe);
+        if (fail)
+            EXPECT_THROW(ProcessDockWindowCommand(probe.dock, kDockWindowSaveAsCommand),
+                         std::runtime_error);
+        else
+            EXPECT_EQ(ProcessDockWindowCommand(probe.dock, kDockWindowSaveAsCommand), noErr);
+        EXPECT_EQ(probe.seen, std::vector<bool>({true, true, true}));
+        EXPECT_FALSE(gInNavigationDialog);
+        gInNavigationDialog = false;
+        EXPECT_EQ(DisposeDock(probe.dock), noErr);
+    }
 }
 
 TEST_F(DockWindowCommandsTest, AFailedRevertKeepsTheOpenDock) {

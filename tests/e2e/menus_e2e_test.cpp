@@ -156,6 +156,16 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Whether the trash of the home holds an entry whose name starts with name.
+bool InTrash(const ProgramHome& home, const std::string& name) {
+    std::error_code error;
+    const fs::path trash = home.Data() / "Trash" / "files";
+    for (auto it = fs::directory_iterator(trash, error); !error && it != fs::end(it); ++it)
+        if (it->path().filename().string().rfind(name, 0) == 0)
+            return true;
+    return false;
+}
+
 class MenusE2ETest : public ModelTest {
 protected:
     void SetUp() override {
@@ -177,6 +187,21 @@ protected:
         XFlush(display_);
     }
 
+    // Starts the program with its accessible objects on the bus; 0 when it
+    // did not finish loading.
+    static pid_t StartReadable(ProgramHome& home) {
+        setenv("NO_AT_BRIDGE", "0", 1);
+        const pid_t pid = home.Start();
+        return home.WaitReady(pid) ? pid : 0;
+    }
+
+    // Right-clicks the middle of the slot and waits for the menu that offers
+    // the entry (a new reference; null when none came).
+    AtspiAccessible* RightClickForMenu(pid_t pid, const AtspiRect& slot, const std::string& entry) {
+        RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
+        return WaitForMenu(pid, entry);
+    }
+
     // Waits for the program's shown menu that offers the entry (a new
     // reference).
     AtspiAccessible* WaitForMenu(pid_t pid, const std::string& entry) {
@@ -185,43 +210,40 @@ protected:
         return menu;
     }
 
-    // The program with one dock of three slots whose first holds the file
-    // notes (made here), with the extra preferences; its pid, and the item's
-    // place as the screen reader gives it.
-    void StartWithNotesDock(ProgramHome& home, const fs::path& notes, const std::string& extraPrefs,
-                            pid_t* pid, AtspiRect* slot) {
-        WriteText(notes, "notes\n");
+    // Writes the dock of one row of that many slots, the item (let go of)
+    // first, opened at the start with the extra preferences.
+    static bool WriteDock(const ProgramHome& home, SInt32 columns, CFMutableDictionaryRef item,
+                          const std::string& fileName, const std::string& extraPrefs = "") {
         CFRef<CFMutableDictionaryRef> dock(NewDictionary());
         Put(dock, "Name", Text(kDockName));
-        const SInt32 columns = 3, rows = 1, size = 48;
+        const SInt32 rows = 1, size = 48;
         Put(dock, "HorizontalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &columns));
         Put(dock, "VerticalSlots", CFNumberCreate(nullptr, kCFNumberSInt32Type, &rows));
         Put(dock, "IconSize", CFNumberCreate(nullptr, kCFNumberSInt32Type, &size));
-        CFRef<CFMutableDictionaryRef> layer(
-            Layer("Only", {FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT"))}));
+        CFRef<CFMutableDictionaryRef> layer(Layer("Only", {item}));
         CFMutableArrayRef layers = NewArray();
         CFArrayAppendValue(layers, layer.get());
         Put(dock, "Layers", layers);
-        ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Menus.px5d", extraPrefs));
+        return WriteDockOpenedAtStart(home, dock, fileName, extraPrefs);
+    }
 
-        setenv("NO_AT_BRIDGE", "0", 1);
-        *pid = home.Start();
-        ASSERT_TRUE(home.WaitReady(*pid)) << "the program did not finish loading";
-
-        // The item, where the screen reader says it is.
-        AtspiAccessible* notesItem = nullptr;
-        ASSERT_TRUE(PXTestWaitFor([&] {
-            return (notesItem = FindNamed(*pid, "Notes")) != nullptr;
-        })) << "the item is not on the accessibility bus";
-        AtspiComponent* component = atspi_accessible_get_component_iface(notesItem);
-        ASSERT_TRUE(component);
-        AtspiRect* r = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
-        ASSERT_TRUE(r);
-        *slot = *r;
+    // The screen rectangle of the program's accessible object of that name.
+    testing::AssertionResult PlaceOf(pid_t pid, const std::string& name, AtspiRect* place) {
+        AtspiAccessible* found = nullptr;
+        if (!PXTestWaitFor([&] { return (found = FindNamed(pid, name)) != nullptr; }))
+            return testing::AssertionFailure() << name << " is not on the accessibility bus";
+        AtspiComponent* component = atspi_accessible_get_component_iface(found);
+        AtspiRect* r =
+            component ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                      : nullptr;
+        if (r)
+            *place = *r;
         g_free(r);
-        g_object_unref(component);
-        g_object_unref(notesItem);
-        ASSERT_GT(slot->width, 0);
+        if (component)
+            g_object_unref(component);
+        g_object_unref(found);
+        return r && place->width > 0 ? testing::AssertionSuccess()
+                                     : testing::AssertionFailure() << name << " has no place";
     }
 
     Display* display_ = nullptr;
@@ -233,13 +255,19 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
 
     ProgramHome home("menus");
     const fs::path notes = home.Data() / "items" / "Notes";
-    pid_t pid = 0;
+    WriteText(notes, "notes\n");
+    ASSERT_TRUE(WriteDock(home, 3, FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT")),
+                          "Menus.px5d"));
+
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+
+    // The item, where the screen reader says it is.
     AtspiRect slot{};
-    ASSERT_NO_FATAL_FAILURE(StartWithNotesDock(home, notes, "", &pid, &slot));
+    ASSERT_TRUE(PlaceOf(pid, "Notes", &slot));
 
     // The item's contextual menu.
-    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
-    AtspiAccessible* menu = WaitForMenu(pid, "Open");
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "Open");
     ASSERT_TRUE(menu) << "no menu after the right click";
     std::vector<std::string> names = ItemNames(menu);
     for (const char* name : {"Open", "Show Properties", "Show in File Manager", "Item Options"})
@@ -259,20 +287,12 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     EXPECT_EQ(call.uris[0], "file://" + notes.string());
 
     // Move to Trash puts the item into the desktop's trash; its file stays.
-    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
-    menu = WaitForMenu(pid, "Move to Trash");
+    menu = RightClickForMenu(pid, slot, "Move to Trash");
     ASSERT_TRUE(menu) << "no Move to Trash in the item's menu";
     ASSERT_TRUE(Choose(menu, "Move to Trash"));
     g_object_unref(menu);
-    const fs::path trash = home.Data() / "Trash" / "files";
-    auto trashed = [&] {
-        std::error_code error;
-        for (auto it = fs::directory_iterator(trash, error); !error && it != fs::end(it); ++it)
-            if (it->path().filename().string().rfind("Notes", 0) == 0)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(PXTestWaitFor(trashed)) << "the item is not in the trash";
+    EXPECT_TRUE(PXTestWaitFor([&] { return InTrash(home, "Notes"); }))
+        << "the item is not in the trash";
     EXPECT_TRUE(fs::exists(notes)) << "the item's own file stays";
     EXPECT_TRUE(PXTestWaitFor([&] {
         AtspiAccessible* gone = FindNamed(pid, "Notes");
@@ -297,6 +317,52 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     g_object_unref(menu);
 
     // A quit request with the menu still open closes it and ends the program.
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// A folder item's pop-up menu with the item's commands in it: the commands
+// submenu offers what the item can do, Move to Trash among them, and that
+// entry puts the item into the trash and takes it off the dock.
+TEST_F(MenusE2ETest, AFolderPopUpsCommandsMoveTheFolderItemToTheTrash) {
+    ProgramHome home("folder-menu");
+    const fs::path folder = home.Data() / "items" / "Projects";
+    WriteText(folder / "plan.txt", "plan\n");
+    ASSERT_TRUE(WriteDock(
+        home, 2, FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")), "Folder.px5d",
+        "<key>IncludeCommandsInFolderMenus</key><true/>"
+        "<key>ShowContentsInFolderContextualMenus</key><true/>"
+        "<key>ShowFolderContentsInSubmenu</key><false/>"
+        "<key>MoreNoMore</key><false/>"));
+
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{};
+    ASSERT_TRUE(PlaceOf(pid, "Projects", &slot));
+
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "plan.txt");
+    ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    ASSERT_TRUE(Choose(menu, "More")) << ::testing::PrintToString(ItemNames(menu));
+    g_object_unref(menu);
+    AtspiAccessible* commands = WaitForMenu(pid, "Show Properties");
+    ASSERT_TRUE(commands) << "the commands submenu did not open";
+    const std::vector<std::string> names = ItemNames(commands);
+    for (const char* name :
+         {"Open", "Show Properties", "Show in File Manager", "Move to Trash", "Item Options"})
+        EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
+    EXPECT_FALSE(Has(EnabledNames(commands), "Item Options"))
+        << "offered while its window cannot be shown";
+    ASSERT_TRUE(Choose(commands, "Move to Trash"));
+    g_object_unref(commands);
+
+    EXPECT_TRUE(PXTestWaitFor([&] { return InTrash(home, "Projects"); }))
+        << "the folder item is not in the trash";
+    EXPECT_TRUE(fs::exists(folder / "plan.txt")) << "the folder itself stays";
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        AtspiAccessible* gone = FindNamed(pid, "Projects");
+        if (gone)
+            g_object_unref(gone);
+        return gone == nullptr;
+    })) << "the item is still in its dock";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 
@@ -351,13 +417,16 @@ TEST_F(MenusE2ETest, TheNameLabelIsReadableOnAnyDesktopAndGoesWhenAMenuOpens) {
     } restore{display_};
 
     ProgramHome home("menus-label");
-    pid_t pid = 0;
-    AtspiRect slot{};
-    ASSERT_NO_FATAL_FAILURE(StartWithNotesDock(
-        home, home.Data() / "items" / "Notes",
+    const fs::path notes = home.Data() / "items" / "Notes";
+    WriteText(notes, "notes\n");
+    ASSERT_TRUE(WriteDock(
+        home, 3, FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT")), "Menus.px5d",
         "<key>ShowToolTips</key><true/><key>OnlyShowToolTipWhenNameIsHidden</key><false/>"
-        "<key>UseAquaTooltips</key><true/><key>ShowToolTipDelay</key><integer>0</integer>",
-        &pid, &slot));
+        "<key>UseAquaTooltips</key><true/><key>ShowToolTipDelay</key><integer>0</integer>"));
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{};
+    ASSERT_TRUE(PlaceOf(pid, "Notes", &slot));
     XTestFakeMotionEvent(display_, -1, slot.x + slot.width / 2, slot.y + slot.height / 2, 0);
     XFlush(display_);
     XWindowAttributes label{};
@@ -370,8 +439,7 @@ TEST_F(MenusE2ETest, TheNameLabelIsReadableOnAnyDesktopAndGoesWhenAMenuOpens) {
     })) << "the desktop shows through the label at "
         << std::count(row.begin(), row.end(), kDesktopGreen) << " of " << row.size() << " pixels";
 
-    RightClickAt(slot.x + slot.width / 2, slot.y + slot.height / 2);
-    AtspiAccessible* menu = WaitForMenu(pid, "Open");
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "Open");
     ASSERT_TRUE(menu) << "no menu after the right click";
     EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid, kLabelTitle); }))
         << "the label stays over the open menu";

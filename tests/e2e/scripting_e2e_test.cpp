@@ -4,6 +4,8 @@
 // numbers; and a recording client printing the user's action as the command
 // that repeats it.
 #include "support/AccessibleWindows.h"
+#include "support/HelperWindowProgram.h"
+#include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -194,6 +196,34 @@ TEST_F(ScriptingE2E, AScriptBuildsADockAndTheSavedFileHoldsWhatItMade) {
                     saved.string()});
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, "Work 3 2 False\nTools,Work\n-,beta.txt,Third,-,-,-\n");
+}
+
+// A whose test in the readable words filters the elements it follows, under
+// count and under a property as in a plain get, and the program answers
+// as it does to the raw notation of the same request.
+TEST_F(ScriptingE2E, WhoseTestsCountAndReadOnlyTheElementsThatPass) {
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 3, VerticalSlots: 2}");
+    Ask("make new layer at dock \"Work\" with properties {name: \"Tools\"}");
+    Ask("set SlotLocation of item 1 of layer 2 of dock \"Work\" to file \"" + File("x.txt") + "\"");
+    const char* names[] = {"alpha.txt", "beta.txt", "gamma.txt"};
+    for (int i = 0; i < 3; ++i)
+        Ask("set SlotLocation of item " + std::to_string(2 * i + 1) +
+            " of layer 1 of dock \"Work\" to file \"" + File(names[i]) + "\"");
+    struct Case {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"count items of layer 1 of dock \"Work\" whose IsEmpty is false", "3"},
+        {"count items of layer 2 of dock \"Work\" whose IsEmpty is false", "1"},
+        {"count items in layer 1 of dock \"Work\" whose name contains \"ta\"", "1"},
+        {"get name of items of layer 1 of dock \"Work\" whose IsEmpty is false",
+         "[\"alpha.txt\", \"beta.txt\", \"gamma.txt\"]"},
+        {"get name of every item of layer 1 of dock \"Work\" whose name ends with \"a.txt\"",
+         "[\"alpha.txt\", \"beta.txt\", \"gamma.txt\"]"},
+        {"count items of layer 1 of dock \"Work\"", "6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Ask(c.command), c.answer) << c.command;
 }
 
 // Each mistake a script can make is answered with its own error number,
@@ -715,4 +745,151 @@ TEST_F(ScriptingE2E, AClickThatSelectsAnItemIsPrintedAsTheCommandThatRepeatsIt) 
     ASSERT_EQ(Ask("get selection"), "[]");
     Ask(line);
     EXPECT_EQ(Ask("get selection"), selected) << "the printed command selected it again";
+}
+
+// The place of the program's shown window of that title on the screen, as
+// the X server has it.
+struct ShownPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+bool PlaceOfShown(PXClientWindows& x, pid_t pid, const std::string& title, ShownPlace* place) {
+    const unsigned long window = PXTestFindShownWindow(pid, title);
+    XWindowAttributes attributes{};
+    Window child = None;
+    if (!window || !XGetWindowAttributes(x.display, window, &attributes) ||
+        !XTranslateCoordinates(x.display, window, DefaultRootWindow(x.display), 0, 0, &place->x,
+                               &place->y, &child))
+        return false;
+    place->width = attributes.width;
+    place->height = attributes.height;
+    return true;
+}
+
+// A dock near the top edge made a drawer goes to that edge closed, at the
+// same place along it: the anchor nearest to where the dock was (the middle
+// of the edge, 28 pixels right of it) is kept for the open and the closed
+// drawer alike.
+TEST_F(ScriptingE2E, ADockMadeADrawerClosesAtItsNearestEdgeWhereItStood) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Drawer\", HorizontalSlots: 4, VerticalSlots: 1}");
+    ShownPlace shown;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Drawer", &shown); }));
+    const int screenWidth = DisplayWidth(x.display, DefaultScreen(x.display));
+    const int left = screenWidth / 2 - shown.width / 2 + 28, top = 40;
+    Ask("set Position of dock \"Drawer\" to [" + std::to_string(left) + ", " + std::to_string(top) +
+        "]");
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Drawer", &shown) && shown.x == left && shown.y == top;
+    })) << "the dock stands at "
+        << shown.x << "," << shown.y;
+
+    Ask("set IsDrawer of dock \"Drawer\" to true");
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Drawer", &shown) && shown.x == left && shown.y < 0 &&
+               shown.y + shown.height < shown.height / 2;
+    })) << "the drawer is not closed at the top edge where the dock stood: "
+        << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+    const char* const drawer = " of dock \"Drawer\"";
+    EXPECT_EQ(Ask(std::string("get Minimised") + drawer), "true");
+    EXPECT_EQ(Ask(std::string("get DrawerMode") + drawer), "Top");
+    EXPECT_EQ(Ask(std::string("get DrawerOffsetType") + drawer), "Middle");
+    EXPECT_EQ(Ask(std::string("get DrawerOffset") + drawer), "28");
+
+    Ask(std::string("set Minimised") + drawer + " to false");
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Drawer", &shown) && shown.x == left && shown.y == 0;
+    })) << "the open drawer is not where the closed one was: "
+        << shown.x << "," << shown.y;
+}
+
+// A link dragged from a browser, offered as browsers offer it (their own
+// targets, which carry the page's title, beside the plain address list and
+// text), becomes an item named after the title.
+TEST_F(ScriptingE2E, ALinkDroppedFromABrowserIsNamedAfterItsTitle) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    const std::string url = "https://example.org/docs/start", title = "Example Docs";
+    std::u16string wide;
+    for (char c : url + "\n" + title)
+        wide.push_back(char16_t(c));
+    const std::string offers[] = {
+        std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t)),
+        url + "\n" + title, url + "\r\n", url};
+    const fs::path offer = home_.Data() / "offer", report = home_.Data() / "drag.out";
+    fs::create_directories(offer);
+    for (size_t i = 0; i < std::size(offers); ++i)
+        std::ofstream(offer / std::to_string(i), std::ios::binary) << offers[i];
+    const char* const kSource = "link source";
+    const pid_t source = PXSpawnQuietly(
+        {PXTestExecutable()},
+        {std::string(PXHelperWindowVariable()) + "=" + kSource,
+         "PX_HELPER_DRAG_TARGETS=text/x-moz-url,_NETSCAPE_URL,text/uri-list,UTF8_STRING",
+         "PX_HELPER_DRAG_DATA=" + offer.string(), "PX_HELPER_DRAG_OUT=" + report.string()});
+    ASSERT_GT(source, 0);
+    ShownPlace from;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, source, kSource, &from); }))
+        << "the drag source did not appear";
+
+    Ask("make new dock with properties {name: \"Links\", HorizontalSlots: 3, VerticalSlots: 1}");
+    const int left = from.x < DisplayWidth(x.display, DefaultScreen(x.display)) / 2 ? 800 : 100;
+    Ask("set Position of dock \"Links\" to [" + std::to_string(left) + ", 400]");
+    ShownPlace to;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Links", &to) && to.x == left; }))
+        << "the dock did not move clear of the source";
+    EXPECT_TRUE(PXTestDragBetween(x.display, PXTestFindShownWindow(source, kSource),
+                                  PXTestFindShownWindow(pid_, "Links"), report));
+
+    const std::string filled = " of items of layer 1 of dock \"Links\" whose IsEmpty is false";
+    std::string names;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        names = Trimmed(Try("get name" + filled).out);
+        return names != "[]" && !names.empty();
+    })) << "nothing was dropped";
+    EXPECT_EQ(names, "[\"" + title + "\"]");
+    EXPECT_EQ(Ask("get URL" + filled), "[\"" + url + "\"]");
+    kill(source, SIGTERM);
+    waitpid(source, nullptr, 0);
+}
+
+// A point as the program answers it: its vertical, then its horizontal
+// coordinate, each two bytes in the machine's order.
+std::string PointAnswer(SInt16 v, SInt16 h) {
+    std::string out = "QDpt($";
+    char hex[3];
+    for (SInt16 c : {v, h})
+        for (size_t i = 0; i < sizeof c; ++i) {
+            std::snprintf(hex, sizeof hex, "%02x", reinterpret_cast<const UInt8*>(&c)[i]);
+            out += hex;
+        }
+    return out + ")";
+}
+
+// A dock without a title bar keeps its place from the corner it stands
+// nearest: moved near the bottom-right corner, it is anchored there with
+// its distances from that corner.
+TEST_F(ScriptingE2E, ADockWithoutATitleBarIsAnchoredAtTheCornerItStandsNearest) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Bare\", HorizontalSlots: 4, VerticalSlots: 1}");
+    Ask("set Titlebar of dock \"Bare\" to false");
+    ShownPlace shown;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Bare", &shown); }));
+    const int right = 44, bottom = 51;
+    const int left = DisplayWidth(x.display, DefaultScreen(x.display)) - shown.width - right;
+    const int top = DisplayHeight(x.display, DefaultScreen(x.display)) - shown.height - bottom;
+    Ask("set Position of dock \"Bare\" to [" + std::to_string(left) + ", " + std::to_string(top) +
+        "]");
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Bare", &shown) && shown.x == left && shown.y == top;
+    })) << "the dock stands at "
+        << shown.x << "," << shown.y;
+    EXPECT_EQ(Ask("get OffsetType of dock \"Bare\""), "BottomRight");
+    EXPECT_EQ(Ask("get Offset of dock \"Bare\""), PointAnswer(-bottom, -right));
 }

@@ -3,6 +3,7 @@
 // saves on SIGTERM and SIGINT and ends with 0, loads what it saved on the
 // next start, and keeps one running copy.
 #include "platform/cf/CF.h"
+#include "support/PlistFiles.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
 
@@ -18,36 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CFDictionaryRef ReadPlist(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str();
-    CFDataRef data =
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()));
-    CFPropertyListRef list =
-        data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
-    if (data)
-        CFRelease(data);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
-    return CFDictionaryRef(list);
-}
-
 SInt64 NumberValue(CFDictionaryRef dict, CFStringRef key) {
     CFTypeRef value = dict ? CFDictionaryGetValue(dict, key) : nullptr;
     SInt64 n = -1;
     if (value && CFGetTypeID(value) == CFNumberGetTypeID())
         CFNumberGetValue(CFNumberRef(value), kCFNumberSInt64Type, &n);
     return n;
-}
-
-bool BoolValue(CFDictionaryRef dict, CFStringRef key) {
-    CFTypeRef value = dict ? CFDictionaryGetValue(dict, key) : nullptr;
-    return value && CFGetTypeID(value) == CFBooleanGetTypeID() &&
-           CFBooleanGetValue(CFBooleanRef(value));
 }
 
 CFIndex DocksListCount(CFDictionaryRef prefs) {
@@ -78,13 +55,13 @@ TEST(StartupE2ETest, StoredPreferencesAreLoadedAndSavedBackAtEachQuit) {
               home.Data() / "pelorix" / "Themes"})
             EXPECT_TRUE(fs::is_directory(folder)) << folder;
         EXPECT_EQ(StopWith(pid, signal), 0) << "signal " << signal;
-        CFDictionaryRef prefs = ReadPlist(home.Prefs());
+        CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
         ASSERT_NE(prefs, nullptr) << "the preferences were saved";
         EXPECT_EQ(NumberValue(prefs, CFSTR("DockFontSize")), 13);
         EXPECT_EQ(NumberValue(prefs, CFSTR("NumberOfRecentItems")), 5);
-        EXPECT_TRUE(BoolValue(prefs, CFSTR("TriedToImportOldPrefs")))
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs")))
             << "a key only the program writes: the file is its own save";
-        EXPECT_TRUE(BoolValue(prefs, CFSTR("HaveImportedAppleDock")));
+        EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("HaveImportedAppleDock")));
         CFRelease(prefs);
     }
 }
@@ -116,11 +93,11 @@ TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }))
         << "the first run's dock is on screen";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
-    CFDictionaryRef prefs = ReadPlist(home.Prefs());
+    CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
     ASSERT_NE(prefs, nullptr);
-    EXPECT_TRUE(BoolValue(prefs, CFSTR("HaveImportedAppleDock")));
-    EXPECT_TRUE(BoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
-    EXPECT_TRUE(BoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
+    EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("HaveImportedAppleDock")));
+    EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
+    EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
     EXPECT_EQ(DocksListCount(prefs), 1) << "the first run's dock is open at quit";
     CFRelease(prefs);
     size_t dockFiles = 0;
@@ -132,7 +109,7 @@ TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
     ASSERT_TRUE(home.WaitReady(pid));
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }));
     EXPECT_EQ(StopWith(pid, SIGINT), 0);
-    prefs = ReadPlist(home.Prefs());
+    prefs = PXTestReadDictionary(home.Prefs());
     EXPECT_EQ(DocksListCount(prefs), 1) << "the same dock was opened again, not a new one";
     if (prefs)
         CFRelease(prefs);
@@ -157,12 +134,12 @@ TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Mine"); }))
         << "the listed dock is on screen";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
-    CFDictionaryRef dock = ReadPlist(dockFile);
+    CFDictionaryRef dock = PXTestReadDictionary(dockFile);
     ASSERT_NE(dock, nullptr) << "the dock file is whole";
     CFTypeRef kept = CFDictionaryGetValue(dock, CFSTR("SettingOfALaterVersion"));
     EXPECT_TRUE(kept && CFEqual(kept, CFSTR("kept")));
     CFRelease(dock);
-    CFDictionaryRef prefs = ReadPlist(home.Prefs());
+    CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
     EXPECT_EQ(DocksListCount(prefs), 1);
     if (prefs)
         CFRelease(prefs);

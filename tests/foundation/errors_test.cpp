@@ -521,6 +521,10 @@ TEST_F(OpenFailureTest, EachLaunchFailureHasItsTexts) {
         {nullptr, &application_, kLSIncorrectExecutableErr, Replace(Text(131, 165), "^0", app), "",
          ""},
         {nullptr, nullptr, kLSNoClassicEnvironmentErr, Text(131, 164), "", ""},
+        // A refused launcher says why it was not run, and what would let it.
+        {&document_, &application_, kPXUntrustedLauncherErr, Replace(Text(131, 280), "^0", app),
+         Text(131, 282), ""},
+        {nullptr, nullptr, kPXUntrustedLauncherErr, Text(131, 281), Text(131, 282), ""},
         {&document_, nullptr, ioErr, Replace(Replace(Text(131, 37), "^0", doc), "^1", "-36"), "",
          ""},
         {nullptr, &application_, ioErr, Replace(Replace(Text(131, 37), "^0", app), "^1", "-36"), "",

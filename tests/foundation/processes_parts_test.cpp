@@ -1,12 +1,16 @@
 // Processes without windows: information, the comparisons with this program
 // and the front process, bringing forward what is already in front,
 // launching application files (arguments and environment passed as they
-// are), and the Apple Event document lists and file specifiers.
+// are, a program path whatever it holds; launchers from outside the
+// application folders only when the user may run them; a launch that starts
+// nothing is an error), and the Apple Event document lists and file
+// specifiers.
 #include "app/PXInit.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Applications.h"
+#include "support/FileText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -153,6 +158,7 @@ TEST_F(ProcessPartsTest, LaunchFailures) {
     EXPECT_EQ(kLSNotAnApplicationErr, LaunchApplicationFSRef(&ref));
     std::string broken = dir + "/broken.desktop";
     std::ofstream(broken) << "[Desktop Entry]\nName=Broken\n";
+    chmod(broken.c_str(), 0755);
     ref = Ref(broken);
     EXPECT_EQ(kLSNotAnApplicationErr, LaunchApplicationFSRef(&ref)) << "no Exec, no Type";
 
@@ -286,6 +292,170 @@ TEST_F(ProcessPartsTest, IdentifierLookupsFindNothingUnknown) {
     EXPECT_FALSE(IsProcessIdentifierRunning(CFSTR("example.no-such-application"), nullptr));
     EXPECT_FALSE(IsPathFinderRunning(&psn));
     EXPECT_EQ(nullptr, CopyProcessBundleIdentifier(&own)) << "a test has no desktop entry";
+}
+
+// The three ways in to a launch: opening the item, launching it, and opening
+// items with it as the application.
+OSStatus OpenItem(const FSRef& ref) {
+    return LSOpenFSRef(&ref, nullptr);
+}
+OSStatus LaunchIt(const FSRef& ref) {
+    return LaunchApplicationFSRef(&ref);
+}
+OSStatus OpenWithIt(const FSRef& ref) {
+    CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, &ref));
+    LSLaunchURLSpec spec = {url, nullptr, nullptr, kLSLaunchDefaults, nullptr};
+    return LSOpenFromURLSpec(&spec, nullptr);
+}
+
+class LauncherTest : public ProcessPartsTest {
+protected:
+    void SetUp() override {
+        ProcessPartsTest::SetUp();
+        const char* data = getenv("XDG_DATA_HOME");
+        ASSERT_TRUE(data) << "run under scripts/with-test-env";
+        applications = std::string(data) + "/applications";
+        mkdir(applications.c_str(), 0700);
+    }
+    void TearDown() override {
+        for (const std::string& made : installed)
+            unlink(made.c_str());
+        ProcessPartsTest::TearDown();
+    }
+    // A desktop entry that adds a line to its mark each time it runs.
+    std::string Entry(const std::string& path, const std::string& name, mode_t mode) {
+        std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name
+                            << "\nExec=sh -c 'echo ran >> " << Mark(name) << "'\n";
+        chmod(path.c_str(), mode);
+        return path;
+    }
+    std::string Mark(const std::string& name) { return dir + "/" + name + ".mark"; }
+    std::string Installed(const std::string& name) {
+        installed.push_back(applications + "/" + name + ".desktop");
+        return installed.back();
+    }
+    // An entry of another user. Root gives one away; an ordinary user
+    // cannot, and takes the window manager's session entry, a file of
+    // root's outside the application folders that the tests need installed.
+    std::string OtherUsersEntry(const std::string& name) {
+        if (geteuid() != 0)
+            return "/usr/share/xsessions/openbox.desktop";
+        const std::string path = dir + "/" + name + "-other.desktop";
+        Entry(path, name, 0755);
+        EXPECT_EQ(0, chown(path.c_str(), 65534, 65534));
+        return path;
+    }
+    std::string applications;
+    std::vector<std::string> installed;
+};
+
+// Outside the application folders a desktop entry runs only when the user
+// owns it and may execute it, however it is reached; a link is judged by the
+// file it names and where that file lies, and an application folder's link
+// of the entry's own name (an installer's export) stands for the entry. Any
+// other is refused, and nothing runs.
+TEST_F(LauncherTest, ALauncherFromOutsideRunsOnlyWhenTheUserOwnsItAndMayRunIt) {
+    enum class Where {
+        Here,
+        OtherUsers,
+        LinkToOtherUsers,
+        Installed,
+        LinkToInstalled,
+        LinkOut,
+        RenamedLinkOut
+    };
+    struct Case {
+        const char* name;
+        mode_t mode;
+        Where where;
+        OSStatus status;
+    };
+    const Case cases[] = {
+        {"mine", 0755, Where::Here, noErr},
+        {"readable", 0666, Where::Here, kPXUntrustedLauncherErr},
+        {"foreign", 0755, Where::OtherUsers, kPXUntrustedLauncherErr},
+        {"linked", 0755, Where::LinkToOtherUsers, kPXUntrustedLauncherErr},
+        {"installed", 0644, Where::Installed, noErr},
+        {"shortcut", 0644, Where::LinkToInstalled, noErr},
+        {"exported", 0644, Where::LinkOut, noErr},
+        {"renamed", 0644, Where::RenamedLinkOut, kPXUntrustedLauncherErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string here = dir + "/" + c.name + ".desktop";
+        std::string path = here;
+        switch (c.where) {
+        case Where::Here:
+            Entry(here, c.name, c.mode);
+            break;
+        case Where::OtherUsers:
+            path = OtherUsersEntry(c.name);
+            break;
+        case Where::LinkToOtherUsers:
+            ASSERT_EQ(0, symlink(OtherUsersEntry(c.name).c_str(), here.c_str()));
+            break;
+        case Where::Installed:
+            path = Entry(Installed(c.name), c.name, c.mode);
+            break;
+        case Where::LinkToInstalled:
+            ASSERT_EQ(0, symlink(Entry(Installed(c.name), c.name, c.mode).c_str(), here.c_str()));
+            break;
+        case Where::LinkOut:
+            path = Installed(c.name);
+            ASSERT_EQ(0, symlink(Entry(here, c.name, c.mode).c_str(), path.c_str()));
+            break;
+        case Where::RenamedLinkOut:
+            path = Installed(std::string(c.name) + "-link");
+            ASSERT_EQ(0, symlink(Entry(here, c.name, c.mode).c_str(), path.c_str()));
+            break;
+        }
+        struct stat st;
+        ASSERT_EQ(0, stat(path.c_str(), &st));
+        ASSERT_EQ(c.where == Where::OtherUsers || c.where == Where::LinkToOtherUsers,
+                  st.st_uid != geteuid());
+        const FSRef ref = Ref(path);
+        for (auto way : {OpenItem, LaunchIt, OpenWithIt})
+            EXPECT_EQ(c.status, way(ref));
+        if (c.status == noErr)
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                return PXTestReadFile(Mark(c.name)) == "ran\nran\nran\n";
+            })) << PXTestReadFile(Mark(c.name));
+        else
+            EXPECT_NE(0, access(Mark(c.name).c_str(), F_OK)) << "it ran";
+    }
+}
+
+// GLib reads a "%" of a command line as the start of a field code: a program
+// whose path holds one still starts, with the items as its arguments.
+TEST_F(ProcessPartsTest, AProgramWhosePathHoldsAPercentSignStarts) {
+    ASSERT_EQ(0, mkdir((dir + "/100% tools").c_str(), 0755));
+    const std::string marker = dir + "/args";
+    const FSRef program = Ref(Script("100% tools/run", "printf '%s\\n' \"$@\" > '" + marker + "'"));
+    const std::string document = dir + "/letter 50%.txt";
+    std::ofstream(document) << "d";
+    CFRef<CFURLRef> app(CFURLCreateFromFSRef(nullptr, &program));
+    const FSRef documentRef = Ref(document);
+    CFRef<CFURLRef> item(CFURLCreateFromFSRef(nullptr, &documentRef));
+    const void* items[] = {item.get()};
+    CFRef<CFArrayRef> list(CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks));
+    LSLaunchURLSpec spec = {app, list, nullptr, kLSLaunchDefaults, nullptr};
+    ASSERT_EQ(noErr, LSOpenFromURLSpec(&spec, nullptr));
+    EXPECT_EQ(document + "\n", WaitForFile(marker));
+}
+
+// A launch whose command line names no program that is there starts
+// nothing: that is an error, not a success (here "%o" of the path is read
+// as a field code, so the entry names another file).
+TEST_F(ProcessPartsTest, ALaunchThatStartsNothingIsAnError) {
+    ASSERT_EQ(0, mkdir((dir + "/50%off").c_str(), 0755));
+    const std::string program = Script("50%off/run", "touch '" + dir + "/ran'");
+    const std::string entry = dir + "/bargain.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Bargain\nExec=" << program
+                         << "\n";
+    chmod(entry.c_str(), 0755);
+    const FSRef ref = Ref(entry);
+    for (auto way : {OpenItem, LaunchIt, OpenWithIt})
+        EXPECT_EQ(kLSNoExecutableErr, way(ref));
 }
 
 } // namespace

@@ -798,6 +798,7 @@ TEST_F(DockDropTest, AnApplicationItemIsHandedOnlyTheFilesItOpens) {
         std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=sh -c "
                              << "'for f; do basename $f >> " << out.string() << "; done' sh %F\n"
                              << (*c.types ? std::string("MimeType=") + c.types + "\n" : "");
+        fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
         DockHandle dock = ShownDock(1, 1);
         ASSERT_NE(dock, nullptr);
         FSRef ref;
@@ -828,6 +829,31 @@ TEST_F(DockDropTest, AnApplicationItemIsHandedOnlyTheFilesItOpens) {
         EXPECT_EQ(CountFilled(dock), 1); // no new item either way
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
+}
+
+// An application item whose desktop entry lies outside the application
+// folders, and which the user may not execute, is handed nothing: the drop
+// is refused once, with the reason, and nothing starts.
+TEST_F(DockDropTest, ALauncherFromOutsideThatMayNotRunIsHandedNothing) {
+    gPrefs.UseOldStyleInsertion = true;
+    const fs::path out = folder_ / "opened";
+    const fs::path entry = folder_ / "viewer.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=touch "
+                         << out.string() << "\n";
+    fs::permissions(entry, fs::perms::owner_read | fs::perms::owner_write);
+    DockHandle dock = ShownDock(1, 1);
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, entry));
+    PXDropData data;
+    data.files = {File("a.txt", "plain words")};
+    EXPECT_EQ(
+        DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0), 0),
+        noErr);
+    EXPECT_EQ(ApplyDeferredDrops(), noErr) << "explained, not an unexpected error";
+    EXPECT_EQ(alerts_, 1);
+    alerts_ = 0;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(DeferredDropsPending());
 }
 
 // A move into a folder item that refuses one of the items (a folder moved

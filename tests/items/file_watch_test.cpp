@@ -4,6 +4,7 @@
 #include "items/ItemFixture.h"
 
 #include "model/PXFileWatch.h"
+#include "platform/files/Files.h"
 #include "platform/files/FolderWatch.h"
 #include "platform/graphics/Graphics.h"
 #include "support/TestEnvironment.h"
@@ -86,6 +87,29 @@ TEST_F(FileWatchTest, AFolderNamedWithATrailingSlashIsTheSameFolder) {
     EXPECT_TRUE(Slot(dock, 0, 0, 1)->modificationDate == before);
     FileWatchCallback((folder_ + "/").c_str());
     EXPECT_FALSE(Slot(dock, 0, 0, 1)->modificationDate == before);
+}
+
+// A folder that cannot be watched is a failure the caller hears of, once:
+// the other folders are watched, and the request is served rather than
+// failing the same way on every pass.
+TEST_F(FileWatchTest, AFolderThatCannotBeWatchedIsToldAndTheOthersAreWatched) {
+    MakeFolder("a");
+    MakeFolder("b");
+    DockHandle dock = MakeDock(2, 1, 1);
+    AddPreviewedItem(dock, 0, MakeFile("a/one.txt", "1"));
+    AddPreviewedItem(dock, 1, MakeFile("b/two.txt", "2"));
+    (*dock)->showIconPreview = 1;
+    PXFilesInjectFault(kPXFaultWatch, EMFILE);
+    ASSERT_EQ(RequestFileWatchRebuild(), noErr);
+    EXPECT_EQ(UpdateFileWatch(), tmfoErr);
+    PXFilesClearFaults();
+    EXPECT_FALSE(gFileWatchRebuildRequested);
+    EXPECT_EQ(CountWatchedFolders(), 1);
+    EXPECT_EQ(UpdateFileWatch(), noErr) << "nothing more is asked until the set changes";
+
+    ASSERT_EQ(RequestFileWatchRebuild(), noErr);
+    EXPECT_EQ(UpdateFileWatch(), noErr);
+    EXPECT_EQ(CountWatchedFolders(), 2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/PXOpenQueue.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
+#include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionOpening.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRefresh.h"
@@ -16,6 +17,8 @@
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
+#include "platform/resources/StringLists.h"
+#include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -336,6 +340,49 @@ TEST_F(OpeningTest, ScriptItemsRunByTheirModeAndAFailureIsExplainedOnce) {
     ASSERT_EQ(1u, doc.size()) << "opened with the handler of its text";
     EXPECT_NE(std::string::npos, doc[0].find(editable.string()));
     EXPECT_FALSE(fs::exists(editableRan));
+}
+
+// An item whose desktop entry lies outside the application folders starts
+// only once the user owns it and may execute it; before that, opening it
+// is refused with an alert that says why, and nothing starts.
+TEST_F(OpeningTest, ALauncherFromOutsideIsRefusedWithItsReasonUntilTheUserMayRunIt) {
+    std::vector<PXAlertRequest> shown;
+    PXSetAlertResponder(
+        [](const PXAlertRequest& request, void* into) -> DialogItemIndex {
+            static_cast<std::vector<PXAlertRequest>*>(into)->push_back(request);
+            return request.defaultItem;
+        },
+        &shown);
+    const fs::path outside = home_ / "Downloaded.desktop";
+    fs::copy_file(Entry("pelorix-test-app"), outside);
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+    DockHandle dock = MakeDock(1, 1, 1);
+    PutFile(dock, 0, outside);
+    const size_t started = Marks("app").size();
+
+    // Its item, and its entry in a folder's menu.
+    const FSRef entry = Ref(outside);
+    const std::function<OSStatus()> ways[] = {
+        [&] { return OpenSlot(dock, MakeSlotPosition(0, 0), 1, false); },
+        [&] { return OpenFileFromMenu(dock, &entry, false); },
+    };
+    CFRef<CFStringRef> why(PXCopyIndString(131, 282));
+    for (const auto& open : ways) {
+        shown.clear();
+        EXPECT_EQ(noErr, open());
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(PXStringUTF8(why), shown[0].explanation);
+        EXPECT_NE(std::string::npos, shown[0].message.find("launcher from outside"))
+            << shown[0].message;
+    }
+    EXPECT_EQ(0u, Slot(dock, 0, 0, 1)->usage);
+    EXPECT_EQ(started, Marks("app").size()) << "it started";
+    shown.clear();
+
+    fs::permissions(outside, fs::perms::owner_exec, fs::perm_options::add);
+    EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
+    EXPECT_EQ(started + 1, WaitForMarks("app", started + 1).size());
+    EXPECT_TRUE(shown.empty()) << "nothing more to explain";
 }
 
 TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {

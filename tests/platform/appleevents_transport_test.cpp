@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -41,12 +43,26 @@ OSErr FailHandler(const AppleEvent*, AppleEvent* reply, SRefCon) {
     return errAENoSuchObject;
 }
 
+// 'thrw' throws what its direct object names: 1 a status as the program's
+// exception code, 2 out of memory, 3 anything else.
+OSErr ThrowingHandler(const AppleEvent* event, AppleEvent*, SRefCon) {
+    ++gHandled;
+    SInt32 what = 0;
+    AEGetParamPtr(event, keyDirectObject, typeSInt32, nullptr, &what, sizeof what, nullptr);
+    if (what == 1)
+        throw SInt32(errAENoSuchObject);
+    if (what == 2)
+        throw std::bad_alloc();
+    throw std::runtime_error("a fault in the handler");
+}
+
 class Transport : public ::testing::Test {
 protected:
     void SetUp() override {
         gHandled = 0;
         AEInstallEventHandler(kTestClass, FourCC("echo"), EchoHandler, 0, false);
         AEInstallEventHandler(kTestClass, FourCC("fail"), FailHandler, 0, false);
+        AEInstallEventHandler(kTestClass, FourCC("thrw"), ThrowingHandler, 0, false);
     }
     void TearDown() override { PXAEStopListening(); }
 
@@ -147,6 +163,39 @@ TEST_F(Transport, ReplyCarriesResultOrErrorNumberAndText) {
     });
     EXPECT_EQ(0, PumpUntilExit(child));
     EXPECT_EQ(2, gHandled);
+}
+
+// A handler that throws answers the peer with an error, and the listener
+// goes on serving the next event.
+TEST_F(Transport, AThrowingHandlerAnswersAnErrorAndTheListenerGoesOn) {
+    ASSERT_EQ(noErr, PXAEStartListening(nullptr));
+    std::string path = PXAEListeningPath();
+    struct Case {
+        SInt32 what;
+        OSErr answer;
+    } cases[] = {{1, errAENoSuchObject}, {2, memFullErr}, {3, errAEEventFailed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t child = Fork([&] {
+            AppleEvent event = MakeEvent(FourCC("thrw"), c.what), reply;
+            if (PXAESendToSocket(path.c_str(), &event, &reply, kAEWaitReply, 600) != noErr)
+                return 10;
+            SInt32 number = 0;
+            AEGetParamPtr(&reply, keyErrorNumber, typeSInt32, nullptr, &number, 4, nullptr);
+            return number == c.answer ? 0 : 11;
+        });
+        EXPECT_EQ(0, PumpUntilExit(child));
+    }
+    pid_t child = Fork([&] {
+        AppleEvent event = MakeEvent(FourCC("echo"), 7), reply;
+        SInt32 v = 0;
+        if (PXAESendToSocket(path.c_str(), &event, &reply, kAEWaitReply, 600) != noErr)
+            return 10;
+        AEGetParamPtr(&reply, keyDirectObject, typeSInt32, nullptr, &v, 4, nullptr);
+        return v == 7 ? 0 : 11;
+    });
+    EXPECT_EQ(0, PumpUntilExit(child));
+    EXPECT_EQ(4, gHandled);
 }
 
 TEST_F(Transport, NoReplySendAndTimeout) {
@@ -387,7 +436,19 @@ TEST_F(Transport, ClientExchangesEventsWithTheProgram) {
         {{"--pid", pid, "PXts", "echo", "{----: [1,}"}, 2, "", ""},
         {{"PXts", "echo"}, 2, "", ""},
         {{"--pid", pid, "PXt", "echo"}, 2, "", ""},
-        {{"--pid", "999999999", "PXts", "echo"}, 3, "", ""},
+        // Nothing listens for that process or on that socket: said in words.
+        {{"--pid", "999999999", "PXts", "echo"},
+         3,
+         "",
+         "pxevent: no Pelorix is running with process id 999999999\n"},
+        {{"--pid", "1", "PXts", "echo"},
+         3,
+         "",
+         "pxevent: no Pelorix is running with process id 1\n"},
+        {{"--socket", "/nonexistent/pelorix-events", "PXts", "echo"},
+         3,
+         "",
+         "pxevent: no Pelorix is listening on the socket /nonexistent/pelorix-events\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());

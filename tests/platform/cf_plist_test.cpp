@@ -586,7 +586,22 @@ TEST(PList, XMLControlCharactersRoundTrip) {
             EXPECT_TRUE(back && CFEqual(back, read)) << f.name << " " << c.value;
         }
     }
-    ExpectRefused(std::string(head) + "&#0;</key><string/></dict></plist>", "U+0000");
+    // U+0000 has no form in XML, neither as a reference nor as a raw byte:
+    // a file that holds one is damaged, as the writer could never make it.
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        const char* where;
+    } nuls[] = {
+        {"&#0;</key><string/>", "reference in a key"},
+        {"</key><string>a&#0;b</string>", "reference in a string"},
+        {"a\0b</key><string/>"s, "byte in a key"},
+        {"</key><string>a\0b</string>"s, "byte in a string"},
+        {"</key><string><![CDATA[a\0b]]></string>"s, "byte in CDATA"},
+        {"</key><string>ab</string>\0"s, "byte after a value"},
+    };
+    for (const auto& c : nuls)
+        ExpectRefused(std::string(head) + c.text + "</dict></plist>", c.where);
 }
 
 // A binary list of the objects given, the first at the top; one-byte

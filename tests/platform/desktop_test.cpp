@@ -1,16 +1,21 @@
 // Requests to the desktop's file manager: each goes to the file manager on the
 // session bus with the item's URI; where none takes it (none there, or it
 // refuses), the folder opens in the default application for folders; where
-// that fails too, the failure is the answer.
+// that fails too, the failure is the answer. Only the file manager and the
+// applications a test provides ever answer: none the machine has installed.
+#include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/launch/Launch.h"
 #include "support/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -126,4 +131,37 @@ TEST_F(FileManagerTest, AFolderThatCannotBeOpenedIsTheAnswer) {
     }
     EXPECT_EQ(paramErr, PXAskFileManager(kPXShowItems, nullptr));
     EXPECT_EQ(paramErr, PXAskFileManager(kPXShowItems, "relative/path"));
+}
+
+// The test session is the tests' own, whatever desktop the machine has
+// installed: only applications a test installed in its own folders are
+// offered for a folder, a document or a web address, and the session bus
+// can start no installed service (a file manager above all), only the
+// accessibility bus the tests read the program through.
+TEST_F(FileManagerTest, TheTestSessionOffersOnlyWhatTheTestsInstall) {
+    const std::string own = std::string(getenv("XDG_DATA_HOME")) + "/";
+    const std::string web = "http://www.example.org/";
+    for (const std::string& item : {folder_, file_, web}) {
+        SCOPED_TRACE(item);
+        CFRef<CFStringRef> text(
+            CFStringCreateWithCString(nullptr, item.c_str(), kCFStringEncodingUTF8));
+        CFRef<CFURLRef> url(item == web ? CFURLCreateWithString(nullptr, text, nullptr)
+                                        : CFURLCreateWithFileSystemPath(
+                                              nullptr, text, kCFURLPOSIXPathStyle, false));
+        ASSERT_TRUE(url);
+        CFRef<CFArrayRef> applications(LSCopyApplicationURLsForURL(url, kLSRolesAll));
+        ASSERT_TRUE(applications);
+        for (CFIndex i = 0; i < CFArrayGetCount(applications); ++i) {
+            UInt8 path[PATH_MAX] = "";
+            CFURLGetFileSystemRepresentation(
+                static_cast<CFURLRef>(CFArrayGetValueAtIndex(applications, i)), true, path,
+                sizeof path);
+            const std::string entry = reinterpret_cast<const char*>(path);
+            EXPECT_EQ(entry.rfind(own, 0), 0u) << entry << " is not the test's own";
+        }
+    }
+    std::set<std::string> startable;
+    for (const std::string& name : PXTestSessionBusNames("ListActivatableNames"))
+        startable.insert(name);
+    EXPECT_EQ(startable, (std::set<std::string>{"org.freedesktop.DBus", "org.a11y.Bus"}));
 }

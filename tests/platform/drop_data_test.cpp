@@ -197,3 +197,30 @@ TEST(DropData, FlavoursGoOutUnderTargetsThatReadBack) {
 }
 
 } // namespace
+
+// Only a read that holds a single address, and nothing beside it, names the
+// address whose title a drop asks for again.
+TEST(DropData, OnlyASingleDroppedAddressIsNamed) {
+    struct Case {
+        const char* target;
+        std::string bytes;
+        const char* address; // null: no single address
+    } cases[] = {
+        {kPXURIListTarget, "https://example.org/a\r\n", "https://example.org/a"},
+        {kPXNetscapeURLTarget, "https://example.org/b\nB", "https://example.org/b"},
+        {kPXURIListTarget, "https://example.org/a\r\nhttps://example.org/b\r\n", nullptr},
+        {kPXURIListTarget, "file:///tmp/a.txt\r\n", nullptr},
+        {kPXURIListTarget, "https://example.org/a\r\nfile:///tmp/a.txt\r\n", nullptr},
+        {kPXUTF8StringTarget, "https://example.org/a", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        PXDropData data;
+        ASSERT_EQ(PXReadDropTarget(c.target, Bytes(c.bytes), c.bytes.size(), false, &data), noErr);
+        std::string address;
+        EXPECT_EQ(PXDroppedAddress(data, &address), c.address != nullptr);
+        if (c.address) {
+            EXPECT_EQ(address, c.address);
+        }
+    }
+}

@@ -3,6 +3,8 @@
 // written back as the same words.
 #include "scripting/PXScriptNotation.h"
 
+#include "platform/appleevents/AENotation.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,5 +94,49 @@ TEST(ScriptNotation, WordsThatMeanNothingAreRefusedWithWhere) {
         std::string error;
         EXPECT_EQ(RoundTrip(c.text, &error), "") << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
+    }
+}
+
+// A whose test filters the elements it follows, wherever they stand in the
+// request: the readable words read into the same event as the raw notation
+// that a script would send.
+TEST(ScriptNotation, WhoseTestsFilterTheElementsTheyFollow) {
+    const std::string layer1 = "obj {want: type(cLYR), from: obj {want: type(cDCK), from: null, "
+                               "form: enum(name), seld: utf8(\"X\")}, form: enum(indx), seld: 1}";
+    const std::string notEmpty =
+        "cmpd{relo: enum('=   '), obj1: obj {want: type(prop), from: exmn($), form: enum(prop), "
+        "seld: type(pEMP)}, obj2: false}";
+    const std::string testedItems =
+        "obj {want: type(cSLT), from: " + layer1 + ", form: enum(test), seld: " + notEmpty + "}";
+    struct Case {
+        const char* readable;
+        std::string raw;
+    } cases[] = {
+        {"count items of layer 1 of dock \"X\" whose IsEmpty is false",
+         "raw core cnte {kocl: type(cSLT), ----: " + testedItems + "}"},
+        {"count items in layer 1 of dock \"X\" whose IsEmpty is false",
+         "raw core cnte {kocl: type(cSLT), ----: " + testedItems + "}"},
+        {"count items of layer 1 of dock \"X\"",
+         "raw core cnte {kocl: type(cSLT), ----: " + layer1 + "}"},
+        {"get name of items of layer 1 of dock \"X\" whose IsEmpty is false",
+         "raw core getd {----: obj {want: type(prop), from: " + testedItems +
+             ", form: enum(prop), seld: type(pnam)}}"},
+        {"get items of layer 1 of dock \"X\" whose IsEmpty is false",
+         "raw core getd {----: " + testedItems + "}"},
+    };
+    for (const Case& c : cases) {
+        AEEventClass cls[2] = {0, 0};
+        AEEventID id[2] = {0, 0};
+        AERecord params[2] = {{typeNull, nullptr}, {typeNull, nullptr}};
+        std::string error[2];
+        const std::string texts[2] = {c.readable, c.raw};
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(PXParseScriptCommand(texts[k], &cls[k], &id[k], &params[k], &error[k]), noErr)
+                << texts[k] << ": " << error[k];
+        EXPECT_EQ(cls[0], cls[1]) << c.readable;
+        EXPECT_EQ(id[0], id[1]) << c.readable;
+        EXPECT_EQ(PXAEPrintDesc(&params[0]), PXAEPrintDesc(&params[1])) << c.readable;
+        for (AERecord& p : params)
+            AEDisposeDesc(&p);
     }
 }

@@ -5,8 +5,10 @@
 #include "items/ItemFixture.h"
 
 #include "foundation/PXGlobals.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/ui/Alerts.h"
 #include "scripting/PXAppleScript.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,27 @@ TEST_F(ScriptRunnerTest, TheUsersOwnScriptRunsAndIsWaitedFor) {
     EXPECT_TRUE(shown_.empty());
     EXPECT_FALSE(gScriptRunning);
     EXPECT_EQ(RunScriptFile(nullptr), paramErr);
+}
+
+// The script finds its own path and the program's event socket in its
+// environment; the program's own environment is never changed for it (a
+// value it was started with stays as it was).
+TEST_F(ScriptRunnerTest, TheScriptsEnvironmentIsItsOwn) {
+    const std::string socket = folder_ + "/events";
+    ASSERT_EQ(PXAEStartListening(socket.c_str()), noErr);
+    ASSERT_EQ(setenv("PELORIX_SCRIPT", "the outer script", 1), 0);
+    unsetenv("PELORIX_EVENT_SOCKET");
+    FSRef script = Script("environment",
+                          "echo \"$PELORIX_SCRIPT|$PELORIX_EVENT_SOCKET\" > '" + folder_ +
+                              "/environment.seen'",
+                          0700);
+    EXPECT_EQ(RunScriptFile(&script), noErr);
+    PXAEStopListening();
+    EXPECT_EQ(PXTestReadFile(folder_ + "/environment.seen"), PathOf(script) + "|" + socket + "\n");
+    const char* own = getenv("PELORIX_SCRIPT");
+    EXPECT_STREQ(own ? own : "(none)", "the outer script");
+    EXPECT_EQ(getenv("PELORIX_EVENT_SOCKET"), nullptr);
+    unsetenv("PELORIX_SCRIPT");
 }
 
 // Each failure is one script-error alert naming the script and what went

@@ -6,10 +6,12 @@
 #include "settings/PXClassroomMode.h"
 
 #include "platform/files/Files.h"
+#include "platform/security/Authority.h"
 
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -240,7 +242,10 @@ TEST_F(PrefsStore, TheFirstSaveMakesTheWholeFolderPath) {
     EXPECT_TRUE(CFPreferencesAppSynchronize(kApp));
     EXPECT_EQ(PXPreferencesLastSynchronizeError(), noErr);
     struct stat info;
-    EXPECT_EQ(stat((fresh + "/pelorix/example.orrinworks.pelorix.plist").c_str(), &info), 0);
+    ASSERT_EQ(stat((fresh + "/pelorix/example.orrinworks.pelorix.plist").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << "a user's preferences are the user's alone";
+    ASSERT_EQ(stat((fresh + "/pelorix").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST_F(PrefsStore, BrokenFilesReadAsEmptyDomains) {
@@ -302,4 +307,49 @@ TEST_F(PrefsStore, DomainsWithoutStorageAndUnsafeNamesAreRefused) {
         EXPECT_EQ(CFPreferencesCopyAppValue(CFSTR("K"), id), nullptr);
     }
     EXPECT_NE(access((root_ + "/escape.plist").c_str(), F_OK), 0);
+}
+
+// What the helper writes is shared by every user of the machine: the folders
+// it makes and the file it writes are open for reading whatever umask it
+// was started with, and another user finds the mode on. (Only root can
+// become another user; as an ordinary user the child reads as itself and the
+// modes carry the check.)
+TEST_F(PrefsStore, EveryUserReadsTheClassroomModeTheHelperWrote) {
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    const std::string etc = root_ + "/etc", machine = etc + "/xdg/pelorix";
+    setenv("PELORIX_SYSTEM_PREFERENCES_DIR", machine.c_str(), 1);
+    PXPreferencesForgetCache();
+    PXTestAuthority authority;
+    authority.grants = true;
+    PXSetTestAuthority(&authority);
+    const mode_t saved = umask(077);
+    const OSStatus err = PXRunPrivilegedHelper("pelorix-classroom", {"on-restrict"}, nullptr);
+    umask(saved);
+    PXSetTestAuthority(nullptr);
+    ASSERT_EQ(err, noErr);
+    struct Case {
+        std::string path;
+        mode_t mode;
+    } cases[] = {{etc, 0755},
+                 {etc + "/xdg", 0755},
+                 {machine, 0755},
+                 {machine + "/example.orrinworks.pelorix.plist", 0644}};
+    for (const Case& c : cases) {
+        struct stat info;
+        ASSERT_EQ(stat(c.path.c_str(), &info), 0) << c.path;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.path;
+    }
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(2);
+        PXPreferencesForgetCache();
+        _exit(IsClassroomModeOn() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user reads it";
 }

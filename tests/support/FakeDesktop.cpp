@@ -399,26 +399,32 @@ std::vector<FakeFileManager::Call> FakeFileManager::Calls() const {
     return state_->calls;
 }
 
-bool FileManagerServiceAvailable() {
+std::vector<std::string> PXTestSessionBusNames(const char* method) {
+    std::vector<std::string> found;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus)
-        return false;
-    bool found = false;
-    for (const char* method : {"ListNames", "ListActivatableNames"}) {
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-            nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-        if (!reply)
-            continue;
+        return found;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (reply) {
         const gchar** names = nullptr;
         g_variant_get(reply, "(^a&s)", &names);
         for (const gchar** n = names; n && *n; ++n)
-            found = found || g_strcmp0(*n, kName) == 0;
+            found.push_back(*n);
         g_free(names);
         g_variant_unref(reply);
     }
     g_object_unref(bus);
     return found;
+}
+
+bool FileManagerServiceAvailable() {
+    for (const char* method : {"ListNames", "ListActivatableNames"})
+        for (const std::string& name : PXTestSessionBusNames(method))
+            if (name == kName)
+                return true;
+    return false;
 }
 
 void SetDefaultFolderApplication(const std::string& exec) {

@@ -90,6 +90,11 @@ private:
 // bus or could be started for it.
 bool FileManagerServiceAvailable();
 
+// The session bus's answer to ListNames (the names owned now) or
+// ListActivatableNames (those it can start a service for); empty when the
+// bus does not answer.
+std::vector<std::string> PXTestSessionBusNames(const char* method);
+
 // Makes the desktop entry "pelorix-test-folders.desktop" in $XDG_DATA_HOME
 // with the command line exec (its "%f" is the folder's path) the default
 // application for folders in $XDG_CONFIG_HOME/mimeapps.list.

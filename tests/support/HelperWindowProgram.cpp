@@ -16,9 +16,11 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -98,7 +100,10 @@ gboolean NextSpamWindow(gpointer title) {
 }
 
 // With PX_HELPER_DRAG_FILE set, pressing in the window and moving starts a
-// drag of that file's URI; PX_HELPER_DRAG_OUT names the file where the
+// drag of that file's URI; with PX_HELPER_DRAG_TARGETS set instead (targets
+// separated by commas), a drag offering those targets, the bytes of the
+// n-th read from the file named n (0, 1 ...) in the folder
+// PX_HELPER_DRAG_DATA names. PX_HELPER_DRAG_OUT names the file where the
 // helper writes "accepted" once a target takes the drag and "ended" when the
 // drag is over.
 void NoteDrag(const char* what) {
@@ -116,8 +121,16 @@ void DragBegun(GtkWidget*, GdkDragContext* context, gpointer) {
     g_signal_connect(context, "action-changed", G_CALLBACK(DragActionChanged), nullptr);
 }
 
-void DragDataAsked(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint,
+void DragDataAsked(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint info, guint,
                    gpointer) {
+    if (getenv("PX_HELPER_DRAG_TARGETS")) {
+        std::ifstream in(std::string(getenv("PX_HELPER_DRAG_DATA")) + "/" + std::to_string(info),
+                         std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                               reinterpret_cast<const guchar*>(bytes.data()), gint(bytes.size()));
+        return;
+    }
     gchar* uri = g_filename_to_uri(getenv("PX_HELPER_DRAG_FILE"), nullptr, nullptr);
     gchar* uris[] = {uri, nullptr};
     gtk_selection_data_set_uris(selection, uris);
@@ -128,9 +141,22 @@ void DragEnded(GtkWidget*, GdkDragContext*, gpointer) {
     NoteDrag("ended");
 }
 
+// The targets the drag offers, each with its place in the list as info.
+std::vector<std::string> DragTargets() {
+    const char* list = getenv("PX_HELPER_DRAG_TARGETS");
+    std::vector<std::string> targets;
+    std::istringstream names(list ? list : "text/uri-list");
+    for (std::string name; std::getline(names, name, ',');)
+        targets.push_back(name);
+    return targets;
+}
+
 void OfferDrag(GtkWidget* window) {
-    GtkTargetEntry uris = {const_cast<gchar*>("text/uri-list"), 0, 0};
-    gtk_drag_source_set(window, GDK_BUTTON1_MASK, &uris, 1,
+    static const std::vector<std::string> targets = DragTargets();
+    std::vector<GtkTargetEntry> entries;
+    for (size_t i = 0; i < targets.size(); ++i)
+        entries.push_back({const_cast<gchar*>(targets[i].c_str()), 0, guint(i)});
+    gtk_drag_source_set(window, GDK_BUTTON1_MASK, entries.data(), gint(entries.size()),
                         GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY));
     g_signal_connect(window, "drag-begin", G_CALLBACK(DragBegun), nullptr);
     g_signal_connect(window, "drag-data-get", G_CALLBACK(DragDataAsked), nullptr);
@@ -167,7 +193,9 @@ int RunHelper(const char* title) {
     }
     GtkWidget* window = NewWindow(title);
     g_signal_connect(window, "key-press-event", G_CALLBACK(KeyPressed), nullptr);
-    if (getenv("PX_HELPER_DRAG_FILE") && getenv("PX_HELPER_DRAG_OUT"))
+    if ((getenv("PX_HELPER_DRAG_FILE") ||
+         (getenv("PX_HELPER_DRAG_TARGETS") && getenv("PX_HELPER_DRAG_DATA"))) &&
+        getenv("PX_HELPER_DRAG_OUT"))
         OfferDrag(window);
     // With PX_HELPER_STUBBORN set, it refuses to close its window.
     if (getenv("PX_HELPER_STUBBORN"))

@@ -9,9 +9,12 @@
 // PX_HELPER_NO_CLASS leaves its window without one; PX_HELPER_MACHINE gives
 // its window another client machine; PX_HELPER_SPAM opens a window every 10 ms
 // and closes the one opened ten before (and never quits by itself);
-// PX_HELPER_DRAG_FILE has a press and move in its window drag that file's URI,
-// telling in the file PX_HELPER_DRAG_OUT names when a target took the drag
-// ("accepted") and when the drag is over ("ended").
+// PX_HELPER_DRAG_FILE has a press and move in its window drag that file's URI
+// (PX_HELPER_DRAG_TARGETS, targets separated by commas, and
+// PX_HELPER_DRAG_DATA, a folder holding the n-th target's bytes in the file
+// named n, offer those instead), telling in the file PX_HELPER_DRAG_OUT names
+// when a target took the drag ("accepted") and when the drag is over
+// ("ended").
 #pragma once
 
 #include <string>

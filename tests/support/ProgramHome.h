@@ -43,15 +43,15 @@ public:
     }
     std::filesystem::path Lock() const { return root_ / "runtime" / "pelorix" / "program.lock"; }
 
-    // The program, or another program of its bundle (a companion), with this
-    // home.
-    pid_t Start(const std::string& program = kPXProgram) {
+    // The environment of a program run in this home: the test's own, with
+    // the home's folders.
+    std::vector<std::string> Environment() const {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            // A program started from a bundle finds that bundle itself.
-            if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
-                entry.rfind("PELORIX_BUNDLE=", 0) != 0)
+            // A program started from a bundle finds that bundle itself. The
+            // system folders stay the test run's private ones.
+            if (!Replaced(entry))
                 env.push_back(entry);
         }
         env.push_back("HOME=" + (root_ / "home").string());
@@ -61,6 +61,13 @@ public:
         env.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
         env.push_back("GDK_BACKEND=x11");
         env.push_back("GSETTINGS_BACKEND=memory");
+        return env;
+    }
+
+    // The program, or another program of its bundle (a companion), with this
+    // home.
+    pid_t Start(const std::string& program = kPXProgram) {
+        std::vector<std::string> env = Environment();
         std::vector<char*> envp;
         for (std::string& s : env)
             envp.push_back(s.data());
@@ -121,6 +128,16 @@ public:
     }
 
 private:
+    // Whether Start gives the environment entry a value of the home's own.
+    static bool Replaced(const std::string& entry) {
+        for (const char* name :
+             {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=",
+              "GDK_BACKEND=", "GSETTINGS_BACKEND=", "PELORIX_BUNDLE="})
+            if (entry.rfind(name, 0) == 0)
+                return true;
+        return false;
+    }
+
     // The pid in the lock when it says loading has finished, else 0.
     pid_t ReadyPid() const {
         std::ifstream lock(Lock());

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: pelorix-classroom on-restrict|on-exempt|off\n");
         return 2;
     }
+    // Every user of the machine reads what is written here: folders made
+    // for it must not be closed by a strict umask the helper was started with.
+    umask(022);
     SetMachineValue(CFSTR("ClassroomMode"), off ? kCFBooleanFalse : kCFBooleanTrue);
     if (!off)
         SetMachineValue(CFSTR("ClassroomModeAllowsAdmins"),

@@ -268,6 +268,17 @@ OSErr Send(const Options& o, const AppleEvent* event, AppleEvent* reply, bool wa
                : AESend(event, reply, mode, kAENormalPriority, o.timeoutTicks, nullptr, nullptr);
 }
 
+// Why the event was not sent, on standard error: in words when no Pelorix
+// answers at the process or socket given, else the error's number.
+void TellNotSent(const Options& o, OSErr err) {
+    if (err != procNotFound)
+        std::fprintf(stderr, "pxevent: the event could not be sent (error %d)\n", int(err));
+    else if (o.socket)
+        std::fprintf(stderr, "pxevent: no Pelorix is listening on the socket %s\n", o.socket);
+    else
+        std::fprintf(stderr, "pxevent: no Pelorix is running with process id %ld\n", o.pid);
+}
+
 // ---- Recording ----
 
 volatile std::sig_atomic_t gStop = 0;
@@ -294,7 +305,7 @@ int SendRecordingEvent(const Options& o, AEEventID id) {
     AEDisposeDesc(&event);
     AEDisposeDesc(&reply);
     if (err != noErr)
-        std::fprintf(stderr, "pxevent: the event could not be sent (error %d)\n", int(err));
+        TellNotSent(o, err);
     return status;
 }
 
@@ -341,7 +352,7 @@ int main(int argc, char** argv) {
     OSErr err = Send(o, &event, &reply, !o.noReply);
     AEDisposeDesc(&event);
     if (err != noErr) {
-        std::fprintf(stderr, "pxevent: the event could not be sent (error %d)\n", int(err));
+        TellNotSent(o, err);
         return 3;
     }
     status = o.noReply ? 0 : PrintReply(&reply, raw);
