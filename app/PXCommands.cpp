@@ -162,7 +162,10 @@ OSStatus Perform(CommandT command, bool* handled) {
         return MakeNewDock(&dock);
     }
     case kPreferencesCommand:
-        return ShowPreferencesWindow();
+        // Off while the window cannot be shown: reached anyway (a key), it
+        // is told as any command that is off.
+        *handled = CanShowSettingsWindow(kPreferencesSettingsWindow);
+        return *handled ? ShowPreferencesWindow() : OSStatus(noErr);
     case kAboutCommand:
         return ShowAboutWindow();
     case FourCC("OURL"):
@@ -252,7 +255,6 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
     case kAboutCommand:
     case FourCC("OURL"):
     case kNewCommand:
-    case kPreferencesCommand:
     case FourCC("NDck"):
     case FourCC("OpnR"):
     case kClearRecentItemsCommand:
@@ -261,6 +263,9 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
     case FourCC("hide"):
     case FourCC("hido"):
         status->enabled = true;
+        return;
+    case kPreferencesCommand:
+        status->enabled = CanShowSettingsWindow(kPreferencesSettingsWindow);
         return;
     case FourCC("Cycl"):
     case FourCC("CycB"):

@@ -119,12 +119,13 @@ OSStatus ServeLabelPick() {
 
 // A request for the preferences (a script, the trash companion, the answer
 // to the version-check question) is taken before the work, so a failure is
-// told once.
+// told once; while the window cannot be shown it shows nothing.
 void ServeShowPreferences() {
     if (!gShowPreferencesRequested)
         return;
     gShowPreferencesRequested = false;
-    REPORT(ShowPreferencesWindow());
+    if (CanShowSettingsWindow(kPreferencesSettingsWindow))
+        REPORT(ShowPreferencesWindow());
 }
 
 // What a press would do changes with the modifier keys, and the cursor over
@@ -186,6 +187,9 @@ OSStatus ApplyForegroundChange(Point where) {
         gLastProcessPoll = 0; // the next pass looks at the processes again
     OSStatus err = noErr;
     if (AnyDockFloating() && REPORT(err = UpdateAllDockWindowsFloating()))
+        return err;
+    // The menu strip is the program's only while the program is in front.
+    if (REPORT(err = UpdateMenuStrip()))
         return err;
     return gInBackground ? WentToBack() : CameToFront(where);
 }

@@ -21,7 +21,7 @@
 void IdleTask(const EventRecord& event);
 
 // The program came to the front or went to the back (gInBackground says
-// which): floating docks follow; in front, docks minimised in the background
+// which): floating docks and the menu strip follow; in front, docks minimised in the background
 // open again and the hover starts afresh at where; in the back, docks that
 // minimise there do, selections are dropped and name bars cleared as the
 // preferences ask, and the arrow cursor is shown. The first failure, already

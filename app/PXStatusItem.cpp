@@ -79,8 +79,9 @@ OSStatus RebuildStatusItemMenu() {
     OSStatus err = ClearStatusItemMenus();
     if (err != noErr)
         return err;
-    err =
-        Append(CopyIndStringAsCFString(kMenuStrings, kPreferencesText), StatusItemShowPreferences);
+    err = Append(CopyIndStringAsCFString(kMenuStrings, kPreferencesText),
+                 CanShowSettingsWindow(kPreferencesSettingsWindow) ? StatusItemShowPreferences
+                                                                   : nullptr);
     if (err != noErr || gPrefs.ClassroomLockInForce)
         return err;
     err = AppendSeparator();

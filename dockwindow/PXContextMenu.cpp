@@ -6,6 +6,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXApplicationWindows.h"
 #include "dockwindow/PXAutomaticDockLists.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "dockwindow/PXSelectionOpening.h"
@@ -38,6 +39,7 @@
 #include "platform/processes/Processes.h"
 #include "scripting/PXAppleScript.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>
@@ -602,7 +604,10 @@ void Build(ContextMenu& c) {
     AddSorting(c);
     if (!gPrefs.ClassroomLockInForce && !IsSpecialDock(c.dock)) {
         c.Separator();
-        c.Item(kItemOptionsText, FourCC("IOpt"));
+        c.Item(kItemOptionsText, FourCC("IOpt"),
+               CanShowSettingsWindow(kItemOptionsSettingsWindow)
+                   ? MenuItemAttributes(0)
+                   : MenuItemAttributes(kMenuItemAttrDisabled));
     }
 }
 
@@ -751,8 +756,12 @@ OSStatus BuildDockContextMenu(DockHandle dock, SlotPosition position, SInt16 lay
     OSStatus err = PlaceOfSlot(dock, position, &place);
     if (REPORT(err))
         return err;
-    SInt32 choice =
-        PXPopUpMenuBeside(c.menu, place.global, place.sideways, place.rightHalf, place.lowerHalf);
+    SInt32 choice = 0;
+    {
+        HoverLabelMenuHold hold;
+        choice = PXPopUpMenuBeside(c.menu, place.global, place.sideways, place.rightHalf,
+                                   place.lowerHalf);
+    }
     MenuID menu = MenuID(choice >> 16);
     MenuItemIndex item = MenuItemIndex(choice & 0xFFFF);
     MenuCommand command = 0;

@@ -17,6 +17,7 @@
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Views.h"
 #include "scripting/PXPropertyRecording.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
 
@@ -122,7 +123,8 @@ bool SingleUnitKey(DockHandle dock, UniChar c, UInt32 modifiers, UInt8 kind, boo
     const bool command = modifiers & cmdKey, shift = modifiers & shiftKey;
     *handled = true;
     if (c == kEnterChar) {
-        if (kind == kDockKeyDown && !IsSpecialDock(dock))
+        if (kind == kDockKeyDown && !IsSpecialDock(dock) &&
+            CanShowSettingsWindow(kItemOptionsSettingsWindow))
             ReportAndThrow(ShowOptionsForSelectedSlots(dock));
     } else if (c == kBackspaceChar) {
         if (shift || command)

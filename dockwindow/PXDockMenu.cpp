@@ -8,6 +8,7 @@
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXNewURLItems.h"
 #include "dockwindow/PXSelectionEdits.h"
@@ -365,6 +366,17 @@ void SetUpNewItems(MenuRef main, DockHandle dock, SInt16 layer) {
             HideMenuItem(main, item);
 }
 
+// The entries of the layer's, the dock's and the program's settings windows,
+// which follow one another from the first: off while a window cannot be
+// shown.
+void DisableSettingsEntries(MenuRef main, MenuItemIndex layerOptionsItem) {
+    const PXSettingsWindowKind kinds[] = {kLayerOptionsSettingsWindow, kDockOptionsSettingsWindow,
+                                          kPreferencesSettingsWindow};
+    for (UInt16 i = 0; i < 3; i++)
+        if (!CanShowSettingsWindow(kinds[i]))
+            DisableMenuItem(main, MenuItemIndex(layerOptionsItem + i));
+}
+
 OSStatus SetUpOrdinaryMenu(DockMenus& m, DockHandle dock, SInt16 layer,
                            const ClickedSlot& clicked) {
     MarkArranging(m[kDockArrangeMenuID], dock, layer);
@@ -387,6 +399,7 @@ OSStatus SetUpOrdinaryMenu(DockMenus& m, DockHandle dock, SInt16 layer,
                 DockNeedsSaving(dock) && !IsDockFileReadOnly(dock) && !empty ? kCloseAskingText
                                                                              : kCloseText);
     SetItemText(main, kRemoveItem, empty ? kRemoveDockText : kRemoveDockAskingText);
+    DisableSettingsEntries(main, kLayerOptionsItem);
     return noErr;
 }
 
@@ -396,6 +409,7 @@ OSStatus SetUpAutomaticMenu(DockMenus& m, DockHandle dock, SInt16 layer) {
     MenuRef main = m[kAutomaticDockMenuID];
     SetItemText(main, kAutoMinimiseItem, (*dock)->minimised ? kMaximiseText : kMinimiseText);
     ApplyThemeRule(main, dock, layer);
+    DisableSettingsEntries(main, kAutoLayerOptionsItem);
     return noErr;
 }
 
@@ -719,7 +733,11 @@ OSStatus BuildDockMenu(DockHandle dock, Point where) {
         return err;
     InitCursor();
     MenuRef main = menus[IsAutomatic(dock) ? kAutomaticDockMenuID : kDockMainMenuID];
-    SInt32 choice = PopUpMenuSelect(main, where.v, where.h, 0);
+    SInt32 choice = 0;
+    {
+        HoverLabelMenuHold hold;
+        choice = PopUpMenuSelect(main, where.v, where.h, 0);
+    }
     KeepChoice(dock, choice, clicked);
     GetCurrentKeyModifiers();
     AdjustCursorNow();

@@ -81,9 +81,13 @@ void RecordLabelSlot(Point point) {
 }
 
 // Whether the hovered dock may show a label now.
+// The menus from docks being shown.
+int gMenuHolds = 0;
+
 bool LabelAllowed(DockHandle dock, TDockWindow* window, UInt32 now) {
     const DockRecord* d = *dock;
-    if (!gPrefs.ShowToolTips || d->minimised || d->hidden || window->IsMoving())
+    // A menu shown from a dock keeps its entries clear of any label.
+    if (!gPrefs.ShowToolTips || d->minimised || d->hidden || window->IsMoving() || gMenuHolds > 0)
         return false;
     if (gPrefs.OnlyShowToolTipWhenNameIsHidden && (d->showName || d->currentItemName))
         return false;
@@ -255,6 +259,16 @@ UInt8 ChooseHoverLabelSide(const Rect& icon, const Rect& screen, SInt16 columns,
     }
     const SInt32 middle = (SInt32(screen.top) + screen.bottom) / 2;
     return icon.bottom < middle ? kNameLabelBelow : kNameLabelAbove;
+}
+
+HoverLabelMenuHold::HoverLabelMenuHold() {
+    gMenuHolds++;
+    HideNameWindowsNow();
+    ResetHoverTracking(); // reports its own failure
+}
+
+HoverLabelMenuHold::~HoverLabelMenuHold() {
+    gMenuHolds--;
 }
 
 OSStatus HideHoverLabel(UInt32 now) {

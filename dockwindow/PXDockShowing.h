@@ -54,6 +54,17 @@ OSStatus ClearHoverState();
 // Fades the label out when it is shown and waits the whole delay before the
 // next one.
 OSStatus ResetHoverTracking();
+// Held while a menu from a dock (an item's menu, the dock's menu, a folder's
+// pop-up) is shown: the label goes at once, without a fade that would be
+// drawn over the menu's entries, and none comes up until the hold ends; the
+// next one then waits the whole delay. Reports its own failure.
+class HoverLabelMenuHold {
+public:
+    HoverLabelMenuHold();
+    ~HoverLabelMenuHold();
+    HoverLabelMenuHold(const HoverLabelMenuHold&) = delete;
+    HoverLabelMenuHold& operator=(const HoverLabelMenuHold&) = delete;
+};
 // Hides the label when it is shown, with now as the tick it was hidden.
 OSStatus HideHoverLabel(UInt32 now);
 // One step of the hover label's state machine for the mouse at point

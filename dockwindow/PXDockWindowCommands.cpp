@@ -35,6 +35,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXRecentItems.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "windows/HILabelView.h"
 
 #define REPORT(err) ReportAndPass((err), "DockWindow", __LINE__)
@@ -373,6 +374,29 @@ bool RefusedWhenLocked(UInt32 command) {
     }
 }
 
+// The options window a command opens.
+PXSettingsWindowKind SettingsWindowOfCommand(UInt32 command) {
+    switch (command) {
+    case FourCC("LOpt"):
+        return kLayerOptionsSettingsWindow;
+    case FourCC("DOpt"):
+        return kDockOptionsSettingsWindow;
+    default:
+        return kItemOptionsSettingsWindow;
+    }
+}
+
+OSStatus ShowSettingsWindowOfCommand(DockHandle dock, UInt32 command) {
+    switch (command) {
+    case FourCC("LOpt"):
+        return ShowLayerOptionsWindow(dock, CurrentLayer(dock));
+    case FourCC("DOpt"):
+        return ShowDockOptionsWindow(dock);
+    default:
+        return ShowOptionsForSelectedSlots(dock);
+    }
+}
+
 OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
     *handled = true;
     if (RefusedWhenLocked(command) && IsDockReadOnly(dock))
@@ -420,11 +444,12 @@ OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
         return (*dock)->layerCount > 1 ? ConfirmAndDeleteLayer(dock, CurrentLayer(dock), false)
                                        : noErr;
     case FourCC("LOpt"):
-        return ShowLayerOptionsWindow(dock, CurrentLayer(dock));
     case FourCC("DOpt"):
-        return ShowDockOptionsWindow(dock);
     case FourCC("IOpt"):
-        return ShowOptionsForSelectedSlots(dock);
+        // Not taken while its window cannot be shown: it is told as any
+        // command that is off.
+        *handled = CanShowSettingsWindow(SettingsWindowOfCommand(command));
+        return *handled ? ShowSettingsWindowOfCommand(dock, command) : OSStatus(noErr);
     case FourCC("Info"):
         return ShowSelectionInFileManager(dock, kShowSlotInformation);
     case FourCC("Show"):
@@ -608,10 +633,12 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     case FourCC("Dupl"):
     case FourCC("DupE"):
     case FourCC("HidW"):
-    case FourCC("DOpt"):
-    case FourCC("LOpt"):
     case FourCC("Rota"):
         status->enabled = true;
+        return true;
+    case FourCC("DOpt"):
+    case FourCC("LOpt"):
+        status->enabled = CanShowSettingsWindow(SettingsWindowOfCommand(command));
         return true;
     case FourCC("ALyr"):
     case FourCC("AddC"):
@@ -641,7 +668,8 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
         });
         return true;
     case FourCC("IOpt"):
-        status->enabled = !automatic && AnySelected(dock);
+        status->enabled =
+            !automatic && AnySelected(dock) && CanShowSettingsWindow(kItemOptionsSettingsWindow);
         return true;
     case FourCC("Remo"):
         status->enabled = !automatic;

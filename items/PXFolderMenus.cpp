@@ -1,5 +1,6 @@
 #include "items/PXFolderMenus.h"
 
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
@@ -11,6 +12,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>
@@ -343,13 +345,19 @@ void TFilePopupMenu::AddCommands(DockHandle dock, SlotPosition position, SInt16 
     SetMenuItemHierarchicalMenu(at.menu, at.after, mSortMenu);
     at.Separator();
     at.Text(kItemOptionsText, FourCC("IOpt"));
+    if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
+        DisableMenuItem(at.menu, at.after);
 }
 
 SInt32 TFilePopupMenu::PopUp(DockHandle, const Rect& slot, Boolean sideways, Boolean rightHalf,
                              Boolean lowerHalf, FSRef* file, UInt8* label) {
     if (!mRoot || !mRoot->GetMenu())
         return kFolderMenuNothing;
-    SInt32 choice = PXPopUpMenuBeside(mRoot->GetMenu(), slot, sideways, rightHalf, lowerHalf);
+    SInt32 choice = 0;
+    {
+        HoverLabelMenuHold hold;
+        choice = PXPopUpMenuBeside(mRoot->GetMenu(), slot, sideways, rightHalf, lowerHalf);
+    }
     return ActionOf(choice, file, label);
 }
 

@@ -627,8 +627,11 @@ OSStatus QuitEvent(const ScriptToken*, const AppleEvent* event, AEDesc*) {
     return noErr;
 }
 
+// The sender is told when the window cannot be shown yet.
 OSStatus ShowPreferencesEvent(const ScriptToken*, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
+    if (!CanShowSettingsWindow(kPreferencesSettingsWindow))
+        return errAEEventNotHandled;
     gShowPreferencesRequested = true;
     return noErr;
 }

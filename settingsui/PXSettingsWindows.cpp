@@ -5,6 +5,10 @@
 #include "foundation/PXSystemServices.h"
 #include "settings/PXPrefs.h"
 
+Boolean CanShowSettingsWindow(PXSettingsWindowKind) {
+    return false; // none of them is built yet
+}
+
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle) {
     return nullptr;
 }

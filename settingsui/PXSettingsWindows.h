@@ -14,6 +14,18 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
+// The settings windows that can be shown yet. Each place that offers one
+// (a menu entry, a key, a double click) offers it disabled while it cannot
+// be shown, and a request for it that comes without an offer (an event, a
+// companion, the answer to a question) shows nothing.
+enum PXSettingsWindowKind {
+    kPreferencesSettingsWindow,
+    kDockOptionsSettingsWindow,
+    kLayerOptionsSettingsWindow,
+    kItemOptionsSettingsWindow,
+};
+Boolean CanShowSettingsWindow(PXSettingsWindowKind kind);
+
 // A dock's options window, at most one per dock (kept in the dock record).
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);
 void SelectDockOptionsWindow(TDockOptionsWindow* window);

@@ -25,7 +25,11 @@ constexpr int kAboveNormalGroup = 2;
 // The yellow look's margins around its text, and the lozenge's inset.
 constexpr SInt16 kYellowMarginH = 4, kYellowMarginV = 2;
 constexpr CGFloat kLozengeInset = 2;
-constexpr CGFloat kLozengeAlpha = 0.4;
+// The lozenge's backing: dark enough that its white text reads on any
+// desktop, light or busy, and, where no compositor blends the window with
+// what lies behind it, opaque enough that the window keeps its body rather
+// than only the strokes of its text.
+constexpr CGFloat kLozengeAlpha = 0.75;
 
 Rect MakeRect(SInt32 left, SInt32 top, SInt32 right, SInt32 bottom) {
     return PinnedRect(top, left, bottom, right);
@@ -323,6 +327,14 @@ Boolean IsNameWindow(WindowRef window) {
         return false;
     return (gFloatingNameWindow && gFloatingNameWindow->GetMacWindow() == window) ||
            (gStandardNameWindow && gStandardNameWindow->GetMacWindow() == window);
+}
+
+void HideNameWindowsNow() {
+    for (TNameWindow* window : {gStandardNameWindow, gFloatingNameWindow})
+        if (window && window->IsVisible()) {
+            window->SetAlphaNow(0.0f);
+            window->Hide();
+        }
 }
 
 void DeleteNameWindows() {

@@ -4,8 +4,8 @@
 // most, each made on first use: one for docks whose windows float (utility
 // class), one just above normal windows for the other docks (help class).
 //
-// The preference "UseAquaTooltips" chooses the look: a dark translucent
-// lozenge with white text and a small pointer toward the item (on), or a
+// The preference "UseAquaTooltips" chooses the look: a dark lozenge, mostly
+// opaque, with white text and a small pointer toward the item (on), or a
 // pale yellow rectangle with black text in the dock's tab font (off).
 #pragma once
 
@@ -109,6 +109,9 @@ TNameWindow* GetFloatingNameWindow();
 TNameWindow* GetStandardNameWindow();
 // Whether window is the platform window of one of the two name windows.
 Boolean IsNameWindow(WindowRef window);
+// Hides the name windows that exist and are shown at once, without a fade
+// (a fading label would be drawn over what opens in its place).
+void HideNameWindowsNow();
 // Deletes both name windows when they exist; the next use makes them anew
 // (with the attributes of the look chosen then).
 void DeleteNameWindows();

@@ -28,9 +28,10 @@ struct MenuBar {
     bool registrarRuns = false;
     DbusmenuServer* server = nullptr;
     gulong realizeHook = 0;
-    // The strip.
+    // The strip, and its titles with their menus.
     GtkWidget* strip = nullptr;
     std::vector<PXMenuRun*> runs;
+    std::vector<std::pair<GtkWidget*, MenuRef>> titles;
     bool stripWanted = false;
 };
 
@@ -336,22 +337,75 @@ bool RegistrarRunsNow(GDBusConnection* bus) {
 
 // ---- The strip ----
 
-void RefillStripMenu(GtkMenuItem* item, gpointer data) {
-    MenuRef menu = static_cast<MenuRef>(data);
-    auto* run = static_cast<PXMenuRun*>(g_object_get_data(G_OBJECT(item), "px-run"));
+// Whether the menu, brought up to date, has no entry to show.
+bool ShowsNothing(MenuRef menu) {
+    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); i++) {
+        MenuItemAttributes attributes = 0;
+        GetMenuItemAttributes(menu, i, &attributes);
+        if (!(attributes & (kMenuItemAttrHidden | kMenuItemAttrSeparator)))
+            return false;
+    }
+    return true;
+}
+
+// The title's menu brought up to date and filled again; a title whose menu
+// has nothing to show is disabled, never an empty box.
+bool OfferTitle(GtkWidget* title, MenuRef menu) {
     Update(menu);
-    PXFillGtkMenu(gtk_menu_item_get_submenu(item), menu, run);
+    const bool offered = !ShowsNothing(menu);
+    gtk_widget_set_sensitive(title, offered);
+    if (offered)
+        PXFillGtkMenu(gtk_menu_item_get_submenu(GTK_MENU_ITEM(title)), menu,
+                      static_cast<PXMenuRun*>(g_object_get_data(G_OBJECT(title), "px-run")));
+    return offered;
+}
+
+void RefillStripMenu(GtkMenuItem* item, gpointer data) {
+    if (!OfferTitle(GTK_WIDGET(item), static_cast<MenuRef>(data)))
+        gtk_menu_shell_cancel(GTK_MENU_SHELL(gtk_widget_get_parent(GTK_WIDGET(item))));
+}
+
+void OfferTitles() {
+    for (auto& [title, menu] : gBar->titles)
+        OfferTitle(title, menu);
+}
+
+bool Overlap(GdkWindow* a, GdkWindow* b) {
+    GdkRectangle ra, rb;
+    gdk_window_get_frame_extents(a, &ra);
+    gdk_window_get_frame_extents(b, &rb);
+    return gdk_rectangle_intersect(&ra, &rb, nullptr);
+}
+
+// The program's own windows where they meet the strip (its docks at the top
+// edge among them) stay above it: each goes just above it.
+gboolean StripMapped(GtkWidget* strip, GdkEvent*, gpointer) {
+    GdkWindow* own = gtk_widget_get_window(strip);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        GtkWidget* window = GTK_WIDGET(w->data);
+        GdkWindow* other = gtk_widget_get_window(window);
+        if (window != strip && other && gtk_widget_get_mapped(window) &&
+            gtk_window_get_window_type(GTK_WINDOW(window)) == GTK_WINDOW_TOPLEVEL &&
+            Overlap(own, other))
+            gdk_window_restack(other, own, TRUE);
+    }
+    g_list_free(windows);
+    return FALSE;
 }
 
 GtkWidget* NewStrip() {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), kStripTitle);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DOCK);
+    // Among ordinary windows, not above them: it shows only while the
+    // program is in front, and a dock at the top edge stays above it.
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_UTILITY);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
-    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);
     gtk_window_stick(GTK_WINDOW(window));
+    g_signal_connect(window, "map-event", G_CALLBACK(StripMapped), nullptr);
     GtkWidget* bar = gtk_menu_bar_new();
     for (MenuRef menu : gBar->menus) {
         CFStringRef title = nullptr;
@@ -366,6 +420,7 @@ GtkWidget* NewStrip() {
         g_object_set_data(G_OBJECT(top), "px-run", run);
         g_signal_connect(top, "select", G_CALLBACK(RefillStripMenu), menu);
         gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+        gBar->titles.emplace_back(top, menu);
     }
     gtk_container_add(GTK_CONTAINER(window), bar);
     return window;
@@ -398,6 +453,7 @@ void DestroyStrip() {
     for (PXMenuRun* run : gBar->runs)
         PXDeleteMenuRun(run);
     gBar->runs.clear();
+    gBar->titles.clear();
 }
 
 } // namespace
@@ -464,6 +520,7 @@ OSStatus PXShowMenuStrip(Boolean show) {
         gBar->strip = NewStrip();
     PlaceStrip(gBar->strip);
     gtk_widget_show_all(gBar->strip);
+    OfferTitles();
     return noErr;
 }
 

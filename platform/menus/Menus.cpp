@@ -673,6 +673,19 @@ UInt8 ModifiersOfState(guint state) {
     return held;
 }
 
+// The keys an item's command key is typed with, as the toolkit shows them:
+// Command (Ctrl) unless the item does without it, and its other modifiers.
+GdkModifierType ToolkitMaskOfItemModifiers(UInt8 modifiers) {
+    guint mask = (modifiers & kMenuNoCommandModifier) ? 0 : GDK_CONTROL_MASK;
+    if (modifiers & kMenuShiftModifier)
+        mask |= GDK_SHIFT_MASK;
+    if (modifiers & kMenuOptionModifier)
+        mask |= GDK_MOD1_MASK;
+    if (modifiers & kMenuControlModifier)
+        mask |= GDK_SUPER_MASK;
+    return GdkModifierType(mask);
+}
+
 // The modifier a key press or release itself changes.
 UInt8 ModifierOfKey(guint keyval) {
     switch (keyval) {
@@ -1040,7 +1053,7 @@ GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     }
     if (item.commandChar > 0x20 && item.commandChar < 0x7F)
         gtk_accel_label_set_accel(label, gdk_unicode_to_keyval(g_unichar_tolower(item.commandChar)),
-                                  GDK_CONTROL_MASK);
+                                  ToolkitMaskOfItemModifiers(item.modifiers));
     bool enabled = menu->enabled && !(item.attributes & kMenuItemAttrDisabled);
     gtk_widget_set_sensitive(w, enabled);
     if (item.submenu && depth < 16)

@@ -98,7 +98,10 @@ extern "C" OSStatus AppendMenuItemToStatusItem(CFStringRef title, PXStatusItemCa
     GtkWidget* item = gtk_menu_item_new_with_label(PXStringUTF8(title).c_str());
     int n = gController->count++;
     gController->callbacks[n] = callback;
-    g_signal_connect(item, "activate", G_CALLBACK(MenuAction), GINT_TO_POINTER(n));
+    if (callback)
+        g_signal_connect(item, "activate", G_CALLBACK(MenuAction), GINT_TO_POINTER(n));
+    else
+        gtk_widget_set_sensitive(item, FALSE);
     gtk_menu_shell_append(GTK_MENU_SHELL(gController->menu), item);
     Republish();
     return noErr;

@@ -16,8 +16,9 @@ extern "C" {
 OSStatus ShowStatusItem();
 // Removes every item of the menu; the ten callback places are free again.
 OSStatus ClearStatusItemMenus();
-// Appends an item that calls callback when chosen; ignored after ten items
-// since the last clear and for a null title. Before ShowStatusItem these do
+// Appends an item that calls callback when chosen, or that is shown
+// disabled for a null callback; ignored after ten items since the last clear
+// and for a null title. Before ShowStatusItem these do
 // nothing (0).
 OSStatus AppendMenuItemToStatusItem(CFStringRef title, PXStatusItemCallback callback);
 OSStatus AppendSeparatorToStatusItem();

@@ -20,6 +20,7 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
@@ -27,6 +28,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Dialogs.h"
+#include "scripting/PXScriptingTables.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
@@ -46,6 +48,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +89,18 @@ protected:
         FindCommandStatus(command, &status);
         return status;
     }
+    // The command is off, and reaching it anyway (a key, a script) sounds
+    // the alert rather than doing nothing.
+    static void ExpectOffAndToldAsOff(CommandT command) {
+        SCOPED_TRACE(command);
+        const PXCommandStatus status = Status(command);
+        EXPECT_FALSE(status.enabled);
+        if (status.name)
+            CFRelease(status.name);
+        const UInt64 sounds = PXCountAlertSounds();
+        EXPECT_FALSE(ProcessMenuCommand(command));
+        EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
+    }
     static std::string NameOf(const PXCommandStatus& status) {
         std::string s = status.name ? PXStringUTF8(status.name) : "";
         if (status.name)
@@ -101,10 +116,14 @@ protected:
     }
 
     // A shown dock of three items in front, the first two selected, the first
-    // of them red; null when it cannot be shown in front.
+    // of them red, away from the top edge (where it would stay above the
+    // strip's titles); null when it cannot be shown in front.
     static DockHandle FrontDockWithSelection() {
         DockHandle dock = nullptr;
         if (NewEmptyDock(&dock, CFSTR("Labels"), 3, 1, 1) != noErr || !dock || !(*dock)->window)
+            return nullptr;
+        constexpr Point kBelowTheStrip = {200, 200};
+        if (SetDockPointProperty(dock, FourCC("pPOS"), kBelowTheStrip, true) != noErr)
             return nullptr;
         const char* names[] = {"Notes", "Letters", "Bills"};
         for (SInt16 column = 0; column < 3; column++)
@@ -190,6 +209,62 @@ TEST_F(MenuBarTest, KeysFindTheirCommands) {
         SInt32 choice = 0;
         EXPECT_EQ(FindKeyCommand(Key(c.virtualKey, c.character, c.modifiers), &choice), c.command);
         EXPECT_EQ(choice != 0, c.command != 0);
+    }
+}
+
+// The keys the strip shows: entries that share a letter show it with
+// different modifiers, no two entries that can be chosen show the same key,
+// and typing what an entry shows chooses that entry.
+TEST_F(MenuBarTest, EachKeyTheStripShowsChoosesItsOwnEntry) {
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    std::vector<PXShownMenuKey> shown;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        shown = PXTestShownMenuBarKeys();
+        return !shown.empty();
+    })) << "the strip shows no keys";
+    auto keysOf = [&](const std::string& name) {
+        for (const PXShownMenuKey& k : shown)
+            if (k.name == name)
+                return k.keys;
+        return std::string();
+    };
+    const std::pair<const char*, const char*> expected[] = {
+        {"New Dock", "ctrl+n"},
+        {"New File Item…", "ctrl+shift+n"},
+        {"Open Dock…", "ctrl+shift+o"},
+        {"Open Dock Arrangement…", "ctrl+alt+o"},
+        {"Save", "ctrl+s"},
+        {"Save All", "ctrl+alt+s"},
+        {"Save As…", "ctrl+shift+s"},
+        {"Paste", "ctrl+v"},
+        {"Paste as Clipping", "ctrl+alt+v"},
+    };
+    for (const auto& [name, keys] : expected)
+        EXPECT_EQ(keysOf(name), keys) << name;
+    std::map<std::string, std::string> owner;
+    for (const PXShownMenuKey& k : shown) {
+        if (!k.enabled)
+            continue;
+        SCOPED_TRACE(k.name + " " + k.keys);
+        auto [at, added] = owner.emplace(k.keys, k.name);
+        EXPECT_TRUE(added) << "also shown by " << at->second;
+        const std::string key = k.keys.substr(k.keys.rfind('+') + 1);
+        if (key.size() != 1)
+            continue;
+        EventModifiers modifiers = cmdKey;
+        if (k.keys.find("shift+") != std::string::npos)
+            modifiers |= shiftKey;
+        if (k.keys.find("alt+") != std::string::npos)
+            modifiers |= optionKey;
+        SInt32 choice = 0;
+        FindKeyCommand(Key(0, key[0], modifiers), &choice);
+        MenuRef menu = GetMenuBarMenu(MenuID(choice >> 16));
+        ASSERT_TRUE(menu) << "the key chooses nothing";
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(menu, MenuItemIndex(choice & 0xFFFF), &text);
+        CFRef<CFStringRef> held(text);
+        EXPECT_EQ(text ? PXStringUTF8(text) : "", k.name) << "the key chooses another entry";
     }
 }
 
@@ -280,16 +355,8 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
     // A command nothing performs here stays off, and reaching it anyway (a
     // key, a script) sounds the alert rather than doing nothing.
     for (CommandT off :
-         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))}) {
-        SCOPED_TRACE(off);
-        const PXCommandStatus status = Status(off);
-        EXPECT_FALSE(status.enabled);
-        if (status.name)
-            CFRelease(status.name);
-        const UInt64 sounds = PXCountAlertSounds();
-        EXPECT_FALSE(ProcessMenuCommand(off));
-        EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
-    }
+         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
+        ExpectOffAndToldAsOff(off);
     // Any other item without a command of its own is taken and does nothing.
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
     // Quit asks the loop to quit.
@@ -458,6 +525,45 @@ TEST_F(MenuBarTest, TheApplicationsMenuBringsTheChosenApplicationForward) {
         << "the chosen application did not come forward";
 }
 
+// The strip's menus, opened from the strip as a user opens them: each shows
+// its entries, the Applications menu the running applications, or it cannot
+// be opened; none opens as an empty box.
+TEST_F(MenuBarTest, NoMenuOfTheStripOpensAsAnEmptyBox) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXTestHelperWindow helper("Applications helper");
+    ASSERT_GT(helper.pid, 0);
+    PXClientWindows x;
+    ASSERT_TRUE(PXTestWaitFor([&] { return x.Of(helper.pid) != 0; }));
+    ProcessSerialNumber helperProcess;
+    ASSERT_TRUE(
+        PXTestWaitFor([&] { return GetProcessForPID(helper.pid, &helperProcess) == noErr; }));
+    CFStringRef name = nullptr;
+    ASSERT_EQ(CopyProcessDisplayName(&helperProcess, &name), noErr);
+    CFRef<CFStringRef> held(name);
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "Pelorix"); }));
+    std::vector<PXShownMenuItem> titles;
+    ASSERT_TRUE(PXTestWaitFor([&] { return !(titles = PXTestShownMenuBarTitles()).empty(); }));
+    for (const PXShownMenuItem& title : titles) {
+        SCOPED_TRACE(title.name);
+        ASSERT_TRUE(PXTestWaitFor([] { return !PXTestMenuShown(); }));
+        if (!title.enabled)
+            continue; // offered disabled: nothing opens
+        ASSERT_TRUE(PXTestClickShownMenuItem(title.name));
+        std::vector<PXShownMenuItem> items;
+        EXPECT_TRUE(PXTestWaitFor([&] { return !(items = PXTestShownMenuItems()).empty(); }))
+            << "an empty box";
+        if (title.name == "Applications") {
+            EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const PXShownMenuItem& item) {
+                return item.name == PXStringUTF8(name);
+            })) << "the running helper is not listed";
+        }
+        PXTestDismissShownMenus();
+    }
+}
+
 // A command key typed into a dock window, which takes no such key for
 // itself, reaches its command.
 TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
@@ -482,12 +588,12 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
     MenuItemIndex newItem = 0;
     ASSERT_TRUE(FindMenuCommand(kNewCommand, &newMenu, &newItem));
     DisableMenuItem(newMenu, newItem);
-    MenuRef preferencesMenu = nullptr;
-    MenuItemIndex preferencesItem = 0;
-    ASSERT_TRUE(FindMenuCommand(kPreferencesCommand, &preferencesMenu, &preferencesItem));
-    ASSERT_TRUE(Status(kPreferencesCommand).enabled);
-    ASSERT_NE(preferencesMenu, newMenu);
-    DisableMenuItem(preferencesMenu, preferencesItem);
+    MenuRef aboutMenu = nullptr;
+    MenuItemIndex aboutItem = 0;
+    ASSERT_TRUE(FindMenuCommand(kAboutCommand, &aboutMenu, &aboutItem));
+    ASSERT_TRUE(Status(kAboutCommand).enabled);
+    ASSERT_NE(aboutMenu, newMenu);
+    DisableMenuItem(aboutMenu, aboutItem);
     MenuRef applications = GetMenuBarMenu(kApplicationsMenuID);
     ASSERT_NE(applications, nullptr);
     ASSERT_EQ(AppendMenuItemTextWithCFString(applications, CFSTR("Kept"), 0, 0, nullptr), noErr);
@@ -495,7 +601,7 @@ TEST_F(MenuBarTest, CommandKeysReachTheirCommandsFromADockWindow) {
     const SInt16 before = CountDocks();
     ASSERT_TRUE(PXTestPressKeyInWindow(dockWindow, "ctrl+n"));
     EXPECT_TRUE(PXTestWaitFor([&] { return CountDocks() == before + 1; })) << "Ctrl+N made no dock";
-    EXPECT_FALSE(IsMenuItemEnabled(preferencesMenu, preferencesItem));
+    EXPECT_FALSE(IsMenuItemEnabled(aboutMenu, aboutItem));
     EXPECT_EQ(CountMenuItems(applications), applicationItems);
 }
 
@@ -596,6 +702,51 @@ struct PickingProgram {
 };
 
 } // namespace
+
+namespace {
+
+// Every alert and dialog the program shows, each answered with its default.
+DialogItemIndex RecordAlert(const PXAlertRequest& request, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(request.message);
+    return 1;
+}
+
+} // namespace
+
+// The settings windows cannot be shown yet: the bar offers them disabled
+// with a dock and a selection in front, a key or a request reaching them
+// anyway shows no error, and the requests for the preferences that come
+// without a menu (the event, the answer to the version question) show
+// nothing either.
+TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PickingProgram program;
+    std::vector<std::string> alerts;
+    PXSetAlertResponder(RecordAlert, &alerts);
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
+    const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt")),
+                               CommandT(FourCC("LOpt")), CommandT(FourCC("IOpt"))};
+    for (CommandT command : offers)
+        ExpectOffAndToldAsOff(command);
+    EXPECT_EQ(alerts, std::vector<std::string>{});
+
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
+    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEShowPreferences, nullptr,
+                                 kAutoGenerateReturnID, kAnyTransactionID, &event),
+              noErr);
+    EXPECT_EQ(AEDispatchAppleEvent(&event, &reply), errAEEventNotHandled)
+        << "the sender is told that no window opens";
+    AEDisposeDesc(&event);
+    AEDisposeDesc(&reply);
+    gShowPreferencesRequested = true; // as the version question's third answer asks
+    IdleTask(EventRecord{});
+    EXPECT_FALSE(gShowPreferencesRequested);
+    EXPECT_EQ(alerts, std::vector<std::string>{});
+    PXSetAlertResponder(nullptr, nullptr);
+}
 
 // The Edit menu's label picker marks the labels of the front dock's
 // selection (a red item and one without a label); a swatch clicked in the

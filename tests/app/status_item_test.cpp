@@ -1,7 +1,8 @@
 // The status item on the session bus: with a StatusNotifierWatcher there (the
 // test owns org.kde.StatusNotifierWatcher and records the items registered
 // with it) the item registers, its exported menu (com.canonical.dbusmenu)
-// holds Preferences and Quit, and choosing Quit asks the program to quit;
+// holds Preferences (off while its window cannot be shown) and Quit, and
+// choosing Quit asks the program to quit;
 // without a watcher the menu strip is asked for instead.
 #include "app/DockApp.h"
 #include "app/PXInit.h"
@@ -65,8 +66,10 @@ GVariant* Call(GDBusConnection* bus, const std::string& name, const std::string&
     return reply.value;
 }
 
-// The labels and ids of the menu's top-level items (separators have none).
-void ReadLabels(GVariant* layout, std::vector<std::string>* labels, std::vector<gint32>* ids) {
+// The labels and ids of the menu's top-level items (separators have none),
+// and whether each can be chosen.
+void ReadLabels(GVariant* layout, std::vector<std::string>* labels, std::vector<gint32>* ids,
+                std::vector<bool>* enabled) {
     GVariant* root = g_variant_get_child_value(layout, 1);
     GVariant* children = g_variant_get_child_value(root, 2);
     for (gsize i = 0; i < g_variant_n_children(children); ++i) {
@@ -77,9 +80,12 @@ void ReadLabels(GVariant* layout, std::vector<std::string>* labels, std::vector<
         g_variant_get_child(child, 0, "i", &id);
         props = g_variant_get_child_value(child, 1);
         const gchar* label = nullptr;
+        gboolean sensitive = TRUE; // the protocol leaves the default out
+        g_variant_lookup(props, "enabled", "b", &sensitive);
         if (g_variant_lookup(props, "label", "&s", &label) && label && *label) {
             labels->push_back(label);
             ids->push_back(id);
+            enabled->push_back(sensitive);
         }
         g_variant_unref(props);
         g_variant_unref(child);
@@ -138,20 +144,24 @@ TEST(StatusItemTest, TheItemRegistersWithTheWatcherAndItsMenuRunsQuit) {
 
     std::vector<std::string> labels;
     std::vector<gint32> ids;
-    const gchar* wanted[] = {"label", nullptr};
+    std::vector<bool> enabled;
+    const gchar* wanted[] = {"label", "enabled", nullptr};
     ASSERT_TRUE(PXTestWaitFor([&] {
         GVariant* layout = Call(bus, service, path, "com.canonical.dbusmenu", "GetLayout",
                                 g_variant_new("(ii^as)", 0, -1, wanted));
         labels.clear();
         ids.clear();
+        enabled.clear();
         if (layout) {
-            ReadLabels(layout, &labels, &ids);
+            ReadLabels(layout, &labels, &ids, &enabled);
             g_variant_unref(layout);
         }
         return labels.size() == 2;
     }));
     EXPECT_EQ(labels[0], "Preferences…");
     EXPECT_EQ(labels[1].rfind("Quit ", 0), 0u) << labels[1];
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}))
+        << "Preferences is off while its window cannot be shown";
 
     gQuitRequested = false;
     GVariant* done = Call(bus, service, path, "com.canonical.dbusmenu", "Event",

@@ -200,6 +200,25 @@ TEST_F(ContextMenuTest, AFolderItemShowsItsContentsSortedWithItsCommands) {
     EXPECT_EQ(entries, (std::vector<std::string>{"alpha.txt", "beta.txt", "gamma.txt"}));
     EXPECT_TRUE(Has(shown, "More")) << "the item's own commands";
     EXPECT_FALSE(gPendingMenuChoice.contextPending) << "the pop-up acts itself";
+
+    // Among them the item's options, whose window cannot be shown yet, are
+    // offered disabled.
+    std::vector<PXShownMenuItem> commands;
+    auto options = [&] {
+        return std::find_if(commands.begin(), commands.end(), [](const PXShownMenuItem& item) {
+            return item.name == "Item Options";
+        });
+    };
+    OpenMenu(dock, [&] {
+        ASSERT_TRUE(PXTestChooseShownMenuItem("More"));
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            commands = PXTestShownMenuItems();
+            return options() != commands.end();
+        })) << ::testing::PrintToString(Names(commands));
+        PXTestDismissShownMenus();
+    });
+    ASSERT_NE(options(), commands.end());
+    EXPECT_FALSE(options()->enabled);
 }
 
 TEST_F(ContextMenuTest, AFolderMenuReadsAtMostItsLimitOfEntries) {

@@ -51,6 +51,9 @@ TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
         // answered without an error even while no such window can be made.
         {"command opens the dock's options", 1, cmdKey, nullptr, 2},
         {"no keys open the layer's options", 2, 0, nullptr, 2},
+        // The preferences window cannot be shown yet: nothing happens, and
+        // no error is told.
+        {"control asks for the preferences", 1, controlKey, nullptr, 2},
         {"command and control delete the tab's empty layer", 2, cmdKey | controlKey, nullptr, 1},
         {"not while tab double clicks are turned off", 2, cmdKey | controlKey,
          [] { gPrefs.DontUseLayerTabDoubleClick = true; }, 2},

@@ -3,7 +3,8 @@
 // through the accessibility bus; choosing "Show in File Manager" there sends
 // the request to the desktop's file manager once the menu has gone, and
 // "Move to Trash" puts the item into the desktop's trash. A right click on an
-// empty slot opens the dock menu with the dock's own entries.
+// empty slot opens the dock menu with the dock's own entries. The entries of
+// settings windows that cannot be shown yet are there, disabled.
 #include "../model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
 #include "support/AccessibleWindows.h"
@@ -13,6 +14,7 @@
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <atspi/atspi.h>
 
@@ -31,6 +33,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDockName = "Menu dock";
+// The title of the name label's window.
+const char* const kLabelTitle = "Name";
 constexpr int kRightButton = 3;
 // How deep the search for a shown menu goes below the program's windows.
 constexpr int kMenuSearchDepth = 6;
@@ -66,19 +70,33 @@ AtspiAccessible* FindShownMenu(pid_t pid, const std::string& entry) {
     return found;
 }
 
-// The names of the menu's shown items, separators left out.
-std::vector<std::string> ItemNames(AtspiAccessible* menu) {
+// The names of the menu's shown items, separators left out; only those that
+// can be chosen when enabledOnly.
+std::vector<std::string> ItemNames(AtspiAccessible* menu, bool enabledOnly) {
     std::vector<std::string> names;
     const gint count = atspi_accessible_get_child_count(menu, nullptr);
     for (gint i = 0; i < count; ++i) {
         AtspiAccessible* item = atspi_accessible_get_child_at_index(menu, i, nullptr);
         if (!item)
             continue;
-        if (atspi_accessible_get_role(item, nullptr) != ATSPI_ROLE_SEPARATOR && Showing(item))
+        AtspiStateSet* states = atspi_accessible_get_state_set(item);
+        const bool enabled = states && atspi_state_set_contains(states, ATSPI_STATE_ENABLED);
+        if (states)
+            g_object_unref(states);
+        if (atspi_accessible_get_role(item, nullptr) != ATSPI_ROLE_SEPARATOR && Showing(item) &&
+            (enabled || !enabledOnly))
             names.push_back(Owned(atspi_accessible_get_name(item, nullptr)));
         g_object_unref(item);
     }
     return names;
+}
+
+std::vector<std::string> ItemNames(AtspiAccessible* menu) {
+    return ItemNames(menu, false);
+}
+
+std::vector<std::string> EnabledNames(AtspiAccessible* menu) {
+    return ItemNames(menu, true);
 }
 
 // Performs the first action (the click) of the menu's item of that name.
@@ -218,6 +236,10 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     for (const char* name : {"Open", "Show Properties", "Show in File Manager", "Item Options"})
         EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
     EXPECT_FALSE(Has(names, "Rotate")) << "the dock menu's entries are not the item's";
+    std::vector<std::string> enabled = EnabledNames(menu);
+    EXPECT_TRUE(Has(enabled, "Open")) << ::testing::PrintToString(enabled);
+    EXPECT_FALSE(Has(enabled, "Item Options"))
+        << "offered while its window cannot be shown: " << ::testing::PrintToString(enabled);
     ASSERT_TRUE(Choose(menu, "Show in File Manager"));
     g_object_unref(menu);
     ASSERT_TRUE(PXTestWaitFor([&] { return !fileManager.Calls().empty(); }))
@@ -251,6 +273,10 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
         EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
     EXPECT_FALSE(Has(names, "Show in File Manager"));
     EXPECT_FALSE(Has(names, "Layer")) << "a dock of one layer offers no layer switching";
+    enabled = EnabledNames(menu);
+    EXPECT_TRUE(Has(enabled, "Rotate")) << ::testing::PrintToString(enabled);
+    for (const char* name : {"Layer Options…", "Dock Options…", "Preferences…"})
+        EXPECT_FALSE(Has(enabled, name)) << name << " offered while its window cannot be shown";
     g_object_unref(menu);
 
     // A quit request with the menu still open closes it and ends the program.
@@ -286,6 +312,8 @@ TEST_F(MenusE2ETest, AFolderPopUpsCommandsMoveTheFolderItemToTheTrash) {
     for (const char* name :
          {"Open", "Show Properties", "Show in File Manager", "Move to Trash", "Item Options"})
         EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
+    EXPECT_FALSE(Has(EnabledNames(commands), "Item Options"))
+        << "offered while its window cannot be shown";
     ASSERT_TRUE(Choose(commands, "Move to Trash"));
     g_object_unref(commands);
 
@@ -298,6 +326,87 @@ TEST_F(MenusE2ETest, AFolderPopUpsCommandsMoveTheFolderItemToTheTrash) {
             g_object_unref(gone);
         return gone == nullptr;
     })) << "the item is still in its dock";
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// The label's window: its place on the screen; false when the program shows
+// none.
+bool LabelBounds(pid_t pid, XWindowAttributes* at) {
+    const unsigned long label = PXTestFindShownWindow(pid, kLabelTitle);
+    Display* display = PXTestOpenDisplay();
+    bool found = false;
+    if (label && display && XGetWindowAttributes(display, label, at)) {
+        Window child = None;
+        found = XTranslateCoordinates(display, label, DefaultRootWindow(display), 0, 0, &at->x,
+                                      &at->y, &child);
+    }
+    if (display)
+        XCloseDisplay(display);
+    return found;
+}
+
+// The screen's pixels along the middle row of the label's body, between its
+// rounded ends: what a user sees behind and in its text.
+std::vector<unsigned long> LabelMiddleRow(Display* display, const XWindowAttributes& label) {
+    std::vector<unsigned long> row;
+    const int y = label.y + label.height / 2, from = label.x + label.height / 2,
+              to = label.x + label.width - label.height / 2;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), from, y,
+                              unsigned(std::max(to - from, 1)), 1, AllPlanes, ZPixmap);
+    if (!image)
+        return row;
+    for (int x = 0; x < to - from; ++x)
+        row.push_back(XGetPixel(image, x, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return row;
+}
+
+// The name label of an item the pointer rests on: the desktop does not show
+// through it, whatever the desktop's colour; and a menu opened from the
+// dock takes it away, rather than leave it drawn over the menu's entries.
+TEST_F(MenusE2ETest, TheNameLabelIsReadableOnAnyDesktopAndGoesWhenAMenuOpens) {
+    constexpr unsigned long kDesktopGreen = 0x00FF00;
+    const Window root = DefaultRootWindow(display_);
+    XSetWindowBackground(display_, root, kDesktopGreen);
+    XClearWindow(display_, root);
+    XFlush(display_);
+    struct RestoreDesktop {
+        Display* display;
+        ~RestoreDesktop() {
+            XSetWindowBackgroundPixmap(display, DefaultRootWindow(display), None);
+            XClearWindow(display, DefaultRootWindow(display));
+            XFlush(display);
+        }
+    } restore{display_};
+
+    ProgramHome home("menus-label");
+    const fs::path notes = home.Data() / "items" / "Notes";
+    WriteText(notes, "notes\n");
+    ASSERT_TRUE(WriteDock(
+        home, 3, FileItemDictionary(notes.string(), CFSTR("????"), CFSTR("TEXT")), "Menus.px5d",
+        "<key>ShowToolTips</key><true/><key>OnlyShowToolTipWhenNameIsHidden</key><false/>"
+        "<key>UseAquaTooltips</key><true/><key>ShowToolTipDelay</key><integer>0</integer>"));
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{};
+    ASSERT_TRUE(PlaceOf(pid, "Notes", &slot));
+    XTestFakeMotionEvent(display_, -1, slot.x + slot.width / 2, slot.y + slot.height / 2, 0);
+    XFlush(display_);
+    XWindowAttributes label{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return LabelBounds(pid, &label); }))
+        << "no label over the item the pointer rests on";
+    std::vector<unsigned long> row;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        row = LabelMiddleRow(display_, label);
+        return !row.empty() && std::count(row.begin(), row.end(), kDesktopGreen) == 0;
+    })) << "the desktop shows through the label at "
+        << std::count(row.begin(), row.end(), kDesktopGreen) << " of " << row.size() << " pixels";
+
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "Open");
+    ASSERT_TRUE(menu) << "no menu after the right click";
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid, kLabelTitle); }))
+        << "the label stays over the open menu";
+    g_object_unref(menu);
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 

@@ -33,6 +33,9 @@ namespace {
 const std::string kClient =
     std::string(PX_BUNDLE_DIR).substr(0, std::string(PX_BUNDLE_DIR).rfind('/')) + "/bin/pxevent";
 
+// The title of the menu strip's window.
+const char* const kStripTitle = "Pelorix";
+
 const char* kFirstRunDone = "<key>HaveImportedAppleDock</key><true/>"
                             "<key>AskedAboutVersionChecking</key><true/>";
 
@@ -628,6 +631,68 @@ TEST_F(ScriptingE2E, TheDeselectionOnGoingToTheBackIsRecordedAsACommandThatRepea
     ASSERT_EQ(Ask("get selection"), selected);
     Ask(line);
     EXPECT_EQ(Ask("get selection"), "[]") << "the printed command deselected it again";
+}
+
+// The menu strip at the top of the screen is the program's only while the
+// program is in front: shown while its window is the active one, gone once
+// another program's window is.
+TEST_F(ScriptingE2E, TheMenuStripShowsOnlyWhileTheProgramIsInFront) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("open 'cABT'"); // the program comes to the front with its window
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long about = PXTestFindShownWindow(pid_, "About Pelorix");
+        return about && x.Active(about);
+    })) << "the about window did not become the active window";
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid_, kStripTitle); }))
+        << "no strip while the program is in front";
+    PXTestHelperWindow other("Another program");
+    ASSERT_GT(other.pid, 0);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long window = x.Of(other.pid);
+        return window && x.Active(window);
+    })) << "the other program's window did not become the active window";
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid_, kStripTitle); }))
+        << "the strip stays over another program";
+}
+
+// A dock at the top edge of the screen stays above the menu strip: a click
+// where both are reaches the dock's item.
+TEST_F(ScriptingE2E, ADockAtTheTopEdgeStaysAboveTheMenuStripAndTakesItsClicks) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("make new dock with properties {name: \"Top\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Top\" to file \"" + File("alpha.txt") +
+        "\"");
+    Ask("set Position of dock \"Top\" to [300, 0]");
+    Ask("open 'cABT'"); // the program comes to the front with its window
+    unsigned long strip = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] { return (strip = PXTestFindShownWindow(pid_, kStripTitle)); }))
+        << "no strip while the program is in front";
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    XWindowAttributes stripPlace{};
+    Window child = None;
+    ASSERT_TRUE(XGetWindowAttributes(x.display, strip, &stripPlace));
+    ASSERT_TRUE(XTranslateCoordinates(x.display, strip, DefaultRootWindow(x.display), 0, 0,
+                                      &stripPlace.x, &stripPlace.y, &child));
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect box{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return FindOnScreen(pid_, "Top", "alpha.txt", &box) &&
+               box.y + 2 < stripPlace.y + stripPlace.height;
+    })) << "the item is not under the strip's rows: item at "
+        << box.y << ", strip " << stripPlace.y << "+" << stripPlace.height;
+    ASSERT_EQ(Ask("get selection"), "[]");
+    // Midway down the rows that both the item and the strip take.
+    ClickAt(box.x + box.width / 2,
+            (std::max(box.y, stripPlace.y) +
+             std::min(box.y + box.height, stripPlace.y + stripPlace.height)) /
+                2);
+    EXPECT_TRUE(PXTestWaitFor([&] { return Ask("get selection") != "[]"; }))
+        << "the click did not reach the dock's item";
 }
 
 // A click that selects an item is printed by a recording client as the

@@ -90,7 +90,74 @@ bool CentreOfItem(GtkWidget* shell, const std::string& name, int* x, int* y) {
     return found;
 }
 
+// The accelerator label inside a menu item: its child, or in a box beside
+// the item's icon.
+GtkAccelLabel* AccelLabelOf(GtkWidget* item) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (child && GTK_IS_ACCEL_LABEL(child))
+        return GTK_ACCEL_LABEL(child);
+    GtkAccelLabel* found = nullptr;
+    if (child && GTK_IS_CONTAINER(child)) {
+        GList* parts = gtk_container_get_children(GTK_CONTAINER(child));
+        for (GList* p = parts; p && !found; p = p->next)
+            if (GTK_IS_ACCEL_LABEL(p->data))
+                found = GTK_ACCEL_LABEL(p->data);
+        g_list_free(parts);
+    }
+    return found;
+}
+
+std::string KeysText(guint key, GdkModifierType modifiers) {
+    std::string text;
+    const std::pair<GdkModifierType, const char*> names[] = {{GDK_CONTROL_MASK, "ctrl+"},
+                                                             {GDK_SHIFT_MASK, "shift+"},
+                                                             {GDK_MOD1_MASK, "alt+"},
+                                                             {GDK_SUPER_MASK, "super+"}};
+    for (const auto& [mask, name] : names)
+        if (modifiers & mask)
+            text += name;
+    const char* keyName = gdk_keyval_name(gdk_keyval_to_lower(key));
+    return text + (keyName ? keyName : "?");
+}
+
+void CollectKeys(GtkWidget* shell, std::vector<PXShownMenuKey>* keys, int depth) {
+    GList* items = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* i = items; i; i = i->next) {
+        if (!GTK_IS_MENU_ITEM(i->data))
+            continue;
+        GtkWidget* item = GTK_WIDGET(i->data);
+        if (GtkAccelLabel* label = AccelLabelOf(item)) {
+            guint key = 0;
+            GdkModifierType modifiers = GdkModifierType(0);
+            gtk_accel_label_get_accel(label, &key, &modifiers);
+            if (key)
+                keys->push_back({gtk_label_get_text(GTK_LABEL(label)), KeysText(key, modifiers),
+                                 bool(gtk_widget_get_sensitive(item))});
+        }
+        GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item));
+        if (submenu && depth < 8)
+            CollectKeys(submenu, keys, depth + 1);
+    }
+    g_list_free(items);
+}
+
 } // namespace
+
+std::vector<PXShownMenuItem> PXTestShownMenuBarTitles() {
+    std::vector<PXShownMenuItem> titles;
+    for (GtkWidget* bar : ShownMenuBars())
+        ForEachVisibleItem(bar, [&](AtkObject*, const std::string& name, bool enabled) {
+            titles.push_back({name, enabled});
+        });
+    return titles;
+}
+
+std::vector<PXShownMenuKey> PXTestShownMenuBarKeys() {
+    std::vector<PXShownMenuKey> keys;
+    for (GtkWidget* bar : ShownMenuBars())
+        CollectKeys(bar, &keys, 0);
+    return keys;
+}
 
 bool PXTestShownMenuItemCentre(const std::string& name, int* x, int* y) {
     if (GtkWidget* menu = NewestMenu())

@@ -29,6 +29,19 @@ bool PXTestShownMenuItemCentre(const std::string& name, int* x, int* y);
 // with the first button; false when the item is not shown.
 bool PXTestPointAtShownMenuItem(const std::string& name);
 bool PXTestClickShownMenuItem(const std::string& name);
+// An entry of a menu bar shown in a window of the program that shows a
+// command key: its text, the key as it shows it ("ctrl+shift+s": ctrl, shift,
+// alt and super, in that order, then the key's name), and whether it can be
+// chosen. Hidden alternates of an entry are listed too.
+struct PXShownMenuKey {
+    std::string name;
+    std::string keys;
+    bool enabled;
+};
+std::vector<PXShownMenuKey> PXTestShownMenuBarKeys();
+// The titles of the menu bars shown in windows of the program, and whether
+// each can be opened.
+std::vector<PXShownMenuItem> PXTestShownMenuBarTitles();
 // Closes every shown menu without a choice.
 void PXTestDismissShownMenus();
 // Whether any pop-up menu is shown.

@@ -114,11 +114,13 @@ TEST_F(NameLabelLooks, LozengeWithPointerAndYellowLabel) {
         NameLabelLook look = {CFSTR("Editor"),         nullptr, true, true, kNameLabelAbove,
                               kNameLabelPointerLength, 20};
         DrawNameLabel(canvas.ctx, CGRectMake(0, 0, 90, 26), look);
-        // Corners outside the lozenge stay clear; its middle is dark and see-through.
+        // Corners outside the lozenge stay clear; its middle is dark, and
+        // opaque enough (at least half) to stay in a window that no
+        // compositor blends, yet not wholly.
         EXPECT_EQ(canvas.Alpha(0, 25), 0);
         EXPECT_EQ(canvas.Alpha(89, 25), 0);
-        EXPECT_GT(canvas.Alpha(8, 14), 90);
-        EXPECT_LT(canvas.Alpha(8, 14), 110);
+        EXPECT_GT(canvas.Alpha(8, 14), 180);
+        EXPECT_LT(canvas.Alpha(8, 14), 200);
         // The pointer, moved 20 left of the middle, reaches down to y 2.
         EXPECT_GT(canvas.Alpha(45 - 20, 3), 0);
         EXPECT_EQ(canvas.Alpha(45, 3), 0);
