@@ -509,4 +509,26 @@ TEST_F(ContextMenuTest, TheTrashItemsDiskSubmenuEmptiesOnlyThatDisksTrash) {
     fs::remove_all(homeTrash);
 }
 
+// An item's enclosing folders are listed with their icons while
+// "DrawIconsInMenus" is on, and without them while it is off.
+TEST_F(ContextMenuTest, EnclosingFoldersShowTheirIconsOnlyWhileMenusDrawIcons) {
+    DockHandle dock = DockWith(root_ / "Notes.txt");
+    ASSERT_TRUE(dock);
+    for (const bool icons : {true, false}) {
+        SCOPED_TRACE(icons ? "icons on" : "icons off");
+        gPrefs.DrawIconsInMenus = icons;
+        std::vector<PXShownMenuItem> folders;
+        OpenMenu(dock, [&] {
+            ASSERT_TRUE(PXTestChooseShownMenuItem("Enclosing Folders"));
+            ASSERT_TRUE(PXTestWaitFor([&] {
+                folders = PXTestShownMenuItems();
+                return !folders.empty() && folders[0].name == root_.filename().string();
+            })) << "the submenu did not open";
+            PXTestDismissShownMenus();
+        });
+        for (const PXShownMenuItem& folder : folders)
+            EXPECT_EQ(icons, folder.icon) << folder.name;
+    }
+}
+
 } // namespace
