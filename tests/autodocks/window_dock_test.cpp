@@ -26,6 +26,7 @@
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 #include "support/HelperWindowProgram.h"
+#include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xatom.h>
@@ -544,31 +545,36 @@ TEST_F(WindowDockTest, ZoomAndCloseChosenForAWindowsItemActOnItsWindow) {
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(helper.pid, "Acted On"); }));
     ASSERT_EQ(noErr, ShowWindowDock());
     ASSERT_TRUE(PXTestWaitFor([&] { return SlotTitled("Acted On") >= 0; }));
+    FlushAutomaticDockRedraws();
     const unsigned long xid = PXTestFindShownWindow(helper.pid, "Acted On");
     ASSERT_NE(0u, xid);
     ASSERT_FALSE(Maximised(xid));
-    constexpr UInt32 kCloseWindow = 4;
     const pid_t pid = helper.pid;
     const struct {
-        const char* what;
-        UInt32 command;
+        const char* entry;
         std::function<bool()> done;
     } rows[] = {
-        {"zoom maximises", FourCC("Zoom"), [&] { return Maximised(xid); }},
-        {"zoom again restores", FourCC("Zoom"), [&] { return !Maximised(xid); }},
-        {"close ends the program", kCloseWindow,
-         [&] { return waitpid(pid, nullptr, WNOHANG) == pid; }},
+        {"Zoom", [&] { return Maximised(xid); }},
+        {"Zoom", [&] { return !Maximised(xid); }},
+        {"Close Window", [&] { return waitpid(pid, nullptr, WNOHANG) == pid; }},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
+        SCOPED_TRACE(row.entry);
         const SInt16 index = SlotTitled("Acted On");
         ASSERT_GE(index, 0);
         SlotPosition position = 0;
         SInt16 layer = 1;
         ASSERT_TRUE(GetSlotPosition(gWindowDock, index, &position, &layer));
         GetSlotRecordAtIndex(gWindowDock, index)->selected = 1;
-        EXPECT_EQ(noErr, HandleDockContextCommand(gWindowDock, position, layer, 1, kContextMenuID,
-                                                  1, row.command, 0));
+        bool chosen = false;
+        PXTestWhenMenuShown([&] {
+            chosen = PXTestChooseShownMenuItem(row.entry);
+            if (!chosen)
+                PXTestDismissShownMenus();
+        });
+        EXPECT_EQ(noErr, BuildDockContextMenu(gWindowDock, position, layer, Point{}));
+        ASSERT_TRUE(chosen) << "the window's menu offers no " << row.entry;
+        EXPECT_EQ(noErr, PerformPendingContextCommand());
         EXPECT_TRUE(PXTestWaitFor(row.done));
     }
     helper.pid = 0;
