@@ -12,6 +12,7 @@
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXRunningMarks.h"
 #include "autodocks/PXVolumeDock.h"
+#include "dockwindow/PXDockKeyboard.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotRedraw.h"
@@ -322,7 +323,10 @@ TEST_F(AutomaticDocksTest, DeletingARunningApplicationsItemAsksThenQuitsIt) {
             &answer);
         ASSERT_EQ(noErr, DeselectAllSlots(gProcessDock, false, nullptr, false, false, false));
         GetSlotRecordAtIndex(gProcessDock, SlotOf(alpha.psn))->selected = 1;
-        EXPECT_EQ(noErr, RemoveSelectedSlots(gProcessDock));
+        constexpr UInt16 kForwardDeleteKey = 117;
+        const UniChar typed = 0x7F;
+        EXPECT_TRUE(HandleDockKey((*gProcessDock)->window, kForwardDeleteKey, &typed, 1, 0,
+                                  kDockKeyDown, 0));
         ASSERT_EQ(1u, answer.messages.size()) << "asked once, and nothing after";
         EXPECT_NE(std::string::npos, answer.messages[0].find("Alpha Test")) << answer.messages[0];
         const pid_t pid = alpha.pid;
