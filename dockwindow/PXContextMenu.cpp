@@ -221,7 +221,10 @@ void AlternatePair(ContextMenu& c, SInt16 first, MenuCommand firstCommand, SInt1
 // ContextualMenu" asks for it and there is more than one, and the count.
 // Nothing here erases securely, so no secure entries are offered.
 void AddTrashEntries(ContextMenu& c) {
-    const UInt32 count = CountFilesInTrash();
+    // The count kept as the trash changes serves while the desktop trash
+    // shows it; else it is counted now.
+    const UInt32 count =
+        gPrefs.ShowNumberOfItemsInDesktopTrash ? gTrashItemCount : CountFilesInTrash();
     if (count == 0)
         return;
     if (gPrefs.ShowTrashWarning)

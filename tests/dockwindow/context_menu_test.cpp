@@ -477,7 +477,8 @@ TEST_F(ContextMenuTest, TheTrashItemsDiskSubmenuEmptiesOnlyThatDisksTrash) {
     PXTestPutInTrash(PXTestDisk::Trash(), "notes.txt");
     gPrefs.ShowSeparateDisksInTrashContextualMenu = true;
     gPrefs.ShowTrashWarning = false;
-    gPrefs.DrawIconsInMenus = true;
+    // Counted when the menu opens: no desktop trash keeps a running count.
+    gPrefs.ShowNumberOfItemsInDesktopTrash = false;
     ASSERT_TRUE(PXTestWaitFor([] { return VolumesWithTrash(false).size() >= 2; }))
         << "the disk's trash is not seen";
     DockHandle dock = nullptr;
