@@ -101,10 +101,9 @@ template <typename Act> OSStatus ForEachSelectedWindow(DockHandle dock, Act act)
     return noErr;
 }
 
-// Presses a button of each selected window (then does after, when given,
-// with its item); a window that has gone, or whose button cannot be
-// pressed, has the window items checked so that those of windows gone
-// leave the dock.
+// Presses a button of each selected window, then does after with its item;
+// a window that has gone, or whose button cannot be pressed, has the
+// window items checked so that those of windows gone leave the dock.
 template <typename After>
 OSStatus PressSelectedWindowsButton(DockHandle dock, AXError (*press)(AXUIElementRef),
                                     After after) {
