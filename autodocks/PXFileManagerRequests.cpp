@@ -65,9 +65,11 @@ void ReportLateFailure(OSStatus status, void*) {
 }
 
 // The end of an ejection: the volume's name it was given goes with it.
-void EjectionEnded(OSStatus status, void* context) {
+void EjectionEnded(OSStatus status, const char* reason, void* context) {
     CFRef<CFStringRef> name(static_cast<CFStringRef>(context));
-    ReportEjectFailure(name ? name.get() : CFSTR(""), status);
+    CFRef<CFStringRef> why(
+        reason ? CFStringCreateWithCString(nullptr, reason, kCFStringEncodingUTF8) : nullptr);
+    ReportEjectFailure(name ? name.get() : CFSTR(""), status, why.get());
 }
 
 std::vector<FSRef> FilesOfList(const AEDescList* list, OSStatus* status) {
@@ -88,8 +90,8 @@ std::vector<FSRef> FilesOfList(const AEDescList* list, OSStatus* status) {
 
 } // namespace
 
-void ReportEjectFailure(CFStringRef volumeName, OSStatus status) {
-    ReportVolumeFailure(volumeName, status, kStrVolumeInUse, kStrVolumeNotEjected);
+void ReportEjectFailure(CFStringRef volumeName, OSStatus status, CFStringRef reason) {
+    ReportVolumeFailure(volumeName, status, kStrVolumeInUse, kStrVolumeNotEjected, reason);
 }
 
 Boolean IsFinderRunning(ProcessSerialNumber* psn) {

@@ -51,8 +51,9 @@ OSStatus RevealInFileManager(const FSRef* file);
 OSStatus EjectWithFileManager(const FSRef* item);
 // The alert for a volume of that name that could not be ejected: one in use,
 // locked or not the user's to eject, or another error with its number;
-// nothing for success or a cancel.
-void ReportEjectFailure(CFStringRef volumeName, OSStatus status);
+// nothing for success or a cancel. The desktop's reason, when given,
+// explains it.
+void ReportEjectFailure(CFStringRef volumeName, OSStatus status, CFStringRef reason = nullptr);
 OSStatus OpenTrashInFileManager();
 OSStatus MoveToTrashWithFileManager(const FSRef* file);
 OSStatus MoveItemsToTrashWithFileManager(const AEDescList* items);

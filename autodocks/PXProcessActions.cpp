@@ -6,6 +6,7 @@
 #include "autodocks/PXAutomaticDocks.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessLookups.h"
+#include "autodocks/PXWindowDock.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
@@ -80,9 +81,11 @@ OSStatus ShowHideSelectedApplications(DockHandle dock, Boolean show) {
     return noErr;
 }
 
-OSStatus MinimiseSelectedWindows(DockHandle dock, Boolean minimise) {
-    if (!dock)
-        return paramErr;
+namespace {
+
+// Calls act for the window of each selected window item of the dock's shown
+// layer; the first failure act returns ends it.
+template <typename Act> OSStatus ForEachSelectedWindow(DockHandle dock, Act act) {
     for (SInt16 i = 0; i < (*dock)->slotCount; ++i) {
         SlotPosition position = 0;
         SInt16 layer = 1;
@@ -92,11 +95,72 @@ OSStatus MinimiseSelectedWindows(DockHandle dock, Boolean minimise) {
             !GetSlotPosition(dock, i, &position, &layer) || layer != (*dock)->currentLayer ||
             GetSlotUIElement(dock, position, layer, &window) != noErr || !window)
             continue;
-        AXError err = minimise ? MinimizeUIElement(window) : UnminimizeUIElement(window);
-        if (err != kAXErrorSuccess && err != kAXErrorInvalidUIElement)
-            return REPORT(OSStatus(err));
+        if (OSStatus err = act(window, position, layer))
+            return err;
     }
     return noErr;
+}
+
+// Presses a button of each selected window, then does after with its item;
+// a window that has gone, or whose button cannot be pressed, has the
+// window items checked so that those of windows gone leave the dock.
+template <typename After>
+OSStatus PressSelectedWindowsButton(DockHandle dock, AXError (*press)(AXUIElementRef),
+                                    After after) {
+    bool failed = false;
+    OSStatus err = ForEachSelectedWindow(
+        dock, [&](AXUIElementRef window, SlotPosition position, SInt16 layer) {
+            if (!IsUIElementValid(window) || press(window) != kAXErrorSuccess) {
+                failed = true;
+                return OSStatus(noErr);
+            }
+            return after(position, layer);
+        });
+    if (failed)
+        RequestProcessCheck(true);
+    REPORT(err);
+    return err;
+}
+
+} // namespace
+
+OSStatus MinimiseSelectedWindows(DockHandle dock, Boolean minimise) {
+    if (!dock)
+        return paramErr;
+    return ForEachSelectedWindow(
+        dock, [&](AXUIElementRef window, SlotPosition, SInt16) -> OSStatus {
+            AXError err = minimise ? MinimizeUIElement(window) : UnminimizeUIElement(window);
+            if (err == kAXErrorSuccess || err == kAXErrorInvalidUIElement)
+                return noErr;
+            REPORT(OSStatus(err));
+            return OSStatus(err);
+        });
+}
+
+OSStatus CloseSelectedWindows(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return PressSelectedWindowsButton(
+        dock, PressUIElementCloseButton, [dock](SlotPosition position, SInt16 layer) {
+            ProcessSerialNumber psn;
+            OSStatus err = GetSlotProcessSerialNumber(dock, position, layer, &psn.highLongOfPSN,
+                                                      &psn.lowLongOfPSN);
+            if (err)
+                return err;
+            // The application's next window comes forward in its place.
+            if (gPrefs.BringAllWindowsToTheFrontWhenSwitching)
+                SetFrontProcess(&psn);
+            else
+                SetFrontProcessWithOptions(&psn, kSetFrontProcessFrontWindowOnly);
+            return OSStatus(noErr);
+        });
+}
+
+OSStatus ZoomSelectedWindows(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return PressSelectedWindowsButton(dock, PressUIElementZoomButton,
+                                      [](SlotPosition, SInt16) { return OSStatus(noErr); });
 }
 
 OSStatus HideUnselectedApplications(DockHandle dock) {

@@ -22,6 +22,13 @@ OSErr HideOtherApplications();
 // Minimises (or restores) the windows of the dock's selected window items.
 // The first failure is returned; a window that has gone is none.
 OSStatus MinimiseSelectedWindows(DockHandle dock, Boolean minimise);
+// Closes the windows of the dock's selected window items, bringing each
+// one's application forward afterwards; zooms them (maximises a window, or
+// restores a maximised one). A window that has gone, or cannot be closed or
+// zoomed, is no failure: the window items are checked then, and those of
+// windows gone leave the dock.
+OSStatus CloseSelectedWindows(DockHandle dock);
+OSStatus ZoomSelectedWindows(DockHandle dock);
 Boolean AnyForegroundProcessHidden();
 Boolean AnyOtherForegroundProcessVisible(const ProcessSerialNumber* psn);
 Boolean IsProcessSelectedInDock(DockHandle dock, const ProcessSerialNumber* psn);

@@ -1,5 +1,6 @@
 #include "dockwindow/PXContextMenu.h"
 
+#include "app/PXShellCommands.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"
@@ -21,6 +22,7 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
+#include "foundation/PXTrashMenus.h"
 #include "foundation/PXURLs.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXFolderMenus.h"
@@ -33,6 +35,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/icons/Icons.h"
 #include "platform/launch/Launch.h"
 #include "platform/launch/RecentDocuments.h"
 #include "platform/menus/Menus.h"
@@ -55,6 +58,7 @@ constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr MenuCommand kRunScriptCommand = FourCC("RASc");
 constexpr MenuCommand kQuitCommand = 10; // the class library's quit
+constexpr MenuCommand kCloseWindowCommand = 4;
 constexpr MenuID kOpenWithMenuID = 183;
 constexpr MenuID kRecentDocumentsMenuID = 150;
 // A folder with more entries than this shows the contextual menu with its
@@ -84,6 +88,7 @@ struct ContextMenu {
     MenuRef openWith = nullptr;
     MenuRef recent = nullptr;
     MenuRef windows = nullptr;
+    MenuRef trashVolumes = nullptr;
 
     ~ContextMenu() {
         for (MenuRef m : submenus)
@@ -125,6 +130,16 @@ struct ContextMenu {
     }
 };
 
+// The file's icon on the submenu's item when "DrawIconsInMenus" asks for
+// icons; the menu keeps its own reference.
+void SetItemFileIcon(MenuRef menu, MenuItemIndex item, const FSRef* file) {
+    IconRef icon = nullptr;
+    if (!gPrefs.DrawIconsInMenus || GetIconRefFromFileInfo(file, &icon) != noErr)
+        return;
+    PXIconRefHolder held(icon);
+    SetMenuItemIconRef(menu, item, icon);
+}
+
 // A name like "(2) Tidy.scpt" is listed as "Tidy": the parenthesised prefix
 // and the character after it only set the order.
 CFStringRef CopyNameWithoutSortPrefix(CFStringRef name) {
@@ -160,6 +175,7 @@ void FillEnclosingFoldersMenu(MenuRef menu, const FSRef* file) {
         if (!name || AppendMenuItemTextWithCFString(menu, name, kMenuItemAttrIgnoreMeta, 0, &item))
             return;
         SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof parent, &parent);
+        SetItemFileIcon(menu, item, &parent);
         if (FSGetParentDirID(&parent) == fsRtParID)
             return;
         current = parent;
@@ -178,19 +194,18 @@ void AddEnclosingFolders(ContextMenu& c, const FSRef* file) {
 }
 
 // A window that is not minimised and whose zoom button works can be
-// minimised from its item.
-bool WindowCanBeMinimised(const ContextMenu& c) {
-    AXUIElementRef window = nullptr;
-    return GetSlotUIElement(c.dock, c.position, c.layer, &window) == noErr && window &&
-           !IsUIElementMinimized(window) && CanPressUIElementZoomButton(window);
-}
-
+// minimised and zoomed from its item; any window can be closed.
 void AddWindowEntries(ContextMenu& c) {
     c.Item(kBringToFrontText, 3);
     if (!c.single)
         return;
-    if (WindowCanBeMinimised(c))
+    AXUIElementRef window = nullptr;
+    if (GetSlotUIElement(c.dock, c.position, c.layer, &window) == noErr && window &&
+        !IsUIElementMinimized(window) && CanPressUIElementZoomButton(window)) {
         c.Item(kMinimiseWindowText, FourCC("Mini"));
+        c.Item(kZoomWindowText, FourCC("Zoom"));
+    }
+    c.Item(kCloseWindowText, kCloseWindowCommand);
     FSRef file;
     if (!c.ResolveFile(&file))
         return;
@@ -199,19 +214,40 @@ void AddWindowEntries(ContextMenu& c) {
     AddEnclosingFolders(c, &file);
 }
 
-void AddTrashCount(ContextMenu& c) {
-    UInt32 count = CountFilesInTrash();
+void AlternatePair(ContextMenu& c, SInt16 first, MenuCommand firstCommand, SInt16 second,
+                   MenuCommand secondCommand, CFStringRef name);
+
+// The Trash's entries while it holds items: emptying it (asking first when
+// "ShowTrashWarning" is on, with the entry that does not ask while Alt is
+// held), each disk's trash as a submenu when "ShowSeparateDisksInTrash
+// ContextualMenu" asks for it and there is more than one, and the count.
+// Nothing here erases securely, so no secure entries are offered.
+void AddTrashEntries(ContextMenu& c) {
+    // The count kept as the trash changes serves while the desktop trash
+    // shows it; else it is counted now.
+    const UInt32 count =
+        gPrefs.ShowNumberOfItemsInDesktopTrash ? gTrashItemCount : CountFilesInTrash();
     if (count == 0)
         return;
-    CFRef<CFStringRef> number(NumToCommaSeparatedCFString(SInt32(count)));
-    CFRef<CFStringRef> word(
-        CopyIndStringAsCFString(kMenuStrings, count == 1 ? kItemWordText : kItemsWordText));
-    if (!number || !word)
-        return;
-    CFRef<CFStringRef> line(
-        CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(%@%@)"), number.get(), word.get()));
-    AppendMenuItemTextWithCFString(c.menu, line, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta, 0,
-                                   nullptr);
+    if (gPrefs.ShowTrashWarning)
+        AlternatePair(c, kEmptyTrashAskingText, FourCC("ETra"), kEmptyTrashText, FourCC("ETrN"),
+                      nullptr);
+    else
+        c.Item(kEmptyTrashText, FourCC("ETra"));
+    if (gPrefs.ShowSeparateDisksInTrashContextualMenu) {
+        MenuRef volumes = NewVolumeTrashMenu(VolumesWithTrash(gPrefs.DrawIconsInMenus),
+                                             gPrefs.DrawIconsInMenus, false);
+        if (volumes)
+            c.submenus.push_back(volumes);
+        if (volumes && CountMenuItems(volumes) > 1) {
+            c.trashVolumes = volumes;
+            c.Submenu(kEmptyDiskTrashText, volumes);
+        }
+    }
+    CFRef<CFStringRef> line(CopyTrashCountText(count));
+    if (line)
+        AppendMenuItemTextWithCFString(c.menu, line,
+                                       kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta, 0, nullptr);
 }
 
 void AddKindBlock(ContextMenu& c) {
@@ -219,7 +255,7 @@ void AddKindBlock(ContextMenu& c) {
     if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.diskItem != 0; })) {
         c.Item(kEjectText, FourCC("Ejec"));
     } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.trashItem != 0; })) {
-        AddTrashCount(c);
+        AddTrashEntries(c);
     } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.clippingItem != 0; })) {
         c.Item(kCopyClippingText, FourCC("CpyC"));
     } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.urlItem != 0; })) {
@@ -347,8 +383,10 @@ void AddRecentDocuments(ContextMenu& c) {
         CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&file, true));
         MenuItemIndex item = 0;
         if (name && AppendMenuItemTextWithCFString(c.recent, name, kMenuItemAttrIgnoreMeta, 0,
-                                                   &item) == noErr)
+                                                   &item) == noErr) {
             SetMenuItemProperty(c.recent, item, kDockCreator, kFileProperty, sizeof file, &file);
+            SetItemFileIcon(c.recent, item, &file);
+        }
     }
     AppendMenuItemTextWithCFString(c.recent, nullptr, kMenuItemAttrSeparator, 0, nullptr);
     CFRef<CFStringRef> clear(CopyIndStringAsCFString(kMenuStrings, kClearMenuText));
@@ -471,10 +509,12 @@ void FillOpenWithMenu(MenuRef menu, CFArrayRef applications, CFURLRef preferred)
                 ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@%@"), name, suffix.get())
                 : CFStringCreateCopy(nullptr, name));
         MenuItemIndex item = 0;
-        if (shown &&
-            AppendMenuItemTextWithCFString(menu, shown, kMenuItemAttrIgnoreMeta, 0, &item) == noErr)
+        if (shown && AppendMenuItemTextWithCFString(menu, shown, kMenuItemAttrIgnoreMeta, 0,
+                                                    &item) == noErr) {
             SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof application,
                                 &application);
+            SetItemFileIcon(menu, item, &application);
+        }
     }
 }
 
@@ -675,6 +715,10 @@ OSStatus ActAtOnce(ContextMenu& c, MenuID menu, MenuItemIndex item, MenuCommand 
     } else if (menu == kOpenWithMenuID && c.openWith) {
         *consumed = true;
         err = ChooseOpenWith(c, item);
+    } else if (menu == kVolumeTrashMenuID && c.trashVolumes) {
+        FSVolumeRefNum volume = 0;
+        if (GetVolumeTrashMenuItemVolume(c.trashVolumes, item, &volume))
+            err = EmptyVolumeTrash(volume);
     } else if (TSubMenu* sub = c.contents ? c.contents->FindSubMenu(menu) : nullptr) {
         *consumed = true;
         err = ChooseContentsFile(c, sub, item);
@@ -822,7 +866,15 @@ OSStatus PerformContextCommand(DockHandle dock, UInt32 command, bool* handled) {
     case FourCC("PShA"):
         return ShowAllProcesses();
     case FourCC("Mini"):
-        return MinimiseSelectedWindows(dock, true);
+    case FourCC("Maxi"):
+        return MinimiseSelectedWindows(dock, command == FourCC("Mini"));
+    case kCloseWindowCommand:
+        return CloseSelectedWindows(dock);
+    case FourCC("Zoom"):
+        return ZoomSelectedWindows(dock);
+    case FourCC("ETra"):
+    case FourCC("ETrN"):
+        return EmptyTrash(false, command == FourCC("ETrN"));
     case FourCC("KInD"):
         return KeepSelectionInAutomaticDock(dock, AutomaticDockKindOf(dock));
     case FourCC("RFmD"):

@@ -2,6 +2,7 @@
 
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
+#include "autodocks/PXAutomaticDockRemoval.h"
 #include "dockwindow/PXClipboardPasteboard.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHover.h"
@@ -110,7 +111,7 @@ OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPositi
     if (!dock || !*dock)
         return paramErr;
     if (IsSpecialDock(dock))
-        return unimpErr;
+        return RemoveItemsFromAutomaticDock(dock, layer, selected);
     if (Locked(dock))
         return selected.empty() ? noErr : ShowDockLockedAlert(dock);
     SlotItemList removed;

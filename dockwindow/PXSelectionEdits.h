@@ -14,17 +14,17 @@
 // dock.
 std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock);
 // Removes the selected items of an ordinary dock. The items removed before a
-// failure keep their undo, and the failure is returned. -50 for a null dock;
-// unimpErr for the automatic docks, whose removals (quitting, ejecting,
-// hiding) are theirs.
+// failure keep their undo, and the failure is returned. -50 for a null dock.
+// In the automatic docks removing quits, ejects or hides instead
+// (RemoveItemsFromAutomaticDock).
 OSStatus RemoveSelectedSlots(DockHandle dock);
 // Removes the selected items of an ordinary dock as RemoveSelectedSlots
 // does, each first written as a file (an alias file of its item, or a
 // clipping or location file) into the private temporary folder and moved
 // from there to the trash, so that it can be put back. An item whose copy
 // cannot be written or trashed stays in its dock and the failure is
-// returned; the item's own file is never touched. unimpErr for the
-// automatic docks.
+// returned; the item's own file is never touched. In the automatic docks
+// as RemoveSelectedSlots.
 OSStatus MoveSelectedSlotsToTrash(DockHandle dock);
 // The same removal for the slots of a drag that ended on the Trash (their
 // layer need not be the shown one). -50 for a dock or layer gone.

@@ -261,17 +261,20 @@ void ComeToFrontForAlert() {
 // ---- Standard alerts ----
 
 void ReportVolumeFailure(CFStringRef volumeName, OSStatus error, SInt16 refusedMessage,
-                         SInt16 failedMessage) {
+                         SInt16 failedMessage, CFStringRef reason) {
     if (error == noErr || error == userCanceledErr)
         return;
-    if (error == fLckdErr || error == fBsyErr || error == permErr) {
-        ShowStandardAlert(kAlertCautionAlert, refusedMessage, 0, kOKButton, 0, 0, false, volumeName,
-                          false);
-        return;
-    }
+    const bool refused = error == fLckdErr || error == fBsyErr || error == permErr;
+    CFRef<CFStringRef> text(CopyAlertString(refused ? refusedMessage : failedMessage));
     CFRef<CFStringRef> number(LongToCFString(error));
-    ShowStandardAlertWithParams(kAlertCautionAlert, failedMessage, 0, kOKButton, 0, 0, false,
-                                volumeName, number.get(), false);
+    CFRef<CFStringRef> message(!text || !volumeName ? nullptr
+                               : refused
+                                   ? CreateStringWithParam(volumeName, text)
+                                   : CreateStringWithTwoParams(volumeName, number.get(), text));
+    CFRef<CFStringRef> ok(CopyAlertString(kOKButton));
+    const bool hasReason = reason && CFStringGetLength(reason) > 0;
+    RunAlertWithTexts(kAlertCautionAlert, message ? message.get() : text.get(),
+                      hasReason ? reason : nullptr, ok.get(), nullptr, nullptr, false, 0);
 }
 
 SInt16 ShowStandardAlert(AlertType alertType, SInt16 messageIndex, SInt16 explanationIndex,

@@ -24,9 +24,10 @@ SInt16 ReportError(OSStatus err, const char* sourcePath, SInt32 line);
 // A caution alert for a failed operation on the volume of that name (nothing
 // for user cancelled): for an item locked, busy or not permitted (-45, -47,
 // -54) the refused message of string list 131 (^0 the name), for any other
-// error the failed message (^0 the name, ^1 the error's number).
+// error the failed message (^0 the name, ^1 the error's number). The reason
+// the system gave, when there is one, explains it below.
 void ReportVolumeFailure(CFStringRef volumeName, OSStatus error, SInt16 refusedMessage,
-                         SInt16 failedMessage);
+                         SInt16 failedMessage, CFStringRef reason = nullptr);
 // Reports err as ReportError does and gives it back, for passing a failure
 // on after reporting it.
 inline OSStatus ReportAndPass(OSStatus err, const char* sourcePath, SInt32 line) {

@@ -110,6 +110,7 @@ private:
 enum ItemMenuText : SInt16 {
     kItemOptionsText = 1,
     kQuitText = 2,
+    kEmptyTrashText = 3,
     kShowText = 4,
     kInfoText = 5,
     kHideText = 6,
@@ -134,13 +135,17 @@ enum ItemMenuText : SInt16 {
     kItemWordText = 28,
     kItemsWordText = 29,
     kCopyClippingText = 31,
+    kEmptyDiskTrashText = 32,
     kQuitNamedText = 39,
     kForceQuitNamedText = 40,
     kKeepInDockText = 44,
     kRemoveFromDockText = 45,
+    kEmptyTrashAskingText = 49,
     kMoreText = 50,
     kExcludeFromDockText = 51,
     kSortText = 52,
+    kZoomWindowText = 53,
+    kCloseWindowText = 54,
 };
 
 // The menu id of a folder's contents inside the contextual menu.

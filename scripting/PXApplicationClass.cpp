@@ -4,6 +4,7 @@
 // object (quit, preferences, recording, opening a URL).
 #include "app/PXInit.h"
 #include "app/PXSounds.h"
+#include "autodocks/PXAutomaticDockRemoval.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"

@@ -92,12 +92,6 @@ DockHandle FindDockBySerialNumber(UInt32 serial);
 OSStatus TokenDock(const ScriptToken* token, DockHandle* dock);
 // Reads the 'insh' parameter and resolves it into a token.
 OSStatus ResolveInsertionTarget(const AppleEvent* event, AEDesc* target);
-// A deleted item of an automatic dock is not lost: the process dock's trash
-// is switched off and a program asked to quit; the volume dock's trash, home,
-// desktop and network are switched off and a disk is ejected; with permanent,
-// any other item the dock keeps is taken out of its permanent list; the
-// window dock keeps its items.
-OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent);
 // Sorts a layer by a clean-up event's criterion and redraws the dock.
 OSStatus SortLayerForEvent(DockHandle dock, SInt16 layer, const AppleEvent* event);
 OSStatus CleanUpLayerAndDraw(DockHandle dock, SInt16 layer);

@@ -1,6 +1,7 @@
 // A slot as scripts see it: one place of a layer's grid, empty or holding
 // an item, with its five item hot keys and the item settings as properties.
 #include "app/PXSounds.h"
+#include "autodocks/PXAutomaticDockRemoval.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXAutomaticDockLists.h"
@@ -386,67 +387,6 @@ OSStatus SlotDelete(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 }
 
 } // namespace
-
-// Automatic docks switch their shown items off instead of losing them.
-namespace {
-
-// The slot's item taken out of the automatic dock's permanent list of kind.
-OSStatus RemovePermanentItem(DockHandle dock, SlotPosition p, SInt16 layer, OSType kind) {
-    CFRef<CFMutableDictionaryRef> ref(CopySlotFileRefDict(dock, p, layer));
-    if (!ref)
-        return paramErr;
-    const void* one = ref.get();
-    CFRef<CFArrayRef> refs(CFArrayCreate(nullptr, &one, 1, &kCFTypeArrayCallBacks));
-    return RemoveFileReferencesFromAutomaticDock(refs, kind);
-}
-
-OSStatus DeleteFromProcessDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
-    if (IsTrashSlot(dock, p, layer))
-        return SetBoolPref(FourCC("pPDT"), false, false);
-    ProcessSerialNumber psn;
-    if (IsProcessSlot(dock, p, layer) &&
-        GetSlotProcessSerialNumber(dock, p, layer, &psn.highLongOfPSN, &psn.lowLongOfPSN) == noErr)
-        return QuitProcess(&psn, false);
-    if (permanent && IsRunningSlot(dock, p, layer))
-        return RemovePermanentItem(dock, p, layer, FourCC("Proc"));
-    return noErr;
-}
-
-OSStatus DeleteFromVolumeDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
-    struct Switch {
-        Boolean (*is)(DockHandle, SlotPosition, SInt16);
-        OSType code;
-    };
-    const Switch kVolumeSwitches[] = {{IsTrashSlot, FourCC("pVDT")},
-                                      {IsHomeSlot, FourCC("pVDO")},
-                                      {IsDesktopSlot, FourCC("pVDD")},
-                                      {IsNetworkSlot, FourCC("pVDN")}};
-    for (const Switch& s : kVolumeSwitches)
-        if (s.is(dock, p, layer))
-            return SetBoolPref(s.code, false, false);
-    if (IsDiskSlot(dock, p, layer)) {
-        FSRef file;
-        Boolean changed = false;
-        OSStatus err = ResolveSlotToFile(dock, p, layer, &file, &changed, false);
-        return err != noErr ? err : EjectWithFileManager(&file);
-    }
-    if (permanent && IsRunningSlot(dock, p, layer))
-        return RemovePermanentItem(dock, p, layer, FourCC("Disk"));
-    return noErr;
-}
-
-} // namespace
-
-OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent) {
-    switch ((*dock)->kind) {
-    case kProcessDockType:
-        return DeleteFromProcessDock(dock, p, layer, permanent);
-    case kVolumeDockType:
-        return DeleteFromVolumeDock(dock, p, layer, permanent);
-    default:
-        return noErr; // the window dock keeps its items
-    }
-}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
+#include "foundation/PXTrashMenus.h"
 #include "foundation/PXVolumeSearches.h"
 #include "platform/cf/CFRef.h"
 #include "platform/cursors/Cursors.h"
@@ -56,9 +57,6 @@ constexpr MenuCommand kCmdEmptyNoWarning = FourCC("ETrN");
 constexpr MenuCommand kCmdOpen = 3;
 constexpr MenuCommand kCmdPreferences = 27;
 constexpr MenuID kTrashMenuID = 175;
-constexpr MenuID kVolumeMenuID = 154;
-constexpr PropertyCreator kVolumeCreator = FourCC("Dock");
-constexpr PropertyTag kVolumeTag = FourCC("shor");
 constexpr double kTicksPerSecond = 60.0;
 // The pointer moves this far before a press becomes a drag of the window.
 constexpr SInt16 kDragSlop = 3;
@@ -424,16 +422,6 @@ void AppendSeparator(MenuRef menu) {
     AppendMenuItemTextWithCFString(menu, CFSTR(""), kMenuItemAttrSeparator, 0, nullptr);
 }
 
-// "(1,234 items)": the number with grouping separators and its unit.
-CFStringRef CopyCountText(UInt32 count) {
-    CFRef<CFStringRef> number(NumToCommaSeparatedCFString(SInt32(count)));
-    CFRef<CFStringRef> unit(
-        CopyIndStringAsCFString(kMenuStrings, count == 1 ? kStrItem : kStrItems));
-    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("(%@%@)"),
-                                    number ? number.get() : CFSTR(""),
-                                    unit ? unit.get() : CFSTR(""));
-}
-
 void AppendEmptyItems(MenuRef menu, const TrashMenuState& state) {
     if (!state.warning) {
         AppendItem(menu, kStrEmptyTrash, kCmdEmpty, 0);
@@ -443,25 +431,6 @@ void AppendEmptyItems(MenuRef menu, const TrashMenuState& state) {
     AppendItem(menu, kStrEmptyTrashAsking, kCmdEmpty, kMenuItemAttrDynamic);
     AppendItem(menu, kStrEmptyTrash, kCmdEmptyNoWarning, kMenuItemAttrDynamic);
     SetMenuItemModifiers(menu, CountMenuItems(menu), kMenuOptionModifier | kMenuNoCommandModifier);
-}
-
-// The volumes whose trash holds items, with their icons when asked.
-std::vector<VolumeTrash> VolumesWithTrash(Boolean withIcons) {
-    std::vector<VolumeTrash> volumes;
-    for (FSVolumeRefNum volume : TrashVolumes()) {
-        const UInt32 count = CountFilesInVolumeTrashFolder(volume, true);
-        FSRef root;
-        if (count == 0 || FSGetVolumeFSRef(volume, &root) != noErr)
-            continue;
-        CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&root, true));
-        if (!name)
-            continue;
-        IconRef icon = nullptr;
-        if (withIcons && GetIconRefFromFileInfo(&root, &icon) != noErr)
-            icon = nullptr; // listed without its icon
-        volumes.push_back({volume, count, std::move(name), PXIconRefHolder(icon)});
-    }
-    return volumes;
 }
 
 Rect WindowRect() {
@@ -482,10 +451,9 @@ SInt32 TrashContextualMenuSelect(const Rect& window, MenuRef menu) {
 
 OSStatus RunMenuChoice(MenuRef menu, MenuRef volumeMenu, SInt32 chosen) {
     const MenuItemIndex item = MenuItemIndex(chosen & 0xFFFF);
-    if (volumeMenu && MenuID(chosen >> 16) == kVolumeMenuID) {
-        SInt16 volume = 0;
-        return GetMenuItemProperty(volumeMenu, item, kVolumeCreator, kVolumeTag, sizeof volume,
-                                   nullptr, &volume) == noErr
+    if (volumeMenu && MenuID(chosen >> 16) == kVolumeTrashMenuID) {
+        FSVolumeRefNum volume = 0;
+        return GetVolumeTrashMenuItemVolume(volumeMenu, item, &volume)
                    ? TellPelorixEmptyVolumeTrash(volume)
                    : noErr;
     }
@@ -890,29 +858,7 @@ Rect TrashContextualMenuRect(const Rect& window, SInt16 menuWidth, SInt16 menuHe
 }
 
 MenuRef SetupEmptyDiskTrashMenu(const std::vector<VolumeTrash>& volumes, Boolean drawIcons) {
-    MenuRef menu = nullptr;
-    if (CreateNewMenu(kVolumeMenuID, 0, &menu) != noErr)
-        return nullptr;
-    std::vector<const VolumeTrash*> order;
-    for (const VolumeTrash& v : volumes)
-        order.push_back(&v);
-    std::sort(order.begin(), order.end(),
-              [](const VolumeTrash* a, const VolumeTrash* b) { return a->volume > b->volume; });
-    for (const VolumeTrash* v : order) {
-        CFRef<CFStringRef> count(CopyCountText(v->count));
-        CFRef<CFStringRef> title(CFStringCreateWithFormat(
-            nullptr, nullptr, CFSTR("%@ %@"), v->name.get(), count ? count.get() : CFSTR("")));
-        if (!title)
-            continue;
-        MenuItemIndex item = 0;
-        if (AppendMenuItemTextWithCFString(menu, title, kMenuItemAttrIgnoreMeta, 0, &item) != noErr)
-            continue;
-        if (drawIcons && v->icon)
-            SetMenuItemIconRef(menu, item, v->icon.get());
-        const SInt16 volume = v->volume;
-        SetMenuItemProperty(menu, item, kVolumeCreator, kVolumeTag, sizeof volume, &volume);
-    }
-    return menu;
+    return NewVolumeTrashMenu(volumes, drawIcons, true);
 }
 
 MenuRef BuildTrashMenu(const TrashMenuState& state, MenuRef volumeMenu) {
@@ -925,7 +871,7 @@ MenuRef BuildTrashMenu(const TrashMenuState& state, MenuRef volumeMenu) {
             AppendItem(menu, kStrEmptyVolumeTrash, 0, 0);
             SetMenuItemHierarchicalMenu(menu, CountMenuItems(menu), volumeMenu);
         }
-        CFRef<CFStringRef> line(CopyCountText(state.count));
+        CFRef<CFStringRef> line(CopyTrashCountText(state.count));
         if (line)
             AppendMenuItemTextWithCFString(
                 menu, line, kMenuItemAttrIgnoreMeta | kMenuItemAttrDisabled, 0, nullptr);

@@ -4,6 +4,7 @@
 // files dropped on it to the trash. Its settings come from the dock.
 #pragma once
 
+#include "foundation/PXTrashMenus.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
@@ -56,13 +57,7 @@ struct TrashMenuState {
     Boolean classroom;       // 'pCRM'
     Boolean separateVolumes; // 'pDTM'
 };
-// One volume whose trash holds items, for the per-volume submenu.
-struct VolumeTrash {
-    FSVolumeRefNum volume;
-    UInt32 count;
-    CFRef<CFStringRef> name;
-    PXIconRefHolder icon; // null when it has none
-};
+using VolumeTrash = ::VolumeTrashEntry;
 // The per-volume submenu: each volume as "name (count items)", highest
 // volume number first, its number in the item property ('Dock', 'shor'),
 // with the volume's icon when drawIcons ('pDIM') and it has one.

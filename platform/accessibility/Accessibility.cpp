@@ -5,6 +5,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/processes/ProcessesInternal.h"
 #include "platform/ui/Toolkit.h"
+#include "platform/ui/Windows.h"
 
 #include <gio/gio.h>
 #include <libwnck/libwnck.h>
@@ -241,6 +242,12 @@ AXError ButtonAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* val
     return *value ? kAXErrorSuccess : kAXErrorFailure;
 }
 
+bool IsMaximised(unsigned long xid, WnckWindow* window) {
+    PXXWindowManagerHints hints{};
+    return PXQueryXWindowManagerHints(xid, &hints) ? hints.maximised
+                                                   : wnck_window_is_maximized(window);
+}
+
 AXError PressButton(const __AXUIElement* e) {
     WnckWindow* window;
     AXError err = LiveWindow(e, &window);
@@ -253,7 +260,10 @@ AXError PressButton(const __AXUIElement* e) {
         wnck_window_close(window, ServerTime());
         break;
     case Kind::ZoomButton:
-        if (wnck_window_is_maximized(window))
+        // The server's state, not the window list's copy, which follows
+        // only once its events have been read: a second press soon after
+        // the first must restore the window.
+        if (IsMaximised(e->xid, window))
             wnck_window_unmaximize(window);
         else
             wnck_window_maximize(window);

@@ -103,8 +103,10 @@ OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Bo
 // Ejects the volume whose root folder is at path (or unmounts it where it
 // cannot be ejected); the desktop may ask the user. paramErr when the path is
 // not the root of a mounted volume or the volume can be neither ejected nor
-// unmounted. done (may be null) receives the status of the ejection.
-OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context);
+// unmounted. done (may be null) receives the status of the ejection and,
+// for a failure, the reason the desktop gave (UTF-8, empty when none).
+typedef void (*PXEjectionDone)(OSStatus status, const char* reason, void* context);
+OSStatus PXEjectVolumeAt(const char* path, PXEjectionDone done, void* context);
 // Stops every copy and move, as their Stop button does, and waits until each
 // has removed what it made and ended (its done callback called), or until
 // seconds have passed, so that a quit leaves no partial copy behind.

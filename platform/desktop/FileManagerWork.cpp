@@ -265,7 +265,7 @@ bool IsSameOrInside(GFile* item, GFile* folder) {
 // ---- Ejecting ----
 
 struct Ejection {
-    PXFileWorkDone done;
+    PXEjectionDone done;
     void* context;
     bool eject; // else unmounted
 };
@@ -277,10 +277,12 @@ void EjectionEnded(GObject* object, GAsyncResult* result, gpointer data) {
     gboolean ok = e->eject ? g_mount_eject_with_operation_finish(mount, result, &error)
                            : g_mount_unmount_with_operation_finish(mount, result, &error);
     --gPendingWork;
+    // The desktop's own words for a refusal (a program still using the
+    // volume, say) go with the status; StatusOf frees the error.
+    const std::string reason = error && error->message ? error->message : "";
+    const OSStatus status = ok ? OSStatus(noErr) : StatusOf(error);
     if (e->done)
-        e->done(ok ? OSStatus(noErr) : StatusOf(error), e->context);
-    else if (error)
-        g_error_free(error);
+        e->done(status, reason.c_str(), e->context);
     delete e;
 }
 
@@ -378,7 +380,7 @@ OSStatus PXTransferItemToFolder(const char* itemPath, const char* folderPath, Bo
     return noErr;
 }
 
-OSStatus PXEjectVolumeAt(const char* path, PXFileWorkDone done, void* context) {
+OSStatus PXEjectVolumeAt(const char* path, PXEjectionDone done, void* context) {
     if (!path || path[0] != '/')
         return paramErr;
     GFile* file = g_file_new_for_path(path);

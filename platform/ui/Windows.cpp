@@ -2547,7 +2547,9 @@ bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints)
                                    has(states, "_NET_WM_STATE_SKIP_PAGER"),
                                    desktop.size() == 1 ? long(desktop[0] & 0xFFFFFFFFu) : -1,
                                    !managed.empty(),
-                                   !managed.empty() && managed[0] == IconicState};
+                                   !managed.empty() && managed[0] == IconicState,
+                                   has(states, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+                                       has(states, "_NET_WM_STATE_MAXIMIZED_HORZ")};
     return true;
 }
 

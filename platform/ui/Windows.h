@@ -550,9 +550,10 @@ bool PXQueryXWindow(unsigned long xid, PXXWindowInfo* info);
 struct PXXWindowManagerHints {
     bool dockType, utilityType;
     bool above, below, sticky, skipTaskbar, skipPager;
-    long desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all), -1 when not set
-    bool managed; // a window manager has taken the window (WM_STATE is set)
-    bool iconic;  // WM_STATE says the window manager iconified (minimised) it
+    long desktop;   // _NET_WM_DESKTOP (0xFFFFFFFF: all), -1 when not set
+    bool managed;   // a window manager has taken the window (WM_STATE is set)
+    bool iconic;    // WM_STATE says the window manager iconified (minimised) it
+    bool maximised; // maximised both ways
 };
 bool PXQueryXWindowManagerHints(unsigned long xid, PXXWindowManagerHints* hints);
 // The colour (0xRRGGBB) the X server shows at (x, y) inside the window; false

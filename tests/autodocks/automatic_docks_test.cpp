@@ -12,7 +12,10 @@
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXRunningMarks.h"
 #include "autodocks/PXVolumeDock.h"
+#include "dockwindow/PXDockKeyboard.h"
+#include "dockwindow/PXSelectionEdits.h"
 #include "items/PXItemDescriptions.h"
+#include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
@@ -272,6 +275,113 @@ TEST_F(AutomaticDocksTest, VolumesFromTheMonitorComeAndGo) {
     PXVolumeMonitorFeed("/dev/shm", nullptr, false, false);
     EXPECT_TRUE(PXTestWaitFor([&] { return find("Test \xEF\xBF\xBD Stick") < 0; }));
     EXPECT_EQ(before, CountFilledSlots(gVolumeDock));
+}
+
+// Delete on a running application's item asks first while
+// "ConfirmQuittingApplications" is on, naming the application: Quit quits
+// it, Cancel keeps it, Always Quit quits it and asks no more from then on.
+// A program that ended while the question was up is passed over: no
+// failure, and nothing more is asked.
+TEST_F(AutomaticDocksTest, DeletingARunningApplicationsItemAsksThenQuitsIt) {
+    OpenProcessDock();
+    const PrefsRecord saved = gPrefs;
+    struct Answer {
+        DialogItemIndex give;
+        pid_t endFirst; // ended before the answer comes
+        std::vector<std::string> messages;
+    };
+    const struct {
+        const char* what;
+        DialogItemIndex answer;
+        bool endsWhileAsked;
+        bool quits;
+        bool asksLater;
+    } rows[] = {
+        {"quit", 1, false, true, true},
+        {"cancel keeps it", 2, false, false, true},
+        {"always quit", 3, false, true, false},
+        {"gone while asked", 1, true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        gPrefs.ConfirmQuittingApplications = true;
+        Helper alpha;
+        ASSERT_TRUE(alpha.Start("Alpha Window", {"PX_HELPER_CLASS=PelorixAlpha"}));
+        ASSERT_EQ("Alpha Test", WaitForSlotName(alpha.psn));
+        ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(alpha.pid, "Alpha Window"); }));
+        Answer answer{row.answer, row.endsWhileAsked ? alpha.pid : 0, {}};
+        PXSetAlertResponder(
+            [](const PXAlertRequest& request, void* a) -> DialogItemIndex {
+                auto* answer = static_cast<Answer*>(a);
+                answer->messages.push_back(request.message);
+                if (answer->endFirst > 0) {
+                    kill(answer->endFirst, SIGKILL);
+                    waitpid(answer->endFirst, nullptr, 0);
+                }
+                return answer->give;
+            },
+            &answer);
+        ASSERT_EQ(noErr, DeselectAllSlots(gProcessDock, false, nullptr, false, false, false));
+        GetSlotRecordAtIndex(gProcessDock, SlotOf(alpha.psn))->selected = 1;
+        constexpr UInt16 kForwardDeleteKey = 117;
+        const UniChar typed = 0x7F;
+        EXPECT_TRUE(HandleDockKey((*gProcessDock)->window, kForwardDeleteKey, &typed, 1, 0,
+                                  kDockKeyDown, 0));
+        ASSERT_EQ(1u, answer.messages.size()) << "asked once, and nothing after";
+        EXPECT_NE(std::string::npos, answer.messages[0].find("Alpha Test")) << answer.messages[0];
+        const pid_t pid = alpha.pid;
+        if (row.endsWhileAsked)
+            alpha.pid = 0;
+        else if (row.quits)
+            EXPECT_TRUE(PXTestWaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }));
+        else
+            EXPECT_EQ(0, waitpid(pid, nullptr, WNOHANG));
+        if (row.quits)
+            alpha.pid = 0;
+        EXPECT_EQ(row.asksLater, bool(gPrefs.ConfirmQuittingApplications));
+        PXSetAlertResponder(
+            [](const PXAlertRequest&, void* n) -> DialogItemIndex {
+                ++*static_cast<int*>(n);
+                return 1;
+            },
+            &alerts_);
+    }
+    gPrefs = saved;
+}
+
+// Deleting the volume dock's special items switches each off, and the item
+// leaves the dock.
+TEST_F(AutomaticDocksTest, DeletingTheVolumeDocksSpecialItemsSwitchesThemOff) {
+    const PrefsRecord saved = gPrefs;
+    const struct {
+        const char* what;
+        Boolean PrefsRecord::*shows;
+        UInt8 SlotRecord::*is;
+    } rows[] = {
+        {"trash", &PrefsRecord::VolumeDockShowsTrash, &SlotRecord::trashItem},
+        {"home", &PrefsRecord::VolumeDockShowsHome, &SlotRecord::homeItem},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        gPrefs.*row.shows = true;
+        if (!gVolumeDock) {
+            ASSERT_EQ(noErr, CreateVolumeDock());
+        }
+        ASSERT_EQ(noErr, SyncVolumeDock());
+        auto find = [&] {
+            for (SInt16 i = 0; i < (*gVolumeDock)->slotCount; ++i)
+                if (IsFilledSlot(gVolumeDock, i) && GetSlotRecordAtIndex(gVolumeDock, i)->*row.is)
+                    return i;
+            return SInt16(-1);
+        };
+        ASSERT_TRUE(PXTestWaitFor([&] { return find() >= 0; }));
+        ASSERT_EQ(noErr, DeselectAllSlots(gVolumeDock, false, nullptr, false, false, false));
+        GetSlotRecordAtIndex(gVolumeDock, find())->selected = 1;
+        EXPECT_EQ(noErr, RemoveSelectedSlots(gVolumeDock));
+        EXPECT_FALSE(gPrefs.*row.shows);
+        EXPECT_TRUE(PXTestWaitFor([&] { return find() < 0; })) << "the item left the dock";
+    }
+    gPrefs = saved;
 }
 
 // Odd windows and programs: each row starts one, waits until the window

@@ -12,6 +12,7 @@
 #include "autodocks/PXSlotCycling.h"
 #include "autodocks/PXWindowDock.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "foundation/PXAccessibility.h"
 #include "items/PXSlotGeometry.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 #include "support/HelperWindowProgram.h"
+#include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xatom.h>
@@ -34,6 +36,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -136,6 +139,11 @@ OSStatus ForwardApplicationEvent(ApplicationEventCallRef, ApplicationEventRef ev
         return ApplicationTerminated(&psn);
     ProcessSerialNumber front;
     return GetFrontProcess(&front) == noErr ? FrontApplicationSwitched(&front) : noErr;
+}
+
+bool Maximised(unsigned long xid) {
+    PXXWindowManagerHints hints{};
+    return PXQueryXWindowManagerHints(xid, &hints) && hints.maximised;
 }
 
 class WindowDockTest : public ::testing::Test {
@@ -526,6 +534,50 @@ TEST_F(WindowDockTest, ForceQuitClosesPolitelyFirstAndKillsOnlyAfterConfirmation
     EXPECT_EQ(procNotFound, ForceQuitApplication(&stale));
     EXPECT_EQ(0, waitpid(live.pid, nullptr, WNOHANG));
     EXPECT_EQ(paramErr, ForceQuitApplication(nullptr));
+}
+
+// Zoom and Close chosen in a window item's menu act on its window, as X
+// tells: zooming maximises it and zooming again restores it; closing closes
+// it, and the program, whose only window it was, ends.
+TEST_F(WindowDockTest, ZoomAndCloseChosenForAWindowsItemActOnItsWindow) {
+    Helper helper;
+    ASSERT_TRUE(helper.Start("Acted On"));
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(helper.pid, "Acted On"); }));
+    ASSERT_EQ(noErr, ShowWindowDock());
+    ASSERT_TRUE(PXTestWaitFor([&] { return SlotTitled("Acted On") >= 0; }));
+    FlushAutomaticDockRedraws();
+    const unsigned long xid = PXTestFindShownWindow(helper.pid, "Acted On");
+    ASSERT_NE(0u, xid);
+    ASSERT_FALSE(Maximised(xid));
+    const pid_t pid = helper.pid;
+    const struct {
+        const char* entry;
+        std::function<bool()> done;
+    } rows[] = {
+        {"Zoom", [&] { return Maximised(xid); }},
+        {"Zoom", [&] { return !Maximised(xid); }},
+        {"Close Window", [&] { return waitpid(pid, nullptr, WNOHANG) == pid; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        const SInt16 index = SlotTitled("Acted On");
+        ASSERT_GE(index, 0);
+        SlotPosition position = 0;
+        SInt16 layer = 1;
+        ASSERT_TRUE(GetSlotPosition(gWindowDock, index, &position, &layer));
+        GetSlotRecordAtIndex(gWindowDock, index)->selected = 1;
+        bool chosen = false;
+        PXTestWhenMenuShown([&] {
+            chosen = PXTestChooseShownMenuItem(row.entry);
+            if (!chosen)
+                PXTestDismissShownMenus();
+        });
+        EXPECT_EQ(noErr, BuildDockContextMenu(gWindowDock, position, layer, Point{}));
+        ASSERT_TRUE(chosen) << "the window's menu offers no " << row.entry;
+        EXPECT_EQ(noErr, PerformPendingContextCommand());
+        EXPECT_TRUE(PXTestWaitFor(row.done));
+    }
+    helper.pid = 0;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "dockwindow/PXAutomaticDockLists.h"
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXSelectionEdits.h"
+#include "foundation/PXTrashMenus.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotRedraw.h"
@@ -18,6 +20,7 @@
 #include "support/FileText.h"
 #include "support/HelperWindowProgram.h"
 #include "support/ShownMenus.h"
+#include "support/TestDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <algorithm>
@@ -479,6 +482,73 @@ TEST_F(ContextMenuTest, ARunningApplicationListsItsWindowsAndHidesAndShows) {
     EXPECT_EQ(PerformPendingContextCommand(), noErr);
     EXPECT_TRUE(PXTestWaitFor([&] { return x.IsHidden(window, false); }))
         << "the window was not shown again";
+}
+
+// The Trash item's menu offers emptying the trash, and with a second disk
+// whose trash holds items too, a submenu of each disk's trash: the disk's
+// entry empties that disk's trash only.
+TEST_F(ContextMenuTest, TheTrashItemsDiskSubmenuEmptiesOnlyThatDisksTrash) {
+    PXTestDisk disk(root_ / "disk.img");
+    ASSERT_TRUE(disk.Enter());
+    ASSERT_TRUE(disk.Mount());
+    const fs::path homeTrash = fs::path(getenv("XDG_DATA_HOME")) / "Trash";
+    PXTestPutInTrash(homeTrash, "letter.txt");
+    PXTestPutInTrash(PXTestDisk::Trash(), "notes.txt");
+    gPrefs.ShowSeparateDisksInTrashContextualMenu = true;
+    gPrefs.ShowTrashWarning = false;
+    // Counted when the menu opens: no desktop trash keeps a running count.
+    gPrefs.ShowNumberOfItemsInDesktopTrash = false;
+    ASSERT_TRUE(PXTestWaitFor([] { return VolumesWithTrash(false).size() >= 2; }))
+        << "the disk's trash is not seen";
+    DockHandle dock = nullptr;
+    ASSERT_EQ(noErr, NewEmptyDock(&dock, CFSTR("Trash"), 3, 1, 1));
+    ASSERT_EQ(noErr, AddTrashItemToSlot(dock, kFirst, 1));
+    ASSERT_EQ(noErr, ResizeDockWindow(dock, false));
+
+    std::vector<std::string> offered, disks;
+    OpenMenu(dock, [&] {
+        offered = Names(PXTestShownMenuItems());
+        ASSERT_TRUE(PXTestChooseShownMenuItem("Empty Trash on Disk"))
+            << ::testing::PrintToString(offered);
+        std::string entry;
+        ASSERT_TRUE(PXTestWaitFor([&] {
+            disks = Names(PXTestShownMenuItems());
+            for (const std::string& name : disks)
+                if (name.rfind("PelorixDisk", 0) == 0)
+                    entry = name;
+            return !entry.empty();
+        })) << ::testing::PrintToString(disks);
+        EXPECT_TRUE(PXTestChooseShownMenuItem(entry));
+    });
+    for (const char* name : {"Empty Trash", "Empty Trash on Disk"})
+        EXPECT_TRUE(Has(offered, name)) << name << " in " << ::testing::PrintToString(offered);
+    EXPECT_TRUE(Has(disks, "PelorixDisk (1 item)")) << ::testing::PrintToString(disks);
+    EXPECT_EQ(noErr, PerformPendingContextCommand());
+    EXPECT_TRUE(fs::is_empty(PXTestDisk::Trash() / "files")) << "the disk's trash was emptied";
+    EXPECT_TRUE(fs::exists(homeTrash / "files" / "letter.txt")) << "the home trash stays";
+    fs::remove_all(homeTrash);
+}
+
+// An item's enclosing folders are listed with their icons while
+// "DrawIconsInMenus" is on, and without them while it is off.
+TEST_F(ContextMenuTest, EnclosingFoldersShowTheirIconsOnlyWhileMenusDrawIcons) {
+    DockHandle dock = DockWith(root_ / "Notes.txt");
+    ASSERT_TRUE(dock);
+    for (const bool icons : {true, false}) {
+        SCOPED_TRACE(icons ? "icons on" : "icons off");
+        gPrefs.DrawIconsInMenus = icons;
+        std::vector<PXShownMenuItem> folders;
+        OpenMenu(dock, [&] {
+            ASSERT_TRUE(PXTestChooseShownMenuItem("Enclosing Folders"));
+            ASSERT_TRUE(PXTestWaitFor([&] {
+                folders = PXTestShownMenuItems();
+                return !folders.empty() && folders[0].name == root_.filename().string();
+            })) << "the submenu did not open";
+            PXTestDismissShownMenus();
+        });
+        for (const PXShownMenuItem& folder : folders)
+            EXPECT_EQ(icons, folder.icon) << folder.name;
+    }
 }
 
 } // namespace

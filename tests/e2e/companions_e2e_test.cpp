@@ -6,6 +6,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
+#include "support/TestDisk.h"
 #include "support/TestEnvironment.h"
 
 #include "platform/ui/Toolkit.h"
@@ -36,46 +37,6 @@ void Pause() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-// Runs a command with extra environment entries; its standard output (and
-// with status given, its standard error too, and its exit status).
-std::string RunCommand(const std::vector<std::string>& args,
-                       const std::vector<std::string>& env = {}, int* status = nullptr) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        if (status) {
-            dup2(fds[1], 2);
-        } else {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-        }
-        close(fds[0]);
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(n));
-    close(fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (status)
-        *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return out;
-}
-
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
@@ -86,7 +47,7 @@ std::string WaitWindow(const std::string& pattern) {
     auto end = Clock::now() + kBound;
     while (Clock::now() < end) {
         std::string id =
-            FirstLine(RunCommand({"xdotool", "search", "--onlyvisible", "--name", pattern}));
+            FirstLine(PXTestRunCommand({"xdotool", "search", "--onlyvisible", "--name", pattern}));
         if (!id.empty())
             return id;
         Pause();
@@ -95,7 +56,7 @@ std::string WaitWindow(const std::string& pattern) {
 }
 
 std::string WindowName(const std::string& id) {
-    return FirstLine(RunCommand({"xdotool", "getwindowname", id}));
+    return FirstLine(PXTestRunCommand({"xdotool", "getwindowname", id}));
 }
 
 bool WaitWindowName(const std::string& id, const std::string& name) {
@@ -163,7 +124,7 @@ protected:
         std::vector<std::string> args = {kPXEvent, "--pid", std::to_string(pid)};
         args.insert(args.end(), event.begin(), event.end());
         int status = -1;
-        *out = RunCommand(
+        *out = PXTestRunCommand(
             args, {"XDG_RUNTIME_DIR=" + (home_.Config().parent_path() / "runtime").string()},
             &status);
         return status;
@@ -199,15 +160,6 @@ std::vector<UInt32> IconPixels(const std::string& window) {
     return pixels;
 }
 
-// Puts a file in the home trash as the freedesktop layout keeps it.
-void PutInTrash(const fs::path& trash, const std::string& name) {
-    fs::create_directories(trash / "files");
-    fs::create_directories(trash / "info");
-    std::ofstream(trash / "info" / (name + ".trashinfo"))
-        << "[Trash Info]\nPath=/tmp/" << name << "\nDeletionDate=2026-01-01T00:00:00\n";
-    std::ofstream(trash / "files" / name) << "gone";
-}
-
 // A window of the test's helper program that drags a file.
 constexpr char kSourceTitle[] = "drag source";
 
@@ -223,16 +175,16 @@ TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
     std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
 
-    PutInTrash(home_.Data() / "Trash", "letter.txt");
+    PXTestPutInTrash(home_.Data() / "Trash", "letter.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
 
     // Its menu's first item asks the program to empty the trash; the
     // program asks first, and its default button empties.
-    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
+    PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
     ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
-    RunCommand({"xdotool", "key", "Down", "Return"});
+    PXTestRunCommand({"xdotool", "key", "Down", "Return"});
     ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
-    RunCommand({"xdotool", "key", "Return"});
+    PXTestRunCommand({"xdotool", "key", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
 }
@@ -244,8 +196,8 @@ const std::string kHoldForMenu = "<key>ShowContextualMenuOnClickAndHold</key><tr
 
 // Whether the companion shows a window besides the trash (its menu).
 bool CompanionMenuShown(pid_t companion, const std::string& window) {
-    std::istringstream ids(
-        RunCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
+    std::istringstream ids(PXTestRunCommand(
+        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(companion)}));
     for (std::string id; std::getline(ids, id);)
         if (id != window)
             return true;
@@ -289,7 +241,7 @@ void DragLockedWhileHeld(const std::string& window, pid_t companion) {
         return CompanionMenuShown(companion, window);
     })) << "the other button opened no menu while the drag was held";
     lookAtPlace();
-    RunCommand({"xdotool", "key", "Escape"});
+    PXTestRunCommand({"xdotool", "key", "Escape"});
     XTestFakeButtonEvent(display, 3, False, 0);
     XTestFakeButtonEvent(display, 1, False, 0);
     XSync(display, False);
@@ -313,17 +265,17 @@ void DragThenHold(const std::string& window, pid_t companion, bool locked) {
     if (locked) {
         DragLockedWhileHeld(window, companion);
     } else {
-        RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
-                    "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40", "0",
-                    "mouseup", "1"});
+        PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1",
+                          "mousemove_relative", "--", "2", "0", "mousemove_relative", "--", "40",
+                          "0", "mouseup", "1"});
         EXPECT_TRUE(PXTestWaitFor([&] {
             return PXQueryXWindow(xid, &after) && after.x >= before.x + 30;
         })) << "the window did not follow the pointer";
     }
-    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1"});
+    PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "mousedown", "1"});
     EXPECT_TRUE(PXTestWaitFor([&] { return CompanionMenuShown(companion, window); }))
         << "holding the button opened no menu";
-    RunCommand({"xdotool", "key", "Escape", "mouseup", "1"});
+    PXTestRunCommand({"xdotool", "key", "Escape", "mouseup", "1"});
     if (locked) {
         ASSERT_TRUE(PXQueryXWindow(xid, &after));
         EXPECT_EQ(after.x, before.x) << "a locked window moved";
@@ -351,14 +303,15 @@ TEST_F(CompanionsE2ETest, ControlCommandDoubleClickOnTheFullDesktopTrashEmptiesI
     StartProgram();
     const std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
-    PutInTrash(home_.Data() / "Trash", "old.txt");
+    PXTestPutInTrash(home_.Data() / "Trash", "old.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
 
     // Command is Ctrl here and Control is Super; the program asks first.
-    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "keydown", "ctrl+super",
-                "click", "--repeat", "2", "--delay", "80", "1", "keyup", "ctrl+super"});
+    PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "keydown",
+                      "ctrl+super", "click", "--repeat", "2", "--delay", "80", "1", "keyup",
+                      "ctrl+super"});
     ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
-    RunCommand({"xdotool", "key", "Return"});
+    PXTestRunCommand({"xdotool", "key", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
 }
@@ -370,7 +323,7 @@ TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
     ASSERT_FALSE(window.empty());
     const std::vector<UInt32> empty = IconPixels(window);
 
-    PutInTrash(home_.Data() / "Trash", "photo.png");
+    PXTestPutInTrash(home_.Data() / "Trash", "photo.png");
     ASSERT_TRUE(WaitWindowName(window, "Trash (full)"));
     EXPECT_NE(IconPixels(window), empty) << "the full icon is not drawn";
 
@@ -419,70 +372,12 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
     waitpid(source, nullptr, 0);
 }
 
-namespace {
-
-// A second local disk that the desktop lists: an ext2 image mounted under
-// /media. The test runs as root and keeps the mount to a mount namespace of
-// its own, which the programs it starts share and nothing else on the
-// machine sees; its /media is a fresh folder there.
-class TestDisk {
-public:
-    explicit TestDisk(const fs::path& image) : image_(image) {}
-    ~TestDisk() {
-        Unmount();
-        if (outer_ >= 0) {
-            setns(outer_, CLONE_NEWNS);
-            close(outer_);
-        }
-    }
-    // Enters the namespace (before the program starts, so that it is in it).
-    testing::AssertionResult Enter() {
-        outer_ = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-        if (outer_ < 0 || unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "/media", "tmpfs", 0, "size=64k") != 0)
-            return testing::AssertionFailure() << "no mount namespace: " << strerror(errno);
-        std::error_code ec;
-        fs::create_directory(kRoot, ec);
-        if (ec)
-            return testing::AssertionFailure() << ec.message();
-        int status = -1;
-        const std::string out =
-            RunCommand({"mkfs.ext2", "-q", "-F", image_.string(), "1024"}, {}, &status);
-        if (status != 0)
-            return testing::AssertionFailure() << "mkfs.ext2: " << out;
-        return testing::AssertionSuccess();
-    }
-    testing::AssertionResult Mount() {
-        int status = -1;
-        const std::string out =
-            RunCommand({"mount", "-o", "loop", image_.string(), kRoot}, {}, &status);
-        mounted_ = status == 0;
-        return mounted_ ? testing::AssertionSuccess()
-                        : testing::AssertionFailure() << "mount: " << out;
-    }
-    void Unmount() {
-        if (mounted_)
-            umount2(kRoot, MNT_DETACH);
-        mounted_ = false;
-    }
-    static fs::path Trash() { return fs::path(kRoot) / (".Trash-" + std::to_string(getuid())); }
-
-private:
-    static constexpr char kRoot[] = "/media/PelorixDisk";
-    fs::path image_;
-    int outer_ = -1;
-    bool mounted_ = false;
-};
-
-} // namespace
-
 // A disk mounted while the program runs: its trash, made after the disk
 // came, is followed with the home trash; the disk's own entry of the trash
 // menu empties only its trash; the disk going takes its items out of the
 // count.
 TEST_F(CompanionsE2ETest, AnotherDisksTrashIsFollowedAndEmptiedOnItsOwn) {
-    TestDisk disk(home_.Config().parent_path() / "disk.img");
+    PXTestDisk disk(home_.Config().parent_path() / "disk.img");
     ASSERT_TRUE(disk.Enter());
     StartProgram("<key>ShowSeparateDisksInTrashContextualMenu</key><true/>"
                  "<key>ShowTrashWarning</key><false/>");
@@ -490,21 +385,22 @@ TEST_F(CompanionsE2ETest, AnotherDisksTrashIsFollowedAndEmptiedOnItsOwn) {
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
 
     ASSERT_TRUE(disk.Mount());
-    PutInTrash(TestDisk::Trash(), "notes.txt");
+    PXTestPutInTrash(PXTestDisk::Trash(), "notes.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk's trash is not followed";
-    PutInTrash(home_.Data() / "Trash", "letter.txt");
+    PXTestPutInTrash(home_.Data() / "Trash", "letter.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
 
     // Empty Trash, then the disks' submenu: the home folder's disk first (the
     // highest number, seen first), this disk second.
-    RunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
+    PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
     ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
-    RunCommand({"xdotool", "key", "--delay", "100", "Down", "Down", "Right", "Down", "Return"});
+    PXTestRunCommand(
+        {"xdotool", "key", "--delay", "100", "Down", "Down", "Right", "Down", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
-    EXPECT_TRUE(fs::is_empty(TestDisk::Trash() / "files"));
+    EXPECT_TRUE(fs::is_empty(PXTestDisk::Trash() / "files"));
     EXPECT_TRUE(fs::exists(TrashFiles() / "letter.txt")) << "the home trash was emptied too";
 
-    PutInTrash(TestDisk::Trash(), "draft.txt");
+    PXTestPutInTrash(PXTestDisk::Trash(), "draft.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
     disk.Unmount();
     EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk went but not its items";
@@ -551,7 +447,7 @@ TEST_F(CompanionsE2ETest, EventsFromStrangersAreRefusedOnBothSides) {
         SendAsStranger(program_, {"DokH", "Chan", "{----: \"org.example.Mail\", AUMC: 5}"}, &out),
         1);
     EXPECT_NE(out.find("-10004"), std::string::npos) << out;
-    PutInTrash(home_.Data() / "Trash", "kept.txt");
+    PXTestPutInTrash(home_.Data() / "Trash", "kept.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)"));
     EXPECT_EQ(SendAsStranger(program_, {"DokT", "ETra", "{SDel: false, NoDl: true}"}, &out), 1);
     EXPECT_TRUE(fs::exists(TrashFiles() / "kept.txt"));

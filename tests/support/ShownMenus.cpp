@@ -61,6 +61,22 @@ template <typename F> void ForEachVisibleItem(GtkWidget* menu, F f) {
     }
 }
 
+// Whether an image is among the widget's descendants.
+bool HasImage(GtkWidget* widget) {
+    if (!widget)
+        return false;
+    if (GTK_IS_IMAGE(widget))
+        return true;
+    bool found = false;
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c && !found; c = c->next)
+            found = HasImage(GTK_WIDGET(c->data));
+        g_list_free(children);
+    }
+    return found;
+}
+
 // The menu bars shown in the program's windows.
 std::vector<GtkWidget*> ShownMenuBars() {
     std::vector<GtkWidget*> bars;
@@ -207,8 +223,9 @@ void PXTestWhenMenuShown(std::function<void()> act) {
 std::vector<PXShownMenuItem> PXTestShownMenuItems() {
     std::vector<PXShownMenuItem> items;
     if (GtkWidget* menu = NewestMenu())
-        ForEachVisibleItem(menu, [&](AtkObject*, const std::string& name, bool enabled) {
-            items.push_back({name, enabled});
+        ForEachVisibleItem(menu, [&](AtkObject* item, const std::string& name, bool enabled) {
+            items.push_back(
+                {name, enabled, HasImage(gtk_accessible_get_widget(GTK_ACCESSIBLE(item)))});
         });
     return items;
 }

@@ -10,6 +10,7 @@
 struct PXShownMenuItem {
     std::string name;
     bool enabled;
+    bool icon = false; // an image is drawn beside its text
 };
 
 // Calls act from the event loop once a pop-up menu is shown (the menu runs
