@@ -112,6 +112,10 @@ public:
     // The X window's id once shown (0 before).
     unsigned long GetXWindowID() const;
 
+protected:
+    // Show and Hide show and hide the window itself.
+    void VisibleChanged() override {}
+
 private:
     void* mContent = nullptr;
 };
