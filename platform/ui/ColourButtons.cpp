@@ -64,6 +64,7 @@ TColourBevelButton::TColourBevelButton(PaneIDT id, CFStringRef prompt, RGBColor 
     const GdkRGBA rgba = ToRGBA(colour);
     AdoptWidget(gtk_color_button_new_with_rgba(&rgba));
     gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(mWidget), FALSE);
+    gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_START);
     if (prompt)
         gtk_color_button_set_title(GTK_COLOR_BUTTON(mWidget), PXStringUTF8(prompt).c_str());
     DescribeColour(mWidget, colour);
@@ -91,6 +92,7 @@ TSwatchBevelButton::TSwatchBevelButton(PaneIDT id, CFStringRef name) : LWidgetCo
     AdoptWidget(gtk_toggle_button_new());
     mArea = gtk_drawing_area_new();
     gtk_widget_set_size_request(GTK_WIDGET(mArea), kSwatchSide, kSwatchSide);
+    gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_START);
     gtk_container_add(GTK_CONTAINER(mWidget), GTK_WIDGET(mArea));
     auto* self = static_cast<LControl*>(this);
     // The area's drawing is cut with the button's signals when the pane goes.

@@ -157,6 +157,9 @@ Boolean TFocusImageWell::TakeIconFamily(CFDataRef family, CFStringRef name) {
         return false;
     ShowImage(image);
     CGImageRelease(image);
+    // A screen reader says what the well now holds.
+    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(mWidget)))
+        atk_object_set_description(accessible, name ? PXStringUTF8(name).c_str() : "image");
     if (mValueMessage == msg_Nothing || !HasListeners())
         return true;
     Handle data = nullptr;

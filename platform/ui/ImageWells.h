@@ -4,7 +4,9 @@
 // taken is told with the well's value message and a pointer to an
 // SImageWellDrop whose data is the image as an icon family; the listener
 // owns the data (and disposes of it) from then on. The well can hold the
-// keyboard focus; Ctrl+V pastes into it while it has it.
+// keyboard focus; Ctrl+V pastes into it while it has it. Its accessible
+// description is the name of the image it took ("image" for one without a
+// name).
 #pragma once
 
 #include "platform/icons/Icons.h"

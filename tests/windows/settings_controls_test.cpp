@@ -69,10 +69,17 @@ public:
             return;
         SInt32 value = 0;
         if (message == FourCC("Icon")) {
+            // Noted with the name of the image: "Icon picture", "Icon -".
             auto* drop = static_cast<SImageWellDrop*>(ioParam);
+            const bool family = GetHandleSize(drop->data) > 8 && (*drop->data)[0] == 'i';
+            if (const char* log = getenv("PX_SETTINGS_LOG"))
+                std::ofstream(log, std::ios::app)
+                    << "Icon " << (drop->name ? PXStringUTF8(drop->name) : "-")
+                    << (family ? "" : " (no icon family)") << "\n";
             DisposeHandle(drop->data);
             if (drop->name)
                 CFRelease(drop->name);
+            return;
         } else if (ioParam) {
             value = *static_cast<SInt32*>(ioParam);
         }
@@ -454,6 +461,95 @@ TEST_F(SettingsControlsTest, ClicksDriveTheGroupAndThePanelButtons) {
     EXPECT_TRUE(HeardTimes("TabP 1", 1));
     EXPECT_EQ(CountHeard(log_, "TabP 2"), 1u);
     EXPECT_TRUE(PXTestWaitFor([&] { return HasState(locked, ATSPI_STATE_SHOWING); }));
+}
+
+// Presses in the middle of the helper's window and drags to the point in
+// steps, keeps the pointer moving a little there until the helper says the
+// goal took the drag, then lets go.
+testing::AssertionResult DragTo(unsigned long from, int x1, int y1, const std::string& sourceOut) {
+    PXXWindowInfo info{};
+    Display* display = PXTestOpenDisplay();
+    if (!display || !PXQueryXWindow(from, &info))
+        return testing::AssertionFailure() << "the drag source has no place";
+    const int x0 = info.x + info.width / 2, y0 = info.y + info.height / 2;
+    constexpr int kSteps = 20;
+    XTestFakeMotionEvent(display, -1, x0, y0, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    int step = 0;
+    const bool taken = PXTestWaitFor([&] {
+        std::ifstream in(sourceOut);
+        std::string said;
+        std::getline(in, said);
+        if (said == "accepted")
+            return true;
+        const int k = std::min(++step, kSteps);
+        XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * k / kSteps + (step % 2),
+                             y0 + (y1 - y0) * k / kSteps, 0);
+        XSync(display, False);
+        return false;
+    });
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return taken ? testing::AssertionSuccess()
+                 : testing::AssertionFailure() << "the well never took the drag";
+}
+
+bool MiddleOnScreen(AtspiAccessible* control, int* x, int* y) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(control);
+    AtspiRect* box = component
+                         ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                         : nullptr;
+    if (component)
+        g_object_unref(component);
+    const bool placed = box && box->width > 0;
+    if (placed) {
+        *x = box->x + box->width / 2;
+        *y = box->y + box->height / 2;
+    }
+    g_free(box);
+    return placed;
+}
+
+TEST_F(SettingsControlsTest, TheImageWellTakesADroppedFileAndAPastedImage) {
+    AtspiAccessible* well = Control("Icon", ATSPI_ROLE_IMAGE);
+    ASSERT_TRUE(well);
+    int x = 0, y = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] { return MiddleOnScreen(well, &x, &y); }));
+
+    // A picture file dragged from another program's window.
+    const std::string picture = bundle_.root + "/picture.png";
+    GdkPixbuf* pixels = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 40, 30);
+    gdk_pixbuf_fill(pixels, 0x3366CCFF);
+    ASSERT_TRUE(gdk_pixbuf_save(pixels, picture.c_str(), "png", nullptr, nullptr));
+    const std::string out = bundle_.root + "/source.out";
+    const char* const source = "drag source";
+    const pid_t helper =
+        PXSpawnQuietly({PXTestExecutable()}, {std::string(PXHelperWindowVariable()) + "=" + source,
+                                              "PX_HELPER_DRAG_FILE=" + picture,
+                                              "PX_HELPER_DRAG_OUT=" + out, "PX_HELPER_AT=700,300"});
+    ASSERT_GT(helper, 0);
+    unsigned long sourceWindow = 0;
+    ASSERT_TRUE(
+        PXTestWaitFor([&] { return (sourceWindow = PXTestFindShownWindow(helper, source)); }));
+    EXPECT_TRUE(DragTo(sourceWindow, x, y, out));
+    EXPECT_TRUE(HeardTimes("Icon picture", 1));
+    EXPECT_TRUE(PXTestWaitFor(
+        [&] { return Owned(atspi_accessible_get_description(well, nullptr)) == "picture"; }));
+    kill(helper, SIGTERM);
+    waitpid(helper, nullptr, 0);
+
+    // A picture on the clipboard, pasted with the well holding the focus.
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    gtk_clipboard_set_image(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), pixels);
+    g_object_unref(pixels);
+    ASSERT_TRUE(ClickWithPointer(well));
+    EXPECT_TRUE(PXTestWaitFor([&] { return HasState(well, ATSPI_STATE_FOCUSED); }));
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+v"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountHeard(log_, "Icon -") == 1; }));
+    EXPECT_TRUE(PXTestWaitFor(
+        [&] { return Owned(atspi_accessible_get_description(well, nullptr)) == "image"; }));
 }
 
 TEST(SettingsLayouts, AWrongLayoutIsRefusedWithItsReason) {
