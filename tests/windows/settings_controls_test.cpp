@@ -552,6 +552,39 @@ TEST_F(SettingsControlsTest, TheImageWellTakesADroppedFileAndAPastedImage) {
         [&] { return Owned(atspi_accessible_get_description(well, nullptr)) == "image"; }));
 }
 
+// The button of that name in the child's window of that title, pressed.
+testing::AssertionResult PressInWindow(pid_t pid, const char* title, const char* button) {
+    AtspiAccessible* window = nullptr;
+    if (!PXTestWaitFor([&] { return (window = FindWindow(pid, title)); }))
+        return testing::AssertionFailure() << "no window " << title;
+    AtspiAccessible* found = nullptr;
+    PXTestWaitFor([&] { return (found = FindControl(window, button, ATSPI_ROLE_PUSH_BUTTON)); });
+    const bool pressed = found && Activate(found);
+    if (found)
+        g_object_unref(found);
+    g_object_unref(window);
+    return pressed ? testing::AssertionSuccess()
+                   : testing::AssertionFailure() << "no button " << button << " in " << title;
+}
+
+TEST_F(SettingsControlsTest, TheColourButtonTellsAColourAcceptedInTheChooserOnly) {
+    const char* const chooser = "Main colour";
+    AtspiAccessible* colour = Control("Main colour", ATSPI_ROLE_PUSH_BUTTON);
+    ASSERT_TRUE(colour);
+    ASSERT_TRUE(Activate(colour));
+    ASSERT_TRUE(PressInWindow(pid_, chooser, "Cancel"));
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        AtspiAccessible* open = FindWindow(pid_, chooser);
+        if (open)
+            g_object_unref(open);
+        return !open;
+    }));
+    ASSERT_TRUE(Activate(colour));
+    ASSERT_TRUE(PressInWindow(pid_, chooser, "Select"));
+    EXPECT_TRUE(HeardTimes("cMAI 0", 1));
+    EXPECT_EQ(Heard(log_).size(), 1u) << "the cancelled chooser was heard";
+}
+
 TEST(SettingsLayouts, AWrongLayoutIsRefusedWithItsReason) {
     LayoutBundle bundle;
     PXSetBundlePath(bundle.root.c_str());
