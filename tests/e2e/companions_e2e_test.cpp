@@ -225,35 +225,13 @@ bool MiddleOf(unsigned long xid, int* x, int* y) {
     return true;
 }
 
-// Presses in the middle of one window and drags to the middle of the other
-// in steps, keeps the pointer moving a little over the goal until the
-// source says the goal took the drag, then lets go.
-testing::AssertionResult DragBetween(Display* display, unsigned long from, unsigned long to,
+// Drags from the helper's window to the middle of the other window.
+testing::AssertionResult DragBetween(unsigned long from, unsigned long to,
                                      const fs::path& sourceOut) {
-    int x0, y0, x1, y1;
-    if (!MiddleOf(from, &x0, &y0) || !MiddleOf(to, &x1, &y1))
+    int x1, y1;
+    if (!MiddleOf(to, &x1, &y1))
         return testing::AssertionFailure() << "a window has no place";
-    constexpr int kSteps = 20;
-    XTestFakeMotionEvent(display, -1, x0, y0, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XSync(display, False);
-    int step = 0;
-    const bool taken = PXTestWaitFor([&] {
-        if (ReadText(sourceOut) == "accepted")
-            return true;
-        if (step < kSteps) {
-            ++step;
-            XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * step / kSteps,
-                                 y0 + (y1 - y0) * step / kSteps, 0);
-        } else {
-            XTestFakeMotionEvent(display, -1, x1 + (step++ % 2 ? 1 : -1), y1, 0);
-        }
-        XSync(display, False);
-        return false;
-    });
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
-    if (!taken)
+    if (!PXTestDragFromHelper(from, x1, y1, sourceOut.string()))
         return testing::AssertionFailure() << "the trash never took the drag";
     return testing::AssertionSuccess();
 }
@@ -440,10 +418,7 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
     ASSERT_TRUE(PXTestWaitFor([&] {
         return (sourceWindow = PXTestFindShownWindow(source, kSourceTitle));
     })) << "the drag source did not appear";
-    Display* display = PXTestOpenDisplay();
-    ASSERT_NE(display, nullptr);
-    EXPECT_TRUE(DragBetween(display, sourceWindow, std::stoul(window), out));
-    XCloseDisplay(display);
+    EXPECT_TRUE(DragBetween(sourceWindow, std::stoul(window), out));
     EXPECT_TRUE(PXTestWaitFor([&] { return ReadText(out) == "ended"; }));
 
     // The file is in the trash with its record of where it came from, and

@@ -248,24 +248,34 @@ std::string TextOf(AtspiAccessible* control) {
     return s;
 }
 
-// Clicks the middle of the control with the pointer, through XTest.
-bool ClickWithPointer(AtspiAccessible* control) {
+// The middle of the control in root coordinates.
+bool MiddleOnScreen(AtspiAccessible* control, int* x, int* y) {
     AtspiComponent* component = atspi_accessible_get_component_iface(control);
     AtspiRect* box = component
                          ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
                          : nullptr;
     if (component)
         g_object_unref(component);
+    const bool placed = box && box->width > 0;
+    if (placed) {
+        *x = box->x + box->width / 2;
+        *y = box->y + box->height / 2;
+    }
+    g_free(box);
+    return placed;
+}
+
+// Clicks the middle of the control with the pointer, through XTest.
+bool ClickWithPointer(AtspiAccessible* control) {
+    int x = 0, y = 0;
     Display* display = PXTestOpenDisplay();
-    const bool clicked = box && display && box->width > 0;
+    const bool clicked = display && MiddleOnScreen(control, &x, &y);
     if (clicked) {
-        XTestFakeMotionEvent(display, -1, box->x + box->width / 2, box->y + box->height / 2, 0);
+        XTestFakeMotionEvent(display, -1, x, y, 0);
         XTestFakeButtonEvent(display, 1, True, 0);
         XTestFakeButtonEvent(display, 1, False, 0);
         XSync(display, False);
     }
-    if (box)
-        g_free(box);
     if (display)
         XCloseDisplay(display);
     return clicked;
@@ -463,55 +473,6 @@ TEST_F(SettingsControlsTest, ClicksDriveTheGroupAndThePanelButtons) {
     EXPECT_TRUE(PXTestWaitFor([&] { return HasState(locked, ATSPI_STATE_SHOWING); }));
 }
 
-// Presses in the middle of the helper's window and drags to the point in
-// steps, keeps the pointer moving a little there until the helper says the
-// goal took the drag, then lets go.
-testing::AssertionResult DragTo(unsigned long from, int x1, int y1, const std::string& sourceOut) {
-    PXXWindowInfo info{};
-    Display* display = PXTestOpenDisplay();
-    if (!display || !PXQueryXWindow(from, &info))
-        return testing::AssertionFailure() << "the drag source has no place";
-    const int x0 = info.x + info.width / 2, y0 = info.y + info.height / 2;
-    constexpr int kSteps = 20;
-    XTestFakeMotionEvent(display, -1, x0, y0, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XSync(display, False);
-    int step = 0;
-    const bool taken = PXTestWaitFor([&] {
-        std::ifstream in(sourceOut);
-        std::string said;
-        std::getline(in, said);
-        if (said == "accepted")
-            return true;
-        const int k = std::min(++step, kSteps);
-        XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * k / kSteps + (step % 2),
-                             y0 + (y1 - y0) * k / kSteps, 0);
-        XSync(display, False);
-        return false;
-    });
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
-    XCloseDisplay(display);
-    return taken ? testing::AssertionSuccess()
-                 : testing::AssertionFailure() << "the well never took the drag";
-}
-
-bool MiddleOnScreen(AtspiAccessible* control, int* x, int* y) {
-    AtspiComponent* component = atspi_accessible_get_component_iface(control);
-    AtspiRect* box = component
-                         ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                         : nullptr;
-    if (component)
-        g_object_unref(component);
-    const bool placed = box && box->width > 0;
-    if (placed) {
-        *x = box->x + box->width / 2;
-        *y = box->y + box->height / 2;
-    }
-    g_free(box);
-    return placed;
-}
-
 TEST_F(SettingsControlsTest, TheImageWellTakesADroppedFileAndAPastedImage) {
     AtspiAccessible* well = Control("Icon", ATSPI_ROLE_IMAGE);
     ASSERT_TRUE(well);
@@ -533,7 +494,7 @@ TEST_F(SettingsControlsTest, TheImageWellTakesADroppedFileAndAPastedImage) {
     unsigned long sourceWindow = 0;
     ASSERT_TRUE(
         PXTestWaitFor([&] { return (sourceWindow = PXTestFindShownWindow(helper, source)); }));
-    EXPECT_TRUE(DragTo(sourceWindow, x, y, out));
+    EXPECT_TRUE(PXTestDragFromHelper(sourceWindow, x, y, out)) << "the well never took the drag";
     EXPECT_TRUE(HeardTimes("Icon picture", 1));
     EXPECT_TRUE(PXTestWaitFor(
         [&] { return Owned(atspi_accessible_get_description(well, nullptr)) == "picture"; }));
