@@ -239,6 +239,43 @@ TEST(GroupViews, AViewWhoseControlIsMissingOrNoControlStaysAsMade) {
     }
 }
 
+// A target that enables command 12 while it is told to.
+class SwitchingTarget : public LCommander {
+public:
+    SwitchingTarget() : LCommander(nullptr) {}
+    void FindCommandStatus(CommandT command, Boolean& enabled, Boolean&, UInt16&, Str255) override {
+        enabled = command == kCutCommand && cutEnabled;
+    }
+    static constexpr CommandT kCutCommand = 12;
+    Boolean cutEnabled = false;
+};
+
+TEST(GroupViews, ACommandGroupFollowsTheTargetsCommandWhileTheStatusIsAskedAgain) {
+    SwitchingTarget target;
+    ASSERT_TRUE(LCommander::SwitchTarget(&target));
+    LiveView window;
+    auto* cut = new CCommandGroupView(0, SwitchingTarget::kCutCommand);
+    auto* none = new CCommandGroupView(0, 0);
+    window.AddSubPane(cut);
+    window.AddSubPane(none);
+
+    LCommander::SetUpdateCommandStatus(false);
+    CCommandGroupView::UpdateAll();
+    EXPECT_TRUE(cut->IsEnabled()) << "nothing asked for the status again";
+    LCommander::SetUpdateCommandStatus(true);
+    CCommandGroupView::UpdateAll();
+    EXPECT_FALSE(cut->IsEnabled());
+    target.cutEnabled = true;
+    CCommandGroupView::UpdateAll();
+    EXPECT_TRUE(cut->IsEnabled());
+    target.cutEnabled = false;
+    CCommandGroupView::UpdateAll();
+    EXPECT_FALSE(cut->IsEnabled());
+    EXPECT_TRUE(none->IsEnabled()) << "a group without a command never changes";
+    LCommander::SetUpdateCommandStatus(false);
+    LCommander::SwitchTarget(nullptr);
+}
+
 TEST(Layouts, AreRefusedWithTheReasonForAnUnknownClassOrATwiceUsedPaneID) {
     struct Case {
         const char* name;
