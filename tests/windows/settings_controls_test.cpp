@@ -85,9 +85,12 @@ public:
         }
         Note(message, value);
         // Help stands in for a script that stores a size the slider cannot
-        // show: the refresh shows it clamped and tells nobody.
-        if (message == FourCC("Help"))
+        // show and renames the dock: the refresh shows the size clamped and
+        // the new name, and tells nobody.
+        if (message == FourCC("Help")) {
             SetValueForPaneID(FourCC("pISZ"), 500);
+            SetCFDescriptorForPaneID(FourCC("Name"), CFSTR("Renamed"));
+        }
     }
 };
 
@@ -395,6 +398,9 @@ TEST_F(SettingsControlsTest, AChangeIsHeardOnceAndTheSameValueNotAtAll) {
     EXPECT_TRUE(HeardTimes("Help 0", 1));
     EXPECT_TRUE(PXTestWaitFor([&] { return ValueOf(size) == 128; }));
     EXPECT_EQ(CountHeard(log_, "pISZ 128"), 1u) << "the clamped model value reached the panel";
+    EXPECT_TRUE(
+        PXTestWaitFor([&] { return TextOf(Control("Name", ATSPI_ROLE_TEXT)) == "Renamed"; }));
+    EXPECT_EQ(CountHeard(log_, "Name 0"), 0u) << "a name set by code was heard as typed";
 
     struct Step {
         const char* what;
