@@ -283,7 +283,12 @@ TEST(Layouts, AreRefusedWithTheReasonForAnUnknownClassOrATwiceUsedPaneID) {
         OSStatus status;
         const char* reason;
     };
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "<object class=\"View\"><child>";
     const Case cases[] = {
+        {"views nested past any window's need", deep.c_str(), kPXLayoutRefusedErr,
+         "nested too deep"},
         {"a good layout",
          "<interface><object class=\"View\" id=\"root\"><child><object class=\"CBox\" "
          "id=\"pLCK\"/></child><child><object class=\"STxt\"/></child><child><object "
