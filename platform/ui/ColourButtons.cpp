@@ -32,12 +32,12 @@ void DescribeColour(void* widget, const RGBColor& c) {
 void OnColourSet(GtkColorButton* button, gpointer control) {
     GdkRGBA rgba;
     gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(button), &rgba);
-    static_cast<TColourBevelButton*>(static_cast<LControl*>(control))
+    static_cast<TColourBevelButton*>(static_cast<LPane*>(control))
         ->ColourChosen(RGBColor{ToChannel(rgba.red), ToChannel(rgba.green), ToChannel(rgba.blue)});
 }
 
 TSwatchBevelButton* SwatchOf(gpointer data) {
-    return static_cast<TSwatchBevelButton*>(static_cast<LControl*>(data));
+    return static_cast<TSwatchBevelButton*>(static_cast<LPane*>(data));
 }
 
 gboolean OnSwatchDraw(GtkWidget* area, cairo_t* cr, gpointer swatch) {
@@ -68,7 +68,7 @@ TColourBevelButton::TColourBevelButton(PaneIDT id, CFStringRef prompt, RGBColor 
     if (prompt)
         gtk_color_button_set_title(GTK_COLOR_BUTTON(mWidget), PXStringUTF8(prompt).c_str());
     DescribeColour(mWidget, colour);
-    g_signal_connect(mWidget, "color-set", G_CALLBACK(OnColourSet), static_cast<LControl*>(this));
+    g_signal_connect(mWidget, "color-set", G_CALLBACK(OnColourSet), static_cast<LPane*>(this));
 }
 
 void TColourBevelButton::SetColour(const RGBColor& colour) {
@@ -94,7 +94,7 @@ TSwatchBevelButton::TSwatchBevelButton(PaneIDT id, CFStringRef name) : LWidgetCo
     gtk_widget_set_size_request(GTK_WIDGET(mArea), kSwatchSide, kSwatchSide);
     gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_START);
     gtk_container_add(GTK_CONTAINER(mWidget), GTK_WIDGET(mArea));
-    auto* self = static_cast<LControl*>(this);
+    auto* self = static_cast<LPane*>(this);
     // The area's drawing is cut with the button's signals when the pane goes.
     g_signal_connect(mArea, "draw", G_CALLBACK(OnSwatchDraw), self);
     g_signal_connect(mWidget, "clicked", G_CALLBACK(OnSwatchClicked), self);
@@ -105,7 +105,7 @@ TSwatchBevelButton::TSwatchBevelButton(PaneIDT id, CFStringRef name) : LWidgetCo
 TSwatchBevelButton::~TSwatchBevelButton() {
     if (mArea)
         g_signal_handlers_disconnect_matched(mArea, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                             static_cast<LControl*>(this));
+                                             static_cast<LPane*>(this));
     if (mImage)
         CGImageRelease(mImage);
 }

@@ -33,7 +33,7 @@ GtkWidget* NewBundleIconImage(const std::string& file, int side) {
 }
 
 LWidgetControl* ControlOf(gpointer data) {
-    return static_cast<LWidgetControl*>(static_cast<LControl*>(data));
+    return static_cast<LWidgetControl*>(static_cast<LPane*>(data));
 }
 
 void OnControlToggled(GtkToggleButton* button, gpointer control) {
@@ -58,7 +58,7 @@ void OnButtonClicked(GtkButton*, gpointer control) {
 
 // Connects a signal with the control as its data (cut when the pane goes).
 void ConnectControl(void* widget, const char* signal, GCallback handler, LControl* control) {
-    g_signal_connect(widget, signal, handler, static_cast<LControl*>(control));
+    g_signal_connect(widget, signal, handler, static_cast<LPane*>(control));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr gsize kMaxIconFileSize = gsize(16) << 20;
 enum WellTarget : guint { kWellURIs = 1, kWellPNG = 2 };
 
 TFocusImageWell* WellOf(gpointer data) {
-    return static_cast<TFocusImageWell*>(static_cast<LControl*>(data));
+    return static_cast<TFocusImageWell*>(static_cast<LPane*>(data));
 }
 
 void OnWellDrop(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint info,
@@ -63,7 +63,7 @@ void OnClipboardImage(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
     delete guard;
     if (!box)
         return;
-    auto* well = static_cast<LControl*>(g_object_get_data(box, "pelorix-well"));
+    auto* well = static_cast<LPane*>(g_object_get_data(box, "pelorix-well"));
     gchar* png = nullptr;
     gsize length = 0;
     if (well && pixbuf && gdk_pixbuf_save_to_buffer(pixbuf, &png, &length, "png", nullptr, nullptr))
@@ -97,13 +97,13 @@ TFocusImageWell::TFocusImageWell(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
     gtk_widget_set_size_request(box, kWellSide, kWellSide);
     gtk_widget_set_halign(box, GTK_ALIGN_START);
     gtk_widget_set_can_focus(box, TRUE);
-    g_object_set_data(G_OBJECT(box), "pelorix-well", static_cast<LControl*>(this));
+    g_object_set_data(G_OBJECT(box), "pelorix-well", static_cast<LPane*>(this));
     if (AtkObject* accessible = gtk_widget_get_accessible(box))
         atk_object_set_role(accessible, ATK_ROLE_IMAGE);
     const GtkTargetEntry targets[] = {{const_cast<gchar*>("text/uri-list"), 0, kWellURIs},
                                       {const_cast<gchar*>("image/png"), 0, kWellPNG}};
     gtk_drag_dest_set(box, GTK_DEST_DEFAULT_ALL, targets, 2, GDK_ACTION_COPY);
-    auto* self = static_cast<LControl*>(this);
+    auto* self = static_cast<LPane*>(this);
     g_signal_connect(box, "drag-data-received", G_CALLBACK(OnWellDrop), self);
     g_signal_connect(box, "button-press-event", G_CALLBACK(OnWellPressed), self);
     g_signal_connect(box, "key-press-event", G_CALLBACK(OnWellKey), self);

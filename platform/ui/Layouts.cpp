@@ -503,7 +503,7 @@ LView* PXMakePanel(ResIDT id, LView* superView, std::string* error) {
 namespace {
 
 gboolean OnLayoutWindowDelete(GtkWidget*, GdkEvent*, gpointer window) {
-    static_cast<LLayoutWindow*>(static_cast<LView*>(window))->AttemptClose();
+    static_cast<LLayoutWindow*>(static_cast<LPane*>(window))->AttemptClose();
     return TRUE;
 }
 
@@ -522,7 +522,7 @@ LLayoutWindow::LLayoutWindow(const PXLayoutObject& object) {
     mContent = content;
     AdoptWidget(window);
     g_signal_connect(window, "delete-event", G_CALLBACK(OnLayoutWindowDelete),
-                     static_cast<LView*>(this));
+                     static_cast<LPane*>(this));
 }
 
 LLayoutWindow::~LLayoutWindow() {

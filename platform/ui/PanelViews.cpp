@@ -16,7 +16,7 @@ constexpr int kToolbarIconSide = 32;
 constexpr int kPaneSpacing = 6;
 
 void OnToolbarItemToggled(GtkToggleButton* button, gpointer toolbar) {
-    static_cast<TToolbarControl*>(static_cast<LControl*>(toolbar))->ItemToggled(button);
+    static_cast<TToolbarControl*>(static_cast<LPane*>(toolbar))->ItemToggled(button);
 }
 
 // A toolbar button's icon: the file among the bundle's resources, else the
@@ -97,14 +97,14 @@ void TToolbarControl::AddItemWithIconFile(CFStringRef title, const std::string& 
     gtk_widget_show_all(button);
     mItems.push_back(button);
     g_signal_connect(button, "toggled", G_CALLBACK(OnToolbarItemToggled),
-                     static_cast<LControl*>(this));
+                     static_cast<LPane*>(this));
     SetMaxValue(SInt32(mItems.size()));
 }
 
 void TToolbarControl::RemoveAllItems() {
     for (void* button : mItems) {
         g_signal_handlers_disconnect_matched(button, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                             static_cast<LControl*>(this));
+                                             static_cast<LPane*>(this));
         gtk_widget_destroy(GTK_WIDGET(button));
     }
     mItems.clear();
