@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kChannelMax = 65535.0;
-constexpr int kSwatchSide = 32;
 
 GdkRGBA ToRGBA(const RGBColor& c) {
     return GdkRGBA{c.red / kChannelMax, c.green / kChannelMax, c.blue / kChannelMax, 1.0};
@@ -91,7 +90,7 @@ void TColourBevelButton::ColourChosen(const RGBColor& colour) {
 TSwatchBevelButton::TSwatchBevelButton(PaneIDT id, CFStringRef name) : LWidgetControl(id, 0, 0, 1) {
     AdoptWidget(gtk_toggle_button_new());
     mArea = gtk_drawing_area_new();
-    gtk_widget_set_size_request(GTK_WIDGET(mArea), kSwatchSide, kSwatchSide);
+    gtk_widget_set_size_request(GTK_WIDGET(mArea), kSide, kSide);
     gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_START);
     gtk_container_add(GTK_CONTAINER(mWidget), GTK_WIDGET(mArea));
     auto* self = static_cast<LPane*>(this);

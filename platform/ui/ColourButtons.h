@@ -30,6 +30,8 @@ private:
 class TSwatchBevelButton : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("SBev");
+    // The swatch's width and height in pixels.
+    static constexpr int kSide = 32;
     TSwatchBevelButton(PaneIDT id, CFStringRef name);
     ~TSwatchBevelButton() override;
     // Fills the swatch with the colour.
