@@ -150,3 +150,14 @@ void ShowPreview(TSwatchBevelButton& swatch, SInt16 colourSet, UInt8 style, UInt
                 CreatePreviewSwatchImage(colourSet, style, texture, textureMode,
                                          TSwatchBevelButton::kSide, TSwatchBevelButton::kSide));
 }
+
+void ShowTextureInWell(TFocusImageWell& well, SInt16 texture) {
+    constexpr int kWellPictureSide = 60;
+    well.SetTextureNumber(texture);
+    if (texture == 0)
+        return;
+    CGRef<CGImageRef> picture(
+        CreateTextureSwatchImage(texture, kWellPictureSide, kWellPictureSide));
+    if (picture)
+        well.ShowImage(picture);
+}

@@ -10,6 +10,7 @@
 
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ColourButtons.h"
+#include "platform/ui/ImageWells.h"
 
 CGImageRef CreateColourSetSwatchImage(SInt16 colourSet, int width, int height);
 CGImageRef CreateStyleSwatchImage(UInt8 style, int width, int height);
@@ -24,3 +25,7 @@ void ShowStyle(TSwatchBevelButton& swatch, UInt8 style);
 void ShowTexture(TSwatchBevelButton& swatch, SInt16 texture);
 void ShowPreview(TSwatchBevelButton& swatch, SInt16 colourSet, UInt8 style, UInt8 texture,
                  UInt8 textureMode);
+
+// Makes the well the texture well of the texture and shows its picture (a
+// texture swatch); 0 makes it an icon well again and keeps what it shows.
+void ShowTextureInWell(TFocusImageWell& well, SInt16 texture);

@@ -2,10 +2,13 @@
 // and image data come by XDND drops (text/uri-list, image/png) and from the
 // clipboard.
 #include "platform/ui/ImageWells.h"
+#include "platform/graphics/CGRef.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/graphics/Offscreen.h"
 #include "platform/images/Images.h"
 #include "platform/memory/Memory.h"
+#include "platform/ui/Alerts.h"
 
 #include <cstring>
 #include <gtk/gtk.h>
@@ -150,24 +153,23 @@ void TFocusImageWell::ShowImage(CGImageRef image) {
     cairo_surface_destroy(shown);
 }
 
-Boolean TFocusImageWell::TakeIconFamily(CFDataRef family, CFStringRef name) {
-    CGImageRef image =
-        PXImageCreateFromIconFamilyData(CFDataGetBytePtr(family), size_t(CFDataGetLength(family)));
-    if (!image)
-        return false;
+Boolean TFocusImageWell::TakeImage(CGImageRef image, CFDataRef data, CFStringRef name) {
     ShowImage(image);
-    CGImageRelease(image);
     // A screen reader says what the well now holds.
     if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(mWidget)))
         atk_object_set_description(accessible, name ? PXStringUTF8(name).c_str() : "image");
     if (mValueMessage == msg_Nothing || !HasListeners())
         return true;
-    Handle data = nullptr;
-    if (PtrToHand(CFDataGetBytePtr(family), &data, CFDataGetLength(family)) != noErr)
+    Handle handle = nullptr;
+    if (PtrToHand(CFDataGetBytePtr(data), &handle, CFDataGetLength(data)) != noErr)
         return false;
-    SImageWellDrop drop = {data, name ? CFStringRef(CFRetain(name)) : nullptr, false};
+    SImageWellDrop drop = {handle, name ? CFStringRef(CFRetain(name)) : nullptr, false};
     BroadcastMessage(mValueMessage, &drop);
     return true;
+}
+
+CFDataRef TFocusImageWell::CopyDataOfImage(CGImageRef image) const {
+    return mTexture ? PXCopyImagePNGData(image) : PXIconFamilyDataCreateFromImage(image);
 }
 
 Boolean TFocusImageWell::TakeImageFile(const char* path) {
@@ -175,31 +177,33 @@ Boolean TFocusImageWell::TakeImageFile(const char* path) {
         return false;
     CFRef<CFStringRef> name(CFStringCreateWithCString(nullptr, NameWithoutExtension(path).c_str(),
                                                       kCFStringEncodingUTF8));
+    CFRef<CFDataRef> family;
     gchar* bytes = nullptr;
     gsize length = 0;
     if (IsIcnsPath(path) && g_file_get_contents(path, &bytes, &length, nullptr)) {
-        CFRef<CFDataRef> family(
-            length <= kMaxIconFileSize
-                ? CFDataCreate(nullptr, reinterpret_cast<UInt8*>(bytes), CFIndex(length))
-                : nullptr);
+        if (length <= kMaxIconFileSize)
+            family.reset(CFDataCreate(nullptr, reinterpret_cast<UInt8*>(bytes), CFIndex(length)));
         g_free(bytes);
-        return family && TakeIconFamily(family, name);
     }
-    CGImageRef image = PXImageCreateFromFile(path, nullptr);
-    if (!image)
+    CGRef<CGImageRef> image(family ? PXImageCreateFromIconFamilyData(
+                                         CFDataGetBytePtr(family), size_t(CFDataGetLength(family)))
+                                   : PXImageCreateFromFile(path, nullptr));
+    // An icon well hands an .icns file over as it is.
+    CFRef<CFDataRef> data(image && family && !mTexture ? CFDataRef(CFRetain(family))
+                          : image                      ? CopyDataOfImage(image)
+                                                       : nullptr);
+    if (!data) {
+        if (mTexture)
+            AlertSoundPlay();
         return false;
-    CFRef<CFDataRef> family(PXIconFamilyDataCreateFromImage(image));
-    CGImageRelease(image);
-    return family && TakeIconFamily(family, name);
+    }
+    return TakeImage(image, data, name);
 }
 
 Boolean TFocusImageWell::TakeImageData(const void* bytes, size_t length) {
-    CGImageRef image = PXImageCreateFromData(bytes, length, nullptr);
-    if (!image)
-        return false;
-    CFRef<CFDataRef> family(PXIconFamilyDataCreateFromImage(image));
-    CGImageRelease(image);
-    return family && TakeIconFamily(family, nullptr);
+    CGRef<CGImageRef> image(PXImageCreateFromData(bytes, length, nullptr));
+    CFRef<CFDataRef> data(image ? CopyDataOfImage(image) : nullptr);
+    return data && TakeImage(image, data, nullptr);
 }
 
 void TFocusImageWell::PasteFromClipboard() {

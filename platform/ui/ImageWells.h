@@ -12,8 +12,11 @@
 #include "platform/icons/Icons.h"
 #include "platform/ui/ControlWidgets.h"
 
+// A texture well (texture number 1 to 16) takes pictures for a texture
+// instead: its data is the picture as PNG bytes, named by the file it came
+// from, and a dropped file that holds no picture sounds the alert.
 struct SImageWellDrop {
-    Handle data;      // an icon family ('icns' bytes); the listener disposes it
+    Handle data; // an icon family ('icns' bytes), or a texture well's PNG; the listener disposes it
     CFStringRef name; // the file name without extension (listener releases), or null
     Boolean flag;     // always false
 };
@@ -34,14 +37,21 @@ public:
     void PasteFromClipboard();
     // Whether the well shows an image now.
     Boolean ShowsImage() const { return mShowsImage; }
+    // 0 makes an icon well; 1 to 16 a texture well of that texture.
+    void SetTextureNumber(SInt16 texture) { mTexture = texture; }
+    SInt16 GetTextureNumber() const { return mTexture; }
+    // Shows the picture (scaled down to the well); null shows nothing.
+    void ShowImage(CGImageRef image);
 
 private:
-    // Shows the family's image and tells the listeners; false for bytes
-    // that make no image.
-    Boolean TakeIconFamily(CFDataRef family, CFStringRef name);
-    void ShowImage(CGImageRef image);
+    // Shows the image and tells the listeners the data; false when the data
+    // cannot be handed over.
+    Boolean TakeImage(CGImageRef image, CFDataRef data, CFStringRef name);
+    // An icon well's icon family or a texture well's PNG bytes of the image.
+    CFDataRef CopyDataOfImage(CGImageRef image) const;
 
     IconRef mIcon = nullptr;
     void* mImage = nullptr; // the GtkImage inside the well
     Boolean mShowsImage = false;
+    SInt16 mTexture = 0;
 };

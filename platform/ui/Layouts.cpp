@@ -251,8 +251,11 @@ void RegisterStandardPaneClasses() {
     });
     PXRegisterPaneClass(TToolbarSeparator::class_ID,
                         [](O o) -> LPane* { return new TToolbarSeparator(o.paneID); });
-    PXRegisterPaneClass(TFocusImageWell::class_ID,
-                        [](O o) -> LPane* { return new TFocusImageWell(o.paneID); });
+    PXRegisterPaneClass(TFocusImageWell::class_ID, [](O o) -> LPane* {
+        auto* well = new TFocusImageWell(o.paneID);
+        well->SetTextureNumber(SInt16(o.Number("texture", 0)));
+        return well;
+    });
     PXRegisterPaneClass(TColourBevelButton::class_ID, [](O o) -> LPane* {
         return new TColourBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                       ParseColour(o.Text("colour")));

@@ -19,6 +19,7 @@
 //   command        a command group view's command number
 //   panels         a multi-panel view's panel layout IDs, in panel order
 //   colour         a colour button's colour, "#rrggbb"
+//   texture        an image well's texture number (a texture well)
 //   listens-to     the pane IDs the window or panel listens to ('RidL')
 //   sensitive, visible  False for a pane that starts disabled or hidden
 // and a pop-up menu's or a toolbar's <items><item icon="...">Text</item>.

@@ -239,12 +239,15 @@ bool PXTestDragFromHelper(unsigned long helperWindow, int x1, int y1,
     XTestFakeMotionEvent(display, -1, x0, y0, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XSync(display, False);
+    // A drop target passed on the way may say it takes the drag too: only
+    // the goal's answer counts, after the pointer stayed there a moment.
+    constexpr int kStepsAtGoal = 2;
     int step = 0;
     const bool taken = PXTestWaitFor([&] {
         std::ifstream in(helperOut);
         std::string said;
         std::getline(in, said);
-        if (said == "accepted")
+        if (said == "accepted" && step >= kSteps + kStepsAtGoal)
             return true;
         if (step < kSteps) {
             ++step;

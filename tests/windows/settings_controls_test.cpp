@@ -68,14 +68,16 @@ public:
         if (message == msg_BroadcasterDied)
             return;
         SInt32 value = 0;
-        if (message == FourCC("Icon")) {
-            // Noted with the name of the image: "Icon picture", "Icon -".
+        if (message == FourCC("Icon") || message == FourCC("TWel")) {
+            // Noted with the image's name and kind: "Icon picture icns".
             auto* drop = static_cast<SImageWellDrop*>(ioParam);
-            const bool family = GetHandleSize(drop->data) > 8 && (*drop->data)[0] == 'i';
+            const char* kind = GetHandleSize(drop->data) > 8 && (*drop->data)[0] == 'i' ? "icns"
+                               : (*drop->data)[1] == 'P'                                ? "png"
+                                                                                        : "?";
             if (const char* log = getenv("PX_SETTINGS_LOG"))
                 std::ofstream(log, std::ios::app)
-                    << "Icon " << (drop->name ? PXStringUTF8(drop->name) : "-")
-                    << (family ? "" : " (no icon family)") << "\n";
+                    << CodeName(message) << " " << (drop->name ? PXStringUTF8(drop->name) : "-")
+                    << " " << kind << "\n";
             DisposeHandle(drop->data);
             if (drop->name)
                 CFRelease(drop->name);
@@ -353,6 +355,7 @@ TEST_F(SettingsControlsTest, EachControlSaysItsRoleNameAndValue) {
         {"Previous", ATSPI_ROLE_PUSH_BUTTON},
         {"Name bar", ATSPI_ROLE_CHECK_BOX},
         {"Icon", ATSPI_ROLE_IMAGE},
+        {"Texture", ATSPI_ROLE_IMAGE},
         {"Main colour", ATSPI_ROLE_PUSH_BUTTON},
         {"Colour set 1", ATSPI_ROLE_TOGGLE_BUTTON},
     };
@@ -501,9 +504,21 @@ TEST_F(SettingsControlsTest, TheImageWellTakesADroppedFileAndAPastedImage) {
     ASSERT_TRUE(
         PXTestWaitFor([&] { return (sourceWindow = PXTestFindShownWindow(helper, source)); }));
     EXPECT_TRUE(PXTestDragFromHelper(sourceWindow, x, y, out)) << "the well never took the drag";
-    EXPECT_TRUE(HeardTimes("Icon picture", 1));
+    EXPECT_TRUE(HeardTimes("Icon picture icns", 1));
     EXPECT_TRUE(PXTestWaitFor(
         [&] { return Owned(atspi_accessible_get_description(well, nullptr)) == "picture"; }));
+    // The same picture on the texture well is a picture, not an icon.
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        std::ifstream in(out);
+        std::string said;
+        return std::getline(in, said) && said == "ended";
+    }));
+    AtspiAccessible* texture = Control("Texture", ATSPI_ROLE_IMAGE);
+    ASSERT_TRUE(texture && MiddleOnScreen(texture, &x, &y));
+    EXPECT_TRUE(PXTestDragFromHelper(sourceWindow, x, y, out))
+        << "the texture well at " << x << ", " << y << " took nothing";
+    EXPECT_TRUE(HeardTimes("TWel picture png", 1)) << ::testing::PrintToString(Heard(log_));
+    EXPECT_EQ(CountHeard(log_, "Icon picture icns"), 1u);
     kill(helper, SIGTERM);
     waitpid(helper, nullptr, 0);
 
@@ -514,7 +529,7 @@ TEST_F(SettingsControlsTest, TheImageWellTakesADroppedFileAndAPastedImage) {
     ASSERT_TRUE(ClickWithPointer(well));
     EXPECT_TRUE(PXTestWaitFor([&] { return HasState(well, ATSPI_STATE_FOCUSED); }));
     ASSERT_TRUE(PXTestTypeKeys("ctrl+v"));
-    EXPECT_TRUE(PXTestWaitFor([&] { return CountHeard(log_, "Icon -") == 1; }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountHeard(log_, "Icon - icns") == 1; }));
     EXPECT_TRUE(PXTestWaitFor(
         [&] { return Owned(atspi_accessible_get_description(well, nullptr)) == "image"; }));
 }
