@@ -14,19 +14,7 @@ namespace {
 constexpr int kSide = 32;
 constexpr UInt32 kOpaqueBlack = 0xFF000000;
 
-class SwatchPictures : public PrefsFolders {
-protected:
-    void SetUp() override {
-        PrefsFolders::SetUp();
-        ASSERT_EQ(LoadDefaultColourSets(), noErr);
-        ASSERT_EQ(LoadDefaultTextures(), noErr);
-    }
-    void TearDown() override {
-        DisposeTextures();
-        PXReleaseColourSetNames();
-        PrefsFolders::TearDown();
-    }
-};
+using SwatchPictures = ColourSetsFolders;
 
 // The pixel at x, y (row 0 at the top), 0xAARRGGBB.
 UInt32 Pixel(CGImageRef image, int x, int y) {
