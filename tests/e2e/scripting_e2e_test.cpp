@@ -3,6 +3,7 @@
 // back by another program; scripts' mistakes answered with their error
 // numbers; and a recording client printing the user's action as the command
 // that repeats it.
+#include "settings/PXPrefs.h"
 #include "support/AccessibleWindows.h"
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
@@ -36,8 +37,13 @@ const std::string kClient =
 // The title of the menu strip's window.
 const char* const kStripTitle = "Pelorix";
 
+// The first run is behind it, and the plain look is chosen on this system
+// (without OSVersion the default theme replaces "none"): the places the
+// tests work out are those of docks without a theme's frame.
 const char* kFirstRunDone = "<key>HaveImportedAppleDock</key><true/>"
-                            "<key>AskedAboutVersionChecking</key><true/>";
+                            "<key>AskedAboutVersionChecking</key><true/>"
+                            "<key>ThemeID</key><string>" kPXThemeNone "</string>"
+                            "<key>OSVersion</key><string>10.6.8</string>";
 
 struct Outcome {
     int status = -1;
