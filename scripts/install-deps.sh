@@ -29,6 +29,9 @@ PACKAGES=(
   xcompmgr
   # a second disk for the trash tests: an ext2 image mounted through a loop device
   e2fsprogs mount
+  # a second user for the tests of rights run as an ordinary user: the user's
+  # subordinate ids, mapped into a user namespace
+  uidmap
   # a faster linker for the builds
   lld
   # the fuzz targets: clang with libFuzzer and its sanitizer runtimes

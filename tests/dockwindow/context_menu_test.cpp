@@ -104,14 +104,15 @@ protected:
         EXPECT_TRUE(ran) << "no menu was shown";
     }
 
-    // Opens the submenu of the contextual menu, waits for its entry awaited
-    // and chooses choice there; the submenu's entries.
+    // Opens the submenu of the contextual menu as a person does, by resting
+    // the pointer on its item, waits for its entry awaited and chooses choice
+    // there; the submenu's entries.
     std::vector<std::string> ChooseInSubmenu(DockHandle dock, const std::string& submenu,
                                              const std::string& awaited,
                                              const std::string& choice) {
         std::vector<std::string> shown;
         OpenMenu(dock, [&] {
-            ASSERT_TRUE(PXTestChooseShownMenuItem(submenu))
+            ASSERT_TRUE(PXTestPointAtShownMenuItem(submenu))
                 << ::testing::PrintToString(Names(PXTestShownMenuItems()));
             ASSERT_TRUE(PXTestWaitFor([&] {
                 shown = Names(PXTestShownMenuItems());
