@@ -23,6 +23,7 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/icons/Icons.h"
 #include "platform/memory/Memory.h"
+#include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXScriptClasses.h"
@@ -30,6 +31,8 @@
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <glib.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -345,6 +348,43 @@ TEST(ProgramTest, TheLoopSleepsUntilAnEventUnlessSomethingNeedsRegularPasses) {
             << int(c.quitPending) << int(c.drag) << int(c.mouseTracking);
     }
     gQuitPending = gDragInProgress = gNeedMouseTracking = false;
+}
+
+// While one of the program's own menus is open, the program knows that a
+// menu is being tracked (the hot spots and drawers wait meanwhile), and
+// forgets it once the menu has closed.
+TEST(ProgramTest, AnOpenMenuOfTheProgramCountsAsTrackedUntilItCloses) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    TPelorixApp app;
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(300, 0, &menu), noErr);
+    ASSERT_EQ(AppendMenuItemTextWithCFString(menu, CFSTR("One"), 0, 0, nullptr), noErr);
+    struct Watch {
+        bool seenTracked = false;
+        guint source = 0;
+        EventTime end = 0;
+    } watch;
+    watch.end = GetCurrentEventTime() + kPXTestWaitSeconds;
+    // Looked at from inside the menu's own loop, then the menu is closed.
+    watch.source = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+            auto* w = static_cast<Watch*>(data);
+            w->seenTracked = gMenuBeingTracked;
+            if (!w->seenTracked && GetCurrentEventTime() < w->end)
+                return G_SOURCE_CONTINUE;
+            PXCancelOpenPopUps();
+            w->source = 0;
+            return G_SOURCE_REMOVE;
+        },
+        &watch);
+    EXPECT_FALSE(gMenuBeingTracked);
+    PopUpMenuSelect(menu, 100, 100, 1);
+    if (watch.source)
+        g_source_remove(watch.source);
+    EXPECT_TRUE(watch.seenTracked) << "the open menu was not seen as tracked";
+    EXPECT_TRUE(RunLoopUntil([] { return !gMenuBeingTracked; })) << "still tracked once closed";
+    ReleaseMenu(menu);
 }
 
 // A request raised while the loop has nothing else to do ends its wait at
