@@ -2,6 +2,7 @@
 #include "foundation/PXStrings.h"
 
 #include "autodocks/PXFileManagerRequests.h"
+#include "dockwindow/PXDockSelection.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXVolumeSearches.h"
@@ -100,9 +101,10 @@ SInt32 CountSelectedSlots(DockHandle dock) {
 OSStatus ShowSelectionInFileManager(DockHandle dock, SInt16 mode) {
     if (!DockIsUsable(dock))
         return paramErr;
-    return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+    OSStatus err = REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return ShowSlotInFileManager(dock, position, layer, mode);
     }));
+    return err ? err : DeselectIfInBackground(dock);
 }
 
 OSStatus EjectSelection(DockHandle dock) {

@@ -11,6 +11,7 @@
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionOpening.h"
+#include "foundation/PXGlobals.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRefresh.h"
 #include "model/ModelFixture.h"
@@ -223,6 +224,45 @@ TEST_F(OpeningTest, SelectedItemsOpenTogetherAndMoreThanNineOnlyWhenAgreed) {
     EXPECT_EQ(1u, WaitForMarks("doc", 1).size());
     EXPECT_EQ(1u, WaitForMarks("url", 1).size());
     EXPECT_EQ(1, alerts_) << "two items open unasked";
+}
+
+// Opened while the program is in the background, the selection of a dock
+// that floats by its own setting goes away when 'pUIB' asks it to, as the
+// other docks' did when the program went to the back; other docks keep it.
+TEST_F(OpeningTest, OpeningInTheBackgroundDeselectsADockThatFloatsByItsSetting) {
+    enum : UInt8 { kWhenDraggingInto = 0, kAlwaysFloat = 1 };
+    struct Case {
+        const char* what;
+        bool background, unselect, floats;
+        UInt8 mode;
+        bool temporaryFloat, deselected;
+    } cases[] = {
+        {"always floating, in the background", true, true, true, kAlwaysFloat, false, true},
+        {"floating for a drag into it", true, true, true, kWhenDraggingInto, true, true},
+        {"floating only for drags, none now", true, true, true, kWhenDraggingInto, false, false},
+        {"in front", false, true, true, kAlwaysFloat, false, false},
+        {"'pUIB' off", true, false, true, kAlwaysFloat, false, false},
+        {"not floating", true, true, false, kAlwaysFloat, false, false},
+    };
+    const Boolean background = gInBackground, unselect = gPrefs.UnselectItemsInBackground;
+    DockHandle dock = MakeDock(1, 1, 1);
+    PutFile(dock, 0, home_ / "notes.txt");
+    size_t opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gInBackground = c.background;
+        gPrefs.UnselectItemsInBackground = c.unselect;
+        (*dock)->floatDockWindow = c.floats;
+        (*dock)->dockFloatingMode = c.mode;
+        (*dock)->temporaryFloat = c.temporaryFloat;
+        Slot(dock, 0, 0, 1)->selected = 1;
+        EXPECT_EQ(noErr, OpenSelection(dock, false));
+        EXPECT_EQ(WaitForMarks("doc", ++opened).size(), opened) << "the item did not open";
+        EXPECT_EQ(Slot(dock, 0, 0, 1)->selected == 0, c.deselected);
+    }
+    (*dock)->temporaryFloat = false;
+    gInBackground = background;
+    gPrefs.UnselectItemsInBackground = unselect;
 }
 
 TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
