@@ -107,6 +107,30 @@ OSStatus ShowSelectionInFileManager(DockHandle dock, SInt16 mode) {
     return err ? err : DeselectIfInBackground(dock);
 }
 
+OSStatus ShowSelectedPackageContents(DockHandle dock) {
+    if (!DockIsUsable(dock))
+        return paramErr;
+    bool opened = false;
+    OSStatus err = ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+        const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+        if (!slot || !(slot->itemInfo & kLSItemInfoIsPackage))
+            return OSStatus(noErr);
+        FSRef package;
+        OSStatus shown = ResolveSlotQuietly(dock, position, layer, &package);
+        if (shown == noErr)
+            shown = ShowPackageContents(&package);
+        opened = opened || shown == noErr;
+        return shown;
+    });
+    if (err == noErr && opened) {
+        // Without a file manager the folders opened in the default
+        // application, which comes forward by itself.
+        const OSStatus activated = ActivateFileManager();
+        err = activated == procNotFound ? OSStatus(noErr) : activated;
+    }
+    return REPORT(err);
+}
+
 OSStatus EjectSelection(DockHandle dock) {
     return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         const SlotRecord* slot = GetSlotRecord(dock, position, layer);

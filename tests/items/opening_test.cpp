@@ -425,6 +425,28 @@ TEST_F(OpeningTest, ALauncherFromOutsideIsRefusedWithItsReasonUntilTheUserMayRun
     EXPECT_TRUE(shown.empty()) << "nothing more to explain";
 }
 
+// The contents of each selected package open in the file manager's window;
+// a selected item that is no package is passed over.
+TEST_F(OpeningTest, ThePackageContentsOfTheSelectionOpenInTheFileManager) {
+    const fs::path package = home_ / "Tool.app";
+    fs::create_directories(package / "Contents");
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.Running());
+    DockHandle dock = MakeDock(2, 1, 1);
+    PutFile(dock, 0, package);
+    PutFile(dock, 1, home_ / "notes.txt");
+    for (SInt16 column : {0, 1})
+        Slot(dock, 0, column, 1)->selected = 1;
+    EXPECT_EQ(noErr, ShowSelectedPackageContents(dock));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !fileManager.Calls().empty(); }))
+        << "the file manager was not asked";
+    const std::vector<FakeFileManager::Call> calls = fileManager.Calls();
+    ASSERT_EQ(1u, calls.size()) << "only the package is shown";
+    EXPECT_EQ("ShowFolders", calls[0].method);
+    EXPECT_EQ(std::vector<std::string>{"file://" + (package / "Contents").string()}, calls[0].uris);
+    EXPECT_EQ(paramErr, ShowSelectedPackageContents(nullptr));
+}
+
 TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {
     fs::path file = home_ / "notes.txt";
     FSRef ref = Ref(file);
