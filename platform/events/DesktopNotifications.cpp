@@ -73,8 +73,13 @@ void StartSources() {
     if (!root || !GDK_IS_X11_WINDOW(root))
         return;
     gNotificationSources.root = root;
-    gdk_window_set_events(root,
-                          GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+    // Added to what the toolkit selects on the root window for this client.
+    Display* display = GDK_WINDOW_XDISPLAY(root);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, GDK_WINDOW_XID(root), &attributes))
+        return;
+    XSelectInput(display, GDK_WINDOW_XID(root), attributes.your_event_mask | PropertyChangeMask);
+    XFlush(display);
     gdk_window_add_filter(root, FilterRootProperties, nullptr);
 }
 
