@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -45,13 +46,20 @@ gboolean MenuMapped(GSignalInvocationHint* hint, guint, const GValue* values, gp
     return TRUE;
 }
 
+// _ICC_PROFILE of the first screen, _ICC_PROFILE_1 and on of the others.
+// Each atom's name is asked of the server once: the root window's
+// properties change often (the active window among them).
 bool IsColourProfile(Atom property) {
+    static std::unordered_map<Atom, bool> known;
+    auto found = known.find(property);
+    if (found != known.end())
+        return found->second;
     char* name = XGetAtomName(GDK_WINDOW_XDISPLAY(gNotificationSources.root), property);
-    // _ICC_PROFILE of the first screen, _ICC_PROFILE_1 and on of the others.
     const bool profile =
         name && std::strncmp(name, "_ICC_PROFILE", 12) == 0 && (name[12] == 0 || name[12] == '_');
     if (name)
         XFree(name);
+    known.emplace(property, profile);
     return profile;
 }
 
