@@ -1,5 +1,6 @@
 #include "dockwindow/PXSelectionOpening.h"
 
+#include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
@@ -43,7 +44,8 @@ OSStatus OpenSelection(DockHandle dock, Boolean print) {
         return paramErr;
     if (!MayOpenSelection(dock))
         return noErr;
-    return ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+    OSStatus err = ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return OpenSlot(dock, position, layer, print);
     });
+    return err ? err : DeselectIfInBackground(dock);
 }

@@ -872,15 +872,18 @@ Boolean AnyDrawerMaximisesEvenWhenObscured() {
     });
 }
 
+Boolean DockFloatsBySetting(DockHandle dock) {
+    const DockRecord* d = *dock;
+    return d->floatDockWindow &&
+           (d->dockFloatingMode == 1 || (d->dockFloatingMode == 0 && d->temporaryFloat));
+}
+
 OSStatus MinimiseDocksInBackground() {
     if (!gInBackground)
         return noErr;
     const std::vector<DockHandle> docks = DockList();
     for (DockHandle dock : docks) {
-        const DockRecord* d = *dock;
-        const bool floats = d->floatDockWindow && (d->dockFloatingMode == 1 ||
-                                                   (d->dockFloatingMode == 0 && d->temporaryFloat));
-        if (!floats || !d->minimiseInBackground)
+        if (!DockFloatsBySetting(dock) || !(*dock)->minimiseInBackground)
             continue;
         OSStatus err = SetDockBooleanProperty(dock, FourCC("pMIN"), true, true);
         if (REPORT(err))

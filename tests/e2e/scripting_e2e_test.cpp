@@ -784,6 +784,48 @@ TEST_F(ScriptingE2E, ADockMadeADrawerClosesAtItsNearestEdgeWhereItStood) {
         << shown.x << "," << shown.y;
 }
 
+// A drawer that shows layer tabs and closes completely off the screen opens
+// when the pointer rests at the screen edge in front of its tabs (the full
+// edge does not open it), on the layer whose tab is there.
+TEST_F(ScriptingE2E, ADrawerWithLayerTabsOpensFromItsEdgeOnTheTabInFrontOfThePointer) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_GE(atspi_init(), 0);
+    const char* const drawer = " of dock \"Tabbed\"";
+    Ask("make new dock with properties {name: \"Tabbed\", HorizontalSlots: 6, VerticalSlots: 1, "
+        "LayerTabs: true, MaximiseOnMouse: true, SwitchDrawerLayerOnMaximise: true, "
+        "maximiseOnFullEdgeOfOffscreenDrawer: false}");
+    Ask("make new layer at dock \"Tabbed\" with properties {name: \"Second\"}");
+    Ask(std::string("set CurrentLayer") + drawer + " to 1");
+    Ask(std::string("set IsDrawer") + drawer + " to true");
+    // A drawer goes to the edge opposite its tabs: the left one here.
+    ASSERT_EQ(Ask(std::string("get DrawerMode") + drawer), "Left");
+    // The closed drawer's tabs stand out of the edge: the second one's place
+    // along it.
+    AtspiRect tab{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Tabbed", "Second", &tab); }))
+        << "the closed drawer's second tab is on screen";
+    Ask(std::string("set MoveDrawerCompletelyOffscreenWhenMinimised") + drawer + " to true");
+    ShownPlace shown;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Tabbed", &shown) && shown.x + shown.width <= 0;
+    })) << "the drawer did not go off the screen";
+    ASSERT_EQ(Ask(std::string("get Minimised") + drawer), "true");
+
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, 0, tab.y + tab.height / 2, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return Ask(std::string("get Minimised") + drawer) == "false";
+    })) << "the pointer at the edge in front of the tabs did not open the drawer";
+    EXPECT_EQ(Ask(std::string("get CurrentLayer") + drawer), "2")
+        << "the drawer did not open on the tab in front of the pointer";
+}
+
 // A link dragged from a browser, offered as browsers offer it (their own
 // targets, which carry the page's title, beside the plain address list and
 // text), becomes an item named after the title.
