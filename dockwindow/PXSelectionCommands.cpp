@@ -12,6 +12,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "scripting/PXAppleScript.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportAndPass((err), "PXDocks", __LINE__)
@@ -100,12 +101,19 @@ SInt32 CountSelectedSlots(DockHandle dock) {
 OSStatus ShowSelectionInFileManager(DockHandle dock, SInt16 mode) {
     if (!DockIsUsable(dock))
         return paramErr;
+    OSStatus recorded = mode == kRevealSlot            ? RecordRevealSelection()
+                        : mode == kShowSlotInformation ? RecordOpenSelectionInfo()
+                                                       : OSStatus(noErr);
+    if (recorded)
+        return recorded;
     return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return ShowSlotInFileManager(dock, position, layer, mode);
     }));
 }
 
 OSStatus EjectSelection(DockHandle dock) {
+    if (OSStatus err = RecordDeleteSelection())
+        return err;
     return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         const SlotRecord* slot = GetSlotRecord(dock, position, layer);
         if (!slot || !slot->diskItem)
