@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <atspi/atspi.h>
 
@@ -650,4 +651,145 @@ TEST_F(ScriptingE2E, AClickThatSelectsAnItemIsPrintedAsTheCommandThatRepeatsIt) 
     ASSERT_EQ(Ask("get selection"), "[]");
     Ask(line);
     EXPECT_EQ(Ask("get selection"), selected) << "the printed command selected it again";
+}
+
+namespace {
+
+// The screen rectangle of the program's window of that name, as the
+// accessibility bus tells it; false while there is none.
+bool WindowOnScreen(pid_t pid, const std::string& window, AtspiRect* box) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiComponent* component = frame ? atspi_accessible_get_component_iface(frame) : nullptr;
+    AtspiRect* r = component
+                       ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                       : nullptr;
+    const bool found = r && r->width > 0 && r->height > 0;
+    if (found)
+        *box = *r;
+    g_free(r);
+    for (void* held : {static_cast<void*>(component), static_cast<void*>(frame)})
+        if (held)
+            g_object_unref(held);
+    return found;
+}
+
+} // namespace
+
+// A new dock opens clear of the docks already open: a second new dock 8
+// pixels down and right of the first, and a drawer made from another's
+// description (a duplicate) 8 pixels along their screen edge.
+TEST_F(ScriptingE2E, NewDocksOpenEightPixelsClearOfTheDocksAlreadyOpen) {
+    ASSERT_GE(atspi_init(), 0);
+    struct Case {
+        std::string name;       // of the first dock, and of the second as it is made
+        std::string makeSecond; // the command that makes the second
+        int h, v;               // how far the second's window lies from the first's
+    } cases[] = {
+        {"Plain", "make new dock with properties {name: \"Plain\", HorizontalSlots: 2}", 8, 8},
+        {"Edge",
+         "raw core clon {----: obj {want: type(cDCK), from: null, form: enum(name), seld: "
+         "\"Edge\"}}",
+         8, 0},
+    };
+    Ask("make new dock with properties {name: \"Plain\", HorizontalSlots: 2}");
+    Ask("make new dock with properties {name: \"Edge\", HorizontalSlots: 2, IsDrawer: true}");
+    Ask("set DrawerMode of dock \"Edge\" to enum(Botm)");
+    Ask("set DrawerPosition of dock \"Edge\" to 100");
+    for (const Case& c : cases) {
+        Ask(c.makeSecond);
+        const std::string both = Ask("get every dock whose name is \"" + c.name + "\"");
+        const size_t last = both.rfind(", ");
+        ASSERT_NE(last, std::string::npos) << both;
+        const std::string made = both.substr(last + 2, both.size() - last - 3);
+        Ask("set name of " + made + " to \"" + c.name + " two\"");
+        // The window manager moves the windows in its own time.
+        AtspiRect first{}, second{};
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return WindowOnScreen(pid_, c.name, &first) &&
+                   WindowOnScreen(pid_, c.name + " two", &second) && second.x - first.x == c.h &&
+                   second.y - first.y == c.v;
+        })) << c.name
+            << ": the second lies " << second.x - first.x << ", " << second.y - first.y
+            << " from the first";
+    }
+}
+
+// Export as Folder, by its key in the dock's window, asks where the folder
+// goes and writes the dock's items into it.
+TEST_F(ScriptingE2E, ExportAsFolderWritesTheDocksItemsIntoTheFolderNamed) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect box{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", &box); }));
+    const unsigned long dock = PXTestFindShownWindow(pid_, "Work");
+    ASSERT_NE(dock, 0u);
+    ClickAt(box.x + box.width / 2, box.y + box.height / 2);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }))
+        << "the click gave the dock's window the keys";
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+alt+e"));
+    const std::string dialog = "Save the items of “Work” in a folder named:";
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, dialog); }))
+        << "no dialog asks where the folder goes";
+    const fs::path folder = files_ / "Exported";
+    ASSERT_TRUE(SetFieldText(pid_, dialog, folder.string()));
+    ASSERT_TRUE(PressButton(pid_, dialog, "Save"));
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        std::error_code error;
+        fs::directory_iterator entries(folder, error);
+        return !error && entries != fs::directory_iterator() &&
+               entries->path().filename().string().rfind("alpha.txt", 0) == 0 &&
+               ++entries == fs::directory_iterator();
+    })) << "the folder holds the dock's one item";
+}
+
+namespace {
+
+// The pixels of a window of the program as the display shows them; empty
+// when the window cannot be read.
+std::vector<char> WindowPixels(unsigned long xid) {
+    PXClientWindows x;
+    XWindowAttributes attributes{};
+    if (!x.display || !XGetWindowAttributes(x.display, xid, &attributes))
+        return {};
+    XImage* image = XGetImage(x.display, xid, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<char> pixels(image->data, image->data + image->bytes_per_line * image->height);
+    XDestroyImage(image);
+    return pixels;
+}
+
+} // namespace
+
+// Choosing a dock's layer transition shows it: a dock of one layer runs it
+// from its picture to itself, so the window's pixels move while it runs and
+// are as before when it ends.
+TEST_F(ScriptingE2E, AOneLayerDockShowsItsTransitionWhenOneIsChosen) {
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1, "
+        "TransitionSpeed: 0}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect box{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", &box); }));
+    const unsigned long dock = PXTestFindShownWindow(pid_, "Work");
+    ASSERT_NE(dock, 0u);
+    std::vector<char> still;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        std::vector<char> now = WindowPixels(dock);
+        const bool settled = !now.empty() && now == still;
+        still = now;
+        return settled;
+    })) << "the dock's picture settles";
+    Ask("set LayerTransition of dock \"Work\" to enum(THPs)");
+    EXPECT_TRUE(PXTestWaitFor([&] { return WindowPixels(dock) != still; }))
+        << "the transition moved the dock's picture";
+    EXPECT_TRUE(PXTestWaitFor([&] { return WindowPixels(dock) == still; }))
+        << "the picture is as before once the transition ends";
+    EXPECT_EQ(Ask("get CurrentLayer of dock \"Work\""), "1");
 }
