@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -432,12 +433,14 @@ std::string FieldText(pid_t pid, const std::string& window) {
     return text;
 }
 
-// A pxevent client recording until it has printed one command.
+// A pxevent client recording until it has printed that many commands.
 struct Recorder {
     pid_t pid = 0;
     int out = -1, err = -1;
+    std::string printed;
+    size_t waited = 0; // how much of printed the waits have passed
 
-    bool Start(const std::string& socket) {
+    bool Start(const std::string& socket, const char* count = "1") {
         int o[2], e[2];
         if (pipe(o) != 0 || pipe(e) != 0)
             return false;
@@ -446,7 +449,7 @@ struct Recorder {
             dup2(o[1], 1);
             dup2(e[1], 2);
             execl(kClient.c_str(), kClient.c_str(), "--socket", socket.c_str(), "--record",
-                  "--count", "1", static_cast<char*>(nullptr));
+                  "--count", count, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(o[1]);
@@ -470,6 +473,20 @@ struct Recorder {
         std::string s;
         PXTestWaitFor([&] { return ReadSome(out, &s) && s.find('\n') != std::string::npos; });
         return Trimmed(s);
+    }
+    // Waits for a line printed since the last wait that starts with the
+    // words; false when none comes. Everything printed is kept in printed.
+    bool WaitForLine(const std::string& start) {
+        return PXTestWaitFor([&] {
+            ReadSome(out, &printed);
+            for (size_t end; (end = printed.find('\n', waited)) != std::string::npos;) {
+                const bool found = printed.compare(waited, start.size(), start) == 0;
+                waited = end + 1;
+                if (found)
+                    return true;
+            }
+            return false;
+        });
     }
     ~Recorder() {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -792,4 +809,141 @@ TEST_F(ScriptingE2E, AOneLayerDockShowsItsTransitionWhenOneIsChosen) {
     EXPECT_TRUE(PXTestWaitFor([&] { return WindowPixels(dock) == still; }))
         << "the picture is as before once the transition ends";
     EXPECT_EQ(Ask("get CurrentLayer of dock \"Work\""), "1");
+}
+
+namespace {
+
+bool Showing(AtspiAccessible* a) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(a);
+    const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    if (states)
+        g_object_unref(states);
+    return showing;
+}
+
+// Performs the click of the entry of the program's shown pop-up menus, as a
+// screen reader's user does; false while no shown menu offers it.
+bool ChooseShownMenuEntry(pid_t pid, const std::string& entry) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return false;
+    atspi_accessible_clear_cache(app);
+    AtspiAccessible* item = FindBelow(app, 6, [&](AtspiAccessible* a) {
+        const AtspiRole role = atspi_accessible_get_role(a, nullptr);
+        return (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_MENU) && Showing(a) &&
+               Owned(atspi_accessible_get_name(a, nullptr)) == entry;
+    });
+    AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
+    const bool chosen = action && atspi_action_do_action(action, 0, nullptr);
+    for (void* held :
+         {static_cast<void*>(action), static_cast<void*>(item), static_cast<void*>(app)})
+        if (held)
+            g_object_unref(held);
+    return chosen;
+}
+
+// Whether any pop-up menu of the program is shown.
+bool MenuShown(pid_t pid) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return false;
+    atspi_accessible_clear_cache(app);
+    AtspiAccessible* menu = FindBelow(app, 6, [](AtspiAccessible* a) {
+        return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_MENU && Showing(a);
+    });
+    for (void* held : {static_cast<void*>(menu), static_cast<void*>(app)})
+        if (held)
+            g_object_unref(held);
+    return menu != nullptr;
+}
+
+// Whether no program holds the pointer (a menu that tracks it does).
+bool PointerFree() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    const bool free = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (free)
+        XUngrabPointer(display, CurrentTime);
+    XCloseDisplay(display);
+    return free;
+}
+
+void RightClickAt(int x, int y) {
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 3, True, 0);
+    XTestFakeButtonEvent(display, 3, False, 50);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+} // namespace
+
+// A user sorts and deletes items, cleans up and rotates a dock, makes a new
+// dock and saves, with the mouse, the dock menu and the keys, while a client
+// records: each action is printed as its command, and the printed commands
+// do it again.
+TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeatsIt) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    const std::vector<std::string> setup = {
+        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1}",
+        "set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("gamma.txt") +
+            "\"",
+        "set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("beta.txt") +
+            "\"",
+        "set SlotLocation of item 3 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+            "\"",
+    };
+    for (const std::string& command : setup)
+        Ask(command);
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect gammaBox{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "gamma.txt", &gammaBox); }));
+    const unsigned long dock = PXTestFindShownWindow(pid_, "Work");
+    ASSERT_NE(dock, 0u);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_, "100")) << "the recorder says it records";
+    // The empty slot right of the last item, where the dock menu opens.
+    const int emptyX = gammaBox.x + gammaBox.width * 7 / 2, emptyY = gammaBox.y + 4;
+    const auto fromDockMenu = [&](std::vector<std::string> path, const std::string& recorded) {
+        RightClickAt(emptyX, emptyY);
+        for (const std::string& entry : path)
+            ASSERT_TRUE(PXTestWaitFor([&] { return ChooseShownMenuEntry(pid_, entry); })) << entry;
+        ASSERT_TRUE(recorder.WaitForLine(recorded)) << recorder.printed;
+        ASSERT_TRUE(PXTestWaitFor([&] { return !MenuShown(pid_) && PointerFree(); }))
+            << "the menu closes and lets go of the pointer";
+    };
+
+    fromDockMenu({"Arrange", "By Name"}, "clean up layer");
+    // Sorted by name: alpha.txt, beta.txt, gamma.txt.
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "gamma.txt", &gammaBox); }));
+    ClickAt(gammaBox.x + gammaBox.width / 2, gammaBox.y + gammaBox.height / 2);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }));
+    ASSERT_TRUE(PXTestTypeKeys("BackSpace"));
+    ASSERT_TRUE(recorder.WaitForLine("delete selection")) << recorder.printed;
+    fromDockMenu({"Clean Up"}, "clean up layer");
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+shift+t"));
+    ASSERT_TRUE(recorder.WaitForLine("rotate dock")) << recorder.printed;
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+n"));
+    ASSERT_TRUE(recorder.WaitForLine("make new dock")) << recorder.printed;
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+alt+s"));
+    ASSERT_TRUE(recorder.WaitForLine("save")) << recorder.printed;
+    EXPECT_TRUE(fs::exists(home_.Config() / "pelorix" / "Docks" / "Work.px5d"));
+    // The printed commands do it again: the rotation turns the dock back.
+    const std::string work = Ask("get dock \"Work\"");
+    const std::string columns = Ask("get HorizontalSlots of " + work);
+    const std::string rows = Ask("get VerticalSlots of " + work);
+    ASSERT_EQ(columns, "1") << "the user's rotation made the row a column";
+    std::istringstream lines(recorder.printed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("rotate ", 0) == 0 || line.rfind("clean up ", 0) == 0)
+            Ask(line);
+    EXPECT_EQ(Ask("get HorizontalSlots of " + work), rows);
+    EXPECT_EQ(Ask("get VerticalSlots of " + work), columns);
+    EXPECT_EQ(Ask("get name of item 1 of layer 1 of " + work), "\"alpha.txt\"");
+    EXPECT_EQ(Ask("get name of item 2 of layer 1 of " + work), "\"beta.txt\"");
 }
