@@ -340,10 +340,10 @@ AtspiAccessible* FindNamed(AtspiAccessible* root, const std::string& name, int d
 
 // The screen rectangle of the named child of the program's window of that
 // name, as the accessibility bus tells it; false while there is none.
-bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {
-    AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiAccessible* item = FindNamed(frame, child, 0);
-    AtspiComponent* component = item ? atspi_accessible_get_component_iface(item) : nullptr;
+// The accessible's rectangle on the screen; false when it has none.
+bool ExtentsOnScreen(AtspiAccessible* accessible, AtspiRect* box) {
+    AtspiComponent* component =
+        accessible ? atspi_accessible_get_component_iface(accessible) : nullptr;
     AtspiRect* r = component
                        ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
                        : nullptr;
@@ -351,20 +351,29 @@ bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child
     if (found)
         *box = *r;
     g_free(r);
-    for (void* held :
-         {static_cast<void*>(component), static_cast<void*>(item), static_cast<void*>(frame)})
+    if (component)
+        g_object_unref(component);
+    return found;
+}
+
+bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = FindNamed(frame, child, 0);
+    const bool found = ExtentsOnScreen(item, box);
+    for (void* held : {static_cast<void*>(item), static_cast<void*>(frame)})
         if (held)
             g_object_unref(held);
     return found;
 }
 
-// A click of the first button at a point of the screen, as a person makes it.
-void ClickAt(int x, int y) {
+// A click of the button (the first unless told) at a point of the screen,
+// as a person makes it.
+void ClickAt(int x, int y, unsigned button = 1) {
     Display* display = PXTestOpenDisplay();
     ASSERT_NE(display, nullptr);
     XTestFakeMotionEvent(display, -1, x, y, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 50);
+    XTestFakeButtonEvent(display, button, True, 0);
+    XTestFakeButtonEvent(display, button, False, 50);
     XSync(display, False);
     XCloseDisplay(display);
 }
@@ -676,17 +685,9 @@ namespace {
 // accessibility bus tells it; false while there is none.
 bool WindowOnScreen(pid_t pid, const std::string& window, AtspiRect* box) {
     AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiComponent* component = frame ? atspi_accessible_get_component_iface(frame) : nullptr;
-    AtspiRect* r = component
-                       ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                       : nullptr;
-    const bool found = r && r->width > 0 && r->height > 0;
-    if (found)
-        *box = *r;
-    g_free(r);
-    for (void* held : {static_cast<void*>(component), static_cast<void*>(frame)})
-        if (held)
-            g_object_unref(held);
+    const bool found = ExtentsOnScreen(frame, box);
+    if (frame)
+        g_object_unref(frame);
     return found;
 }
 
@@ -857,6 +858,8 @@ bool MenuShown(pid_t pid) {
     return menu != nullptr;
 }
 
+constexpr unsigned kRightButton = 3;
+
 // Whether no program holds the pointer (a menu that tracks it does).
 bool PointerFree() {
     Display* display = PXTestOpenDisplay();
@@ -868,16 +871,6 @@ bool PointerFree() {
         XUngrabPointer(display, CurrentTime);
     XCloseDisplay(display);
     return free;
-}
-
-void RightClickAt(int x, int y) {
-    Display* display = PXTestOpenDisplay();
-    ASSERT_NE(display, nullptr);
-    XTestFakeMotionEvent(display, -1, x, y, 0);
-    XTestFakeButtonEvent(display, 3, True, 0);
-    XTestFakeButtonEvent(display, 3, False, 50);
-    XSync(display, False);
-    XCloseDisplay(display);
 }
 
 } // namespace
@@ -910,7 +903,7 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     // The empty slot right of the last item, where the dock menu opens.
     const int emptyX = gammaBox.x + gammaBox.width * 7 / 2, emptyY = gammaBox.y + 4;
     const auto fromDockMenu = [&](std::vector<std::string> path, const std::string& recorded) {
-        RightClickAt(emptyX, emptyY);
+        ClickAt(emptyX, emptyY, kRightButton);
         for (const std::string& entry : path)
             ASSERT_TRUE(PXTestWaitFor([&] { return ChooseShownMenuEntry(pid_, entry); })) << entry;
         ASSERT_TRUE(recorder.WaitForLine(recorded)) << recorder.printed;
