@@ -139,6 +139,11 @@ protected:
     }
     fs::path Caught() const { return home_.Data() / "caught-address"; }
 
+    // A dock "Work" of two slots, made with the extra properties, whose
+    // first item (alpha.txt) is shown: its window's X id, and the item's
+    // place on the screen.
+    unsigned long ShowOneItemDock(const std::string& extraProperties, AtspiRect* item);
+
     ProgramHome home_{"scripting"};
     pid_t pid_ = 0;
     std::string socket_;
@@ -693,6 +698,21 @@ bool WindowOnScreen(pid_t pid, const std::string& window, AtspiRect* box) {
 
 } // namespace
 
+namespace {
+
+unsigned long ScriptingE2E::ShowOneItemDock(const std::string& extraProperties, AtspiRect* item) {
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1" +
+        extraProperties + "}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    if (atspi_init() < 0 ||
+        !PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", item); }))
+        return 0;
+    return PXTestFindShownWindow(pid_, "Work");
+}
+
+} // namespace
+
 // A new dock opens clear of the docks already open: a second new dock 8
 // pixels down and right of the first, and a drawer made from another's
 // description (a duplicate) 8 pixels along their screen edge.
@@ -737,13 +757,8 @@ TEST_F(ScriptingE2E, NewDocksOpenEightPixelsClearOfTheDocksAlreadyOpen) {
 TEST_F(ScriptingE2E, ExportAsFolderWritesTheDocksItemsIntoTheFolderNamed) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
-    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1}");
-    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
-        "\"");
-    ASSERT_GE(atspi_init(), 0);
     AtspiRect box{};
-    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", &box); }));
-    const unsigned long dock = PXTestFindShownWindow(pid_, "Work");
+    const unsigned long dock = ShowOneItemDock("", &box);
     ASSERT_NE(dock, 0u);
     ClickAt(box.x + box.width / 2, box.y + box.height / 2);
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }))
@@ -788,14 +803,8 @@ std::vector<char> WindowPixels(unsigned long xid) {
 // from its picture to itself, so the window's pixels move while it runs and
 // are as before when it ends.
 TEST_F(ScriptingE2E, AOneLayerDockShowsItsTransitionWhenOneIsChosen) {
-    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1, "
-        "TransitionSpeed: 0}");
-    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
-        "\"");
-    ASSERT_GE(atspi_init(), 0);
     AtspiRect box{};
-    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", &box); }));
-    const unsigned long dock = PXTestFindShownWindow(pid_, "Work");
+    const unsigned long dock = ShowOneItemDock(", TransitionSpeed: 0", &box);
     ASSERT_NE(dock, 0u);
     std::vector<char> still;
     ASSERT_TRUE(PXTestWaitFor([&] {
