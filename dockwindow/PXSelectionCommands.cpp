@@ -13,6 +13,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "scripting/PXAppleScript.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportAndPass((err), "PXDocks", __LINE__)
@@ -101,6 +102,11 @@ SInt32 CountSelectedSlots(DockHandle dock) {
 OSStatus ShowSelectionInFileManager(DockHandle dock, SInt16 mode) {
     if (!DockIsUsable(dock))
         return paramErr;
+    OSStatus recorded = mode == kRevealSlot            ? RecordRevealSelection()
+                        : mode == kShowSlotInformation ? RecordOpenSelectionInfo()
+                                                       : OSStatus(noErr);
+    if (recorded)
+        return recorded;
     OSStatus err = REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return ShowSlotInFileManager(dock, position, layer, mode);
     }));
@@ -132,6 +138,8 @@ OSStatus ShowSelectedPackageContents(DockHandle dock) {
 }
 
 OSStatus EjectSelection(DockHandle dock) {
+    if (OSStatus err = RecordDeleteSelection())
+        return err;
     return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         const SlotRecord* slot = GetSlotRecord(dock, position, layer);
         if (!slot || !slot->diskItem)

@@ -7,6 +7,7 @@
 #include "items/PXOpening.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 
@@ -44,6 +45,9 @@ OSStatus OpenSelection(DockHandle dock, Boolean print) {
         return paramErr;
     if (!MayOpenSelection(dock))
         return noErr;
+    if (OSStatus err =
+            print ? RecordPrintSelection() : RecordOpenApplicationProperty(kSelectionProperty))
+        return err;
     OSStatus err = ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return OpenSlot(dock, position, layer, print);
     });

@@ -1,8 +1,11 @@
 #include "scripting/PXPropertyRecording.h"
 
+#include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXScriptClasses.h"
+
+#include <vector>
 
 namespace {
 
@@ -21,9 +24,45 @@ bool ShouldRecord() {
     return gRecorder.on && gPauses == 0 && !gHandlingAppleEvent;
 }
 
-// Builds an event of the class and ID with the direct object (consumed) and
-// sends it to the recorder.
-OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct) {
+// Parameters of a recorded event besides its direct object, disposed with it.
+class EventParams {
+public:
+    EventParams() = default;
+    EventParams(const EventParams&) = delete;
+    EventParams& operator=(const EventParams&) = delete;
+    ~EventParams() {
+        for (Param& p : params_)
+            AEDisposeDesc(&p.desc);
+    }
+    // Takes the descriptor; false (nothing kept) when it could not be made.
+    OSStatus Add(AEKeyword key, OSStatus made, AEDesc* desc) {
+        if (made == noErr)
+            params_.push_back({key, *desc});
+        else
+            AEDisposeDesc(desc);
+        return made;
+    }
+    OSStatus PutInto(AppleEvent* event) const {
+        OSStatus err = noErr;
+        for (const Param& p : params_)
+            if (err == noErr)
+                err = AEPutParamDesc(event, p.key, &p.desc);
+        return err;
+    }
+
+private:
+    struct Param {
+        AEKeyword key;
+        AEDesc desc;
+    };
+    std::vector<Param> params_;
+};
+
+// Builds an event of the class and ID with the direct object (consumed; a
+// null descriptor for none) and the other parameters, and sends it to the
+// recorder.
+OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct,
+                   const EventParams* params = nullptr) {
     AppleEvent event = {typeNull, nullptr};
     AEAddressDesc self = {typeNull, nullptr};
     ProcessSerialNumber psn = {0, kCurrentProcess};
@@ -32,6 +71,8 @@ OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct) {
         err = AECreateAppleEvent(cls, id, &self, kAutoGenerateReturnID, kAnyTransactionID, &event);
     if (err == noErr && direct->descriptorType != typeNull)
         err = AEPutParamDesc(&event, keyDirectObject, direct);
+    if (err == noErr && params)
+        err = params->PutInto(&event);
     if (err == noErr)
         err = SendRecordedEvent(&event);
     AEDisposeDesc(&event);
@@ -350,5 +391,200 @@ OSStatus RecordOpenURL(CFStringRef url) {
 }
 
 OSStatus RecordSelection() {
-    return RecordApplication(FourCC("sele"), [](AEDesc* v) { return CopySelectionAsDesc(v); });
+    return RecordApplication(kSelectionProperty, [](AEDesc* v) { return CopySelectionAsDesc(v); });
+}
+
+namespace {
+
+#define REPORT(err) ReportAndPass((err), "PXAppleEvents", __LINE__)
+
+// An event whose direct object make builds, sent only while recording.
+template <typename MakeDirect>
+OSStatus RecordEvent(AEEventClass cls, AEEventID id, MakeDirect make,
+                     const EventParams* params = nullptr) {
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc direct = {typeNull, nullptr};
+    OSStatus err = make(&direct);
+    if (err != noErr) {
+        AEDisposeDesc(&direct);
+        return err;
+    }
+    return SendEvent(cls, id, &direct, params);
+}
+
+// The application property ('sele': the selection) as a specifier.
+OSStatus MakeApplicationProperty(OSType code, AEDesc* specifier) {
+    AEDesc application = {typeNull, nullptr};
+    return CreatePropertySpecifier(&application, code, specifier);
+}
+
+// A property ('cINF', 'cOPT') of the selection.
+OSStatus MakeSelectionProperty(OSType code, AEDesc* specifier) {
+    AEDesc selection = {typeNull, nullptr};
+    OSStatus err = MakeApplicationProperty(kSelectionProperty, &selection);
+    return err != noErr ? err : CreatePropertySpecifier(&selection, code, specifier);
+}
+
+OSStatus RecordSelectionEvent(AEEventClass cls, AEEventID id) {
+    return REPORT(RecordEvent(
+        cls, id, [](AEDesc* d) { return MakeApplicationProperty(kSelectionProperty, d); }));
+}
+
+OSStatus RecordSelectionPropertyOpened(OSType code) {
+    return REPORT(RecordEvent(kCoreEventClass, kAEOpenDocuments,
+                              [&](AEDesc* d) { return MakeSelectionProperty(code, d); }));
+}
+
+OSStatus RecordDockEvent(DockHandle dock, AEEventClass cls, AEEventID id,
+                         const EventParams* params = nullptr) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RecordEvent(
+        cls, id, [&](AEDesc* d) { return CreateDockSpecifier(dock, d); }, params);
+}
+
+OSStatus RecordLayerEvent(DockHandle dock, SInt16 layer, AEEventClass cls, AEEventID id) {
+    if (!dock || !*dock)
+        return paramErr;
+    return REPORT(
+        RecordEvent(cls, id, [&](AEDesc* d) { return CreateLayerSpecifier(dock, layer, d); }));
+}
+
+// 'core'/'crel' of an element of the class, at the dock when one is given.
+OSStatus RecordCreation(OSType elementClass, DockHandle at) {
+    if (!ShouldRecord())
+        return noErr;
+    EventParams params;
+    AEDesc desc = {typeNull, nullptr};
+    OSStatus err = params.Add(keyAEObjectClass, TypeToDesc(elementClass, &desc), &desc);
+    if (err == noErr && at)
+        err = params.Add(keyAEInsertHere, CreateDockSpecifier(at, &desc), &desc);
+    AEDesc none = {typeNull, nullptr};
+    return err != noErr ? err : SendEvent(kAECoreSuite, kAECreateElement, &none, &params);
+}
+
+constexpr AEEventID kRevealEvent = FourCC("Reve");
+constexpr AEEventClass kDockSuite = FourCC("Dock");
+
+} // namespace
+
+OSStatus RecordOpenSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RecordEvent(kCoreEventClass, kAEOpenDocuments,
+                       [&](AEDesc* d) { return CreateSlotSpecifier(dock, layer, position, d); });
+}
+
+OSStatus RecordOpenApplicationProperty(OSType code) {
+    return REPORT(RecordEvent(kCoreEventClass, kAEOpenDocuments,
+                              [&](AEDesc* d) { return MakeApplicationProperty(code, d); }));
+}
+
+OSStatus RecordOpenSelectionInfo() {
+    return RecordSelectionPropertyOpened(FourCC("cINF"));
+}
+
+OSStatus RecordOpenSelectionOptions() {
+    return RecordSelectionPropertyOpened(FourCC("cOPT"));
+}
+
+OSStatus RecordPrintSelection() {
+    return RecordSelectionEvent(kCoreEventClass, kAEPrintDocuments);
+}
+
+OSStatus RecordRevealSelection() {
+    return RecordSelectionEvent(kDockSuite, kRevealEvent);
+}
+
+OSStatus RecordDeleteSelection() {
+    return RecordSelectionEvent(kAECoreSuite, kAEDelete);
+}
+
+OSStatus RecordRotateDock(DockHandle dock) {
+    return REPORT(RecordDockEvent(dock, kDockSuite, FourCC("Rota")));
+}
+
+OSStatus RecordCleanUpLayer(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("Clea"));
+}
+
+OSStatus RecordSortLayerByName(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleN"));
+}
+
+OSStatus RecordSortLayerByType(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleT"));
+}
+
+OSStatus RecordSortLayerByCreator(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleC"));
+}
+
+OSStatus RecordSortLayerByLabel(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleL"));
+}
+
+OSStatus RecordSortLayerByFrequency(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleF"));
+}
+
+OSStatus RecordSortLayerByKind(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleK"));
+}
+
+OSStatus RecordSortLayer(DockHandle dock, SInt16 layer, SInt16 criterion) {
+    struct Sender {
+        SInt16 criterion;
+        OSStatus (*send)(DockHandle, SInt16);
+    };
+    static const Sender kSenders[] = {
+        {0, RecordSortLayerByName},       {1, RecordSortLayerByType},
+        {2, RecordSortLayerByCreator},    {3, RecordSortLayerByLabel},
+        {17, RecordSortLayerByFrequency}, {18, RecordSortLayerByKind}};
+    for (const Sender& s : kSenders)
+        if (s.criterion == criterion)
+            return s.send(dock, layer);
+    return noErr;
+}
+
+OSStatus RecordDeleteLayer(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kAECoreSuite, kAEDelete);
+}
+
+OSStatus RecordNewDock() {
+    return RecordCreation(FourCC("cDCK"), nullptr);
+}
+
+OSStatus RecordNewLayer(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RecordCreation(FourCC("cLYR"), dock);
+}
+
+OSStatus RecordSaveAll() {
+    return RecordEvent(kAECoreSuite, kAESave, [](AEDesc*) { return OSStatus(noErr); });
+}
+
+OSStatus RecordSaveDockInPlace(DockHandle dock) {
+    return RecordDockEvent(dock, kAECoreSuite, kAESave);
+}
+
+OSStatus RecordSaveDock(DockHandle dock, const FSRef* file, Boolean xml, Boolean toFolder,
+                        Boolean asCopy) {
+    if (!file)
+        return paramErr;
+    if (!ShouldRecord())
+        return noErr;
+    EventParams params;
+    AEDesc desc = {typeNull, nullptr};
+    OSStatus err = params.Add(FourCC("kfil"), FSRefToDesc(file, false, &desc), &desc);
+    const struct {
+        AEKeyword key;
+        Boolean set;
+    } flags[] = {{FourCC("kXML"), xml}, {FourCC("kFLD"), toFolder}, {FourCC("kSAC"), asCopy}};
+    for (const auto& flag : flags)
+        if (err == noErr && flag.set)
+            err = params.Add(flag.key, BooleanToDesc(true, &desc), &desc);
+    return err != noErr ? err : RecordDockEvent(dock, kAECoreSuite, kAESave, &params);
 }

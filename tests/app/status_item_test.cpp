@@ -2,7 +2,8 @@
 // test owns org.kde.StatusNotifierWatcher and records the items registered
 // with it) the item registers, its exported menu (com.canonical.dbusmenu)
 // holds About, New Dock, Open Dock, Save All, Preferences (off while its
-// window cannot be shown) and Quit, and its items act; without a watcher the menu strip is asked for instead.
+// window cannot be shown) and Quit, and its items act; without a watcher the menu strip is asked
+// for instead.
 #include "../model/ModelFixture.h"
 #include "app/DockApp.h"
 #include "app/PXInit.h"
