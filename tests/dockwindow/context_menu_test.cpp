@@ -490,11 +490,11 @@ TEST_F(ContextMenuTest, ARunningApplicationListsItsWindowsAndHidesAndShows) {
 // entry empties that disk's trash only.
 TEST_F(ContextMenuTest, TheTrashItemsDiskSubmenuEmptiesOnlyThatDisksTrash) {
     PXTestDisk disk(root_ / "disk.img");
-    ASSERT_TRUE(disk.Enter());
+    ASSERT_TRUE(disk.Make());
     ASSERT_TRUE(disk.Mount());
     const fs::path homeTrash = fs::path(getenv("XDG_DATA_HOME")) / "Trash";
     PXTestPutInTrash(homeTrash, "letter.txt");
-    PXTestPutInTrash(PXTestDisk::Trash(), "notes.txt");
+    PXTestPutInTrash(disk.Trash(), "notes.txt");
     gPrefs.ShowSeparateDisksInTrashContextualMenu = true;
     gPrefs.ShowTrashWarning = false;
     // Counted when the menu opens: no desktop trash keeps a running count.
@@ -525,7 +525,7 @@ TEST_F(ContextMenuTest, TheTrashItemsDiskSubmenuEmptiesOnlyThatDisksTrash) {
         EXPECT_TRUE(Has(offered, name)) << name << " in " << ::testing::PrintToString(offered);
     EXPECT_TRUE(Has(disks, "PelorixDisk (1 item)")) << ::testing::PrintToString(disks);
     EXPECT_EQ(noErr, PerformPendingContextCommand());
-    EXPECT_TRUE(fs::is_empty(PXTestDisk::Trash() / "files")) << "the disk's trash was emptied";
+    EXPECT_TRUE(fs::is_empty(disk.Trash() / "files")) << "the disk's trash was emptied";
     EXPECT_TRUE(fs::exists(homeTrash / "files" / "letter.txt")) << "the home trash stays";
     fs::remove_all(homeTrash);
 }
