@@ -1121,8 +1121,17 @@ bool MenuShown(pid_t pid) {
     if (!app)
         return false;
     atspi_accessible_clear_cache(app);
+    // The titles of the menu strip, shown while the program is in front, are
+    // menus too: only a menu that popped up counts.
     AtspiAccessible* menu = FindBelow(app, 6, [](AtspiAccessible* a) {
-        return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_MENU && Showing(a);
+        if (atspi_accessible_get_role(a, nullptr) != ATSPI_ROLE_MENU || !Showing(a))
+            return false;
+        AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr);
+        const bool inStrip =
+            parent && atspi_accessible_get_role(parent, nullptr) == ATSPI_ROLE_MENU_BAR;
+        if (parent)
+            g_object_unref(parent);
+        return !inStrip;
     });
     for (void* held : {static_cast<void*>(menu), static_cast<void*>(app)})
         if (held)
