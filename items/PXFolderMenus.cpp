@@ -1,5 +1,6 @@
 #include "items/PXFolderMenus.h"
 
+#include "app/PXItemRefresh.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXFileNames.h"
@@ -13,6 +14,7 @@
 #include "platform/events/Keyboard.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
+#include "theme/primitives/PXGradients.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>
@@ -27,6 +29,8 @@ constexpr MenuID kLastEntrySubMenuID = 9215;
 constexpr UInt32 kSmallFolderEntries = 64;
 constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
+constexpr PropertyTag kLabelProperty = FourCC("pLBL");
+constexpr UInt16 kLabelBitsShift = 1, kLabelBitsMask = 7;
 
 // string list 128
 constexpr SInt16 kNotFoundText = 215;
@@ -67,13 +71,20 @@ SInt32 CompareStrings(CFStringRef a, CFStringRef b) {
     return SInt32(CFStringCompareForSorting(a, b));
 }
 
+} // namespace
+
+// One folder item on its way into a folder menu.
 struct FolderMenuEntry {
     CFRef<CFStringRef> name;
     CFRef<CFStringRef> kind;
+    PXIconRefHolder icon;
     FSCatalogInfo info{};
     FSRef file{};
     bool folder = false;
+    bool alias = false;
 };
+
+namespace {
 
 // Whether a goes before b in the order.
 bool EntryGoesFirst(const FolderMenuEntry& a, const FolderMenuEntry& b, OSType sorting,
@@ -113,6 +124,10 @@ bool MakeEntry(const FSRef& file, const FSCatalogInfo& info, const HFSUniStr255&
     bool package =
         directory && ((FinderFlags(info) & kHasBundle) || NameHasPackageExtension(&name));
     entry->folder = directory && !package;
+    entry->alias = FinderFlags(info) & kIsAlias;
+    IconRef icon = nullptr;
+    if (gPrefs.DrawIconsInMenus && GetIconRefFromFileInfo(&file, &icon) == noErr)
+        entry->icon.reset(icon);
     entry->info = info;
     entry->file = file;
     CFStringRef shown = nullptr;
@@ -154,6 +169,52 @@ std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
             entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+// The entry's Finder label (1 to 7) when labels are drawn in menus; 0 else.
+UInt32 MenuLabelOf(const FolderMenuEntry& entry) {
+    if (!gPrefs.DrawIconLabels || !gPrefs.DrawIconLabelsInMenus)
+        return 0;
+    return (FinderFlags(entry.info) >> kLabelBitsShift) & kLabelBitsMask;
+}
+
+// The folder an alias stands for, so that its entry opens like the folder
+// itself; false when the entry is no alias of a plain folder.
+bool FolderOfAlias(const FolderMenuEntry& entry, FSRef* folder) {
+    if (!entry.alias || !gPrefs.FollowAliasesInFolderMenus)
+        return false;
+    *folder = entry.file;
+    Boolean isFolder = false, wasAliased = false;
+    if (FSResolveAliasFileWithMountFlags(folder, true, &isFolder, &wasAliased,
+                                         kResolveAliasFileNoUI) != noErr ||
+        !isFolder || !wasAliased)
+        return false;
+    FSCatalogInfo info{};
+    HFSUniStr255 name{};
+    if (FSGetCatalogInfo(folder, kFSCatInfoFinderInfo, &info, &name, nullptr, nullptr) != noErr)
+        return false;
+    return !(FinderFlags(info) & kHasBundle) && !NameHasPackageExtension(&name);
+}
+
+// A labelled entry's label colour as a capsule behind its icon and name,
+// shrunk to a square at its left end while the entry is highlighted, so that
+// the highlight still shows.
+void DrawEntryLabel(MenuRef menu, MenuItemIndex item, CGContextRef context, CGRect bounds,
+                    Boolean highlighted, void*) {
+    UInt32 label = 0;
+    if (gPrefs.DrawLabelsOnIcons ||
+        GetMenuItemProperty(menu, item, kDockCreator, kLabelProperty, sizeof label, nullptr,
+                            &label) != noErr ||
+        label == 0)
+        return;
+    RGBColor colour{};
+    GetLabelColour(SInt16(label), &colour, nullptr);
+    CGRect capsule = CGRectInset(bounds, 1, 1);
+    if (highlighted)
+        capsule.size.width = capsule.size.height;
+    constexpr float kFull = 65535.0f;
+    FillCapsuleGradient(context, capsule, colour.red / kFull, colour.green / kFull,
+                        colour.blue / kFull, 1.0f);
 }
 
 } // namespace
@@ -209,6 +270,8 @@ TSubMenu* TSubMenu::FindSubMenu(MenuID id) {
 TFileSubMenu::TFileSubMenu(MenuID id, const FSRef* folder, SInt16 depth, OSType sorting,
                            Boolean reverseDates)
     : TSubMenu(id, folder), mDepth(depth), mSorting(sorting), mReverseDates(reverseDates) {
+    if (mMenu)
+        PXSetMenuItemDrawProc(mMenu, DrawEntryLabel, nullptr);
     if (depth == 1)
         Fill();
     else if (mMenu)
@@ -239,18 +302,29 @@ void TFileSubMenu::Fill() {
         MenuItemIndex item = 0;
         if (AppendMenuItemTextWithCFString(mMenu, entry.name, kMenuItemAttrIgnoreMeta, 0, &item))
             continue;
-        SetMenuItemProperty(mMenu, item, kDockCreator, kFileProperty, sizeof(FSRef), &entry.file);
-        if (entry.folder && gPrefs.ShowSubfoldersInFolderMenus &&
-            gNextSubMenuID <= kLastEntrySubMenuID) {
-            auto* sub = new TFileSubMenu(gNextSubMenuID++, &entry.file, SInt16(mDepth + 1),
-                                         mSorting, false);
-            AddChild(sub);
-            SetMenuItemHierarchicalMenu(mMenu, item, sub->GetMenu());
-            ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
-        }
+        AppendEntry(entry, item);
     }
     if (entries.empty())
         AppendText(mMenu, 128, kEmptyFolderText, 0, kMenuItemAttrDisabled);
+}
+
+void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item) {
+    SetMenuItemProperty(mMenu, item, kDockCreator, kFileProperty, sizeof(FSRef), &entry.file);
+    if (entry.icon)
+        SetMenuItemIconRef(mMenu, item, entry.icon.get());
+    if (const UInt32 label = MenuLabelOf(entry)) {
+        SetMenuItemProperty(mMenu, item, kDockCreator, kLabelProperty, sizeof label, &label);
+        ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrCustomDraw, 0);
+    }
+    FSRef folder = entry.file;
+    const bool opens = entry.folder || FolderOfAlias(entry, &folder);
+    if (opens && gPrefs.ShowSubfoldersInFolderMenus && gNextSubMenuID <= kLastEntrySubMenuID) {
+        auto* sub =
+            new TFileSubMenu(gNextSubMenuID++, &folder, SInt16(mDepth + 1), mSorting, false);
+        AddChild(sub);
+        SetMenuItemHierarchicalMenu(mMenu, item, sub->GetMenu());
+        ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
+    }
 }
 
 // ---- TFilePopupMenu ----

@@ -65,6 +65,8 @@ private:
 };
 
 // A folder's contents. The root fills at once; deeper levels on first opening.
+struct FolderMenuEntry;
+
 class TFileSubMenu : public TSubMenu {
 public:
     TFileSubMenu(MenuID id, const FSRef* folder, SInt16 depth, OSType sorting,
@@ -75,6 +77,9 @@ public:
 
 private:
     static void Opening(MenuRef menu, void* self);
+    // Its item, file, icon, label and, for a folder or an alias of one, the
+    // folder's own submenu.
+    void AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item);
     bool mFilled = false;
     SInt16 mDepth;
     OSType mSorting;

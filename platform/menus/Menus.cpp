@@ -44,6 +44,8 @@ struct OpaqueMenuRef {
     std::vector<MenuItemRecord> items;
     PXMenuOpeningProc opening = nullptr;
     void* openingContext = nullptr;
+    PXMenuItemDrawProc itemDraw = nullptr;
+    void* itemDrawRefCon = nullptr;
 };
 
 namespace {
@@ -1041,6 +1043,53 @@ GtkWidget* NewTextItem(const MenuItemRecord& item, GtkAccelLabel** label) {
     return w;
 }
 
+// The menu's own drawing behind a custom-drawn item, painted before the
+// toolkit draws the item's content over it.
+struct ItemDrawing {
+    MenuRef menu; // retained
+    MenuItemIndex item;
+};
+
+gboolean DrawItemBehind(GtkWidget* w, cairo_t* cr, gpointer data) {
+    const auto* d = static_cast<const ItemDrawing*>(data);
+    MenuRef menu = d->menu;
+    const int width = gtk_widget_get_allocated_width(w),
+              height = gtk_widget_get_allocated_height(w);
+    if (!menu->itemDraw || width <= 0 || height <= 0)
+        return FALSE;
+    const int scale = std::max(1, gtk_widget_get_scale_factor(w));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+    CGContextRef c = PXCGContextCreateForSurface(surface, width * scale, height * scale);
+    if (c) {
+        CGContextScaleCTM(c, scale, scale);
+        const bool highlighted = gtk_widget_get_state_flags(w) & GTK_STATE_FLAG_PRELIGHT;
+        menu->itemDraw(menu, d->item, c, CGRectMake(0, 0, width, height), highlighted,
+                       menu->itemDrawRefCon);
+        CGContextRelease(c);
+    }
+    cairo_surface_flush(surface);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+    return FALSE;
+}
+
+void ConnectItemDrawing(GtkWidget* w, MenuRef menu, size_t index) {
+    RetainMenu(menu);
+    g_signal_connect_data(
+        w, "draw", G_CALLBACK(DrawItemBehind), new ItemDrawing{menu, MenuItemIndex(index + 1)},
+        +[](gpointer data, GClosure*) {
+            auto* d = static_cast<ItemDrawing*>(data);
+            ReleaseMenu(d->menu);
+            delete d;
+        },
+        GConnectFlags(0));
+}
+
 GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     const MenuItemRecord& item = menu->items[index];
     if (item.attributes & kMenuItemAttrSeparator)
@@ -1056,6 +1105,8 @@ GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
                                   ToolkitMaskOfItemModifiers(item.modifiers));
     bool enabled = menu->enabled && !(item.attributes & kMenuItemAttrDisabled);
     gtk_widget_set_sensitive(w, enabled);
+    if ((item.attributes & kMenuItemAttrCustomDraw) && menu->itemDraw)
+        ConnectItemDrawing(w, menu, index);
     if (item.submenu && depth < 16)
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), NewSubmenu(item.submenu, run, w, depth + 1));
     else
@@ -1270,6 +1321,14 @@ OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* contex
         return paramErr;
     menu->opening = proc;
     menu->openingContext = context;
+    return noErr;
+}
+
+OSStatus PXSetMenuItemDrawProc(MenuRef menu, PXMenuItemDrawProc proc, void* refCon) {
+    if (!menu)
+        return paramErr;
+    menu->itemDraw = proc;
+    menu->itemDrawRefCon = refCon;
     return noErr;
 }
 

@@ -211,6 +211,15 @@ SInt32 PXPopUpMenuBeside(MenuRef menu, const Rect& owner, Boolean sideways, Bool
 typedef void (*PXMenuOpeningProc)(MenuRef menu, void* context);
 OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* context);
 
+// Draws behind the content (icon and text) of the menu's custom-drawn items
+// (kMenuItemAttrCustomDraw) each time the pop-up draws one: the context
+// covers the item, its origin at the item's bottom left, bounds being the
+// item's size in points; highlighted while the pointer or the keys select
+// the item.
+typedef void (*PXMenuItemDrawProc)(MenuRef menu, MenuItemIndex item, CGContextRef context,
+                                   CGRect bounds, Boolean highlighted, void* refCon);
+OSStatus PXSetMenuItemDrawProc(MenuRef menu, PXMenuItemDrawProc proc, void* refCon);
+
 // ---- Views in items ---------------------------------------------------------
 
 // An item may show a view of parts side by side (the label picker): the

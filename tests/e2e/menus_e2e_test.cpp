@@ -7,6 +7,9 @@
 // settings windows that cannot be shown yet are there, disabled.
 #include "../model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
+#include "platform/files/Files.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/graphics/Offscreen.h"
 #include "support/AccessibleWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/ProgramDocks.h"
@@ -407,6 +410,115 @@ TEST_F(MenusE2ETest, TheNameLabelIsReadableOnAnyDesktopAndGoesWhenAMenuOpens) {
     EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid, kLabelTitle); }))
         << "the label stays over the open menu";
     g_object_unref(menu);
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// A one-colour PNG icon of side pixels, colour as 0xRRGGBB.
+void WriteColourIcon(const fs::path& path, int side, UInt32 colour) {
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, size_t(side), size_t(side), 8, 0, nullptr,
+                                                kCGImageAlphaPremultipliedFirst));
+    ASSERT_TRUE(c);
+    auto* data = static_cast<UInt8*>(CGBitmapContextGetData(c));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            reinterpret_cast<UInt32*>(data + size_t(y) * CGBitmapContextGetBytesPerRow(c))[x] =
+                0xFF000000u | colour;
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(c));
+    CFRef<CFDataRef> png(PXCopyImagePNGData(image));
+    ASSERT_TRUE(png);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(CFDataGetBytePtr(png)), CFDataGetLength(png));
+}
+
+// Gives the file the Finder label (1 to 7) the desktop keeps for it.
+bool SetLabel(const fs::path& file, UInt16 label) {
+    FSRef ref;
+    FSCatalogInfo info{};
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr) != noErr ||
+        FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+        return false;
+    auto* finder = reinterpret_cast<FileInfo*>(info.finderInfo);
+    finder->finderFlags = UInt16((finder->finderFlags & ~kColor) | (label << 1));
+    return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info) == noErr;
+}
+
+// The screen's pixels over the rectangle that pass the test.
+template <typename Test> int CountPixels(Display* display, const AtspiRect& r, Test test) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.width),
+                              unsigned(r.height), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    int count = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            count += test(XGetPixel(image, x, y) & 0xFFFFFF) ? 1 : 0;
+    XDestroyImage(image);
+    return count;
+}
+
+bool IsMagenta(unsigned long p) {
+    return (p >> 16 & 255) > 0xC0 && (p >> 8 & 255) < 0x40 && (p & 255) > 0xA0;
+}
+
+// The red label's capsule, any shade of its gradient.
+bool IsLabelRed(unsigned long p) {
+    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+    return r > 0xA0 && g < r - 0x50 && b < r - 0x50;
+}
+
+// A folder item's pop-up lists the folder with each entry's icon from the
+// desktop's icon theme and its label colour behind it, as the screen shows
+// them; an entry that is a link to a folder opens that folder's contents.
+TEST_F(MenusE2ETest, AFolderPopUpShowsEntryIconsLabelColoursAndFollowsLinksToFolders) {
+    constexpr UInt32 kIconColour = 0xE010C8; // magenta, drawn by nothing else
+    constexpr UInt16 kRedLabel = 6;
+    ProgramHome home("folder-menu-looks");
+    WriteColourIcon(home.Data() / "icons" / "hicolor" / "48x48" / "apps" / "pelorix-test-shelf.png",
+                    48, kIconColour);
+    const fs::path folder = home.Data() / "items" / "Shelf";
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=Beacon\nExec=true\nIcon=pelorix-test-shelf\n";
+    WriteText(folder / "Beacon.desktop", entry);
+    WriteText(folder / "Red note.txt", "red\n");
+    ASSERT_TRUE(SetLabel(folder / "Red note.txt", kRedLabel));
+    WriteText(home.Data() / "items" / "Archive" / "old.txt", "old\n");
+    fs::create_directory_symlink(home.Data() / "items" / "Archive", folder / "Shortcut");
+    ASSERT_TRUE(WriteDock(
+        home, 2, FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")), "Shelf.px5d",
+        "<key>IncludeCommandsInFolderMenus</key><false/>"
+        "<key>ShowContentsInFolderContextualMenus</key><true/>"
+        "<key>ShowFolderContentsInSubmenu</key><false/>"
+        "<key>DrawIconsInMenus</key><true/><key>DrawIconLabels</key><true/>"
+        "<key>DrawIconLabelsInMenus</key><true/><key>DrawLabelsOnIcons</key><false/>"));
+
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{};
+    ASSERT_TRUE(PlaceOf(pid, "Shelf", &slot));
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "Red note.txt");
+    ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    AtspiRect beacon{}, red{};
+    ASSERT_TRUE(PlaceOf(pid, "Beacon", &beacon)) << ::testing::PrintToString(ItemNames(menu));
+    ASSERT_TRUE(PlaceOf(pid, "Red note.txt", &red));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountPixels(display_, beacon, IsMagenta) >= 64; }))
+        << "the entry's theme icon is not drawn";
+    EXPECT_EQ(CountPixels(display_, red, IsMagenta), 0);
+    // The capsule runs the whole entry, past the end of its name.
+    AtspiRect tail = red;
+    tail.x += red.width * 3 / 4;
+    tail.width = red.width / 4 - 4;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return CountPixels(display_, tail, IsLabelRed) > tail.width * tail.height / 3;
+    })) << "no red label behind the labelled entry";
+    EXPECT_EQ(CountPixels(display_, beacon, IsLabelRed), 0) << "a label on an unlabelled entry";
+
+    ASSERT_TRUE(Choose(menu, "Shortcut"));
+    g_object_unref(menu);
+    AtspiAccessible* linked = WaitForMenu(pid, "old.txt");
+    EXPECT_TRUE(linked) << "the link to a folder does not open the folder's contents";
+    if (linked)
+        g_object_unref(linked);
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 
