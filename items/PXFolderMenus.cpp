@@ -12,6 +12,8 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/images/Images.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "theme/primitives/PXGradients.h"
@@ -31,6 +33,12 @@ constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr PropertyTag kLabelProperty = FourCC("pLBL");
 constexpr UInt16 kLabelBitsShift = 1, kLabelBitsMask = 7;
+// Pictures larger than this (both forks) get no preview.
+constexpr UInt64 kMostPreviewBytes = 0x7FFFFFF;
+constexpr SInt16 kDimensionsText = 47; // string list 128
+// The preview submenu's commands, each carrying its file.
+constexpr MenuCommand kOpenFileCommand = FourCC("OFfM"), kFileInfoCommand = FourCC("IFfM"),
+                      kRevealFileCommand = FourCC("RFfM"), kTrashFileCommand = FourCC("TFfM");
 
 // string list 128
 constexpr SInt16 kNotFoundText = 215;
@@ -318,12 +326,135 @@ void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item)
     }
     FSRef folder = entry.file;
     const bool opens = entry.folder || FolderOfAlias(entry, &folder);
+    if (!opens && gPrefs.ShowPreviewInContextualMenus && IsVolumeLocalDisk(entry.info.volume) &&
+        gNextSubMenuID <= kLastEntrySubMenuID && TPreviewSubMenu::HasPreview(&entry.file)) {
+        auto* preview = new TPreviewSubMenu(gNextSubMenuID++, &entry.file, true);
+        AddChild(preview);
+        SetMenuItemHierarchicalMenu(mMenu, item, preview->GetMenu());
+        ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
+        return;
+    }
     if (opens && gPrefs.ShowSubfoldersInFolderMenus && gNextSubMenuID <= kLastEntrySubMenuID) {
         auto* sub =
             new TFileSubMenu(gNextSubMenuID++, &folder, SInt16(mDepth + 1), mSorting, false);
         AddChild(sub);
         SetMenuItemHierarchicalMenu(mMenu, item, sub->GetMenu());
         ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
+    }
+}
+
+// ---- TPreviewSubMenu ----
+
+namespace {
+
+std::string PathOf(const FSRef* file) {
+    UInt8 path[4096];
+    return FSRefMakePath(file, path, sizeof path) == noErr ? reinterpret_cast<char*>(path) : "";
+}
+
+// The picture scaled down (never up) to fit a square of side pixels; the
+// picture itself when it fits.
+CGImageRef CopyFittedImage(CGImageRef image, CGFloat side) {
+    const CGFloat width = CGImageGetWidth(image), height = CGImageGetHeight(image);
+    const CGFloat scale = std::min<CGFloat>({1, side / width, side / height});
+    if (scale >= 1)
+        return CGImageRetain(image);
+    const size_t w = std::max<size_t>(1, size_t(width * scale)),
+                 h = std::max<size_t>(1, size_t(height * scale));
+    CGRef<CGContextRef> c(
+        CGBitmapContextCreate(nullptr, w, h, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
+    if (!c)
+        return nullptr;
+    CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
+    CGContextDrawImage(c, CGRectMake(0, 0, w, h), image);
+    return CGBitmapContextCreateImage(c);
+}
+
+} // namespace
+
+TPreviewSubMenu::TPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands)
+    : TSubMenu(id, file), mHasCommands(hasCommands) {
+    if (mMenu)
+        PXSetMenuOpeningProc(mMenu, Opening, this);
+}
+
+bool TPreviewSubMenu::HasPreview(const FSRef* file) {
+    FSCatalogInfo info{};
+    HFSUniStr255 name{};
+    if (FSGetCatalogInfo(file, kFSCatInfoNodeFlags | kFSCatInfoDataSizes | kFSCatInfoRsrcSizes,
+                         &info, &name, nullptr, nullptr) != noErr ||
+        IsDirectory(info) || info.dataLogicalSize + info.rsrcLogicalSize > kMostPreviewBytes)
+        return false;
+    return PXFileIsImage(PathOf(file).c_str());
+}
+
+void TPreviewSubMenu::Opening(MenuRef, void* self) {
+    static_cast<TPreviewSubMenu*>(self)->Fill();
+}
+
+void TPreviewSubMenu::AddLine(CFStringRef text) {
+    if (text)
+        AppendMenuItemTextWithCFString(mMenu, text, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta,
+                                       0, nullptr);
+}
+
+void TPreviewSubMenu::Fill() {
+    const FSRef* file = GetFile();
+    if (mFilled || !mMenu || !file)
+        return;
+    mFilled = true;
+    const std::string path = PathOf(file);
+    FSCatalogInfo info{};
+    FSGetCatalogInfo(file, kFSCatInfoDataSizes | kFSCatInfoRsrcSizes | kFSCatInfoContentMod, &info,
+                     nullptr, nullptr, nullptr);
+    CGRef<CGImageRef> image(PXImageCreateFromFile(path.c_str(), nullptr));
+    const CGFloat side = std::max<SInt16>(gPrefs.PreviewSize, 1);
+    // The desktop's thumbnail when it keeps one, else the picture itself.
+    CGRef<CGImageRef> shown(PXThumbnailCreateForFile(path.c_str(), side, side));
+    if (!shown && image)
+        shown.reset(CopyFittedImage(image, side));
+    MenuItemIndex item = 0;
+    if (shown &&
+        AppendMenuItemTextWithCFString(mMenu, CFSTR(" "), kMenuItemAttrDisabled, 0, &item) == noErr)
+        PXSetMenuItemImage(mMenu, item, shown);
+    else
+        AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
+    CFStringRef kind = nullptr;
+    if (LSCopyKindStringForRef(file, &kind) == noErr) {
+        CFRef<CFStringRef> held(kind);
+        AddLine(kind);
+    }
+    if (image)
+        AddImageInfo(image, info);
+    if (mHasCommands)
+        AddCommands();
+}
+
+void TPreviewSubMenu::AddImageInfo(CGImageRef image, const FSCatalogInfo& info) {
+    CFRef<CFStringRef> size(CopyByteSizeAsCFString(info.dataLogicalSize + info.rsrcLogicalSize));
+    CFRef<CFStringRef> width(NumToCommaSeparatedCFString(SInt32(CGImageGetWidth(image))));
+    CFRef<CFStringRef> height(NumToCommaSeparatedCFString(SInt32(CGImageGetHeight(image))));
+    CFRef<CFStringRef> form(CopyIndStringAsCFString(kPXMainStringList, kDimensionsText));
+    CFRef<CFStringRef> dimensions(form ? CreateStringWithTwoParams(width, height, form) : nullptr);
+    if (size && dimensions) {
+        CFRef<CFStringRef> line(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@, %@"),
+                                                         size.get(), dimensions.get()));
+        AddLine(line);
+    }
+    CFRef<CFStringRef> date(CopyDateTimeAsCFString(&info.contentModDate));
+    AddLine(date);
+}
+
+void TPreviewSubMenu::AddCommands() {
+    AppendMenuItemTextWithCFString(mMenu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+    const std::pair<SInt16, MenuCommand> commands[] = {{kOpenText, kOpenFileCommand},
+                                                       {kInfoText, kFileInfoCommand},
+                                                       {kShowText, kRevealFileCommand},
+                                                       {kMoveToTrashText, kTrashFileCommand}};
+    for (const auto& [text, command] : commands) {
+        AppendText(mMenu, kMenuStrings, text, command);
+        SetMenuItemProperty(mMenu, CountMenuItems(mMenu), kDockCreator, kFileProperty,
+                            sizeof(FSRef), GetFile());
     }
 }
 
@@ -486,6 +617,20 @@ SInt32 TFilePopupMenu::ActionOf(SInt32 choice, FSRef* file, UInt8* label) {
         return kFolderMenuNothing;
     if (file)
         *file = chosen;
+    MenuCommand fileCommand = 0;
+    GetMenuItemCommandID(sub->GetMenu(), item, &fileCommand);
+    switch (fileCommand) {
+    case kOpenFileCommand:
+        return kFolderMenuOpenPreviewed;
+    case kFileInfoCommand:
+        return kFolderMenuFileInfo;
+    case kRevealFileCommand:
+        return kFolderMenuRevealFile;
+    case kTrashFileCommand:
+        return kFolderMenuTrashFile;
+    default:
+        break;
+    }
     switch (GetCurrentKeyModifiers() & (cmdKey | optionKey | shiftKey)) {
     case optionKey:
         return kFolderMenuFileInfo;

@@ -7,6 +7,7 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/menus/Menus.h"
 
 #include <memory>
@@ -86,6 +87,28 @@ private:
     Boolean mReverseDates;
 };
 
+// A file's preview: its picture, fitted into the preview size and never
+// enlarged, then lines about it (its kind, its size and pixel dimensions,
+// its date) and, with commands, what can be done with the file. Filled on
+// first opening.
+class TPreviewSubMenu : public TSubMenu {
+public:
+    TPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands);
+    // Whether the file gets a preview: a picture (not a folder or package)
+    // small enough to be read.
+    static bool HasPreview(const FSRef* file);
+    void Fill();
+
+private:
+    static void Opening(MenuRef menu, void* self);
+    void AddLine(CFStringRef text);
+    // The size with the picture's pixel dimensions, and the date.
+    void AddImageInfo(CGImageRef image, const FSCatalogInfo& info);
+    void AddCommands();
+    bool mFilled = false;
+    Boolean mHasCommands;
+};
+
 class TFilePopupMenu {
 public:
     TFilePopupMenu(DockHandle dock, SlotPosition position, SInt16 layer, Boolean upperHalf,
@@ -137,6 +160,8 @@ enum ItemMenuText : SInt16 {
     kMinimiseWindowText = 23,
     kOtherApplicationText = 24,
     kClearMenuText = 25,
+    kPreviewText = 26,
+    kNoPreviewText = 27,
     kItemWordText = 28,
     kItemsWordText = 29,
     kCopyClippingText = 31,

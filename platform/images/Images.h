@@ -81,6 +81,9 @@ CGImageRef PXImageCreateFromPDFData(const void* bytes, size_t length);
 // one, without waiting: the result is null now and the thumbnail at a later
 // call once the thumbnailer has written it.
 CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double maxHeight);
+// Whether the desktop takes the file for a picture (its content type, guessed
+// from its name, is an image type).
+bool PXFileIsImage(const char* path);
 // The cache file a thumbnail of the URI would have at the size name
 // ("normal", "large", "x-large", "xx-large").
 std::string PXThumbnailPath(const char* uri, const char* sizeName);

@@ -28,8 +28,9 @@ struct MenuItemRecord {
     SInt16 glyph = 0;
     UInt32 refCon = 0;
     MenuRef submenu = nullptr;
-    HIViewRef view = nullptr; // held
-    IconRef icon = nullptr;   // acquired
+    HIViewRef view = nullptr;   // held
+    IconRef icon = nullptr;     // acquired
+    CGImageRef image = nullptr; // retained
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
 };
 
@@ -93,6 +94,8 @@ void ReleaseItem(MenuItemRecord& item) {
     if (item.icon)
         ReleaseIconRef(item.icon);
     item.icon = nullptr;
+    CGImageRelease(item.image);
+    item.image = nullptr;
 }
 
 MenuItemRecord NewItem(CFStringRef text, MenuItemAttributes attributes, MenuCommand command) {
@@ -490,6 +493,16 @@ OSStatus SetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef icon) {
     if (r->icon)
         ReleaseIconRef(r->icon);
     r->icon = icon;
+    return noErr;
+}
+
+OSStatus PXSetMenuItemImage(MenuRef menu, MenuItemIndex item, CGImageRef image) {
+    if (OSStatus err = Check(menu, item))
+        return err;
+    MenuItemRecord* r = Item(menu, item);
+    CGImageRetain(image);
+    CGImageRelease(r->image);
+    r->image = image;
     return noErr;
 }
 
@@ -1023,6 +1036,14 @@ GtkWidget* NewIconImage(IconRef icon) {
 
 // The item's widget: its text, after its icon when it has one, in a label
 // that can show a command key.
+// The item's picture in place of its text.
+GtkWidget* NewImageItem(const MenuItemRecord& item) {
+    GtkWidget* w = gtk_menu_item_new();
+    gtk_container_add(GTK_CONTAINER(w),
+                      gtk_image_new_from_surface(PXCGImageGetSurface(item.image)));
+    return w;
+}
+
 GtkWidget* NewTextItem(const MenuItemRecord& item, GtkAccelLabel** label) {
     std::string text = PXStringUTF8(item.text);
     GtkWidget* w = item.mark ? gtk_check_menu_item_new() : gtk_menu_item_new();
@@ -1095,12 +1116,12 @@ GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     if (item.attributes & kMenuItemAttrSeparator)
         return gtk_separator_menu_item_new();
     GtkAccelLabel* label = nullptr;
-    GtkWidget* w = NewTextItem(item, &label);
-    if (item.mark) {
+    GtkWidget* w = item.image ? NewImageItem(item) : NewTextItem(item, &label);
+    if (item.mark && label) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), TRUE);
         gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(w), item.mark == '-');
     }
-    if (item.commandChar > 0x20 && item.commandChar < 0x7F)
+    if (label && item.commandChar > 0x20 && item.commandChar < 0x7F)
         gtk_accel_label_set_accel(label, gdk_unicode_to_keyval(g_unichar_tolower(item.commandChar)),
                                   ToolkitMaskOfItemModifiers(item.modifiers));
     bool enabled = menu->enabled && !(item.attributes & kMenuItemAttrDisabled);

@@ -152,6 +152,10 @@ OSStatus SetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef icon);
 // The item's icon, not acquired for the caller; null when it has none.
 OSStatus GetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef* outIcon);
 
+// A picture the item shows in place of its text, at one point a pixel (null:
+// none). The item retains the image.
+OSStatus PXSetMenuItemImage(MenuRef menu, MenuItemIndex item, CGImageRef image);
+
 // ---- Fonts --------------------------------------------------------------
 
 typedef UInt16 ThemeFontID;

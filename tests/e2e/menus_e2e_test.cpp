@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <atspi/atspi.h>
 
 #include <gtest/gtest.h>
@@ -519,6 +520,133 @@ TEST_F(MenusE2ETest, AFolderPopUpShowsEntryIconsLabelColoursAndFollowsLinksToFol
     EXPECT_TRUE(linked) << "the link to a folder does not open the folder's contents";
     if (linked)
         g_object_unref(linked);
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// The program's shown menu with an item whose name ends with the text (a
+// new reference), once there is one; null when none came.
+AtspiAccessible* WaitForMenuEndingWith(pid_t pid, const std::string& ending) {
+    auto ends = [&](const std::string& name) {
+        return name.size() >= ending.size() &&
+               name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    AtspiAccessible* found = nullptr;
+    PXTestWaitFor([&] {
+        AtspiAccessible* app = FindApplication(pid);
+        if (!app)
+            return false;
+        atspi_accessible_clear_cache(app);
+        found = FindBelow(app, kMenuSearchDepth, [&](AtspiAccessible* a) {
+            if (atspi_accessible_get_role(a, nullptr) != ATSPI_ROLE_MENU || !Showing(a))
+                return false;
+            std::vector<std::string> names = ItemNames(a);
+            return std::any_of(names.begin(), names.end(), ends);
+        });
+        g_object_unref(app);
+        return found != nullptr;
+    });
+    return found;
+}
+
+// The screen rectangle of the menu's first item.
+bool FirstItemPlace(AtspiAccessible* menu, AtspiRect* place) {
+    AtspiAccessible* item = atspi_accessible_get_child_at_index(menu, 0, nullptr);
+    AtspiComponent* component = item ? atspi_accessible_get_component_iface(item) : nullptr;
+    AtspiRect* r = component
+                       ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                       : nullptr;
+    if (r)
+        *place = *r;
+    g_free(r);
+    if (component)
+        g_object_unref(component);
+    if (item)
+        g_object_unref(item);
+    return r != nullptr;
+}
+
+constexpr UInt32 kPictureColour = 0xE010C8;
+constexpr int kPictureWidth = 200, kPictureHeight = 100;
+const char* const kPictureDimensions = ", 200 by 100 pixels";
+
+// A picture's preview is open: its first item shows the picture at its own
+// size (smaller than the preview size), and a line tells its size in pixels.
+testing::AssertionResult ShowsPicturePreview(Display* display, pid_t pid) {
+    AtspiAccessible* preview = WaitForMenuEndingWith(pid, kPictureDimensions);
+    if (!preview)
+        return testing::AssertionFailure() << "no preview telling the picture's size";
+    AtspiRect place{};
+    const bool placed = FirstItemPlace(preview, &place);
+    g_object_unref(preview);
+    if (!placed)
+        return testing::AssertionFailure() << "the preview has no picture item";
+    int shown = 0;
+    // Fitted, not enlarged: all its pixels, and not many more.
+    const int whole = kPictureWidth * kPictureHeight;
+    if (!PXTestWaitFor([&] {
+            shown = CountPixels(display, place, IsMagenta);
+            return shown >= whole * 9 / 10 && shown <= whole * 11 / 10;
+        }))
+        return testing::AssertionFailure() << shown << " pixels of the picture shown";
+    return testing::AssertionSuccess();
+}
+
+// A picture in a folder gets a preview submenu in the folder's pop-up, and a
+// picture's own item shows the same preview in its item menu.
+TEST_F(MenusE2ETest, PicturesShowTheirPreviewWithTheirPixelSizeInFolderAndItemMenus) {
+    ProgramHome home("folder-menu-preview");
+    const fs::path folder = home.Data() / "items" / "Pictures";
+    const fs::path picture = folder / "photo.png";
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, kPictureWidth, kPictureHeight, 8, 0,
+                                                nullptr, kCGImageAlphaPremultipliedFirst));
+    ASSERT_TRUE(c);
+    CGContextSetRGBFillColor(c, 0xE0 / 255.0, 0x10 / 255.0, 0xC8 / 255.0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, kPictureWidth, kPictureHeight));
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(c));
+    CFRef<CFDataRef> png(PXCopyImagePNGData(image));
+    ASSERT_TRUE(png);
+    fs::create_directories(folder);
+    std::ofstream(picture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(CFDataGetBytePtr(png)), CFDataGetLength(png));
+    CFRef<CFMutableDictionaryRef> pictureItem(
+        FileItemDictionary(picture.string(), CFSTR("????"), CFSTR("PNGf")));
+    CFRef<CFMutableDictionaryRef> folderItem(
+        FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")));
+    CFRef<CFMutableDictionaryRef> dock(
+        GridDock(kDockName, 3, 1, {Layer("Only", {folderItem.get(), pictureItem.get()})}));
+    PutNumber(dock, "IconSize", 48);
+    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Pictures.px5d",
+                                       "<key>IncludeCommandsInFolderMenus</key><false/>"
+                                       "<key>ShowContentsInFolderContextualMenus</key><true/>"
+                                       "<key>ShowFolderContentsInSubmenu</key><false/>"
+                                       "<key>ShowPreviewInContextualMenus</key><true/>"));
+
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{};
+    ASSERT_TRUE(PlaceOf(pid, "Pictures", &slot));
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "photo.png");
+    ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    ASSERT_TRUE(Choose(menu, "photo.png"));
+    g_object_unref(menu);
+    EXPECT_TRUE(ShowsPicturePreview(display_, pid)) << "in the folder's pop-up";
+    PXTestWaitFor([&] {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, 0);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, 0);
+        XFlush(display_);
+        AtspiAccessible* still = FindShownMenu(pid, "photo.png");
+        if (still)
+            g_object_unref(still);
+        return still == nullptr;
+    });
+
+    AtspiRect pictureSlot{};
+    ASSERT_TRUE(PlaceOf(pid, "photo.png", &pictureSlot));
+    AtspiAccessible* itemMenu = RightClickForMenu(pid, pictureSlot, "Preview");
+    ASSERT_TRUE(itemMenu) << "the picture's item menu offers no preview";
+    ASSERT_TRUE(Choose(itemMenu, "Preview"));
+    g_object_unref(itemMenu);
+    EXPECT_TRUE(ShowsPicturePreview(display_, pid)) << "in the item's menu";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 
