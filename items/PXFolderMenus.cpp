@@ -32,7 +32,6 @@ constexpr UInt32 kSmallFolderEntries = 64;
 constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr PropertyTag kLabelProperty = FourCC("pLBL");
-constexpr UInt16 kLabelBitsShift = 1, kLabelBitsMask = 7;
 // Pictures larger than this (both forks) get no preview.
 constexpr UInt64 kMostPreviewBytes = 0x7FFFFFF;
 constexpr SInt16 kDimensionsText = 47; // string list 128
@@ -183,25 +182,14 @@ std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
 UInt32 MenuLabelOf(const FolderMenuEntry& entry) {
     if (!gPrefs.DrawIconLabels || !gPrefs.DrawIconLabelsInMenus)
         return 0;
-    return (FinderFlags(entry.info) >> kLabelBitsShift) & kLabelBitsMask;
+    return LabelOfCatalogInfo(entry.info);
 }
 
 // The folder an alias stands for, so that its entry opens like the folder
 // itself; false when the entry is no alias of a plain folder.
 bool FolderOfAlias(const FolderMenuEntry& entry, FSRef* folder) {
-    if (!entry.alias || !gPrefs.FollowAliasesInFolderMenus)
-        return false;
-    *folder = entry.file;
-    Boolean isFolder = false, wasAliased = false;
-    if (FSResolveAliasFileWithMountFlags(folder, true, &isFolder, &wasAliased,
-                                         kResolveAliasFileNoUI) != noErr ||
-        !isFolder || !wasAliased)
-        return false;
-    FSCatalogInfo info{};
-    HFSUniStr255 name{};
-    if (FSGetCatalogInfo(folder, kFSCatInfoFinderInfo, &info, &name, nullptr, nullptr) != noErr)
-        return false;
-    return !(FinderFlags(info) & kHasBundle) && !NameHasPackageExtension(&name);
+    return entry.alias && gPrefs.FollowAliasesInFolderMenus &&
+           FSResolveAliasToPlainFolder(&entry.file, folder);
 }
 
 // A labelled entry's label colour as a capsule behind its icon and name,

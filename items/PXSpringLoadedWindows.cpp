@@ -6,7 +6,6 @@
 #include "dockwindow/PXDockGeometry.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
-#include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
@@ -40,7 +39,7 @@ constexpr SInt16 kIconSide = 16, kIconLeft = 21, kIconTextLeft = 41;
 // The drop-target ring's width; the room a folder row keeps for its arrow.
 constexpr CGFloat kRingWidth = 2, kFolderArrowRoom = 39;
 constexpr float kFullColour = 65535.0f, kDisabledAlpha = 0.5f;
-constexpr UInt16 kLabelBitsShift = 1, kLabelBitsMask = 7;
+
 // Above the first row and below the last: the edge zones that scroll.
 constexpr SInt16 kMargin = 4;
 // The window keeps this far from the screen's edges.
@@ -178,12 +177,17 @@ void TSpringLoadedWindow::ListFolder() {
         row.path = PathOf(refs[i]);
         row.isFolder = (infos[i].nodeFlags & kFSNodeIsDirectoryMask) != 0;
         row.isApplication = !row.isFolder && IsApplicationFile(refs[i]);
-        row.label = (finder->finderFlags >> kLabelBitsShift) & kLabelBitsMask;
+        row.label = LabelOfCatalogInfo(infos[i]);
         IconRef icon = nullptr;
         if (gPrefs.DrawIconsInMenus && GetIconRefFromFileInfo(&refs[i], &icon) == noErr)
             row.icon.reset(icon);
-        if ((finder->finderFlags & kIsAlias) && gPrefs.FollowAliasesInFolderMenus)
-            FollowAliasToFolder(refs[i], &row);
+        FSRef target;
+        if ((finder->finderFlags & kIsAlias) && gPrefs.FollowAliasesInFolderMenus &&
+            FSResolveAliasToPlainFolder(&refs[i], &target)) {
+            row.path = PathOf(target);
+            row.isFolder = true;
+            row.isApplication = false;
+        }
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const SpringItem& a, const SpringItem& b) {
@@ -197,25 +201,6 @@ void TSpringLoadedWindow::ListFolder() {
         message.name.reset(CopyIndStringAsCFString(kPXMainStringList, kStrEmptyFolder));
         mRows.push_back(std::move(message));
     }
-}
-
-// A link to a plain folder lists as that folder.
-void TSpringLoadedWindow::FollowAliasToFolder(const FSRef& alias, SpringItem* row) {
-    FSRef target = alias;
-    Boolean isFolder = false, wasAliased = false;
-    FSCatalogInfo info{};
-    HFSUniStr255 name{};
-    if (FSResolveAliasFileWithMountFlags(&target, true, &isFolder, &wasAliased,
-                                         kResolveAliasFileNoUI) != noErr ||
-        !isFolder || !wasAliased ||
-        FSGetCatalogInfo(&target, kFSCatInfoFinderInfo, &info, &name, nullptr, nullptr) != noErr)
-        return;
-    const FileInfo* finder = reinterpret_cast<const FileInfo*>(info.finderInfo);
-    if ((finder->finderFlags & kHasBundle) || NameHasPackageExtension(&name))
-        return;
-    row->path = PathOf(target);
-    row->isFolder = true;
-    row->isApplication = false;
 }
 
 // A folder takes the drag; an application does when it opens one of the

@@ -97,7 +97,6 @@ private:
     bool ScrollsAt(SInt32 row) const;
     void FollowZone(Point global, SInt32 row);
     void ListFolder();
-    static void FollowAliasToFolder(const FSRef& alias, SpringItem* row);
     void AddRow(SpringItem row);
     void PlaceWindow();
     void SetHighlightedRow(SInt32 row);
