@@ -6,6 +6,7 @@
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXMenuHelpers.h"
+#include "foundation/PXPreviewPictures.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXSlotResolving.h"
@@ -14,6 +15,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/images/Images.h"
+#include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "theme/primitives/PXGradients.h"
@@ -340,22 +342,25 @@ std::string PathOf(const FSRef* file) {
     return FSRefMakePath(file, path, sizeof path) == noErr ? reinterpret_cast<char*>(path) : "";
 }
 
-// The picture scaled down (never up) to fit a square of side pixels; the
-// picture itself when it fits.
-CGImageRef CopyFittedImage(CGImageRef image, CGFloat side) {
-    const CGFloat width = CGImageGetWidth(image), height = CGImageGetHeight(image);
-    const CGFloat scale = std::min<CGFloat>({1, side / width, side / height});
-    if (scale >= 1)
-        return CGImageRetain(image);
-    const size_t w = std::max<size_t>(1, size_t(width * scale)),
-                 h = std::max<size_t>(1, size_t(height * scale));
-    CGRef<CGContextRef> c(
-        CGBitmapContextCreate(nullptr, w, h, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
-    if (!c)
+// The picture's pixels as an image, the picture disposed; null for none.
+CGImageRef TakePictureImage(PicHandle picture) {
+    if (!picture)
         return nullptr;
-    CGContextSetInterpolationQuality(c, kCGInterpolationHigh);
-    CGContextDrawImage(c, CGRectMake(0, 0, w, h), image);
-    return CGBitmapContextCreateImage(c);
+    CGImageRef image = PXImageCreateFromPICTData(*picture, size_t(GetHandleSize(picture)));
+    KillPicture(picture);
+    return image;
+}
+
+// The file's picture at its own size: the image, the PDF's first page or the
+// icon family.
+CGImageRef CreateFileImage(const std::string& path, bool pdf, bool iconFile) {
+    if (!pdf && !iconFile)
+        return PXImageCreateFromFile(path.c_str(), nullptr);
+    std::vector<UInt8> bytes;
+    if (!PXReadRegularFile(path.c_str(), kPXMaxImageBytes, &bytes))
+        return nullptr;
+    return pdf ? PXImageCreateFromPDFData(bytes.data(), bytes.size())
+               : PXImageCreateFromIconFamilyData(bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -366,14 +371,26 @@ TPreviewSubMenu::TPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasComman
         PXSetMenuOpeningProc(mMenu, Opening, this);
 }
 
-bool TPreviewSubMenu::HasPreview(const FSRef* file) {
+TPreviewSubMenu::Kind TPreviewSubMenu::KindOf(const FSRef* file) {
     FSCatalogInfo info{};
     HFSUniStr255 name{};
     if (FSGetCatalogInfo(file, kFSCatInfoNodeFlags | kFSCatInfoDataSizes | kFSCatInfoRsrcSizes,
                          &info, &name, nullptr, nullptr) != noErr ||
-        IsDirectory(info) || info.dataLogicalSize + info.rsrcLogicalSize > kMostPreviewBytes)
-        return false;
-    return PXFileIsImage(PathOf(file).c_str());
+        IsDirectory(info) || info.dataLogicalSize == 0 ||
+        info.dataLogicalSize + info.rsrcLogicalSize > kMostPreviewBytes ||
+        NameHasHTMLExtension(&name))
+        return kNoPreview;
+    if (NameHasPDFExtension(&name))
+        return kPDF;
+    if (NameHasIcnsExtension(&name))
+        return kIconFile;
+    if (NameHasPlainTextExtension(&name))
+        return kText;
+    return PXFileIsImage(PathOf(file).c_str()) ? kImage : kNoPreview;
+}
+
+bool TPreviewSubMenu::HasPreview(const FSRef* file) {
+    return KindOf(file) != kNoPreview;
 }
 
 void TPreviewSubMenu::Opening(MenuRef, void* self) {
@@ -392,34 +409,46 @@ void TPreviewSubMenu::Fill() {
         return;
     mFilled = true;
     const std::string path = PathOf(file);
+    const Kind kind = KindOf(file);
     FSCatalogInfo info{};
     FSGetCatalogInfo(file, kFSCatInfoDataSizes | kFSCatInfoRsrcSizes | kFSCatInfoContentMod, &info,
                      nullptr, nullptr, nullptr);
-    CGRef<CGImageRef> image(PXImageCreateFromFile(path.c_str(), nullptr));
+    CGRef<CGImageRef> image(kind == kText ? nullptr
+                                          : CreateFileImage(path, kind == kPDF, kind == kIconFile));
     const CGFloat side = std::max<SInt16>(gPrefs.PreviewSize, 1);
-    // The desktop's thumbnail when it keeps one, else the picture itself.
-    CGRef<CGImageRef> shown(PXThumbnailCreateForFile(path.c_str(), side, side));
-    if (!shown && image)
-        shown.reset(CopyFittedImage(image, side));
+    // The desktop's thumbnail when it keeps one, else the file's own picture
+    // or text.
+    CGRef<CGImageRef> shown(kind == kText ? nullptr
+                                          : PXThumbnailCreateForFile(path.c_str(), side, side));
+    if (!shown)
+        shown.reset(TakePictureImage(kind == kText ? CreateTextFilePreviewPicture(file)
+                                     : image       ? CreatePreviewPictureFromCGImage(image)
+                                                   : nullptr));
     MenuItemIndex item = 0;
     if (shown &&
         AppendMenuItemTextWithCFString(mMenu, CFSTR(" "), kMenuItemAttrDisabled, 0, &item) == noErr)
         PXSetMenuItemImage(mMenu, item, shown);
     else
         AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
-    CFStringRef kind = nullptr;
-    if (LSCopyKindStringForRef(file, &kind) == noErr) {
-        CFRef<CFStringRef> held(kind);
-        AddLine(kind);
+    CFStringRef kindText = nullptr;
+    if (LSCopyKindStringForRef(file, &kindText) == noErr) {
+        CFRef<CFStringRef> held(kindText);
+        AddLine(kindText);
     }
-    if (image)
-        AddImageInfo(image, info);
+    // Icon files and texts have no pixel size of their own to tell.
+    AddSizeLine(info, kind == kImage || kind == kPDF ? image.get() : nullptr);
+    CFRef<CFStringRef> date(CopyDateTimeAsCFString(&info.contentModDate));
+    AddLine(date);
     if (mHasCommands)
         AddCommands();
 }
 
-void TPreviewSubMenu::AddImageInfo(CGImageRef image, const FSCatalogInfo& info) {
+void TPreviewSubMenu::AddSizeLine(const FSCatalogInfo& info, CGImageRef image) {
     CFRef<CFStringRef> size(CopyByteSizeAsCFString(info.dataLogicalSize + info.rsrcLogicalSize));
+    if (!image) {
+        AddLine(size);
+        return;
+    }
     CFRef<CFStringRef> width(NumToCommaSeparatedCFString(SInt32(CGImageGetWidth(image))));
     CFRef<CFStringRef> height(NumToCommaSeparatedCFString(SInt32(CGImageGetHeight(image))));
     CFRef<CFStringRef> form(CopyIndStringAsCFString(kPXMainStringList, kDimensionsText));
@@ -429,8 +458,6 @@ void TPreviewSubMenu::AddImageInfo(CGImageRef image, const FSCatalogInfo& info) 
                                                          size.get(), dimensions.get()));
         AddLine(line);
     }
-    CFRef<CFStringRef> date(CopyDateTimeAsCFString(&info.contentModDate));
-    AddLine(date);
 }
 
 void TPreviewSubMenu::AddCommands() {

@@ -87,23 +87,26 @@ private:
     Boolean mReverseDates;
 };
 
-// A file's preview: its picture, fitted into the preview size and never
-// enlarged, then lines about it (its kind, its size and pixel dimensions,
-// its date) and, with commands, what can be done with the file. Filled on
-// first opening.
+// A file's preview: its picture (a picture file, a PDF's first page or an
+// icon file, fitted into the preview size and never enlarged; the start of
+// a text file), then lines about it (its kind, its size with a picture's
+// pixel dimensions, its date) and, with commands, what can be done with the
+// file. Filled on first opening.
 class TPreviewSubMenu : public TSubMenu {
 public:
     TPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands);
-    // Whether the file gets a preview: a picture (not a folder or package)
-    // small enough to be read.
+    // Whether the file gets a preview: a picture, PDF, icon or plain text
+    // file (not a folder or package) with data, small enough to be read.
     static bool HasPreview(const FSRef* file);
     void Fill();
 
 private:
+    enum Kind { kNoPreview, kImage, kPDF, kIconFile, kText };
+    static Kind KindOf(const FSRef* file);
     static void Opening(MenuRef menu, void* self);
     void AddLine(CFStringRef text);
-    // The size with the picture's pixel dimensions, and the date.
-    void AddImageInfo(CGImageRef image, const FSCatalogInfo& info);
+    // The size, with the picture's pixel dimensions when there is one.
+    void AddSizeLine(const FSCatalogInfo& info, CGImageRef image);
     void AddCommands();
     bool mFilled = false;
     Boolean mHasCommands;

@@ -605,7 +605,7 @@ TEST_F(MenusE2ETest, PicturesShowTheirPreviewWithTheirPixelSizeInFolderAndItemMe
     CGRef<CGImageRef> image(CGBitmapContextCreateImage(c));
     CFRef<CFDataRef> png(PXCopyImagePNGData(image));
     ASSERT_TRUE(png);
-    fs::create_directories(folder);
+    WriteText(folder / "notes.txt", "Preview me: the start of a text file.\n");
     std::ofstream(picture, std::ios::binary)
         .write(reinterpret_cast<const char*>(CFDataGetBytePtr(png)), CFDataGetLength(png));
     CFRef<CFMutableDictionaryRef> pictureItem(
@@ -627,6 +627,22 @@ TEST_F(MenusE2ETest, PicturesShowTheirPreviewWithTheirPixelSizeInFolderAndItemMe
     ASSERT_TRUE(PlaceOf(pid, "Pictures", &slot));
     AtspiAccessible* menu = RightClickForMenu(pid, slot, "photo.png");
     ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    // A text file's preview is the start of its text, dark on light, in the
+    // preview's square.
+    ASSERT_TRUE(Choose(menu, "notes.txt"));
+    AtspiAccessible* text = WaitForMenuEndingWith(pid, " bytes");
+    EXPECT_TRUE(text) << "no preview of the text file";
+    AtspiRect textPlace{};
+    if (text && FirstItemPlace(text, &textPlace)) {
+        EXPECT_GE(textPlace.width, 256);
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return CountPixels(display_, textPlace, [](unsigned long p) {
+                       return (p >> 16 & 255) < 0x60 && (p >> 8 & 255) < 0x60 && (p & 255) < 0x60;
+                   }) > 50;
+        })) << "no text in the text file's preview";
+    }
+    if (text)
+        g_object_unref(text);
     ASSERT_TRUE(Choose(menu, "photo.png"));
     g_object_unref(menu);
     EXPECT_TRUE(ShowsPicturePreview(display_, pid)) << "in the folder's pop-up";
