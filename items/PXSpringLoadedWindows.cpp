@@ -220,6 +220,7 @@ void TSpringLoadedWindow::AddRow(SpringItem row) {
         return;
     mShowsIcons = mShowsIcons || row.icon;
     HIThemeTextInfo info;
+    info.fontID = RowFont();
     float width = 0;
     if (row.name &&
         HIThemeGetTextDimensions(row.name.get(), 0, &info, &width, nullptr, nullptr) == noErr)
@@ -254,6 +255,10 @@ void TSpringLoadedWindow::PlaceWindow() {
     Rect bounds{top, left, SInt16(top + height), SInt16(left + width)};
     PinRectInRect(&bounds, &screen);
     DoSetBounds(bounds);
+}
+
+ThemeFontID TSpringLoadedWindow::RowFont() {
+    return gPrefs.UseSmallContextualMenuFont ? kThemeSmallSystemFont : kThemeSystemFont;
 }
 
 // Rows in the small font are lower, the more so without icons.
@@ -382,8 +387,7 @@ void TSpringLoadedWindow::DrawRow(CGContextRef c, SInt32 r, CGRect box) const {
     HIThemeTextInfo info;
     info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
     info.truncationPosition = kHIThemeTextTruncationMiddle;
-    if (gPrefs.UseSmallContextualMenuFont)
-        info.fontID = kThemeSmallSystemFont;
+    info.fontID = RowFont();
     const CGFloat textLeft = mShowsIcons ? kIconTextLeft : kTextInset;
     const HIRect text =
         CGRectMake(textLeft, box.origin.y, box.size.width - textLeft - kTextInset, box.size.height);

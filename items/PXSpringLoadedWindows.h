@@ -13,6 +13,7 @@
 #include "platform/dragdrop/DropData.h"
 #include "platform/files/Files.h"
 #include "platform/icons/Icons.h"
+#include "platform/text/ThemeText.h"
 #include "windows/WindowFader.h"
 
 #include <string>
@@ -102,6 +103,8 @@ private:
     void SetHighlightedRow(SInt32 row);
     void SetDropTarget(Boolean on);
     SInt16 RowHeight() const;
+    // The names' font: the small one when menus use it.
+    static ThemeFontID RowFont();
     void DrawRow(CGContextRef c, SInt32 r, CGRect box) const;
     void CloseChild();
     bool KeepsHeading(Point global, SInt32 row, UInt32 now);

@@ -168,6 +168,8 @@ protected:
         gPrefs.DrawIconLabels = saved_.DrawIconLabels;
         gPrefs.DrawIconLabelsInMenus = saved_.DrawIconLabelsInMenus;
         gPrefs.DrawLabelsOnIcons = saved_.DrawLabelsOnIcons;
+        gPrefs.UseSmallContextualMenuFont = saved_.UseSmallContextualMenuFont;
+        gPrefs.DrawIconsInMenus = saved_.DrawIconsInMenus;
         PXSetAlertResponder(nullptr, nullptr);
         EXPECT_EQ(DisposeAllDocks(), noErr);
         if (display_)
@@ -1066,6 +1068,31 @@ TEST_F(DockDropTest, AListStaysOpenWhileTheDragHeadsForItQuickly) {
         list->TrackAt(in(2, 0), now += 1);
     }
     EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+}
+
+// Rows in the small menu font are lower: 20 pixels beside icons, 16 without
+// them; the usual font keeps 22.
+TEST_F(DockDropTest, SpringLoadedRowsInTheSmallFontAreLower) {
+    const fs::path top = folder_ / "Top";
+    fs::create_directories(top);
+    std::ofstream(top / "a.txt") << "x";
+    struct Case {
+        bool smallFont, icons;
+        SInt16 height;
+    };
+    for (const Case& c : {Case{false, true, 22}, Case{true, true, 20}, Case{true, false, 16}}) {
+        SCOPED_TRACE(std::string(c.smallFont ? "small" : "usual") + (c.icons ? " with icons" : ""));
+        gPrefs.UseSmallContextualMenuFont = c.smallFont;
+        gPrefs.DrawIconsInMenus = c.icons;
+        TSpringLoadedWindow* list =
+            OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, {});
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetRows().front().icon != nullptr, c.icons);
+        const Rect row = list->GetRowRect(1);
+        EXPECT_EQ(row.bottom - row.top, c.height);
+        EXPECT_EQ(list->HitTestRows(Point{SInt16(row.bottom - 1), SInt16(row.left + 5)}), 1);
+        EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+    }
 }
 
 } // namespace
