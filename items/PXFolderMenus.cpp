@@ -11,6 +11,7 @@
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
+#include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/CGRef.h"
@@ -337,6 +338,11 @@ void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item)
 
 namespace {
 
+// A new string of the UTF-8 text, for the caller to release.
+CFStringRef CFTemp(const std::string& text) {
+    return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+}
+
 std::string PathOf(const FSRef* file) {
     UInt8 path[4096];
     return FSRefMakePath(file, path, sizeof path) == noErr ? reinterpret_cast<char*>(path) : "";
@@ -437,8 +443,17 @@ void TPreviewSubMenu::Fill() {
     }
     // Icon files and texts have no pixel size of their own to tell.
     AddSizeLine(info, kind == kImage || kind == kPDF ? image.get() : nullptr);
-    CFRef<CFStringRef> date(CopyDateTimeAsCFString(&info.contentModDate));
+    PXImageMetadata metadata;
+    const bool described = kind == kImage && PXReadImageMetadata(path.c_str(), &metadata);
+    UTCDateTime taken{};
+    CFRef<CFStringRef> original(CFTemp(metadata.dateTimeOriginal));
+    CFRef<CFStringRef> digitized(CFTemp(metadata.dateTimeDigitized));
+    const bool dated =
+        described && (ParseExifDateTime(original, &taken) || ParseExifDateTime(digitized, &taken));
+    CFRef<CFStringRef> date(CopyDateTimeAsCFString(dated ? &taken : &info.contentModDate));
     AddLine(date);
+    if (described)
+        AddImageInfo(metadata);
     if (mHasCommands)
         AddCommands();
 }
@@ -457,6 +472,38 @@ void TPreviewSubMenu::AddSizeLine(const FSCatalogInfo& info, CGImageRef image) {
         CFRef<CFStringRef> line(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@, %@"),
                                                          size.get(), dimensions.get()));
         AddLine(line);
+    }
+}
+
+void TPreviewSubMenu::AddImageInfo(const PXImageMetadata& m) {
+    auto number = [](double v) { return v >= 0 ? CopyDoubleAsCFString(v) : nullptr; };
+    auto text = [](const std::string& v) { return v.empty() ? nullptr : CFTemp(v); };
+    auto exposure = [](double v) {
+        return v < 0 ? nullptr : v < 1 ? CopyDoubleAsFractionCFString(v) : CopyDoubleAsCFString(v);
+    };
+    const std::vector<std::vector<std::pair<CFStringRef, CFStringRef>>> groups = {
+        {{CFSTR("kImageCameraName"), text(m.cameraModel)},
+         {CFSTR("kImageLensName"), text(m.lensModel)},
+         {CFSTR("kImageAperture"), number(m.aperture)},
+         {CFSTR("kImageFocalLength"), number(m.focalLength)},
+         {CFSTR("kImageExposureTime"), exposure(m.exposureTime)},
+         {CFSTR("kImageISOSpeed"), m.isoSpeed >= 0 ? NumToCFString(SInt32(m.isoSpeed)) : nullptr}},
+        {{CFSTR("kImageArtistName"), text(m.artist)},
+         {CFSTR("kImageCopyright"), text(m.copyright)}}};
+    for (const auto& group : groups) {
+        bool first = true;
+        for (const auto& [key, made] : group) {
+            CFRef<CFStringRef> value(made);
+            if (!value)
+                continue;
+            if (first)
+                AppendMenuItemTextWithCFString(mMenu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+            first = false;
+            CFRef<CFStringRef> form(
+                CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, nullptr));
+            CFRef<CFStringRef> line(form ? CreateStringWithParam(value, form) : nullptr);
+            AddLine(line);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/images/Images.h"
 #include "platform/menus/Menus.h"
 
 #include <memory>
@@ -107,6 +108,9 @@ private:
     void AddLine(CFStringRef text);
     // The size, with the picture's pixel dimensions when there is one.
     void AddSizeLine(const FSCatalogInfo& info, CGImageRef image);
+    // What the camera wrote: the camera's and the rights' groups of lines,
+    // each after a separator, a value that is not there leaving out its line.
+    void AddImageInfo(const PXImageMetadata& metadata);
     void AddCommands();
     bool mFilled = false;
     Boolean mHasCommands;

@@ -68,6 +68,20 @@ CGImageRef PXIconFamilyCopyElementImage(const void* bytes, size_t length, OSType
 // larger than the bounds.
 CGImageRef PXImageCreateFromPDFData(const void* bytes, size_t length);
 
+// ---- Metadata -------------------------------------------------------------
+
+// What a camera wrote into a picture (EXIF, in a JPEG or PNG file): texts
+// empty and numbers negative where it wrote nothing. Dates are in the form
+// "yyyy:MM:dd HH:mm:ss"; the aperture is its APEX value, the exposure time
+// in seconds, the focal length in millimetres.
+struct PXImageMetadata {
+    std::string dateTimeOriginal, dateTimeDigitized, cameraModel, lensModel, artist, copyright;
+    double aperture = -1, exposureTime = -1, focalLength = -1;
+    long isoSpeed = -1;
+};
+// False when the file cannot be read or holds no metadata.
+bool PXReadImageMetadata(const char* path, PXImageMetadata* out);
+
 // ---- Thumbnails -------------------------------------------------------------
 
 // The desktop's thumbnail of a file from the freedesktop thumbnail cache

@@ -577,7 +577,14 @@ testing::AssertionResult ShowsPicturePreview(Display* display, pid_t pid) {
         return testing::AssertionFailure() << "no preview telling the picture's size";
     AtspiRect place{};
     const bool placed = FirstItemPlace(preview, &place);
+    const std::vector<std::string> names = ItemNames(preview);
     g_object_unref(preview);
+    // The camera's own date and model, as the picture's metadata has them.
+    if (!Has(names, "Camera: Pelorix Cam") ||
+        std::none_of(names.begin(), names.end(),
+                     [](const std::string& n) { return n.find("2021") != std::string::npos; }))
+        return testing::AssertionFailure()
+               << "no camera or date of taking in " << ::testing::PrintToString(names);
     if (!placed)
         return testing::AssertionFailure() << "the preview has no picture item";
     int shown = 0;
@@ -589,6 +596,53 @@ testing::AssertionResult ShowsPicturePreview(Display* display, pid_t pid) {
         }))
         return testing::AssertionFailure() << shown << " pixels of the picture shown";
     return testing::AssertionSuccess();
+}
+
+// The PNG with an eXIf chunk after its header: a camera model and the date
+// the picture was taken.
+std::string WithCameraMetadata(const UInt8* png, size_t length) {
+    auto le16 = [](std::string& s, UInt16 v) {
+        s += char(v & 255);
+        s += char(v >> 8);
+    };
+    auto le32 = [&](std::string& s, UInt32 v) {
+        le16(s, UInt16(v & 0xFFFF));
+        le16(s, UInt16(v >> 16));
+    };
+    auto entry = [&](std::string& s, UInt16 tag, UInt16 type, UInt32 count, UInt32 value) {
+        le16(s, tag);
+        le16(s, type);
+        le32(s, count);
+        le32(s, value);
+    };
+    const std::string model("Pelorix Cam\0", 12), taken("2021:03:04 05:06:07\0", 20);
+    constexpr UInt32 kIFD0 = 8, kExifIFD = 38, kModelAt = 56, kTakenAt = 68;
+    std::string tiff = "II";
+    le16(tiff, 42);
+    le32(tiff, kIFD0);
+    le16(tiff, 2);
+    entry(tiff, 0x0110, 2, UInt32(model.size()), kModelAt);
+    entry(tiff, 0x8769, 4, 1, kExifIFD);
+    le32(tiff, 0);
+    le16(tiff, 1);
+    entry(tiff, 0x9003, 2, UInt32(taken.size()), kTakenAt);
+    le32(tiff, 0);
+    tiff += model + taken;
+    std::string chunk = "eXIf" + tiff;
+    UInt32 crc = 0xFFFFFFFFu;
+    for (unsigned char c : chunk) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    auto be32 = [](UInt32 v) {
+        return std::string{char(v >> 24), char(v >> 16 & 255), char(v >> 8 & 255), char(v & 255)};
+    };
+    constexpr size_t kAfterHeader = 33; // signature and IHDR chunk
+    const std::string bytes(reinterpret_cast<const char*>(png), length);
+    return bytes.substr(0, kAfterHeader) + be32(UInt32(tiff.size())) + chunk + be32(crc) +
+           bytes.substr(kAfterHeader);
 }
 
 // A picture in a folder gets a preview submenu in the folder's pop-up, and a
@@ -607,7 +661,7 @@ TEST_F(MenusE2ETest, PicturesShowTheirPreviewWithTheirPixelSizeInFolderAndItemMe
     ASSERT_TRUE(png);
     WriteText(folder / "notes.txt", "Preview me: the start of a text file.\n");
     std::ofstream(picture, std::ios::binary)
-        .write(reinterpret_cast<const char*>(CFDataGetBytePtr(png)), CFDataGetLength(png));
+        << WithCameraMetadata(CFDataGetBytePtr(png), size_t(CFDataGetLength(png)));
     CFRef<CFMutableDictionaryRef> pictureItem(
         FileItemDictionary(picture.string(), CFSTR("????"), CFSTR("PNGf")));
     CFRef<CFMutableDictionaryRef> folderItem(
