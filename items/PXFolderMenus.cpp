@@ -195,6 +195,27 @@ bool FolderOfAlias(const FolderMenuEntry& entry, FSRef* folder) {
            FSResolveAliasToPlainFolder(&entry.file, folder);
 }
 
+// The icon tinted with the label's colour, for labels drawn on icons; null
+// when it cannot be made.
+IconRef NewLabelledIcon(IconRef icon, UInt32 label) {
+    constexpr size_t kSide = 32;
+    RGBColor colour{};
+    GetLabelColour(SInt16(label), &colour, nullptr);
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, kSide, kSide, 8, 0, nullptr,
+                                                kCGImageAlphaPremultipliedFirst));
+    const CGRect all = CGRectMake(0, 0, kSide, kSide);
+    if (!c || PlotIconRefInContext(c, &all, kAlignAbsoluteCenter, kTransformNone, &colour,
+                                   kPlotIconRefNormalFlags, icon) != noErr)
+        return nullptr;
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(c));
+    CFRef<CFDataRef> family(image ? PXIconFamilyDataCreateFromImage(image) : nullptr);
+    IconRef tinted = nullptr;
+    if (!family || GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family),
+                                               Size(CFDataGetLength(family)), &tinted) != noErr)
+        return nullptr;
+    return tinted;
+}
+
 // A labelled entry's label colour as a capsule behind its icon and name,
 // shrunk to a square at its left end while the entry is highlighted, so that
 // the highlight still shows.
@@ -309,9 +330,13 @@ void TFileSubMenu::Fill() {
 
 void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item) {
     SetMenuItemProperty(mMenu, item, kDockCreator, kFileProperty, sizeof(FSRef), &entry.file);
-    if (entry.icon)
-        SetMenuItemIconRef(mMenu, item, entry.icon.get());
-    if (const UInt32 label = MenuLabelOf(entry)) {
+    const UInt32 label = MenuLabelOf(entry);
+    PXIconRefHolder tinted(label && gPrefs.DrawLabelsOnIcons && entry.icon
+                               ? NewLabelledIcon(entry.icon.get(), label)
+                               : nullptr);
+    if (tinted || entry.icon)
+        SetMenuItemIconRef(mMenu, item, tinted ? tinted.get() : entry.icon.get());
+    if (label && !gPrefs.DrawLabelsOnIcons) {
         SetMenuItemProperty(mMenu, item, kDockCreator, kLabelProperty, sizeof label, &label);
         ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrCustomDraw, 0);
     }

@@ -523,6 +523,50 @@ TEST_F(MenusE2ETest, AFolderPopUpShowsEntryIconsLabelColoursAndFollowsLinksToFol
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 
+// With labels drawn on icons, a labelled entry's icon takes on its label's
+// colour, and no capsule is drawn behind it.
+TEST_F(MenusE2ETest, AFolderPopUpDrawsLabelsOnEntryIconsWhenAsked) {
+    constexpr UInt32 kIconColour = 0xE010C8;
+    constexpr UInt16 kRedLabel = 6;
+    ProgramHome home("folder-menu-label-icons");
+    WriteColourIcon(home.Data() / "icons" / "hicolor" / "48x48" / "apps" / "pelorix-test-shelf.png",
+                    48, kIconColour);
+    const fs::path folder = home.Data() / "items" / "Shelf";
+    WriteText(
+        folder / "Beacon.desktop",
+        "[Desktop Entry]\nType=Application\nName=Beacon\nExec=true\nIcon=pelorix-test-shelf\n");
+    ASSERT_TRUE(SetLabel(folder / "Beacon.desktop", kRedLabel));
+    WriteText(folder / "plain.txt", "plain\n");
+    ASSERT_TRUE(WriteDock(
+        home, 2, FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")), "Shelf.px5d",
+        "<key>IncludeCommandsInFolderMenus</key><false/>"
+        "<key>ShowContentsInFolderContextualMenus</key><true/>"
+        "<key>ShowFolderContentsInSubmenu</key><false/>"
+        "<key>DrawIconsInMenus</key><true/><key>DrawIconLabels</key><true/>"
+        "<key>DrawIconLabelsInMenus</key><true/><key>DrawLabelsOnIcons</key><true/>"));
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{}, beacon{};
+    ASSERT_TRUE(PlaceOf(pid, "Shelf", &slot));
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "plain.txt");
+    ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    g_object_unref(menu);
+    ASSERT_TRUE(PlaceOf(pid, "Beacon", &beacon));
+    // Magenta half covered with the label's red.
+    auto tinted = [](unsigned long p) {
+        return (p >> 16 & 255) > 0xC0 && (p >> 8 & 255) < 0x60 && (p & 255) > 0x40 &&
+               (p & 255) < 0xA8;
+    };
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountPixels(display_, beacon, tinted) >= 64; }))
+        << "the icon does not take on the label's colour";
+    EXPECT_EQ(CountPixels(display_, beacon, IsMagenta), 0) << "the icon is drawn untinted";
+    AtspiRect tail = beacon;
+    tail.x += beacon.width * 3 / 4;
+    tail.width = beacon.width / 4 - 4;
+    EXPECT_EQ(CountPixels(display_, tail, IsLabelRed), 0) << "a capsule behind the entry";
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
 // The program's shown menu with an item whose name ends with the text (a
 // new reference), once there is one; null when none came.
 AtspiAccessible* WaitForMenuEndingWith(pid_t pid, const std::string& ending) {
