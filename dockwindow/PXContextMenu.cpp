@@ -61,6 +61,7 @@ constexpr MenuCommand kQuitCommand = 10; // the class library's quit
 constexpr MenuCommand kCloseWindowCommand = 4;
 constexpr MenuID kOpenWithMenuID = 183;
 constexpr MenuID kRecentDocumentsMenuID = 150;
+constexpr MenuID kItemPreviewMenuID = 187;
 // A folder with more entries than this shows the contextual menu with its
 // contents as a submenu when FourCC("pDMP") asks for it.
 constexpr UInt32 kLargeFolderEntries = 48;
@@ -80,6 +81,7 @@ struct ContextMenu {
     MenuRef menu = nullptr;
     std::vector<MenuRef> submenus; // released at the end
     std::unique_ptr<TFileSubMenu> contents;
+    std::unique_ptr<TPreviewSubMenu> preview;
     MenuItemIndex picker = 0;
     UInt32 pickerStart = 0;
     bool single = false;
@@ -605,6 +607,11 @@ void AddFileSubmenus(ContextMenu& c) {
         c.Separator();
         c.Submenu(kContentsText, c.contents->GetMenu());
     }
+    if (!folder && gPrefs.ShowPreviewInContextualMenus && TPreviewSubMenu::HasPreview(&file)) {
+        c.preview = std::make_unique<TPreviewSubMenu>(kItemPreviewMenuID, &file, false);
+        c.Separator();
+        c.Submenu(kPreviewText, c.preview->GetMenu());
+    }
     AddEnclosingFolders(c, &file);
 }
 
@@ -781,7 +788,7 @@ bool ShowsFolderPopUp(ContextMenu& c) {
 OSStatus BuildDockContextMenu(DockHandle dock, SlotPosition position, SInt16 layer, Point) {
     if (!dock || !*dock)
         return paramErr;
-    ContextMenu c{dock, position, layer, nullptr, {}, nullptr};
+    ContextMenu c{dock, position, layer, nullptr, {}, nullptr, nullptr};
     SlotPosition last = position;
     c.single = Single(dock, &last);
     if (c.single) {

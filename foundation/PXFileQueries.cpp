@@ -146,8 +146,25 @@ OSStatus GetIconRefFromFSRef(const FSRef* ref, IconRef* icon, SInt16* label) {
     if (err)
         return err;
     if (label)
-        *label = SInt16((FinderFlagsOf(info) & kColor) >> 1);
+        *label = SInt16(LabelOfCatalogInfo(info));
     return icon ? GetIconRefFromFileInfo(ref, icon) : OSStatus(noErr);
+}
+
+UInt16 LabelOfCatalogInfo(const FSCatalogInfo& info) {
+    return UInt16((FinderFlagsOf(info) & kColor) >> 1);
+}
+
+Boolean FSResolveAliasToPlainFolder(const FSRef* alias, FSRef* folder) {
+    *folder = *alias;
+    Boolean isFolder = false, wasAliased = false;
+    FSCatalogInfo info{};
+    HFSUniStr255 name{};
+    if (FSResolveAliasFileWithMountFlags(folder, true, &isFolder, &wasAliased,
+                                         kResolveAliasFileNoUI) != noErr ||
+        !isFolder || !wasAliased ||
+        FSGetCatalogInfo(folder, kFSCatInfoFinderInfo, &info, &name, nullptr, nullptr) != noErr)
+        return false;
+    return !(FinderFlagsOf(info) & kHasBundle) && !NameHasPackageExtension(&name);
 }
 
 OSStatus FSIsAliasOrFolder(const FSRef* ref, Boolean* isAlias, Boolean* isFolder) {

@@ -33,6 +33,13 @@ UInt64 FSGetTotalLogicalSize(const FSRef* ref);
 UTCDateTime FSGetContentModDate(const FSRef* ref);
 // The item's icon (acquired for the caller) and its colour label (0 to 7).
 OSStatus GetIconRefFromFSRef(const FSRef* ref, IconRef* icon, SInt16* label);
+// The colour label (0 to 7) in catalog information read with its Finder
+// information.
+UInt16 LabelOfCatalogInfo(const FSCatalogInfo& info);
+// The plain folder (not a package) an alias file stands for, its links
+// followed without asking the user; false when the item is no alias or its
+// target is no plain folder.
+Boolean FSResolveAliasToPlainFolder(const FSRef* alias, FSRef* folder);
 // -50 for null arguments.
 OSStatus FSIsAliasOrFolder(const FSRef* ref, Boolean* isAlias, Boolean* isFolder);
 Boolean FSIsSavedSearch(const FSRef* ref);

@@ -1,18 +1,25 @@
 #include "items/PXFolderMenus.h"
 
+#include "app/PXItemRefresh.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXMenuHelpers.h"
+#include "foundation/PXPreviewPictures.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
+#include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/images/Images.h"
+#include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
+#include "theme/primitives/PXGradients.h"
 #include "windows/HILabelView.h"
 
 #include <algorithm>
@@ -27,6 +34,13 @@ constexpr MenuID kLastEntrySubMenuID = 9215;
 constexpr UInt32 kSmallFolderEntries = 64;
 constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
+constexpr PropertyTag kLabelProperty = FourCC("pLBL");
+// Pictures larger than this (both forks) get no preview.
+constexpr UInt64 kMostPreviewBytes = 0x7FFFFFF;
+constexpr SInt16 kDimensionsText = 47; // string list 128
+// The preview submenu's commands, each carrying its file.
+constexpr MenuCommand kOpenFileCommand = FourCC("OFfM"), kFileInfoCommand = FourCC("IFfM"),
+                      kRevealFileCommand = FourCC("RFfM"), kTrashFileCommand = FourCC("TFfM");
 
 // string list 128
 constexpr SInt16 kNotFoundText = 215;
@@ -67,13 +81,20 @@ SInt32 CompareStrings(CFStringRef a, CFStringRef b) {
     return SInt32(CFStringCompareForSorting(a, b));
 }
 
+} // namespace
+
+// One folder item on its way into a folder menu.
 struct FolderMenuEntry {
     CFRef<CFStringRef> name;
     CFRef<CFStringRef> kind;
+    PXIconRefHolder icon;
     FSCatalogInfo info{};
     FSRef file{};
     bool folder = false;
+    bool alias = false;
 };
+
+namespace {
 
 // Whether a goes before b in the order.
 bool EntryGoesFirst(const FolderMenuEntry& a, const FolderMenuEntry& b, OSType sorting,
@@ -113,6 +134,10 @@ bool MakeEntry(const FSRef& file, const FSCatalogInfo& info, const HFSUniStr255&
     bool package =
         directory && ((FinderFlags(info) & kHasBundle) || NameHasPackageExtension(&name));
     entry->folder = directory && !package;
+    entry->alias = FinderFlags(info) & kIsAlias;
+    IconRef icon = nullptr;
+    if (gPrefs.DrawIconsInMenus && GetIconRefFromFileInfo(&file, &icon) == noErr)
+        entry->icon.reset(icon);
     entry->info = info;
     entry->file = file;
     CFStringRef shown = nullptr;
@@ -154,6 +179,62 @@ std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
             entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+// The entry's Finder label (1 to 7) when labels are drawn in menus; 0 else.
+UInt32 MenuLabelOf(const FolderMenuEntry& entry) {
+    if (!gPrefs.DrawIconLabels || !gPrefs.DrawIconLabelsInMenus)
+        return 0;
+    return LabelOfCatalogInfo(entry.info);
+}
+
+// The folder an alias stands for, so that its entry opens like the folder
+// itself; false when the entry is no alias of a plain folder.
+bool FolderOfAlias(const FolderMenuEntry& entry, FSRef* folder) {
+    return entry.alias && gPrefs.FollowAliasesInFolderMenus &&
+           FSResolveAliasToPlainFolder(&entry.file, folder);
+}
+
+// The icon tinted with the label's colour, for labels drawn on icons; null
+// when it cannot be made.
+IconRef NewLabelledIcon(IconRef icon, UInt32 label) {
+    constexpr size_t kSide = 32;
+    RGBColor colour{};
+    GetLabelColour(SInt16(label), &colour, nullptr);
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, kSide, kSide, 8, 0, nullptr,
+                                                kCGImageAlphaPremultipliedFirst));
+    const CGRect all = CGRectMake(0, 0, kSide, kSide);
+    if (!c || PlotIconRefInContext(c, &all, kAlignAbsoluteCenter, kTransformNone, &colour,
+                                   kPlotIconRefNormalFlags, icon) != noErr)
+        return nullptr;
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(c));
+    CFRef<CFDataRef> family(image ? PXIconFamilyDataCreateFromImage(image) : nullptr);
+    IconRef tinted = nullptr;
+    if (!family || GetIconRefFromIconFamilyPtr(CFDataGetBytePtr(family),
+                                               Size(CFDataGetLength(family)), &tinted) != noErr)
+        return nullptr;
+    return tinted;
+}
+
+// A labelled entry's label colour as a capsule behind its icon and name,
+// shrunk to a square at its left end while the entry is highlighted, so that
+// the highlight still shows.
+void DrawEntryLabel(MenuRef menu, MenuItemIndex item, CGContextRef context, CGRect bounds,
+                    Boolean highlighted, void*) {
+    UInt32 label = 0;
+    if (gPrefs.DrawLabelsOnIcons ||
+        GetMenuItemProperty(menu, item, kDockCreator, kLabelProperty, sizeof label, nullptr,
+                            &label) != noErr ||
+        label == 0)
+        return;
+    RGBColor colour{};
+    GetLabelColour(SInt16(label), &colour, nullptr);
+    CGRect capsule = CGRectInset(bounds, 1, 1);
+    if (highlighted)
+        capsule.size.width = capsule.size.height;
+    constexpr float kFull = 65535.0f;
+    FillCapsuleGradient(context, capsule, colour.red / kFull, colour.green / kFull,
+                        colour.blue / kFull, 1.0f);
 }
 
 } // namespace
@@ -209,6 +290,8 @@ TSubMenu* TSubMenu::FindSubMenu(MenuID id) {
 TFileSubMenu::TFileSubMenu(MenuID id, const FSRef* folder, SInt16 depth, OSType sorting,
                            Boolean reverseDates)
     : TSubMenu(id, folder), mDepth(depth), mSorting(sorting), mReverseDates(reverseDates) {
+    if (mMenu)
+        PXSetMenuItemDrawProc(mMenu, DrawEntryLabel, nullptr);
     if (depth == 1)
         Fill();
     else if (mMenu)
@@ -239,18 +322,227 @@ void TFileSubMenu::Fill() {
         MenuItemIndex item = 0;
         if (AppendMenuItemTextWithCFString(mMenu, entry.name, kMenuItemAttrIgnoreMeta, 0, &item))
             continue;
-        SetMenuItemProperty(mMenu, item, kDockCreator, kFileProperty, sizeof(FSRef), &entry.file);
-        if (entry.folder && gPrefs.ShowSubfoldersInFolderMenus &&
-            gNextSubMenuID <= kLastEntrySubMenuID) {
-            auto* sub = new TFileSubMenu(gNextSubMenuID++, &entry.file, SInt16(mDepth + 1),
-                                         mSorting, false);
-            AddChild(sub);
-            SetMenuItemHierarchicalMenu(mMenu, item, sub->GetMenu());
-            ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
-        }
+        AppendEntry(entry, item);
     }
     if (entries.empty())
         AppendText(mMenu, 128, kEmptyFolderText, 0, kMenuItemAttrDisabled);
+}
+
+void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item) {
+    SetMenuItemProperty(mMenu, item, kDockCreator, kFileProperty, sizeof(FSRef), &entry.file);
+    const UInt32 label = MenuLabelOf(entry);
+    PXIconRefHolder tinted(label && gPrefs.DrawLabelsOnIcons && entry.icon
+                               ? NewLabelledIcon(entry.icon.get(), label)
+                               : nullptr);
+    if (tinted || entry.icon)
+        SetMenuItemIconRef(mMenu, item, tinted ? tinted.get() : entry.icon.get());
+    if (label && !gPrefs.DrawLabelsOnIcons) {
+        SetMenuItemProperty(mMenu, item, kDockCreator, kLabelProperty, sizeof label, &label);
+        ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrCustomDraw, 0);
+    }
+    FSRef folder = entry.file;
+    const bool opens = entry.folder || FolderOfAlias(entry, &folder);
+    if (!opens && gPrefs.ShowPreviewInContextualMenus && IsVolumeLocalDisk(entry.info.volume) &&
+        gNextSubMenuID <= kLastEntrySubMenuID && TPreviewSubMenu::HasPreview(&entry.file)) {
+        auto* preview = new TPreviewSubMenu(gNextSubMenuID++, &entry.file, true);
+        AddChild(preview);
+        SetMenuItemHierarchicalMenu(mMenu, item, preview->GetMenu());
+        ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
+        return;
+    }
+    if (opens && gPrefs.ShowSubfoldersInFolderMenus && gNextSubMenuID <= kLastEntrySubMenuID) {
+        auto* sub =
+            new TFileSubMenu(gNextSubMenuID++, &folder, SInt16(mDepth + 1), mSorting, false);
+        AddChild(sub);
+        SetMenuItemHierarchicalMenu(mMenu, item, sub->GetMenu());
+        ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
+    }
+}
+
+// ---- TPreviewSubMenu ----
+
+namespace {
+
+// A new string of the UTF-8 text, for the caller to release.
+CFStringRef CFTemp(const std::string& text) {
+    return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+}
+
+std::string PathOf(const FSRef* file) {
+    UInt8 path[4096];
+    return FSRefMakePath(file, path, sizeof path) == noErr ? reinterpret_cast<char*>(path) : "";
+}
+
+// The picture's pixels as an image, the picture disposed; null for none.
+CGImageRef TakePictureImage(PicHandle picture) {
+    if (!picture)
+        return nullptr;
+    CGImageRef image = PXImageCreateFromPICTData(*picture, size_t(GetHandleSize(picture)));
+    KillPicture(picture);
+    return image;
+}
+
+// The file's picture at its own size: the image, the PDF's first page or the
+// icon family.
+CGImageRef CreateFileImage(const std::string& path, bool pdf, bool iconFile) {
+    if (!pdf && !iconFile)
+        return PXImageCreateFromFile(path.c_str(), nullptr);
+    std::vector<UInt8> bytes;
+    if (!PXReadRegularFile(path.c_str(), kPXMaxImageBytes, &bytes))
+        return nullptr;
+    return pdf ? PXImageCreateFromPDFData(bytes.data(), bytes.size())
+               : PXImageCreateFromIconFamilyData(bytes.data(), bytes.size());
+}
+
+} // namespace
+
+TPreviewSubMenu::TPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands)
+    : TSubMenu(id, file), mHasCommands(hasCommands) {
+    if (mMenu)
+        PXSetMenuOpeningProc(mMenu, Opening, this);
+}
+
+TPreviewSubMenu::Kind TPreviewSubMenu::KindOf(const FSRef* file) {
+    FSCatalogInfo info{};
+    HFSUniStr255 name{};
+    if (FSGetCatalogInfo(file, kFSCatInfoNodeFlags | kFSCatInfoDataSizes | kFSCatInfoRsrcSizes,
+                         &info, &name, nullptr, nullptr) != noErr ||
+        IsDirectory(info) || info.dataLogicalSize == 0 ||
+        info.dataLogicalSize + info.rsrcLogicalSize > kMostPreviewBytes ||
+        NameHasHTMLExtension(&name))
+        return kNoPreview;
+    if (NameHasPDFExtension(&name))
+        return kPDF;
+    if (NameHasIcnsExtension(&name))
+        return kIconFile;
+    if (NameHasPlainTextExtension(&name))
+        return kText;
+    return PXFileIsImage(PathOf(file).c_str()) ? kImage : kNoPreview;
+}
+
+bool TPreviewSubMenu::HasPreview(const FSRef* file) {
+    return KindOf(file) != kNoPreview;
+}
+
+void TPreviewSubMenu::Opening(MenuRef, void* self) {
+    static_cast<TPreviewSubMenu*>(self)->Fill();
+}
+
+void TPreviewSubMenu::AddLine(CFStringRef text) {
+    if (text)
+        AppendMenuItemTextWithCFString(mMenu, text, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta,
+                                       0, nullptr);
+}
+
+void TPreviewSubMenu::Fill() {
+    const FSRef* file = GetFile();
+    if (mFilled || !mMenu || !file)
+        return;
+    mFilled = true;
+    const std::string path = PathOf(file);
+    const Kind kind = KindOf(file);
+    FSCatalogInfo info{};
+    FSGetCatalogInfo(file, kFSCatInfoDataSizes | kFSCatInfoRsrcSizes | kFSCatInfoContentMod, &info,
+                     nullptr, nullptr, nullptr);
+    CGRef<CGImageRef> image(kind == kText ? nullptr
+                                          : CreateFileImage(path, kind == kPDF, kind == kIconFile));
+    const CGFloat side = std::max<SInt16>(gPrefs.PreviewSize, 1);
+    // The desktop's thumbnail when it keeps one, else the file's own picture
+    // or text.
+    CGRef<CGImageRef> shown(kind == kText ? nullptr
+                                          : PXThumbnailCreateForFile(path.c_str(), side, side));
+    if (!shown)
+        shown.reset(TakePictureImage(kind == kText ? CreateTextFilePreviewPicture(file)
+                                     : image       ? CreatePreviewPictureFromCGImage(image)
+                                                   : nullptr));
+    MenuItemIndex item = 0;
+    if (shown &&
+        AppendMenuItemTextWithCFString(mMenu, CFSTR(" "), kMenuItemAttrDisabled, 0, &item) == noErr)
+        PXSetMenuItemImage(mMenu, item, shown);
+    else
+        AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
+    CFStringRef kindText = nullptr;
+    if (LSCopyKindStringForRef(file, &kindText) == noErr) {
+        CFRef<CFStringRef> held(kindText);
+        AddLine(kindText);
+    }
+    // Icon files and texts have no pixel size of their own to tell.
+    AddSizeLine(info, kind == kImage || kind == kPDF ? image.get() : nullptr);
+    PXImageMetadata metadata;
+    const bool described = kind == kImage && PXReadImageMetadata(path.c_str(), &metadata);
+    UTCDateTime taken{};
+    CFRef<CFStringRef> original(CFTemp(metadata.dateTimeOriginal));
+    CFRef<CFStringRef> digitized(CFTemp(metadata.dateTimeDigitized));
+    const bool dated =
+        described && (ParseExifDateTime(original, &taken) || ParseExifDateTime(digitized, &taken));
+    CFRef<CFStringRef> date(CopyDateTimeAsCFString(dated ? &taken : &info.contentModDate));
+    AddLine(date);
+    if (described)
+        AddImageInfo(metadata);
+    if (mHasCommands)
+        AddCommands();
+}
+
+void TPreviewSubMenu::AddSizeLine(const FSCatalogInfo& info, CGImageRef image) {
+    CFRef<CFStringRef> size(CopyByteSizeAsCFString(info.dataLogicalSize + info.rsrcLogicalSize));
+    if (!image) {
+        AddLine(size);
+        return;
+    }
+    CFRef<CFStringRef> width(NumToCommaSeparatedCFString(SInt32(CGImageGetWidth(image))));
+    CFRef<CFStringRef> height(NumToCommaSeparatedCFString(SInt32(CGImageGetHeight(image))));
+    CFRef<CFStringRef> form(CopyIndStringAsCFString(kPXMainStringList, kDimensionsText));
+    CFRef<CFStringRef> dimensions(form ? CreateStringWithTwoParams(width, height, form) : nullptr);
+    if (size && dimensions) {
+        CFRef<CFStringRef> line(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@, %@"),
+                                                         size.get(), dimensions.get()));
+        AddLine(line);
+    }
+}
+
+void TPreviewSubMenu::AddImageInfo(const PXImageMetadata& m) {
+    auto number = [](double v) { return v >= 0 ? CopyDoubleAsCFString(v) : nullptr; };
+    auto text = [](const std::string& v) { return v.empty() ? nullptr : CFTemp(v); };
+    auto exposure = [](double v) {
+        return v < 0 ? nullptr : v < 1 ? CopyDoubleAsFractionCFString(v) : CopyDoubleAsCFString(v);
+    };
+    const std::vector<std::vector<std::pair<CFStringRef, CFStringRef>>> groups = {
+        {{CFSTR("kImageCameraName"), text(m.cameraModel)},
+         {CFSTR("kImageLensName"), text(m.lensModel)},
+         {CFSTR("kImageAperture"), number(m.aperture)},
+         {CFSTR("kImageFocalLength"), number(m.focalLength)},
+         {CFSTR("kImageExposureTime"), exposure(m.exposureTime)},
+         {CFSTR("kImageISOSpeed"), m.isoSpeed >= 0 ? NumToCFString(SInt32(m.isoSpeed)) : nullptr}},
+        {{CFSTR("kImageArtistName"), text(m.artist)},
+         {CFSTR("kImageCopyright"), text(m.copyright)}}};
+    for (const auto& group : groups) {
+        bool first = true;
+        for (const auto& [key, made] : group) {
+            CFRef<CFStringRef> value(made);
+            if (!value)
+                continue;
+            if (first)
+                AppendMenuItemTextWithCFString(mMenu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+            first = false;
+            CFRef<CFStringRef> form(
+                CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, nullptr));
+            CFRef<CFStringRef> line(form ? CreateStringWithParam(value, form) : nullptr);
+            AddLine(line);
+        }
+    }
+}
+
+void TPreviewSubMenu::AddCommands() {
+    AppendMenuItemTextWithCFString(mMenu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+    const std::pair<SInt16, MenuCommand> commands[] = {{kOpenText, kOpenFileCommand},
+                                                       {kInfoText, kFileInfoCommand},
+                                                       {kShowText, kRevealFileCommand},
+                                                       {kMoveToTrashText, kTrashFileCommand}};
+    for (const auto& [text, command] : commands) {
+        AppendText(mMenu, kMenuStrings, text, command);
+        SetMenuItemProperty(mMenu, CountMenuItems(mMenu), kDockCreator, kFileProperty,
+                            sizeof(FSRef), GetFile());
+    }
 }
 
 // ---- TFilePopupMenu ----
@@ -412,6 +704,20 @@ SInt32 TFilePopupMenu::ActionOf(SInt32 choice, FSRef* file, UInt8* label) {
         return kFolderMenuNothing;
     if (file)
         *file = chosen;
+    MenuCommand fileCommand = 0;
+    GetMenuItemCommandID(sub->GetMenu(), item, &fileCommand);
+    switch (fileCommand) {
+    case kOpenFileCommand:
+        return kFolderMenuOpenPreviewed;
+    case kFileInfoCommand:
+        return kFolderMenuFileInfo;
+    case kRevealFileCommand:
+        return kFolderMenuRevealFile;
+    case kTrashFileCommand:
+        return kFolderMenuTrashFile;
+    default:
+        break;
+    }
     switch (GetCurrentKeyModifiers() & (cmdKey | optionKey | shiftKey)) {
     case optionKey:
         return kFolderMenuFileInfo;

@@ -7,6 +7,8 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/images/Images.h"
 #include "platform/menus/Menus.h"
 
 #include <memory>
@@ -65,6 +67,8 @@ private:
 };
 
 // A folder's contents. The root fills at once; deeper levels on first opening.
+struct FolderMenuEntry;
+
 class TFileSubMenu : public TSubMenu {
 public:
     TFileSubMenu(MenuID id, const FSRef* folder, SInt16 depth, OSType sorting,
@@ -75,10 +79,41 @@ public:
 
 private:
     static void Opening(MenuRef menu, void* self);
+    // Its item, file, icon, label and, for a folder or an alias of one, the
+    // folder's own submenu.
+    void AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item);
     bool mFilled = false;
     SInt16 mDepth;
     OSType mSorting;
     Boolean mReverseDates;
+};
+
+// A file's preview: its picture (a picture file, a PDF's first page or an
+// icon file, fitted into the preview size and never enlarged; the start of
+// a text file), then lines about it (its kind, its size with a picture's
+// pixel dimensions, its date) and, with commands, what can be done with the
+// file. Filled on first opening.
+class TPreviewSubMenu : public TSubMenu {
+public:
+    TPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands);
+    // Whether the file gets a preview: a picture, PDF, icon or plain text
+    // file (not a folder or package) with data, small enough to be read.
+    static bool HasPreview(const FSRef* file);
+    void Fill();
+
+private:
+    enum Kind { kNoPreview, kImage, kPDF, kIconFile, kText };
+    static Kind KindOf(const FSRef* file);
+    static void Opening(MenuRef menu, void* self);
+    void AddLine(CFStringRef text);
+    // The size, with the picture's pixel dimensions when there is one.
+    void AddSizeLine(const FSCatalogInfo& info, CGImageRef image);
+    // What the camera wrote: the camera's and the rights' groups of lines,
+    // each after a separator, a value that is not there leaving out its line.
+    void AddImageInfo(const PXImageMetadata& metadata);
+    void AddCommands();
+    bool mFilled = false;
+    Boolean mHasCommands;
 };
 
 class TFilePopupMenu {
@@ -132,6 +167,8 @@ enum ItemMenuText : SInt16 {
     kMinimiseWindowText = 23,
     kOtherApplicationText = 24,
     kClearMenuText = 25,
+    kPreviewText = 26,
+    kNoPreviewText = 27,
     kItemWordText = 28,
     kItemsWordText = 29,
     kCopyClippingText = 31,

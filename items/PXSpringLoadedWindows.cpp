@@ -1,5 +1,6 @@
 #include "items/PXSpringLoadedWindows.h"
 
+#include "app/PXItemRefresh.h"
 #include "app/PXOpenQueue.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
@@ -21,6 +22,8 @@
 #include "platform/text/ThemeText.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
+#include "theme/primitives/PXAppearanceImages.h"
+#include "theme/primitives/PXGradients.h"
 #include "theme/primitives/PXRectConversions.h"
 
 #include <algorithm>
@@ -29,6 +32,14 @@ namespace {
 
 constexpr UInt32 kMostListed = 512;
 constexpr SInt16 kRowHeight = 22, kTextInset = 8, kLeastWidth = 120, kMostWidth = 320;
+// Small-font rows: with icons, and without.
+constexpr SInt16 kSmallIconRowHeight = 20, kSmallRowHeight = 16;
+// A row's icon: its side, and where it and the name after it start.
+constexpr SInt16 kIconSide = 16, kIconLeft = 21, kIconTextLeft = 41;
+// The drop-target ring's width; the room a folder row keeps for its arrow.
+constexpr CGFloat kRingWidth = 2, kFolderArrowRoom = 39;
+constexpr float kFullColour = 65535.0f, kDisabledAlpha = 0.5f;
+
 // Above the first row and below the last: the edge zones that scroll.
 constexpr SInt16 kMargin = 4;
 // The window keeps this far from the screen's edges.
@@ -166,6 +177,17 @@ void TSpringLoadedWindow::ListFolder() {
         row.path = PathOf(refs[i]);
         row.isFolder = (infos[i].nodeFlags & kFSNodeIsDirectoryMask) != 0;
         row.isApplication = !row.isFolder && IsApplicationFile(refs[i]);
+        row.label = LabelOfCatalogInfo(infos[i]);
+        IconRef icon = nullptr;
+        if (gPrefs.DrawIconsInMenus && GetIconRefFromFileInfo(&refs[i], &icon) == noErr)
+            row.icon.reset(icon);
+        FSRef target;
+        if ((finder->finderFlags & kIsAlias) && gPrefs.FollowAliasesInFolderMenus &&
+            FSResolveAliasToPlainFolder(&refs[i], &target)) {
+            row.path = PathOf(target);
+            row.isFolder = true;
+            row.isApplication = false;
+        }
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const SpringItem& a, const SpringItem& b) {
@@ -196,7 +218,9 @@ void TSpringLoadedWindow::AddRow(SpringItem row) {
     row.enabled = row.isFolder || (row.isApplication && OpensADraggedFile(row.path, mDragged));
     if (!row.enabled && gPrefs.SpringLoadedFoldersOnlyShowAppropriateItems)
         return;
+    mShowsIcons = mShowsIcons || row.icon;
     HIThemeTextInfo info;
+    info.fontID = RowFont();
     float width = 0;
     if (row.name &&
         HIThemeGetTextDimensions(row.name.get(), 0, &info, &width, nullptr, nullptr) == noErr)
@@ -212,12 +236,13 @@ void TSpringLoadedWindow::PlaceWindow() {
     if (GetDominantScreenRect(&mAnchor, &screen, false) != noErr)
         return;
     InsetRect(&screen, kScreenInset, kScreenInset);
+    const SInt16 textLeft = mShowsIcons ? kIconTextLeft : kTextInset;
     const SInt16 width =
-        std::clamp<SInt16>(SInt16(mWidth + 2 * kTextInset), kLeastWidth, kMostWidth);
+        std::clamp<SInt16>(SInt16(mWidth + textLeft + kTextInset), kLeastWidth, kMostWidth);
     const SInt32 most =
-        std::max<SInt32>((screen.bottom - screen.top - 2 * kMargin) / kRowHeight, 1);
+        std::max<SInt32>((screen.bottom - screen.top - 2 * kMargin) / RowHeight(), 1);
     mVisible = std::min<SInt32>(SInt32(mRows.size()), most);
-    const SInt16 height = SInt16(mVisible * kRowHeight + 2 * kMargin);
+    const SInt16 height = SInt16(mVisible * RowHeight() + 2 * kMargin);
     const SInt16 anchorTop = mAnchor.top, anchorBottom = mAnchor.bottom;
     const SInt16 top = mVerticalMode == 0   ? anchorTop
                        : mVerticalMode == 1 ? anchorBottom
@@ -232,11 +257,22 @@ void TSpringLoadedWindow::PlaceWindow() {
     DoSetBounds(bounds);
 }
 
+ThemeFontID TSpringLoadedWindow::RowFont() {
+    return gPrefs.UseSmallContextualMenuFont ? kThemeSmallSystemFont : kThemeSystemFont;
+}
+
+// Rows in the small font are lower, the more so without icons.
+SInt16 TSpringLoadedWindow::RowHeight() const {
+    if (!gPrefs.UseSmallContextualMenuFont)
+        return kRowHeight;
+    return mShowsIcons ? kSmallIconRowHeight : kSmallRowHeight;
+}
+
 Rect TSpringLoadedWindow::GetRowRect(SInt32 row) const {
     Rect bounds{};
     GetWindowBounds(GetMacWindow(), kWindowContentRgn, &bounds);
-    const SInt16 top = SInt16(bounds.top + kMargin + (row - 1) * kRowHeight);
-    return Rect{top, bounds.left, SInt16(top + kRowHeight), bounds.right};
+    const SInt16 top = SInt16(bounds.top + kMargin + (row - 1) * RowHeight());
+    return Rect{top, bounds.left, SInt16(top + RowHeight()), bounds.right};
 }
 
 SInt32 TSpringLoadedWindow::HitTestRows(Point global) const {
@@ -245,7 +281,7 @@ SInt32 TSpringLoadedWindow::HitTestRows(Point global) const {
     const SInt32 v = global.v - bounds.top - kMargin;
     if (global.h < bounds.left || global.h >= bounds.right || v < 0)
         return 0;
-    const SInt32 row = v / kRowHeight + 1;
+    const SInt32 row = v / RowHeight() + 1;
     return row <= mVisible ? row : 0;
 }
 
@@ -288,9 +324,10 @@ namespace {
 
 // A small triangle in the middle of the row, pointing the way the list
 // scrolls.
-void DrawArrow(CGContextRef c, CGFloat top, CGFloat width, bool up) {
+void DrawArrow(CGContextRef c, CGRect row, bool up) {
     constexpr CGFloat kHalf = 5, kHeight = 6;
-    const CGFloat middle = width / 2, base = top + (kRowHeight - kHeight) / 2;
+    const CGFloat middle = row.size.width / 2,
+                  base = row.origin.y + (row.size.height - kHeight) / 2;
     const CGFloat tip = up ? base + kHeight : base, foot = up ? base : base + kHeight;
     CGContextSetRGBFillColor(c, 0.25, 0.25, 0.25, 1);
     CGContextBeginPath(c);
@@ -301,7 +338,77 @@ void DrawArrow(CGContextRef c, CGFloat top, CGFloat width, bool up) {
     CGContextFillPath(c);
 }
 
+// The label's colour as a capsule behind the row, shrunk to a square at its
+// left end on the highlighted row; half see-through on a row that does not
+// take the drag.
+void DrawRowLabel(CGContextRef c, const SpringItem& item, CGRect row, bool highlighted) {
+    if (!item.label || !gPrefs.DrawIconLabels || !gPrefs.DrawIconLabelsInMenus ||
+        gPrefs.DrawLabelsOnIcons)
+        return;
+    RGBColor colour{};
+    GetLabelColour(SInt16(item.label), &colour, nullptr);
+    CGRect capsule = CGRectInset(row, 1, 1);
+    if (item.isFolder)
+        capsule.size.width -= kFolderArrowRoom;
+    if (highlighted)
+        capsule.size.width = capsule.size.height;
+    FillCapsuleGradient(c, capsule, colour.red / kFullColour, colour.green / kFullColour,
+                        colour.blue / kFullColour, item.enabled ? 1.0f : kDisabledAlpha);
+}
+
+// A ring along the window's edge in the desktop's drag-highlight colour.
+void DrawDropTargetRing(CGContextRef c, CGRect frame) {
+    const CGFloat w = frame.size.width, h = frame.size.height;
+    for (const CGRect band :
+         {CGRectMake(0, 0, kRingWidth, h), CGRectMake(w - kRingWidth, 0, kRingWidth, h),
+          CGRectMake(0, 0, w, kRingWidth), CGRectMake(0, h - kRingWidth, w, kRingWidth)})
+        DrawThemeBrushInRect(c, band, frame, kThemeBrushDragHilite);
+}
+
 } // namespace
+
+void TSpringLoadedWindow::DrawRow(CGContextRef c, SInt32 r, CGRect box) const {
+    const SpringItem* row = ItemAt(r);
+    const bool highlighted = r == mHighlighted;
+    const bool enabled = row && (row->enabled || row->isMessage);
+    DrawThemeMenuItemInRect(c, box,
+                            highlighted                ? kThemeMenuSelected
+                            : enabled || IsArrowRow(r) ? kThemeMenuActive
+                                                       : kThemeMenuDisabled);
+    if (IsArrowRow(r)) {
+        DrawArrow(c, box, r == 1);
+        return;
+    }
+    if (!row)
+        return;
+    DrawRowLabel(c, *row, box, highlighted);
+    const CGFloat grey = highlighted ? 1 : row->enabled ? 0 : 0.5;
+    CGContextSetRGBFillColor(c, grey, grey, grey, 1);
+    HIThemeTextInfo info;
+    info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
+    info.truncationPosition = kHIThemeTextTruncationMiddle;
+    info.fontID = RowFont();
+    const CGFloat textLeft = mShowsIcons ? kIconTextLeft : kTextInset;
+    const HIRect text =
+        CGRectMake(textLeft, box.origin.y, box.size.width - textLeft - kTextInset, box.size.height);
+    if (row->name)
+        HIThemeDrawTextBox(row->name.get(), &text, &info, c, kHIThemeOrientationNormal);
+    if (!row->icon)
+        return;
+    const CGRect icon = CGRectMake(kIconLeft, box.origin.y + (box.size.height - kIconSide) / 2,
+                                   kIconSide, kIconSide);
+    RGBColor colour{};
+    const bool tinted = row->label && gPrefs.DrawIconLabels && gPrefs.DrawIconLabelsInMenus &&
+                        gPrefs.DrawLabelsOnIcons;
+    if (tinted)
+        GetLabelColour(SInt16(row->label), &colour, nullptr);
+    CGContextSaveGState(c);
+    if (!row->enabled)
+        CGContextSetAlpha(c, kDisabledAlpha);
+    PlotIconRefInContext(c, &icon, kAlignNone, kTransformNone, tinted ? &colour : nullptr,
+                         kPlotIconRefNormalFlags, row->icon.get());
+    CGContextRestoreGState(c);
+}
 
 void TSpringLoadedWindow::DrawSelf() {
     CGrafPtr port = GetMacPort();
@@ -314,30 +421,21 @@ void TSpringLoadedWindow::DrawSelf() {
     const CGRect all = CGRectMake(0, 0, width, height);
     CGContextSetRGBFillColor(c, 0.96, 0.96, 0.96, 0.97);
     CGContextFillRect(c, all);
-    for (SInt32 r = 1; r <= mVisible; ++r) {
-        const CGFloat top = height - kMargin - CGFloat(r) * kRowHeight;
-        if (IsArrowRow(r)) {
-            DrawArrow(c, top, width, r == 1);
-            continue;
-        }
-        const SpringItem* row = ItemAt(r);
-        if (!row)
-            continue;
-        if (r == mHighlighted) {
-            CGContextSetRGBFillColor(c, 0.22, 0.45, 0.85, 1);
-            CGContextFillRect(c, CGRectMake(0, top, width, kRowHeight));
-        }
-        const CGFloat grey = r == mHighlighted ? 1 : row->enabled ? 0 : 0.5;
-        CGContextSetRGBFillColor(c, grey, grey, grey, 1);
-        HIThemeTextInfo info;
-        info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
-        info.truncationPosition = kHIThemeTextTruncationMiddle;
-        const HIRect box = CGRectMake(kTextInset, top, width - 2 * kTextInset, kRowHeight);
-        if (row->name)
-            HIThemeDrawTextBox(row->name.get(), &box, &info, c, kHIThemeOrientationNormal);
-    }
+    DrawThemeMenuBackgroundInRect(c, all);
+    for (SInt32 r = 1; r <= mVisible; ++r)
+        DrawRow(c, r,
+                CGRectMake(0, height - kMargin - CGFloat(r) * RowHeight(), width, RowHeight()));
+    if (mDropTarget)
+        DrawDropTargetRing(c, all);
     CGContextDirtyRect(c, all);
     QDEndCGContext(port, &c);
+}
+
+void TSpringLoadedWindow::SetDropTarget(Boolean on) {
+    if (on == mDropTarget)
+        return;
+    mDropTarget = on;
+    DrawSelf();
 }
 
 void TSpringLoadedWindow::SetHighlightedRow(SInt32 row) {
@@ -375,6 +473,8 @@ bool TSpringLoadedWindow::KeepsHeading(Point global, SInt32 row, UInt32 now) {
 
 void TSpringLoadedWindow::TrackAt(Point global, UInt32 now) {
     const SInt32 row = HitTestRows(global);
+    if (!mFolder.empty())
+        SetDropTarget(true);
     const bool heading = KeepsHeading(global, row, now);
     mLastPoint = global;
     mLastTick = now;
@@ -460,6 +560,7 @@ void TSpringLoadedWindow::TimerFired() {
 
 void TSpringLoadedWindow::DragLeft() {
     mLeftWhileHeading = mHeading;
+    SetDropTarget(false);
 }
 
 OSStatus TSpringLoadedWindow::ReceiveAt(Point global, const PXDropData& data, UInt16 modifiers) {

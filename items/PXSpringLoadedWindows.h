@@ -11,6 +11,9 @@
 #include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropData.h"
+#include "platform/files/Files.h"
+#include "platform/icons/Icons.h"
+#include "platform/text/ThemeText.h"
 #include "windows/WindowFader.h"
 
 #include <string>
@@ -22,6 +25,8 @@ constexpr ResIDT kSpringLoadedWindowLayoutID = 172;
 struct SpringItem {
     std::string path;
     CFRef<CFStringRef> name;
+    PXIconRefHolder icon; // null when menus draw no icons or it has none
+    UInt16 label = 0;     // the Finder label, 0 to 7
     Boolean isMessage = false;
     Boolean isFolder = false;
     Boolean isApplication = false;
@@ -48,6 +53,9 @@ public:
     const std::vector<SpringItem>& GetRows() const { return mRows; }
     TSpringLoadedWindow* GetChild() const { return mChild; }
     SInt32 GetHighlightedRow() const { return mHighlighted; }
+    // Whether the window shows that the drag is over it: a ring in the
+    // desktop's drag-highlight colour along its edge.
+    Boolean IsDropTargetHighlighted() const { return mDropTarget; }
     // The row the drag is over (1-based); 0 for none.
     SInt32 GetRowUnder() const { return mRowUnder; }
     // The row (1-based) under the global point; 0 for none.
@@ -93,6 +101,11 @@ private:
     void AddRow(SpringItem row);
     void PlaceWindow();
     void SetHighlightedRow(SInt32 row);
+    void SetDropTarget(Boolean on);
+    SInt16 RowHeight() const;
+    // The names' font: the small one when menus use it.
+    static ThemeFontID RowFont();
+    void DrawRow(CGContextRef c, SInt32 r, CGRect box) const;
     void CloseChild();
     bool KeepsHeading(Point global, SInt32 row, UInt32 now);
 
@@ -107,6 +120,7 @@ private:
     Point mLastPoint{0, 0};
     UInt32 mLastTick = 0;
     Boolean mHeading = false, mLeftWhileHeading = false;
+    Boolean mShowsIcons = false, mDropTarget = false;
     UInt32 mHeadingTick = 0;
     SInt16 mWidth = 0;
     SInt32 mVisible = 0, mOffset = 0;

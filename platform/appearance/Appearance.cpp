@@ -342,6 +342,42 @@ OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state) {
     });
 }
 
+// ---- Menus ----------------------------------------------------------------------
+
+namespace {
+
+GtkStateFlags FlagsOfMenuState(ThemeMenuState state) {
+    switch (state) {
+    case kThemeMenuSelected:
+        return GTK_STATE_FLAG_PRELIGHT;
+    case kThemeMenuDisabled:
+        return GTK_STATE_FLAG_INSENSITIVE;
+    default:
+        return GTK_STATE_FLAG_NORMAL;
+    }
+}
+
+} // namespace
+
+OSStatus DrawThemeMenuBackground(const Rect* bounds) {
+    return DrawInPort(bounds, [&](cairo_t* cr, GrafPtr) {
+        StyleChain chain{{"window", {"popup"}, GTK_STATE_FLAG_NORMAL},
+                         {"menu", {}, GTK_STATE_FLAG_NORMAL}};
+        const Box box = BoxOf(*bounds);
+        gtk_render_background(chain[0], cr, box.x, box.y, box.w, box.h);
+        RenderBox(chain[1], cr, box);
+    });
+}
+
+OSStatus DrawThemeMenuItemBackground(const Rect* bounds, ThemeMenuState state) {
+    return DrawInPort(bounds, [&](cairo_t* cr, GrafPtr) {
+        StyleChain chain{{"window", {"popup"}, GTK_STATE_FLAG_NORMAL},
+                         {"menu", {}, GTK_STATE_FLAG_NORMAL},
+                         {"menuitem", {}, FlagsOfMenuState(state)}};
+        RenderBox(chain.Last(), cr, BoxOf(*bounds));
+    });
+}
+
 // ---- Text colours -------------------------------------------------------------
 
 namespace {

@@ -130,6 +130,13 @@ OSStatus DrawThemeButton(const Rect* bounds, ThemeButtonKind kind,
 // The pane that tabs sit on: its background and frame.
 OSStatus DrawThemeTabPane(const Rect* bounds, ThemeDrawState state);
 
+// The desktop's pop-up menus: the menu's background and frame, and one
+// item's background in its state (selected: the item the pointer is on).
+typedef UInt16 ThemeMenuState;
+enum : ThemeMenuState { kThemeMenuActive = 0, kThemeMenuSelected = 1, kThemeMenuDisabled = 3 };
+OSStatus DrawThemeMenuBackground(const Rect* bounds);
+OSStatus DrawThemeMenuItemBackground(const Rect* bounds, ThemeMenuState state);
+
 // The text colours of the desktop's controls, read from its GTK theme: a
 // bevel button's label (active, inactive, pressed) and the text of a
 // dialog or modeless window (active, inactive), and a front tab's label.

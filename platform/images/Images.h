@@ -68,6 +68,20 @@ CGImageRef PXIconFamilyCopyElementImage(const void* bytes, size_t length, OSType
 // larger than the bounds.
 CGImageRef PXImageCreateFromPDFData(const void* bytes, size_t length);
 
+// ---- Metadata -------------------------------------------------------------
+
+// What a camera wrote into a picture (EXIF, in a JPEG or PNG file): texts
+// empty and numbers negative where it wrote nothing. Dates are in the form
+// "yyyy:MM:dd HH:mm:ss"; the aperture is its APEX value, the exposure time
+// in seconds, the focal length in millimetres.
+struct PXImageMetadata {
+    std::string dateTimeOriginal, dateTimeDigitized, cameraModel, lensModel, artist, copyright;
+    double aperture = -1, exposureTime = -1, focalLength = -1;
+    long isoSpeed = -1;
+};
+// False when the file cannot be read or holds no metadata.
+bool PXReadImageMetadata(const char* path, PXImageMetadata* out);
+
 // ---- Thumbnails -------------------------------------------------------------
 
 // The desktop's thumbnail of a file from the freedesktop thumbnail cache
@@ -81,6 +95,9 @@ CGImageRef PXImageCreateFromPDFData(const void* bytes, size_t length);
 // one, without waiting: the result is null now and the thumbnail at a later
 // call once the thumbnailer has written it.
 CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double maxHeight);
+// Whether the desktop takes the file for a picture (its content type, guessed
+// from its name, is an image type).
+bool PXFileIsImage(const char* path);
 // The cache file a thumbnail of the URI would have at the size name
 // ("normal", "large", "x-large", "xx-large").
 std::string PXThumbnailPath(const char* uri, const char* sizeName);

@@ -54,16 +54,21 @@ void OnBus(GObject*, GAsyncResult* result, gpointer data) {
     delete request;
 }
 
+// The MIME type the desktop gives the file by its name.
+std::string GuessedMimeType(const char* path) {
+    gchar* type = g_content_type_guess(path, nullptr, 0, nullptr);
+    gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+    std::string result = mime ? mime : "application/octet-stream";
+    g_free(mime);
+    g_free(type);
+    return result;
+}
+
 void AskThumbnailer(const std::string& uri, const char* path, const struct stat& file,
                     const char* flavour) {
     if (!RequestedURIs().insert(uri + '\n' + std::to_string((long long)file.st_mtime)).second)
         return;
-    gchar* type = g_content_type_guess(path, nullptr, 0, nullptr);
-    gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-    auto* request = new Request{uri, mime ? mime : "application/octet-stream", flavour};
-    g_free(mime);
-    g_free(type);
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, OnBus, request);
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, OnBus, new Request{uri, GuessedMimeType(path), flavour});
 }
 
 // The thumbnail at the cache path when it was made for this file (its
@@ -145,4 +150,8 @@ CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double ma
     }
     AskThumbnailer(uri, path, st, order.front()->name);
     return nullptr;
+}
+
+bool PXFileIsImage(const char* path) {
+    return path && GuessedMimeType(path).rfind("image/", 0) == 0;
 }

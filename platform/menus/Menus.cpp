@@ -28,8 +28,9 @@ struct MenuItemRecord {
     SInt16 glyph = 0;
     UInt32 refCon = 0;
     MenuRef submenu = nullptr;
-    HIViewRef view = nullptr; // held
-    IconRef icon = nullptr;   // acquired
+    HIViewRef view = nullptr;   // held
+    IconRef icon = nullptr;     // acquired
+    CGImageRef image = nullptr; // retained
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
 };
 
@@ -44,6 +45,8 @@ struct OpaqueMenuRef {
     std::vector<MenuItemRecord> items;
     PXMenuOpeningProc opening = nullptr;
     void* openingContext = nullptr;
+    PXMenuItemDrawProc itemDraw = nullptr;
+    void* itemDrawRefCon = nullptr;
 };
 
 namespace {
@@ -91,6 +94,8 @@ void ReleaseItem(MenuItemRecord& item) {
     if (item.icon)
         ReleaseIconRef(item.icon);
     item.icon = nullptr;
+    CGImageRelease(item.image);
+    item.image = nullptr;
 }
 
 MenuItemRecord NewItem(CFStringRef text, MenuItemAttributes attributes, MenuCommand command) {
@@ -488,6 +493,16 @@ OSStatus SetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef icon) {
     if (r->icon)
         ReleaseIconRef(r->icon);
     r->icon = icon;
+    return noErr;
+}
+
+OSStatus PXSetMenuItemImage(MenuRef menu, MenuItemIndex item, CGImageRef image) {
+    if (OSStatus err = Check(menu, item))
+        return err;
+    MenuItemRecord* r = Item(menu, item);
+    CGImageRetain(image);
+    CGImageRelease(r->image);
+    r->image = image;
     return noErr;
 }
 
@@ -1021,6 +1036,14 @@ GtkWidget* NewIconImage(IconRef icon) {
 
 // The item's widget: its text, after its icon when it has one, in a label
 // that can show a command key.
+// The item's picture in place of its text.
+GtkWidget* NewImageItem(const MenuItemRecord& item) {
+    GtkWidget* w = gtk_menu_item_new();
+    gtk_container_add(GTK_CONTAINER(w),
+                      gtk_image_new_from_surface(PXCGImageGetSurface(item.image)));
+    return w;
+}
+
 GtkWidget* NewTextItem(const MenuItemRecord& item, GtkAccelLabel** label) {
     std::string text = PXStringUTF8(item.text);
     GtkWidget* w = item.mark ? gtk_check_menu_item_new() : gtk_menu_item_new();
@@ -1041,21 +1064,70 @@ GtkWidget* NewTextItem(const MenuItemRecord& item, GtkAccelLabel** label) {
     return w;
 }
 
+// The menu's own drawing behind a custom-drawn item, painted before the
+// toolkit draws the item's content over it.
+struct ItemDrawing {
+    MenuRef menu; // retained
+    MenuItemIndex item;
+};
+
+gboolean DrawItemBehind(GtkWidget* w, cairo_t* cr, gpointer data) {
+    const auto* d = static_cast<const ItemDrawing*>(data);
+    MenuRef menu = d->menu;
+    const int width = gtk_widget_get_allocated_width(w),
+              height = gtk_widget_get_allocated_height(w);
+    if (!menu->itemDraw || width <= 0 || height <= 0)
+        return FALSE;
+    const int scale = std::max(1, gtk_widget_get_scale_factor(w));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+    CGContextRef c = PXCGContextCreateForSurface(surface, width * scale, height * scale);
+    if (c) {
+        CGContextScaleCTM(c, scale, scale);
+        const bool highlighted = gtk_widget_get_state_flags(w) & GTK_STATE_FLAG_PRELIGHT;
+        menu->itemDraw(menu, d->item, c, CGRectMake(0, 0, width, height), highlighted,
+                       menu->itemDrawRefCon);
+        CGContextRelease(c);
+    }
+    cairo_surface_flush(surface);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_save(cr);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+    return FALSE;
+}
+
+void ConnectItemDrawing(GtkWidget* w, MenuRef menu, size_t index) {
+    RetainMenu(menu);
+    g_signal_connect_data(
+        w, "draw", G_CALLBACK(DrawItemBehind), new ItemDrawing{menu, MenuItemIndex(index + 1)},
+        +[](gpointer data, GClosure*) {
+            auto* d = static_cast<ItemDrawing*>(data);
+            ReleaseMenu(d->menu);
+            delete d;
+        },
+        GConnectFlags(0));
+}
+
 GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     const MenuItemRecord& item = menu->items[index];
     if (item.attributes & kMenuItemAttrSeparator)
         return gtk_separator_menu_item_new();
     GtkAccelLabel* label = nullptr;
-    GtkWidget* w = NewTextItem(item, &label);
-    if (item.mark) {
+    GtkWidget* w = item.image ? NewImageItem(item) : NewTextItem(item, &label);
+    if (item.mark && label) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), TRUE);
         gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(w), item.mark == '-');
     }
-    if (item.commandChar > 0x20 && item.commandChar < 0x7F)
+    if (label && item.commandChar > 0x20 && item.commandChar < 0x7F)
         gtk_accel_label_set_accel(label, gdk_unicode_to_keyval(g_unichar_tolower(item.commandChar)),
                                   ToolkitMaskOfItemModifiers(item.modifiers));
     bool enabled = menu->enabled && !(item.attributes & kMenuItemAttrDisabled);
     gtk_widget_set_sensitive(w, enabled);
+    if ((item.attributes & kMenuItemAttrCustomDraw) && menu->itemDraw)
+        ConnectItemDrawing(w, menu, index);
     if (item.submenu && depth < 16)
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), NewSubmenu(item.submenu, run, w, depth + 1));
     else
@@ -1270,6 +1342,14 @@ OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* contex
         return paramErr;
     menu->opening = proc;
     menu->openingContext = context;
+    return noErr;
+}
+
+OSStatus PXSetMenuItemDrawProc(MenuRef menu, PXMenuItemDrawProc proc, void* refCon) {
+    if (!menu)
+        return paramErr;
+    menu->itemDraw = proc;
+    menu->itemDrawRefCon = refCon;
     return noErr;
 }
 

@@ -152,6 +152,10 @@ OSStatus SetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef icon);
 // The item's icon, not acquired for the caller; null when it has none.
 OSStatus GetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef* outIcon);
 
+// A picture the item shows in place of its text, at one point a pixel (null:
+// none). The item retains the image.
+OSStatus PXSetMenuItemImage(MenuRef menu, MenuItemIndex item, CGImageRef image);
+
 // ---- Fonts --------------------------------------------------------------
 
 typedef UInt16 ThemeFontID;
@@ -210,6 +214,15 @@ SInt32 PXPopUpMenuBeside(MenuRef menu, const Rect& owner, Boolean sideways, Bool
 // that it can be filled only when needed; the items it appends are shown.
 typedef void (*PXMenuOpeningProc)(MenuRef menu, void* context);
 OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* context);
+
+// Draws behind the content (icon and text) of the menu's custom-drawn items
+// (kMenuItemAttrCustomDraw) each time the pop-up draws one: the context
+// covers the item, its origin at the item's bottom left, bounds being the
+// item's size in points; highlighted while the pointer or the keys select
+// the item.
+typedef void (*PXMenuItemDrawProc)(MenuRef menu, MenuItemIndex item, CGContextRef context,
+                                   CGRect bounds, Boolean highlighted, void* refCon);
+OSStatus PXSetMenuItemDrawProc(MenuRef menu, PXMenuItemDrawProc proc, void* refCon);
 
 // ---- Views in items ---------------------------------------------------------
 

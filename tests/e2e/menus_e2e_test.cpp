@@ -7,6 +7,9 @@
 // settings windows that cannot be shown yet are there, disabled.
 #include "../model/ModelFixture.h"
 #include "platform/cf/CFRef.h"
+#include "platform/files/Files.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/graphics/Offscreen.h"
 #include "support/AccessibleWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/ProgramDocks.h"
@@ -16,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <atspi/atspi.h>
 
 #include <gtest/gtest.h>
@@ -407,6 +411,356 @@ TEST_F(MenusE2ETest, TheNameLabelIsReadableOnAnyDesktopAndGoesWhenAMenuOpens) {
     EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid, kLabelTitle); }))
         << "the label stays over the open menu";
     g_object_unref(menu);
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// A one-colour PNG icon of side pixels, colour as 0xRRGGBB.
+void WriteColourIcon(const fs::path& path, int side, UInt32 colour) {
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, size_t(side), size_t(side), 8, 0, nullptr,
+                                                kCGImageAlphaPremultipliedFirst));
+    ASSERT_TRUE(c);
+    auto* data = static_cast<UInt8*>(CGBitmapContextGetData(c));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            reinterpret_cast<UInt32*>(data + size_t(y) * CGBitmapContextGetBytesPerRow(c))[x] =
+                0xFF000000u | colour;
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(c));
+    CFRef<CFDataRef> png(PXCopyImagePNGData(image));
+    ASSERT_TRUE(png);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(CFDataGetBytePtr(png)), CFDataGetLength(png));
+}
+
+// Gives the file the Finder label (1 to 7) the desktop keeps for it.
+bool SetLabel(const fs::path& file, UInt16 label) {
+    FSRef ref;
+    FSCatalogInfo info{};
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr) != noErr ||
+        FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr)
+        return false;
+    auto* finder = reinterpret_cast<FileInfo*>(info.finderInfo);
+    finder->finderFlags = UInt16((finder->finderFlags & ~kColor) | (label << 1));
+    return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info) == noErr;
+}
+
+// The screen's pixels over the rectangle that pass the test.
+template <typename Test> int CountPixels(Display* display, const AtspiRect& r, Test test) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.width),
+                              unsigned(r.height), AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    int count = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
+            count += test(XGetPixel(image, x, y) & 0xFFFFFF) ? 1 : 0;
+    XDestroyImage(image);
+    return count;
+}
+
+bool IsMagenta(unsigned long p) {
+    return (p >> 16 & 255) > 0xC0 && (p >> 8 & 255) < 0x40 && (p & 255) > 0xA0;
+}
+
+// The red label's capsule, any shade of its gradient.
+bool IsLabelRed(unsigned long p) {
+    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+    return r > 0xA0 && g < r - 0x50 && b < r - 0x50;
+}
+
+// A folder item's pop-up lists the folder with each entry's icon from the
+// desktop's icon theme and its label colour behind it, as the screen shows
+// them; an entry that is a link to a folder opens that folder's contents.
+TEST_F(MenusE2ETest, AFolderPopUpShowsEntryIconsLabelColoursAndFollowsLinksToFolders) {
+    constexpr UInt32 kIconColour = 0xE010C8; // magenta, drawn by nothing else
+    constexpr UInt16 kRedLabel = 6;
+    ProgramHome home("folder-menu-looks");
+    WriteColourIcon(home.Data() / "icons" / "hicolor" / "48x48" / "apps" / "pelorix-test-shelf.png",
+                    48, kIconColour);
+    const fs::path folder = home.Data() / "items" / "Shelf";
+    const std::string entry =
+        "[Desktop Entry]\nType=Application\nName=Beacon\nExec=true\nIcon=pelorix-test-shelf\n";
+    WriteText(folder / "Beacon.desktop", entry);
+    WriteText(folder / "Red note.txt", "red\n");
+    ASSERT_TRUE(SetLabel(folder / "Red note.txt", kRedLabel));
+    WriteText(home.Data() / "items" / "Archive" / "old.txt", "old\n");
+    fs::create_directory_symlink(home.Data() / "items" / "Archive", folder / "Shortcut");
+    ASSERT_TRUE(WriteDock(
+        home, 2, FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")), "Shelf.px5d",
+        "<key>IncludeCommandsInFolderMenus</key><false/>"
+        "<key>ShowContentsInFolderContextualMenus</key><true/>"
+        "<key>ShowFolderContentsInSubmenu</key><false/>"
+        "<key>DrawIconsInMenus</key><true/><key>DrawIconLabels</key><true/>"
+        "<key>DrawIconLabelsInMenus</key><true/><key>DrawLabelsOnIcons</key><false/>"));
+
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{};
+    ASSERT_TRUE(PlaceOf(pid, "Shelf", &slot));
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "Red note.txt");
+    ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    AtspiRect beacon{}, red{};
+    ASSERT_TRUE(PlaceOf(pid, "Beacon", &beacon)) << ::testing::PrintToString(ItemNames(menu));
+    ASSERT_TRUE(PlaceOf(pid, "Red note.txt", &red));
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountPixels(display_, beacon, IsMagenta) >= 64; }))
+        << "the entry's theme icon is not drawn";
+    EXPECT_EQ(CountPixels(display_, red, IsMagenta), 0);
+    // The capsule runs the whole entry, past the end of its name.
+    AtspiRect tail = red;
+    tail.x += red.width * 3 / 4;
+    tail.width = red.width / 4 - 4;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return CountPixels(display_, tail, IsLabelRed) > tail.width * tail.height / 3;
+    })) << "no red label behind the labelled entry";
+    EXPECT_EQ(CountPixels(display_, beacon, IsLabelRed), 0) << "a label on an unlabelled entry";
+
+    ASSERT_TRUE(Choose(menu, "Shortcut"));
+    g_object_unref(menu);
+    AtspiAccessible* linked = WaitForMenu(pid, "old.txt");
+    EXPECT_TRUE(linked) << "the link to a folder does not open the folder's contents";
+    if (linked)
+        g_object_unref(linked);
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// With labels drawn on icons, a labelled entry's icon takes on its label's
+// colour, and no capsule is drawn behind it.
+TEST_F(MenusE2ETest, AFolderPopUpDrawsLabelsOnEntryIconsWhenAsked) {
+    constexpr UInt32 kIconColour = 0xE010C8;
+    constexpr UInt16 kRedLabel = 6;
+    ProgramHome home("folder-menu-label-icons");
+    WriteColourIcon(home.Data() / "icons" / "hicolor" / "48x48" / "apps" / "pelorix-test-shelf.png",
+                    48, kIconColour);
+    const fs::path folder = home.Data() / "items" / "Shelf";
+    WriteText(
+        folder / "Beacon.desktop",
+        "[Desktop Entry]\nType=Application\nName=Beacon\nExec=true\nIcon=pelorix-test-shelf\n");
+    ASSERT_TRUE(SetLabel(folder / "Beacon.desktop", kRedLabel));
+    WriteText(folder / "plain.txt", "plain\n");
+    ASSERT_TRUE(WriteDock(
+        home, 2, FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")), "Shelf.px5d",
+        "<key>IncludeCommandsInFolderMenus</key><false/>"
+        "<key>ShowContentsInFolderContextualMenus</key><true/>"
+        "<key>ShowFolderContentsInSubmenu</key><false/>"
+        "<key>DrawIconsInMenus</key><true/><key>DrawIconLabels</key><true/>"
+        "<key>DrawIconLabelsInMenus</key><true/><key>DrawLabelsOnIcons</key><true/>"));
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{}, beacon{};
+    ASSERT_TRUE(PlaceOf(pid, "Shelf", &slot));
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "plain.txt");
+    ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    g_object_unref(menu);
+    ASSERT_TRUE(PlaceOf(pid, "Beacon", &beacon));
+    // Magenta half covered with the label's red.
+    auto tinted = [](unsigned long p) {
+        return (p >> 16 & 255) > 0xC0 && (p >> 8 & 255) < 0x60 && (p & 255) > 0x40 &&
+               (p & 255) < 0xA8;
+    };
+    EXPECT_TRUE(PXTestWaitFor([&] { return CountPixels(display_, beacon, tinted) >= 64; }))
+        << "the icon does not take on the label's colour";
+    EXPECT_EQ(CountPixels(display_, beacon, IsMagenta), 0) << "the icon is drawn untinted";
+    AtspiRect tail = beacon;
+    tail.x += beacon.width * 3 / 4;
+    tail.width = beacon.width / 4 - 4;
+    EXPECT_EQ(CountPixels(display_, tail, IsLabelRed), 0) << "a capsule behind the entry";
+    EXPECT_EQ(StopWith(pid, SIGTERM), 0);
+}
+
+// The program's shown menu with an item whose name ends with the text (a
+// new reference), once there is one; null when none came.
+AtspiAccessible* WaitForMenuEndingWith(pid_t pid, const std::string& ending) {
+    auto ends = [&](const std::string& name) {
+        return name.size() >= ending.size() &&
+               name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+    };
+    AtspiAccessible* found = nullptr;
+    PXTestWaitFor([&] {
+        AtspiAccessible* app = FindApplication(pid);
+        if (!app)
+            return false;
+        atspi_accessible_clear_cache(app);
+        found = FindBelow(app, kMenuSearchDepth, [&](AtspiAccessible* a) {
+            if (atspi_accessible_get_role(a, nullptr) != ATSPI_ROLE_MENU || !Showing(a))
+                return false;
+            std::vector<std::string> names = ItemNames(a);
+            return std::any_of(names.begin(), names.end(), ends);
+        });
+        g_object_unref(app);
+        return found != nullptr;
+    });
+    return found;
+}
+
+// The screen rectangle of the menu's first item.
+bool FirstItemPlace(AtspiAccessible* menu, AtspiRect* place) {
+    AtspiAccessible* item = atspi_accessible_get_child_at_index(menu, 0, nullptr);
+    AtspiComponent* component = item ? atspi_accessible_get_component_iface(item) : nullptr;
+    AtspiRect* r = component
+                       ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                       : nullptr;
+    if (r)
+        *place = *r;
+    g_free(r);
+    if (component)
+        g_object_unref(component);
+    if (item)
+        g_object_unref(item);
+    return r != nullptr;
+}
+
+constexpr UInt32 kPictureColour = 0xE010C8;
+constexpr int kPictureWidth = 200, kPictureHeight = 100;
+const char* const kPictureDimensions = ", 200 by 100 pixels";
+
+// A picture's preview is open: its first item shows the picture at its own
+// size (smaller than the preview size), and a line tells its size in pixels.
+testing::AssertionResult ShowsPicturePreview(Display* display, pid_t pid) {
+    AtspiAccessible* preview = WaitForMenuEndingWith(pid, kPictureDimensions);
+    if (!preview)
+        return testing::AssertionFailure() << "no preview telling the picture's size";
+    AtspiRect place{};
+    const bool placed = FirstItemPlace(preview, &place);
+    const std::vector<std::string> names = ItemNames(preview);
+    g_object_unref(preview);
+    // The camera's own date and model, as the picture's metadata has them.
+    if (!Has(names, "Camera: Pelorix Cam") ||
+        std::none_of(names.begin(), names.end(),
+                     [](const std::string& n) { return n.find("2021") != std::string::npos; }))
+        return testing::AssertionFailure()
+               << "no camera or date of taking in " << ::testing::PrintToString(names);
+    if (!placed)
+        return testing::AssertionFailure() << "the preview has no picture item";
+    int shown = 0;
+    // Fitted, not enlarged: all its pixels, and not many more.
+    const int whole = kPictureWidth * kPictureHeight;
+    if (!PXTestWaitFor([&] {
+            shown = CountPixels(display, place, IsMagenta);
+            return shown >= whole * 9 / 10 && shown <= whole * 11 / 10;
+        }))
+        return testing::AssertionFailure() << shown << " pixels of the picture shown";
+    return testing::AssertionSuccess();
+}
+
+// The PNG with an eXIf chunk after its header: a camera model and the date
+// the picture was taken.
+std::string WithCameraMetadata(const UInt8* png, size_t length) {
+    auto le16 = [](std::string& s, UInt16 v) {
+        s += char(v & 255);
+        s += char(v >> 8);
+    };
+    auto le32 = [&](std::string& s, UInt32 v) {
+        le16(s, UInt16(v & 0xFFFF));
+        le16(s, UInt16(v >> 16));
+    };
+    auto entry = [&](std::string& s, UInt16 tag, UInt16 type, UInt32 count, UInt32 value) {
+        le16(s, tag);
+        le16(s, type);
+        le32(s, count);
+        le32(s, value);
+    };
+    const std::string model("Pelorix Cam\0", 12), taken("2021:03:04 05:06:07\0", 20);
+    constexpr UInt32 kIFD0 = 8, kExifIFD = 38, kModelAt = 56, kTakenAt = 68;
+    std::string tiff = "II";
+    le16(tiff, 42);
+    le32(tiff, kIFD0);
+    le16(tiff, 2);
+    entry(tiff, 0x0110, 2, UInt32(model.size()), kModelAt);
+    entry(tiff, 0x8769, 4, 1, kExifIFD);
+    le32(tiff, 0);
+    le16(tiff, 1);
+    entry(tiff, 0x9003, 2, UInt32(taken.size()), kTakenAt);
+    le32(tiff, 0);
+    tiff += model + taken;
+    std::string chunk = "eXIf" + tiff;
+    UInt32 crc = 0xFFFFFFFFu;
+    for (unsigned char c : chunk) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    auto be32 = [](UInt32 v) {
+        return std::string{char(v >> 24), char(v >> 16 & 255), char(v >> 8 & 255), char(v & 255)};
+    };
+    constexpr size_t kAfterHeader = 33; // signature and IHDR chunk
+    const std::string bytes(reinterpret_cast<const char*>(png), length);
+    return bytes.substr(0, kAfterHeader) + be32(UInt32(tiff.size())) + chunk + be32(crc) +
+           bytes.substr(kAfterHeader);
+}
+
+// A picture in a folder gets a preview submenu in the folder's pop-up, and a
+// picture's own item shows the same preview in its item menu.
+TEST_F(MenusE2ETest, PicturesShowTheirPreviewWithTheirPixelSizeInFolderAndItemMenus) {
+    ProgramHome home("folder-menu-preview");
+    const fs::path folder = home.Data() / "items" / "Pictures";
+    const fs::path picture = folder / "photo.png";
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, kPictureWidth, kPictureHeight, 8, 0,
+                                                nullptr, kCGImageAlphaPremultipliedFirst));
+    ASSERT_TRUE(c);
+    CGContextSetRGBFillColor(c, 0xE0 / 255.0, 0x10 / 255.0, 0xC8 / 255.0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, kPictureWidth, kPictureHeight));
+    CGRef<CGImageRef> image(CGBitmapContextCreateImage(c));
+    CFRef<CFDataRef> png(PXCopyImagePNGData(image));
+    ASSERT_TRUE(png);
+    WriteText(folder / "notes.txt", "Preview me: the start of a text file.\n");
+    std::ofstream(picture, std::ios::binary)
+        << WithCameraMetadata(CFDataGetBytePtr(png), size_t(CFDataGetLength(png)));
+    CFRef<CFMutableDictionaryRef> pictureItem(
+        FileItemDictionary(picture.string(), CFSTR("????"), CFSTR("PNGf")));
+    CFRef<CFMutableDictionaryRef> folderItem(
+        FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")));
+    CFRef<CFMutableDictionaryRef> dock(
+        GridDock(kDockName, 3, 1, {Layer("Only", {folderItem.get(), pictureItem.get()})}));
+    PutNumber(dock, "IconSize", 48);
+    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Pictures.px5d",
+                                       "<key>IncludeCommandsInFolderMenus</key><false/>"
+                                       "<key>ShowContentsInFolderContextualMenus</key><true/>"
+                                       "<key>ShowFolderContentsInSubmenu</key><false/>"
+                                       "<key>ShowPreviewInContextualMenus</key><true/>"));
+
+    const pid_t pid = StartReadable(home);
+    ASSERT_TRUE(pid) << "the program did not finish loading";
+    AtspiRect slot{};
+    ASSERT_TRUE(PlaceOf(pid, "Pictures", &slot));
+    AtspiAccessible* menu = RightClickForMenu(pid, slot, "photo.png");
+    ASSERT_TRUE(menu) << "no folder pop-up after the right click";
+    // A text file's preview is the start of its text, dark on light, in the
+    // preview's square.
+    ASSERT_TRUE(Choose(menu, "notes.txt"));
+    AtspiAccessible* text = WaitForMenuEndingWith(pid, " bytes");
+    EXPECT_TRUE(text) << "no preview of the text file";
+    AtspiRect textPlace{};
+    if (text && FirstItemPlace(text, &textPlace)) {
+        EXPECT_GE(textPlace.width, 256);
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return CountPixels(display_, textPlace, [](unsigned long p) {
+                       return (p >> 16 & 255) < 0x60 && (p >> 8 & 255) < 0x60 && (p & 255) < 0x60;
+                   }) > 50;
+        })) << "no text in the text file's preview";
+    }
+    if (text)
+        g_object_unref(text);
+    ASSERT_TRUE(Choose(menu, "photo.png"));
+    g_object_unref(menu);
+    EXPECT_TRUE(ShowsPicturePreview(display_, pid)) << "in the folder's pop-up";
+    PXTestWaitFor([&] {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), True, 0);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Escape), False, 0);
+        XFlush(display_);
+        AtspiAccessible* still = FindShownMenu(pid, "photo.png");
+        if (still)
+            g_object_unref(still);
+        return still == nullptr;
+    });
+
+    AtspiRect pictureSlot{};
+    ASSERT_TRUE(PlaceOf(pid, "photo.png", &pictureSlot));
+    AtspiAccessible* itemMenu = RightClickForMenu(pid, pictureSlot, "Preview");
+    ASSERT_TRUE(itemMenu) << "the picture's item menu offers no preview";
+    ASSERT_TRUE(Choose(itemMenu, "Preview"));
+    g_object_unref(itemMenu);
+    EXPECT_TRUE(ShowsPicturePreview(display_, pid)) << "in the item's menu";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
 }
 

@@ -18,17 +18,20 @@
 #include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropData.h"
 #include "platform/dragdrop/DropTargets.h"
+#include "platform/graphics/CGRef.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
+#include "theme/primitives/PXAppearanceImages.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -162,6 +165,11 @@ protected:
         gPrefs.OnlyInsertWhenCommandKeyDown = saved_.OnlyInsertWhenCommandKeyDown;
         gPrefs.SpringLoadedFolderDelay = saved_.SpringLoadedFolderDelay;
         gPrefs.CheckFileTypes = saved_.CheckFileTypes;
+        gPrefs.DrawIconLabels = saved_.DrawIconLabels;
+        gPrefs.DrawIconLabelsInMenus = saved_.DrawIconLabelsInMenus;
+        gPrefs.DrawLabelsOnIcons = saved_.DrawLabelsOnIcons;
+        gPrefs.UseSmallContextualMenuFont = saved_.UseSmallContextualMenuFont;
+        gPrefs.DrawIconsInMenus = saved_.DrawIconsInMenus;
         PXSetAlertResponder(nullptr, nullptr);
         EXPECT_EQ(DisposeAllDocks(), noErr);
         if (display_)
@@ -456,6 +464,115 @@ TEST_F(DockDropTest, FilesRestingOnAFolderItemSpringItOpenAndADropIntoItsListMov
     }));
     EXPECT_FALSE(GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected);
     EXPECT_FALSE(SpringTimersRunning()) << "the spring's timers outlived the drag";
+}
+
+// The colour the desktop's drag-highlight brush paints, as 0xRRGGBB.
+unsigned long DragHighlightColour() {
+    CGRef<CGContextRef> c(
+        CGBitmapContextCreate(nullptr, 4, 4, 8, 0, nullptr, kCGImageAlphaPremultipliedFirst));
+    const CGRect all = CGRectMake(0, 0, 4, 4);
+    DrawThemeBrushInRect(c, all, all, kThemeBrushDragHilite);
+    return *static_cast<const UInt32*>(CGBitmapContextGetData(c)) & 0xFFFFFF;
+}
+
+bool NearColour(unsigned long a, unsigned long b) {
+    constexpr int kTolerance = 24;
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > kTolerance)
+            return false;
+    return true;
+}
+
+// The screen's pixel at the global point, as 0xRRGGBB.
+unsigned long ScreenPixel(Display* display, SInt16 h, SInt16 v) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), h, v, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+// The red label's capsule, any shade of its gradient, also half see-through
+// on a light menu.
+bool IsLabelRed(unsigned long p) {
+    const int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+    return r > 0xA0 && g < r - 0x30 && b < r - 0x30;
+}
+
+// A drag over a spring-loaded list rings it in the desktop's drag-highlight
+// colour, also along the row under the drag that is not highlighted; a
+// labelled file's row shows its label's colour.
+TEST_F(DockDropTest, ADragOverASpringLoadedListRingsTheRowUnderItAndRowsShowTheirLabels) {
+    constexpr UInt16 kRedLabel = 6;
+    gPrefs.DrawIconLabels = gPrefs.DrawIconLabelsInMenus = true;
+    gPrefs.DrawLabelsOnIcons = false;
+    DockHandle dock = SpringingDock(20);
+    ASSERT_NE(dock, nullptr);
+    const fs::path inbox = folder_ / "Inbox";
+    fs::create_directories(inbox / "Sub");
+    std::ofstream(inbox / "old.txt") << "old";
+    FSRef old;
+    FSCatalogInfo info{};
+    ASSERT_EQ(
+        FSPathMakeRef(reinterpret_cast<const UInt8*>((inbox / "old.txt").c_str()), &old, nullptr),
+        noErr);
+    ASSERT_EQ(FSGetCatalogInfo(&old, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr),
+              noErr);
+    reinterpret_cast<FileInfo*>(info.finderInfo)->finderFlags |= UInt16(kRedLabel << 1);
+    ASSERT_EQ(FSSetCatalogInfo(&old, kFSCatInfoFinderInfo, &info), noErr);
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, inbox));
+    const std::string letter = File("letter.txt", "dear");
+    ASSERT_TRUE(StartSource(kPXURIListTarget, PXEncodeURIList({letter})));
+    const Point onFolder = InSlot(dock, 0, 0);
+    PressAndDragTo(onFolder);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        Move(Point{onFolder.v, SInt16(onFolder.h + 1)});
+        Move(onFolder);
+        return !GetSpringLoadedWindows().empty();
+    })) << "the folder item does not spring open";
+    TSpringLoadedWindow* list = GetSpringLoadedWindows().front();
+    ASSERT_EQ(list->GetRows().size(), 2u);
+    const unsigned long ring = DragHighlightColour();
+    const Rect fileRow = list->GetRowRect(1), folderRow = list->GetRowRect(2);
+    const SInt16 fileMiddle = SInt16((fileRow.top + fileRow.bottom) / 2),
+                 folderMiddle = SInt16((folderRow.top + folderRow.bottom) / 2);
+    // The list is drawn, with the file's label, and no ring while the drag
+    // is on the dock.
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return IsLabelRed(ScreenPixel(display_, SInt16(fileRow.right - 12), fileMiddle));
+    })) << "no red label on the labelled file's row: "
+        << std::hex << ScreenPixel(display_, SInt16(fileRow.right - 12), fileMiddle);
+    EXPECT_FALSE(IsLabelRed(ScreenPixel(display_, SInt16(folderRow.right - 50), folderMiddle)));
+    EXPECT_FALSE(NearColour(ScreenPixel(display_, folderRow.left, folderMiddle), ring));
+
+    // Onto the file's row, which does not take the drag itself.
+    const Point into{fileMiddle, SInt16((fileRow.left + fileRow.right) / 2)};
+    MoveInSteps(onFolder, into);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        Move(into);
+        return list->GetRowUnder() == 1;
+    }));
+    EXPECT_EQ(list->GetHighlightedRow(), 0);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return NearColour(ScreenPixel(display_, fileRow.left, fileMiddle), ring) &&
+               NearColour(ScreenPixel(display_, SInt16(fileRow.left + 1), fileMiddle), ring) &&
+               NearColour(ScreenPixel(display_, SInt16(fileRow.right - 1), fileMiddle), ring);
+    })) << "no drop-target ring along the row under the drag: "
+        << std::hex << ScreenPixel(display_, fileRow.left, fileMiddle) << " for " << ring;
+    EXPECT_FALSE(NearColour(ScreenPixel(display_, SInt16(fileRow.left + 4), fileMiddle), ring))
+        << "the ring is wider than its two pixels";
+
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        EXPECT_EQ(ApplyDeferredDrops(), noErr);
+        return fs::exists(inbox / "letter.txt");
+    }));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        ServeSpringLoadedWindows();
+        return GetSpringLoadedWindows().empty();
+    }));
 }
 
 // A folder longer than the screen opens as a list of the rows that fit; the
@@ -951,6 +1068,31 @@ TEST_F(DockDropTest, AListStaysOpenWhileTheDragHeadsForItQuickly) {
         list->TrackAt(in(2, 0), now += 1);
     }
     EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+}
+
+// Rows in the small menu font are lower: 20 pixels beside icons, 16 without
+// them; the usual font keeps 22.
+TEST_F(DockDropTest, SpringLoadedRowsInTheSmallFontAreLower) {
+    const fs::path top = folder_ / "Top";
+    fs::create_directories(top);
+    std::ofstream(top / "a.txt") << "x";
+    struct Case {
+        bool smallFont, icons;
+        SInt16 height;
+    };
+    for (const Case& c : {Case{false, true, 22}, Case{true, true, 20}, Case{true, false, 16}}) {
+        SCOPED_TRACE(std::string(c.smallFont ? "small" : "usual") + (c.icons ? " with icons" : ""));
+        gPrefs.UseSmallContextualMenuFont = c.smallFont;
+        gPrefs.DrawIconsInMenus = c.icons;
+        TSpringLoadedWindow* list =
+            OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, {});
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetRows().front().icon != nullptr, c.icons);
+        const Rect row = list->GetRowRect(1);
+        EXPECT_EQ(row.bottom - row.top, c.height);
+        EXPECT_EQ(list->HitTestRows(Point{SInt16(row.bottom - 1), SInt16(row.left + 5)}), 1);
+        EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+    }
 }
 
 } // namespace

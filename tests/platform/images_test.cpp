@@ -721,3 +721,115 @@ TEST(Thumbnails, AMissingThumbnailIsAskedForOnceWithoutWaiting) {
     EXPECT_EQ(PXThumbnailCreateForFile(f.file.c_str(), 200, 200), nullptr);
     ASSERT_TRUE(thumbnailer.WaitFor([&] { return asked() == 2; }));
 }
+
+namespace {
+
+// A big-endian EXIF block (TIFF) with a camera model and artist in the first
+// directory, and the date of taking, exposure and aperture in the EXIF one.
+struct ExifBlock {
+    Bytes b;
+    void U16(UInt16 v) {
+        b.push_back(UInt8(v >> 8));
+        b.push_back(UInt8(v & 255));
+    }
+    void U32(UInt32 v) {
+        U16(UInt16(v >> 16));
+        U16(UInt16(v & 0xFFFF));
+    }
+    void Entry(UInt16 tag, UInt16 type, UInt32 count, UInt32 value) {
+        U16(tag);
+        U16(type);
+        U32(count);
+        U32(value);
+    }
+    // Offsets: first directory 8 (3 entries, to 50), EXIF directory 50 (3
+    // entries, to 92), model 92 (12), date 104 (20), exposure 124 (8),
+    // aperture 132 (8). modelAt and exifAt may point elsewhere.
+    static ExifBlock Make(UInt32 modelAt = 92, UInt32 exifAt = 50, UInt32 apertureDenominator = 2) {
+        ExifBlock e;
+        e.b = {'M', 'M'};
+        e.U16(42);
+        e.U32(8);
+        e.U16(3);
+        e.Entry(0x0110, 2, 12, modelAt);
+        e.Entry(0x013B, 2, 4, 0x4A6F0000); // "Jo" inline
+        e.Entry(0x8769, 4, 1, exifAt);
+        e.U32(0);
+        e.U16(3);
+        e.Entry(0x9003, 2, 20, 104);
+        e.Entry(0x829A, 5, 1, 124);
+        e.Entry(0x9202, 5, 1, 132);
+        e.U32(0);
+        const char model[] = "Pelorix Cam", date[] = "2021:03:04 05:06:07";
+        e.b.insert(e.b.end(), model, model + 12);
+        e.b.insert(e.b.end(), date, date + 20);
+        e.U32(1);
+        e.U32(250);
+        e.U32(5);
+        e.U32(apertureDenominator);
+        return e;
+    }
+};
+
+// The JPEG with the block as its Exif segment, right after its start.
+Bytes JPEGWithExif(const Bytes& tiff) {
+    Bytes jpeg = Encode("jpeg", 8, 8, false);
+    Bytes segment = {0xFF,
+                     0xE1,
+                     UInt8((tiff.size() + 8) >> 8),
+                     UInt8((tiff.size() + 8) & 255),
+                     'E',
+                     'x',
+                     'i',
+                     'f',
+                     0,
+                     0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+} // namespace
+
+// What a camera wrote is read from a JPEG's Exif segment; offsets that lead
+// outside the block, a directory longer than the block and a zero
+// denominator lose only their own values.
+TEST(ImageMetadata, ExifValuesAreReadAndDamagedOnesAreLeftOut) {
+    struct Case {
+        const char* name;
+        ExifBlock block;
+        size_t keep; // bytes of the block kept (0: all)
+        const char* model;
+        const char* date;
+        double aperture;
+    };
+    const Case cases[] = {
+        {"whole", ExifBlock::Make(), 0, "Pelorix Cam", "2021:03:04 05:06:07", 2.5},
+        {"model outside", ExifBlock::Make(0xFFFFFFF0u), 0, "", "2021:03:04 05:06:07", 2.5},
+        {"EXIF directory outside", ExifBlock::Make(92, 5000), 0, "Pelorix Cam", "", -1},
+        {"zero denominator", ExifBlock::Make(92, 50, 0), 0, "Pelorix Cam", "2021:03:04 05:06:07",
+         -1},
+        {"cut in the EXIF directory", ExifBlock::Make(), 60, "", "", -1},
+    };
+    const std::string file = testing::TempDir() + "pelorix-exif.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes tiff = c.block.b;
+        if (c.keep)
+            tiff.resize(c.keep);
+        const Bytes jpeg = JPEGWithExif(tiff);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        PXImageMetadata m;
+        ASSERT_TRUE(PXReadImageMetadata(file.c_str(), &m));
+        EXPECT_EQ(m.cameraModel, c.model);
+        EXPECT_EQ(m.artist, "Jo");
+        EXPECT_EQ(m.dateTimeOriginal, c.date);
+        EXPECT_DOUBLE_EQ(m.aperture, c.aperture);
+        CGRef<CGImageRef> image(PXImageCreateFromFile(file.c_str(), nullptr));
+        EXPECT_TRUE(image) << "the picture itself still decodes";
+    }
+    unlink(file.c_str());
+    PXImageMetadata none;
+    EXPECT_FALSE(PXReadImageMetadata(file.c_str(), &none));
+}

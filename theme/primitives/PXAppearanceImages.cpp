@@ -84,6 +84,23 @@ void DrawThemeBrushInRect(CGContextRef c, CGRect rect, CGRect alignRect, ThemeBr
                                          brush));
 }
 
+void DrawThemeMenuBackgroundInRect(CGContextRef c, CGRect rect) {
+    DrawAndRelease(c, rect,
+                   CreateElementImage(Truncated(rect.size.width), Truncated(rect.size.height), 0, 0,
+                                      [](const Rect& bounds) {
+                                          return DrawThemeMenuBackground(&bounds) == noErr;
+                                      }));
+}
+
+void DrawThemeMenuItemInRect(CGContextRef c, CGRect rect, ThemeMenuState state) {
+    DrawAndRelease(c, rect,
+                   CreateElementImage(Truncated(rect.size.width), Truncated(rect.size.height), 0, 0,
+                                      [state](const Rect& bounds) {
+                                          return DrawThemeMenuItemBackground(&bounds, state) ==
+                                                 noErr;
+                                      }));
+}
+
 CGImageRef CreateThemeTabImage(int width, int height, ThemeTabStyle style,
                                ThemeTabDirection direction, ThemeTabTitleDrawUPP labelProc,
                                URefCon userData) {

@@ -15,6 +15,11 @@ CGImageRef CreateThemeBrushImage(int width, int height, int originLeft, int orig
 // Fills rect with the brush, its pattern laid out from alignRect.
 void DrawThemeBrushInRect(CGContextRef c, CGRect rect, CGRect alignRect, ThemeBrush brush);
 
+// The desktop's pop-up menu background, and one menu item's background in
+// its state, drawn over rect.
+void DrawThemeMenuBackgroundInRect(CGContextRef c, CGRect rect);
+void DrawThemeMenuItemInRect(CGContextRef c, CGRect rect, ThemeMenuState state);
+
 CGImageRef CreateThemeTabImage(int width, int height, ThemeTabStyle style,
                                ThemeTabDirection direction, ThemeTabTitleDrawUPP labelProc,
                                URefCon userData);
