@@ -28,23 +28,27 @@ inline bool PXTestMiddleOf(unsigned long xid, int* x, int* y) {
     return true;
 }
 
-inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned long from,
-                                                  unsigned long to,
-                                                  const std::filesystem::path& sourceReport) {
+// Presses at (x0, y0), moves in steps to (x1, y1) and keeps moving a little
+// there until the drag source's report says "accepted", then lets go. A drop
+// target passed on the way may say it takes the drag too: only the goal's
+// answer counts, after the pointer stayed there a moment. False when the goal
+// never took it.
+inline bool PXTestDragPointer(Display* display, int x0, int y0, int x1, int y1,
+                              const std::filesystem::path& sourceReport) {
     auto report = [&] {
         std::ifstream in(sourceReport);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
+        std::string said;
+        std::getline(in, said);
+        return said;
     };
-    int x0, y0, x1, y1;
-    if (!PXTestMiddleOf(from, &x0, &y0) || !PXTestMiddleOf(to, &x1, &y1))
-        return testing::AssertionFailure() << "a window has no place";
     constexpr int kSteps = 20;
+    constexpr int kStepsAtGoal = 2;
     XTestFakeMotionEvent(display, -1, x0, y0, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XSync(display, False);
     int step = 0;
     const bool taken = PXTestWaitFor([&] {
-        if (report() == "accepted")
+        if (step >= kSteps + kStepsAtGoal && report() == "accepted")
             return true;
         if (step < kSteps) {
             ++step;
@@ -58,7 +62,16 @@ inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned lon
     });
     XTestFakeButtonEvent(display, 1, False, 0);
     XSync(display, False);
-    if (!taken)
+    return taken;
+}
+
+inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned long from,
+                                                  unsigned long to,
+                                                  const std::filesystem::path& sourceReport) {
+    int x0, y0, x1, y1;
+    if (!PXTestMiddleOf(from, &x0, &y0) || !PXTestMiddleOf(to, &x1, &y1))
+        return testing::AssertionFailure() << "a window has no place";
+    if (!PXTestDragPointer(display, x0, y0, x1, y1, sourceReport))
         return testing::AssertionFailure() << "the goal never took the drag";
     return testing::AssertionSuccess();
 }
