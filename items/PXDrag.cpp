@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #define REPORT(err) ReportError((err), "PXDrag", __LINE__)
@@ -58,6 +59,10 @@ constexpr SInt16 kStrNewItemName = 309;
 
 // One cell of the block being inserted; a null item is a hole.
 typedef std::vector<std::vector<CFRef<CFDictionaryRef>>> InsertionGrid;
+
+// Told of each entry of an insertion just before it is placed, with its
+// cell in the grid and its target; an error stops the insertion there.
+using BeforePlacing = std::function<OSStatus(size_t row, size_t column, SlotPosition target)>;
 
 struct Placement {
     SInt16 row0, column0, direction;
@@ -338,13 +343,16 @@ OSStatus ChooseTargets(DockHandle dock, SInt16 layer, const BlockCells& grid,
 }
 
 // Puts the entries into their targets; an entry whose target is taken (or
-// that found none) is skipped, so nothing in the dock is replaced.
+// that found none) is skipped, so nothing in the dock is replaced. Each
+// entry is told first, with its cell in the grid, to whoever records it.
 OSStatus PlaceEntries(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
-                      const std::vector<SlotPosition>& targets, SlotItemList* inserted) {
+                      const std::vector<SlotPosition>& targets, const BeforePlacing& tell,
+                      SlotItemList* inserted) {
     size_t next = 0;
     DeselectAllSlots(dock, true, nullptr, false, false, false);
-    for (const auto& row : grid)
-        for (const auto& item : row) {
+    for (size_t row = 0; row < grid.size(); ++row)
+        for (size_t column = 0; column < grid[row].size(); ++column) {
+            const CFRef<CFDictionaryRef>& item = grid[row][column];
             if (!item)
                 continue;
             if (next >= targets.size())
@@ -352,7 +360,9 @@ OSStatus PlaceEntries(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
             const SlotPosition target = targets[next++];
             if (!IsEmpty(dock, target, layer))
                 continue;
-            OSStatus err = EmptySlotForNewItem(dock, target, layer);
+            OSStatus err = tell ? tell(row, column, target) : noErr;
+            if (!err)
+                err = EmptySlotForNewItem(dock, target, layer);
             if (!err)
                 err = SetSlotFromDictionary(dock, target, layer, item.get(), true, false,
                                             kCurrentSlotDataVersion);
@@ -406,7 +416,7 @@ void FinishInsertion(DockHandle dock, SInt16 layer, const TDockInsertionAction::
 }
 
 OSStatus Insert(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
-                const DragInsertionPoint* marker) {
+                const DragInsertionPoint* marker, const BeforePlacing& tell = {}) {
     const BlockCells cells = CellsOf(grid);
     if (cells.empty() || cells[0].empty() || CountEntries(cells) == 0)
         return noErr;
@@ -419,7 +429,7 @@ OSStatus Insert(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
     std::vector<SlotPosition> targets;
     OSStatus err = ChooseTargets(dock, layer, cells, marker, &moves, &atTopLeft, &targets);
     if (!err)
-        err = PlaceEntries(dock, layer, grid, targets, &inserted);
+        err = PlaceEntries(dock, layer, grid, targets, tell, &inserted);
     FinishInsertion(dock, layer, before, atTopLeft, std::move(inserted), std::move(moves));
     return err;
 }
@@ -461,6 +471,12 @@ OSStatus MoveSlots(DockHandle source, const PXSlotTransfer& transfer, DockHandle
     for (size_t i = 0; i < sources.size(); ++i)
         if (!(sameLayer && sources[i] == targets[i]))
             moves.push_back({source, sources[i], transfer.layer, dock, targets[i], layer});
+    // Recorded in order, each a swap with the target slot when a script
+    // repeats it, they end where the moves made together end.
+    for (const SlotMove& move : moves)
+        if (OSStatus err = RecordMoveSlot(source, move.sourcePosition, move.sourceLayer, dock,
+                                          move.targetPosition, layer))
+            return err;
     MoveListedSlots(moves, false, true, nullptr);
     DeselectAllSlots(dock, true, nullptr, false, false, false);
     for (const SlotPosition target : targets)
@@ -519,6 +535,24 @@ OSStatus ChooseWayBack(DockHandle source, SInt16 layer, SlotPosition from, SInt1
     return FindEmptySlot(source, MakeSlotPosition(0, 0), layer, back);
 }
 
+// Records the moves of the lifted items that have a place, all before any
+// is put there: each item's emptied slot still holds its identity.
+OSStatus RecordLiftedMoves(DockHandle source, SInt16 sourceLayer,
+                           const std::vector<LiftedSlot>& lifted, SInt16 rowOffset,
+                           SInt16 columnOffset, DockHandle dock, SInt16 layer,
+                           const std::vector<SlotPosition>& targets) {
+    for (size_t i = 0; i < lifted.size() && i < targets.size(); ++i) {
+        const SlotPosition from =
+            MakeSlotPosition(SInt16(SlotPositionRow(lifted[i].from) + rowOffset),
+                             SInt16(SlotPositionColumn(lifted[i].from) + columnOffset));
+        if (!IsEmpty(dock, targets[i], layer))
+            continue;
+        if (OSStatus err = RecordMoveSlot(source, from, sourceLayer, dock, targets[i], layer))
+            return err;
+    }
+    return noErr;
+}
+
 // The program's own slots moved into the dock at the marker (or, with the
 // marker in use but nowhere here, into the first free slots): the group
 // keeps its shape and room is made as for any insertion. An item that finds
@@ -540,6 +574,9 @@ OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, Doc
     const bool shifted = source == dock && atTopLeft;
     const SInt16 rowOffset = SInt16(shifted ? after.rows - before.rows : 0);
     const SInt16 columnOffset = SInt16(shifted ? after.columns - before.columns : 0);
+    if (!err)
+        err = RecordLiftedMoves(source, transfer.layer, lifted, rowOffset, columnOffset, dock,
+                                layer, targets);
     DeselectAllSlots(dock, true, nullptr, false, false, false);
     for (size_t i = 0; i < lifted.size(); ++i) {
         const SlotPosition from =
@@ -564,6 +601,19 @@ OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, Doc
     return err;
 }
 
+// Records each copy of the program's own slots as it is placed: a grid
+// cell stands for the slot at that place in the dragged block.
+BeforePlacing RecordCopies(const PXSlotTransfer& transfer, DockHandle source, DockHandle dock,
+                           SInt16 layer) {
+    const SlotBlock b = BlockOf(transfer);
+    const SInt16 sourceLayer = transfer.layer;
+    return [=](size_t row, size_t column, SlotPosition target) {
+        const SlotPosition from =
+            MakeSlotPosition(SInt16(b.top + SInt16(row)), SInt16(b.left + SInt16(column)));
+        return RecordDuplicateSlot(source, from, sourceLayer, dock, target, layer);
+    };
+}
+
 // The program's own slots inserted at the marker: copied with the insertion
 // copy gesture (Option alone) or from a dock that cannot give them up, else
 // moved.
@@ -575,7 +625,8 @@ OSStatus InsertSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 lay
     const bool copy = (modifiers & kDropModifierKeys) == kDropOptionKey || IsSpecialDock(source) ||
                       IsDockReadOnly(source);
     if (copy)
-        return Insert(dock, layer, SlotGrid(transfer, source), marker);
+        return Insert(dock, layer, SlotGrid(transfer, source), marker,
+                      RecordCopies(transfer, source, dock, layer));
     return InsertMovedSlots(source, transfer, dock, layer, marker);
 }
 
@@ -588,7 +639,8 @@ OSStatus DropSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer
     const bool copy =
         (modifiers & kDropOptionKey) || IsSpecialDock(source) || IsDockReadOnly(source);
     if (copy)
-        return Insert(dock, layer, SlotGrid(transfer, source), nullptr);
+        return Insert(dock, layer, SlotGrid(transfer, source), nullptr,
+                      RecordCopies(transfer, source, dock, layer));
     return MoveSlots(source, transfer, dock, layer, start);
 }
 
@@ -754,7 +806,9 @@ OSStatus ReceiveLayer(DockHandle dock, WindowRef window, const PXLayerTransfer& 
         return dragNotAcceptedErr;
     }
     const SInt16 shown = (*source)->currentLayer;
-    OSStatus err = MoveLayer(source, layer.layer, dock, k, true, false);
+    OSStatus err = RecordMoveLayer(source, layer.layer, dock, k);
+    if (!err)
+        err = MoveLayer(source, layer.layer, dock, k, true, false);
     if (err)
         return err;
     PostUndoAction(new TMoveLayerAction(source, layer.layer, dock, k, shown, true));

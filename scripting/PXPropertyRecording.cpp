@@ -21,9 +21,9 @@ bool ShouldRecord() {
     return gRecorder.on && gPauses == 0 && !gHandlingAppleEvent;
 }
 
-// Builds an event of the class and ID with the direct object (consumed) and
-// sends it to the recorder.
-OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct) {
+// Builds an event of the class and ID with the direct object and, when
+// given, the insertion place (both consumed) and sends it to the recorder.
+OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct, AEDesc* place = nullptr) {
     AppleEvent event = {typeNull, nullptr};
     AEAddressDesc self = {typeNull, nullptr};
     ProcessSerialNumber psn = {0, kCurrentProcess};
@@ -32,11 +32,15 @@ OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct) {
         err = AECreateAppleEvent(cls, id, &self, kAutoGenerateReturnID, kAnyTransactionID, &event);
     if (err == noErr && direct->descriptorType != typeNull)
         err = AEPutParamDesc(&event, keyDirectObject, direct);
+    if (err == noErr && place)
+        err = AEPutParamDesc(&event, keyAEInsertHere, place);
     if (err == noErr)
         err = SendRecordedEvent(&event);
     AEDisposeDesc(&event);
     AEDisposeDesc(&self);
     AEDisposeDesc(direct);
+    if (place)
+        AEDisposeDesc(place);
     return err;
 }
 
@@ -351,4 +355,67 @@ OSStatus RecordOpenURL(CFStringRef url) {
 
 OSStatus RecordSelection() {
     return RecordApplication(FourCC("sele"), [](AEDesc* v) { return CopySelectionAsDesc(v); });
+}
+
+namespace {
+
+// A slot by its place in its layer: the empty slot an item goes to is known
+// to a script only by where it is.
+OSStatus CreateSlotPlaceSpecifier(DockHandle dock, SlotPosition position, SInt16 layer,
+                                  AEDesc* specifier) {
+    SInt32 index = 0;
+    AEDesc container = {typeNull, nullptr};
+    OSStatus err = GetSlotLongProperty(dock, position, layer, FourCC("pidx"), &index);
+    if (err == noErr)
+        err = CreateLayerSpecifier(dock, layer, &container);
+    return err != noErr
+               ? err
+               : CreateIndexSpecifier(kScriptSlotClass, &container, index, true, specifier);
+}
+
+// The item of one slot carried to another by a drag: moved or copied.
+OSStatus RecordSlotCarried(AEEventID id, DockHandle dock, SlotPosition from, SInt16 layer,
+                           DockHandle targetDock, SlotPosition to, SInt16 targetLayer) {
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc source = {typeNull, nullptr}, target = {typeNull, nullptr};
+    OSStatus err = CreateSlotSpecifier(dock, layer, from, &source);
+    if (err == noErr)
+        err = CreateSlotPlaceSpecifier(targetDock, to, targetLayer, &target);
+    if (err != noErr) {
+        AEDisposeDesc(&source);
+        AEDisposeDesc(&target);
+        return err;
+    }
+    return SendEvent(kAECoreSuite, id, &source, &target);
+}
+
+} // namespace
+
+OSStatus RecordDuplicateSlot(DockHandle dock, SlotPosition from, SInt16 layer,
+                             DockHandle targetDock, SlotPosition to, SInt16 targetLayer) {
+    return RecordSlotCarried(kAEClone, dock, from, layer, targetDock, to, targetLayer);
+}
+
+OSStatus RecordMoveSlot(DockHandle dock, SlotPosition from, SInt16 layer, DockHandle targetDock,
+                        SlotPosition to, SInt16 targetLayer) {
+    return RecordSlotCarried(kAEMove, dock, from, layer, targetDock, to, targetLayer);
+}
+
+OSStatus RecordMoveLayer(DockHandle dock, SInt16 layer, DockHandle targetDock, SInt16 targetLayer) {
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc source = {typeNull, nullptr}, target = {typeNull, nullptr},
+           container = {typeNull, nullptr};
+    OSStatus err = CreateLayerSpecifier(dock, layer, &source);
+    if (err == noErr)
+        err = CreateDockSpecifier(targetDock, &container);
+    if (err == noErr)
+        err = CreateIndexSpecifier(kScriptLayerClass, &container, targetLayer, true, &target);
+    if (err != noErr) {
+        AEDisposeDesc(&source);
+        AEDisposeDesc(&container);
+        return err;
+    }
+    return SendEvent(kAECoreSuite, kAEMove, &source, &target);
 }

@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -865,4 +867,186 @@ TEST_F(ScriptingE2E, ADockWithoutATitleBarIsAnchoredAtTheCornerItStandsNearest) 
         << shown.x << "," << shown.y;
     EXPECT_EQ(Ask("get OffsetType of dock \"Bare\""), "BottomRight");
     EXPECT_EQ(Ask("get Offset of dock \"Bare\""), PointAnswer(-bottom, -right));
+}
+
+namespace {
+
+// Whether a window no window manager placed (the insertion marker) covers
+// the point and is at least as wide as the dock it marks.
+bool MarkerShownAt(Display* display, int x, int y, int widest) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a{};
+        found = XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect && a.width >= widest && x >= a.x && x < a.x + a.width &&
+                y >= a.y && y < a.y + a.height;
+    }
+    XFree(children);
+    return found;
+}
+
+// A drag with the first button as a person makes it: pressed at one point
+// (with the modifier key held from the press, when asked), moved there in
+// steps, kept moving a pixel either way at the goal until ready, then let
+// go. With a key to change the drop, the key is pressed once the drag is
+// ready; keys are held until done says the drop was taken, as the dock
+// reads them when the drop arrives.
+testing::AssertionResult DragWithPointer(int x0, int y0, int x1, int y1,
+                                         const std::function<bool()>& ready,
+                                         const std::function<bool()>& done,
+                                         const char* heldFromPress = nullptr,
+                                         const char* pressedOnTheWay = nullptr) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return testing::AssertionFailure() << "no display";
+    auto code = [&](const char* key) { return XKeysymToKeycode(display, XStringToKeysym(key)); };
+    constexpr int kSteps = 20;
+    XTestFakeMotionEvent(display, -1, x0, y0, 0);
+    if (heldFromPress)
+        XTestFakeKeyEvent(display, code(heldFromPress), True, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    int step = 0, atGoal = 0;
+    bool pressed = false;
+    const bool readied = PXTestWaitFor([&] {
+        if (step < kSteps) {
+            ++step;
+            XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * step / kSteps,
+                                 y0 + (y1 - y0) * step / kSteps, 0);
+        } else {
+            XTestFakeMotionEvent(display, -1, x1 + (atGoal++ % 2 ? 1 : 0), y1, 0);
+        }
+        XSync(display, False);
+        if (atGoal < 2 || !ready())
+            return false;
+        if (pressedOnTheWay && !pressed) {
+            XTestFakeKeyEvent(display, code(pressedOnTheWay), True, 0);
+            pressed = true;
+            atGoal = 0; // the drag hears of the key with the next moves
+            return false;
+        }
+        return true;
+    });
+    XTestFakeMotionEvent(display, -1, x1, y1, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    const bool taken = readied && PXTestWaitFor(done);
+    for (const char* key : {pressedOnTheWay, heldFromPress})
+        if (key)
+            XTestFakeKeyEvent(display, code(key), False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    if (!readied)
+        return testing::AssertionFailure() << "the drag never got ready over its goal";
+    if (!taken)
+        return testing::AssertionFailure() << "the drop did nothing";
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Items moved and copied by dragging them within a dock are printed by a
+// recording client as the commands that repeat them: with the dock put
+// back as it was, each command leaves the dock saved as the drag left it.
+TEST_F(ScriptingE2E, ADraggedItemsMoveAndCopyArePrintedAsCommandsThatRepeatThem) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_GE(atspi_init(), 0);
+    const std::string dock = " of layer 1 of dock \"Carried\"";
+    Ask("make new dock with properties {name: \"Carried\", HorizontalSlots: 3, VerticalSlots: 1}");
+    Ask("set Position of dock \"Carried\" to [200, 300]");
+    Ask("set SlotLocation of item 1" + dock + " to file \"" + File("alpha.txt") + "\"");
+    Ask("set SlotLocation of item 3" + dock + " to file \"" + File("beta.txt") + "\"");
+    AtspiRect first{}, last{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return FindOnScreen(pid_, "Carried", "alpha.txt", &first) &&
+               FindOnScreen(pid_, "Carried", "beta.txt", &last) && last.x > first.x;
+    })) << "the items are on screen";
+    Ask("delete item 3" + dock);
+    ShownPlace shown;
+    ASSERT_TRUE(PlaceOfShown(x, pid_, "Carried", &shown));
+    auto saved = [&](const std::string& name) {
+        const fs::path file = home_.Data() / (name + ".dock");
+        Ask("save dock \"Carried\" in file \"" + file.string() + "\"");
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    struct Case {
+        const char* what;
+        const char* key;      // pressed during the drag
+        const char* expected; // the printed command's verb
+        const char* putBack;  // the command that puts the dock back as it was
+    };
+    const Case cases[] = {
+        {"a move", nullptr, "move ", "move item 3 of layer 1 of dock \"Carried\" to item 1"},
+        {"a copy", "Alt_L", "duplicate ", "delete item 3 of layer 1 of dock \"Carried\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Selected already, the item's press records nothing of its own.
+        Ask("set selection to [item 1" + dock + "]");
+        const std::string before = saved("before");
+        Recorder recorder;
+        ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+        EXPECT_TRUE(DragWithPointer(
+            first.x + first.width / 2, first.y + first.height / 2, last.x + last.width / 2,
+            last.y + last.height / 2,
+            [&] { return MarkerShownAt(x.display, last.x + last.width / 2, last.y, shown.width); },
+            [&] { return Ask("get IsEmpty of item 3" + dock) == "false"; }, nullptr, c.key));
+        const std::string line = recorder.Line();
+        ASSERT_EQ(line.rfind(c.expected, 0), 0u) << line;
+        const std::string after = saved("after");
+        ASSERT_NE(after, before) << "the drag changed nothing";
+        std::string putBack = c.putBack;
+        if (putBack.rfind("move ", 0) == 0)
+            putBack += dock;
+        Ask(putBack);
+        ASSERT_EQ(saved("put-back"), before) << "the dock is as it was before the drag";
+        Ask(line);
+        EXPECT_EQ(saved("replayed"), after) << "the printed command did what the drag did";
+        Ask(putBack);
+    }
+}
+
+// A layer moved by dragging its tab (Option held at the press, as the
+// dock asks; no window manager takes the Option press for itself here) is
+// printed as the command that moves it, and that command repeats it.
+TEST_F(ScriptingE2E, ALayerMovedByItsTabIsPrintedAsTheCommandThatRepeatsIt) {
+    Ask("make new dock with properties {name: \"Tabs\", HorizontalSlots: 2, VerticalSlots: 1, "
+        "LayerTabs: true}");
+    Ask("set name of layer 1 of dock \"Tabs\" to \"First\"");
+    Ask("make new layer at dock \"Tabs\" with properties {name: \"Second\"}");
+    Ask("make new layer at dock \"Tabs\" with properties {name: \"Third\"}");
+    // The press shows the layer it is on: shown already, nothing but the
+    // move is recorded.
+    Ask("set CurrentLayer of dock \"Tabs\" to 3");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect from{}, to{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return FindOnScreen(pid_, "Tabs", "Third", &from) &&
+               FindOnScreen(pid_, "Tabs", "First", &to);
+    })) << "the tabs are on screen";
+    const std::string names = "get name of layers of dock \"Tabs\"";
+    const std::string before = Ask(names);
+    ASSERT_EQ(before, "[\"First\", \"Second\", \"Third\"]");
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+    std::string after;
+    // The drop goes where the drag last was: a few moves at the goal do.
+    EXPECT_TRUE(DragWithPointer(
+        from.x + from.width / 2, from.y + from.height / 2, to.x + 2, to.y + to.height / 2,
+        [&] { return true; }, [&] { return (after = Ask(names)) != before; }, "Alt_L"));
+    const std::string line = recorder.Line();
+    ASSERT_EQ(line.rfind("move layer ", 0), 0u) << line;
+    EXPECT_NE(after.find("\"Third\"]"), after.size() - 8) << "the third layer moved: " << after;
+    Ask("move layer \"Third\" of dock \"Tabs\" to layer 3 of dock \"Tabs\"");
+    ASSERT_EQ(Ask(names), before) << "the layers are back in their order";
+    Ask(line);
+    EXPECT_EQ(Ask(names), after) << "the printed command moved the layer again";
 }
