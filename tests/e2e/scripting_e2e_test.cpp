@@ -889,6 +889,22 @@ bool MarkerShownAt(Display* display, int x, int y, int widest) {
     return found;
 }
 
+// The first command a recorder printed: a drop also records the selection
+// it leaves, which may follow before the recorder stops.
+std::string FirstLine(const std::string& printed) {
+    return printed.substr(0, printed.find('\n'));
+}
+
+// Whether some program offers a drag (owns the drag selection).
+bool DragUnderWay() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, "XdndSelection", False));
+    XCloseDisplay(display);
+    return owned;
+}
+
 // A drag with the first button as a person makes it: pressed at one point
 // (with the modifier key held from the press, when asked), moved there in
 // steps, kept moving a pixel either way at the goal until ready, then let
@@ -999,7 +1015,7 @@ TEST_F(ScriptingE2E, ADraggedItemsMoveAndCopyArePrintedAsCommandsThatRepeatThem)
             last.y + last.height / 2,
             [&] { return MarkerShownAt(x.display, last.x + last.width / 2, last.y, shown.width); },
             [&] { return Ask("get IsEmpty of item 3" + dock) == "false"; }, nullptr, c.key));
-        const std::string line = recorder.Line();
+        const std::string line = FirstLine(recorder.Line());
         ASSERT_EQ(line.rfind(c.expected, 0), 0u) << line;
         const std::string after = saved("after");
         ASSERT_NE(after, before) << "the drag changed nothing";
@@ -1041,12 +1057,12 @@ TEST_F(ScriptingE2E, ALayerMovedByItsTabIsPrintedAsTheCommandThatRepeatsIt) {
     // The drop goes where the drag last was: a few moves at the goal do.
     EXPECT_TRUE(DragWithPointer(
         from.x + from.width / 2, from.y + from.height / 2, to.x + 2, to.y + to.height / 2,
-        [&] { return true; }, [&] { return (after = Ask(names)) != before; }, "Alt_L"));
-    const std::string line = recorder.Line();
+        [&] { return DragUnderWay(); }, [&] { return (after = Ask(names)) != before; }, "Alt_L"));
+    const std::string line = FirstLine(recorder.Line());
     ASSERT_EQ(line.rfind("move layer ", 0), 0u) << line;
     EXPECT_NE(after.find("\"Third\"]"), after.size() - 8) << "the third layer moved: " << after;
     Ask("move layer \"Third\" of dock \"Tabs\" to layer 3 of dock \"Tabs\"");
     ASSERT_EQ(Ask(names), before) << "the layers are back in their order";
     Ask(line);
-    EXPECT_EQ(Ask(names), after) << "the printed command moved the layer again";
+    EXPECT_EQ(Ask(names), after) << "the printed command moved the layer again: " << line;
 }
