@@ -10,6 +10,7 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
@@ -1072,18 +1073,53 @@ void EnterDock(DockHandle dock, UInt32 now, UInt16 modifiers) {
     gTracking.maximiseDone = (*dock)->isDrawer && (*dock)->moveDrawerCompletelyOffscreen;
 }
 
-// After the hover delay the dock comes forward, and a minimised one opens.
-OSStatus TrackHover(DockHandle dock, UInt32 now) {
+// The floating mode of a dock that floats only while something is dragged
+// into it.
+constexpr UInt8 kFloatWhenDraggingInto = 0;
+
+// While another application is in front, a dock that floats only for
+// drags (or a drawer) comes above it until the drag is over.
+OSStatus RaiseForDrag(DockHandle dock, bool* raised) {
+    DockRecord* d = *dock;
+    const bool floatsForDrags =
+        (d->floatDockWindow && d->dockFloatingMode == kFloatWhenDraggingInto) || d->isDrawer;
+    *raised = false;
+    if (!gInBackground || !floatsForDrags || d->utilityClass || d->temporaryFloat)
+        return noErr;
+    d->temporaryFloat = true;
+    OSStatus err = UpdateDockWindowFloating(dock);
+    if (err)
+        return err;
+    (*dock)->raisedForDrag = true;
+    gSomeDockRaised = true;
+    *raised = true;
+    return noErr;
+}
+
+// After the hover delay the dock comes forward, and a minimised one opens
+// until the drag is over.
+OSStatus TrackHover(DockHandle dock, UInt32 now, bool* raised) {
+    *raised = false;
     if (now - gTracking.enterTick <= gPrefs.DragDockMaximiseDelay)
         return noErr;
     if (!gTracking.broughtToFront) {
         gTracking.broughtToFront = true;
-        (*dock)->window->Select();
+        // In the background only the order of the program's own windows
+        // changes: a drag does not take the front from the application it
+        // comes from, which gets its windows back above the dock after it.
+        if (gInBackground)
+            BringToFront(GetDockWindowRef((*dock)->window));
+        else
+            (*dock)->window->Select();
     }
-    if (!(*dock)->minimised || gTracking.maximiseDone)
-        return noErr;
-    gTracking.maximiseDone = true;
-    return MaximiseDock(dock, false, false);
+    if ((*dock)->minimised && !gTracking.maximiseDone) {
+        gTracking.maximiseDone = true;
+        if (OSStatus err = MaximiseDock(dock, false, false))
+            return err;
+        (*dock)->maximisedByDrag = true;
+        gSomeDockOpenedByDrag = true;
+    }
+    return RaiseForDrag(dock, raised);
 }
 
 // Resting on a layer's tab shows that layer, once.
@@ -1422,7 +1458,13 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
     const UInt32 now = TickCount();
     if (gDragOverDock != dock)
         EnterDock(dock, now, modifiers);
-    OSStatus err = TrackHover(dock, now);
+    bool raised = false;
+    OSStatus err = TrackHover(dock, now, &raised);
+    if (!err && raised) {
+        // The raised window is tracked from the next call on.
+        gDragInProgress = false;
+        return true;
+    }
     if (!err && CheckDockHandle(dock))
         err = TrackTabRest(dock, global, now);
     if (!err && CheckDockHandle(dock))

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -1065,4 +1066,141 @@ TEST_F(ScriptingE2E, ALayerMovedByItsTabIsPrintedAsTheCommandThatRepeatsIt) {
     ASSERT_EQ(Ask(names), before) << "the layers are back in their order";
     Ask(line);
     EXPECT_EQ(Ask(names), after) << "the printed command moved the layer again: " << line;
+}
+
+namespace {
+
+// The window of the root that holds the window (its frame under a window
+// manager), and its place in the stacking order from the bottom; -1 when
+// it is not there.
+int StackingPlace(Display* display, ::Window window) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    while (window && XQueryTree(display, window, &root, &parent, &children, &count)) {
+        XFree(children);
+        if (parent == root)
+            break;
+        window = parent;
+    }
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return -1;
+    int place = -1;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] == window)
+            place = int(i);
+    XFree(children);
+    return place;
+}
+
+// A helper program in front, offering an address to drag, and its window.
+struct DragSource {
+    pid_t pid = 0;
+    unsigned long window = 0;
+    fs::path report;
+
+    bool Start(const fs::path& folder, PXClientWindows& x, ShownPlace* place) {
+        const fs::path offer = folder / "offer";
+        fs::create_directories(offer);
+        std::ofstream(offer / "0") << "https://example.org/dragged\r\n";
+        report = folder / "drag.out";
+        const char* const kTitle = "address source";
+        pid = PXSpawnQuietly({PXTestExecutable()},
+                             {std::string(PXHelperWindowVariable()) + "=" + kTitle,
+                              "PX_HELPER_DRAG_TARGETS=text/uri-list",
+                              "PX_HELPER_DRAG_DATA=" + offer.string(),
+                              "PX_HELPER_DRAG_OUT=" + report.string()});
+        return pid > 0 && PXTestWaitFor([&] {
+                   return PlaceOfShown(x, pid, kTitle, place) &&
+                          (window = PXTestFindShownWindow(pid, kTitle));
+               });
+    }
+    // Moves the source's window; the window manager puts its frame there,
+    // so the window itself stands within the frame's border of the place.
+    bool MoveTo(PXClientWindows& x, int left, int top, ShownPlace* place) {
+        constexpr int kFrameBorder = 40;
+        XMoveWindow(x.display, window, left, top);
+        XSync(x.display, False);
+        return PXTestWaitFor([&] {
+            return PlaceOfShown(x, pid, "address source", place) &&
+                   std::abs(place->x - left) < kFrameBorder &&
+                   std::abs(place->y - top) < kFrameBorder;
+        });
+    }
+    bool Accepted() const {
+        std::ifstream in(report);
+        return std::string((std::istreambuf_iterator<char>(in)), {}) == "accepted";
+    }
+    ~DragSource() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+} // namespace
+
+// A minimised dock that a drag rests on opens for the drop, and closes
+// again once the drag is over.
+TEST_F(ScriptingE2E, ADockOpenedByADragClosesAgainAfterIt) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Opens\", HorizontalSlots: 3, VerticalSlots: 1}");
+    ShownPlace open;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Opens", &open); }));
+    DragSource source;
+    ShownPlace from;
+    ASSERT_TRUE(source.Start(home_.Data(), x, &from)) << "the drag source did not appear";
+    ASSERT_TRUE(source.MoveTo(x, open.x, open.y + open.height + 100, &from))
+        << "the source did not move clear of the dock";
+    const std::string minimised = "get Minimised of dock \"Opens\"";
+    Ask("set Minimised of dock \"Opens\" to true");
+    ShownPlace closed;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return Ask(minimised) == "true" && PlaceOfShown(x, pid_, "Opens", &closed) &&
+               closed.height < open.height;
+    })) << "the dock did not close";
+    EXPECT_TRUE(DragWithPointer(
+        from.x + from.width / 2, from.y + from.height / 2, closed.x + closed.width / 2,
+        closed.y + closed.height / 2, [&] { return Ask(minimised) == "false"; },
+        [&] { return source.Accepted(); }))
+        << "the drag did not open the dock";
+    EXPECT_TRUE(PXTestWaitFor([&] { return Ask(minimised) == "true"; }))
+        << "the dock stayed open after the drag";
+}
+
+// A dock that floats only while something is dragged into it comes above
+// the application in front while a drag rests on it, and goes back behind
+// that application once the drag is over.
+TEST_F(ScriptingE2E, ADockFloatingForDragsIsRaisedAboveTheFrontApplicationOnlyDuringTheDrag) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Floats\", HorizontalSlots: 4, VerticalSlots: 1}");
+    Ask("set FloatDockWindow of dock \"Floats\" to true");
+    ShownPlace dock;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Floats", &dock); }));
+    DragSource source;
+    ShownPlace from;
+    ASSERT_TRUE(source.Start(home_.Data(), x, &from)) << "the drag source did not appear";
+    // The source covers the dock's left end; the rest of the dock is free.
+    ASSERT_TRUE(source.MoveTo(x, dock.x + 30 - from.width,
+                              dock.y + dock.height / 2 - from.height / 2, &from))
+        << "the source did not move over the dock";
+    const unsigned long dockWindow = PXTestFindShownWindow(pid_, "Floats");
+    auto dockAbove = [&] {
+        return StackingPlace(x.display, dockWindow) > StackingPlace(x.display, source.window);
+    };
+    // A click in the source brings it to the front, over the dock.
+    ClickAt(from.x + 10, from.y + from.height / 2);
+    ASSERT_TRUE(PXTestWaitFor([&] { return !dockAbove(); })) << "the source is not in front";
+    EXPECT_TRUE(DragWithPointer(from.x + from.width / 2, from.y + from.height / 2,
+                                dock.x + dock.width - 20, dock.y + dock.height / 2, dockAbove,
+                                [&] { return source.Accepted(); }))
+        << "the dock was not raised above the source during the drag";
+    EXPECT_TRUE(PXTestWaitFor([&] { return !dockAbove(); }))
+        << "the dock stayed above the front application after the drag";
 }
