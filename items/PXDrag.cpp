@@ -546,7 +546,8 @@ OSStatus RecordLiftedMoves(DockHandle source, SInt16 sourceLayer,
         const SlotPosition from =
             MakeSlotPosition(SInt16(SlotPositionRow(lifted[i].from) + rowOffset),
                              SInt16(SlotPositionColumn(lifted[i].from) + columnOffset));
-        if (!IsEmpty(dock, targets[i], layer))
+        const bool stays = source == dock && sourceLayer == layer && targets[i] == from;
+        if (stays || !IsEmpty(dock, targets[i], layer))
             continue;
         if (OSStatus err = RecordMoveSlot(source, from, sourceLayer, dock, targets[i], layer))
             return err;

@@ -922,6 +922,9 @@ testing::AssertionResult DragWithPointer(int x0, int y0, int x1, int y1,
         return testing::AssertionFailure() << "no display";
     auto code = [&](const char* key) { return XKeysymToKeycode(display, XStringToKeysym(key)); };
     constexpr int kSteps = 20;
+    // The source tells a new place only once the last one was answered: a
+    // few moves at the goal make sure the dock has heard of it.
+    constexpr int kGoalMoves = 8;
     XTestFakeMotionEvent(display, -1, x0, y0, 0);
     if (heldFromPress)
         XTestFakeKeyEvent(display, code(heldFromPress), True, 0);
@@ -938,7 +941,7 @@ testing::AssertionResult DragWithPointer(int x0, int y0, int x1, int y1,
             XTestFakeMotionEvent(display, -1, x1 + (atGoal++ % 2 ? 1 : 0), y1, 0);
         }
         XSync(display, False);
-        if (atGoal < 2 || !ready())
+        if (atGoal < kGoalMoves || !ready())
             return false;
         if (pressedOnTheWay && !pressed) {
             XTestFakeKeyEvent(display, code(pressedOnTheWay), True, 0);
