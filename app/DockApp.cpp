@@ -18,6 +18,7 @@
 #include "autodocks/PXProcessTracking.h"
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXDeferredDisposal.h"
+#include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "foundation/PXBundles.h"
@@ -36,6 +37,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
+#include "theme/PXImageCaches.h"
 #include "theme/primitives/PXCountBadges.h"
 #include "windows/EditTextControl.h"
 #include "windows/HILabelView.h"
@@ -307,6 +309,22 @@ void AdjustCursorNow() {
     TheApplication->AdjustCursor(event);
 }
 
+void HandleDistributedNotification(PXDesktopNotification what, void* observer) {
+    if (!observer)
+        return;
+    switch (what) {
+    case kPXMenuTrackingBegan:
+    case kPXMenuTrackingEnded:
+        gMenuBeingTracked = what == kPXMenuTrackingBegan;
+        break;
+    case kPXColourProfilesChanged:
+        // Cached pictures were drawn for the old profiles.
+        if (REPORT(FlushImageCaches()) == noErr)
+            REPORT(RedrawAllDocks());
+        break;
+    }
+}
+
 Boolean PXApplicationObjectExists() {
     return TheApplication != nullptr;
 }
@@ -363,6 +381,7 @@ TPelorixApp::TPelorixApp() {
     TheApplication = this;
     LCommander::SetTopCommander(this);
     InstallApplicationHandler();
+    REPORT(PXAddDesktopNotificationObserver(HandleDistributedNotification, this));
     mUndoer = new TDockUndoer;
     gDockUndoer = mUndoer;
     // Typing in the text fields of dialogs is undone through the undoer too.
@@ -373,6 +392,8 @@ TPelorixApp::~TPelorixApp() {
     PXStopPointerMotionWatch();
     Stop();
     RemoveApplicationHandler();
+    PXRemoveDesktopNotificationObserver(HandleDistributedNotification, this);
+    gMenuBeingTracked = false;
     DeleteNameWindows();
     if (mDisplayNotificationInstalled)
         DMRemoveExtendedNotifyProc(HandleDisplayChange, this, nullptr, 0);

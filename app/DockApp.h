@@ -11,6 +11,7 @@
 
 #include "app/EventLoopTimer.h"
 #include "platform/core/Core.h"
+#include "platform/events/DesktopNotifications.h"
 #include "platform/events/Events.h"
 #include "platform/ui/Views.h"
 
@@ -114,6 +115,10 @@ extern Boolean gHotKeyDialogOpen;
 // otherwise; every event is declined until loading has finished.
 OSStatus HandleApplicationEvent(ApplicationEventCallRef next, ApplicationEventRef event,
                                 void* userData);
+// What the desktop tells in passing: menus being tracked set and clear
+// gMenuBeingTracked; changed colour profiles flush the cached pictures and
+// redraw every dock. Nothing without an observer.
+void HandleDistributedNotification(PXDesktopNotification what, void* observer);
 // Display configuration changes (message 2): the screen-change work with the
 // Apple-Event flag set, so no alert interrupts it.
 void HandleDisplayChange(void* userData, SInt16 message, void* notifyData);

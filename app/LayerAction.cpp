@@ -16,6 +16,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXPropertyEnumerations.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 
@@ -238,6 +239,7 @@ void TRemoveLayerAction::RedoSelf() {
     if (!mDock)
         return;
     // Deleting closes the layer's options window and its items' windows.
+    THROW_IF(RecordDeleteLayer(mDock, mLayer));
     THROW_IF(DeleteLayer(mDock, mLayer, true, true));
     UpdateDockShadow(mDock);
     if (gPrefs.UseSounds == kUseCustomSounds)

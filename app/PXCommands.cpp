@@ -24,6 +24,7 @@
 #include "platform/events/Events.h"
 #include "platform/processes/Processes.h"
 #include "platform/ui/Windows.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsSave.h"
@@ -131,7 +132,9 @@ OSStatus ToggleAllDocksMinimised() {
 OSStatus SaveEverything() {
     Boolean allSaved = false;
     OSStatus err = SaveAllDocks(&allSaved);
-    return err ? err : SavePreferences();
+    if (!err)
+        err = SavePreferences();
+    return err ? err : RecordSaveAll();
 }
 
 OSStatus HideProgram(bool others) {
@@ -159,7 +162,8 @@ OSStatus Perform(CommandT command, bool* handled) {
     switch (command) {
     case kNewCommand: {
         DockHandle dock = nullptr;
-        return MakeNewDock(&dock);
+        OSStatus err = RecordNewDock();
+        return err ? err : MakeNewDock(&dock);
     }
     case kPreferencesCommand:
         // Off while the window cannot be shown: reached anyway (a key), it

@@ -7,10 +7,12 @@
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
+#include "model/PXLayers.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/services/EventQueue.h"
 #include "settings/PXPrefSetters.h"
@@ -243,19 +245,30 @@ bool EdgeMatches(UInt8 edge, const bool zone[kHotSpotCount + 1]) {
            (edge == kDrawerRight && right) || (edge == kDrawerLeft && left);
 }
 
-// The pointer lies in front of the drawer along its edge. Drawers whose
-// layer tabs alone open them need the tabs' rectangle, which the dock
-// windows cannot give yet: they are not opened from the edge.
+// The pointer lies in front of the drawer along its edge; for a drawer
+// that shows layer tabs, unless the full edge opens it ('pAFE'), in front of
+// its tabs.
 bool InFrontOfDrawer(DockHandle dock, Point mouse) {
     Rect bounds;
     if (!GetDockWindowBounds((*dock)->window, &bounds))
         return false;
-    if ((*dock)->layerTabs && !(*dock)->maximiseOnFullEdgeOfOffscreenDrawer)
+    if ((*dock)->layerTabs && !(*dock)->maximiseOnFullEdgeOfOffscreenDrawer &&
+        !IsPointAlongLayerTabs(dock, mouse))
         return false;
     UInt8 edge = (*dock)->drawerMode;
     if (edge == kDrawerTop || edge == kDrawerBottom)
         return bounds.left <= mouse.h && mouse.h < bounds.right;
     return bounds.top <= mouse.v && mouse.v < bounds.bottom;
+}
+
+// With 'pDSL', the drawer opens on the layer whose tab is in front of the
+// pointer.
+OSStatus SwitchToTabUnderPointer(DockHandle dock, Point mouse) {
+    SInt16 layer = 0;
+    if (!(*dock)->switchDrawerLayerOnMaximise || !(*dock)->layerTabs || (*dock)->layerCount < 2 ||
+        !FindLayerTabAtPoint(dock, mouse, &layer, false) || layer == (*dock)->currentLayer)
+        return noErr;
+    return SwitchToLayer(dock, layer, false, false);
 }
 
 DockHandle DrawerCandidate(Point mouse, const bool zone[kHotSpotCount + 1]) {
@@ -293,7 +306,10 @@ OSStatus StepDrawer(Point mouse, const bool zone[kHotSpotCount + 1], UInt32 now)
     if (!gDrawer.armed || !(now - gDrawer.tick > gPrefs.DragDockMaximiseDelay) ||
         !(*dock)->minimised || IsDockWindowFading((*dock)->window) || IsScreenSaverRunning())
         return noErr;
-    OSStatus err = SetDockBooleanProperty(dock, FourCC("pMIN"), false, true);
+    OSStatus err = SwitchToTabUnderPointer(dock, mouse);
+    if (REPORT(err))
+        return err;
+    err = SetDockBooleanProperty(dock, FourCC("pMIN"), false, true);
     if (REPORT(err))
         return err;
     // Shown for the pointer at the edge: it closes again once the pointer

@@ -44,6 +44,7 @@
 #include "platform/cursors/Cursors.h"
 #include "platform/events/Events.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/GroupViews.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
 #include "scripting/PXPropertyRecording.h"
@@ -246,6 +247,8 @@ void IdleTask(const EventRecord& event) {
         ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
     }
     ServeModifierChange();
+    // Settings panes that follow a command's enabling.
+    CCommandGroupView::UpdateAll();
     if (gQuitPending && !IsEventSoundPlaying() && TheApplication)
         TheApplication->DoQuit(FourCC("ask "));
 }

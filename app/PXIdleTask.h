@@ -16,7 +16,8 @@
 // checks, the trash state (from a watch of the trash), the contextual and
 // dock menus' choices, trash requests, a label picked for the selection, the
 // version check, auto-save (when due), lowering temporarily raised docks, the
-// cursor after the modifier keys changed and the second step of a quit (once
+// cursor after the modifier keys changed, the command group views of the
+// settings windows and the second step of a quit (once
 // the quit sound has ended). Each step reports its own failure.
 void IdleTask(const EventRecord& event);
 

@@ -4,6 +4,7 @@
 #include "foundation/PXErrors.h"
 #include "items/PXOpening.h"
 #include "platform/events/Events.h"
+#include "scripting/PXPropertyRecording.h"
 
 #include <algorithm>
 
@@ -56,8 +57,8 @@ OSStatus OpenQueuedSlots() {
         SInt16 index = 0;
         if (!GetSlotIndex(o.dock, o.position, o.layer, &index))
             continue; // the dock was made smaller since
-        OSStatus err;
-        {
+        OSStatus err = RecordOpenSlot(o.dock, o.position, o.layer);
+        if (err == noErr) {
             ModifiersUp up;
             err = OpenSlot(o.dock, o.position, o.layer, false);
         }

@@ -1,6 +1,8 @@
 #include "app/PXStatusItem.h"
 
 #include "app/DockApp.h"
+#include "app/PXCommands.h"
+#include "app/PXMenuBar.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
@@ -22,6 +24,30 @@ constexpr SInt16 kQuitTemplate = 39;
 void StatusItemShowPreferences(UInt32) {
     ComeToFrontForAlert();
     REPORT(ShowPreferencesWindow());
+}
+
+// The dock commands of the menu bar, sent to the application as if chosen
+// there: the program comes to the front first, for the windows they open.
+void SendCommand(CommandT command) {
+    ComeToFrontForAlert();
+    if (PXApplicationObjectExists())
+        ProcessMenuCommand(command);
+}
+
+void StatusItemAbout(UInt32) {
+    SendCommand(kAboutCommand);
+}
+
+void StatusItemNewDock(UInt32) {
+    SendCommand(kNewCommand);
+}
+
+void StatusItemOpenDock(UInt32) {
+    SendCommand(CommandT(FourCC("OpnD")));
+}
+
+void StatusItemSaveAll(UInt32) {
+    SendCommand(CommandT(FourCC("SavA")));
 }
 
 void StatusItemQuit(UInt32) {
@@ -70,21 +96,42 @@ OSStatus InstallStatusItem() {
     return RebuildStatusItemMenu();
 }
 
-// The menu bar's commands (About, New Dock, Open Dock, Save All) have no
-// texts while the program has no menu bar; an item whose command is not in
-// the bar is left out, so the menu holds Preferences and Quit.
+// The items of the bar's commands take the bar's texts; an item whose
+// command is not in the bar is left out.
 OSStatus RebuildStatusItemMenu() {
     if (!gStatusItemShown)
         return noErr;
     OSStatus err = ClearStatusItemMenus();
     if (err != noErr)
         return err;
-    err = Append(CopyIndStringAsCFString(kMenuStrings, kPreferencesText),
-                 CanShowSettingsWindow(kPreferencesSettingsWindow) ? StatusItemShowPreferences
-                                                                   : nullptr);
+    if (CFStringRef about = CopyCommandMenuTitle(kAboutCommand)) {
+        err = Append(about, StatusItemAbout);
+        if (err == noErr)
+            err = AppendSeparator();
+    }
+    if (err == noErr)
+        err = Append(CopyIndStringAsCFString(kMenuStrings, kPreferencesText),
+                     CanShowSettingsWindow(kPreferencesSettingsWindow) ? StatusItemShowPreferences
+                                                                       : nullptr);
     if (err != noErr || gPrefs.ClassroomLockInForce)
         return err;
-    err = AppendSeparator();
+    const struct {
+        bool separatorBefore;
+        CommandT command;
+        PXStatusItemCallback callback;
+    } kCommands[] = {
+        {true, kNewCommand, StatusItemNewDock},
+        {false, CommandT(FourCC("OpnD")), StatusItemOpenDock},
+        {true, CommandT(FourCC("SavA")), StatusItemSaveAll},
+    };
+    for (const auto& entry : kCommands) {
+        if (err == noErr && entry.separatorBefore)
+            err = AppendSeparator();
+        if (err == noErr)
+            err = Append(CopyCommandMenuTitle(entry.command), entry.callback);
+    }
+    if (err == noErr)
+        err = AppendSeparator();
     if (err == noErr)
         err = Append(CopyQuitTitle(), StatusItemQuit);
     return err;

@@ -10,8 +10,9 @@
 // place for it (the menu strip is asked for then: gMenuStripRequested).
 // A failure of the item itself is returned unchanged.
 OSStatus InstallStatusItem();
-// Fills the menu again from the current command texts: Preferences, and
-// unless classroom restrictions are in force, the dock commands and Quit.
+// Fills the menu again from the current command texts: About and
+// Preferences, and unless classroom restrictions are in force, New Dock,
+// Open Dock, Save All and Quit; each sends its command to the application.
 // Nothing (0) before the item is shown; an append's failure is reported and
 // ends the rebuild.
 OSStatus RebuildStatusItemMenu();

@@ -215,6 +215,10 @@ OSStatus EjectWithFileManager(const FSRef* item) {
     return err;
 }
 
+OSStatus OpenSystemPreferences(const char* topic) {
+    return ReportAndPass(PXOpenDesktopSettings(topic), __FILE__, __LINE__);
+}
+
 OSStatus OpenTrashInFileManager() {
     return PXShowTrashInFileManager();
 }

@@ -55,5 +55,9 @@ OSStatus EjectWithFileManager(const FSRef* item);
 // explains it.
 void ReportEjectFailure(CFStringRef volumeName, OSStatus status, CFStringRef reason = nullptr);
 OSStatus OpenTrashInFileManager();
+// The desktop's settings for the topic (a freedesktop category such as
+// "Accessibility"); a desktop without them, or whose settings program
+// cannot start, is told in an alert. 0 once they opened, else why not.
+OSStatus OpenSystemPreferences(const char* topic);
 OSStatus MoveToTrashWithFileManager(const FSRef* file);
 OSStatus MoveItemsToTrashWithFileManager(const AEDescList* items);

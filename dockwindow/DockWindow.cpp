@@ -18,8 +18,10 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
+#include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "settings/PXPrefs.h"
+#include "theme/PXThemeDictionary.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
 
@@ -178,10 +180,14 @@ void TDockWindow::BeTarget() {
         ThrowIfFailed(NotifyDockFocusChanged(mDock));
 }
 
+// A theme that draws its inactive state is drawn again whole; otherwise
+// only the selected items change (their names follow the activation).
 void TDockWindow::ActivateSelf() {
     if (!mDock)
         return;
-    ThrowIfFailed(DockHasTheme(mDock) ? DrawDockWindow(mDock) : RedrawSelectedSlots(mDock));
+    CFRef<CFDictionaryRef> theme = DockThemeIfAny(mDock);
+    ThrowIfFailed(theme && ThemeSupportsInactiveState(theme) ? DrawDockWindow(mDock)
+                                                             : RedrawSelectedSlots(mDock));
 }
 
 void TDockWindow::DeactivateSelf() {

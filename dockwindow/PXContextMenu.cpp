@@ -844,6 +844,8 @@ OSStatus PerformContextCommand(DockHandle dock, UInt32 command, bool* handled) {
         return ShowOptionsForSelectedSlots(dock);
     case FourCC("Ejec"):
         return EjectSelection(dock);
+    case FourCC("SPkg"):
+        return ShowSelectedPackageContents(dock);
     case 3:
         return OpenSelection(dock, false);
     case FourCC("CpyU"):

@@ -1,5 +1,7 @@
 #include "dockwindow/PXDockDrawing.h"
 
+#include "dockwindow/PXLayerTransitions.h"
+
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockGeometry.h"
@@ -520,9 +522,5 @@ OSStatus PreviewLayerTransition(DockHandle dock) {
         const SInt16 next = (*dock)->currentLayer >= layers ? 1 : (*dock)->currentLayer + 1;
         return SwitchToLayer(dock, next, true, false);
     }
-    if ((*dock)->layerTransition == 0 || !HasWindow(dock))
-        return noErr;
-    // A single layer shows its transition from the dock's picture to itself;
-    // the fader cannot run picture transitions yet.
-    return unimpErr;
+    return ShowTransitionOfShownLayer(dock);
 }

@@ -3,13 +3,17 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXGlobals.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotHitTesting.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
+#include "model/PXLayers.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/services/EventQueue.h"
+#include "scripting/PXPropertyRecording.h"
+#include "settings/PXPrefs.h"
 #include "windows/PXMarqueeWindow.h"
 
 #include <algorithm>
@@ -149,6 +153,27 @@ OSStatus RedrawSelectedSlots(DockHandle dock) {
                 if (REPORT(err))
                     return err;
             }
+    return noErr;
+}
+
+OSStatus DeselectIfInBackground(DockHandle dock) {
+    if (!DockIsUsable(dock))
+        return paramErr;
+    if (!gInBackground || !DockFloatsBySetting(dock) || !gPrefs.UnselectItemsInBackground)
+        return noErr;
+    OSStatus err = DeselectAllSlots(dock, true, nullptr, false, false, false);
+    if (!REPORT(err))
+        err = REPORT(NotifyDockFocusChanged(dock));
+    if (!err)
+        err = REPORT(RecordSelection());
+    return err;
+}
+
+OSStatus ClearSlotKeepMarks(DockHandle dock) {
+    if (!DockIsUsable(dock))
+        return paramErr;
+    for (SInt16 i = 0; i < (*dock)->slotCount; ++i)
+        GetSlotRecordAtIndex(dock, i)->keepSelected = 0;
     return noErr;
 }
 

@@ -26,6 +26,14 @@ OSStatus GetLastSelectedSlot(DockHandle dock, SlotPosition* position);
 // selected items are drawn as the window's activation says). -50 for a null
 // dock.
 OSStatus RedrawSelectedSlots(DockHandle dock);
+// After the selection was opened, revealed or shown: a dock that floats by
+// its own setting loses its selection (redrawn, recorded) when the program
+// is in the background and 'pUIB' UnselectItemsInBackground is on, as the
+// other docks lost theirs when it went there. 0 or the first failure.
+OSStatus DeselectIfInBackground(DockHandle dock);
+// Clears the keep-selected mark of every slot of every layer (at the end of
+// a drag over the dock). -50 for a null dock.
+OSStatus ClearSlotKeepMarks(DockHandle dock);
 // True when slot hit testing finds a slot under both global points, with the
 // same position and layer.
 Boolean PointsHitSameSlot(WindowRef window, Point a, Point b);

@@ -2,6 +2,7 @@
 
 #include "app/DockApp.h"
 #include "dockwindow/PXDockWindowCreation.h"
+#include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
@@ -164,8 +165,8 @@ std::vector<std::string> FoldersToWatch() {
     const std::set<std::string> inUse = ThemesInUse();
     CFRef<CFArrayRef> bundles(CopyThemeBundles());
     for (CFIndex i = 0, n = bundles ? CFArrayGetCount(bundles) : 0; i < n; ++i) {
-        auto bundle = CFBundleRef(CFArrayGetValueAtIndex(bundles, i));
-        const std::string path = PathOfBundle(bundle);
+        CFBundleRef bundle = GetArrayBundleAtIndex(bundles, i);
+        const std::string path = bundle ? PathOfBundle(bundle) : std::string();
         if (path.empty())
             continue;
         themeFolders.insert(std::filesystem::path(path).parent_path().string());

@@ -21,6 +21,7 @@
 #include "items/PXSlotRefresh.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
+#include "model/PXDockFolders.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
@@ -32,6 +33,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/SaveDialogs.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXRecentItems.h"
@@ -149,6 +151,8 @@ OSStatus SaveDockUnderNewName(DockHandle dock, UInt32 command) {
             err = SetDockFile(dock, &file);
     }
     if (err == noErr)
+        err = RecordSaveDock(dock, &file, asXML, false, command == kDockWindowSaveCopyCommand);
+    if (err == noErr)
         err = RebuildDocksMenu();
     return err;
 }
@@ -200,7 +204,9 @@ OSStatus AddLayer(DockHandle dock) {
              : nullptr);
     if (!name)
         return -4960;
-    OSStatus err = AddLayerToDock(dock, name);
+    OSStatus err = RecordNewLayer(dock);
+    if (err == noErr)
+        err = AddLayerToDock(dock, name);
     if (err == noErr)
         err = DeselectAllSlots(dock, false, nullptr, false, false, false);
     if (err == noErr)
@@ -412,7 +418,8 @@ OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
         return CloseDockOrHideAutomaticDock(dock);
     case kDockWindowSaveCommand: {
         Boolean saved = false;
-        return SaveDock(dock, &saved);
+        OSStatus err = SaveDock(dock, &saved);
+        return err || !saved ? err : RecordSaveDockInPlace(dock);
     }
     case kDockWindowSaveAsCommand:
     case kDockWindowSaveCopyCommand:
@@ -420,6 +427,10 @@ OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
         return SaveDockUnderNewName(dock, command);
     case kDockWindowRevertCommand:
         return RevertDock(dock);
+    case FourCC("ExpF"): {
+        OSStatus err = SaveDockAsFolder(dock);
+        return err == userCanceledErr ? noErr : err;
+    }
     case kDockWindowCopyCommand:
         return CopySelectionToClipboard(dock);
     case kDockWindowCutCommand:
@@ -670,6 +681,9 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     case FourCC("IOpt"):
         status->enabled =
             !automatic && AnySelected(dock) && CanShowSettingsWindow(kItemOptionsSettingsWindow);
+        return true;
+    case FourCC("ExpF"):
+        status->enabled = dock != gWindowDock;
         return true;
     case FourCC("Remo"):
         status->enabled = !automatic;

@@ -456,6 +456,13 @@ Boolean IsTopBottomDrawerNearLeft(SInt16 h, WindowRef ignore) {
     });
 }
 
+Boolean IsEdgeDrawerNearColumn(SInt16 h, WindowRef ignore) {
+    return AnyWindow(ignore, [&](WindowRef w, int left, int) {
+        DockHandle dock = nullptr;
+        return GetDockFromWindow(w, &dock) && IsDrawerAtEdges(dock, 1, 2) && Near(left, h);
+    });
+}
+
 // ---- Re-creation and the floating group ------------------------------------------
 
 Boolean gSomeDockRaised = false;

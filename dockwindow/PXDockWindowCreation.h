@@ -71,6 +71,10 @@ Boolean IsLeftRightDrawerNearTop(SInt16 v, WindowRef ignore);
 // Whether an ordinary drawer at the bottom or top screen edge has its left
 // within 5 pixels of h.
 Boolean IsTopBottomDrawerNearLeft(SInt16 h, WindowRef ignore);
+// Whether a drawer of any dock, automatic ones included, at the bottom or
+// top screen edge has its left within 5 pixels of h: what a new drawer on
+// such an edge steps past (IsLeftRightDrawerNearTop on the side edges).
+Boolean IsEdgeDrawerNearColumn(SInt16 h, WindowRef ignore);
 
 // ---- Re-creation and the floating group ----
 // A dock floats (its window in the utility class's group, above other

@@ -694,6 +694,16 @@ Boolean FindLayerTabAtPoint(DockHandle dock, Point globalPoint, SInt16* layer, B
     return false;
 }
 
+Boolean IsPointAlongLayerTabs(DockHandle dock, Point globalPoint) {
+    Point local;
+    if (!DockIsUsable(dock) || !(*dock)->layerTabs || !(*dock)->window ||
+        !LocalPoint(dock, globalPoint, &local))
+        return false;
+    const Rect tabs = GetTabsBoundingRect(dock);
+    return LayerTabsAreVertical(dock) ? local.v >= tabs.top && local.v < tabs.bottom
+                                      : local.h >= tabs.left && local.h < tabs.right;
+}
+
 Boolean IsPointInTabStrip(DockHandle dock, Point globalPoint) {
     Point local;
     Rect strip;

@@ -83,6 +83,10 @@ OSStatus GetLayerTabRegion(DockHandle dock, SInt16 n, RgnHandle region);
 // false lets a closed drawer's tab be found by the coordinate along the
 // strip alone, so that the tab can be hit beyond the screen edge.
 Boolean FindLayerTabAtPoint(DockHandle dock, Point globalPoint, SInt16* layer, Boolean exact);
+// Along the strip, within the row of tabs from the first to the last,
+// wherever the point lies across it (a closed drawer's tabs beyond the
+// screen edge included).
+Boolean IsPointAlongLayerTabs(DockHandle dock, Point globalPoint);
 Boolean IsPointInTabStrip(DockHandle dock, Point globalPoint);
 // In the strip between the row of tabs and the strip's content side.
 Boolean IsPointInTabPane(DockHandle dock, Point globalPoint);

@@ -105,3 +105,27 @@ OSStatus SwitchLayerWithTransition(DockHandle dock, SInt16 layer) {
                             TransitionInterpolationQuality(d->transitionQuality));
     return noErr;
 }
+
+OSStatus ShowTransitionOfShownLayer(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    TDockWindow* window = (*dock)->window;
+    if (!window || (*dock)->layerTransition == 0)
+        return noErr;
+    const bool whole = ThemeTransitionsWholeDock(dock);
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, dock);
+    const DockRecord* d = *dock;
+    const CGRect rect =
+        whole || (d->minimised && !d->isDrawer) ? info.windowRect : info.contentRect;
+    LayerPicture picture;
+    picture.layer = CreateDockImageLayer(dock, rect);
+    if (!picture.layer)
+        return noErr;
+    const SInt16 layer = d->currentLayer;
+    window->StartTransition(
+        picture.layer, picture.layer, d->transitionDirection != kDirectionBackwards,
+        TransitionIsTranslucent(dock, layer, layer), d->layerTransition, rect, d->transitionSpeed,
+        TransitionInterpolationQuality(d->transitionQuality));
+    return noErr;
+}

@@ -16,6 +16,13 @@ typedef DockRecord** DockHandle;
 // with a plain redraw. paramErr for a null dock.
 OSStatus SwitchLayerWithTransition(DockHandle dock, SInt16 layer);
 
+// Shows the dock's transition from the shown layer to itself, so that a
+// change of the transition's settings can be seen on a dock with one layer:
+// over the slots and name bar, or the whole window as for a switch. Nothing
+// for a dock without a window or a transition, or when no picture can be
+// made. paramErr for a null dock.
+OSStatus ShowTransitionOfShownLayer(DockHandle dock);
+
 // The interpolation quality the transition runs at for the dock's quality
 // setting: 1 (none) for good, 2 (low) for better, 3 (high) for best.
 UInt32 TransitionInterpolationQuality(UInt8 qualitySetting);

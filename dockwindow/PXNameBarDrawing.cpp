@@ -28,7 +28,6 @@ namespace {
 
 constexpr CGFloat kPaintModeTextAlpha = 0.25f;
 constexpr SInt8 kLabelShadowBelow = 1;
-constexpr UInt8 kFloatWhenDraggingInto = 0, kFloatAlways = 1; // 'pDFM'
 constexpr UInt8 kLastLabelWithColour = 7;
 const CFStringRef kNameBarPart = CFSTR("NameBar");
 
@@ -341,18 +340,11 @@ OSStatus DrawBarText(DockHandle dock, SInt16 layer, CGContextRef context, Boolea
 
 // ---- When the item is shown ----
 
-bool FloatsBySetting(DockHandle dock) {
-    const DockRecord* d = *dock;
-    return d->floatDockWindow &&
-           (d->dockFloatingMode == kFloatAlways ||
-            (d->dockFloatingMode == kFloatWhenDraggingInto && d->temporaryFloat));
-}
-
 bool ItemShown(DockHandle dock) {
     if (dock != gHoveredDock || gHoveredSlotLayer != (*dock)->currentLayer)
         return false;
     return gDragInProgress || !gInBackground || !gPrefs.DontUpdateNameBarInBackground ||
-           FloatsBySetting(dock);
+           DockFloatsBySetting(dock);
 }
 
 OSStatus ReportedPlainBar(DockHandle dock, CGContextRef context, const DockDrawInfo& info,

@@ -2,6 +2,7 @@
 #include "foundation/PXStrings.h"
 
 #include "autodocks/PXFileManagerRequests.h"
+#include "dockwindow/PXDockSelection.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXVolumeSearches.h"
@@ -12,6 +13,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "scripting/PXAppleScript.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportAndPass((err), "PXDocks", __LINE__)
@@ -100,12 +102,44 @@ SInt32 CountSelectedSlots(DockHandle dock) {
 OSStatus ShowSelectionInFileManager(DockHandle dock, SInt16 mode) {
     if (!DockIsUsable(dock))
         return paramErr;
-    return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+    OSStatus recorded = mode == kRevealSlot            ? RecordRevealSelection()
+                        : mode == kShowSlotInformation ? RecordOpenSelectionInfo()
+                                                       : OSStatus(noErr);
+    if (recorded)
+        return recorded;
+    OSStatus err = REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return ShowSlotInFileManager(dock, position, layer, mode);
     }));
+    return err ? err : DeselectIfInBackground(dock);
+}
+
+OSStatus ShowSelectedPackageContents(DockHandle dock) {
+    if (!DockIsUsable(dock))
+        return paramErr;
+    bool opened = false;
+    OSStatus err = ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+        const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+        if (!slot || !(slot->itemInfo & kLSItemInfoIsPackage))
+            return OSStatus(noErr);
+        FSRef package;
+        OSStatus shown = ResolveSlotQuietly(dock, position, layer, &package);
+        if (shown == noErr)
+            shown = ShowPackageContents(&package);
+        opened = opened || shown == noErr;
+        return shown;
+    });
+    if (err == noErr && opened) {
+        // Without a file manager the folders opened in the default
+        // application, which comes forward by itself.
+        const OSStatus activated = ActivateFileManager();
+        err = activated == procNotFound ? OSStatus(noErr) : activated;
+    }
+    return REPORT(err);
 }
 
 OSStatus EjectSelection(DockHandle dock) {
+    if (OSStatus err = RecordDeleteSelection())
+        return err;
     return REPORT(ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         const SlotRecord* slot = GetSlotRecord(dock, position, layer);
         if (!slot || !slot->diskItem)

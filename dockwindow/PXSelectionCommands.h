@@ -27,6 +27,10 @@ SInt32 CountSelectedSlots(DockHandle dock);
 // selected item, or every selected item revealed in its folder
 // (kRevealSlot); the first failure is returned.
 OSStatus ShowSelectionInFileManager(DockHandle dock, SInt16 mode);
+// A file manager window on the contents of every selected package, the
+// file manager brought forward once one opened; the first failure is
+// returned. Selected items that are no packages are passed over.
+OSStatus ShowSelectedPackageContents(DockHandle dock);
 // Ejects the volume of every selected mounted disk; the first failure is
 // returned.
 OSStatus EjectSelection(DockHandle dock);

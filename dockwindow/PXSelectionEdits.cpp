@@ -25,6 +25,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/ui/ChooseDialog.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "windows/HILabelView.h"
 
@@ -164,6 +165,8 @@ std::vector<SlotPosition> SelectedFilledSlots(DockHandle dock) {
 OSStatus RemoveSelectedSlots(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
+    if (OSStatus err = RecordDeleteSelection())
+        return err;
     return RemoveSlots(dock, (*dock)->currentLayer, SelectedFilledSlots(dock));
 }
 
@@ -200,6 +203,8 @@ OSStatus TrashCopyOfSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
 OSStatus MoveSelectedSlotsToTrash(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
+    if (OSStatus err = RecordDeleteSelection())
+        return err;
     return RemoveSlots(dock, (*dock)->currentLayer, SelectedFilledSlots(dock),
                        [dock](SlotPosition position, SInt16 layer) {
                            return TrashCopyOfSlot(dock, position, layer);

@@ -1,11 +1,13 @@
 #include "dockwindow/PXSelectionOpening.h"
 
+#include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
 #include "items/PXOpening.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 
@@ -43,7 +45,11 @@ OSStatus OpenSelection(DockHandle dock, Boolean print) {
         return paramErr;
     if (!MayOpenSelection(dock))
         return noErr;
-    return ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
+    if (OSStatus err =
+            print ? RecordPrintSelection() : RecordOpenApplicationProperty(kSelectionProperty))
+        return err;
+    OSStatus err = ForEachSelectedSlot(dock, [&](SlotPosition position, SInt16 layer) {
         return OpenSlot(dock, position, layer, print);
     });
+    return err ? err : DeselectIfInBackground(dock);
 }

@@ -1,5 +1,6 @@
 #include "foundation/PXDictionaries.h"
 
+#include "platform/graphics/ImageValue.h"
 #include "platform/memory/Memory.h"
 
 #include <cmath>
@@ -87,6 +88,10 @@ CFDictionaryRef GetDictionaryDictionary(CFDictionaryRef dict, CFStringRef key) {
 CFArrayRef GetDictionaryArray(CFDictionaryRef dict, CFStringRef key) {
     return CFArrayRef(GetTyped(dict, key, CFArrayGetTypeID()));
 }
+CGImageRef GetDictionaryImage(CFDictionaryRef dict, CFStringRef key) {
+    return PXImageValueGetImage(GetTyped(dict, key, PXImageValueGetTypeID()));
+}
+
 Boolean GetDictionaryBoolean(CFDictionaryRef dict, CFStringRef key) {
     CFTypeRef value = GetTyped(dict, key, CFBooleanGetTypeID());
     return value ? CFBooleanGetValue(CFBooleanRef(value)) : false;
@@ -187,6 +192,9 @@ CFArrayRef GetArrayArrayAtIndex(CFArrayRef array, CFIndex index) {
 }
 CFDataRef GetArrayDataAtIndex(CFArrayRef array, CFIndex index) {
     return CFDataRef(GetTypedAtIndex(array, index, CFDataGetTypeID()));
+}
+CFBundleRef GetArrayBundleAtIndex(CFArrayRef array, CFIndex index) {
+    return CFBundleRef(const_cast<void*>(GetTypedAtIndex(array, index, CFBundleGetTypeID())));
 }
 Boolean GetArrayBooleanAtIndex(CFArrayRef array, CFIndex index) {
     CFTypeRef b = GetTypedAtIndex(array, index, CFBooleanGetTypeID());

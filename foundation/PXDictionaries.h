@@ -7,8 +7,10 @@
 // objects owned by the caller.
 #pragma once
 
+#include "platform/bundle/CFBundle.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/graphics/Graphics.h"
 
 // True when value is present and of the given type.
 Boolean IsCFType(CFTypeRef value, CFTypeID type);
@@ -19,6 +21,8 @@ CFDataRef GetDictionaryData(CFDictionaryRef dict, CFStringRef key);
 CFDictionaryRef GetDictionaryDictionary(CFDictionaryRef dict, CFStringRef key);
 CFArrayRef GetDictionaryArray(CFDictionaryRef dict, CFStringRef key);
 Boolean GetDictionaryBoolean(CFDictionaryRef dict, CFStringRef key);
+// A loaded image (theme trees hold their decoded images as values).
+CGImageRef GetDictionaryImage(CFDictionaryRef dict, CFStringRef key);
 
 // ---- Getters with presence: true and *value set only for the right type ----
 Boolean GetDictionaryStringIfPresent(CFDictionaryRef dict, CFStringRef key, CFStringRef* value);
@@ -43,6 +47,7 @@ CFDictionaryRef GetArrayDictionaryAtIndex(CFArrayRef array, CFIndex index);
 CFStringRef GetArrayStringAtIndex(CFArrayRef array, CFIndex index);
 CFArrayRef GetArrayArrayAtIndex(CFArrayRef array, CFIndex index);
 CFDataRef GetArrayDataAtIndex(CFArrayRef array, CFIndex index);
+CFBundleRef GetArrayBundleAtIndex(CFArrayRef array, CFIndex index);
 Boolean GetArrayBooleanAtIndex(CFArrayRef array, CFIndex index);
 
 // ---- Composite readers: exactly two numbers ----

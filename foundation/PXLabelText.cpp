@@ -287,3 +287,11 @@ SInt16 TextExtentAsCoordinate(float extent) {
     constexpr float kWidest = 32767;
     return !(extent > 0) ? 0 : extent >= kWidest ? SInt16(kWidest) : SInt16(extent);
 }
+
+SInt32 SettingToControlValue(SInt32 value) {
+    return value;
+}
+
+SInt32 ControlValueToSetting(SInt32 value) {
+    return value;
+}

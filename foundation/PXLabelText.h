@@ -57,3 +57,8 @@ double SnapFontScaling(double value);
 SInt16 SnapIconSize(SInt16 value);
 SInt16 SnapTextSize(SInt16 value);
 SInt16 ConstrainFontSize(SInt16 value);
+// A pop-up setting on its way into and out of its control: the stored value
+// and the control's value are the same number, and every pop-up passes
+// through these so that a setting that needs mapping has one place for it.
+SInt32 SettingToControlValue(SInt32 value);
+SInt32 ControlValueToSetting(SInt32 value);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 // ---- Versions ----
@@ -676,4 +677,20 @@ void FitRectInRect(const CGRect* source, const CGRect* destination, CGRect* out,
     r.size.width = w;
     r.size.height = h;
     *out = r;
+}
+
+OSStatus SetMenuItemCFStringProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator,
+                                     PropertyTag tag, CFStringRef string) {
+    if (!string)
+        return paramErr;
+    const CFIndex length = CFStringGetLength(string);
+    std::vector<UniChar> units;
+    try {
+        units.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        return paramErr;
+    }
+    CFStringGetCharacters(string, CFRangeMake(0, length), units.data());
+    return SetMenuItemProperty(menu, item, creator, tag, UInt32(length * sizeof(UniChar)),
+                               units.data());
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/menus/Menus.h"
 
 // A version in binary-coded decimal in the low 16 bits: 0x1049 is 10.4.9.
 typedef UInt32 BCDVersion;
@@ -89,6 +90,11 @@ void StringToNum(ConstStr255Param text, SInt32* value);
 // At most 255 UTF-16 units of the string; with replaceColons every ':' becomes
 // '-'. -50 for a null string or output, -37 for an empty string.
 OSStatus CFStringToHFSUniStr255(CFStringRef string, HFSUniStr255* name, Boolean replaceColons);
+// Keeps the string with the menu item as a property: its UTF-16 code units
+// (two bytes each, no terminator). paramErr for a null string or when
+// memory is short; otherwise the menu's result.
+OSStatus SetMenuItemCFStringProperty(MenuRef menu, MenuItemIndex item, PropertyCreator creator,
+                                     PropertyTag tag, CFStringRef string);
 
 // 0 for null, '????' for "????", otherwise the code of a four-character text.
 OSType OSTypeFromCFString(CFStringRef string);

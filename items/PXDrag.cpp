@@ -10,6 +10,7 @@
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXBundles.h"
@@ -1479,6 +1480,8 @@ void EndDrag(WindowRef window, void*) {
     DockHandle dock = DockOfWindow(window);
     if (dock && gDragOverDock == dock)
         REPORT(ClearDropHighlights(dock, nullptr));
+    if (dock)
+        ClearSlotKeepMarks(dock);
     ForgetInsertion(TickCount());
     DisarmSpring();
     gTracking = DragTrackingState{};

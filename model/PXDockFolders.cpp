@@ -15,6 +15,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/SaveDialogs.h"
+#include "scripting/PXPropertyRecording.h"
 
 #include <algorithm>
 #include <vector>
@@ -339,7 +340,12 @@ OSStatus SaveDockAsFolder(DockHandle dock) {
     CFRef<CFStringRef> held(name);
     return SaveAsFolderAsked(name, kStrSaveDockMessage, kStrDockItemBusy,
                              [dock](const FSRef* parent, CFStringRef chosen) {
-                                 return SaveDockToFolder(dock, parent, chosen);
+                                 OSStatus err = SaveDockToFolder(dock, parent, chosen);
+                                 FSRef folder;
+                                 if (err == noErr &&
+                                     FSMakeFSRefFromCFString(chosen, parent, &folder) == noErr)
+                                     err = RecordSaveDock(dock, &folder, false, true, false);
+                                 return err;
                              });
 }
 

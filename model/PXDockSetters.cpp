@@ -540,6 +540,10 @@ OSStatus EnumEffects(DockHandle dock, OSType code) {
         return d.titlebar && !d.isDrawer ? RecreateDockWindow(dock) : noErr;
     case FourCC("pDTF"):
         return DrawDockWindow(dock);
+    case FourCC("pLTR"):
+    case FourCC("pTRD"):
+    case FourCC("pTRQ"):
+        return PreviewLayerTransition(dock);
     default:
         return noErr;
     }

@@ -217,8 +217,87 @@ OSStatus FinishDockRecord(DockHandle dock) {
     return err;
 }
 
+// How a new dock's window steps clear of the windows of the docks already
+// open: always down and right, or away from the screen side it is anchored
+// to (along the screen edge for a drawer), or not at all.
+enum class Cascade { kNone, kDiagonal, kFromAnchor };
+
+constexpr SInt16 kCascadeStep = 8;
+
+struct CascadeStep {
+    SInt16 h, v;
+};
+
+// Away from the corner or edge middle the window is nearest to.
+CascadeStep StepAwayFromAnchor(DockHandle dock) {
+    UInt8 anchor = 0;
+    SInt16 h = 0, v = 0;
+    const SInt16 s = kCascadeStep;
+    if (ComputeWindowAnchor(dock, &anchor, &h, &v) != noErr)
+        return {s, s};
+    switch (anchor) {
+    case kAnchorTopRight:
+        return {SInt16(-s), s};
+    case kAnchorBottomLeft:
+        return {s, SInt16(-s)};
+    case kAnchorBottomRight:
+        return {SInt16(-s), SInt16(-s)};
+    case kAnchorTopMiddle:
+        return {0, s};
+    case kAnchorBottomMiddle:
+        return {0, SInt16(-s)};
+    case kAnchorLeftMiddle:
+        return {s, 0};
+    case kAnchorRightMiddle:
+        return {SInt16(-s), 0};
+    default:
+        return {s, s};
+    }
+}
+
+// A drawer steps along its edge past the other drawers there: back from the
+// end of the edge when it sits toward the end, forward otherwise.
+Point CascadeDrawer(DockHandle dock, Point p, WindowRef own) {
+    UInt8 anchor = 0;
+    SInt16 offset = 0, edge = 0;
+    const bool towardEnd =
+        ComputeDrawerAnchor(dock, &anchor, &offset, &edge) == noErr && anchor == kDrawerAnchorEnd;
+    const SInt16 step = towardEnd ? SInt16(-kCascadeStep) : kCascadeStep;
+    const UInt8 mode = (*dock)->drawerMode;
+    if (mode == kDrawerAtBottom || mode == kDrawerAtTop) {
+        while (IsEdgeDrawerNearColumn(p.h, own))
+            p.h = SInt16(p.h + step);
+    } else {
+        while (IsLeftRightDrawerNearTop(p.v, own))
+            p.v = SInt16(p.v + step);
+    }
+    return p;
+}
+
+OSStatus CascadeDockWindow(DockHandle dock, Cascade how) {
+    TDockWindow* window = (*dock)->window;
+    Rect bounds;
+    if (how == Cascade::kNone || !GetDockWindowBounds(window, &bounds))
+        return noErr;
+    WindowRef own = GetDockWindowRef(window);
+    Point p{bounds.top, bounds.left};
+    if (how == Cascade::kFromAnchor && (*dock)->isDrawer) {
+        p = CascadeDrawer(dock, p, own);
+    } else {
+        const CascadeStep step = how == Cascade::kDiagonal ? CascadeStep{kCascadeStep, kCascadeStep}
+                                                           : StepAwayFromAnchor(dock);
+        while (IsDockWindowNearPosition(p.h, p.v, own)) {
+            p.h = SInt16(p.h + step.h);
+            p.v = SInt16(p.v + step.v);
+        }
+    }
+    if (p.h == bounds.left && p.v == bounds.top)
+        return noErr;
+    return MoveDockWindowOnScreen(dock, p, false, false);
+}
+
 // Window, list entry and titles of a new dock.
-OSStatus OpenNewDockWindow(DockHandle dock, CFStringRef name) {
+OSStatus OpenNewDockWindow(DockHandle dock, CFStringRef name, Cascade cascade) {
     DockRecord* d = *dock;
     const Rect bounds{38, 6, 39, 7};
     d->utilityClass =
@@ -247,6 +326,8 @@ OSStatus OpenNewDockWindow(DockHandle dock, CFStringRef name) {
     SetDockWindowTitle(window, (*dock)->name, true);
     err = PlaceDockWindow(dock, false, false);
     if (!REPORT(err))
+        err = CascadeDockWindow(dock, cascade);
+    if (!REPORT(err))
         err = SaveDockWindowBounds(dock, true);
     REPORT(err);
     return err;
@@ -267,7 +348,7 @@ OSStatus NewEmptyDock(DockHandle* dock, CFStringRef name, SInt16 columns, SInt16
         return err;
     err = FinishDockRecord(made);
     if (!err)
-        err = OpenNewDockWindow(made, name);
+        err = OpenNewDockWindow(made, name, Cascade::kDiagonal);
     if (err) {
         DisposeDock(made);
         return err;
@@ -301,7 +382,7 @@ OSStatus MakeDockRecordForPropertyList(CFDictionaryRef dictionary, DockHandle* d
 }
 
 OSStatus NewDockFromPropertyList(CFDictionaryRef dictionary, DockHandle* dock, Boolean skipSlots,
-                                 Boolean, UInt32 slotOption, Boolean import) {
+                                 Boolean cascade, UInt32 slotOption, Boolean import) {
     if (!dictionary || !dock)
         return paramErr;
     *dock = nullptr;
@@ -316,7 +397,7 @@ OSStatus NewDockFromPropertyList(CFDictionaryRef dictionary, DockHandle* dock, B
         err = FinishDockRecord(made);
     }
     if (!err)
-        err = OpenNewDockWindow(made, nullptr);
+        err = OpenNewDockWindow(made, nullptr, cascade ? Cascade::kFromAnchor : Cascade::kNone);
     if (err) {
         DisposeDock(made);
         return err;
@@ -872,15 +953,18 @@ Boolean AnyDrawerMaximisesEvenWhenObscured() {
     });
 }
 
+Boolean DockFloatsBySetting(DockHandle dock) {
+    const DockRecord* d = *dock;
+    return d->floatDockWindow &&
+           (d->dockFloatingMode == 1 || (d->dockFloatingMode == 0 && d->temporaryFloat));
+}
+
 OSStatus MinimiseDocksInBackground() {
     if (!gInBackground)
         return noErr;
     const std::vector<DockHandle> docks = DockList();
     for (DockHandle dock : docks) {
-        const DockRecord* d = *dock;
-        const bool floats = d->floatDockWindow && (d->dockFloatingMode == 1 ||
-                                                   (d->dockFloatingMode == 0 && d->temporaryFloat));
-        if (!floats || !d->minimiseInBackground)
+        if (!DockFloatsBySetting(dock) || !(*dock)->minimiseInBackground)
             continue;
         OSStatus err = SetDockBooleanProperty(dock, FourCC("pMIN"), true, true);
         if (REPORT(err))

@@ -306,6 +306,9 @@ Boolean AnyDockNotHidden();
 Boolean SeveralDocksNotHidden();
 Boolean AnyDockNotMinimised();
 Boolean AnyDockFloating();
+// The dock floats by its own setting now: 'pFDW' on and 'pDFM' always, or
+// while something is dragged into it when it floats for the moment.
+Boolean DockFloatsBySetting(DockHandle dock);
 Boolean AnyDrawerMaximisesEvenWhenObscured();
 OSStatus MinimiseDocksInBackground();
 OSStatus ShowAllDockWindows();

@@ -1067,6 +1067,8 @@ OSStatus ShowSlotOptionsWindow(DockHandle dock, SlotPosition position, SInt16 la
 OSStatus ShowOptionsForSelectedSlots(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
+    if (OSStatus err = RecordOpenSelectionOptions())
+        return err;
     const SInt16 layer = (*dock)->currentLayer;
     for (SInt16 row = 0; row < (*dock)->rows; row++) {
         for (SInt16 column = 0; column < (*dock)->columns; column++) {

@@ -30,6 +30,7 @@
 #include "platform/accessibility/HIAccessibility.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/memory/Memory.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -286,7 +287,9 @@ OSStatus ConfirmAndDeleteLayer(DockHandle dock, SInt16 layer, Boolean fromUndo) 
             return err;
     }
     CFRef<CFMutableDictionaryRef> kept(CopyLayerDictionary(dock, layer, false));
-    OSStatus err = DeleteLayer(dock, layer, true, fromUndo);
+    OSStatus err = RecordDeleteLayer(dock, layer);
+    if (err == noErr)
+        err = DeleteLayer(dock, layer, true, fromUndo);
     if (REPORT(err))
         return err;
     UpdateDockShadow(dock);

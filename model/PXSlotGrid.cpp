@@ -19,6 +19,7 @@
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
 #include "platform/memory/Memory.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #include <algorithm>
@@ -897,6 +898,8 @@ OSStatus RotateGrid(DockHandle dock) {
 OSStatus RotateDock(DockHandle dock) {
     if (!DockIsUsable(dock))
         return paramErr;
+    if (OSStatus err = RecordRotateDock(dock))
+        return err;
     if ((*dock)->locked || (*dock)->fileReadOnly)
         return ShowDockLockedAlert(dock);
     ResetHoverTracking();
@@ -920,6 +923,8 @@ OSStatus CleanUpLayer(DockHandle dock, SInt16 layer) {
     SInt16 first = 0;
     if (!DockIsUsable(dock) || !GetSlotIndex(dock, MakeSlotPosition(0, 0), layer, &first))
         return paramErr;
+    if (OSStatus err = RecordCleanUpLayer(dock, layer))
+        return err;
     const SInt16 size = SInt16((*dock)->columns * (*dock)->rows);
     SlotMoveList moves;
     SInt16 next = first;

@@ -11,6 +11,7 @@
 #include "model/PXDocks.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #include <algorithm>
@@ -425,6 +426,10 @@ OSStatus SortDockSlots(DockHandle dock, SInt16 layer, SInt16 criterion, Boolean 
     const SInt16 first = SInt16(size * (layer - 1)), last = SInt16(first + size - 1);
     std::vector<SInt16> permutation;
     const bool withUndo = undoable && !IsSpecialDock(dock);
+    if (withUndo) {
+        if (OSStatus err = RecordSortLayer(dock, layer, criterion))
+            return err;
+    }
     if (withUndo) {
         permutation.resize(size_t((*dock)->slotCount));
         for (SInt16 i = 0; i < (*dock)->slotCount; i++)

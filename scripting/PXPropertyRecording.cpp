@@ -1,8 +1,11 @@
 #include "scripting/PXPropertyRecording.h"
 
+#include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXScriptClasses.h"
+
+#include <vector>
 
 namespace {
 
@@ -21,9 +24,45 @@ bool ShouldRecord() {
     return gRecorder.on && gPauses == 0 && !gHandlingAppleEvent;
 }
 
-// Builds an event of the class and ID with the direct object and, when
-// given, the insertion place (both consumed) and sends it to the recorder.
-OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct, AEDesc* place = nullptr) {
+// Parameters of a recorded event besides its direct object, disposed with it.
+class EventParams {
+public:
+    EventParams() = default;
+    EventParams(const EventParams&) = delete;
+    EventParams& operator=(const EventParams&) = delete;
+    ~EventParams() {
+        for (Param& p : params_)
+            AEDisposeDesc(&p.desc);
+    }
+    // Takes the descriptor; false (nothing kept) when it could not be made.
+    OSStatus Add(AEKeyword key, OSStatus made, AEDesc* desc) {
+        if (made == noErr)
+            params_.push_back({key, *desc});
+        else
+            AEDisposeDesc(desc);
+        return made;
+    }
+    OSStatus PutInto(AppleEvent* event) const {
+        OSStatus err = noErr;
+        for (const Param& p : params_)
+            if (err == noErr)
+                err = AEPutParamDesc(event, p.key, &p.desc);
+        return err;
+    }
+
+private:
+    struct Param {
+        AEKeyword key;
+        AEDesc desc;
+    };
+    std::vector<Param> params_;
+};
+
+// Builds an event of the class and ID with the direct object (consumed; a
+// null descriptor for none) and the other parameters, and sends it to the
+// recorder.
+OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct,
+                   const EventParams* params = nullptr) {
     AppleEvent event = {typeNull, nullptr};
     AEAddressDesc self = {typeNull, nullptr};
     ProcessSerialNumber psn = {0, kCurrentProcess};
@@ -32,15 +71,13 @@ OSStatus SendEvent(AEEventClass cls, AEEventID id, AEDesc* direct, AEDesc* place
         err = AECreateAppleEvent(cls, id, &self, kAutoGenerateReturnID, kAnyTransactionID, &event);
     if (err == noErr && direct->descriptorType != typeNull)
         err = AEPutParamDesc(&event, keyDirectObject, direct);
-    if (err == noErr && place)
-        err = AEPutParamDesc(&event, keyAEInsertHere, place);
+    if (err == noErr && params)
+        err = params->PutInto(&event);
     if (err == noErr)
         err = SendRecordedEvent(&event);
     AEDisposeDesc(&event);
     AEDisposeDesc(&self);
     AEDisposeDesc(direct);
-    if (place)
-        AEDisposeDesc(place);
     return err;
 }
 
@@ -354,7 +391,202 @@ OSStatus RecordOpenURL(CFStringRef url) {
 }
 
 OSStatus RecordSelection() {
-    return RecordApplication(FourCC("sele"), [](AEDesc* v) { return CopySelectionAsDesc(v); });
+    return RecordApplication(kSelectionProperty, [](AEDesc* v) { return CopySelectionAsDesc(v); });
+}
+
+namespace {
+
+#define REPORT(err) ReportAndPass((err), "PXAppleEvents", __LINE__)
+
+// An event whose direct object make builds, sent only while recording.
+template <typename MakeDirect>
+OSStatus RecordEvent(AEEventClass cls, AEEventID id, MakeDirect make,
+                     const EventParams* params = nullptr) {
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc direct = {typeNull, nullptr};
+    OSStatus err = make(&direct);
+    if (err != noErr) {
+        AEDisposeDesc(&direct);
+        return err;
+    }
+    return SendEvent(cls, id, &direct, params);
+}
+
+// The application property ('sele': the selection) as a specifier.
+OSStatus MakeApplicationProperty(OSType code, AEDesc* specifier) {
+    AEDesc application = {typeNull, nullptr};
+    return CreatePropertySpecifier(&application, code, specifier);
+}
+
+// A property ('cINF', 'cOPT') of the selection.
+OSStatus MakeSelectionProperty(OSType code, AEDesc* specifier) {
+    AEDesc selection = {typeNull, nullptr};
+    OSStatus err = MakeApplicationProperty(kSelectionProperty, &selection);
+    return err != noErr ? err : CreatePropertySpecifier(&selection, code, specifier);
+}
+
+OSStatus RecordSelectionEvent(AEEventClass cls, AEEventID id) {
+    return REPORT(RecordEvent(
+        cls, id, [](AEDesc* d) { return MakeApplicationProperty(kSelectionProperty, d); }));
+}
+
+OSStatus RecordSelectionPropertyOpened(OSType code) {
+    return REPORT(RecordEvent(kCoreEventClass, kAEOpenDocuments,
+                              [&](AEDesc* d) { return MakeSelectionProperty(code, d); }));
+}
+
+OSStatus RecordDockEvent(DockHandle dock, AEEventClass cls, AEEventID id,
+                         const EventParams* params = nullptr) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RecordEvent(
+        cls, id, [&](AEDesc* d) { return CreateDockSpecifier(dock, d); }, params);
+}
+
+OSStatus RecordLayerEvent(DockHandle dock, SInt16 layer, AEEventClass cls, AEEventID id) {
+    if (!dock || !*dock)
+        return paramErr;
+    return REPORT(
+        RecordEvent(cls, id, [&](AEDesc* d) { return CreateLayerSpecifier(dock, layer, d); }));
+}
+
+// 'core'/'crel' of an element of the class, at the dock when one is given.
+OSStatus RecordCreation(OSType elementClass, DockHandle at) {
+    if (!ShouldRecord())
+        return noErr;
+    EventParams params;
+    AEDesc desc = {typeNull, nullptr};
+    OSStatus err = params.Add(keyAEObjectClass, TypeToDesc(elementClass, &desc), &desc);
+    if (err == noErr && at)
+        err = params.Add(keyAEInsertHere, CreateDockSpecifier(at, &desc), &desc);
+    AEDesc none = {typeNull, nullptr};
+    return err != noErr ? err : SendEvent(kAECoreSuite, kAECreateElement, &none, &params);
+}
+
+constexpr AEEventID kRevealEvent = FourCC("Reve");
+constexpr AEEventClass kDockSuite = FourCC("Dock");
+
+} // namespace
+
+OSStatus RecordOpenSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RecordEvent(kCoreEventClass, kAEOpenDocuments,
+                       [&](AEDesc* d) { return CreateSlotSpecifier(dock, layer, position, d); });
+}
+
+OSStatus RecordOpenApplicationProperty(OSType code) {
+    return REPORT(RecordEvent(kCoreEventClass, kAEOpenDocuments,
+                              [&](AEDesc* d) { return MakeApplicationProperty(code, d); }));
+}
+
+OSStatus RecordOpenSelectionInfo() {
+    return RecordSelectionPropertyOpened(FourCC("cINF"));
+}
+
+OSStatus RecordOpenSelectionOptions() {
+    return RecordSelectionPropertyOpened(FourCC("cOPT"));
+}
+
+OSStatus RecordPrintSelection() {
+    return RecordSelectionEvent(kCoreEventClass, kAEPrintDocuments);
+}
+
+OSStatus RecordRevealSelection() {
+    return RecordSelectionEvent(kDockSuite, kRevealEvent);
+}
+
+OSStatus RecordDeleteSelection() {
+    return RecordSelectionEvent(kAECoreSuite, kAEDelete);
+}
+
+OSStatus RecordRotateDock(DockHandle dock) {
+    return REPORT(RecordDockEvent(dock, kDockSuite, FourCC("Rota")));
+}
+
+OSStatus RecordCleanUpLayer(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("Clea"));
+}
+
+OSStatus RecordSortLayerByName(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleN"));
+}
+
+OSStatus RecordSortLayerByType(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleT"));
+}
+
+OSStatus RecordSortLayerByCreator(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleC"));
+}
+
+OSStatus RecordSortLayerByLabel(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleL"));
+}
+
+OSStatus RecordSortLayerByFrequency(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleF"));
+}
+
+OSStatus RecordSortLayerByKind(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kDockSuite, FourCC("CleK"));
+}
+
+OSStatus RecordSortLayer(DockHandle dock, SInt16 layer, SInt16 criterion) {
+    struct Sender {
+        SInt16 criterion;
+        OSStatus (*send)(DockHandle, SInt16);
+    };
+    static const Sender kSenders[] = {
+        {0, RecordSortLayerByName},       {1, RecordSortLayerByType},
+        {2, RecordSortLayerByCreator},    {3, RecordSortLayerByLabel},
+        {17, RecordSortLayerByFrequency}, {18, RecordSortLayerByKind}};
+    for (const Sender& s : kSenders)
+        if (s.criterion == criterion)
+            return s.send(dock, layer);
+    return noErr;
+}
+
+OSStatus RecordDeleteLayer(DockHandle dock, SInt16 layer) {
+    return RecordLayerEvent(dock, layer, kAECoreSuite, kAEDelete);
+}
+
+OSStatus RecordNewDock() {
+    return RecordCreation(FourCC("cDCK"), nullptr);
+}
+
+OSStatus RecordNewLayer(DockHandle dock) {
+    if (!dock || !*dock)
+        return paramErr;
+    return RecordCreation(FourCC("cLYR"), dock);
+}
+
+OSStatus RecordSaveAll() {
+    return RecordEvent(kAECoreSuite, kAESave, [](AEDesc*) { return OSStatus(noErr); });
+}
+
+OSStatus RecordSaveDockInPlace(DockHandle dock) {
+    return RecordDockEvent(dock, kAECoreSuite, kAESave);
+}
+
+OSStatus RecordSaveDock(DockHandle dock, const FSRef* file, Boolean xml, Boolean toFolder,
+                        Boolean asCopy) {
+    if (!file)
+        return paramErr;
+    if (!ShouldRecord())
+        return noErr;
+    EventParams params;
+    AEDesc desc = {typeNull, nullptr};
+    OSStatus err = params.Add(FourCC("kfil"), FSRefToDesc(file, false, &desc), &desc);
+    const struct {
+        AEKeyword key;
+        Boolean set;
+    } flags[] = {{FourCC("kXML"), xml}, {FourCC("kFLD"), toFolder}, {FourCC("kSAC"), asCopy}};
+    for (const auto& flag : flags)
+        if (err == noErr && flag.set)
+            err = params.Add(flag.key, BooleanToDesc(true, &desc), &desc);
+    return err != noErr ? err : RecordDockEvent(dock, kAECoreSuite, kAESave, &params);
 }
 
 namespace {
@@ -373,6 +605,18 @@ OSStatus CreateSlotPlaceSpecifier(DockHandle dock, SlotPosition position, SInt16
                : CreateIndexSpecifier(kScriptSlotClass, &container, index, true, specifier);
 }
 
+// A drag's move or copy of the source to the target place, both made
+// (or not) by the caller and consumed here.
+OSStatus SendCarried(AEEventID id, OSStatus made, AEDesc* source, AEDesc* target) {
+    EventParams params;
+    OSStatus err = params.Add(keyAEInsertHere, made, target);
+    if (err != noErr) {
+        AEDisposeDesc(source);
+        return err;
+    }
+    return SendEvent(kAECoreSuite, id, source, &params);
+}
+
 // The item of one slot carried to another by a drag: moved or copied.
 OSStatus RecordSlotCarried(AEEventID id, DockHandle dock, SlotPosition from, SInt16 layer,
                            DockHandle targetDock, SlotPosition to, SInt16 targetLayer) {
@@ -382,12 +626,7 @@ OSStatus RecordSlotCarried(AEEventID id, DockHandle dock, SlotPosition from, SIn
     OSStatus err = CreateSlotSpecifier(dock, layer, from, &source);
     if (err == noErr)
         err = CreateSlotPlaceSpecifier(targetDock, to, targetLayer, &target);
-    if (err != noErr) {
-        AEDisposeDesc(&source);
-        AEDisposeDesc(&target);
-        return err;
-    }
-    return SendEvent(kAECoreSuite, id, &source, &target);
+    return SendCarried(id, err, &source, &target);
 }
 
 } // namespace
@@ -412,10 +651,7 @@ OSStatus RecordMoveLayer(DockHandle dock, SInt16 layer, DockHandle targetDock, S
         err = CreateDockSpecifier(targetDock, &container);
     if (err == noErr)
         err = CreateIndexSpecifier(kScriptLayerClass, &container, targetLayer, true, &target);
-    if (err != noErr) {
-        AEDisposeDesc(&source);
+    else
         AEDisposeDesc(&container);
-        return err;
-    }
-    return SendEvent(kAECoreSuite, kAEMove, &source, &target);
+    return SendCarried(kAEMove, err, &source, &target);
 }

@@ -83,6 +83,45 @@ OSStatus RecordApplicationArrayProperty(OSType code, CFArrayRef value);
 OSStatus RecordCloseDock(DockHandle dock);
 // 'aevt'/'odoc' of a list holding the file as a file URL.
 OSStatus RecordOpenFile(const FSRef* file);
+// 'aevt'/'odoc' of the slot, when a queued opening of an item is carried out.
+OSStatus RecordOpenSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+// The application property that stands for the selected items.
+constexpr OSType kSelectionProperty = FourCC("sele");
+// 'aevt'/'odoc' of an application property ('sele': the selected items).
+OSStatus RecordOpenApplicationProperty(OSType code);
+// What is done to the selected items as a whole: their information or
+// options windows opened ('aevt'/'odoc' of 'cINF' or 'cOPT' of the
+// selection), printed ('aevt'/'pdoc'), revealed ('Dock'/'Reve') or deleted
+// ('core'/'delo').
+OSStatus RecordOpenSelectionInfo();
+OSStatus RecordOpenSelectionOptions();
+OSStatus RecordPrintSelection();
+OSStatus RecordRevealSelection();
+OSStatus RecordDeleteSelection();
+// 'Dock'/'Rota' of the dock; 'Dock'/'Clea' of the layer.
+OSStatus RecordRotateDock(DockHandle dock);
+OSStatus RecordCleanUpLayer(DockHandle dock, SInt16 layer);
+// The layer sorted: 'Dock'/'CleN', 'CleT', 'CleC', 'CleL', 'CleF' and 'CleK'.
+OSStatus RecordSortLayerByName(DockHandle dock, SInt16 layer);
+OSStatus RecordSortLayerByType(DockHandle dock, SInt16 layer);
+OSStatus RecordSortLayerByCreator(DockHandle dock, SInt16 layer);
+OSStatus RecordSortLayerByLabel(DockHandle dock, SInt16 layer);
+OSStatus RecordSortLayerByFrequency(DockHandle dock, SInt16 layer);
+OSStatus RecordSortLayerByKind(DockHandle dock, SInt16 layer);
+// The sender of the sort criterion (0 name, 1 type, 2 creator, 3 label, 17
+// most frequently used, 18 kind); other criteria record nothing.
+OSStatus RecordSortLayer(DockHandle dock, SInt16 layer, SInt16 criterion);
+// 'core'/'delo' of the layer.
+OSStatus RecordDeleteLayer(DockHandle dock, SInt16 layer);
+// 'core'/'crel' of a new dock; of a new layer at the dock.
+OSStatus RecordNewDock();
+OSStatus RecordNewLayer(DockHandle dock);
+// 'core'/'save': of everything; of the dock into its own file; of the dock
+// into a chosen file, flagged as XML, as a folder or as a copy when it was.
+OSStatus RecordSaveAll();
+OSStatus RecordSaveDockInPlace(DockHandle dock);
+OSStatus RecordSaveDock(DockHandle dock, const FSRef* file, Boolean xml, Boolean toFolder,
+                        Boolean asCopy);
 // One of the program's own windows named by an application property
 // ('cABT', 'cLOC' ...) opened ('aevt'/'odoc'), closed ('core'/'clos') or
 // brought to the front ('core'/'slct'), the property as a 'type'.

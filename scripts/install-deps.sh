@@ -27,8 +27,13 @@ PACKAGES=(
   openbox
   # a compositing manager, for the tests of docks drawn translucent on screen
   xcompmgr
-  # a second disk for the trash tests: an ext2 image mounted through a loop device
-  e2fsprogs mount
+  # a second disk for the trash and volume tests: an ext2 image mounted through
+  # FUSE, for root and for an ordinary user alike, and unmounted by the
+  # desktop through umount
+  e2fsprogs fuse2fs fuse3 mount
+  # a second user for the tests of rights run as an ordinary user: the user's
+  # subordinate ids, mapped into a user namespace
+  uidmap
   # a faster linker for the builds
   lld
   # the fuzz targets: clang with libFuzzer and its sanitizer runtimes

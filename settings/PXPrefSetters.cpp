@@ -6,6 +6,7 @@
 #include "app/PXInit.h"
 #include "app/PXVersionCheck.h"
 #include "app/PrefsAction.h"
+#include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXVolumeDock.h"
 #include "dockwindow/PXDockDrawing.h"
@@ -16,6 +17,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXLoginItems.h"
+#include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
@@ -194,13 +196,25 @@ OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
     }
 }
 
+// String list 131: the note that the window dock needs accessibility, and
+// its button that opens the desktop's accessibility settings.
+enum : SInt16 {
+    kNeedsAccessibilityMessage = 137,
+    kNeedsAccessibilityExplanation = 138,
+    kOpenSettingsButton = 139,
+};
+
 // The accessibility interface must be on before these can be turned on;
-// unless a script asks, the user is told.
+// unless a script asks, the user is told and may open the settings that
+// turn it on.
 bool AccessibilityRefuses(OSType code, Boolean value) {
     if (!value || !Among(code, {FourCC("pWDV"), FourCC("pSWA")}) || AXAPIEnabled())
         return false;
-    if (!gHandlingAppleEvent)
-        REPORT(unimpErr); // no system settings to open for it here
+    if (!gHandlingAppleEvent &&
+        ShowStandardAlert(kAlertNoteAlert, kNeedsAccessibilityMessage,
+                          kNeedsAccessibilityExplanation, kOpenSettingsButton, kCancelButton, 0,
+                          true, nullptr, true) == 1)
+        OpenSystemPreferences("Accessibility");
     return true;
 }
 

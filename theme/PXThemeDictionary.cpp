@@ -301,7 +301,7 @@ void ReportThemeDamageOnce(CFBundleRef bundle, const std::string& path) {
 // ---- Loading ----
 
 CGImageRef GetThemePieceImage(CFDictionaryRef piece) {
-    return piece ? PXImageValueGetImage(CFDictionaryGetValue(piece, CFSTR("Image"))) : nullptr;
+    return GetDictionaryImage(piece, CFSTR("Image"));
 }
 
 void LoadThemeImagePiece(CFMutableDictionaryRef themeImage, CFBundleRef imageBundle,

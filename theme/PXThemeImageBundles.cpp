@@ -93,9 +93,7 @@ bool IsCorner(Piece piece) {
 CGImageRef GetThemePieceImageFor(CFDictionaryRef piece, Boolean graphite) {
     if (!piece)
         return nullptr;
-    CGImageRef image =
-        graphite ? PXImageValueGetImage(CFDictionaryGetValue(piece, CFSTR("GraphiteImage")))
-                 : nullptr;
+    CGImageRef image = graphite ? GetDictionaryImage(piece, CFSTR("GraphiteImage")) : nullptr;
     return image ? image : GetThemePieceImage(piece);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockThemes.h"
+#include "foundation/PXDictionaries.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFolders.h"
@@ -322,8 +323,8 @@ CFBundleRef CopyThemeBundleWithIdentifier(CFStringRef identifier) {
         return nullptr;
     CFRef<CFArrayRef> bundles(CopyThemeBundles());
     for (CFIndex i = 0, n = bundles ? CFArrayGetCount(bundles) : 0; i < n; ++i) {
-        auto bundle = CFBundleRef(const_cast<void*>(CFArrayGetValueAtIndex(bundles, i)));
-        CFStringRef id = CFBundleGetIdentifier(bundle);
+        CFBundleRef bundle = GetArrayBundleAtIndex(bundles, i);
+        CFStringRef id = bundle ? CFBundleGetIdentifier(bundle) : nullptr;
         if (id && CFEqual(id, identifier))
             return CFBundleRef(const_cast<void*>(CFRetain(bundle)));
     }

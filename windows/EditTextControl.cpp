@@ -97,7 +97,13 @@ void TEditTextControl::SelectAll() {
 
 void TEditTextControl::ReplaceTextAndNotify(CFStringRef text) {
     SetText(text);
+    BroadcastValueMessage();
     LCommander::SetUpdateCommandStatus(true);
+}
+
+void TEditTextControl::BroadcastValueMessage() {
+    if (const MessageT message = PXEditTextGetValueMessage(mField))
+        BroadcastMessage(message, nullptr);
 }
 
 // ---- Typing runs ----
@@ -134,8 +140,11 @@ Boolean TEditTextControl::FieldKeyDown(UInt16 virtualKey, UInt32 modifiers, UInt
 // The toolkit's own editing (a drop, a middle-click paste) changes the text
 // without a key: it runs as typing from the text before it.
 void TEditTextControl::FieldTextChanged() {
-    if (!mChanging && !mTypingPending)
+    if (mChanging)
+        return;
+    if (!mTypingPending)
         BeginTypingRun();
+    BroadcastValueMessage();
 }
 
 void TEditTextControl::SpendTime() {
@@ -147,6 +156,7 @@ void TEditTextControl::SpendTime() {
         return;
     PostUndoAction(new TEditTextControlAction(kUndoTyping, this, mTextBeforeTyping, text,
                                               mSelectionBeforeTyping, GetSelection(), false));
+    BroadcastValueMessage();
     LCommander::SetUpdateCommandStatus(true);
 }
 
@@ -173,6 +183,7 @@ void TEditTextControl::DiscreteEdit(PXEditCommand command, SInt16 descriptionInd
     }
     PostUndoAction(new TEditTextControlAction(descriptionIndex, this, oldText, newText,
                                               oldSelection, GetSelection(), true));
+    BroadcastValueMessage();
     LCommander::SetUpdateCommandStatus(true);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/DockUndoer.h"
 #include "platform/cf/CFRef.h"
+#include "platform/ui/Broadcasters.h"
 #include "platform/ui/EditText.h"
 #include "platform/ui/Views.h"
 
@@ -26,7 +27,10 @@ struct TextSelection {
 };
 
 // Lives as long as its field: made by Adopt, destroyed when the field is.
-class TEditTextControl : public PXEditTextListener {
+// Every change of the text by the user, each posted edit step, and each
+// undo and redo tell the field's listeners its value message (the field's
+// pane ID, no parameter); a text set by code tells nobody.
+class TEditTextControl : public PXEditTextListener, public LBroadcaster {
 public:
     // The control of the field, made the first time.
     static TEditTextControl* Adopt(PXEditTextRef field);
@@ -43,6 +47,7 @@ public:
     void SelectAll();
     // Undo and redo put texts back through this.
     void ReplaceTextAndNotify(CFStringRef text);
+    void BroadcastValueMessage();
     void Cut();
     void Copy();
     void Paste();

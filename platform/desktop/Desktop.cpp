@@ -5,8 +5,13 @@
 #include "platform/ui/Toolkit.h"
 
 #include <canberra.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -153,4 +158,67 @@ void PXRunEventsFor(UInt32 maxMilliseconds) {
         g_source_remove(timer);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+}
+
+// ---- The desktop's settings ------------------------------------------------------
+
+namespace {
+
+bool HasCategory(GDesktopAppInfo* entry, const char* wanted) {
+    const char* categories = g_desktop_app_info_get_categories(entry);
+    if (!categories)
+        return false;
+    gchar** list = g_strsplit(categories, ";", -1);
+    bool found = false;
+    for (gchar** c = list; *c && !found; ++c)
+        found = g_strcmp0(*c, wanted) == 0;
+    g_strfreev(list);
+    return found;
+}
+
+// The first settings entry of the topic in one data folder's applications,
+// by file name; null when none (the caller releases it).
+GDesktopAppInfo* SettingsEntryIn(const char* dataFolder, const char* topic) {
+    gchar* folder = g_build_filename(dataFolder, "applications", nullptr);
+    GDir* dir = g_dir_open(folder, 0, nullptr);
+    std::vector<std::string> names;
+    for (const char* name = dir ? g_dir_read_name(dir) : nullptr; name; name = g_dir_read_name(dir))
+        if (g_str_has_suffix(name, ".desktop"))
+            names.push_back(name);
+    if (dir)
+        g_dir_close(dir);
+    std::sort(names.begin(), names.end());
+    GDesktopAppInfo* found = nullptr;
+    for (const std::string& name : names) {
+        gchar* path = g_build_filename(folder, name.c_str(), nullptr);
+        GDesktopAppInfo* entry = g_desktop_app_info_new_from_filename(path);
+        g_free(path);
+        if (entry && !g_desktop_app_info_get_is_hidden(entry) && HasCategory(entry, "Settings") &&
+            HasCategory(entry, topic)) {
+            found = entry;
+            break;
+        }
+        if (entry)
+            g_object_unref(entry);
+    }
+    g_free(folder);
+    return found;
+}
+
+} // namespace
+
+OSStatus PXOpenDesktopSettings(const char* topic) {
+    if (!topic || !*topic)
+        return paramErr;
+    GDesktopAppInfo* entry = SettingsEntryIn(g_get_user_data_dir(), topic);
+    for (const gchar* const* dirs = g_get_system_data_dirs(); !entry && *dirs; ++dirs)
+        entry = SettingsEntryIn(*dirs, topic);
+    if (!entry)
+        return kLSApplicationNotFoundErr;
+    GError* error = nullptr;
+    const gboolean launched = g_app_info_launch(G_APP_INFO(entry), nullptr, nullptr, &error);
+    if (error)
+        g_error_free(error);
+    g_object_unref(entry);
+    return launched ? OSStatus(noErr) : OSStatus(kLSNoExecutableErr);
 }

@@ -70,6 +70,14 @@ enum PXFileManagerRequest {
 // that is not absolute.
 OSStatus PXAskFileManager(PXFileManagerRequest request, const char* path);
 
+// Opens the desktop's settings for a topic: the first desktop entry whose
+// categories hold both "Settings" and the topic (a freedesktop category such
+// as "Accessibility"), looked for in the applications folders in the order
+// the data folders are searched (the user's own first), by file name within
+// one. kLSApplicationNotFoundErr when the desktop has none; kLSNoExecutableErr
+// when its program could not be started; paramErr without a topic.
+OSStatus PXOpenDesktopSettings(const char* topic);
+
 // The process of the file manager that owns org.freedesktop.FileManager1 on
 // the session bus (none is started for the question); procNotFound when
 // none owns it.

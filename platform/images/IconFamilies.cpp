@@ -3,8 +3,10 @@
 
 #include "platform/core/ByteOrder.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/images/ImagesPrivate.h"
 
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 // libicns declares its functions without C linkage for C++.
 extern "C" {
 #include <icns.h>
@@ -28,8 +30,9 @@ struct ElementKind {
     int side;
 };
 constexpr ElementKind kElementKinds[] = {
-    {FourCC("ic09"), 512}, {FourCC("ic08"), 256}, {FourCC("it32"), 128}, {FourCC("ih32"), 48},
-    {FourCC("il32"), 32},  {FourCC("ICN#"), 32},  {FourCC("is32"), 16},  {FourCC("ics#"), 16},
+    {FourCC("ic09"), 512}, {FourCC("ic08"), 256}, {FourCC("ic07"), 128},
+    {FourCC("it32"), 128}, {FourCC("ih32"), 48},  {FourCC("il32"), 32},
+    {FourCC("ICN#"), 32},  {FourCC("is32"), 16},  {FourCC("ics#"), 16},
 };
 
 // What we write at each side: colour element and its mask (none for the
@@ -128,14 +131,35 @@ cairo_surface_t* SurfaceFromIcnsImage(const icns_image_t& img) {
     return s;
 }
 
+// An element that holds a PNG file, decoded whatever its pixel layout (16-bit
+// and grey PNGs among them, which libicns gives in layouts of their own).
+cairo_surface_t* PNGElementSurface(icns_family_t* family, OSType type) {
+    static const UInt8 kPNGSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    icns_element_t* element = nullptr;
+    if (icns_get_element_from_family(family, icns_type_t(type), &element) != ICNS_STATUS_OK)
+        return nullptr;
+    cairo_surface_t* s = nullptr;
+    const size_t size = element->elementSize;
+    const UInt8* data = reinterpret_cast<const UInt8*>(element) + kHeaderSize;
+    if (size > kHeaderSize + sizeof kPNGSignature &&
+        std::memcmp(data, kPNGSignature, sizeof kPNGSignature) == 0)
+        if (GdkPixbuf* pixbuf = PXPixbufCreateFromData(data, size - kHeaderSize, "png")) {
+            s = PXSurfaceFromPixbuf(pixbuf);
+            g_object_unref(pixbuf);
+        }
+    std::free(element);
+    return s;
+}
+
 cairo_surface_t* ElementSurface(icns_family_t* family, OSType type) {
     icns_image_t img;
     std::memset(&img, 0, sizeof img);
-    if (icns_get_image32_with_mask_from_family(family, icns_type_t(type), &img) != ICNS_STATUS_OK)
-        return nullptr;
-    cairo_surface_t* s = SurfaceFromIcnsImage(img);
-    icns_free_image(&img);
-    return s;
+    cairo_surface_t* s = nullptr;
+    if (icns_get_image32_with_mask_from_family(family, icns_type_t(type), &img) == ICNS_STATUS_OK) {
+        s = SurfaceFromIcnsImage(img);
+        icns_free_image(&img);
+    }
+    return s ? s : PNGElementSurface(family, type);
 }
 
 // The best image for a side: the smallest at least that large, else the
@@ -163,7 +187,7 @@ int DisplaySide(icns_family_t* family) {
     constexpr int kHuge = 256, kLarge = 128, kMedium = 32, kSmall = 16;
     if (HasElement(family, FourCC("ic08")))
         return kHuge;
-    if (HasElement(family, FourCC("t8mk")))
+    if (HasElement(family, FourCC("t8mk")) || HasElement(family, FourCC("ic07")))
         return kLarge;
     if (HasElement(family, FourCC("l8mk")) || HasElement(family, FourCC("ICN#")))
         return kMedium;

@@ -19,6 +19,8 @@ struct FieldState {
     // Set while the layer applies a command itself: the entry's own command
     // signals it raises then are not the owner's to take.
     bool applying = false;
+    SInt32 valueMessage = 0;
+    bool settingText = false;
 };
 
 constexpr const char* kStateKey = "pelorix-edit-text";
@@ -76,8 +78,9 @@ void OnPasteClipboard(GtkWidget* widget, gpointer) {
 }
 
 void OnChanged(GtkEditable* editable, gpointer) {
-    if (PXEditTextListener* listener = ListenerOf(editable))
-        listener->FieldTextChanged();
+    FieldState* state = StateOf(GTK_ENTRY(editable));
+    if (state && state->listener && !state->settingText)
+        state->listener->FieldTextChanged();
 }
 
 void OnFieldDestroy(GtkWidget* widget, gpointer) {
@@ -161,8 +164,13 @@ CFStringRef PXEditTextCopyText(PXEditTextRef field) {
 }
 
 void PXEditTextSetText(PXEditTextRef field, CFStringRef text) {
-    if (GtkEntry* entry = EntryOf(field))
-        gtk_entry_set_text(entry, text ? PXStringUTF8(text).c_str() : "");
+    GtkEntry* entry = EntryOf(field);
+    if (!entry)
+        return;
+    FieldState* state = Attach(entry);
+    state->settingText = true;
+    gtk_entry_set_text(entry, text ? PXStringUTF8(text).c_str() : "");
+    state->settingText = false;
 }
 
 void PXEditTextGetSelection(PXEditTextRef field, SInt16* start, SInt16* end) {
@@ -218,6 +226,22 @@ Boolean PXEditTextIsEmpty(PXEditTextRef field) {
 void PXEditTextSetListener(PXEditTextRef field, PXEditTextListener* listener) {
     if (GtkEntry* entry = EntryOf(field))
         Attach(entry)->listener = listener;
+}
+
+PXEditTextListener* PXEditTextGetListener(PXEditTextRef field) {
+    GtkEntry* entry = EntryOf(field);
+    return entry ? ListenerOf(entry) : nullptr;
+}
+
+void PXEditTextSetValueMessage(PXEditTextRef field, SInt32 message) {
+    if (GtkEntry* entry = EntryOf(field))
+        Attach(entry)->valueMessage = message;
+}
+
+SInt32 PXEditTextGetValueMessage(PXEditTextRef field) {
+    GtkEntry* entry = EntryOf(field);
+    FieldState* state = entry ? StateOf(entry) : nullptr;
+    return state ? state->valueMessage : 0;
 }
 
 void PXEditTextCallWhenIdle(PXEditTextRef field) {

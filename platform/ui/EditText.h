@@ -28,8 +28,8 @@ public:
     // The field's own cut or paste (its context menu, its key bindings) is
     // about to run; true when the listener performs it in its place.
     virtual Boolean FieldEditCommand(PXEditCommand command) = 0;
-    // The text changed, by a key, a command, code or the toolkit's own
-    // editing (a drop, a middle-click paste).
+    // The text changed, by a key, a command or the toolkit's own editing (a
+    // drop, a middle-click paste); not told of PXEditTextSetText.
     virtual void FieldTextChanged() = 0;
     // The next pass of the event loop after PXEditTextCallWhenIdle.
     virtual void FieldIdle() = 0;
@@ -40,7 +40,8 @@ public:
 // The field's text (UTF-8 in a new string the caller releases); null for a
 // null field.
 CFStringRef PXEditTextCopyText(PXEditTextRef field);
-// Replaces the text; the cursor goes to its end.
+// Replaces the text; the cursor goes to its end. The listener is not told:
+// a text set by code is no edit.
 void PXEditTextSetText(PXEditTextRef field, CFStringRef text);
 void PXEditTextGetSelection(PXEditTextRef field, SInt16* start, SInt16* end);
 // Selects start..end (clipped to the text; an end past it selects to the end).
@@ -57,6 +58,11 @@ Boolean PXEditTextIsEmpty(PXEditTextRef field);
 
 // Connects the listener (null disconnects it).
 void PXEditTextSetListener(PXEditTextRef field, PXEditTextListener* listener);
+PXEditTextListener* PXEditTextGetListener(PXEditTextRef field);
+// The message the field's owner tells of a change of its text (a settings
+// window's field: its pane ID); 0, the default, tells nothing.
+void PXEditTextSetValueMessage(PXEditTextRef field, SInt32 message);
+SInt32 PXEditTextGetValueMessage(PXEditTextRef field);
 // Calls the listener's FieldIdle once, on the loop's next pass after the
 // events now waiting; a second request before then is the same call.
 void PXEditTextCallWhenIdle(PXEditTextRef field);

@@ -1,10 +1,12 @@
 // The class library's commanders, panes, views and windows, and the window
 // layouts they are made from (read with GLib's markup parser).
 #include "platform/ui/Views.h"
+#include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/events/Keyboard.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/PaneWidgets.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,6 +139,7 @@ void LPane::Click(SMouseDownEvent& mouseDown) {
 }
 
 LPane::~LPane() {
+    PXReleasePaneWidget(mWidget, this);
     if (sFocus == this)
         sFocus = nullptr;
     if (sLastPaneClicked == this)
@@ -159,6 +162,142 @@ void LPane::OutOfFocus(LPane* pane) {
 
 void LView::ResizeImageTo(SInt32 width, SInt32 height, Boolean) {
     mImageSize = SDimension16{SInt16(width), SInt16(height)};
+}
+
+Boolean LPane::IsVisible() const {
+    return mVisible == triState_On && (!mSuperView || mSuperView->IsVisible());
+}
+
+Boolean LPane::IsEnabled() const {
+    return mEnabled == triState_On && (!mSuperView || mSuperView->IsEnabled());
+}
+
+LPane* LPane::FindPaneByID(PaneIDT id) {
+    return id != PaneIDT_Undefined && id == mPaneID ? this : nullptr;
+}
+
+void LPane::GetDescriptor(Str255 text) const {
+    text[0] = 0;
+    CFRef<CFStringRef> s(CopyCFDescriptor());
+    // Characters Mac Roman lacks become '?'; the text is cut at 255 bytes.
+    if (s) {
+        CFIndex used = 0;
+        CFStringGetBytes(s, CFRangeMake(0, CFStringGetLength(s)), kCFStringEncodingMacRoman, '?',
+                         false, text + 1, 255, &used);
+        text[0] = UInt8(used);
+    }
+}
+
+void LPane::SetDescriptor(ConstStr255Param text) {
+    CFRef<CFStringRef> s(
+        CFStringCreateWithPascalString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman));
+    if (s)
+        SetCFDescriptor(s);
+}
+
+LBroadcaster* LPane::GetValueBroadcaster() {
+    return dynamic_cast<LBroadcaster*>(this);
+}
+
+void LPane::Enable() {
+    if (mEnabled == triState_On)
+        return;
+    mEnabled = triState_On;
+    EnabledChanged();
+}
+
+void LPane::Disable() {
+    if (mEnabled == triState_Off)
+        return;
+    mEnabled = triState_Off;
+    EnabledChanged();
+}
+
+void LPane::Show() {
+    if (mVisible == triState_On)
+        return;
+    mVisible = triState_On;
+    VisibleChanged();
+}
+
+void LPane::Hide() {
+    if (mVisible == triState_Off)
+        return;
+    mVisible = triState_Off;
+    VisibleChanged();
+}
+
+LView::~LView() {
+    DeleteSubPanes();
+}
+
+void LView::DeleteSubPanes() {
+    while (!mSubPanes.empty()) {
+        LPane* last = mSubPanes.back();
+        mSubPanes.pop_back();
+        delete last;
+    }
+}
+
+void LView::AddSubPane(LPane* pane) {
+    if (!pane)
+        return;
+    pane->mSuperView = this;
+    mSubPanes.push_back(pane);
+}
+
+LPane* LView::FindPaneByID(PaneIDT id) {
+    if (LPane* self = LPane::FindPaneByID(id))
+        return self;
+    for (LPane* pane : mSubPanes)
+        if (LPane* found = pane->FindPaneByID(id))
+            return found;
+    return nullptr;
+}
+
+void LView::SetValueForPaneID(PaneIDT id, SInt32 value) {
+    LPane* pane = FindPaneByID(id);
+    if (pane && pane->GetValue() != value)
+        pane->SetValue(value);
+}
+
+void LView::SetDescriptorForPaneID(PaneIDT id, ConstStr255Param text) {
+    LPane* pane = FindPaneByID(id);
+    if (!pane || !text)
+        return;
+    Str255 shown;
+    pane->GetDescriptor(shown);
+    if (shown[0] != text[0] || std::memcmp(shown + 1, text + 1, text[0]) != 0)
+        pane->SetDescriptor(text);
+}
+
+void LView::SetCFDescriptorForPaneID(PaneIDT id, CFStringRef text) {
+    LPane* pane = FindPaneByID(id);
+    if (!pane || !text)
+        return;
+    CFRef<CFStringRef> shown(pane->CopyCFDescriptor());
+    if (!shown || CFStringCompare(shown, text, 0) != kCFCompareEqualTo)
+        pane->SetCFDescriptor(text);
+}
+
+void LView::FinishCreateTree() {
+    for (LPane* pane : std::vector<LPane*>(mSubPanes)) {
+        if (auto* view = dynamic_cast<LView*>(pane))
+            view->FinishCreateTree();
+        else
+            pane->FinishCreateSelf();
+    }
+    FinishCreateSelf();
+}
+
+void LinkListenerToBroadcasters(LListener* listener, LView* view,
+                                const std::vector<PaneIDT>& paneIDs) {
+    if (!listener || !view)
+        return;
+    for (PaneIDT id : paneIDs)
+        if (LPane* pane = view->FindPaneByID(id))
+            if (LBroadcaster* broadcaster = pane->GetValueBroadcaster())
+                broadcaster->AddListener(listener);
 }
 
 // ---- Windows ----------------------------------------------------------------------

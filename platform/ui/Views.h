@@ -15,6 +15,7 @@
 
 #include "platform/core/Core.h"
 #include "platform/services/EventQueue.h"
+#include "platform/ui/Broadcasters.h"
 #include "platform/ui/Windows.h"
 
 #include <string>
@@ -24,6 +25,9 @@ typedef FourCharCode ClassIDT;
 typedef SInt16 ResIDT;
 typedef SInt32 MessageT;
 typedef SInt32 CommandT;
+// A pane's ID: a four-character code, unique within its window (0: none).
+typedef SInt32 PaneIDT;
+constexpr PaneIDT PaneIDT_Undefined = 0;
 
 struct SDimension16 {
     SInt16 width;
@@ -158,9 +162,43 @@ struct SMouseDownEvent {
     Boolean delaySelect; // the window is selected after the click, not before
 };
 
+class LView;
+
 class LPane {
 public:
     virtual ~LPane();
+
+    // ---- Identity, place in the view tree, value and text
+
+    PaneIDT GetPaneID() const { return mPaneID; }
+    void SetPaneID(PaneIDT id) { mPaneID = id; }
+    // The view that holds (and owns) this pane; null at the top.
+    LView* GetSuperView() const { return mSuperView; }
+    // This pane when it has the ID; a view also searches its subpanes.
+    virtual LPane* FindPaneByID(PaneIDT id);
+    // The pane's value and text; a pane without them answers 0 and "".
+    virtual SInt32 GetValue() const { return 0; }
+    virtual void SetValue(SInt32) {}
+    // The text as a new string the caller releases (null: the pane has none).
+    virtual CFStringRef CopyCFDescriptor() const { return nullptr; }
+    virtual void SetCFDescriptor(CFStringRef) {}
+    // The same text as a Mac Roman length-prefixed string (cut at 255).
+    void GetDescriptor(Str255 text) const;
+    void SetDescriptor(ConstStr255Param text);
+    // What tells listeners of this pane's changes (the control itself, or
+    // the text field's control); null for a pane that tells nothing.
+    virtual LBroadcaster* GetValueBroadcaster();
+    // Called once the whole tree of the pane's layout is built, so that a
+    // pane can find its neighbours.
+    virtual void FinishCreateSelf() {}
+
+    // Enabled panes take input; hidden panes are not shown. A view passes
+    // the state to its subpanes through the toolkit.
+    virtual void Enable();
+    virtual void Disable();
+    virtual void Show();
+    virtual void Hide();
+
     // A mouse-down in the pane: the default calls ClickSelf.
     virtual void Click(SMouseDownEvent& mouseDown);
     virtual void ClickSelf(const SMouseDownEvent&) {}
@@ -178,9 +216,10 @@ public:
     static void SetLastPaneClicked(LPane* pane) { sLastPaneClicked = pane; }
     void GetFrameSize(SDimension16& size) const { size = mFrameSize; }
     virtual void ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh);
-    Boolean IsVisible() const { return mVisible == triState_On; }
+    // Visible and enabled only while the enclosing views are too.
+    Boolean IsVisible() const;
     Boolean IsActive() const { return mActive == triState_On; }
-    Boolean IsEnabled() const { return mEnabled == triState_On; }
+    Boolean IsEnabled() const;
     // Makes this pane the drawing focus (its port current); false when it
     // cannot draw.
     virtual Boolean FocusDraw(LPane* subPane = nullptr);
@@ -188,21 +227,69 @@ public:
     static void OutOfFocus(LPane* pane);
     static LPane* GetFocus() { return sFocus; }
 
+    // The toolkit's widget that shows the pane (a GtkWidget, held by the
+    // pane); null for a pane without one.
+    void* GetWidget() const { return mWidget; }
+    // Takes the widget: held until the pane goes, its signals to the pane
+    // cut then. Enabled and visible follow the pane's state.
+    void AdoptWidget(void* widget);
+
 protected:
+    // The toolkit side of a state change (the widget made sensitive or
+    // shown).
+    virtual void EnabledChanged();
+    virtual void VisibleChanged();
+
+    void* mWidget = nullptr;
+
     SDimension16 mFrameSize = {0, 0};
     ETriState mVisible = triState_Off, mActive = triState_Off, mEnabled = triState_Off;
     static LPane* sFocus;
     static LPane* sLastPaneClicked;
+
+private:
+    friend class LView;
+    PaneIDT mPaneID = PaneIDT_Undefined;
+    LView* mSuperView = nullptr;
 };
 
 class LView : public LPane {
 public:
+    ~LView() override;
     void ResizeImageTo(SInt32 width, SInt32 height, Boolean refresh);
     void GetImageSize(SDimension16& size) const { size = mImageSize; }
 
+    // Takes the pane as the last subpane (owned from now on).
+    virtual void AddSubPane(LPane* pane);
+    const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
+    // This view or its first subpane, depth first, with the ID; null when
+    // none has it (callers skip what a layout left out).
+    LPane* FindPaneByID(PaneIDT id) override;
+    // Sets the pane's value or text only when it differs from what the pane
+    // shows, so that a refresh of a control already showing the value
+    // broadcasts nothing. A missing pane is skipped.
+    virtual void SetValueForPaneID(PaneIDT id, SInt32 value);
+    virtual void SetDescriptorForPaneID(PaneIDT id, ConstStr255Param text);
+    void SetCFDescriptorForPaneID(PaneIDT id, CFStringRef text);
+    // FinishCreateSelf of every pane of the tree, subpanes first.
+    void FinishCreateTree();
+
 protected:
+    // Deletes the subpanes, the last first (later panes may listen to
+    // earlier ones).
+    void DeleteSubPanes();
+
     SDimension16 mImageSize = {0, 0};
+
+private:
+    std::vector<LPane*> mSubPanes;
 };
+
+// Makes the listener a listener of each pane of the list found in the view
+// (the class library's 'RidL' linking): the panes that tell nothing, and
+// the IDs the layout lacks, are skipped.
+void LinkListenerToBroadcasters(LListener* listener, LView* view,
+                                const std::vector<PaneIDT>& paneIDs);
 
 // ---- Windows ----------------------------------------------------------------
 

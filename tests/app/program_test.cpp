@@ -21,15 +21,25 @@
 #include "model/PXDocks.h"
 #include "model/PXSlotGrid.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/graphics_pixels.h"
 #include "platform/icons/Icons.h"
 #include "platform/memory/Memory.h"
+#include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXScriptClasses.h"
 #include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
+#include "theme/primitives/PXCountBadges.h"
 
 #include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+// Xlib's type macro would hide every other use of the word here.
+#undef Status
 
 #include <csignal>
 #include <cstdlib>
@@ -345,6 +355,74 @@ TEST(ProgramTest, TheLoopSleepsUntilAnEventUnlessSomethingNeedsRegularPasses) {
             << int(c.quitPending) << int(c.drag) << int(c.mouseTracking);
     }
     gQuitPending = gDragInProgress = gNeedMouseTracking = false;
+}
+
+// While one of the program's own menus is open, the program knows that a
+// menu is being tracked (the hot spots and drawers wait meanwhile), and
+// forgets it once the menu has closed.
+TEST(ProgramTest, AnOpenMenuOfTheProgramCountsAsTrackedUntilItCloses) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    TPelorixApp app;
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(300, 0, &menu), noErr);
+    ASSERT_EQ(AppendMenuItemTextWithCFString(menu, CFSTR("One"), 0, 0, nullptr), noErr);
+    struct Watch {
+        bool seenTracked = false;
+        guint source = 0;
+        EventTime end = 0;
+    } watch;
+    watch.end = GetCurrentEventTime() + kPXTestWaitSeconds;
+    // Looked at from inside the menu's own loop, then the menu is closed.
+    watch.source = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+            auto* w = static_cast<Watch*>(data);
+            w->seenTracked = gMenuBeingTracked;
+            if (!w->seenTracked && GetCurrentEventTime() < w->end)
+                return G_SOURCE_CONTINUE;
+            PXCancelOpenPopUps();
+            w->source = 0;
+            return G_SOURCE_REMOVE;
+        },
+        &watch);
+    EXPECT_FALSE(gMenuBeingTracked);
+    PopUpMenuSelect(menu, 100, 100, 1);
+    if (watch.source)
+        g_source_remove(watch.source);
+    EXPECT_TRUE(watch.seenTracked) << "the open menu was not seen as tracked";
+    EXPECT_TRUE(RunLoopUntil([] { return !gMenuBeingTracked; })) << "still tracked once closed";
+    ReleaseMenu(menu);
+}
+
+// A colour manager setting a display's profile on the root window makes the
+// program draw its cached pictures again (the badge among them).
+TEST(ProgramTest, AChangedColourProfileFlushesTheCachedPictures) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    TPelorixApp app;
+    RGBColor red = {52000, 8000, 8000};
+    auto drawBadge = [&] {
+        PXTestCanvas canvas(64, 64);
+        CGContextDrawNumberOnIcon(canvas.ctx, CGRect{{0, 0}, {64, 64}}, 7, false, false, false, 0,
+                                  true, &red, false);
+    };
+    drawBadge();
+    const UInt32 cached = PXRenderedBadgeImageCount();
+    drawBadge();
+    ASSERT_EQ(PXRenderedBadgeImageCount(), cached) << "the badge came from its cache";
+
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    const Atom iccProfile = XInternAtom(display, "_ICC_PROFILE", False);
+    const unsigned char profile[] = {1, 2, 3, 4};
+    XChangeProperty(display, DefaultRootWindow(display), iccProfile, XA_CARDINAL, 8,
+                    PropModeReplace, profile, sizeof profile);
+    XSync(display, False);
+    EXPECT_TRUE(RunLoopUntil([&] {
+        drawBadge();
+        return PXRenderedBadgeImageCount() > cached;
+    })) << "the badge was not drawn again";
+    XDeleteProperty(display, DefaultRootWindow(display), iccProfile);
+    XCloseDisplay(display);
 }
 
 // A request raised while the loop has nothing else to do ends its wait at

@@ -1,13 +1,17 @@
 // The status item on the session bus: with a StatusNotifierWatcher there (the
 // test owns org.kde.StatusNotifierWatcher and records the items registered
 // with it) the item registers, its exported menu (com.canonical.dbusmenu)
-// holds Preferences (off while its window cannot be shown) and Quit, and
-// choosing Quit asks the program to quit;
-// without a watcher the menu strip is asked for instead.
+// holds About, New Dock, Open Dock, Save All, Preferences (off while its
+// window cannot be shown) and Quit, and its items act; without a watcher the menu strip is asked
+// for instead.
+#include "../model/ModelFixture.h"
 #include "app/DockApp.h"
 #include "app/PXInit.h"
+#include "app/PXMenuBar.h"
 #include "app/PXStatusItem.h"
 #include "foundation/PXGlobals.h"
+#include "model/PXDockFiles.h"
+#include "platform/ui/ChooseDialog.h"
 #include "settings/PXPrefs.h"
 #include "support/StatusNotifierWatcherXml.h"
 #include "support/TestEnvironment.h"
@@ -105,77 +109,137 @@ TEST(StatusItemTest, WithoutAWatcherTheMenuStripIsAskedFor) {
     gPrefs.DockIconHidden = 0;
 }
 
-TEST(StatusItemTest, TheItemRegistersWithTheWatcherAndItsMenuRunsQuit) {
-    ASSERT_TRUE(PXTestDisplayIsThere());
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    ASSERT_NE(bus, nullptr);
-    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kStatusNotifierWatcherXml, nullptr);
-    GDBusInterfaceVTable vtable = {WatcherCall, WatcherProperty, nullptr, {}};
-    guint object = g_dbus_connection_register_object(
-        bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, nullptr, nullptr, nullptr);
-    ASSERT_NE(object, 0u);
-    bool owned = false;
-    guint name = g_bus_own_name_on_connection(
-        bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer data) { *static_cast<bool*>(data) = true; },
-        nullptr, &owned, nullptr);
-    ASSERT_TRUE(PXTestWaitFor([&] { return owned; }));
+// The item's menu as the panel reads it, through its exported dbusmenu.
+class StatusMenuTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        ASSERT_NE(bus_, nullptr);
+        node_ = g_dbus_node_info_new_for_xml(kStatusNotifierWatcherXml, nullptr);
+        GDBusInterfaceVTable vtable = {WatcherCall, WatcherProperty, nullptr, {}};
+        object_ =
+            g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", node_->interfaces[0],
+                                              &vtable, nullptr, nullptr, nullptr);
+        ASSERT_NE(object_, 0u);
+        bool owned = false;
+        name_ = g_bus_own_name_on_connection(
+            bus_, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE,
+            [](GDBusConnection*, const gchar*, gpointer data) { *static_cast<bool*>(data) = true; },
+            nullptr, &owned, nullptr);
+        ASSERT_TRUE(PXTestWaitFor([&] { return owned; }));
+        gPrefs.DockIconHidden = 1;
+    }
+    void TearDown() override {
+        gQuitRequested = false;
+        gPrefs.DockIconHidden = 0;
+        PXSetChooseObjectResponder(nullptr, nullptr);
+        DisposeMenuBar();
+        if (name_)
+            g_bus_unown_name(name_);
+        if (object_)
+            g_dbus_connection_unregister_object(bus_, object_);
+        if (node_)
+            g_dbus_node_info_unref(node_);
+        if (bus_)
+            g_object_unref(bus_);
+        ModelTest::TearDown();
+    }
 
-    gPrefs.DockIconHidden = 1;
+    // Finds the item's menu object from the item the watcher registered.
+    void FindMenu() {
+        ASSERT_TRUE(PXTestWaitFor([] { return !gRegistered.empty(); }));
+        Registration item = gRegistered.front();
+        service_ = item.service[0] == '/' ? item.sender : item.service;
+        std::string itemPath = item.service[0] == '/' ? item.service : "/StatusNotifierItem";
+        GVariant* menuPath =
+            Call(bus_, service_, itemPath, "org.freedesktop.DBus.Properties", "Get",
+                 g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"));
+        ASSERT_NE(menuPath, nullptr);
+        GVariant* boxed = g_variant_get_child_value(menuPath, 0);
+        GVariant* pathValue = g_variant_get_variant(boxed);
+        path_ = g_variant_get_string(pathValue, nullptr);
+        g_variant_unref(pathValue);
+        g_variant_unref(boxed);
+        g_variant_unref(menuPath);
+    }
+
+    // Waits until the menu holds count labelled items and reads them.
+    bool ReadMenu(size_t count) {
+        const gchar* wanted[] = {"label", "enabled", nullptr};
+        return PXTestWaitFor([&] {
+            GVariant* layout = Call(bus_, service_, path_, "com.canonical.dbusmenu", "GetLayout",
+                                    g_variant_new("(ii^as)", 0, -1, wanted));
+            labels_.clear();
+            ids_.clear();
+            enabled_.clear();
+            if (layout) {
+                ReadLabels(layout, &labels_, &ids_, &enabled_);
+                g_variant_unref(layout);
+            }
+            return labels_.size() == count;
+        });
+    }
+
+    void Choose(const std::string& label) {
+        auto at = std::find(labels_.begin(), labels_.end(), label);
+        ASSERT_NE(at, labels_.end()) << label;
+        GVariant* done = Call(bus_, service_, path_, "com.canonical.dbusmenu", "Event",
+                              g_variant_new("(isvu)", ids_[at - labels_.begin()], "clicked",
+                                            g_variant_new_int32(0), 0u));
+        if (done)
+            g_variant_unref(done);
+    }
+
+    GDBusConnection* bus_ = nullptr;
+    GDBusNodeInfo* node_ = nullptr;
+    guint object_ = 0, name_ = 0;
+    std::string service_, path_;
+    std::vector<std::string> labels_;
+    std::vector<gint32> ids_;
+    std::vector<bool> enabled_;
+};
+
+TEST_F(StatusMenuTest, TheItemRegistersAndItsMenuOffersTheMainCommandsThatAct) {
+    TPelorixApp app;
+    ASSERT_EQ(MakeMenuBar(), noErr);
     gMenuStripRequested = false;
     ASSERT_EQ(InstallStatusItem(), noErr);
     EXPECT_TRUE(gStatusItemShown);
     EXPECT_FALSE(gMenuStripRequested);
-    ASSERT_TRUE(PXTestWaitFor([] { return !gRegistered.empty(); }));
-
-    // The item's object: the registered service is a bus name or a path.
-    Registration item = gRegistered.front();
-    std::string service = item.service[0] == '/' ? item.sender : item.service;
-    std::string itemPath = item.service[0] == '/' ? item.service : "/StatusNotifierItem";
-    GVariant* menuPath = Call(bus, service, itemPath, "org.freedesktop.DBus.Properties", "Get",
-                              g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"));
-    ASSERT_NE(menuPath, nullptr);
-    GVariant* boxed = g_variant_get_child_value(menuPath, 0);
-    GVariant* pathValue = g_variant_get_variant(boxed);
-    std::string path = g_variant_get_string(pathValue, nullptr);
-    g_variant_unref(pathValue);
-    g_variant_unref(boxed);
-    g_variant_unref(menuPath);
-
-    std::vector<std::string> labels;
-    std::vector<gint32> ids;
-    std::vector<bool> enabled;
-    const gchar* wanted[] = {"label", "enabled", nullptr};
-    ASSERT_TRUE(PXTestWaitFor([&] {
-        GVariant* layout = Call(bus, service, path, "com.canonical.dbusmenu", "GetLayout",
-                                g_variant_new("(ii^as)", 0, -1, wanted));
-        labels.clear();
-        ids.clear();
-        enabled.clear();
-        if (layout) {
-            ReadLabels(layout, &labels, &ids, &enabled);
-            g_variant_unref(layout);
-        }
-        return labels.size() == 2;
-    }));
-    EXPECT_EQ(labels[0], "Preferences…");
-    EXPECT_EQ(labels[1].rfind("Quit ", 0), 0u) << labels[1];
-    EXPECT_EQ(enabled, (std::vector<bool>{false, true}))
+    ASSERT_NO_FATAL_FAILURE(FindMenu());
+    ASSERT_TRUE(ReadMenu(6)) << labels_.size() << " items";
+    const std::vector<std::string> fixed = {"About Pelorix", "Preferences…", "New Dock",
+                                            "Open Dock…", "Save All"};
+    EXPECT_EQ(std::vector<std::string>(labels_.begin(), labels_.begin() + 5), fixed);
+    EXPECT_EQ(labels_[5].rfind("Quit ", 0), 0u) << labels_[5];
+    EXPECT_EQ(enabled_, (std::vector<bool>{true, false, true, true, true, true}))
         << "Preferences is off while its window cannot be shown";
 
-    gQuitRequested = false;
-    GVariant* done = Call(bus, service, path, "com.canonical.dbusmenu", "Event",
-                          g_variant_new("(isvu)", ids[1], "clicked", g_variant_new_int32(0), 0u));
-    if (done)
-        g_variant_unref(done);
-    EXPECT_TRUE(PXTestWaitFor([] { return gQuitRequested != 0; }));
-    gQuitRequested = false;
-    gPrefs.DockIconHidden = 0;
+    // New Dock makes a dock, which Save All then writes.
+    const SInt16 docks = CountDocks();
+    Choose("New Dock");
+    ASSERT_TRUE(PXTestWaitFor([&] { return CountDocks() == docks + 1; })) << "no new dock";
+    DockHandle made = GetIndDock(CountDocks());
+    ASSERT_EQ(SetDockDirty(made, true), noErr);
+    Choose("Save All");
+    EXPECT_TRUE(PXTestWaitFor([&] { return !(*made)->dirty; })) << "Save All left the dock unsaved";
 
-    g_bus_unown_name(name);
-    g_dbus_connection_unregister_object(bus, object);
-    g_dbus_node_info_unref(node);
-    g_object_unref(bus);
+    // Open Dock asks for a dock file (the test cancels).
+    std::string prompt;
+    PXSetChooseObjectResponder(
+        [](const char* message, const FSRef*, Boolean, FSRef*, void* context) {
+            *static_cast<std::string*>(context) = message;
+            return false;
+        },
+        &prompt);
+    Choose("Open Dock…");
+    EXPECT_TRUE(PXTestWaitFor([&] { return !prompt.empty(); })) << "no open dialog";
+
+    gQuitRequested = false;
+    Choose(labels_[5]);
+    EXPECT_TRUE(PXTestWaitFor([] { return gQuitRequested != 0; }));
 }
 
 } // namespace

@@ -46,7 +46,7 @@ std::string SlotName(SInt16 index) {
 SInt16 DiskSlot() {
     for (SInt16 i = 0; i < (*gVolumeDock)->slotCount; ++i)
         if (IsFilledSlot(gVolumeDock, i) && GetSlotRecordAtIndex(gVolumeDock, i)->diskItem &&
-            SlotName(i) == PXTestDisk::Root().filename().string())
+            SlotName(i) == PXTestDisk::kName)
             return i;
     return -1;
 }
@@ -56,7 +56,7 @@ protected:
     static void SetUpTestSuite() {
         const char* data = getenv("XDG_DATA_HOME");
         disk = new PXTestDisk(std::filesystem::path(data ? data : "/tmp") / "volume-disk.img");
-        entered = new testing::AssertionResult(disk->Enter());
+        entered = new testing::AssertionResult(disk->Make());
         PXSuiteWindowManager::Start();
         if (PXSuiteWindowManager::Ready() && !PXStartApplicationEventSources())
             PXSuiteWindowManager::Ready() = testing::AssertionFailure() << "no volume monitor";
@@ -119,7 +119,7 @@ TEST_F(VolumeDockDisksTest, DeletingADisksItemEjectsItOrSaysWhyNot) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const int user =
-            row.busy ? open((PXTestDisk::Root() / "open.txt").c_str(), O_CREAT | O_RDWR, 0600) : -1;
+            row.busy ? open((disk->Root() / "open.txt").c_str(), O_CREAT | O_RDWR, 0600) : -1;
         ASSERT_EQ(row.busy, user >= 0);
         ASSERT_EQ(noErr, DeselectAllSlots(gVolumeDock, false, nullptr, false, false, false));
         GetSlotRecordAtIndex(gVolumeDock, DiskSlot())->selected = 1;
@@ -127,10 +127,10 @@ TEST_F(VolumeDockDisksTest, DeletingADisksItemEjectsItOrSaysWhyNot) {
         if (row.busy) {
             ASSERT_TRUE(PXTestWaitFor([&] { return !reasons_.empty(); })) << "no alert";
             EXPECT_NE(std::string::npos, reasons_[0].find("busy")) << reasons_[0];
-            EXPECT_TRUE(PXTestDisk::Mounted());
+            EXPECT_TRUE(disk->Mounted());
             close(user);
         } else {
-            EXPECT_TRUE(PXTestWaitFor([] { return !PXTestDisk::Mounted(); })) << "not ejected";
+            EXPECT_TRUE(PXTestWaitFor([] { return !disk->Mounted(); })) << "not ejected";
             EXPECT_TRUE(PXTestWaitFor([] { return SyncVolumeDock() == noErr && DiskSlot() < 0; }));
             EXPECT_EQ(1u, reasons_.size()) << "nothing more to tell";
         }

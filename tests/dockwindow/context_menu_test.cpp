@@ -104,14 +104,15 @@ protected:
         EXPECT_TRUE(ran) << "no menu was shown";
     }
 
-    // Opens the submenu of the contextual menu, waits for its entry awaited
-    // and chooses choice there; the submenu's entries.
+    // Opens the submenu of the contextual menu as a person does, by resting
+    // the pointer on its item, waits for its entry awaited and chooses choice
+    // there; the submenu's entries.
     std::vector<std::string> ChooseInSubmenu(DockHandle dock, const std::string& submenu,
                                              const std::string& awaited,
                                              const std::string& choice) {
         std::vector<std::string> shown;
         OpenMenu(dock, [&] {
-            ASSERT_TRUE(PXTestChooseShownMenuItem(submenu))
+            ASSERT_TRUE(PXTestPointAtShownMenuItem(submenu))
                 << ::testing::PrintToString(Names(PXTestShownMenuItems()));
             ASSERT_TRUE(PXTestWaitFor([&] {
                 shown = Names(PXTestShownMenuItems());
@@ -489,11 +490,11 @@ TEST_F(ContextMenuTest, ARunningApplicationListsItsWindowsAndHidesAndShows) {
 // entry empties that disk's trash only.
 TEST_F(ContextMenuTest, TheTrashItemsDiskSubmenuEmptiesOnlyThatDisksTrash) {
     PXTestDisk disk(root_ / "disk.img");
-    ASSERT_TRUE(disk.Enter());
+    ASSERT_TRUE(disk.Make());
     ASSERT_TRUE(disk.Mount());
     const fs::path homeTrash = fs::path(getenv("XDG_DATA_HOME")) / "Trash";
     PXTestPutInTrash(homeTrash, "letter.txt");
-    PXTestPutInTrash(PXTestDisk::Trash(), "notes.txt");
+    PXTestPutInTrash(disk.Trash(), "notes.txt");
     gPrefs.ShowSeparateDisksInTrashContextualMenu = true;
     gPrefs.ShowTrashWarning = false;
     // Counted when the menu opens: no desktop trash keeps a running count.
@@ -524,7 +525,7 @@ TEST_F(ContextMenuTest, TheTrashItemsDiskSubmenuEmptiesOnlyThatDisksTrash) {
         EXPECT_TRUE(Has(offered, name)) << name << " in " << ::testing::PrintToString(offered);
     EXPECT_TRUE(Has(disks, "PelorixDisk (1 item)")) << ::testing::PrintToString(disks);
     EXPECT_EQ(noErr, PerformPendingContextCommand());
-    EXPECT_TRUE(fs::is_empty(PXTestDisk::Trash() / "files")) << "the disk's trash was emptied";
+    EXPECT_TRUE(fs::is_empty(disk.Trash() / "files")) << "the disk's trash was emptied";
     EXPECT_TRUE(fs::exists(homeTrash / "files" / "letter.txt")) << "the home trash stays";
     fs::remove_all(homeTrash);
 }

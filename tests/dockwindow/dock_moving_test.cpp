@@ -131,6 +131,48 @@ protected:
         PXRunEventLoopFor(0.3);
     }
 
+    // The steps and the release of a drag that the program tracks itself,
+    // each sent from its event loop a step's time after the last: however
+    // long the program takes to start tracking (a loaded machine, the
+    // sanitizer build), its tracking sees every step with the button held.
+    class StepsFromTheLoop {
+    public:
+        StepsFromTheLoop(Display* display, Point from, Point to)
+            : display_(display), from_(from), to_(to) {
+            constexpr double kStepSeconds = kStepMillis / 1000.0;
+            EXPECT_EQ(InstallEventLoopTimer(GetMainEventLoop(), kStepSeconds, kStepSeconds, Step,
+                                            this, &timer_),
+                      noErr);
+        }
+        ~StepsFromTheLoop() { RemoveEventLoopTimer(timer_); }
+        // Sends what the loop did not, the release last.
+        void Finish() {
+            while (Next()) {
+            }
+        }
+
+    private:
+        static constexpr int kSteps = 6;
+        static void Step(EventLoopTimerRef, void* self) {
+            static_cast<StepsFromTheLoop*>(self)->Next();
+        }
+        bool Next() {
+            if (sent_ > kSteps)
+                return false;
+            if (++sent_ <= kSteps)
+                XTestFakeMotionEvent(display_, -1, from_.h + (to_.h - from_.h) * sent_ / kSteps,
+                                     from_.v + (to_.v - from_.v) * sent_ / kSteps, 0);
+            else
+                XTestFakeButtonEvent(display_, 1, False, 0);
+            XFlush(display_);
+            return true;
+        }
+        Display* display_;
+        Point from_, to_;
+        int sent_ = 0;
+        EventLoopTimerRef timer_ = nullptr;
+    };
+
     // An option-drag from beside the dock's right side. Openbox moves a
     // window itself on an Alt-drag (a binding of its own), so the press is
     // handed to the dock as its window hands on a mouse-down, while the
@@ -144,19 +186,16 @@ protected:
         XFlush(display_);
         PXSyncDisplay();
         ASSERT_TRUE(PXTestWaitFor([] { return Button(); }));
-        constexpr int kSteps = 6;
-        for (int i = 1; i <= kSteps; ++i)
-            Move(Point{SInt16(from.v + (to.v - from.v) * i / kSteps),
-                       SInt16(from.h + (to.h - from.h) * i / kSteps)},
-                 kStepMillis);
-        XTestFakeButtonEvent(display_, 1, False, kStepMillis);
-        XFlush(display_);
         EventRecord press{};
         press.what = mouseDown;
         press.where = from;
         press.when = TickCount();
         press.modifiers = EventModifiers(optionKey | more);
-        EXPECT_EQ(DockMouseDown(dock, &press), noErr);
+        {
+            StepsFromTheLoop steps(display_, from, to);
+            EXPECT_EQ(DockMouseDown(dock, &press), noErr);
+            steps.Finish();
+        }
         // Let go of the keys only once the drag is over, as a person does: a
         // loaded machine may first see the last step with the button up.
         for (const char* key : keys)

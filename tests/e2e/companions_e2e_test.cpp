@@ -377,15 +377,15 @@ TEST_F(CompanionsE2ETest, AFileDraggedOntoTheDesktopTrashGoesToTheTrash) {
 // menu empties only its trash; the disk going takes its items out of the
 // count.
 TEST_F(CompanionsE2ETest, AnotherDisksTrashIsFollowedAndEmptiedOnItsOwn) {
-    PXTestDisk disk(home_.Config().parent_path() / "disk.img");
-    ASSERT_TRUE(disk.Enter());
+    PXTestDisk disk(home_.Config().parent_path() / "disk.img", home_.Home());
+    ASSERT_TRUE(disk.Make());
     StartProgram("<key>ShowSeparateDisksInTrashContextualMenu</key><true/>"
                  "<key>ShowTrashWarning</key><false/>");
     const std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
 
     ASSERT_TRUE(disk.Mount());
-    PXTestPutInTrash(PXTestDisk::Trash(), "notes.txt");
+    PXTestPutInTrash(disk.Trash(), "notes.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk's trash is not followed";
     PXTestPutInTrash(home_.Data() / "Trash", "letter.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
@@ -397,10 +397,10 @@ TEST_F(CompanionsE2ETest, AnotherDisksTrashIsFollowedAndEmptiedOnItsOwn) {
     PXTestRunCommand(
         {"xdotool", "key", "--delay", "100", "Down", "Down", "Right", "Down", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)"));
-    EXPECT_TRUE(fs::is_empty(PXTestDisk::Trash() / "files"));
+    EXPECT_TRUE(fs::is_empty(disk.Trash() / "files"));
     EXPECT_TRUE(fs::exists(TrashFiles() / "letter.txt")) << "the home trash was emptied too";
 
-    PXTestPutInTrash(PXTestDisk::Trash(), "draft.txt");
+    PXTestPutInTrash(disk.Trash(), "draft.txt");
     ASSERT_TRUE(WaitWindowName(window, "Trash (2 items)"));
     disk.Unmount();
     EXPECT_TRUE(WaitWindowName(window, "Trash (1 item)")) << "the disk went but not its items";

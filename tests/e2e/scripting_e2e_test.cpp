@@ -3,6 +3,7 @@
 // back by another program; scripts' mistakes answered with their error
 // numbers; and a recording client printing the user's action as the command
 // that repeats it.
+#include "settings/PXPrefs.h"
 #include "support/AccessibleWindows.h"
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
@@ -10,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <atspi/atspi.h>
 
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,8 +42,13 @@ const std::string kClient =
 // The title of the menu strip's window.
 const char* const kStripTitle = "Pelorix";
 
+// The first run is behind it, and the plain look is chosen on this system
+// (without OSVersion the default theme replaces "none"): the places the
+// tests work out are those of docks without a theme's frame.
 const char* kFirstRunDone = "<key>HaveImportedAppleDock</key><true/>"
-                            "<key>AskedAboutVersionChecking</key><true/>";
+                            "<key>AskedAboutVersionChecking</key><true/>"
+                            "<key>ThemeID</key><string>" kPXThemeNone "</string>"
+                            "<key>OSVersion</key><string>10.6.8</string>";
 
 struct Outcome {
     int status = -1;
@@ -144,6 +152,11 @@ protected:
             << "[Default Applications]\nx-scheme-handler/pxcatch=pxcatch.desktop\n";
     }
     fs::path Caught() const { return home_.Data() / "caught-address"; }
+
+    // A dock "Work" of two slots, made with the extra properties, whose
+    // first item (alpha.txt) is shown: its window's X id, and the item's
+    // place on the screen.
+    unsigned long ShowOneItemDock(const std::string& extraProperties, AtspiRect* item);
 
     ProgramHome home_{"scripting"};
     pid_t pid_ = 0;
@@ -347,10 +360,10 @@ namespace {
 
 // The screen rectangle of the named child of the program's window of that
 // name, as the accessibility bus tells it; false while there is none.
-bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {
-    AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiAccessible* item = FindNamed(frame, child, 0);
-    AtspiComponent* component = item ? atspi_accessible_get_component_iface(item) : nullptr;
+// The accessible's rectangle on the screen; false when it has none.
+bool ExtentsOnScreen(AtspiAccessible* accessible, AtspiRect* box) {
+    AtspiComponent* component =
+        accessible ? atspi_accessible_get_component_iface(accessible) : nullptr;
     AtspiRect* r = component
                        ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
                        : nullptr;
@@ -358,20 +371,29 @@ bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child
     if (found)
         *box = *r;
     g_free(r);
-    for (void* held :
-         {static_cast<void*>(component), static_cast<void*>(item), static_cast<void*>(frame)})
+    if (component)
+        g_object_unref(component);
+    return found;
+}
+
+bool FindOnScreen(pid_t pid, const std::string& window, const std::string& child, AtspiRect* box) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = FindNamed(frame, child, 0);
+    const bool found = ExtentsOnScreen(item, box);
+    for (void* held : {static_cast<void*>(item), static_cast<void*>(frame)})
         if (held)
             g_object_unref(held);
     return found;
 }
 
-// A click of the first button at a point of the screen, as a person makes it.
-void ClickAt(int x, int y) {
+// A click of the button (the first unless told) at a point of the screen,
+// as a person makes it.
+void ClickAt(int x, int y, unsigned button = 1) {
     Display* display = PXTestOpenDisplay();
     ASSERT_NE(display, nullptr);
     XTestFakeMotionEvent(display, -1, x, y, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 50);
+    XTestFakeButtonEvent(display, button, True, 0);
+    XTestFakeButtonEvent(display, button, False, 50);
     XSync(display, False);
     XCloseDisplay(display);
 }
@@ -440,12 +462,14 @@ std::string FieldText(pid_t pid, const std::string& window) {
     return text;
 }
 
-// A pxevent client recording until it has printed one command.
+// A pxevent client recording until it has printed that many commands.
 struct Recorder {
     pid_t pid = 0;
     int out = -1, err = -1;
+    std::string printed;
+    size_t waited = 0; // how much of printed the waits have passed
 
-    bool Start(const std::string& socket) {
+    bool Start(const std::string& socket, const char* count = "1") {
         int o[2], e[2];
         if (pipe(o) != 0 || pipe(e) != 0)
             return false;
@@ -454,7 +478,7 @@ struct Recorder {
             dup2(o[1], 1);
             dup2(e[1], 2);
             execl(kClient.c_str(), kClient.c_str(), "--socket", socket.c_str(), "--record",
-                  "--count", "1", static_cast<char*>(nullptr));
+                  "--count", count, static_cast<char*>(nullptr));
             _exit(127);
         }
         close(o[1]);
@@ -478,6 +502,20 @@ struct Recorder {
         std::string s;
         PXTestWaitFor([&] { return ReadSome(out, &s) && s.find('\n') != std::string::npos; });
         return Trimmed(s);
+    }
+    // Waits for a line printed since the last wait that starts with the
+    // words; false when none comes. Everything printed is kept in printed.
+    bool WaitForLine(const std::string& start) {
+        return PXTestWaitFor([&] {
+            ReadSome(out, &printed);
+            for (size_t end; (end = printed.find('\n', waited)) != std::string::npos;) {
+                const bool found = printed.compare(waited, start.size(), start) == 0;
+                waited = end + 1;
+                if (found)
+                    return true;
+            }
+            return false;
+        });
     }
     ~Recorder() {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -781,6 +819,48 @@ TEST_F(ScriptingE2E, ADockMadeADrawerClosesAtItsNearestEdgeWhereItStood) {
         << shown.x << "," << shown.y;
 }
 
+// A drawer that shows layer tabs and closes completely off the screen opens
+// when the pointer rests at the screen edge in front of its tabs (the full
+// edge does not open it), on the layer whose tab is there.
+TEST_F(ScriptingE2E, ADrawerWithLayerTabsOpensFromItsEdgeOnTheTabInFrontOfThePointer) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_GE(atspi_init(), 0);
+    const char* const drawer = " of dock \"Tabbed\"";
+    Ask("make new dock with properties {name: \"Tabbed\", HorizontalSlots: 6, VerticalSlots: 1, "
+        "LayerTabs: true, MaximiseOnMouse: true, SwitchDrawerLayerOnMaximise: true, "
+        "maximiseOnFullEdgeOfOffscreenDrawer: false}");
+    Ask("make new layer at dock \"Tabbed\" with properties {name: \"Second\"}");
+    Ask(std::string("set CurrentLayer") + drawer + " to 1");
+    Ask(std::string("set IsDrawer") + drawer + " to true");
+    // A drawer goes to the edge opposite its tabs: the left one here.
+    ASSERT_EQ(Ask(std::string("get DrawerMode") + drawer), "Left");
+    // The closed drawer's tabs stand out of the edge: the second one's place
+    // along it.
+    AtspiRect tab{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Tabbed", "Second", &tab); }))
+        << "the closed drawer's second tab is on screen";
+    Ask(std::string("set MoveDrawerCompletelyOffscreenWhenMinimised") + drawer + " to true");
+    ShownPlace shown;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return PlaceOfShown(x, pid_, "Tabbed", &shown) && shown.x + shown.width <= 0;
+    })) << "the drawer did not go off the screen";
+    ASSERT_EQ(Ask(std::string("get Minimised") + drawer), "true");
+
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, 0, tab.y + tab.height / 2, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        return Ask(std::string("get Minimised") + drawer) == "false";
+    })) << "the pointer at the edge in front of the tabs did not open the drawer";
+    EXPECT_EQ(Ask(std::string("get CurrentLayer") + drawer), "2")
+        << "the drawer did not open on the tab in front of the pointer";
+}
+
 // A link dragged from a browser, offered as browsers offer it (their own
 // targets, which carry the page's title, beside the plain address list and
 // text), becomes an item named after the title.
@@ -868,6 +948,281 @@ TEST_F(ScriptingE2E, ADockWithoutATitleBarIsAnchoredAtTheCornerItStandsNearest) 
         << shown.x << "," << shown.y;
     EXPECT_EQ(Ask("get OffsetType of dock \"Bare\""), "BottomRight");
     EXPECT_EQ(Ask("get Offset of dock \"Bare\""), PointAnswer(-bottom, -right));
+}
+
+namespace {
+
+// The screen rectangle of the program's window of that name, as the
+// accessibility bus tells it; false while there is none.
+bool WindowOnScreen(pid_t pid, const std::string& window, AtspiRect* box) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    const bool found = ExtentsOnScreen(frame, box);
+    if (frame)
+        g_object_unref(frame);
+    return found;
+}
+
+} // namespace
+
+namespace {
+
+unsigned long ScriptingE2E::ShowOneItemDock(const std::string& extraProperties, AtspiRect* item) {
+    Ask("make new dock with properties {name: \"Work\", HorizontalSlots: 2, VerticalSlots: 1" +
+        extraProperties + "}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+        "\"");
+    if (atspi_init() < 0 ||
+        !PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", item); }))
+        return 0;
+    return PXTestFindShownWindow(pid_, "Work");
+}
+
+} // namespace
+
+// A new dock opens clear of the docks already open: a second new dock 8
+// pixels down and right of the first, and a drawer made from another's
+// description (a duplicate) 8 pixels along their screen edge.
+TEST_F(ScriptingE2E, NewDocksOpenEightPixelsClearOfTheDocksAlreadyOpen) {
+    ASSERT_GE(atspi_init(), 0);
+    struct Case {
+        std::string name;       // of the first dock, and of the second as it is made
+        std::string makeSecond; // the command that makes the second
+        int h, v;               // how far the second's window lies from the first's
+    } cases[] = {
+        {"Plain", "make new dock with properties {name: \"Plain\", HorizontalSlots: 2}", 8, 8},
+        {"Edge",
+         "raw core clon {----: obj {want: type(cDCK), from: null, form: enum(name), seld: "
+         "\"Edge\"}}",
+         8, 0},
+    };
+    Ask("make new dock with properties {name: \"Plain\", HorizontalSlots: 2}");
+    Ask("make new dock with properties {name: \"Edge\", HorizontalSlots: 2, IsDrawer: true}");
+    Ask("set DrawerMode of dock \"Edge\" to enum(Botm)");
+    Ask("set DrawerPosition of dock \"Edge\" to 100");
+    for (const Case& c : cases) {
+        Ask(c.makeSecond);
+        const std::string both = Ask("get every dock whose name is \"" + c.name + "\"");
+        const size_t last = both.rfind(", ");
+        ASSERT_NE(last, std::string::npos) << both;
+        const std::string made = both.substr(last + 2, both.size() - last - 3);
+        Ask("set name of " + made + " to \"" + c.name + " two\"");
+        // The window manager moves the windows in its own time.
+        AtspiRect first{}, second{};
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return WindowOnScreen(pid_, c.name, &first) &&
+                   WindowOnScreen(pid_, c.name + " two", &second) && second.x - first.x == c.h &&
+                   second.y - first.y == c.v;
+        })) << c.name
+            << ": the second lies " << second.x - first.x << ", " << second.y - first.y
+            << " from the first";
+    }
+}
+
+// Export as Folder, by its key in the dock's window, asks where the folder
+// goes and writes the dock's items into it.
+TEST_F(ScriptingE2E, ExportAsFolderWritesTheDocksItemsIntoTheFolderNamed) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    AtspiRect box{};
+    const unsigned long dock = ShowOneItemDock("", &box);
+    ASSERT_NE(dock, 0u);
+    ClickAt(box.x + box.width / 2, box.y + box.height / 2);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }))
+        << "the click gave the dock's window the keys";
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+alt+e"));
+    const std::string dialog = "Save the items of “Work” in a folder named:";
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, dialog); }))
+        << "no dialog asks where the folder goes";
+    const fs::path folder = files_ / "Exported";
+    ASSERT_TRUE(SetFieldText(pid_, dialog, folder.string()));
+    ASSERT_TRUE(PressButton(pid_, dialog, "Save"));
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        std::error_code error;
+        fs::directory_iterator entries(folder, error);
+        return !error && entries != fs::directory_iterator() &&
+               entries->path().filename().string().rfind("alpha.txt", 0) == 0 &&
+               ++entries == fs::directory_iterator();
+    })) << "the folder holds the dock's one item";
+}
+
+namespace {
+
+// The pixels of a window of the program as the display shows them; empty
+// when the window cannot be read.
+std::vector<char> WindowPixels(unsigned long xid) {
+    PXClientWindows x;
+    XWindowAttributes attributes{};
+    if (!x.display || !XGetWindowAttributes(x.display, xid, &attributes))
+        return {};
+    XImage* image = XGetImage(x.display, xid, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<char> pixels(image->data, image->data + image->bytes_per_line * image->height);
+    XDestroyImage(image);
+    return pixels;
+}
+
+} // namespace
+
+// Choosing a dock's layer transition shows it: a dock of one layer runs it
+// from its picture to itself, so the window's pixels move while it runs and
+// are as before when it ends.
+TEST_F(ScriptingE2E, AOneLayerDockShowsItsTransitionWhenOneIsChosen) {
+    AtspiRect box{};
+    const unsigned long dock = ShowOneItemDock(", TransitionSpeed: 0", &box);
+    ASSERT_NE(dock, 0u);
+    std::vector<char> still;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        std::vector<char> now = WindowPixels(dock);
+        const bool settled = !now.empty() && now == still;
+        still = now;
+        return settled;
+    })) << "the dock's picture settles";
+    Ask("set LayerTransition of dock \"Work\" to enum(THPs)");
+    EXPECT_TRUE(PXTestWaitFor([&] { return WindowPixels(dock) != still; }))
+        << "the transition moved the dock's picture";
+    EXPECT_TRUE(PXTestWaitFor([&] { return WindowPixels(dock) == still; }))
+        << "the picture is as before once the transition ends";
+    EXPECT_EQ(Ask("get CurrentLayer of dock \"Work\""), "1");
+}
+
+namespace {
+
+bool Showing(AtspiAccessible* a) {
+    AtspiStateSet* states = atspi_accessible_get_state_set(a);
+    const bool showing = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    if (states)
+        g_object_unref(states);
+    return showing;
+}
+
+// Performs the click of the entry of the program's shown pop-up menus, as a
+// screen reader's user does; false while no shown menu offers it.
+bool ChooseShownMenuEntry(pid_t pid, const std::string& entry) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return false;
+    atspi_accessible_clear_cache(app);
+    AtspiAccessible* item = FindBelow(app, 6, [&](AtspiAccessible* a) {
+        const AtspiRole role = atspi_accessible_get_role(a, nullptr);
+        return (role == ATSPI_ROLE_MENU_ITEM || role == ATSPI_ROLE_MENU) && Showing(a) &&
+               Owned(atspi_accessible_get_name(a, nullptr)) == entry;
+    });
+    AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
+    const bool chosen = action && atspi_action_do_action(action, 0, nullptr);
+    for (void* held :
+         {static_cast<void*>(action), static_cast<void*>(item), static_cast<void*>(app)})
+        if (held)
+            g_object_unref(held);
+    return chosen;
+}
+
+// Whether any pop-up menu of the program is shown.
+bool MenuShown(pid_t pid) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return false;
+    atspi_accessible_clear_cache(app);
+    // The titles of the menu strip, shown while the program is in front, are
+    // menus too: only a menu that popped up counts.
+    AtspiAccessible* menu = FindBelow(app, 6, [](AtspiAccessible* a) {
+        if (atspi_accessible_get_role(a, nullptr) != ATSPI_ROLE_MENU || !Showing(a))
+            return false;
+        AtspiAccessible* parent = atspi_accessible_get_parent(a, nullptr);
+        const bool inStrip =
+            parent && atspi_accessible_get_role(parent, nullptr) == ATSPI_ROLE_MENU_BAR;
+        if (parent)
+            g_object_unref(parent);
+        return !inStrip;
+    });
+    for (void* held : {static_cast<void*>(menu), static_cast<void*>(app)})
+        if (held)
+            g_object_unref(held);
+    return menu != nullptr;
+}
+
+constexpr unsigned kRightButton = 3;
+
+// Whether no program holds the pointer (a menu that tracks it does).
+bool PointerFree() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    const bool free = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (free)
+        XUngrabPointer(display, CurrentTime);
+    XCloseDisplay(display);
+    return free;
+}
+
+} // namespace
+
+// A user sorts and deletes items, cleans up and rotates a dock, makes a new
+// dock and saves, with the mouse, the dock menu and the keys, while a client
+// records: each action is printed as its command, and the printed commands
+// do it again.
+TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeatsIt) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    const std::vector<std::string> setup = {
+        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1}",
+        "set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("gamma.txt") +
+            "\"",
+        "set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("beta.txt") +
+            "\"",
+        "set SlotLocation of item 3 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
+            "\"",
+    };
+    for (const std::string& command : setup)
+        Ask(command);
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect gammaBox{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "gamma.txt", &gammaBox); }));
+    const unsigned long dock = PXTestFindShownWindow(pid_, "Work");
+    ASSERT_NE(dock, 0u);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_, "100")) << "the recorder says it records";
+    // The empty slot right of the last item, where the dock menu opens.
+    const int emptyX = gammaBox.x + gammaBox.width * 7 / 2, emptyY = gammaBox.y + 4;
+    const auto fromDockMenu = [&](std::vector<std::string> path, const std::string& recorded) {
+        ClickAt(emptyX, emptyY, kRightButton);
+        for (const std::string& entry : path)
+            ASSERT_TRUE(PXTestWaitFor([&] { return ChooseShownMenuEntry(pid_, entry); })) << entry;
+        ASSERT_TRUE(recorder.WaitForLine(recorded)) << recorder.printed;
+        ASSERT_TRUE(PXTestWaitFor([&] { return !MenuShown(pid_) && PointerFree(); }))
+            << "the menu closes and lets go of the pointer";
+    };
+
+    fromDockMenu({"Arrange", "By Name"}, "clean up layer");
+    // Sorted by name: alpha.txt, beta.txt, gamma.txt.
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "gamma.txt", &gammaBox); }));
+    ClickAt(gammaBox.x + gammaBox.width / 2, gammaBox.y + gammaBox.height / 2);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }));
+    ASSERT_TRUE(PXTestTypeKeys("BackSpace"));
+    ASSERT_TRUE(recorder.WaitForLine("delete selection")) << recorder.printed;
+    fromDockMenu({"Clean Up"}, "clean up layer");
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+shift+t"));
+    ASSERT_TRUE(recorder.WaitForLine("rotate dock")) << recorder.printed;
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+n"));
+    ASSERT_TRUE(recorder.WaitForLine("make new dock")) << recorder.printed;
+    ASSERT_TRUE(PXTestTypeKeys("ctrl+alt+s"));
+    ASSERT_TRUE(recorder.WaitForLine("save")) << recorder.printed;
+    EXPECT_TRUE(fs::exists(home_.Config() / "pelorix" / "Docks" / "Work.px5d"));
+    // The printed commands do it again: the rotation turns the dock back.
+    const std::string work = Ask("get dock \"Work\"");
+    const std::string columns = Ask("get HorizontalSlots of " + work);
+    const std::string rows = Ask("get VerticalSlots of " + work);
+    ASSERT_EQ(columns, "1") << "the user's rotation made the row a column";
+    std::istringstream lines(recorder.printed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("rotate ", 0) == 0 || line.rfind("clean up ", 0) == 0)
+            Ask(line);
+    EXPECT_EQ(Ask("get HorizontalSlots of " + work), rows);
+    EXPECT_EQ(Ask("get VerticalSlots of " + work), columns);
+    EXPECT_EQ(Ask("get name of item 1 of layer 1 of " + work), "\"alpha.txt\"");
+    EXPECT_EQ(Ask("get name of item 2 of layer 1 of " + work), "\"beta.txt\"");
 }
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 CFRef<CFMutableDictionaryRef> NewDict() {
@@ -81,6 +83,28 @@ TEST(Dictionaries, GettersSeeOnlyTheirType) {
     EXPECT_FALSE(GetArrayBooleanAtIndex(values, 1));      // the number 1 is not a Boolean
     EXPECT_EQ(GetArrayStringAtIndex(values, 6), nullptr); // outside the array
     EXPECT_EQ(GetArrayStringAtIndex(values, -1), nullptr);
+}
+
+// A bundle or an image is given only where one is held: any other value in
+// its place reads as absent, never as a bundle or image to use.
+TEST(Dictionaries, BundlesAndImagesOnlyOfTheirOwnType) {
+    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(PX_BUNDLE_DIR), CFIndex(strlen(PX_BUNDLE_DIR)),
+        true));
+    CFRef<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
+    ASSERT_TRUE(bundle);
+    auto values = Array({bundle.get(), CFSTR("Pelorix.app"), NewDict().get()});
+    EXPECT_EQ(GetArrayBundleAtIndex(values, 0), bundle.get());
+    EXPECT_EQ(GetArrayBundleAtIndex(values, 1), nullptr);
+    EXPECT_EQ(GetArrayBundleAtIndex(values, 2), nullptr);
+    EXPECT_EQ(GetArrayBundleAtIndex(values, 3), nullptr);
+    EXPECT_EQ(GetArrayBundleAtIndex(nullptr, 0), nullptr);
+
+    auto dict = NewDict();
+    CFDictionarySetValue(dict, CFSTR("Image"), bundle.get());
+    CFDictionarySetValue(dict, CFSTR("Text"), CFSTR("image.png"));
+    for (CFStringRef key : {CFSTR("Image"), CFSTR("Text"), CFSTR("Missing")})
+        EXPECT_EQ(GetDictionaryImage(dict, key), nullptr);
 }
 
 TEST(Dictionaries, NumbersFromNumbersAndText) {

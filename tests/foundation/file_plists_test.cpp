@@ -2,11 +2,11 @@
 #include "file_fixture.h"
 
 #include "foundation/PXPlistFiles.h"
+#include "support/Privileges.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -136,25 +136,12 @@ TEST(PlistErrnoTable, EachDirectionGivesItsStatus) {
 }
 
 // Makes `folder` a read-only bind mount of itself in a mount namespace of this
-// process's own (with a user namespace of its own when it is not root, which
-// gives it the right to mount there); "" on success, else what failed. Run in
-// a child: the namespace ends with it and nothing reaches the test's mounts.
+// process's own; "" on success, else what failed. Run in a child: the
+// namespace ends with it and nothing reaches the test's mounts.
 std::string MountReadOnlyInOwnNamespace(const std::string& folder) {
     auto failed = [](const char* step) { return std::string(step) + ": " + strerror(errno); };
-    if (geteuid() == 0) {
-        if (unshare(CLONE_NEWNS) != 0)
-            return failed("unshare");
-    } else {
-        const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return failed("unshare");
-        if (!(std::ofstream("/proc/self/setgroups") << "deny") ||
-            !(std::ofstream("/proc/self/uid_map") << uid << " " << uid << " 1") ||
-            !(std::ofstream("/proc/self/gid_map") << gid << " " << gid << " 1"))
-            return failed("map the user");
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return failed("make the mounts private");
+    if (std::string failure = PXTestOwnMountNamespace(); !failure.empty())
+        return failure;
     if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
         return failed("bind");
     if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)

@@ -612,3 +612,25 @@ TEST(Geometry, FitAndBlend) {
     BlendRGBColors(&first, &second, 14, &out); // truncates toward zero
     EXPECT_EQ(out, (RGBColor{4369, 61166, 1000}));
 }
+
+// A menu item keeps a string as its UTF-16 units, without a terminator, and
+// gives them back as they were; no string is refused.
+TEST(MenuStrings, AnItemKeepsTheStringsUnits) {
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(400, 0, &menu), noErr);
+    ASSERT_EQ(AppendMenuItemTextWithCFString(menu, CFSTR("Item"), 0, 0, nullptr), noErr);
+    const UniChar expected[] = {'D', 0x00E9, 'j', 0x00E0};
+    CFRef<CFStringRef> text(CFStringCreateWithCharacters(nullptr, expected, 4));
+    ASSERT_EQ(SetMenuItemCFStringProperty(menu, 1, FourCC("Test"), FourCC("Name"), text), noErr);
+    UInt32 size = 0;
+    ASSERT_EQ(GetMenuItemPropertySize(menu, 1, FourCC("Test"), FourCC("Name"), &size), noErr);
+    ASSERT_EQ(size, sizeof expected);
+    UniChar read[4] = {};
+    ASSERT_EQ(GetMenuItemProperty(menu, 1, FourCC("Test"), FourCC("Name"), size, nullptr, read),
+              noErr);
+    EXPECT_EQ(std::memcmp(read, expected, sizeof expected), 0);
+    EXPECT_EQ(SetMenuItemCFStringProperty(menu, 1, FourCC("Test"), FourCC("Gone"), nullptr),
+              paramErr);
+    EXPECT_NE(GetMenuItemPropertySize(menu, 1, FourCC("Test"), FourCC("Gone"), &size), noErr);
+    ReleaseMenu(menu);
+}

@@ -11,6 +11,7 @@
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXSelectionCommands.h"
 #include "dockwindow/PXSelectionOpening.h"
+#include "foundation/PXGlobals.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotRefresh.h"
 #include "model/ModelFixture.h"
@@ -225,6 +226,45 @@ TEST_F(OpeningTest, SelectedItemsOpenTogetherAndMoreThanNineOnlyWhenAgreed) {
     EXPECT_EQ(1, alerts_) << "two items open unasked";
 }
 
+// Opened while the program is in the background, the selection of a dock
+// that floats by its own setting goes away when 'pUIB' asks it to, as the
+// other docks' did when the program went to the back; other docks keep it.
+TEST_F(OpeningTest, OpeningInTheBackgroundDeselectsADockThatFloatsByItsSetting) {
+    enum : UInt8 { kWhenDraggingInto = 0, kAlwaysFloat = 1 };
+    struct Case {
+        const char* what;
+        bool background, unselect, floats;
+        UInt8 mode;
+        bool temporaryFloat, deselected;
+    } cases[] = {
+        {"always floating, in the background", true, true, true, kAlwaysFloat, false, true},
+        {"floating for a drag into it", true, true, true, kWhenDraggingInto, true, true},
+        {"floating only for drags, none now", true, true, true, kWhenDraggingInto, false, false},
+        {"in front", false, true, true, kAlwaysFloat, false, false},
+        {"'pUIB' off", true, false, true, kAlwaysFloat, false, false},
+        {"not floating", true, true, false, kAlwaysFloat, false, false},
+    };
+    const Boolean background = gInBackground, unselect = gPrefs.UnselectItemsInBackground;
+    DockHandle dock = MakeDock(1, 1, 1);
+    PutFile(dock, 0, home_ / "notes.txt");
+    size_t opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gInBackground = c.background;
+        gPrefs.UnselectItemsInBackground = c.unselect;
+        (*dock)->floatDockWindow = c.floats;
+        (*dock)->dockFloatingMode = c.mode;
+        (*dock)->temporaryFloat = c.temporaryFloat;
+        Slot(dock, 0, 0, 1)->selected = 1;
+        EXPECT_EQ(noErr, OpenSelection(dock, false));
+        EXPECT_EQ(WaitForMarks("doc", ++opened).size(), opened) << "the item did not open";
+        EXPECT_EQ(Slot(dock, 0, 0, 1)->selected == 0, c.deselected);
+    }
+    (*dock)->temporaryFloat = false;
+    gInBackground = background;
+    gPrefs.UnselectItemsInBackground = unselect;
+}
+
 TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
     DockHandle dock = MakeDock(3, 1, 1);
     PutFile(dock, 0, Entry("pelorix-test-app"));
@@ -383,6 +423,28 @@ TEST_F(OpeningTest, ALauncherFromOutsideIsRefusedWithItsReasonUntilTheUserMayRun
     EXPECT_EQ(noErr, OpenSlot(dock, MakeSlotPosition(0, 0), 1, false));
     EXPECT_EQ(started + 1, WaitForMarks("app", started + 1).size());
     EXPECT_TRUE(shown.empty()) << "nothing more to explain";
+}
+
+// The contents of each selected package open in the file manager's window;
+// a selected item that is no package is passed over.
+TEST_F(OpeningTest, ThePackageContentsOfTheSelectionOpenInTheFileManager) {
+    const fs::path package = home_ / "Tool.app";
+    fs::create_directories(package / "Contents");
+    FakeFileManager fileManager;
+    ASSERT_TRUE(fileManager.Running());
+    DockHandle dock = MakeDock(2, 1, 1);
+    PutFile(dock, 0, package);
+    PutFile(dock, 1, home_ / "notes.txt");
+    for (SInt16 column : {0, 1})
+        Slot(dock, 0, column, 1)->selected = 1;
+    EXPECT_EQ(noErr, ShowSelectedPackageContents(dock));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !fileManager.Calls().empty(); }))
+        << "the file manager was not asked";
+    const std::vector<FakeFileManager::Call> calls = fileManager.Calls();
+    ASSERT_EQ(1u, calls.size()) << "only the package is shown";
+    EXPECT_EQ("ShowFolders", calls[0].method);
+    EXPECT_EQ(std::vector<std::string>{"file://" + (package / "Contents").string()}, calls[0].uris);
+    EXPECT_EQ(paramErr, ShowSelectedPackageContents(nullptr));
 }
 
 TEST_F(OpeningTest, RevealAndInformationGoToTheFileManagerElseTheFolderOpens) {

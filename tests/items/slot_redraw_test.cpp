@@ -5,6 +5,7 @@
 #include "SlotFixture.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXDockSelection.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockInfo.h"
 #include "platform/memory/Memory.h"
@@ -128,6 +129,12 @@ TEST_F(SlotRedrawTest, FlagsSetAndSpared) {
     EXPECT_TRUE(GetSlotRecord(dock, c, 1)->selected) << "dragged";
     ASSERT_EQ(DeselectAllSlots(dock, false, nullptr, false, false, false), noErr);
     EXPECT_FALSE(GetSlotRecord(dock, a, 1)->selected || GetSlotRecord(dock, c, 1)->selected);
+    // Once a drag has ended, the marks kept from it no longer spare a slot.
+    ASSERT_EQ(SelectSlot(dock, a, 1, false, false, true), noErr);
+    ASSERT_EQ(ClearSlotKeepMarks(dock), noErr);
+    ASSERT_EQ(DeselectAllSlots(dock, false, nullptr, false, false, true), noErr);
+    EXPECT_FALSE(GetSlotRecord(dock, a, 1)->selected);
+    EXPECT_EQ(ClearSlotKeepMarks(nullptr), paramErr);
     DisposeHandle(dragged);
     EXPECT_EQ(DeselectAllSlots(nullptr, false, nullptr, false, false, false), paramErr);
 

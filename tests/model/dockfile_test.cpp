@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 #include "support/FileText.h"
 #include "support/FolderItems.h"
+#include "support/Privileges.h"
 
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFolders.h"
@@ -413,7 +414,9 @@ TEST_F(DockFileTest, BindingHoldsTheForkAndMarksUnwritableFilesReadOnly) {
     EXPECT_FALSE((*dock)->fileReadOnly);
     EXPECT_TRUE((*dock)->hasFile);
     EXPECT_NE((*dock)->openFork, 0);
-    if (geteuid() != 0) {
+    // The file is unwritable for an ordinary user (root may write anything).
+    const auto asOrdinaryUser = [&] {
+        ASSERT_EQ(PXTestBecomeOrdinaryUser(dir_), "");
         ASSERT_EQ(SetDockFile(dock, &readOnly), noErr);
         EXPECT_TRUE((*dock)->fileReadOnly);
         EXPECT_EQ((*dock)->openFork, 0);
@@ -423,7 +426,8 @@ TEST_F(DockFileTest, BindingHoldsTheForkAndMarksUnwritableFilesReadOnly) {
         EXPECT_EQ(SaveDock(dock, &saved), noErr);
         EXPECT_TRUE(saved);
         EXPECT_EQ(Read(Path("r.px5d")), "x");
-    }
+    };
+    EXPECT_TRUE(PXTestRunInChild(asOrdinaryUser));
     ASSERT_EQ(SetDockFile(dock, nullptr), noErr);
     EXPECT_FALSE((*dock)->hasFile);
     EXPECT_EQ((*dock)->openFork, 0);

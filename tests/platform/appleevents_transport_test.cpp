@@ -3,6 +3,7 @@
 // user, and messages that are broken on purpose.
 #include "platform/appleevents/AENotation.h"
 #include "platform/appleevents/AppleEvents.h"
+#include "support/Privileges.h"
 
 #include <gtest/gtest.h>
 
@@ -340,8 +341,6 @@ TEST_F(Transport, PeerOfAnotherUserIsRefused) {
     EXPECT_EQ(permErr, PXAECheckPeerIsOurUser(notSocket));
     close(notSocket);
 
-    // Only root can become a second user; the test run is root (as CI is).
-    ASSERT_EQ(geteuid(), 0u) << "a peer of another user needs the tests run as root";
     // A listener in a folder that a second user can reach, so that only the
     // credential check stands between that user and the handlers.
     char dir[] = "/tmp/pxae-peer-XXXXXX";
@@ -353,8 +352,10 @@ TEST_F(Transport, PeerOfAnotherUserIsRefused) {
     std::vector<UInt8> good = FlatEvent(FourCC("echo"), true);
     long refused = PXAERefusedMessageCount();
     pid_t child = Fork([&] {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
+        if (std::string failure = PXTestBecomeSecondUser(); !failure.empty()) {
+            fprintf(stderr, "%s\n", failure.c_str());
             return 20;
+        }
         RawPeer peer(path.c_str());
         if (peer.fd < 0)
             return 21;

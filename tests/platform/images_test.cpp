@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,6 +258,19 @@ TEST(IconFamilies, ShownAtTheLargestSizeTheyHoldDataFor) {
         EXPECT_EQ(CGImageGetWidth(image), size_t(c.side)) << c.what;
         EXPECT_EQ(CGImageGetHeight(image), size_t(c.side)) << c.what;
     }
+}
+
+// The program's own icons hold one 128-pixel PNG element ('ic07', here
+// with 16-bit grey and alpha pixels).
+TEST(IconFamilies, APNGElementGivesItsImage) {
+    std::ifstream in(PX_SOURCE_DIR "/resources/bundle/LeftArrow.icns", std::ios::binary);
+    const Bytes family((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(family.size(), 16u);
+    EXPECT_EQ(PXIconFamilyDisplaySide(family.data(), family.size()), 128);
+    CGRef<CGImageRef> image(PXImageCreateFromIconFamilyData(family.data(), family.size()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(CGImageGetWidth(image), 128u);
+    EXPECT_EQ(CGImageGetHeight(image), 128u);
 }
 
 TEST(IconFamilies, WrittenFamiliesReadBackIdenticallyThroughLibicnsAndOurReader) {

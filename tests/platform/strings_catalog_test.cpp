@@ -233,6 +233,7 @@ TEST_F(StringsCatalog, PlaceholdersStandWhereCallersSubstitute) {
         {{131, 235}, "^0"},
         {{131, 260}, "^0"},
         {{131, 261}, "^0^1"},
+        {{131, 280}, "^0"},
         // Menu items that name the application, and the unknown data type.
         {{136, 39}, "^0"},
         {{136, 40}, "^0"},

@@ -9,6 +9,7 @@
 #include "platform/ui/Alerts.h"
 #include "scripting/PXAppleScript.h"
 #include "support/FileText.h"
+#include "support/Privileges.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -107,8 +108,7 @@ TEST_F(ScriptRunnerTest, FailuresAreExplainedInTheScriptErrorAlert) {
         shown_.clear();
         FSRef script = Script(c.name, c.tail, c.mode);
         if (c.otherOwner) {
-            const std::string path = PathOf(script);
-            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << "the tests run as root";
+            ASSERT_TRUE(PXTestGiveToSecondUser(PathOf(script)));
         }
         EXPECT_EQ(RunScriptFile(&script), kScriptFailureExplained) << c.name;
         EXPECT_EQ(Marked(c.name), c.runs) << c.name;

@@ -1,9 +1,9 @@
 // Classroom mode: who the restrictions apply to, and switching the mode,
 // where only an administrator with the administrator right may change the
-// machine-wide keys. The tests run as root with no authentication agent, so
-// a test authority answers for polkit (and runs the helper itself when it
-// grants the right); an administrator is made by taking the group "sudo"
-// for the test.
+// machine-wide keys. The tests run with no authentication agent, so a test
+// authority answers for polkit (and runs the helper itself when it grants
+// the right); an administrator is made by a group list of the test's own in
+// which the administrators' group is the test's group.
 #include "prefs_fixture.h"
 
 #include "app/PXCommands.h"
@@ -17,42 +17,32 @@
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
-
-#include <grp.h>
+#include "support/Privileges.h"
 
 #include <vector>
 
 namespace {
 
+// The group list is laid in a mount namespace entered before any thread starts.
+const std::string gOwnNamespaceFailure = PXTestOwnMountNamespace();
+
 class ClassroomMode : public PrefsFolders {
 protected:
     void SetUp() override {
         PrefsFolders::SetUp();
-        int count = getgroups(0, nullptr);
-        ASSERT_GE(count, 0);
-        groups_.resize(size_t(count));
-        ASSERT_EQ(getgroups(count, groups_.data()), count);
+        ASSERT_EQ(gOwnNamespaceFailure, "");
         gRestartRequested = gQuitRequested = false;
         PXSetTestAuthority(&authority_);
         PXSetAlertResponder(Answer, this);
     }
     void TearDown() override {
         PXSetTestAuthority(nullptr);
-        ASSERT_EQ(setgroups(groups_.size(), groups_.data()), 0);
         gRestartRequested = gQuitRequested = false;
         PrefsFolders::TearDown();
     }
 
-    // Takes or leaves the group "sudo" (root may set its groups).
     void BeAdministrator(bool admin) {
-        std::vector<gid_t> groups = groups_;
-        group* sudo = getgrnam("sudo");
-        ASSERT_TRUE(sudo);
-        if (admin)
-            groups.push_back(sudo->gr_gid);
-        else
-            std::erase(groups, sudo->gr_gid);
-        ASSERT_EQ(setgroups(groups.size(), groups.data()), 0);
+        ASSERT_EQ(PXTestBeAdministrator(admin), "");
         ASSERT_EQ(IsAdminUser(), admin);
     }
 
@@ -92,7 +82,6 @@ protected:
                            [&](const std::string& m) { return m.find(text) != std::string::npos; });
     }
 
-    std::vector<gid_t> groups_;
     PXTestAuthority authority_;
     std::vector<std::string> messages_;
     bool restrictEveryone_ = false;

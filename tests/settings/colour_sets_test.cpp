@@ -10,19 +10,7 @@
 
 namespace {
 
-class ColourSets : public PrefsFolders {
-protected:
-    void SetUp() override {
-        PrefsFolders::SetUp();
-        ASSERT_EQ(LoadDefaultColourSets(), noErr);
-        ASSERT_EQ(LoadDefaultTextures(), noErr);
-    }
-    void TearDown() override {
-        DisposeTextures();
-        PXReleaseColourSetNames();
-        PrefsFolders::TearDown();
-    }
-};
+using ColourSets = ColourSetsFolders;
 
 CFNumberRef Real(float v) {
     return CFNumberCreate(nullptr, kCFNumberFloat32Type, &v);

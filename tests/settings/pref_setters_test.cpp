@@ -12,14 +12,15 @@
 #include "settings/PXDockIcon.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "support/Privileges.h"
 #include "support/TestEnvironment.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <vector>
 
 namespace {
+
+// The group list is laid in a mount namespace entered before any thread starts.
+const std::string gOwnNamespaceFailure = PXTestOwnMountNamespace();
 
 class PrefSettersTest : public ::testing::Test {
 protected:
@@ -217,9 +218,10 @@ TEST_F(PrefSettersTest, ConfirmationsAndRefusalsChangeNothing) {
 
 // The Dock-icon switch has no raw field: it is refused for a user who is not
 // an administrator, and for one who is it is stored, applied and undone like
-// any other switch. (The run takes the administrator group for a moment,
-// which needs root, as the suite has.)
+// any other switch.
 TEST_F(PrefSettersTest, TheDockIconSwitchIsStoredAppliedAndUndone) {
+    ASSERT_EQ(gOwnNamespaceFailure, "");
+    ASSERT_EQ(PXTestBeAdministrator(false), "");
     ASSERT_FALSE(IsAdminUser());
     int alerts = 0;
     PXSetAlertResponder(
@@ -234,13 +236,7 @@ TEST_F(PrefSettersTest, TheDockIconSwitchIsStoredAppliedAndUndone) {
     EXPECT_FALSE(GetLSUIElement());
     EXPECT_EQ(undoer_.GetCount(), 0u);
 
-    group* sudo = getgrnam("sudo");
-    ASSERT_TRUE(sudo);
-    std::vector<gid_t> groups(size_t(getgroups(0, nullptr)));
-    ASSERT_EQ(getgroups(int(groups.size()), groups.data()), int(groups.size()));
-    std::vector<gid_t> admin = groups;
-    admin.push_back(sudo->gr_gid);
-    ASSERT_EQ(setgroups(admin.size(), admin.data()), 0) << "the suite runs as root";
+    ASSERT_EQ(PXTestBeAdministrator(true), "");
     ASSERT_TRUE(IsAdminUser());
     EXPECT_EQ(SetBoolPref(FourCC("pHDI"), true, false), noErr);
     EXPECT_TRUE(gPrefs.DockIconHidden);
@@ -251,5 +247,4 @@ TEST_F(PrefSettersTest, TheDockIconSwitchIsStoredAppliedAndUndone) {
     EXPECT_FALSE(GetLSUIElement());
     EXPECT_EQ(alerts, 2) << "hiding the icon was asked first; showing it again is not";
     PXSetAlertResponder(nullptr, nullptr);
-    setgroups(groups.size(), groups.data());
 }

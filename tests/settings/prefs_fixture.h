@@ -7,6 +7,7 @@
 #include "platform/cf/Preferences.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
+#include "settings/PXColourSets.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,19 @@ protected:
 
     std::string root_, config_, machine_;
     int alerts_ = 0; // alerts shown (and answered) during the test
+};
+
+// The same with the built-in colour sets and textures loaded.
+class ColourSetsFolders : public PrefsFolders {
+protected:
+    void SetUp() override {
+        PrefsFolders::SetUp();
+        ASSERT_EQ(LoadDefaultColourSets(), noErr);
+        ASSERT_EQ(LoadDefaultTextures(), noErr);
+    }
+    void TearDown() override {
+        DisposeTextures();
+        PXReleaseColourSetNames();
+        PrefsFolders::TearDown();
+    }
 };

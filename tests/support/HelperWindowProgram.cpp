@@ -1,4 +1,6 @@
 #include "HelperWindowProgram.h"
+#include "TestEnvironment.h"
+#include "platform/ui/Windows.h"
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -6,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <csignal>
 #include <cstdio>
@@ -249,4 +252,43 @@ pid_t PXSpawnQuietly(const std::vector<std::string>& args,
     int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? 0 : pid;
+}
+
+bool PXTestDragFromHelper(unsigned long helperWindow, int x1, int y1,
+                          const std::string& helperOut) {
+    PXXWindowInfo info{};
+    if (!PXQueryXWindow(helperWindow, &info))
+        return false;
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    const int x0 = info.x + info.width / 2, y0 = info.y + info.height / 2;
+    constexpr int kSteps = 20;
+    XTestFakeMotionEvent(display, -1, x0, y0, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    // A drop target passed on the way may say it takes the drag too: only
+    // the goal's answer counts, after the pointer stayed there a moment.
+    constexpr int kStepsAtGoal = 2;
+    int step = 0;
+    const bool taken = PXTestWaitFor([&] {
+        std::ifstream in(helperOut);
+        std::string said;
+        std::getline(in, said);
+        if (said == "accepted" && step >= kSteps + kStepsAtGoal)
+            return true;
+        if (step < kSteps) {
+            ++step;
+            XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * step / kSteps,
+                                 y0 + (y1 - y0) * step / kSteps, 0);
+        } else {
+            XTestFakeMotionEvent(display, -1, x1 + (step++ % 2 ? 1 : -1), y1, 0);
+        }
+        XSync(display, False);
+        return false;
+    });
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return taken;
 }

@@ -33,3 +33,11 @@ std::string PXTestExecutable();
 // runner waiting. 0 when it cannot be started.
 pid_t PXSpawnQuietly(const std::vector<std::string>& argv,
                      const std::vector<std::string>& extraEnv);
+
+// With the pointer, presses in the middle of the helper's window (one
+// started with PX_HELPER_DRAG_FILE) and drags to the root point (x, y) in
+// steps, keeps the pointer moving a little there until the helper writes
+// "accepted" to its PX_HELPER_DRAG_OUT file (a target passed on the way
+// does not count), then lets go. Fails when the
+// window has no place or the goal never took the drag.
+bool PXTestDragFromHelper(unsigned long helperWindow, int x, int y, const std::string& helperOut);

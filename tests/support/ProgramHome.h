@@ -36,6 +36,7 @@ public:
             std::filesystem::create_directories(root_ / d);
         std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
     }
+    std::filesystem::path Home() const { return root_ / "home"; }
     std::filesystem::path Config() const { return root_ / "config"; }
     std::filesystem::path Data() const { return root_ / "data"; }
     std::filesystem::path Prefs() const {
@@ -54,7 +55,7 @@ public:
             if (!Replaced(entry))
                 env.push_back(entry);
         }
-        env.push_back("HOME=" + (root_ / "home").string());
+        env.push_back("HOME=" + Home().string());
         env.push_back("XDG_CONFIG_HOME=" + Config().string());
         env.push_back("XDG_DATA_HOME=" + Data().string());
         env.push_back("XDG_CACHE_HOME=" + (root_ / "cache").string());

@@ -1,9 +1,11 @@
 // A second local disk that the desktop lists, for the tests of what the
-// program does with other disks: an ext2 image mounted under /media. The test
-// runs as root and keeps the mount to a mount namespace of its own (its main
-// thread's, which the programs it starts share and nothing else on the
-// machine sees); /media is a fresh folder there.
+// program does with other disks: an ext2 image mounted through FUSE
+// (fuse2fs) at a folder of the home that the desktop shows, so that root and
+// an ordinary user run the same disk. The file system's server is a child of
+// the test that dies with it, and its mount goes with the server.
 #pragma once
+
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +14,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sched.h>
+#include <signal.h>
 #include <string>
-#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -62,65 +64,81 @@ inline std::string PXTestRunCommand(const std::vector<std::string>& args,
 
 class PXTestDisk {
 public:
-    explicit PXTestDisk(const std::filesystem::path& image) : image_(image) {}
-    ~PXTestDisk() {
-        Unmount();
-        if (outer_ >= 0) {
-            setns(outer_, CLONE_NEWNS);
-            close(outer_);
-        }
-    }
-    // Enters the namespace (before a program is started, so that it is in
-    // it) and makes the disk's image.
-    testing::AssertionResult Enter() {
-        outer_ = open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
-        if (outer_ < 0 || unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", "/media", "tmpfs", 0, "size=64k") != 0)
-            return testing::AssertionFailure() << "no mount namespace: " << strerror(errno);
+    // The disk's name, which is its mount folder's.
+    static constexpr char kName[] = "PelorixDisk";
+
+    // The disk is made at image and mounted in home (the home of the program
+    // that should list it).
+    explicit PXTestDisk(const std::filesystem::path& image,
+                        const std::filesystem::path& home = getenv("HOME"))
+        : image_(image), root_(home / kName) {}
+    ~PXTestDisk() { Unmount(); }
+    // Makes the disk's image, its root folder owned by the test's user, and
+    // the folder it is mounted at.
+    testing::AssertionResult Make() {
         std::error_code ec;
-        std::filesystem::create_directory(kRoot, ec);
+        std::filesystem::create_directories(root_, ec);
         if (ec)
-            return testing::AssertionFailure() << ec.message();
+            return testing::AssertionFailure() << root_ << ": " << ec.message();
         int status = -1;
-        const std::string out =
-            PXTestRunCommand({"mkfs.ext2", "-q", "-F", image_.string(), "1024"}, {}, &status);
+        const std::string out = PXTestRunCommand(
+            {"mkfs.ext2", "-q", "-F", "-E", "root_owner", image_.string(), "1024"}, {}, &status);
         if (status != 0)
             return testing::AssertionFailure() << "mkfs.ext2: " << out;
         return testing::AssertionSuccess();
     }
     testing::AssertionResult Mount() {
-        int status = -1;
-        const std::string out =
-            PXTestRunCommand({"mount", "-o", "loop", image_.string(), kRoot}, {}, &status);
-        mounted_ = status == 0;
-        return mounted_ ? testing::AssertionSuccess()
-                        : testing::AssertionFailure() << "mount: " << out;
+        const std::filesystem::path log = image_.string() + ".log";
+        server_ = fork();
+        if (server_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            execlp("fuse2fs", "fuse2fs", image_.c_str(), root_.c_str(), "-f", "-o", "auto_unmount",
+                   nullptr);
+            _exit(127);
+        }
+        if (server_ < 0)
+            return testing::AssertionFailure() << "fork: " << strerror(errno);
+        if (PXTestWaitFor([this] { return Mounted() || ServerEnded(); }) && Mounted())
+            return testing::AssertionSuccess();
+        std::ifstream text(log);
+        return testing::AssertionFailure() << "fuse2fs did not mount the disk: " << text.rdbuf();
     }
+    // Unmounts the disk if it is still mounted, and waits for its server.
     void Unmount() {
-        if (mounted_)
-            umount2(kRoot, MNT_DETACH);
-        mounted_ = false;
+        if (server_ <= 0)
+            return;
+        if (Mounted())
+            PXTestRunCommand({"fusermount3", "-u", "-z", root_.string()});
+        waitpid(server_, nullptr, 0);
+        server_ = -1;
     }
-    // Whether the disk is still mounted (by anyone) in the namespace.
-    static bool Mounted() {
+    // Whether the disk is still mounted (by anyone).
+    bool Mounted() const {
         std::ifstream mounts("/proc/self/mounts");
         std::string line;
         while (std::getline(mounts, line))
-            if (line.find(std::string(" ") + kRoot + " ") != std::string::npos)
+            if (line.find(" " + root_.string() + " ") != std::string::npos)
                 return true;
         return false;
     }
-    static std::filesystem::path Root() { return kRoot; }
-    static std::filesystem::path Trash() {
-        return std::filesystem::path(kRoot) / (".Trash-" + std::to_string(getuid()));
-    }
+    std::filesystem::path Root() const { return root_; }
+    std::filesystem::path Trash() const { return root_ / (".Trash-" + std::to_string(getuid())); }
 
 private:
-    static constexpr char kRoot[] = "/media/PelorixDisk";
+    bool ServerEnded() {
+        int status = 0;
+        if (waitpid(server_, &status, WNOHANG) != server_)
+            return false;
+        server_ = -1;
+        return true;
+    }
+
     std::filesystem::path image_;
-    int outer_ = -1;
-    bool mounted_ = false;
+    std::filesystem::path root_;
+    pid_t server_ = -1;
 };
 
 // Puts a file in a trash folder as the freedesktop layout keeps it.

@@ -3,6 +3,7 @@
 // small icons, and the rendered pictures against golden ones.
 #include "golden.h"
 #include "settings/PXPrefs.h"
+#include "theme/PXImageCaches.h"
 #include "theme/primitives/PXCountBadges.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,25 @@ TEST(CalendarIcon, TodaysPageMatchesItsPicture) {
     ReleaseCalendarImageCache();
     DrawCalendarIcon(again.ctx, CGRect{{0, 0}, {64, 64}}, 3, 7, 0, false, red, false, 1);
     EXPECT_EQ(PXRenderedBadgeImageCount(), before + 1);
+}
+
+// Flushing every image cache at once (the displays' colour profiles
+// changed) lets both the badge and the calendar page render again.
+TEST(CalendarIcon, FlushingTheImageCachesRendersBadgeAndPageAgain) {
+    RGBColor red = {52000, 8000, 8000};
+    auto draw = [&] {
+        PXTestCanvas canvas(64, 64);
+        CGContextDrawNumberOnIcon(canvas.ctx, CGRect{{0, 0}, {64, 64}}, 7, false, false, false, 0,
+                                  true, &red, false);
+        DrawCalendarIcon(canvas.ctx, CGRect{{0, 0}, {64, 64}}, 3, 7, 0, false, red, false, 1);
+    };
+    draw();
+    const UInt32 cached = PXRenderedBadgeImageCount();
+    draw();
+    ASSERT_EQ(PXRenderedBadgeImageCount(), cached) << "both came from their caches";
+    EXPECT_EQ(FlushImageCaches(), noErr);
+    draw();
+    EXPECT_EQ(PXRenderedBadgeImageCount(), cached + 2);
 }
 
 TEST(CalendarIcon, TodayIsTheLocalDate) {

@@ -13,6 +13,7 @@
 #include "windows/EditTextControl.h"
 
 #include <X11/Xlib.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,52 @@ TEST_F(EditTextUndoTest, AFieldThatGoesAwayTakesItsStepsWithIt) {
     ASSERT_EQ(undoer_.GetPosition(), 1u);
     undoer_.Undo();
     EXPECT_EQ(FieldText(second), "old");
+}
+
+// Counts the field's value messages.
+class ValueMessageCounter : public LListener {
+public:
+    void ListenToMessage(MessageT message, void*) override {
+        if (message == FourCC("Name"))
+            ++heard;
+    }
+    int heard = 0;
+};
+
+// A settings window's field tells its listeners of each edit, undo and
+// redo with its value message, once each, and of a text set by code not at
+// all.
+TEST_F(EditTextUndoTest, EachEditUndoAndRedoIsToldOnceAndATextSetByCodeNot) {
+    ASSERT_TRUE(NewField());
+    PXEditTextRef ref = PXDialogEditText(dialogs_.back(), kAddressItem);
+    TEditTextControl* field = TEditTextControl::Adopt(ref);
+    PXEditTextSetValueMessage(ref, FourCC("Name"));
+    ValueMessageCounter counter;
+    field->AddListener(&counter);
+    ASSERT_EQ(PXPutClipboardText(Text("XY")), noErr);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* text;
+        int toldSoFar;
+    };
+    const Step steps[] = {
+        {"text set by code", [&] { field->SetText(Text("old")); }, "old", 0},
+        {"paste",
+         [&] {
+             field->SelectAll();
+             field->Paste();
+         },
+         "XY", 1},
+        {"undo", [&] { undoer_.Undo(); }, "old", 2},
+        {"redo", [&] { undoer_.Redo(); }, "XY", 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(FieldText(field), step.text);
+        EXPECT_EQ(counter.heard, step.toldSoFar);
+    }
 }
 
 // Cut, copy and clear need a selection, Select All a text, Paste a text on

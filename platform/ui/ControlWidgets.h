@@ -1,0 +1,161 @@
+// The class library's controls on GTK widgets, as a settings window's
+// layout makes them (class identifiers in brackets):
+//
+//   LCheckBox          ('CBox') GtkCheckButton, value 0 or 1
+//   LRadioGroupView    ('RGrp') the view whose radio buttons turn each other off
+//   LStdRadioButton    ('Radi') GtkRadioButton, value 0 or 1
+//   LPopupButton       ('Popu') GtkComboBoxText, value the 1-based item chosen
+//   LSlider            ('Slid') GtkScale; its caption is a static text of its own
+//   LLittleArrows      ('Step') GtkSpinButton
+//   LPushButton        ('Push') GtkButton, told when pressed
+//   LBevelButton       ('BBtn') GtkButton, or GtkToggleButton (value 0 or 1)
+//                               for a bevel button that toggles, with an icon
+//   CStaticTextControl ('STxt') GtkLabel; tells nobody
+//   LEditTextPane      ('ETxt') GtkEntry; the field's control tells its changes
+//
+// A change the user makes in a widget is clamped into the control's range
+// and set as the control's value, which tells the listeners; a value set by
+// code shows in the widget without the widget's signal coming back as a
+// change. Each widget has the accessible name of its title or caption, so a
+// screen reader says it, and its value is the widget's own.
+#pragma once
+
+#include "platform/ui/Controls.h"
+#include "platform/ui/EditText.h"
+
+#include <string>
+#include <vector>
+
+// A control shown by one widget.
+class LWidgetControl : public LControl {
+public:
+    void SetAccessibleName(CFStringRef name) override;
+    // The user changed the widget to this value (the widgets' signals).
+    void WidgetChangedTo(SInt32 value);
+
+protected:
+    using LControl::LControl;
+    // Shows the control's value in the widget with the widget's signal
+    // ignored meanwhile.
+    template <typename F> void ShowInWidget(F show) {
+        mShowingValue = true;
+        show();
+        mShowingValue = false;
+    }
+    Boolean mShowingValue = false;
+};
+
+class LCheckBox : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("CBox");
+    LCheckBox(PaneIDT id, CFStringRef title, SInt32 value);
+
+protected:
+    void ValueChanged() override;
+    void TextChanged() override;
+};
+
+class LStdRadioButton : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Radi");
+    LStdRadioButton(PaneIDT id, CFStringRef title, SInt32 value);
+    // Joins the group of another button: turning one on turns the rest off.
+    void JoinGroupOf(LStdRadioButton* other);
+
+protected:
+    void ValueChanged() override;
+    void TextChanged() override;
+};
+
+class LRadioGroupView : public LView {
+public:
+    static constexpr ClassIDT class_ID = FourCC("RGrp");
+    explicit LRadioGroupView(PaneIDT id);
+    void AddSubPane(LPane* pane) override;
+    // The pane ID of the button that is on; 0 when none is.
+    PaneIDT GetCurrentRadioID() const;
+
+private:
+    LStdRadioButton* mFirstButton = nullptr;
+};
+
+class LPopupButton : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Popu");
+    LPopupButton(PaneIDT id, const std::vector<std::string>& items, SInt32 value);
+    // Appends an item (UTF-8); the range grows to hold it.
+    void AppendItem(const std::string& text);
+
+protected:
+    void ValueChanged() override;
+};
+
+class LSlider : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Slid");
+    LSlider(PaneIDT id, SInt32 value, SInt32 minValue, SInt32 maxValue);
+
+protected:
+    void ValueChanged() override;
+    void RangeChanged() override;
+};
+
+class LLittleArrows : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Step");
+    LLittleArrows(PaneIDT id, SInt32 value, SInt32 minValue, SInt32 maxValue);
+
+protected:
+    void ValueChanged() override;
+    void RangeChanged() override;
+};
+
+// A button that tells its value message when pressed (a bevel button that
+// toggles tells its new value instead). The icon is a file of the bundle's
+// resources (an .icns or an image file).
+class LPushButton : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Push");
+    LPushButton(PaneIDT id, CFStringRef title, const std::string& iconFile);
+    // Shows the icon of the file among the bundle's resources (none for "").
+    void SetIconFile(const std::string& iconFile);
+    // Presses the button as a click would.
+    void SimulateClick();
+
+protected:
+    LPushButton(PaneIDT id, CFStringRef title, const std::string& iconFile, Boolean toggles);
+    void TextChanged() override;
+    void ValueChanged() override;
+    Boolean mToggles = false;
+};
+
+class LBevelButton : public LPushButton {
+public:
+    static constexpr ClassIDT class_ID = FourCC("BBtn");
+    LBevelButton(PaneIDT id, CFStringRef title, const std::string& iconFile, Boolean toggles)
+        : LPushButton(id, title, iconFile, toggles) {}
+};
+
+class CStaticTextControl : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("STxt");
+    CStaticTextControl(PaneIDT id, CFStringRef text);
+    CFStringRef CopyCFText() const { return CopyCFDescriptor(); }
+    void SetCFText(CFStringRef text) { SetCFDescriptor(text); }
+
+protected:
+    void TextChanged() override;
+};
+
+// The settings windows' edit field: the text is the field's own, and the
+// field's control (which gives it its undo) tells its changes with the pane
+// ID as its value message.
+class LEditTextPane : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("ETxt");
+    LEditTextPane(PaneIDT id, CFStringRef text);
+    PXEditTextRef GetField() const { return reinterpret_cast<PXEditTextRef>(mWidget); }
+    CFStringRef CopyCFDescriptor() const override;
+    void SetCFDescriptor(CFStringRef text) override;
+    LBroadcaster* GetValueBroadcaster() override;
+};

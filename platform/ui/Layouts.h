@@ -1,0 +1,122 @@
+// Layouts of the settings windows and their panels: one file per layout ID,
+// Layouts/<id>.ui in the bundle's Resources, written as GtkBuilder files
+// are: nested <object class="..." id="..."> elements with <property>
+// elements and <child> wrappers. An object's class is the four-character
+// class identifier a pane class is registered under; its id is its pane ID
+// (a four-character code, usually the property code the control edits, or
+// a decimal number; no id means pane ID 0). The outermost object is the
+// window or the panel itself.
+//
+// Properties read by the classes the layer registers:
+//   label          a control's title, a caption's text, or the accessible
+//                  name of a control without a title; a window's title
+//   value, min, max  a control's value and range (whole numbers)
+//   message        the value message, when it is not the pane ID
+//   icon           a button's icon: a file among the bundle's resources
+//   toggles        True for a bevel button that stays pressed
+//   orientation    "horizontal" for a plain view laid out in a row
+//   control, trigger  a value group view's control and trigger value
+//   command        a command group view's command number
+//   panels         a multi-panel view's panel layout IDs, in panel order
+//   colour         a colour button's colour, "#rrggbb"
+//   texture        an image well's texture number (a texture well)
+//   listens-to     the pane IDs the window or panel listens to ('RidL')
+//   sensitive, visible  False for a pane that starts disabled or hidden
+// and a pop-up menu's or a toolbar's <items><item icon="...">Text</item>.
+//
+// A layout that names a class nobody registered, or gives one pane ID to
+// two panes, is refused with an error saying which: a window is never made
+// half from a layout that is wrong.
+#pragma once
+
+#include "platform/ui/Broadcasters.h"
+#include "platform/ui/Views.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A layout that cannot be used (malformed, an unknown class, a duplicate
+// pane ID); resNotFound when there is no layout of that ID.
+constexpr OSStatus kPXLayoutRefusedErr = -199;
+
+struct PXLayoutItem {
+    std::string text;
+    std::string icon;
+};
+
+struct PXLayoutObject {
+    ClassIDT classID = 0;
+    PaneIDT paneID = PaneIDT_Undefined;
+    std::map<std::string, std::string> properties;
+    std::vector<PXLayoutItem> items;
+    std::vector<PXLayoutObject> children;
+
+    // The property's text; def when absent.
+    std::string Text(const char* name, const std::string& def = std::string()) const;
+    // The property as a new string (the caller releases it); null when absent.
+    CFStringRef CopyCFText(const char* name) const;
+    // A whole number; def when absent or not a number.
+    SInt32 Number(const char* name, SInt32 def) const;
+    // True/False (also 1/0, yes/no); def when absent.
+    Boolean Flag(const char* name, Boolean def) const;
+    // A four-character code or a number (a pane ID); def when absent.
+    PaneIDT Code(const char* name, PaneIDT def) const;
+    // A list of such codes separated by blanks.
+    std::vector<PaneIDT> Codes(const char* name) const;
+};
+
+// Makes the pane of an object, without its children; null when it cannot.
+typedef LPane* (*PXPaneCreator)(const PXLayoutObject& object);
+void PXRegisterPaneClass(ClassIDT classID, PXPaneCreator creator);
+Boolean PXIsPaneClassRegistered(ClassIDT classID);
+template <typename T> void PXRegisterPaneClass_() {
+    PXRegisterPaneClass(T::class_ID,
+                        [](const PXLayoutObject& object) -> LPane* { return new T(object); });
+}
+
+// Reads and checks layout id: noErr, resNotFound, or kPXLayoutRefusedErr
+// with the reason in error.
+OSStatus PXReadLayout(ResIDT id, PXLayoutObject* root, std::string* error);
+// The same for the text of a layout.
+OSStatus PXParseLayout(const std::string& text, PXLayoutObject* root, std::string* error);
+
+// The window of layout id, built, finished (every pane's FinishCreateSelf,
+// then the window's listens-to linking) and not yet shown; null, with the
+// reason in error (also written to the program's error output), when the
+// layout is missing or refused or its root is no window.
+class LLayoutWindow;
+LLayoutWindow* PXMakeLayoutWindow(ResIDT id, std::string* error);
+// A panel of layout id made inside the view, finished and linked as a
+// window is; null with the reason when it cannot be made.
+LView* PXMakePanel(ResIDT id, LView* superView, std::string* error);
+
+// A settings window: an ordinary top-level GTK window holding the panes of
+// its layout in a column. It listens to the panes its layout names and
+// broadcasts to whoever listens to it (its panels).
+class LLayoutWindow : public LView, public LCommander, public LListener, public LBroadcaster {
+public:
+    explicit LLayoutWindow(const PXLayoutObject& object);
+    ~LLayoutWindow() override;
+
+    void Show() override;
+    void Hide() override;
+    void Select();
+    CFStringRef CopyCFDescriptor() const override;
+    void SetCFDescriptor(CFStringRef title) override;
+    void ListenToMessage(MessageT, void*) override {}
+    // The user asked the window to close (its close box): the default
+    // deletes the window.
+    virtual void AttemptClose();
+    // The widget the window's panes go in.
+    void* GetContentWidget() const { return mContent; }
+    // The X window's id once shown (0 before).
+    unsigned long GetXWindowID() const;
+
+protected:
+    // Show and Hide show and hide the window itself.
+    void VisibleChanged() override {}
+
+private:
+    void* mContent = nullptr;
+};
