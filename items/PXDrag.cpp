@@ -1090,8 +1090,10 @@ OSStatus RaiseForDrag(DockHandle dock, bool* raised) {
         return noErr;
     d->temporaryFloat = true;
     OSStatus err = UpdateDockWindowFloating(dock);
-    if (err)
+    if (err) {
+        (*dock)->temporaryFloat = false; // it did not float
         return err;
+    }
     (*dock)->raisedForDrag = true;
     gSomeDockRaised = true;
     *raised = true;
