@@ -241,7 +241,11 @@ void IdleTask(const EventRecord& event) {
     ServeShowPreferences();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
-    ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
+    // The docks a drag opened or raised go back once its button is up.
+    if (!Button()) {
+        ReportError(MinimiseDocksMaximisedByDrag(nullptr), "PXIdle", __LINE__);
+        ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
+    }
     ServeModifierChange();
     // Settings panes that follow a command's enabling.
     CCommandGroupView::UpdateAll();
@@ -251,7 +255,9 @@ void IdleTask(const EventRecord& event) {
 
 UInt32 GetEventSleepTicks() {
     // A cycle ends when the modifier keys are released, which no event tells.
-    if (gQuitPending || gDragInProgress || TemporaryTrashFloatActive() || DockCyclingActive())
+    // So is the end of a drag that opened or raised a dock.
+    if (gQuitPending || gDragInProgress || TemporaryTrashFloatActive() || DockCyclingActive() ||
+        gSomeDockOpenedByDrag || gSomeDockRaised)
         return kEventSleepTicks;
     // The pointer's motion over a dock comes as events; while it rests, a
     // pass is due only when one of the label's delays runs out.

@@ -284,6 +284,22 @@ OSStatus MinimiseOtherDocksInBackground(DockHandle exceptDock) {
     });
 }
 
+Boolean gSomeDockOpenedByDrag = false;
+
+OSStatus MinimiseDocksMaximisedByDrag(DockHandle exceptDock) {
+    if (!gSomeDockOpenedByDrag)
+        return noErr;
+    OSStatus err = ForEveryDock([exceptDock](DockHandle dock) -> OSStatus {
+        if (dock == exceptDock || !(*dock)->maximisedByDrag)
+            return noErr;
+        (*dock)->maximisedByDrag = false;
+        return MinimiseDock(dock, false);
+    });
+    if (!err && !(exceptDock && *exceptDock && (*exceptDock)->maximisedByDrag))
+        gSomeDockOpenedByDrag = false;
+    return err;
+}
+
 // ---- The drawer that follows the mouse --------------------------------------------
 
 namespace {

@@ -51,6 +51,11 @@ OSErr MaximiseOtherDocksInForeground(DockHandle exceptDock);
 void NoteDockBroughtUp(DockHandle dock);
 Boolean DockWasJustBroughtUp(DockHandle dock);
 void ForgetDocksBroughtUp();
+// Set while some dock is marked as opened by a drag.
+extern Boolean gSomeDockOpenedByDrag;
+// Once a drag is over: every other dock a drag opened is minimised again
+// and unmarked; the flag stays only while exceptDock is still marked.
+OSStatus MinimiseDocksMaximisedByDrag(DockHandle exceptDock);
 // The program went to the back: every other dock with
 // "MinimiseInBackground" that is not minimised is minimised.
 OSStatus MinimiseOtherDocksInBackground(DockHandle exceptDock);

@@ -11,6 +11,7 @@
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockSelection.h"
+#include "dockwindow/PXDockWindowCreation.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #define REPORT(err) ReportError((err), "PXDrag", __LINE__)
@@ -59,6 +61,10 @@ constexpr SInt16 kStrNewItemName = 309;
 
 // One cell of the block being inserted; a null item is a hole.
 typedef std::vector<std::vector<CFRef<CFDictionaryRef>>> InsertionGrid;
+
+// Told of each entry of an insertion just before it is placed, with its
+// cell in the grid and its target; an error stops the insertion there.
+using BeforePlacing = std::function<OSStatus(size_t row, size_t column, SlotPosition target)>;
 
 struct Placement {
     SInt16 row0, column0, direction;
@@ -339,13 +345,16 @@ OSStatus ChooseTargets(DockHandle dock, SInt16 layer, const BlockCells& grid,
 }
 
 // Puts the entries into their targets; an entry whose target is taken (or
-// that found none) is skipped, so nothing in the dock is replaced.
+// that found none) is skipped, so nothing in the dock is replaced. Each
+// entry is told first, with its cell in the grid, to whoever records it.
 OSStatus PlaceEntries(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
-                      const std::vector<SlotPosition>& targets, SlotItemList* inserted) {
+                      const std::vector<SlotPosition>& targets, const BeforePlacing& tell,
+                      SlotItemList* inserted) {
     size_t next = 0;
     DeselectAllSlots(dock, true, nullptr, false, false, false);
-    for (const auto& row : grid)
-        for (const auto& item : row) {
+    for (size_t row = 0; row < grid.size(); ++row)
+        for (size_t column = 0; column < grid[row].size(); ++column) {
+            const CFRef<CFDictionaryRef>& item = grid[row][column];
             if (!item)
                 continue;
             if (next >= targets.size())
@@ -353,7 +362,9 @@ OSStatus PlaceEntries(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
             const SlotPosition target = targets[next++];
             if (!IsEmpty(dock, target, layer))
                 continue;
-            OSStatus err = EmptySlotForNewItem(dock, target, layer);
+            OSStatus err = tell ? tell(row, column, target) : noErr;
+            if (!err)
+                err = EmptySlotForNewItem(dock, target, layer);
             if (!err)
                 err = SetSlotFromDictionary(dock, target, layer, item.get(), true, false,
                                             kCurrentSlotDataVersion);
@@ -407,7 +418,7 @@ void FinishInsertion(DockHandle dock, SInt16 layer, const TDockInsertionAction::
 }
 
 OSStatus Insert(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
-                const DragInsertionPoint* marker) {
+                const DragInsertionPoint* marker, const BeforePlacing& tell = {}) {
     const BlockCells cells = CellsOf(grid);
     if (cells.empty() || cells[0].empty() || CountEntries(cells) == 0)
         return noErr;
@@ -420,7 +431,7 @@ OSStatus Insert(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
     std::vector<SlotPosition> targets;
     OSStatus err = ChooseTargets(dock, layer, cells, marker, &moves, &atTopLeft, &targets);
     if (!err)
-        err = PlaceEntries(dock, layer, grid, targets, &inserted);
+        err = PlaceEntries(dock, layer, grid, targets, tell, &inserted);
     FinishInsertion(dock, layer, before, atTopLeft, std::move(inserted), std::move(moves));
     return err;
 }
@@ -462,6 +473,12 @@ OSStatus MoveSlots(DockHandle source, const PXSlotTransfer& transfer, DockHandle
     for (size_t i = 0; i < sources.size(); ++i)
         if (!(sameLayer && sources[i] == targets[i]))
             moves.push_back({source, sources[i], transfer.layer, dock, targets[i], layer});
+    // Recorded in order, each a swap with the target slot when a script
+    // repeats it, they end where the moves made together end.
+    for (const SlotMove& move : moves)
+        if (OSStatus err = RecordMoveSlot(source, move.sourcePosition, move.sourceLayer, dock,
+                                          move.targetPosition, layer))
+            return err;
     MoveListedSlots(moves, false, true, nullptr);
     DeselectAllSlots(dock, true, nullptr, false, false, false);
     for (const SlotPosition target : targets)
@@ -520,6 +537,25 @@ OSStatus ChooseWayBack(DockHandle source, SInt16 layer, SlotPosition from, SInt1
     return FindEmptySlot(source, MakeSlotPosition(0, 0), layer, back);
 }
 
+// Records the moves of the lifted items that have a place, all before any
+// is put there: each item's emptied slot still holds its identity.
+OSStatus RecordLiftedMoves(DockHandle source, SInt16 sourceLayer,
+                           const std::vector<LiftedSlot>& lifted, SInt16 rowOffset,
+                           SInt16 columnOffset, DockHandle dock, SInt16 layer,
+                           const std::vector<SlotPosition>& targets) {
+    for (size_t i = 0; i < lifted.size() && i < targets.size(); ++i) {
+        const SlotPosition from =
+            MakeSlotPosition(SInt16(SlotPositionRow(lifted[i].from) + rowOffset),
+                             SInt16(SlotPositionColumn(lifted[i].from) + columnOffset));
+        const bool stays = source == dock && sourceLayer == layer && targets[i] == from;
+        if (stays || !IsEmpty(dock, targets[i], layer))
+            continue;
+        if (OSStatus err = RecordMoveSlot(source, from, sourceLayer, dock, targets[i], layer))
+            return err;
+    }
+    return noErr;
+}
+
 // The program's own slots moved into the dock at the marker (or, with the
 // marker in use but nowhere here, into the first free slots): the group
 // keeps its shape and room is made as for any insertion. An item that finds
@@ -541,6 +577,9 @@ OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, Doc
     const bool shifted = source == dock && atTopLeft;
     const SInt16 rowOffset = SInt16(shifted ? after.rows - before.rows : 0);
     const SInt16 columnOffset = SInt16(shifted ? after.columns - before.columns : 0);
+    if (!err)
+        err = RecordLiftedMoves(source, transfer.layer, lifted, rowOffset, columnOffset, dock,
+                                layer, targets);
     DeselectAllSlots(dock, true, nullptr, false, false, false);
     for (size_t i = 0; i < lifted.size(); ++i) {
         const SlotPosition from =
@@ -565,6 +604,19 @@ OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, Doc
     return err;
 }
 
+// Records each copy of the program's own slots as it is placed: a grid
+// cell stands for the slot at that place in the dragged block.
+BeforePlacing RecordCopies(const PXSlotTransfer& transfer, DockHandle source, DockHandle dock,
+                           SInt16 layer) {
+    const SlotBlock b = BlockOf(transfer);
+    const SInt16 sourceLayer = transfer.layer;
+    return [=](size_t row, size_t column, SlotPosition target) {
+        const SlotPosition from =
+            MakeSlotPosition(SInt16(b.top + SInt16(row)), SInt16(b.left + SInt16(column)));
+        return RecordDuplicateSlot(source, from, sourceLayer, dock, target, layer);
+    };
+}
+
 // The program's own slots inserted at the marker: copied with the insertion
 // copy gesture (Option alone) or from a dock that cannot give them up, else
 // moved.
@@ -576,7 +628,8 @@ OSStatus InsertSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 lay
     const bool copy = (modifiers & kDropModifierKeys) == kDropOptionKey || IsSpecialDock(source) ||
                       IsDockReadOnly(source);
     if (copy)
-        return Insert(dock, layer, SlotGrid(transfer, source), marker);
+        return Insert(dock, layer, SlotGrid(transfer, source), marker,
+                      RecordCopies(transfer, source, dock, layer));
     return InsertMovedSlots(source, transfer, dock, layer, marker);
 }
 
@@ -589,7 +642,8 @@ OSStatus DropSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer
     const bool copy =
         (modifiers & kDropOptionKey) || IsSpecialDock(source) || IsDockReadOnly(source);
     if (copy)
-        return Insert(dock, layer, SlotGrid(transfer, source), nullptr);
+        return Insert(dock, layer, SlotGrid(transfer, source), nullptr,
+                      RecordCopies(transfer, source, dock, layer));
     return MoveSlots(source, transfer, dock, layer, start);
 }
 
@@ -755,7 +809,9 @@ OSStatus ReceiveLayer(DockHandle dock, WindowRef window, const PXLayerTransfer& 
         return dragNotAcceptedErr;
     }
     const SInt16 shown = (*source)->currentLayer;
-    OSStatus err = MoveLayer(source, layer.layer, dock, k, true, false);
+    OSStatus err = RecordMoveLayer(source, layer.layer, dock, k);
+    if (!err)
+        err = MoveLayer(source, layer.layer, dock, k, true, false);
     if (err)
         return err;
     PostUndoAction(new TMoveLayerAction(source, layer.layer, dock, k, shown, true));
@@ -1019,18 +1075,55 @@ void EnterDock(DockHandle dock, UInt32 now, UInt16 modifiers) {
     gTracking.maximiseDone = (*dock)->isDrawer && (*dock)->moveDrawerCompletelyOffscreen;
 }
 
-// After the hover delay the dock comes forward, and a minimised one opens.
-OSStatus TrackHover(DockHandle dock, UInt32 now) {
+// The floating mode of a dock that floats only while something is dragged
+// into it.
+constexpr UInt8 kFloatWhenDraggingInto = 0;
+
+// While another application is in front, a dock that floats only for
+// drags (or a drawer) comes above it until the drag is over.
+OSStatus RaiseForDrag(DockHandle dock, bool* raised) {
+    DockRecord* d = *dock;
+    const bool floatsForDrags =
+        (d->floatDockWindow && d->dockFloatingMode == kFloatWhenDraggingInto) || d->isDrawer;
+    *raised = false;
+    if (!gInBackground || !floatsForDrags || d->utilityClass || d->temporaryFloat)
+        return noErr;
+    d->temporaryFloat = true;
+    OSStatus err = UpdateDockWindowFloating(dock);
+    if (err) {
+        (*dock)->temporaryFloat = false; // it did not float
+        return err;
+    }
+    (*dock)->raisedForDrag = true;
+    gSomeDockRaised = true;
+    *raised = true;
+    return noErr;
+}
+
+// After the hover delay the dock comes forward, and a minimised one opens
+// until the drag is over.
+OSStatus TrackHover(DockHandle dock, UInt32 now, bool* raised) {
+    *raised = false;
     if (now - gTracking.enterTick <= gPrefs.DragDockMaximiseDelay)
         return noErr;
     if (!gTracking.broughtToFront) {
         gTracking.broughtToFront = true;
-        (*dock)->window->Select();
+        // In the background only the order of the program's own windows
+        // changes: a drag does not take the front from the application it
+        // comes from, which gets its windows back above the dock after it.
+        if (gInBackground)
+            BringToFront(GetDockWindowRef((*dock)->window));
+        else
+            (*dock)->window->Select();
     }
-    if (!(*dock)->minimised || gTracking.maximiseDone)
-        return noErr;
-    gTracking.maximiseDone = true;
-    return MaximiseDock(dock, false, false);
+    if ((*dock)->minimised && !gTracking.maximiseDone) {
+        gTracking.maximiseDone = true;
+        if (OSStatus err = MaximiseDock(dock, false, false))
+            return err;
+        (*dock)->maximisedByDrag = true;
+        gSomeDockOpenedByDrag = true;
+    }
+    return RaiseForDrag(dock, raised);
 }
 
 // Resting on a layer's tab shows that layer, once.
@@ -1369,7 +1462,13 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
     const UInt32 now = TickCount();
     if (gDragOverDock != dock)
         EnterDock(dock, now, modifiers);
-    OSStatus err = TrackHover(dock, now);
+    bool raised = false;
+    OSStatus err = TrackHover(dock, now, &raised);
+    if (!err && raised) {
+        // The raised window is tracked from the next call on.
+        gDragInProgress = false;
+        return true;
+    }
     if (!err && CheckDockHandle(dock))
         err = TrackTabRest(dock, global, now);
     if (!err && CheckDockHandle(dock))

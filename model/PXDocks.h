@@ -130,7 +130,7 @@ struct DockRecord {
     UInt8 minimisedOffsetType;            // pMOT
     UInt8 minimisedWindowPositioningMode; // pMWP
     Boolean raisedForDrag;
-    UInt8 dragState6;
+    Boolean maximisedByDrag;     // opened by a drag resting on it, closed after the drag
     UInt8 offsetType;            // pOFT
     UInt8 windowPositioningMode; // pWPM
     UInt8 drawerOffsetType;      // pDOF

@@ -588,3 +588,70 @@ OSStatus RecordSaveDock(DockHandle dock, const FSRef* file, Boolean xml, Boolean
             err = params.Add(flag.key, BooleanToDesc(true, &desc), &desc);
     return err != noErr ? err : RecordDockEvent(dock, kAECoreSuite, kAESave, &params);
 }
+
+namespace {
+
+// A slot by its place in its layer: the empty slot an item goes to is known
+// to a script only by where it is.
+OSStatus CreateSlotPlaceSpecifier(DockHandle dock, SlotPosition position, SInt16 layer,
+                                  AEDesc* specifier) {
+    SInt32 index = 0;
+    AEDesc container = {typeNull, nullptr};
+    OSStatus err = GetSlotLongProperty(dock, position, layer, FourCC("pidx"), &index);
+    if (err == noErr)
+        err = CreateLayerSpecifier(dock, layer, &container);
+    return err != noErr
+               ? err
+               : CreateIndexSpecifier(kScriptSlotClass, &container, index, true, specifier);
+}
+
+// A drag's move or copy of the source to the target place, both made
+// (or not) by the caller and consumed here.
+OSStatus SendCarried(AEEventID id, OSStatus made, AEDesc* source, AEDesc* target) {
+    EventParams params;
+    OSStatus err = params.Add(keyAEInsertHere, made, target);
+    if (err != noErr) {
+        AEDisposeDesc(source);
+        return err;
+    }
+    return SendEvent(kAECoreSuite, id, source, &params);
+}
+
+// The item of one slot carried to another by a drag: moved or copied.
+OSStatus RecordSlotCarried(AEEventID id, DockHandle dock, SlotPosition from, SInt16 layer,
+                           DockHandle targetDock, SlotPosition to, SInt16 targetLayer) {
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc source = {typeNull, nullptr}, target = {typeNull, nullptr};
+    OSStatus err = CreateSlotSpecifier(dock, layer, from, &source);
+    if (err == noErr)
+        err = CreateSlotPlaceSpecifier(targetDock, to, targetLayer, &target);
+    return SendCarried(id, err, &source, &target);
+}
+
+} // namespace
+
+OSStatus RecordDuplicateSlot(DockHandle dock, SlotPosition from, SInt16 layer,
+                             DockHandle targetDock, SlotPosition to, SInt16 targetLayer) {
+    return RecordSlotCarried(kAEClone, dock, from, layer, targetDock, to, targetLayer);
+}
+
+OSStatus RecordMoveSlot(DockHandle dock, SlotPosition from, SInt16 layer, DockHandle targetDock,
+                        SlotPosition to, SInt16 targetLayer) {
+    return RecordSlotCarried(kAEMove, dock, from, layer, targetDock, to, targetLayer);
+}
+
+OSStatus RecordMoveLayer(DockHandle dock, SInt16 layer, DockHandle targetDock, SInt16 targetLayer) {
+    if (!ShouldRecord())
+        return noErr;
+    AEDesc source = {typeNull, nullptr}, target = {typeNull, nullptr},
+           container = {typeNull, nullptr};
+    OSStatus err = CreateLayerSpecifier(dock, layer, &source);
+    if (err == noErr)
+        err = CreateDockSpecifier(targetDock, &container);
+    if (err == noErr)
+        err = CreateIndexSpecifier(kScriptLayerClass, &container, targetLayer, true, &target);
+    else
+        AEDisposeDesc(&container);
+    return SendCarried(kAEMove, err, &source, &target);
+}

@@ -130,6 +130,16 @@ OSStatus RecordWindowClosed(OSType windowClass);
 OSStatus RecordDialogWindowSelected(OSType windowClass);
 // 'GURL'/'GURL' of the address as text.
 OSStatus RecordOpenURL(CFStringRef url);
+// An item carried by a drag from one slot to another: copied
+// ('core'/'clon') or moved ('core'/'move'), the source slot as the direct
+// object and the destination slot, named by its place, as 'insh'.
+OSStatus RecordDuplicateSlot(DockHandle dock, SlotPosition from, SInt16 layer,
+                             DockHandle targetDock, SlotPosition to, SInt16 targetLayer);
+OSStatus RecordMoveSlot(DockHandle dock, SlotPosition from, SInt16 layer, DockHandle targetDock,
+                        SlotPosition to, SInt16 targetLayer);
+// A layer moved by dragging its tab ('core'/'move'): the layer, and as
+// 'insh' the place it goes to among the target dock's layers.
+OSStatus RecordMoveLayer(DockHandle dock, SInt16 layer, DockHandle targetDock, SInt16 targetLayer);
 // The selection ('sele') set to the items now selected. A selection that
 // became empty is recorded as the empty list, so that a script repeats the
 // deselection too.

@@ -20,9 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -1220,4 +1223,342 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     EXPECT_EQ(Ask("get VerticalSlots of " + work), columns);
     EXPECT_EQ(Ask("get name of item 1 of layer 1 of " + work), "\"alpha.txt\"");
     EXPECT_EQ(Ask("get name of item 2 of layer 1 of " + work), "\"beta.txt\"");
+}
+
+namespace {
+
+// Whether a window no window manager placed (the insertion marker) covers
+// the point and is at least as wide as the dock it marks.
+bool MarkerShownAt(Display* display, int x, int y, int widest) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a{};
+        found = XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                a.override_redirect && a.width >= widest && x >= a.x && x < a.x + a.width &&
+                y >= a.y && y < a.y + a.height;
+    }
+    XFree(children);
+    return found;
+}
+
+// The first command a recorder printed: a drop also records the selection
+// it leaves, which may follow before the recorder stops.
+std::string FirstLine(const std::string& printed) {
+    return printed.substr(0, printed.find('\n'));
+}
+
+// Whether some program offers a drag (owns the drag selection).
+bool DragUnderWay() {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return false;
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, "XdndSelection", False));
+    XCloseDisplay(display);
+    return owned;
+}
+
+// A drag with the first button as a person makes it: pressed at one point
+// (with the modifier key held from the press, when asked), moved there in
+// steps, kept moving a pixel either way at the goal until ready, then let
+// go. With a key to change the drop, the key is pressed once the drag is
+// ready; keys are held until done says the drop was taken, as the dock
+// reads them when the drop arrives.
+testing::AssertionResult DragWithPointer(int x0, int y0, int x1, int y1,
+                                         const std::function<bool()>& ready,
+                                         const std::function<bool()>& done,
+                                         const char* heldFromPress = nullptr,
+                                         const char* pressedOnTheWay = nullptr) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return testing::AssertionFailure() << "no display";
+    auto code = [&](const char* key) { return XKeysymToKeycode(display, XStringToKeysym(key)); };
+    constexpr int kSteps = 20;
+    // The source tells a new place only once the last one was answered: a
+    // few moves at the goal make sure the dock has heard of it.
+    constexpr int kGoalMoves = 8;
+    XTestFakeMotionEvent(display, -1, x0, y0, 0);
+    if (heldFromPress)
+        XTestFakeKeyEvent(display, code(heldFromPress), True, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    int step = 0, atGoal = 0;
+    bool pressed = false;
+    const bool readied = PXTestWaitFor([&] {
+        if (step < kSteps) {
+            ++step;
+            XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * step / kSteps,
+                                 y0 + (y1 - y0) * step / kSteps, 0);
+        } else {
+            XTestFakeMotionEvent(display, -1, x1 + (atGoal++ % 2 ? 1 : 0), y1, 0);
+        }
+        XSync(display, False);
+        if (atGoal < kGoalMoves || !ready())
+            return false;
+        if (pressedOnTheWay && !pressed) {
+            XTestFakeKeyEvent(display, code(pressedOnTheWay), True, 0);
+            pressed = true;
+            atGoal = 0; // the drag hears of the key with the next moves
+            return false;
+        }
+        return true;
+    });
+    XTestFakeMotionEvent(display, -1, x1, y1, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    const bool taken = readied && PXTestWaitFor(done);
+    for (const char* key : {pressedOnTheWay, heldFromPress})
+        if (key)
+            XTestFakeKeyEvent(display, code(key), False, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    if (!readied)
+        return testing::AssertionFailure() << "the drag never got ready over its goal";
+    if (!taken)
+        return testing::AssertionFailure() << "the drop did nothing";
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+// Items moved and copied by dragging them within a dock are printed by a
+// recording client as the commands that repeat them: with the dock put
+// back as it was, each command leaves the dock saved as the drag left it.
+TEST_F(ScriptingE2E, ADraggedItemsMoveAndCopyArePrintedAsCommandsThatRepeatThem) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_GE(atspi_init(), 0);
+    const std::string dock = " of layer 1 of dock \"Carried\"";
+    Ask("make new dock with properties {name: \"Carried\", HorizontalSlots: 3, VerticalSlots: 1}");
+    Ask("set Position of dock \"Carried\" to [200, 300]");
+    Ask("set SlotLocation of item 1" + dock + " to file \"" + File("alpha.txt") + "\"");
+    Ask("set SlotLocation of item 3" + dock + " to file \"" + File("beta.txt") + "\"");
+    AtspiRect first{}, last{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return FindOnScreen(pid_, "Carried", "alpha.txt", &first) &&
+               FindOnScreen(pid_, "Carried", "beta.txt", &last) && last.x > first.x;
+    })) << "the items are on screen";
+    Ask("delete item 3" + dock);
+    ShownPlace shown;
+    ASSERT_TRUE(PlaceOfShown(x, pid_, "Carried", &shown));
+    auto saved = [&](const std::string& name) {
+        const fs::path file = home_.Data() / (name + ".dock");
+        Ask("save dock \"Carried\" in file \"" + file.string() + "\"");
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    struct Case {
+        const char* what;
+        const char* key;      // pressed during the drag
+        const char* expected; // the printed command's verb
+        const char* putBack;  // the command that puts the dock back as it was
+    };
+    const Case cases[] = {
+        {"a move", nullptr, "move ", "move item 3 of layer 1 of dock \"Carried\" to item 1"},
+        {"a copy", "Alt_L", "duplicate ", "delete item 3 of layer 1 of dock \"Carried\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Selected already, the item's press records nothing of its own.
+        Ask("set selection to [item 1" + dock + "]");
+        const std::string before = saved("before");
+        Recorder recorder;
+        ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+        EXPECT_TRUE(DragWithPointer(
+            first.x + first.width / 2, first.y + first.height / 2, last.x + last.width / 2,
+            last.y + last.height / 2,
+            [&] { return MarkerShownAt(x.display, last.x + last.width / 2, last.y, shown.width); },
+            [&] { return Ask("get IsEmpty of item 3" + dock) == "false"; }, nullptr, c.key));
+        const std::string line = FirstLine(recorder.Line());
+        ASSERT_EQ(line.rfind(c.expected, 0), 0u) << line;
+        const std::string after = saved("after");
+        ASSERT_NE(after, before) << "the drag changed nothing";
+        std::string putBack = c.putBack;
+        if (putBack.rfind("move ", 0) == 0)
+            putBack += dock;
+        Ask(putBack);
+        ASSERT_EQ(saved("put-back"), before) << "the dock is as it was before the drag";
+        Ask(line);
+        EXPECT_EQ(saved("replayed"), after) << "the printed command did what the drag did";
+        Ask(putBack);
+    }
+}
+
+// A layer moved by dragging its tab (Option held at the press, as the
+// dock asks; no window manager takes the Option press for itself here) is
+// printed as the command that moves it, and that command repeats it.
+TEST_F(ScriptingE2E, ALayerMovedByItsTabIsPrintedAsTheCommandThatRepeatsIt) {
+    Ask("make new dock with properties {name: \"Tabs\", HorizontalSlots: 2, VerticalSlots: 1, "
+        "LayerTabs: true}");
+    Ask("set name of layer 1 of dock \"Tabs\" to \"First\"");
+    Ask("make new layer at dock \"Tabs\" with properties {name: \"Second\"}");
+    Ask("make new layer at dock \"Tabs\" with properties {name: \"Third\"}");
+    // The press shows the layer it is on: shown already, nothing but the
+    // move is recorded.
+    Ask("set CurrentLayer of dock \"Tabs\" to 3");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect from{}, to{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return FindOnScreen(pid_, "Tabs", "Third", &from) &&
+               FindOnScreen(pid_, "Tabs", "First", &to);
+    })) << "the tabs are on screen";
+    const std::string names = "get name of layers of dock \"Tabs\"";
+    const std::string before = Ask(names);
+    ASSERT_EQ(before, "[\"First\", \"Second\", \"Third\"]");
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket_)) << "the recorder says it records";
+    std::string after;
+    // The drop goes where the drag last was: a few moves at the goal do.
+    EXPECT_TRUE(DragWithPointer(
+        from.x + from.width / 2, from.y + from.height / 2, to.x + 2, to.y + to.height / 2,
+        [&] { return DragUnderWay(); }, [&] { return (after = Ask(names)) != before; }, "Alt_L"));
+    const std::string line = FirstLine(recorder.Line());
+    ASSERT_EQ(line.rfind("move layer ", 0), 0u) << line;
+    EXPECT_NE(after.find("\"Third\"]"), after.size() - 8) << "the third layer moved: " << after;
+    Ask("move layer \"Third\" of dock \"Tabs\" to layer 3 of dock \"Tabs\"");
+    ASSERT_EQ(Ask(names), before) << "the layers are back in their order";
+    Ask(line);
+    EXPECT_EQ(Ask(names), after) << "the printed command moved the layer again: " << line;
+}
+
+namespace {
+
+// The window of the root that holds the window (its frame under a window
+// manager), and its place in the stacking order from the bottom; -1 when
+// it is not there.
+int StackingPlace(Display* display, ::Window window) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    while (window && XQueryTree(display, window, &root, &parent, &children, &count)) {
+        XFree(children);
+        if (parent == root)
+            break;
+        window = parent;
+    }
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return -1;
+    int place = -1;
+    for (unsigned i = 0; i < count; ++i)
+        if (children[i] == window)
+            place = int(i);
+    XFree(children);
+    return place;
+}
+
+// A helper program in front, offering an address to drag, and its window.
+struct DragSource {
+    pid_t pid = 0;
+    unsigned long window = 0;
+    fs::path report;
+
+    bool Start(const fs::path& folder, PXClientWindows& x, ShownPlace* place) {
+        const fs::path offer = folder / "offer";
+        fs::create_directories(offer);
+        std::ofstream(offer / "0") << "https://example.org/dragged\r\n";
+        report = folder / "drag.out";
+        const char* const kTitle = "address source";
+        pid = PXSpawnQuietly({PXTestExecutable()},
+                             {std::string(PXHelperWindowVariable()) + "=" + kTitle,
+                              "PX_HELPER_DRAG_TARGETS=text/uri-list",
+                              "PX_HELPER_DRAG_DATA=" + offer.string(),
+                              "PX_HELPER_DRAG_OUT=" + report.string()});
+        return pid > 0 && PXTestWaitFor([&] {
+                   return PlaceOfShown(x, pid, kTitle, place) &&
+                          (window = PXTestFindShownWindow(pid, kTitle));
+               });
+    }
+    // Moves the source's window; the window manager puts its frame there,
+    // so the window itself stands within the frame's border of the place.
+    bool MoveTo(PXClientWindows& x, int left, int top, ShownPlace* place) {
+        constexpr int kFrameBorder = 40;
+        XMoveWindow(x.display, window, left, top);
+        XSync(x.display, False);
+        return PXTestWaitFor([&] {
+            return PlaceOfShown(x, pid, "address source", place) &&
+                   std::abs(place->x - left) < kFrameBorder &&
+                   std::abs(place->y - top) < kFrameBorder;
+        });
+    }
+    bool Accepted() const {
+        std::ifstream in(report);
+        return std::string((std::istreambuf_iterator<char>(in)), {}) == "accepted";
+    }
+    ~DragSource() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+} // namespace
+
+// A minimised dock that a drag rests on opens for the drop, and closes
+// again once the drag is over.
+TEST_F(ScriptingE2E, ADockOpenedByADragClosesAgainAfterIt) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Opens\", HorizontalSlots: 3, VerticalSlots: 1}");
+    ShownPlace open;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Opens", &open); }));
+    DragSource source;
+    ShownPlace from;
+    ASSERT_TRUE(source.Start(home_.Data(), x, &from)) << "the drag source did not appear";
+    ASSERT_TRUE(source.MoveTo(x, open.x, open.y + open.height + 100, &from))
+        << "the source did not move clear of the dock";
+    const std::string minimised = "get Minimised of dock \"Opens\"";
+    Ask("set Minimised of dock \"Opens\" to true");
+    ShownPlace closed;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return Ask(minimised) == "true" && PlaceOfShown(x, pid_, "Opens", &closed) &&
+               closed.height < open.height;
+    })) << "the dock did not close";
+    EXPECT_TRUE(DragWithPointer(
+        from.x + from.width / 2, from.y + from.height / 2, closed.x + closed.width / 2,
+        closed.y + closed.height / 2, [&] { return Ask(minimised) == "false"; },
+        [&] { return source.Accepted(); }))
+        << "the drag did not open the dock";
+    EXPECT_TRUE(PXTestWaitFor([&] { return Ask(minimised) == "true"; }))
+        << "the dock stayed open after the drag";
+}
+
+// A dock that floats only while something is dragged into it comes above
+// the application in front while a drag rests on it, and goes back behind
+// that application once the drag is over.
+TEST_F(ScriptingE2E, ADockFloatingForDragsIsRaisedAboveTheFrontApplicationOnlyDuringTheDrag) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    Ask("make new dock with properties {name: \"Floats\", HorizontalSlots: 4, VerticalSlots: 1}");
+    Ask("set FloatDockWindow of dock \"Floats\" to true");
+    ShownPlace dock;
+    ASSERT_TRUE(PXTestWaitFor([&] { return PlaceOfShown(x, pid_, "Floats", &dock); }));
+    DragSource source;
+    ShownPlace from;
+    ASSERT_TRUE(source.Start(home_.Data(), x, &from)) << "the drag source did not appear";
+    // The source covers the dock's left end; the rest of the dock is free.
+    ASSERT_TRUE(source.MoveTo(x, dock.x + 30 - from.width,
+                              dock.y + dock.height / 2 - from.height / 2, &from))
+        << "the source did not move over the dock";
+    const unsigned long dockWindow = PXTestFindShownWindow(pid_, "Floats");
+    auto dockAbove = [&] {
+        return StackingPlace(x.display, dockWindow) > StackingPlace(x.display, source.window);
+    };
+    // A click in the source brings it to the front, over the dock.
+    ClickAt(from.x + 10, from.y + from.height / 2);
+    ASSERT_TRUE(PXTestWaitFor([&] { return !dockAbove(); })) << "the source is not in front";
+    EXPECT_TRUE(DragWithPointer(from.x + from.width / 2, from.y + from.height / 2,
+                                dock.x + dock.width - 20, dock.y + dock.height / 2, dockAbove,
+                                [&] { return source.Accepted(); }))
+        << "the dock was not raised above the source during the drag";
+    EXPECT_TRUE(PXTestWaitFor([&] { return !dockAbove(); }))
+        << "the dock stayed above the front application after the drag";
 }
