@@ -336,9 +336,9 @@ public:
 
     // Calls FinishCreateSelf once.
     void FinishCreate();
-    virtual void FinishCreateSelf() {}
-    virtual void Show();
-    virtual void Hide();
+    void FinishCreateSelf() override {}
+    void Show() override;
+    void Hide() override;
     virtual void Select();
     virtual void Activate();
     virtual void Deactivate();
