@@ -263,7 +263,7 @@ bool PXTestDragFromHelper(unsigned long helperWindow, int x1, int y1,
     Display* display = PXTestOpenDisplay();
     if (!display)
         return false;
-    const bool taken = PXTestDragPointer(display, x0, y0, x1, y1, helperOut);
+    const bool taken = PXTestDragPointer(display, x0, y0, x1, y1, helperOut, true);
     XCloseDisplay(display);
     return taken;
 }

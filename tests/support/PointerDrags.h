@@ -29,12 +29,13 @@ inline bool PXTestMiddleOf(unsigned long xid, int* x, int* y) {
 }
 
 // Presses at (x0, y0), moves in steps to (x1, y1) and keeps moving a little
-// there until the drag source's report says "accepted", then lets go. A drop
-// target passed on the way may say it takes the drag too: only the goal's
-// answer counts, after the pointer stayed there a moment. False when the goal
-// never took it.
+// there until the drag source's report says "accepted", then lets go. With
+// onlyAtGoal, a drop target passed on the way that says it takes the drag
+// does not count: only the goal's answer, after the pointer stayed there a
+// moment; without it the drag ends over the first target that takes it.
+// False when no target took it.
 inline bool PXTestDragPointer(Display* display, int x0, int y0, int x1, int y1,
-                              const std::filesystem::path& sourceReport) {
+                              const std::filesystem::path& sourceReport, bool onlyAtGoal) {
     auto report = [&] {
         std::ifstream in(sourceReport);
         std::string said;
@@ -42,13 +43,13 @@ inline bool PXTestDragPointer(Display* display, int x0, int y0, int x1, int y1,
         return said;
     };
     constexpr int kSteps = 20;
-    constexpr int kStepsAtGoal = 2;
+    const int stepsBeforeAnswer = onlyAtGoal ? kSteps + 2 : 0;
     XTestFakeMotionEvent(display, -1, x0, y0, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XSync(display, False);
     int step = 0;
     const bool taken = PXTestWaitFor([&] {
-        if (step >= kSteps + kStepsAtGoal && report() == "accepted")
+        if (step >= stepsBeforeAnswer && report() == "accepted")
             return true;
         if (step < kSteps) {
             ++step;
@@ -71,7 +72,7 @@ inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned lon
     int x0, y0, x1, y1;
     if (!PXTestMiddleOf(from, &x0, &y0) || !PXTestMiddleOf(to, &x1, &y1))
         return testing::AssertionFailure() << "a window has no place";
-    if (!PXTestDragPointer(display, x0, y0, x1, y1, sourceReport))
+    if (!PXTestDragPointer(display, x0, y0, x1, y1, sourceReport, false))
         return testing::AssertionFailure() << "the goal never took the drag";
     return testing::AssertionSuccess();
 }
