@@ -36,6 +36,9 @@ struct AppScriptRecord {
 
 std::vector<AppScriptRecord> gRecords;
 bool gChecking = false;
+// The handler of other applications' launches and ends, given back when the
+// helper ends.
+ApplicationEventHandlerRef gApplicationHandler = nullptr;
 bool gMonitoring = false;
 double gCheckInterval = kDefaultCheckInterval;
 EventLoopTimerRef gTimer = nullptr;
@@ -510,7 +513,7 @@ OSStatus Initialize() {
     };
     if (err == noErr)
         err = InstallApplicationEventHandler(ApplicationEventHandler, 2, kApplicationEvents,
-                                             nullptr, nullptr);
+                                             nullptr, &gApplicationHandler);
     PXStartApplicationEventSources();
     CheckScriptsFolder();
     return err;
@@ -524,6 +527,11 @@ int Main() {
             CheckForApplication();
         }
     }
+    // The handler is the helper's until it ends: given back here, not left
+    // to the teardown of the event layer's statics.
+    if (gApplicationHandler)
+        RemoveEventHandler(gApplicationHandler);
+    gApplicationHandler = nullptr;
     return 0;
 }
 
