@@ -689,6 +689,21 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
     return IsFolderType(type);
 }
 
+// What files dropped onto a folder item do, shown to the drag's source;
+// the source's own suggestion elsewhere.
+PXDropAction SlotDropAction(DockHandle dock, SlotPosition position, SInt16 layer,
+                            const PXDropData& data, UInt16 modifiers) {
+    OSType creator = 0, type = 0;
+    if (data.files.empty() || IsTrashSlot(dock, position, layer) ||
+        GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr || !IsFolderType(type))
+        return kPXDropSuggested;
+    FSRef folder;
+    Boolean changed = false;
+    const bool resolved =
+        ResolveSlotToFile(dock, position, layer, &folder, &changed, false) == noErr;
+    return FolderDropAction(resolved ? &folder : nullptr, data.files, modifiers);
+}
+
 // ---- A layer's tab -----------------------------------------------------------
 
 SInt32 CountFilledSlots(DockHandle dock, SInt16 layer) {
@@ -988,7 +1003,8 @@ struct DragTrackingState {
     SInt16 hoverLayer = 0;
     SlotPosition hoverPosition = 0;
     bool hoverAccepts = false;
-    bool hoverHadData = false; // judged with what the drag holds
+    bool hoverHadData = false;                   // judged with what the drag holds
+    PXDropAction hoverAction = kPXDropSuggested; // what a drop there does
     UInt32 hoverTick = 0;
     // The marker: shown, and when its place last changed.
     bool markerShown = false;
@@ -1319,6 +1335,8 @@ OSStatus TrackSlot(DockHandle dock, const PXDropData* data, const DragGroupShape
     gTracking.hoverLayer = layer;
     gTracking.hoverAccepts = accepts;
     gTracking.hoverHadData = data != nullptr;
+    gTracking.hoverAction =
+        accepts && !empty ? SlotDropAction(dock, under, layer, *data, modifiers) : kPXDropSuggested;
     gTracking.hoverTick = now;
     ArmSpring(dock, under, layer, data, accepts);
     const bool highlight = accepts && (!empty || !UsesMarker(modifiers));
@@ -1378,6 +1396,10 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
     return true;
 }
 
+PXDropAction DropActionHere(WindowRef, void*) {
+    return gTracking.hovering ? gTracking.hoverAction : kPXDropSuggested;
+}
+
 void EndDrag(WindowRef window, void*) {
     DockHandle dock = DockOfWindow(window);
     if (dock && gDragOverDock == dock)
@@ -1399,7 +1421,7 @@ OSStatus ReceiveDrop(WindowRef window, const PXDropData& data, Point global, UIn
 OSStatus InstallDockDragHandlers(TDockWindow* window) {
     if (!window)
         return paramErr;
-    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr, true};
+    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr, true, DropActionHere};
     OSStatus err = PXInstallDropTarget(GetDockWindowRef(window), &handlers);
     // Without a display no drop can arrive: nothing to install.
     return err == unimpErr ? noErr : err;

@@ -589,7 +589,8 @@ TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
     fs::create_directories(target);
     ASSERT_NO_FATAL_FAILURE(PutItem(dock, target));
     const std::string moved = File("moved.txt"), copied = File("copied.txt");
-    // The same name in the folder is never replaced.
+    // The same name in the folder is asked about; cancelled, nothing is
+    // replaced.
     std::ofstream(target / "kept.txt") << "old";
     const std::string clash = File("kept.txt", "new");
 
@@ -606,6 +607,8 @@ TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
         // Nothing happens inside the drop; the idle task does the work.
         EXPECT_TRUE(fs::exists(drop.file));
         ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        EXPECT_EQ(alerts_, drop.file == clash ? 1 : 0) << drop.file;
+        alerts_ = 0;
     }
     const fs::path name = fs::path(moved).filename();
     ASSERT_TRUE(PXTestWaitFor(

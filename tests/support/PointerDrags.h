@@ -28,16 +28,16 @@ inline bool PXTestMiddleOf(unsigned long xid, int* x, int* y) {
     return true;
 }
 
-inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned long from,
-                                                  unsigned long to,
-                                                  const std::filesystem::path& sourceReport) {
+// The same drag onto a point of the screen.
+inline testing::AssertionResult PXTestDragTo(Display* display, unsigned long from, int x1, int y1,
+                                             const std::filesystem::path& sourceReport) {
     auto report = [&] {
         std::ifstream in(sourceReport);
         return std::string((std::istreambuf_iterator<char>(in)), {});
     };
-    int x0, y0, x1, y1;
-    if (!PXTestMiddleOf(from, &x0, &y0) || !PXTestMiddleOf(to, &x1, &y1))
-        return testing::AssertionFailure() << "a window has no place";
+    int x0, y0;
+    if (!PXTestMiddleOf(from, &x0, &y0))
+        return testing::AssertionFailure() << "the source window has no place";
     constexpr int kSteps = 20;
     XTestFakeMotionEvent(display, -1, x0, y0, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
@@ -61,4 +61,13 @@ inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned lon
     if (!taken)
         return testing::AssertionFailure() << "the goal never took the drag";
     return testing::AssertionSuccess();
+}
+
+inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned long from,
+                                                  unsigned long to,
+                                                  const std::filesystem::path& sourceReport) {
+    int x1, y1;
+    if (!PXTestMiddleOf(to, &x1, &y1))
+        return testing::AssertionFailure() << "the goal window has no place";
+    return PXTestDragTo(display, from, x1, y1, sourceReport);
 }
