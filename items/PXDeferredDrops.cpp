@@ -37,6 +37,7 @@ struct DeferredDrop {
     SlotPosition target;
     SInt16 layer;
     UInt16 modifiers;
+    bool fromSlots;
 };
 
 // Content for a folder: the folder of a slot, or (without a dock) a folder
@@ -149,7 +150,7 @@ OSStatus DropOntoItem(const DeferredDrop& drop) {
     Boolean changed = false;
     if (ResolveSlotToFile(drop.dock, drop.target, drop.layer, &target, &changed, false) != noErr)
         return noErr;
-    const PXDropSlot slot{drop.dock, drop.target, drop.layer, false};
+    const PXDropSlot slot{drop.dock, drop.target, drop.layer, drop.fromSlots};
     return DropFilesOnFile(&target, files, drop.modifiers, &slot);
 }
 
@@ -330,10 +331,10 @@ OSStatus DropOnApplication(const FSRef* application, const std::vector<FSRef>& f
 } // namespace
 
 OSStatus QueueDeferredDrop(const std::vector<std::string>& files, DockHandle dock,
-                           SlotPosition target, SInt16 layer, UInt16 modifiers) {
+                           SlotPosition target, SInt16 layer, UInt16 modifiers, Boolean fromSlots) {
     if (files.empty() || !dock || !*dock)
         return paramErr;
-    gDeferredDrops.push_back({files, dock, target, layer, modifiers});
+    gDeferredDrops.push_back({files, dock, target, layer, modifiers, bool(fromSlots)});
     PXWakeEventLoop();
     return noErr;
 }

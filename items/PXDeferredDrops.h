@@ -16,9 +16,11 @@
 #include <vector>
 
 // Queues files (absolute paths) dropped onto the slot, with the drop's
-// modifier bits, and wakes the event loop. -50 for no file or a null dock.
+// modifier bits, and wakes the event loop; fromSlots tells that they are
+// the files of dragged dock items. -50 for no file or a null dock.
 OSStatus QueueDeferredDrop(const std::vector<std::string>& files, DockHandle dock,
-                           SlotPosition target, SInt16 layer, UInt16 modifiers);
+                           SlotPosition target, SInt16 layer, UInt16 modifiers,
+                           Boolean fromSlots = false);
 // Queues dropped content for the folder of the slot; a later one replaces
 // one not yet saved. -50 for null lists or dock.
 OSStatus QueueFolderDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition target,

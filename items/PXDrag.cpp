@@ -672,14 +672,40 @@ bool UsesMarker(UInt16 modifiers) {
            (!gPrefs.OnlyInsertWhenCommandKeyDown || (modifiers & kDropCommandKey));
 }
 
+// The program's own slots dropped onto a folder item leave aliases of their
+// files there; onto an application item, their files open in it. A slot
+// dropped onto itself, or slots without files, do nothing.
+OSStatus DropSlotsOntoItem(const PXSlotTransfer& transfer, DockHandle dock, SlotPosition target,
+                           SInt16 layer, UInt16 modifiers) {
+    DockHandle source = DockWithSerial(transfer.dockSerial);
+    if (!source)
+        return dragNotAcceptedErr;
+    std::vector<std::string> files;
+    for (const auto& [row, column] : transfer.slots) {
+        const SlotPosition position = MakeSlotPosition(row, column);
+        if (source == dock && layer == transfer.layer && position == target)
+            return dragNotAcceptedErr;
+        FSRef file;
+        Boolean changed = false;
+        if (!IsEmpty(source, position, transfer.layer) &&
+            ResolveSlotToFile(source, position, transfer.layer, &file, &changed, false) == noErr)
+            files.push_back(FSRefPathString(&file));
+    }
+    if (files.empty())
+        return dragNotAcceptedErr;
+    return QueueDeferredDrop(files, dock, target, layer, modifiers, true);
+}
+
 // Whether the occupied slot under the pointer takes the drop itself.
 bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData& data,
                    UInt16 modifiers) {
     if (IsEmpty(dock, position, layer))
         return false;
-    if (data.hasSlots)
-        return IsTrashSlot(dock, position, layer);
     OSType creator = 0, type = 0;
+    if (data.hasSlots)
+        return IsTrashSlot(dock, position, layer) ||
+               (GetSlotTypeCreator(dock, position, layer, &creator, &type) == noErr &&
+                (IsFolderType(type) || IsApplicationFileType(type)));
     if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
         return false;
     if (!data.files.empty())
@@ -798,6 +824,8 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
         gSlotsDroppedOnTrashItem = true;
         return noErr;
     }
+    if (data.hasSlots && !marker && overGrid && !IsEmpty(dock, under, layer))
+        return DropSlotsOntoItem(data.slots, dock, under, layer, modifiers);
     if (data.hasSlots && marker)
         return InsertSlots(data.slots, dock, layer, at, modifiers);
     if (data.hasSlots)

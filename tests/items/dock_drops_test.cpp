@@ -956,4 +956,52 @@ TEST_F(DockDropTest, AListStaysOpenWhileTheDragHeadsForItQuickly) {
     EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
 }
 
+// The program's own items dropped onto a folder item leave aliases of their
+// files there, whatever the keys held, and stay in the dock; an item dropped
+// onto itself does nothing.
+TEST_F(DockDropTest, ItemsDroppedOnAFolderItemLeaveAliasesOfTheirFilesThere) {
+    gPrefs.UseOldStyleInsertion = false;
+    DockHandle dock = ShownDock(3, 1);
+    ASSERT_NE(dock, nullptr);
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    const std::string letter = File("letter.txt"), note = File("note.txt");
+    SInt16 column = 0;
+    for (const std::string& path : {target.string(), letter, note}) {
+        FSRef ref;
+        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                  noErr);
+        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
+                  noErr);
+    }
+    struct Case {
+        std::vector<std::pair<SInt16, SInt16>> dragged;
+        UInt16 modifiers;
+        OSStatus taken;
+        std::vector<std::string> aliases;
+    };
+    const Case cases[] = {
+        {{{0, 1}}, 0, noErr, {"letter.txt"}},
+        {{{0, 2}}, kDropOptionKey, noErr, {"note.txt"}},
+        {{{0, 0}}, 0, dragNotAcceptedErr, {}}, // the folder onto itself
+    };
+    for (const Case& c : cases) {
+        PXDropData data;
+        data.hasSlots = true;
+        data.slots.dockSerial = (*dock)->serialNumber;
+        data.slots.layer = 1;
+        data.slots.slots = c.dragged;
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, 0), c.modifiers),
+                  c.taken);
+        ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        for (const std::string& name : c.aliases) {
+            EXPECT_TRUE(fs::is_symlink(target / name)) << name;
+            EXPECT_EQ(fs::read_symlink(target / name), folder_ / name);
+        }
+    }
+    EXPECT_TRUE(fs::exists(letter) && fs::exists(note)) << "the files stay where they were";
+    EXPECT_EQ(CountFilled(dock), 3) << "the items stay in the dock";
+}
+
 } // namespace
