@@ -171,12 +171,15 @@ OSStatus ApplyFolderDrop() {
         return noErr;
     if (!drop.dock)
         return SaveFlavorsIntoFolder(&drop.folder, drop.lists.get(), nullptr);
-    FSRef folder;
-    Boolean changed = false;
+    FSRef target;
+    Boolean changed = false, folder = false;
     if (!DockStillThere(drop.dock) ||
-        ResolveSlotToFile(drop.dock, drop.target, drop.layer, &folder, &changed, false) != noErr)
+        ResolveSlotToFile(drop.dock, drop.target, drop.layer, &target, &changed, false) != noErr ||
+        FSIsDirectory(&target, &folder) != noErr)
         return noErr;
-    return SaveFlavorsIntoFolder(&folder, drop.lists.get(), nullptr);
+    if (!folder)
+        return OpenContentsWithApplication(&target, drop.lists.get());
+    return SaveFlavorsIntoFolder(&target, drop.lists.get(), nullptr);
 }
 
 enum class FolderMode { kMove, kCopy, kAlias, kBySystem };

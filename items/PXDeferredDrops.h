@@ -21,8 +21,9 @@
 OSStatus QueueDeferredDrop(const std::vector<std::string>& files, DockHandle dock,
                            SlotPosition target, SInt16 layer, UInt16 modifiers,
                            Boolean fromSlots = false);
-// Queues dropped content for the folder of the slot; a later one replaces
-// one not yet saved. -50 for null lists or dock.
+// Queues dropped content for the folder of the slot (saved there), or for
+// its application (handed to it); a later one replaces one not yet applied.
+// -50 for null lists or dock.
 OSStatus QueueFolderDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition target,
                          SInt16 layer);
 // The same for a folder of a spring-loaded window (the folder file).

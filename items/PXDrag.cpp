@@ -2,6 +2,7 @@
 
 #include "app/DockAction.h"
 #include "app/LayerAction.h"
+#include "app/PXDroppedData.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
 #include "dockwindow/DockWindow.h"
@@ -610,6 +611,16 @@ std::vector<std::string> FilesItemOpens(DockHandle dock, SlotPosition position, 
     return FilesApplicationOpens(&application, files, IsForceDropGesture(modifiers), firstOnly);
 }
 
+// Whether the application item takes the dragged content (not files).
+bool ItemTakesContents(DockHandle dock, SlotPosition position, SInt16 layer,
+                       const PXDropData& data) {
+    FSRef application;
+    Boolean changed = false;
+    return data.flavorLists &&
+           ResolveSlotToFile(dock, position, layer, &application, &changed, false) == noErr &&
+           ApplicationTakesContents(&application, data.flavorLists.get());
+}
+
 OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const PXDropData& data,
                       UInt16 modifiers) {
     OSType creator = 0, type = 0;
@@ -626,7 +637,8 @@ OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const 
     }
     if (!data.files.empty() && (trash || folder))
         return QueueDeferredDrop(data.files, dock, target, layer, modifiers);
-    if (folder && data.flavorLists)
+    if ((folder || (application && ItemTakesContents(dock, target, layer, data))) &&
+        data.flavorLists)
         return QueueFolderDrop(data.flavorLists.get(), dock, target, layer);
     return dragNotAcceptedErr;
 }
@@ -712,7 +724,8 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
         return IsFolderType(type) || IsTrashSlot(dock, position, layer) ||
                (IsApplicationFileType(type) &&
                 !FilesItemOpens(dock, position, layer, data.files, modifiers, true).empty());
-    return IsFolderType(type);
+    return IsFolderType(type) ||
+           (IsApplicationFileType(type) && ItemTakesContents(dock, position, layer, data));
 }
 
 // What files dropped onto a folder item do, shown to the drag's source;

@@ -91,17 +91,23 @@ protected:
 
     // Drags the files, as one URI list from another program, onto the item.
     void DragOntoItem(const std::vector<fs::path>& files) {
-        const fs::path data = home_.Data() / "drag-data";
-        fs::create_directories(data);
         std::string uris;
         for (const fs::path& file : files)
             uris += "file://" + file.string() + "\r\n";
-        WriteText(data / "0", uris);
+        DragOntoItem("text/uri-list", uris);
+    }
+
+    // Drags the bytes offered under the target from another program onto
+    // the item.
+    void DragOntoItem(const std::string& target, const std::string& bytes) {
+        const fs::path data = home_.Data() / "drag-data";
+        fs::create_directories(data);
+        WriteText(data / "0", bytes);
         const fs::path report = home_.Data() / "drag.out";
         const pid_t source = PXSpawnQuietly(
             {PXTestExecutable()},
             {std::string(PXHelperWindowVariable()) + "=" + kSourceTitle,
-             "PX_HELPER_DRAG_TARGETS=text/uri-list", "PX_HELPER_DRAG_DATA=" + data.string(),
+             "PX_HELPER_DRAG_TARGETS=" + target, "PX_HELPER_DRAG_DATA=" + data.string(),
              "PX_HELPER_DRAG_OUT=" + report.string()});
         ASSERT_GT(source, 0);
         unsigned long window = 0;
@@ -160,10 +166,12 @@ protected:
     fs::path Trash() const { return home_.Data() / "Trash" / "files"; }
 
     // A desktop entry for text files whose program writes the path it was
-    // given to a file of the test's.
+    // given to a file of the test's, and that file's text beside it
+    // (caught.text).
     fs::path WriteTextApplication(const fs::path& entry, const fs::path& caught) {
         const fs::path program = home_.Data() / "catch-file";
-        WriteText(program, "#!/bin/sh\nprintf '%s' \"$1\" > '" + caught.string() +
+        WriteText(program, "#!/bin/sh\ncat \"$1\" > '" + caught.string() +
+                               ".text'\nprintf '%s' \"$1\" > '" + caught.string() +
                                ".part' && mv '" + caught.string() + ".part' '" + caught.string() +
                                "'\n");
         fs::permissions(program, fs::perms::owner_all);
@@ -309,6 +317,19 @@ TEST_F(ItemDropsE2ETest, TheActionAnsweredOverAFolderItemFollowsTheHeldKeys) {
     EXPECT_FALSE(fs::exists(letter)) << "the drop did not move the file";
     kill(source, SIGTERM);
     waitpid(source, nullptr, 0);
+}
+
+// Text dropped on an application item whose desktop entry takes plain text
+// reaches the application as a file of the program's holding that text.
+TEST_F(ItemDropsE2ETest, TextDroppedOnAnApplicationItemReachesItAsAFile) {
+    const fs::path caught = home_.Data() / "caught";
+    const fs::path entry =
+        WriteTextApplication(home_.Data() / "applications" / "catcher.desktop", caught);
+    StartWith(FileItemDictionary(entry.string(), CFSTR("????"), CFSTR("APPL")), "Catcher");
+    DragOntoItem("UTF8_STRING", "Caf\u00e9 notes");
+
+    ASSERT_TRUE(PXTestWaitFor([&] { return fs::exists(caught); })) << "nothing was handed over";
+    EXPECT_EQ(PXTestReadFile(caught.string() + ".text"), "Caf\u00e9 notes");
 }
 
 } // namespace
