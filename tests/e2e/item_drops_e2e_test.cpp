@@ -97,6 +97,17 @@ protected:
         DragOntoItem("text/uri-list", uris);
     }
 
+    // Starts the test's drag source with its drag settings; its window in
+    // *window (0 when it did not appear).
+    pid_t StartSource(std::vector<std::string> settings, unsigned long* window) {
+        settings.push_back(std::string(PXHelperWindowVariable()) + "=" + kSourceTitle);
+        const pid_t source = PXSpawnQuietly({PXTestExecutable()}, settings);
+        *window = 0;
+        if (source > 0)
+            PXTestWaitFor([&] { return (*window = PXTestFindShownWindow(source, kSourceTitle)); });
+        return source;
+    }
+
     // Drags the bytes offered under the target from another program onto
     // the item.
     void DragOntoItem(const std::string& target, const std::string& bytes) {
@@ -104,15 +115,12 @@ protected:
         fs::create_directories(data);
         WriteText(data / "0", bytes);
         const fs::path report = home_.Data() / "drag.out";
-        const pid_t source = PXSpawnQuietly(
-            {PXTestExecutable()},
-            {std::string(PXHelperWindowVariable()) + "=" + kSourceTitle,
-             "PX_HELPER_DRAG_TARGETS=" + target, "PX_HELPER_DRAG_DATA=" + data.string(),
-             "PX_HELPER_DRAG_OUT=" + report.string()});
-        ASSERT_GT(source, 0);
         unsigned long window = 0;
-        ASSERT_TRUE(
-            PXTestWaitFor([&] { return (window = PXTestFindShownWindow(source, kSourceTitle)); }));
+        const pid_t source =
+            StartSource({"PX_HELPER_DRAG_TARGETS=" + target, "PX_HELPER_DRAG_DATA=" + data.string(),
+                         "PX_HELPER_DRAG_OUT=" + report.string()},
+                        &window);
+        ASSERT_NE(window, 0u) << "the drag source did not appear";
         Display* display = PXTestOpenDisplay();
         ASSERT_NE(display, nullptr);
         EXPECT_TRUE(PXTestDragTo(display, window, itemX_, itemY_, report));
@@ -265,15 +273,12 @@ TEST_F(ItemDropsE2ETest, TheActionAnsweredOverAFolderItemFollowsTheHeldKeys) {
     WriteText(letter, "letter");
     StartWith(FileItemDictionary(inbox.string(), CFSTR("MACS"), CFSTR("fold")), "Inbox");
     const fs::path report = home_.Data() / "drag.out", action = home_.Data() / "action";
-    const pid_t source = PXSpawnQuietly({PXTestExecutable()},
-                                        {std::string(PXHelperWindowVariable()) + "=" + kSourceTitle,
-                                         "PX_HELPER_DRAG_FILE=" + letter.string(),
-                                         "PX_HELPER_DRAG_OUT=" + report.string(),
-                                         "PX_HELPER_DRAG_ACTION=" + action.string()});
-    ASSERT_GT(source, 0);
     unsigned long window = 0;
-    ASSERT_TRUE(
-        PXTestWaitFor([&] { return (window = PXTestFindShownWindow(source, kSourceTitle)); }));
+    const pid_t source = StartSource({"PX_HELPER_DRAG_FILE=" + letter.string(),
+                                      "PX_HELPER_DRAG_OUT=" + report.string(),
+                                      "PX_HELPER_DRAG_ACTION=" + action.string()},
+                                     &window);
+    ASSERT_NE(window, 0u) << "the drag source did not appear";
     Display* display = PXTestOpenDisplay();
     ASSERT_NE(display, nullptr);
     int x0, y0;

@@ -268,6 +268,19 @@ protected:
         ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
     }
 
+    // Items of the files in the first row, from its first column on.
+    static void PutItems(DockHandle dock, const std::vector<std::string>& paths) {
+        SInt16 column = 0;
+        for (const std::string& path : paths) {
+            FSRef ref;
+            ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                      noErr);
+            ASSERT_EQ(
+                ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
+                noErr);
+        }
+    }
+
     static bool Filled(DockHandle dock, SInt16 row, SInt16 column) {
         const SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
         return slot && slot->creator != kEmptySlotCode;
@@ -876,14 +889,7 @@ TEST_F(DockDropTest, AHalfRefusedMoveMovesTheRestAndTheDockFollowsWhatMoved) {
     const std::vector<std::string> dropped = {a, outer.string(), b};
     DockHandle dock = ShownDock(4, 1);
     ASSERT_NE(dock, nullptr);
-    SInt16 column = 0;
-    for (const std::string& path : std::vector<std::string>{target.string(), a, outer, b}) {
-        FSRef ref;
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
-                  noErr);
-        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
-                  noErr);
-    }
+    ASSERT_NO_FATAL_FAILURE(PutItems(dock, {target.string(), a, outer, b}));
     PXDropData data;
     data.files = dropped;
     ASSERT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0),
@@ -966,14 +972,7 @@ TEST_F(DockDropTest, ItemsDroppedOnAFolderItemLeaveAliasesOfTheirFilesThere) {
     const fs::path target = folder_ / "Target";
     fs::create_directories(target);
     const std::string letter = File("letter.txt"), note = File("note.txt");
-    SInt16 column = 0;
-    for (const std::string& path : {target.string(), letter, note}) {
-        FSRef ref;
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
-                  noErr);
-        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
-                  noErr);
-    }
+    ASSERT_NO_FATAL_FAILURE(PutItems(dock, {target.string(), letter, note}));
     struct Case {
         std::vector<std::pair<SInt16, SInt16>> dragged;
         UInt16 modifiers;
