@@ -15,3 +15,14 @@
 // written when folder is not a folder; -50 for missing flavours. The status
 // of the name search or the write is reported and returned.
 OSStatus SaveFlavorsIntoFolder(const FSRef* folder, CFArrayRef flavorLists, CFStringRef title);
+
+// Hands dropped content to the application: the first flavour of each list
+// whose content type the application's desktop entry names (its MimeType
+// list stands for the types it takes) is written to a new file of the
+// program's private temporary folder and opened with the application, which
+// is started when it is not running. dragNotAcceptedErr, with nothing sent,
+// when no list has such a flavour; otherwise the status of the write or the
+// open.
+OSStatus OpenContentsWithApplication(const FSRef* application, CFArrayRef flavorLists);
+// Whether some list has a flavour the application takes, as above.
+Boolean ApplicationTakesContents(const FSRef* application, CFArrayRef flavorLists);

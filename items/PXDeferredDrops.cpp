@@ -7,7 +7,10 @@
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXTrash.h"
+#include "foundation/PXVolumeSearches.h"
 #include "items/PXDrag.h"
+#include "items/PXOpening.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDockFiles.h"
@@ -21,6 +24,7 @@
 #include "platform/launch/Launch.h"
 #include "settings/PXPrefs.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #define REPORT(err) ReportError((err), "PXDrag", __LINE__)
@@ -33,13 +37,17 @@ struct DeferredDrop {
     SlotPosition target;
     SInt16 layer;
     UInt16 modifiers;
+    bool fromSlots;
 };
 
+// Content for a folder: the folder of a slot, or (without a dock) a folder
+// of a spring-loaded window.
 struct FolderDrop {
     CFRef<CFArrayRef> lists;
     DockHandle dock = nullptr;
     SlotPosition target = 0;
     SInt16 layer = 0;
+    FSRef folder{};
 };
 
 struct NewItem {
@@ -142,11 +150,8 @@ OSStatus DropOntoItem(const DeferredDrop& drop) {
     Boolean changed = false;
     if (ResolveSlotToFile(drop.dock, drop.target, drop.layer, &target, &changed, false) != noErr)
         return noErr;
-    OSStatus err = DropFilesOnFile(&target, files, drop.modifiers);
-    Boolean folder = false;
-    if (!err && FSIsDirectory(&target, &folder) == noErr && !folder)
-        NoteSlotOpened(drop.dock, drop.target, drop.layer);
-    return err;
+    const PXDropSlot slot{drop.dock, drop.target, drop.layer, drop.fromSlots};
+    return DropFilesOnFile(&target, files, drop.modifiers, &slot);
 }
 
 OSStatus ApplyOne(const DeferredDrop& drop) {
@@ -162,13 +167,19 @@ OSStatus ApplyOne(const DeferredDrop& drop) {
 OSStatus ApplyFolderDrop() {
     FolderDrop drop = std::move(gFolderDrop);
     gFolderDrop = {};
-    if (!drop.lists || !DockStillThere(drop.dock))
+    if (!drop.lists)
         return noErr;
-    FSRef folder;
-    Boolean changed = false;
-    if (ResolveSlotToFile(drop.dock, drop.target, drop.layer, &folder, &changed, false) != noErr)
+    if (!drop.dock)
+        return SaveFlavorsIntoFolder(&drop.folder, drop.lists.get(), nullptr);
+    FSRef target;
+    Boolean changed = false, folder = false;
+    if (!DockStillThere(drop.dock) ||
+        ResolveSlotToFile(drop.dock, drop.target, drop.layer, &target, &changed, false) != noErr ||
+        FSIsDirectory(&target, &folder) != noErr)
         return noErr;
-    return SaveFlavorsIntoFolder(&folder, drop.lists.get(), nullptr);
+    if (!folder)
+        return OpenContentsWithApplication(&target, drop.lists.get());
+    return SaveFlavorsIntoFolder(&target, drop.lists.get(), nullptr);
 }
 
 enum class FolderMode { kMove, kCopy, kAlias, kBySystem };
@@ -185,38 +196,148 @@ FolderMode ModeOf(UInt16 m) {
     return FolderMode::kBySystem;
 }
 
+// String list 131 of the name-clash question, string list 128 of the stop
+// alert for the Trash folder among dropped files.
+enum : SInt16 {
+    kReplaceSeveralMoving = 21,
+    kReplaceSeveralCopying = 22,
+    kReplaceOneMoving = 27,
+    kReplaceOneCopying = 28,
+    kReplaceButton = 16,
+    kCancelButton = 3,
+    kTrashLeftOutAlert = 46,
+};
+
+bool IsTrashFolderOfSlotDrop(const FSRef& file, const PXDropSlot* slot) {
+    return slot && FSIsTrashFolder(&file);
+}
+
+std::string NameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+bool NameTaken(const std::string& folder, const std::string& path) {
+    struct stat st {};
+    return lstat((folder + "/" + NameOf(path)).c_str(), &st) == 0;
+}
+
+// Asks before anything replaces an item of a dropped file's name; true to
+// go on replacing.
+bool ConfirmReplacing(const FSRef& first, size_t listed, UInt16 modifiers) {
+    const bool copying = ModeOf(modifiers) == FolderMode::kCopy;
+    const SInt16 message = listed == 1 ? (copying ? kReplaceOneCopying : kReplaceOneMoving)
+                                       : (copying ? kReplaceSeveralCopying : kReplaceSeveralMoving);
+    CFRef<CFStringRef> name(CopyFSRefNameAsCFString(&first, true));
+    return ShowStandardAlert(kAlertCautionAlert, message, 0, kReplaceButton, kCancelButton, 0, true,
+                             name, true) == 1;
+}
+
 // An item the folder does not take stays where it was and the others still
 // go: the user hears that it was not taken, and the first refusal other than
 // a name already there is answered once all are done.
-OSStatus DropIntoFolder(const FSRef* folder, const std::vector<FSRef>& files, UInt16 modifiers) {
-    const std::string folderPath = PathOf(*folder);
-    const FolderMode mode = ModeOf(modifiers);
+void NoteRefusal(OSStatus err, OSStatus* refused) {
+    if (err == noErr)
+        return;
+    PlayAlertSound();
+    if (err != dupFNErr && *refused == noErr)
+        *refused = err;
+}
+
+OSStatus AliasIntoFolder(const FSRef* folder, const std::vector<FSRef>& files) {
     OSStatus refused = noErr;
+    for (const FSRef& file : files)
+        NoteRefusal(MakeAliasFileInFolder(&file, folder), &refused);
+    return refused;
+}
+
+struct Transfer {
+    FSRef file;
+    bool copy;
+};
+
+// The copies go first, then the moves.
+OSStatus SendTransfers(const FSRef* folder, const std::vector<Transfer>& listed, bool replacing) {
+    OSStatus refused = noErr;
+    for (bool copies : {true, false})
+        for (const Transfer& t : listed)
+            if (t.copy == copies)
+                NoteRefusal(MoveOrCopyFileToFolder(&t.file, folder, t.copy, replacing), &refused);
+    return refused;
+}
+
+OSStatus DropIntoFolder(const FSRef* folder, const std::vector<FSRef>& files, UInt16 modifiers,
+                        const PXDropSlot* slot) {
+    const FolderMode mode = ModeOf(modifiers);
+    if (mode == FolderMode::kAlias || (slot && slot->fromSlots))
+        return AliasIntoFolder(folder, files);
+    const std::string folderPath = PathOf(*folder);
+    std::vector<Transfer> listed;
+    bool clash = false, trashAmong = false;
     for (const FSRef& file : files) {
+        if (IsTrashFolderOfSlotDrop(file, slot)) {
+            trashAmong = true;
+            continue;
+        }
         const std::string path = PathOf(file);
         if (path.empty() || ParentOf(path) == folderPath)
-            continue;
-        const bool copy = mode == FolderMode::kCopy ||
-                          (mode == FolderMode::kBySystem && !SameFileSystem(path, folderPath));
-        const OSStatus err = mode == FolderMode::kAlias
-                                 ? MakeAliasFileInFolder(&file, folder)
-                                 : MoveOrCopyFileToFolder(&file, folder, copy, false);
-        if (err == noErr)
-            continue;
-        PlayAlertSound();
-        if (err != dupFNErr && refused == noErr)
-            refused = err;
+            continue; // already there
+        clash = clash || NameTaken(folderPath, path);
+        listed.push_back({file, mode == FolderMode::kCopy || (mode == FolderMode::kBySystem &&
+                                                              !SameFileSystem(path, folderPath))});
     }
-    return refused;
+    OSStatus err = noErr;
+    if (!listed.empty() && !trashAmong &&
+        (!clash || ConfirmReplacing(listed.front().file, listed.size(), modifiers)))
+        err = SendTransfers(folder, listed, clash);
+    if (trashAmong)
+        ShowStopAlert(kTrashLeftOutAlert);
+    return err;
+}
+
+// A slot's documents count as its openings: one each, the last through the
+// slot's own note of an opening.
+void CountSlotOpenings(const PXDropSlot& slot, size_t documents) {
+    const SInt64 usage = SInt64(gPrefs.Usage) + SInt64(documents) - 1;
+    gPrefs.Usage = SInt32(std::min<SInt64>(usage, 2147483647));
+    NoteSlotOpened(slot.dock, slot.position, slot.layer);
+    PlayOpenSound();
+}
+
+OSStatus DropOnApplication(const FSRef* application, const std::vector<FSRef>& files,
+                           const PXDropSlot* slot) {
+    if (FSIsInTrash(application))
+        return RefuseItemInTrash(application);
+    std::vector<FSRef> documents;
+    bool trashAmong = false;
+    for (const FSRef& file : files) {
+        if (IsTrashFolderOfSlotDrop(file, slot)) {
+            trashAmong = true;
+            continue;
+        }
+        if (slot && gPrefs.NumberOfRecentItems > 0)
+            AddSlotRecentItem(slot->dock, slot->position, slot->layer, &file);
+        documents.push_back(file);
+    }
+    if (trashAmong) {
+        ShowStopAlert(kTrashLeftOutAlert);
+        return noErr;
+    }
+    // A refused or failed launch is explained, once, as an open would be.
+    for (const FSRef& file : documents)
+        if (OSStatus open = OpenFileWithApplication(&file, application))
+            return ReportOpenFailure(&file, application, open);
+    if (slot && !documents.empty())
+        CountSlotOpenings(*slot, documents.size());
+    return noErr;
 }
 
 } // namespace
 
 OSStatus QueueDeferredDrop(const std::vector<std::string>& files, DockHandle dock,
-                           SlotPosition target, SInt16 layer, UInt16 modifiers) {
+                           SlotPosition target, SInt16 layer, UInt16 modifiers, Boolean fromSlots) {
     if (files.empty() || !dock || !*dock)
         return paramErr;
-    gDeferredDrops.push_back({files, dock, target, layer, modifiers});
+    gDeferredDrops.push_back({files, dock, target, layer, modifiers, bool(fromSlots)});
     PXWakeEventLoop();
     return noErr;
 }
@@ -225,7 +346,15 @@ OSStatus QueueFolderDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition t
                          SInt16 layer) {
     if (!flavorLists || !dock)
         return paramErr;
-    gFolderDrop = {CFRef<CFArrayRef>::Retain(flavorLists), dock, target, layer};
+    gFolderDrop = {CFRef<CFArrayRef>::Retain(flavorLists), dock, target, layer, {}};
+    PXWakeEventLoop();
+    return noErr;
+}
+
+OSStatus QueueClippingDrop(CFArrayRef flavorLists, const FSRef* folder) {
+    if (!flavorLists || !folder)
+        return paramErr;
+    gFolderDrop = {CFRef<CFArrayRef>::Retain(flavorLists), nullptr, 0, 0, *folder};
     PXWakeEventLoop();
     return noErr;
 }
@@ -285,20 +414,33 @@ OSStatus ApplyDeferredDrops() {
     return err;
 }
 
-OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, UInt16 modifiers) {
+OSStatus DropFilesOnFile(const FSRef* target, const std::vector<FSRef>& files, UInt16 modifiers,
+                         const PXDropSlot* slot) {
     if (!target)
         return paramErr;
     Boolean folder = false;
     OSStatus err = FSIsDirectory(target, &folder);
     if (err)
         return err;
-    if (folder)
-        return DropIntoFolder(target, files, modifiers);
-    // A refused or failed launch is explained, once, as an open would be.
-    for (const FSRef& file : files)
-        if (OSStatus open = OpenFileWithApplication(&file, target))
-            return ReportOpenFailure(&file, target, open);
-    return noErr;
+    return folder ? DropIntoFolder(target, files, modifiers, slot)
+                  : DropOnApplication(target, files, slot);
+}
+
+PXDropAction FolderDropAction(const FSRef* folder, const std::vector<std::string>& files,
+                              UInt16 modifiers) {
+    switch (ModeOf(modifiers)) {
+    case FolderMode::kAlias:
+        return kPXDropLink;
+    case FolderMode::kCopy:
+        return kPXDropCopy;
+    case FolderMode::kMove:
+        return kPXDropMove;
+    case FolderMode::kBySystem:
+        break;
+    }
+    return !files.empty() && folder && !SameFileSystem(files.front(), PathOf(*folder))
+               ? kPXDropCopy
+               : kPXDropMove;
 }
 
 Boolean IsForceDropGesture(UInt16 modifiers) {

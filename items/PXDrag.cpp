@@ -2,6 +2,7 @@
 
 #include "app/DockAction.h"
 #include "app/LayerAction.h"
+#include "app/PXDroppedData.h"
 #include "app/PXSounds.h"
 #include "app/SlotAction.h"
 #include "dockwindow/DockWindow.h"
@@ -665,6 +666,16 @@ std::vector<std::string> FilesItemOpens(DockHandle dock, SlotPosition position, 
     return FilesApplicationOpens(&application, files, IsForceDropGesture(modifiers), firstOnly);
 }
 
+// Whether the application item takes the dragged content (not files).
+bool ItemTakesContents(DockHandle dock, SlotPosition position, SInt16 layer,
+                       const PXDropData& data) {
+    FSRef application;
+    Boolean changed = false;
+    return data.flavorLists &&
+           ResolveSlotToFile(dock, position, layer, &application, &changed, false) == noErr &&
+           ApplicationTakesContents(&application, data.flavorLists.get());
+}
+
 OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const PXDropData& data,
                       UInt16 modifiers) {
     OSType creator = 0, type = 0;
@@ -681,7 +692,8 @@ OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const 
     }
     if (!data.files.empty() && (trash || folder))
         return QueueDeferredDrop(data.files, dock, target, layer, modifiers);
-    if (folder && data.flavorLists)
+    if ((folder || (application && ItemTakesContents(dock, target, layer, data))) &&
+        data.flavorLists)
         return QueueFolderDrop(data.flavorLists.get(), dock, target, layer);
     return dragNotAcceptedErr;
 }
@@ -727,21 +739,63 @@ bool UsesMarker(UInt16 modifiers) {
            (!gPrefs.OnlyInsertWhenCommandKeyDown || (modifiers & kDropCommandKey));
 }
 
+// The program's own slots dropped onto a folder item leave aliases of their
+// files there; onto an application item, their files open in it. A slot
+// dropped onto itself, or slots without files, do nothing.
+OSStatus DropSlotsOntoItem(const PXSlotTransfer& transfer, DockHandle dock, SlotPosition target,
+                           SInt16 layer, UInt16 modifiers) {
+    DockHandle source = DockWithSerial(transfer.dockSerial);
+    if (!source)
+        return dragNotAcceptedErr;
+    std::vector<std::string> files;
+    for (const auto& [row, column] : transfer.slots) {
+        const SlotPosition position = MakeSlotPosition(row, column);
+        if (source == dock && layer == transfer.layer && position == target)
+            return dragNotAcceptedErr;
+        FSRef file;
+        Boolean changed = false;
+        if (!IsEmpty(source, position, transfer.layer) &&
+            ResolveSlotToFile(source, position, transfer.layer, &file, &changed, false) == noErr)
+            files.push_back(FSRefPathString(&file));
+    }
+    if (files.empty())
+        return dragNotAcceptedErr;
+    return QueueDeferredDrop(files, dock, target, layer, modifiers, true);
+}
+
 // Whether the occupied slot under the pointer takes the drop itself.
 bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData& data,
                    UInt16 modifiers) {
     if (IsEmpty(dock, position, layer))
         return false;
-    if (data.hasSlots)
-        return IsTrashSlot(dock, position, layer);
     OSType creator = 0, type = 0;
+    if (data.hasSlots)
+        return IsTrashSlot(dock, position, layer) ||
+               (GetSlotTypeCreator(dock, position, layer, &creator, &type) == noErr &&
+                (IsFolderType(type) || IsApplicationFileType(type)));
     if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
         return false;
     if (!data.files.empty())
         return IsFolderType(type) || IsTrashSlot(dock, position, layer) ||
                (IsApplicationFileType(type) &&
                 !FilesItemOpens(dock, position, layer, data.files, modifiers, true).empty());
-    return IsFolderType(type);
+    return IsFolderType(type) ||
+           (IsApplicationFileType(type) && ItemTakesContents(dock, position, layer, data));
+}
+
+// What files dropped onto a folder item do, shown to the drag's source;
+// the source's own suggestion elsewhere.
+PXDropAction SlotDropAction(DockHandle dock, SlotPosition position, SInt16 layer,
+                            const PXDropData& data, UInt16 modifiers) {
+    OSType creator = 0, type = 0;
+    if (data.files.empty() || IsTrashSlot(dock, position, layer) ||
+        GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr || !IsFolderType(type))
+        return kPXDropSuggested;
+    FSRef folder;
+    Boolean changed = false;
+    const bool resolved =
+        ResolveSlotToFile(dock, position, layer, &folder, &changed, false) == noErr;
+    return FolderDropAction(resolved ? &folder : nullptr, data.files, modifiers);
 }
 
 // ---- A layer's tab -----------------------------------------------------------
@@ -840,6 +894,8 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
         gSlotsDroppedOnTrashItem = true;
         return noErr;
     }
+    if (data.hasSlots && !marker && overGrid && !IsEmpty(dock, under, layer))
+        return DropSlotsOntoItem(data.slots, dock, under, layer, modifiers);
     if (data.hasSlots && marker)
         return InsertSlots(data.slots, dock, layer, at, modifiers);
     if (data.hasSlots)
@@ -1045,7 +1101,8 @@ struct DragTrackingState {
     SInt16 hoverLayer = 0;
     SlotPosition hoverPosition = 0;
     bool hoverAccepts = false;
-    bool hoverHadData = false; // judged with what the drag holds
+    bool hoverHadData = false;                   // judged with what the drag holds
+    PXDropAction hoverAction = kPXDropSuggested; // what a drop there does
     UInt32 hoverTick = 0;
     // The marker: shown, and when its place last changed.
     bool markerShown = false;
@@ -1413,6 +1470,8 @@ OSStatus TrackSlot(DockHandle dock, const PXDropData* data, const DragGroupShape
     gTracking.hoverLayer = layer;
     gTracking.hoverAccepts = accepts;
     gTracking.hoverHadData = data != nullptr;
+    gTracking.hoverAction =
+        accepts && !empty ? SlotDropAction(dock, under, layer, *data, modifiers) : kPXDropSuggested;
     gTracking.hoverTick = now;
     ArmSpring(dock, under, layer, data, accepts);
     const bool highlight = accepts && (!empty || !UsesMarker(modifiers));
@@ -1478,6 +1537,10 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
     return true;
 }
 
+PXDropAction DropActionHere(WindowRef, void*) {
+    return gTracking.hovering ? gTracking.hoverAction : kPXDropSuggested;
+}
+
 void EndDrag(WindowRef window, void*) {
     DockHandle dock = DockOfWindow(window);
     if (dock && gDragOverDock == dock)
@@ -1501,7 +1564,7 @@ OSStatus ReceiveDrop(WindowRef window, const PXDropData& data, Point global, UIn
 OSStatus InstallDockDragHandlers(TDockWindow* window) {
     if (!window)
         return paramErr;
-    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr, true};
+    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr, true, DropActionHere};
     OSStatus err = PXInstallDropTarget(GetDockWindowRef(window), &handlers);
     // Without a display no drop can arrive: nothing to install.
     return err == unimpErr ? noErr : err;

@@ -126,7 +126,7 @@ void AskUser(const Request& r, Boolean cannotUpdate) {
     }
     const SInt16 answer = ShowStandardAlert(
         kAlertCautionAlert, kComposedMessage, r.batch ? kBatchExplanation : kSingleExplanation,
-        kSearchButton, r.batch ? SInt16(kStopButton) : kCancelButton, kChooseButton, true, message,
+        kSearchButton, r.batch ? SInt16(kStopButton) : SInt16(kCancelButton), kChooseButton, true, message,
         true);
     if (answer == kAnswerDefault)
         SearchOrChoose(r);

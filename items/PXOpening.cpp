@@ -316,13 +316,6 @@ void ReadFileFacts(FileFacts* facts) {
     facts->stationery = stationery;
 }
 
-OSStatus RefuseItemInTrash(const FSRef* file) {
-    CFRef<CFStringRef> name(CopyFSRefNameAsCFString(file, true));
-    ShowStandardAlert(kAlertStopAlert, kInTrashMessage, kInTrashExplanation, kOKButton, 0, 0, false,
-                      name, true);
-    return noErr;
-}
-
 // After a successful open: the launch feedback, or the file manager forward
 // when it opened the item; then the after-open steps.
 OSStatus FinishFileOpen(const Opening& o, bool withApplication) {
@@ -427,6 +420,20 @@ OSStatus ChooseRoad(Opening& o) {
 }
 
 } // namespace
+
+OSStatus RefuseItemInTrash(const FSRef* file) {
+    CFRef<CFStringRef> name(CopyFSRefNameAsCFString(file, true));
+    ShowStandardAlert(kAlertStopAlert, kInTrashMessage, kInTrashExplanation, kOKButton, 0, 0, false,
+                      name, true);
+    return noErr;
+}
+
+void PlayOpenSound() {
+    if (gPrefs.UseSounds == kCustomSounds)
+        PlaySoundForEvent(FourCC("pSOP"));
+    else if (gPrefs.UseSounds == kAppearanceSounds)
+        PlayThemeSound(kSwitchSound);
+}
 
 OSStatus OpenSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean print) {
     if (!dock || !*dock)

@@ -14,8 +14,15 @@
 
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
+#include "platform/files/Files.h"
 
 // Opens (or with print, prints) the item of the slot. -50 for a null dock, a
 // position outside the grid or an empty slot; 0 when the failure has been
 // shown to the user already (or needs no alert); otherwise the failure.
 OSStatus OpenSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean print);
+// The alert for an item that lies in the Trash (it is not used from there);
+// always 0.
+OSStatus RefuseItemInTrash(const FSRef* file);
+// The sound of an item opened with dropped documents, as the sound
+// preference chooses.
+void PlayOpenSound();

@@ -677,12 +677,16 @@ OSStatus DropOnFolderWindowItem(const std::string& item, Boolean isFolder, Boole
         PlayAlertSound();
         return noErr;
     }
-    if (data.files.empty() || !(isFolder || isApplication))
-        return noErr;
     FSRef target;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(item.c_str()), &target, nullptr) != noErr)
+    if (!(isFolder || isApplication) ||
+        FSPathMakeRef(reinterpret_cast<const UInt8*>(item.c_str()), &target, nullptr) != noErr)
         return noErr;
-    return QueuePendingFileDrop(data.files, &target, modifiers);
+    if (!data.files.empty())
+        return QueuePendingFileDrop(data.files, &target, modifiers);
+    // Other content becomes a clipping file in a folder.
+    if (isFolder && data.flavorLists)
+        return QueueClippingDrop(data.flavorLists.get(), &target);
+    return noErr;
 }
 
 void ServeSpringLoadedWindows() {

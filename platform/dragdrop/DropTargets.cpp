@@ -109,7 +109,20 @@ void StopHolding(DropState* state) {
     state->holdTimer = 0;
 }
 
-GdkDragAction ChooseAction(GdkDragContext* context) {
+GdkDragAction ChooseAction(GdkDragContext* context, const DropState* state) {
+    const PXDropAction chosen = state->handlers.action
+                                    ? state->handlers.action(state->window, state->handlers.ref)
+                                    : kPXDropSuggested;
+    switch (chosen) {
+    case kPXDropCopy:
+        return GDK_ACTION_COPY;
+    case kPXDropMove:
+        return GDK_ACTION_MOVE;
+    case kPXDropLink:
+        return GDK_ACTION_LINK;
+    case kPXDropSuggested:
+        break;
+    }
     const GdkDragAction offered = gdk_drag_context_get_actions(context);
     const GdkDragAction suggested = gdk_drag_context_get_suggested_action(context);
     if (suggested)
@@ -156,7 +169,7 @@ gboolean OnMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gu
                                                         DropModifiers(), state->handlers.ref));
     if (wanted && !state->holdTimer)
         state->holdTimer = g_timeout_add(kHoldIntervalMillis, HoldTick, state);
-    gdk_drag_status(context, taken ? ChooseAction(context) : GdkDragAction(0), time);
+    gdk_drag_status(context, taken ? ChooseAction(context, state) : GdkDragAction(0), time);
     return TRUE;
 }
 

@@ -7,6 +7,11 @@
 #include "platform/dragdrop/DropData.h"
 #include "platform/ui/Windows.h"
 
+// The action a drop would take, as the window answers the drag's source:
+// the source's own suggestion, or a copy, a move or a link made by the
+// target.
+enum PXDropAction { kPXDropSuggested = 0, kPXDropCopy, kPXDropMove, kPXDropLink };
+
 struct PXDropHandlers {
     // The pointer moves over the window during a drag (global point, the
     // modifier keys in event-record bits); answers whether a drop there
@@ -23,6 +28,9 @@ struct PXDropHandlers {
     // the window (PXDragPreview), and track is called again once it is
     // there.
     bool wantsPreview = false;
+    // When set, asked after track has taken the drag for the action the
+    // drop would take there; without it the source's suggestion is answered.
+    PXDropAction (*action)(WindowRef window, void* ref) = nullptr;
 };
 
 // The window takes drops from now on, through the handlers (copied). -50 for

@@ -8,7 +8,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -358,4 +360,80 @@ OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask,
     }
     g_object_unref(app);
     return noErr;
+}
+
+Boolean PXApplicationDeclaresContentType(const FSRef* application, const char* contentType) {
+    UInt8 appPath[4096];
+    if (!application || !contentType ||
+        FSRefMakePath(application, appPath, sizeof appPath) != noErr)
+        return false;
+    CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        nullptr, appPath, CFIndex(strlen(reinterpret_cast<const char*>(appPath))), false));
+    OSStatus status = noErr;
+    std::string desktopFile;
+    GAppInfo* app = url ? AppInfoForURL(url.get(), true, false, &desktopFile, &status) : nullptr;
+    if (!app)
+        return false;
+    const bool declared = NamesType(DeclaredTypes(app), contentType);
+    g_object_unref(app);
+    return declared;
+}
+
+namespace {
+
+// The content type's usual extension with its dot; empty when it has none.
+std::string ExtensionOf(const char* contentType) {
+    static const struct {
+        const char* type;
+        const char* extension;
+    } kExtensions[] = {{"text/plain", ".txt"},  {"image/png", ".png"},
+                       {"image/jpeg", ".jpg"},  {"image/gif", ".gif"},
+                       {"image/tiff", ".tiff"}, {"application/pdf", ".pdf"}};
+    for (const auto& e : kExtensions)
+        if (strcmp(e.type, contentType) == 0)
+            return e.extension;
+    return std::string();
+}
+
+constexpr int kMaxDroppedNameTries = 1000;
+
+} // namespace
+
+OSStatus PXWriteDroppedContent(const FSRef* folder, const char* contentType, const void* bytes,
+                               size_t length, std::string* path) {
+    UInt8 folderPath[4096];
+    if (!folder || !contentType || (!bytes && length) || !path ||
+        FSRefMakePath(folder, folderPath, sizeof folderPath) != noErr)
+        return paramErr;
+    const std::string base = std::string(reinterpret_cast<const char*>(folderPath)) + "/Dropped";
+    const std::string extension = ExtensionOf(contentType);
+    for (int n = 1; n <= kMaxDroppedNameTries; ++n) {
+        const std::string candidate =
+            base + (n == 1 ? std::string() : " " + std::to_string(n)) + extension;
+        const int fd =
+            open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return ioErr;
+        const auto* p = static_cast<const char*>(bytes);
+        size_t done = 0;
+        while (done < length) {
+            const ssize_t w = write(fd, p + done, length - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                break;
+            done += size_t(w);
+        }
+        const bool whole = done == length && fsync(fd) == 0;
+        close(fd);
+        if (!whole) {
+            unlink(candidate.c_str());
+            return ioErr;
+        }
+        *path = candidate;
+        return noErr;
+    }
+    return dupFNErr;
 }

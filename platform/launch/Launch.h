@@ -7,6 +7,8 @@
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
+#include <string>
+
 struct FSRef;
 
 typedef UInt32 LSLaunchFlags;
@@ -63,6 +65,15 @@ enum : LSAcceptanceFlags { kLSAcceptDefault = 0x00000001 };
 // named; kLSNotAnApplicationErr when target is no application.
 OSStatus LSCanRefAcceptItem(const FSRef* item, const FSRef* target, LSRolesMask roles,
                             LSAcceptanceFlags flags, Boolean* accepts);
+// Whether the application (a desktop entry, bundle or program) names the
+// content type, or one it is a kind of, in the MimeType list of its desktop
+// entry; false for one that names none.
+Boolean PXApplicationDeclaresContentType(const FSRef* application, const char* contentType);
+// Writes the bytes into a new file of the folder (mode 0600, never replacing
+// one), named "Dropped" with the content type's usual extension, then
+// " 2", " 3" ... before it when taken; its path in *path.
+OSStatus PXWriteDroppedContent(const FSRef* folder, const char* contentType, const void* bytes,
+                               size_t length, std::string* path);
 
 // The address a link file holds: a desktop entry of Type=Link (its URL key in
 // the "Desktop Entry" group) or an Internet shortcut (the URL key of its

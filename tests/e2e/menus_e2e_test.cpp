@@ -103,7 +103,29 @@ std::vector<std::string> EnabledNames(AtspiAccessible* menu) {
     return ItemNames(menu, true);
 }
 
-// Performs the first action (the click) of the menu's item of that name.
+// Opens the submenu of a menu's item as a person does: the pointer rests on
+// the item. (The accessible click on such an item makes the toolkit lose a
+// small record of its own, which the leak check would count against us.)
+bool PointAt(AtspiAccessible* item) {
+    AtspiComponent* component = atspi_accessible_get_component_iface(item);
+    AtspiRect* box =
+        component ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                  : nullptr;
+    Display* display = box && box->width > 0 ? PXTestOpenDisplay() : nullptr;
+    if (display) {
+        XTestFakeMotionEvent(display, -1, box->x + box->width / 2, box->y + box->height / 2, 0);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+    if (box)
+        g_free(box);
+    if (component)
+        g_object_unref(component);
+    return display != nullptr;
+}
+
+// Performs the first action (the click) of the menu's item of that name; an
+// item with a submenu is pointed at instead, which opens the submenu.
 testing::AssertionResult Choose(AtspiAccessible* menu, const std::string& name) {
     const gint count = atspi_accessible_get_child_count(menu, nullptr);
     for (gint i = 0; i < count; ++i) {
@@ -111,7 +133,9 @@ testing::AssertionResult Choose(AtspiAccessible* menu, const std::string& name) 
         if (!item)
             continue;
         bool named = Owned(atspi_accessible_get_name(item, nullptr)) == name, done = false;
-        if (named) {
+        if (named && atspi_accessible_get_role(item, nullptr) == ATSPI_ROLE_MENU) {
+            done = PointAt(item);
+        } else if (named) {
             AtspiAction* action = atspi_accessible_get_action_iface(item);
             done = action && atspi_action_get_n_actions(action, nullptr) > 0 &&
                    atspi_action_do_action(action, 0, nullptr);

@@ -276,6 +276,19 @@ protected:
         ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, 0), 1, &ref, false), noErr);
     }
 
+    // Items of the files in the first row, from its first column on.
+    static void PutItems(DockHandle dock, const std::vector<std::string>& paths) {
+        SInt16 column = 0;
+        for (const std::string& path : paths) {
+            FSRef ref;
+            ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
+                      noErr);
+            ASSERT_EQ(
+                ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
+                noErr);
+        }
+    }
+
     static bool Filled(DockHandle dock, SInt16 row, SInt16 column) {
         const SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(row, column), 1);
         return slot && slot->creator != kEmptySlotCode;
@@ -706,7 +719,8 @@ TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
     fs::create_directories(target);
     ASSERT_NO_FATAL_FAILURE(PutItem(dock, target));
     const std::string moved = File("moved.txt"), copied = File("copied.txt");
-    // The same name in the folder is never replaced.
+    // The same name in the folder is asked about; cancelled, nothing is
+    // replaced.
     std::ofstream(target / "kept.txt") << "old";
     const std::string clash = File("kept.txt", "new");
 
@@ -723,6 +737,8 @@ TEST_F(DockDropTest, FilesDroppedOnAFolderItemAreMovedOrCopiedByTheKeysHeld) {
         // Nothing happens inside the drop; the idle task does the work.
         EXPECT_TRUE(fs::exists(drop.file));
         ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        EXPECT_EQ(alerts_, drop.file == clash ? 1 : 0) << drop.file;
+        alerts_ = 0;
     }
     const fs::path name = fs::path(moved).filename();
     ASSERT_TRUE(PXTestWaitFor(
@@ -990,14 +1006,7 @@ TEST_F(DockDropTest, AHalfRefusedMoveMovesTheRestAndTheDockFollowsWhatMoved) {
     const std::vector<std::string> dropped = {a, outer.string(), b};
     DockHandle dock = ShownDock(4, 1);
     ASSERT_NE(dock, nullptr);
-    SInt16 column = 0;
-    for (const std::string& path : std::vector<std::string>{target.string(), a, outer, b}) {
-        FSRef ref;
-        ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
-                  noErr);
-        ASSERT_EQ(ReplaceSlotWithDescription(dock, MakeSlotPosition(0, column++), 1, &ref, false),
-                  noErr);
-    }
+    ASSERT_NO_FATAL_FAILURE(PutItems(dock, {target.string(), a, outer, b}));
     PXDropData data;
     data.files = dropped;
     ASSERT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0),
@@ -1093,6 +1102,47 @@ TEST_F(DockDropTest, SpringLoadedRowsInTheSmallFontAreLower) {
         EXPECT_EQ(list->HitTestRows(Point{SInt16(row.bottom - 1), SInt16(row.left + 5)}), 1);
         EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
     }
+}
+
+// The program's own items dropped onto a folder item leave aliases of their
+// files there, whatever the keys held, and stay in the dock; an item dropped
+// onto itself does nothing.
+TEST_F(DockDropTest, ItemsDroppedOnAFolderItemLeaveAliasesOfTheirFilesThere) {
+    gPrefs.UseOldStyleInsertion = false;
+    DockHandle dock = ShownDock(3, 1);
+    ASSERT_NE(dock, nullptr);
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    const std::string letter = File("letter.txt"), note = File("note.txt");
+    ASSERT_NO_FATAL_FAILURE(PutItems(dock, {target.string(), letter, note}));
+    struct Case {
+        std::vector<std::pair<SInt16, SInt16>> dragged;
+        UInt16 modifiers;
+        OSStatus taken;
+        std::vector<std::string> aliases;
+    };
+    const Case cases[] = {
+        {{{0, 1}}, 0, noErr, {"letter.txt"}},
+        {{{0, 2}}, kDropOptionKey, noErr, {"note.txt"}},
+        {{{0, 0}}, 0, dragNotAcceptedErr, {}}, // the folder onto itself
+    };
+    for (const Case& c : cases) {
+        PXDropData data;
+        data.hasSlots = true;
+        data.slots.dockSerial = (*dock)->serialNumber;
+        data.slots.layer = 1;
+        data.slots.slots = c.dragged;
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, 0), c.modifiers),
+                  c.taken);
+        ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        for (const std::string& name : c.aliases) {
+            EXPECT_TRUE(fs::is_symlink(target / name)) << name;
+            EXPECT_EQ(fs::read_symlink(target / name), folder_ / name);
+        }
+    }
+    EXPECT_TRUE(fs::exists(letter) && fs::exists(note)) << "the files stay where they were";
+    EXPECT_EQ(CountFilled(dock), 3) << "the items stay in the dock";
 }
 
 } // namespace

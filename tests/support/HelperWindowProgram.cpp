@@ -116,7 +116,22 @@ void NoteDrag(const char* what) {
     rename((out + ".part").c_str(), out.c_str());
 }
 
+// With PX_HELPER_DRAG_ACTION set, the file it names holds the action the
+// target last answered: "copy", "move", "link" or "none".
+void NoteAction(GdkDragAction action) {
+    const char* file = getenv("PX_HELPER_DRAG_ACTION");
+    if (!file)
+        return;
+    const char* name = action == GDK_ACTION_COPY   ? "copy"
+                       : action == GDK_ACTION_MOVE ? "move"
+                       : action == GDK_ACTION_LINK ? "link"
+                                                   : "none";
+    std::ofstream(std::string(file) + ".part") << name;
+    rename((std::string(file) + ".part").c_str(), file);
+}
+
 void DragActionChanged(GdkDragContext*, GdkDragAction action, gpointer) {
+    NoteAction(action);
     if (action != 0)
         NoteDrag("accepted");
 }
@@ -161,7 +176,7 @@ void OfferDrag(GtkWidget* window) {
     for (size_t i = 0; i < targets.size(); ++i)
         entries.push_back({const_cast<gchar*>(targets[i].c_str()), 0, guint(i)});
     gtk_drag_source_set(window, GDK_BUTTON1_MASK, entries.data(), gint(entries.size()),
-                        GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY));
+                        GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY | GDK_ACTION_LINK));
     g_signal_connect(window, "drag-begin", G_CALLBACK(DragBegun), nullptr);
     g_signal_connect(window, "drag-data-get", G_CALLBACK(DragDataAsked), nullptr);
     g_signal_connect(window, "drag-end", G_CALLBACK(DragEnded), nullptr);

@@ -14,7 +14,8 @@
 // PX_HELPER_DRAG_DATA, a folder holding the n-th target's bytes in the file
 // named n, offer those instead), telling in the file PX_HELPER_DRAG_OUT names
 // when a target took the drag ("accepted") and when the drag is over
-// ("ended").
+// ("ended"); PX_HELPER_DRAG_ACTION names a file that holds the action the
+// target last answered ("copy", "move", "link" or "none").
 #pragma once
 
 #include <string>

@@ -66,13 +66,22 @@ inline bool PXTestDragPointer(Display* display, int x0, int y0, int x1, int y1,
     return taken;
 }
 
-inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned long from,
-                                                  unsigned long to,
-                                                  const std::filesystem::path& sourceReport) {
-    int x0, y0, x1, y1;
-    if (!PXTestMiddleOf(from, &x0, &y0) || !PXTestMiddleOf(to, &x1, &y1))
-        return testing::AssertionFailure() << "a window has no place";
+// The same drag from the middle of a window onto a point of the screen.
+inline testing::AssertionResult PXTestDragTo(Display* display, unsigned long from, int x1, int y1,
+                                             const std::filesystem::path& sourceReport) {
+    int x0, y0;
+    if (!PXTestMiddleOf(from, &x0, &y0))
+        return testing::AssertionFailure() << "the source window has no place";
     if (!PXTestDragPointer(display, x0, y0, x1, y1, sourceReport, false))
         return testing::AssertionFailure() << "the goal never took the drag";
     return testing::AssertionSuccess();
+}
+
+inline testing::AssertionResult PXTestDragBetween(Display* display, unsigned long from,
+                                                  unsigned long to,
+                                                  const std::filesystem::path& sourceReport) {
+    int x1, y1;
+    if (!PXTestMiddleOf(to, &x1, &y1))
+        return testing::AssertionFailure() << "the goal window has no place";
+    return PXTestDragTo(display, from, x1, y1, sourceReport);
 }
