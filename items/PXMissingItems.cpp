@@ -126,8 +126,8 @@ void AskUser(const Request& r, Boolean cannotUpdate) {
     }
     const SInt16 answer = ShowStandardAlert(
         kAlertCautionAlert, kComposedMessage, r.batch ? kBatchExplanation : kSingleExplanation,
-        kSearchButton, r.batch ? SInt16(kStopButton) : SInt16(kCancelButton), kChooseButton, true, message,
-        true);
+        kSearchButton, r.batch ? SInt16(kStopButton) : SInt16(kCancelButton), kChooseButton, true,
+        message, true);
     if (answer == kAnswerDefault)
         SearchOrChoose(r);
     else if (answer == kAnswerOther)

@@ -108,9 +108,9 @@ std::vector<std::string> EnabledNames(AtspiAccessible* menu) {
 // small record of its own, which the leak check would count against us.)
 bool PointAt(AtspiAccessible* item) {
     AtspiComponent* component = atspi_accessible_get_component_iface(item);
-    AtspiRect* box =
-        component ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
-                  : nullptr;
+    AtspiRect* box = component
+                         ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
+                         : nullptr;
     Display* display = box && box->width > 0 ? PXTestOpenDisplay() : nullptr;
     if (display) {
         XTestFakeMotionEvent(display, -1, box->x + box->width / 2, box->y + box->height / 2, 0);
