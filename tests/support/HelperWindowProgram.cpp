@@ -175,8 +175,11 @@ void OfferDrag(GtkWidget* window) {
     std::vector<GtkTargetEntry> entries;
     for (size_t i = 0; i < targets.size(); ++i)
         entries.push_back({const_cast<gchar*>(targets[i].c_str()), 0, guint(i)});
-    gtk_drag_source_set(window, GDK_BUTTON1_MASK, entries.data(), gint(entries.size()),
-                        GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY | GDK_ACTION_LINK));
+    // Linking is offered only to the tests that read the answered action.
+    const GdkDragAction actions =
+        GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY |
+                      (getenv("PX_HELPER_DRAG_ACTION") ? GDK_ACTION_LINK : 0));
+    gtk_drag_source_set(window, GDK_BUTTON1_MASK, entries.data(), gint(entries.size()), actions);
     g_signal_connect(window, "drag-begin", G_CALLBACK(DragBegun), nullptr);
     g_signal_connect(window, "drag-data-get", G_CALLBACK(DragDataAsked), nullptr);
     g_signal_connect(window, "drag-end", G_CALLBACK(DragEnded), nullptr);
