@@ -112,16 +112,35 @@ bool PointAt(AtspiAccessible* item) {
                          ? atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)
                          : nullptr;
     Display* display = box && box->width > 0 ? PXTestOpenDisplay() : nullptr;
-    if (display) {
-        XTestFakeMotionEvent(display, -1, box->x + box->width / 2, box->y + box->height / 2, 0);
+    // The pointer keeps resting on the item, stirring by a pixel, until the
+    // first entry of its submenu shows: a submenu left open by a sibling
+    // holds the pointer's first moves for a moment.
+    const auto opened = [&] {
+        atspi_accessible_clear_cache(item);
+        AtspiAccessible* first = atspi_accessible_get_child_count(item, nullptr) > 0
+                                     ? atspi_accessible_get_child_at_index(item, 0, nullptr)
+                                     : nullptr;
+        const bool shown = first && Showing(first);
+        if (first)
+            g_object_unref(first);
+        return shown;
+    };
+    int step = 0;
+    constexpr double kRestSeconds = 3;
+    const auto rest = [&] {
+        XTestFakeMotionEvent(display, -1, box->x + box->width / 2 + step++ % 2,
+                             box->y + box->height / 2, 0);
         XSync(display, False);
+        return opened();
+    };
+    const bool done = display && PXTestWaitFor(rest, kRestSeconds);
+    if (display)
         XCloseDisplay(display);
-    }
     if (box)
         g_free(box);
     if (component)
         g_object_unref(component);
-    return display != nullptr;
+    return done;
 }
 
 // Performs the first action (the click) of the menu's item of that name; an
@@ -133,9 +152,12 @@ testing::AssertionResult Choose(AtspiAccessible* menu, const std::string& name) 
         if (!item)
             continue;
         bool named = Owned(atspi_accessible_get_name(item, nullptr)) == name, done = false;
-        if (named && atspi_accessible_get_role(item, nullptr) == ATSPI_ROLE_MENU) {
+        // An entry with a submenu is opened by pointing at it; one whose
+        // submenu the pointer does not open (a preview filled as it opens)
+        // is clicked.
+        if (named && atspi_accessible_get_role(item, nullptr) == ATSPI_ROLE_MENU)
             done = PointAt(item);
-        } else if (named) {
+        if (named && !done) {
             AtspiAction* action = atspi_accessible_get_action_iface(item);
             done = action && atspi_action_get_n_actions(action, nullptr) > 0 &&
                    atspi_action_do_action(action, 0, nullptr);
