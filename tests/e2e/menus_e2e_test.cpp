@@ -655,7 +655,6 @@ bool FirstItemPlace(AtspiAccessible* menu, AtspiRect* place) {
     return r != nullptr;
 }
 
-constexpr UInt32 kPictureColour = 0xE010C8;
 constexpr int kPictureWidth = 200, kPictureHeight = 100;
 const char* const kPictureDimensions = ", 200 by 100 pixels";
 
