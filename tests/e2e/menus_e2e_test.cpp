@@ -756,7 +756,7 @@ TEST_F(MenusE2ETest, PicturesShowTheirPreviewWithTheirPixelSizeInFolderAndItemMe
     CFRef<CFMutableDictionaryRef> folderItem(
         FileItemDictionary(folder.string(), CFSTR("MACS"), CFSTR("fold")));
     CFRef<CFMutableDictionaryRef> dock(
-        GridDock(kDockName, 3, 1, {Layer("Only", {folderItem.get(), pictureItem.get()})}));
+        GridDock(kDockName, 3, 1, {Layer("Only", {folderItem.release(), pictureItem.release()})}));
     PutNumber(dock, "IconSize", 48);
     ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Pictures.px5d",
                                        "<key>IncludeCommandsInFolderMenus</key><false/>"
