@@ -178,6 +178,12 @@ protected:
     void TearDown() override {
         FlushThemeImageCache();
         FlushGradientCache();
+        // The defaults' own values go before the saved record comes back;
+        // the theme stays for the theme fixture to release.
+        const CFDictionaryRef theme = gPrefs.GlobalTheme;
+        gPrefs.GlobalTheme = nullptr;
+        ReleasePreferences();
+        gPrefs.GlobalTheme = theme;
         RestorePrefsKeepingTheme(saved_);
         ThemeTest::TearDown();
     }
