@@ -304,8 +304,8 @@ OSStatus LaunchIt(const FSRef& ref) {
 }
 OSStatus OpenWithIt(const FSRef& ref) {
     CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, &ref));
-    LSLaunchURLSpec spec = {url, nullptr, nullptr, kLSLaunchDefaults, nullptr};
-    return LSOpenFromURLSpec(&spec, nullptr);
+    LSLaunchURLSpec request = {url, nullptr, nullptr, kLSLaunchDefaults, nullptr};
+    return LSOpenFromURLSpec(&request, nullptr);
 }
 
 class LauncherTest : public ProcessPartsTest {
@@ -438,8 +438,8 @@ TEST_F(ProcessPartsTest, AProgramWhosePathHoldsAPercentSignStarts) {
     CFRef<CFURLRef> item(CFURLCreateFromFSRef(nullptr, &documentRef));
     const void* items[] = {item.get()};
     CFRef<CFArrayRef> list(CFArrayCreate(nullptr, items, 1, &kCFTypeArrayCallBacks));
-    LSLaunchURLSpec spec = {app, list, nullptr, kLSLaunchDefaults, nullptr};
-    ASSERT_EQ(noErr, LSOpenFromURLSpec(&spec, nullptr));
+    LSLaunchURLSpec request = {app, list, nullptr, kLSLaunchDefaults, nullptr};
+    ASSERT_EQ(noErr, LSOpenFromURLSpec(&request, nullptr));
     EXPECT_EQ(document + "\n", WaitForFile(marker));
 }
 
