@@ -202,3 +202,11 @@ void PostElementDestroyed(AXUIElementRef element) {
     AXNotificationHIObjectNotify(kAXUIElementDestroyedNotification, AXUIElementGetHIObject(element),
                                  identifier);
 }
+
+void ReleaseKeptElement(AXUIElementRef& element) {
+    if (!element)
+        return;
+    CFRef<AXUIElementRef> held(element);
+    element = nullptr;
+    PostElementDestroyed(held.get());
+}

@@ -54,3 +54,7 @@ Boolean FindDockForAccessibilityID(UInt64 identifier, DockHandle* dock);
 // Tells assistive programs that the element is gone ("AXUIElementDestroyed"
 // for its window and identifier); the caller still releases it.
 void PostElementDestroyed(AXUIElementRef element);
+// Empties a record's field that keeps an element, tells assistive programs
+// the element is gone and releases it; nothing for an empty field. The
+// field is emptied first, as telling may run code that reads the record.
+void ReleaseKeptElement(AXUIElementRef& element);

@@ -122,15 +122,6 @@ void SetPropertyDefaults(DockRecord* d) {
     d->tabFloatAlignment = 0.5;
 }
 
-void ReleaseElement(AXUIElementRef& element) {
-    if (!element)
-        return;
-    AXUIElementRef held = element;
-    element = nullptr;
-    PostElementDestroyed(held);
-    CFRelease(held);
-}
-
 template <typename T> void ReleaseField(T& field) {
     if (field)
         CFRelease(field);
@@ -756,13 +747,13 @@ OSStatus CopyDockIconFamily(DockHandle dock, Handle family) {
 OSStatus ReleaseDockAccessibilityElements(DockHandle dock) {
     if (!DockIsUsable(dock))
         return paramErr;
-    ReleaseElement((*dock)->accessibilityElement);
+    ReleaseKeptElement((*dock)->accessibilityElement);
     for (SInt16 layer = 1; layer <= (*dock)->layerCount; layer++)
         if (LayerRecord* record = GetLayerRecord(dock, layer))
-            ReleaseElement(record->tabElement);
+            ReleaseKeptElement(record->tabElement);
     for (SInt16 i = 0; i < (*dock)->slotCount; i++)
         if (SlotRecord* slot = GetSlotRecordAtIndex(dock, i))
-            ReleaseElement(slot->slotElement);
+            ReleaseKeptElement(slot->slotElement);
     return noErr;
 }
 
@@ -771,17 +762,17 @@ OSStatus ReleaseHiddenAccessibilityElements(DockHandle dock) {
         return paramErr;
     const bool drawer = (*dock)->isDrawer, minimised = (*dock)->minimised;
     if (!drawer && !minimised)
-        ReleaseElement((*dock)->accessibilityElement);
+        ReleaseKeptElement((*dock)->accessibilityElement);
     if (!(*dock)->layerTabs || (!drawer && minimised))
         for (SInt16 layer = 1; layer <= (*dock)->layerCount; layer++)
             if (LayerRecord* record = GetLayerRecord(dock, layer))
-                ReleaseElement(record->tabElement);
+                ReleaseKeptElement(record->tabElement);
     for (SInt16 i = 0; i < (*dock)->slotCount; i++) {
         SlotPosition position = 0;
         SInt16 layer = 0;
         GetSlotPosition(dock, i, &position, &layer);
         if (layer != (*dock)->currentLayer || (!drawer && minimised))
-            ReleaseElement(GetSlotRecordAtIndex(dock, i)->slotElement);
+            ReleaseKeptElement(GetSlotRecordAtIndex(dock, i)->slotElement);
     }
     return noErr;
 }

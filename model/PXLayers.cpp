@@ -201,11 +201,7 @@ OSStatus DeleteLayer(DockHandle dock, SInt16 layer, Boolean redraw, Boolean keep
     }
     // The icon goes with the name: nothing else owns it once the layer is gone.
     ReleaseLayerReferences(record);
-    if (AXUIElementRef element = record->tabElement) {
-        record->tabElement = nullptr;
-        PostElementDestroyed(element);
-        CFRelease(element);
-    }
+    ReleaseKeptElement(record->tabElement);
     for (SInt16 row = 0; row < (*dock)->rows; row++) {
         for (SInt16 column = 0; column < (*dock)->columns; column++) {
             SInt16 index = 0;

@@ -11,6 +11,7 @@
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
+#include "items/PXAccessibilityObjects.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDockFiles.h"
@@ -926,6 +927,11 @@ OSStatus CleanUpLayer(DockHandle dock, SInt16 layer) {
     if (OSStatus err = RecordCleanUpLayer(dock, layer))
         return err;
     const SInt16 size = SInt16((*dock)->columns * (*dock)->rows);
+    // Items are copied over empty slots and the emptied ends cleared: the
+    // elements kept for the empty slots are given up before they are lost.
+    for (SInt16 index = first; index < first + size; index++)
+        if (GetSlotRecordAtIndex(dock, index)->creator == kEmptySlotCode)
+            ReleaseKeptElement(GetSlotRecordAtIndex(dock, index)->slotElement);
     SlotMoveList moves;
     SInt16 next = first;
     for (SInt16 index = first; index < first + size; index++) {

@@ -275,11 +275,8 @@ OSStatus RemoveSlotAtIndex(DockHandle dock, SInt16 index, Boolean keepHistory, B
         CloseClippingWindow(clipping);
     slot = SlotAt(dock, index);
     ReleaseItemValues(slot);
-    if (AXUIElementRef element = slot->slotElement) {
-        PostElementDestroyed(element);
-        slot = SlotAt(dock, index);
-        ReleaseCF(slot->slotElement);
-    }
+    ReleaseKeptElement(slot->slotElement);
+    slot = SlotAt(dock, index);
     if (IconRef icon = slot->icon) {
         slot->icon = nullptr;
         err = ReleaseIconRef(icon);
@@ -293,8 +290,13 @@ OSStatus RemoveSlotAtIndex(DockHandle dock, SInt16 index, Boolean keepHistory, B
 }
 
 OSStatus EmptySlotForNewItem(DockHandle dock, SlotPosition position, SInt16 layer) {
-    if (IsSlotEmpty(dock, position, layer))
+    if (IsSlotEmpty(dock, position, layer)) {
+        // Clearing forgets the record's fields: an element kept for the
+        // empty slot is given up first, not lost.
+        if (SlotRecord* slot = GetSlotRecord(dock, position, layer))
+            ReleaseKeptElement(slot->slotElement);
         return ClearSlotAtPosition(dock, position, layer, false);
+    }
     return RemoveSlot(dock, position, layer, true, false);
 }
 

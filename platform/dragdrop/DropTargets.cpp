@@ -89,6 +89,21 @@ Point GlobalPoint(GtkWidget* widget, gint x, gint y) {
     return Point{SInt16(top + y), SInt16(left + x)};
 }
 
+// Where the drag was let go: the pointer, while it is still over the
+// window. The last place the drag's source told of lags behind a quick
+// release (a source tells a new place only once the last one was
+// answered), and the drop belongs where the person let go.
+Point ReleasePoint(GtkWidget* widget, gint x, gint y) {
+    const Point told = GlobalPoint(widget, x, y), origin = GlobalPoint(widget, 0, 0);
+    Point now{};
+    GtkAllocation area{};
+    gtk_widget_get_allocation(widget, &area);
+    if (!PXGetMouseAndModifiers(&now, nullptr) || now.h < origin.h || now.v < origin.v ||
+        now.h >= origin.h + area.width || now.v >= origin.v + area.height)
+        return told;
+    return now;
+}
+
 UInt16 DropModifiers() {
     EventModifiers modifiers = 0;
     PXGetMouseAndModifiers(nullptr, &modifiers);
@@ -188,7 +203,7 @@ gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guin
         return FALSE;
     StopHolding(state);
     state->untitled.reset();
-    state->dropPoint = GlobalPoint(widget, x, y);
+    state->dropPoint = ReleasePoint(widget, x, y);
     state->dropModifiers = DropModifiers();
     state->dropping = true;
     // The toolkit tells of the drag leaving before the drop: the handler

@@ -1263,8 +1263,8 @@ bool DragUnderWay() {
 
 // A drag with the first button as a person makes it: pressed at one point
 // (with the modifier key held from the press, when asked), moved there in
-// steps, kept moving a pixel either way at the goal until ready, then let
-// go. With a key to change the drop, the key is pressed once the drag is
+// steps, kept moving a pixel either way at the goal, once the drag is under
+// way, until ready, then let go. With a key to change the drop, the key is pressed once the drag is
 // ready; keys are held until done says the drop was taken, as the dock
 // reads them when the drop arrives.
 testing::AssertionResult DragWithPointer(int x0, int y0, int x1, int y1,
@@ -1293,7 +1293,11 @@ testing::AssertionResult DragWithPointer(int x0, int y0, int x1, int y1,
             XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * step / kSteps,
                                  y0 + (y1 - y0) * step / kSteps, 0);
         } else {
-            XTestFakeMotionEvent(display, -1, x1 + (atGoal++ % 2 ? 1 : 0), y1, 0);
+            // Moves made before the dock has started its drag never reach a
+            // drop target: only those made with the drag under way count.
+            const bool counts = DragUnderWay();
+            XTestFakeMotionEvent(display, -1, x1 + (atGoal % 2 ? 1 : 0), y1, 0);
+            atGoal += counts ? 1 : 0;
         }
         XSync(display, False);
         if (atGoal < kGoalMoves || !ready())
