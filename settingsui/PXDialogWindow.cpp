@@ -91,8 +91,11 @@ OSStatus TDialogWindow::Open(SInt16 dialogID) {
 }
 
 void TDialogWindow::Select() {
-    if (!PXDialogIsActive(mDialog))
-        ReportError(RecordDialogWindowSelected(mScriptClass), "PXDialogWindow", __LINE__);
+    if (!PXDialogIsActive(mDialog)) {
+        PXWindowScriptRole role;
+        role.windowClass = mScriptClass;
+        ReportError(RecordWindowSelected(role), "PXDialogWindow", __LINE__);
+    }
     MoveToFront(this);
     PXSelectDialog(mDialog);
 }
