@@ -1,21 +1,40 @@
-// Stand-ins until the settings windows are built: no options window can be
-// made and none of the windows is ever open, so there is never one to act on.
 #include "settingsui/PXSettingsWindows.h"
 
 #include "foundation/PXSystemServices.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXDockOptionsWindow.h"
+
+namespace {
+
+constexpr ResIDT kDockOptionsLayout = 137;
+
+} // namespace
 
 Boolean CanShowSettingsWindow(PXSettingsWindowKind) {
     return false; // none of them is built yet
 }
 
-TDockOptionsWindow* OpenDockOptionsWindow(DockHandle) {
-    return nullptr;
+TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
+    if (!CanShowSettingsWindow(kDockOptionsSettingsWindow))
+        return nullptr;
+    return OpenDockOptionsWindowFromLayout(dock, kDockOptionsLayout);
 }
-void SelectDockOptionsWindow(TDockOptionsWindow*) {}
-void DockOptionsWindowPropertyChanged(TDockOptionsWindow*, OSType) {}
-void DockOptionsWindowSetModified(TDockOptionsWindow*, Boolean) {}
-void DeleteDockOptionsWindow(TDockOptionsWindow*) {}
+void SelectDockOptionsWindow(TDockOptionsWindow* window) {
+    if (window)
+        window->Select();
+}
+void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code) {
+    if (window)
+        window->PropertyChanged(code);
+}
+void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) {
+    if (window)
+        SetWindowModified(window->GetMacWindow(), modified);
+}
+void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
+    if (window)
+        window->DeleteWithDock();
+}
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle, SInt16) {
     return nullptr;

@@ -69,10 +69,10 @@ struct OpaqueWindowPtr {
     WindowGroupRef group = nullptr;
     double alpha = 1;
     bool visible = false, active = false, rgba = false, disposed = false;
-    bool dock = false;   // made a dock window (PXMakeDockWindow)
-    bool sticky = false; // shown on every workspace
+    bool dock = false;    // made a dock window (PXMakeDockWindow)
+    bool sticky = false;  // shown on every workspace
     bool toolkit = false; // its content is the toolkit's widgets (PXCreateToolkitWindow)
-    int busy = 0;        // event dispatches running on this window
+    int busy = 0;         // event dispatches running on this window
     long refCon = 0;
     std::string title;
     std::string alternateTitle; // what window lists show, when set

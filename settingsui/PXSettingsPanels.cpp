@@ -1,0 +1,387 @@
+#include "settingsui/PXSettingsPanels.h"
+
+#include "app/PXMenuBar.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockMinimising.h"
+#include "dockwindow/PXDockWindowCommands.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
+#include "model/PXDockSetters.h"
+#include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/ui/ControlWidgets.h"
+#include "platform/ui/ImageWells.h"
+#include "platform/ui/PanelViews.h"
+#include "settings/PXPrefs.h"
+#include "settingsui/PXDialogWindow.h"
+#include "windows/PelorixCustomWindow.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr SInt16 kTitleText = 51;        // of string list 128: "“^0” Options"
+constexpr SInt16 kUnlockedCaption = 295; // of string list 128
+constexpr SInt16 kLockedCaption = 296;   // of string list 128
+constexpr SInt16 kReadOnlyCaption = 298; // of string list 128
+constexpr UniChar kReturnCharacter = 13;
+constexpr UniChar kEnterCharacter = 3;
+constexpr CommandT kCutCommand = 12;
+constexpr CommandT kCopyCommand = 13;
+constexpr CommandT kPasteCommand = 14;
+constexpr CommandT kClearCommand = 15;
+
+// The open settings windows, the one last made active first.
+std::vector<TSettingsWindow*> gOpenSettings;
+
+void MoveSettingsWindowToFront(TSettingsWindow* window) {
+    auto found = std::find(gOpenSettings.begin(), gOpenSettings.end(), window);
+    if (found != gOpenSettings.end())
+        std::rotate(gOpenSettings.begin(), found, found + 1);
+}
+
+Boolean DockUsable(DockHandle dock) {
+    return dock && *dock;
+}
+
+// The dock is locked for edits: by its file's permissions or its own lock.
+Boolean DockLocked(DockHandle dock, Boolean* readOnly) {
+    *readOnly = IsDockFileReadOnly(dock);
+    return *readOnly || (*dock)->locked;
+}
+
+} // namespace
+
+// ---- The window ------------------------------------------------------------
+
+TSettingsWindow::TSettingsWindow(const PXLayoutObject& object) : LLayoutWindow(object) {
+    gOpenSettings.push_back(this);
+}
+
+TSettingsWindow::~TSettingsWindow() {
+    gOpenSettings.erase(std::remove(gOpenSettings.begin(), gOpenSettings.end(), this),
+                        gOpenSettings.end());
+}
+
+TSettingsWindow* TSettingsWindow::GetActive() {
+    for (TSettingsWindow* window : gOpenSettings)
+        if (IsWindowActive(window->GetMacWindow()))
+            return window;
+    return nullptr;
+}
+
+void TSettingsWindow::FinishCreateSelf() {
+    SelectPanel();
+    UpdateTitle();
+    SetWindowScriptRole(GetMacWindow(), GetScriptRole());
+    if (DockUsable(mObject.dock))
+        SetWindowModified(GetMacWindow(), DockNeedsSaving(mObject.dock));
+}
+
+void TSettingsWindow::UpdateTitle() {
+    CFRef<CFStringRef> name(CopyObjectName());
+    CFRef<CFStringRef> title(
+        CopyIndStringWithParam(128, kTitleText, name ? name.get() : CFSTR("")));
+    if (title)
+        SetCFDescriptor(title);
+}
+
+void TSettingsWindow::SelectPanel() {
+    const SInt32 pane = GetStoredPane();
+    SetValueForPaneID(msg_PanelButton, pane);
+    if (auto* panels = dynamic_cast<LMultiPanelView*>(FindPaneByID(kPanelsPane)))
+        if (pane >= 1 && pane <= panels->GetPanelCount())
+            panels->SwitchToPanel(UInt16(pane));
+    if (IsVisible())
+        FitToContent();
+}
+
+void TSettingsWindow::PropertyChanged(OSType code) {
+    if (code == FourCC("pPAN")) {
+        SelectPanel();
+        return;
+    }
+    if (code == FourCC("pnam"))
+        UpdateTitle();
+    SInt32 message = SInt32(code);
+    BroadcastMessage(msg_PropertyChanged, &message);
+}
+
+void TSettingsWindow::Repoint(const PXEditedObject& object, MessageT message, void* param) {
+    SetBackPointer(nullptr);
+    if (object.dock != mObject.dock)
+        CloseOpenedDrawer();
+    mObject = object;
+    SetBackPointer(this);
+    SetWindowScriptRole(GetMacWindow(), GetScriptRole());
+    UpdateTitle();
+    SelectPanel();
+    BroadcastMessage(message, param);
+}
+
+void TSettingsWindow::StepTo(SInt16 direction) {
+    PXEditedObject target = GetNeighbour(direction);
+    if (!target.dock || (target.dock == mObject.dock && target.layer == mObject.layer &&
+                         target.isSlot == mObject.isSlot && target.position == mObject.position))
+        return; // nothing else to step to
+    const SInt32 pane = GetStoredPane();
+    if (TSettingsWindow* other = GetWindowOf(target)) {
+        AttemptClose();
+        other->Select();
+        return;
+    }
+    DockHandle newDock = target.dock;
+    Repoint(target, msg_ObjectChanged, newDock);
+    // The same page as before, without undo.
+    ReportError(StorePane(pane), "PXSettingsPanels", __LINE__);
+    if (DockIsClosedDrawer())
+        OpenDrawer();
+}
+
+Boolean TSettingsWindow::DockIsClosedDrawer() const {
+    return DockUsable(mObject.dock) && (*mObject.dock)->isDrawer && (*mObject.dock)->minimised;
+}
+
+void TSettingsWindow::OpenDrawer() {
+    if (ReportError(MaximiseDock(mObject.dock, true, false), "PXSettingsPanels", __LINE__) == 0)
+        mOpenedDrawer = true;
+}
+
+void TSettingsWindow::CloseOpenedDrawer() {
+    if (!mOpenedDrawer)
+        return;
+    mOpenedDrawer = false;
+    if (DockUsable(mObject.dock) && !(*mObject.dock)->minimised)
+        ReportError(MinimiseDock(mObject.dock, false), "PXSettingsPanels", __LINE__);
+}
+
+void TSettingsWindow::OpenOnScreen() {
+    const Point stored = GetStoredPosition();
+    LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
+    FitToContent();
+    if ((stored.h != 0 || stored.v != 0) && IsOnSomeScreen(stored))
+        MoveWindowTo(stored.h, stored.v);
+    else if (dockWindow)
+        PXPlaceOnParentScreen(this, dockWindow, false);
+    else
+        PXPlaceAtAlertPosition(this);
+    PXMoveToFreeCascadePosition(this);
+    PlayProgramWindowSound(FourCC("wopn"));
+    Show();
+    LWindow::Select();
+    MoveSettingsWindowToFront(this);
+    ReportError(RecordOpening(), "PXSettingsPanels", __LINE__);
+    if (DockIsClosedDrawer())
+        OpenDrawer();
+}
+
+void TSettingsWindow::Select() {
+    MoveSettingsWindowToFront(this);
+    if (IsVisible() && IsWindowFrontOfItsClass(this)) {
+        LWindow::Select();
+        return;
+    }
+    ReportError(RecordWindowSelected(GetMacWindow()), "PXSettingsPanels", __LINE__);
+    LLayoutWindow::Select();
+}
+
+void TSettingsWindow::AttemptClose() {
+    ResyncGlobalBounds();
+    StorePosition(GetGlobalTopLeft()); // no setter: no record, no dirty mark, no undo
+    Hide();
+    PlayProgramWindowSound(FourCC("wcls"));
+    ReportError(RecordClosing(), "PXSettingsPanels", __LINE__);
+    CloseOpenedDrawer();
+    SetBackPointer(nullptr);
+    delete this;
+}
+
+void TSettingsWindow::ActivateSelf() {
+    MoveSettingsWindowToFront(this);
+    if (!mOpenedDrawer && DockIsClosedDrawer())
+        OpenDrawer();
+}
+
+void TSettingsWindow::DeactivateSelf() {
+    CloseOpenedDrawer();
+}
+
+void TSettingsWindow::ListenToMessage(MessageT message, void* ioParam) {
+    if (message == msg_PanelButton && ioParam) {
+        ReportError(StorePane(*static_cast<SInt32*>(ioParam)), "PXSettingsPanels", __LINE__);
+    } else if (message == msg_NextObject || message == msg_PreviousObject) {
+        StepTo(message == msg_NextObject ? 1 : -1);
+    } else if (message == kLockButtonPane && DockUsable(mObject.dock)) {
+        const Boolean locked = (*mObject.dock)->locked;
+        ReportError(SetDockBooleanProperty(mObject.dock, kLockButtonPane, !locked, false),
+                    "PXSettingsPanels", __LINE__);
+    }
+}
+
+Boolean TSettingsWindow::HandleUnicodeForKey(const PXWindowInput& key) {
+    if (key.kind != kPXInputKeyDown || key.textLength != 1 ||
+        (key.text[0] != kReturnCharacter && key.text[0] != kEnterCharacter))
+        return false;
+    AttemptClose();
+    return true;
+}
+
+LPane* TSettingsWindow::GetKeyboardPane() {
+    return PXFindFocusedPane(this);
+}
+
+namespace {
+
+// The panel holding the pane, or null.
+TSettingsPanel* PanelOf(LPane* pane) {
+    for (LPane* p = pane; p; p = p->GetSuperView())
+        if (auto* panel = dynamic_cast<TSettingsPanel*>(p))
+            return panel;
+    return nullptr;
+}
+
+} // namespace
+
+Boolean TSettingsWindow::ObeyMenuCommand(CommandT command) {
+    LPane* target = GetKeyboardPane();
+    if (TSettingsPanel* panel = PanelOf(target))
+        if (panel->ObeyPanelCommand(command, target))
+            return true;
+    if (command != cmd_Close)
+        return false;
+    AttemptClose();
+    return true;
+}
+
+Boolean TSettingsWindow::FindMenuCommandStatus(CommandT command, PXCommandStatus* status) {
+    LPane* target = GetKeyboardPane();
+    if (TSettingsPanel* panel = PanelOf(target))
+        if (panel->FindPanelCommandStatus(command, target, &status->enabled))
+            return true;
+    if (command != cmd_Close)
+        return false;
+    SetCloseCommandStatus(status);
+    return true;
+}
+
+Boolean ObeySettingsWindowCommand(CommandT command) {
+    TSettingsWindow* window = TSettingsWindow::GetActive();
+    return window && window->ObeyMenuCommand(command);
+}
+
+Boolean FindSettingsWindowCommandStatus(CommandT command, PXCommandStatus* status) {
+    TSettingsWindow* window = TSettingsWindow::GetActive();
+    return window && window->FindMenuCommandStatus(command, status);
+}
+
+// ---- The panel -------------------------------------------------------------
+
+TSettingsPanel::TSettingsPanel(const PXLayoutObject& object) : LPlainView(object.paneID, false) {}
+
+TSettingsPanel::~TSettingsPanel() = default;
+
+void TSettingsPanel::FinishCreateSelf() {
+    for (LView* view = GetSuperView(); view; view = view->GetSuperView())
+        if ((mWindow = dynamic_cast<TSettingsWindow*>(view)))
+            break;
+    if (!mWindow)
+        return; // not in a settings window: the panel shows nothing
+    mObject = mWindow->GetEditedObject();
+    mWindow->AddListener(this);
+    // The arrows step the window through its objects.
+    for (PaneIDT arrow : {msg_NextObject, msg_PreviousObject})
+        if (LBroadcaster* broadcaster =
+                FindPaneByID(arrow) ? FindPaneByID(arrow)->GetValueBroadcaster() : nullptr)
+            broadcaster->AddListener(mWindow);
+    UpdateAllControls();
+}
+
+void TSettingsPanel::UpdateAllControls() {
+    UpdateLockControls();
+}
+
+void TSettingsPanel::ListenToMessage(MessageT message, void* ioParam) {
+    if (!HasObject() || message == msg_BroadcasterDied)
+        return;
+    switch (message) {
+    case msg_PropertyChanged:
+        UpdatePropertyControl(OSType(*static_cast<SInt32*>(ioParam)));
+        if (OSType(*static_cast<SInt32*>(ioParam)) == OSType(kLockButtonPane))
+            UpdateLockControls();
+        return;
+    case msg_ObjectChanged:
+    case msg_DockMoved:
+    case msg_LayerMoved:
+    case msg_SlotMoved:
+        mObject = mWindow->GetEditedObject();
+        UpdateAllControls();
+        return;
+    case msg_NextObject:
+    case msg_PreviousObject:
+        return; // the window's
+    default:
+        break;
+    }
+    if (message == kLockButtonPane) {
+        mWindow->ListenToMessage(message, ioParam);
+        return;
+    }
+    const SInt32 value = ioParam ? *static_cast<SInt32*>(ioParam) : 0;
+    const OSStatus err = ControlChanged(message, value);
+    if (ReportError(err, "PXSettingsPanels", __LINE__) != 0)
+        throw ExceptionCode(err);
+}
+
+void TSettingsPanel::UpdateLockControls() {
+    if (!HasObject() || !DockUsable(mObject.dock))
+        return;
+    Boolean readOnly = false;
+    const Boolean locked = DockLocked(mObject.dock, &readOnly);
+    SInt16 caption = locked ? kLockedCaption : kUnlockedCaption;
+    if (readOnly) {
+        DisablePane(kLockButtonPane);
+        DisablePane(kLockCaptionPane);
+        caption = kReadOnlyCaption;
+    } else {
+        EnablePane(kLockButtonPane);
+        EnablePane(kLockCaptionPane);
+    }
+    if (auto* button = dynamic_cast<LPushButton*>(FindPaneByID(kLockButtonPane)))
+        if (readOnly)
+            button->SetIconFile("NoWriteIcon.icns");
+    if (FindPaneByID(kLockCaptionPane))
+        SetCFDescriptorForPaneID(kLockCaptionPane,
+                                 CFRef<CFStringRef>(CopyIndStringAsCFString(128, caption)));
+    SetValueForPaneID(kLockStatePane, locked ? 1 : 0);
+}
+
+void TSettingsPanel::EnablePane(PaneIDT id) {
+    if (LPane* pane = FindPaneByID(id))
+        if (!pane->IsEnabled())
+            pane->Enable();
+}
+
+void TSettingsPanel::DisablePane(PaneIDT id) {
+    if (LPane* pane = FindPaneByID(id))
+        if (pane->IsEnabled())
+            pane->Disable();
+}
+
+Boolean TSettingsPanel::ObeyPanelCommand(CommandT command, LPane* target) {
+    auto* well = dynamic_cast<TFocusImageWell*>(target);
+    if (!well || command != kPasteCommand)
+        return false;
+    well->PasteFromClipboard(); // the image taken reaches the panel as the well's message
+    return true;
+}
+
+Boolean TSettingsPanel::FindPanelCommandStatus(CommandT command, LPane* target, Boolean* enabled) {
+    if (!dynamic_cast<TFocusImageWell*>(target))
+        return false;
+    if (command != kCutCommand && command != kCopyCommand && command != kPasteCommand &&
+        command != kClearCommand)
+        return false;
+    *enabled = command == kPasteCommand;
+    return true;
+}
