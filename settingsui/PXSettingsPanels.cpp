@@ -55,11 +55,23 @@ Boolean DockLocked(DockHandle dock, Boolean* readOnly) {
 
 // ---- The window ------------------------------------------------------------
 
+namespace {
+
+// Activation and deactivation reach the window (its drawer follows them).
+OSStatus SettingsWindowEventHandler(EventHandlerCallRef, EventRef event, void* window) {
+    return PXHandlePelorixWindowEvent(static_cast<TSettingsWindow*>(window), event);
+}
+
+} // namespace
+
 TSettingsWindow::TSettingsWindow(const PXLayoutObject& object) : LLayoutWindow(object) {
+    mHandlerRef = PXInstallPelorixWindowHandler(this, SettingsWindowEventHandler, this,
+                                                "PXSettingsPanels", __LINE__);
     gOpenSettings.push_back(this);
 }
 
 TSettingsWindow::~TSettingsWindow() {
+    PXRemovePelorixWindowHandler(&mHandlerRef);
     gOpenSettings.erase(std::remove(gOpenSettings.begin(), gOpenSettings.end(), this),
                         gOpenSettings.end());
 }

@@ -115,6 +115,7 @@ protected:
 
     PXEditedObject mObject;
     Boolean mOpenedDrawer = false;
+    EventHandlerRef mHandlerRef = nullptr;
 };
 
 class TSettingsPanel : public LPlainView, public LListener {

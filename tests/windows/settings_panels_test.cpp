@@ -200,6 +200,38 @@ TEST_F(SettingsPanelsTest, EditsGoThroughTheModelToEveryOpenPanelAndTheCycleEnds
     EXPECT_NE((*dock)->optionsWindowPosition.h + (*dock)->optionsWindowPosition.v, 0);
 }
 
+// The arrow re-points the window at the next dock (around the end), on the
+// same page; a dock that has a window of its own gets that one forward and
+// this one closes.
+TEST_F(SettingsPanelsTest, TheArrowStepsToTheNextDockOrItsOwnWindow) {
+    DockHandle first = DockWithIconSize(32);
+    DockHandle second = DockWithIconSize(80);
+    (*first)->pane = 2;
+    TDockOptionsWindow* window = OpenDockOptionsWindowFromLayout(first, kTestDockOptions);
+    ASSERT_NE(window, nullptr);
+    auto* next = dynamic_cast<LControl*>(window->FindPaneByID(msg_NextObject));
+    ASSERT_NE(next, nullptr);
+    next->BroadcastValueMessage();
+    EXPECT_EQ(window->GetDock(), second);
+    EXPECT_EQ((*first)->optionsWindow, nullptr);
+    EXPECT_EQ((*second)->optionsWindow, window);
+    EXPECT_EQ(Shown(window, 2), 80) << "the panels show the new dock";
+    EXPECT_EQ((*second)->pane, 2) << "the same page";
+    EXPECT_EQ(IconSize(second), 80);
+    EXPECT_EQ(IconSize(first), 32);
+    EXPECT_EQ(undoer_.GetCount(), 0u) << "re-pointing changes no setting";
+    next->BroadcastValueMessage(); // around the end, back to the first
+    EXPECT_EQ(window->GetDock(), first);
+    EXPECT_EQ(Shown(window, 2), 32);
+
+    TDockOptionsWindow* other = OpenDockOptionsWindowFromLayout(second, kTestDockOptions);
+    ASSERT_NE(other, nullptr);
+    next->BroadcastValueMessage();
+    EXPECT_EQ((*first)->optionsWindow, nullptr) << "this window closed";
+    EXPECT_EQ((*second)->optionsWindow, other);
+    other->AttemptClose();
+}
+
 TEST_F(SettingsPanelsTest, AKeptPlaceOnNoScreenGivesTheAlertPosition) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
