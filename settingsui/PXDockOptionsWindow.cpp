@@ -7,10 +7,6 @@
 
 namespace {
 
-// The dock a window being made edits: its layout gives the window nothing
-// more, so the opener leaves the dock here for the constructor.
-DockHandle gCreatingDock = nullptr;
-
 Boolean Usable(DockHandle dock) {
     return dock && *dock;
 }
@@ -18,7 +14,6 @@ Boolean Usable(DockHandle dock) {
 } // namespace
 
 TDockOptionsWindow::TDockOptionsWindow(const PXLayoutObject& object) : TSettingsWindow(object) {
-    mObject.dock = gCreatingDock;
     SetBackPointer(this);
 }
 
@@ -39,6 +34,10 @@ void TDockOptionsWindow::DeleteWithDock() {
     mObject = PXEditedObject();
     mOpenedDrawer = false;
     delete this;
+}
+
+TSettingsWindow* TDockOptionsWindow::GetBackPointer() const {
+    return Usable(mObject.dock) ? (*mObject.dock)->optionsWindow : nullptr;
 }
 
 void TDockOptionsWindow::SetBackPointer(TSettingsWindow* window) {
@@ -108,17 +107,11 @@ TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layo
         open->Select();
         return open;
     }
-    static const bool registered = (PXRegisterPaneClass_<TDockOptionsWindow>(), true);
-    (void)registered;
-    gCreatingDock = dock;
-    std::string error;
-    LLayoutWindow* made = PXMakeLayoutWindow(layoutID, &error);
-    gCreatingDock = nullptr;
-    auto* window = dynamic_cast<TDockOptionsWindow*>(made);
-    if (!window) {
-        delete made;
+    PXEditedObject object;
+    object.dock = dock;
+    auto* window = MakeSettingsWindowOf<TDockOptionsWindow>(object, layoutID);
+    if (!window)
         return nullptr;
-    }
     window->OpenOnScreen();
     return window;
 }

@@ -19,6 +19,7 @@ public:
     void DeleteWithDock();
 
 protected:
+    TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;
     OSStatus StorePane(SInt32 pane) override;

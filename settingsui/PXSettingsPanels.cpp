@@ -64,7 +64,27 @@ OSStatus SettingsWindowEventHandler(EventHandlerCallRef, EventRef event, void* w
 
 } // namespace
 
-TSettingsWindow::TSettingsWindow(const PXLayoutObject& object) : LLayoutWindow(object) {
+namespace {
+
+// The object a window being made edits: its layout gives the window nothing
+// more, so the maker leaves the object here for the constructor.
+PXEditedObject gCreatingObject;
+
+} // namespace
+
+TSettingsWindow* MakeSettingsWindow(const PXEditedObject& object, ResIDT layoutID) {
+    gCreatingObject = object;
+    std::string error;
+    LLayoutWindow* made = PXMakeLayoutWindow(layoutID, &error);
+    gCreatingObject = PXEditedObject();
+    auto* window = dynamic_cast<TSettingsWindow*>(made);
+    if (!window)
+        delete made;
+    return window;
+}
+
+TSettingsWindow::TSettingsWindow(const PXLayoutObject& object)
+    : LLayoutWindow(object), mObject(gCreatingObject) {
     mHandlerRef = PXInstallPelorixWindowHandler(this, SettingsWindowEventHandler, this,
                                                 "PXSettingsPanels", __LINE__);
     gOpenSettings.push_back(this);
@@ -121,7 +141,10 @@ void TSettingsWindow::PropertyChanged(OSType code) {
 }
 
 void TSettingsWindow::Repoint(const PXEditedObject& object, MessageT message, void* param) {
-    SetBackPointer(nullptr);
+    // A record that moved took its back-pointer along: another window's is
+    // never cleared.
+    if (GetBackPointer() == this)
+        SetBackPointer(nullptr);
     if (object.dock != mObject.dock)
         CloseOpenedDrawer();
     mObject = object;
@@ -205,7 +228,8 @@ void TSettingsWindow::AttemptClose() {
     PlayProgramWindowSound(FourCC("wcls"));
     ReportError(RecordClosing(), "PXSettingsPanels", __LINE__);
     CloseOpenedDrawer();
-    SetBackPointer(nullptr);
+    if (GetBackPointer() == this)
+        SetBackPointer(nullptr);
     delete this;
 }
 

@@ -88,7 +88,8 @@ protected:
     void FinishCreateSelf() override;
     void ActivateSelf() override;
     void DeactivateSelf() override;
-    // The object's back-pointer to its options window set to window.
+    // The object's back-pointer to its options window, and setting it.
+    virtual TSettingsWindow* GetBackPointer() const = 0;
     virtual void SetBackPointer(TSettingsWindow* window) = 0;
     // The object's stored panel ('pPAN') and storing it without undo.
     virtual SInt32 GetStoredPane() const = 0;
@@ -117,6 +118,21 @@ protected:
     Boolean mOpenedDrawer = false;
     EventHandlerRef mHandlerRef = nullptr;
 };
+
+// Makes the window of the layout for the object (the window's constructor
+// takes the object), or null with nothing left over when the layout cannot
+// be made or its window is not a Window; not yet shown.
+TSettingsWindow* MakeSettingsWindow(const PXEditedObject& object, ResIDT layoutID);
+template <typename Window>
+Window* MakeSettingsWindowOf(const PXEditedObject& object, ResIDT layoutID) {
+    static const bool registered = (PXRegisterPaneClass_<Window>(), true);
+    (void)registered;
+    TSettingsWindow* made = MakeSettingsWindow(object, layoutID);
+    auto* window = dynamic_cast<Window*>(made);
+    if (!window)
+        delete made;
+    return window;
+}
 
 class TSettingsPanel : public LPlainView, public LListener {
 public:

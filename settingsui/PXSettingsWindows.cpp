@@ -3,10 +3,14 @@
 #include "foundation/PXSystemServices.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXItemOptionsWindow.h"
+#include "settingsui/PXLayerOptionsWindow.h"
 
 namespace {
 
 constexpr ResIDT kDockOptionsLayout = 137;
+constexpr ResIDT kLayerOptionsLayout = 141;
+constexpr ResIDT kItemOptionsLayout = 142; // a file item's
 
 } // namespace
 
@@ -36,29 +40,81 @@ void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
         window->DeleteWithDock();
 }
 
-TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle, SInt16) {
-    return nullptr;
+TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
+    if (!CanShowSettingsWindow(kLayerOptionsSettingsWindow))
+        return nullptr;
+    return OpenLayerOptionsWindowFromLayout(dock, layer, kLayerOptionsLayout);
 }
-void SelectLayerOptionsWindow(TLayerOptionsWindow*) {}
-void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow*, OSType) {}
-void LayerOptionsWindowSetModified(TLayerOptionsWindow*, Boolean) {}
-void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow*, SInt16) {}
-void DeleteLayerOptionsWindow(TLayerOptionsWindow*) {}
-void TellLayerOptionsWindowsColoursChanged() {}
-void TellLayerOptionsWindowsTexturesChanged() {}
+void SelectLayerOptionsWindow(TLayerOptionsWindow* window) {
+    if (window)
+        window->Select();
+}
+void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow* window, OSType code) {
+    if (window)
+        window->PropertyChanged(code);
+}
+void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified) {
+    if (window)
+        SetWindowModified(window->GetMacWindow(), modified);
+}
+void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer) {
+    if (window)
+        window->SetLayerIndex(layer);
+}
+void DeleteLayerOptionsWindow(TLayerOptionsWindow* window) {
+    if (window)
+        window->DeleteWithLayer();
+}
+void TellLayerOptionsWindowsColoursChanged() {
+    for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())
+        window->BroadcastMessage(msg_ColoursChanged);
+}
+void TellLayerOptionsWindowsTexturesChanged() {
+    for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())
+        window->BroadcastMessage(msg_TexturesChanged);
+}
 
-TItemOptionsWindow* OpenItemOptionsWindow(DockHandle, SInt16, SlotPosition) {
-    return nullptr;
+TItemOptionsWindow* OpenItemOptionsWindow(DockHandle dock, SInt16 layer, SlotPosition position) {
+    if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
+        return nullptr;
+    return OpenItemOptionsWindowFromLayout(dock, layer, position, kItemOptionsLayout);
 }
-void SelectItemOptionsWindow(TItemOptionsWindow*) {}
-void ItemOptionsWindowPropertyChanged(TItemOptionsWindow*, OSType) {}
-void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow*) {}
-void ItemOptionsWindowSetModified(TItemOptionsWindow*, Boolean) {}
-void ItemOptionsWindowSetDock(TItemOptionsWindow*, DockHandle) {}
-void ItemOptionsWindowSetLayer(TItemOptionsWindow*, SInt16) {}
-void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow*, SlotPosition) {}
-void CloseItemOptionsWindow(TItemOptionsWindow*) {}
-void DeleteItemOptionsWindow(TItemOptionsWindow*) {}
+void SelectItemOptionsWindow(TItemOptionsWindow* window) {
+    if (window)
+        window->Select();
+}
+void ItemOptionsWindowPropertyChanged(TItemOptionsWindow* window, OSType code) {
+    if (window)
+        window->PropertyChanged(code);
+}
+void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow* window) {
+    if (window)
+        window->BroadcastMessage(msg_OpenWithChanged);
+}
+void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified) {
+    if (window)
+        SetWindowModified(window->GetMacWindow(), modified);
+}
+void ItemOptionsWindowSetDock(TItemOptionsWindow* window, DockHandle dock) {
+    if (window)
+        window->SetDock(dock);
+}
+void ItemOptionsWindowSetLayer(TItemOptionsWindow* window, SInt16 layer) {
+    if (window)
+        window->SetLayer(layer);
+}
+void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow* window, SlotPosition position) {
+    if (window)
+        window->SetSlotPosition(position);
+}
+void CloseItemOptionsWindow(TItemOptionsWindow* window) {
+    if (window)
+        window->AttemptClose();
+}
+void DeleteItemOptionsWindow(TItemOptionsWindow* window) {
+    if (window)
+        window->DeleteWithItem();
+}
 
 OSStatus ShowPreferencesWindow() {
     // Under classroom restrictions only an administrator's right opens it; a

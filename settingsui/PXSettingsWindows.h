@@ -3,12 +3,12 @@
 // is opened, brought forward, told when what it shows changes, marked
 // modified while its dock needs saving, and deleted along with what it edits.
 //
-// A dock's options window is made by the shared settings-window mechanism
-// (PXDockOptionsWindow.h); it opens once it can be shown. The other windows
-// are stand-ins until they are built: their open answers null,
-// ShowPreferencesWindow answers unimpErr (after its classroom check, which
-// is real), and every other call does nothing, since none of them is ever
-// open.
+// The dock, layer and item options windows are made by the shared
+// settings-window mechanism (PXSettingsPanels.h); each opens once it can be
+// shown (CanShowSettingsWindow). The preferences and paint windows are
+// stand-ins until they are built: ShowPreferencesWindow answers unimpErr
+// (after its classroom check, which is real), and their other calls do
+// nothing, since neither is ever open.
 #pragma once
 
 #include "model/PXModelTypes.h"

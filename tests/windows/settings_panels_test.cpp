@@ -5,9 +5,10 @@
 // counted), values outside the control's range are clamped on the way to the
 // model and never written back from it, the lock disables both panels, the
 // panel buttons turn the page through the dock's stored pane without undo,
-// and Return closes the window. The window is one of the program's own: its
-// placement puts it at the alert position when its kept place lies on no
-// screen, as the X server shows.
+// and Return closes the window. The arrow re-points the window at the next
+// dock, and an item's window follows its item to another place. The window is
+// one of the program's own: its placement puts it at the alert position when
+// its kept place lies on no screen, as the X server shows.
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/UndoFixture.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/Toolkit.h"
 #include "scripting/PXScriptClasses.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXItemOptionsWindow.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
 
@@ -25,10 +28,12 @@
 
 #include <algorithm>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr ResIDT kTestDockOptions = 910;
+constexpr ResIDT kTestItemOptions = 920;
 constexpr OSType kIconSize = FourCC("pISZ");
 
 int gSetterCalls = 0;
@@ -56,6 +61,18 @@ public:
     }
 };
 
+// A panel that counts its refreshes.
+class ItemPanel : public TSettingsPanel {
+public:
+    static constexpr ClassIDT class_ID = FourCC("TIPn");
+    explicit ItemPanel(const PXLayoutObject& object) : TSettingsPanel(object) {}
+    void UpdateAllControls() override {
+        ++refreshes;
+        TSettingsPanel::UpdateAllControls();
+    }
+    int refreshes = 0;
+};
+
 class SettingsPanelsTest : public UndoTest {
 protected:
     void SetUp() override {
@@ -63,6 +80,7 @@ protected:
         ASSERT_TRUE(PXTestDisplayIsThere());
         PXSetBundlePath(bundle_.root.c_str());
         PXRegisterPaneClass_<IconSizePanel>();
+        PXRegisterPaneClass_<ItemPanel>();
         gSetterCalls = 0;
     }
     void TearDown() override {
@@ -230,6 +248,32 @@ TEST_F(SettingsPanelsTest, TheArrowStepsToTheNextDockOrItsOwnWindow) {
     EXPECT_EQ((*first)->optionsWindow, nullptr) << "this window closed";
     EXPECT_EQ((*second)->optionsWindow, other);
     other->AttemptClose();
+}
+
+// An item's window follows the item when it moves to another place: the
+// slot there holds the window and the panel edits the item there.
+TEST_F(SettingsPanelsTest, AnItemWindowFollowsItsItem) {
+    DockHandle dock = DockWithIconSize(32);
+    Fill(dock, 0, 0, 1, "alpha");
+    TItemOptionsWindow* window =
+        OpenItemOptionsWindowFromLayout(dock, 1, MakeSlotPosition(0, 0), kTestItemOptions);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, window);
+    EXPECT_EQ(OpenItemOptionsWindowFromLayout(dock, 1, MakeSlotPosition(0, 1), kTestItemOptions),
+              nullptr)
+        << "an empty slot has no options";
+    auto* panel = dynamic_cast<ItemPanel*>(window->FindPaneByID(FourCC("P920")));
+    ASSERT_NE(panel, nullptr);
+    const int refreshes = panel->refreshes;
+    // The model moves the whole slot record, its back-pointer with it.
+    std::swap(*Slot(dock, 0, 0, 1), *Slot(dock, 0, 1, 1));
+    ItemOptionsWindowSetSlotPosition(window, MakeSlotPosition(0, 1));
+    EXPECT_EQ(panel->GetEditedObject().position, MakeSlotPosition(0, 1));
+    EXPECT_EQ(panel->refreshes, refreshes + 1);
+    EXPECT_EQ(Slot(dock, 0, 1, 1)->itemOptionsWindow, window);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, nullptr);
+    CloseItemOptionsWindow(window);
+    EXPECT_EQ(Slot(dock, 0, 1, 1)->itemOptionsWindow, nullptr);
 }
 
 TEST_F(SettingsPanelsTest, AKeptPlaceOnNoScreenGivesTheAlertPosition) {
