@@ -22,6 +22,7 @@ public:
     void DeleteWithItem();
 
 protected:
+    Boolean TellsPanelsOfPane() const override { return true; }
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;

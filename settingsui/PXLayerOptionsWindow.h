@@ -23,6 +23,7 @@ public:
     static std::vector<TLayerOptionsWindow*> GetOpenWindows();
 
 protected:
+    Boolean TellsPanelsOfPane() const override { return true; }
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;

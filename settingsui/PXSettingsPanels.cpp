@@ -53,6 +53,35 @@ Boolean DockLocked(DockHandle dock, Boolean* readOnly) {
 
 } // namespace
 
+// ---- The lock ----------------------------------------------------------------
+
+namespace {
+
+void EnablePaneOf(LView* view, PaneIDT id, Boolean enable) {
+    LPane* pane = view->FindPaneByID(id);
+    if (pane && pane->IsEnabled() != enable)
+        enable ? pane->Enable() : pane->Disable();
+}
+
+} // namespace
+
+void UpdateLockControlsIn(LView* view, DockHandle dock) {
+    if (!DockUsable(dock))
+        return;
+    Boolean readOnly = false;
+    const Boolean locked = DockLocked(dock, &readOnly);
+    EnablePaneOf(view, kLockButtonPane, !readOnly);
+    EnablePaneOf(view, kLockCaptionPane, !readOnly);
+    if (auto* button = dynamic_cast<LPushButton*>(view->FindPaneByID(kLockButtonPane)))
+        if (readOnly)
+            button->SetIconFile("NoWriteIcon.icns");
+    const SInt16 caption = readOnly ? kReadOnlyCaption : locked ? kLockedCaption : kUnlockedCaption;
+    if (view->FindPaneByID(kLockCaptionPane))
+        view->SetCFDescriptorForPaneID(kLockCaptionPane,
+                                       CFRef<CFStringRef>(CopyIndStringAsCFString(128, caption)));
+    view->SetValueForPaneID(kLockStatePane, locked ? 1 : 0);
+}
+
 // ---- The window ------------------------------------------------------------
 
 namespace {
@@ -106,6 +135,7 @@ TSettingsWindow* TSettingsWindow::GetActive() {
 void TSettingsWindow::FinishCreateSelf() {
     SelectPanel();
     UpdateTitle();
+    UpdateLockControlsIn(this, mObject.dock);
     SetWindowScriptRole(GetMacWindow(), GetScriptRole());
     if (DockUsable(mObject.dock))
         SetWindowModified(GetMacWindow(), DockNeedsSaving(mObject.dock));
@@ -132,10 +162,13 @@ void TSettingsWindow::SelectPanel() {
 void TSettingsWindow::PropertyChanged(OSType code) {
     if (code == FourCC("pPAN")) {
         SelectPanel();
-        return;
+        if (!TellsPanelsOfPane())
+            return;
     }
     if (code == FourCC("pnam"))
         UpdateTitle();
+    if (code == OSType(kLockButtonPane))
+        UpdateLockControlsIn(this, mObject.dock);
     SInt32 message = SInt32(code);
     BroadcastMessage(msg_PropertyChanged, &message);
 }
@@ -151,6 +184,7 @@ void TSettingsWindow::Repoint(const PXEditedObject& object, MessageT message, vo
     SetBackPointer(this);
     SetWindowScriptRole(GetMacWindow(), GetScriptRole());
     UpdateTitle();
+    UpdateLockControlsIn(this, mObject.dock);
     SelectPanel();
     BroadcastMessage(message, param);
 }
@@ -370,38 +404,16 @@ void TSettingsPanel::ListenToMessage(MessageT message, void* ioParam) {
 }
 
 void TSettingsPanel::UpdateLockControls() {
-    if (!HasObject() || !DockUsable(mObject.dock))
-        return;
-    Boolean readOnly = false;
-    const Boolean locked = DockLocked(mObject.dock, &readOnly);
-    SInt16 caption = locked ? kLockedCaption : kUnlockedCaption;
-    if (readOnly) {
-        DisablePane(kLockButtonPane);
-        DisablePane(kLockCaptionPane);
-        caption = kReadOnlyCaption;
-    } else {
-        EnablePane(kLockButtonPane);
-        EnablePane(kLockCaptionPane);
-    }
-    if (auto* button = dynamic_cast<LPushButton*>(FindPaneByID(kLockButtonPane)))
-        if (readOnly)
-            button->SetIconFile("NoWriteIcon.icns");
-    if (FindPaneByID(kLockCaptionPane))
-        SetCFDescriptorForPaneID(kLockCaptionPane,
-                                 CFRef<CFStringRef>(CopyIndStringAsCFString(128, caption)));
-    SetValueForPaneID(kLockStatePane, locked ? 1 : 0);
+    if (HasObject())
+        UpdateLockControlsIn(this, mObject.dock);
 }
 
 void TSettingsPanel::EnablePane(PaneIDT id) {
-    if (LPane* pane = FindPaneByID(id))
-        if (!pane->IsEnabled())
-            pane->Enable();
+    EnablePaneOf(this, id, true);
 }
 
 void TSettingsPanel::DisablePane(PaneIDT id) {
-    if (LPane* pane = FindPaneByID(id))
-        if (pane->IsEnabled())
-            pane->Disable();
+    EnablePaneOf(this, id, false);
 }
 
 Boolean TSettingsPanel::ObeyPanelCommand(CommandT command, LPane* target) {

@@ -51,8 +51,9 @@ public:
 
     const PXEditedObject& GetEditedObject() const { return mObject; }
     // Called by the model's setters after a change of code (never by
-    // panels): 'pPAN' turns the page, 'pnam' retitles, every other code
-    // (and those, where the window says so) reaches the panels as 'Prop'.
+    // panels): 'pPAN' turns the page, 'pnam' retitles, 'pLCK' shows the lock,
+    // and every code but 'pPAN' (that too where the window says so) reaches
+    // the panels as 'Prop'.
     virtual void PropertyChanged(OSType code);
     // Shows the stored panel (the toolbar and the multi-panel view).
     void SelectPanel();
@@ -107,6 +108,8 @@ protected:
     virtual PXEditedObject GetNeighbour(SInt16 direction) const = 0;
     // The options window the neighbour already has, or null.
     virtual TSettingsWindow* GetWindowOf(const PXEditedObject& object) const = 0;
+    // Whether the panels hear of 'pPAN' too (the layer and item windows').
+    virtual Boolean TellsPanelsOfPane() const { return false; }
     // Whether the object's dock is a drawer that is closed now.
     Boolean DockIsClosedDrawer() const;
     void OpenDrawer();
@@ -168,6 +171,12 @@ protected:
     TSettingsWindow* mWindow = nullptr;
     PXEditedObject mObject;
 };
+
+// Shows the dock's lock in the view's lock controls: the lock button and its
+// caption (disabled when the dock's file is read-only), and the hidden 'Lock'
+// pane that an enable group ties the editable controls to (1 while locked or
+// read-only). Panes the view lacks are skipped.
+void UpdateLockControlsIn(LView* view, DockHandle dock);
 
 // The settings windows' share of the menu bar's commands: the active one's.
 Boolean ObeySettingsWindowCommand(CommandT command);
