@@ -5,10 +5,12 @@
 // counted), values outside the control's range are clamped on the way to the
 // model and never written back from it, the lock disables both panels, the
 // panel buttons turn the page through the dock's stored pane without undo,
-// and Return closes the window. The arrow re-points the window at the next
+// and Return and the menu's Close close the window. The arrow re-points the window at the next
 // dock, and an item's window follows its item to another place. The window is
 // one of the program's own: its placement puts it at the alert position when
 // its kept place lies on no screen, as the X server shows.
+#include "app/PXCommands.h"
+#include "dockwindow/PXDockWindowCommands.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/UndoFixture.h"
@@ -251,29 +253,40 @@ TEST_F(SettingsPanelsTest, TheArrowStepsToTheNextDockOrItsOwnWindow) {
 }
 
 // An item's window follows the item when it moves to another place: the
-// slot there holds the window and the panel edits the item there.
+// slot there holds the window and the panel edits the item there. Two items
+// that change places each keep their own window, whichever is told first.
 TEST_F(SettingsPanelsTest, AnItemWindowFollowsItsItem) {
     DockHandle dock = DockWithIconSize(32);
     Fill(dock, 0, 0, 1, "alpha");
-    TItemOptionsWindow* window =
-        OpenItemOptionsWindowFromLayout(dock, 1, MakeSlotPosition(0, 0), kTestItemOptions);
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, window);
-    EXPECT_EQ(OpenItemOptionsWindowFromLayout(dock, 1, MakeSlotPosition(0, 1), kTestItemOptions),
-              nullptr)
-        << "an empty slot has no options";
-    auto* panel = dynamic_cast<ItemPanel*>(window->FindPaneByID(FourCC("P920")));
+    Fill(dock, 0, 1, 1, "beta");
+    const SlotPosition left = MakeSlotPosition(0, 0), right = MakeSlotPosition(0, 1);
+    TItemOptionsWindow* alpha = OpenItemOptionsWindowFromLayout(dock, 1, left, kTestItemOptions);
+    TItemOptionsWindow* beta = OpenItemOptionsWindowFromLayout(dock, 1, right, kTestItemOptions);
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(beta, nullptr);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, alpha);
+    auto* panel = dynamic_cast<ItemPanel*>(alpha->FindPaneByID(FourCC("P920")));
     ASSERT_NE(panel, nullptr);
     const int refreshes = panel->refreshes;
-    // The model moves the whole slot record, its back-pointer with it.
+    // The model exchanges the whole slot records, back-pointers with them,
+    // then tells each window where its item went.
     std::swap(*Slot(dock, 0, 0, 1), *Slot(dock, 0, 1, 1));
-    ItemOptionsWindowSetSlotPosition(window, MakeSlotPosition(0, 1));
-    EXPECT_EQ(panel->GetEditedObject().position, MakeSlotPosition(0, 1));
+    ItemOptionsWindowSetSlotPosition(alpha, right);
+    EXPECT_EQ(panel->GetEditedObject().position, right);
     EXPECT_EQ(panel->refreshes, refreshes + 1);
-    EXPECT_EQ(Slot(dock, 0, 1, 1)->itemOptionsWindow, window);
-    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, nullptr);
-    CloseItemOptionsWindow(window);
+    EXPECT_EQ(Slot(dock, 0, 1, 1)->itemOptionsWindow, alpha);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, beta) << "the other item keeps its window";
+    ItemOptionsWindowSetSlotPosition(beta, left);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, beta);
+    CloseItemOptionsWindow(alpha);
     EXPECT_EQ(Slot(dock, 0, 1, 1)->itemOptionsWindow, nullptr);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, beta);
+    CloseItemOptionsWindow(beta);
+    EXPECT_EQ(Slot(dock, 0, 0, 1)->itemOptionsWindow, nullptr);
+    // An empty slot has no options.
+    EXPECT_EQ(OpenItemOptionsWindowFromLayout(dock, 1, MakeSlotPosition(0, 1), kTestItemOptions) ==
+                  nullptr,
+              Slot(dock, 0, 1, 1)->creator == kEmptySlotCode);
 }
 
 TEST_F(SettingsPanelsTest, AKeptPlaceOnNoScreenGivesTheAlertPosition) {
@@ -315,8 +328,15 @@ TEST_F(SettingsPanelsTest, AKeptPlaceOnNoScreenGivesTheAlertPosition) {
         });
         XCloseDisplay(display);
         EXPECT_TRUE(placed) << c.what;
-        window->AttemptClose();
-        EXPECT_EQ((*dock)->optionsWindow, nullptr);
+        // The menu's Close is the active window's.
+        ASSERT_TRUE(PXTestWaitFor([&] { return TSettingsWindow::GetActive() == window; }))
+            << c.what;
+        PXCommandStatus status;
+        FindCommandStatus(cmd_Close, &status);
+        EXPECT_TRUE(status.enabled);
+        EXPECT_EQ(PXStringUTF8(CFRef<CFStringRef>(status.name).get()), "Close");
+        EXPECT_TRUE(ProcessMenuCommand(cmd_Close));
+        EXPECT_EQ((*dock)->optionsWindow, nullptr) << c.what;
     }
 }
 
