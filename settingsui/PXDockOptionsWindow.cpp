@@ -115,3 +115,7 @@ TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layo
     window->OpenOnScreen();
     return window;
 }
+
+OSStatus TDockOptionsWindow::SetObjectName(CFStringRef name) {
+    return SetDockStringProperty(mObject.dock, FourCC("pnam"), name, false);
+}

@@ -18,6 +18,9 @@ public:
     // The dock is going away: the window goes without touching it.
     void DeleteWithDock();
 
+    CFStringRef CopyObjectName() const override;
+    OSStatus SetObjectName(CFStringRef name) override;
+
 protected:
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
@@ -28,7 +31,6 @@ protected:
     OSStatus RecordOpening() const override;
     OSStatus RecordClosing() const override;
     PXWindowScriptRole GetScriptRole() const override;
-    CFStringRef CopyObjectName() const override;
     PXEditedObject GetNeighbour(SInt16 direction) const override;
     TSettingsWindow* GetWindowOf(const PXEditedObject& object) const override;
 };

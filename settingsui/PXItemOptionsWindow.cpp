@@ -153,3 +153,8 @@ TItemOptionsWindow* OpenItemOptionsWindowFromLayout(DockHandle dock, SInt16 laye
     window->OpenOnScreen();
     return window;
 }
+
+OSStatus TItemOptionsWindow::SetObjectName(CFStringRef name) {
+    return SetSlotStringProperty(mObject.dock, mObject.position, mObject.layer, FourCC("pnam"),
+                                 name, false, true);
+}

@@ -21,6 +21,9 @@ public:
     // The item is going away: the window goes without touching it.
     void DeleteWithItem();
 
+    CFStringRef CopyObjectName() const override;
+    OSStatus SetObjectName(CFStringRef name) override;
+
 protected:
     Boolean TellsPanelsOfPane() const override { return true; }
     TSettingsWindow* GetBackPointer() const override;
@@ -32,7 +35,6 @@ protected:
     OSStatus RecordOpening() const override;
     OSStatus RecordClosing() const override;
     PXWindowScriptRole GetScriptRole() const override;
-    CFStringRef CopyObjectName() const override;
     PXEditedObject GetNeighbour(SInt16 direction) const override;
     TSettingsWindow* GetWindowOf(const PXEditedObject& object) const override;
 };

@@ -127,3 +127,7 @@ TLayerOptionsWindow* OpenLayerOptionsWindowFromLayout(DockHandle dock, SInt16 la
     window->OpenOnScreen();
     return window;
 }
+
+OSStatus TLayerOptionsWindow::SetObjectName(CFStringRef name) {
+    return SetLayerNameProperty(mObject.dock, mObject.layer, FourCC("pnam"), name, false);
+}

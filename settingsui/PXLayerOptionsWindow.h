@@ -22,6 +22,9 @@ public:
     // The open layer options windows.
     static std::vector<TLayerOptionsWindow*> GetOpenWindows();
 
+    CFStringRef CopyObjectName() const override;
+    OSStatus SetObjectName(CFStringRef name) override;
+
 protected:
     Boolean TellsPanelsOfPane() const override { return true; }
     TSettingsWindow* GetBackPointer() const override;
@@ -33,7 +36,6 @@ protected:
     OSStatus RecordOpening() const override;
     OSStatus RecordClosing() const override;
     PXWindowScriptRole GetScriptRole() const override;
-    CFStringRef CopyObjectName() const override;
     PXEditedObject GetNeighbour(SInt16 direction) const override;
     TSettingsWindow* GetWindowOf(const PXEditedObject& object) const override;
 };

@@ -1,5 +1,6 @@
 #include "settingsui/PXSettingsPanels.h"
 
+#include "app/DockUndoer.h"
 #include "app/PXMenuBar.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockMinimising.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/PanelViews.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDialogWindow.h"
+#include "windows/EditTextControl.h"
 #include "windows/PelorixCustomWindow.h"
 
 #include <algorithm>
@@ -368,19 +370,59 @@ void TSettingsPanel::FinishCreateSelf() {
 }
 
 void TSettingsPanel::UpdateAllControls() {
+    UpdateNameField();
     UpdateLockControls();
+}
+
+void TSettingsPanel::UpdateNameField() {
+    LPane* field = FindPaneByID(kNamePane);
+    if (!HasObject() || !field || mTextEdit)
+        return;
+    CFRef<CFStringRef> name(mWindow->CopyObjectName());
+    CFRef<CFStringRef> shown(field->CopyCFDescriptor());
+    if (!name || (shown && CFStringIsEquivalent(shown.get(), name.get())))
+        return;
+    field->SetCFDescriptor(name);
+    auto* control = dynamic_cast<TEditTextControl*>(field->GetValueBroadcaster());
+    if (control && TEditTextControl::GetFocused() == control)
+        control->SelectAll();
+}
+
+OSStatus TSettingsPanel::NameEdited() {
+    LPane* field = FindPaneByID(kNamePane);
+    CFRef<CFStringRef> text(field ? field->CopyCFDescriptor() : nullptr);
+    if (!text)
+        return noErr;
+    mTextEdit = true;
+    const OSStatus err = mWindow->SetObjectName(text);
+    mTextEdit = false;
+    return err;
+}
+
+void TSettingsPanel::PurgeNameEdits() {
+    LPane* field = FindPaneByID(kNamePane);
+    if (field && gDockUndoer)
+        gDockUndoer->PurgeEditTextActions(field->GetValueBroadcaster());
 }
 
 void TSettingsPanel::ListenToMessage(MessageT message, void* ioParam) {
     if (!HasObject() || message == msg_BroadcasterDied)
         return;
     switch (message) {
-    case msg_PropertyChanged:
-        UpdatePropertyControl(OSType(*static_cast<SInt32*>(ioParam)));
-        if (OSType(*static_cast<SInt32*>(ioParam)) == OSType(kLockButtonPane))
+    case msg_PropertyChanged: {
+        const OSType code = OSType(*static_cast<SInt32*>(ioParam));
+        UpdatePropertyControl(code);
+        if (code == OSType(kLockButtonPane))
             UpdateLockControls();
+        else if (code == FourCC("pnam"))
+            UpdateNameField();
         return;
+    }
     case msg_ObjectChanged:
+        PurgeNameEdits();
+        mObject = mWindow->GetEditedObject();
+        UpdateAllControls();
+        return;
     case msg_DockMoved:
     case msg_LayerMoved:
     case msg_SlotMoved:
@@ -398,7 +440,7 @@ void TSettingsPanel::ListenToMessage(MessageT message, void* ioParam) {
         return;
     }
     const SInt32 value = ioParam ? *static_cast<SInt32*>(ioParam) : 0;
-    const OSStatus err = ControlChanged(message, value);
+    const OSStatus err = message == kNamePane ? NameEdited() : ControlChanged(message, value);
     if (ReportError(err, "PXSettingsPanels", __LINE__) != 0)
         throw ExceptionCode(err);
 }

@@ -82,6 +82,11 @@ public:
     // The panel (made or not) whose pane holds the keyboard focus.
     LPane* GetKeyboardPane();
 
+    // The object's name, retained; null for none.
+    virtual CFStringRef CopyObjectName() const = 0;
+    // Renames the object through its setter (with undo).
+    virtual OSStatus SetObjectName(CFStringRef name) = 0;
+
     // The open settings window that is active, or null.
     static TSettingsWindow* GetActive();
 
@@ -101,8 +106,6 @@ protected:
     virtual OSStatus RecordOpening() const = 0;
     virtual OSStatus RecordClosing() const = 0;
     virtual PXWindowScriptRole GetScriptRole() const = 0;
-    // The object's name for the title, retained; null for none.
-    virtual CFStringRef CopyObjectName() const = 0;
     // The next (1) or previous (-1) object, or a null dock when there is
     // none to step to.
     virtual PXEditedObject GetNeighbour(SInt16 direction) const = 0;
@@ -158,6 +161,11 @@ public:
     // Shows the lock: read-only, locked or not, in the lock button, its
     // caption and the 'Lock' pane that disables the editable controls.
     void UpdateLockControls();
+    // Shows the object's name in the 'Name' field, unless the panel is
+    // handing the field's own text to the model right now or the field
+    // already shows an equivalent name; a field with the keyboard focus gets
+    // the new name selected.
+    void UpdateNameField();
     void EnablePane(PaneIDT id);
     void DisablePane(PaneIDT id);
     // Cut (12), copy (13), paste (14) and clear (15) while one of the
@@ -168,8 +176,15 @@ public:
     Boolean HasObject() const { return mObject.dock != nullptr; }
 
 protected:
+    // The user typed in the 'Name' field: the name goes to the model.
+    OSStatus NameEdited();
+    // The pending typing undo steps of the 'Name' field are purged (the
+    // field now edits another object).
+    void PurgeNameEdits();
+
     TSettingsWindow* mWindow = nullptr;
     PXEditedObject mObject;
+    Boolean mTextEdit = false; // while the panel hands the name field's text over
 };
 
 // Shows the dock's lock in the view's lock controls: the lock button and its

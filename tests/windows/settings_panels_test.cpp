@@ -1,5 +1,5 @@
 // A dock's options window made from a test layout whose two panels both show
-// the dock's icon size ('pISZ'): a change through a panel's control reaches
+// the dock's name and icon size ('pISZ'): a change through a panel's control reaches
 // the dock, a change by a script and by undo reaches both panels (the hidden
 // one too), each round of the edit cycle ends (the panels' setter calls are
 // counted), values outside the control's range are clamped on the way to the
@@ -23,8 +23,10 @@
 #include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
+#include "windows/EditTextControl.h"
 
 #include <X11/Xlib.h>
+#include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,7 @@ protected:
         PXSetBundlePath(bundle_.root.c_str());
         PXRegisterPaneClass_<IconSizePanel>();
         PXRegisterPaneClass_<ItemPanel>();
+        InstallEditTextControls();
         gSetterCalls = 0;
     }
     void TearDown() override {
@@ -218,6 +221,39 @@ TEST_F(SettingsPanelsTest, EditsGoThroughTheModelToEveryOpenPanelAndTheCycleEnds
     ASSERT_TRUE(PXTestWaitFor([&] { return (*dock)->optionsWindow == nullptr; }))
         << "Return closed the window";
     EXPECT_NE((*dock)->optionsWindowPosition.h + (*dock)->optionsWindowPosition.v, 0);
+}
+
+// Typing in one panel's name field renames the dock; the other panel's
+// field and the title follow, the typed text is left as it is, and undo
+// brings the old name back into both fields.
+TEST_F(SettingsPanelsTest, TypingANameRenamesTheDockEverywhere) {
+    DockHandle dock = DockWithIconSize(32);
+    ASSERT_EQ(SetDockStringProperty(dock, FourCC("pnam"), CFSTR("Work"), true), noErr);
+    (*dock)->pane = 2;
+    TDockOptionsWindow* window = OpenDockOptionsWindowFromLayout(dock, kTestDockOptions);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Panels(window)->GetCurrentIndex(), 2);
+    ASSERT_TRUE(Panels(window)->SwitchToPanel(1)); // both panels made
+    const auto nameIn = [&](UInt16 n) {
+        return PXStringUTF8(CFRef<CFStringRef>(PaneOf(window, n, kNamePane)->CopyCFDescriptor()));
+    };
+    const auto title = [&] { return PXStringUTF8(CFRef<CFStringRef>(window->CopyCFDescriptor())); };
+    EXPECT_EQ(nameIn(1), "Work");
+    EXPECT_EQ(nameIn(2), "Work");
+    EXPECT_EQ(title(), "\u201CWork\u201D Options");
+    // As the user types a letter at the end.
+    auto* field = GTK_EDITABLE(PaneOf(window, 1, kNamePane)->GetWidget());
+    gint end = 4;
+    gtk_editable_insert_text(field, "s", 1, &end);
+    CFRef<CFStringRef> name(window->CopyObjectName());
+    EXPECT_EQ(PXStringUTF8(name.get()), "Works");
+    EXPECT_EQ(nameIn(1), "Works");
+    EXPECT_EQ(nameIn(2), "Works");
+    EXPECT_EQ(title(), "\u201CWorks\u201D Options");
+    undoer_.Undo();
+    EXPECT_EQ(nameIn(1), "Work");
+    EXPECT_EQ(nameIn(2), "Work");
+    window->AttemptClose();
 }
 
 // The arrow re-points the window at the next dock (around the end), on the
