@@ -1,14 +1,14 @@
 // A dock's options window made from a test layout whose two panels both show
-// the dock's name and icon size ('pISZ'): a change through a panel's control reaches
-// the dock, a change by a script and by undo reaches both panels (the hidden
-// one too), each round of the edit cycle ends (the panels' setter calls are
-// counted), values outside the control's range are clamped on the way to the
-// model and never written back from it, the lock disables both panels, the
-// panel buttons turn the page through the dock's stored pane without undo,
-// and Return and the menu's Close close the window. The arrow re-points the window at the next
-// dock, and an item's window follows its item to another place. The window is
-// one of the program's own: its placement puts it at the alert position when
-// its kept place lies on no screen, as the X server shows.
+// the dock's name and icon size ('pISZ'): a change through a panel's control
+// reaches the dock, a change by a script and by undo reaches both panels (the
+// hidden one too), each round of the edit cycle ends (the panels' setter calls
+// are counted), values outside the control's range are clamped on the way to
+// the model and never written back from it, the lock disables both panels, the
+// panel buttons turn the page through the dock's stored pane without undo, and
+// Return and the menu's Close close the window. The arrow re-points the window
+// at the next dock, and an item's window follows its item to another place.
+// The window is one of the program's own: its placement puts it at the alert
+// position when its kept place lies on no screen, as the X server shows.
 #include "app/PXCommands.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "model/PXDockInfo.h"
