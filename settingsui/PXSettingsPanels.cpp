@@ -154,9 +154,11 @@ void TSettingsWindow::UpdateTitle() {
 void TSettingsWindow::SelectPanel() {
     const SInt32 pane = GetStoredPane();
     SetValueForPaneID(msg_PanelButton, pane);
-    if (auto* panels = dynamic_cast<LMultiPanelView*>(FindPaneByID(kPanelsPane)))
-        if (pane >= 1 && pane <= panels->GetPanelCount())
-            panels->SwitchToPanel(UInt16(pane));
+    auto* panels = dynamic_cast<LMultiPanelView*>(FindPaneByID(kPanelsPane));
+    if (panels && pane >= 1 && pane <= panels->GetPanelCount() &&
+        panels->SwitchToPanel(UInt16(pane)))
+        if (auto* shown = dynamic_cast<TSettingsPanel*>(panels->GetPanel(UInt16(pane))))
+            shown->ShowSelf();
     if (IsVisible())
         FitToContent();
 }
@@ -374,6 +376,27 @@ void TSettingsPanel::UpdateAllControls() {
     UpdateLockControls();
 }
 
+namespace {
+
+// The first edit field or image well of the view, depth first.
+LWidgetControl* FirstField(LView* view) {
+    for (LPane* pane : view->GetSubPanes()) {
+        if (dynamic_cast<LEditTextPane*>(pane) || dynamic_cast<TFocusImageWell*>(pane))
+            return static_cast<LWidgetControl*>(pane);
+        if (auto* sub = dynamic_cast<LView*>(pane))
+            if (LWidgetControl* found = FirstField(sub))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TSettingsPanel::ShowSelf() {
+    if (LWidgetControl* field = FirstField(this))
+        field->TakeKeyboardFocus();
+}
+
 void TSettingsPanel::UpdateNameField() {
     LPane* field = FindPaneByID(kNamePane);
     if (!HasObject() || !field || mTextEdit)
@@ -446,8 +469,13 @@ void TSettingsPanel::ListenToMessage(MessageT message, void* ioParam) {
 }
 
 void TSettingsPanel::UpdateLockControls() {
-    if (HasObject())
-        UpdateLockControlsIn(this, mObject.dock);
+    if (!HasObject())
+        return;
+    UpdateLockControlsIn(this, mObject.dock);
+    // Unlocked, the shown panel of the active window takes typing again.
+    Boolean readOnly = false;
+    if (!DockLocked(mObject.dock, &readOnly) && IsVisible() && mWindow->IsActive())
+        ShowSelf();
 }
 
 void TSettingsPanel::EnablePane(PaneIDT id) {

@@ -161,6 +161,9 @@ public:
     // Shows the lock: read-only, locked or not, in the lock button, its
     // caption and the 'Lock' pane that disables the editable controls.
     void UpdateLockControls();
+    // The panel was just shown: its first edit field or image well takes
+    // the keyboard focus when it can, so typing goes straight into it.
+    void ShowSelf();
     // Shows the object's name in the 'Name' field, unless the panel is
     // handing the field's own text to the model right now or the field
     // already shows an equivalent name; a field with the keyboard focus gets

@@ -233,7 +233,10 @@ TEST_F(SettingsPanelsTest, TypingANameRenamesTheDockEverywhere) {
     TDockOptionsWindow* window = OpenDockOptionsWindowFromLayout(dock, kTestDockOptions);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(Panels(window)->GetCurrentIndex(), 2);
-    ASSERT_TRUE(Panels(window)->SwitchToPanel(1)); // both panels made
+    // Shown, a panel's name field takes the typing.
+    EXPECT_EQ(window->GetKeyboardPane(), PaneOf(window, 2, kNamePane));
+    ASSERT_EQ(SetDockLongProperty(dock, FourCC("pPAN"), 1, true), noErr); // both panels made
+    EXPECT_EQ(window->GetKeyboardPane(), PaneOf(window, 1, kNamePane));
     const auto nameIn = [&](UInt16 n) {
         return PXStringUTF8(CFRef<CFStringRef>(PaneOf(window, n, kNamePane)->CopyCFDescriptor()));
     };
