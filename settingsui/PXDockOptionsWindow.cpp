@@ -30,12 +30,6 @@ void TDockOptionsWindow::SetDock(DockHandle dock) {
     }
 }
 
-void TDockOptionsWindow::DeleteWithDock() {
-    mObject = PXEditedObject();
-    mOpenedDrawer = false;
-    delete this;
-}
-
 TSettingsWindow* TDockOptionsWindow::GetBackPointer() const {
     return Usable(mObject.dock) ? (*mObject.dock)->optionsWindow : nullptr;
 }

@@ -15,8 +15,6 @@ public:
     DockHandle GetDock() const { return mObject.dock; }
     // Edits another dock: its panels hear 'Chan' with the new dock.
     void SetDock(DockHandle dock);
-    // The dock is going away: the window goes without touching it.
-    void DeleteWithDock();
 
     CFStringRef CopyObjectName() const override;
     OSStatus SetObjectName(CFStringRef name) override;

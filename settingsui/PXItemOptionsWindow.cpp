@@ -53,12 +53,6 @@ void TItemOptionsWindow::SetSlotPosition(SlotPosition position) {
     Repoint(object, msg_SlotMoved, nullptr);
 }
 
-void TItemOptionsWindow::DeleteWithItem() {
-    mObject = PXEditedObject();
-    mOpenedDrawer = false;
-    delete this;
-}
-
 TSettingsWindow* TItemOptionsWindow::GetBackPointer() const {
     SlotRecord* slot = RecordOfItem(mObject);
     return slot ? slot->itemOptionsWindow : nullptr;

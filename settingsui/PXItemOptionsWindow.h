@@ -18,8 +18,6 @@ public:
     void SetDock(DockHandle dock);
     void SetLayer(SInt16 layer);
     void SetSlotPosition(SlotPosition position);
-    // The item is going away: the window goes without touching it.
-    void DeleteWithItem();
 
     CFStringRef CopyObjectName() const override;
     OSStatus SetObjectName(CFStringRef name) override;

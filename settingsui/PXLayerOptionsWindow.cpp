@@ -37,12 +37,6 @@ void TLayerOptionsWindow::SetLayerIndex(SInt16 layer) {
     Repoint(object, msg_LayerMoved, nullptr);
 }
 
-void TLayerOptionsWindow::DeleteWithLayer() {
-    mObject = PXEditedObject();
-    mOpenedDrawer = false;
-    delete this;
-}
-
 TSettingsWindow* TLayerOptionsWindow::GetBackPointer() const {
     LayerRecord* record = RecordOfLayer(mObject);
     return record ? record->optionsWindow : nullptr;

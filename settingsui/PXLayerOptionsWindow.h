@@ -17,8 +17,6 @@ public:
     // The layer has a new number (two layers were swapped): its panels hear
     // 'LMov'.
     void SetLayerIndex(SInt16 layer);
-    // The layer is going away: the window goes without touching it.
-    void DeleteWithLayer();
     // The open layer options windows.
     static std::vector<TLayerOptionsWindow*> GetOpenWindows();
 

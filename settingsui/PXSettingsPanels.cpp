@@ -271,6 +271,12 @@ void TSettingsWindow::AttemptClose() {
     delete this;
 }
 
+void TSettingsWindow::DeleteWithObject() {
+    mObject = PXEditedObject();
+    mOpenedDrawer = false;
+    delete this;
+}
+
 void TSettingsWindow::ActivateSelf() {
     MoveSettingsWindowToFront(this);
     if (!mOpenedDrawer && DockIsClosedDrawer())

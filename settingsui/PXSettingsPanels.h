@@ -73,6 +73,9 @@ public:
     // the window opened closed again, and the window deleted.
     void AttemptClose() override;
     void ListenToMessage(MessageT message, void* ioParam) override;
+    // What the window edits is going away: the window goes without
+    // touching it (no back-pointer, drawer or record).
+    void DeleteWithObject();
     // Return and Enter close the window.
     Boolean HandleUnicodeForKey(const PXWindowInput& key) override;
     // The menu bar's commands: the keyboard target's panel first (cut, copy,

@@ -37,7 +37,7 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 }
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     if (window)
-        window->DeleteWithDock();
+        window->DeleteWithObject();
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
@@ -63,7 +63,7 @@ void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer) 
 }
 void DeleteLayerOptionsWindow(TLayerOptionsWindow* window) {
     if (window)
-        window->DeleteWithLayer();
+        window->DeleteWithObject();
 }
 void TellLayerOptionsWindowsColoursChanged() {
     for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())
@@ -113,7 +113,7 @@ void CloseItemOptionsWindow(TItemOptionsWindow* window) {
 }
 void DeleteItemOptionsWindow(TItemOptionsWindow* window) {
     if (window)
-        window->DeleteWithItem();
+        window->DeleteWithObject();
 }
 
 OSStatus ShowPreferencesWindow() {

@@ -288,7 +288,7 @@ TEST_F(SettingsPanelsTest, TheArrowStepsToTheNextDockOrItsOwnWindow) {
     next->BroadcastValueMessage();
     EXPECT_EQ((*first)->optionsWindow, nullptr) << "this window closed";
     EXPECT_EQ((*second)->optionsWindow, other);
-    other->AttemptClose();
+    // Left open: disposing the docks at the end takes the window along.
 }
 
 // An item's window follows the item when it moves to another place: the
