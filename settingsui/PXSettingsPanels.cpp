@@ -93,6 +93,14 @@ OSStatus SettingsWindowEventHandler(EventHandlerCallRef, EventRef event, void* w
     return PXHandlePelorixWindowEvent(static_cast<TSettingsWindow*>(window), event);
 }
 
+const EventTypeSpec kMovedEvent[] = {{kEventClassWindow, kEventWindowBoundsChanged}};
+
+// Wherever the user leaves the window, its place is kept for the object.
+OSStatus SettingsWindowMoved(EventHandlerCallRef, EventRef, void* window) {
+    static_cast<TSettingsWindow*>(window)->KeepPlace();
+    return noErr;
+}
+
 } // namespace
 
 namespace {
@@ -118,11 +126,15 @@ TSettingsWindow::TSettingsWindow(const PXLayoutObject& object)
     : LLayoutWindow(object), mObject(gCreatingObject) {
     mHandlerRef = PXInstallPelorixWindowHandler(this, SettingsWindowEventHandler, this,
                                                 "PXSettingsPanels", __LINE__);
+    ReportError(InstallWindowEventHandler(GetMacWindow(), SettingsWindowMoved, 1, kMovedEvent, this,
+                                          &mMovedHandlerRef),
+                "PXSettingsPanels", __LINE__);
     gOpenSettings.push_back(this);
 }
 
 TSettingsWindow::~TSettingsWindow() {
     PXRemovePelorixWindowHandler(&mHandlerRef);
+    PXRemovePelorixWindowHandler(&mMovedHandlerRef);
     gOpenSettings.erase(std::remove(gOpenSettings.begin(), gOpenSettings.end(), this),
                         gOpenSettings.end());
 }
@@ -259,9 +271,14 @@ void TSettingsWindow::Select() {
     LLayoutWindow::Select();
 }
 
-void TSettingsWindow::AttemptClose() {
+void TSettingsWindow::KeepPlace() {
     ResyncGlobalBounds();
-    StorePosition(GetGlobalTopLeft()); // no setter: no record, no dirty mark, no undo
+    if (mObject.dock)
+        StorePosition(GetGlobalTopLeft()); // no setter: no record, no dirty mark, no undo
+}
+
+void TSettingsWindow::AttemptClose() {
+    KeepPlace();
     Hide();
     PlayProgramWindowSound(FourCC("wcls"));
     ReportError(RecordClosing(), "PXSettingsPanels", __LINE__);

@@ -73,6 +73,8 @@ public:
     // the window opened closed again, and the window deleted.
     void AttemptClose() override;
     void ListenToMessage(MessageT message, void* ioParam) override;
+    // Keeps the window's place for the object (after the user moved it).
+    void KeepPlace();
     // What the window edits is going away: the window goes without
     // touching it (no back-pointer, drawer or record).
     void DeleteWithObject();
@@ -126,6 +128,7 @@ protected:
     PXEditedObject mObject;
     Boolean mOpenedDrawer = false;
     EventHandlerRef mHandlerRef = nullptr;
+    EventHandlerRef mMovedHandlerRef = nullptr;
 };
 
 // Makes the window of the layout for the object (the window's constructor

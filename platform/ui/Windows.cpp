@@ -915,17 +915,21 @@ bool RepeatsLastEvent(const GdkEvent* event) {
 
 // The window is kept allocated while its receiver runs, as while its
 // handlers run.
-void Deliver(WindowRef w, const PXWindowInput& in) {
+// Hands the input to the program; false when the program disposed of the
+// window meanwhile, so that the toolkit goes no further with the event.
+bool Deliver(WindowRef w, const PXWindowInput& in) {
     if (!gInputProc || !Live(w))
-        return;
+        return true;
     ++w->busy;
     gInputProc(w, in);
+    const bool kept = !w->disposed;
     if (--w->busy == 0) {
         if (w->disposed)
             FreeWindow(w);
         else
             PurgeRemoved(&w->target);
     }
+    return kept;
 }
 
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -945,8 +949,7 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     in.button = UInt8(event->button);
     in.clickCount =
         down ? PXCountClick(w, UInt8(event->button), event->time, event->x_root, event->y_root) : 1;
-    Deliver(w, in);
-    return FALSE;
+    return Deliver(w, in) ? FALSE : TRUE;
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -968,8 +971,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     std::u16string text = PXCharactersForKeySymbol(event->keyval);
     in.textLength = UInt8(std::min<size_t>(text.size(), kPXInputMaxText));
     std::copy_n(text.begin(), in.textLength, in.text);
-    Deliver(w, in);
-    return FALSE;
+    return Deliver(w, in) ? FALSE : TRUE;
 }
 
 gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
@@ -1136,7 +1138,11 @@ gboolean OnToolkitConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointe
     if (!Live(w) || !gtk_widget_get_window(widget))
         return FALSE;
     gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
-    w->content = Rect{SInt16(y), SInt16(x), SInt16(y + event->height), SInt16(x + event->width)};
+    const Rect content{SInt16(y), SInt16(x), SInt16(y + event->height), SInt16(x + event->width)};
+    if (content == w->content)
+        return FALSE;
+    w->content = content;
+    Send(w, kEventWindowBoundsChanged);
     return FALSE;
 }
 

@@ -365,8 +365,15 @@ TEST_F(SettingsPanelsTest, AKeptPlaceOnNoScreenGivesTheAlertPosition) {
                                   &x, &y, &child);
             return x == left && y == top;
         });
-        XCloseDisplay(display);
         EXPECT_TRUE(placed) << c.what;
+        // Moved elsewhere, the window's place is kept for the dock at once.
+        XMoveWindow(display, window->GetXWindowID(), left + 40, top + 30);
+        XFlush(display);
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            const Point kept = (*dock)->optionsWindowPosition;
+            return kept.h == left + 40 && kept.v == top + 30;
+        })) << c.what;
+        XCloseDisplay(display);
         // The menu's Close is the active window's.
         ASSERT_TRUE(PXTestWaitFor([&] { return TSettingsWindow::GetActive() == window; }))
             << c.what;
