@@ -14,6 +14,7 @@
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
+#include "platform/ui/ZoomRects.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDialogWindow.h"
 #include "windows/EditTextControl.h"
@@ -33,6 +34,7 @@ constexpr CommandT kCutCommand = 12;
 constexpr CommandT kCopyCommand = 13;
 constexpr CommandT kPasteCommand = 14;
 constexpr CommandT kClearCommand = 15;
+constexpr SInt16 kZoomSteps = 10;
 
 // The open settings windows, the one last made active first.
 std::vector<TSettingsWindow*> gOpenSettings;
@@ -241,6 +243,22 @@ void TSettingsWindow::CloseOpenedDrawer() {
         ReportError(MinimiseDock(mObject.dock, false), "PXSettingsPanels", __LINE__);
 }
 
+// Unless the user switched them off, zoom rectangles run between the
+// dock's window and this one (10 steps): out of the dock on opening,
+// speeding up, back into it on closing, slowing down.
+void TSettingsWindow::Zoom(Boolean opening) {
+    LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
+    Rect dock, window;
+    if (gPrefs.DontUseZoomRects || !dockWindow ||
+        GetWindowBounds(dockWindow->GetMacWindow(), kWindowStructureRgn, &dock) != noErr ||
+        GetWindowBounds(GetMacWindow(), kWindowStructureRgn, &window) != noErr)
+        return;
+    if (opening)
+        ZoomRects(&dock, &window, kZoomSteps, kZoomAccelerate);
+    else
+        ZoomRects(&window, &dock, kZoomSteps, kZoomDecelerate);
+}
+
 void TSettingsWindow::OpenOnScreen() {
     const Point stored = GetStoredPosition();
     LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
@@ -253,6 +271,7 @@ void TSettingsWindow::OpenOnScreen() {
         PXPlaceAtAlertPosition(this);
     PXMoveToFreeCascadePosition(this);
     PlayProgramWindowSound(FourCC("wopn"));
+    Zoom(true);
     Show();
     LWindow::Select();
     MoveSettingsWindowToFront(this);
@@ -281,6 +300,7 @@ void TSettingsWindow::AttemptClose() {
     KeepPlace();
     Hide();
     PlayProgramWindowSound(FourCC("wcls"));
+    Zoom(false);
     ReportError(RecordClosing(), "PXSettingsPanels", __LINE__);
     CloseOpenedDrawer();
     if (GetBackPointer() == this)

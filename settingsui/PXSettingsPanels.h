@@ -123,6 +123,7 @@ protected:
     void OpenDrawer();
     void CloseOpenedDrawer();
     void UpdateTitle();
+    void Zoom(Boolean opening);
     void StepTo(SInt16 direction);
 
     PXEditedObject mObject;
