@@ -12,6 +12,24 @@ constexpr ResIDT kDockOptionsLayout = 137;
 constexpr ResIDT kLayerOptionsLayout = 141;
 constexpr ResIDT kItemOptionsLayout = 142; // a file item's
 
+// What the three options windows share, for a window that may be null.
+void SelectIfOpen(TSettingsWindow* window) {
+    if (window)
+        window->Select();
+}
+void TellIfOpen(TSettingsWindow* window, OSType code) {
+    if (window)
+        window->PropertyChanged(code);
+}
+void MarkIfOpen(TSettingsWindow* window, Boolean modified) {
+    if (window)
+        SetWindowModified(window->GetMacWindow(), modified);
+}
+void DeleteIfOpen(TSettingsWindow* window) {
+    if (window)
+        window->DeleteWithObject();
+}
+
 } // namespace
 
 Boolean CanShowSettingsWindow(PXSettingsWindowKind) {
@@ -24,20 +42,16 @@ TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
     return OpenDockOptionsWindowFromLayout(dock, kDockOptionsLayout);
 }
 void SelectDockOptionsWindow(TDockOptionsWindow* window) {
-    if (window)
-        window->Select();
+    SelectIfOpen(window);
 }
 void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code) {
-    if (window)
-        window->PropertyChanged(code);
+    TellIfOpen(window, code);
 }
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) {
-    if (window)
-        SetWindowModified(window->GetMacWindow(), modified);
+    MarkIfOpen(window, modified);
 }
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
-    if (window)
-        window->DeleteWithObject();
+    DeleteIfOpen(window);
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
@@ -46,24 +60,20 @@ TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
     return OpenLayerOptionsWindowFromLayout(dock, layer, kLayerOptionsLayout);
 }
 void SelectLayerOptionsWindow(TLayerOptionsWindow* window) {
-    if (window)
-        window->Select();
+    SelectIfOpen(window);
 }
 void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow* window, OSType code) {
-    if (window)
-        window->PropertyChanged(code);
+    TellIfOpen(window, code);
 }
 void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified) {
-    if (window)
-        SetWindowModified(window->GetMacWindow(), modified);
+    MarkIfOpen(window, modified);
 }
 void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer) {
     if (window)
         window->SetLayerIndex(layer);
 }
 void DeleteLayerOptionsWindow(TLayerOptionsWindow* window) {
-    if (window)
-        window->DeleteWithObject();
+    DeleteIfOpen(window);
 }
 void TellLayerOptionsWindowsColoursChanged() {
     for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())
@@ -80,20 +90,17 @@ TItemOptionsWindow* OpenItemOptionsWindow(DockHandle dock, SInt16 layer, SlotPos
     return OpenItemOptionsWindowFromLayout(dock, layer, position, kItemOptionsLayout);
 }
 void SelectItemOptionsWindow(TItemOptionsWindow* window) {
-    if (window)
-        window->Select();
+    SelectIfOpen(window);
 }
 void ItemOptionsWindowPropertyChanged(TItemOptionsWindow* window, OSType code) {
-    if (window)
-        window->PropertyChanged(code);
+    TellIfOpen(window, code);
 }
 void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow* window) {
     if (window)
         window->BroadcastMessage(msg_OpenWithChanged);
 }
 void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified) {
-    if (window)
-        SetWindowModified(window->GetMacWindow(), modified);
+    MarkIfOpen(window, modified);
 }
 void ItemOptionsWindowSetDock(TItemOptionsWindow* window, DockHandle dock) {
     if (window)
@@ -112,8 +119,7 @@ void CloseItemOptionsWindow(TItemOptionsWindow* window) {
         window->AttemptClose();
 }
 void DeleteItemOptionsWindow(TItemOptionsWindow* window) {
-    if (window)
-        window->DeleteWithObject();
+    DeleteIfOpen(window);
 }
 
 OSStatus ShowPreferencesWindow() {
