@@ -20,8 +20,10 @@
 #include "model/PXLayers.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "theme/PXThemeDictionary.h"
+#include "windows/PelorixCustomWindow.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
 
@@ -169,7 +171,12 @@ Boolean TDockWindow::HandleUnicodeForKey(const PXWindowInput& key) {
     }
 }
 
+// A window already in front of its class is only selected again; one brought
+// to the front is recorded first, so a recording script brings it forward
+// too.
 void TDockWindow::Select() {
+    if (!IsWindowFrontOfItsClass(this))
+        ThrowIfFailed(ReportAndPass(RecordWindowSelected(GetMacWindow()), "DockWindow", __LINE__));
     LWindow::Select();
     if (!IsTarget())
         SwitchTarget(this);

@@ -1160,9 +1160,9 @@ bool PointerFree() {
 } // namespace
 
 // A user sorts and deletes items, cleans up and rotates a dock, makes a new
-// dock and saves, with the mouse, the dock menu and the keys, while a client
-// records: each action is printed as its command, and the printed commands
-// do it again.
+// dock and saves, with the mouse, the dock menu and the keys, and brings the
+// first dock forward again with a click, while a client records: each action
+// is printed as its command, and the printed commands do it again.
 TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeatsIt) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
@@ -1210,8 +1210,15 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_TRUE(PXTestTypeKeys("ctrl+alt+s"));
     ASSERT_TRUE(recorder.WaitForLine("save")) << recorder.printed;
     EXPECT_TRUE(fs::exists(home_.Config() / "pelorix" / "Docks" / "Work.px5d"));
-    // The printed commands do it again: the rotation turns the dock back.
+    // A click on the Work dock brings it in front of the new dock: printed
+    // as the command that selects it.
     const std::string work = Ask("get dock \"Work\"");
+    Ask("set Position of dock \"Dock\" to QDpt($2c012c01)"); // out of Work's way, unrecorded
+    AtspiRect alphaBox{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", &alphaBox); }));
+    ClickAt(alphaBox.x + alphaBox.width / 2, alphaBox.y + alphaBox.height / 2);
+    ASSERT_TRUE(recorder.WaitForLine("select " + work)) << recorder.printed;
+    // The printed commands do it again: the rotation turns the dock back.
     const std::string columns = Ask("get HorizontalSlots of " + work);
     const std::string rows = Ask("get VerticalSlots of " + work);
     ASSERT_EQ(columns, "1") << "the user's rotation made the row a column";
