@@ -5,6 +5,7 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXFlavorLists.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/images/Images.h"
@@ -29,10 +30,6 @@ bool EndsWithAny(const std::string& path, std::initializer_list<const char*> end
 bool IsFolder(const FSRef* file) {
     Boolean folder = false;
     return FSIsDirectory(file, &folder) != noErr || folder;
-}
-
-bool IsFileReferenceFlavor(OSType type) {
-    return type == FourCC("phfs") || type == FourCC("fssP") || type == FourCC("hfs ");
 }
 
 // {"Type": type, "Data": data} of a flavour list.
