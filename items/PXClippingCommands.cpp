@@ -128,10 +128,11 @@ OSStatus ConvertSelected(DockHandle dock, const MakeConverted& make, SInt16 undo
     return noErr;
 }
 
-// Each selected clipping holding flavours gets the new lists (null: left as
-// it is), with undo.
-OSStatus RewriteSelectedClippings(DockHandle dock,
-                                  const std::function<CFArrayRef(CFArrayRef)>& rewrite) {
+// Runs act on each selected clipping holding flavours, in row order, until
+// one fails; a locked dock shows its alert instead.
+OSStatus
+ForEachSelectedClipping(DockHandle dock,
+                        const std::function<OSStatus(SlotPosition, SInt16, CFArrayRef)>& act) {
     if (!dock || !*dock)
         return paramErr;
     if (Locked(dock))
@@ -139,14 +140,24 @@ OSStatus RewriteSelectedClippings(DockHandle dock,
     const SInt16 layer = (*dock)->currentLayer;
     for (SlotPosition position : SelectedFilledSlots(dock)) {
         CFArrayRef lists = ClippingLists(dock, position, layer);
-        CFRef<CFArrayRef> rewritten(lists ? rewrite(lists) : nullptr);
-        if (!rewritten)
-            continue;
-        if (OSStatus err = REPORT(
-                SetSlotClippingProperty(dock, position, layer, FourCC("pCLP"), rewritten, false)))
-            return err;
+        if (lists)
+            if (OSStatus err = REPORT(act(position, layer, lists)))
+                return err;
     }
     return noErr;
+}
+
+// Each selected clipping holding flavours gets the new lists (null: left as
+// it is), with undo.
+OSStatus RewriteSelectedClippings(DockHandle dock,
+                                  const std::function<CFArrayRef(CFArrayRef)>& rewrite) {
+    return ForEachSelectedClipping(
+        dock, [&](SlotPosition position, SInt16 layer, CFArrayRef lists) {
+            CFRef<CFArrayRef> rewritten(rewrite(lists));
+            return rewritten ? SetSlotClippingProperty(dock, position, layer, FourCC("pCLP"),
+                                                       rewritten, false)
+                             : OSStatus(noErr);
+        });
 }
 
 } // namespace
@@ -201,21 +212,10 @@ OSStatus MakeSelectedClippingsPlainText(DockHandle dock) {
 }
 
 OSStatus EditSelectedClippings(DockHandle dock) {
-    if (!dock || !*dock)
-        return paramErr;
-    if (Locked(dock))
-        return ShowDockLockedAlert(dock);
-    const SInt16 layer = (*dock)->currentLayer;
-    for (SlotPosition position : SelectedFilledSlots(dock)) {
-        if (!ClippingLists(dock, position, layer))
-            continue;
+    return ForEachSelectedClipping(dock, [&](SlotPosition position, SInt16 layer, CFArrayRef) {
         OSStatus err = SetSlotBooleanProperty(dock, position, layer, FourCC("pROC"), false, true);
-        if (!err)
-            err = ShowClippingWindow(dock, position, layer);
-        if (REPORT(err))
-            return err;
-    }
-    return noErr;
+        return err ? err : ShowClippingWindow(dock, position, layer);
+    });
 }
 
 OSStatus PasteSelectedClippingsIntoProcess(DockHandle dock, const ProcessSerialNumber* process) {
