@@ -6,6 +6,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXFlavorLists.h"
 #include "platform/cf/CFRef.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/ResourceManager.h"
 
@@ -24,18 +25,6 @@ constexpr size_t kMaxLocationBytes = 255;
 const unsigned char kEmptyName[1] = {0};
 
 #define REPORT(err) ReportError((err), "PXSlots", __LINE__)
-
-void PutBigEndian(std::vector<UInt8>& bytes, size_t at, UInt32 value, size_t size) {
-    for (size_t i = 0; i < size; ++i)
-        bytes[at + i] = UInt8(value >> (8 * (size - 1 - i)));
-}
-
-UInt32 GetBigEndian(const std::vector<UInt8>& bytes, size_t at, size_t size) {
-    UInt32 value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value = (value << 8) | bytes[at + i];
-    return value;
-}
 
 PXResourceEntry MakeEntry(ResType type, SInt16 id, std::vector<UInt8> data) {
     PXResourceEntry entry;
@@ -60,12 +49,12 @@ bool FlavorBytes(CFDataRef data, std::vector<UInt8>* bytes) {
 // The 'drag' header and entries for the types, all under one data id.
 std::vector<UInt8> DragIndex(const std::vector<ResType>& types, SInt16 dataID) {
     std::vector<UInt8> index(kDragHeaderSize + kDragEntrySize * types.size(), 0);
-    PutBigEndian(index, 0, kDragVersion, 4);
-    PutBigEndian(index, 12, UInt32(types.size()), 4);
+    PXPutBig32(&index[0], kDragVersion);
+    PXPutBig32(&index[12], UInt32(types.size()));
     for (size_t i = 0; i < types.size(); ++i) {
         const size_t at = kDragHeaderSize + kDragEntrySize * i;
-        PutBigEndian(index, at, types[i], 4);
-        PutBigEndian(index, at + 6, UInt16(dataID), 2);
+        PXPutBig32(&index[at], types[i]);
+        PXPutBig16(&index[at + 6], UInt16(dataID));
     }
     return index;
 }
@@ -140,13 +129,13 @@ CFMutableArrayRef CopyIndexedList(const PXResourceEntry& index,
                             ? (index.data.size() - kDragHeaderSize) / kDragEntrySize
                             : 0;
     const size_t count = index.data.size() >= kDragHeaderSize
-                             ? std::min<size_t>(GetBigEndian(index.data, 12, 4), fits)
+                             ? std::min<size_t>(PXGetBig32(&index.data[12]), fits)
                              : 0;
     CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (size_t i = 0; list && i < count; ++i) {
         const size_t at = kDragHeaderSize + kDragEntrySize * i;
-        const ResType type = GetBigEndian(index.data, at, 4);
-        const SInt16 id = SInt16(GetBigEndian(index.data, at + 6, 2));
+        const ResType type = PXGetBig32(&index.data[at]);
+        const SInt16 id = SInt16(PXGetBig16(&index.data[at + 6]));
         const PXResourceEntry* data = FindEntry(all, type, id);
         if (!data || (!includeFileReferences && IsFileReferenceFlavor(type)))
             continue;
