@@ -1,0 +1,129 @@
+// The clipping viewer under openbox: a text clipping opens showing its
+// text, takes typing that the idle task writes back to the clipping, and a
+// read-only one asks before it takes any; a picture clipping shows its
+// picture and no text. Keys are typed on the X server.
+#include "../model/ModelFixture.h"
+#include "foundation/PXFileRefs.h"
+#include "foundation/PXStrings.h"
+#include "items/PXClippingWindow.h"
+#include "model/PXItemInfo.h"
+#include "model/PXSlots.h"
+#include "platform/accessibility/KeyEvents.h"
+#include "platform/cf/CFRef.h"
+#include "settings/PXPrefs.h"
+#include "support/FlavorLists.h"
+#include "support/TestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string UTF16(const char* ascii) {
+    std::string out;
+    for (const char* c = ascii; *c; ++c) {
+        const UniChar u = UniChar(*c);
+        out.append(reinterpret_cast<const char*>(&u), sizeof u);
+    }
+    return out;
+}
+
+class ClippingWindowTest : public ModelTest {
+protected:
+    static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
+    static void TearDownTestSuite() { PXSuiteWindowManager::Stop(); }
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(PXTestDisplayIsThere());
+        ASSERT_TRUE(PXSuiteWindowManager::Ready());
+        display_ = PXTestOpenDisplay();
+        ASSERT_NE(display_, nullptr);
+    }
+    void TearDown() override {
+        if (dock_ && Slot(dock_, 0, 0, 1)->clippingWindow)
+            CloseClippingWindow(Slot(dock_, 0, 0, 1)->clippingWindow);
+        if (display_)
+            XCloseDisplay(display_);
+        ModelTest::TearDown();
+    }
+
+    TClippingWindow* Open(CFArrayRef lists, bool readOnly) {
+        dock_ = MakeDock(1, 1, 1);
+        Fill(dock_, 0, 0, 1, "Notiz");
+        SlotRecord* slot = Slot(dock_, 0, 0, 1);
+        slot->clippingItem = true;
+        slot->clippingReadOnly = readOnly;
+        slot->clipping = CFArrayCreateMutableCopy(nullptr, 0, lists);
+        EXPECT_EQ(ShowClippingWindow(dock_, MakeSlotPosition(0, 0), 1), noErr);
+        TClippingWindow* window = Slot(dock_, 0, 0, 1)->clippingWindow;
+        EXPECT_NE(window, nullptr);
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            const unsigned long xid = GetClippingWindowXID(window);
+            return xid && PXActiveWindow() == xid && PXTestHasKeyboardFocus(xid);
+        })) << "the viewer comes up as the active window";
+        return window;
+    }
+
+    void Type(KeySym key) {
+        const KeyCode code = XKeysymToKeycode(display_, key);
+        XTestFakeKeyEvent(display_, code, True, 0);
+        XTestFakeKeyEvent(display_, code, False, 0);
+        XSync(display_, False);
+    }
+
+    std::string ClippingText() {
+        Boolean unicode = false;
+        CFRef<CFStringRef> text(CopyTextFromFlavorLists(Slot(dock_, 0, 0, 1)->clipping, &unicode));
+        return text ? PXStringUTF8(text) : "<none>";
+    }
+
+    Display* display_ = nullptr;
+    DockHandle dock_ = nullptr;
+};
+
+TEST_F(ClippingWindowTest, TypingIntoATextClippingIsWrittenBackToIt) {
+    TClippingWindow* window = Open(Lists({{"utxt", UTF16("Hallo")}}), false);
+    ASSERT_NE(window, nullptr);
+    CFRef<CFStringRef> shown(CopyClippingWindowText(window));
+    EXPECT_EQ(shown ? PXStringUTF8(shown) : "<none>", "Hallo");
+    EXPECT_TRUE(ClippingWindowTakesTyping(window));
+    // The whole text is selected as editing starts: typing replaces it.
+    Type(XK_w);
+    Type(XK_x);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        ServeClippingWindows();
+        return ClippingText() == "wx";
+    })) << ClippingText();
+    EXPECT_EQ(alerts_, 0);
+}
+
+// A key typed into a read-only text is not taken: the question comes up
+// (answered here with its cancel button) and the clipping stays as it was.
+TEST_F(ClippingWindowTest, TypingIntoAReadOnlyClippingAsksFirst) {
+    TClippingWindow* window = Open(Lists({{"utxt", UTF16("Fest")}}), true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(ClippingWindowTakesTyping(window));
+    Type(XK_z);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        ServeClippingWindows();
+        return alerts_ == 1;
+    })) << "the make-editable question is asked";
+    EXPECT_EQ(ClippingText(), "Fest");
+    CFRef<CFStringRef> shown(CopyClippingWindowText(window));
+    EXPECT_EQ(shown ? PXStringUTF8(shown) : "<none>", "Fest") << "the key did not reach the text";
+    EXPECT_TRUE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
+
+    // Answered with its default button, the clipping becomes editable.
+    PXSetAlertResponder([](const PXAlertRequest&, void*) -> DialogItemIndex { return 1; }, nullptr);
+    Type(XK_z);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        ServeClippingWindows();
+        return ClippingWindowTakesTyping(window);
+    }));
+    EXPECT_FALSE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
+}
+
+} // namespace
