@@ -257,8 +257,7 @@ void AddTrashEntries(ContextMenu& c) {
 }
 
 // The clippings' entries: paste into a running application, copy, and the
-// rewriting commands the selection allows. Editing needs the clipping
-// viewer, which this build does not have yet, so it is not offered.
+// rewriting commands the selection allows, and editing in the viewer.
 void AddClippingEntries(ContextMenu& c) {
     MenuRef running = c.NewSubmenu(kPasteIntoApplicationMenuID);
     if (running && FillRunningApplicationsMenu(running, false) == noErr &&
@@ -273,6 +272,7 @@ void AddClippingEntries(ContextMenu& c) {
         c.Item(kMakePlainTextText, FourCC("Plai"));
     if (AllSelectedAreURLClippings(c.dock))
         c.Item(kMakeURLItemText, FourCC("MURL"));
+    c.Item(kEditClippingText, FourCC("EClp"));
 }
 
 void AddKindBlock(ContextMenu& c) {

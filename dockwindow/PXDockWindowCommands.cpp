@@ -685,9 +685,7 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
         return true;
     }
     case FourCC("EClp"):
-        // Editing opens the clipping viewer, which this build cannot show
-        // yet: the command stays off rather than fail when chosen.
-        status->enabled = false;
+        status->enabled = AllSelectedAreClippings(dock);
         return true;
     case FourCC("Show"):
     case FourCC("Info"):

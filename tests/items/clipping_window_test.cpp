@@ -11,6 +11,7 @@
 #include "platform/accessibility/KeyEvents.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"
+#include "support/FileText.h"
 #include "support/FlavorLists.h"
 #include "support/TestEnvironment.h"
 
@@ -124,6 +125,25 @@ TEST_F(ClippingWindowTest, TypingIntoAReadOnlyClippingAsksFirst) {
         return ClippingWindowTakesTyping(window);
     }));
     EXPECT_FALSE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
+}
+
+// A picture clipping shows its picture: no text, nothing to type into; a
+// clipping with neither shows the placeholder, which cannot be edited.
+TEST_F(ClippingWindowTest, APictureClippingShowsNoText) {
+    const std::string png = PXTestReadFile(PX_SOURCE_DIR "/resources/bundle/Logo.png");
+    ASSERT_FALSE(png.empty());
+    TClippingWindow* window = Open(Lists({{"PNGf", png}, {"TEXT", "words"}}), false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(CopyClippingWindowText(window), nullptr);
+    EXPECT_FALSE(ClippingWindowTakesTyping(window));
+    CloseClippingWindow(window);
+    EXPECT_EQ(Slot(dock_, 0, 0, 1)->clippingWindow, nullptr) << "closing lets go of the slot";
+
+    TClippingWindow* other = Open(Lists({{"zzzz", "data"}}), false);
+    ASSERT_NE(other, nullptr);
+    CFRef<CFStringRef> placeholder(CopyClippingWindowText(other));
+    EXPECT_NE(placeholder.get(), nullptr);
+    EXPECT_FALSE(ClippingWindowTakesTyping(other));
 }
 
 } // namespace
