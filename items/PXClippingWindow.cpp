@@ -169,7 +169,11 @@ void TClippingWindow::LoadContent() {
     } else if (mText) {
         Boolean unicode = false;
         CFRef<CFStringRef> text(CopyTextFromFlavorLists(lists, &unicode));
-        mEditableKind = text != nullptr;
+        // The pane shows plain text only: styled text is shown but not
+        // edited, so that writing it back never drops its styles.
+        CFRef<CFDataRef> styles(CopyFlavorData(lists, FourCC("ustl")));
+        CFRef<CFDataRef> classicStyles(unicode ? nullptr : CopyFlavorData(lists, FourCC("styl")));
+        mEditableKind = text && !styles && !classicStyles;
         if (!text)
             text.reset(CopyIndStringAsCFString(kMenuStrings, kNoTextText));
         mText->SetCFText(text);

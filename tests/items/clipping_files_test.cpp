@@ -391,11 +391,27 @@ TEST_F(ClippingFileTest, AWrittenClippingFileReadsBackWhole) {
     EXPECT_EQ(WriteClippingFile(lists, &folder, CFSTR("Both.clipping"), &file), dupFNErr)
         << "an existing file is never replaced";
 
-    PXFilesInjectFault(kPXFaultWrite, ENOSPC);
-    EXPECT_NE(WriteClippingFile(lists, &folder, CFSTR("Full.clipping"), &file), noErr);
-    PXFilesClearFaults();
-    EXPECT_NE(access((folder_ + "/Full.clipping").c_str(), F_OK), 0)
-        << "a failed write leaves no partly written file";
+    // A failure at any step of the save leaves no file under the name; a
+    // save that succeeds reads back whole.
+    int failed = 0, n = 0;
+    for (PXFileFaultStep step : {kPXFaultCreate, kPXFaultWrite, kPXFaultSync, kPXFaultRename})
+        for (int skip = 0; skip < 3; ++skip) {
+            const std::string name = "Full" + std::to_string(n++) + ".clipping";
+            CFRef<CFStringRef> cfName(
+                CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8));
+            PXFilesInjectFault(step, EIO, skip);
+            const OSStatus err = WriteClippingFile(lists, &folder, cfName, &file);
+            PXFilesClearFaults();
+            if (err) {
+                ++failed;
+                EXPECT_NE(access((folder_ + "/" + name).c_str(), F_OK), 0)
+                    << name << ": a failed write leaves no partly written file";
+            } else {
+                CFRef<CFArrayRef> whole(CopyFlavorListsFromClippingFile(&file, false));
+                EXPECT_TRUE(whole && CFEqual(whole, lists)) << name;
+            }
+        }
+    EXPECT_GT(failed, 0) << "some step's failure was seen";
 }
 
 } // namespace

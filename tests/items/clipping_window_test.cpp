@@ -3,6 +3,7 @@
 // read-only one asks before it takes any; a picture clipping shows its
 // picture and no text. Keys are typed on the X server.
 #include "../model/ModelFixture.h"
+#include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "items/PXClippingWindow.h"
@@ -125,6 +126,33 @@ TEST_F(ClippingWindowTest, TypingIntoAReadOnlyClippingAsksFirst) {
         return ClippingWindowTakesTyping(window);
     }));
     EXPECT_FALSE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
+}
+
+// A new clipping opens in its viewer, empty and taking typing; styled text
+// is shown but not taken, so that its styles are never written away.
+TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndStyledTextIsNotEdited) {
+    dock_ = MakeDock(1, 1, 1);
+    ASSERT_EQ(AddNewClippingToSlot(dock_, MakeSlotPosition(0, 0), 1), noErr);
+    TClippingWindow* window = Slot(dock_, 0, 0, 1)->clippingWindow;
+    ASSERT_NE(window, nullptr);
+    CFRef<CFStringRef> shown(CopyClippingWindowText(window));
+    EXPECT_EQ(shown ? PXStringUTF8(shown) : "<none>", "");
+    EXPECT_TRUE(ClippingWindowTakesTyping(window));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long xid = GetClippingWindowXID(window);
+        return xid && PXActiveWindow() == xid && PXTestHasKeyboardFocus(xid);
+    }));
+    Type(XK_q);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        ServeClippingWindows();
+        return ClippingText() == "q";
+    })) << ClippingText();
+    CloseClippingWindow(window);
+
+    TClippingWindow* styled =
+        Open(Lists({{"utxt", UTF16("Bunt")}, {"ustl", std::string(16, '\0')}}), false);
+    ASSERT_NE(styled, nullptr);
+    EXPECT_FALSE(ClippingWindowTakesTyping(styled));
 }
 
 // A picture clipping shows its picture: no text, nothing to type into; a
