@@ -24,15 +24,6 @@
 
 namespace {
 
-std::string UTF16(const char* ascii) {
-    std::string out;
-    for (const char* c = ascii; *c; ++c) {
-        const UniChar u = UniChar(*c);
-        out.append(reinterpret_cast<const char*>(&u), sizeof u);
-    }
-    return out;
-}
-
 class ClippingWindowTest : public ModelTest {
 protected:
     static void SetUpTestSuite() { PXSuiteWindowManager::Start(); }
@@ -87,7 +78,7 @@ protected:
 };
 
 TEST_F(ClippingWindowTest, TypingIntoATextClippingIsWrittenBackToIt) {
-    TClippingWindow* window = Open(Lists({{"utxt", UTF16("Hallo")}}), false);
+    TClippingWindow* window = Open(Lists({{"utxt", UTF16Units("Hallo")}}), false);
     ASSERT_NE(window, nullptr);
     CFRef<CFStringRef> shown(CopyClippingWindowText(window));
     EXPECT_EQ(shown ? PXStringUTF8(shown) : "<none>", "Hallo");
@@ -105,7 +96,7 @@ TEST_F(ClippingWindowTest, TypingIntoATextClippingIsWrittenBackToIt) {
 // A key typed into a read-only text is not taken: the question comes up
 // (answered here with its cancel button) and the clipping stays as it was.
 TEST_F(ClippingWindowTest, TypingIntoAReadOnlyClippingAsksFirst) {
-    TClippingWindow* window = Open(Lists({{"utxt", UTF16("Fest")}}), true);
+    TClippingWindow* window = Open(Lists({{"utxt", UTF16Units("Fest")}}), true);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(ClippingWindowTakesTyping(window));
     Type(XK_z);
@@ -150,7 +141,7 @@ TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndStyledTextIsNotEdited) {
     CloseClippingWindow(window);
 
     TClippingWindow* styled =
-        Open(Lists({{"utxt", UTF16("Bunt")}, {"ustl", std::string(16, '\0')}}), false);
+        Open(Lists({{"utxt", UTF16Units("Bunt")}, {"ustl", std::string(16, '\0')}}), false);
     ASSERT_NE(styled, nullptr);
     EXPECT_FALSE(ClippingWindowTakesTyping(styled));
 }

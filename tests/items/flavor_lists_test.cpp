@@ -25,15 +25,6 @@ std::string Flavor(CFArrayRef lists, const char* type) {
                 : "<none>";
 }
 
-std::string UTF16(const char* ascii) {
-    std::string out;
-    for (const char* c = ascii; *c; ++c) {
-        const UniChar u = UniChar(*c);
-        out.append(reinterpret_cast<const char*>(&u), sizeof u);
-    }
-    return out;
-}
-
 // Two dragged items: the first item's clipping-name flavour decides, and an
 // empty one gives no name for that item.
 PXDropData Drag(std::initializer_list<std::pair<const char*, std::string>> first,
@@ -52,12 +43,12 @@ TEST_F(FlavorListTest, ADragsClippingNameNamesItsItem) {
         PXDropData drag;
         const char* name; // null: none
     } cases[] = {
-        {"UTF-16 name", Drag({{"TEXT", "words"}, {"ucln", UTF16("Notes")}}, {}), "Notes"},
+        {"UTF-16 name", Drag({{"TEXT", "words"}, {"ucln", UTF16Units("Notes")}}, {}), "Notes"},
         {"first flavour decides",
-         Drag({{"TEXT", "words"}, {"clnm", "Plain"}, {"ucln", UTF16("Wide")}}, {}), "Wide"},
+         Drag({{"TEXT", "words"}, {"clnm", "Plain"}, {"ucln", UTF16Units("Wide")}}, {}), "Wide"},
         {"file name", Drag({{"TEXT", "words"}, {"clfn", "Saved"}}, {}), "Saved"},
         {"empty name, next item",
-         Drag({{"TEXT", "words"}, {"ucln", ""}}, {{"uclf", UTF16("Second")}}), "Second"},
+         Drag({{"TEXT", "words"}, {"ucln", ""}}, {{"uclf", UTF16Units("Second")}}), "Second"},
         {"no name", Drag({{"TEXT", "words"}}, {{"TEXT", "more"}}), nullptr},
     };
     for (auto& c : cases) {
@@ -73,7 +64,7 @@ TEST_F(FlavorListTest, ADragsClippingNameNamesItsItem) {
     }
     EXPECT_EQ(CopyDragClippingName(nullptr), nullptr);
     EXPECT_EQ(CopyDragItemDescription(nullptr, false, false), nullptr);
-    PXDropData drag = Drag({{"TEXT", "a"}}, {{"utxt", UTF16("b")}});
+    PXDropData drag = Drag({{"TEXT", "a"}}, {{"utxt", UTF16Units("b")}});
     CFRef<CFDataRef> second(CopyDragFlavorData(&drag, 1, FourCC("utxt")));
     ASSERT_TRUE(second);
     EXPECT_EQ(CFDataGetLength(second), 2);
@@ -117,7 +108,7 @@ TEST_F(FlavorListTest, AURLBecomesItsFlavours) {
     CFRef<CFArrayRef> titled(CopyFlavorListsForURL(CFSTR("https://example.org/"), CFSTR("Site")));
     EXPECT_EQ(Flavor(titled, "urln"), "Site");
     EXPECT_EQ(Flavor(titled, "url "), "https://example.org/");
-    EXPECT_EQ(Flavor(titled, "utxt"), UTF16("https://example.org/"));
+    EXPECT_EQ(Flavor(titled, "utxt"), UTF16Units("https://example.org/"));
     CFRef<CFArrayRef> untitled(CopyFlavorListsForURL(CFSTR("https://example.org/"), nullptr));
     EXPECT_EQ(Flavor(untitled, "urln"), "<none>");
     EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(CFArrayGetValueAtIndex(untitled, 0))), 2);
@@ -133,7 +124,7 @@ TEST_F(FlavorListTest, ATextObjectBecomesItsFlavours) {
     TXNObject plain = nullptr;
     ASSERT_EQ(TXNCreateTextObject(CFSTR("hello"), &plain), noErr);
     CFRef<CFArrayRef> lists(CopyFlavorListsFromTextObject(plain));
-    EXPECT_EQ(Flavor(lists, "utxt"), UTF16("hello"));
+    EXPECT_EQ(Flavor(lists, "utxt"), UTF16Units("hello"));
     EXPECT_EQ(Flavor(lists, "TEXT"), "hello");
     EXPECT_EQ(Flavor(lists, "ustl"), "<none>");
 
