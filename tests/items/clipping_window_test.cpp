@@ -6,6 +6,7 @@
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingCommands.h"
 #include "items/PXClippingWindow.h"
 #include "model/PXItemInfo.h"
 #include "model/PXSlots.h"
@@ -144,6 +145,24 @@ TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndStyledTextIsNotEdited) {
         Open(Lists({{"utxt", UTF16Units("Bunt")}, {"ustl", std::string(16, '\0')}}), false);
     ASSERT_NE(styled, nullptr);
     EXPECT_FALSE(ClippingWindowTakesTyping(styled));
+}
+
+// Editing the selected clippings makes a read-only one editable and opens
+// it, taking typing.
+TEST_F(ClippingWindowTest, EditingTheSelectionOpensItEditable) {
+    dock_ = MakeDock(1, 1, 1);
+    Fill(dock_, 0, 0, 1, "Notiz");
+    SlotRecord* slot = Slot(dock_, 0, 0, 1);
+    slot->clippingItem = true;
+    slot->clippingReadOnly = true;
+    slot->selected = true;
+    slot->clipping = CFArrayCreateMutableCopy(nullptr, 0, Lists({{"TEXT", "fest"}}));
+    ASSERT_EQ(EditSelectedClippings(dock_), noErr);
+    TClippingWindow* window = Slot(dock_, 0, 0, 1)->clippingWindow;
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
+    EXPECT_TRUE(ClippingWindowTakesTyping(window));
+    EXPECT_EQ(alerts_, 0);
 }
 
 // A picture clipping shows its picture: no text, nothing to type into; a
