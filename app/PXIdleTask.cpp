@@ -32,6 +32,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXSlotRedraw.h"
@@ -236,6 +237,7 @@ void IdleTask(const EventRecord& event) {
     }
     ServeDockMenuRequests();
     ServeClickToAddRequest(); // reports its own failure
+    ServeClippingWindows();   // reports its own failure
     ServeTrashRequests();
     ServeLabelPick(); // reports its own failure
     ServeShowPreferences();

@@ -233,7 +233,9 @@ OSStatus AddTrashItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer
 }
 
 OSStatus AddNewClippingToSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
-    return AddItemToSlot(dock, position, layer, CopyEmptyClippingDescription);
+    OSStatus err = AddItemToSlot(dock, position, layer, CopyEmptyClippingDescription);
+    // The new clipping opens in its viewer, ready for its text.
+    return err ? err : ShowClippingWindow(dock, position, layer);
 }
 
 OSStatus AddItemDescriptionToSlot(DockHandle dock, SlotPosition position, SInt16 layer,

@@ -2,6 +2,7 @@
 // pane is made, and building the panes with their widgets.
 #include "platform/ui/Layouts.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/ClippingPanes.h"
 #include "platform/ui/ColourButtons.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/GroupViews.h"
@@ -220,6 +221,16 @@ void RegisterStandardPaneClasses() {
     });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
         return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
+    });
+    PXRegisterPaneClass(CMLTEPane::class_ID, [](O o) -> LPane* {
+        auto* pane = new CMLTEPane(o.paneID);
+        pane->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
+        return pane;
+    });
+    PXRegisterPaneClass(TCGImageView::class_ID, [](O o) -> LPane* {
+        auto* pane = new TCGImageView(o.paneID);
+        pane->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
+        return pane;
     });
     PXRegisterPaneClass(LEditTextPane::class_ID, [](O o) -> LPane* {
         return new LEditTextPane(o.paneID, CFRef<CFStringRef>(o.CopyCFText("text")));
