@@ -14,6 +14,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ClippingPanes.h"
 #include "platform/ui/Layouts.h"
+#include "scripting/PXPropertyRecording.h"
 #include "theme/primitives/PXImageSources.h"
 
 #include <algorithm>
@@ -273,6 +274,7 @@ void TClippingWindow::AskToMakeEditable() {
 
 void TClippingWindow::AttemptClose() {
     SaveEdits();
+    REPORT(RecordCloseClipping(mDock, mLayer, mPosition));
     delete this;
 }
 
@@ -288,6 +290,7 @@ TClippingWindow* OpenClippingWindow(DockHandle dock, SInt16 layer, SlotPosition 
     window->Place(dock, layer, position);
     window->Show();
     window->Select();
+    REPORT(RecordOpenClipping(dock, layer, position));
     return window;
 }
 
