@@ -24,6 +24,7 @@
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
 #include "items/PXSpringLoadedWindows.h"
@@ -317,6 +318,12 @@ void HandleDistributedNotification(PXDesktopNotification what, void* observer) {
     case kPXMenuTrackingEnded:
         gMenuBeingTracked = what == kPXMenuTrackingBegan;
         break;
+    case kPXFullScreenBegan:
+    case kPXFullScreenEnded:
+        // A program in front on the whole screen is left alone as the screen
+        // saver is: docks stay down, hot spots and hot keys rest.
+        gMenuBarHidden = what == kPXFullScreenBegan;
+        break;
     case kPXColourProfilesChanged:
         // Cached pictures were drawn for the old profiles.
         if (REPORT(FlushImageCaches()) == noErr)
@@ -394,6 +401,7 @@ TPelorixApp::~TPelorixApp() {
     RemoveApplicationHandler();
     PXRemoveDesktopNotificationObserver(HandleDistributedNotification, this);
     gMenuBeingTracked = false;
+    gMenuBarHidden = false;
     DeleteNameWindows();
     if (mDisplayNotificationInstalled)
         DMRemoveExtendedNotifyProc(HandleDisplayChange, this, nullptr, 0);

@@ -116,8 +116,9 @@ extern Boolean gHotKeyDialogOpen;
 OSStatus HandleApplicationEvent(ApplicationEventCallRef next, ApplicationEventRef event,
                                 void* userData);
 // What the desktop tells in passing: menus being tracked set and clear
-// gMenuBeingTracked; changed colour profiles flush the cached pictures and
-// redraw every dock. Nothing without an observer.
+// gMenuBeingTracked; another program's full-screen window in front sets and
+// clears gMenuBarHidden; changed colour profiles flush the cached pictures
+// and redraw every dock. Nothing without an observer.
 void HandleDistributedNotification(PXDesktopNotification what, void* observer);
 // Display configuration changes (message 2): the screen-change work with the
 // Apple-Event flag set, so no alert interrupts it.
