@@ -1167,7 +1167,10 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
     const std::vector<std::string> setup = {
-        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1}",
+        // Its tabs are shown from the start, so a layer made later leaves
+        // the slots where they are.
+        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1, "
+        "LayerTabs: true}",
         "set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("gamma.txt") +
             "\"",
         "set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("beta.txt") +
@@ -1202,6 +1205,10 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }));
     ASSERT_TRUE(PXTestTypeKeys("BackSpace"));
     ASSERT_TRUE(recorder.WaitForLine("delete selection")) << recorder.printed;
+    fromDockMenu({"Grid", "New Layer"}, "make new layer");
+    ASSERT_EQ(Ask("get CurrentLayer of dock \"Work\""), "2") << "the new layer is shown";
+    fromDockMenu({"Grid", "Delete Layer"}, "delete layer");
+    ASSERT_EQ(Ask("count layers of dock \"Work\""), "1");
     fromDockMenu({"Clean Up"}, "clean up layer");
     ASSERT_TRUE(PXTestTypeKeys("ctrl+shift+t"));
     ASSERT_TRUE(recorder.WaitForLine("rotate dock")) << recorder.printed;
