@@ -2,6 +2,7 @@
 
 #include "dockwindow/PXDockMinimising.h"
 #include "platform/cf/CFRef.h"
+#include "platform/menus/Menus.h"
 
 #include "app/DockUndoer.h"
 #include "app/PXDockShadows.h"
@@ -24,9 +25,9 @@
 #include "foundation/PXBundles.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
-#include "foundation/PXScreens.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
+#include "foundation/PXScreens.h"
 #include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
@@ -57,6 +58,7 @@ Boolean gCommandKeyDown = false;
 Boolean gControlKeyDown = false;
 Boolean gShiftKeyDown = false;
 Boolean gMenuBeingTracked = false;
+Boolean gFrontSwitchWhileMenuShown = false;
 Boolean gQuitPending = false;
 Boolean gSpringLoadKeyPressed = false;
 Boolean gLabelPickRequested = false;
@@ -124,6 +126,20 @@ bool ReadProcessParameter(ApplicationEventRef event, ProcessSerialNumber* psn) {
            size == sizeof *psn;
 }
 
+// The window manager hands the focus back to the program in front before
+// while one of our pop-up menus takes the keyboard: a switch seen while the
+// menu is up is followed only once its command has run (the idle task), so
+// that going to the back does not take the selection the menu acts on.
+void FollowFrontSwitch() {
+    if (PXPopUpMenuShown()) {
+        gFrontSwitchWhileMenuShown = true;
+        return;
+    }
+    ProcessSerialNumber front;
+    if (GetFrontProcess(&front) == noErr)
+        REPORT(FrontApplicationSwitched(&front));
+}
+
 OSStatus HandleProcessEvent(UInt32 kind, ApplicationEventRef event) {
     ProcessSerialNumber psn;
     if (!ReadProcessParameter(event, &psn))
@@ -136,9 +152,7 @@ OSStatus HandleProcessEvent(UInt32 kind, ApplicationEventRef event) {
             REPORT(ApplicationTerminated(&psn));
             PlayEventSound(FourCC("pSAQ"));
         } else {
-            ProcessSerialNumber front;
-            if (GetFrontProcess(&front) == noErr)
-                REPORT(FrontApplicationSwitched(&front));
+            FollowFrontSwitch();
             PlayEventSound(FourCC("pSAC"));
         }
         return noErr;

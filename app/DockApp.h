@@ -94,6 +94,9 @@ extern Boolean gShiftKeyDown;
 // Some application tracks a menu (gMenuBarHidden, the menu bar is hidden,
 // is the screens' own: foundation/PXScreens.h).
 extern Boolean gMenuBeingTracked;
+// The front application changed while one of the program's pop-up menus
+// was shown; the idle task follows the switch after the menu's command.
+extern Boolean gFrontSwitchWhileMenuShown;
 // The quit items ran and the quit sound plays; the next DoQuit quits.
 extern Boolean gQuitPending;
 // The spring-loading hot key was pressed (read by drag tracking).

@@ -1159,6 +1159,41 @@ bool PointerFree() {
 
 } // namespace
 
+// A right click on an item of a dock that always floats, while another
+// program is in front, selects the item for the menu it opens: the commands
+// of that menu act on the selection.
+TEST_F(ScriptingE2E, ARightClickOnAFloatingDocksItemBehindAnotherProgramSelectsItForItsMenu) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("make new dock with properties {name: \"Floats\", HorizontalSlots: 3, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Floats\" to file \"" + File("alpha.txt") +
+        "\"");
+    Ask("set FloatDockWindow of dock \"Floats\" to true");
+    Ask("set DockFloatingMode of dock \"Floats\" to AlwaysFloat");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect item{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Floats", "alpha.txt", &item); }));
+    PXTestHelperWindow other("Another program");
+    ASSERT_GT(other.pid, 0);
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long window = x.Of(other.pid);
+        return window && x.Active(window);
+    })) << "the other program is not in front";
+    ASSERT_EQ(Ask("get selection"), "[]");
+    ClickAt(item.x + item.width / 2, item.y + item.height / 2, kRightButton);
+    ASSERT_TRUE(PXTestWaitFor([&] { return MenuShown(pid_); })) << "no menu";
+    const std::string selected = Ask("get selection");
+    ASSERT_TRUE(PXTestTypeKeys("Escape"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !MenuShown(pid_) && PointerFree(); }));
+    EXPECT_NE(selected.find("item id"), std::string::npos)
+        << "the menu opened with the selection " << selected;
+    // Once the menu has closed, the program is behind the other one, and an
+    // item of a dock in the back is deselected.
+    EXPECT_TRUE(PXTestWaitFor([&] { return Ask("get selection") == "[]"; }));
+}
+
 // A user sorts and deletes items, cleans up and rotates a dock, makes a new
 // dock and saves, with the mouse, the dock menu and the keys, while a client
 // records: each action is printed as its command, and the printed commands
