@@ -1608,3 +1608,18 @@ TEST_F(ScriptingE2E, ADockFloatingForDragsIsRaisedAboveTheFrontApplicationOnlyDu
     EXPECT_TRUE(PXTestWaitFor([&] { return !dockAbove(); }))
         << "the dock stayed above the front application after the drag";
 }
+
+// A script opening an item that cannot open, here a launcher from outside
+// the application folders that the user may not run, is answered at once
+// with the reason, not held until someone closes an alert.
+TEST_F(ScriptingE2E, AScriptOpeningALauncherThatMayNotRunIsAnsweredWithTheRefusal) {
+    const fs::path entry = files_ / "outside.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Outside\nExec=true\n";
+    Ask("make new dock with properties {name: \"L\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"L\" to file \"" + entry.string() + "\"");
+    Ask("set selection to [item 1 of layer 1 of dock \"L\"]");
+    const Outcome o = Try("open selection");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("-10840"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("-1712"), std::string::npos) << o.err;
+}
