@@ -44,6 +44,7 @@
 #include "platform/core/Core.h"
 #include "platform/cursors/Cursors.h"
 #include "platform/events/Events.h"
+#include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/GroupViews.h"
 #include "platform/ui/Windows.h"
@@ -234,6 +235,10 @@ void IdleTask(const EventRecord& event) {
     if (gContextualMenusAvailable) {
         ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
         PerformPendingDockMenuChoice(); // reports its own failure
+    }
+    if (gFrontSwitchWhileMenuShown && !PXPopUpMenuShown()) {
+        gFrontSwitchWhileMenuShown = false;
+        ReportError(CheckFrontProcess(nullptr), "PXIdle", __LINE__);
     }
     ServeDockMenuRequests();
     ServeClickToAddRequest(); // reports its own failure

@@ -1159,6 +1159,41 @@ bool PointerFree() {
 
 } // namespace
 
+// A right click on an item of a dock that always floats, while another
+// program is in front, selects the item for the menu it opens: the commands
+// of that menu act on the selection.
+TEST_F(ScriptingE2E, ARightClickOnAFloatingDocksItemBehindAnotherProgramSelectsItForItsMenu) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("make new dock with properties {name: \"Floats\", HorizontalSlots: 3, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Floats\" to file \"" + File("alpha.txt") +
+        "\"");
+    Ask("set FloatDockWindow of dock \"Floats\" to true");
+    Ask("set DockFloatingMode of dock \"Floats\" to AlwaysFloat");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect item{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Floats", "alpha.txt", &item); }));
+    PXTestHelperWindow other("Another program");
+    ASSERT_GT(other.pid, 0);
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long window = x.Of(other.pid);
+        return window && x.Active(window);
+    })) << "the other program is not in front";
+    ASSERT_EQ(Ask("get selection"), "[]");
+    ClickAt(item.x + item.width / 2, item.y + item.height / 2, kRightButton);
+    ASSERT_TRUE(PXTestWaitFor([&] { return MenuShown(pid_); })) << "no menu";
+    const std::string selected = Ask("get selection");
+    ASSERT_TRUE(PXTestTypeKeys("Escape"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !MenuShown(pid_) && PointerFree(); }));
+    EXPECT_NE(selected.find("item id"), std::string::npos)
+        << "the menu opened with the selection " << selected;
+    // Once the menu has closed, the program is behind the other one, and an
+    // item of a dock in the back is deselected.
+    EXPECT_TRUE(PXTestWaitFor([&] { return Ask("get selection") == "[]"; }));
+}
+
 // A user sorts and deletes items, cleans up and rotates a dock, makes a new
 // dock and saves, with the mouse, the dock menu and the keys, and brings the
 // first dock forward again with a click, while a client records: each action
@@ -1167,7 +1202,10 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
     const std::vector<std::string> setup = {
-        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1}",
+        // Its tabs are shown from the start, so a layer made later leaves
+        // the slots where they are.
+        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1, "
+        "LayerTabs: true}",
         "set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("gamma.txt") +
             "\"",
         "set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("beta.txt") +
@@ -1202,6 +1240,10 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }));
     ASSERT_TRUE(PXTestTypeKeys("BackSpace"));
     ASSERT_TRUE(recorder.WaitForLine("delete selection")) << recorder.printed;
+    fromDockMenu({"Grid", "New Layer"}, "make new layer");
+    ASSERT_EQ(Ask("get CurrentLayer of dock \"Work\""), "2") << "the new layer is shown";
+    fromDockMenu({"Grid", "Delete Layer"}, "delete layer");
+    ASSERT_EQ(Ask("count layers of dock \"Work\""), "1");
     fromDockMenu({"Clean Up"}, "clean up layer");
     ASSERT_TRUE(PXTestTypeKeys("ctrl+shift+t"));
     ASSERT_TRUE(recorder.WaitForLine("rotate dock")) << recorder.printed;
@@ -1572,4 +1614,19 @@ TEST_F(ScriptingE2E, ADockFloatingForDragsIsRaisedAboveTheFrontApplicationOnlyDu
         << "the dock was not raised above the source during the drag";
     EXPECT_TRUE(PXTestWaitFor([&] { return !dockAbove(); }))
         << "the dock stayed above the front application after the drag";
+}
+
+// A script opening an item that cannot open, here a launcher from outside
+// the application folders that the user may not run, is answered at once
+// with the reason, not held until someone closes an alert.
+TEST_F(ScriptingE2E, AScriptOpeningALauncherThatMayNotRunIsAnsweredWithTheRefusal) {
+    const fs::path entry = files_ / "outside.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Outside\nExec=true\n";
+    Ask("make new dock with properties {name: \"L\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"L\" to file \"" + entry.string() + "\"");
+    Ask("set selection to [item 1 of layer 1 of dock \"L\"]");
+    const Outcome o = Try("open selection");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("-10840"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("-1712"), std::string::npos) << o.err;
 }
