@@ -3,6 +3,7 @@
 #include "app/PXMenuBar.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
@@ -122,6 +123,18 @@ Boolean TDialogWindow::FindCommandStatus(CommandT command, PXCommandStatus* stat
     status->name = CopyIndStringAsCFString(128, kCloseText);
     GiveCloseItemItsKey();
     return true;
+}
+
+Boolean TDialogWindow::IsOnScreen() const {
+    Rect bounds;
+    return PXGetDialogBounds(mDialog, &bounds) && IsRectOnScreen(&bounds);
+}
+
+TDialogWindow* TDialogWindow::FindByDialog(DialogRef dialog) {
+    for (TDialogWindow* window : gOpen)
+        if (dialog && window->mDialog == dialog)
+            return window;
+    return nullptr;
 }
 
 TDialogWindow* TDialogWindow::Find(OSType scriptClass) {

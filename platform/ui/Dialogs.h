@@ -117,5 +117,7 @@ Boolean PXDialogIsActive(DialogRef dialog);
 CFStringRef PXCopyDialogTitle(DialogRef dialog);
 // The dialog window's top-left in global coordinates; false when it is not
 // shown. Moving places the window's top-left there.
+// The shown dialog's global content bounds; false while it is hidden.
+Boolean PXGetDialogBounds(DialogRef dialog, Rect* bounds);
 Boolean PXGetDialogPosition(DialogRef dialog, Point* topLeft);
 void PXMoveDialog(DialogRef dialog, Point topLeft);

@@ -1,0 +1,198 @@
+// The About window: its version line names the build's date, its mail and
+// web links reach the desktop's handlers for their schemes (stand-ins
+// registered as the defaults in the test's private XDG folders), and its
+// picture turns into the bundle's movie when the bundle has one.
+#include "platform/cf/CFRef.h"
+#include "platform/resources/Bundle.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/Dialogs.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
+#include "support/TestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DialogItemIndex kVersionItem = 3, kMailLinkItem = 6, kWebLinkItem = 7;
+
+fs::path Output(const std::string& scheme) {
+    return fs::path(getenv("XDG_DATA_HOME")) / (scheme + "-handler-output.txt");
+}
+
+// The handlers are in place before anything asks the desktop for
+// applications, since the list of applications is read once.
+class AboutWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const char* data = getenv("XDG_DATA_HOME");
+        const char* config = getenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(data && config);
+        const fs::path dir = fs::path(data) / "applications";
+        fs::create_directories(dir);
+        std::ofstream defaults(fs::path(config) / "mimeapps.list");
+        defaults << "[Default Applications]\n";
+        for (const char* scheme : {"mailto", "https"}) {
+            const fs::path script = fs::path(data) / (std::string(scheme) + "-handler.sh");
+            std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << Output(scheme).string()
+                                  << "'\n";
+            fs::permissions(script, fs::perms::owner_all);
+            std::ofstream(dir / (std::string("pxtest-") + scheme + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=Test " << scheme
+                << " handler\nExec=" << script.string() << " %u\nMimeType=x-scheme-handler/"
+                << scheme << ";\n";
+            defaults << "x-scheme-handler/" << scheme << "=pxtest-" << scheme << ".desktop\n";
+        }
+    }
+    void SetUp() override { ASSERT_TRUE(PXTestDisplayIsThere()); }
+    void TearDown() override {
+        if (TDialogWindow* about = TDialogWindow::Find(FourCC("cABT")))
+            about->Close();
+        PXSetAlertResponder(nullptr, nullptr);
+    }
+};
+
+// What the About window showed when it opened, and the item the test
+// presses in it before it closes it.
+struct Press {
+    DialogItemIndex item;
+    std::vector<std::string> texts;
+    int alerts = 0;
+};
+
+DialogItemIndex PressItem(const PXAlertRequest& request, void* context) {
+    constexpr DialogItemIndex kCloseItem = 1;
+    auto* press = static_cast<Press*>(context);
+    if (request.kind != kPXDialogRequest) {
+        ++press->alerts;
+        return 1;
+    }
+    if (!press->texts.empty())
+        return kCloseItem;
+    press->texts = request.itemTexts;
+    return press->item;
+}
+
+std::string ReadOutput(const std::string& scheme) {
+    std::string got;
+    PXTestWaitFor([&] {
+        std::ifstream in(Output(scheme));
+        return std::getline(in, got) && !got.empty();
+    });
+    return got;
+}
+
+TEST_F(AboutWindowTest, LinksReachTheDesktopsHandlersAndTheVersionNamesTheBuildDate) {
+    struct Case {
+        DialogItemIndex link;
+        const char* scheme;
+        const char* address;
+    } cases[] = {
+        {kMailLinkItem, "mailto", "mailto:pelorix@orrinworks.example"},
+        {kWebLinkItem, "https", "https://pelorix.orrinworks.example/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        fs::remove(Output(c.scheme));
+        Press press{c.link, {}, 0};
+        PXSetAlertResponder(PressItem, &press);
+        ASSERT_EQ(ShowAboutWindow(), noErr);
+        EXPECT_EQ(ReadOutput(c.scheme), c.address);
+        EXPECT_EQ(press.alerts, 0) << "the link told a failure";
+
+        ASSERT_GE(press.texts.size(), size_t(kVersionItem));
+        const std::string& version = press.texts[kVersionItem - 1];
+        EXPECT_NE(version.find(std::string(", built ") + PX_BUILD_DATE), std::string::npos)
+            << version;
+    }
+}
+
+// A bundle beside the program's own with all of its resources, and with the
+// About movie when asked for: a second of solid magenta frames.
+fs::path BundleWithMovie(bool movie) {
+    const fs::path bundle = fs::path(getenv("XDG_DATA_HOME")) / (movie ? "movie.app" : "still.app");
+    const fs::path resources = bundle / "Contents" / "Resources";
+    fs::remove_all(bundle);
+    fs::create_directories(resources);
+    const fs::path real(PX_BUNDLE_DIR);
+    fs::create_symlink(real / "Contents" / "Info.plist", bundle / "Contents" / "Info.plist");
+    for (const fs::directory_entry& entry : fs::directory_iterator(real / "Contents" / "Resources"))
+        fs::create_symlink(entry.path(), resources / entry.path().filename());
+    if (movie) {
+        constexpr int kWidth = 64, kHeight = 48, kFrames = 10;
+        std::ofstream out(resources / "About Movie.mov", std::ios::binary);
+        out << "YUV4MPEG2 W" << kWidth << " H" << kHeight << " F10:1 Ip A1:1 C420\n";
+        for (int frame = 0; frame < kFrames; ++frame) {
+            out << "FRAME\n";
+            out << std::string(kWidth * kHeight, char(105))      // Y
+                << std::string(kWidth * kHeight / 4, char(212))  // U
+                << std::string(kWidth * kHeight / 4, char(234)); // V
+        }
+    }
+    return bundle;
+}
+
+// How many of the window's pixels on the X server have a colour near the
+// given one (0xRRGGBB).
+int PixelsNear(unsigned long xid, UInt32 colour) {
+    constexpr int kTolerance = 60;
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return 0;
+    int count = 0;
+    XWindowAttributes a{};
+    XImage* image = nullptr;
+    if (XGetWindowAttributes(display, xid, &a) && a.map_state == IsViewable)
+        image = XGetImage(display, xid, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
+                          ZPixmap);
+    if (image) {
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                bool near = true;
+                for (int shift : {16, 8, 0})
+                    near = near && std::abs(int((p >> shift) & 255) -
+                                            int((colour >> shift) & 255)) < kTolerance;
+                count += near;
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return count;
+}
+
+// The picture shows first; five seconds later the movie plays in its place
+// when the bundle has one; without one the picture stays.
+TEST_F(AboutWindowTest, ThePictureTurnsIntoTheBundlesMovie) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    constexpr UInt32 kMagenta = 0xFF00FF; // the test movie
+    constexpr UInt32 kLogoRed = 0xF07060; // the first square of the logo
+    constexpr int kShownPixels = 300;
+    for (bool movie : {false, true}) {
+        SCOPED_TRACE(movie ? "with a movie" : "without a movie");
+        PXSetBundlePath(BundleWithMovie(movie).c_str());
+        ASSERT_EQ(ShowAboutWindow(), noErr);
+        ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "About Pelorix"); }));
+        const unsigned long xid = PXTestFindShownWindow(getpid(), "About Pelorix");
+        EXPECT_TRUE(PXTestWaitFor([&] { return PixelsNear(xid, kLogoRed) >= kShownPixels; }))
+            << "the picture shows first";
+        EXPECT_LT(PixelsNear(xid, kMagenta), kShownPixels) << "the movie showed before its time";
+        if (movie) {
+            EXPECT_TRUE(PXTestWaitFor([&] { return PixelsNear(xid, kMagenta) >= kShownPixels; }));
+        }
+        TDialogWindow::Find(FourCC("cABT"))->Close();
+        PXSetBundlePath(nullptr);
+    }
+}
+
+} // namespace
