@@ -7,6 +7,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXAboutPicture.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXMoviePane.h"
 
@@ -98,6 +99,7 @@ protected:
         SetDialogCancelItem(dialog, kCloseItem);
         mPicture = std::make_unique<TMoviePane>(dialog, kPictureItem, CFSTR("About Movie.mov"),
                                                 CFSTR("Logo.png"));
+        mRipple = std::make_unique<TAboutPicture>(dialog, mPicture->GetView(), CFSTR("Logo"));
     }
     // The links open their address with the desktop's handler for it (a
     // failure is told in an alert by the opener); its one button, Return,
@@ -116,6 +118,7 @@ protected:
 
 private:
     std::unique_ptr<TMoviePane> mPicture;
+    std::unique_ptr<TAboutPicture> mRipple; // shows in the movie pane's picture
 };
 
 } // namespace

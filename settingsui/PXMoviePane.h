@@ -16,6 +16,8 @@ public:
 
     void TimerFired() override;
     Boolean IsPlaying() const { return PXMovieViewIsPlaying(mView); }
+    // Where the still picture shows (the pane's own).
+    PXMovieViewRef GetView() const { return mView; }
 
 private:
     PXMovieViewRef mView;

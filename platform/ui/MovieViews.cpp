@@ -9,6 +9,7 @@
 
 struct OpaquePXMovieView {
     GtkWidget* stack = nullptr; // the picture, and the movie once started
+    GtkWidget* picture = nullptr;
     GstElement* player = nullptr;
     guint busWatch = 0;
     bool playing = false;
@@ -101,6 +102,7 @@ PXMovieViewRef PXMakeDialogMovieView(DialogRef dialog, DialogItemIndex item, CFS
     view->stack = gtk_stack_new();
     const std::string picture = ResourcePath(pictureName);
     GtkWidget* image = picture.empty() ? gtk_image_new() : gtk_image_new_from_file(picture.c_str());
+    view->picture = image;
     gtk_stack_add_named(GTK_STACK(view->stack), image, kPictureChild);
     gtk_box_pack_start(GTK_BOX(box), view->stack, FALSE, FALSE, 0);
     gtk_widget_show_all(view->stack);
@@ -113,6 +115,25 @@ PXMovieViewRef PXMakeDialogMovieView(DialogRef dialog, DialogItemIndex item, CFS
         gst->objectUnref(bus);
     }
     return view;
+}
+
+void PXSetMovieViewPicture(PXMovieViewRef view, GWorldPtr world) {
+    cairo_surface_t* surface = PXGetGWorldCairoSurface(world);
+    if (!view || !surface)
+        return;
+    cairo_surface_mark_dirty(surface); // its pixels were written directly
+    if (gtk_image_get_storage_type(GTK_IMAGE(view->picture)) != GTK_IMAGE_SURFACE) {
+        gtk_image_set_from_surface(GTK_IMAGE(view->picture), surface);
+        return;
+    }
+    cairo_surface_t* shown = nullptr;
+    g_object_get(view->picture, "surface", &shown, nullptr);
+    if (shown != surface)
+        gtk_image_set_from_surface(GTK_IMAGE(view->picture), surface);
+    else
+        gtk_widget_queue_draw(view->picture);
+    if (shown)
+        cairo_surface_destroy(shown);
 }
 
 Boolean PXMovieViewHasMovie(PXMovieViewRef view) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/cf/CF.h"
+#include "platform/graphics/Offscreen.h"
 #include "platform/ui/Dialogs.h"
 
 typedef struct OpaquePXMovieView* PXMovieViewRef;
@@ -17,6 +18,9 @@ typedef struct OpaquePXMovieView* PXMovieViewRef;
 // no window).
 PXMovieViewRef PXMakeDialogMovieView(DialogRef dialog, DialogItemIndex item, CFStringRef movieName,
                                      CFStringRef pictureName);
+// Shows the 32-bit world's pixels as the picture from now on (the world
+// stays the caller's; call again after it changed to show the change).
+void PXSetMovieViewPicture(PXMovieViewRef view, GWorldPtr world);
 // Whether the movie could be opened.
 Boolean PXMovieViewHasMovie(PXMovieViewRef view);
 // Shows the movie in the picture's place and plays it from its start;
