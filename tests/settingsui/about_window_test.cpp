@@ -2,12 +2,17 @@
 // web links reach the desktop's handlers for their schemes (stand-ins
 // registered as the defaults in the test's private XDG folders), and its
 // picture turns into the bundle's movie when the bundle has one.
+#include "foundation/PXGlobals.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Dialogs.h"
+#include "scripting/PXScriptingTables.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXOpenLocationWindow.h"
+#include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
@@ -193,6 +198,34 @@ TEST_F(AboutWindowTest, ThePictureTurnsIntoTheBundlesMovie) {
         TDialogWindow::Find(FourCC("cABT"))->Close();
         PXSetBundlePath(nullptr);
     }
+}
+
+// A recording client hears the user open the About window, bring it to the
+// front from behind the Open Location window, and close it.
+TEST_F(AboutWindowTest, OpeningSelectingAndClosingAreRecorded) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    ASSERT_EQ(PXAEStartListening(nullptr), noErr);
+    const std::string socket = PXAEListeningPath();
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket, "4")) << "the recorder says it records";
+    gHandlingAppleEvent = false; // as the event loop's next idle pass does
+    ASSERT_EQ(ShowAboutWindow(), noErr);
+    ASSERT_EQ(ShowOpenLocationWindow(), noErr);
+    TDialogWindow* about = TDialogWindow::Find(FourCC("cABT"));
+    TDialogWindow* location = TDialogWindow::Find(FourCC("cLOC"));
+    ASSERT_TRUE(about && location);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXDialogIsActive(location->GetDialog()); }));
+    ASSERT_EQ(ShowAboutWindow(), noErr); // brings the open one to the front
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXDialogIsActive(about->GetDialog()); }));
+    about->Close();
+    location->Close();
+    const char* expected[] = {"open type(cABT)", "open type(cLOC)", "select type(cABT)",
+                              "close type(cABT)"};
+    for (const char* line : expected)
+        ASSERT_TRUE(recorder.WaitForLine(line)) << line << " in:\n" << recorder.printed;
+    PXAEStopListening();
 }
 
 } // namespace
