@@ -319,6 +319,18 @@ void ApplyDialogStyle(DialogRef d) {
     g_object_unref(provider);
 }
 
+// A button styled as a link shows the pointing hand while the pointer is
+// over it, as links do.
+void OnLinkRealized(GtkWidget* button, gpointer) {
+    GdkWindow* window = gtk_button_get_event_window(GTK_BUTTON(button));
+    GdkCursor* hand =
+        window ? gdk_cursor_new_from_name(gdk_window_get_display(window), "pointer") : nullptr;
+    if (hand) {
+        gdk_window_set_cursor(window, hand);
+        g_object_unref(hand);
+    }
+}
+
 bool BuildWidgets(DialogRef d, const std::string& bytes) {
     d->builder = gtk_builder_new();
     if (!gtk_builder_add_from_string(d->builder, bytes.data(), bytes.size(), nullptr))
@@ -345,6 +357,9 @@ bool BuildWidgets(DialogRef d, const std::string& bytes) {
             gtk_label_set_text(GTK_LABEL(obj), item.text.c_str());
         if (GTK_IS_BUTTON(obj))
             g_signal_connect(obj, "clicked", G_CALLBACK(OnItemClicked), d);
+        if (GTK_IS_BUTTON(obj) &&
+            gtk_style_context_has_class(gtk_widget_get_style_context(item.widget), "link"))
+            g_signal_connect_after(obj, "realize", G_CALLBACK(OnLinkRealized), nullptr);
     }
     for (const DialogItem& item : d->items)
         if (item.type == kEditTextDialogItem)

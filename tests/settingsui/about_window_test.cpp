@@ -13,10 +13,10 @@
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "support/RecordingClient.h"
+#include "support/SchemeHandlers.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowPixels.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,24 +39,9 @@ fs::path Output(const std::string& scheme) {
 class AboutWindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const char* data = getenv("XDG_DATA_HOME");
-        const char* config = getenv("XDG_CONFIG_HOME");
-        ASSERT_TRUE(data && config);
-        const fs::path dir = fs::path(data) / "applications";
-        fs::create_directories(dir);
-        std::ofstream defaults(fs::path(config) / "mimeapps.list");
-        defaults << "[Default Applications]\n";
-        for (const char* scheme : {"mailto", "https"}) {
-            const fs::path script = fs::path(data) / (std::string(scheme) + "-handler.sh");
-            std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << Output(scheme).string()
-                                  << "'\n";
-            fs::permissions(script, fs::perms::owner_all);
-            std::ofstream(dir / (std::string("pxtest-") + scheme + ".desktop"))
-                << "[Desktop Entry]\nType=Application\nName=Test " << scheme
-                << " handler\nExec=" << script.string() << " %u\nMimeType=x-scheme-handler/"
-                << scheme << ";\n";
-            defaults << "x-scheme-handler/" << scheme << "=pxtest-" << scheme << ".desktop\n";
-        }
+        for (const char* scheme : {"mailto", "https"})
+            ASSERT_TRUE(PXTestInstallSchemeHandler(scheme, std::string("pxtest-") + scheme,
+                                                   Output(scheme)));
     }
     void SetUp() override { ASSERT_TRUE(PXTestDisplayIsThere()); }
     void TearDown() override {
@@ -150,28 +135,14 @@ fs::path BundleWithMovie(bool movie) {
 // given one (0xRRGGBB).
 int PixelsNear(unsigned long xid, UInt32 colour) {
     constexpr int kTolerance = 60;
-    Display* display = PXTestOpenDisplay();
-    if (!display)
-        return 0;
     int count = 0;
-    XWindowAttributes a{};
-    XImage* image = nullptr;
-    if (XGetWindowAttributes(display, xid, &a) && a.map_state == IsViewable)
-        image = XGetImage(display, xid, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
-                          ZPixmap);
-    if (image) {
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x) {
-                const unsigned long p = XGetPixel(image, x, y);
-                bool near = true;
-                for (int shift : {16, 8, 0})
-                    near = near && std::abs(int((p >> shift) & 255) -
-                                            int((colour >> shift) & 255)) < kTolerance;
-                count += near;
-            }
-        XDestroyImage(image);
+    for (UInt32 p : PXTestWindowPixels(xid)) {
+        bool near = true;
+        for (int shift : {16, 8, 0})
+            near = near &&
+                   std::abs(int((p >> shift) & 255) - int((colour >> shift) & 255)) < kTolerance;
+        count += near;
     }
-    XCloseDisplay(display);
     return count;
 }
 
