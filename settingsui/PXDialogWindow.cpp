@@ -7,6 +7,7 @@
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/screens/Screens.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
@@ -128,6 +129,16 @@ Boolean TDialogWindow::FindCommandStatus(CommandT command, PXCommandStatus* stat
 Boolean TDialogWindow::IsOnScreen() const {
     Rect bounds;
     return PXGetDialogBounds(mDialog, &bounds) && IsRectOnScreen(&bounds);
+}
+
+void TDialogWindow::PlaceAtAlertPosition() {
+    GDHandle main = GetMainDevice();
+    Rect area;
+    if (!main)
+        return;
+    if (GetAvailableWindowPositioningBounds(main, &area) != noErr)
+        area = (*main)->gdRect;
+    PXPositionDialogAsAlertIn(mDialog, &area);
 }
 
 TDialogWindow* TDialogWindow::FindByDialog(DialogRef dialog) {

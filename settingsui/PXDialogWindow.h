@@ -46,8 +46,9 @@ public:
     Boolean IsVisible() const { return PXDialogIsVisible(mDialog); }
     // Shown and wholly on some screen.
     Boolean IsOnScreen() const;
-    // Moves the window to the alert position of the main screen.
-    void PlaceAtAlertPosition() { PXPositionDialogAsAlert(mDialog, nullptr); }
+    // Moves the window to the alert position of the main screen, as the
+    // program's list of screens has it (the one its on-screen test uses).
+    void PlaceAtAlertPosition();
 
     // The open window showing the dialog, or null.
     static TDialogWindow* FindByDialog(DialogRef dialog);

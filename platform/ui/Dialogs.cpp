@@ -601,11 +601,21 @@ void PXPositionDialogAsAlert(DialogRef d, const Rect* onScreenOf) {
         return;
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
+    Rect screen;
+    SetRect(&screen, SInt16(area.x), SInt16(area.y), SInt16(area.x + area.width),
+            SInt16(area.y + area.height));
+    PXPositionDialogAsAlertIn(d, &screen);
+}
+
+void PXPositionDialogAsAlertIn(DialogRef d, const Rect* screen) {
+    if (!d || !d->window || !screen)
+        return;
     GtkRequisition size;
     gtk_widget_get_preferred_size(d->window, nullptr, &size);
     // The alert position: centred across, a third of the free height down.
-    int x = area.x + (area.width - size.width) / 2;
-    int y = area.y + std::max(0, (area.height - size.height) / 3);
+    const int width = screen->right - screen->left, height = screen->bottom - screen->top;
+    int x = screen->left + (width - size.width) / 2;
+    int y = screen->top + std::max(0, (height - size.height) / 3);
     gtk_window_move(GTK_WINDOW(d->window), x, y);
 }
 

@@ -80,6 +80,8 @@ OSErr AutoSizeDialog(DialogRef dialog);
 // Centres the dialog in the alert position of the screen that holds the
 // given global rectangle (the main screen when null).
 void PXPositionDialogAsAlert(DialogRef dialog, const Rect* onScreenOf);
+// The same in the given screen area (global coordinates).
+void PXPositionDialogAsAlertIn(DialogRef dialog, const Rect* screen);
 OSStatus PXInstallDialogKeyHandler(DialogRef dialog, PXDialogKeyHandler handler);
 void PXShowDialog(DialogRef dialog);
 // Runs the dialog until an enabled button item is pressed (the dialog is
