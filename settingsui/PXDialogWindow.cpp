@@ -3,9 +3,11 @@
 #include "app/PXMenuBar.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/screens/Screens.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
@@ -129,6 +131,28 @@ void SetCloseCommandStatus(PXCommandStatus* status) {
         CFRelease(status->name);
     status->name = CopyIndStringAsCFString(128, kCloseText);
     GiveCloseItemItsKey();
+}
+
+Boolean TDialogWindow::IsOnScreen() const {
+    Rect bounds;
+    return PXGetDialogBounds(mDialog, &bounds) && IsRectOnScreen(&bounds);
+}
+
+void TDialogWindow::PlaceAtAlertPosition() {
+    GDHandle main = GetMainDevice();
+    Rect area;
+    if (!main)
+        return;
+    if (GetAvailableWindowPositioningBounds(main, &area) != noErr)
+        area = (*main)->gdRect;
+    PXPositionDialogAsAlertIn(mDialog, &area);
+}
+
+TDialogWindow* TDialogWindow::FindByDialog(DialogRef dialog) {
+    for (TDialogWindow* window : gOpen)
+        if (dialog && window->mDialog == dialog)
+            return window;
+    return nullptr;
 }
 
 TDialogWindow* TDialogWindow::Find(OSType scriptClass) {

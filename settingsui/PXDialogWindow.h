@@ -45,7 +45,14 @@ public:
     OSType GetKind() const { return mKind; }
     DialogRef GetDialog() const { return mDialog; }
     Boolean IsVisible() const { return PXDialogIsVisible(mDialog); }
+    // Shown and wholly on some screen.
+    Boolean IsOnScreen() const;
+    // Moves the window to the alert position of the main screen, as the
+    // program's list of screens has it (the one its on-screen test uses).
+    void PlaceAtAlertPosition();
 
+    // The open window showing the dialog, or null.
+    static TDialogWindow* FindByDialog(DialogRef dialog);
     // The open window of the script class, or null.
     static TDialogWindow* Find(OSType scriptClass);
     // The open window that is the active window, or null.

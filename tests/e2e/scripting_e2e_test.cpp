@@ -8,6 +8,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
+#include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
@@ -36,8 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kClient =
-    std::string(PX_BUNDLE_DIR).substr(0, std::string(PX_BUNDLE_DIR).rfind('/')) + "/bin/pxevent";
+const std::string kClient = PXTestEventClientPath();
 
 // The title of the menu strip's window.
 const char* const kStripTitle = "Pelorix";
@@ -461,73 +461,6 @@ std::string FieldText(pid_t pid, const std::string& window) {
     });
     return text;
 }
-
-// A pxevent client recording until it has printed that many commands.
-struct Recorder {
-    pid_t pid = 0;
-    int out = -1, err = -1;
-    std::string printed;
-    size_t waited = 0; // how much of printed the waits have passed
-
-    bool Start(const std::string& socket, const char* count = "1") {
-        int o[2], e[2];
-        if (pipe(o) != 0 || pipe(e) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(o[1], 1);
-            dup2(e[1], 2);
-            execl(kClient.c_str(), kClient.c_str(), "--socket", socket.c_str(), "--record",
-                  "--count", count, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(o[1]);
-        close(e[1]);
-        out = o[0];
-        err = e[0];
-        fcntl(out, F_SETFL, O_NONBLOCK);
-        fcntl(err, F_SETFL, O_NONBLOCK);
-        std::string said;
-        return PXTestWaitFor(
-            [&] { return ReadSome(err, &said) && said.find("recording") != std::string::npos; });
-    }
-    static bool ReadSome(int fd, std::string* s) {
-        char buf[1024];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            s->append(buf, size_t(n));
-        return true;
-    }
-    std::string Line() {
-        std::string s;
-        PXTestWaitFor([&] { return ReadSome(out, &s) && s.find('\n') != std::string::npos; });
-        return Trimmed(s);
-    }
-    // Waits for a line printed since the last wait that starts with the
-    // words; false when none comes. Everything printed is kept in printed.
-    bool WaitForLine(const std::string& start) {
-        return PXTestWaitFor([&] {
-            ReadSome(out, &printed);
-            for (size_t end; (end = printed.find('\n', waited)) != std::string::npos;) {
-                const bool found = printed.compare(waited, start.size(), start) == 0;
-                waited = end + 1;
-                if (found)
-                    return true;
-            }
-            return false;
-        });
-    }
-    ~Recorder() {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out >= 0)
-            close(out);
-        if (err >= 0)
-            close(err);
-    }
-};
 
 } // namespace
 
