@@ -10,8 +10,13 @@
 #     empty dock windows of the docks' size: what the toolkit, the window
 #     manager and the X server cost for that many windows, whatever a dock
 #     holds,
+#   - the CPU time the program had used when its docks were shown,
 #   - the peak resident memory (VmHWM), and at the end the resident memory
 #     split into anonymous (heap, window images) and mapped files (libraries),
+#   - the proportional set size (PSS: shared pages split among the processes
+#     that map them) of the program alone and with every companion it started
+#     (by then, once settled, it has started those it starts by default);
+#     for Plank alone and with its window-matching daemon,
 #   - the CPU used while idle for IDLE seconds, as a share of one core, from
 #     the process's own user and system time, with the pointer resting away
 #     from every dock,
@@ -113,6 +118,26 @@ peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 # Resident memory by kind (KiB): RssAnon (heap, window images) or RssFile
 # (mapped libraries and data files).
 rss_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+# The process and every process it started, still running (ids).
+family() {
+  local p
+  echo "$1"
+  for p in $(cat /proc/"$1"/task/*/children 2>/dev/null); do family "$p"; done
+}
+# The proportional set size (KiB) of processes together: pages shared among
+# them or with others count in part, as the machine pays for them.
+pss_kb() {
+  local total=0 p kb
+  for p in "$@"; do
+    kb=$(awk '$1 == "Pss:" {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || true)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total"
+}
+# The names of processes, for the note of what a family held.
+names() { local p; for p in "$@"; do tr '\0' ' ' < "/proc/$p/comm"; done | xargs echo; }
+# CPU time (ms) a process had used by now.
+cpu_ms() { echo $(( $(cpu_ticks "$1") * 1000 / ticks )); }
 # The watcher of shown windows (benchmarks/window_watcher.c): it follows the
 # X server's events, where a search of every window on a poll (xdotool) costs
 # hundreds of milliseconds on a display full of a window manager's frames and
@@ -189,6 +214,7 @@ if [ -x "$plank_root/usr/bin/plank" ]; then
   plank_pid=$!
   pids+=("$plank_pid")
   plank_ms=$(watch_done "$plank_pid" "$start")
+  plank_cpu=$(cpu_ms "$plank_pid" 2>/dev/null || echo -)
   if [ -z "$plank_ms" ]; then
     echo "WARNING: Plank did not show its dock (see its output below)." >&2
     cat "$root/bamf.log" "$root/plank.log" >&2
@@ -222,6 +248,7 @@ start=$(now_ns)
 pid=$!
 pids+=("$pid")
 shown_ms=$(watch_done "$pid" "$start")
+shown_cpu=$(cpu_ms "$pid" 2>/dev/null || echo -)
 if [ -z "$shown_ms" ]; then
   echo "The program did not show its $docks docks (see its output below)." >&2
   cat "$root/program.log" >&2
@@ -278,6 +305,15 @@ if (( hover > 0 )); then
   hover_share=$(awk -v t=$((hover_after - hover_before)) -v hz="$ticks" -v ns=$((h1 - h0)) \
     'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }')
 fi
+# The family: the program and the companions it started (once settled it
+# has started those it starts by default); Plank and its daemon.
+mapfile -t kin < <(family "$pid")
+family_pss=$(pss_kb "${kin[@]}") family_names=$(names "${kin[@]}")
+own_pss=$(pss_kb "$pid")
+if [ -n "$plank_pid" ]; then
+  plank_kin=("${pids[0]}" "$plank_pid")
+  plank_family_pss=$(pss_kb "${plank_kin[@]}") plank_own_pss=$(pss_kb "$plank_pid")
+fi
 peak=$(peak_kb "$pid")
 anon=$(rss_kb "$pid" RssAnon) file=$(rss_kb "$pid" RssFile)
 if [ -n "$plank_pid" ]; then
@@ -307,15 +343,21 @@ row "docks" "$docks x $items items" "${plank_pid:+default dock}"
 row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
 row "  bare toolkit, $docks windows ${dock_w}x$dock_h" "${bare_ms:-failed}" ""
 [ -n "$plank_ms" ] && row "  Plank with its daemon's start" "" "$((bamf_ms + plank_ms))"
+row "  CPU used by then (ms)" "$shown_cpu" "${plank_cpu:--}"
 row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
 row "  at the end: anonymous (KiB)" "$anon" "${plank_anon:--}"
 row "  at the end: mapped files (KiB)" "$file" "${plank_file:--}"
+row "PSS of the process (KiB)" "$own_pss" "${plank_own_pss:--}"
+row "PSS with its companions (KiB)" "$family_pss" "${plank_family_pss:--}"
+echo "  the program's family: $family_names"
 row "idle CPU over ${idle} s (% core)" "$(share $((after - before)))" \
   "$([ -n "$plank_pid" ] && share $((plank_after - plank_before)) || echo -)"
 row "idle on a dock, ${hover} s (% core)" "$hover_share" "-"
 [ "$active" = 1 ] && echo "hot keys, two hot spots and the status item on (ACTIVE=1)"
 if [ -n "${plank_peak:-}" ]; then
   awk -v a="$peak" -v b="$plank_peak" 'BEGIN { printf "peak memory, Pelorix over Plank: %.2fx\n", a / b }'
+  awk -v a="$family_pss" -v b="$plank_family_pss" \
+    'BEGIN { printf "PSS with companions, Pelorix over Plank and its daemon: %.2fx\n", a / b }'
 fi
 echo "exit status after SIGTERM: $status"
 [ "$status" -eq 0 ]
