@@ -560,6 +560,21 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
     return cairo_region_create_rectangles(rects.data(), int(rects.size()));
 }
 
+// The opaque pixels within an area, read rectangle by rectangle: the box
+// around a frame's ring (all the frame marks when it is drawn) is the whole
+// window, whose pixels the drawing of its content reads again right after.
+cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area) {
+    cairo_region_t* within = cairo_region_create();
+    for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(area, i, &r);
+        cairo_region_t* part = OpaquePixelsIn(w, r);
+        cairo_region_union(within, part);
+        cairo_region_destroy(part);
+    }
+    return within;
+}
+
 // A window that cannot blend shows each pixel whole or not at all. Left as
 // drawn, a partly covered pixel would show darkened (its colour as if over
 // black) where half covered or more and be cut away where less: a
@@ -639,15 +654,13 @@ bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
         w->opaque = fresh;
         return changed;
     }
-    cairo_rectangle_int_t box;
-    cairo_region_get_extents(area, &box);
-    cairo_region_t* fresh = OpaquePixelsIn(w, box);
+    cairo_region_t* fresh = OpaquePixelsWithin(w, area);
     cairo_region_t* before = cairo_region_copy(w->opaque);
-    cairo_region_intersect_rectangle(before, &box);
+    cairo_region_intersect(before, area);
     const bool changed = !cairo_region_equal(before, fresh);
     cairo_region_destroy(before);
     if (changed) {
-        cairo_region_subtract_rectangle(w->opaque, &box);
+        cairo_region_subtract(w->opaque, area);
         cairo_region_union(w->opaque, fresh);
     }
     cairo_region_destroy(fresh);
