@@ -534,6 +534,11 @@ void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<in
 // region is made in one step: uniting run by run costs time in the square of
 // the window's height, which made showing a tall dock slow.
 cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
+    // A window not drawn yet has none, and making its image to tell so would
+    // keep the image until it is drawn: every dock opened at start-up held
+    // one at once.
+    if (w->pixels.AllClear())
+        return cairo_region_create();
     cairo_surface_t* s = w->pixels.Image();
     cairo_surface_flush(s);
     int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), FrameWidth(w)});
