@@ -22,7 +22,9 @@
 #     from every dock,
 #   - the same for HOVER seconds with the pointer resting on a dock (the
 #     program wakes only while the delay of the hovered item's label runs),
-# then ends the program with SIGTERM and checks that it exits with 0.
+# then ends the program with SIGTERM and checks that it exits with 0, and
+# last times the redraw of a themed 20 x 20 dock (whole, and one slot) with two
+# CPU-bound processes beside it, where the benchmarks are built.
 #
 # Plank is only compared, never needed, and never installed on the machine:
 # its window-matching daemon (bamfdaemon), once installed, is started by the
@@ -35,7 +37,7 @@
 #
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
 # Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60), HOVER (10),
-# ACTIVE (0), PLANK_ROOT. With ACTIVE=1 the program runs with hot keys on, two hot spots
+# ACTIVE (0), PLANK_ROOT, REDRAW (1). With ACTIVE=1 the program runs with hot keys on, two hot spots
 # (the top left corner and the right edge) and its status item shown on a
 # StatusNotifierWatcher of the benchmark's own (benchmarks/status_watcher.c,
 # built on the fly), so that the idle figures include what watches for them.
@@ -48,7 +50,7 @@ docks="${DOCKS:-10}" items="${ITEMS:-100}" idle="${IDLE:-60}" hover="${HOVER:-10
 active="${ACTIVE:-0}" plank_root="${PLANK_ROOT:-/opt/plank-bench/root}"
 if [ -z "${PELORIX_BENCH_INSIDE:-}" ]; then
   export PELORIX_BENCH_INSIDE=1 DOCKS="$docks" ITEMS="$items" IDLE="$idle" HOVER="$hover"
-  export ACTIVE="$active" PLANK_ROOT="$plank_root"
+  export ACTIVE="$active" PLANK_ROOT="$plank_root" REDRAW="${REDRAW:-1}"
   exec ./scripts/with-test-env "$0" "$program"
 fi
 
@@ -360,4 +362,27 @@ if [ -n "${plank_peak:-}" ]; then
     'BEGIN { printf "PSS with companions, Pelorix over Plank and its daemon: %.2fx\n", a / b }'
 fi
 echo "exit status after SIGTERM: $status"
+
+# The redraw of a shown themed 20 x 20 dock, whole and one slot, on a loaded
+# machine: two CPU-bound processes run beside it. Needs the benchmarks built
+# (cmake -DPELORIX_BENCHMARKS=ON); REDRAW=0 leaves it out.
+redraw_bench="$(dirname "$program")/../../../benchmarks/slot_redraw_bench"
+if [ "${REDRAW:-1}" = 1 ] && [ -x "$redraw_bench" ]; then
+  busy=()
+  for _ in 1 2; do
+    sh -c 'while :; do :; done' &
+    busy+=("$!")
+  done
+  "$redraw_bench" --benchmark_filter='RedrawWholeDock|RedrawOneSlot' \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true > "$root/redraw.out" 2>&1 || true
+  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  kill "${busy[@]}" 2>/dev/null || true
+  wait "${busy[@]}" 2>/dev/null || true
+  awk '/_median/ { name = $1; sub(/\/.*/, "", name); sub(/^BM_/, "", name)
+                   printf "%-32s %8s %-3s (CPU %s %s)\n", "redraw " name " median", $2, $3, $4, $5 }' \
+    "$root/redraw.out"
+  echo "  load average beside it (two CPU-bound processes started): $load"
+elif [ "${REDRAW:-1}" = 1 ]; then
+  echo "(redraw figures: build with -DPELORIX_BENCHMARKS=ON to see them)"
+fi
 [ "$status" -eq 0 ]
