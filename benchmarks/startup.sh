@@ -10,14 +10,21 @@
 #     empty dock windows of the docks' size: what the toolkit, the window
 #     manager and the X server cost for that many windows, whatever a dock
 #     holds,
+#   - the CPU time the program had used when its docks were shown,
 #   - the peak resident memory (VmHWM), and at the end the resident memory
 #     split into anonymous (heap, window images) and mapped files (libraries),
+#   - the proportional set size (PSS: shared pages split among the processes
+#     that map them) of the program alone and with every companion it started
+#     (by then, once settled, it has started those it starts by default);
+#     for Plank alone and with its window-matching daemon,
 #   - the CPU used while idle for IDLE seconds, as a share of one core, from
 #     the process's own user and system time, with the pointer resting away
 #     from every dock,
 #   - the same for HOVER seconds with the pointer resting on a dock (the
 #     program wakes only while the delay of the hovered item's label runs),
-# then ends the program with SIGTERM and checks that it exits with 0.
+# then ends the program with SIGTERM and checks that it exits with 0, and
+# last times the redraw of a themed 20 x 20 dock (whole, and one slot) with two
+# CPU-bound processes beside it, where the benchmarks are built.
 #
 # Plank is only compared, never needed, and never installed on the machine:
 # its window-matching daemon (bamfdaemon), once installed, is started by the
@@ -30,7 +37,7 @@
 #
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
 # Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60), HOVER (10),
-# ACTIVE (0), PLANK_ROOT. With ACTIVE=1 the program runs with hot keys on, two hot spots
+# ACTIVE (0), PLANK_ROOT, REDRAW (1). With ACTIVE=1 the program runs with hot keys on, two hot spots
 # (the top left corner and the right edge) and its status item shown on a
 # StatusNotifierWatcher of the benchmark's own (benchmarks/status_watcher.c,
 # built on the fly), so that the idle figures include what watches for them.
@@ -43,7 +50,7 @@ docks="${DOCKS:-10}" items="${ITEMS:-100}" idle="${IDLE:-60}" hover="${HOVER:-10
 active="${ACTIVE:-0}" plank_root="${PLANK_ROOT:-/opt/plank-bench/root}"
 if [ -z "${PELORIX_BENCH_INSIDE:-}" ]; then
   export PELORIX_BENCH_INSIDE=1 DOCKS="$docks" ITEMS="$items" IDLE="$idle" HOVER="$hover"
-  export ACTIVE="$active" PLANK_ROOT="$plank_root"
+  export ACTIVE="$active" PLANK_ROOT="$plank_root" REDRAW="${REDRAW:-1}"
   exec ./scripts/with-test-env "$0" "$program"
 fi
 
@@ -113,6 +120,26 @@ peak_kb() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
 # Resident memory by kind (KiB): RssAnon (heap, window images) or RssFile
 # (mapped libraries and data files).
 rss_kb() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+# The process and every process it started, still running (ids).
+family() {
+  local p
+  echo "$1"
+  for p in $(cat /proc/"$1"/task/*/children 2>/dev/null); do family "$p"; done
+}
+# The proportional set size (KiB) of processes together: pages shared among
+# them or with others count in part, as the machine pays for them.
+pss_kb() {
+  local total=0 p kb
+  for p in "$@"; do
+    kb=$(awk '$1 == "Pss:" {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || true)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total"
+}
+# The names of processes, for the note of what a family held.
+names() { local p; for p in "$@"; do tr '\0' ' ' < "/proc/$p/comm"; done | xargs echo; }
+# CPU time (ms) a process had used by now.
+cpu_ms() { echo $(( $(cpu_ticks "$1") * 1000 / ticks )); }
 # The watcher of shown windows (benchmarks/window_watcher.c): it follows the
 # X server's events, where a search of every window on a poll (xdotool) costs
 # hundreds of milliseconds on a display full of a window manager's frames and
@@ -189,6 +216,7 @@ if [ -x "$plank_root/usr/bin/plank" ]; then
   plank_pid=$!
   pids+=("$plank_pid")
   plank_ms=$(watch_done "$plank_pid" "$start")
+  plank_cpu=$(cpu_ms "$plank_pid" 2>/dev/null || echo -)
   if [ -z "$plank_ms" ]; then
     echo "WARNING: Plank did not show its dock (see its output below)." >&2
     cat "$root/bamf.log" "$root/plank.log" >&2
@@ -222,6 +250,7 @@ start=$(now_ns)
 pid=$!
 pids+=("$pid")
 shown_ms=$(watch_done "$pid" "$start")
+shown_cpu=$(cpu_ms "$pid" 2>/dev/null || echo -)
 if [ -z "$shown_ms" ]; then
   echo "The program did not show its $docks docks (see its output below)." >&2
   cat "$root/program.log" >&2
@@ -278,6 +307,15 @@ if (( hover > 0 )); then
   hover_share=$(awk -v t=$((hover_after - hover_before)) -v hz="$ticks" -v ns=$((h1 - h0)) \
     'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }')
 fi
+# The family: the program and the companions it started (once settled it
+# has started those it starts by default); Plank and its daemon.
+mapfile -t kin < <(family "$pid")
+family_pss=$(pss_kb "${kin[@]}") family_names=$(names "${kin[@]}")
+own_pss=$(pss_kb "$pid")
+if [ -n "$plank_pid" ]; then
+  plank_kin=("${pids[0]}" "$plank_pid")
+  plank_family_pss=$(pss_kb "${plank_kin[@]}") plank_own_pss=$(pss_kb "$plank_pid")
+fi
 peak=$(peak_kb "$pid")
 anon=$(rss_kb "$pid" RssAnon) file=$(rss_kb "$pid" RssFile)
 if [ -n "$plank_pid" ]; then
@@ -307,15 +345,44 @@ row "docks" "$docks x $items items" "${plank_pid:+default dock}"
 row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
 row "  bare toolkit, $docks windows ${dock_w}x$dock_h" "${bare_ms:-failed}" ""
 [ -n "$plank_ms" ] && row "  Plank with its daemon's start" "" "$((bamf_ms + plank_ms))"
+row "  CPU used by then (ms)" "$shown_cpu" "${plank_cpu:--}"
 row "peak resident memory (KiB)" "$peak" "${plank_peak:--}"
 row "  at the end: anonymous (KiB)" "$anon" "${plank_anon:--}"
 row "  at the end: mapped files (KiB)" "$file" "${plank_file:--}"
+row "PSS of the process (KiB)" "$own_pss" "${plank_own_pss:--}"
+row "PSS with its companions (KiB)" "$family_pss" "${plank_family_pss:--}"
+echo "  the program's family: $family_names"
 row "idle CPU over ${idle} s (% core)" "$(share $((after - before)))" \
   "$([ -n "$plank_pid" ] && share $((plank_after - plank_before)) || echo -)"
 row "idle on a dock, ${hover} s (% core)" "$hover_share" "-"
 [ "$active" = 1 ] && echo "hot keys, two hot spots and the status item on (ACTIVE=1)"
 if [ -n "${plank_peak:-}" ]; then
   awk -v a="$peak" -v b="$plank_peak" 'BEGIN { printf "peak memory, Pelorix over Plank: %.2fx\n", a / b }'
+  awk -v a="$family_pss" -v b="$plank_family_pss" \
+    'BEGIN { printf "PSS with companions, Pelorix over Plank and its daemon: %.2fx\n", a / b }'
 fi
 echo "exit status after SIGTERM: $status"
+
+# The redraw of a shown themed 20 x 20 dock, whole and one slot, on a loaded
+# machine: two CPU-bound processes run beside it. Needs the benchmarks built
+# (cmake -DPELORIX_BENCHMARKS=ON); REDRAW=0 leaves it out.
+redraw_bench="$(dirname "$program")/../../../benchmarks/slot_redraw_bench"
+if [ "${REDRAW:-1}" = 1 ] && [ -x "$redraw_bench" ]; then
+  busy=()
+  for _ in 1 2; do
+    sh -c 'while :; do :; done' &
+    busy+=("$!")
+  done
+  "$redraw_bench" --benchmark_filter='RedrawWholeDock|RedrawOneSlot' \
+    --benchmark_repetitions=3 --benchmark_report_aggregates_only=true > "$root/redraw.out" 2>&1 || true
+  load=$(cut -d' ' -f1-3 /proc/loadavg)
+  kill "${busy[@]}" 2>/dev/null || true
+  wait "${busy[@]}" 2>/dev/null || true
+  awk '/_median/ { name = $1; sub(/\/.*/, "", name); sub(/^BM_/, "", name)
+                   printf "%-32s %8s %-3s (CPU %s %s)\n", "redraw " name " median", $2, $3, $4, $5 }' \
+    "$root/redraw.out"
+  echo "  load average beside it (two CPU-bound processes started): $load"
+elif [ "${REDRAW:-1}" = 1 ]; then
+  echo "(redraw figures: build with -DPELORIX_BENCHMARKS=ON to see them)"
+fi
 [ "$status" -eq 0 ]

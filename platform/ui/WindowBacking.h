@@ -43,6 +43,9 @@ public:
     cairo_surface_t* Image();
     // The image while one is held; null once it was let go.
     cairo_surface_t* HeldImage() const { return image_; }
+    // Whether every pixel is transparent, as before the first drawing: no
+    // image is held and none was put to the pixmap.
+    bool AllClear() const { return !image_ && (blank_ || !pixmap_); }
 
     // Changes the size, keeping the pixels that still fit (top-left
     // anchored) and making the new ones transparent. On the server the image

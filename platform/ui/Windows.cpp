@@ -492,16 +492,27 @@ constexpr UInt32 kOpaqueBit = 0x80000000u;
 
 constexpr int kOpaqueBlock = 16; // pixels looked at together while a run lasts
 
+// The bits all pixels of a block have, and those any of them has (a loop
+// the compiler turns into vector instructions).
+struct BlockBits {
+    UInt32 all, any;
+};
+
+BlockBits BitsOfBlock(const UInt32* pixels) {
+    UInt32 all = ~0u, any = 0;
+    for (int i = 0; i < kOpaqueBlock; ++i) {
+        all &= pixels[i];
+        any |= pixels[i];
+    }
+    return {all, any};
+}
+
 // The first pixel from x on whose opaque bit is not bit (or right): whole
 // blocks are passed over at once.
 int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
     for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
-        UInt32 all = kOpaqueBit, any = 0;
-        for (int i = 0; i < kOpaqueBlock; ++i) {
-            all &= row[x + i];
-            any |= row[x + i];
-        }
-        if ((bit ? all : ~any) & kOpaqueBit)
+        const BlockBits b = BitsOfBlock(row + x);
+        if ((bit ? b.all : ~b.any) & kOpaqueBit)
             continue;
         break;
     }
@@ -526,6 +537,11 @@ void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<in
 // region is made in one step: uniting run by run costs time in the square of
 // the window's height, which made showing a tall dock slow.
 cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
+    // A window not drawn yet has none, and making its image to tell so would
+    // keep the image until it is drawn: every dock opened at start-up held
+    // one at once.
+    if (w->pixels.AllClear())
+        return cairo_region_create();
     cairo_surface_t* s = w->pixels.Image();
     cairo_surface_flush(s);
     int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), FrameWidth(w)});
@@ -552,6 +568,21 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
     return cairo_region_create_rectangles(rects.data(), int(rects.size()));
 }
 
+// The opaque pixels within an area, read rectangle by rectangle: the box
+// around a frame's ring (all the frame marks when it is drawn) is the whole
+// window, whose pixels the drawing of its content reads again right after.
+cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area) {
+    cairo_region_t* within = cairo_region_create();
+    for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(area, i, &r);
+        cairo_region_t* part = OpaquePixelsIn(w, r);
+        cairo_region_union(within, part);
+        cairo_region_destroy(part);
+    }
+    return within;
+}
+
 // A window that cannot blend shows each pixel whole or not at all. Left as
 // drawn, a partly covered pixel would show darkened (its colour as if over
 // black) where half covered or more and be cut away where less: a
@@ -573,6 +604,27 @@ UInt32 OpaqueInOwnColour(UInt32 pixel) {
     return opaque;
 }
 
+// Whether a block of pixels is all clear or all opaque: then it stays as it
+// is. Most of a dock is one or the other, and telling so for a block at once
+// (without a branch or a store per pixel) cut this pass, run over every
+// dock as it is first shown, to a third.
+bool BlockStaysAsIs(const UInt32* pixels) {
+    const BlockBits b = BitsOfBlock(pixels);
+    return (b.any >> 24) == 0 || (b.all >> 24) == kFullAlpha;
+}
+
+void MakeRowOpaque(UInt32* row, int left, int right) {
+    int x = left;
+    for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
+        if (BlockStaysAsIs(row + x))
+            continue;
+        for (int i = x; i < x + kOpaqueBlock; ++i)
+            row[i] = OpaqueInOwnColour(row[i]);
+    }
+    for (; x < right; ++x)
+        row[x] = OpaqueInOwnColour(row[x]);
+}
+
 void MakeCoveredPixelsOpaque(WindowRef w, const cairo_region_t* area) {
     cairo_surface_t* s = w->pixels.Image();
     cairo_surface_flush(s);
@@ -587,11 +639,8 @@ void MakeCoveredPixelsOpaque(WindowRef w, const cairo_region_t* area) {
     for (int i = 0, n = cairo_region_num_rectangles(within); i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(within, i, &r);
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            auto* row = reinterpret_cast<UInt32*>(data + y * stride);
-            for (int x = r.x; x < r.x + r.width; ++x)
-                row[x] = OpaqueInOwnColour(row[x]);
-        }
+        for (int y = r.y; y < r.y + r.height; ++y)
+            MakeRowOpaque(reinterpret_cast<UInt32*>(data + y * stride), r.x, r.x + r.width);
         cairo_surface_mark_dirty_rectangle(s, r.x, r.y, r.width, r.height);
     }
     cairo_region_destroy(within);
@@ -613,15 +662,13 @@ bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
         w->opaque = fresh;
         return changed;
     }
-    cairo_rectangle_int_t box;
-    cairo_region_get_extents(area, &box);
-    cairo_region_t* fresh = OpaquePixelsIn(w, box);
+    cairo_region_t* fresh = OpaquePixelsWithin(w, area);
     cairo_region_t* before = cairo_region_copy(w->opaque);
-    cairo_region_intersect_rectangle(before, &box);
+    cairo_region_intersect(before, area);
     const bool changed = !cairo_region_equal(before, fresh);
     cairo_region_destroy(before);
     if (changed) {
-        cairo_region_subtract_rectangle(w->opaque, &box);
+        cairo_region_subtract(w->opaque, area);
         cairo_region_union(w->opaque, fresh);
     }
     cairo_region_destroy(fresh);

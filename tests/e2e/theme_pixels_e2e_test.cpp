@@ -260,6 +260,9 @@ protected:
         ASSERT_TRUE(dictionary);
         DockHandle dock = SampleDock(dictionary);
         ASSERT_TRUE(dock && (*dock)->window);
+        // Framed and sized before it is first drawn, its window holds no image
+        // of its pixels: every dock opened at start-up would hold one at once.
+        EXPECT_FALSE(PXWindowHoldsPixels(GetDockWindowRef((*dock)->window)));
         const auto drawn = Drawn(dock);
         EXPECT_EQ(DisposeDock(dock), noErr);
 
