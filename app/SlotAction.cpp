@@ -143,7 +143,9 @@ bool LiftSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, SlotRe
     if (!source)
         return false;
     *record = *source;
-    ClearSlotAtPosition(dock, position, layer, false);
+    SInt16 index = 0;
+    GetSlotIndex(dock, position, layer, &index);
+    ClearVacatedSlot(dock, index);
     RedrawIfShown(dock, position, layer);
     SetDockDirty(dock, true);
     return true;
