@@ -19,6 +19,7 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXVolumeSearches.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
@@ -775,6 +776,9 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
                 (IsFolderType(type) || IsApplicationFileType(type)));
     if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
         return false;
+    if (data.promised) // the Trash takes no promised file
+        return !IsTrashSlot(dock, position, layer) &&
+               (IsFolderType(type) || IsApplicationFileType(type));
     if (!data.files.empty())
         return IsFolderType(type) || IsTrashSlot(dock, position, layer) ||
                (IsApplicationFileType(type) &&
@@ -883,6 +887,14 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
                           GetSlotRecord(dock, under, layer);
     if (!overGrid)
         layer = (*dock)->currentLayer;
+    // A promised file is already where the item under the pointer asked for
+    // it (PromiseTargetHere): its folder keeps it, its application is
+    // handed it; it never becomes an item of its own.
+    // No key changes that: no alias of it is made beside it.
+    if (data.promised)
+        return overGrid && SlotTakesDrop(dock, under, layer, data, modifiers)
+                   ? DropOntoItem(dock, under, layer, data, 0)
+                   : OSStatus(dragNotAcceptedErr);
     const bool marker =
         UsesMarker(modifiers) && !(overGrid && SlotTakesDrop(dock, under, layer, data, modifiers));
     const DragInsertionPoint* at = gDragInsertionPoint.valid && gDragInsertionPoint.dock == dock &&
@@ -1554,6 +1566,43 @@ void EndDrag(WindowRef window, void*) {
     gDragInProgress = false;
 }
 
+// Where a promised file dropped at the point is written: into the folder of
+// the folder item under it, or into the private temporary folder for the
+// application item there, under a free name like the offered one; any
+// other place (the Trash among them) refuses it.
+OSStatus PromiseTargetHere(WindowRef window, Point global, UInt16 modifiers,
+                           const std::string& offered, std::string* folder, std::string* name,
+                           void*) {
+    DockHandle dock = DockOfWindow(window);
+    SlotPosition under = 0;
+    SInt16 layer = 0;
+    Boolean hit = false;
+    PXDropData promise;
+    promise.promised = true;
+    if (!dock || HitTestSlots(window, global, true, &under, &layer, &hit) != noErr ||
+        !GetSlotRecord(dock, under, layer) ||
+        !SlotTakesDrop(dock, under, layer, promise, modifiers))
+        return dragNotAcceptedErr;
+    OSType creator = 0, type = 0;
+    FSRef place;
+    Boolean changed = false;
+    OSStatus err = GetSlotTypeCreator(dock, under, layer, &creator, &type);
+    if (!err)
+        err = IsFolderType(type) ? ResolveSlotToFile(dock, under, layer, &place, &changed, false)
+                                 : GetDragTemporaryFolder(&place);
+    if (!err && FSIsTrashFolder(&place))
+        err = dragNotAcceptedErr;
+    CFStringRef free = nullptr;
+    if (!err)
+        err = CopyFreeNameLike(&place, offered, &free);
+    if (err)
+        return err;
+    CFRef<CFStringRef> held(free);
+    *folder = FSRefPathString(&place);
+    *name = PXStringUTF8(free);
+    return noErr;
+}
+
 OSStatus ReceiveDrop(WindowRef window, const PXDropData& data, Point global, UInt16 modifiers,
                      void*) {
     return DockDragReceiveHandler(window, data, global, modifiers);
@@ -1564,7 +1613,8 @@ OSStatus ReceiveDrop(WindowRef window, const PXDropData& data, Point global, UIn
 OSStatus InstallDockDragHandlers(TDockWindow* window) {
     if (!window)
         return paramErr;
-    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr, true, DropActionHere};
+    const PXDropHandlers handlers{TrackDrag, EndDrag,        ReceiveDrop,      nullptr,
+                                  true,      DropActionHere, PromiseTargetHere};
     OSStatus err = PXInstallDropTarget(GetDockWindowRef(window), &handlers);
     // Without a display no drop can arrive: nothing to install.
     return err == unimpErr ? noErr : err;

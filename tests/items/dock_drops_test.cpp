@@ -60,6 +60,11 @@ constexpr const char kSourceTarget[] = "PX_DRAG_SOURCE_TARGET";
 constexpr const char kSourceData[] = "PX_DRAG_SOURCE_DATA";
 constexpr const char kReaderOut[] = "PX_CLIPBOARD_READER_OUT";
 constexpr const char kSourceTitle[] = "drag source";
+// With the promise target: the name the file is promised under, and the
+// file where the source notes each place it was asked to write to.
+constexpr const char kSourcePromise[] = "PX_DRAG_SOURCE_PROMISE";
+constexpr const char kSourceLog[] = "PX_DRAG_SOURCE_LOG";
+constexpr const char kPromiseTarget[] = "XdndDirectSave0";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,6 +78,36 @@ void GiveDragData(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guin
                            reinterpret_cast<const guchar*>(bytes->data()), gint(bytes->size()));
 }
 
+// A promised file, as a file manager's target expects it: the name on the
+// source window at the start; asked for, the file written at the place the
+// target put there, answered "S".
+void OfferPromisedName(GtkWidget*, GdkDragContext* context, gpointer) {
+    const std::string name = getenv(kSourcePromise);
+    gdk_property_change(gdk_drag_context_get_source_window(context),
+                        gdk_atom_intern_static_string(kPromiseTarget),
+                        gdk_atom_intern_static_string("text/plain"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(name.data()), gint(name.size()));
+}
+
+void WritePromisedFile(GtkWidget*, GdkDragContext* context, GtkSelectionData* selection, guint,
+                       guint, gpointer data) {
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* uri = nullptr;
+    gdk_property_get(gdk_drag_context_get_source_window(context),
+                     gdk_atom_intern_static_string(kPromiseTarget), GDK_NONE, 0, 4096, FALSE, &type,
+                     &format, &length, &uri);
+    const std::string asked = uri ? std::string(reinterpret_cast<char*>(uri), size_t(length)) : "";
+    g_free(uri);
+    std::ofstream(getenv(kSourceLog), std::ios::app) << asked << "\n";
+    gchar* path = g_filename_from_uri(asked.c_str(), nullptr, nullptr);
+    const bool written =
+        path && (std::ofstream(path, std::ios::binary) << *static_cast<std::string*>(data));
+    g_free(path);
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                           reinterpret_cast<const guchar*>(written ? "S" : "E"), 1);
+}
+
 int RunDragSource(const char* target) {
     static std::string bytes = ReadFile(getenv(kSourceData));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -81,7 +116,12 @@ int RunDragSource(const char* target) {
     GtkTargetEntry entry{const_cast<gchar*>(target), 0, 0};
     gtk_drag_source_set(window, GDK_BUTTON1_MASK, &entry, 1,
                         GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
-    g_signal_connect(window, "drag-data-get", G_CALLBACK(GiveDragData), &bytes);
+    if (std::string(target) == kPromiseTarget) {
+        g_signal_connect(window, "drag-begin", G_CALLBACK(OfferPromisedName), nullptr);
+        g_signal_connect(window, "drag-data-get", G_CALLBACK(WritePromisedFile), &bytes);
+    } else {
+        g_signal_connect(window, "drag-data-get", G_CALLBACK(GiveDragData), &bytes);
+    }
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     gtk_main();
@@ -201,11 +241,13 @@ protected:
 
     // Starts the drag source offering bytes under target; answers where its
     // window is.
-    bool StartSource(const char* target, const std::string& bytes) {
+    bool StartSource(const char* target, const std::string& bytes,
+                     std::vector<std::string> more = {}) {
         const std::string data = (folder_ / ".offer").string();
         std::ofstream(data, std::ios::binary) << bytes;
-        other_ = StartOtherProgram(
-            {std::string(kSourceTarget) + "=" + target, std::string(kSourceData) + "=" + data});
+        more.push_back(std::string(kSourceTarget) + "=" + target);
+        more.push_back(std::string(kSourceData) + "=" + data);
+        other_ = StartOtherProgram(more);
         unsigned long xid = 0;
         if (!PXTestWaitFor(
                 [&] { return (xid = PXTestFindShownWindow(other_, kSourceTitle)) != 0; }))
@@ -1143,6 +1185,93 @@ TEST_F(DockDropTest, ItemsDroppedOnAFolderItemLeaveAliasesOfTheirFilesThere) {
     }
     EXPECT_TRUE(fs::exists(letter) && fs::exists(note)) << "the files stay where they were";
     EXPECT_EQ(CountFilled(dock), 3) << "the items stay in the dock";
+}
+
+// Whether some program offers a drag (owns the drag selection).
+bool DragUnderWay(Display* display) {
+    return XGetSelectionOwner(display, XInternAtom(display, "XdndSelection", False)) != None;
+}
+
+// A file promised by another program (XdndDirectSave) lands where the item
+// under the drop keeps it: in a folder item's folder under a free name (a
+// file of the same name stays), or in the private folder, from where an
+// application item opens it. A name that would leave the folder ("..", a
+// "/", an absolute path) is refused: the source is never asked to write.
+TEST_F(DockDropTest, APromisedFileIsWrittenWhereTheItemUnderTheDropKeepsItAndNeverOutside) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    gPrefs.CheckFileTypes = false;
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    std::ofstream(target / "note.txt") << "old";
+    const fs::path out = folder_ / "opened";
+    const fs::path entry = folder_ / "reader.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Reader\nExec=sh -c "
+                         << "'IFS=; cat $1 > " << out.string() << ".part && mv " << out.string()
+                         << ".part " << out.string() << "' sh %f\n";
+    fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
+    struct Case {
+        const char* name;     // the name the file is promised under
+        bool ontoApplication; // else onto the folder item
+        const char* written;  // the file written in the folder ("" none)
+    };
+    const Case cases[] = {
+        {"note.txt", false, "note 2.txt"},
+        {"../escape.txt", false, ""},
+        {"inner/escape.txt", false, ""},
+        {"/tmp/escape.txt", false, ""},
+        {"..", false, ""},
+        {"letter.txt", true, ""},
+    };
+    const fs::path log = folder_ / "asked";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(log);
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PutItem(dock, c.ontoApplication ? entry : target));
+        ASSERT_TRUE(StartSource(kPromiseTarget, "promised words",
+                                {std::string(kSourcePromise) + "=" + c.name,
+                                 std::string(kSourceLog) + "=" + log.string()}));
+        const Point to = InSlot(dock, 0, 0);
+        PressAndDragTo(to);
+        // Moves at the goal count once the drag is under way and the dock
+        // has heard of it there.
+        SInt16 wiggle = 1;
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            Move(Point{to.v, SInt16(to.h + (wiggle = SInt16(-wiggle)))});
+            return DragUnderWay(display_) && gDragOverDock == dock;
+        }));
+        Move(to);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        if (*c.written) {
+            EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(target / c.written); }));
+            EXPECT_EQ(ReadFile((target / c.written).string()), "promised words");
+            EXPECT_EQ(ReadFile((target / "note.txt").string()), "old");
+        } else if (c.ontoApplication) {
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                ApplyDeferredDrops();
+                return fs::exists(out);
+            })) << ReadFile(log.string())
+                << PXLastDropRefusal();
+            EXPECT_EQ(ReadFile(out.string()), "promised words");
+            EXPECT_EQ(ReadFile(log.string()).find("file://" + folder_.string()), std::string::npos)
+                << "written into the folder of the test, not the private one";
+        } else {
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                return PXLastDropRefusal().find(std::string("\"") + c.name +
+                                                "\" is not one file name") != std::string::npos;
+            })) << PXLastDropRefusal();
+            EXPECT_FALSE(fs::exists(log)) << ReadFile(log.string());
+        }
+        // The old file and the one written beside it in the first case.
+        EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+        EXPECT_FALSE(fs::exists(folder_ / "escape.txt"));
+        EXPECT_EQ(CountFilled(dock), 1); // the file never becomes an item
+        StopOtherProgram(other_);
+        other_ = 0;
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
 }
 
 } // namespace
