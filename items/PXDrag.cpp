@@ -667,14 +667,16 @@ std::vector<std::string> FilesItemOpens(DockHandle dock, SlotPosition position, 
     return FilesApplicationOpens(&application, files, IsForceDropGesture(modifiers), firstOnly);
 }
 
-// Whether the application item takes the dragged content (not files).
-bool ItemTakesContents(DockHandle dock, SlotPosition position, SInt16 layer,
-                       const PXDropData& data) {
+// How the application item takes the dragged content (not files): as the
+// address it holds, as contents, or not at all.
+PXApplicationDrop ItemTakesContents(DockHandle dock, SlotPosition position, SInt16 layer,
+                                    const PXDropData& data, UInt16 modifiers) {
     FSRef application;
     Boolean changed = false;
-    return data.flavorLists &&
-           ResolveSlotToFile(dock, position, layer, &application, &changed, false) == noErr &&
-           ApplicationTakesContents(&application, data.flavorLists.get());
+    if (!data.flavorLists ||
+        ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
+        return PXApplicationDrop::kNone;
+    return ApplicationDropKind(&application, data.flavorLists.get(), IsForceDropGesture(modifiers));
 }
 
 OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const PXDropData& data,
@@ -693,9 +695,14 @@ OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const 
     }
     if (!data.files.empty() && (trash || folder))
         return QueueDeferredDrop(data.files, dock, target, layer, modifiers);
-    if ((folder || (application && ItemTakesContents(dock, target, layer, data))) &&
-        data.flavorLists)
+    if (folder && data.flavorLists)
         return QueueFolderDrop(data.flavorLists.get(), dock, target, layer);
+    const PXApplicationDrop kind = application
+                                       ? ItemTakesContents(dock, target, layer, data, modifiers)
+                                       : PXApplicationDrop::kNone;
+    if (kind != PXApplicationDrop::kNone)
+        return QueueApplicationDrop(data.flavorLists.get(), dock, target, layer,
+                                    kind == PXApplicationDrop::kAddress);
     return dragNotAcceptedErr;
 }
 
@@ -784,7 +791,8 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
                (IsApplicationFileType(type) &&
                 !FilesItemOpens(dock, position, layer, data.files, modifiers, true).empty());
     return IsFolderType(type) ||
-           (IsApplicationFileType(type) && ItemTakesContents(dock, position, layer, data));
+           (IsApplicationFileType(type) &&
+            ItemTakesContents(dock, position, layer, data, modifiers) != PXApplicationDrop::kNone);
 }
 
 // What files dropped onto a folder item do, shown to the drag's source;

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1270,6 +1271,72 @@ TEST_F(DockDropTest, APromisedFileIsWrittenWhereTheItemUnderTheDropKeepsItAndNev
         EXPECT_EQ(CountFilled(dock), 1); // the file never becomes an item
         StopOtherProgram(other_);
         other_ = 0;
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+// Content dropped on an application item is handed over as the entry says
+// it takes it: an address as an address when the entry names its scheme's
+// handler (or while types are not checked, or with the force gesture), text
+// as a file holding it when the entry names text; anything else is refused
+// and nothing starts.
+TEST_F(DockDropTest, ContentDroppedOnAnApplicationItemGoesAsAnAddressOrAFileAsItsEntrySays) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    const std::string address = "https://example.org/page";
+    struct Case {
+        const char* types; // the entry's MimeType key
+        bool checkTypes;
+        UInt16 modifiers;
+        const char* target; // what is dropped: an address or text
+        const char* bytes;
+        const char* got; // what the program was handed ("" refused)
+    };
+    const Case cases[] = {
+        {"x-scheme-handler/https;", true, 0, kPXURIListTarget, "https://example.org/page",
+         "address:https://example.org/page"},
+        {"text/plain;", true, 0, kPXURIListTarget, "https://example.org/page",
+         "file:https://example.org/page"},
+        {"image/png;", true, 0, kPXURIListTarget, "https://example.org/page", ""},
+        {"image/png;", true, kDropCommandKey | kDropOptionKey, kPXURIListTarget,
+         "https://example.org/page", "address:https://example.org/page"},
+        {"image/png;", false, 0, kPXURIListTarget, "https://example.org/page",
+         "address:https://example.org/page"},
+        {"text/plain;", true, 0, kPXUTF8TextTarget, "plain words", "file:plain words"},
+        {"x-scheme-handler/https;", true, 0, kPXUTF8TextTarget, "plain words", ""},
+    };
+    const fs::path out = folder_ / "handed";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + " " + c.bytes + " " + std::to_string(c.modifiers));
+        gPrefs.CheckFileTypes = c.checkTypes;
+        fs::remove(out);
+        // Handed a file, the program writes what it holds; an address, the
+        // address itself.
+        const bool file = std::string(c.got).rfind("file:", 0) == 0;
+        const fs::path entry = folder_ / "taker.desktop";
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Taker\nExec=sh -c "
+                             << "'IFS=; " << (file ? "(printf file: ; cat $1)" : "printf address:$1")
+                             << " > " << out.string() << ".part && mv " << out.string() << ".part "
+                             << out.string() << "' sh " << (file ? "%f" : "%u") << "\n"
+                             << "MimeType=" << c.types << "\n";
+        fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PutItem(dock, entry));
+        PXDropData data;
+        ASSERT_EQ(PXReadDropTarget(c.target, reinterpret_cast<const UInt8*>(c.bytes),
+                                   strlen(c.bytes), false, &data),
+                  noErr);
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, 0), c.modifiers),
+                  *c.got ? noErr : dragNotAcceptedErr);
+        if (*c.got) {
+            ASSERT_EQ(ApplyDeferredDrops(), noErr);
+            EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
+            EXPECT_EQ(ReadFile(out.string()), c.got);
+        } else {
+            EXPECT_FALSE(DeferredDropsPending());
+        }
+        EXPECT_EQ(CountFilled(dock), 1); // no new item either way
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
 }
