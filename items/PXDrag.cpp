@@ -651,8 +651,36 @@ OSStatus DropSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer
 
 // ---- Onto one slot -----------------------------------------------------------
 
+// The creator of an application that takes any file.
+constexpr OSType kAnyFileCreator = FourCC("tran");
+
 bool IsFolderType(OSType type) {
     return type == FourCC("fold") || type == FourCC("disk");
+}
+
+// What an occupied slot is as a drop target. Alias files of older dock
+// files count as what they stand for: an application alias takes any file
+// without the type check, as does an application of the creator that
+// handles every file; a container alias is a folder. (Items of links are
+// described by what the links point to, so they need no rule here.)
+struct SlotTarget {
+    bool folder = false;
+    bool application = false;
+    bool anyFile = false;
+};
+
+bool IsApplicationAliasType(OSType type) {
+    return type == FourCC("adrp") || type == FourCC("acdp") || type == FourCC("fapa");
+}
+
+bool ReadSlotTarget(DockHandle dock, SlotPosition position, SInt16 layer, SlotTarget* target) {
+    OSType creator = 0, type = 0;
+    if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
+        return false;
+    target->folder = IsFolderType(type) || IsFinderContainerType(type, creator);
+    target->application = IsApplicationFileType(type) || IsApplicationAliasType(type);
+    target->anyFile = IsApplicationAliasType(type) || creator == kAnyFileCreator;
+    return true;
 }
 
 // The dropped files the application item opens; with firstOnly at most
@@ -662,9 +690,12 @@ std::vector<std::string> FilesItemOpens(DockHandle dock, SlotPosition position, 
                                         bool firstOnly) {
     FSRef application;
     Boolean changed = false;
-    if (ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
+    SlotTarget target;
+    if (!ReadSlotTarget(dock, position, layer, &target) ||
+        ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
         return {};
-    return FilesApplicationOpens(&application, files, IsForceDropGesture(modifiers), firstOnly);
+    return FilesApplicationOpens(&application, files,
+                                 IsForceDropGesture(modifiers) || target.anyFile, firstOnly);
 }
 
 // How the application item takes the dragged content (not files): as the
@@ -681,11 +712,11 @@ PXApplicationDrop ItemTakesContents(DockHandle dock, SlotPosition position, SInt
 
 OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const PXDropData& data,
                       UInt16 modifiers) {
-    OSType creator = 0, type = 0;
-    if (GetSlotTypeCreator(dock, target, layer, &creator, &type) != noErr)
+    SlotTarget kind;
+    if (!ReadSlotTarget(dock, target, layer, &kind))
         return dragNotAcceptedErr;
     const bool trash = IsTrashSlot(dock, target, layer);
-    const bool folder = IsFolderType(type), application = IsApplicationFileType(type);
+    const bool folder = kind.folder, application = kind.application;
     if (!data.files.empty() && application && !trash) {
         // Only the files the application opens are handed to it; it refuses
         // a drag of none.
@@ -697,12 +728,12 @@ OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const 
         return QueueDeferredDrop(data.files, dock, target, layer, modifiers);
     if (folder && data.flavorLists)
         return QueueFolderDrop(data.flavorLists.get(), dock, target, layer);
-    const PXApplicationDrop kind = application
-                                       ? ItemTakesContents(dock, target, layer, data, modifiers)
-                                       : PXApplicationDrop::kNone;
-    if (kind != PXApplicationDrop::kNone)
+    const PXApplicationDrop taken = application
+                                        ? ItemTakesContents(dock, target, layer, data, modifiers)
+                                        : PXApplicationDrop::kNone;
+    if (taken != PXApplicationDrop::kNone)
         return QueueApplicationDrop(data.flavorLists.get(), dock, target, layer,
-                                    kind == PXApplicationDrop::kAddress);
+                                    taken == PXApplicationDrop::kAddress);
     return dragNotAcceptedErr;
 }
 
@@ -776,22 +807,19 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
                    UInt16 modifiers) {
     if (IsEmpty(dock, position, layer))
         return false;
-    OSType creator = 0, type = 0;
-    if (data.hasSlots)
-        return IsTrashSlot(dock, position, layer) ||
-               (GetSlotTypeCreator(dock, position, layer, &creator, &type) == noErr &&
-                (IsFolderType(type) || IsApplicationFileType(type)));
-    if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
+    SlotTarget kind;
+    if (!ReadSlotTarget(dock, position, layer, &kind))
         return false;
+    if (data.hasSlots)
+        return IsTrashSlot(dock, position, layer) || kind.folder || kind.application;
     if (data.promised) // the Trash takes no promised file
-        return !IsTrashSlot(dock, position, layer) &&
-               (IsFolderType(type) || IsApplicationFileType(type));
+        return !IsTrashSlot(dock, position, layer) && (kind.folder || kind.application);
     if (!data.files.empty())
-        return IsFolderType(type) || IsTrashSlot(dock, position, layer) ||
-               (IsApplicationFileType(type) &&
+        return kind.folder || IsTrashSlot(dock, position, layer) ||
+               (kind.application &&
                 !FilesItemOpens(dock, position, layer, data.files, modifiers, true).empty());
-    return IsFolderType(type) ||
-           (IsApplicationFileType(type) &&
+    return kind.folder ||
+           (kind.application &&
             ItemTakesContents(dock, position, layer, data, modifiers) != PXApplicationDrop::kNone);
 }
 
@@ -799,9 +827,9 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
 // the source's own suggestion elsewhere.
 PXDropAction SlotDropAction(DockHandle dock, SlotPosition position, SInt16 layer,
                             const PXDropData& data, UInt16 modifiers) {
-    OSType creator = 0, type = 0;
+    SlotTarget kind;
     if (data.files.empty() || IsTrashSlot(dock, position, layer) ||
-        GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr || !IsFolderType(type))
+        !ReadSlotTarget(dock, position, layer, &kind) || !kind.folder)
         return kPXDropSuggested;
     FSRef folder;
     Boolean changed = false;
@@ -1591,13 +1619,13 @@ OSStatus PromiseTargetHere(WindowRef window, Point global, UInt16 modifiers,
         !GetSlotRecord(dock, under, layer) ||
         !SlotTakesDrop(dock, under, layer, promise, modifiers))
         return dragNotAcceptedErr;
-    OSType creator = 0, type = 0;
+    SlotTarget kind;
     FSRef place;
     Boolean changed = false;
-    OSStatus err = GetSlotTypeCreator(dock, under, layer, &creator, &type);
+    OSStatus err = ReadSlotTarget(dock, under, layer, &kind) ? noErr : dragNotAcceptedErr;
     if (!err)
-        err = IsFolderType(type) ? ResolveSlotToFile(dock, under, layer, &place, &changed, false)
-                                 : GetDragTemporaryFolder(&place);
+        err = kind.folder ? ResolveSlotToFile(dock, under, layer, &place, &changed, false)
+                          : GetDragTemporaryFolder(&place);
     if (!err && FSIsTrashFolder(&place))
         err = dragNotAcceptedErr;
     CFStringRef free = nullptr;

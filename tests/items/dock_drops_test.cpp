@@ -1314,8 +1314,9 @@ TEST_F(DockDropTest, ContentDroppedOnAnApplicationItemGoesAsAnAddressOrAFileAsIt
         const bool file = std::string(c.got).rfind("file:", 0) == 0;
         const fs::path entry = folder_ / "taker.desktop";
         std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Taker\nExec=sh -c "
-                             << "'IFS=; " << (file ? "(printf file: ; cat $1)" : "printf address:$1")
-                             << " > " << out.string() << ".part && mv " << out.string() << ".part "
+                             << "'IFS=; "
+                             << (file ? "(printf file: ; cat $1)" : "printf address:$1") << " > "
+                             << out.string() << ".part && mv " << out.string() << ".part "
                              << out.string() << "' sh " << (file ? "%f" : "%u") << "\n"
                              << "MimeType=" << c.types << "\n";
         fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
@@ -1336,6 +1337,58 @@ TEST_F(DockDropTest, ContentDroppedOnAnApplicationItemGoesAsAnAddressOrAFileAsIt
         } else {
             EXPECT_FALSE(DeferredDropsPending());
         }
+        EXPECT_EQ(CountFilled(dock), 1); // no new item either way
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+// Alias items of older dock files take drops as what they stand for: a
+// container alias takes files into its folder; an application alias, and
+// an application of the creator that takes every file, are handed files
+// the application's types do not name.
+TEST_F(DockDropTest, AliasItemsTakeDropsAsWhatTheyStandFor) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    gPrefs.CheckFileTypes = true;
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    const fs::path out = folder_ / "opened";
+    const fs::path entry = folder_ / "viewer.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=sh -c "
+                         << "'for f; do basename $f >> " << out.string() << "; done' sh %F\n"
+                         << "MimeType=application/pdf;\n";
+    fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
+    struct Case {
+        const char* item; // the item's file in the test folder
+        OSType type;      // the type and creator an older dock file gave it
+        OSType creator;
+        const char* moved;  // the dropped file's name in the folder, if moved
+        const char* opened; // the name the application was handed, if any
+    };
+    const Case cases[] = {
+        {"Target", FourCC("fdrp"), FourCC("MACS"), "a.txt", ""},
+        {"viewer.desktop", FourCC("adrp"), FourCC("MACS"), "", "b.txt\n"},
+        {"viewer.desktop", FourCC("APPL"), FourCC("tran"), "", "c.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        fs::remove(out);
+        const std::string dropped = File(std::string(*c.moved ? c.moved : c.opened).substr(0, 5));
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PutItem(dock, folder_ / c.item));
+        GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->fileType = c.type;
+        GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->creator = c.creator;
+        PXDropData data;
+        data.files = {dropped};
+        EXPECT_EQ(
+            DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0), 0),
+            noErr);
+        ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        if (*c.moved)
+            EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(target / c.moved); }));
+        else
+            EXPECT_TRUE(PXTestWaitFor([&] { return ReadFile(out.string()) == c.opened; }))
+                << ReadFile(out.string());
         EXPECT_EQ(CountFilled(dock), 1); // no new item either way
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
