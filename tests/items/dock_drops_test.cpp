@@ -1394,4 +1394,55 @@ TEST_F(DockDropTest, AliasItemsTakeDropsAsWhatTheyStandFor) {
     }
 }
 
+// The action a spring-loaded list answers the drag's source follows the
+// row under it and the keys: over a folder row, or a row that does not take
+// the drag (it stands for the list's folder), a move on the same file
+// system, a copy with Option, an alias with Command and Option or with
+// Control; a copy for dragged content that is no file; the source's own
+// over an application row. A list of an item that cannot be found takes
+// nothing.
+TEST_F(DockDropTest, ASpringLoadedListAnswersTheActionOfTheRowUnderTheDragAndTheKeys) {
+    const fs::path top = folder_ / "Top";
+    fs::create_directories(top / "A");
+    std::ofstream(top / "b.txt") << "x";
+    const std::vector<std::string> dragged = {File("dragged.txt")};
+    TSpringLoadedWindow* list =
+        OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, dragged);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRows().size(), 2u); // A, b.txt
+    ASSERT_TRUE(list->GetRows()[0].enabled && list->GetRows()[0].isFolder);
+    ASSERT_FALSE(list->GetRows()[1].enabled);
+    struct Case {
+        SInt32 row;
+        UInt16 modifiers;
+        PXDropAction action;
+    };
+    const Case cases[] = {
+        {1, 0, kPXDropMove},
+        {1, kDropOptionKey, kPXDropCopy},
+        {1, kDropCommandKey | kDropOptionKey, kPXDropLink},
+        {1, kDropControlKey, kPXDropLink},
+        {2, 0, kPXDropMove},
+        {2, kDropOptionKey, kPXDropCopy},
+        {0, kDropCommandKey | kDropOptionKey, kPXDropLink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + std::to_string(c.modifiers));
+        list->UpdateDropCursor(c.row, c.modifiers);
+        EXPECT_EQ(list->GetDropAction(), c.action);
+        EXPECT_TRUE(list->TakesDrop());
+    }
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+    TSpringLoadedWindow* content =
+        OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, {});
+    ASSERT_NE(content, nullptr);
+    content->UpdateDropCursor(1, 0);
+    EXPECT_EQ(content->GetDropAction(), kPXDropCopy);
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+    TSpringLoadedWindow* message = OpenSpringLoadedMessageWindow(Rect{200, 200, 240, 240}, 0, 1);
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->TakesDrop());
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+}
+
 } // namespace
