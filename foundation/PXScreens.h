@@ -52,6 +52,9 @@ Point* GetWindowGlobalOrigin(Point* pt, WindowRef window);
 OSErr PositionWindowAsAlert(WindowRef window, WindowRef parent);
 Boolean IsWindowInWindowList(WindowRef window);
 Boolean IsWindowOnScreen(WindowRef window);
+// Whether the drag's mouse (global) lies in the window's port bounds; false
+// for a null window.
+Boolean IsDragMouseInWindow(Point dragMouse, WindowRef window);
 OSStatus UpdatePendingWindows();
 OSStatus InvalidateWindowShadow(WindowRef window);
 WindowRef GetFrontWindowOfClassInGroup(WindowClass windowClass, Boolean visibleOnly);

@@ -18,6 +18,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXDeferredDrops.h"
@@ -1726,7 +1727,8 @@ SInt32 CompareItemDescriptionNames(CFDictionaryRef a, CFDictionaryRef b) {
 OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point global,
                                 UInt16 modifiers) {
     DockHandle dock = DockOfWindow(window);
-    if (!dock)
+    // A drop let go outside the window is not the dock's.
+    if (!dock || !IsDragMouseInWindow(global, window))
         return dragNotAcceptedErr;
     gDragInProgress = true;
     gDragTrackingError = Receive(dock, window, data, global, modifiers);

@@ -1445,4 +1445,25 @@ TEST_F(DockDropTest, ASpringLoadedListAnswersTheActionOfTheRowUnderTheDragAndThe
     EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
 }
 
+// A drop let go outside the dock's window is not the dock's: it is refused
+// and nothing is added, while the same drop inside lands.
+TEST_F(DockDropTest, ADropLetGoOutsideTheDockWindowIsRefused) {
+    gPrefs.UseOldStyleInsertion = true;
+    DockHandle dock = ShownDock(2, 1);
+    ASSERT_NE(dock, nullptr);
+    Rect bounds{};
+    GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowContentRgn, &bounds);
+    PXDropData data;
+    data.files = {File("a.txt")};
+    const Point outside{SInt16((bounds.top + bounds.bottom) / 2), SInt16(bounds.right + 40)};
+    EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, outside, 0),
+              dragNotAcceptedErr);
+    EXPECT_FALSE(DeferredDropsPending());
+    EXPECT_EQ(
+        DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0), 0),
+        noErr);
+    ASSERT_EQ(ApplyDeferredDrops(), noErr);
+    EXPECT_EQ(CountFilled(dock), 1);
+}
+
 } // namespace
