@@ -603,6 +603,12 @@ OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, Doc
               move.targetPosition == from))
             moves.push_back(move);
     }
+    // Each slot an item left, still empty, takes an id of its own.
+    for (const LiftedSlot& slot : lifted)
+        RenewVacatedSerial(source,
+                           MakeSlotPosition(SInt16(SlotPositionRow(slot.from) + rowOffset),
+                                            SInt16(SlotPositionColumn(slot.from) + columnOffset)),
+                           transfer.layer, slot.record.serialNumber);
     FinishInsertion(dock, layer, before, atTopLeft, {}, std::move(moves));
     return err;
 }

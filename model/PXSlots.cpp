@@ -220,6 +220,12 @@ OSStatus ClearVacatedSlot(DockHandle dock, SInt16 index) {
     return err;
 }
 
+void RenewVacatedSerial(DockHandle dock, SlotPosition position, SInt16 layer, UInt32 itemSerial) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (slot && slot->creator == kEmptySlotCode && slot->serialNumber == itemSerial)
+        slot->serialNumber = ++gSlotSerialCounter;
+}
+
 OSStatus ClearSlotAtPosition(DockHandle dock, SlotPosition position, SInt16 layer,
                              Boolean newSerial) {
     SInt16 index = 0;
