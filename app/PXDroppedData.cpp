@@ -17,6 +17,7 @@
 #include "items/PXSlotFiles.h"
 #include "platform/cf/CFRef.h"
 #include "platform/launch/Launch.h"
+#include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportError((err), "PXDroppedData", __LINE__)
 
@@ -161,4 +162,49 @@ OSStatus OpenContentsWithApplication(const FSRef* application, CFArrayRef flavor
             return err;
     }
     return noErr;
+}
+
+namespace {
+
+// Whether the application's desktop entry names the handler type of the
+// address's scheme.
+bool ApplicationHandlesScheme(const FSRef* application, CFStringRef url) {
+    const std::string address = PXStringUTF8(url);
+    const size_t colon = address.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    const std::string type = "x-scheme-handler/" + address.substr(0, colon);
+    return PXApplicationDeclaresContentType(application, type.c_str());
+}
+
+} // namespace
+
+PXApplicationDrop ApplicationDropKind(const FSRef* application, CFArrayRef flavorLists,
+                                      Boolean force) {
+    if (!application || !flavorLists)
+        return PXApplicationDrop::kNone;
+    CFRef<CFStringRef> url(CopyURLStringFromFlavors(flavorLists));
+    if (url && ApplicationHandlesScheme(application, url.get()))
+        return PXApplicationDrop::kAddress;
+    if (ApplicationTakesContents(application, flavorLists))
+        return PXApplicationDrop::kContents;
+    if (url && (force || !gPrefs.CheckFileTypes))
+        return PXApplicationDrop::kAddress;
+    return PXApplicationDrop::kNone;
+}
+
+OSStatus OpenURLWithApplication(const FSRef* application, CFArrayRef flavorLists) {
+    if (!application || !flavorLists)
+        return paramErr;
+    CFRef<CFStringRef> text(CopyURLStringFromFlavors(flavorLists));
+    CFRef<CFURLRef> url(text ? CFURLCreateWithString(nullptr, text.get(), nullptr) : nullptr);
+    if (!url)
+        return dragNotAcceptedErr;
+    CFRef<CFURLRef> app(CFURLCreateFromFSRef(nullptr, application));
+    const void* item = url.get();
+    CFRef<CFArrayRef> items(CFArrayCreate(nullptr, &item, 1, &kCFTypeArrayCallBacks));
+    if (!app || !items)
+        return memFullErr;
+    LSLaunchURLSpec launch = {app.get(), items.get(), nullptr, kLSLaunchDefaults, nullptr};
+    return LSOpenFromURLSpec(&launch, nullptr);
 }

@@ -26,3 +26,17 @@ OSStatus SaveFlavorsIntoFolder(const FSRef* folder, CFArrayRef flavorLists, CFSt
 OSStatus OpenContentsWithApplication(const FSRef* application, CFArrayRef flavorLists);
 // Whether some list has a flavour the application takes, as above.
 Boolean ApplicationTakesContents(const FSRef* application, CFArrayRef flavorLists);
+
+// How dropped content that is no file goes to an application: as the
+// address it holds, as the flavours it takes (above), or not at all.
+enum class PXApplicationDrop { kNone, kAddress, kContents };
+// The address when the application's desktop entry names its scheme's
+// handler type (x-scheme-handler/<scheme>); else the contents when some
+// list has a flavour the application takes; else the address anyway
+// while file types are not checked ("CheckFileTypes" off) or with force.
+PXApplicationDrop ApplicationDropKind(const FSRef* application, CFArrayRef flavorLists,
+                                      Boolean force);
+// Opens the address the flavours hold with the application, which is
+// started when it is not running. dragNotAcceptedErr when they hold none;
+// otherwise the status of the open.
+OSStatus OpenURLWithApplication(const FSRef* application, CFArrayRef flavorLists);

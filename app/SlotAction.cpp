@@ -143,6 +143,8 @@ bool LiftSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer, SlotRe
     if (!source)
         return false;
     *record = *source;
+    // The emptied slot keeps the item's id until the item is placed, so a
+    // recording made in between still names the item.
     ClearSlotAtPosition(dock, position, layer, false);
     RedrawIfShown(dock, position, layer);
     SetDockDirty(dock, true);
@@ -194,6 +196,12 @@ void MoveListedSlots(const SlotMoveList& moves, bool backward, bool markArrangin
         if (markArranging)
             SetLayerNeedsArranging(dock, layer, true);
         NoteAffected(affected, dock);
+    }
+    for (const Kept& k : kept) {
+        const SlotMove& m = *k.move;
+        RenewVacatedSerial(backward ? m.targetDock : m.sourceDock,
+                           backward ? m.targetPosition : m.sourcePosition,
+                           backward ? m.targetLayer : m.sourceLayer, k.record.serialNumber);
     }
 }
 

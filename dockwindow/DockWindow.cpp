@@ -1,5 +1,6 @@
 #include "dockwindow/DockWindow.h"
 
+#include "app/DockApp.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockCursors.h"
 #include "dockwindow/PXDockDrawing.h"
@@ -260,8 +261,13 @@ void ServeDockWindowAnimationsEnded() {
         if (d->transitionEnded || held)
             REPORT(DrawDockWindow(dock));
         d = *dock;
-        if (d->fadeEnded && gNeedMouseTracking)
+        // The pointer may rest over another item of the dock now: hovering
+        // starts afresh and the cursor follows what lies under it.
+        if ((d->fadeEnded || d->transitionEnded) && gNeedMouseTracking) {
             REPORT(UpdateHoverAtMouse(dock));
+            ResetHoverTracking(); // reports its own failure
+            AdjustCursorNow();
+        }
         if (d->fadeEnded || d->transitionEnded)
             (*dock)->shadowNeedsRefresh = true;
         if ((*dock)->moveEnded)

@@ -281,6 +281,14 @@ Rect* GetWindowGlobalPortBounds(Rect* r, WindowRef window) {
     return RegionBoundsOfWindow(r, window, kWindowGlobalPortRgn);
 }
 
+Boolean IsDragMouseInWindow(Point dragMouse, WindowRef window) {
+    if (!window)
+        return false;
+    Rect bounds = {0, 0, 0, 0};
+    GetWindowGlobalPortBounds(&bounds, window);
+    return PtInRect(dragMouse, &bounds);
+}
+
 Point* GetWindowGlobalOrigin(Point* pt, WindowRef window) {
     Rect content = {0, 0, 0, 0};
     if (window)

@@ -54,6 +54,9 @@ Boolean IsWindowInWindowList(WindowRef window);
 Boolean IsWindowOnScreen(WindowRef window);
 // Both corners of the global rectangle lie on the desktop (some screen).
 Boolean IsRectOnScreen(const Rect* r);
+// Whether the drag's mouse (global) lies in the window's port bounds; false
+// for a null window.
+Boolean IsDragMouseInWindow(Point dragMouse, WindowRef window);
 OSStatus UpdatePendingWindows();
 OSStatus InvalidateWindowShadow(WindowRef window);
 WindowRef GetFrontWindowOfClassInGroup(WindowClass windowClass, Boolean visibleOnly);

@@ -50,6 +50,16 @@ struct FolderDrop {
     FSRef folder{};
 };
 
+// Content for the application of a slot: the address it holds, or the
+// flavours the application takes.
+struct ApplicationDrop {
+    CFRef<CFArrayRef> lists;
+    DockHandle dock = nullptr;
+    SlotPosition target = 0;
+    SInt16 layer = 0;
+    bool asURL = false;
+};
+
 struct NewItem {
     DockHandle dock = nullptr;
     SlotPosition position = 0;
@@ -66,6 +76,7 @@ struct PendingFileDrop {
 };
 std::vector<PendingFileDrop> gPendingFileDrops; // oldest first
 FolderDrop gFolderDrop;
+ApplicationDrop gPendingApplicationDrop;
 NewItem gNewItemOptions;
 
 bool DockStillThere(DockHandle dock) {
@@ -172,14 +183,29 @@ OSStatus ApplyFolderDrop() {
     if (!drop.dock)
         return SaveFlavorsIntoFolder(&drop.folder, drop.lists.get(), nullptr);
     FSRef target;
-    Boolean changed = false, folder = false;
+    Boolean changed = false;
     if (!DockStillThere(drop.dock) ||
-        ResolveSlotToFile(drop.dock, drop.target, drop.layer, &target, &changed, false) != noErr ||
-        FSIsDirectory(&target, &folder) != noErr)
+        ResolveSlotToFile(drop.dock, drop.target, drop.layer, &target, &changed, false) != noErr)
         return noErr;
-    if (!folder)
-        return OpenContentsWithApplication(&target, drop.lists.get());
     return SaveFlavorsIntoFolder(&target, drop.lists.get(), nullptr);
+}
+
+// The application of the slot is handed the address or the contents; one
+// in the Trash is refused with its alert. A refusal of the application's
+// is explained as a failed open is.
+OSStatus ApplyApplicationDrop() {
+    ApplicationDrop drop = std::move(gPendingApplicationDrop);
+    gPendingApplicationDrop = {};
+    FSRef application;
+    Boolean changed = false;
+    if (!drop.lists || !DockStillThere(drop.dock) ||
+        ResolveSlotToFile(drop.dock, drop.target, drop.layer, &application, &changed, false) !=
+            noErr)
+        return noErr;
+    if (FSIsInTrash(&application))
+        return RefuseItemInTrash(&application);
+    return drop.asURL ? OpenURLWithApplication(&application, drop.lists.get())
+                      : OpenContentsWithApplication(&application, drop.lists.get());
 }
 
 enum class FolderMode { kMove, kCopy, kAlias, kBySystem };
@@ -351,6 +377,16 @@ OSStatus QueueFolderDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition t
     return noErr;
 }
 
+OSStatus QueueApplicationDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition target,
+                              SInt16 layer, Boolean asURL) {
+    if (!flavorLists || !dock)
+        return paramErr;
+    gPendingApplicationDrop = {CFRef<CFArrayRef>::Retain(flavorLists), dock, target, layer,
+                               bool(asURL)};
+    PXWakeEventLoop();
+    return noErr;
+}
+
 OSStatus QueueClippingDrop(CFArrayRef flavorLists, const FSRef* folder) {
     if (!flavorLists || !folder)
         return paramErr;
@@ -391,8 +427,8 @@ OSStatus ProcessPendingFileDrops() {
 }
 
 Boolean DeferredDropsPending() {
-    return !gDeferredDrops.empty() || gFolderDrop.lists || gNewItemOptions.dock ||
-           !gPendingFileDrops.empty();
+    return !gDeferredDrops.empty() || gFolderDrop.lists || gPendingApplicationDrop.lists ||
+           gNewItemOptions.dock || !gPendingFileDrops.empty();
 }
 
 OSStatus ApplyDeferredDrops() {
@@ -403,6 +439,8 @@ OSStatus ApplyDeferredDrops() {
         err = ApplyOne(*it);
     if (!err)
         err = ApplyFolderDrop();
+    if (!err)
+        err = ApplyApplicationDrop();
     const NewItem item = gNewItemOptions;
     gNewItemOptions = {};
     if (!err && item.dock && DockStillThere(item.dock) &&

@@ -21,11 +21,16 @@
 OSStatus QueueDeferredDrop(const std::vector<std::string>& files, DockHandle dock,
                            SlotPosition target, SInt16 layer, UInt16 modifiers,
                            Boolean fromSlots = false);
-// Queues dropped content for the folder of the slot (saved there), or for
-// its application (handed to it); a later one replaces one not yet applied.
-// -50 for null lists or dock.
+// Queues dropped content for the folder of the slot (saved there); a later
+// one replaces one not yet applied. -50 for null lists or dock.
 OSStatus QueueFolderDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition target,
                          SInt16 layer);
+// Queues dropped content for the application of the slot: with asURL the
+// address it holds is opened with the application, else the flavours the
+// application takes are handed to it (OpenContentsWithApplication). A
+// later one replaces one not yet applied. -50 for null lists or dock.
+OSStatus QueueApplicationDrop(CFArrayRef flavorLists, DockHandle dock, SlotPosition target,
+                              SInt16 layer, Boolean asURL);
 // The same for a folder of a spring-loaded window (the folder file).
 OSStatus QueueClippingDrop(CFArrayRef flavorLists, const FSRef* folder);
 // The new item's options window opens at the next pass, for naming it.

@@ -18,7 +18,9 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXVolumeSearches.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
@@ -601,6 +603,12 @@ OSStatus InsertMovedSlots(DockHandle source, const PXSlotTransfer& transfer, Doc
               move.targetPosition == from))
             moves.push_back(move);
     }
+    // Each slot an item left, still empty, takes an id of its own.
+    for (const LiftedSlot& slot : lifted)
+        RenewVacatedSerial(source,
+                           MakeSlotPosition(SInt16(SlotPositionRow(slot.from) + rowOffset),
+                                            SInt16(SlotPositionColumn(slot.from) + columnOffset)),
+                           transfer.layer, slot.record.serialNumber);
     FinishInsertion(dock, layer, before, atTopLeft, {}, std::move(moves));
     return err;
 }
@@ -650,8 +658,36 @@ OSStatus DropSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer
 
 // ---- Onto one slot -----------------------------------------------------------
 
+// The creator of an application that takes any file.
+constexpr OSType kAnyFileCreator = FourCC("tran");
+
 bool IsFolderType(OSType type) {
     return type == FourCC("fold") || type == FourCC("disk");
+}
+
+// What an occupied slot is as a drop target. Alias files of older dock
+// files count as what they stand for: an application alias takes any file
+// without the type check, as does an application of the creator that
+// handles every file; a container alias is a folder. (Items of links are
+// described by what the links point to, so they need no rule here.)
+struct SlotTarget {
+    bool folder = false;
+    bool application = false;
+    bool anyFile = false;
+};
+
+bool IsApplicationAliasType(OSType type) {
+    return type == FourCC("adrp") || type == FourCC("acdp") || type == FourCC("fapa");
+}
+
+bool ReadSlotTarget(DockHandle dock, SlotPosition position, SInt16 layer, SlotTarget* target) {
+    OSType creator = 0, type = 0;
+    if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
+        return false;
+    target->folder = IsFolderType(type) || IsFinderContainerType(type, creator);
+    target->application = IsApplicationFileType(type) || IsApplicationAliasType(type);
+    target->anyFile = IsApplicationAliasType(type) || creator == kAnyFileCreator;
+    return true;
 }
 
 // The dropped files the application item opens; with firstOnly at most
@@ -661,28 +697,33 @@ std::vector<std::string> FilesItemOpens(DockHandle dock, SlotPosition position, 
                                         bool firstOnly) {
     FSRef application;
     Boolean changed = false;
-    if (ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
+    SlotTarget target;
+    if (!ReadSlotTarget(dock, position, layer, &target) ||
+        ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
         return {};
-    return FilesApplicationOpens(&application, files, IsForceDropGesture(modifiers), firstOnly);
+    return FilesApplicationOpens(&application, files,
+                                 IsForceDropGesture(modifiers) || target.anyFile, firstOnly);
 }
 
-// Whether the application item takes the dragged content (not files).
-bool ItemTakesContents(DockHandle dock, SlotPosition position, SInt16 layer,
-                       const PXDropData& data) {
+// How the application item takes the dragged content (not files): as the
+// address it holds, as contents, or not at all.
+PXApplicationDrop ItemTakesContents(DockHandle dock, SlotPosition position, SInt16 layer,
+                                    const PXDropData& data, UInt16 modifiers) {
     FSRef application;
     Boolean changed = false;
-    return data.flavorLists &&
-           ResolveSlotToFile(dock, position, layer, &application, &changed, false) == noErr &&
-           ApplicationTakesContents(&application, data.flavorLists.get());
+    if (!data.flavorLists ||
+        ResolveSlotToFile(dock, position, layer, &application, &changed, false) != noErr)
+        return PXApplicationDrop::kNone;
+    return ApplicationDropKind(&application, data.flavorLists.get(), IsForceDropGesture(modifiers));
 }
 
 OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const PXDropData& data,
                       UInt16 modifiers) {
-    OSType creator = 0, type = 0;
-    if (GetSlotTypeCreator(dock, target, layer, &creator, &type) != noErr)
+    SlotTarget kind;
+    if (!ReadSlotTarget(dock, target, layer, &kind))
         return dragNotAcceptedErr;
     const bool trash = IsTrashSlot(dock, target, layer);
-    const bool folder = IsFolderType(type), application = IsApplicationFileType(type);
+    const bool folder = kind.folder, application = kind.application;
     if (!data.files.empty() && application && !trash) {
         // Only the files the application opens are handed to it; it refuses
         // a drag of none.
@@ -692,9 +733,14 @@ OSStatus DropOntoItem(DockHandle dock, SlotPosition target, SInt16 layer, const 
     }
     if (!data.files.empty() && (trash || folder))
         return QueueDeferredDrop(data.files, dock, target, layer, modifiers);
-    if ((folder || (application && ItemTakesContents(dock, target, layer, data))) &&
-        data.flavorLists)
+    if (folder && data.flavorLists)
         return QueueFolderDrop(data.flavorLists.get(), dock, target, layer);
+    const PXApplicationDrop taken = application
+                                        ? ItemTakesContents(dock, target, layer, data, modifiers)
+                                        : PXApplicationDrop::kNone;
+    if (taken != PXApplicationDrop::kNone)
+        return QueueApplicationDrop(data.flavorLists.get(), dock, target, layer,
+                                    taken == PXApplicationDrop::kAddress);
     return dragNotAcceptedErr;
 }
 
@@ -768,28 +814,29 @@ bool SlotTakesDrop(DockHandle dock, SlotPosition position, SInt16 layer, const P
                    UInt16 modifiers) {
     if (IsEmpty(dock, position, layer))
         return false;
-    OSType creator = 0, type = 0;
-    if (data.hasSlots)
-        return IsTrashSlot(dock, position, layer) ||
-               (GetSlotTypeCreator(dock, position, layer, &creator, &type) == noErr &&
-                (IsFolderType(type) || IsApplicationFileType(type)));
-    if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
+    SlotTarget kind;
+    if (!ReadSlotTarget(dock, position, layer, &kind))
         return false;
+    if (data.hasSlots)
+        return IsTrashSlot(dock, position, layer) || kind.folder || kind.application;
+    if (data.promised) // the Trash takes no promised file
+        return !IsTrashSlot(dock, position, layer) && (kind.folder || kind.application);
     if (!data.files.empty())
-        return IsFolderType(type) || IsTrashSlot(dock, position, layer) ||
-               (IsApplicationFileType(type) &&
+        return kind.folder || IsTrashSlot(dock, position, layer) ||
+               (kind.application &&
                 !FilesItemOpens(dock, position, layer, data.files, modifiers, true).empty());
-    return IsFolderType(type) ||
-           (IsApplicationFileType(type) && ItemTakesContents(dock, position, layer, data));
+    return kind.folder ||
+           (kind.application &&
+            ItemTakesContents(dock, position, layer, data, modifiers) != PXApplicationDrop::kNone);
 }
 
 // What files dropped onto a folder item do, shown to the drag's source;
 // the source's own suggestion elsewhere.
 PXDropAction SlotDropAction(DockHandle dock, SlotPosition position, SInt16 layer,
                             const PXDropData& data, UInt16 modifiers) {
-    OSType creator = 0, type = 0;
+    SlotTarget kind;
     if (data.files.empty() || IsTrashSlot(dock, position, layer) ||
-        GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr || !IsFolderType(type))
+        !ReadSlotTarget(dock, position, layer, &kind) || !kind.folder)
         return kPXDropSuggested;
     FSRef folder;
     Boolean changed = false;
@@ -883,6 +930,14 @@ OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Poin
                           GetSlotRecord(dock, under, layer);
     if (!overGrid)
         layer = (*dock)->currentLayer;
+    // A promised file is already where the item under the pointer asked for
+    // it (PromiseTargetHere): its folder keeps it, its application is
+    // handed it; it never becomes an item of its own.
+    // No key changes that: no alias of it is made beside it.
+    if (data.promised)
+        return overGrid && SlotTakesDrop(dock, under, layer, data, modifiers)
+                   ? DropOntoItem(dock, under, layer, data, 0)
+                   : OSStatus(dragNotAcceptedErr);
     const bool marker =
         UsesMarker(modifiers) && !(overGrid && SlotTakesDrop(dock, under, layer, data, modifiers));
     const DragInsertionPoint* at = gDragInsertionPoint.valid && gDragInsertionPoint.dock == dock &&
@@ -1554,6 +1609,43 @@ void EndDrag(WindowRef window, void*) {
     gDragInProgress = false;
 }
 
+// Where a promised file dropped at the point is written: into the folder of
+// the folder item under it, or into the private temporary folder for the
+// application item there, under a free name like the offered one; any
+// other place (the Trash among them) refuses it.
+OSStatus PromiseTargetHere(WindowRef window, Point global, UInt16 modifiers,
+                           const std::string& offered, std::string* folder, std::string* name,
+                           void*) {
+    DockHandle dock = DockOfWindow(window);
+    SlotPosition under = 0;
+    SInt16 layer = 0;
+    Boolean hit = false;
+    PXDropData promise;
+    promise.promised = true;
+    if (!dock || HitTestSlots(window, global, true, &under, &layer, &hit) != noErr ||
+        !GetSlotRecord(dock, under, layer) ||
+        !SlotTakesDrop(dock, under, layer, promise, modifiers))
+        return dragNotAcceptedErr;
+    SlotTarget kind;
+    FSRef place;
+    Boolean changed = false;
+    OSStatus err = ReadSlotTarget(dock, under, layer, &kind) ? noErr : dragNotAcceptedErr;
+    if (!err)
+        err = kind.folder ? ResolveSlotToFile(dock, under, layer, &place, &changed, false)
+                          : GetDragTemporaryFolder(&place);
+    if (!err && FSIsTrashFolder(&place))
+        err = dragNotAcceptedErr;
+    CFStringRef free = nullptr;
+    if (!err)
+        err = CopyFreeNameLike(&place, offered, &free);
+    if (err)
+        return err;
+    CFRef<CFStringRef> held(free);
+    *folder = FSRefPathString(&place);
+    *name = PXStringUTF8(free);
+    return noErr;
+}
+
 OSStatus ReceiveDrop(WindowRef window, const PXDropData& data, Point global, UInt16 modifiers,
                      void*) {
     return DockDragReceiveHandler(window, data, global, modifiers);
@@ -1564,7 +1656,8 @@ OSStatus ReceiveDrop(WindowRef window, const PXDropData& data, Point global, UIn
 OSStatus InstallDockDragHandlers(TDockWindow* window) {
     if (!window)
         return paramErr;
-    const PXDropHandlers handlers{TrackDrag, EndDrag, ReceiveDrop, nullptr, true, DropActionHere};
+    const PXDropHandlers handlers{TrackDrag, EndDrag,        ReceiveDrop,      nullptr,
+                                  true,      DropActionHere, PromiseTargetHere};
     OSStatus err = PXInstallDropTarget(GetDockWindowRef(window), &handlers);
     // Without a display no drop can arrive: nothing to install.
     return err == unimpErr ? noErr : err;
@@ -1640,7 +1733,8 @@ SInt32 CompareItemDescriptionNames(CFDictionaryRef a, CFDictionaryRef b) {
 OSStatus DockDragReceiveHandler(WindowRef window, const PXDropData& data, Point global,
                                 UInt16 modifiers) {
     DockHandle dock = DockOfWindow(window);
-    if (!dock)
+    // A drop let go outside the window is not the dock's.
+    if (!dock || !IsDragMouseInWindow(global, window))
         return dragNotAcceptedErr;
     gDragInProgress = true;
     gDragTrackingError = Receive(dock, window, data, global, modifiers);

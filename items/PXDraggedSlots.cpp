@@ -139,6 +139,8 @@ std::string PromisedName(const SlotDrag& drag) {
     return PXStringUTF8(name);
 }
 
+} // namespace
+
 // The free name in the folder like the asked one: "name 2.ext" and so on.
 OSStatus CopyFreeNameLike(const FSRef* folder, const std::string& asked, CFStringRef* free) {
     CFRef<CFStringRef> name(
@@ -157,6 +159,8 @@ OSStatus CopyFreeNameLike(const FSRef* folder, const std::string& asked, CFStrin
         return CopyUniqueFileName(false, folder, safe.get(), free);
     return CopyUniqueFileNameWithExtension(folder, base.get(), extension.get(), free);
 }
+
+namespace {
 
 // ---- The image -------------------------------------------------------------------
 

@@ -56,6 +56,10 @@ OSStatus WritePromisedSlotFile(DockHandle dock, SlotPosition position, SInt16 la
                                const std::string& folder, const std::string& name,
                                std::string* written);
 
+// The free name in the folder like the asked one ("name 2.ext" and so on),
+// made path-safe; the caller releases it.
+OSStatus CopyFreeNameLike(const FSRef* folder, const std::string& asked, CFStringRef* free);
+
 // The private folder of promised files without a folder of the target's,
 // in the user's temporary items, made when missing and checked (a real
 // folder of this user, mode 0700) before use.

@@ -90,9 +90,15 @@ bool IsApplicationFile(const FSRef& ref) {
     return FSGetCatFInfo(&ref, &info) == noErr && IsApplicationFileType(info.fileType);
 }
 
-Boolean SpringTrack(WindowRef, Point global, UInt16, void* ref) {
-    static_cast<TSpringLoadedWindow*>(ref)->TrackAt(global, TickCount());
-    return true;
+Boolean SpringTrack(WindowRef, Point global, UInt16 modifiers, void* ref) {
+    auto* window = static_cast<TSpringLoadedWindow*>(ref);
+    window->TrackAt(global, TickCount());
+    window->UpdateDropCursor(window->GetRowUnder(), modifiers);
+    return window->TakesDrop();
+}
+
+PXDropAction SpringAction(WindowRef, void* ref) {
+    return static_cast<TSpringLoadedWindow*>(ref)->GetDropAction();
 }
 
 void SpringLeave(WindowRef, void* ref) {
@@ -137,7 +143,8 @@ TSpringLoadedWindow::TSpringLoadedWindow(LStream* stream)
     }
     if (!mIsChild)
         gOpenWindows.push_back(this);
-    const PXDropHandlers handlers{SpringTrack, SpringLeave, SpringReceive, this};
+    const PXDropHandlers handlers{SpringTrack, SpringLeave, SpringReceive,
+                                  this,        false,       SpringAction};
     PXInstallDropTarget(GetMacWindow(), &handlers);
     PlaceWindow();
 }
@@ -497,6 +504,20 @@ void TSpringLoadedWindow::TrackAt(Point global, UInt32 now) {
     mChild = OpenSpringLoadedWindow(item->path, GetRowRect(row), 0, mGrowsRight ? 1 : 2, true,
                                     mGrowsRight, mDragged);
     mChildRow = mChild ? row : 0;
+}
+
+void TSpringLoadedWindow::UpdateDropCursor(SInt32 row, UInt16 modifiers) {
+    const SpringItem* item = ItemAt(row);
+    mDropAction = kPXDropSuggested;
+    if (IsArrowRow(row) || (item && item->enabled && !item->isFolder))
+        return;
+    // A row that does not take the drag stands for the window's folder.
+    const std::string& folder = item && item->enabled ? item->path : mFolder;
+    FSRef ref;
+    if (folder.empty() ||
+        FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &ref, nullptr) != noErr)
+        return;
+    mDropAction = mDragged.empty() ? kPXDropCopy : FolderDropAction(&ref, mDragged, modifiers);
 }
 
 // Over no row: the top and bottom edges, and anything above or below the

@@ -16,7 +16,9 @@
 #include "platform/text/ThemeText.h"
 #include "windows/WindowFader.h"
 
+#include "platform/dragdrop/DropTargets.h"
 #include <string>
+
 #include <vector>
 
 constexpr ResIDT kSpringLoadedWindowLayoutID = 172;
@@ -78,6 +80,17 @@ public:
     void TrackAt(Point global, UInt32 now);
     // The drag left the window.
     void DragLeft();
+    // The action a drop onto the row (0: no row, the window's folder) would
+    // take with the keys held, as the drag's source shows it: onto a
+    // folder, or onto a row that stands for the window's folder, a move, a
+    // copy or an alias as the keys and the file systems choose (a copy for
+    // dragged content that is no file); onto an application or an arrow
+    // row, the source's own; a window without a folder takes nothing.
+    // Kept for GetDropAction.
+    void UpdateDropCursor(SInt32 row, UInt16 modifiers);
+    // The last action UpdateDropCursor chose; whether a drop is taken.
+    PXDropAction GetDropAction() const { return mDropAction; }
+    Boolean TakesDrop() const { return !mFolder.empty(); }
     // A drop: onto an enabled row, that item; anywhere else, the folder.
     OSStatus ReceiveAt(Point global, const PXDropData& data, UInt16 modifiers);
     // One scrolling step (every 1/30 s while the drag rests where the list
@@ -126,6 +139,7 @@ private:
     SInt32 mVisible = 0, mOffset = 0;
     Zone mZone = kNoZone;
     TSpringLoadedWindow* mChild = nullptr;
+    PXDropAction mDropAction = kPXDropSuggested;
 };
 
 // Opens the list of the folder beside the anchor (global), placed by the

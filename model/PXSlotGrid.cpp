@@ -156,7 +156,7 @@ OSStatus RepackLayerIntoKept(DockHandle dock, DockHandle copy, SInt16 layer, SIn
             SInt16 index = 0;
             if (GetSlotIndex(dock, MakeSlotPosition(axis.Row(line, k), axis.Column(line, k)), layer,
                              &index))
-                ClearSlot(dock, index, false);
+                ClearVacatedSlot(dock, index);
         }
     }
     const SInt16 firstKept = atStart ? count : 0;
@@ -949,7 +949,7 @@ OSStatus CleanUpLayer(DockHandle dock, SInt16 layer) {
         next++;
     }
     for (SInt16 index = next; index < first + size; index++)
-        ClearSlot(dock, index, false);
+        ClearVacatedSlot(dock, index);
     if (!moves.empty())
         PostUndoAction(new TSlotMoveAction(16, moves, true));
     SInt16 usedColumns = 0, usedRows = 0;

@@ -213,6 +213,19 @@ OSStatus ClearSlot(DockHandle dock, SInt16 index, Boolean newSerial) {
     return noErr;
 }
 
+OSStatus ClearVacatedSlot(DockHandle dock, SInt16 index) {
+    OSStatus err = ClearSlot(dock, index, false);
+    if (err == noErr)
+        SlotAt(dock, index)->serialNumber = ++gSlotSerialCounter;
+    return err;
+}
+
+void RenewVacatedSerial(DockHandle dock, SlotPosition position, SInt16 layer, UInt32 itemSerial) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (slot && slot->creator == kEmptySlotCode && slot->serialNumber == itemSerial)
+        slot->serialNumber = ++gSlotSerialCounter;
+}
+
 OSStatus ClearSlotAtPosition(DockHandle dock, SlotPosition position, SInt16 layer,
                              Boolean newSerial) {
     SInt16 index = 0;

@@ -153,6 +153,13 @@ SlotRecord* GetSlotRecord(DockHandle dock, SlotPosition position, SInt16 layer);
 
 // ---- Whole records ----
 OSStatus ClearSlot(DockHandle dock, SInt16 index, Boolean newSerial);
+// Empties a slot whose record was copied elsewhere: releases nothing, keeps
+// the slot's appearance, and gives it a new serial number, since the id it
+// had now belongs to the item that left it.
+OSStatus ClearVacatedSlot(DockHandle dock, SInt16 index);
+// An empty slot that still holds the id of the item moved out of it takes a
+// new one; any other slot is left alone.
+void RenewVacatedSerial(DockHandle dock, SlotPosition position, SInt16 layer, UInt32 itemSerial);
 OSStatus ClearSlotAtPosition(DockHandle dock, SlotPosition position, SInt16 layer,
                              Boolean newSerial);
 OSStatus DisposeSlotContents(DockHandle dock, SInt16 index, Boolean keepHistory);

@@ -1,5 +1,7 @@
 #include "platform/dragdrop/DragSources.h"
 
+#include "platform/dragdrop/DropData.h"
+
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/WindowWidgets.h"
@@ -18,7 +20,6 @@
 namespace {
 
 constexpr size_t kMaxPromiseURIBytes = 4096;
-constexpr size_t kMaxFileNameBytes = 255;
 
 // The drag being run; null between drags.
 struct DragRun {
@@ -190,10 +191,6 @@ int RemoveEntry(const char* path, const struct stat*, int kind, struct FTW*) {
     return failed && errno != ENOENT ? -1 : 0;
 }
 
-bool IsUTF8(const std::string& text) {
-    return g_utf8_validate(text.data(), gssize(text.size()), nullptr);
-}
-
 } // namespace
 
 bool PXDragRunning() {
@@ -280,8 +277,7 @@ bool PXReadPromiseLocation(const std::string& uri, std::string* folder, std::str
     }
     const size_t slash = full.rfind('/');
     const std::string last = full.substr(slash + 1);
-    if (slash == std::string::npos || last.empty() || last == "." || last == ".." ||
-        last.find('\0') != std::string::npos || last.size() > kMaxFileNameBytes || !IsUTF8(last)) {
+    if (slash == std::string::npos || !PXIsOneFileName(last, nullptr)) {
         *why = "the target asked for a name that is not one file name";
         return false;
     }

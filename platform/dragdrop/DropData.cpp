@@ -16,6 +16,7 @@ constexpr size_t kSlotsHeaderBytes = 4 + 4 + 4 + 2 + 2 + 2 + 2;
 constexpr const char kFlavorTargetPrefix[] = "application/x-pelorix-flavor-";
 constexpr size_t kPNGHeaderBytes = 24; // signature, IHDR length and type, width, height
 constexpr UInt8 kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t kMaxFileNameBytes = 255;
 
 OSStatus Refuse(PXDropData* data, std::string why) {
     data->refusal = std::move(why);
@@ -438,4 +439,15 @@ OSType PXFlavorTypeOfTarget(const std::string& target) {
         type = type << 8 | UInt8(c);
     }
     return type;
+}
+
+bool PXIsOneFileName(const std::string& name, std::string* why) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos || name.size() > kMaxFileNameBytes ||
+        !g_utf8_validate(name.data(), gssize(name.size()), nullptr)) {
+        if (why)
+            *why = "the name \"" + name + "\" is not one file name";
+        return false;
+    }
+    return true;
 }

@@ -62,6 +62,11 @@ struct PXDropData {
     PXSlotTransfer slots;
     bool hasLayer = false; // a dragged layer tab of the program's own
     PXLayerTransfer layer;
+    // A file promised by the drag's source (XdndDirectSave): while the drag
+    // passes, the name it is offered under; at the drop, files holds the
+    // file the source wrote where the drop asked.
+    bool promised = false;
+    std::string promisedName;
     std::string refusal; // why the offer was refused; empty when it was not
 };
 
@@ -82,6 +87,11 @@ bool PXDroppedAddress(const PXDropData& data, std::string* address);
 // nothing of a refused offer is kept.
 OSStatus PXReadDropTarget(const std::string& target, const UInt8* bytes, size_t length,
                           bool fromOwnProcess, PXDropData* data);
+
+// Whether a name from outside is one file name that cannot leave the folder
+// it is used in: not empty, ".", or "..", without "/" or NUL, at most 255
+// bytes of UTF-8. False with why set otherwise.
+bool PXIsOneFileName(const std::string& name, std::string* why);
 
 // The bytes of the slot target for a transfer; PXReadDropTarget reads them
 // back.

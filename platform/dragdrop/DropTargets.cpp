@@ -1,14 +1,18 @@
 #include "platform/dragdrop/DropTargets.h"
 
+#include "platform/dragdrop/DragSources.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/WindowWidgets.h"
 
 #include <gtk/gtk.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +37,10 @@ struct DropState {
     // A drop whose URI list named one address, kept while the drag is asked
     // for that address with its title.
     std::unique_ptr<PXDropData> untitled;
+    // A promised file asked of the source at the drop: the folder and the
+    // name it was asked to be written under.
+    bool awaitingPromise = false;
+    std::string promiseFolder, promiseName;
 };
 
 DropState* StateOf(WindowRef window) {
@@ -45,19 +53,6 @@ void ForgetPreview(DropState* state) {
     state->previewContext = nullptr;
     state->previewAsked = false;
     state->preview.reset();
-}
-
-// The first motion of a drag asks for its data, so that the handlers can
-// see what it holds before the drop.
-void AskForPreview(GtkWidget* widget, GdkDragContext* context, GdkAtom target, guint time,
-                   DropState* state) {
-    if (state->previewContext != context)
-        ForgetPreview(state);
-    if (!state->handlers.wantsPreview || state->previewAsked || target == GDK_NONE)
-        return;
-    state->previewContext = context;
-    state->previewAsked = true;
-    gtk_drag_get_data(widget, context, target, time);
 }
 
 constexpr guint kHoldIntervalMillis = 100;
@@ -80,6 +75,115 @@ GdkAtom ChooseTarget(GdkDragContext* context) {
             return atom;
     }
     return GDK_NONE;
+}
+
+// ---- Promised files (XdndDirectSave) ----------------------------------------
+
+constexpr size_t kMaxPromiseBytes = 4096;
+
+GdkAtom DirectSaveAtom() {
+    return gdk_atom_intern_static_string(kPXDirectSaveTarget);
+}
+
+// Whether the drag offers a promised file and nothing else the window
+// reads, and the window takes promised files.
+bool OffersOnlyPromise(GdkDragContext* context, const DropState* state) {
+    return state->handlers.promiseTarget && ChooseTarget(context) == GDK_NONE &&
+           g_list_find(gdk_drag_context_list_targets(context), DirectSaveAtom());
+}
+
+// The promise property on the source's window: the name the file is
+// offered under, then the place the drop asks for, then (once written)
+// where the source put it.
+std::string ReadPromiseProperty(GdkDragContext* context) {
+    GdkWindow* source = gdk_drag_context_get_source_window(context);
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* data = nullptr;
+    std::string text;
+    if (source &&
+        gdk_property_get(source, DirectSaveAtom(), GDK_NONE, 0, kMaxPromiseBytes, FALSE, &type,
+                         &format, &length, &data) &&
+        data && format == 8 && length > 0)
+        text.assign(reinterpret_cast<const char*>(data), size_t(length));
+    g_free(data);
+    return text;
+}
+
+void WritePromiseProperty(GdkDragContext* context, const std::string& text) {
+    if (GdkWindow* source = gdk_drag_context_get_source_window(context))
+        gdk_property_change(source, DirectSaveAtom(), gdk_atom_intern_static_string("text/plain"),
+                            8, GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(text.data()),
+                            gint(text.size()));
+}
+
+// What a promise-only drag holds while it passes: the name it offers, when
+// that is one file name (the source writes nothing before the drop).
+std::unique_ptr<PXDropData> PromisePreview(GdkDragContext* context) {
+    auto preview = std::make_unique<PXDropData>();
+    preview->promisedName = ReadPromiseProperty(context);
+    preview->promised = true;
+    if (!PXIsOneFileName(preview->promisedName, nullptr))
+        return nullptr;
+    return preview;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    char realA[PATH_MAX], realB[PATH_MAX];
+    return realpath(a.c_str(), realA) && realpath(b.c_str(), realB) &&
+           std::string(realA) == std::string(realB);
+}
+
+// The source's answer to the promise: "S" once written; then the file must
+// be a plain file in the folder asked for (a source may rename it there).
+OSStatus ReadPromiseAnswer(GdkDragContext* context, GtkSelectionData* selection, DropState* state,
+                           PXDropData* drop) {
+    state->awaitingPromise = false;
+    const gint length = gtk_selection_data_get_length(selection);
+    const guchar* bytes = gtk_selection_data_get_data(selection);
+    if (length < 1 || !bytes || bytes[0] != 'S') {
+        drop->refusal = "the source did not write the promised file";
+        return paramErr;
+    }
+    std::string folder, name, why;
+    bool trash = false;
+    if (!PXReadPromiseLocation(ReadPromiseProperty(context), &folder, &name, &trash, &why)) {
+        drop->refusal = why;
+        return paramErr;
+    }
+    if (!SameFolder(folder, state->promiseFolder)) {
+        drop->refusal = "the source wrote the promised file outside the folder asked for";
+        return paramErr;
+    }
+    const std::string path = state->promiseFolder + "/" + name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        drop->refusal = "the promised file is not there";
+        return paramErr;
+    }
+    drop->promised = true;
+    drop->promisedName = name;
+    drop->files = {path};
+    return noErr;
+}
+
+// The first motion of a drag asks for its data, so that the handlers can
+// see what it holds before the drop.
+void AskForPreview(GtkWidget* widget, GdkDragContext* context, GdkAtom target, guint time,
+                   DropState* state) {
+    if (state->previewContext != context)
+        ForgetPreview(state);
+    if (state->handlers.wantsPreview && !state->previewAsked && OffersOnlyPromise(context, state)) {
+        state->previewContext = context;
+        state->previewAsked = true;
+        state->preview = PromisePreview(context);
+        return;
+    }
+    if (!state->handlers.wantsPreview || state->previewAsked || target == GDK_NONE)
+        return;
+    state->previewContext = context;
+    state->previewAsked = true;
+    gtk_drag_get_data(widget, context, target, time);
 }
 
 Point GlobalPoint(GtkWidget* widget, gint x, gint y) {
@@ -176,7 +280,7 @@ gboolean OnMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gu
                   gpointer data) {
     auto* state = static_cast<DropState*>(data);
     const GdkAtom target = ChooseTarget(context);
-    const bool wanted = target != GDK_NONE;
+    const bool wanted = target != GDK_NONE || OffersOnlyPromise(context, state);
     AskForPreview(widget, context, target, time, state);
     state->lastPoint = GlobalPoint(widget, x, y);
     const bool taken = wanted && (!state->handlers.track ||
@@ -195,11 +299,49 @@ void OnLeave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
         state->handlers.leave(state->window, state->handlers.ref);
 }
 
+// The drop is over: the handlers are told and the source is answered.
+void FinishDrop(GdkDragContext* context, DropState* state, bool taken, guint time) {
+    state->dropping = false;
+    if (state->handlers.leave)
+        state->handlers.leave(state->window, state->handlers.ref);
+    ForgetPreview(state);
+    gtk_drag_finish(context, taken, FALSE, time);
+}
+
+// The drop of a promised file: its offered name must be one file name; the
+// window's handler chooses the folder and the free name there; the source
+// is asked to write the file in that place.
+void AskForPromise(GtkWidget* widget, GdkDragContext* context, guint time, DropState* state) {
+    const std::string offered = ReadPromiseProperty(context);
+    std::string why, folder, name;
+    OSStatus err = PXIsOneFileName(offered, &why) ? noErr : paramErr;
+    if (!err)
+        err = state->handlers.promiseTarget(state->window, state->dropPoint, state->dropModifiers,
+                                            offered, &folder, &name, state->handlers.ref);
+    gchar* uri = nullptr;
+    if (!err && PXIsOneFileName(name, &why))
+        uri = g_filename_to_uri((folder + "/" + name).c_str(), nullptr, nullptr);
+    gLastRefusal = why.empty() ? why : "a promised file was refused: " + why;
+    if (!uri) {
+        if (!gLastRefusal.empty())
+            fprintf(stderr, "Pelorix: %s.\n", gLastRefusal.c_str());
+        FinishDrop(context, state, false, time);
+        return;
+    }
+    WritePromiseProperty(context, uri);
+    g_free(uri);
+    state->awaitingPromise = true;
+    state->promiseFolder = folder;
+    state->promiseName = name;
+    gtk_drag_get_data(widget, context, DirectSaveAtom(), time);
+}
+
 gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time,
                 gpointer data) {
     auto* state = static_cast<DropState*>(data);
     const GdkAtom target = ChooseTarget(context);
-    if (target == GDK_NONE)
+    const bool promise = target == GDK_NONE && OffersOnlyPromise(context, state);
+    if (target == GDK_NONE && !promise)
         return FALSE;
     StopHolding(state);
     state->untitled.reset();
@@ -211,7 +353,10 @@ gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guin
     if (state->handlers.track)
         state->handlers.track(state->window, state->dropPoint, state->dropModifiers,
                               state->handlers.ref);
-    gtk_drag_get_data(widget, context, target, time);
+    if (promise)
+        AskForPromise(widget, context, time, state);
+    else
+        gtk_drag_get_data(widget, context, target, time);
     return TRUE;
 }
 
@@ -261,26 +406,29 @@ void OnDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint,
     }
     PXDropData drop;
     std::string target;
-    OSStatus err = ReadSelection(context, selection, &drop, &target);
-    if (AwaitTitle(widget, context, time, state, target, &drop, &err))
-        return;
-    state->dropping = false;
+    OSStatus err = noErr;
+    if (state->awaitingPromise) {
+        err = ReadPromiseAnswer(context, selection, state, &drop);
+    } else {
+        err = ReadSelection(context, selection, &drop, &target);
+        if (AwaitTitle(widget, context, time, state, target, &drop, &err))
+            return;
+    }
     gLastRefusal = drop.refusal;
     if (err && !drop.refusal.empty())
         fprintf(stderr, "Pelorix: a drop was refused: %s.\n", drop.refusal.c_str());
     if (!err && state->handlers.receive)
         err = state->handlers.receive(state->window, drop, state->dropPoint, state->dropModifiers,
                                       state->handlers.ref);
-    if (state->handlers.leave)
-        state->handlers.leave(state->window, state->handlers.ref);
-    ForgetPreview(state);
-    gtk_drag_finish(context, err == noErr, FALSE, time);
+    FinishDrop(context, state, err == noErr, time);
 }
 
 std::vector<GtkTargetEntry> TargetEntries() {
     std::vector<GtkTargetEntry> entries;
     for (const char* name : PXDropTargets())
         entries.push_back(GtkTargetEntry{const_cast<gchar*>(name), 0, 0});
+    // The toolkit hands over only the answers of targets listed here.
+    entries.push_back(GtkTargetEntry{const_cast<gchar*>(kPXDirectSaveTarget), 0, 0});
     return entries;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/dragdrop/DropData.h"
 #include "platform/ui/Windows.h"
 
+#include <string>
+
 // The action a drop would take, as the window answers the drag's source:
 // the source's own suggestion, or a copy, a move or a link made by the
 // target.
@@ -31,6 +33,15 @@ struct PXDropHandlers {
     // When set, asked after track has taken the drag for the action the
     // drop would take there; without it the source's suggestion is answered.
     PXDropAction (*action)(WindowRef window, void* ref) = nullptr;
+    // Asked at the drop of a drag that offers nothing but a promised file
+    // (XdndDirectSave), with the name it is offered under, already checked
+    // to be one file name: the folder it is to be written into and the free
+    // name there. Anything but 0 refuses the drop; without it such drags
+    // are refused. The source then writes the file, and receive is called
+    // with it (PXDropData::promised) once it is there.
+    OSStatus (*promiseTarget)(WindowRef window, Point global, UInt16 modifiers,
+                              const std::string& offered, std::string* folder, std::string* name,
+                              void* ref) = nullptr;
 };
 
 // The window takes drops from now on, through the handlers (copied). -50 for

@@ -384,4 +384,25 @@ TEST(HoverLabelSide, FacesTheMiddleOfTheScreen) {
             << c.what;
 }
 
+// A dock whose fade or transition ended starts the hover delay afresh (the
+// name label waits its delay again), while the pointer is tracked.
+TEST_F(DockShowingTest, AnEndedFadeOrTransitionStartsTheHoverDelayAfresh) {
+    DockHandle dock = NewDock(1, 1);
+    ASSERT_NE(dock, nullptr);
+    TDockWindow* window = (*dock)->window;
+    const Boolean tracking = gNeedMouseTracking;
+    gNeedMouseTracking = true;
+    for (const bool fade : {true, false}) {
+        SCOPED_TRACE(fade ? "fade" : "transition");
+        gHoverLabel.nextShowAt = 0;
+        if (fade)
+            window->FadeFinished();
+        else
+            window->TransitionFinished();
+        ServeDockWindowAnimationsEnded();
+        EXPECT_NE(gHoverLabel.nextShowAt, 0u);
+    }
+    gNeedMouseTracking = tracking;
+}
+
 } // namespace

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,11 @@ constexpr const char kSourceTarget[] = "PX_DRAG_SOURCE_TARGET";
 constexpr const char kSourceData[] = "PX_DRAG_SOURCE_DATA";
 constexpr const char kReaderOut[] = "PX_CLIPBOARD_READER_OUT";
 constexpr const char kSourceTitle[] = "drag source";
+// With the promise target: the name the file is promised under, and the
+// file where the source notes each place it was asked to write to.
+constexpr const char kSourcePromise[] = "PX_DRAG_SOURCE_PROMISE";
+constexpr const char kSourceLog[] = "PX_DRAG_SOURCE_LOG";
+constexpr const char kPromiseTarget[] = "XdndDirectSave0";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -73,6 +79,36 @@ void GiveDragData(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guin
                            reinterpret_cast<const guchar*>(bytes->data()), gint(bytes->size()));
 }
 
+// A promised file, as a file manager's target expects it: the name on the
+// source window at the start; asked for, the file written at the place the
+// target put there, answered "S".
+void OfferPromisedName(GtkWidget*, GdkDragContext* context, gpointer) {
+    const std::string name = getenv(kSourcePromise);
+    gdk_property_change(gdk_drag_context_get_source_window(context),
+                        gdk_atom_intern_static_string(kPromiseTarget),
+                        gdk_atom_intern_static_string("text/plain"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(name.data()), gint(name.size()));
+}
+
+void WritePromisedFile(GtkWidget*, GdkDragContext* context, GtkSelectionData* selection, guint,
+                       guint, gpointer data) {
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* uri = nullptr;
+    gdk_property_get(gdk_drag_context_get_source_window(context),
+                     gdk_atom_intern_static_string(kPromiseTarget), GDK_NONE, 0, 4096, FALSE, &type,
+                     &format, &length, &uri);
+    const std::string asked = uri ? std::string(reinterpret_cast<char*>(uri), size_t(length)) : "";
+    g_free(uri);
+    std::ofstream(getenv(kSourceLog), std::ios::app) << asked << "\n";
+    gchar* path = g_filename_from_uri(asked.c_str(), nullptr, nullptr);
+    const bool written =
+        path && (std::ofstream(path, std::ios::binary) << *static_cast<std::string*>(data));
+    g_free(path);
+    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
+                           reinterpret_cast<const guchar*>(written ? "S" : "E"), 1);
+}
+
 int RunDragSource(const char* target) {
     static std::string bytes = ReadFile(getenv(kSourceData));
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -81,7 +117,12 @@ int RunDragSource(const char* target) {
     GtkTargetEntry entry{const_cast<gchar*>(target), 0, 0};
     gtk_drag_source_set(window, GDK_BUTTON1_MASK, &entry, 1,
                         GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
-    g_signal_connect(window, "drag-data-get", G_CALLBACK(GiveDragData), &bytes);
+    if (std::string(target) == kPromiseTarget) {
+        g_signal_connect(window, "drag-begin", G_CALLBACK(OfferPromisedName), nullptr);
+        g_signal_connect(window, "drag-data-get", G_CALLBACK(WritePromisedFile), &bytes);
+    } else {
+        g_signal_connect(window, "drag-data-get", G_CALLBACK(GiveDragData), &bytes);
+    }
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
     gtk_main();
@@ -201,11 +242,13 @@ protected:
 
     // Starts the drag source offering bytes under target; answers where its
     // window is.
-    bool StartSource(const char* target, const std::string& bytes) {
+    bool StartSource(const char* target, const std::string& bytes,
+                     std::vector<std::string> more = {}) {
         const std::string data = (folder_ / ".offer").string();
         std::ofstream(data, std::ios::binary) << bytes;
-        other_ = StartOtherProgram(
-            {std::string(kSourceTarget) + "=" + target, std::string(kSourceData) + "=" + data});
+        more.push_back(std::string(kSourceTarget) + "=" + target);
+        more.push_back(std::string(kSourceData) + "=" + data);
+        other_ = StartOtherProgram(more);
         unsigned long xid = 0;
         if (!PXTestWaitFor(
                 [&] { return (xid = PXTestFindShownWindow(other_, kSourceTitle)) != 0; }))
@@ -1143,6 +1186,284 @@ TEST_F(DockDropTest, ItemsDroppedOnAFolderItemLeaveAliasesOfTheirFilesThere) {
     }
     EXPECT_TRUE(fs::exists(letter) && fs::exists(note)) << "the files stay where they were";
     EXPECT_EQ(CountFilled(dock), 3) << "the items stay in the dock";
+}
+
+// Whether some program offers a drag (owns the drag selection).
+bool DragUnderWay(Display* display) {
+    return XGetSelectionOwner(display, XInternAtom(display, "XdndSelection", False)) != None;
+}
+
+// A file promised by another program (XdndDirectSave) lands where the item
+// under the drop keeps it: in a folder item's folder under a free name (a
+// file of the same name stays), or in the private folder, from where an
+// application item opens it. A name that would leave the folder ("..", a
+// "/", an absolute path) is refused: the source is never asked to write.
+TEST_F(DockDropTest, APromisedFileIsWrittenWhereTheItemUnderTheDropKeepsItAndNeverOutside) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    gPrefs.CheckFileTypes = false;
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    std::ofstream(target / "note.txt") << "old";
+    const fs::path out = folder_ / "opened";
+    const fs::path entry = folder_ / "reader.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Reader\nExec=sh -c "
+                         << "'IFS=; cat $1 > " << out.string() << ".part && mv " << out.string()
+                         << ".part " << out.string() << "' sh %f\n";
+    fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
+    struct Case {
+        const char* name;     // the name the file is promised under
+        bool ontoApplication; // else onto the folder item
+        const char* written;  // the file written in the folder ("" none)
+    };
+    const Case cases[] = {
+        {"note.txt", false, "note 2.txt"},
+        {"../escape.txt", false, ""},
+        {"inner/escape.txt", false, ""},
+        {"/tmp/escape.txt", false, ""},
+        {"..", false, ""},
+        {"letter.txt", true, ""},
+    };
+    const fs::path log = folder_ / "asked";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(log);
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PutItem(dock, c.ontoApplication ? entry : target));
+        ASSERT_TRUE(StartSource(kPromiseTarget, "promised words",
+                                {std::string(kSourcePromise) + "=" + c.name,
+                                 std::string(kSourceLog) + "=" + log.string()}));
+        const Point to = InSlot(dock, 0, 0);
+        PressAndDragTo(to);
+        // Moves at the goal count once the drag is under way and the dock
+        // has heard of it there.
+        SInt16 wiggle = 1;
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            Move(Point{to.v, SInt16(to.h + (wiggle = SInt16(-wiggle)))});
+            return DragUnderWay(display_) && gDragOverDock == dock;
+        }));
+        Move(to);
+        XTestFakeButtonEvent(display_, 1, False, 0);
+        XFlush(display_);
+        if (*c.written) {
+            EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(target / c.written); }));
+            EXPECT_EQ(ReadFile((target / c.written).string()), "promised words");
+            EXPECT_EQ(ReadFile((target / "note.txt").string()), "old");
+        } else if (c.ontoApplication) {
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                ApplyDeferredDrops();
+                return fs::exists(out);
+            })) << ReadFile(log.string())
+                << PXLastDropRefusal();
+            EXPECT_EQ(ReadFile(out.string()), "promised words");
+            EXPECT_EQ(ReadFile(log.string()).find("file://" + folder_.string()), std::string::npos)
+                << "written into the folder of the test, not the private one";
+        } else {
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                return PXLastDropRefusal().find(std::string("\"") + c.name +
+                                                "\" is not one file name") != std::string::npos;
+            })) << PXLastDropRefusal();
+            EXPECT_FALSE(fs::exists(log)) << ReadFile(log.string());
+        }
+        // The old file and the one written beside it in the first case.
+        EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 2);
+        EXPECT_FALSE(fs::exists(folder_ / "escape.txt"));
+        EXPECT_EQ(CountFilled(dock), 1); // the file never becomes an item
+        StopOtherProgram(other_);
+        other_ = 0;
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+// Content dropped on an application item is handed over as the entry says
+// it takes it: an address as an address when the entry names its scheme's
+// handler (or while types are not checked, or with the force gesture), text
+// as a file holding it when the entry names text; anything else is refused
+// and nothing starts.
+TEST_F(DockDropTest, ContentDroppedOnAnApplicationItemGoesAsAnAddressOrAFileAsItsEntrySays) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    const std::string address = "https://example.org/page";
+    struct Case {
+        const char* types; // the entry's MimeType key
+        bool checkTypes;
+        UInt16 modifiers;
+        const char* target; // what is dropped: an address or text
+        const char* bytes;
+        const char* got; // what the program was handed ("" refused)
+    };
+    const Case cases[] = {
+        {"x-scheme-handler/https;", true, 0, kPXURIListTarget, "https://example.org/page",
+         "address:https://example.org/page"},
+        {"text/plain;", true, 0, kPXURIListTarget, "https://example.org/page",
+         "file:https://example.org/page"},
+        {"image/png;", true, 0, kPXURIListTarget, "https://example.org/page", ""},
+        {"image/png;", true, kDropCommandKey | kDropOptionKey, kPXURIListTarget,
+         "https://example.org/page", "address:https://example.org/page"},
+        {"image/png;", false, 0, kPXURIListTarget, "https://example.org/page",
+         "address:https://example.org/page"},
+        {"text/plain;", true, 0, kPXUTF8TextTarget, "plain words", "file:plain words"},
+        {"x-scheme-handler/https;", true, 0, kPXUTF8TextTarget, "plain words", ""},
+    };
+    const fs::path out = folder_ / "handed";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + " " + c.bytes + " " + std::to_string(c.modifiers));
+        gPrefs.CheckFileTypes = c.checkTypes;
+        fs::remove(out);
+        // Handed a file, the program writes what it holds; an address, the
+        // address itself.
+        const bool file = std::string(c.got).rfind("file:", 0) == 0;
+        const fs::path entry = folder_ / "taker.desktop";
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Taker\nExec=sh -c "
+                             << "'IFS=; "
+                             << (file ? "(printf file: ; cat $1)" : "printf address:$1") << " > "
+                             << out.string() << ".part && mv " << out.string() << ".part "
+                             << out.string() << "' sh " << (file ? "%f" : "%u") << "\n"
+                             << "MimeType=" << c.types << "\n";
+        fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PutItem(dock, entry));
+        PXDropData data;
+        ASSERT_EQ(PXReadDropTarget(c.target, reinterpret_cast<const UInt8*>(c.bytes),
+                                   strlen(c.bytes), false, &data),
+                  noErr);
+        EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data,
+                                         InSlot(dock, 0, 0), c.modifiers),
+                  *c.got ? noErr : dragNotAcceptedErr);
+        if (*c.got) {
+            ASSERT_EQ(ApplyDeferredDrops(), noErr);
+            EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(out); }));
+            EXPECT_EQ(ReadFile(out.string()), c.got);
+        } else {
+            EXPECT_FALSE(DeferredDropsPending());
+        }
+        EXPECT_EQ(CountFilled(dock), 1); // no new item either way
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+// Alias items of older dock files take drops as what they stand for: a
+// container alias takes files into its folder; an application alias, and
+// an application of the creator that takes every file, are handed files
+// the application's types do not name.
+TEST_F(DockDropTest, AliasItemsTakeDropsAsWhatTheyStandFor) {
+    gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
+    gPrefs.CheckFileTypes = true;
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    const fs::path out = folder_ / "opened";
+    const fs::path entry = folder_ / "viewer.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=sh -c "
+                         << "'for f; do basename $f >> " << out.string() << "; done' sh %F\n"
+                         << "MimeType=application/pdf;\n";
+    fs::permissions(entry, fs::perms::owner_all); // the user's own launcher
+    struct Case {
+        const char* item; // the item's file in the test folder
+        OSType type;      // the type and creator an older dock file gave it
+        OSType creator;
+        const char* moved;  // the dropped file's name in the folder, if moved
+        const char* opened; // the name the application was handed, if any
+    };
+    const Case cases[] = {
+        {"Target", FourCC("fdrp"), FourCC("MACS"), "a.txt", ""},
+        {"viewer.desktop", FourCC("adrp"), FourCC("MACS"), "", "b.txt\n"},
+        {"viewer.desktop", FourCC("APPL"), FourCC("tran"), "", "c.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        fs::remove(out);
+        const std::string dropped = File(std::string(*c.moved ? c.moved : c.opened).substr(0, 5));
+        DockHandle dock = ShownDock(1, 1);
+        ASSERT_NE(dock, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PutItem(dock, folder_ / c.item));
+        GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->fileType = c.type;
+        GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->creator = c.creator;
+        PXDropData data;
+        data.files = {dropped};
+        EXPECT_EQ(
+            DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0), 0),
+            noErr);
+        ASSERT_EQ(ApplyDeferredDrops(), noErr);
+        if (*c.moved)
+            EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(target / c.moved); }));
+        else
+            EXPECT_TRUE(PXTestWaitFor([&] { return ReadFile(out.string()) == c.opened; }))
+                << ReadFile(out.string());
+        EXPECT_EQ(CountFilled(dock), 1); // no new item either way
+        EXPECT_EQ(DisposeAllDocks(), noErr);
+    }
+}
+
+// The action a spring-loaded list answers the drag's source follows the
+// row under it and the keys: over a folder row, or a row that does not take
+// the drag (it stands for the list's folder), a move on the same file
+// system, a copy with Option, an alias with Command and Option or with
+// Control; a copy for dragged content that is no file; the source's own
+// over an application row. A list of an item that cannot be found takes
+// nothing.
+TEST_F(DockDropTest, ASpringLoadedListAnswersTheActionOfTheRowUnderTheDragAndTheKeys) {
+    const fs::path top = folder_ / "Top";
+    fs::create_directories(top / "A");
+    std::ofstream(top / "b.txt") << "x";
+    const std::vector<std::string> dragged = {File("dragged.txt")};
+    TSpringLoadedWindow* list =
+        OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, dragged);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRows().size(), 2u); // A, b.txt
+    ASSERT_TRUE(list->GetRows()[0].enabled && list->GetRows()[0].isFolder);
+    ASSERT_FALSE(list->GetRows()[1].enabled);
+    struct Case {
+        SInt32 row;
+        UInt16 modifiers;
+        PXDropAction action;
+    };
+    const Case cases[] = {
+        {1, 0, kPXDropMove},
+        {1, kDropOptionKey, kPXDropCopy},
+        {1, kDropCommandKey | kDropOptionKey, kPXDropLink},
+        {1, kDropControlKey, kPXDropLink},
+        {2, 0, kPXDropMove},
+        {2, kDropOptionKey, kPXDropCopy},
+        {0, kDropCommandKey | kDropOptionKey, kPXDropLink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + std::to_string(c.modifiers));
+        list->UpdateDropCursor(c.row, c.modifiers);
+        EXPECT_EQ(list->GetDropAction(), c.action);
+        EXPECT_TRUE(list->TakesDrop());
+    }
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+    TSpringLoadedWindow* content =
+        OpenSpringLoadedWindow(top.string(), Rect{200, 200, 240, 240}, 0, 1, false, true, {});
+    ASSERT_NE(content, nullptr);
+    content->UpdateDropCursor(1, 0);
+    EXPECT_EQ(content->GetDropAction(), kPXDropCopy);
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+    TSpringLoadedWindow* message = OpenSpringLoadedMessageWindow(Rect{200, 200, 240, 240}, 0, 1);
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->TakesDrop());
+    EXPECT_EQ(CloseAllSpringLoadedWindows(), noErr);
+}
+
+// A drop let go outside the dock's window is not the dock's: it is refused
+// and nothing is added, while the same drop inside lands.
+TEST_F(DockDropTest, ADropLetGoOutsideTheDockWindowIsRefused) {
+    gPrefs.UseOldStyleInsertion = true;
+    DockHandle dock = ShownDock(2, 1);
+    ASSERT_NE(dock, nullptr);
+    Rect bounds{};
+    GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowContentRgn, &bounds);
+    PXDropData data;
+    data.files = {File("a.txt")};
+    const Point outside{SInt16((bounds.top + bounds.bottom) / 2), SInt16(bounds.right + 40)};
+    EXPECT_EQ(DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, outside, 0),
+              dragNotAcceptedErr);
+    EXPECT_FALSE(DeferredDropsPending());
+    EXPECT_EQ(
+        DockDragReceiveHandler(GetDockWindowRef((*dock)->window), data, InSlot(dock, 0, 0), 0),
+        noErr);
+    ASSERT_EQ(ApplyDeferredDrops(), noErr);
+    EXPECT_EQ(CountFilled(dock), 1);
 }
 
 } // namespace

@@ -19,7 +19,9 @@
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
 
+#include <functional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -423,3 +425,50 @@ TEST_F(UndoEditsTest, ANewDockIsDisposedByUndoAndMadeAgainByRedo) {
 }
 
 } // namespace
+
+// Two slots never share an id: a slot whose item moved away takes a new one,
+// whether a drag, a clean-up or a shrink moved the item, and after undo and
+// redo too.
+TEST_F(UndoEditsTest, AnEmptiedSlotNeverKeepsTheIdOfTheItemThatLeftIt) {
+    auto distinct = [](DockHandle dock) {
+        std::set<UInt32> ids;
+        for (SInt16 i = 0; i < (*dock)->slotCount; i++)
+            if (!ids.insert(GetSlotRecordAtIndex(dock, i)->serialNumber).second)
+                return false;
+        return true;
+    };
+    const struct {
+        const char* name;
+        std::function<void(DockHandle)> edit;
+    } kEdits[] = {
+        {"drag",
+         [](DockHandle dock) {
+             SlotMoveList moves = {
+                 {dock, MakeSlotPosition(0, 3), 1, dock, MakeSlotPosition(1, 0), 1}};
+             MoveListedSlots(moves, false, true, nullptr);
+             PostUndoAction(new TSlotMoveAction(kUndoItemsMoved, moves, true));
+         }},
+        {"clean up", [](DockHandle dock) { ASSERT_EQ(CleanUpLayer(dock, 1), noErr); }},
+        {"shrink",
+         [](DockHandle dock) {
+             ASSERT_EQ(SetDockLongProperty(dock, FourCC("pHSL"), 2, false), noErr);
+         }},
+    };
+    for (const auto& edit : kEdits) {
+        SCOPED_TRACE(edit.name);
+        // The second layer's item keeps the grid from shrinking to the
+        // first layer's items.
+        DockHandle dock = MakeDock(4, 3, 2);
+        Fill(dock, 0, 0, 1, "a");
+        Fill(dock, 0, 3, 1, "b");
+        Fill(dock, 1, 1, 1, "c");
+        Fill(dock, 2, 1, 2, "d");
+        ASSERT_TRUE(distinct(dock));
+        edit.edit(dock);
+        EXPECT_TRUE(distinct(dock));
+        undoer_.Undo();
+        EXPECT_TRUE(distinct(dock));
+        undoer_.Redo();
+        EXPECT_TRUE(distinct(dock));
+    }
+}
