@@ -3,6 +3,7 @@
 // files, never over an existing item.
 #include "ModelFixture.h"
 #include "foundation/PXPlistFiles.h"
+#include "items/PXClippingFiles.h"
 #include "model/PXDockFolders.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotGrid.h"
@@ -164,9 +165,9 @@ TEST_F(DockFoldersTest, AOneLayerDockIsSavedAsLocationClippingAndAliasFiles) {
         CFDictionaryGetValue(static_cast<CFDictionaryRef>(list), CFSTR("URL")));
     EXPECT_TRUE(url && CFEqual(url, Slot(dock, 0, 0, 1)->url));
     FSRef clipping = Ref(saved + "/Note-Draft.textclipping");
-    ASSERT_EQ(ReadPropertyListFile(&clipping, &list, kCFPropertyListImmutable), noErr);
-    held.reset(list);
-    EXPECT_TRUE(CFEqual(list, Slot(dock, 0, 1, 1)->clipping));
+    CFRef<CFArrayRef> flavours(CopyFlavorListsFromClippingFile(&clipping, true));
+    ASSERT_TRUE(flavours);
+    EXPECT_TRUE(CFEqual(flavours.get(), Slot(dock, 0, 1, 1)->clipping));
     char target[PATH_MAX] = {};
     ASSERT_GT(readlink((saved + "/Target link").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), root_ + "/target.txt");
