@@ -585,6 +585,12 @@ void LDataBrowser::RefreshAll() {
     gtk_widget_queue_draw(GTK_WIDGET(mTreeView));
 }
 
+void LDataBrowser::SetIncludesFrameAndFocus(Boolean includes) {
+    mIncludesFrameAndFocus = includes;
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(mWidget),
+                                        includes ? GTK_SHADOW_IN : GTK_SHADOW_NONE);
+}
+
 void LDataBrowser::SetSortProperty(DataBrowserPropertyID property, Boolean ascending) {
     gint column = GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID;
     for (size_t i = 0; i < mColumns.size(); ++i)

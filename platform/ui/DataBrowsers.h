@@ -154,6 +154,10 @@ public:
                             DataBrowserPropertyID property);
     // Redraws every row.
     void RefreshAll();
+    // Whether the list draws its frame (the windows that are all list turn
+    // it off).
+    void SetIncludesFrameAndFocus(Boolean includes);
+    Boolean GetIncludesFrameAndFocus() const { return mIncludesFrameAndFocus; }
 
     // ---- Columns and sorting
     const std::vector<LDataBrowserColumn>& GetColumns() const { return mColumns; }
@@ -212,6 +216,7 @@ private:
     std::vector<struct PXBrowserColumnBinding*> mBindings;
     std::vector<std::string> mDropTargets;
     Boolean mCallbacksEnabled = true;
+    Boolean mIncludesFrameAndFocus = true;
 };
 
 // An iterator over the items in one state, a snapshot taken when made.
