@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kItemColumn = 0;
 constexpr int kIconSide = 16;
+constexpr int kMinListHeight = 120;
 // A promised file's name longer than this is no name.
 constexpr gint kMaxPromisedNameBytes = 4096;
 
@@ -351,7 +352,9 @@ LDataBrowser::LDataBrowser(PaneIDT id, const std::vector<LDataBrowserColumn>& co
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
                                    GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_IN);
-    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scrolled), 120);
+    // As wide as its columns, and a few rows high at least.
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scrolled), kMinListHeight);
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_container_add(GTK_CONTAINER(scrolled), view);
     AdoptWidget(scrolled);
