@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/ui/PaneWidgets.h"
 
+#include <algorithm>
 #include <gtk/gtk.h>
 
 namespace {
@@ -50,6 +51,9 @@ struct PXBrowserDrag {
     bool dropPending = false;
     guint dropTime = 0;
     LDataBrowserDrop drop;
+    // The row last pressed in this list: a drag that starts on a row not
+    // selected drags that row.
+    LDataBrowserItem* pressed = nullptr;
 
     void Reset(GdkDragContext* newContext) {
         if (context)
@@ -65,23 +69,25 @@ struct PXDataBrowserSignals {
         return static_cast<LDataBrowser*>(static_cast<LPane*>(pane));
     }
 
+    // What the item of the row shows in the column.
+    static void FillCell(gpointer data, GtkTreeModel* model, GtkTreeIter* iter,
+                         LDataBrowserCell* cell) {
+        auto* binding = static_cast<PXBrowserColumnBinding*>(data);
+        if (LDataBrowserItem* item = ItemOf(model, iter))
+            binding->browser->GetSetItemData(item, binding->property, *cell, false);
+    }
+
     static void CellText(GtkTreeViewColumn*, GtkCellRenderer* renderer, GtkTreeModel* model,
                          GtkTreeIter* iter, gpointer data) {
-        auto* binding = static_cast<PXBrowserColumnBinding*>(data);
         LDataBrowserCell cell;
-        LDataBrowserItem* item = ItemOf(model, iter);
-        if (item)
-            binding->browser->GetSetItemData(item, binding->property, cell, false);
+        FillCell(data, model, iter, &cell);
         g_object_set(renderer, "text", cell.text ? PXStringUTF8(cell.text).c_str() : "", nullptr);
     }
 
     static void CellIcon(GtkTreeViewColumn*, GtkCellRenderer* renderer, GtkTreeModel* model,
                          GtkTreeIter* iter, gpointer data) {
-        auto* binding = static_cast<PXBrowserColumnBinding*>(data);
         LDataBrowserCell cell;
-        LDataBrowserItem* item = ItemOf(model, iter);
-        if (item)
-            binding->browser->GetSetItemData(item, binding->property, cell, false);
+        FillCell(data, model, iter, &cell);
         CGImageRef image = cell.icon ? PXIconRefCopyImage(cell.icon, kIconSide) : nullptr;
         g_object_set(renderer, "surface", image ? PXCGImageGetSurface(image) : nullptr, nullptr);
         if (image)
@@ -176,11 +182,28 @@ struct PXDataBrowserSignals {
 
     // ---- Dragging rows out
 
+    static gboolean Pressed(GtkWidget* view, GdkEventButton* press, gpointer pane) {
+        LDataBrowser* browser = Of(pane);
+        GtkTreePath* path = nullptr;
+        browser->mDrag->pressed = nullptr;
+        if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), gint(press->x), gint(press->y),
+                                           &path, nullptr, nullptr, nullptr))
+            return FALSE;
+        GtkTreeIter iter;
+        if (gtk_tree_model_get_iter(GTK_TREE_MODEL(browser->mStore), &iter, path))
+            browser->mDrag->pressed = ItemOf(GTK_TREE_MODEL(browser->mStore), &iter);
+        gtk_tree_path_free(path);
+        return FALSE;
+    }
+
     static void DragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint,
                             gpointer pane) {
         LDataBrowser* browser = Of(pane);
         std::vector<LDataBrowserItem*> items;
         browser->GetItems(kDataBrowserItemIsSelected, items);
+        LDataBrowserItem* pressed = browser->mDrag->pressed;
+        if (pressed && std::find(items.begin(), items.end(), pressed) == items.end())
+            items.assign(1, pressed);
         std::string text;
         for (LDataBrowserItem* item : items) {
             if (!text.empty())
@@ -372,6 +395,7 @@ LDataBrowser::LDataBrowser(PaneIDT id, const std::vector<LDataBrowserColumn>& co
     g_signal_connect(view, "row-activated", G_CALLBACK(S::RowActivated), self);
     g_signal_connect(view, "key-press-event", G_CALLBACK(S::KeyPressed), self);
     g_signal_connect(view, "focus-in-event", G_CALLBACK(S::FocusIn), self);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(S::Pressed), self);
     g_signal_connect(view, "drag-data-get", G_CALLBACK(S::DragDataGet), self);
     g_signal_connect(scrolled, "drag-motion", G_CALLBACK(S::DragMotion), self);
     g_signal_connect(scrolled, "drag-data-received", G_CALLBACK(S::DragDataReceived), self);
@@ -483,6 +507,8 @@ void LDataBrowser::RemoveItem(LDataBrowserItem* item) {
     if (!item || !FindRow(item, &iter))
         return;
     gtk_list_store_remove(GTK_LIST_STORE(mStore), &iter);
+    if (mDrag->pressed == item)
+        mDrag->pressed = nullptr;
     ItemNotification(item, kDataBrowserItemRemoved);
 }
 

@@ -122,13 +122,9 @@ protected:
         });
         PXRegisterPaneClass(FourCC("TstA"),
                             [](const PXLayoutObject& o) -> LPane* { return new ListWindow(o); });
-        std::string error;
-        window_ = static_cast<ListWindow*>(PXMakeLayoutWindow(kListWindow, &error));
-        ASSERT_TRUE(window_) << error;
+        ASSERT_TRUE(PXTestShowLayoutWindow(kListWindow, kTitle, &window_));
         list_ = dynamic_cast<ProbedAppList*>(window_->FindPaneByID(kListPane));
         ASSERT_TRUE(list_);
-        window_->Select();
-        ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), kTitle); }));
         files_ = fs::path(bundle_.root) / "files";
         fs::create_directories(files_);
     }
@@ -189,7 +185,7 @@ TEST_F(AppListBrowserTest, StoredListsAreReadWhateverTheyHoldAndWrittenInTheThre
     struct Case {
         const char* what;
         CFRef<CFArrayRef> list;
-        const char* written; // null: only the count is checked
+        const char* written;
         CFIndex rows;
     };
     Case cases[] = {
@@ -217,8 +213,7 @@ TEST_F(AppListBrowserTest, StoredListsAreReadWhateverTheyHoldAndWrittenInTheThre
         SCOPED_TRACE(c.what);
         list_->SetAppList(c.list);
         EXPECT_EQ(CFIndex(list_->CountItems(kDataBrowserItemAnyState)), c.rows);
-        if (c.written)
-            EXPECT_EQ(Written(), c.written);
+        EXPECT_EQ(Written(), c.written);
     }
     EXPECT_EQ(window_->told, 0) << "reading a list tells nobody";
 

@@ -1,10 +1,13 @@
 // For the tests of the settings windows' lists, made in the test's own
 // process: a bundle of its own holding layouts written by the test, the
-// screen point of a list's row, and a pointer drag (XTest) that ends over its
-// goal once the test's condition holds there.
+// window of a layout shown, the screen point of a list's row, and a pointer
+// drag (XTest) that ends over its goal once the test's condition holds
+// there.
 #pragma once
 
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Layouts.h"
+#include "support/PointerDrags.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
@@ -18,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 // A bundle whose Layouts folder holds the layouts given (by ID), in use
 // while the holder lives.
@@ -71,35 +75,31 @@ inline bool PXTestRowPoint(GtkTreeView* view, int row, int* x, int* y) {
     return PXTestWidgetPoint(GTK_WIDGET(view), wx, wy, x, y);
 }
 
-// Presses at (x0, y0), moves in steps to (x1, y1), keeps moving a little
-// there until atGoal() holds, and lets go; false when it never held. The
-// condition is asked only once the pointer has arrived, so that a drag
-// begun late still ends over the goal.
+// Makes the window of the layout, fills it (as a window fills its lists
+// before it is first shown), brings it to the front and waits until it is
+// shown under its title.
+template <typename Window>
+testing::AssertionResult PXTestShowLayoutWindow(ResIDT id, const char* title, Window** window,
+                                                const std::function<void()>& fill = {}) {
+    std::string error;
+    *window = dynamic_cast<Window*>(PXMakeLayoutWindow(id, &error));
+    if (!*window)
+        return testing::AssertionFailure() << "layout " << id << ": " << error;
+    if (fill)
+        fill();
+    (*window)->Select();
+    if (!PXTestWaitFor([&] { return PXTestWindowShown(getpid(), title); }))
+        return testing::AssertionFailure() << title << " is never shown";
+    return testing::AssertionSuccess();
+}
+
+// A drag with the pointer that lets go once atGoal() holds at the goal.
 inline bool PXTestDragPointerUntil(int x0, int y0, int x1, int y1,
                                    const std::function<bool()>& atGoal) {
     Display* display = PXTestOpenDisplay();
     if (!display)
         return false;
-    constexpr int kSteps = 20;
-    XTestFakeMotionEvent(display, -1, x0, y0, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XSync(display, False);
-    int step = 0;
-    const bool held = PXTestWaitFor([&] {
-        if (step >= kSteps && atGoal())
-            return true;
-        if (step < kSteps) {
-            ++step;
-            XTestFakeMotionEvent(display, -1, x0 + (x1 - x0) * step / kSteps,
-                                 y0 + (y1 - y0) * step / kSteps, 0);
-        } else {
-            XTestFakeMotionEvent(display, -1, x1 + (step++ % 2 ? 1 : -1), y1, 0);
-        }
-        XSync(display, False);
-        return false;
-    });
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
+    const bool held = PXTestDragPointerUntil(display, x0, y0, x1, y1, atGoal, true);
     XCloseDisplay(display);
     return held;
 }

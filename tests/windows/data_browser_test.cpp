@@ -151,16 +151,14 @@ protected:
         PXRegisterPaneClass(FourCC("TLst"), [](const PXLayoutObject& o) -> LPane* {
             return PXMakeDataBrowser<FruitList>(o);
         });
-        std::string error;
-        window_ = static_cast<ListWindow*>(PXMakeLayoutWindow(kListWindow, &error));
-        ASSERT_TRUE(window_) << error;
-        left_ = dynamic_cast<LDataBrowser*>(window_->FindPaneByID(FourCC("Left")));
-        right_ = dynamic_cast<LDataBrowser*>(window_->FindPaneByID(FourCC("Rght")));
+        ASSERT_TRUE(PXTestShowLayoutWindow(kListWindow, kTitle, &window_, [&] {
+            left_ = dynamic_cast<LDataBrowser*>(window_->FindPaneByID(FourCC("Left")));
+            right_ = dynamic_cast<LDataBrowser*>(window_->FindPaneByID(FourCC("Rght")));
+            if (left_)
+                left_->AddItems(
+                    {new FruitItem("pear", 3), new FruitItem("apple", 1), new FruitItem("fig", 2)});
+        }));
         ASSERT_TRUE(left_ && right_);
-        left_->AddItems(
-            {new FruitItem("pear", 3), new FruitItem("apple", 1), new FruitItem("fig", 2)});
-        window_->Select();
-        ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), kTitle); }));
     }
     void TearDown() override { delete window_; }
 
