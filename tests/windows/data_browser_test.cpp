@@ -65,7 +65,9 @@ std::string Text(CFStringRef text) {
 // A row of a fruit and its size: the text is edited in place.
 class FruitItem : public LDataBrowserItem {
 public:
-    FruitItem(const std::string& name, int size) : name_(name), size_(size) {}
+    FruitItem(const std::string& name, int size) : name_(name), size_(size) { ++live; }
+    ~FruitItem() override { --live; }
+    static inline int live = 0;
     OSStatus GetSetItemData(DataBrowserPropertyID property, LDataBrowserCell& cell,
                             Boolean setValue) override {
         if (property == kTextProperty && setValue) {
@@ -160,7 +162,11 @@ protected:
         }));
         ASSERT_TRUE(left_ && right_);
     }
-    void TearDown() override { delete window_; }
+    void TearDown() override {
+        delete window_;
+        // The rows still listed go with the list.
+        EXPECT_EQ(FruitItem::live, 0);
+    }
 
     PXTestLayoutBundle bundle_{{{kListWindow, kLayout}}};
     ListWindow* window_ = nullptr;
