@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr ResIDT kListWindow = 920;
+constexpr ResIDT kListWindow = 940;
 constexpr PaneIDT kListPane = FourCC("pDHL");
 const char* const kTitle = "Application List Test";
 

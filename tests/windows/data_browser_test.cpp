@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr ResIDT kListWindow = 910;
+constexpr ResIDT kListWindow = 930;
 constexpr DataBrowserPropertyID kTextProperty = FourCC("Text");
 constexpr DataBrowserPropertyID kSizeProperty = FourCC("Size");
 const char* const kTitle = "List Test";
