@@ -2,6 +2,7 @@
 
 #include "dockwindow/PXDockMinimising.h"
 #include "platform/cf/CFRef.h"
+#include "platform/menus/Menus.h"
 
 #include "app/DockUndoer.h"
 #include "app/PXDockShadows.h"
@@ -26,6 +27,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
+#include "foundation/PXScreens.h"
 #include "items/PXSpringLoadedWindows.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
@@ -56,6 +58,7 @@ Boolean gCommandKeyDown = false;
 Boolean gControlKeyDown = false;
 Boolean gShiftKeyDown = false;
 Boolean gMenuBeingTracked = false;
+Boolean gFrontSwitchWhileMenuShown = false;
 Boolean gQuitPending = false;
 Boolean gSpringLoadKeyPressed = false;
 Boolean gLabelPickRequested = false;
@@ -123,6 +126,20 @@ bool ReadProcessParameter(ApplicationEventRef event, ProcessSerialNumber* psn) {
            size == sizeof *psn;
 }
 
+// The window manager hands the focus back to the program in front before
+// while one of our pop-up menus takes the keyboard: a switch seen while the
+// menu is up is followed only once its command has run (the idle task), so
+// that going to the back does not take the selection the menu acts on.
+void FollowFrontSwitch() {
+    if (PXPopUpMenuShown()) {
+        gFrontSwitchWhileMenuShown = true;
+        return;
+    }
+    ProcessSerialNumber front;
+    if (GetFrontProcess(&front) == noErr)
+        REPORT(FrontApplicationSwitched(&front));
+}
+
 OSStatus HandleProcessEvent(UInt32 kind, ApplicationEventRef event) {
     ProcessSerialNumber psn;
     if (!ReadProcessParameter(event, &psn))
@@ -135,9 +152,7 @@ OSStatus HandleProcessEvent(UInt32 kind, ApplicationEventRef event) {
             REPORT(ApplicationTerminated(&psn));
             PlayEventSound(FourCC("pSAQ"));
         } else {
-            ProcessSerialNumber front;
-            if (GetFrontProcess(&front) == noErr)
-                REPORT(FrontApplicationSwitched(&front));
+            FollowFrontSwitch();
             PlayEventSound(FourCC("pSAC"));
         }
         return noErr;
@@ -317,6 +332,12 @@ void HandleDistributedNotification(PXDesktopNotification what, void* observer) {
     case kPXMenuTrackingEnded:
         gMenuBeingTracked = what == kPXMenuTrackingBegan;
         break;
+    case kPXFullScreenBegan:
+    case kPXFullScreenEnded:
+        // A program in front on the whole screen is left alone as the screen
+        // saver is: docks stay down, hot spots and hot keys rest.
+        gMenuBarHidden = what == kPXFullScreenBegan;
+        break;
     case kPXColourProfilesChanged:
         // Cached pictures were drawn for the old profiles.
         if (REPORT(FlushImageCaches()) == noErr)
@@ -394,6 +415,7 @@ TPelorixApp::~TPelorixApp() {
     RemoveApplicationHandler();
     PXRemoveDesktopNotificationObserver(HandleDistributedNotification, this);
     gMenuBeingTracked = false;
+    gMenuBarHidden = false;
     DeleteNameWindows();
     if (mDisplayNotificationInstalled)
         DMRemoveExtendedNotifyProc(HandleDisplayChange, this, nullptr, 0);

@@ -94,6 +94,9 @@ extern Boolean gShiftKeyDown;
 // Some application tracks a menu (gMenuBarHidden, the menu bar is hidden,
 // is the screens' own: foundation/PXScreens.h).
 extern Boolean gMenuBeingTracked;
+// The front application changed while one of the program's pop-up menus
+// was shown; the idle task follows the switch after the menu's command.
+extern Boolean gFrontSwitchWhileMenuShown;
 // The quit items ran and the quit sound plays; the next DoQuit quits.
 extern Boolean gQuitPending;
 // The spring-loading hot key was pressed (read by drag tracking).
@@ -116,8 +119,9 @@ extern Boolean gHotKeyDialogOpen;
 OSStatus HandleApplicationEvent(ApplicationEventCallRef next, ApplicationEventRef event,
                                 void* userData);
 // What the desktop tells in passing: menus being tracked set and clear
-// gMenuBeingTracked; changed colour profiles flush the cached pictures and
-// redraw every dock. Nothing without an observer.
+// gMenuBeingTracked; another program's full-screen window in front sets and
+// clears gMenuBarHidden; changed colour profiles flush the cached pictures
+// and redraw every dock. Nothing without an observer.
 void HandleDistributedNotification(PXDesktopNotification what, void* observer);
 // Display configuration changes (message 2): the screen-change work with the
 // Apple-Event flag set, so no alert interrupts it.

@@ -32,6 +32,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
+#include "settingsui/PXSettingsPanels.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "windows/EditTextControl.h"
 
@@ -314,7 +315,7 @@ Boolean ProcessMenuCommand(CommandT command) {
             return true;
     // The active dialog window's own commands before any dock's: Close
     // closes that window, never the front dock.
-    if (ObeyDialogWindowCommand(command))
+    if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command))
         return true;
     if (DockHandle dock = GetCommandTargetDock()) {
         Boolean handled = false;
@@ -347,7 +348,8 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
     if (TEditTextControl* field = TEditTextControl::GetFocused())
         if (field->FindCommandStatus(command, &status->enabled))
             return;
-    if (FindDialogWindowCommandStatus(command, status))
+    if (FindDialogWindowCommandStatus(command, status) ||
+        FindSettingsWindowCommandStatus(command, status))
         return;
     if (DockHandle dock = GetCommandTargetDock())
         if (FindDockWindowCommandStatus(dock, UInt32(command), status))

@@ -32,6 +32,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXSlotRedraw.h"
@@ -43,6 +44,7 @@
 #include "platform/core/Core.h"
 #include "platform/cursors/Cursors.h"
 #include "platform/events/Events.h"
+#include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/GroupViews.h"
 #include "platform/ui/Windows.h"
@@ -234,8 +236,13 @@ void IdleTask(const EventRecord& event) {
         ReportError(PerformPendingContextCommand(), "PXIdle", __LINE__);
         PerformPendingDockMenuChoice(); // reports its own failure
     }
+    if (gFrontSwitchWhileMenuShown && !PXPopUpMenuShown()) {
+        gFrontSwitchWhileMenuShown = false;
+        ReportError(CheckFrontProcess(nullptr), "PXIdle", __LINE__);
+    }
     ServeDockMenuRequests();
     ServeClickToAddRequest(); // reports its own failure
+    ServeClippingWindows();   // reports its own failure
     ServeTrashRequests();
     ServeLabelPick(); // reports its own failure
     ServeShowPreferences();

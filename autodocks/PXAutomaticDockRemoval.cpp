@@ -124,7 +124,8 @@ void QuitSlotApplication(const ProcessSerialNumber& psn, CFStringRef name) {
 }
 
 OSStatus RemoveFromProcessDock(DockHandle dock, SInt16 layer,
-                               const std::vector<SlotPosition>& positions) {
+                               const std::vector<SlotPosition>& positions,
+                               const SlotTrashCopy& trashCopy) {
     if (positions.empty() ||
         (gPrefs.ConfirmQuittingApplications && !UserConfirmsQuitting(dock, layer, positions)))
         return noErr;
@@ -135,12 +136,17 @@ OSStatus RemoveFromProcessDock(DockHandle dock, SInt16 layer,
     std::vector<SlotPosition> kept;
     for (SlotPosition p : positions) {
         ProcessSerialNumber psn;
-        if (IsTrashSlot(dock, p, layer))
+        if (IsTrashSlot(dock, p, layer)) {
             trash = true;
-        else if (SlotProcess(dock, p, layer, &psn))
+        } else if (SlotProcess(dock, p, layer, &psn)) {
+            // Kept in the trash while the item is still there to write;
+            // a failure ends it before any program is asked to quit.
+            if (OSStatus err = trashCopy ? trashCopy(p, layer) : noErr)
+                return REPORT(err);
             running.emplace_back(psn, CFRef<CFStringRef>(CopyApplicationName(dock, p, layer)));
-        else if (IsSlotInPermanentList(dock, p, layer, kProcessKind))
+        } else if (IsSlotInPermanentList(dock, p, layer, kProcessKind)) {
             kept.push_back(p);
+        }
     }
     OSStatus err = RemovePermanentItems(dock, layer, kept, kProcessKind);
     for (const auto& [psn, name] : running)
@@ -182,12 +188,13 @@ OSStatus RemoveFromVolumeDock(DockHandle dock, SInt16 layer,
 } // namespace
 
 OSStatus RemoveItemsFromAutomaticDock(DockHandle dock, SInt16 layer,
-                                      const std::vector<SlotPosition>& positions) {
+                                      const std::vector<SlotPosition>& positions,
+                                      const SlotTrashCopy& trashCopy) {
     if (!dock || !*dock)
         return paramErr;
     switch ((*dock)->kind) {
     case kProcessDockType:
-        return RemoveFromProcessDock(dock, layer, positions);
+        return RemoveFromProcessDock(dock, layer, positions, trashCopy);
     case kVolumeDockType:
         return RemoveFromVolumeDock(dock, layer, positions);
     default:

@@ -9,6 +9,7 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
+#include <functional>
 #include <vector>
 
 // The user's removal of the items at the positions of the layer. With
@@ -18,9 +19,13 @@
 // question off. A program that refuses to quit gets a note alert and the
 // others are still asked; one that has ended already is passed over. The
 // first failure to start an ejection is returned (one that fails later is
-// told the user then).
+// told the user then). With trashCopy, each running application's item is
+// first kept as a file in the trash through it; its first failure is
+// returned before any application is asked to quit.
+using SlotTrashCopy = std::function<OSStatus(SlotPosition position, SInt16 layer)>;
 OSStatus RemoveItemsFromAutomaticDock(DockHandle dock, SInt16 layer,
-                                      const std::vector<SlotPosition>& positions);
+                                      const std::vector<SlotPosition>& positions,
+                                      const SlotTrashCopy& trashCopy = nullptr);
 // A script's deletion of one item: as above without any question; with
 // permanent, an item the dock keeps leaves its permanent list.
 OSStatus DeleteFromAutomaticDock(DockHandle dock, SlotPosition p, SInt16 layer, bool permanent);

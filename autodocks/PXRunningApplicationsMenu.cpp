@@ -105,11 +105,17 @@ OSStatus FillRunningApplicationsMenu(MenuRef menu, Boolean withKey) {
     return noErr;
 }
 
+OSStatus GetRunningApplicationItemProcess(MenuRef menu, MenuItemIndex item,
+                                          ProcessSerialNumber* psn) {
+    if (GetMenuItemProperty(menu, item, kDockCreator, kProcessProperty, sizeof *psn, nullptr,
+                            psn) != noErr &&
+        GetPreviousApplication(psn) != noErr)
+        return procNotFound;
+    return noErr;
+}
+
 OSStatus ActivateRunningApplicationItem(MenuRef menu, MenuItemIndex item) {
     ProcessSerialNumber psn;
-    if (GetMenuItemProperty(menu, item, kDockCreator, kProcessProperty, sizeof psn, nullptr,
-                            &psn) != noErr &&
-        GetPreviousApplication(&psn) != noErr)
-        return procNotFound;
-    return SetFrontProcess(&psn);
+    OSStatus err = GetRunningApplicationItemProcess(menu, item, &psn);
+    return err ? err : SetFrontProcess(&psn);
 }

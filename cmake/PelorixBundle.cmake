@@ -11,6 +11,12 @@ set_target_properties(Pelorix PROPERTIES
 configure_file(${CMAKE_SOURCE_DIR}/resources/Info.plist.in
   ${PX_BUNDLE}/Contents/Info.plist @ONLY)
 
+# The build date the About window shows (SOURCE_DATE_EPOCH sets it for a
+# reproducible build).
+string(TIMESTAMP PX_BUILD_DATE "%Y-%m-%d" UTC)
+configure_file(${CMAKE_SOURCE_DIR}/resources/Version.strings.in
+  ${PX_BUNDLE}/Contents/Resources/Version.strings @ONLY)
+
 # Resources are copied on every build so that edits show up at once.
 add_custom_target(pelorix_resources ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PX_BUNDLE}/Contents/Resources

@@ -20,8 +20,11 @@
 #include "model/PXLayers.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
+#include "platform/services/EventQueue.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 #include "theme/PXThemeDictionary.h"
+#include "windows/PelorixCustomWindow.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)
 
@@ -169,7 +172,12 @@ Boolean TDockWindow::HandleUnicodeForKey(const PXWindowInput& key) {
     }
 }
 
+// A window already in front of its class is only selected again; one brought
+// to the front is recorded first, so a recording script brings it forward
+// too.
 void TDockWindow::Select() {
+    if (!IsWindowFrontOfItsClass(this))
+        ThrowIfFailed(ReportAndPass(RecordWindowSelected(GetMacWindow()), "DockWindow", __LINE__));
     LWindow::Select();
     if (!IsTarget())
         SwitchTarget(this);
@@ -182,16 +190,33 @@ void TDockWindow::BeTarget() {
 
 // A theme that draws its inactive state is drawn again whole; otherwise
 // only the selected items change (their names follow the activation).
-void TDockWindow::ActivateSelf() {
+void TDockWindow::RedrawForActivation(bool clickPending) {
     if (!mDock)
         return;
     CFRef<CFDictionaryRef> theme = DockThemeIfAny(mDock);
-    ThrowIfFailed(theme && ThemeSupportsInactiveState(theme) ? DrawDockWindow(mDock)
-                                                             : RedrawSelectedSlots(mDock));
+    if (theme && ThemeSupportsInactiveState(theme))
+        ThrowIfFailed(DrawDockWindow(mDock));
+    else if (!clickPending)
+        ThrowIfFailed(RedrawSelectedSlots(mDock));
+}
+
+// A click waiting in the queue that will replace this dock's selection
+// repaints what it changes itself: the selection about to go is not drawn.
+bool TDockWindow::ClickPendingHere() const {
+    EventRecord click;
+    if (!mDock || !PXPeekMouseDown(&click))
+        return false;
+    Rect content;
+    return GetWindowBounds(GetMacWindow(), kWindowContentRgn, &content) == noErr &&
+           PtInRect(click.where, &content) && ClickDeselectsSlots(mDock, &click);
+}
+
+void TDockWindow::ActivateSelf() {
+    RedrawForActivation(ClickPendingHere());
 }
 
 void TDockWindow::DeactivateSelf() {
-    ActivateSelf();
+    RedrawForActivation(false);
 }
 
 void TDockWindow::DoSetBounds(const Rect& bounds) {

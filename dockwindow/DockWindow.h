@@ -90,6 +90,10 @@ public:
     }
 
 private:
+    // The selected items or the whole dock drawn for its new activation
+    // state; a click pending here leaves the selected items to it.
+    void RedrawForActivation(bool clickPending);
+    bool ClickPendingHere() const;
     void TrackHover(Point where);
 
     DockHandle mDock = nullptr;

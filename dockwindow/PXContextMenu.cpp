@@ -4,6 +4,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"
+#include "autodocks/PXRunningApplicationsMenu.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXApplicationWindows.h"
 #include "dockwindow/PXAutomaticDockLists.h"
@@ -24,6 +25,7 @@
 #include "foundation/PXTrash.h"
 #include "foundation/PXTrashMenus.h"
 #include "foundation/PXURLs.h"
+#include "items/PXClippingCommands.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXFolderMenus.h"
 #include "items/PXSlotGeometry.h"
@@ -62,6 +64,7 @@ constexpr MenuCommand kCloseWindowCommand = 4;
 constexpr MenuID kOpenWithMenuID = 183;
 constexpr MenuID kRecentDocumentsMenuID = 150;
 constexpr MenuID kItemPreviewMenuID = 187;
+constexpr MenuID kPasteIntoApplicationMenuID = 156;
 // A folder with more entries than this shows the contextual menu with its
 // contents as a submenu when FourCC("pDMP") asks for it.
 constexpr UInt32 kLargeFolderEntries = 48;
@@ -91,6 +94,7 @@ struct ContextMenu {
     MenuRef recent = nullptr;
     MenuRef windows = nullptr;
     MenuRef trashVolumes = nullptr;
+    MenuRef pasteInto = nullptr;
 
     ~ContextMenu() {
         for (MenuRef m : submenus)
@@ -252,6 +256,25 @@ void AddTrashEntries(ContextMenu& c) {
                                        kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta, 0, nullptr);
 }
 
+// The clippings' entries: paste into a running application, copy, and the
+// rewriting commands the selection allows, and editing in the viewer.
+void AddClippingEntries(ContextMenu& c) {
+    MenuRef running = c.NewSubmenu(kPasteIntoApplicationMenuID);
+    if (running && FillRunningApplicationsMenu(running, false) == noErr &&
+        CountMenuItems(running) > 0) {
+        c.pasteInto = running;
+        c.Submenu(kPasteIntoText, running);
+    }
+    c.Item(kCopyClippingText, FourCC("CpyC"));
+    if (gPrefs.ClassroomLockInForce)
+        return;
+    if (AllSelectedAreTextClippings(c.dock))
+        c.Item(kMakePlainTextText, FourCC("Plai"));
+    if (AllSelectedAreURLClippings(c.dock))
+        c.Item(kMakeURLItemText, FourCC("MURL"));
+    c.Item(kEditClippingText, FourCC("EClp"));
+}
+
 void AddKindBlock(ContextMenu& c) {
     DockHandle dock = c.dock;
     if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.diskItem != 0; })) {
@@ -259,9 +282,11 @@ void AddKindBlock(ContextMenu& c) {
     } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.trashItem != 0; })) {
         AddTrashEntries(c);
     } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.clippingItem != 0; })) {
-        c.Item(kCopyClippingText, FourCC("CpyC"));
+        AddClippingEntries(c);
     } else if (SelectionIsAll(dock, [](const SlotRecord& s) { return s.urlItem != 0; })) {
         c.Item(kCopyURLText, FourCC("CpyU"));
+        if (!gPrefs.ClassroomLockInForce)
+            c.Item(kMakeClippingText, FourCC("MClp"));
     }
 }
 
@@ -722,6 +747,11 @@ OSStatus ActAtOnce(ContextMenu& c, MenuID menu, MenuItemIndex item, MenuCommand 
     } else if (menu == kOpenWithMenuID && c.openWith) {
         *consumed = true;
         err = ChooseOpenWith(c, item);
+    } else if (menu == kPasteIntoApplicationMenuID && c.pasteInto) {
+        ProcessSerialNumber process;
+        *consumed = true;
+        if (GetRunningApplicationItemProcess(c.pasteInto, item, &process) == noErr)
+            err = PasteSelectedClippingsIntoProcess(c.dock, &process);
     } else if (menu == kVolumeTrashMenuID && c.trashVolumes) {
         FSVolumeRefNum volume = 0;
         if (GetVolumeTrashMenuItemVolume(c.trashVolumes, item, &volume))
@@ -858,6 +888,14 @@ OSStatus PerformContextCommand(DockHandle dock, UInt32 command, bool* handled) {
     case FourCC("CpyU"):
     case FourCC("CpyC"):
         return CopySelectionToClipboard(dock);
+    case FourCC("Plai"):
+        return MakeSelectedClippingsPlainText(dock);
+    case FourCC("MURL"):
+        return ConvertSelectedClippingsToURLItems(dock);
+    case FourCC("MClp"):
+        return ConvertSelectedURLItemsToClippings(dock);
+    case FourCC("EClp"):
+        return EditSelectedClippings(dock);
     case FourCC("Info"):
         return ShowSelectionInFileManager(dock, kShowSlotInformation);
     case FourCC("Show"):

@@ -13,6 +13,9 @@
 #include "model/PXSlotSorting.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXOpenLocationWindow.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 
@@ -911,6 +914,21 @@ OSStatus ArrangeLayersNeedingIt() {
 
 // ---- Screen changes --------------------------------------------------------------
 
+namespace {
+
+// The About and Open Location windows that a screen change left off every
+// screen come back at the alert position of the main screen.
+void PlaceLostDialogWindows() {
+    for (TDialogWindow* window : TDialogWindow::GetOpenWindows()) {
+        DialogRef dialog = window->GetDialog();
+        if ((IsAboutWindow(dialog) || IsOpenLocationWindow(dialog)) && window->IsVisible() &&
+            !window->IsOnScreen())
+            window->PlaceAtAlertPosition();
+    }
+}
+
+} // namespace
+
 // Every dock goes back to its anchor on the screens as they are now.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
@@ -918,6 +936,7 @@ OSStatus RespondToScreenChange() {
         return err;
     for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
         REPORT(PlaceDockWindow(GetIndDock(i), false, false));
+    PlaceLostDialogWindows();
     return noErr;
 }
 

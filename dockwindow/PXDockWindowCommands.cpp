@@ -4,6 +4,7 @@
 #include "app/DockUndoer.h"
 #include "app/LayerAction.h"
 #include "app/PXMenuBar.h"
+#include "autodocks/PXAppSwitching.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXNewURLItems.h"
 #include "dockwindow/PXSelectionCommands.h"
@@ -17,6 +18,7 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingCommands.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
 #include "model/PXDockDictionary.h"
@@ -467,6 +469,10 @@ OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
         return ShowSelectionInFileManager(dock, kRevealSlot);
     case FourCC("Ejec"):
         return EjectSelection(dock);
+    case FourCC("PasI"):
+        return PasteSelectedClippingsIntoFrontApplication(dock);
+    case FourCC("EClp"):
+        return EditSelectedClippings(dock);
     case FourCC("Dupl"):
     case FourCC("DupE"):
         return DuplicateDock(dock, command == FourCC("DupE"));
@@ -671,6 +677,15 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
         return true;
     case FourCC("Ejec"):
         status->enabled = SelectionIsAll(dock, [](const SlotRecord& s) { return s.diskItem; });
+        return true;
+    case FourCC("PasI"): {
+        ProcessSerialNumber previous;
+        status->enabled =
+            AllSelectedAreClippings(dock) && GetPreviousApplication(&previous) == noErr;
+        return true;
+    }
+    case FourCC("EClp"):
+        status->enabled = AllSelectedAreClippings(dock);
         return true;
     case FourCC("Show"):
     case FourCC("Info"):

@@ -102,8 +102,9 @@ OSStatus ChangeSelectedSlots(DockHandle dock, OSType value, Read read, Change ch
 
 namespace {
 
-// What is done with each item before it leaves its slot.
-using BeforeRemoval = std::function<OSStatus(SlotPosition position, SInt16 layer)>;
+// What is done with each item before it leaves its slot (in the process
+// dock: before its application is asked to quit).
+using BeforeRemoval = SlotTrashCopy;
 
 // Removes the filled slots of the list from the layer, with one undo; what
 // was removed before a failure keeps its undo.
@@ -112,7 +113,7 @@ OSStatus RemoveSlots(DockHandle dock, SInt16 layer, const std::vector<SlotPositi
     if (!dock || !*dock)
         return paramErr;
     if (IsSpecialDock(dock))
-        return RemoveItemsFromAutomaticDock(dock, layer, selected);
+        return RemoveItemsFromAutomaticDock(dock, layer, selected, before);
     if (Locked(dock))
         return selected.empty() ? noErr : ShowDockLockedAlert(dock);
     SlotItemList removed;
@@ -233,7 +234,9 @@ OSStatus AddTrashItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer
 }
 
 OSStatus AddNewClippingToSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
-    return AddItemToSlot(dock, position, layer, CopyEmptyClippingDescription);
+    OSStatus err = AddItemToSlot(dock, position, layer, CopyEmptyClippingDescription);
+    // The new clipping opens in its viewer, ready for its text.
+    return err ? err : ShowClippingWindow(dock, position, layer);
 }
 
 OSStatus AddItemDescriptionToSlot(DockHandle dock, SlotPosition position, SInt16 layer,

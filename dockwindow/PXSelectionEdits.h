@@ -33,8 +33,9 @@ OSStatus RemoveSlotsDraggedToTrash(const DragSlotList& list);
 // When every selected item is a clipping: their contents on the clipboard,
 // then removed. 0 and nothing otherwise.
 OSStatus CutSelectedClippings(DockHandle dock);
-// The Trash item, or a new empty editable text clipping, in the slot, which
-// becomes the selection. -50 for a null dock or a position outside the grid.
+// The Trash item, or a new empty editable text clipping (opened in its
+// viewer), in the slot, which becomes the selection. -50 for a null dock or
+// a position outside the grid.
 OSStatus AddTrashItemToSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 OSStatus AddNewClippingToSlot(DockHandle dock, SlotPosition position, SInt16 layer);
 // The item of the description (a file, URL or clipping item) in the slot, as

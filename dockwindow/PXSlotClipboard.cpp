@@ -127,13 +127,16 @@ OSStatus PasteClipboardIntoLayer(DockHandle dock, SInt16 layer) {
         [&](const PXDropData& data) { return InsertDataIntoLayer(dock, layer, data); });
 }
 
-OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer) {
+OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer,
+                                Boolean noFile, Boolean preferURL) {
     if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
         return paramErr;
     if (IsDockReadOnly(dock) || IsSpecialDock(dock))
         return dragNotAcceptedErr;
     return PasteClipboard([&](const PXDropData& data) {
-        CFRef<CFDictionaryRef> item(CopyFirstItemDescription(data));
+        CFRef<CFDictionaryRef> item(data.hasSlots
+                                        ? CopyFirstSlotDescription(data)
+                                        : CopyDragItemDescription(&data, noFile, preferURL));
         if (!item)
             return OSStatus(noTypeErr);
         // The item it replaces comes back with an undo of its own.

@@ -46,10 +46,13 @@ OSStatus PasteClipboardIntoDock(DockHandle dock);
 // does not have.
 OSStatus PasteClipboardIntoLayer(DockHandle dock, SInt16 layer);
 // The clipboard's first item into the slot, which becomes the selection; an
-// item it replaces can be brought back by undo. -1857 for a read-only or
+// item it replaces can be brought back by undo. This program's copied items
+// are copied; other contents become a file, URL or clipping item by the
+// precedence of noFile and preferURL (CopyItemDescriptionFromFlavors). -1857 for a read-only or
 // automatic dock, -50 for a position outside the grid; an empty clipboard
 // beeps and answers noTypeErr.
-OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer);
+OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer,
+                                Boolean noFile, Boolean preferURL);
 // Pastes the clipboard as a clipping into the slot (with one undo): its
 // content flavours, or its text where it holds files or this program's
 // items. A clipboard with nothing readable beeps and answers noTypeErr; an

@@ -224,6 +224,25 @@ SInt16 SnapToRanges(SInt16 v, std::initializer_list<SnapRange> ranges) {
 
 } // namespace
 
+OSStatus DrawThemeTabWithTitle(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
+                               ThemeTabTitleDrawUPP titleProc, URefCon userData) {
+    constexpr SInt16 kLargeTabHeight = 26;
+    constexpr SInt16 kTitleDepth = 32;
+    if (OSStatus err = DrawThemeTab(bounds, style, direction, nullptr, nullptr))
+        return err;
+    Rect title = *bounds;
+    const bool across = direction == kThemeTabNorth || direction == kThemeTabSouth;
+    const SInt16 thickness =
+        across ? SInt16(title.bottom - title.top) : SInt16(title.right - title.left);
+    if (across)
+        OffsetRect(&title, 0, thickness < kLargeTabHeight ? -2 : -1);
+    else
+        OffsetRect(&title, direction == kThemeTabEast ? 1 : -1, 0);
+    if (titleProc)
+        titleProc(&title, style, direction, kTitleDepth, true, userData);
+    return noErr;
+}
+
 double SnapTabAlignment(double v) {
     if (v < 0)
         return 0.0;

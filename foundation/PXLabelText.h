@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/PXModelTypes.h"
+#include "platform/appearance/Appearance.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/graphics/Graphics.h"
@@ -51,6 +52,14 @@ OSStatus HIThemeDrawTextBoxRotated(CFStringRef text, const HIRect* box, HIThemeT
 // error is returned unchanged and leaves the outputs untouched.
 OSStatus GetThemeTextColorFloats(ThemeTextColor color, SInt16 depth, Boolean isColorDevice,
                                  float* red, float* green, float* blue);
+// A theme tab without a title, then titleProc (may be null) called with the
+// tab's title rectangle: the tab's bounds nudged towards the tab's outer
+// edge the way the desktop draws a tab's title off its centre (2 pixels up
+// for a north or south tab thinner than a large tab, else 1; 1 to the right
+// for an east tab, 1 to the left for a west one). DrawThemeTab's error is
+// returned at once, before the callback.
+OSStatus DrawThemeTabWithTitle(const Rect* bounds, ThemeTabStyle style, ThemeTabDirection direction,
+                               ThemeTabTitleDrawUPP titleProc, URefCon userData);
 // Settings brought to the values the settings windows offer.
 double SnapTabAlignment(double value);
 double SnapFontScaling(double value);

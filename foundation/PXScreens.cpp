@@ -302,10 +302,16 @@ Boolean IsWindowInWindowList(WindowRef window) {
 }
 
 Boolean IsWindowOnScreen(WindowRef window) {
-    if (!window || !gDesktopRgn)
+    if (!window)
         return false;
     Rect r = GlobalPortRect(window);
-    Point tl = {r.top, r.left}, br = {r.bottom, r.right};
+    return IsRectOnScreen(&r);
+}
+
+Boolean IsRectOnScreen(const Rect* r) {
+    if (!r || !gDesktopRgn)
+        return false;
+    Point tl = {r->top, r->left}, br = {r->bottom, r->right};
     return PtInRgn(tl, gDesktopRgn) && PtInRgn(br, gDesktopRgn);
 }
 

@@ -52,6 +52,8 @@ Point* GetWindowGlobalOrigin(Point* pt, WindowRef window);
 OSErr PositionWindowAsAlert(WindowRef window, WindowRef parent);
 Boolean IsWindowInWindowList(WindowRef window);
 Boolean IsWindowOnScreen(WindowRef window);
+// Both corners of the global rectangle lie on the desktop (some screen).
+Boolean IsRectOnScreen(const Rect* r);
 OSStatus UpdatePendingWindows();
 OSStatus InvalidateWindowShadow(WindowRef window);
 WindowRef GetFrontWindowOfClassInGroup(WindowClass windowClass, Boolean visibleOnly);

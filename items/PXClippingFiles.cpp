@@ -5,10 +5,13 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingResources.h"
+#include "items/PXFlavorLists.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/images/Images.h"
 #include "platform/launch/Launch.h"
+#include "platform/resources/ResourceManager.h"
 #include "theme/primitives/PXBitmapEffects.h"
 #include "theme/primitives/PXImageSources.h"
 
@@ -29,10 +32,6 @@ bool EndsWithAny(const std::string& path, std::initializer_list<const char*> end
 bool IsFolder(const FSRef* file) {
     Boolean folder = false;
     return FSIsDirectory(file, &folder) != noErr || folder;
-}
-
-bool IsFileReferenceFlavor(OSType type) {
-    return type == FourCC("phfs") || type == FourCC("fssP") || type == FourCC("hfs ");
 }
 
 // {"Type": type, "Data": data} of a flavour list.
@@ -149,6 +148,11 @@ CFArrayRef CopyFlavorListsFromClippingFile(const FSRef* file, Boolean includeFil
         CFRef<CFStringRef> url(PXCopyLinkFileURL(path.c_str()));
         return url ? CopyLocationLists(url) : nullptr;
     }
+    std::vector<UInt8> fork;
+    if (PXReadResourceForkBytes(path.c_str(), fork) == noErr &&
+        fork.size() >= kPXResourceForkHeaderSize &&
+        PXResourceForkHeaderFits(fork.data(), fork.size()))
+        return CopyFlavorListsFromResourceFork(fork, includeFileReferences);
     CFPropertyListRef raw = nullptr;
     if (ReadPropertyListFile(file, &raw, kCFPropertyListImmutable) != noErr || !raw)
         return nullptr;

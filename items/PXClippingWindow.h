@@ -1,12 +1,12 @@
-// The clipping window: the window that shows a clipping item's contents,
-// opened from the item, kept in step with the item's properties, and closed,
-// moved or deleted along with its slot, layer or dock.
-//
-// Stand-ins until the window is built: OpenClippingWindow answers null, since
-// no clipping window can be made yet, and every other call does nothing.
-// Callers may rely on that: no slot ever holds a clipping window, so there is
-// never one to tell, select, move, close or delete. (A slot's clipping
-// contents: items/PXSlotRefresh.h; a clipping's kind and thumbnail:
+// The clipping viewer: the window that shows a clipping item's contents (its
+// picture, else its text, else a placeholder), with a line counting its
+// items and bytes and a line naming its flavours. A text clipping that is
+// not read-only (and whose dock may be changed) is edited in place: each
+// edit is written back to the slot by the idle task. Typing into a text
+// that may not be edited asks whether to make the clipping editable. A slot
+// has at most one viewer; the viewer follows its slot when the slot, its
+// layer or its dock moves, and goes with it. (A slot's clipping contents:
+// items/PXSlotRefresh.h; a clipping's kind and thumbnail:
 // items/PXClippingFiles.h.)
 #pragma once
 
@@ -14,15 +14,31 @@
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 
-// Opens the clipping window of the slot at position on a dock's layer, or
-// null when none can be made (always, for now).
+// Opens the viewer of the slot at position on a dock's layer; null when the
+// slot is no clipping or the window cannot be made.
 TClippingWindow* OpenClippingWindow(DockHandle dock, SInt16 layer, SlotPosition position);
 void SelectClippingWindow(TClippingWindow* window);
-// Tells the window that the item's property code changed.
+// Tells the window that the item's property code changed ('pCLP' reloads,
+// 'pnam' retitles, 'pROC' and 'pLCK' switch editing).
 void ClippingWindowUpdateForProperty(TClippingWindow* window, OSType code);
 // Where the window's slot now is, after the slot, its layer or its dock moved.
 void ClippingWindowSetDock(TClippingWindow* window, DockHandle dock);
 void ClippingWindowSetLayer(TClippingWindow* window, SInt16 layer);
 void ClippingWindowSetSlotPosition(TClippingWindow* window, SlotPosition position);
+// Closes the window as the user does: pending edits are saved first.
 void CloseClippingWindow(TClippingWindow* window);
+// Deletes the window without saving (its slot is going).
 void DeleteClippingWindow(TClippingWindow* window);
+// Reloads every viewer that shows text (the clipping font changed).
+void ReloadTextClippingWindows();
+// Whether the window is a clipping viewer.
+Boolean IsClippingWindow(const void* window);
+// The text the viewer shows (the caller releases it); null while it shows a
+// picture or nothing. Whether the shown text takes the user's typing.
+CFStringRef CopyClippingWindowText(TClippingWindow* window);
+Boolean ClippingWindowTakesTyping(TClippingWindow* window);
+// The viewer's X window once shown (0 before).
+unsigned long GetClippingWindowXID(TClippingWindow* window);
+// The idle task's part: saves the viewers' pending edits and answers a
+// pending request to make a read-only clipping editable.
+void ServeClippingWindows();

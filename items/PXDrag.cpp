@@ -1667,22 +1667,15 @@ OSStatus InsertDataIntoLayer(DockHandle dock, SInt16 layer, const PXDropData& da
     return Insert(dock, layer, grid, nullptr);
 }
 
-CFDictionaryRef CopyFirstItemDescription(const PXDropData& data) {
-    if (data.hasSlots) {
-        const DockHandle source = DockWithSerial(data.slots.dockSerial);
-        for (const auto& [row, column] : data.slots.slots) {
-            const SlotPosition position = MakeSlotPosition(row, column);
-            if (source && GetSlotRecord(source, position, data.slots.layer) &&
-                !IsEmpty(source, position, data.slots.layer))
-                return CopySlotDictionary(source, position, data.slots.layer, false, false);
-        }
-        return nullptr;
+CFDictionaryRef CopyFirstSlotDescription(const PXDropData& data) {
+    const DockHandle source = data.hasSlots ? DockWithSerial(data.slots.dockSerial) : nullptr;
+    for (const auto& [row, column] : data.slots.slots) {
+        const SlotPosition position = MakeSlotPosition(row, column);
+        if (source && GetSlotRecord(source, position, data.slots.layer) &&
+            !IsEmpty(source, position, data.slots.layer))
+            return CopySlotDictionary(source, position, data.slots.layer, false, false);
     }
-    if (!data.files.empty()) {
-        std::vector<CFRef<CFDictionaryRef>> items = DescribeFiles(data.files);
-        return items.empty() ? nullptr : CFDictionaryRef(CFRetain(items.front().get()));
-    }
-    return DescribeData(data);
+    return nullptr;
 }
 
 DragGroupShape MakeDragGroupShape(DockHandle dock, const PXDropData* data) {

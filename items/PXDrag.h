@@ -99,8 +99,7 @@ OSStatus InsertDataIntoDock(DockHandle dock, const PXDropData& data);
 // The same into the given layer, shown or not; -50 also for a layer the dock
 // does not have.
 OSStatus InsertDataIntoLayer(DockHandle dock, SInt16 layer, const PXDropData& data);
-// The first item of what is dropped or pasted, as an item description (the
-// caller releases it): the first of this program's slots that still holds
-// an item, the first readable file by name, or the item of the flavours;
-// null when there is none.
-CFDictionaryRef CopyFirstItemDescription(const PXDropData& data);
+// The slot dictionary of the first of this program's dropped or pasted slots
+// that still holds an item (the caller releases it); null when there is none
+// or what is offered is not this program's slots.
+CFDictionaryRef CopyFirstSlotDescription(const PXDropData& data);

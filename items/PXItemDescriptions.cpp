@@ -38,7 +38,6 @@ constexpr SInt16 kUnnamedClipping = 307;
 constexpr UInt32 kAllIconElements = 0xFFFFFFFF;
 
 // The flavours that carry a file or a URL.
-constexpr OSType kFileURLFlavor = FourCC("furl");
 
 CFMutableDictionaryRef NewDescription() {
     return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
@@ -338,17 +337,6 @@ CFMutableDictionaryRef CopyURLItemDescription(CFStringRef url) {
 
 namespace {
 
-// The file of the first 'furl' flavour (a file URL as text).
-bool GetFSRefFromFileURLFlavor(CFArrayRef lists, FSRef* file) {
-    CFRef<CFDataRef> data(CopyFlavorData(lists, kFileURLFlavor));
-    if (!data)
-        return false;
-    CFRef<CFStringRef> text(CFStringCreateWithBytes(
-        nullptr, CFDataGetBytePtr(data), CFDataGetLength(data), kCFStringEncodingUTF8, false));
-    CFRef<CFURLRef> url(text ? CFURLCreateWithString(nullptr, text, nullptr) : nullptr);
-    return url && CFURLGetFSRef(url, file);
-}
-
 CFMutableDictionaryRef DescribeFileFlavors(CFArrayRef lists, Boolean legacyItem) {
     if (legacyItem) {
         Handle alias = CopyAliasFromFlavors(lists);
@@ -364,7 +352,7 @@ CFMutableDictionaryRef DescribeFileFlavors(CFArrayRef lists, Boolean legacyItem)
         }
     }
     FSRef file;
-    if (!GetFSRefFromFileURLFlavor(lists, &file))
+    if (!GetFSRefFromFlavors(lists, &file))
         return nullptr;
     return CopyItemDescriptionForFile(&file, false, false, false, false, false, false, false);
 }
@@ -417,10 +405,6 @@ CFMutableDictionaryRef DescribeClipping(CFArrayRef lists, Boolean legacyItem) {
     return d;
 }
 
-bool HasMediaFlavor(CFArrayRef lists) {
-    return FlavorListHasImage(lists) || FlavorListHasSound(lists) || FlavorListHasMovie(lists);
-}
-
 } // namespace
 
 CFStringRef CopyURLStringFromFlavors(CFArrayRef lists) {
@@ -446,11 +430,27 @@ CFMutableDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, Bo
         if (d)
             return d;
     }
-    const bool tryURL = preferURL || (!noFile && !HasMediaFlavor(flavorLists));
+    const bool tryURL = preferURL || (!noFile && !FlavorListHasMediaFlavor(flavorLists));
     CFMutableDictionaryRef d = nullptr;
     if (tryURL && DescribeURLFlavors(flavorLists, &d))
         return d;
     return DescribeClipping(flavorLists, legacyItem);
+}
+
+CFMutableDictionaryRef CopyClipboardItemDescription(Boolean noFile, Boolean preferURL) {
+    CFRef<CFArrayRef> lists(CopyClipboardFlavorLists(false));
+    return lists ? CopyItemDescriptionFromFlavors(lists, noFile, preferURL, false) : nullptr;
+}
+
+CFMutableDictionaryRef CopyDragItemDescription(const PXDropData* drag, Boolean noFile,
+                                               Boolean preferURL) {
+    CFRef<CFArrayRef> lists(CopyDragFlavorLists(drag, false));
+    CFMutableDictionaryRef d =
+        lists ? CopyItemDescriptionFromFlavors(lists, noFile, preferURL, false) : nullptr;
+    CFRef<CFStringRef> name(d ? CopyDragClippingName(drag) : nullptr);
+    if (name)
+        SetPropertyString(d, FourCC("pnam"), name);
+    return d;
 }
 
 CFMutableDictionaryRef CopyItemDescriptionFromClippingFile(const FSRef* file, Boolean noFile,

@@ -15,6 +15,7 @@
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/dragdrop/DropData.h"
 #include "platform/files/Files.h"
 
 // The description of a file-system object. noAlias leaves out the alias and
@@ -42,6 +43,13 @@ CFMutableDictionaryRef CopyItemDescriptionForAlias(AliasHandle alias, Boolean no
 // whose name and alias travel in flavours of their own.
 CFMutableDictionaryRef CopyItemDescriptionFromFlavors(CFArrayRef flavorLists, Boolean noFile,
                                                       Boolean preferURL, Boolean legacyItem);
+// The clipboard's contents (file-reference flavours left out) described by
+// CopyItemDescriptionFromFlavors; null when it holds nothing readable.
+CFMutableDictionaryRef CopyClipboardItemDescription(Boolean noFile, Boolean preferURL);
+// What a drag carries, described the same way; a clipping name the drag
+// carries names the item.
+CFMutableDictionaryRef CopyDragItemDescription(const PXDropData* drag, Boolean noFile,
+                                               Boolean preferURL);
 // What a clipping or location file holds (CopyItemDescriptionFromFlavors),
 // named after the file without its extension. Null when the file holds no
 // readable flavour.

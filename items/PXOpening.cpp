@@ -12,6 +12,7 @@
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
+#include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXSystemServices.h"
@@ -268,6 +269,11 @@ OSStatus BringFileManagerForward() {
 OSStatus ExplainOpenFailure(const FSRef* file, OSStatus err) {
     if (err == noErr)
         return noErr;
+    // A script's request is answered with the failure: an alert would hold
+    // the answer back until someone closed it, and the script gives up
+    // waiting long before.
+    if (gHandlingAppleEvent)
+        return err;
     ReportOpenFailure(file, nullptr, err);
     return noErr; // explained to the user
 }

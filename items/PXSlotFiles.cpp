@@ -1,10 +1,12 @@
 #include "items/PXSlotFiles.h"
 
+#include "foundation/PXFileOps.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
+#include "items/PXClippingResources.h"
 #include "items/PXSlotResolving.h"
 #include "platform/cf/CFRef.h"
 
@@ -121,7 +123,21 @@ OSStatus WriteClippingFile(CFArrayRef flavorLists, const FSRef* folder, CFString
                            FSRef* file) {
     if (!flavorLists || !folder || !name || !file)
         return paramErr;
-    return WriteListFile(flavorLists, folder, name, file);
+    std::vector<UInt8> fork;
+    OSStatus err = PXBuildResourceFork(MakeClippingResourceEntries(flavorLists), 0, fork);
+    if (!err)
+        err = CreateNewFile(folder, name, file);
+    if (err)
+        return err;
+    // The bytes reach the new file through a synced temporary exchanged with
+    // it, so no half-written clipping is ever left under the name.
+    FSRef written;
+    err = SafeSaveFileData(file, fork.data(), Size(fork.size()), &written);
+    if (err)
+        FSDeleteObject(file);
+    else
+        *file = written;
+    return err;
 }
 
 OSStatus WriteLocationFile(CFStringRef url, const FSRef* folder, CFStringRef name, FSRef* file) {

@@ -8,16 +8,17 @@
 #include "platform/files/Files.h"
 
 // Writes the slot's item into the folder as a new file of that name: a
-// clipping item as a clipping file (its flavour list, a property list), a URL
+// clipping item as a clipping file (its flavour lists' resource layout), a URL
 // item as an Internet-location file (a property list {"URL": address}), any
 // other item as an alias file of the item it refers to. The item's Finder
 // label is given to the file and its name extension hidden. An existing item
 // of that name is never replaced (dupFNErr). 0 without writing for an empty
 // slot; -50 for a bad position.
-// A new file of that name in the folder holding the flavour lists (a clipping
-// file) or the URL (an Internet-location file, a property list {"URL":
-// address}); an existing item is never replaced (dupFNErr), and a file that
-// cannot be written is removed again. file names the new file.
+// A new file of that name in the folder holding the flavour lists (a
+// clipping file: their resource layout, items/PXClippingResources.h) or the
+// URL (an Internet-location file, a property list {"URL": address}); an
+// existing item is never replaced (dupFNErr), and a file that cannot be
+// written is removed again. file names the new file.
 OSStatus WriteClippingFile(CFArrayRef flavorLists, const FSRef* folder, CFStringRef name,
                            FSRef* file);
 OSStatus WriteLocationFile(CFStringRef url, const FSRef* folder, CFStringRef name, FSRef* file);

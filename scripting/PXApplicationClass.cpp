@@ -450,7 +450,7 @@ OSStatus PasteInto(const AEDesc* target) {
         return permErr;
     if (kind == kScriptSlotClass)
         return GetSlotRecord(dock, t.slotPosition, layer)
-                   ? PasteClipboardIntoSlot(dock, t.slotPosition, layer)
+                   ? PasteClipboardIntoSlot(dock, t.slotPosition, layer, false, false)
                    : OSStatus(errAENoSuchObject);
     SlotPosition empty;
     if (FindEmptySlot(dock, MakeSlotPosition(0, 0), layer, &empty) != noErr)

@@ -2,6 +2,7 @@
 
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
+#include "model/PXDockInfo.h"
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXScriptClasses.h"
 
@@ -376,10 +377,6 @@ OSStatus RecordWindowClosed(OSType windowClass) {
     return RecordWindowEvent(kAECoreSuite, kAEClose, windowClass);
 }
 
-OSStatus RecordDialogWindowSelected(OSType windowClass) {
-    return RecordWindowEvent(kAECoreSuite, kAESelect, windowClass);
-}
-
 OSStatus RecordOpenURL(CFStringRef url) {
     if (!url)
         return paramErr;
@@ -654,4 +651,104 @@ OSStatus RecordMoveLayer(DockHandle dock, SInt16 layer, DockHandle targetDock, S
     else
         AEDisposeDesc(&container);
     return SendCarried(kAEMove, err, &source, &target);
+}
+
+namespace {
+
+// The window property that keeps a window's script role.
+constexpr PropertyCreator kRoleCreator = FourCC("Dock");
+constexpr PropertyTag kRoleTag = FourCC("sRol");
+constexpr OSType kClippingProperty = FourCC("cCLP");
+
+// The 'cOPT' or 'cCLP' property of the role's dock, layer or slot.
+OSStatus MakeObjectProperty(const PXWindowScriptRole& role, AEDesc* specifier) {
+    if (!role.dock || !*role.dock)
+        return paramErr;
+    if (role.ofSlot)
+        return CreateSlotPropertySpecifier(role.dock, role.position, role.layer,
+                                           role.objectProperty, specifier);
+    if (role.layer != 0)
+        return CreateLayerPropertySpecifier(role.dock, role.layer, role.objectProperty, specifier);
+    return CreateDockPropertySpecifier(role.dock, role.objectProperty, specifier);
+}
+
+// The role's name: its window class as a 'type', else its object's property.
+OSStatus MakeRoleDesc(const PXWindowScriptRole& role, AEDesc* desc) {
+    if (role.windowClass != 0)
+        return AECreateDesc(typeType, &role.windowClass, sizeof role.windowClass, desc);
+    return MakeObjectProperty(role, desc);
+}
+
+OSStatus RecordObjectWindowEvent(AEEventClass cls, AEEventID id, PXWindowScriptRole role) {
+    return RecordEvent(cls, id, [&](AEDesc* d) { return MakeObjectProperty(role, d); });
+}
+
+PXWindowScriptRole OptionsRole(OSType property, DockHandle dock, SInt16 layer, Boolean ofSlot,
+                               SlotPosition position) {
+    PXWindowScriptRole role;
+    role.objectProperty = property;
+    role.dock = dock;
+    role.layer = layer;
+    role.ofSlot = ofSlot;
+    role.position = position;
+    return role;
+}
+
+OSStatus RecordOptions(bool open, PXWindowScriptRole role) {
+    return open ? RecordObjectWindowEvent(kCoreEventClass, kAEOpenDocuments, role)
+                : RecordObjectWindowEvent(kAECoreSuite, kAEClose, role);
+}
+
+} // namespace
+
+OSStatus RecordOpenDockOptions(DockHandle dock) {
+    return RecordOptions(true, OptionsRole(kScriptOptionsWindowProperty, dock, 0, false, 0));
+}
+OSStatus RecordCloseDockOptions(DockHandle dock) {
+    return RecordOptions(false, OptionsRole(kScriptOptionsWindowProperty, dock, 0, false, 0));
+}
+OSStatus RecordOpenLayerOptions(DockHandle dock, SInt16 layer) {
+    return RecordOptions(true, OptionsRole(kScriptOptionsWindowProperty, dock, layer, false, 0));
+}
+OSStatus RecordCloseLayerOptions(DockHandle dock, SInt16 layer) {
+    return RecordOptions(false, OptionsRole(kScriptOptionsWindowProperty, dock, layer, false, 0));
+}
+OSStatus RecordOpenSlotOptions(DockHandle dock, SInt16 layer, SlotPosition position) {
+    return RecordOptions(true,
+                         OptionsRole(kScriptOptionsWindowProperty, dock, layer, true, position));
+}
+OSStatus RecordCloseSlotOptions(DockHandle dock, SInt16 layer, SlotPosition position) {
+    return RecordOptions(false,
+                         OptionsRole(kScriptOptionsWindowProperty, dock, layer, true, position));
+}
+OSStatus RecordOpenClipping(DockHandle dock, SInt16 layer, SlotPosition position) {
+    return RecordOptions(true, OptionsRole(kClippingProperty, dock, layer, true, position));
+}
+OSStatus RecordCloseClipping(DockHandle dock, SInt16 layer, SlotPosition position) {
+    return RecordOptions(false, OptionsRole(kClippingProperty, dock, layer, true, position));
+}
+
+OSStatus SetWindowScriptRole(WindowRef window, const PXWindowScriptRole& role) {
+    return SetWindowProperty(window, kRoleCreator, kRoleTag, sizeof role, &role);
+}
+
+OSStatus RecordWindowSelected(const PXWindowScriptRole& role) {
+    return RecordEvent(kAECoreSuite, kAESelect, [&](AEDesc* d) { return MakeRoleDesc(role, d); });
+}
+
+OSStatus RecordWindowSelected(WindowRef window) {
+    if (!IsValidWindowPtr(window))
+        return paramErr;
+    if (!ShouldRecord())
+        return noErr;
+    DockHandle dock = nullptr;
+    if (GetDockFromWindow(window, &dock) && dock)
+        return RecordEvent(kAECoreSuite, kAESelect,
+                           [&](AEDesc* d) { return CreateDockSpecifier(dock, d); });
+    PXWindowScriptRole role;
+    UInt32 size = 0;
+    if (GetWindowProperty(window, kRoleCreator, kRoleTag, sizeof role, &size, &role) == noErr)
+        return RecordWindowSelected(role);
+    return RecordEvent(kAECoreSuite, kAESelect,
+                       [&](AEDesc* d) { return CreateWindowSpecifier(window, d); });
 }

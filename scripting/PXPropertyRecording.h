@@ -14,6 +14,7 @@
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
+#include "platform/ui/Windows.h"
 
 // True while a recorder is recording (and no pause holds).
 Boolean IsScriptRecordingOn();
@@ -127,7 +128,38 @@ OSStatus RecordSaveDock(DockHandle dock, const FSRef* file, Boolean xml, Boolean
 // brought to the front ('core'/'slct'), the property as a 'type'.
 OSStatus RecordWindowOpened(OSType windowClass);
 OSStatus RecordWindowClosed(OSType windowClass);
-OSStatus RecordDialogWindowSelected(OSType windowClass);
+// The options window ('cOPT') of a dock, a layer or an item, and the
+// clipping window ('cCLP') of an item: opened ('aevt'/'odoc') or closed
+// ('core'/'clos'), named as that property of its object.
+OSStatus RecordOpenDockOptions(DockHandle dock);
+OSStatus RecordCloseDockOptions(DockHandle dock);
+OSStatus RecordOpenLayerOptions(DockHandle dock, SInt16 layer);
+OSStatus RecordCloseLayerOptions(DockHandle dock, SInt16 layer);
+OSStatus RecordOpenSlotOptions(DockHandle dock, SInt16 layer, SlotPosition position);
+OSStatus RecordCloseSlotOptions(DockHandle dock, SInt16 layer, SlotPosition position);
+OSStatus RecordOpenClipping(DockHandle dock, SInt16 layer, SlotPosition position);
+OSStatus RecordCloseClipping(DockHandle dock, SInt16 layer, SlotPosition position);
+
+// What a program window stands for in scripts, which names it when it is
+// brought to the front: one of the application's own windows by its class
+// ('cABT', 'cPRF' ...), or the options ('cOPT') or clipping ('cCLP') window
+// of a dock, a layer (layer not 0) or an item (ofSlot).
+struct PXWindowScriptRole {
+    OSType windowClass = 0;
+    OSType objectProperty = 0;
+    DockHandle dock = nullptr;
+    SInt16 layer = 0;
+    Boolean ofSlot = false;
+    SlotPosition position = 0;
+};
+// Keeps the role with the window, for RecordWindowSelected.
+OSStatus SetWindowScriptRole(WindowRef window, const PXWindowScriptRole& role);
+// 'core'/'slct' of a program window brought to the front, named, in this
+// order: a dock window by its dock; a window with a role by that role; any
+// other window by its place among the visible windows.
+OSStatus RecordWindowSelected(WindowRef window);
+// The same for a window known only by its role (the dialog windows).
+OSStatus RecordWindowSelected(const PXWindowScriptRole& role);
 // 'GURL'/'GURL' of the address as text.
 OSStatus RecordOpenURL(CFStringRef url);
 // An item carried by a drag from one slot to another: copied

@@ -11,6 +11,10 @@ PACKAGES=(
   # libraries of the platform layer
   libgtk-3-dev libplist-dev zlib1g-dev libicu-dev libwnck-3-dev libxtst-dev libxi-dev libxrandr-dev libxext-dev libxrender-dev
   libcurl4-openssl-dev libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # the widget movies are drawn into
+  gstreamer1.0-gtk3
+  # the About window's test movie is a YUV4MPEG file, which its decoder reads
+  gstreamer1.0-plugins-bad
   libcanberra-dev libcanberra-gtk3-dev libicns-dev libfontconfig-dev libayatana-appindicator3-dev
   libpolkit-gobject-1-dev libkeybinder-3.0-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   librsvg2-common

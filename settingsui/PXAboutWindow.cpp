@@ -2,11 +2,16 @@
 
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXURLs.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXAboutPicture.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXMoviePane.h"
+
+#include <memory>
 
 namespace {
 
@@ -17,12 +22,18 @@ enum : DialogItemIndex {
     kVersionItem = 3,
     kAuthorsItem = 4,
     kCopyrightItem = 5,
+    kMailLinkItem = 6,
+    kWebLinkItem = 7,
+    kPictureItem = 8,
 };
 // string list 128
 enum : SInt16 {
     kCopyrightText = 15,
     kVersionWordText = 63,
     kForWordText = 64,
+    kBuiltWordText = 67,
+    kMailAddressText = 87,
+    kWebAddressText = 89,
     kAuthorsText = 217,
 };
 
@@ -58,6 +69,12 @@ CFStringRef CopyAboutVersionText() {
         if (part)
             CFStringAppend(line, part);
     CFStringAppendCString(line, kProcessorName, kCFStringEncodingUTF8);
+    for (CFRef<CFStringRef> part :
+         {CFRef<CFStringRef>(CopyIndStringAsCFString(128, kBuiltWordText)),
+          CFRef<CFStringRef>(CFBundleCopyLocalizedString(
+              CFBundleGetMainBundle(), CFSTR("kVersionDateString"), nullptr, CFSTR("Version")))})
+        if (part)
+            CFStringAppend(line, part);
     return line;
 }
 
@@ -80,12 +97,35 @@ protected:
         SetText(dialog, kCopyrightItem, copyright);
         SetDialogDefaultItem(dialog, kCloseItem);
         SetDialogCancelItem(dialog, kCloseItem);
+        mPicture = std::make_unique<TMoviePane>(dialog, kPictureItem, CFSTR("About Movie.mov"),
+                                                CFSTR("Logo.png"));
+        mRipple = std::make_unique<TAboutPicture>(dialog, mPicture->GetView(), CFSTR("Logo"));
     }
-    // Its one button, Return, Escape and the close box all close it.
-    void ItemHit(DialogItemIndex) override { Close(); }
+    // The links open their address with the desktop's handler for it (a
+    // failure is told in an alert by the opener); its one button, Return,
+    // Escape and the close box close the window.
+    void ItemHit(DialogItemIndex item) override {
+        if (item == kMailLinkItem || item == kWebLinkItem) {
+            CFRef<CFStringRef> url(CopyIndStringAsCFString(
+                128, item == kMailLinkItem ? kMailAddressText : kWebAddressText));
+            bool opened = false;
+            if (url)
+                ReportError(OpenURLString(url, &opened), "AboutWindow", __LINE__);
+            return;
+        }
+        Close();
+    }
+
+private:
+    std::unique_ptr<TMoviePane> mPicture;
+    std::unique_ptr<TAboutPicture> mRipple; // shows in the movie pane's picture
 };
 
 } // namespace
+
+Boolean IsAboutWindow(DialogRef dialog) {
+    return dynamic_cast<TAboutWindow*>(TDialogWindow::FindByDialog(dialog)) != nullptr;
+}
 
 OSStatus ShowAboutWindow() {
     if (TDialogWindow* open = TDialogWindow::Find(FourCC("cABT"))) {

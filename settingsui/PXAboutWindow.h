@@ -4,11 +4,14 @@
 
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/ui/Dialogs.h"
 
 // Opens the window, or brings it forward when it is open; it stays beside
 // the docks until the user closes it. memFullErr when it cannot be made (its
 // layout is missing from the bundle).
 OSStatus ShowAboutWindow();
+// Whether the dialog is the About window's.
+Boolean IsAboutWindow(DialogRef dialog);
 // The version line the window shows ("Version 1.2 for x86-64"); the caller
 // releases it.
 CFStringRef CopyAboutVersionText();

@@ -3,9 +3,11 @@
 #include "app/PXMenuBar.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/screens/Screens.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
@@ -27,20 +29,6 @@ void MoveToFront(TDialogWindow* window) {
         std::rotate(gOpen.begin(), found, found + 1);
 }
 
-void PlayWindowSound(ThemeSoundKind kind) {
-    if (gPrefs.UseSounds == kThemeSounds)
-        PlayThemeSound(kind);
-}
-
-bool OnSomeScreen(Point topLeft) {
-    for (int i = 0; i < PXGetScreenCount(); ++i) {
-        const Rect screen = PXGetScreenBounds(i);
-        if (PtInRect(topLeft, &screen))
-            return true;
-    }
-    return false;
-}
-
 // The menu's Close item takes its command key while one of these windows
 // asks, unless the user switched command keys off.
 void GiveCloseItemItsKey() {
@@ -55,6 +43,20 @@ void GiveCloseItemItsKey() {
 
 } // namespace
 
+void PlayProgramWindowSound(ThemeSoundKind kind) {
+    if (gPrefs.UseSounds == kThemeSounds)
+        PlayThemeSound(kind);
+}
+
+Boolean IsOnSomeScreen(Point topLeft) {
+    for (int i = 0; i < PXGetScreenCount(); ++i) {
+        const Rect screen = PXGetScreenBounds(i);
+        if (PtInRect(topLeft, &screen))
+            return true;
+    }
+    return false;
+}
+
 TDialogWindow::TDialogWindow(OSType scriptClass, OSType kind, Point* position)
     : mScriptClass(scriptClass), mKind(kind), mPosition(position) {
     gOpen.push_back(this);
@@ -67,7 +69,7 @@ TDialogWindow::~TDialogWindow() {
 }
 
 void TDialogWindow::PlaceAtKeptPosition() {
-    if (mPosition && (mPosition->h != 0 || mPosition->v != 0) && OnSomeScreen(*mPosition))
+    if (mPosition && (mPosition->h != 0 || mPosition->v != 0) && IsOnSomeScreen(*mPosition))
         PXMoveDialog(mDialog, *mPosition);
     else
         PXPositionDialogAsAlert(mDialog, nullptr);
@@ -82,7 +84,7 @@ OSStatus TDialogWindow::Open(SInt16 dialogID) {
     FillDialog();
     ComeToFrontForAlert();
     PlaceAtKeptPosition();
-    PlayWindowSound(FourCC("wopn"));
+    PlayProgramWindowSound(FourCC("wopn"));
     // A recording that fails is told; the window is open either way.
     ReportError(RecordWindowOpened(mScriptClass), "PXDialogWindow", __LINE__);
     // Last: under a test responder the responder may close the window here.
@@ -91,8 +93,11 @@ OSStatus TDialogWindow::Open(SInt16 dialogID) {
 }
 
 void TDialogWindow::Select() {
-    if (!PXDialogIsActive(mDialog))
-        ReportError(RecordDialogWindowSelected(mScriptClass), "PXDialogWindow", __LINE__);
+    if (!PXDialogIsActive(mDialog)) {
+        PXWindowScriptRole role;
+        role.windowClass = mScriptClass;
+        ReportError(RecordWindowSelected(role), "PXDialogWindow", __LINE__);
+    }
     MoveToFront(this);
     PXSelectDialog(mDialog);
 }
@@ -101,7 +106,7 @@ void TDialogWindow::Close() {
     Point topLeft;
     if (mPosition && PXGetDialogPosition(mDialog, &topLeft))
         *mPosition = topLeft; // kept for the next opening, without undo
-    PlayWindowSound(FourCC("wcls"));
+    PlayProgramWindowSound(FourCC("wcls"));
     ReportError(RecordWindowClosed(mScriptClass), "PXDialogWindow", __LINE__);
     delete this;
 }
@@ -116,12 +121,38 @@ Boolean TDialogWindow::ObeyCommand(CommandT command) {
 Boolean TDialogWindow::FindCommandStatus(CommandT command, PXCommandStatus* status) {
     if (command != cmd_Close)
         return false;
+    SetCloseCommandStatus(status);
+    return true;
+}
+
+void SetCloseCommandStatus(PXCommandStatus* status) {
     status->enabled = true;
     if (status->name)
         CFRelease(status->name);
     status->name = CopyIndStringAsCFString(128, kCloseText);
     GiveCloseItemItsKey();
-    return true;
+}
+
+Boolean TDialogWindow::IsOnScreen() const {
+    Rect bounds;
+    return PXGetDialogBounds(mDialog, &bounds) && IsRectOnScreen(&bounds);
+}
+
+void TDialogWindow::PlaceAtAlertPosition() {
+    GDHandle main = GetMainDevice();
+    Rect area;
+    if (!main)
+        return;
+    if (GetAvailableWindowPositioningBounds(main, &area) != noErr)
+        area = (*main)->gdRect;
+    PXPositionDialogAsAlertIn(mDialog, &area);
+}
+
+TDialogWindow* TDialogWindow::FindByDialog(DialogRef dialog) {
+    for (TDialogWindow* window : gOpen)
+        if (dialog && window->mDialog == dialog)
+            return window;
+    return nullptr;
 }
 
 TDialogWindow* TDialogWindow::Find(OSType scriptClass) {

@@ -7,6 +7,7 @@
 
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Views.h"
 
@@ -44,7 +45,14 @@ public:
     OSType GetKind() const { return mKind; }
     DialogRef GetDialog() const { return mDialog; }
     Boolean IsVisible() const { return PXDialogIsVisible(mDialog); }
+    // Shown and wholly on some screen.
+    Boolean IsOnScreen() const;
+    // Moves the window to the alert position of the main screen, as the
+    // program's list of screens has it (the one its on-screen test uses).
+    void PlaceAtAlertPosition();
 
+    // The open window showing the dialog, or null.
+    static TDialogWindow* FindByDialog(DialogRef dialog);
     // The open window of the script class, or null.
     static TDialogWindow* Find(OSType scriptClass);
     // The open window that is the active window, or null.
@@ -67,6 +75,16 @@ private:
     Point* mPosition;
     DialogRef mDialog = nullptr;
 };
+
+// Shared by the program's own windows: the theme sound of an opening
+// ('wopn') or closing ('wcls') when theme sounds are chosen, and whether a
+// kept place lies on a screen.
+void PlayProgramWindowSound(ThemeSoundKind kind);
+Boolean IsOnSomeScreen(Point topLeft);
+
+// The Close command's status while one of the program's own windows is
+// active: enabled, with its name and (unless command keys are off) its key.
+void SetCloseCommandStatus(PXCommandStatus* status);
 
 // The dialog windows' share of the menu bar's commands: the active one's
 // own commands first. True when the command was the window's.

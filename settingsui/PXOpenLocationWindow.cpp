@@ -53,6 +53,10 @@ private:
 
 } // namespace
 
+Boolean IsOpenLocationWindow(DialogRef dialog) {
+    return dynamic_cast<TOpenLocationWindow*>(TDialogWindow::FindByDialog(dialog)) != nullptr;
+}
+
 OSStatus ShowOpenLocationWindow() {
     if (TDialogWindow* open = TDialogWindow::Find(kOpenLocationClass)) {
         open->Select();

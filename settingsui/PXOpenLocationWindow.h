@@ -5,6 +5,10 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/ui/Dialogs.h"
+
+// Whether the dialog is the Open Location window's.
+Boolean IsOpenLocationWindow(DialogRef dialog);
 
 // Opens the window, or brings it forward with its text when it is open. It
 // stays beside the docks until an address was opened or the user closed it.

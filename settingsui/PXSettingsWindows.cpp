@@ -1,45 +1,126 @@
-// Stand-ins until the settings windows are built: no options window can be
-// made and none of the windows is ever open, so there is never one to act on.
 #include "settingsui/PXSettingsWindows.h"
 
 #include "foundation/PXSystemServices.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXItemOptionsWindow.h"
+#include "settingsui/PXLayerOptionsWindow.h"
+
+namespace {
+
+constexpr ResIDT kDockOptionsLayout = 137;
+constexpr ResIDT kLayerOptionsLayout = 141;
+constexpr ResIDT kItemOptionsLayout = 142; // a file item's
+
+// What the three options windows share, for a window that may be null.
+void SelectIfOpen(TSettingsWindow* window) {
+    if (window)
+        window->Select();
+}
+void TellIfOpen(TSettingsWindow* window, OSType code) {
+    if (window)
+        window->PropertyChanged(code);
+}
+void MarkIfOpen(TSettingsWindow* window, Boolean modified) {
+    if (window)
+        SetWindowModified(window->GetMacWindow(), modified);
+}
+void DeleteIfOpen(TSettingsWindow* window) {
+    if (window)
+        window->DeleteWithObject();
+}
+
+} // namespace
 
 Boolean CanShowSettingsWindow(PXSettingsWindowKind) {
     return false; // none of them is built yet
 }
 
-TDockOptionsWindow* OpenDockOptionsWindow(DockHandle) {
-    return nullptr;
+TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
+    if (!CanShowSettingsWindow(kDockOptionsSettingsWindow))
+        return nullptr;
+    return OpenDockOptionsWindowFromLayout(dock, kDockOptionsLayout);
 }
-void SelectDockOptionsWindow(TDockOptionsWindow*) {}
-void DockOptionsWindowPropertyChanged(TDockOptionsWindow*, OSType) {}
-void DockOptionsWindowSetModified(TDockOptionsWindow*, Boolean) {}
-void DeleteDockOptionsWindow(TDockOptionsWindow*) {}
+void SelectDockOptionsWindow(TDockOptionsWindow* window) {
+    SelectIfOpen(window);
+}
+void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code) {
+    TellIfOpen(window, code);
+}
+void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) {
+    MarkIfOpen(window, modified);
+}
+void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
+    DeleteIfOpen(window);
+}
 
-TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle, SInt16) {
-    return nullptr;
+TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
+    if (!CanShowSettingsWindow(kLayerOptionsSettingsWindow))
+        return nullptr;
+    return OpenLayerOptionsWindowFromLayout(dock, layer, kLayerOptionsLayout);
 }
-void SelectLayerOptionsWindow(TLayerOptionsWindow*) {}
-void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow*, OSType) {}
-void LayerOptionsWindowSetModified(TLayerOptionsWindow*, Boolean) {}
-void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow*, SInt16) {}
-void DeleteLayerOptionsWindow(TLayerOptionsWindow*) {}
-void TellLayerOptionsWindowsColoursChanged() {}
-void TellLayerOptionsWindowsTexturesChanged() {}
+void SelectLayerOptionsWindow(TLayerOptionsWindow* window) {
+    SelectIfOpen(window);
+}
+void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow* window, OSType code) {
+    TellIfOpen(window, code);
+}
+void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified) {
+    MarkIfOpen(window, modified);
+}
+void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer) {
+    if (window)
+        window->SetLayerIndex(layer);
+}
+void DeleteLayerOptionsWindow(TLayerOptionsWindow* window) {
+    DeleteIfOpen(window);
+}
+void TellLayerOptionsWindowsColoursChanged() {
+    for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())
+        window->BroadcastMessage(msg_ColoursChanged);
+}
+void TellLayerOptionsWindowsTexturesChanged() {
+    for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())
+        window->BroadcastMessage(msg_TexturesChanged);
+}
 
-TItemOptionsWindow* OpenItemOptionsWindow(DockHandle, SInt16, SlotPosition) {
-    return nullptr;
+TItemOptionsWindow* OpenItemOptionsWindow(DockHandle dock, SInt16 layer, SlotPosition position) {
+    if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
+        return nullptr;
+    return OpenItemOptionsWindowFromLayout(dock, layer, position, kItemOptionsLayout);
 }
-void SelectItemOptionsWindow(TItemOptionsWindow*) {}
-void ItemOptionsWindowPropertyChanged(TItemOptionsWindow*, OSType) {}
-void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow*) {}
-void ItemOptionsWindowSetModified(TItemOptionsWindow*, Boolean) {}
-void ItemOptionsWindowSetDock(TItemOptionsWindow*, DockHandle) {}
-void ItemOptionsWindowSetLayer(TItemOptionsWindow*, SInt16) {}
-void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow*, SlotPosition) {}
-void CloseItemOptionsWindow(TItemOptionsWindow*) {}
-void DeleteItemOptionsWindow(TItemOptionsWindow*) {}
+void SelectItemOptionsWindow(TItemOptionsWindow* window) {
+    SelectIfOpen(window);
+}
+void ItemOptionsWindowPropertyChanged(TItemOptionsWindow* window, OSType code) {
+    TellIfOpen(window, code);
+}
+void ItemOptionsWindowUpdateOpenWithMenu(TItemOptionsWindow* window) {
+    if (window)
+        window->BroadcastMessage(msg_OpenWithChanged);
+}
+void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified) {
+    MarkIfOpen(window, modified);
+}
+void ItemOptionsWindowSetDock(TItemOptionsWindow* window, DockHandle dock) {
+    if (window)
+        window->SetDock(dock);
+}
+void ItemOptionsWindowSetLayer(TItemOptionsWindow* window, SInt16 layer) {
+    if (window)
+        window->SetLayer(layer);
+}
+void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow* window, SlotPosition position) {
+    if (window)
+        window->SetSlotPosition(position);
+}
+void CloseItemOptionsWindow(TItemOptionsWindow* window) {
+    if (window)
+        window->AttemptClose();
+}
+void DeleteItemOptionsWindow(TItemOptionsWindow* window) {
+    DeleteIfOpen(window);
+}
 
 OSStatus ShowPreferencesWindow() {
     // Under classroom restrictions only an administrator's right opens it; a

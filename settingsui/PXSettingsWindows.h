@@ -3,11 +3,12 @@
 // is opened, brought forward, told when what it shows changes, marked
 // modified while its dock needs saving, and deleted along with what it edits.
 //
-// Stand-ins until the windows are built: each options window's open answers
-// null, ShowPreferencesWindow answers unimpErr (after its classroom check,
-// which is real), and every other call does nothing. Callers may rely on
-// that: no settings window is ever open, so there is none to tell, select,
-// mark, move, close or delete.
+// The dock, layer and item options windows are made by the shared
+// settings-window mechanism (PXSettingsPanels.h); each opens once it can be
+// shown (CanShowSettingsWindow). The preferences and paint windows are
+// stand-ins until they are built: ShowPreferencesWindow answers unimpErr
+// (after its classroom check, which is real), and their other calls do
+// nothing, since neither is ever open.
 #pragma once
 
 #include "model/PXModelTypes.h"

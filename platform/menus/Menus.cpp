@@ -1277,6 +1277,10 @@ SInt32 RunPopUp(MenuRef menu, const GdkRectangle& at, GdkGravity rectAnchor,
 
 } // namespace
 
+Boolean PXPopUpMenuShown() {
+    return !gOpenPopUps.empty();
+}
+
 void PXCancelOpenPopUps() {
     // Each menu's own loop ends once it has run its current turn; a menu
     // shown from inside another ends before it, so the list stays in order.

@@ -194,6 +194,9 @@ void GetFontName(SInt16 familyID, Str255 name);
 // those keys are pressed and released.
 SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, MenuItemIndex popUpItem);
 
+// Whether one of the program's pop-up menus is being shown now.
+Boolean PXPopUpMenuShown();
+
 // Dismisses every pop-up menu being shown, with nothing chosen, so that the
 // code that showed it goes on (a quit request must not wait for the user to
 // close a menu).

@@ -224,6 +224,29 @@ Boolean CheckEventQueueForUserCancel() {
     return cancel;
 }
 
+Boolean PXPeekMouseDown(EventRecord* event) {
+    if (!event || !PXToolkitReady())
+        return false;
+    constexpr guint kSecondaryButton = 3;
+    std::vector<GdkEvent*> events = TakeQueuedEvents();
+    bool found = false;
+    for (const GdkEvent* e : events) {
+        if (e->type != GDK_BUTTON_PRESS)
+            continue;
+        *event = EventRecord{};
+        event->what = mouseDown;
+        event->where =
+            Point{SInt16(std::floor(e->button.y_root)), SInt16(std::floor(e->button.x_root))};
+        event->modifiers = PXModifiersFromToolkitState(e->button.state);
+        if (e->button.button == kSecondaryButton)
+            event->modifiers |= controlKey;
+        found = true;
+        break;
+    }
+    PutBack(events);
+    return found;
+}
+
 bool PXGetMouseAndModifiers(Point* where, EventModifiers* modifiers) {
     gint x = 0, y = 0;
     GdkModifierType mask = GdkModifierType(0);

@@ -105,6 +105,12 @@ UInt32 PXCountSwallowedClicks();
 // the queue); false when there is nothing of the sort or no display.
 Boolean CheckEventQueueForUserCancel();
 
+// The first mouse-button press waiting in the queue, looked at and left
+// there: its global point and its modifier keys (a press of the secondary
+// button is a contextual click, as Control-click is). False when none waits
+// or there is no display.
+Boolean PXPeekMouseDown(EventRecord* event);
+
 // The mouse position in global coordinates, and the modifier keys and the
 // button of the same moment (btnState while the button is up), from one query
 // of the pointer; false without a display (nothing is written then). Either

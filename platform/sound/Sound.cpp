@@ -3,10 +3,10 @@
 #include "platform/core/ByteOrder.h"
 #include "platform/memory/Memory.h"
 #include "platform/services/Services.h"
+#include "platform/sound/GStreamerLibrary.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
-#include <gst/gst.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,58 +17,13 @@
 
 namespace {
 
-struct GStreamer {
-    decltype(&::gst_bus_add_watch) busAddWatch = nullptr;
-    decltype(&::gst_bus_pop_filtered) busPopFiltered = nullptr;
-    decltype(&::gst_bus_timed_pop_filtered) busTimedPopFiltered = nullptr;
-    decltype(&::gst_element_factory_make) elementFactoryMake = nullptr;
-    decltype(&::gst_element_get_bus) elementGetBus = nullptr;
-    decltype(&::gst_element_get_state) elementGetState = nullptr;
-    decltype(&::gst_element_query_duration) elementQueryDuration = nullptr;
-    decltype(&::gst_element_query_position) elementQueryPosition = nullptr;
-    decltype(&::gst_element_set_state) elementSetState = nullptr;
-    decltype(&::gst_init_check) initCheck = nullptr;
-    decltype(&::gst_message_unref) messageUnref = nullptr;
-    decltype(&::gst_object_ref_sink) objectRefSink = nullptr;
-    decltype(&::gst_object_unref) objectUnref = nullptr;
-};
-
-// GStreamer and its helper libraries serve only sounds and movies, so they
-// are loaded with the first of them rather than at every start; null when
-// they cannot be loaded.
-const GStreamer* LoadGStreamer() {
-    static const GStreamer* loaded = []() -> const GStreamer* {
-        void* lib = PXLoadLibrary("libgstreamer-1.0.so.0", "Sounds and movies cannot play");
-        static GStreamer g;
-        bool bound = lib && PXBindSymbol(lib, "gst_bus_add_watch", g.busAddWatch) &&
-                     PXBindSymbol(lib, "gst_bus_pop_filtered", g.busPopFiltered) &&
-                     PXBindSymbol(lib, "gst_bus_timed_pop_filtered", g.busTimedPopFiltered) &&
-                     PXBindSymbol(lib, "gst_element_factory_make", g.elementFactoryMake) &&
-                     PXBindSymbol(lib, "gst_element_get_bus", g.elementGetBus) &&
-                     PXBindSymbol(lib, "gst_element_get_state", g.elementGetState) &&
-                     PXBindSymbol(lib, "gst_element_query_duration", g.elementQueryDuration) &&
-                     PXBindSymbol(lib, "gst_element_query_position", g.elementQueryPosition) &&
-                     PXBindSymbol(lib, "gst_element_set_state", g.elementSetState) &&
-                     PXBindSymbol(lib, "gst_init_check", g.initCheck) &&
-                     PXBindSymbol(lib, "gst_message_unref", g.messageUnref) &&
-                     PXBindSymbol(lib, "gst_object_ref_sink", g.objectRefSink) &&
-                     PXBindSymbol(lib, "gst_object_unref", g.objectUnref);
-        return bound ? &g : nullptr;
-    }();
-    return loaded;
-}
-
-const GStreamer* gGst = nullptr; // loaded with the first sound or movie
+const PXGStreamer* gGst = nullptr; // loaded with the first sound or movie
 
 bool gSilent = false;
 
 bool StartGStreamer() {
-    static int started = -1;
-    if (started < 0) {
-        gGst = LoadGStreamer();
-        started = gGst && gGst->initCheck(nullptr, nullptr, nullptr) ? 1 : 0;
-    }
-    return started == 1;
+    gGst = PXStartGStreamer();
+    return gGst != nullptr;
 }
 
 // A player of one URI: playbin with the chosen output and no video window.

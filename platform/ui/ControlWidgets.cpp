@@ -69,6 +69,14 @@ void LWidgetControl::SetAccessibleName(CFStringRef name) {
     PXSetWidgetAccessibleName(mWidget, name);
 }
 
+Boolean LWidgetControl::TakeKeyboardFocus() {
+    auto* widget = static_cast<GtkWidget*>(mWidget);
+    if (!widget || !gtk_widget_is_sensitive(widget) || !gtk_widget_get_can_focus(widget))
+        return false;
+    gtk_widget_grab_focus(widget);
+    return true;
+}
+
 void LWidgetControl::WidgetChangedTo(SInt32 value) {
     if (mShowingValue)
         return;

@@ -32,6 +32,9 @@ public:
     void SetAccessibleName(CFStringRef name) override;
     // The user changed the widget to this value (the widgets' signals).
     void WidgetChangedTo(SInt32 value);
+    // Makes the control its window's keyboard focus; false (nothing
+    // changed) when it is disabled or takes no focus.
+    Boolean TakeKeyboardFocus();
 
 protected:
     using LControl::LControl;

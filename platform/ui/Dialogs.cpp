@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/DialogItems.h"
 #include "platform/ui/EditText.h"
 
 #include "platform/events/Keyboard.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <gtk/gtk.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,38 @@ void OnDestroy(GtkWidget*, gpointer data) {
         item.widget = nullptr;
 }
 
+// A dialog's own look: Dialogs/<id>.css beside its layout, whose rules
+// name the dialog's window as #pelorix-dialog-<id>. Read once per dialog.
+void ApplyDialogStyle(DialogRef d) {
+    static std::set<SInt16> loaded;
+    const std::string name = "pelorix-dialog-" + std::to_string(d->dialogID);
+    gtk_widget_set_name(d->window, name.c_str());
+    if (!loaded.insert(d->dialogID).second)
+        return;
+    const std::string path =
+        PXGetBundleResourcesPath() + "/Dialogs/" + std::to_string(d->dialogID) + ".css";
+    if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
+        return;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_path(provider, path.c_str(), nullptr))
+        gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(d->window),
+                                                  GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
+
+// A button styled as a link shows the pointing hand while the pointer is
+// over it, as links do.
+void OnLinkRealized(GtkWidget* button, gpointer) {
+    GdkWindow* window = gtk_button_get_event_window(GTK_BUTTON(button));
+    GdkCursor* hand =
+        window ? gdk_cursor_new_from_name(gdk_window_get_display(window), "pointer") : nullptr;
+    if (hand) {
+        gdk_window_set_cursor(window, hand);
+        g_object_unref(hand);
+    }
+}
+
 bool BuildWidgets(DialogRef d, const std::string& bytes) {
     d->builder = gtk_builder_new();
     if (!gtk_builder_add_from_string(d->builder, bytes.data(), bytes.size(), nullptr))
@@ -306,6 +340,7 @@ bool BuildWidgets(DialogRef d, const std::string& bytes) {
         return false;
     d->window = GTK_WIDGET(window);
     g_object_ref_sink(d->window);
+    ApplyDialogStyle(d);
     gtk_window_set_modal(GTK_WINDOW(d->window), TRUE);
     g_signal_connect(d->window, "key-press-event", G_CALLBACK(OnKeyPress), d);
     g_signal_connect(d->window, "key-release-event", G_CALLBACK(OnKeyRelease), d);
@@ -322,6 +357,9 @@ bool BuildWidgets(DialogRef d, const std::string& bytes) {
             gtk_label_set_text(GTK_LABEL(obj), item.text.c_str());
         if (GTK_IS_BUTTON(obj))
             g_signal_connect(obj, "clicked", G_CALLBACK(OnItemClicked), d);
+        if (GTK_IS_BUTTON(obj) &&
+            gtk_style_context_has_class(gtk_widget_get_style_context(item.widget), "link"))
+            g_signal_connect_after(obj, "realize", G_CALLBACK(OnLinkRealized), nullptr);
     }
     for (const DialogItem& item : d->items)
         if (item.type == kEditTextDialogItem)
@@ -563,11 +601,21 @@ void PXPositionDialogAsAlert(DialogRef d, const Rect* onScreenOf) {
         return;
     GdkRectangle area;
     gdk_monitor_get_workarea(monitor, &area);
+    Rect screen;
+    SetRect(&screen, SInt16(area.x), SInt16(area.y), SInt16(area.x + area.width),
+            SInt16(area.y + area.height));
+    PXPositionDialogAsAlertIn(d, &screen);
+}
+
+void PXPositionDialogAsAlertIn(DialogRef d, const Rect* screen) {
+    if (!d || !d->window || !screen)
+        return;
     GtkRequisition size;
     gtk_widget_get_preferred_size(d->window, nullptr, &size);
     // The alert position: centred across, a third of the free height down.
-    int x = area.x + (area.width - size.width) / 2;
-    int y = area.y + std::max(0, (area.height - size.height) / 3);
+    const int width = screen->right - screen->left, height = screen->bottom - screen->top;
+    int x = screen->left + (width - size.width) / 2;
+    int y = screen->top + std::max(0, (height - size.height) / 3);
     gtk_window_move(GTK_WINDOW(d->window), x, y);
 }
 
@@ -669,6 +717,22 @@ Boolean PXGetDialogPosition(DialogRef d, Point* topLeft) {
     gint x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(d->window), &x, &y);
     *topLeft = Point{SInt16(y), SInt16(x)};
+    return true;
+}
+
+GtkWidget* PXDialogItemWidget(DialogRef d, DialogItemIndex item) {
+    if (!d || !d->window || item < 1 || size_t(item) > d->items.size())
+        return nullptr;
+    return d->items[size_t(item) - 1].widget;
+}
+
+Boolean PXGetDialogBounds(DialogRef d, Rect* bounds) {
+    Point topLeft;
+    if (!bounds || !PXGetDialogPosition(d, &topLeft))
+        return false;
+    gint width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(d->window), &width, &height);
+    SetRect(bounds, topLeft.h, topLeft.v, SInt16(topLeft.h + width), SInt16(topLeft.v + height));
     return true;
 }
 

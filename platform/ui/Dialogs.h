@@ -80,6 +80,8 @@ OSErr AutoSizeDialog(DialogRef dialog);
 // Centres the dialog in the alert position of the screen that holds the
 // given global rectangle (the main screen when null).
 void PXPositionDialogAsAlert(DialogRef dialog, const Rect* onScreenOf);
+// The same in the given screen area (global coordinates).
+void PXPositionDialogAsAlertIn(DialogRef dialog, const Rect* screen);
 OSStatus PXInstallDialogKeyHandler(DialogRef dialog, PXDialogKeyHandler handler);
 void PXShowDialog(DialogRef dialog);
 // Runs the dialog until an enabled button item is pressed (the dialog is
@@ -117,5 +119,7 @@ Boolean PXDialogIsActive(DialogRef dialog);
 CFStringRef PXCopyDialogTitle(DialogRef dialog);
 // The dialog window's top-left in global coordinates; false when it is not
 // shown. Moving places the window's top-left there.
+// The shown dialog's global content bounds; false while it is hidden.
+Boolean PXGetDialogBounds(DialogRef dialog, Rect* bounds);
 Boolean PXGetDialogPosition(DialogRef dialog, Point* topLeft);
 void PXMoveDialog(DialogRef dialog, Point topLeft);

@@ -2,6 +2,7 @@
 // pane is made, and building the panes with their widgets.
 #include "platform/ui/Layouts.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/ClippingPanes.h"
 #include "platform/ui/ColourButtons.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/DataBrowsers.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
 #include "platform/ui/Toolkit.h"
+#include "platform/ui/WindowWidgets.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -222,6 +224,16 @@ void RegisterStandardPaneClasses() {
     });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
         return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
+    });
+    PXRegisterPaneClass(CMLTEPane::class_ID, [](O o) -> LPane* {
+        auto* pane = new CMLTEPane(o.paneID);
+        pane->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
+        return pane;
+    });
+    PXRegisterPaneClass(TCGImageView::class_ID, [](O o) -> LPane* {
+        auto* pane = new TCGImageView(o.paneID);
+        pane->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
+        return pane;
     });
     PXRegisterPaneClass(LEditTextPane::class_ID, [](O o) -> LPane* {
         return new LEditTextPane(o.paneID, CFRef<CFStringRef>(o.CopyCFText("text")));
@@ -537,19 +549,32 @@ gboolean OnLayoutWindowDelete(GtkWidget*, GdkEvent*, gpointer window) {
 
 } // namespace
 
+namespace {
+
+// Where a window is made before it is placed, and the size it has until its
+// panes are laid out.
+constexpr Rect kFirstBounds = {100, 100, 200, 300};
+constexpr WindowAttributes kLayoutWindowAttributes =
+    kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute;
+
+} // namespace
+
 LLayoutWindow::LLayoutWindow(const PXLayoutObject& object) {
     SetPaneID(object.paneID);
-    mVisible = triState_Off;
-    mEnabled = mActive = triState_On;
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), object.Text("label").c_str());
-    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    WindowRef window = nullptr;
+    if (PXCreateToolkitWindow(kDocumentWindowClass, kLayoutWindowAttributes, &kFirstBounds,
+                              &window) != noErr)
+        throw ExceptionCode(err_NilPointer);
+    mAttributes = windAttr_Regular | windAttr_Enabled;
+    AdoptMacWindow(window);
+    mEnabled = triState_On;
+    GtkWidget* widget = GTK_WIDGET(PXGetWindowToolkitWidget(window));
+    SetCFDescriptor(CFRef<CFStringRef>(object.CopyCFText("label")));
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_container_set_border_width(GTK_CONTAINER(content), 12);
-    gtk_container_add(GTK_CONTAINER(window), content);
+    gtk_container_add(GTK_CONTAINER(widget), content);
     mContent = content;
-    AdoptWidget(window);
-    g_signal_connect(window, "delete-event", G_CALLBACK(OnLayoutWindowDelete),
+    g_signal_connect(widget, "delete-event", G_CALLBACK(OnLayoutWindowDelete),
                      static_cast<LPane*>(this));
 }
 
@@ -557,31 +582,35 @@ LLayoutWindow::~LLayoutWindow() {
     // The panes go first: their widgets' signals are cut before the window's
     // widgets are destroyed.
     DeleteSubPanes();
-    gtk_widget_destroy(GTK_WIDGET(mWidget));
+}
+
+void LLayoutWindow::FitToContent() {
+    GtkRequisition natural{};
+    gtk_widget_show_all(GTK_WIDGET(mContent));
+    gtk_widget_get_preferred_size(GTK_WIDGET(mContent), nullptr, &natural);
+    ResizeWindowTo(SInt16(std::max(natural.width, 1)), SInt16(std::max(natural.height, 1)));
 }
 
 void LLayoutWindow::Show() {
-    mVisible = triState_On;
-    gtk_widget_show_all(GTK_WIDGET(mWidget));
-}
-
-void LLayoutWindow::Hide() {
-    mVisible = triState_Off;
-    gtk_widget_hide(GTK_WIDGET(mWidget));
+    FitToContent();
+    LWindow::Show();
 }
 
 void LLayoutWindow::Select() {
-    Show();
-    gtk_window_present(GTK_WINDOW(mWidget));
+    if (!IsVisible())
+        Show();
+    LWindow::Select();
 }
 
 CFStringRef LLayoutWindow::CopyCFDescriptor() const {
-    const char* title = gtk_window_get_title(GTK_WINDOW(mWidget));
-    return CFStringCreateWithCString(nullptr, title ? title : "", kCFStringEncodingUTF8);
+    CFStringRef title = nullptr;
+    if (CopyWindowTitleAsCFString(mMacWindowP, &title) != noErr || !title)
+        return CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+    return title;
 }
 
 void LLayoutWindow::SetCFDescriptor(CFStringRef title) {
-    gtk_window_set_title(GTK_WINDOW(mWidget), PXStringUTF8(title).c_str());
+    SetWindowTitleWithCFString(mMacWindowP, title);
 }
 
 void LLayoutWindow::AttemptClose() {
@@ -589,6 +618,25 @@ void LLayoutWindow::AttemptClose() {
 }
 
 unsigned long LLayoutWindow::GetXWindowID() const {
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(mWidget));
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(PXGetWindowToolkitWidget(mMacWindowP)));
     return window && GDK_IS_X11_WINDOW(window) ? gdk_x11_window_get_xid(window) : 0;
+}
+
+namespace {
+
+LPane* FindPaneHolding(LPane* pane, GtkWidget* focus) {
+    if (auto* view = dynamic_cast<LView*>(pane))
+        for (LPane* sub : view->GetSubPanes())
+            if (LPane* found = FindPaneHolding(sub, focus))
+                return found;
+    auto* widget = static_cast<GtkWidget*>(pane->GetWidget());
+    return widget && (widget == focus || gtk_widget_is_ancestor(focus, widget)) ? pane : nullptr;
+}
+
+} // namespace
+
+LPane* PXFindFocusedPane(LLayoutWindow* window) {
+    auto* widget = static_cast<GtkWidget*>(PXGetWindowToolkitWidget(window->GetMacWindow()));
+    GtkWidget* focus = widget ? gtk_window_get_focus(GTK_WINDOW(widget)) : nullptr;
+    return focus ? FindPaneHolding(window, focus) : nullptr;
 }

@@ -117,17 +117,20 @@ LLayoutWindow* PXMakeLayoutWindow(ResIDT id, std::string* error);
 // window is; null with the reason when it cannot be made.
 LView* PXMakePanel(ResIDT id, LView* superView, std::string* error);
 
-// A settings window: an ordinary top-level GTK window holding the panes of
-// its layout in a column. It listens to the panes its layout names and
-// broadcasts to whoever listens to it (its panels).
-class LLayoutWindow : public LView, public LCommander, public LListener, public LBroadcaster {
+// A settings window: one of the program's windows (a document window made
+// by PXCreateToolkitWindow, in the program's window list, order and
+// placements) holding the panes of its layout in a column. It listens to the
+// panes its layout names and broadcasts to whoever listens to it (its
+// panels).
+class LLayoutWindow : public LWindow, public LListener, public LBroadcaster {
 public:
     explicit LLayoutWindow(const PXLayoutObject& object);
     ~LLayoutWindow() override;
 
+    // Shows the window at the size its panes ask for.
     void Show() override;
-    void Hide() override;
-    void Select();
+    // Shows the window and brings it to the front, active.
+    void Select() override;
     CFStringRef CopyCFDescriptor() const override;
     void SetCFDescriptor(CFStringRef title) override;
     void ListenToMessage(MessageT, void*) override {}
@@ -138,11 +141,13 @@ public:
     void* GetContentWidget() const { return mContent; }
     // The X window's id once shown (0 before).
     unsigned long GetXWindowID() const;
-
-protected:
-    // Show and Hide show and hide the window itself.
-    void VisibleChanged() override {}
+    // Sizes the window to what its panes ask for now.
+    void FitToContent();
 
 private:
     void* mContent = nullptr;
 };
+
+// The innermost pane of the window whose widget holds its keyboard focus, or
+// holds the widget that does; null when no pane does.
+LPane* PXFindFocusedPane(LLayoutWindow* window);

@@ -69,9 +69,10 @@ struct OpaqueWindowPtr {
     WindowGroupRef group = nullptr;
     double alpha = 1;
     bool visible = false, active = false, rgba = false, disposed = false;
-    bool dock = false;   // made a dock window (PXMakeDockWindow)
-    bool sticky = false; // shown on every workspace
-    int busy = 0;        // event dispatches running on this window
+    bool dock = false;    // made a dock window (PXMakeDockWindow)
+    bool sticky = false;  // shown on every workspace
+    bool toolkit = false; // its content is the toolkit's widgets (PXCreateToolkitWindow)
+    int busy = 0;         // event dispatches running on this window
     long refCon = 0;
     std::string title;
     std::string alternateTitle; // what window lists show, when set
@@ -370,7 +371,7 @@ bool PutPortPixels(WindowRef w, cairo_t* cr) {
 // server's pixmap, or from the image where its pixels are in the port's
 // layout; null otherwise (not shown yet).
 GdkWindow* DirectTarget(WindowRef w) {
-    GdkWindow* window = w->structurePort ? Gdk(w) : nullptr;
+    GdkWindow* window = w->structurePort && !w->toolkit ? Gdk(w) : nullptr;
     if (!window || !gdk_window_is_viewable(window) || !GDK_IS_X11_WINDOW(window))
         return nullptr;
     if (w->pixels.OnServer())
@@ -459,6 +460,8 @@ gboolean RunUpdates(gpointer) {
 }
 
 void ScheduleUpdate(WindowRef w, const cairo_region_t* area) {
+    if (w->toolkit)
+        return; // the toolkit draws it
     if (!w->update)
         w->update = cairo_region_create();
     cairo_region_union(w->update, area);
@@ -654,8 +657,8 @@ cairo_region_t* WithFrame(WindowRef w, const cairo_region_t* local) {
 
 void ApplyShapes(WindowRef w) {
     GdkWindow* g = Gdk(w);
-    if (!g)
-        return;
+    if (!g || w->toolkit)
+        return; // the toolkit's widgets fill the whole window
     cairo_region_t* shape = nullptr;
     cairo_region_t* own = WithFrame(w, w->shape);
     if (!w->rgba) {
@@ -912,17 +915,21 @@ bool RepeatsLastEvent(const GdkEvent* event) {
 
 // The window is kept allocated while its receiver runs, as while its
 // handlers run.
-void Deliver(WindowRef w, const PXWindowInput& in) {
+// Hands the input to the program; false when the program disposed of the
+// window meanwhile, so that the toolkit goes no further with the event.
+bool Deliver(WindowRef w, const PXWindowInput& in) {
     if (!gInputProc || !Live(w))
-        return;
+        return true;
     ++w->busy;
     gInputProc(w, in);
+    const bool kept = !w->disposed;
     if (--w->busy == 0) {
         if (w->disposed)
             FreeWindow(w);
         else
             PurgeRemoved(&w->target);
     }
+    return kept;
 }
 
 gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -942,8 +949,7 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
     in.button = UInt8(event->button);
     in.clickCount =
         down ? PXCountClick(w, UInt8(event->button), event->time, event->x_root, event->y_root) : 1;
-    Deliver(w, in);
-    return FALSE;
+    return Deliver(w, in) ? FALSE : TRUE;
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -965,8 +971,7 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     std::u16string text = PXCharactersForKeySymbol(event->keyval);
     in.textLength = UInt8(std::min<size_t>(text.size(), kPXInputMaxText));
     std::copy_n(text.begin(), in.textLength, in.text);
-    Deliver(w, in);
-    return FALSE;
+    return Deliver(w, in) ? FALSE : TRUE;
 }
 
 gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
@@ -1102,25 +1107,11 @@ void RefreshFrame(WindowRef w) {
     w->defProc(0, w, kPXWindowMsgBoundsChanged, nullptr);
 }
 
-OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attrs,
-                    const Rect* bounds, WindowRef* out) {
-    if (!out || !bounds)
-        return paramErr;
-    *out = nullptr;
-    if (!PXToolkitInit())
-        return unimpErr;
-    auto* w = new OpaqueWindowPtr;
-    w->windowClass = cls;
-    w->attributes = attrs;
-    w->defProc = def;
-    w->content = *bounds;
-    w->group = GetWindowGroupOfClass(cls);
-    RetainWindowGroup(w->group);
-    // A toolkit window whose accessible object answers from the window's
-    // accessibility handler.
-    w->widget = PXNewAccessibleWindowWidget(w, IsPopupClass(cls));
-    GtkWindow* gw = GTK_WINDOW(w->widget);
-    gtk_window_set_decorated(gw, FALSE);
+// A window whose pixels the program draws: undecorated (a frame is the
+// window definition's), its pixels painted whole by each drawing, see-through
+// where a compositor shows it, and closed only by the program.
+void MakePixelDrawn(WindowRef w) {
+    gtk_window_set_decorated(GTK_WINDOW(w->widget), FALSE);
     gtk_widget_set_app_paintable(w->widget, TRUE);
     // The window's pixels are whole in its own pixmap or image and each
     // drawing paints them in one operation: the toolkit's buffer of the drawn
@@ -1135,6 +1126,58 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
         gtk_widget_set_visual(w->widget, visual);
         w->rgba = true;
     }
+    g_signal_connect(w->widget, "draw", G_CALLBACK(OnDraw), w);
+    g_signal_connect(w->widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
+}
+
+// The content's place follows the window manager's moves, so the window's
+// bounds are where the user left it.
+gboolean OnToolkitConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    gint x = 0, y = 0;
+    if (!Live(w) || !gtk_widget_get_window(widget))
+        return FALSE;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    const Rect content{SInt16(y), SInt16(x), SInt16(y + event->height), SInt16(x + event->width)};
+    if (content == w->content)
+        return FALSE;
+    w->content = content;
+    Send(w, kEventWindowBoundsChanged);
+    return FALSE;
+}
+
+// A window whose content is the toolkit's widgets: framed by the window
+// manager, drawn by the toolkit, and placed by its content's top-left (static
+// gravity), as the program's own windows are.
+void MakeToolkitDrawn(WindowRef w) {
+    gtk_window_set_gravity(GTK_WINDOW(w->widget), GDK_GRAVITY_STATIC);
+    g_signal_connect(w->widget, "configure-event", G_CALLBACK(OnToolkitConfigure), w);
+}
+
+OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attrs,
+                    const Rect* bounds, WindowRef* out, bool toolkit = false) {
+    if (!out || !bounds)
+        return paramErr;
+    *out = nullptr;
+    if (!PXToolkitInit())
+        return unimpErr;
+    auto* w = new OpaqueWindowPtr;
+    w->windowClass = cls;
+    w->attributes = attrs;
+    w->defProc = def;
+    w->content = *bounds;
+    w->group = GetWindowGroupOfClass(cls);
+    RetainWindowGroup(w->group);
+    // A toolkit window whose accessible object answers from the window's
+    // accessibility handler.
+    w->toolkit = toolkit;
+    w->widget = toolkit ? gtk_window_new(GTK_WINDOW_TOPLEVEL)
+                        : PXNewAccessibleWindowWidget(w, IsPopupClass(cls));
+    GtkWindow* gw = GTK_WINDOW(w->widget);
+    if (toolkit)
+        MakeToolkitDrawn(w);
+    else
+        MakePixelDrawn(w);
     if (!IsPopupClass(cls)) {
         gtk_window_set_type_hint(gw, HintFor(cls));
         gtk_window_set_accept_focus(gw, TakesActivation(w));
@@ -1144,9 +1187,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
             gtk_window_set_skip_pager_hint(gw, TRUE);
         }
     }
-    g_signal_connect(w->widget, "draw", G_CALLBACK(OnDraw), w);
     g_signal_connect(w->widget, "focus-in-event", G_CALLBACK(OnFocusIn), w);
-    g_signal_connect(w->widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
     gtk_widget_add_events(w->widget, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     g_signal_connect(w->widget, "enter-notify-event", G_CALLBACK(OnCrossing), w);
     g_signal_connect(w->widget, "leave-notify-event", G_CALLBACK(OnCrossing), w);
@@ -1263,7 +1304,7 @@ cairo_surface_t* PXWindowImage(WindowRef w) {
 }
 
 void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
-    if (!Live(w) || !w->widget)
+    if (!Live(w) || !w->widget || w->toolkit)
         return;
     // Without an image the pixels are as the server holds them.
     const bool opaqueOnly = !w->rgba && w->pixels.HeldImage();
@@ -1353,6 +1394,11 @@ OSStatus CreateCustomWindow(const WindowDefSpec* def, WindowClass cls, WindowAtt
     // window is a plain one here.
     WindowDefProcPtr proc = def->defType == kWindowDefProcPtr ? def->defProc : nullptr;
     return MakeWindow(proc, cls, attrs, bounds, out);
+}
+
+OSStatus PXCreateToolkitWindow(WindowClass cls, WindowAttributes attrs, const Rect* bounds,
+                               WindowRef* out) {
+    return MakeWindow(nullptr, cls, attrs, bounds, out, true);
 }
 
 void DisposeWindow(WindowRef w) {

@@ -212,6 +212,12 @@ OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes,
 OSStatus CreateCustomWindow(const WindowDefSpec* def, WindowClass windowClass,
                             WindowAttributes attributes, const Rect* contentBounds,
                             WindowRef* outWindow);
+// A window of the class whose content the toolkit lays out and draws (a
+// settings window of controls): framed by the window manager, which closes
+// it through the toolkit; the widgets go in its toolkit widget
+// (PXGetWindowToolkitWidget). Everything else is as CreateNewWindow's.
+OSStatus PXCreateToolkitWindow(WindowClass windowClass, WindowAttributes attributes,
+                               const Rect* contentBounds, WindowRef* outWindow);
 void DisposeWindow(WindowRef window);
 // True while window is a live window made here.
 Boolean IsValidWindowPtr(WindowRef window);

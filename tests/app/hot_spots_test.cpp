@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -124,6 +125,103 @@ TEST_F(HotSpotsTest, ACornerFiresOncePerVisit) {
     EXPECT_TRUE(WaitSettled());
     Move(0, 0);
     EXPECT_TRUE(PXTestWaitFor([] { return gPrefs.DocksHidden == 0; }));
+}
+
+// The hot spots rest while any program tracks a menu or another program's
+// full-screen window is in front; the program learns both from the display.
+// Here the test's own connection is the other program, and stands in for the
+// window manager in naming the active window and its full-screen state.
+TEST_F(HotSpotsTest, OtherProgramsMenusAndFullScreenWindowsQuietTheHotSpots) {
+    app_ = new TPelorixApp;
+    Display* d = display_;
+    auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
+    auto makeWindow = [&](bool overrideRedirect, const char* type) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = overrideRedirect;
+        Window w = XCreateWindow(d, DefaultRootWindow(d), 10, 10, 50, 50, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        Atom typeAtom = atom(type);
+        XChangeProperty(d, w, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&typeAtom), 1);
+        XMapWindow(d, w);
+        XSync(d, False);
+        return w;
+    };
+    auto tracked = [] { return gMenuBeingTracked == true; };
+    auto notTracked = [] { return gMenuBeingTracked == false; };
+    struct MenuCase {
+        const char* type;
+        bool overrideRedirect;
+        bool tracks;
+        bool destroyed; // ends by going away while shown
+    } menus[] = {
+        {"_NET_WM_WINDOW_TYPE_POPUP_MENU", true, true, false},
+        {"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", true, true, false},
+        {"_NET_WM_WINDOW_TYPE_MENU", true, true, false},
+        {"_NET_WM_WINDOW_TYPE_POPUP_MENU", true, true, true},
+        {"_NET_WM_WINDOW_TYPE_TOOLTIP", true, false, false},
+        {"_NET_WM_WINDOW_TYPE_POPUP_MENU", false, false, false}, // a managed window
+    };
+    for (const MenuCase& c : menus) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.overrideRedirect ? " unmanaged" : "")
+                                        << (c.destroyed ? " destroyed" : ""));
+        ASSERT_TRUE(PXTestWaitFor(notTracked));
+        Window w = makeWindow(c.overrideRedirect, c.type);
+        if (c.tracks) {
+            EXPECT_TRUE(PXTestWaitFor(tracked)) << "the menu was not seen";
+        } else {
+            // A menu shown and closed after it: tracking ends with that menu.
+            Window probe = makeWindow(true, "_NET_WM_WINDOW_TYPE_POPUP_MENU");
+            EXPECT_TRUE(PXTestWaitFor(tracked));
+            XDestroyWindow(d, probe);
+            XSync(d, False);
+        }
+        if (c.destroyed) {
+            XDestroyWindow(d, w);
+        } else {
+            XUnmapWindow(d, w);
+        }
+        XSync(d, False);
+        EXPECT_TRUE(PXTestWaitFor(notTracked)) << "still tracked once closed";
+        if (!c.destroyed)
+            XDestroyWindow(d, w);
+    }
+
+    const Window root = DefaultRootWindow(d);
+    auto activate = [&](Window w) {
+        XChangeProperty(d, root, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&w), 1);
+        XSync(d, False);
+    };
+    auto setFullScreen = [&](Window w, bool on) {
+        Atom state = atom("_NET_WM_STATE_FULLSCREEN");
+        XChangeProperty(d, w, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&state), on ? 1 : 0);
+        XSync(d, False);
+    };
+    auto hidden = [] { return gMenuBarHidden && IsScreenSaverRunning(); };
+    auto shown = [] { return !gMenuBarHidden && !IsScreenSaverRunning(); };
+    Window game = makeWindow(false, "_NET_WM_WINDOW_TYPE_NORMAL");
+    Window editor = makeWindow(false, "_NET_WM_WINDOW_TYPE_NORMAL");
+    ASSERT_TRUE(shown()) << "the test session has no screen saver";
+    setFullScreen(game, true);
+    activate(editor);
+    activate(game);
+    EXPECT_TRUE(PXTestWaitFor(hidden)) << "a full-screen window in front";
+    activate(editor);
+    EXPECT_TRUE(PXTestWaitFor(shown)) << "a plain window in front";
+    activate(game);
+    EXPECT_TRUE(PXTestWaitFor(hidden)) << "the full-screen window in front again";
+    setFullScreen(game, false);
+    EXPECT_TRUE(PXTestWaitFor(shown)) << "the window in front left full screen";
+    setFullScreen(game, true);
+    EXPECT_TRUE(PXTestWaitFor(hidden)) << "the window in front went full screen";
+    XDeleteProperty(d, root, atom("_NET_ACTIVE_WINDOW"));
+    XSync(d, False);
+    EXPECT_TRUE(PXTestWaitFor(shown)) << "no window in front";
+    XDestroyWindow(d, game);
+    XDestroyWindow(d, editor);
+    XSync(d, False);
 }
 
 } // namespace

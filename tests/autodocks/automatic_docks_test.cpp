@@ -33,6 +33,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -346,6 +347,37 @@ TEST_F(AutomaticDocksTest, DeletingARunningApplicationsItemAsksThenQuitsIt) {
             },
             &alerts_);
     }
+    gPrefs = saved;
+}
+
+// Moving a running application's item to the trash keeps the item there as
+// a file named after it, then quits the application.
+TEST_F(AutomaticDocksTest, MovingARunningApplicationsItemToTheTrashKeepsItThereAndQuitsIt) {
+    OpenProcessDock();
+    const PrefsRecord saved = gPrefs;
+    gPrefs.ConfirmQuittingApplications = false;
+    Helper alpha;
+    ASSERT_TRUE(alpha.Start("Alpha Window", {"PX_HELPER_CLASS=PelorixAlpha"}));
+    ASSERT_EQ("Alpha Test", WaitForSlotName(alpha.psn));
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(alpha.pid, "Alpha Window"); }));
+    const std::string trash = DataFolder() + "/Trash/files";
+    auto copiesInTrash = [&] {
+        int found = 0;
+        if (DIR* folder = opendir(trash.c_str())) {
+            while (dirent* entry = readdir(folder))
+                found += std::string(entry->d_name).rfind("Alpha Test", 0) == 0;
+            closedir(folder);
+        }
+        return found;
+    };
+    const int before = copiesInTrash();
+    ASSERT_EQ(noErr, DeselectAllSlots(gProcessDock, false, nullptr, false, false, false));
+    GetSlotRecordAtIndex(gProcessDock, SlotOf(alpha.psn))->selected = 1;
+    EXPECT_EQ(noErr, MoveSelectedSlotsToTrash(gProcessDock));
+    EXPECT_EQ(before + 1, copiesInTrash()) << "the item is kept in " << trash;
+    const pid_t pid = alpha.pid;
+    EXPECT_TRUE(PXTestWaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }));
+    alpha.pid = 0;
     gPrefs = saved;
 }
 

@@ -4,8 +4,12 @@
 #include "WindowedDockFixture.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockMinimising.h"
+#include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "platform/events/Keyboard.h"
+#include "platform/services/EventQueue.h"
+
+#include <gdk/gdk.h>
 
 namespace {
 
@@ -112,6 +116,78 @@ TEST_F(ClickSelectionTest, EachPlaceAndModifierKeepsOrClearsTheSelection) {
         DisposeDock(dock);
     }
     EXPECT_FALSE(ClickDeselectsSlots(nullptr, nullptr));
+}
+
+// A press waiting in the queue, as the window manager's activation of the
+// dock comes before the click that made it.
+void QueuePress(Point global, guint button) {
+    GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+    press->button.window = GDK_WINDOW(g_object_ref(gdk_get_default_root_window()));
+    press->button.x_root = global.h;
+    press->button.y_root = global.v;
+    press->button.button = button;
+    press->button.time = GDK_CURRENT_TIME;
+    gdk_event_put(press);
+    gdk_event_free(press);
+}
+
+// Takes the presses off the queue again; everything else stays.
+void DropQueuedPresses() {
+    std::vector<GdkEvent*> kept;
+    while (GdkEvent* e = gdk_event_get()) {
+        if (e->type == GDK_BUTTON_PRESS)
+            gdk_event_free(e);
+        else
+            kept.push_back(e);
+    }
+    for (GdkEvent* e : kept) {
+        gdk_event_put(e);
+        gdk_event_free(e);
+    }
+}
+
+// Activation repaints the selected items (their names follow it), unless a
+// click waiting on this window will replace the selection and repaint what
+// it changes.
+TEST_F(ClickSelectionTest, ActivationLeavesTheRepaintToAClickThatReplacesTheSelection) {
+    constexpr guint kPrimary = 1, kSecondary = 3;
+    struct Case {
+        const char* what;
+        bool click;
+        Where where;
+        guint button;
+        bool outside; // the press is on another part of the screen
+        bool repaints;
+    } cases[] = {
+        {"no click waiting", false, kEmptySlot, kPrimary, false, true},
+        {"a click on an empty slot", true, kEmptySlot, kPrimary, false, false},
+        {"a click on the selected item", true, kItemIcon, kPrimary, false, true},
+        {"a contextual click on an empty slot", true, kEmptySlot, kSecondary, false, true},
+        {"a click outside the window", true, kEmptySlot, kPrimary, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DockHandle dock = MakeWindowedDock();
+        ASSERT_TRUE(dock && (*dock)->window);
+        (*dock)->showName = true;
+        ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+        ASSERT_EQ(ShowDockWindow(dock, true), noErr);
+        (*dock)->noShadow = false;
+        GetSlotRecord(dock, MakeSlotPosition(0, 0), 1)->selected = 1;
+        Point at = Global(dock, LocalPoint(dock, c.where));
+        if (c.outside)
+            at.v = SInt16(at.v + 2000);
+        if (c.click)
+            QueuePress(at, c.button);
+        EventRecord waiting{};
+        EXPECT_EQ(bool(PXPeekMouseDown(&waiting)), c.click);
+        (*dock)->shadowNeedsRefresh = false;
+        (*dock)->window->Activate();
+        EXPECT_EQ(bool((*dock)->shadowNeedsRefresh), c.repaints);
+        EXPECT_EQ(bool(PXPeekMouseDown(&waiting)), c.click) << "the click is left waiting";
+        DropQueuedPresses();
+        DisposeDock(dock);
+    }
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXTrashMenus.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXFolderMenus.h"
+#include "items/PXItemDescriptions.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "platform/processes/Processes.h"
@@ -550,6 +552,38 @@ TEST_F(ContextMenuTest, EnclosingFoldersShowTheirIconsOnlyWhileMenusDrawIcons) {
         for (const PXShownMenuItem& folder : folders)
             EXPECT_EQ(icons, folder.icon) << folder.name;
     }
+}
+
+// A URL item's menu makes a clipping of it; the clipping's menu offers
+// copying it, pasting it into a running program, making an address item of
+// it and editing it, which opens its viewer.
+TEST_F(ContextMenuTest, AURLItemBecomesAClippingThatOpensForEditing) {
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Context"), 3, 1, 1), noErr);
+    ASSERT_TRUE(dock && (*dock)->window);
+    CFRef<CFMutableDictionaryRef> url(CopyURLItemDescription(CFSTR("https://example.org/")));
+    ASSERT_EQ(AddItemDescriptionToSlot(dock, kFirst, 1, url), noErr);
+    std::vector<std::string> offered;
+    OpenMenu(dock, [&] {
+        offered = Names(PXTestShownMenuItems());
+        EXPECT_TRUE(PXTestChooseShownMenuItem("Make Clipping"));
+    });
+    EXPECT_TRUE(Has(offered, "Copy Address"));
+    EXPECT_EQ(PerformPendingContextCommand(), noErr);
+    ASSERT_TRUE(GetSlotRecord(dock, kFirst, 1)->clippingItem);
+
+    OpenMenu(dock, [&] {
+        offered = Names(PXTestShownMenuItems());
+        EXPECT_TRUE(PXTestChooseShownMenuItem("Edit Clipping"));
+    });
+    // Its URL and title flavours are more than text: it can be made plain.
+    for (const char* name :
+         {"Copy Clipping", "Make Plain Text", "Make Address Item", "Edit Clipping"})
+        EXPECT_TRUE(Has(offered, name)) << name;
+    EXPECT_EQ(PerformPendingContextCommand(), noErr);
+    TClippingWindow* viewer = GetSlotRecord(dock, kFirst, 1)->clippingWindow;
+    ASSERT_NE(viewer, nullptr) << "the viewer opened";
+    EXPECT_TRUE(ClippingWindowTakesTyping(viewer));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/Toolkit.h"
 #include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowPixels.h"
 #include "windows/PXNameWindow.h"
 
 #include <gtest/gtest.h>
@@ -30,29 +31,7 @@
 
 namespace {
 
-// A window's pixels as 0xRRGGBB, row by row.
-using Pixels = std::vector<UInt32>;
-
-// What the X server shows of the window; empty while it is not viewable.
-Pixels XPixels(unsigned long xid) {
-    Display* display = PXTestOpenDisplay();
-    if (!display)
-        return {};
-    Pixels pixels;
-    XWindowAttributes a{};
-    XImage* image = nullptr;
-    if (XGetWindowAttributes(display, xid, &a) && a.map_state == IsViewable)
-        image = XGetImage(display, xid, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
-                          ZPixmap);
-    if (image) {
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x)
-                pixels.push_back(UInt32(XGetPixel(image, x, y)) & 0xFFFFFFu);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(display);
-    return pixels;
-}
+using Pixels = PXTestPixels;
 
 // The dock drawn offscreen, in its window's size, as its window draws it
 // now; a pixel not wholly opaque is kPartlyClear.
@@ -210,7 +189,7 @@ TEST_F(DockShowingTest, ALayerSwitchedWhileTheWindowFadesIsShownWhenTheFadeEnds)
     ASSERT_EQ(ShowDockWindow(dock, true), noErr);
     const Pixels first = DrawnPixels(dock);
     PXUpdatePendingWindows(); // the showing's own redraw is not the one under test
-    ASSERT_TRUE(PXTestWaitFor([&] { return Mismatches(first, XPixels(xid)) == 0; }));
+    ASSERT_TRUE(PXTestWaitFor([&] { return Mismatches(first, PXTestWindowPixels(xid)) == 0; }));
 
     window->FadeTo(0.5f, true);
     ASSERT_TRUE(window->IsFading());
@@ -223,8 +202,8 @@ TEST_F(DockShowingTest, ALayerSwitchedWhileTheWindowFadesIsShownWhenTheFadeEnds)
     // The fade ends; the idle task follows up what it held.
     ASSERT_TRUE(PXTestWaitFor([&] {
         ServeDockWindowAnimationsEnded();
-        return !window->IsFading() && Mismatches(second, XPixels(xid)) == 0;
-    })) << Mismatches(second, XPixels(xid))
+        return !window->IsFading() && Mismatches(second, PXTestWindowPixels(xid)) == 0;
+    })) << Mismatches(second, PXTestWindowPixels(xid))
         << " pixels still show the old layer";
 }
 

@@ -1,4 +1,5 @@
-// Docks follow the screens as they come and go while the program runs:
+// Docks, and the About and Open Location windows, follow the screens as
+// they come and go while the program runs:
 // monitors are added to and removed from the test display's one screen
 // (RandR monitors, as xrandr makes them), the display's notification moves
 // the docks, and their places are read back from the X server.
@@ -9,7 +10,11 @@
 #include "platform/events/Events.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Windows.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXOpenLocationWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +132,51 @@ TEST_F(ScreenChangeTest, DocksMoveToTheScreensLeftWhenMonitorsComeAndGo) {
     ASSERT_TRUE(Xrandr("--delmonitor pxleft"));
     EXPECT_TRUE(RightEdgeBecomes(window, width_ - 30));
     EXPECT_TRUE(RightEdgeBecomes(drawer, width_));
+}
+
+// The About and Open Location windows left on a monitor that goes come back
+// whole at the alert position of the main screen: centred across it.
+TEST_F(ScreenChangeTest, AboutAndOpenLocationWindowsComeBackToTheMainScreen) {
+    const int half = width_ / 2;
+    const std::string geometry = std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
+    ASSERT_TRUE(Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen"));
+    ASSERT_TRUE(
+        Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"));
+    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+
+    PXSetAlertResponder(nullptr, nullptr); // real windows, as a user sees them
+    ASSERT_EQ(ShowAboutWindow(), noErr);
+    ASSERT_EQ(ShowOpenLocationWindow(), noErr);
+    TDialogWindow* windows[] = {TDialogWindow::Find(FourCC("cABT")),
+                                TDialogWindow::Find(FourCC("cLOC"))};
+    ASSERT_TRUE(windows[0] && windows[1]);
+    EXPECT_TRUE(IsAboutWindow(windows[0]->GetDialog()));
+    EXPECT_FALSE(IsAboutWindow(windows[1]->GetDialog()));
+    EXPECT_TRUE(IsOpenLocationWindow(windows[1]->GetDialog()));
+    EXPECT_FALSE(IsOpenLocationWindow(windows[0]->GetDialog()));
+    EXPECT_FALSE(IsAboutWindow(nullptr));
+    const Point onRight = {60, SInt16(half + 40)};
+    for (TDialogWindow* window : windows) {
+        PXMoveDialog(window->GetDialog(), onRight);
+        Point at{};
+        ASSERT_TRUE(PXTestWaitFor([&] {
+            return PXGetDialogPosition(window->GetDialog(), &at) && at.h == onRight.h;
+        })) << at.h;
+    }
+
+    ASSERT_TRUE(Xrandr("--delmonitor pxright"));
+    for (TDialogWindow* window : windows) {
+        Rect r{};
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return PXGetDialogBounds(window->GetDialog(), &r) && r.left >= 0 && r.right <= half &&
+                   std::abs((r.left + r.right) / 2 - half / 2) <= 1;
+        })) << window->GetScriptClass()
+            << " at " << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, height_);
+    }
+    for (TDialogWindow* window : windows)
+        window->Close();
 }
 
 } // namespace

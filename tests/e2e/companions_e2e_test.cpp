@@ -3,6 +3,7 @@
 // through its menu and taking files dragged onto it from another program,
 // the helper's badge scripts, its relaunching of the program, and the refusal
 // of events from anyone but the companions' own partner.
+#include "support/AccessibleWindows.h"
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
@@ -117,6 +118,15 @@ protected:
         program_ = home_.Start(program);
         ASSERT_TRUE(home_.WaitReady(program_));
     }
+    // The program on the accessibility bus: its asking alert and its menu
+    // strip are both titled "Pelorix", and only the alert's role tells them
+    // apart (a key typed before the alert shows goes elsewhere).
+    void StartProgramOnTheBus() {
+        ASSERT_GE(atspi_init(), 0);
+        setenv("NO_AT_BRIDGE", "0", 1);
+        StartProgram();
+        setenv("NO_AT_BRIDGE", "1", 1);
+    }
     fs::path TrashFiles() const { return home_.Data() / "Trash" / "files"; }
     // pxevent sending a raw event to the process as a stranger would: its
     // exit status, and what it printed.
@@ -171,7 +181,7 @@ std::string ReadText(const fs::path& path) {
 } // namespace
 
 TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
-    StartProgram();
+    StartProgramOnTheBus();
     std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
 
@@ -183,7 +193,8 @@ TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
     PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
     ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
     PXTestRunCommand({"xdotool", "key", "Down", "Return"});
-    ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
+    ASSERT_TRUE(PXTestWaitFor([&] { return ProgramAlertShown(program_); }))
+        << "the program did not ask first";
     PXTestRunCommand({"xdotool", "key", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
@@ -300,7 +311,7 @@ TEST_F(CompanionsE2ETest, ALockedDesktopTrashKeepsItsPlaceAndStillOpensItsMenu) 
 }
 
 TEST_F(CompanionsE2ETest, ControlCommandDoubleClickOnTheFullDesktopTrashEmptiesIt) {
-    StartProgram();
+    StartProgramOnTheBus();
     const std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
     PXTestPutInTrash(home_.Data() / "Trash", "old.txt");
@@ -310,7 +321,8 @@ TEST_F(CompanionsE2ETest, ControlCommandDoubleClickOnTheFullDesktopTrashEmptiesI
     PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "keydown",
                       "ctrl+super", "click", "--repeat", "2", "--delay", "80", "1", "keyup",
                       "ctrl+super"});
-    ASSERT_FALSE(WaitWindow("Pelorix").empty()) << "the program did not ask first";
+    ASSERT_TRUE(PXTestWaitFor([&] { return ProgramAlertShown(program_); }))
+        << "the program did not ask first";
     PXTestRunCommand({"xdotool", "key", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
     EXPECT_TRUE(fs::is_empty(TrashFiles()));

@@ -44,7 +44,10 @@ TEST_F(FileTransfersE2ETest, TheEndOfTheSessionStopsACopyAndQuitsOnceWhatItMadeH
         kDockName, 1, 1,
         {Layer("Only", {FileItemDictionary(inbox.string(), CFSTR("MACS"), CFSTR("fold"))})}));
     PutNumber(dock, "IconSize", 64);
-    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Transfers.px5d"));
+    // No dock of running applications lies over this one: it opens in the
+    // same corner and, above it, would take the drop.
+    ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Transfers.px5d",
+                                       "<key>ProcessDockVisible</key><false/>"));
 
     setenv("NO_AT_BRIDGE", "0", 1);
     const pid_t pid = home.Start();

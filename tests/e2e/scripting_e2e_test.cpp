@@ -8,6 +8,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
+#include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
@@ -36,8 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kClient =
-    std::string(PX_BUNDLE_DIR).substr(0, std::string(PX_BUNDLE_DIR).rfind('/')) + "/bin/pxevent";
+const std::string kClient = PXTestEventClientPath();
 
 // The title of the menu strip's window.
 const char* const kStripTitle = "Pelorix";
@@ -461,73 +461,6 @@ std::string FieldText(pid_t pid, const std::string& window) {
     });
     return text;
 }
-
-// A pxevent client recording until it has printed that many commands.
-struct Recorder {
-    pid_t pid = 0;
-    int out = -1, err = -1;
-    std::string printed;
-    size_t waited = 0; // how much of printed the waits have passed
-
-    bool Start(const std::string& socket, const char* count = "1") {
-        int o[2], e[2];
-        if (pipe(o) != 0 || pipe(e) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(o[1], 1);
-            dup2(e[1], 2);
-            execl(kClient.c_str(), kClient.c_str(), "--socket", socket.c_str(), "--record",
-                  "--count", count, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(o[1]);
-        close(e[1]);
-        out = o[0];
-        err = e[0];
-        fcntl(out, F_SETFL, O_NONBLOCK);
-        fcntl(err, F_SETFL, O_NONBLOCK);
-        std::string said;
-        return PXTestWaitFor(
-            [&] { return ReadSome(err, &said) && said.find("recording") != std::string::npos; });
-    }
-    static bool ReadSome(int fd, std::string* s) {
-        char buf[1024];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            s->append(buf, size_t(n));
-        return true;
-    }
-    std::string Line() {
-        std::string s;
-        PXTestWaitFor([&] { return ReadSome(out, &s) && s.find('\n') != std::string::npos; });
-        return Trimmed(s);
-    }
-    // Waits for a line printed since the last wait that starts with the
-    // words; false when none comes. Everything printed is kept in printed.
-    bool WaitForLine(const std::string& start) {
-        return PXTestWaitFor([&] {
-            ReadSome(out, &printed);
-            for (size_t end; (end = printed.find('\n', waited)) != std::string::npos;) {
-                const bool found = printed.compare(waited, start.size(), start) == 0;
-                waited = end + 1;
-                if (found)
-                    return true;
-            }
-            return false;
-        });
-    }
-    ~Recorder() {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (out >= 0)
-            close(out);
-        if (err >= 0)
-            close(err);
-    }
-};
 
 } // namespace
 
@@ -1159,15 +1092,53 @@ bool PointerFree() {
 
 } // namespace
 
+// A right click on an item of a dock that always floats, while another
+// program is in front, selects the item for the menu it opens: the commands
+// of that menu act on the selection.
+TEST_F(ScriptingE2E, ARightClickOnAFloatingDocksItemBehindAnotherProgramSelectsItForItsMenu) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    Ask("make new dock with properties {name: \"Floats\", HorizontalSlots: 3, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Floats\" to file \"" + File("alpha.txt") +
+        "\"");
+    Ask("set FloatDockWindow of dock \"Floats\" to true");
+    Ask("set DockFloatingMode of dock \"Floats\" to AlwaysFloat");
+    ASSERT_GE(atspi_init(), 0);
+    AtspiRect item{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Floats", "alpha.txt", &item); }));
+    PXTestHelperWindow other("Another program");
+    ASSERT_GT(other.pid, 0);
+    PXClientWindows x;
+    ASSERT_TRUE(x.display);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        const unsigned long window = x.Of(other.pid);
+        return window && x.Active(window);
+    })) << "the other program is not in front";
+    ASSERT_EQ(Ask("get selection"), "[]");
+    ClickAt(item.x + item.width / 2, item.y + item.height / 2, kRightButton);
+    ASSERT_TRUE(PXTestWaitFor([&] { return MenuShown(pid_); })) << "no menu";
+    const std::string selected = Ask("get selection");
+    ASSERT_TRUE(PXTestTypeKeys("Escape"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return !MenuShown(pid_) && PointerFree(); }));
+    EXPECT_NE(selected.find("item id"), std::string::npos)
+        << "the menu opened with the selection " << selected;
+    // Once the menu has closed, the program is behind the other one, and an
+    // item of a dock in the back is deselected.
+    EXPECT_TRUE(PXTestWaitFor([&] { return Ask("get selection") == "[]"; }));
+}
+
 // A user sorts and deletes items, cleans up and rotates a dock, makes a new
-// dock and saves, with the mouse, the dock menu and the keys, while a client
-// records: each action is printed as its command, and the printed commands
-// do it again.
+// dock and saves, with the mouse, the dock menu and the keys, and brings the
+// first dock forward again with a click, while a client records: each action
+// is printed as its command, and the printed commands do it again.
 TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeatsIt) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
     const std::vector<std::string> setup = {
-        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1}",
+        // Its tabs are shown from the start, so a layer made later leaves
+        // the slots where they are.
+        "make new dock with properties {name: \"Work\", HorizontalSlots: 4, VerticalSlots: 1, "
+        "LayerTabs: true}",
         "set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("gamma.txt") +
             "\"",
         "set SlotLocation of item 2 of layer 1 of dock \"Work\" to file \"" + File("beta.txt") +
@@ -1202,6 +1173,10 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(dock); }));
     ASSERT_TRUE(PXTestTypeKeys("BackSpace"));
     ASSERT_TRUE(recorder.WaitForLine("delete selection")) << recorder.printed;
+    fromDockMenu({"Grid", "New Layer"}, "make new layer");
+    ASSERT_EQ(Ask("get CurrentLayer of dock \"Work\""), "2") << "the new layer is shown";
+    fromDockMenu({"Grid", "Delete Layer"}, "delete layer");
+    ASSERT_EQ(Ask("count layers of dock \"Work\""), "1");
     fromDockMenu({"Clean Up"}, "clean up layer");
     ASSERT_TRUE(PXTestTypeKeys("ctrl+shift+t"));
     ASSERT_TRUE(recorder.WaitForLine("rotate dock")) << recorder.printed;
@@ -1210,8 +1185,15 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_TRUE(PXTestTypeKeys("ctrl+alt+s"));
     ASSERT_TRUE(recorder.WaitForLine("save")) << recorder.printed;
     EXPECT_TRUE(fs::exists(home_.Config() / "pelorix" / "Docks" / "Work.px5d"));
-    // The printed commands do it again: the rotation turns the dock back.
+    // A click on the Work dock brings it in front of the new dock: printed
+    // as the command that selects it.
     const std::string work = Ask("get dock \"Work\"");
+    Ask("set Position of dock \"Dock\" to QDpt($2c012c01)"); // out of Work's way, unrecorded
+    AtspiRect alphaBox{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return FindOnScreen(pid_, "Work", "alpha.txt", &alphaBox); }));
+    ClickAt(alphaBox.x + alphaBox.width / 2, alphaBox.y + alphaBox.height / 2);
+    ASSERT_TRUE(recorder.WaitForLine("select " + work)) << recorder.printed;
+    // The printed commands do it again: the rotation turns the dock back.
     const std::string columns = Ask("get HorizontalSlots of " + work);
     const std::string rows = Ask("get VerticalSlots of " + work);
     ASSERT_EQ(columns, "1") << "the user's rotation made the row a column";
@@ -1565,4 +1547,19 @@ TEST_F(ScriptingE2E, ADockFloatingForDragsIsRaisedAboveTheFrontApplicationOnlyDu
         << "the dock was not raised above the source during the drag";
     EXPECT_TRUE(PXTestWaitFor([&] { return !dockAbove(); }))
         << "the dock stayed above the front application after the drag";
+}
+
+// A script opening an item that cannot open, here a launcher from outside
+// the application folders that the user may not run, is answered at once
+// with the reason, not held until someone closes an alert.
+TEST_F(ScriptingE2E, AScriptOpeningALauncherThatMayNotRunIsAnsweredWithTheRefusal) {
+    const fs::path entry = files_ / "outside.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Outside\nExec=true\n";
+    Ask("make new dock with properties {name: \"L\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"L\" to file \"" + entry.string() + "\"");
+    Ask("set selection to [item 1 of layer 1 of dock \"L\"]");
+    const Outcome o = Try("open selection");
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("-10840"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("-1712"), std::string::npos) << o.err;
 }

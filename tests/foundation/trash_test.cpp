@@ -109,7 +109,11 @@ TEST_F(TrashTest, EmptyingDeletesLockedItemsAndTheirRecords) {
     ASSERT_EQ(FSGetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr),
               noErr);
     info.nodeFlags |= kFSNodeLockedMask;
-    ASSERT_EQ(FSSetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info), noErr);
+    // The lock is the immutable attribute: setting it, and taking it off
+    // again to delete the item, needs CAP_LINUX_IMMUTABLE, which the kernel
+    // grants no ordinary user on any file system.
+    ASSERT_EQ(FSSetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info), noErr)
+        << "this process may not lock a file (no CAP_LINUX_IMMUTABLE)";
     // A record whose item is somewhere else in the trash's care stays.
     Write("data/Trash/info/unrelated", "not a record");
 

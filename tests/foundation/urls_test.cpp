@@ -4,6 +4,7 @@
 #include "platform/launch/Launch.h"
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Alerts.h"
+#include "support/SchemeHandlers.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>
@@ -123,19 +124,7 @@ TEST(URLs, TextsThatCannotBeOpenedAreExplained) {
 class SchemeHandler : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const char* data = getenv("XDG_DATA_HOME");
-        const char* config = getenv("XDG_CONFIG_HOME");
-        ASSERT_TRUE(data && config);
-        fs::path dir = fs::path(data) / "applications";
-        fs::create_directories(dir);
-        fs::path script = fs::path(data) / "handler.sh";
-        std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << Output().string() << "'\n";
-        fs::permissions(script, fs::perms::owner_all);
-        std::ofstream(dir / "pxtest-handler.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Test handler\nExec=" << script.string()
-            << " %u\nMimeType=x-scheme-handler/pxtest;\n";
-        std::ofstream(fs::path(config) / "mimeapps.list")
-            << "[Default Applications]\nx-scheme-handler/pxtest=pxtest-handler.desktop\n";
+        ASSERT_TRUE(PXTestInstallSchemeHandler("pxtest", "pxtest-handler", Output()));
     }
     static fs::path Output() { return fs::path(getenv("XDG_DATA_HOME")) / "handler-output.txt"; }
     void SetUp() override {

@@ -7,10 +7,12 @@
 #include "../model/ModelFixture.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
+#include "autodocks/PXRunningApplicationsMenu.h"
 #include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingCommands.h"
 #include "items/PXSlotClippings.h"
 #include "model/PXSlots.h"
 #include "platform/accessibility/KeyEvents.h"
@@ -498,6 +500,43 @@ TEST_F(ClippingPasteTest, APasteIntoAGivenProgramBringsItForwardAndChoosesItsPas
     RemoveEventLoopTimer(follow);
     const std::string chosen = std::string("chose _Einfügen: ") + kClippingText + "\n";
     EXPECT_TRUE(PXTestWaitFor([&] { return Recorded() == chosen; })) << Recorded();
+    EXPECT_EQ(PXActiveWindow(), target.window);
+    EXPECT_EQ(PXCountAlertSounds(), beeps);
+}
+
+// The program chosen from a clipping's Paste Into submenu (the running
+// applications) is brought forward and receives the selected clipping.
+TEST_F(ClippingPasteTest, AProgramChosenFromThePasteIntoSubmenuReceivesTheClipping) {
+    Target target, other;
+    Start(&target, {std::string(kMenus) + "=on"});
+    const ProcessSerialNumber process = gFrontProcess;
+    Start(&other, {});
+    MakeClippingItem();
+    DockHandle dock = GetIndDock(1);
+    Slot(dock, 0, 0, 1)->selected = true;
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(156, 0, &menu), noErr);
+    ASSERT_EQ(FillRunningApplicationsMenu(menu, false), noErr);
+    MenuItemIndex chosen = 0;
+    for (MenuItemIndex i = 1; i <= CountMenuItems(menu) && !chosen; ++i) {
+        ProcessSerialNumber listed;
+        Boolean same = false;
+        if (GetRunningApplicationItemProcess(menu, i, &listed) == noErr &&
+            SameProcess(&listed, &process, &same) == noErr && same)
+            chosen = i;
+    }
+    ASSERT_NE(chosen, 0) << "the program is listed";
+    ProcessSerialNumber listed;
+    ASSERT_EQ(GetRunningApplicationItemProcess(menu, chosen, &listed), noErr);
+    ReleaseMenu(menu);
+    EventLoopTimerRef follow = nullptr;
+    ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.02, 0.02, FollowFront, nullptr, &follow),
+              noErr);
+    const UInt64 beeps = PXCountAlertSounds();
+    EXPECT_EQ(PasteSelectedClippingsIntoProcess(dock, &listed), noErr);
+    RemoveEventLoopTimer(follow);
+    const std::string pasted = std::string("chose _Einfügen: ") + kClippingText + "\n";
+    EXPECT_TRUE(PXTestWaitFor([&] { return Recorded() == pasted; })) << Recorded();
     EXPECT_EQ(PXActiveWindow(), target.window);
     EXPECT_EQ(PXCountAlertSounds(), beeps);
 }

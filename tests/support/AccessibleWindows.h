@@ -81,6 +81,31 @@ inline AtspiAccessible* FindWindow(pid_t pid, const char* name) {
     return found;
 }
 
+// Whether the program shows an alert: its own window, told by the role it
+// gives itself whatever its title. A toolkit alert takes the program's keys
+// from when it shows.
+inline bool ProgramAlertShown(pid_t pid) {
+    AtspiAccessible* app = FindApplication(pid);
+    if (!app)
+        return false;
+    atspi_accessible_clear_cache(app);
+    bool shown = false;
+    const gint windows = atspi_accessible_get_child_count(app, nullptr);
+    for (gint w = 0; w < windows && !shown; ++w) {
+        AtspiAccessible* window = atspi_accessible_get_child_at_index(app, w, nullptr);
+        if (!window)
+            continue;
+        AtspiStateSet* states = atspi_accessible_get_state_set(window);
+        shown = atspi_accessible_get_role(window, nullptr) == ATSPI_ROLE_ALERT && states &&
+                atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+        if (states)
+            g_object_unref(states);
+        g_object_unref(window);
+    }
+    g_object_unref(app);
+    return shown;
+}
+
 // The first accessible below root (depth levels at most) that matches, with
 // a reference for the caller; null when there is none.
 template <typename Match>

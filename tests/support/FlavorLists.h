@@ -28,3 +28,14 @@ inline CFRef<CFArrayRef> Lists(std::initializer_list<std::pair<const char*, std:
     CFArrayAppendValue(lists, list.get());
     return CFRef<CFArrayRef>(lists.release());
 }
+
+// The UTF-16 code units (host order) of ASCII text, as a 'utxt' flavour
+// holds them.
+inline std::string UTF16Units(const char* ascii) {
+    std::string out;
+    for (const char* c = ascii; *c; ++c) {
+        const UniChar u = UniChar(*c);
+        out.append(reinterpret_cast<const char*>(&u), sizeof u);
+    }
+    return out;
+}

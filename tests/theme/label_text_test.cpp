@@ -7,6 +7,7 @@
 #include "golden.h"
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXTextDrawing.h"
+#include "support/TestEnvironment.h"
 #include "windows/PXStatusMessageWindow.h"
 
 #include <gtest/gtest.h>
@@ -241,3 +242,71 @@ TEST(Fonts, PostScriptNamesAndTheirFallbacks) {
 }
 
 } // namespace
+
+namespace {
+
+struct TitleCall {
+    int calls = 0;
+    Rect bounds = {0, 0, 0, 0};
+    ThemeTabDirection direction = 0;
+    SInt16 depth = 0;
+    Boolean colour = false;
+};
+
+void RecordTitle(const Rect* bounds, ThemeTabStyle, ThemeTabDirection direction, SInt16 depth,
+                 Boolean isColorDev, URefCon userData) {
+    auto* call = static_cast<TitleCall*>(userData);
+    ++call->calls;
+    call->bounds = *bounds;
+    call->direction = direction;
+    call->depth = depth;
+    call->colour = isColorDev;
+}
+
+} // namespace
+
+// The title sits off the tab's centre towards its outer edge: by how much
+// depends on the direction and, across, on whether the tab is a large one.
+TEST(ThemeTabs, TitleRectangleMovesTowardsTheOuterEdge) {
+    ASSERT_TRUE(PXTestDisplayIsThere()); // the desktop's theme draws the tab
+    struct Case {
+        ThemeTabDirection direction;
+        Rect tab, title;
+    } cases[] = {
+        {kThemeTabNorth, {10, 10, 35, 90}, {8, 10, 33, 90}}, // 25 thick: 2 up
+        {kThemeTabNorth, {10, 10, 36, 90}, {9, 10, 35, 90}}, // large tab: 1 up
+        {kThemeTabSouth, {10, 10, 30, 90}, {8, 10, 28, 90}}, // also up
+        {kThemeTabEast, {10, 10, 90, 30}, {10, 11, 90, 31}}, // 1 right
+        {kThemeTabWest, {10, 10, 90, 40}, {10, 9, 90, 39}},  // 1 left
+    };
+    Rect whole = {0, 0, 100, 100};
+    CGrafPtr port = PXCreatePixelPort(&whole, nullptr, 0);
+    ASSERT_TRUE(port);
+    GrafPtr oldPort = nullptr;
+    GetPort(&oldPort);
+    SetPort(port);
+    for (const Case& c : cases) {
+        TitleCall call;
+        ASSERT_EQ(DrawThemeTabWithTitle(&c.tab, kThemeTabFront, c.direction, RecordTitle, &call),
+                  noErr);
+        ASSERT_EQ(call.calls, 1);
+        EXPECT_TRUE(EqualRect(&call.bounds, &c.title))
+            << c.direction << ": " << call.bounds.top << "," << call.bounds.left << ","
+            << call.bounds.bottom << "," << call.bounds.right;
+        EXPECT_EQ(call.direction, c.direction);
+        EXPECT_EQ(call.depth, 32);
+        EXPECT_TRUE(call.colour);
+    }
+    // Without a title procedure only the tab is drawn; an empty tab is
+    // refused before any title is asked for.
+    EXPECT_EQ(
+        DrawThemeTabWithTitle(&cases[0].tab, kThemeTabFront, kThemeTabNorth, nullptr, nullptr),
+        noErr);
+    TitleCall none;
+    Rect empty = {10, 10, 10, 10};
+    EXPECT_NE(DrawThemeTabWithTitle(&empty, kThemeTabFront, kThemeTabNorth, RecordTitle, &none),
+              noErr);
+    EXPECT_EQ(none.calls, 0);
+    SetPort(oldPort);
+    PXDisposePort(port);
+}

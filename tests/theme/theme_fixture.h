@@ -45,7 +45,16 @@ protected:
         root = templ;
         savedDataHome = std::getenv("XDG_DATA_HOME");
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_DATA_DIRS", (root + "/sys1:" + root + "/sys2").c_str(), 1);
+        // The test's two folders come first; the run's own system folders
+        // stay after them, as they hold the MIME database without which no
+        // picture can be read (a program started under this fixture, and
+        // libwnck's stand-in icon for a window without one, need it).
+        const char* systemDirs = std::getenv("XDG_DATA_DIRS");
+        savedDataDirs = systemDirs ? systemDirs : "";
+        std::string dirs = root + "/sys1:" + root + "/sys2";
+        if (!savedDataDirs.empty())
+            dirs += ":" + savedDataDirs;
+        setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
         std::filesystem::create_directories(root + "/Prog.app/Contents/Resources/Themes");
         // The program's own strings and dialogs, with a Themes folder of the test's.
         for (const auto& entry : std::filesystem::directory_iterator(std::string(PX_BUNDLE_DIR) +
@@ -61,7 +70,10 @@ protected:
         ReleaseThemes();
         PXSetBundlePath(nullptr);
         setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
-        unsetenv("XDG_DATA_DIRS");
+        if (savedDataDirs.empty())
+            unsetenv("XDG_DATA_DIRS");
+        else
+            setenv("XDG_DATA_DIRS", savedDataDirs.c_str(), 1);
         std::error_code ignored;
         std::filesystem::permissions(root, std::filesystem::perms::all,
                                      std::filesystem::perm_options::add, ignored);
@@ -155,7 +167,7 @@ protected:
         return CFRef<CFMutableDictionaryRef>(LoadThemeDictionary(&ref));
     }
 
-    std::string root, savedDataHome;
+    std::string root, savedDataHome, savedDataDirs;
     std::vector<PXAlertRequest> alerts;
     DialogItemIndex answer = 1;
 };

@@ -19,6 +19,7 @@
 #include "platform/ui/Toolkit.h"
 #include "support/AccessibleWindows.h"
 #include "support/HelperWindowProgram.h"
+#include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
 #include "windows/EditTextControl.h"
 
@@ -145,26 +146,6 @@ struct ChildStart {
 } gChildStart;
 
 // ---- The test's side ----
-
-// A bundle of its own holding the test layouts and the icons they name.
-class LayoutBundle {
-public:
-    LayoutBundle() {
-        char tmpl[] = "/tmp/pelorix-layouts-XXXXXX";
-        root = mkdtemp(tmpl);
-        const fs::path resources = fs::path(root) / "Contents/Resources";
-        fs::create_directories(resources / "Layouts");
-        for (const auto& entry : fs::directory_iterator(PX_SOURCE_DIR "/tests/windows/layouts"))
-            fs::copy_file(entry.path(), resources / "Layouts" / entry.path().filename());
-        for (const char* icon : {"LeftArrow.icns", "RightArrow.icns"})
-            fs::copy_file(fs::path(PX_SOURCE_DIR "/resources/bundle") / icon, resources / icon);
-    }
-    ~LayoutBundle() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    std::string root;
-};
 
 // What the child heard, one "code value" line each.
 std::vector<std::string> Heard(const std::string& log) {

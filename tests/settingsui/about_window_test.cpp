@@ -1,0 +1,202 @@
+// The About window: its version line names the build's date, its mail and
+// web links reach the desktop's handlers for their schemes (stand-ins
+// registered as the defaults in the test's private XDG folders), and its
+// picture turns into the bundle's movie when the bundle has one.
+#include "foundation/PXGlobals.h"
+#include "platform/appleevents/AppleEvents.h"
+#include "platform/cf/CFRef.h"
+#include "platform/resources/Bundle.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/Dialogs.h"
+#include "scripting/PXScriptingTables.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXOpenLocationWindow.h"
+#include "support/RecordingClient.h"
+#include "support/SchemeHandlers.h"
+#include "support/TestEnvironment.h"
+#include "support/WindowPixels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DialogItemIndex kVersionItem = 3, kMailLinkItem = 6, kWebLinkItem = 7;
+
+fs::path Output(const std::string& scheme) {
+    return fs::path(getenv("XDG_DATA_HOME")) / (scheme + "-handler-output.txt");
+}
+
+// The handlers are in place before anything asks the desktop for
+// applications, since the list of applications is read once.
+class AboutWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        for (const char* scheme : {"mailto", "https"})
+            ASSERT_TRUE(PXTestInstallSchemeHandler(scheme, std::string("pxtest-") + scheme,
+                                                   Output(scheme)));
+    }
+    void SetUp() override { ASSERT_TRUE(PXTestDisplayIsThere()); }
+    void TearDown() override {
+        if (TDialogWindow* about = TDialogWindow::Find(FourCC("cABT")))
+            about->Close();
+        PXSetAlertResponder(nullptr, nullptr);
+    }
+};
+
+// What the About window showed when it opened, and the item the test
+// presses in it before it closes it.
+struct Press {
+    DialogItemIndex item;
+    std::vector<std::string> texts;
+    int alerts = 0;
+};
+
+DialogItemIndex PressItem(const PXAlertRequest& request, void* context) {
+    constexpr DialogItemIndex kCloseItem = 1;
+    auto* press = static_cast<Press*>(context);
+    if (request.kind != kPXDialogRequest) {
+        ++press->alerts;
+        return 1;
+    }
+    if (!press->texts.empty())
+        return kCloseItem;
+    press->texts = request.itemTexts;
+    return press->item;
+}
+
+std::string ReadOutput(const std::string& scheme) {
+    std::string got;
+    PXTestWaitFor([&] {
+        std::ifstream in(Output(scheme));
+        return std::getline(in, got) && !got.empty();
+    });
+    return got;
+}
+
+TEST_F(AboutWindowTest, LinksReachTheDesktopsHandlersAndTheVersionNamesTheBuildDate) {
+    struct Case {
+        DialogItemIndex link;
+        const char* scheme;
+        const char* address;
+    } cases[] = {
+        {kMailLinkItem, "mailto", "mailto:pelorix@orrinworks.example"},
+        {kWebLinkItem, "https", "https://pelorix.orrinworks.example/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        fs::remove(Output(c.scheme));
+        Press press{c.link, {}, 0};
+        PXSetAlertResponder(PressItem, &press);
+        ASSERT_EQ(ShowAboutWindow(), noErr);
+        EXPECT_EQ(ReadOutput(c.scheme), c.address);
+        EXPECT_EQ(press.alerts, 0) << "the link told a failure";
+
+        ASSERT_GE(press.texts.size(), size_t(kVersionItem));
+        const std::string& version = press.texts[kVersionItem - 1];
+        EXPECT_NE(version.find(std::string(", built ") + PX_BUILD_DATE), std::string::npos)
+            << version;
+    }
+}
+
+// A bundle beside the program's own with all of its resources, and with the
+// About movie when asked for: a second of solid magenta frames.
+fs::path BundleWithMovie(bool movie) {
+    const fs::path bundle = fs::path(getenv("XDG_DATA_HOME")) / (movie ? "movie.app" : "still.app");
+    const fs::path resources = bundle / "Contents" / "Resources";
+    fs::remove_all(bundle);
+    fs::create_directories(resources);
+    const fs::path real(PX_BUNDLE_DIR);
+    fs::create_symlink(real / "Contents" / "Info.plist", bundle / "Contents" / "Info.plist");
+    for (const fs::directory_entry& entry : fs::directory_iterator(real / "Contents" / "Resources"))
+        fs::create_symlink(entry.path(), resources / entry.path().filename());
+    if (movie) {
+        constexpr int kWidth = 64, kHeight = 48, kFrames = 10;
+        std::ofstream out(resources / "About Movie.mov", std::ios::binary);
+        out << "YUV4MPEG2 W" << kWidth << " H" << kHeight << " F10:1 Ip A1:1 C420\n";
+        for (int frame = 0; frame < kFrames; ++frame) {
+            out << "FRAME\n";
+            out << std::string(kWidth * kHeight, char(105))      // Y
+                << std::string(kWidth * kHeight / 4, char(212))  // U
+                << std::string(kWidth * kHeight / 4, char(234)); // V
+        }
+    }
+    return bundle;
+}
+
+// How many of the window's pixels on the X server have a colour near the
+// given one (0xRRGGBB).
+int PixelsNear(unsigned long xid, UInt32 colour) {
+    constexpr int kTolerance = 60;
+    int count = 0;
+    for (UInt32 p : PXTestWindowPixels(xid)) {
+        bool near = true;
+        for (int shift : {16, 8, 0})
+            near = near &&
+                   std::abs(int((p >> shift) & 255) - int((colour >> shift) & 255)) < kTolerance;
+        count += near;
+    }
+    return count;
+}
+
+// The picture shows first; five seconds later the movie plays in its place
+// when the bundle has one; without one the picture stays.
+TEST_F(AboutWindowTest, ThePictureTurnsIntoTheBundlesMovie) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    constexpr UInt32 kMagenta = 0xFF00FF; // the test movie
+    constexpr UInt32 kLogoRed = 0xF07060; // the first square of the logo
+    constexpr int kShownPixels = 300;
+    for (bool movie : {false, true}) {
+        SCOPED_TRACE(movie ? "with a movie" : "without a movie");
+        PXSetBundlePath(BundleWithMovie(movie).c_str());
+        ASSERT_EQ(ShowAboutWindow(), noErr);
+        ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "About Pelorix"); }));
+        const unsigned long xid = PXTestFindShownWindow(getpid(), "About Pelorix");
+        EXPECT_TRUE(PXTestWaitFor([&] { return PixelsNear(xid, kLogoRed) >= kShownPixels; }))
+            << "the picture shows first";
+        EXPECT_LT(PixelsNear(xid, kMagenta), kShownPixels) << "the movie showed before its time";
+        if (movie) {
+            EXPECT_TRUE(PXTestWaitFor([&] { return PixelsNear(xid, kMagenta) >= kShownPixels; }));
+        }
+        TDialogWindow::Find(FourCC("cABT"))->Close();
+        PXSetBundlePath(nullptr);
+    }
+}
+
+// A recording client hears the user open the About window, bring it to the
+// front from behind the Open Location window, and close it.
+TEST_F(AboutWindowTest, OpeningSelectingAndClosingAreRecorded) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    ASSERT_EQ(PXAEStartListening(nullptr), noErr);
+    const std::string socket = PXAEListeningPath();
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(socket, "4")) << "the recorder says it records";
+    gHandlingAppleEvent = false; // as the event loop's next idle pass does
+    ASSERT_EQ(ShowAboutWindow(), noErr);
+    ASSERT_EQ(ShowOpenLocationWindow(), noErr);
+    TDialogWindow* about = TDialogWindow::Find(FourCC("cABT"));
+    TDialogWindow* location = TDialogWindow::Find(FourCC("cLOC"));
+    ASSERT_TRUE(about && location);
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXDialogIsActive(location->GetDialog()); }));
+    ASSERT_EQ(ShowAboutWindow(), noErr); // brings the open one to the front
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXDialogIsActive(about->GetDialog()); }));
+    about->Close();
+    location->Close();
+    const char* expected[] = {"open type(cABT)", "open type(cLOC)", "select type(cABT)",
+                              "close type(cABT)"};
+    for (const char* line : expected)
+        ASSERT_TRUE(recorder.WaitForLine(line)) << line << " in:\n" << recorder.printed;
+    PXAEStopListening();
+}
+
+} // namespace

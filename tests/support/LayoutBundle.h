@@ -1,0 +1,35 @@
+// A bundle of a test's own holding the test window layouts of
+// tests/windows/layouts, the icons they name and the program's string lists
+// (window titles, captions).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <stdlib.h>
+
+class LayoutBundle {
+public:
+    LayoutBundle() {
+        namespace fs = std::filesystem;
+        char tmpl[] = "/tmp/pelorix-layouts-XXXXXX";
+        root = mkdtemp(tmpl);
+        const fs::path resources = fs::path(root) / "Contents/Resources";
+        fs::create_directories(resources / "Layouts");
+        for (const auto& entry : fs::directory_iterator(PX_SOURCE_DIR "/tests/windows/layouts"))
+            fs::copy_file(entry.path(), resources / "Layouts" / entry.path().filename());
+        const fs::path bundle(PX_SOURCE_DIR "/resources/bundle");
+        for (const char* icon : {"LeftArrow.icns", "RightArrow.icns", "NoWriteIcon.icns"})
+            fs::copy_file(bundle / icon, resources / icon);
+        fs::copy(bundle / "Strings", resources / "Strings", fs::copy_options::recursive);
+    }
+    ~LayoutBundle() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    LayoutBundle(const LayoutBundle&) = delete;
+    LayoutBundle& operator=(const LayoutBundle&) = delete;
+
+    std::string root;
+};

@@ -1,0 +1,33 @@
+// What the X server shows of a window of the test display.
+#pragma once
+
+#include "platform/core/Core.h"
+#include "support/TestEnvironment.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <vector>
+
+// A window's pixels as 0xRRGGBB, row by row.
+using PXTestPixels = std::vector<UInt32>;
+
+// The window's pixels on the server; empty while it is not viewable.
+inline PXTestPixels PXTestWindowPixels(unsigned long xid) {
+    Display* display = PXTestOpenDisplay();
+    if (!display)
+        return {};
+    PXTestPixels pixels;
+    XWindowAttributes a{};
+    XImage* image = nullptr;
+    if (XGetWindowAttributes(display, xid, &a) && a.map_state == IsViewable)
+        image = XGetImage(display, xid, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes,
+                          ZPixmap);
+    if (image) {
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                pixels.push_back(UInt32(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return pixels;
+}
