@@ -245,7 +245,7 @@ TEST_F(AppListBrowserTest, AnApplicationDroppedFromTheFileManagerIsAddedOnce) {
     const unsigned long source = StartDragSource({"PX_HELPER_DRAG_FILE=" + entry.string()});
     ASSERT_TRUE(source);
     int x = 0, y = 0;
-    ASSERT_TRUE(ListMiddle(&x, &y));
+    ASSERT_TRUE(PXTestWaitFor([&] { return ListMiddle(&x, &y); }));
     ASSERT_TRUE(PXTestDragFromHelper(source, x, y, Report())) << "the list never took the drag";
     ASSERT_TRUE(PXTestWaitFor([&] { return list_->CountItems(kDataBrowserItemAnyState) == 1; }));
     auto* row = dynamic_cast<TAppListItem*>(list_->GetItemAt(1));
@@ -275,7 +275,7 @@ TEST_F(AppListBrowserTest, ADragOfAnApplicationAndADocumentIsRefusedWhole) {
     ASSERT_TRUE(source);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_TRUE(PXTestMiddleOf(source, &x0, &y0));
-    ASSERT_TRUE(ListMiddle(&x1, &y1));
+    ASSERT_TRUE(PXTestWaitFor([&] { return ListMiddle(&x1, &y1); }));
     // Let go once the list has judged what the drag holds.
     EXPECT_TRUE(PXTestDragPointerUntil(x0, y0, x1, y1, [&] { return list_->judged > 0; }));
     ASSERT_TRUE(PXTestWaitFor([&] { return DragEnded(); }));

@@ -47,16 +47,26 @@ public:
     std::string root;
 };
 
-// The root-window point of a point of the widget (its own coordinates).
+// The root-window point of a point of the widget (its own coordinates),
+// found from the window the widget draws in, whatever holds that window.
 inline bool PXTestWidgetPoint(GtkWidget* widget, int x, int y, int* rootX, int* rootY) {
-    GtkWidget* top = gtk_widget_get_toplevel(widget);
-    GdkWindow* window = top ? gtk_widget_get_window(top) : nullptr;
-    int tx = 0, ty = 0, ox = 0, oy = 0;
-    if (!window || !gtk_widget_translate_coordinates(widget, top, x, y, &tx, &ty))
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || !gtk_widget_get_realized(widget))
         return false;
+    int ox = 0, oy = 0;
     gdk_window_get_origin(window, &ox, &oy);
-    *rootX = ox + tx;
-    *rootY = oy + ty;
+    GtkAllocation box;
+    gtk_widget_get_allocation(widget, &box);
+    // Not placed yet.
+    if (box.width <= 1 || box.height <= 1)
+        return false;
+    // A widget without a window of its own is placed in its parent's.
+    if (!gtk_widget_get_has_window(widget)) {
+        ox += box.x;
+        oy += box.y;
+    }
+    *rootX = ox + x;
+    *rootY = oy + y;
     return true;
 }
 

@@ -245,9 +245,11 @@ TEST_F(DataBrowserTest, ARowDraggedOutOfOneListIsTakenByAnother) {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestRowPoint(from, 1, &x0, &y0); }));
     GtkWidget* to = GTK_WIDGET(right_->GetTreeView());
-    GtkAllocation box;
-    gtk_widget_get_allocation(to, &box);
-    ASSERT_TRUE(PXTestWidgetPoint(to, box.width / 2, box.height / 2, &x1, &y1));
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        GtkAllocation box;
+        gtk_widget_get_allocation(to, &box);
+        return PXTestWidgetPoint(to, box.width / 2, box.height / 2, &x1, &y1);
+    }));
     // Let go once the other list has said it takes the drag.
     EXPECT_TRUE(PXTestDragPointerUntil(
         x0, y0, x1, y1, [&] { return drag && gdk_drag_context_get_selected_action(drag) != 0; }));
