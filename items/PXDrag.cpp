@@ -183,13 +183,6 @@ InsertionGrid SlotGrid(const PXSlotTransfer& transfer, DockHandle source) {
     return grid;
 }
 
-DockHandle DockWithSerial(UInt32 serial) {
-    for (SInt16 i = 1; i <= CountDocks(); ++i)
-        if (DockHandle dock = GetIndDock(i); dock && *dock && (*dock)->serialNumber == serial)
-            return dock;
-    return nullptr;
-}
-
 // ---- Placing at the marker -------------------------------------------------
 
 Placement PlacementAt(const DragInsertionPoint& marker, SInt16 rows, SInt16 columns,

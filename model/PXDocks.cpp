@@ -796,6 +796,13 @@ DockHandle GetIndDock(SInt16 n) {
     return DockList()[size_t(n - 1)];
 }
 
+DockHandle DockWithSerial(UInt32 serial) {
+    for (SInt16 i = 1; i <= CountDocks(); ++i)
+        if (DockHandle dock = GetIndDock(i); dock && *dock && (*dock)->serialNumber == serial)
+            return dock;
+    return nullptr;
+}
+
 SInt16 GetDockIndex(DockHandle dock) {
     if (!dock)
         return 0;

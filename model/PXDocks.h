@@ -289,6 +289,8 @@ CFMutableArrayRef CreateOwnApplicationList();
 // ---- The dock list ----
 SInt16 CountDocks();
 DockHandle GetIndDock(SInt16 n);
+// The listed dock of that serial number; null when none has it.
+DockHandle DockWithSerial(UInt32 serial);
 SInt16 GetDockIndex(DockHandle dock);
 DockHandle GetNextDock(DockHandle dock);
 DockHandle GetPreviousDock(DockHandle dock);

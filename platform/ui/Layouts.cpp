@@ -5,6 +5,7 @@
 #include "platform/ui/ClippingPanes.h"
 #include "platform/ui/ColourButtons.h"
 #include "platform/ui/ControlWidgets.h"
+#include "platform/ui/DataBrowsers.h"
 #include "platform/ui/GroupViews.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
@@ -114,6 +115,8 @@ void LayoutStart(GMarkupParseContext*, const gchar* element, const gchar** names
         p->item = &p->open.back()->items.back();
         const char* icon = Attribute(names, values, "icon");
         p->item->icon = icon ? icon : "";
+        for (int i = 0; names[i]; ++i)
+            p->item->attributes[names[i]] = values[i];
     }
 }
 
@@ -269,6 +272,8 @@ void RegisterStandardPaneClasses() {
         well->SetTextureNumber(SInt16(o.Number("texture", 0)));
         return well;
     });
+    PXRegisterPaneClass(LDataBrowser::class_ID,
+                        [](O o) -> LPane* { return PXMakeDataBrowser<LDataBrowser>(o); });
     PXRegisterPaneClass(TColourBevelButton::class_ID, [](O o) -> LPane* {
         return new TColourBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                       ParseColour(o.Text("colour")));
@@ -429,6 +434,25 @@ std::vector<PaneIDT> PXLayoutObject::Codes(const char* name) const {
     }
     g_strfreev(words);
     return codes;
+}
+
+PXDataBrowserLayout PXReadDataBrowserLayout(const PXLayoutObject& object) {
+    PXDataBrowserLayout layout;
+    for (const PXLayoutItem& item : object.items) {
+        // The item's attributes read as an object's properties are.
+        PXLayoutObject attributes;
+        attributes.properties = item.attributes;
+        LDataBrowserColumn column;
+        column.property = DataBrowserPropertyID(attributes.Code("property", 0));
+        column.title = item.text;
+        column.showsIcon = attributes.Flag("shows-icon", false);
+        column.editable = attributes.Flag("editable", false);
+        column.width = SInt16(std::clamp(attributes.Number("width", 0), SInt32(0), SInt32(4000)));
+        layout.columns.push_back(column);
+    }
+    layout.sortProperty = DataBrowserPropertyID(object.Code("sort", 0));
+    layout.selectionFlags = object.Flag("single-selection", false) ? kDataBrowserSelectOnlyOne : 0;
+    return layout;
 }
 
 // ---- Registry and reading ----

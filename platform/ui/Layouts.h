@@ -22,7 +22,12 @@
 //   texture        an image well's texture number (a texture well)
 //   listens-to     the pane IDs the window or panel listens to ('RidL')
 //   sensitive, visible  False for a pane that starts disabled or hidden
-// and a pop-up menu's or a toolbar's <items><item icon="...">Text</item>.
+//   sort           a list's sort column, by its property code
+//   single-selection  True for a list that selects one row at most
+//   drags-out      True for a list whose rows are dragged out
+// and a pop-up menu's or a toolbar's <items><item icon="...">Text</item>; a
+// list's columns are its items: <item property="Name" shows-icon="True"
+// editable="True" width="160">Title</item>.
 //
 // A layout that names a class nobody registered, or gives one pane ID to
 // two panes, is refused with an error saying which: a window is never made
@@ -30,6 +35,7 @@
 #pragma once
 
 #include "platform/ui/Broadcasters.h"
+#include "platform/ui/DataBrowsers.h"
 #include "platform/ui/Views.h"
 
 #include <map>
@@ -43,6 +49,9 @@ constexpr OSStatus kPXLayoutRefusedErr = -199;
 struct PXLayoutItem {
     std::string text;
     std::string icon;
+    // Every attribute the item element has (a list column's property,
+    // editable, shows-icon, width), by name.
+    std::map<std::string, std::string> attributes;
 };
 
 struct PXLayoutObject {
@@ -65,6 +74,23 @@ struct PXLayoutObject {
     // A list of such codes separated by blanks.
     std::vector<PaneIDT> Codes(const char* name) const;
 };
+
+// A list's columns, sort column and selection as its object gives them.
+struct PXDataBrowserLayout {
+    std::vector<LDataBrowserColumn> columns;
+    DataBrowserPropertyID sortProperty = 0;
+    UInt32 selectionFlags = 0;
+};
+PXDataBrowserLayout PXReadDataBrowserLayout(const PXLayoutObject& object);
+// Makes a list of the object's class from its layout (its columns, sort
+// column, selection and dragging out).
+template <typename List> List* PXMakeDataBrowser(const PXLayoutObject& object) {
+    const PXDataBrowserLayout layout = PXReadDataBrowserLayout(object);
+    auto* list =
+        new List(object.paneID, layout.columns, layout.sortProperty, layout.selectionFlags);
+    list->SetDragsOut(object.Flag("drags-out", false));
+    return list;
+}
 
 // Makes the pane of an object, without its children; null when it cannot.
 typedef LPane* (*PXPaneCreator)(const PXLayoutObject& object);

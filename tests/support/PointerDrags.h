@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -29,27 +30,21 @@ inline bool PXTestMiddleOf(unsigned long xid, int* x, int* y) {
 }
 
 // Presses at (x0, y0), moves in steps to (x1, y1) and keeps moving a little
-// there until the drag source's report says "accepted", then lets go. With
-// onlyAtGoal, a drop target passed on the way that says it takes the drag
-// does not count: only the goal's answer, after the pointer stayed there a
-// moment; without it the drag ends over the first target that takes it.
-// False when no target took it.
-inline bool PXTestDragPointer(Display* display, int x0, int y0, int x1, int y1,
-                              const std::filesystem::path& sourceReport, bool onlyAtGoal) {
-    auto report = [&] {
-        std::ifstream in(sourceReport);
-        std::string said;
-        std::getline(in, said);
-        return said;
-    };
+// there until taken() holds, then lets go. With onlyAtGoal, taken() is
+// asked only once the pointer has stayed at the goal a moment (so that a
+// drop target passed on the way, or a drag begun late, does not end it
+// early); without it the drag ends as soon as taken() holds. False when it
+// never held.
+inline bool PXTestDragPointerUntil(Display* display, int x0, int y0, int x1, int y1,
+                                   const std::function<bool()>& taken, bool onlyAtGoal) {
     constexpr int kSteps = 20;
     const int stepsBeforeAnswer = onlyAtGoal ? kSteps + 2 : 0;
     XTestFakeMotionEvent(display, -1, x0, y0, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XSync(display, False);
     int step = 0;
-    const bool taken = PXTestWaitFor([&] {
-        if (step >= stepsBeforeAnswer && report() == "accepted")
+    const bool held = PXTestWaitFor([&] {
+        if (step >= stepsBeforeAnswer && taken())
             return true;
         if (step < kSteps) {
             ++step;
@@ -63,7 +58,24 @@ inline bool PXTestDragPointer(Display* display, int x0, int y0, int x1, int y1,
     });
     XTestFakeButtonEvent(display, 1, False, 0);
     XSync(display, False);
-    return taken;
+    return held;
+}
+
+// The same until the drag source's report says "accepted" (the source is
+// the helper window program's drag). With onlyAtGoal, a drop target passed
+// on the way that says it takes the drag does not count: only the goal's
+// answer; without it the drag ends over the first target that takes it.
+inline bool PXTestDragPointer(Display* display, int x0, int y0, int x1, int y1,
+                              const std::filesystem::path& sourceReport, bool onlyAtGoal) {
+    return PXTestDragPointerUntil(
+        display, x0, y0, x1, y1,
+        [&] {
+            std::ifstream in(sourceReport);
+            std::string said;
+            std::getline(in, said);
+            return said == "accepted";
+        },
+        onlyAtGoal);
 }
 
 // The same drag from the middle of a window onto a point of the screen.
