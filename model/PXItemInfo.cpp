@@ -708,13 +708,19 @@ OSStatus SetStringStep(DockHandle dock, SlotPosition position, SInt16 layer, OST
             REPORT(err = UpdateHoverAtMouse(dock));
         return err;
     }
-    case FourCC("pnam"):
+    case FourCC("pnam"): {
+        const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+        CFRef<CFStringRef> old(slot->name ? CFStringCreateCopy(nullptr, slot->name) : nullptr);
         err = SetSlotName(dock, position, layer, string);
         if (!REPORT(err)) {
             *changed = true;
             REPORT(err = SetLayerNeedsArranging(dock, layer, true));
         }
+        // A rename in the item's window can be undone.
+        if (!err && !noUndo)
+            err = PostUndo(dock, layer, position, code, Retained(old), Retained(string));
         return err;
+    }
     case FourCC("vers"):
     case FourCC("pNOT"):
         err = code == FourCC("vers") ? SetSlotVersion(dock, position, layer, string)
