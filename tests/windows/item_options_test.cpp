@@ -72,17 +72,20 @@ protected:
 
     DockHandle DockWithFile(const fs::path& path) {
         PXTestWriteFile(path.string(), "notes");
+        return DockWithItem(path);
+    }
+    static LPane* PaneOf(TItemOptionsWindow* window, PaneIDT id) {
+        auto* panels = dynamic_cast<LMultiPanelView*>(window->FindPaneByID(kPanelsPane));
+        LView* panel = panels ? panels->GetPanel(1) : nullptr;
+        return panel ? panel->FindPaneByID(id) : nullptr;
+    }
+    DockHandle DockWithItem(const fs::path& path) {
         DockHandle dock = MakeDock(2, 1, 1);
         FSRef file{};
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr),
                   noErr);
         EXPECT_EQ(ReplaceSlotWithDescription(dock, kItem, 1, &file, false), noErr);
         return dock;
-    }
-    static LPane* PaneOf(TItemOptionsWindow* window, PaneIDT id) {
-        auto* panels = dynamic_cast<LMultiPanelView*>(window->FindPaneByID(kPanelsPane));
-        LView* panel = panels ? panels->GetPanel(1) : nullptr;
-        return panel ? panel->FindPaneByID(id) : nullptr;
     }
     static std::vector<std::string> Items(LPane* popup) {
         std::vector<std::string> items;
@@ -177,6 +180,49 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
     EXPECT_EQ(Text(name), "Notes.txt");
     window->AttemptClose();
     EXPECT_EQ(GetSlotRecord(dock, kItem, 1)->itemOptionsWindow, nullptr);
+}
+
+// What the panel offers follows the kind of item: only a folder's menu can
+// be sorted (the choice stored and undone), and an application, which opens
+// itself, or a folder no application claims, has no application to choose.
+TEST_F(ItemOptionsTest, EachKindOfItemGetsItsOwnChoices) {
+    fs::create_directories(root_ / "Folder");
+    PXTestWriteFile((root_ / "Notes.txt").string(), "notes");
+    const std::string editor =
+        std::string(getenv("XDG_DATA_HOME")) + "/applications/pelorix-test-Editor.desktop";
+    struct Case {
+        const char* what;
+        fs::path path;
+        bool sorts, opensWith;
+    } cases[] = {
+        {"a folder", root_ / "Folder", true, false},
+        {"an application", editor, false, false},
+        {"a document", root_ / "Notes.txt", false, true},
+    };
+    for (const Case& c : cases) {
+        DockHandle dock = DockWithItem(c.path);
+        TItemOptionsWindow* window =
+            OpenItemOptionsWindowFromLayout(dock, 1, kItem, kFileItemOptions);
+        ASSERT_NE(window, nullptr) << c.what;
+        LPane* sorting = PaneOf(window, kFolderSortingPane);
+        LPane* popup = PaneOf(window, kOpenWithPane);
+        EXPECT_EQ(bool(sorting->IsEnabled()), c.sorts) << c.what;
+        EXPECT_EQ(bool(popup->IsEnabled()), c.opensWith) << c.what;
+        if (!c.opensWith) {
+            EXPECT_EQ(Items(popup), std::vector<std::string>{"No Default Application"}) << c.what;
+        }
+        if (c.sorts) {
+            static_cast<LControl*>(sorting)->SetValueFromUser(3);
+            OSType stored = 0;
+            GetSlotEnumProperty(dock, kItem, 1, kFolderSortingPane, &stored);
+            EXPECT_EQ(stored, FourCC("SMdD")) << c.what;
+            undoer_.Undo();
+            GetSlotEnumProperty(dock, kItem, 1, kFolderSortingPane, &stored);
+            EXPECT_EQ(stored, FourCC("SNam")) << c.what;
+            EXPECT_EQ(sorting->GetValue(), 1) << c.what << ": the window follows undo";
+        }
+        window->AttemptClose();
+    }
 }
 
 } // namespace
