@@ -64,6 +64,8 @@ void TGeneralItemOptionsView::UpdatePropertyControl(OSType code) {
         CFRef<CFStringRef> name(mWindow->CopyObjectName());
         SetCFDescriptorForPaneID(FourCC("SNam"), name ? name.get() : CFSTR(""));
         ShowLocation();
+    } else if (code == FourCC("pNOT")) {
+        ShowNote();
     } else if (code == OSType(kLocationPane)) {
         ShowLocation();
     } else if (code == OSType(kFolderSortingPane)) {
@@ -88,6 +90,34 @@ void TGeneralItemOptionsView::ShowLocation() {
         path = nullptr;
     CFRef<CFStringRef> shown(path ? path : mWindow->CopyObjectName());
     SetCFDescriptorForPaneID(kLocationPane, shown ? shown.get() : CFSTR(""));
+}
+
+// No stored note shows as an empty field.
+void TGeneralItemOptionsView::ShowNote() {
+    LPane* field = FindPaneByID(kNotePane);
+    CFStringRef note = nullptr;
+    if (!field || mNoteEdit ||
+        GetSlotNote(mObject.dock, mObject.position, mObject.layer, &note) != noErr)
+        return;
+    CFRef<CFStringRef> shown(field->CopyCFDescriptor());
+    if (!shown || !CFStringIsEquivalent(shown, note ? note : CFSTR("")))
+        field->SetCFDescriptor(note ? note : CFSTR(""));
+}
+
+// The same text as the stored note changes nothing.
+OSStatus TGeneralItemOptionsView::NoteEdited() {
+    LPane* field = FindPaneByID(kNotePane);
+    CFRef<CFStringRef> text(field ? field->CopyCFDescriptor() : nullptr);
+    CFStringRef note = nullptr;
+    if (!text || GetSlotNote(mObject.dock, mObject.position, mObject.layer, &note) != noErr)
+        return noErr;
+    if (note && CFStringIsEquivalent(note, text))
+        return noErr;
+    mNoteEdit = true;
+    const OSStatus err = SetSlotStringProperty(mObject.dock, mObject.position, mObject.layer,
+                                               FourCC("pNOT"), text, false, false);
+    mNoteEdit = false;
+    return err;
 }
 
 void TGeneralItemOptionsView::ShowFolderSorting() {
@@ -184,6 +214,8 @@ OSStatus TGeneralItemOptionsView::OpenWithChosen(SInt32 item) {
 }
 
 OSStatus TGeneralItemOptionsView::ControlChanged(MessageT message, SInt32 value) {
+    if (message == MessageT(kNotePane))
+        return NoteEdited();
     if (message == MessageT(kOpenWithPane))
         return OpenWithChosen(value);
     if (message == MessageT(kFolderSortingPane)) {

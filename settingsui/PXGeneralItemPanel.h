@@ -1,7 +1,7 @@
-// The general page of an item's options window: the item's name, where its
-// file is, the application that opens it (from those the desktop lists for
-// its file, rebuilt when the choice changes) and, for a folder, how its
-// pop-up menu is sorted.
+// The general page of an item's options window: the item's name and note,
+// where its file is, the application that opens it (from those the desktop
+// lists for its file, rebuilt when the choice changes) and, for a folder,
+// how its pop-up menu is sorted.
 #pragma once
 
 #include "items/PXOpenWithChoices.h"
@@ -15,6 +15,7 @@ class LPopupButton;
 constexpr PaneIDT kOpenWithPane = FourCC("pOPW");
 constexpr PaneIDT kFolderSortingPane = FourCC("pFMS");
 constexpr PaneIDT kLocationPane = FourCC("pLCT");
+constexpr PaneIDT kNotePane = FourCC("Note");
 
 class TGeneralItemOptionsView : public TSettingsPanel {
 public:
@@ -35,9 +36,12 @@ private:
     OSStatus StoreOpenWith(const FSRef* application, Boolean rebuildMenu);
     void ShowLocation();
     void ShowFolderSorting();
+    void ShowNote();
+    OSStatus NoteEdited();
 
     // The application of each item of the open-with pop-up (none for the
     // item that says there is no default, and for the last, "Other…").
     std::vector<std::optional<FSRef>> mApplications;
     std::optional<FSRef> mDefault;
+    Boolean mNoteEdit = false; // while the note field's text goes to the model
 };

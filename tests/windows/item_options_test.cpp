@@ -2,7 +2,7 @@
 // layouts: the general panel renames the item and chooses the application
 // that opens it from those the desktop lists for the file's type (the
 // test's own desktop entries), storing nothing for the default; undo brings
-// both back and the window follows; an application chosen elsewhere that
+// both back and the window follows; the note likewise; an application chosen elsewhere that
 // does not claim the file is listed and shown once the menu is rebuilt.
 #include "model/PXItemInfo.h"
 #include "model/UndoFixture.h"
@@ -178,6 +178,25 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
     undoer_.Undo();
     EXPECT_EQ(PXStringUTF8(CFRef<CFStringRef>(window->CopyObjectName()).get()), "Notes.txt");
     EXPECT_EQ(Text(name), "Notes.txt");
+
+    // The note: typed, stored; the same text again posts nothing; undo
+    // leaves no note and an empty field.
+    LPane* note = PaneOf(window, kNotePane);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(Text(note), "");
+    gint start = 0;
+    gtk_editable_insert_text(GTK_EDITABLE(note->GetWidget()), "To do", 5, &start);
+    CFStringRef stored = nullptr;
+    ASSERT_EQ(GetSlotNote(dock, kItem, 1, &stored), noErr);
+    EXPECT_EQ(PXStringUTF8(stored), "To do");
+    const size_t undoable = undoer_.GetCount();
+    note->SetCFDescriptor(CFSTR("To do"));
+    static_cast<LControl*>(note->GetValueBroadcaster())->BroadcastValueMessage();
+    EXPECT_EQ(undoer_.GetCount(), undoable) << "the same note posts nothing";
+    undoer_.Undo();
+    ASSERT_EQ(GetSlotNote(dock, kItem, 1, &stored), noErr);
+    EXPECT_EQ(stored ? PXStringUTF8(stored) : "", "");
+    EXPECT_EQ(Text(note), "");
     window->AttemptClose();
     EXPECT_EQ(GetSlotRecord(dock, kItem, 1)->itemOptionsWindow, nullptr);
 }
