@@ -2,8 +2,10 @@
 // layouts: the general panel renames the item and chooses the application
 // that opens it from those the desktop lists for the file's type (the
 // test's own desktop entries), storing nothing for the default; undo brings
-// both back and the window follows; the note likewise; an application chosen elsewhere that
-// does not claim the file is listed and shown once the menu is rebuilt.
+// both back and the window follows; the note likewise; cancelling the
+// chooser of any other application keeps the choice; an application chosen
+// elsewhere that does not claim the file is listed and shown once the menu
+// is rebuilt.
 #include "model/PXItemInfo.h"
 #include "model/UndoFixture.h"
 #include "platform/resources/Bundle.h"
@@ -29,6 +31,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr ResIDT kFileItemOptions = 142;
+
+bool gChooserCancelled = false;
+
+// Cancels the application chooser once it is shown (the dialog runs its
+// own loop, in which this keeps looking).
+gboolean CancelApplicationChooser(gpointer) {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_APP_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
+            gChooserCancelled = true;
+        }
+    g_list_free(windows);
+    return gChooserCancelled ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
 const SlotPosition kItem = MakeSlotPosition(0, 0);
 
 class ItemOptionsTest : public UndoTest {
@@ -149,6 +166,17 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
     EXPECT_EQ(OpenWith(dock), "");
     EXPECT_EQ(popup->GetValue(), 1) << "the window follows undo";
     static_cast<LControl*>(popup)->SetValueFromUser(2);
+
+    // "Other…" asks for any application; cancelled, the choice stays.
+    const size_t undoable = undoer_.GetCount();
+    guint canceller = g_timeout_add(50, CancelApplicationChooser, nullptr);
+    static_cast<LControl*>(popup)->SetValueFromUser(3);
+    g_source_remove(canceller);
+    EXPECT_TRUE(gChooserCancelled) << "the application chooser was shown";
+    EXPECT_EQ(OpenWith(dock), EntryURL("Editor"));
+    EXPECT_EQ(Shown(popup), "Test Editor");
+    EXPECT_EQ(undoer_.GetCount(), undoable);
+
     static_cast<LControl*>(popup)->SetValueFromUser(1);
     EXPECT_EQ(OpenWith(dock), "") << "the default is stored as no choice";
 
@@ -189,10 +217,10 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
     CFStringRef stored = nullptr;
     ASSERT_EQ(GetSlotNote(dock, kItem, 1, &stored), noErr);
     EXPECT_EQ(PXStringUTF8(stored), "To do");
-    const size_t undoable = undoer_.GetCount();
+    const size_t noted = undoer_.GetCount();
     note->SetCFDescriptor(CFSTR("To do"));
     static_cast<LControl*>(note->GetValueBroadcaster())->BroadcastValueMessage();
-    EXPECT_EQ(undoer_.GetCount(), undoable) << "the same note posts nothing";
+    EXPECT_EQ(undoer_.GetCount(), noted) << "the same note posts nothing";
     undoer_.Undo();
     ASSERT_EQ(GetSlotNote(dock, kItem, 1, &stored), noErr);
     EXPECT_EQ(stored ? PXStringUTF8(stored) : "", "");
