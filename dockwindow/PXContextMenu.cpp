@@ -28,6 +28,7 @@
 #include "items/PXClippingCommands.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXFolderMenus.h"
+#include "items/PXOpenWithChoices.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
@@ -519,28 +520,21 @@ CFURLRef CopyItemURL(ContextMenu& c, const SlotRecord& slot) {
     return c.ResolveFile(&file) ? CFURLCreateFromFSRef(nullptr, &file) : nullptr;
 }
 
-// Appends each application of the list, the desktop's default one marked.
-void FillOpenWithMenu(MenuRef menu, CFArrayRef applications, CFURLRef preferred) {
-    for (CFIndex i = 0; i < CFArrayGetCount(applications); i++) {
-        FSRef application;
-        CFStringRef name = nullptr;
-        auto url = static_cast<CFURLRef>(CFArrayGetValueAtIndex(applications, i));
-        if (!CFURLGetFSRef(url, &application) ||
-            LSCopyDisplayNameForRef(&application, &name) != noErr || !name)
-            continue;
-        CFRef<CFStringRef> held(name);
-        CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kMenuStrings, kDefaultApplicationText));
-        const bool isDefault = preferred && CFEqual(url, preferred);
-        CFRef<CFStringRef> shown(
-            isDefault && suffix
-                ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@%@"), name, suffix.get())
-                : CFStringCreateCopy(nullptr, name));
+// Appends each application that opens the item, the desktop's default one
+// marked.
+void FillOpenWithMenu(MenuRef menu, const std::vector<PXOpenWithChoice>& choices) {
+    CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kMenuStrings, kDefaultApplicationText));
+    for (const PXOpenWithChoice& choice : choices) {
+        CFRef<CFStringRef> shown(choice.isDefault && suffix
+                                     ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@%@"),
+                                                                choice.name.get(), suffix.get())
+                                     : CFStringCreateCopy(nullptr, choice.name));
         MenuItemIndex item = 0;
         if (shown && AppendMenuItemTextWithCFString(menu, shown, kMenuItemAttrIgnoreMeta, 0,
                                                     &item) == noErr) {
-            SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof application,
-                                &application);
-            SetItemFileIcon(menu, item, &application);
+            SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof choice.application,
+                                &choice.application);
+            SetItemFileIcon(menu, item, &choice.application);
         }
     }
 }
@@ -555,14 +549,13 @@ void AddOpenWith(ContextMenu& c) {
                            c.type == FourCC("APPL") || c.type == FourCC("FNDR")))
         return;
     CFRef<CFURLRef> url(CopyItemURL(c, *slot));
-    CFRef<CFArrayRef> applications(url ? LSCopyApplicationURLsForURL(url, kLSRolesAll) : nullptr);
-    if (!applications || CFArrayGetCount(applications) == 0)
+    const std::vector<PXOpenWithChoice> choices = OpenWithChoicesForURL(url, nullptr);
+    if (choices.empty())
         return;
     MenuRef menu = c.NewSubmenu(kOpenWithMenuID);
     if (!menu)
         return;
-    CFRef<CFURLRef> preferred(LSCopyDefaultApplicationURLForURL(url, kLSRolesAll, nullptr));
-    FillOpenWithMenu(menu, applications, preferred);
+    FillOpenWithMenu(menu, choices);
     AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
     CFRef<CFStringRef> other(CopyIndStringAsCFString(kMenuStrings, kOtherApplicationText));
     if (other)

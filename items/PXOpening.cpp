@@ -99,11 +99,7 @@ OSStatus AfterOpen(const Opening& o) {
 
 // The slot's open-with application, when it names one that exists.
 bool OpenWithApplication(const Opening& o, FSRef* application) {
-    CFRef<CFStringRef> text(CopySlotOpenWithURLString(o.dock, o.position, o.layer));
-    if (!text || CFStringGetLength(text) == 0)
-        return false;
-    CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, text, nullptr));
-    return url && CFURLGetFSRef(url, application);
+    return GetSlotOpenWithApplication(o.dock, o.position, o.layer, application) == noErr;
 }
 
 bool IsFinderFolderOrDisk(OSType type, OSType creator) {

@@ -708,20 +708,35 @@ OSStatus SetStringStep(DockHandle dock, SlotPosition position, SInt16 layer, OST
             REPORT(err = UpdateHoverAtMouse(dock));
         return err;
     }
-    case FourCC("pnam"):
+    case FourCC("pnam"): {
+        const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+        CFRef<CFStringRef> old(slot->name ? CFStringCreateCopy(nullptr, slot->name) : nullptr);
         err = SetSlotName(dock, position, layer, string);
         if (!REPORT(err)) {
             *changed = true;
             REPORT(err = SetLayerNeedsArranging(dock, layer, true));
         }
+        // A rename in the item's window can be undone.
+        if (!err && !noUndo)
+            err = PostUndo(dock, layer, position, code, Retained(old), Retained(string));
         return err;
+    }
     case FourCC("vers"):
-    case FourCC("pNOT"):
-        err = code == FourCC("vers") ? SetSlotVersion(dock, position, layer, string)
-                                     : SetSlotNote(dock, position, layer, string);
+        err = SetSlotVersion(dock, position, layer, string);
         if (!REPORT(err))
             *changed = true;
         return err;
+    case FourCC("pNOT"): {
+        const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+        CFRef<CFStringRef> old(slot->note ? CFStringCreateCopy(nullptr, slot->note) : nullptr);
+        err = SetSlotNote(dock, position, layer, string);
+        if (!REPORT(err))
+            *changed = true;
+        // A note edited in the item's window can be undone.
+        if (!err && !noUndo)
+            err = PostUndo(dock, layer, position, code, Retained(old), Retained(string));
+        return err;
+    }
     case FourCC("pOPW"):
         return SetOpenWith(dock, position, layer, string, noUndo, refreshMenu, changed);
     default:

@@ -656,10 +656,19 @@ OSStatus CopySlotAliasTargetName(DockHandle dock, SlotPosition position, SInt16 
     return noErr;
 }
 
-CFStringRef CopySlotOpenWithURLString(DockHandle dock, SlotPosition position, SInt16 layer) {
+OSStatus GetSlotOpenWithApplication(DockHandle dock, SlotPosition position, SInt16 layer,
+                                    FSRef* application) {
+    if (!dock || !*dock || !application)
+        return paramErr;
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot || !slot->openWith || !ResolveFileReference(slot->openWith, application))
+        return fnfErr;
+    return noErr;
+}
+
+CFStringRef CopySlotOpenWithURLString(DockHandle dock, SlotPosition position, SInt16 layer) {
     FSRef application;
-    if (slot && slot->openWith && ResolveFileReference(slot->openWith, &application)) {
+    if (dock && GetSlotOpenWithApplication(dock, position, layer, &application) == noErr) {
         if (CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &application)) {
             CFStringRef text = CFStringCreateCopy(kCFAllocatorDefault, CFURLGetString(url));
             CFRelease(url);

@@ -218,6 +218,11 @@ OSStatus CopySlotURLString(DockHandle dock, SlotPosition position, SInt16 layer,
 OSStatus CopySlotAliasTargetName(DockHandle dock, SlotPosition position, SInt16 layer,
                                  CFStringRef* name);
 CFStringRef CopySlotOpenWithURLString(DockHandle dock, SlotPosition position, SInt16 layer);
+// The application chosen to open the slot's item: -50 for a null dock or
+// out-parameter, -43 for a bad position, no chosen application or one that
+// no longer resolves.
+OSStatus GetSlotOpenWithApplication(DockHandle dock, SlotPosition position, SInt16 layer,
+                                    FSRef* application);
 OSStatus GetSlotLabel(DockHandle dock, SlotPosition position, SInt16 layer, UInt8* label,
                       Boolean* stationery);
 OSStatus SetSlotLabel(DockHandle dock, SlotPosition position, SInt16 layer, UInt8 label,

@@ -2,6 +2,7 @@
 
 #include "model/PXItemInfo.h"
 #include "model/PXSlots.h"
+#include "settingsui/PXGeneralItemPanel.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ TItemOptionsWindow* OpenItemOptionsWindowFromLayout(DockHandle dock, SInt16 laye
         open->Select();
         return open;
     }
+    static const bool registered = (PXRegisterPaneClass_<TGeneralItemOptionsView>(), true);
+    (void)registered;
     auto* window = MakeSettingsWindowOf<TItemOptionsWindow>(object, layoutID);
     if (!window)
         return nullptr;
@@ -151,4 +154,19 @@ TItemOptionsWindow* OpenItemOptionsWindowFromLayout(DockHandle dock, SInt16 laye
 OSStatus TItemOptionsWindow::SetObjectName(CFStringRef name) {
     return SetSlotStringProperty(mObject.dock, mObject.position, mObject.layer, FourCC("pnam"),
                                  name, false, true);
+}
+
+Boolean IsItemOptionsWindow(WindowRef window, DockHandle* dock, SInt16* layer,
+                            SlotPosition* position) {
+    auto* options = dynamic_cast<TItemOptionsWindow*>(LWindow::FetchWindowObject(window));
+    if (!options)
+        return false;
+    const PXEditedObject& item = options->GetEditedObject();
+    if (dock)
+        *dock = item.dock;
+    if (layer)
+        *layer = item.layer;
+    if (position)
+        *position = item.position;
+    return true;
 }

@@ -42,3 +42,8 @@ protected:
 // the window cannot be made.
 TItemOptionsWindow* OpenItemOptionsWindowFromLayout(DockHandle dock, SInt16 layer,
                                                     SlotPosition position, ResIDT layoutID);
+
+// Whether window is an item's options window, with the item it edits (each
+// out-parameter may be null).
+Boolean IsItemOptionsWindow(WindowRef window, DockHandle* dock, SInt16* layer,
+                            SlotPosition* position);

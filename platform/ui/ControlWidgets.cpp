@@ -173,6 +173,13 @@ void LPopupButton::AppendItem(const std::string& text) {
     const gint count =
         gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget)), nullptr);
     SetMaxValue(count);
+    if (count == mValue)
+        ValueChanged(); // the chosen item has just arrived
+}
+
+void LPopupButton::RemoveAllItems() {
+    ShowInWidget([&] { gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(mWidget)); });
+    SetMaxValue(1);
 }
 
 void LPopupButton::ValueChanged() {

@@ -88,6 +88,8 @@ public:
     LPopupButton(PaneIDT id, const std::vector<std::string>& items, SInt32 value);
     // Appends an item (UTF-8); the range grows to hold it.
     void AppendItem(const std::string& text);
+    // Empties the menu (telling nobody); the range shrinks to one item.
+    void RemoveAllItems();
 
 protected:
     void ValueChanged() override;
