@@ -2,6 +2,7 @@
 
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
+#include "settingsui/PXLayerOptionsPanels.h"
 
 #include <algorithm>
 
@@ -113,6 +114,7 @@ TLayerOptionsWindow* OpenLayerOptionsWindowFromLayout(DockHandle dock, SInt16 la
         open->Select();
         return open;
     }
+    RegisterLayerOptionsPanels();
     auto* window = MakeSettingsWindowOf<TLayerOptionsWindow>(object, layoutID);
     if (!window)
         return nullptr;
@@ -124,4 +126,17 @@ TLayerOptionsWindow* OpenLayerOptionsWindowFromLayout(DockHandle dock, SInt16 la
 
 OSStatus TLayerOptionsWindow::SetObjectName(CFStringRef name) {
     return SetLayerNameProperty(mObject.dock, mObject.layer, FourCC("pnam"), name, false);
+}
+
+Boolean IsLayerOptionsWindow(const void* window, DockHandle* dock, SInt16* layer) {
+    for (TLayerOptionsWindow* open : gLayerWindows) {
+        if (open != window)
+            continue;
+        if (dock)
+            *dock = open->GetEditedObject().dock;
+        if (layer)
+            *layer = open->GetEditedObject().layer;
+        return true;
+    }
+    return false;
 }

@@ -43,3 +43,7 @@ protected:
 // the window cannot be made.
 TLayerOptionsWindow* OpenLayerOptionsWindowFromLayout(DockHandle dock, SInt16 layer,
                                                       ResIDT layoutID);
+
+// Whether the window is an open layer options window; when it is, the dock
+// and the layer it edits (either pointer may be null).
+Boolean IsLayerOptionsWindow(const void* window, DockHandle* dock, SInt16* layer);

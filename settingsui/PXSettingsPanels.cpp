@@ -61,9 +61,10 @@ Boolean DockLocked(DockHandle dock, Boolean* readOnly) {
 
 namespace {
 
+// The pane's own state: a pane disabled inside a locked group stays disabled
+// when the group is unlocked.
 void EnablePaneOf(LView* view, PaneIDT id, Boolean enable) {
-    LPane* pane = view->FindPaneByID(id);
-    if (pane && pane->IsEnabled() != enable)
+    if (LPane* pane = view->FindPaneByID(id))
         enable ? pane->Enable() : pane->Disable();
 }
 

@@ -32,8 +32,9 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 } // namespace
 
-Boolean CanShowSettingsWindow(PXSettingsWindowKind) {
-    return false; // none of them is built yet
+// Only the windows whose panels are built can be shown.
+Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
+    return kind == kLayerOptionsSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {

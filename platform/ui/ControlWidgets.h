@@ -88,6 +88,11 @@ public:
     LPopupButton(PaneIDT id, const std::vector<std::string>& items, SInt32 value);
     // Appends an item (UTF-8); the range grows to hold it.
     void AppendItem(const std::string& text);
+    // Gives the 1-based item a new title (UTF-8); the choice stays as it is
+    // and nobody is told. An item the menu lacks is left alone.
+    void SetItemText(SInt32 item, const std::string& text);
+    // The 1-based item's title; "" for one the menu lacks.
+    std::string GetItemText(SInt32 item) const;
 
 protected:
     void ValueChanged() override;
