@@ -275,7 +275,9 @@ OSStatus TGeneralLayerOptionsView::ControlChanged(MessageT message, SInt32 value
 }
 
 OSStatus TGeneralLayerOptionsView::CopyToOtherLayers(OSType code) {
-    const OSType value = LookEnumerator(code, LookValue(mObject.dock, mObject.layer, code));
+    OSType value = 0;
+    if (const OSStatus err = GetLayerEnumProperty(mObject.dock, mObject.layer, code, &value))
+        return err;
     const SInt16 count = (*mObject.dock)->layerCount;
     for (SInt16 n = 1; n <= count; n++) {
         if (n == mObject.layer)

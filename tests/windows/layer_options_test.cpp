@@ -6,6 +6,7 @@
 // the dock's lock, the copy buttons give the other layers the look without
 // undo, an automatic dock leaves arranging alone, and a window whose layer
 // moves follows it.
+#include "dockwindow/PXDockWindowCommands.h"
 #include "model/PXDockSetters.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
@@ -195,11 +196,19 @@ TEST_F(LayerOptionsTest, TheLookControlsFollowTheSlotStyleAcrossTheLock) {
     window->AttemptClose();
 }
 
-// The copy buttons give every other layer this layer's look, with nothing
+// The dock's Layer Options command opens the current layer's window; the
+// copy buttons there give every other layer this layer's look, with nothing
 // to undo but this layer's own change.
 TEST_F(LayerOptionsTest, TheCopyButtonsGiveTheOtherLayersTheLook) {
     DockHandle dock = ThreeLayerDock();
-    TLayerOptionsWindow* window = OpenLayerOptionsWindow(dock, 2);
+    (*dock)->currentLayer = 2;
+    PXCommandStatus status;
+    ASSERT_TRUE(FindDockWindowCommandStatus(dock, FourCC("LOpt"), &status));
+    EXPECT_TRUE(status.enabled);
+    Boolean handled = false;
+    ASSERT_EQ(ObeyDockWindowCommand(dock, FourCC("LOpt"), &handled), noErr);
+    EXPECT_TRUE(handled);
+    TLayerOptionsWindow* window = GetLayerRecord(dock, 2)->optionsWindow;
     ASSERT_NE(window, nullptr);
     Control(window, "Colo")->SetValueFromUser(7);
     Control(window, "Text")->SetValueFromUser(4);
