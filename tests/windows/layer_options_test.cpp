@@ -13,6 +13,7 @@
 #include "model/UndoFixture.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/ControlWidgets.h"
+#include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
 #include "settings/PXColourSets.h"
 #include "settingsui/PXLayerOptionsWindow.h"
@@ -243,6 +244,40 @@ TEST_F(LayerOptionsTest, TheWindowFollowsItsLayerWhenLayersMove) {
     Control(window, "Colo")->SetValueFromUser(2);
     EXPECT_EQ(Colour(dock, 3), 1);
     EXPECT_EQ(Colour(dock, 1), kDefaultLayerColour);
+    window->AttemptClose();
+}
+
+// The process dock arranges itself: its layers' arranging controls stay
+// off (also after the lock is lifted), while an ordinary dock's are on. A
+// picture dropped on the icon well becomes the layer's icon, with undo.
+TEST_F(LayerOptionsTest, AnAutomaticDockKeepsItsArrangingAndTheWellSetsTheIcon) {
+    DockHandle processes = MakeDock(2, 1, 1);
+    DockHandle ordinary = ThreeLayerDock();
+    gProcessDock = processes;
+    TLayerOptionsWindow* automatic = OpenLayerOptionsWindow(processes, 1);
+    TLayerOptionsWindow* window = OpenLayerOptionsWindow(ordinary, 1);
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(SetDockBooleanProperty(processes, FourCC("pLCK"), true, true), noErr);
+    ASSERT_EQ(SetDockBooleanProperty(processes, FourCC("pLCK"), false, true), noErr);
+    for (PaneIDT id : {FourCC("pARA"), FourCC("pARK"), FourCC("pRAR"), FourCC("pSOV")}) {
+        EXPECT_FALSE(automatic->FindPaneByID(id)->IsEnabled()) << std::hex << id;
+        EXPECT_TRUE(window->FindPaneByID(id)->IsEnabled()) << std::hex << id;
+    }
+    EXPECT_TRUE(automatic->FindPaneByID(FourCC("Colo"))->IsEnabled());
+    automatic->AttemptClose();
+    gProcessDock = nullptr;
+
+    auto* well = dynamic_cast<TFocusImageWell*>(Pane(window, "Icon"));
+    ASSERT_NE(well, nullptr);
+    IconRef before = nullptr;
+    ASSERT_EQ(GetLayerIcon(ordinary, 1, &before), noErr);
+    const size_t undoable = undoer_.GetCount();
+    ASSERT_TRUE(well->TakeImageFile(PX_BUNDLE_DIR "/Contents/Resources/Logo.png"));
+    IconRef after = nullptr;
+    ASSERT_EQ(GetLayerIcon(ordinary, 1, &after), noErr);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(undoer_.GetCount(), undoable + 1);
     window->AttemptClose();
 }
 
