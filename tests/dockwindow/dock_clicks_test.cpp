@@ -1,9 +1,11 @@
 // What a double click on a layer tab of a real dock window does by the keys
-// held, and when it does nothing.
+// held (without keys the layer's options window opens), and when it does
+// nothing.
 #include "WindowedDockFixture.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXLayerTabs.h"
+#include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
 
 namespace {
@@ -46,19 +48,23 @@ TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
         EventModifiers modifiers;
         Setup setUp;
         SInt16 layersAfter;
+        bool opensLayerWindow;
     } cases[] = {
-        // The dock's or the layer's options window opens or comes forward:
-        // answered without an error even while no such window can be made.
-        {"command opens the dock's options", 1, cmdKey, nullptr, 2},
-        {"no keys open the layer's options", 2, 0, nullptr, 2},
+        // The dock's options window opens or comes forward: answered
+        // without an error even while no such window can be made.
+        {"command opens the dock's options", 1, cmdKey, nullptr, 2, false},
+        {"no keys open the layer's options", 2, 0, nullptr, 2, true},
         // The preferences window cannot be shown yet: nothing happens, and
         // no error is told.
-        {"control asks for the preferences", 1, controlKey, nullptr, 2},
-        {"command and control delete the tab's empty layer", 2, cmdKey | controlKey, nullptr, 1},
+        {"control asks for the preferences", 1, controlKey, nullptr, 2, false},
+        {"command and control delete the tab's empty layer", 2, cmdKey | controlKey, nullptr, 1,
+         false},
         {"not while tab double clicks are turned off", 2, cmdKey | controlKey,
-         [] { gPrefs.DontUseLayerTabDoubleClick = true; }, 2},
+         [] { gPrefs.DontUseLayerTabDoubleClick = true; }, 2, false},
+        {"no layer window while they are turned off", 2, 0,
+         [] { gPrefs.DontUseLayerTabDoubleClick = true; }, 2, false},
         {"not under classroom restrictions", 2, cmdKey | controlKey,
-         [] { gPrefs.ClassroomLockInForce = true; }, 2},
+         [] { gPrefs.ClassroomLockInForce = true; }, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,6 +78,9 @@ TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
         EXPECT_EQ(DoubleClickTab(dock, c.tab, c.modifiers), noErr);
         EXPECT_EQ(alerts_, 0);
         EXPECT_EQ((*dock)->layerCount, c.layersAfter);
+        if (c.tab <= (*dock)->layerCount) {
+            EXPECT_EQ(GetLayerRecord(dock, c.tab)->optionsWindow != nullptr, c.opensLayerWindow);
+        }
         gPrefs.DontUseLayerTabDoubleClick = saved_.DontUseLayerTabDoubleClick;
         gPrefs.ClassroomLockInForce = saved_.ClassroomLockInForce;
         DisposeDock(dock);
