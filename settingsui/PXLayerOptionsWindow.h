@@ -25,6 +25,7 @@ public:
 
 protected:
     Boolean TellsPanelsOfPane() const override { return true; }
+    Boolean HandsDockCommandsToDock() const override { return true; }
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;

@@ -351,6 +351,23 @@ LPane* TSettingsWindow::GetKeyboardPane() {
 
 namespace {
 
+// The dock's commands a settings window hands to the dock it edits.
+Boolean IsDockFileOrOptionsCommand(CommandT command) {
+    switch (UInt32(command)) {
+    case kDockWindowSaveCommand:
+    case kDockWindowSaveAsCommand:
+    case kDockWindowRevertCommand:
+    case kDockWindowSaveCopyCommand:
+    case FourCC("Expo"):
+    case FourCC("DOpt"):
+    case FourCC("IOpt"):
+    case FourCC("LOpt"):
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The panel holding the pane, or null.
 TSettingsPanel* PanelOf(LPane* pane) {
     for (LPane* p = pane; p; p = p->GetSuperView())
@@ -366,6 +383,13 @@ Boolean TSettingsWindow::ObeyMenuCommand(CommandT command) {
     if (TSettingsPanel* panel = PanelOf(target))
         if (panel->ObeyPanelCommand(command, target))
             return true;
+    if (HandsDockCommandsToDock() && IsDockFileOrOptionsCommand(command)) {
+        // A dock without a window takes none: the command counts as handled.
+        Boolean handled = false;
+        if (DockUsable(mObject.dock) && (*mObject.dock)->window)
+            ObeyDockWindowCommand(mObject.dock, UInt32(command), &handled);
+        return true;
+    }
     if (command != cmd_Close)
         return false;
     AttemptClose();
@@ -377,6 +401,12 @@ Boolean TSettingsWindow::FindMenuCommandStatus(CommandT command, PXCommandStatus
     if (TSettingsPanel* panel = PanelOf(target))
         if (panel->FindPanelCommandStatus(command, target, &status->enabled))
             return true;
+    if (HandsDockCommandsToDock() && IsDockFileOrOptionsCommand(command)) {
+        // Never the front dock's state: off for a dock without a window.
+        if (DockUsable(mObject.dock) && (*mObject.dock)->window)
+            FindDockWindowCommandStatus(mObject.dock, UInt32(command), status);
+        return true;
+    }
     if (command != cmd_Close)
         return false;
     SetCloseCommandStatus(status);

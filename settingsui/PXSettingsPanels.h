@@ -118,6 +118,10 @@ protected:
     virtual TSettingsWindow* GetWindowOf(const PXEditedObject& object) const = 0;
     // Whether the panels hear of 'pPAN' too (the layer and item windows').
     virtual Boolean TellsPanelsOfPane() const { return false; }
+    // Whether the dock's file and options commands (save, save as, revert,
+    // save a copy, export, the options windows) act on the object's dock
+    // while this window is in front.
+    virtual Boolean HandsDockCommandsToDock() const { return false; }
     // Whether the object's dock is a drawer that is closed now.
     Boolean DockIsClosedDrawer() const;
     void OpenDrawer();

@@ -4,9 +4,11 @@
 #include "WindowedDockFixture.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
+#include "settingsui/PXLayerOptionsWindow.h"
 
 namespace {
 
@@ -85,6 +87,23 @@ TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
         gPrefs.ClassroomLockInForce = saved_.ClassroomLockInForce;
         DisposeDock(dock);
     }
+}
+
+// The dock's commands from its layer's options window act on that dock:
+// Layer Options there opens the window of the dock's current layer.
+TEST_F(DockClicksTest, TheLayerWindowHandsTheDocksCommandsToItsDock) {
+    DockHandle dock = MakeWindowedDock(CFSTR("Layers"));
+    ASSERT_TRUE(dock && (*dock)->window);
+    ASSERT_EQ(ShowLayerOptionsWindow(dock, 2), noErr);
+    TLayerOptionsWindow* window = GetLayerRecord(dock, 2)->optionsWindow;
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ((*dock)->currentLayer, 1);
+    PXCommandStatus status;
+    EXPECT_TRUE(window->FindMenuCommandStatus(FourCC("LOpt"), &status));
+    EXPECT_TRUE(status.enabled);
+    EXPECT_TRUE(window->ObeyMenuCommand(FourCC("LOpt")));
+    EXPECT_NE(GetLayerRecord(dock, 1)->optionsWindow, nullptr);
+    DisposeDock(dock);
 }
 
 } // namespace
