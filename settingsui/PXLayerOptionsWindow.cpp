@@ -97,6 +97,10 @@ PXEditedObject TLayerOptionsWindow::GetNeighbour(SInt16 direction) const {
     return next;
 }
 
+OSStatus TLayerOptionsWindow::SteppingTo(const PXEditedObject& target, Boolean hasWindow) {
+    return SwitchToLayer(target.dock, target.layer, true, hasWindow);
+}
+
 TSettingsWindow* TLayerOptionsWindow::GetWindowOf(const PXEditedObject& object) const {
     LayerRecord* record = RecordOfLayer(object);
     return record ? record->optionsWindow : nullptr;

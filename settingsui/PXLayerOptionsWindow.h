@@ -26,6 +26,9 @@ public:
 protected:
     Boolean TellsPanelsOfPane() const override { return true; }
     Boolean HandsDockCommandsToDock() const override { return true; }
+    // The dock shows the layer stepped to (with its layer transition unless
+    // that layer's own window comes forward).
+    OSStatus SteppingTo(const PXEditedObject& target, Boolean hasWindow) override;
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;

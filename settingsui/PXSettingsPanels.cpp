@@ -214,7 +214,10 @@ void TSettingsWindow::StepTo(SInt16 direction) {
                          target.isSlot == mObject.isSlot && target.position == mObject.position))
         return; // nothing else to step to
     const SInt32 pane = GetStoredPane();
-    if (TSettingsWindow* other = GetWindowOf(target)) {
+    TSettingsWindow* other = GetWindowOf(target);
+    if (ReportError(SteppingTo(target, other != nullptr), "PXSettingsPanels", __LINE__) != 0)
+        return;
+    if (other) {
         AttemptClose();
         other->Select();
         return;

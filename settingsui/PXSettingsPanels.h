@@ -122,6 +122,13 @@ protected:
     // save a copy, export, the options windows) act on the object's dock
     // while this window is in front.
     virtual Boolean HandsDockCommandsToDock() const { return false; }
+    // The window steps to target (whose own window, when it has one, comes
+    // forward instead): what the dock shows follows; the status is reported.
+    virtual OSStatus SteppingTo(const PXEditedObject& target, Boolean hasWindow) {
+        (void)target;
+        (void)hasWindow;
+        return noErr;
+    }
     // Whether the object's dock is a drawer that is closed now.
     Boolean DockIsClosedDrawer() const;
     void OpenDrawer();

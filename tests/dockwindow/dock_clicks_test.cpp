@@ -106,4 +106,20 @@ TEST_F(DockClicksTest, TheLayerWindowHandsTheDocksCommandsToItsDock) {
     DisposeDock(dock);
 }
 
+// The arrow steps a layer window to the next layer, and the dock shows it.
+TEST_F(DockClicksTest, TheLayerWindowsArrowSwitchesTheDocksLayer) {
+    DockHandle dock = MakeWindowedDock(CFSTR("Layers"));
+    ASSERT_TRUE(dock && (*dock)->window);
+    ASSERT_EQ(ShowLayerOptionsWindow(dock, 1), noErr);
+    TLayerOptionsWindow* window = GetLayerRecord(dock, 1)->optionsWindow;
+    ASSERT_NE(window, nullptr);
+    auto* next = dynamic_cast<LControl*>(window->FindPaneByID(FourCC("Forw")));
+    ASSERT_NE(next, nullptr);
+    next->BroadcastValueMessage();
+    EXPECT_EQ(window->GetEditedObject().layer, 2);
+    EXPECT_EQ(GetLayerRecord(dock, 2)->optionsWindow, window);
+    EXPECT_EQ((*dock)->currentLayer, 2);
+    DisposeDock(dock);
+}
+
 } // namespace
