@@ -249,7 +249,8 @@ TEST_F(LayerOptionsTest, TheWindowFollowsItsLayerWhenLayersMove) {
 
 // The process dock arranges itself: its layers' arranging controls stay
 // off (also after the lock is lifted), while an ordinary dock's are on. A
-// picture dropped on the icon well becomes the layer's icon, with undo.
+// picture dropped on the icon well becomes the layer's icon, with undo, and
+// Clear there brings the default icon back.
 TEST_F(LayerOptionsTest, AnAutomaticDockKeepsItsArrangingAndTheWellSetsTheIcon) {
     DockHandle processes = MakeDock(2, 1, 1);
     DockHandle ordinary = ThreeLayerDock();
@@ -278,6 +279,19 @@ TEST_F(LayerOptionsTest, AnAutomaticDockKeepsItsArrangingAndTheWellSetsTheIcon) 
     ASSERT_EQ(GetLayerIcon(ordinary, 1, &after), noErr);
     EXPECT_NE(after, before);
     EXPECT_EQ(undoer_.GetCount(), undoable + 1);
+
+    // Clear in the focused well gives the layer its default icon back.
+    ASSERT_TRUE(well->TakeKeyboardFocus());
+    ASSERT_EQ(window->GetKeyboardPane(), well);
+    PXCommandStatus status;
+    constexpr CommandT kClear = 15;
+    EXPECT_TRUE(window->FindMenuCommandStatus(kClear, &status));
+    EXPECT_TRUE(status.enabled);
+    EXPECT_TRUE(window->ObeyMenuCommand(kClear));
+    IconRef cleared = nullptr;
+    ASSERT_EQ(GetLayerIcon(ordinary, 1, &cleared), noErr);
+    EXPECT_NE(cleared, after);
+    EXPECT_EQ(undoer_.GetCount(), undoable + 2);
     window->AttemptClose();
 }
 
