@@ -13,6 +13,7 @@
 #include "model/PXSlotSorting.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 
@@ -911,13 +912,18 @@ OSStatus ArrangeLayersNeedingIt() {
 
 // ---- Screen changes --------------------------------------------------------------
 
-// Every dock goes back to its anchor on the screens as they are now.
+// Every dock goes back to its anchor on the screens as they are now, and its
+// layers' options windows left on no screen come to the dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
         return err;
-    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
-        REPORT(PlaceDockWindow(GetIndDock(i), false, false));
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
+        DockHandle dock = GetIndDock(i);
+        REPORT(PlaceDockWindow(dock, false, false));
+        for (SInt16 layer = 1; dock && layer <= (*dock)->layerCount; ++layer)
+            PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
+    }
     return noErr;
 }
 

@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
@@ -292,6 +293,12 @@ void TSettingsWindow::Select() {
     }
     ReportError(RecordWindowSelected(GetMacWindow()), "PXSettingsPanels", __LINE__);
     LLayoutWindow::Select();
+}
+
+void TSettingsWindow::PlaceOnDockScreenIfOff() {
+    LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
+    if (dockWindow && !IsWindowOnScreen(GetMacWindow()))
+        PXPlaceOnParentScreen(this, dockWindow, true);
 }
 
 void TSettingsWindow::KeepPlace() {

@@ -73,6 +73,9 @@ public:
     // the window opened closed again, and the window deleted.
     void AttemptClose() override;
     void ListenToMessage(MessageT message, void* ioParam) override;
+    // After a screen change: a window left on no screen goes to the alert
+    // position on its dock's screen (a free cascade place there).
+    void PlaceOnDockScreenIfOff();
     // Keeps the window's place for the object (after the user moved it).
     void KeepPlace();
     // What the window edits is going away: the window goes without

@@ -76,6 +76,10 @@ void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer) 
 void DeleteLayerOptionsWindow(TLayerOptionsWindow* window) {
     DeleteIfOpen(window);
 }
+void PlaceLayerOptionsWindowOnScreen(TLayerOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
+}
 void TellLayerOptionsWindowsColoursChanged() {
     for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())
         window->BroadcastMessage(msg_ColoursChanged);

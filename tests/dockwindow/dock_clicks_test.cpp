@@ -4,8 +4,10 @@
 #include "WindowedDockFixture.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockMouseDown.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXLayerTabs.h"
+#include "foundation/PXScreens.h"
 #include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
 #include "settingsui/PXLayerOptionsWindow.h"
@@ -119,6 +121,28 @@ TEST_F(DockClicksTest, TheLayerWindowsArrowSwitchesTheDocksLayer) {
     EXPECT_EQ(window->GetEditedObject().layer, 2);
     EXPECT_EQ(GetLayerRecord(dock, 2)->optionsWindow, window);
     EXPECT_EQ((*dock)->currentLayer, 2);
+    DisposeDock(dock);
+}
+
+// After a screen change a layer window left on no screen comes back to its
+// dock's screen; one on a screen stays where it is.
+TEST_F(DockClicksTest, AScreenChangeBringsALostLayerWindowBack) {
+    DockHandle dock = MakeWindowedDock(CFSTR("Layers"));
+    ASSERT_TRUE(dock && (*dock)->window);
+    ASSERT_EQ(ShowLayerOptionsWindow(dock, 1), noErr);
+    ASSERT_EQ(ShowLayerOptionsWindow(dock, 2), noErr);
+    TLayerOptionsWindow* lost = GetLayerRecord(dock, 1)->optionsWindow;
+    TLayerOptionsWindow* kept = GetLayerRecord(dock, 2)->optionsWindow;
+    ASSERT_TRUE(lost && kept);
+    lost->MoveWindowTo(-5000, -5000);
+    kept->MoveWindowTo(40, 60);
+    ASSERT_FALSE(IsWindowOnScreen(lost->GetMacWindow()));
+    ASSERT_EQ(RespondToScreenChange(), noErr);
+    EXPECT_TRUE(IsWindowOnScreen(lost->GetMacWindow()));
+    Rect bounds{};
+    ASSERT_EQ(GetWindowBounds(kept->GetMacWindow(), kWindowStructureRgn, &bounds), noErr);
+    EXPECT_EQ(bounds.left, 40);
+    EXPECT_EQ(bounds.top, 60);
     DisposeDock(dock);
 }
 
