@@ -42,6 +42,22 @@ protected:
         up.modifiers = modifiers;
         return HandleDockClick((*dock)->window, &up);
     }
+
+    // A windowed dock of two layers with the options window of each layer
+    // asked for opened; null when the dock or a window cannot be made.
+    DockHandle DockWithLayerWindows(std::initializer_list<SInt16> layers) {
+        DockHandle dock = MakeWindowedDock(CFSTR("Layers"));
+        if (!dock || !(*dock)->window)
+            return nullptr;
+        for (SInt16 layer : layers)
+            if (ShowLayerOptionsWindow(dock, layer) != noErr ||
+                !GetLayerRecord(dock, layer)->optionsWindow)
+                return nullptr;
+        return dock;
+    }
+    static TLayerOptionsWindow* WindowOf(DockHandle dock, SInt16 layer) {
+        return GetLayerRecord(dock, layer)->optionsWindow;
+    }
 };
 
 TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
@@ -94,32 +110,28 @@ TEST_F(DockClicksTest, ADoubleClickOnALayerTabActsByTheKeys) {
 // The dock's commands from its layer's options window act on that dock:
 // Layer Options there opens the window of the dock's current layer.
 TEST_F(DockClicksTest, TheLayerWindowHandsTheDocksCommandsToItsDock) {
-    DockHandle dock = MakeWindowedDock(CFSTR("Layers"));
-    ASSERT_TRUE(dock && (*dock)->window);
-    ASSERT_EQ(ShowLayerOptionsWindow(dock, 2), noErr);
-    TLayerOptionsWindow* window = GetLayerRecord(dock, 2)->optionsWindow;
-    ASSERT_NE(window, nullptr);
+    DockHandle dock = DockWithLayerWindows({2});
+    ASSERT_TRUE(dock);
+    TLayerOptionsWindow* window = WindowOf(dock, 2);
     ASSERT_EQ((*dock)->currentLayer, 1);
     PXCommandStatus status;
     EXPECT_TRUE(window->FindMenuCommandStatus(FourCC("LOpt"), &status));
     EXPECT_TRUE(status.enabled);
     EXPECT_TRUE(window->ObeyMenuCommand(FourCC("LOpt")));
-    EXPECT_NE(GetLayerRecord(dock, 1)->optionsWindow, nullptr);
+    EXPECT_NE(WindowOf(dock, 1), nullptr);
     DisposeDock(dock);
 }
 
 // The arrow steps a layer window to the next layer, and the dock shows it.
 TEST_F(DockClicksTest, TheLayerWindowsArrowSwitchesTheDocksLayer) {
-    DockHandle dock = MakeWindowedDock(CFSTR("Layers"));
-    ASSERT_TRUE(dock && (*dock)->window);
-    ASSERT_EQ(ShowLayerOptionsWindow(dock, 1), noErr);
-    TLayerOptionsWindow* window = GetLayerRecord(dock, 1)->optionsWindow;
-    ASSERT_NE(window, nullptr);
+    DockHandle dock = DockWithLayerWindows({1});
+    ASSERT_TRUE(dock);
+    TLayerOptionsWindow* window = WindowOf(dock, 1);
     auto* next = dynamic_cast<LControl*>(window->FindPaneByID(FourCC("Forw")));
     ASSERT_NE(next, nullptr);
     next->BroadcastValueMessage();
     EXPECT_EQ(window->GetEditedObject().layer, 2);
-    EXPECT_EQ(GetLayerRecord(dock, 2)->optionsWindow, window);
+    EXPECT_EQ(WindowOf(dock, 2), window);
     EXPECT_EQ((*dock)->currentLayer, 2);
     DisposeDock(dock);
 }
@@ -127,13 +139,10 @@ TEST_F(DockClicksTest, TheLayerWindowsArrowSwitchesTheDocksLayer) {
 // After a screen change a layer window left on no screen comes back to its
 // dock's screen; one on a screen stays where it is.
 TEST_F(DockClicksTest, AScreenChangeBringsALostLayerWindowBack) {
-    DockHandle dock = MakeWindowedDock(CFSTR("Layers"));
-    ASSERT_TRUE(dock && (*dock)->window);
-    ASSERT_EQ(ShowLayerOptionsWindow(dock, 1), noErr);
-    ASSERT_EQ(ShowLayerOptionsWindow(dock, 2), noErr);
-    TLayerOptionsWindow* lost = GetLayerRecord(dock, 1)->optionsWindow;
-    TLayerOptionsWindow* kept = GetLayerRecord(dock, 2)->optionsWindow;
-    ASSERT_TRUE(lost && kept);
+    DockHandle dock = DockWithLayerWindows({1, 2});
+    ASSERT_TRUE(dock);
+    TLayerOptionsWindow* lost = WindowOf(dock, 1);
+    TLayerOptionsWindow* kept = WindowOf(dock, 2);
     lost->MoveWindowTo(-5000, -5000);
     kept->MoveWindowTo(40, 60);
     ASSERT_FALSE(IsWindowOnScreen(lost->GetMacWindow()));
