@@ -142,8 +142,8 @@ void TGeneralLayerOptionsView::FinishCreateSelf() {
     TSettingsPanel::FinishCreateSelf();
     if (!HasObject())
         return;
-    mArrangingFixed = IsSpecialDock(mObject.dock);
-    if (mArrangingFixed)
+    // An automatic dock arranges itself, for the life of the panel.
+    if (IsSpecialDock(mObject.dock))
         for (PaneIDT pane : kArrangingPanes)
             DisablePane(pane);
 }

@@ -34,7 +34,6 @@ private:
     // to every other layer of the dock, without undo.
     OSStatus CopyToOtherLayers(OSType code);
     OSStatus IconDropped(void* drop);
-    Boolean mArrangingFixed = false; // an automatic dock arranges itself
 };
 
 class TActionLayerOptionsView : public TSettingsPanel {
