@@ -16,6 +16,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemePositions.h"
 
@@ -929,13 +930,18 @@ void PlaceLostDialogWindows() {
 
 } // namespace
 
-// Every dock goes back to its anchor on the screens as they are now.
+// Every dock goes back to its anchor on the screens as they are now, and its
+// layers' options windows left on no screen come to the dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
         return err;
-    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
-        REPORT(PlaceDockWindow(GetIndDock(i), false, false));
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
+        DockHandle dock = GetIndDock(i);
+        REPORT(PlaceDockWindow(dock, false, false));
+        for (SInt16 layer = 1; dock && layer <= (*dock)->layerCount; ++layer)
+            PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
+    }
     PlaceLostDialogWindows();
     return noErr;
 }

@@ -2,6 +2,7 @@
 
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
+#include "settingsui/PXLayerOptionsPanels.h"
 
 #include <algorithm>
 
@@ -96,6 +97,10 @@ PXEditedObject TLayerOptionsWindow::GetNeighbour(SInt16 direction) const {
     return next;
 }
 
+OSStatus TLayerOptionsWindow::SteppingTo(const PXEditedObject& target, Boolean hasWindow) {
+    return SwitchToLayer(target.dock, target.layer, true, hasWindow);
+}
+
 TSettingsWindow* TLayerOptionsWindow::GetWindowOf(const PXEditedObject& object) const {
     LayerRecord* record = RecordOfLayer(object);
     return record ? record->optionsWindow : nullptr;
@@ -113,6 +118,7 @@ TLayerOptionsWindow* OpenLayerOptionsWindowFromLayout(DockHandle dock, SInt16 la
         open->Select();
         return open;
     }
+    RegisterLayerOptionsPanels();
     auto* window = MakeSettingsWindowOf<TLayerOptionsWindow>(object, layoutID);
     if (!window)
         return nullptr;
@@ -124,4 +130,17 @@ TLayerOptionsWindow* OpenLayerOptionsWindowFromLayout(DockHandle dock, SInt16 la
 
 OSStatus TLayerOptionsWindow::SetObjectName(CFStringRef name) {
     return SetLayerNameProperty(mObject.dock, mObject.layer, FourCC("pnam"), name, false);
+}
+
+Boolean IsLayerOptionsWindow(const void* window, DockHandle* dock, SInt16* layer) {
+    for (TLayerOptionsWindow* open : gLayerWindows) {
+        if (open != window)
+            continue;
+        if (dock)
+            *dock = open->GetEditedObject().dock;
+        if (layer)
+            *layer = open->GetEditedObject().layer;
+        return true;
+    }
+    return false;
 }

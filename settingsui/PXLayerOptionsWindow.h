@@ -25,6 +25,10 @@ public:
 
 protected:
     Boolean TellsPanelsOfPane() const override { return true; }
+    Boolean HandsDockCommandsToDock() const override { return true; }
+    // The dock shows the layer stepped to (with its layer transition unless
+    // that layer's own window comes forward).
+    OSStatus SteppingTo(const PXEditedObject& target, Boolean hasWindow) override;
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;
@@ -43,3 +47,7 @@ protected:
 // the window cannot be made.
 TLayerOptionsWindow* OpenLayerOptionsWindowFromLayout(DockHandle dock, SInt16 layer,
                                                       ResIDT layoutID);
+
+// Whether the window is an open layer options window; when it is, the dock
+// and the layer it edits (either pointer may be null).
+Boolean IsLayerOptionsWindow(const void* window, DockHandle* dock, SInt16* layer);

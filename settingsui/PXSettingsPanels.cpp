@@ -6,6 +6,7 @@
 #include "dockwindow/PXDockMinimising.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
@@ -61,9 +62,10 @@ Boolean DockLocked(DockHandle dock, Boolean* readOnly) {
 
 namespace {
 
+// The pane's own state: a pane disabled inside a locked group stays disabled
+// when the group is unlocked.
 void EnablePaneOf(LView* view, PaneIDT id, Boolean enable) {
-    LPane* pane = view->FindPaneByID(id);
-    if (pane && pane->IsEnabled() != enable)
+    if (LPane* pane = view->FindPaneByID(id))
         enable ? pane->Enable() : pane->Disable();
 }
 
@@ -213,7 +215,10 @@ void TSettingsWindow::StepTo(SInt16 direction) {
                          target.isSlot == mObject.isSlot && target.position == mObject.position))
         return; // nothing else to step to
     const SInt32 pane = GetStoredPane();
-    if (TSettingsWindow* other = GetWindowOf(target)) {
+    TSettingsWindow* other = GetWindowOf(target);
+    if (ReportError(SteppingTo(target, other != nullptr), "PXSettingsPanels", __LINE__) != 0)
+        return;
+    if (other) {
         AttemptClose();
         other->Select();
         return;
@@ -290,6 +295,12 @@ void TSettingsWindow::Select() {
     LLayoutWindow::Select();
 }
 
+void TSettingsWindow::PlaceOnDockScreenIfOff() {
+    LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
+    if (dockWindow && !IsWindowOnScreen(GetMacWindow()))
+        PXPlaceOnParentScreen(this, dockWindow, true);
+}
+
 void TSettingsWindow::KeepPlace() {
     ResyncGlobalBounds();
     if (mObject.dock)
@@ -350,6 +361,23 @@ LPane* TSettingsWindow::GetKeyboardPane() {
 
 namespace {
 
+// The dock's commands a settings window hands to the dock it edits.
+Boolean IsDockFileOrOptionsCommand(CommandT command) {
+    switch (UInt32(command)) {
+    case kDockWindowSaveCommand:
+    case kDockWindowSaveAsCommand:
+    case kDockWindowRevertCommand:
+    case kDockWindowSaveCopyCommand:
+    case FourCC("Expo"):
+    case FourCC("DOpt"):
+    case FourCC("IOpt"):
+    case FourCC("LOpt"):
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The panel holding the pane, or null.
 TSettingsPanel* PanelOf(LPane* pane) {
     for (LPane* p = pane; p; p = p->GetSuperView())
@@ -365,6 +393,13 @@ Boolean TSettingsWindow::ObeyMenuCommand(CommandT command) {
     if (TSettingsPanel* panel = PanelOf(target))
         if (panel->ObeyPanelCommand(command, target))
             return true;
+    if (HandsDockCommandsToDock() && IsDockFileOrOptionsCommand(command)) {
+        // A dock without a window takes none: the command counts as handled.
+        Boolean handled = false;
+        if (DockUsable(mObject.dock) && (*mObject.dock)->window)
+            ObeyDockWindowCommand(mObject.dock, UInt32(command), &handled);
+        return true;
+    }
     if (command != cmd_Close)
         return false;
     AttemptClose();
@@ -376,6 +411,12 @@ Boolean TSettingsWindow::FindMenuCommandStatus(CommandT command, PXCommandStatus
     if (TSettingsPanel* panel = PanelOf(target))
         if (panel->FindPanelCommandStatus(command, target, &status->enabled))
             return true;
+    if (HandsDockCommandsToDock() && IsDockFileOrOptionsCommand(command)) {
+        // Never the front dock's state: off for a dock without a window.
+        if (DockUsable(mObject.dock) && (*mObject.dock)->window)
+            FindDockWindowCommandStatus(mObject.dock, UInt32(command), status);
+        return true;
+    }
     if (command != cmd_Close)
         return false;
     SetCloseCommandStatus(status);

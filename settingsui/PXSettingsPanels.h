@@ -73,6 +73,9 @@ public:
     // the window opened closed again, and the window deleted.
     void AttemptClose() override;
     void ListenToMessage(MessageT message, void* ioParam) override;
+    // After a screen change: a window left on no screen goes to the alert
+    // position on its dock's screen (a free cascade place there).
+    void PlaceOnDockScreenIfOff();
     // Keeps the window's place for the object (after the user moved it).
     void KeepPlace();
     // What the window edits is going away: the window goes without
@@ -118,6 +121,17 @@ protected:
     virtual TSettingsWindow* GetWindowOf(const PXEditedObject& object) const = 0;
     // Whether the panels hear of 'pPAN' too (the layer and item windows').
     virtual Boolean TellsPanelsOfPane() const { return false; }
+    // Whether the dock's file and options commands (save, save as, revert,
+    // save a copy, export, the options windows) act on the object's dock
+    // while this window is in front.
+    virtual Boolean HandsDockCommandsToDock() const { return false; }
+    // The window steps to target (whose own window, when it has one, comes
+    // forward instead): what the dock shows follows; the status is reported.
+    virtual OSStatus SteppingTo(const PXEditedObject& target, Boolean hasWindow) {
+        (void)target;
+        (void)hasWindow;
+        return noErr;
+    }
     // Whether the object's dock is a drawer that is closed now.
     Boolean DockIsClosedDrawer() const;
     void OpenDrawer();

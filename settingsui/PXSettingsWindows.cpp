@@ -32,8 +32,9 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 } // namespace
 
-Boolean CanShowSettingsWindow(PXSettingsWindowKind) {
-    return false; // none of them is built yet
+// Only the windows whose panels are built can be shown.
+Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
+    return kind == kLayerOptionsSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -74,6 +75,10 @@ void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer) 
 }
 void DeleteLayerOptionsWindow(TLayerOptionsWindow* window) {
     DeleteIfOpen(window);
+}
+void PlaceLayerOptionsWindowOnScreen(TLayerOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
 }
 void TellLayerOptionsWindowsColoursChanged() {
     for (TLayerOptionsWindow* window : TLayerOptionsWindow::GetOpenWindows())

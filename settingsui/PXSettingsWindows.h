@@ -43,6 +43,9 @@ void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified
 // The layer's new number after two layers were swapped.
 void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer);
 void DeleteLayerOptionsWindow(TLayerOptionsWindow* window);
+// After a screen change: the window, when it lies on no screen, goes to the
+// alert position on its dock's screen.
+void PlaceLayerOptionsWindowOnScreen(TLayerOptionsWindow* window);
 // Every open layer options window rebuilds its colour or texture choices.
 void TellLayerOptionsWindowsColoursChanged();
 void TellLayerOptionsWindowsTexturesChanged();

@@ -182,6 +182,29 @@ void LPopupButton::RemoveAllItems() {
     SetMaxValue(1);
 }
 
+void LPopupButton::SetItemText(SInt32 item, const std::string& text) {
+    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(mWidget);
+    if (item < 1 || item > mMaxValue || GetItemText(item) == text)
+        return;
+    ShowInWidget([&] {
+        gtk_combo_box_text_remove(combo, item - 1);
+        gtk_combo_box_text_insert_text(combo, item - 1, text.c_str());
+        gtk_combo_box_set_active(GTK_COMBO_BOX(mWidget), mValue - 1);
+    });
+}
+
+std::string LPopupButton::GetItemText(SInt32 item) const {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget));
+    GtkTreeIter iter;
+    if (item < 1 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, item - 1))
+        return "";
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, 0, &text, -1);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
 void LPopupButton::ValueChanged() {
     ShowInWidget([&] { gtk_combo_box_set_active(GTK_COMBO_BOX(mWidget), mValue - 1); });
 }

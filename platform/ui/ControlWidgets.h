@@ -90,6 +90,11 @@ public:
     void AppendItem(const std::string& text);
     // Empties the menu (telling nobody); the range shrinks to one item.
     void RemoveAllItems();
+    // Gives the 1-based item a new title (UTF-8); the choice stays as it is
+    // and nobody is told. An item the menu lacks is left alone.
+    void SetItemText(SInt32 item, const std::string& text);
+    // The 1-based item's title; "" for one the menu lacks.
+    std::string GetItemText(SInt32 item) const;
 
 protected:
     void ValueChanged() override;

@@ -713,7 +713,7 @@ DialogItemIndex RecordAlert(const PXAlertRequest& request, void* context) {
 
 } // namespace
 
-// The settings windows cannot be shown yet: the bar offers them disabled
+// The settings windows not built yet cannot be shown: the bar offers them disabled
 // with a dock and a selection in front, a key or a request reaching them
 // anyway shows no error, and the requests for the preferences that come
 // without a menu (the event, the answer to the version question) show
@@ -727,7 +727,7 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
     const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt")),
-                               CommandT(FourCC("LOpt")), CommandT(FourCC("IOpt"))};
+                               CommandT(FourCC("IOpt"))};
     for (CommandT command : offers)
         ExpectOffAndToldAsOff(command);
     EXPECT_EQ(alerts, std::vector<std::string>{});

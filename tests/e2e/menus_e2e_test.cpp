@@ -325,7 +325,8 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     EXPECT_FALSE(Has(names, "Layer")) << "a dock of one layer offers no layer switching";
     enabled = EnabledNames(menu);
     EXPECT_TRUE(Has(enabled, "Rotate")) << ::testing::PrintToString(enabled);
-    for (const char* name : {"Layer Options…", "Dock Options…", "Preferences…"})
+    EXPECT_TRUE(Has(enabled, "Layer Options…")) << ::testing::PrintToString(enabled);
+    for (const char* name : {"Dock Options…", "Preferences…"})
         EXPECT_FALSE(Has(enabled, name)) << name << " offered while its window cannot be shown";
     g_object_unref(menu);
 

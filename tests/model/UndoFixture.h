@@ -23,10 +23,14 @@ protected:
     }
 
     // The dock's dictionary as binary property-list bytes. The selection is
-    // left out: undo and redo select the items they make again on purpose.
+    // left out: undo and redo select the items they make again on purpose;
+    // so are the places of layer options windows: redoing a new layer opens
+    // its window, which keeps its place.
     static std::string DockBytes(DockHandle dock) {
         for (SInt16 i = 0; i < (*dock)->slotCount; i++) // every layer's
             GetSlotRecordAtIndex(dock, i)->selected = 0;
+        for (SInt16 layer = 1; layer <= (*dock)->layerCount; layer++)
+            GetLayerRecord(dock, layer)->optionsWindowPosition = Point{0, 0};
         CFRef<CFMutableDictionaryRef> dictionary(WriteDockToDictionary(dock, false));
         CFRef<CFDataRef> data(CFPropertyListCreateData(
             nullptr, dictionary.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
