@@ -1156,8 +1156,11 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_NE(dock, 0u);
     Recorder recorder;
     ASSERT_TRUE(recorder.Start(socket_, "100")) << "the recorder says it records";
-    // The empty slot right of the last item, where the dock menu opens.
-    const int emptyX = gammaBox.x + gammaBox.width * 7 / 2, emptyY = gammaBox.y + 4;
+    // The empty slot right of the last item, where the dock menu opens: at
+    // its middle, clear of the menu strip, which comes over the dock's top
+    // edge while a window of the program is in front.
+    const int emptyX = gammaBox.x + gammaBox.width * 7 / 2,
+              emptyY = gammaBox.y + gammaBox.height / 2;
     const auto fromDockMenu = [&](std::vector<std::string> path, const std::string& recorded) {
         ClickAt(emptyX, emptyY, kRightButton);
         for (const std::string& entry : path)
@@ -1176,6 +1179,10 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_TRUE(recorder.WaitForLine("delete selection")) << recorder.printed;
     fromDockMenu({"Grid", "New Layer"}, "make new layer");
     ASSERT_EQ(Ask("get CurrentLayer of dock \"Work\""), "2") << "the new layer is shown";
+    // The new layer's options window opens with it, in front; Return closes it.
+    ASSERT_TRUE(recorder.WaitForLine("open ")) << recorder.printed;
+    ASSERT_TRUE(PXTestTypeKeys("Return"));
+    ASSERT_TRUE(recorder.WaitForLine("close ")) << recorder.printed;
     fromDockMenu({"Grid", "Delete Layer"}, "delete layer");
     ASSERT_EQ(Ask("count layers of dock \"Work\""), "1");
     fromDockMenu({"Clean Up"}, "clean up layer");
