@@ -240,6 +240,8 @@ OSStatus DisposeSlotContents(DockHandle dock, SInt16 index, Boolean keepHistory)
     OSStatus err = ForgetSlotHistoryAndPreview(dock, index, keepHistory);
     if (err)
         return err;
+    // An assistive program may have been given the slot's element.
+    ReleaseKeptElement(SlotAt(dock, index)->slotElement);
     SlotRecord* slot = SlotAt(dock, index);
     if (TItemOptionsWindow* options = slot->itemOptionsWindow) {
         slot->itemOptionsWindow = nullptr;
