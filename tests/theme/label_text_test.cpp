@@ -6,8 +6,8 @@
 #include "foundation/PXLabelText.h"
 #include "golden.h"
 #include "settings/PXPrefs.h"
-#include "theme/primitives/PXTextDrawing.h"
 #include "support/TestEnvironment.h"
+#include "theme/primitives/PXTextDrawing.h"
 #include "windows/PXStatusMessageWindow.h"
 
 #include <gtest/gtest.h>
