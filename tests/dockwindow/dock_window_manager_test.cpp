@@ -68,8 +68,10 @@ protected:
         (*dock)->window->Show();
         PXXWindowManagerHints hints{};
         EXPECT_TRUE(PXTestWaitFor([&] {
+            // openbox tells the window's workspace a moment after it
+            // manages the window.
             return PXQueryXWindowManagerHints(Xid(dock), &hints) && hints.managed &&
-                   hints.skipTaskbar;
+                   hints.skipTaskbar && hints.desktop != -1;
         })) << "openbox never managed the dock window";
         return hints;
     }
@@ -128,7 +130,6 @@ TEST_F(DockWindowManagerTest, ANormalDockOnOneWorkspaceIsNeitherStickyNorAbove) 
     EXPECT_TRUE(hints.below); // among normal windows: see platform/README.md
     EXPECT_FALSE(hints.sticky);
     EXPECT_NE(hints.desktop, kAllDesktops);
-    EXPECT_NE(hints.desktop, -1); // openbox has put it on a workspace
     EXPECT_TRUE(hints.skipTaskbar);
     EXPECT_TRUE(ShownAt(dock, 400, 300));
 
