@@ -436,7 +436,14 @@ void PXTestWindowManager::Stop() {
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    // openbox can deadlock inside Xlib while it closes its display (an
+    // extension's event arriving during XCloseDisplay takes the display's
+    // lock again): it is killed once it has had its time to end.
+    constexpr double kEndSeconds = 5;
+    if (!PXTestWaitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, kEndSeconds)) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
     pid_ = 0;
 }
 
