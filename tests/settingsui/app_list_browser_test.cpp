@@ -284,3 +284,13 @@ TEST_F(AppListBrowserTest, ADragOfAnApplicationAndADocumentIsRefusedWhole) {
 }
 
 } // namespace
+
+// While the test waits for its drag source program's window to show, the
+// toolkit keeps small records of its own about that other program's windows
+// and never gives them back (allocated and lost inside the toolkit's event
+// handling, in functions without symbols): this test program's leak check
+// lets the toolkit's own allocations pass. Every other test program is
+// checked against the shared list alone.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgtk-3.so\n";
+}
