@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -358,11 +360,39 @@ int PXTestQueuedKeyPresses() {
     return presses;
 }
 
+namespace {
+
+// The test's own connections look at other programs' windows, which may go
+// away between two requests: an error about one is answered by the request
+// failing, never by Xlib's default handler ending the test program. Errors
+// of other connections (the toolkit's, where it runs in the test program)
+// go on to the handler that was there before.
+std::set<Display*>& TestDisplays() {
+    static std::set<Display*> displays;
+    return displays;
+}
+int (*gHandlerBefore)(Display*, XErrorEvent*) = nullptr;
+
+int TestDisplayError(Display* display, XErrorEvent* error) {
+    if (TestDisplays().count(display) || !gHandlerBefore)
+        return 0;
+    return gHandlerBefore(display, error);
+}
+
+Display* KeptAsTestDisplay(Display* display) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { gHandlerBefore = XSetErrorHandler(TestDisplayError); });
+    TestDisplays().insert(display);
+    return display;
+}
+
+} // namespace
+
 Display* PXTestOpenDisplay() {
     const double end = MonotonicSeconds() + kPXTestWaitSeconds;
     for (;;) {
         if (Display* display = XOpenDisplay(nullptr))
-            return display;
+            return KeptAsTestDisplay(display);
         if (MonotonicSeconds() > end)
             return nullptr;
         usleep(kSliceMilliseconds * 1000);
