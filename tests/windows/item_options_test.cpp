@@ -219,7 +219,9 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
     EXPECT_EQ(PXStringUTF8(stored), "To do");
     const size_t noted = undoer_.GetCount();
     note->SetCFDescriptor(CFSTR("To do"));
-    static_cast<LControl*>(note->GetValueBroadcaster())->BroadcastValueMessage();
+    auto* field = dynamic_cast<TEditTextControl*>(note->GetValueBroadcaster());
+    ASSERT_NE(field, nullptr);
+    field->BroadcastValueMessage();
     EXPECT_EQ(undoer_.GetCount(), noted) << "the same note posts nothing";
     undoer_.Undo();
     ASSERT_EQ(GetSlotNote(dock, kItem, 1, &stored), noErr);
