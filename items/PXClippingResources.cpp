@@ -24,7 +24,7 @@ constexpr UInt32 kDragVersion = 1;
 constexpr size_t kMaxLocationBytes = 255;
 const unsigned char kEmptyName[1] = {0};
 
-#define REPORT(err) ReportError((err), "PXSlots", __LINE__)
+#define REPORT(err) ReportError((err), "PXClippingResources", __LINE__)
 
 PXResourceEntry MakeEntry(ResType type, SInt16 id, std::vector<UInt8> data) {
     PXResourceEntry entry;

@@ -5,25 +5,17 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 
-namespace {
-
-Boolean Usable(DockHandle dock) {
-    return dock && *dock;
-}
-
-} // namespace
-
 TDockOptionsWindow::TDockOptionsWindow(const PXLayoutObject& object) : TSettingsWindow(object) {
     SetBackPointer(this);
 }
 
 TDockOptionsWindow::~TDockOptionsWindow() {
-    if (Usable(mObject.dock) && (*mObject.dock)->optionsWindow == this)
+    if (DockIsUsable(mObject.dock) && (*mObject.dock)->optionsWindow == this)
         (*mObject.dock)->optionsWindow = nullptr;
 }
 
 void TDockOptionsWindow::SetDock(DockHandle dock) {
-    if (Usable(dock) && dock != mObject.dock) {
+    if (DockIsUsable(dock) && dock != mObject.dock) {
         PXEditedObject object;
         object.dock = dock;
         Repoint(object, msg_ObjectChanged, dock);
@@ -31,16 +23,16 @@ void TDockOptionsWindow::SetDock(DockHandle dock) {
 }
 
 TSettingsWindow* TDockOptionsWindow::GetBackPointer() const {
-    return Usable(mObject.dock) ? (*mObject.dock)->optionsWindow : nullptr;
+    return DockIsUsable(mObject.dock) ? (*mObject.dock)->optionsWindow : nullptr;
 }
 
 void TDockOptionsWindow::SetBackPointer(TSettingsWindow* window) {
-    if (Usable(mObject.dock))
+    if (DockIsUsable(mObject.dock))
         (*mObject.dock)->optionsWindow = static_cast<TDockOptionsWindow*>(window);
 }
 
 SInt32 TDockOptionsWindow::GetStoredPane() const {
-    return Usable(mObject.dock) ? (*mObject.dock)->pane : 0;
+    return DockIsUsable(mObject.dock) ? (*mObject.dock)->pane : 0;
 }
 
 OSStatus TDockOptionsWindow::StorePane(SInt32 pane) {
@@ -48,11 +40,11 @@ OSStatus TDockOptionsWindow::StorePane(SInt32 pane) {
 }
 
 Point TDockOptionsWindow::GetStoredPosition() const {
-    return Usable(mObject.dock) ? (*mObject.dock)->optionsWindowPosition : Point{0, 0};
+    return DockIsUsable(mObject.dock) ? (*mObject.dock)->optionsWindowPosition : Point{0, 0};
 }
 
 void TDockOptionsWindow::StorePosition(Point topLeft) {
-    if (Usable(mObject.dock))
+    if (DockIsUsable(mObject.dock))
         (*mObject.dock)->optionsWindowPosition = topLeft;
 }
 
@@ -72,7 +64,7 @@ PXWindowScriptRole TDockOptionsWindow::GetScriptRole() const {
 }
 
 CFStringRef TDockOptionsWindow::CopyObjectName() const {
-    if (!Usable(mObject.dock) || !(*mObject.dock)->name)
+    if (!DockIsUsable(mObject.dock) || !(*mObject.dock)->name)
         return nullptr;
     return CFStringCreateCopy(nullptr, (*mObject.dock)->name);
 }
@@ -91,11 +83,11 @@ PXEditedObject TDockOptionsWindow::GetNeighbour(SInt16 direction) const {
 }
 
 TSettingsWindow* TDockOptionsWindow::GetWindowOf(const PXEditedObject& object) const {
-    return Usable(object.dock) ? (*object.dock)->optionsWindow : nullptr;
+    return DockIsUsable(object.dock) ? (*object.dock)->optionsWindow : nullptr;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layoutID) {
-    if (!Usable(dock))
+    if (!DockIsUsable(dock))
         return nullptr;
     if (TDockOptionsWindow* open = (*dock)->optionsWindow) {
         open->Select();

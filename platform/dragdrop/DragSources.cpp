@@ -1,5 +1,7 @@
 #include "platform/dragdrop/DragSources.h"
 
+#include "platform/dragdrop/DirectSaveProperty.h"
+
 #include "platform/dragdrop/DropData.h"
 
 #include "platform/services/EventQueue.h"
@@ -19,8 +21,6 @@
 
 namespace {
 
-constexpr size_t kMaxPromiseURIBytes = 4096;
-
 // The drag being run; null between drags.
 struct DragRun {
     const PXDragSource* source;
@@ -36,41 +36,12 @@ GdkAtom Atom(const char* name) {
 
 // ---- The promised file ------------------------------------------------------
 
-GdkWindow* PromiseWindow(GdkDragContext* context) {
-    return gdk_drag_context_get_source_window(context);
-}
-
-void OfferPromise(GdkDragContext* context, const std::string& name) {
-    gdk_property_change(PromiseWindow(context), Atom(kPXDirectSaveTarget), Atom("text/plain"), 8,
-                        GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(name.data()),
-                        gint(name.size()));
-}
-
-void WithdrawPromise(GdkDragContext* context) {
-    if (GdkWindow* window = PromiseWindow(context))
-        gdk_property_delete(window, Atom(kPXDirectSaveTarget));
-}
-
-// The location the target wrote into the promise property.
-std::string AskedLocation(GdkDragContext* context) {
-    GdkAtom type = GDK_NONE;
-    gint format = 0, length = 0;
-    guchar* data = nullptr;
-    std::string uri;
-    if (gdk_property_get(PromiseWindow(context), Atom(kPXDirectSaveTarget), GDK_NONE, 0,
-                         kMaxPromiseURIBytes, FALSE, &type, &format, &length, &data) &&
-        data && format == 8 && length > 0)
-        uri.assign(reinterpret_cast<const char*>(data), size_t(length));
-    g_free(data);
-    return uri;
-}
-
 // Writes the promised file where the target asked; the answer for the
 // target: "S" written, "E" refused (no fallback to try).
 const char* KeepPromise(DragRun* run) {
     std::string folder, name, why;
     bool trash = false;
-    const std::string uri = AskedLocation(run->context);
+    const std::string uri = PXReadDirectSaveProperty(run->context);
     if (!PXReadPromiseLocation(uri, &folder, &name, &trash, &why)) {
         run->outcome->onTrash = trash;
         run->outcome->refusal = why;
@@ -88,9 +59,7 @@ const char* KeepPromise(DragRun* run) {
     // The target reads back where the file went when its name changed.
     gchar* final = g_filename_to_uri(written.c_str(), nullptr, nullptr);
     if (final) {
-        gdk_property_change(PromiseWindow(run->context), Atom(kPXDirectSaveTarget),
-                            Atom("text/plain"), 8, GDK_PROP_MODE_REPLACE,
-                            reinterpret_cast<const guchar*>(final), gint(strlen(final)));
+        PXWriteDirectSaveProperty(run->context, final);
         g_free(final);
     }
     return "S";
@@ -227,11 +196,11 @@ OSStatus PXRunDrag(const PXDragSource& source, PXDragOutcome* outcome) {
         SetImage(run.context, source.image, source.hotSpot);
         LetPressesThrough(run.context);
         if (!source.promisedName.empty())
-            OfferPromise(run.context, source.promisedName);
+            PXWriteDirectSaveProperty(run.context, source.promisedName);
         while (!run.ended)
             g_main_context_iteration(nullptr, TRUE);
         if (!source.promisedName.empty())
-            WithdrawPromise(run.context);
+            PXDeleteDirectSaveProperty(run.context);
         g_object_unref(run.context);
     }
     gRun = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/dragdrop/DropTargets.h"
 
+#include "platform/dragdrop/DirectSaveProperty.h"
+
 #include "platform/dragdrop/DragSources.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Toolkit.h"
@@ -79,8 +81,6 @@ GdkAtom ChooseTarget(GdkDragContext* context) {
 
 // ---- Promised files (XdndDirectSave) ----------------------------------------
 
-constexpr size_t kMaxPromiseBytes = 4096;
-
 GdkAtom DirectSaveAtom() {
     return gdk_atom_intern_static_string(kPXDirectSaveTarget);
 }
@@ -92,36 +92,11 @@ bool OffersOnlyPromise(GdkDragContext* context, const DropState* state) {
            g_list_find(gdk_drag_context_list_targets(context), DirectSaveAtom());
 }
 
-// The promise property on the source's window: the name the file is
-// offered under, then the place the drop asks for, then (once written)
-// where the source put it.
-std::string ReadPromiseProperty(GdkDragContext* context) {
-    GdkWindow* source = gdk_drag_context_get_source_window(context);
-    GdkAtom type = GDK_NONE;
-    gint format = 0, length = 0;
-    guchar* data = nullptr;
-    std::string text;
-    if (source &&
-        gdk_property_get(source, DirectSaveAtom(), GDK_NONE, 0, kMaxPromiseBytes, FALSE, &type,
-                         &format, &length, &data) &&
-        data && format == 8 && length > 0)
-        text.assign(reinterpret_cast<const char*>(data), size_t(length));
-    g_free(data);
-    return text;
-}
-
-void WritePromiseProperty(GdkDragContext* context, const std::string& text) {
-    if (GdkWindow* source = gdk_drag_context_get_source_window(context))
-        gdk_property_change(source, DirectSaveAtom(), gdk_atom_intern_static_string("text/plain"),
-                            8, GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(text.data()),
-                            gint(text.size()));
-}
-
 // What a promise-only drag holds while it passes: the name it offers, when
 // that is one file name (the source writes nothing before the drop).
 std::unique_ptr<PXDropData> PromisePreview(GdkDragContext* context) {
     auto preview = std::make_unique<PXDropData>();
-    preview->promisedName = ReadPromiseProperty(context);
+    preview->promisedName = PXReadDirectSaveProperty(context);
     preview->promised = true;
     if (!PXIsOneFileName(preview->promisedName, nullptr))
         return nullptr;
@@ -147,7 +122,7 @@ OSStatus ReadPromiseAnswer(GdkDragContext* context, GtkSelectionData* selection,
     }
     std::string folder, name, why;
     bool trash = false;
-    if (!PXReadPromiseLocation(ReadPromiseProperty(context), &folder, &name, &trash, &why)) {
+    if (!PXReadPromiseLocation(PXReadDirectSaveProperty(context), &folder, &name, &trash, &why)) {
         drop->refusal = why;
         return paramErr;
     }
@@ -312,7 +287,7 @@ void FinishDrop(GdkDragContext* context, DropState* state, bool taken, guint tim
 // window's handler chooses the folder and the free name there; the source
 // is asked to write the file in that place.
 void AskForPromise(GtkWidget* widget, GdkDragContext* context, guint time, DropState* state) {
-    const std::string offered = ReadPromiseProperty(context);
+    const std::string offered = PXReadDirectSaveProperty(context);
     std::string why, folder, name;
     OSStatus err = PXIsOneFileName(offered, &why) ? noErr : paramErr;
     if (!err)
@@ -328,7 +303,7 @@ void AskForPromise(GtkWidget* widget, GdkDragContext* context, guint time, DropS
         FinishDrop(context, state, false, time);
         return;
     }
-    WritePromiseProperty(context, uri);
+    PXWriteDirectSaveProperty(context, uri);
     g_free(uri);
     state->awaitingPromise = true;
     state->promiseFolder = folder;

@@ -2,7 +2,9 @@
 // one pointer column (the item) that the list's own sort functions order,
 // cell data functions that ask the items, and drags read as they arrive.
 #include "platform/ui/DataBrowsers.h"
+#include "platform/dragdrop/DirectSaveProperty.h"
 #include "platform/dragdrop/DragSources.h"
+#include "platform/dragdrop/DropData.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/ui/PaneWidgets.h"
@@ -15,8 +17,6 @@ namespace {
 constexpr int kItemColumn = 0;
 constexpr int kIconSide = 16;
 constexpr int kMinListHeight = 120;
-// A promised file's name longer than this is no name.
-constexpr gint kMaxPromisedNameBytes = 4096;
 
 // Characters a key press hands the commander chain.
 constexpr UInt8 kBackspaceChar = 8;
@@ -216,21 +216,6 @@ struct PXDataBrowserSignals {
 
     // ---- Drags over the list
 
-    static std::string PromisedName(GdkDragContext* context) {
-        GdkWindow* source = gdk_drag_context_get_source_window(context);
-        GdkAtom type = GDK_NONE;
-        gint format = 0, length = 0;
-        guchar* data = nullptr;
-        std::string name;
-        if (source &&
-            gdk_property_get(source, Atom(kPXDirectSaveTarget), GDK_NONE, 0, kMaxPromisedNameBytes,
-                             FALSE, &type, &format, &length, &data) &&
-            data && format == 8 && length > 0)
-            name.assign(reinterpret_cast<const char*>(data), size_t(length));
-        g_free(data);
-        return name;
-    }
-
     static void Judge(LDataBrowser* browser, GdkDragContext* context, guint time) {
         PXBrowserDrag& drag = *browser->mDrag;
         drag.ready = true;
@@ -272,8 +257,9 @@ struct PXDataBrowserSignals {
         if (target == GDK_NONE)
             return Judge(browser, context, time);
         if (target == Atom(kPXDirectSaveTarget)) {
-            const std::string name = PromisedName(context);
-            if (!name.empty() && name.find('/') == std::string::npos)
+            const std::string name = PXReadDirectSaveProperty(context);
+            std::string why;
+            if (PXIsOneFileName(name, &why))
                 drag.drop.promisedNames.push_back(name);
             return Judge(browser, context, time);
         }
