@@ -67,6 +67,10 @@ public:
     Boolean ContainsApp(OSType type, OSType creator, CFStringRef bundleIdentifier,
                         CFStringRef name) const;
 
+    // Adds the application of the file (dropped or chosen) unless a row
+    // stands for it, then tells the value message; true when added.
+    Boolean ReceiveFile(const std::string& path);
+
     Boolean CompareItems(const LDataBrowserItem* item1, const LDataBrowserItem* item2,
                          DataBrowserPropertyID sortProperty) const override;
     Boolean DragIsAcceptable(const LDataBrowserDrop& drop) override;
@@ -75,7 +79,6 @@ public:
 private:
     // Adds a row unless one stands for the application; true when added.
     Boolean AddApp(OSType type, OSType creator, CFStringRef bundleIdentifier, CFStringRef name);
-    Boolean ReceiveFile(const std::string& path);
     Boolean ReceivePromise(const std::string& name);
     Boolean ReceiveSlots(const PXSlotTransfer& slots);
 };

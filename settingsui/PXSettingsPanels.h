@@ -184,7 +184,7 @@ public:
     void UpdateLockControls();
     // The panel was just shown: its first edit field or image well takes
     // the keyboard focus when it can, so typing goes straight into it.
-    void ShowSelf();
+    virtual void ShowSelf();
     // Shows the object's name in the 'Name' field, unless the panel is
     // handing the field's own text to the model right now or the field
     // already shows an equivalent name; a field with the keyboard focus gets
