@@ -96,17 +96,6 @@ const PXDockPanelTable kDrawerTable = {
     {{FourCC("pDRS"), FourCC("DRSD"), CopyDrawerSpeedCaption}},
     "DrawerDockOptionsView"};
 
-// A number with at most two decimals, without trailing zeros.
-std::string ShortDecimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string shown(text);
-    shown.erase(shown.find_last_not_of('0') + 1);
-    if (!shown.empty() && shown.back() == '.')
-        shown.pop_back();
-    return shown;
-}
-
 template <typename Rows, typename Match> auto FindRow(const Rows& rows, Match match) {
     return std::find_if(std::begin(rows), std::end(rows), match);
 }
@@ -121,8 +110,10 @@ CFStringRef CopyPercentCaption(SInt32 value) {
 
 CFStringRef CopyDrawerSpeedCaption(SInt32 speed) {
     const double seconds = kDrawerSlideSeconds * (kFullTranslucency - speed) / kFullTranslucency;
+    char number[16];
+    std::snprintf(number, sizeof number, "%.1f", seconds);
     CFRef<CFStringRef> unit(CopyIndStringAsCFString(128, kSecondsStringIndex));
-    const std::string text = ShortDecimal(seconds) + (unit ? PXStringUTF8(unit.get()) : "");
+    const std::string text = number + (unit ? PXStringUTF8(unit.get()) : std::string());
     return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
 }
 

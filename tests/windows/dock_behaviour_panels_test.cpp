@@ -8,6 +8,7 @@
 // system lacks stay disabled.
 #include "app/DockApp.h"
 #include "app/PXHotKeys.h"
+#include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXGlobals.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
@@ -38,7 +39,8 @@ namespace {
 constexpr ResIDT kBehaviourWindow = 913;
 constexpr UInt16 kVisibilityPage = 1, kHotKeysPage = 2, kScriptPage = 3, kWindowManagerPage = 4,
                  kDrawerPage = 5;
-constexpr SInt8 kKeyJ = 38, kKeyK = 40;
+constexpr SInt8 kKeyJ = 38, kKeyK = 40, kDeleteKey = 51;
+constexpr CommandT kClearCommand = 15;
 constexpr OSType kList = FourCC("pVPL");
 
 // The dock's value of code as a number: a flag, a long, or an enumerator.
@@ -86,7 +88,7 @@ protected:
         // dialog) beside the test window's layout.
         const fs::path resources = fs::path(bundle_.root) / "Contents/Resources";
         const fs::path program = fs::path(PX_BUNDLE_DIR) / "Contents/Resources";
-        for (const fs::path folder : {program, program / "Layouts"})
+        for (const fs::path& folder : {program, program / "Layouts"})
             for (const auto& entry : fs::directory_iterator(folder)) {
                 const fs::path place = resources / fs::relative(entry.path(), program);
                 if (!fs::exists(place))
@@ -157,7 +159,7 @@ TEST_F(DockBehaviourPanelsTest, EachKindOfControlEditsTheDockAndFollowsUndoAndRe
         EXPECT_EQ(control->GetValue(), s.value) << s.pane;
     }
     EXPECT_EQ(Text(window, kVisibilityPage, FourCC("TRND")), "50%");
-    EXPECT_EQ(Text(window, kDrawerPage, FourCC("DRSD")), "2 seconds");
+    EXPECT_EQ(Text(window, kDrawerPage, FourCC("DRSD")), "2.0 seconds");
 
     // The user changes one control; undo and redo bring the control back.
     struct Edit {
@@ -175,7 +177,7 @@ TEST_F(DockBehaviourPanelsTest, EachKindOfControlEditsTheDockAndFollowsUndoAndRe
          nullptr},
         {"radio button of the rule", kVisibilityPage, "pShO", 1, FourCC("pSFP"),
          SInt32(FourCC("pShO")), 0, nullptr},
-        {"slider", kDrawerPage, "pDRS", 255, FourCC("pDRS"), 255, FourCC("DRSD"), "0 seconds"},
+        {"slider", kDrawerPage, "pDRS", 255, FourCC("pDRS"), 255, FourCC("DRSD"), "0.0 seconds"},
         {"translucency slider", kVisibilityPage, "pTRN", 51, FourCC("pTRN"), 51, FourCC("TRND"),
          "20%"},
     };
@@ -253,6 +255,23 @@ TEST_F(DockBehaviourPanelsTest, TheApplicationListIsEditedInPlaceAndRecorded) {
     CFRef<CFArrayRef> scripted(AppList({{"Firefox"}, {"APPL", "Abc1"}, {"APPL", "Abc3"}}));
     ASSERT_EQ(SetDockArrayProperty(dock, kList, scripted.get(), true), noErr);
     EXPECT_EQ(browser->CountItems(kDataBrowserItemAnyState), 3u);
+
+    // Shown, the panel gives the list the keys: Delete removes the selected
+    // application as Remove does, and the menu's Clear is enabled for it.
+    window->Select();
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXTestHasKeyboardFocus(window->GetXWindowID()); }));
+    EXPECT_EQ(window->GetKeyboardPane(), browser);
+    browser->SetSelection({browser->GetItemAt(1)});
+    PXCommandStatus clear;
+    EXPECT_TRUE(window->FindMenuCommandStatus(kClearCommand, &clear));
+    EXPECT_TRUE(clear.enabled);
+    Keyboard keyboard;
+    ASSERT_TRUE(keyboard.Open());
+    keyboard.Press(Chord(kDeleteKey, false, false, false));
+    EXPECT_TRUE(PXTestWaitFor([&] { return DockListCount(dock) == 2; }));
+    EXPECT_EQ(browser->CountItems(kDataBrowserItemAnyState), 2u);
+    EXPECT_TRUE(window->FindMenuCommandStatus(kClearCommand, &clear));
+    EXPECT_FALSE(clear.enabled) << "nothing is selected any more";
     window->AttemptClose();
 }
 
@@ -403,8 +422,8 @@ TEST(DockBehaviourCaptionsTest, CaptionsSayTheValuesInWords) {
         {CopyPercentCaption, 0, "0%"},
         {CopyPercentCaption, 255, "100%"},
         {CopyPercentCaption, 254, "99%"},
-        {CopyDrawerSpeedCaption, 0, "2 seconds"},
-        {CopyDrawerSpeedCaption, 255, "0 seconds"},
+        {CopyDrawerSpeedCaption, 0, "2.0 seconds"},
+        {CopyDrawerSpeedCaption, 255, "0.0 seconds"},
         {CopyDrawerSpeedCaption, 51, "1.6 seconds"},
     };
     for (const Case& c : cases)
