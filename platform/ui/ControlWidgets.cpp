@@ -280,6 +280,8 @@ void LPushButton::SimulateClick() {
 
 void LPushButton::TextChanged() {
     gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(mText).c_str());
+    // Retitled (a hot key shown in words), the button is named by its title.
+    SetAccessibleName(mText);
 }
 
 void LPushButton::ValueChanged() {
@@ -300,6 +302,8 @@ CStaticTextControl::CStaticTextControl(PaneIDT id, CFStringRef text) : LWidgetCo
 
 void CStaticTextControl::TextChanged() {
     gtk_label_set_text(GTK_LABEL(mWidget), TitleText(mText).c_str());
+    // A caption is its own name: a screen reader says what it shows now.
+    SetAccessibleName(mText);
 }
 
 LEditTextPane::LEditTextPane(PaneIDT id, CFStringRef text) : LWidgetControl(id, 0, 0, 0) {

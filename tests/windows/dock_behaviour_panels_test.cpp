@@ -20,6 +20,7 @@
 #include "settingsui/PXAppListDataBrowser.h"
 #include "settingsui/PXDockBehaviourPanels.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "support/DockValues.h"
 #include "support/HotKeyDialogDriver.h"
 #include "support/LayoutBundle.h"
 #include "support/RecordingClient.h"
@@ -28,11 +29,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,19 +40,6 @@ constexpr UInt16 kVisibilityPage = 1, kHotKeysPage = 2, kScriptPage = 3, kWindow
 constexpr SInt8 kKeyJ = 38, kKeyK = 40, kDeleteKey = 51;
 constexpr CommandT kClearCommand = 15;
 constexpr OSType kList = FourCC("pVPL");
-
-// The dock's value of code as a number: a flag, a long, or an enumerator.
-SInt32 DockValue(DockHandle dock, OSType code) {
-    Boolean flag = false;
-    if (GetDockBooleanProperty(dock, code, &flag) == noErr)
-        return flag;
-    OSType enumerator = 0;
-    if (GetDockEnumProperty(dock, code, &enumerator) == noErr)
-        return SInt32(enumerator);
-    SInt32 value = -1;
-    GetDockLongProperty(dock, code, &value);
-    return value;
-}
 
 CFArrayRef AppList(std::vector<std::vector<const char*>> entries) {
     CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -84,16 +69,7 @@ protected:
     void SetUp() override {
         UndoTest::SetUp();
         ASSERT_TRUE(PXTestDisplayIsThere());
-        // The program's own resources (its panel layouts, the key-entry
-        // dialog) beside the test window's layout.
-        const fs::path resources = fs::path(bundle_.root) / "Contents/Resources";
-        const fs::path program = fs::path(PX_BUNDLE_DIR) / "Contents/Resources";
-        for (const fs::path& folder : {program, program / "Layouts"})
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                const fs::path place = resources / fs::relative(entry.path(), program);
-                if (!fs::exists(place))
-                    fs::create_symlink(entry.path(), place);
-            }
+        bundle_.LinkProgramResources(); // the panels' layouts, the key-entry dialog
         PXSetBundlePath(bundle_.root.c_str());
         InstallEditTextControls();
     }
