@@ -270,11 +270,10 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(zzzz), seld: 1}}",
          -10002}, // a key form that does not exist
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(indx), seld: \"x\"}}",
-         -1700},                                        // an index that is no number
-        {"open OptionsWindow of dock \"Work\"", -1728}, // no settings window can be made
-        {"open 'cXCL'", -1728},                         // nor the exclusion list's
-        {"select 'cPRF'", -1728},                       // a window that is not open
-        {"get 'cPRF'", -1708},                          // a window has no value
+         -1700},                  // an index that is no number
+        {"open 'cXCL'", -1728},   // no exclusion list window can be made
+        {"select 'cPRF'", -1728}, // a window that is not open
+        {"get 'cPRF'", -1708},    // a window has no value
         {"set 'cPRF' to 1", -10003},
         {"save dock \"Work\" in file \"" + missing + "\"", -43}, // the folder is not there
         {"save dock \"Work\" in file \"" + files_.string() + "/..\"", -37}, // no such name
@@ -292,6 +291,9 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_EQ(Try("close 'cPRF'").status, 0) << "closing a window that is not open is no mistake";
     EXPECT_EQ(Try("open OptionsWindow of layer 1 of dock \"Work\"").status, 0)
         << "a layer's options window can be made";
+    EXPECT_EQ(Try("open OptionsWindow of dock \"Work\"").status, 0)
+        << "a dock's options window can be made";
+    EXPECT_EQ(Ask("exists OptionsWindow of dock \"Work\""), "true");
     EXPECT_EQ(Ask("get HorizontalSlots of dock \"Work\""), "3") << "the program still answers";
 }
 
