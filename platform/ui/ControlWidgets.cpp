@@ -132,10 +132,11 @@ void LStdRadioButton::TextChanged() {
     gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(mText).c_str());
 }
 
-LRadioGroupView::LRadioGroupView(PaneIDT id) {
+LRadioGroupView::LRadioGroupView(PaneIDT id, Boolean horizontal) {
     SetPaneID(id);
     mVisible = mEnabled = mActive = triState_On;
-    AdoptWidget(gtk_box_new(GTK_ORIENTATION_VERTICAL, 2));
+    AdoptWidget(gtk_box_new(horizontal ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL,
+                            horizontal ? 12 : 2));
 }
 
 void LRadioGroupView::AddSubPane(LPane* pane) {

@@ -73,7 +73,8 @@ protected:
 class LRadioGroupView : public LView {
 public:
     static constexpr ClassIDT class_ID = FourCC("RGrp");
-    explicit LRadioGroupView(PaneIDT id);
+    // The buttons stand in a column, or in a row when horizontal.
+    explicit LRadioGroupView(PaneIDT id, Boolean horizontal = false);
     void AddSubPane(LPane* pane) override;
     // The pane ID of the button that is on; 0 when none is.
     PaneIDT GetCurrentRadioID() const;
