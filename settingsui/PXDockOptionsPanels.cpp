@@ -13,6 +13,7 @@
 #include "platform/images/Images.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "settings/PXPrefs.h"
@@ -166,6 +167,15 @@ void ThrowOnError(OSStatus err, const char* source, SInt32 line) {
 }
 
 } // namespace
+
+void TAppearanceDockOptionsView::FinishCreateSelf() {
+    // Chosen once per panel: a change of the preference makes the window anew.
+    if (!gPrefs.UseLiveDockResizingInOptionsWindows)
+        for (const SizeSlider& slider : kSizeSliders)
+            if (auto* control = dynamic_cast<LSlider*>(FindPaneByID(PaneIDT(slider.code))))
+                control->SetTracksLive(false);
+    TSettingsPanel::FinishCreateSelf();
+}
 
 void TAppearanceDockOptionsView::UpdateAllControls() {
     if (!HasObject())

@@ -18,6 +18,8 @@ public:
     static constexpr ClassIDT class_ID = FourCC("ADOp");
     explicit TAppearanceDockOptionsView(const PXLayoutObject& object) : TSettingsPanel(object) {}
 
+    // Without live resizing the size sliders tell only where they are let go.
+    void FinishCreateSelf() override;
     void UpdatePropertyControl(OSType code) override;
     void UpdateAllControls() override;
     OSStatus ControlChanged(MessageT message, SInt32 value) override;

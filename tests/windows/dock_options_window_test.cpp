@@ -14,6 +14,7 @@
 #include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "dockwindow/WindowedDockFixture.h"
+#include "foundation/PXLabelText.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
@@ -32,6 +33,8 @@
 #include "support/LayoutBundle.h"
 #include "windows/EditTextControl.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
@@ -348,6 +351,45 @@ TEST_F(DockOptionsWindowTest, SlidersSnapAndShowTheStoredValue) {
     ASSERT_EQ(SetDockLongProperty(dock, FourCC("pISZ"), 200, false), noErr);
     EXPECT_EQ(Control(window, "pISZ")->GetValue(), 128);
     EXPECT_EQ(Long(dock, FourCC("pISZ")), 200) << "never written back";
+    window->AttemptClose();
+    DisposeDock(dock);
+}
+
+// Without live resizing, the icon-size slider dragged by the pointer tells
+// the dock nothing until it is let go, and then the size it was let go at.
+TEST_F(DockOptionsWindowTest, WithoutLiveResizingASliderTellsOnlyWhereItIsLetGo) {
+    gPrefs.UseLiveDockResizingInOptionsWindows = false;
+    DockHandle dock = MakeWindowedDock(CFSTR("Drag"));
+    TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
+    ASSERT_NE(window, nullptr);
+    LControl* slider = Control(window, "pISZ");
+    auto* widget = GTK_WIDGET(slider->GetWidget());
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return gtk_widget_get_mapped(widget) && gtk_widget_get_allocated_width(widget) > 20;
+    }));
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    int x = 0, y = 0, rootX = 0, rootY = 0;
+    ASSERT_TRUE(gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y));
+    gdk_window_get_origin(gtk_widget_get_window(top), &rootX, &rootY);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int middle = rootY + y + gtk_widget_get_allocated_height(widget) / 2;
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    const auto pointer = [&](int fraction, int button) {
+        XTestFakeMotionEvent(display, -1, rootX + x + width * fraction / 10, middle, 0);
+        if (button)
+            XTestFakeButtonEvent(display, 1, button > 0, 0);
+        XSync(display, False);
+    };
+    pointer(2, 1); // pressed, the thumb jumps there
+    ASSERT_TRUE(PXTestWaitFor([&] { return slider->GetValue() < 48; }));
+    pointer(8, 0);
+    ASSERT_TRUE(PXTestWaitFor([&] { return slider->GetValue() > 80; }));
+    EXPECT_EQ(Long(dock, FourCC("pISZ")), 48) << "nothing told while the thumb is held";
+    pointer(8, -1);
+    EXPECT_TRUE(PXTestWaitFor([&] { return Long(dock, FourCC("pISZ")) != 48; }));
+    EXPECT_EQ(Long(dock, FourCC("pISZ")), SnapIconSize(SInt16(slider->GetValue())));
+    XCloseDisplay(display);
     window->AttemptClose();
     DisposeDock(dock);
 }
