@@ -167,13 +167,29 @@ void TSettingsWindow::UpdateTitle() {
         SetCFDescriptor(title);
 }
 
+namespace {
+
+// The page's panel, or the first of the panels a page holds.
+TSettingsPanel* FirstPanelOf(LView* page) {
+    if (!page)
+        return nullptr;
+    if (auto* panel = dynamic_cast<TSettingsPanel*>(page))
+        return panel;
+    for (LPane* pane : page->GetSubPanes())
+        if (auto* panel = dynamic_cast<TSettingsPanel*>(pane))
+            return panel;
+    return nullptr;
+}
+
+} // namespace
+
 void TSettingsWindow::SelectPanel() {
     const SInt32 pane = GetStoredPane();
     SetValueForPaneID(msg_PanelButton, pane);
     auto* panels = dynamic_cast<LMultiPanelView*>(FindPaneByID(kPanelsPane));
     if (panels && pane >= 1 && pane <= panels->GetPanelCount() &&
         panels->SwitchToPanel(UInt16(pane)))
-        if (auto* shown = dynamic_cast<TSettingsPanel*>(panels->GetPanel(UInt16(pane))))
+        if (TSettingsPanel* shown = FirstPanelOf(panels->GetPanel(UInt16(pane))))
             shown->ShowSelf();
     if (IsVisible())
         FitToContent();

@@ -1,6 +1,8 @@
 #include "settingsui/PXSettingsWindows.h"
 
 #include "foundation/PXSystemServices.h"
+#include "model/PXDockInfo.h"
+#include "model/PXDocks.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
@@ -34,7 +36,7 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -53,6 +55,27 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 }
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
+}
+void PlaceDockOptionsWindowOnScreen(TDockOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
+}
+void TellDockOptionsWindowsThemesChanged() {
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n)
+        if (DockHandle dock = GetIndDock(n); DockIsUsable(dock) && (*dock)->optionsWindow)
+            (*dock)->optionsWindow->ThemesChanged();
+}
+OSStatus RefreshDockOptionsWindows() {
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n) {
+        DockHandle dock = GetIndDock(n);
+        TDockOptionsWindow* window = DockIsUsable(dock) ? (*dock)->optionsWindow : nullptr;
+        if (!window || !window->IsVisible())
+            continue;
+        window->AttemptClose();
+        if (const OSStatus err = ShowDockOptionsWindow(dock))
+            return err;
+    }
+    return noErr;
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {

@@ -170,11 +170,27 @@ RGBColor ParseColour(const std::string& text) {
     return RGBColor{UInt16(r * 257), UInt16(g * 257), UInt16(b * 257)};
 }
 
-std::vector<ResIDT> PanelLayouts(const PXLayoutObject& o) {
-    std::vector<ResIDT> ids;
-    for (PaneIDT id : o.Codes("panels"))
-        ids.push_back(ResIDT(id));
-    return ids;
+// The pages of a multi-panel view: one word per page, the page's panel
+// layouts joined by "+" ("204+205" shows two panels one above the other). A
+// word naming no layout makes an empty page, so the pages keep their numbers.
+std::vector<std::vector<ResIDT>> PanelLayouts(const PXLayoutObject& o) {
+    std::vector<std::vector<ResIDT>> pages;
+    gchar** words = g_strsplit_set(o.Text("panels").c_str(), " \t\n", -1);
+    for (gchar** word = words; *word; ++word) {
+        if (!**word)
+            continue;
+        std::vector<ResIDT> page;
+        gchar** parts = g_strsplit(*word, "+", -1);
+        for (gchar** part = parts; *part; ++part) {
+            UInt32 id = 0;
+            if (ParseCode(*part, &id))
+                page.push_back(ResIDT(id));
+        }
+        g_strfreev(parts);
+        pages.push_back(page);
+    }
+    g_strfreev(words);
+    return pages;
 }
 
 template <typename View> View* WithBox(View* view) {
@@ -195,8 +211,9 @@ void RegisterStandardPaneClasses() {
         return new LCheckBox(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                              o.Number("value", 0));
     });
-    PXRegisterPaneClass(LRadioGroupView::class_ID,
-                        [](O o) -> LPane* { return new LRadioGroupView(o.paneID); });
+    PXRegisterPaneClass(LRadioGroupView::class_ID, [](O o) -> LPane* {
+        return new LRadioGroupView(o.paneID, o.Text("orientation") == "horizontal");
+    });
     PXRegisterPaneClass(LStdRadioButton::class_ID, [](O o) -> LPane* {
         return new LStdRadioButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                    o.Number("value", 0));

@@ -44,9 +44,24 @@ LPlainView::LPlainView(PaneIDT id, Boolean horizontal) {
 
 // ---- The multi-panel view ----
 
+namespace {
+
+std::vector<std::vector<ResIDT>> OnePanelPages(const std::vector<ResIDT>& panelLayouts) {
+    std::vector<std::vector<ResIDT>> pages;
+    for (ResIDT id : panelLayouts)
+        pages.push_back({id});
+    return pages;
+}
+
+} // namespace
+
 LMultiPanelView::LMultiPanelView(PaneIDT id, const std::vector<ResIDT>& panelLayouts,
                                  UInt16 firstShown)
-    : mPanelLayouts(panelLayouts), mPanels(panelLayouts.size(), nullptr), mFirstShown(firstShown) {
+    : LMultiPanelView(id, OnePanelPages(panelLayouts), firstShown) {}
+
+LMultiPanelView::LMultiPanelView(PaneIDT id, const std::vector<std::vector<ResIDT>>& pages,
+                                 UInt16 firstShown)
+    : mPanelLayouts(pages), mPanels(pages.size(), nullptr), mFirstShown(firstShown) {
     SetPaneID(id);
     mVisible = mEnabled = mActive = triState_On;
     AdoptWidget(gtk_stack_new());
@@ -62,10 +77,7 @@ Boolean LMultiPanelView::SwitchToPanel(UInt16 n) {
         return false;
     LView*& panel = mPanels[n - 1u];
     if (!panel) {
-        std::string error;
-        panel = PXMakePanel(mPanelLayouts[n - 1u], this, &error);
-        if (!panel)
-            return false;
+        panel = MakePage(mPanelLayouts[n - 1u]);
         gtk_stack_add_named(GTK_STACK(mWidget), GTK_WIDGET(panel->GetWidget()),
                             std::to_string(n).c_str());
         gtk_widget_show_all(GTK_WIDGET(panel->GetWidget()));
@@ -73,6 +85,20 @@ Boolean LMultiPanelView::SwitchToPanel(UInt16 n) {
     gtk_stack_set_visible_child(GTK_STACK(mWidget), GTK_WIDGET(panel->GetWidget()));
     mCurrent = n;
     return true;
+}
+
+LView* LMultiPanelView::MakePage(const std::vector<ResIDT>& layouts) {
+    // A page of one panel is the panel itself.
+    if (layouts.size() == 1)
+        if (LView* panel = PXMakePanel(layouts[0], this, nullptr))
+            return panel;
+    auto* page = new LPlainView(PaneIDT_Undefined, false);
+    AddSubPane(page);
+    for (ResIDT id : layouts)
+        if (LView* panel = layouts.size() > 1 ? PXMakePanel(id, page, nullptr) : nullptr)
+            gtk_box_pack_start(GTK_BOX(page->GetWidget()), GTK_WIDGET(panel->GetWidget()), FALSE,
+                               FALSE, 0);
+    return page;
 }
 
 LView* LMultiPanelView::GetPanel(UInt16 n) const {

@@ -27,17 +27,23 @@ public:
     // The panels' layout IDs, in panel order; the first panel shown when
     // the layout is finished.
     LMultiPanelView(PaneIDT id, const std::vector<ResIDT>& panelLayouts, UInt16 firstShown);
+    // Pages of one or more panels each (several stand one above the other).
+    LMultiPanelView(PaneIDT id, const std::vector<std::vector<ResIDT>>& pages, UInt16 firstShown);
     void FinishCreateSelf() override;
     UInt16 GetPanelCount() const { return UInt16(mPanelLayouts.size()); }
     // Shows panel n (1-based), making it from its layout the first time;
-    // false when n names no panel or its layout cannot be made.
+    // false when n names no panel. A layout that cannot be made leaves its
+    // place on the page empty (the reason is logged).
     Boolean SwitchToPanel(UInt16 n);
     UInt16 GetCurrentIndex() const { return mCurrent; }
-    // Panel n when it was made; null otherwise.
+    // Page n when it was made: its panel, or for a page of several panels
+    // (or none that could be made) the view holding them; null otherwise.
     LView* GetPanel(UInt16 n) const;
 
 private:
-    std::vector<ResIDT> mPanelLayouts;
+    LView* MakePage(const std::vector<ResIDT>& layouts);
+
+    std::vector<std::vector<ResIDT>> mPanelLayouts;
     std::vector<LView*> mPanels; // null until made
     UInt16 mCurrent = 0;
     UInt16 mFirstShown;

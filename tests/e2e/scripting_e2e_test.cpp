@@ -270,11 +270,10 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(zzzz), seld: 1}}",
          -10002}, // a key form that does not exist
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(indx), seld: \"x\"}}",
-         -1700},                                        // an index that is no number
-        {"open OptionsWindow of dock \"Work\"", -1728}, // no settings window can be made
-        {"open 'cXCL'", -1728},                         // nor the exclusion list's
-        {"select 'cPRF'", -1728},                       // a window that is not open
-        {"get 'cPRF'", -1708},                          // a window has no value
+         -1700},                  // an index that is no number
+        {"open 'cXCL'", -1728},   // no exclusion list window can be made
+        {"select 'cPRF'", -1728}, // a window that is not open
+        {"get 'cPRF'", -1708},    // a window has no value
         {"set 'cPRF' to 1", -10003},
         {"save dock \"Work\" in file \"" + missing + "\"", -43}, // the folder is not there
         {"save dock \"Work\" in file \"" + files_.string() + "/..\"", -37}, // no such name
@@ -292,6 +291,9 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_EQ(Try("close 'cPRF'").status, 0) << "closing a window that is not open is no mistake";
     EXPECT_EQ(Try("open OptionsWindow of layer 1 of dock \"Work\"").status, 0)
         << "a layer's options window can be made";
+    EXPECT_EQ(Try("open OptionsWindow of dock \"Work\"").status, 0)
+        << "a dock's options window can be made";
+    EXPECT_EQ(Ask("exists OptionsWindow of dock \"Work\""), "true");
     EXPECT_EQ(Ask("get HorizontalSlots of dock \"Work\""), "3") << "the program still answers";
 }
 
@@ -1570,4 +1572,73 @@ TEST_F(ScriptingE2E, AScriptOpeningALauncherThatMayNotRunIsAnsweredWithTheRefusa
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find("-10840"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("-1712"), std::string::npos) << o.err;
+}
+
+namespace {
+
+// The role of the program's accessible of that name in the window, or
+// ATSPI_ROLE_INVALID when the window has none of that name.
+AtspiRole RoleIn(pid_t pid, const std::string& window, const std::string& name) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* found = frame ? FindNamed(frame, name, 16) : nullptr;
+    const AtspiRole role = found ? atspi_accessible_get_role(found, nullptr) : ATSPI_ROLE_INVALID;
+    for (AtspiAccessible* held : {found, frame})
+        if (held)
+            g_object_unref(held);
+    return role;
+}
+
+// Presses the named control, however deep in the window, as a screen reader
+// does.
+bool PressDeep(pid_t pid, const std::string& window, const std::string& name) {
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    AtspiAccessible* item = frame ? FindNamed(frame, name, 16) : nullptr;
+    AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
+    const bool pressed = action && atspi_action_do_action(action, 0, nullptr);
+    for (void* held :
+         {static_cast<void*>(action), static_cast<void*>(item), static_cast<void*>(frame)})
+        if (held)
+            g_object_unref(held);
+    return pressed;
+}
+
+} // namespace
+
+// A script opens a dock's options window; a screen reader finds the general
+// page's controls, turns to the advanced page, reads its controls and ticks
+// one of them, and the dock takes the change.
+TEST_F(ScriptingE2E, ADocksOptionsWindowIsReadAndChangedAsAScreenReaderDoes) {
+    Ask("make new dock with properties {name: \"Opts\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("open OptionsWindow of dock \"Opts\"");
+    ASSERT_GE(atspi_init(), 0);
+    const std::string title = "\u201COpts\u201D Options";
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, title); }));
+    const struct {
+        const char* name;
+        AtspiRole role;
+    } general[] = {{"General", ATSPI_ROLE_TOGGLE_BUTTON},
+                   {"Dock name", ATSPI_ROLE_TEXT},
+                   {"Float above other windows", ATSPI_ROLE_CHECK_BOX},
+                   {"When dragging into the dock", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Show layer tabs", ATSPI_ROLE_CHECK_BOX},
+                   {"Alignment", ATSPI_ROLE_SLIDER},
+                   {"Icon size", ATSPI_ROLE_SLIDER},
+                   {"Next Dock", ATSPI_ROLE_PUSH_BUTTON}},
+      advanced[] = {{"Items act as buttons", ATSPI_ROLE_CHECK_BOX},
+                    {"Layer transition", ATSPI_ROLE_COMBO_BOX},
+                    {"Transition speed", ATSPI_ROLE_SLIDER}};
+    for (const auto& control : general)
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return RoleIn(pid_, title, control.name) == control.role;
+        })) << control.name;
+    ASSERT_TRUE(PressDeep(pid_, title, "Advanced"));
+    for (const auto& control : advanced)
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            return RoleIn(pid_, title, control.name) == control.role;
+        })) << control.name;
+    ASSERT_EQ(Ask("get SlotsAreButtons of dock \"Opts\""), "false");
+    ASSERT_TRUE(PressDeep(pid_, title, "Items act as buttons"));
+    EXPECT_TRUE(
+        PXTestWaitFor([&] { return Ask("get SlotsAreButtons of dock \"Opts\"") == "true"; }));
+    EXPECT_EQ(Ask("get Pane of dock \"Opts\""), "7") << "the page shown is kept in the dock";
 }
