@@ -189,9 +189,6 @@ TVisibilityDockOptionsView::TVisibilityDockOptionsView(const PXLayoutObject& obj
 
 void TVisibilityDockOptionsView::FinishCreateSelf() {
     TDockTablePanel::FinishCreateSelf();
-    // Keys and commands of the list go up through the panel to the window.
-    if (mWindow)
-        SetSuperCommander(mWindow);
     // A code with a blank cannot be listed among the panes listened to.
     if (LPane* add = FindPaneByID(kAddPane))
         if (LBroadcaster* broadcaster = add->GetValueBroadcaster())
@@ -308,13 +305,17 @@ Boolean TVisibilityDockOptionsView::FindPanelCommandStatus(CommandT command, LPa
     return true;
 }
 
-Boolean TVisibilityDockOptionsView::HandleKeyPress(const EventRecord& keyEvent) {
-    const UInt8 character = UInt8(keyEvent.message & charCodeMask);
-    const Boolean listKey =
-        character == kListDeleteKey || character == kListReturnKey || character == kListEnterKey;
-    if (!listKey || !HasObject())
-        return LCommander::HandleKeyPress(keyEvent);
-    if (keyEvent.what != keyDown)
+Boolean TVisibilityDockOptionsView::HandlePanelKey(const PXWindowInput& key, LPane* target) {
+    return target == List() && key.textLength == 1 && key.text[0] < 0x80 &&
+           (key.kind == kPXInputKeyDown || key.kind == kPXInputKeyRepeat) &&
+           ListKey(UInt8(key.text[0]), key.kind == kPXInputKeyRepeat);
+}
+
+Boolean TVisibilityDockOptionsView::ListKey(UInt8 character, Boolean repeat) {
+    if (!HasObject() ||
+        (character != kListDeleteKey && character != kListReturnKey && character != kListEnterKey))
+        return false;
+    if (repeat)
         return true; // held down, the key does not repeat the click
     auto* button = dynamic_cast<LPushButton*>(
         FindPaneByID(character == kListDeleteKey ? kRemovePane : kAddPane));

@@ -57,7 +57,7 @@ protected:
     const PXDockPanelTable& mTable;
 };
 
-class TVisibilityDockOptionsView : public TDockTablePanel, public LCommander {
+class TVisibilityDockOptionsView : public TDockTablePanel {
 public:
     static constexpr ClassIDT class_ID = FourCC("VDOp");
     explicit TVisibilityDockOptionsView(const PXLayoutObject& object);
@@ -71,9 +71,9 @@ public:
     Boolean ObeyPanelCommand(CommandT command, LPane* target) override;
     Boolean FindPanelCommandStatus(CommandT command, LPane* target, Boolean* enabled) override;
     // Delete removes the selected applications, Return and Enter choose
-    // an application to add, while the list has the keyboard focus (the
-    // list hands these keys up); held down, they do not repeat.
-    Boolean HandleKeyPress(const EventRecord& keyEvent) override;
+    // an application to add (instead of closing the window), while the list
+    // has the keyboard focus; held down, they do not repeat.
+    Boolean HandlePanelKey(const PXWindowInput& key, LPane* target) override;
     // Shown, the panel gives the list the keyboard focus.
     void ShowSelf() override;
 
@@ -84,6 +84,9 @@ private:
     OSStatus StoreList();
     // Asks for an application and adds it to the list.
     OSStatus AddApplication();
+    // Delete clicks Remove, Return and Enter click Add; true when the key
+    // was one of them (a repeat is swallowed).
+    Boolean ListKey(UInt8 character, Boolean repeat);
 };
 
 class THotKeysDockOptionsView : public TDockTablePanel {

@@ -363,7 +363,23 @@ void TSettingsWindow::ListenToMessage(MessageT message, void* ioParam) {
     }
 }
 
+namespace {
+
+// The panel holding the pane, or null.
+TSettingsPanel* PanelOf(LPane* pane) {
+    for (LPane* p = pane; p; p = p->GetSuperView())
+        if (auto* panel = dynamic_cast<TSettingsPanel*>(p))
+            return panel;
+    return nullptr;
+}
+
+} // namespace
+
 Boolean TSettingsWindow::HandleUnicodeForKey(const PXWindowInput& key) {
+    LPane* target = GetKeyboardPane();
+    if (TSettingsPanel* panel = PanelOf(target))
+        if (panel->HandlePanelKey(key, target))
+            return true;
     if (key.kind != kPXInputKeyDown || key.textLength != 1 ||
         (key.text[0] != kReturnCharacter && key.text[0] != kEnterCharacter))
         return false;
@@ -392,14 +408,6 @@ Boolean IsDockFileOrOptionsCommand(CommandT command) {
     default:
         return false;
     }
-}
-
-// The panel holding the pane, or null.
-TSettingsPanel* PanelOf(LPane* pane) {
-    for (LPane* p = pane; p; p = p->GetSuperView())
-        if (auto* panel = dynamic_cast<TSettingsPanel*>(p))
-            return panel;
-    return nullptr;
 }
 
 } // namespace

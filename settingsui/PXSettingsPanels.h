@@ -196,6 +196,14 @@ public:
     // panel's image wells holds the keyboard focus; false otherwise.
     virtual Boolean ObeyPanelCommand(CommandT command, LPane* target);
     virtual Boolean FindPanelCommandStatus(CommandT command, LPane* target, Boolean* enabled);
+    // A key typed while the panel's pane target holds the keyboard focus,
+    // before the window's own keys (Return and Enter close it); true when
+    // the panel took it.
+    virtual Boolean HandlePanelKey(const PXWindowInput& key, LPane* target) {
+        (void)key;
+        (void)target;
+        return false;
+    }
     const PXEditedObject& GetEditedObject() const { return mObject; }
     Boolean HasObject() const { return mObject.dock != nullptr; }
 

@@ -20,6 +20,7 @@
 #include "settingsui/PXAppListDataBrowser.h"
 #include "settingsui/PXDockBehaviourPanels.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "support/ApplicationChooser.h"
 #include "support/DockValues.h"
 #include "support/HotKeyDialogDriver.h"
 #include "support/LayoutBundle.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr ResIDT kBehaviourWindow = 913;
 constexpr UInt16 kVisibilityPage = 1, kHotKeysPage = 2, kScriptPage = 3, kWindowManagerPage = 4,
                  kDrawerPage = 5;
-constexpr SInt8 kKeyJ = 38, kKeyK = 40, kDeleteKey = 51;
+constexpr SInt8 kKeyJ = 38, kKeyK = 40, kDeleteKey = 51, kReturnKey = 36;
 constexpr CommandT kClearCommand = 15;
 constexpr OSType kList = FourCC("pVPL");
 
@@ -248,6 +249,20 @@ TEST_F(DockBehaviourPanelsTest, TheApplicationListIsEditedInPlaceAndRecorded) {
     EXPECT_EQ(browser->CountItems(kDataBrowserItemAnyState), 2u);
     EXPECT_TRUE(window->FindMenuCommandStatus(kClearCommand, &clear));
     EXPECT_FALSE(clear.enabled) << "nothing is selected any more";
+
+    // Return asks for an application to add instead of closing the window;
+    // cancelled, nothing changes.
+    const size_t undoable = undoer_.GetCount();
+    {
+        ApplicationChooserCanceller canceller;
+        canceller.Start();
+        keyboard.Press(Chord(kReturnKey, false, false, false));
+        EXPECT_TRUE(PXTestWaitFor([&] { return canceller.Cancelled(); }))
+            << "the application chooser was shown";
+    }
+    EXPECT_EQ((*dock)->optionsWindow, window) << "the window stays open";
+    EXPECT_EQ(DockListCount(dock), 2);
+    EXPECT_EQ(undoer_.GetCount(), undoable);
     window->AttemptClose();
 }
 
