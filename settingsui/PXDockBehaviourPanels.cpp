@@ -299,7 +299,7 @@ Boolean TVisibilityDockOptionsView::FindPanelCommandStatus(CommandT command, LPa
     if (command == kClearListCommand)
         *enabled = browser->IsEnabled() && browser->CountItems(kDataBrowserItemIsSelected) > 0;
     else if (command == kSelectAllListCommand)
-        *enabled = browser->CountItems(kDataBrowserItemAnyState) > 0;
+        *enabled = true; // the list has the keyboard focus
     else
         return false;
     return true;

@@ -20,16 +20,20 @@ inline SInt32 DockValue(DockHandle dock, OSType code) {
     return value;
 }
 
+// A four-character code as its characters.
+inline std::string CodeText(OSType code) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += char((code >> shift) & 0xFF);
+    return text;
+}
+
 // The same as text: an enumerator as its four characters, else the number.
 inline std::string DockValueText(DockHandle dock, OSType code) {
     OSType enumerator = 0;
     Boolean flag = false;
     if (GetDockBooleanProperty(dock, code, &flag) != noErr &&
-        GetDockEnumProperty(dock, code, &enumerator) == noErr) {
-        std::string text;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            text += char((enumerator >> shift) & 0xFF);
-        return text;
-    }
+        GetDockEnumProperty(dock, code, &enumerator) == noErr)
+        return CodeText(enumerator);
     return std::to_string(DockValue(dock, code));
 }

@@ -17,6 +17,7 @@
 #include "settingsui/PXDockOptionsWindow.h"
 #include "support/AccessibleControls.h"
 #include "support/DockValues.h"
+#include "support/FileText.h"
 #include "support/HelperWindowProgram.h"
 #include "support/HotKeyDialogDriver.h"
 #include "support/LayoutBundle.h"
@@ -46,13 +47,6 @@ const HotKeyChord kHideKey = Chord(kKeyJ, true, true, false);
 
 // ---- The child: the window and its dock ----
 
-std::string CodeName(OSType code) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        text += char((code >> shift) & 0xFF);
-    return text;
-}
-
 // A dock options window that writes down each change of its dock.
 class LoggedOptionsWindow : public TDockOptionsWindow {
 public:
@@ -65,7 +59,7 @@ public:
         if (GetDockHotKeyProperty(GetDock(), code, &key) == noErr)
             value = Words(key);
         if (const char* log = getenv("PX_DOCK_PANELS_LOG"))
-            std::ofstream(log, std::ios::app) << CodeName(code) << " " << value << "\n";
+            std::ofstream(log, std::ios::app) << CodeText(code) << " " << value << "\n";
     }
 };
 
@@ -108,14 +102,6 @@ struct ChildStart {
 } gChildStart;
 
 // ---- The test's side ----
-
-std::vector<std::string> Logged(const std::string& log) {
-    std::vector<std::string> lines;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class DockPanelsAccessibleTest : public testing::Test {
 protected:
@@ -172,7 +158,7 @@ protected:
     }
     bool Heard(const std::string& line) {
         return PXTestWaitFor([&] {
-            const std::vector<std::string> lines = Logged(log_);
+            const std::vector<std::string> lines = PXTestReadLines(log_);
             return std::find(lines.begin(), lines.end(), line) != lines.end();
         });
     }

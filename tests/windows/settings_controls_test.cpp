@@ -19,6 +19,7 @@
 #include "platform/ui/Toolkit.h"
 #include "support/AccessibleControls.h"
 #include "support/AccessibleWindows.h"
+#include "support/FileText.h"
 #include "support/HelperWindowProgram.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
@@ -150,11 +151,7 @@ struct ChildStart {
 
 // What the child heard, one "code value" line each.
 std::vector<std::string> Heard(const std::string& log) {
-    std::vector<std::string> lines;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return PXTestReadLines(log);
 }
 
 size_t CountHeard(const std::string& log, const std::string& line) {
