@@ -5,6 +5,7 @@
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXThemeChoices.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 }
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
+}
+void TellDockOptionsWindowsThemesChanged() {
+    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock))
+        if (TDockOptionsWindow* window = (*dock)->optionsWindow)
+            window->BroadcastMessage(msg_ThemesChanged);
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {

@@ -32,6 +32,8 @@ TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);
 void SelectDockOptionsWindow(TDockOptionsWindow* window);
 void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
+// Every open dock options window rebuilds its theme choices.
+void TellDockOptionsWindowsThemesChanged();
 // Closes and deletes a dock's options window along with the dock.
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 

@@ -9,6 +9,7 @@
 #include "platform/ui/PaneWidgets.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtk/gtk.h>
 
 namespace {
@@ -54,6 +55,24 @@ void OnSpinChanged(GtkSpinButton* spin, gpointer control) {
 
 void OnButtonClicked(GtkButton*, gpointer control) {
     ControlOf(control)->BroadcastValueMessage();
+}
+
+// A combo box text's identifier column, and the identifier that marks a
+// separator row.
+constexpr gint kComboIDColumn = 1;
+constexpr char kSeparatorID[] = "\x1e-";
+
+gboolean IsSeparatorRow(GtkTreeModel* model, GtkTreeIter* iter, gpointer) {
+    gchar* id = nullptr;
+    gtk_tree_model_get(model, iter, kComboIDColumn, &id, -1);
+    const gboolean separator = id && std::strcmp(id, kSeparatorID) == 0;
+    g_free(id);
+    return separator;
+}
+
+void OnMenuItemActivated(GtkMenuItem* item, gpointer control) {
+    const SInt32 number = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "px-item"));
+    static_cast<LBevelMenuButton*>(static_cast<LPane*>(control))->ItemChosen(number);
 }
 
 // Connects a signal with the control as its data (cut when the pane goes).
@@ -163,22 +182,50 @@ LPopupButton::LPopupButton(PaneIDT id, const std::vector<std::string>& items, SI
     AdoptWidget(gtk_combo_box_text_new());
     for (const std::string& item : items)
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(mWidget), item.c_str());
+    mItemCount = SInt32(items.size());
+    gtk_combo_box_set_row_separator_func(GTK_COMBO_BOX(mWidget), IsSeparatorRow, nullptr, nullptr);
     mValue = Clamped(value);
     ValueChanged();
     ConnectControl(mWidget, "changed", G_CALLBACK(OnComboChanged), this);
 }
 
-void LPopupButton::AppendItem(const std::string& text) {
-    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(mWidget), text.c_str());
-    const gint count =
-        gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget)), nullptr);
-    SetMaxValue(count);
+void LPopupButton::ItemsChanged(SInt32 count) {
+    mItemCount = count;
+    SetMaxValue(std::max<SInt32>(count, 1));
     if (count == mValue)
         ValueChanged(); // the chosen item has just arrived
 }
 
+void LPopupButton::AppendItem(const std::string& text) {
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(mWidget), text.c_str());
+    ItemsChanged(mItemCount + 1);
+}
+
+void LPopupButton::AppendItemWithID(const std::string& text, const std::string& id) {
+    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(mWidget), id.c_str(), text.c_str());
+    ItemsChanged(mItemCount + 1);
+}
+
+void LPopupButton::AppendSeparator() {
+    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(mWidget), kSeparatorID, "");
+    ItemsChanged(mItemCount + 1);
+}
+
+std::string LPopupButton::GetItemID(SInt32 item) const {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget));
+    GtkTreeIter iter;
+    if (item < 1 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, item - 1))
+        return "";
+    gchar* id = nullptr;
+    gtk_tree_model_get(model, &iter, kComboIDColumn, &id, -1);
+    std::string result = id && std::strcmp(id, kSeparatorID) != 0 ? id : "";
+    g_free(id);
+    return result;
+}
+
 void LPopupButton::RemoveAllItems() {
     ShowInWidget([&] { gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(mWidget)); });
+    mItemCount = 0;
     SetMaxValue(1);
 }
 
@@ -286,6 +333,61 @@ void LPushButton::ValueChanged() {
     if (mToggles)
         ShowInWidget(
             [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(mWidget), mValue != 0); });
+}
+
+LBevelMenuButton::LBevelMenuButton(PaneIDT id, CFStringRef title, const std::string& iconFile,
+                                   const std::vector<std::string>& items)
+    : LWidgetControl(id, 0, 0, SInt32(items.size())), mMarks(items.size(), false) {
+    AdoptWidget(gtk_menu_button_new());
+    mText = CFRef<CFStringRef>::Retain(title);
+    if (GtkWidget* image = NewBundleIconImage(iconFile, kButtonIconSide))
+        gtk_button_set_image(GTK_BUTTON(mWidget), image);
+    else
+        gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(title).c_str());
+    gtk_widget_set_tooltip_text(GTK_WIDGET(mWidget), TitleText(title).c_str());
+    SetAccessibleName(title);
+    GtkWidget* menu = gtk_menu_new();
+    for (size_t n = 0; n < items.size(); ++n) {
+        GtkWidget* item = gtk_check_menu_item_new_with_label(items[n].c_str());
+        g_object_set_data(G_OBJECT(item), "px-item", GINT_TO_POINTER(gint(n + 1)));
+        ConnectControl(item, "activate", G_CALLBACK(OnMenuItemActivated), this);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        mItems.push_back(item);
+    }
+    gtk_widget_show_all(menu);
+    gtk_menu_button_set_popup(GTK_MENU_BUTTON(mWidget), menu);
+}
+
+void LBevelMenuButton::SetItemMarked(SInt32 item, Boolean marked) {
+    if (item < 1 || size_t(item) > mMarks.size())
+        return;
+    mMarks[size_t(item) - 1] = marked;
+    ShowMarks();
+}
+
+Boolean LBevelMenuButton::IsItemMarked(SInt32 item) const {
+    return item >= 1 && size_t(item) <= mMarks.size() && mMarks[size_t(item) - 1];
+}
+
+void LBevelMenuButton::ChooseItem(SInt32 item) {
+    if (item >= 1 && size_t(item) <= mItems.size())
+        gtk_menu_item_activate(GTK_MENU_ITEM(mItems[size_t(item) - 1]));
+}
+
+void LBevelMenuButton::ItemChosen(SInt32 item) {
+    if (mShowingValue || !IsEnabled())
+        return;
+    mValue = Clamped(item);
+    BroadcastValueMessage();
+    // The menu item turned its own mark over; the marks are the listeners'.
+    ShowMarks();
+}
+
+void LBevelMenuButton::ShowMarks() {
+    ShowInWidget([&] {
+        for (size_t n = 0; n < mItems.size(); ++n)
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mItems[n]), mMarks[n]);
+    });
 }
 
 // ---- Static texts and edit fields ----

@@ -222,6 +222,13 @@ void RegisterStandardPaneClasses() {
         return new LBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")), o.Text("icon"),
                                 o.Flag("toggles", false));
     });
+    PXRegisterPaneClass(LBevelMenuButton::class_ID, [](O o) -> LPane* {
+        std::vector<std::string> items;
+        for (const PXLayoutItem& item : o.items)
+            items.push_back(item.text);
+        return new LBevelMenuButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
+                                    o.Text("icon"), items);
+    });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
         return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
     });

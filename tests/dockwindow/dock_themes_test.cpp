@@ -44,18 +44,7 @@ protected:
     // A theme whose "Content" part, at the dock's frame position, is a plain
     // fill of the colour with a 10-pixel border round the slots.
     static std::string ContentTheme(DockHandle dock, double r, double g, double b) {
-        const std::string fill = "<key>Slices</key><array>" +
-                                 SliceText("Fill", "Plain", ColourText("MainColour", r, g, b)) +
-                                 "</array>";
-        const std::string states = "<key>Active</key><dict><key>Normal</key><dict>" + fill +
-                                   "</dict></dict><key>Inactive</key><dict><key>Normal</key>"
-                                   "<dict>" +
-                                   fill + "</dict></dict>";
-        return "<key>Content</key><dict><key>" + PXStringUTF8(GetDockFramePartName(dock)) +
-               "</key><dict><key>Border</key><dict><key>Top</key><integer>10</integer>"
-               "<key>Left</key><integer>10</integer><key>Bottom</key><integer>10</integer>"
-               "<key>Right</key><integer>10</integer></dict><key>Background</key><dict>" +
-               states + "</dict></dict></dict>";
+        return ContentThemeText(PXStringUTF8(GetDockFramePartName(dock)), r, g, b);
     }
     static UInt32 Pixel(DockHandle dock) {
         UInt32 rgb = 0xFFFFFFFF;
