@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr OSType kThemeCode = FourCC("pTID");
 // The dock's flags, each shown by the check box of its code.
 constexpr OSType kBooleanCodes[] = {FourCC("pCDT"), FourCC("pIRF"), FourCC("pCDF"), FourCC("pUAF"),
                                     FourCC("pUFS"), FourCC("pCTF"), FourCC("pTAF"), FourCC("pTSM")};
@@ -28,11 +27,11 @@ constexpr FontCodes kFonts[] = {
      FourCC("TAFI")},
 };
 // Every code the panel shows, in the order it shows them.
-constexpr OSType kShownCodes[] = {FourCC("pCDT"), FourCC("pIRF"), kThemeCode,     FourCC("pCDF"),
-                                  FourCC("pAPF"), FourCC("pFNT"), FourCC("pSIZ"), FourCC("pTSt"),
-                                  FourCC("pAFS"), FourCC("pUAF"), FourCC("pUFS"), FourCC("pCTF"),
-                                  FourCC("pATF"), FourCC("pTFN"), FourCC("pTSZ"), FourCC("pFTS"),
-                                  FourCC("pTFS"), FourCC("pTAF"), FourCC("pTSM")};
+constexpr OSType kFontPanelCodes[] = {
+    FourCC("pCDT"), FourCC("pIRF"), kThemeIDCode,   FourCC("pCDF"), FourCC("pAPF"),
+    FourCC("pFNT"), FourCC("pSIZ"), FourCC("pTSt"), FourCC("pAFS"), FourCC("pUAF"),
+    FourCC("pUFS"), FourCC("pCTF"), FourCC("pATF"), FourCC("pTFN"), FourCC("pTSZ"),
+    FourCC("pFTS"), FourCC("pTFS"), FourCC("pTAF"), FourCC("pTSM")};
 
 bool IsDockFlag(OSType code) {
     return std::find(std::begin(kBooleanCodes), std::end(kBooleanCodes), code) !=
@@ -60,7 +59,7 @@ void TFontDockOptionsView::FinishCreateSelf() {
 void TFontDockOptionsView::UpdateAllControls() {
     if (!HasObject())
         return;
-    for (OSType code : kShownCodes)
+    for (OSType code : kFontPanelCodes)
         UpdatePropertyControl(code);
     TSettingsPanel::UpdateAllControls();
 }
@@ -80,11 +79,11 @@ void TFontDockOptionsView::ShowProperty(OSType code) {
         Boolean flag = false;
         if (GetDockBooleanProperty(dock, code, &flag) == noErr)
             SetValueForPaneID(PaneIDT(code), flag ? 1 : 0);
-    } else if (code == kThemeCode || (font && code == font->name)) {
+    } else if (code == kThemeIDCode || (font && code == font->name)) {
         CFStringRef text = nullptr;
         CopyDockStringProperty(dock, code, &text);
         CFRef<CFStringRef> held(text);
-        if (code == kThemeCode)
+        if (code == kThemeIDCode)
             SetValueForPaneID(PaneIDT(code), ThemeMenuItemOf(this, text));
         else
             ShowMenuItemWithText(this, PaneIDT(code), text);
@@ -113,7 +112,7 @@ void TFontDockOptionsView::ListenToMessage(MessageT message, void* ioParam) {
     if (message == msg_ThemesChanged) {
         if (HasObject()) {
             BuildThemeMenu(this);
-            UpdatePropertyControl(kThemeCode);
+            UpdatePropertyControl(kThemeIDCode);
         }
         return;
     }
@@ -128,7 +127,7 @@ OSStatus TFontDockOptionsView::ControlChanged(MessageT message, SInt32 value) {
         return noErr;
     if (IsDockFlag(code))
         return SetDockBooleanProperty(dock, code, value == 1, false);
-    if (code == kThemeCode) {
+    if (code == kThemeIDCode) {
         CFRef<CFStringRef> identifier(CopyThemeMenuItemIdentifier(this, value));
         return identifier ? SetDockStringProperty(dock, code, identifier.get(), false) : noErr;
     }

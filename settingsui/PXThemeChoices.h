@@ -11,7 +11,9 @@
 
 #include <vector>
 
-constexpr PaneIDT kThemeMenuPane = FourCC("pTID");
+// The theme preference and its pop-up.
+constexpr OSType kThemeIDCode = FourCC("pTID");
+constexpr PaneIDT kThemeMenuPane = PaneIDT(kThemeIDCode);
 // Sent when the installed theme bundles changed (one was installed).
 constexpr MessageT msg_ThemesChanged = FourCC("TheC");
 

@@ -1,9 +1,11 @@
 // A dock's font and theme panel in a dock options window of the test's own,
-// over theme bundles installed in the test's own data folders: the theme
-// menu lists each installed theme once, by name, after the no-theme item;
-// the controls edit the dock (its pixels for the theme, its saved file for
-// the fonts), undo and redo show in the controls, and the dock's lock
-// disables them.
+// and the appearance page of the preferences window, over theme bundles
+// installed in the test's own data folders: the theme menu lists each
+// installed theme once, by name, after the no-theme item; the controls edit
+// the dock (its pixels for the theme, its saved file for the fonts), undo
+// and redo show in the controls, and the dock's lock disables them; the
+// global theme chosen on the appearance page redraws every dock without a
+// theme of its own, and a theme removed on disk leaves the menu on reload.
 #include "app/DockUndoer.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
@@ -14,8 +16,13 @@
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "platform/ui/ControlWidgets.h"
+#include "settings/PXPrefSetters.h"
+#include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXSettingsWindows.h"
+#include "settingsui/PXThemeChoices.h"
 #include "support/PlistFiles.h"
 #include "support/TestEnvironment.h"
 #include "theme/theme_fixture.h"
@@ -28,7 +35,7 @@
 
 namespace {
 
-constexpr ResIDT kTestWindow = 930;
+constexpr ResIDT kTestWindow = 940;
 constexpr UInt32 kRed = 0xFF0000, kBlue = 0x0000FF;
 
 // A dock options window whose one page is the font and theme panel.
@@ -76,6 +83,8 @@ protected:
     void TearDown() override {
         if (window_)
             window_->AttemptClose();
+        if (TPrefsWindow* prefs = TPrefsWindow::Get())
+            prefs->AttemptClose();
         undoer_.ClearHistory();
         gDockUndoer = nullptr;
         StopWatchingThemes();
@@ -295,6 +304,68 @@ TEST_F(FontThemePanelTest, TheControlsEditTheDockWithUndoAndTheLockStopsThem) {
     ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pLCK"), true, true), noErr);
     for (PaneIDT id : {FourCC("pTID"), FourCC("pTSt"), FourCC("pAFS"), FourCC("pTFN")})
         EXPECT_FALSE(window_->FindPaneByID(id)->IsEnabled()) << std::hex << id;
+}
+
+TEST_F(FontThemePanelTest, TheGlobalThemeRedrawsTheDocksWithoutOneOfTheirOwn) {
+    ASSERT_EQ(SetDefaultPreferences(), noErr);
+    gPrefsPane = 0;
+    DockHandle plain = ShownDock();
+    DockHandle own = ShownDock();
+    const std::string part = PXStringUTF8(GetDockFramePartName(plain));
+    const std::string red = MakeTheme(Themes("user"), "Red", "example.test.red",
+                                      ContentThemeText(part, 1, 0, 0).c_str());
+    Write(red + "/Contents/Info.plist",
+          Plist("<key>CFBundleIdentifier</key><string>example.test.red</string>"
+                "<key>CFBundleName</key><string>Red</string>"
+                "<key>CFBundleVersion</key><string>2.1</string>"
+                "<key>PXThemeAuthor</key><string>A. Painter</string>"));
+    const std::string blue = MakeTheme(Themes("sys1"), "Blue", "example.test.blue",
+                                       ContentThemeText(part, 0, 0, 1).c_str());
+    ASSERT_EQ(SetDockBooleanProperty(own, FourCC("pCDT"), true, true), noErr);
+    ASSERT_EQ(SetDockStringProperty(own, FourCC("pTID"), CFSTR("example.test.blue"), true), noErr);
+    EXPECT_TRUE(PXTestWaitFor([&] { return Pixel(own) == kBlue; })) << std::hex << Pixel(own);
+
+    ASSERT_EQ(ShowPreferencesWindow(), noErr);
+    TPrefsWindow* prefs = TPrefsWindow::Get();
+    ASSERT_NE(prefs, nullptr);
+    dynamic_cast<TToolbarControl*>(prefs->FindPaneByID(msg_PanelButton))->ClickItem(2);
+    auto* menu = dynamic_cast<LPopupButton*>(prefs->FindPaneByID(FourCC("pTID")));
+    ASSERT_NE(menu, nullptr);
+    const auto text = [&](const char(&id)[5]) {
+        return PXStringUTF8(
+            CFRef<CFStringRef>(prefs->FindPaneByID(FourCC(id))->CopyCFDescriptor()));
+    };
+
+    // Chosen on the page: the dock without a theme of its own takes it, the
+    // other keeps its own; the page shows the theme's version and author.
+    menu->SetValueFromUser(ItemNamed(menu, "Red"));
+    EXPECT_TRUE(PXTestWaitFor([&] { return Pixel(plain) == kRed; })) << std::hex << Pixel(plain);
+    EXPECT_EQ(Pixel(own), kBlue);
+    EXPECT_EQ(text("TVer"), "2.1");
+    EXPECT_EQ(text("TAut"), "A. Painter");
+    EXPECT_EQ(text("TUrl"), "-");
+    menu->SetValueFromUser(1);
+    EXPECT_EQ(text("TVer"), kPXProgramVersionString);
+    EXPECT_EQ(text("TAut"), "Orrinworks");
+    undoer_.Undo();
+    EXPECT_EQ(menu->GetItemText(menu->GetValue()), "Red");
+    EXPECT_TRUE(PXTestWaitFor([&] { return Pixel(plain) == kRed; })) << std::hex << Pixel(plain);
+
+    // Reloading the themes: a theme removed on disk leaves the menu; the
+    // chosen one, now asking for a newer program, is reported once and
+    // replaced by the default, which the menu shows.
+    std::filesystem::remove_all(blue);
+    Write(red + "/Contents/Info.plist", InfoPlist("example.test.red", "Red", "9.9"));
+    alerts.clear();
+    dynamic_cast<LPushButton*>(prefs->FindPaneByID(FourCC("TRel")))->SimulateClick();
+    for (SInt32 item = 1; item <= menu->CountItems(); item++)
+        EXPECT_NE(menu->GetItemText(item), "Blue");
+    EXPECT_EQ(alerts.size(), 1u);
+    CFRef<CFStringRef> used(CopyTextPrefField(FourCC("pTID")));
+    EXPECT_EQ(menu->GetValue(), ThemeMenuItemOf(prefs, used.get())) << PXStringUTF8(used.get());
+    EXPECT_NE(PXStringUTF8(used.get()), "example.test.red");
+    prefs->AttemptClose();
+    ReleasePreferences();
 }
 
 } // namespace
