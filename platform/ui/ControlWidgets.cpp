@@ -57,8 +57,9 @@ void OnButtonClicked(GtkButton*, gpointer control) {
     ControlOf(control)->BroadcastValueMessage();
 }
 
-// A combo box text's identifier column, and the identifier that marks a
-// separator row.
+// A combo box text's text and identifier columns, and the identifier that
+// marks a separator row.
+constexpr gint kComboTextColumn = 0;
 constexpr gint kComboIDColumn = 1;
 constexpr char kSeparatorID[] = "\x1e-";
 
@@ -68,6 +69,19 @@ gboolean IsSeparatorRow(GtkTreeModel* model, GtkTreeIter* iter, gpointer) {
     const gboolean separator = id && std::strcmp(id, kSeparatorID) == 0;
     g_free(id);
     return separator;
+}
+
+// The text in the column of the combo box's 1-based item; "" for none.
+std::string ItemColumn(void* combo, SInt32 item, gint column) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    GtkTreeIter iter;
+    if (item < 1 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, item - 1))
+        return "";
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, column, &text, -1);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
 }
 
 void OnMenuItemActivated(GtkMenuItem* item, gpointer control) {
@@ -212,15 +226,8 @@ void LPopupButton::AppendSeparator() {
 }
 
 std::string LPopupButton::GetItemID(SInt32 item) const {
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget));
-    GtkTreeIter iter;
-    if (item < 1 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, item - 1))
-        return "";
-    gchar* id = nullptr;
-    gtk_tree_model_get(model, &iter, kComboIDColumn, &id, -1);
-    std::string result = id && std::strcmp(id, kSeparatorID) != 0 ? id : "";
-    g_free(id);
-    return result;
+    const std::string id = ItemColumn(mWidget, item, kComboIDColumn);
+    return id == kSeparatorID ? std::string() : id;
 }
 
 void LPopupButton::RemoveAllItems() {
@@ -241,15 +248,7 @@ void LPopupButton::SetItemText(SInt32 item, const std::string& text) {
 }
 
 std::string LPopupButton::GetItemText(SInt32 item) const {
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget));
-    GtkTreeIter iter;
-    if (item < 1 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, item - 1))
-        return "";
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, &iter, 0, &text, -1);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
+    return ItemColumn(mWidget, item, kComboTextColumn);
 }
 
 void LPopupButton::ValueChanged() {

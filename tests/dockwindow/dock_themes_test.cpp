@@ -3,6 +3,7 @@
 // left alone while the dock does not use it, and drawn again at once when
 // its bundle changes or goes away on disk.
 #include "app/DockApp.h"
+#include "dockwindow/DockPixels.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
@@ -46,13 +47,7 @@ protected:
     static std::string ContentTheme(DockHandle dock, double r, double g, double b) {
         return ContentThemeText(PXStringUTF8(GetDockFramePartName(dock)), r, g, b);
     }
-    static UInt32 Pixel(DockHandle dock) {
-        UInt32 rgb = 0xFFFFFFFF;
-        PXSyncDisplay();
-        PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window)), 3, 3,
-                           &rgb);
-        return rgb;
-    }
+    static UInt32 Pixel(DockHandle dock) { return PXTestDockPixel(dock, 3, 3); }
 };
 
 TEST_F(DockThemeTest, AnUnusableOwnThemeIsRepairedOnlyWhileTheDockUsesIt) {

@@ -7,6 +7,7 @@
 // global theme chosen on the appearance page redraws every dock without a
 // theme of its own, and a theme removed on disk leaves the menu on reload.
 #include "app/DockUndoer.h"
+#include "dockwindow/DockPixels.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPlacement.h"
@@ -118,13 +119,7 @@ protected:
                                               nullptr, identifier, kCFStringEncodingUTF8))),
                   noErr);
     }
-    static UInt32 Pixel(DockHandle dock) {
-        UInt32 rgb = 0xFFFFFFFF;
-        PXSyncDisplay();
-        PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window)), 3, 3,
-                           &rgb);
-        return rgb;
-    }
+    static UInt32 Pixel(DockHandle dock) { return PXTestDockPixel(dock, 3, 3); }
     // A dock shown in its window, without a title bar.
     static DockHandle ShownDock() {
         DockHandle dock = nullptr;
