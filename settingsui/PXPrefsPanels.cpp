@@ -5,7 +5,9 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAppearancePrefsPanel.h"
+#include "settingsui/PXHotspotPicture.h"
 #include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXSwitchingPrefsPanel.h"
 
 #define REPORT(err) ReportError((err), "PrefsPanel", __LINE__)
 
@@ -91,6 +93,8 @@ void RegisterPreferencePanels() {
     static const bool registered = [] {
         // Each panel class of the preferences window's pages, one line each.
         PXRegisterPaneClass_<TAppearancePrefsView>();
+        PXRegisterPaneClass_<TSwitchingPrefsView>();
+        PXRegisterPaneClass_<THotspotPicture>();
         return true;
     }();
     (void)registered;

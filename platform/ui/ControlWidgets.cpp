@@ -225,6 +225,17 @@ void LPopupButton::AppendSeparator() {
     ItemsChanged(mItemCount + 1);
 }
 
+void LPopupButton::SetItemSeparator(SInt32 item) {
+    if (item < 1 || item > mItemCount)
+        return;
+    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(mWidget);
+    ShowInWidget([&] {
+        gtk_combo_box_text_remove(combo, item - 1);
+        gtk_combo_box_text_insert(combo, item - 1, kSeparatorID, "");
+        gtk_combo_box_set_active(GTK_COMBO_BOX(mWidget), mValue - 1);
+    });
+}
+
 std::string LPopupButton::GetItemID(SInt32 item) const {
     const std::string id = ItemColumn(mWidget, item, kComboIDColumn);
     return id == kSeparatorID ? std::string() : id;

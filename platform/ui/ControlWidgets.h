@@ -102,6 +102,8 @@ public:
     void AppendItemWithID(const std::string& text, const std::string& id);
     // Appends a separator line, which cannot be chosen.
     void AppendSeparator();
+    // Makes the 1-based item a separator line.
+    void SetItemSeparator(SInt32 item);
     // The 1-based item's identifier; "" for an item without one, a
     // separator or an item the menu lacks.
     std::string GetItemID(SInt32 item) const;

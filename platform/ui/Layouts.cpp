@@ -221,7 +221,12 @@ void RegisterStandardPaneClasses() {
         std::vector<std::string> items;
         for (const PXLayoutItem& item : o.items)
             items.push_back(item.text);
-        return new LPopupButton(o.paneID, items, o.Number("value", 1));
+        auto* popup = new LPopupButton(o.paneID, items, o.Number("value", 1));
+        // An item marked as a separator is a line nobody can choose.
+        for (size_t n = 0; n < o.items.size(); n++)
+            if (o.items[n].attributes.count("separator"))
+                popup->SetItemSeparator(SInt32(n + 1));
+        return popup;
     });
     PXRegisterPaneClass(LSlider::class_ID, [](O o) -> LPane* {
         return new LSlider(o.paneID, o.Number("value", 0), o.Number("min", 0),
