@@ -144,7 +144,7 @@ CGImageRef CreateDefaultHotspotMiniature(int width, int height) {
 }
 
 THotspotPicture::THotspotPicture(const PXLayoutObject& object)
-    : TCGImageView(object.paneID),
+    : LPictureControl(object.paneID),
       mWidth(std::max<SInt32>(object.Number("width", kDefaultWidth), 1)),
       mHeight(std::max<SInt32>(object.Number("height", kDefaultHeight), 1)) {
     SetAccessibleName(CFRef<CFStringRef>(object.CopyCFText("label")));

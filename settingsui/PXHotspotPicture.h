@@ -8,10 +8,10 @@
 
 #include "platform/desktop/DesktopPicture.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/ui/ClippingPanes.h"
+#include "platform/ui/ControlWidgets.h"
 #include "platform/ui/Layouts.h"
 
-class THotspotPicture : public TCGImageView {
+class THotspotPicture : public LPictureControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("HotP");
     explicit THotspotPicture(const PXLayoutObject& object);

@@ -400,6 +400,31 @@ void LBevelMenuButton::ShowMarks() {
     });
 }
 
+// ---- Pictures ----
+
+LPictureControl::LPictureControl(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
+    mValueMessage = msg_Nothing;
+    AdoptWidget(gtk_image_new());
+    gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(GTK_WIDGET(mWidget), GTK_ALIGN_CENTER);
+}
+
+LPictureControl::~LPictureControl() {
+    CGImageRelease(mImage);
+}
+
+void LPictureControl::SetImage(CGImageRef image) {
+    if (image)
+        CGImageRetain(image);
+    CGImageRelease(mImage);
+    mImage = image;
+    cairo_surface_t* surface = image ? PXCGImageGetSurface(image) : nullptr;
+    if (surface)
+        gtk_image_set_from_surface(GTK_IMAGE(mWidget), surface);
+    else
+        gtk_image_clear(GTK_IMAGE(mWidget));
+}
+
 // ---- Static texts and edit fields ----
 
 CStaticTextControl::CStaticTextControl(PaneIDT id, CFStringRef text) : LWidgetControl(id, 0, 0, 0) {

@@ -22,6 +22,7 @@
 // screen reader says it, and its value is the widget's own.
 #pragma once
 
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EditText.h"
 
@@ -184,6 +185,21 @@ private:
     void ShowMarks();
     std::vector<void*> mItems; // the menu items' widgets
     std::vector<Boolean> mMarks;
+};
+
+// A picture shown at its own size, not scrolled, telling nobody.
+class LPictureControl : public LWidgetControl {
+public:
+    explicit LPictureControl(PaneIDT id);
+    ~LPictureControl() override;
+    LPictureControl(const LPictureControl&) = delete;
+    LPictureControl& operator=(const LPictureControl&) = delete;
+    // Shows the picture (holding a reference); null shows nothing.
+    void SetImage(CGImageRef image);
+    CGImageRef GetImage() const { return mImage; }
+
+private:
+    CGImageRef mImage = nullptr;
 };
 
 class CStaticTextControl : public LWidgetControl {
