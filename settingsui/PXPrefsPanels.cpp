@@ -5,6 +5,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAppearancePrefsPanel.h"
+#include "settingsui/PXHotKeysPrefsPanel.h"
 #include "settingsui/PXHotspotPicture.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSwitchingPrefsPanel.h"
@@ -95,6 +96,7 @@ void RegisterPreferencePanels() {
         PXRegisterPaneClass_<TAppearancePrefsView>();
         PXRegisterPaneClass_<TSwitchingPrefsView>();
         PXRegisterPaneClass_<THotspotPicture>();
+        PXRegisterPaneClass_<THotKeysPrefsView>();
         return true;
     }();
     (void)registered;

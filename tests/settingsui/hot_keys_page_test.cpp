@@ -1,14 +1,17 @@
-// The switching and hot-spot part of the preferences window's hot-keys page:
-// the hot-spot action menus show the stored actions (a damaged value as "do
-// nothing", written back by nobody) and set them with undo, the delay slider
-// shows its seconds, and the screen miniature shows the default picture
-// until the desktop names one, then follows it.
+// The preferences window's hot-keys page. The hot-key buttons edit the keys
+// through the key-entry dialog with undo, and the keys that cannot work are
+// greyed out. Below, the hot-spot action menus show the stored actions (a
+// damaged value as "do nothing", written back by nobody) and set them with
+// undo, the delay slider shows its seconds, and the screen miniature shows
+// the default picture until the desktop names one, then follows it.
 #include "model/UndoFixture.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Alerts.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXPropertyEnumerations.h"
+#include "settings/PXHotKeyTexts.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXHotspotPicture.h"
@@ -30,7 +33,7 @@ namespace {
 
 constexpr UInt16 kHotKeysPage = 8;
 
-class SwitchingPrefsTest : public UndoTest {
+class HotKeysPageTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
@@ -41,6 +44,7 @@ protected:
         InstallEditTextControls();
     }
     void TearDown() override {
+        PXSetAlertResponder(nullptr, nullptr);
         if (TPrefsWindow* window = TPrefsWindow::Get())
             window->AttemptClose();
         ReleasePreferences();
@@ -77,7 +81,62 @@ protected:
     }
 };
 
-TEST_F(SwitchingPrefsTest, TheActionMenusShowAndSetTheHotSpotsWithUndo) {
+TEST_F(HotKeysPageTest, TheKeyButtonsEditTheKeysAndTheKeysThatCannotWorkAreGrey) {
+    TPrefsWindow* window = OpenPage();
+    ASSERT_NE(window, nullptr);
+    struct Answer {
+        DialogItemIndex item = 0;
+        int asked = 0;
+    } answer;
+    PXSetAlertResponder(
+        [](const PXAlertRequest& request, void* context) -> DialogItemIndex {
+            auto* a = static_cast<Answer*>(context);
+            a->asked += request.kind == kPXDialogRequest;
+            return a->item;
+        },
+        &answer);
+    auto* bring = Pane<LPushButton>(window, "pBHK");
+    ASSERT_NE(bring, nullptr);
+    const PrefsHotKey stored = gPrefs.BringToFrontHotKey;
+    const std::string shown = Text(bring);
+    EXPECT_EQ(shown, PXStringUTF8(CFRef<CFStringRef>(CopyHotKeyDescription(stored, false))));
+
+    // Cancelled: nothing changes.
+    answer.item = 2;
+    bring->SimulateClick();
+    EXPECT_EQ(answer.asked, 1);
+    EXPECT_TRUE(EqualHotKeyChords(gPrefs.BringToFrontHotKey, stored));
+    EXPECT_EQ(undoer_.GetCount(), 0u);
+    // None: the key is cleared and shown so; undo brings it back.
+    answer.item = 3;
+    bring->SimulateClick();
+    EXPECT_TRUE(gPrefs.BringToFrontHotKey.none);
+    EXPECT_EQ(Text(bring), PXStringUTF8(CFRef<CFStringRef>(
+                               CopyHotKeyDescription(gPrefs.BringToFrontHotKey, false))));
+    EXPECT_NE(Text(bring), shown);
+    undoer_.Undo();
+    EXPECT_TRUE(EqualHotKeyChords(gPrefs.BringToFrontHotKey, stored));
+    EXPECT_EQ(Text(bring), shown);
+
+    // Each switch and each dock shown or not greys its keys out and back.
+    struct Rule {
+        OSType code;
+        PaneIDT pane;
+    } const rules[] = {{FourCC("pPDV"), FourCC("pSFK")}, {FourCC("pPDV"), FourCC("SSBK")},
+                       {FourCC("pWDV"), FourCC("pUWT")}, {FourCC("pWDV"), FourCC("pWBK")},
+                       {FourCC("pUHH"), FourCC("pHAK")}, {FourCC("pUHH"), FourCC("SQAA")}};
+    const PrefsHotKey hideOthers = gPrefs.HideOthersHotKey;
+    for (const Rule& rule : rules) {
+        for (Boolean on : {false, true, false}) {
+            ASSERT_EQ(SetBoolPref(rule.code, on, true), noErr);
+            EXPECT_EQ(window->FindPaneByID(rule.pane)->IsEnabled(), on)
+                << std::hex << rule.code << " " << rule.pane;
+        }
+    }
+    EXPECT_TRUE(EqualHotKeyChords(gPrefs.HideOthersHotKey, hideOthers)) << "the keys stay stored";
+}
+
+TEST_F(HotKeysPageTest, TheActionMenusShowAndSetTheHotSpotsWithUndo) {
     gPrefs.TopLeftHotspotAction = 12; // damaged: no such action
     TPrefsWindow* window = OpenPage();
     ASSERT_NE(window, nullptr);
@@ -123,7 +182,7 @@ TEST_F(SwitchingPrefsTest, TheActionMenusShowAndSetTheHotSpotsWithUndo) {
     }
 }
 
-TEST_F(SwitchingPrefsTest, TheMiniatureShowsTheDesktopsPictureOnceOneIsNamed) {
+TEST_F(HotKeysPageTest, TheMiniatureShowsTheDesktopsPictureOnceOneIsNamed) {
     // Xfce's settings of the test's own: no picture named yet.
     const std::string config = std::getenv("XDG_CONFIG_HOME");
     const std::string channel = config + "/xfce4/xfconf/xfce-perchannel-xml";
