@@ -113,6 +113,7 @@ void TAppearancePrefsView::ShowProperty(OSType code) {
         CFRef<CFStringRef> theme(CopyGlobalTheme());
         SetValueForPaneID(PaneIDT(code), ThemeMenuItemOf(this, theme.get()));
         UpdateThemeInfo(this, theme.get());
+        ShowThemePreview(this, theme.get());
         UpdateAddressEnabling();
         UpdateTabOptionsEnabling();
         return;

@@ -83,9 +83,10 @@ void TFontDockOptionsView::ShowProperty(OSType code) {
         CFStringRef text = nullptr;
         CopyDockStringProperty(dock, code, &text);
         CFRef<CFStringRef> held(text);
-        if (code == kThemeIDCode)
+        if (code == kThemeIDCode) {
             SetValueForPaneID(PaneIDT(code), ThemeMenuItemOf(this, text));
-        else
+            ShowThemePreview(this, text);
+        } else
             ShowMenuItemWithText(this, PaneIDT(code), text);
     } else if (font && code == font->appearanceFont) {
         OSType enumerator = 0;

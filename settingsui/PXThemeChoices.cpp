@@ -1,13 +1,17 @@
 #include "settingsui/PXThemeChoices.h"
 
+#include "foundation/PXBundles.h"
 #include "foundation/PXLabelText.h"
 #include "foundation/PXStrings.h"
 #include "platform/bundle/CFBundle.h"
+#include "platform/graphics/CGRef.h"
 #include "platform/text/ThemeText.h"
 #include "platform/ui/ControlWidgets.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "settings/PXPrefs.h"
 #include "theme/PXThemes.h"
+#include "theme/primitives/PXBitmapEffects.h"
+#include "theme/primitives/PXImageSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +25,8 @@ namespace {
 constexpr PaneIDT kThemeVersionPane = FourCC("TVer");
 constexpr PaneIDT kThemeAuthorPane = FourCC("TAut");
 constexpr PaneIDT kThemeURLPane = FourCC("TUrl");
+constexpr PaneIDT kThemePreviewPane = FourCC("TPrv");
+constexpr CGFloat kPreviewCornerRadius = 4;
 constexpr SInt32 kPlainItem = 1;
 constexpr SInt32 kLastStyleItem = 6;
 constexpr SInt32 kSliderSteps = 255;
@@ -138,6 +144,24 @@ void UpdateThemeInfo(LView* view, CFStringRef identifier) {
     show(kThemeVersionPane, CFSTR("CFBundleVersion"));
     show(kThemeAuthorPane, CFSTR("PXThemeAuthor"));
     show(kThemeURLPane, CFSTR("PXThemeURL"));
+}
+
+void ShowThemePreview(LView* view, CFStringRef identifier) {
+    auto* shown =
+        view ? dynamic_cast<LPictureControl*>(view->FindPaneByID(kThemePreviewPane)) : nullptr;
+    if (!shown)
+        return;
+    const bool none = !identifier || CFEqual(identifier, CFSTR(kPXThemeNoneIdentifier));
+    CFRef<CFBundleRef> bundle(none ? nullptr : CopyThemeBundleWithIdentifier(identifier));
+    CFStringRef name = bundle ? BundleString(bundle.get(), CFSTR("PXThemePreview")) : nullptr;
+    FSRef file;
+    CGRef<CGImageRef> picture;
+    if (name && GetParticularBundleResourceFSRef(bundle.get(), name, &file))
+        picture.reset(CreateImageFromImageFile(&file));
+    CGRef<CGImageRef> rounded(picture ? CreateRoundedCornerImage(picture, kPreviewCornerRadius,
+                                                                 true, true, true, true, false)
+                                      : nullptr);
+    shown->SetImage(rounded);
 }
 
 void ShowStyleMarks(LView* view, PaneIDT pane, UInt8 style) {

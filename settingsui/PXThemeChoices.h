@@ -40,6 +40,11 @@ CFStringRef CopyThemeMenuItemIdentifier(LView* view, SInt32 item);
 // is not installed, "-" for each value the theme lacks.
 void UpdateThemeInfo(LView* view, CFStringRef identifier);
 
+// Shows the preview picture of the theme the identifier names in the view's
+// 'TPrv' picture, its corners rounded; nothing for no theme, a theme that is
+// not installed or one without a readable preview.
+void ShowThemePreview(LView* view, CFStringRef identifier);
+
 // The style bits of a label font, and the style menu's items: 1 plain, 2
 // bold, 3 italic, 4 underline, 5 condensed, 6 extended.
 enum : UInt8 {

@@ -12,6 +12,7 @@
 //                               for a bevel button that toggles, with an icon
 //   LBevelMenuButton   ('BMnu') GtkMenuButton with an icon and a menu whose
 //                               items carry check marks; value the item chosen
+//   LPictureControl    ('Pict') GtkImage of a picture at its own size; tells nobody
 //   CStaticTextControl ('STxt') GtkLabel; tells nobody
 //   LEditTextPane      ('ETxt') GtkEntry; the field's control tells its changes
 //
@@ -190,6 +191,7 @@ private:
 // A picture shown at its own size, not scrolled, telling nobody.
 class LPictureControl : public LWidgetControl {
 public:
+    static constexpr ClassIDT class_ID = FourCC("Pict");
     explicit LPictureControl(PaneIDT id);
     ~LPictureControl() override;
     LPictureControl(const LPictureControl&) = delete;

@@ -250,6 +250,11 @@ void RegisterStandardPaneClasses() {
         return new LBevelMenuButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                     o.Text("icon"), items);
     });
+    PXRegisterPaneClass(LPictureControl::class_ID, [](O o) -> LPane* {
+        auto* picture = new LPictureControl(o.paneID);
+        picture->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
+        return picture;
+    });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
         return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
     });

@@ -5,7 +5,8 @@
 // the dock (its pixels for the theme, its saved file for the fonts), undo
 // and redo show in the controls, and the dock's lock disables them; the
 // global theme chosen on the appearance page redraws every dock without a
-// theme of its own, and a theme removed on disk leaves the menu on reload.
+// theme of its own and shows the theme's facts and preview, and a theme
+// removed on disk leaves the menu on reload.
 #include "app/DockUndoer.h"
 #include "dockwindow/DockPixels.h"
 #include "dockwindow/DockWindow.h"
@@ -313,7 +314,9 @@ TEST_F(FontThemePanelTest, TheGlobalThemeRedrawsTheDocksWithoutOneOfTheirOwn) {
           Plist("<key>CFBundleIdentifier</key><string>example.test.red</string>"
                 "<key>CFBundleName</key><string>Red</string>"
                 "<key>CFBundleVersion</key><string>2.1</string>"
-                "<key>PXThemeAuthor</key><string>A. Painter</string>"));
+                "<key>PXThemeAuthor</key><string>A. Painter</string>"
+                "<key>PXThemePreview</key><string>Preview.png</string>"));
+    Write(Resources(red) + "/Preview.png", kTinyPNG);
     const std::string blue = MakeTheme(Themes("sys1"), "Blue", "example.test.blue",
                                        ContentThemeText(part, 0, 0, 1).c_str());
     ASSERT_EQ(SetDockBooleanProperty(own, FourCC("pCDT"), true, true), noErr);
@@ -339,7 +342,12 @@ TEST_F(FontThemePanelTest, TheGlobalThemeRedrawsTheDocksWithoutOneOfTheirOwn) {
     EXPECT_EQ(text("TVer"), "2.1");
     EXPECT_EQ(text("TAut"), "A. Painter");
     EXPECT_EQ(text("TUrl"), "-");
+    auto* preview = dynamic_cast<LPictureControl*>(prefs->FindPaneByID(FourCC("TPrv")));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_NE(preview->GetImage(), nullptr);
+    EXPECT_EQ(CGImageGetWidth(preview->GetImage()), 2u) << "the theme's own preview";
     menu->SetValueFromUser(1);
+    EXPECT_EQ(preview->GetImage(), nullptr) << "no theme, no preview";
     EXPECT_EQ(text("TVer"), kPXProgramVersionString);
     EXPECT_EQ(text("TAut"), "Orrinworks");
     undoer_.Undo();
