@@ -1,10 +1,12 @@
 #include "settingsui/PXAppearancePrefsPanel.h"
 
+#include "app/DockApp.h"
 #include "dockwindow/PXDockThemes.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXURLs.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
+#include "platform/ui/ControlWidgets.h"
 #include "scripting/PXPropertyEnumerations.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
@@ -22,6 +24,8 @@ constexpr OSType kScalingCode = FourCC("pAFS");
 constexpr OSType kAppearanceFontCode = FourCC("pAPF");
 constexpr OSType kTabStyleCode = FourCC("pTBS");
 constexpr PaneIDT kScalingCaption = FourCC("SAFI");
+constexpr SInt32 kSystemTabsItem = 1;
+constexpr UInt32 kFirstSystemWithoutSystemTabs = 0x1050;
 constexpr PaneIDT kThemeURLPane = FourCC("TUrl");
 constexpr MessageT msg_ReloadThemes = FourCC("TRel");
 constexpr MessageT msg_GetThemes = FourCC("GetT");
@@ -63,6 +67,11 @@ CFStringRef CopyGlobalTheme() {
 void TAppearancePrefsView::FinishCreateSelf() {
     FillFontMenu(this, PaneIDT(kFontCode));
     BuildThemeMenu(this);
+    // The system's own tabs (item 1) are drawn only by systems before 10.5;
+    // a stored choice of them still shows.
+    auto* tabStyles = dynamic_cast<LPopupButton*>(FindPaneByID(PaneIDT(kTabStyleCode)));
+    if (tabStyles && gSystemVersion >= kFirstSystemWithoutSystemTabs)
+        tabStyles->SetItemEnabled(kSystemTabsItem, false);
     TPrefsPanel::FinishCreateSelf();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/resources/Bundle.h"
 #include "platform/ui/PaneWidgets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtk/gtk.h>
@@ -82,6 +83,15 @@ std::string ItemColumn(void* combo, SInt32 item, gint column) {
     std::string result = text ? text : "";
     g_free(text);
     return result;
+}
+
+void ShowItemEnabling(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+                      gpointer pane) {
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    const SInt32 item = gtk_tree_path_get_indices(path)[0] + 1;
+    gtk_tree_path_free(path);
+    auto* popup = static_cast<LPopupButton*>(static_cast<LPane*>(pane));
+    g_object_set(cell, "sensitive", popup->IsItemEnabled(item), nullptr);
 }
 
 void OnMenuItemActivated(GtkMenuItem* item, gpointer control) {
@@ -198,6 +208,12 @@ LPopupButton::LPopupButton(PaneIDT id, const std::vector<std::string>& items, SI
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(mWidget), item.c_str());
     mItemCount = SInt32(items.size());
     gtk_combo_box_set_row_separator_func(GTK_COMBO_BOX(mWidget), IsSeparatorRow, nullptr, nullptr);
+    // Items the user cannot choose are shown insensitive in the open menu.
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(mWidget));
+    if (cells)
+        gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(mWidget), GTK_CELL_RENDERER(cells->data),
+                                           ShowItemEnabling, static_cast<LPane*>(this), nullptr);
+    g_list_free(cells);
     mValue = Clamped(value);
     ValueChanged();
     ConnectControl(mWidget, "changed", G_CALLBACK(OnComboChanged), this);
@@ -234,6 +250,18 @@ void LPopupButton::SetItemSeparator(SInt32 item) {
         gtk_combo_box_text_insert(combo, item - 1, kSeparatorID, "");
         gtk_combo_box_set_active(GTK_COMBO_BOX(mWidget), mValue - 1);
     });
+}
+
+void LPopupButton::SetItemEnabled(SInt32 item, Boolean enabled) {
+    auto found = std::find(mDisabledItems.begin(), mDisabledItems.end(), item);
+    if (enabled && found != mDisabledItems.end())
+        mDisabledItems.erase(found);
+    else if (!enabled && found == mDisabledItems.end())
+        mDisabledItems.push_back(item);
+}
+
+Boolean LPopupButton::IsItemEnabled(SInt32 item) const {
+    return std::find(mDisabledItems.begin(), mDisabledItems.end(), item) == mDisabledItems.end();
 }
 
 std::string LPopupButton::GetItemID(SInt32 item) const {

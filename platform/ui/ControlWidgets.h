@@ -106,6 +106,9 @@ public:
     void AppendSeparator();
     // Makes the 1-based item a separator line.
     void SetItemSeparator(SInt32 item);
+    // Whether the user can choose the 1-based item (code can still show it).
+    void SetItemEnabled(SInt32 item, Boolean enabled);
+    Boolean IsItemEnabled(SInt32 item) const;
     // The 1-based item's identifier; "" for an item without one, a
     // separator or an item the menu lacks.
     std::string GetItemID(SInt32 item) const;
@@ -118,6 +121,7 @@ private:
     // The menu now holds count items: the range follows.
     void ItemsChanged(SInt32 count);
     SInt32 mItemCount = 0;
+    std::vector<SInt32> mDisabledItems;
 };
 
 class LSlider : public LWidgetControl {

@@ -354,6 +354,27 @@ TEST_F(FontThemePanelTest, TheGlobalThemeRedrawsTheDocksWithoutOneOfTheirOwn) {
     EXPECT_EQ(menu->GetItemText(menu->GetValue()), "Red");
     EXPECT_TRUE(PXTestWaitFor([&] { return Pixel(plain) == kRed; })) << std::hex << Pixel(plain);
 
+    // Translucent tabs and large tab icons need a theme or tabs that are not
+    // the system's; the system's tabs cannot be chosen but still show.
+    auto* tabStyle = dynamic_cast<LPopupButton*>(prefs->FindPaneByID(FourCC("pTBS")));
+    ASSERT_NE(tabStyle, nullptr);
+    EXPECT_FALSE(tabStyle->IsItemEnabled(1));
+    struct Tabs {
+        SInt32 themeItem;
+        OSType tabStyle;
+        bool optionsOn;
+    } const tabs[] = {{1, FourCC("TAqu"), false},
+                      {1, FourCC("TCol"), true},
+                      {ItemNamed(menu, "Red"), FourCC("TAqu"), true}};
+    for (const Tabs& t : tabs) {
+        menu->SetValueFromUser(t.themeItem);
+        ASSERT_EQ(SetEnumPref(FourCC("pTBS"), t.tabStyle, true), noErr);
+        EXPECT_EQ(tabStyle->GetValue(), gPrefs.TabStyle + 1);
+        for (PaneIDT id : {FourCC("pTRT"), FourCC("pLIT")})
+            EXPECT_EQ(prefs->FindPaneByID(id)->IsEnabled(), t.optionsOn)
+                << std::hex << id << " " << t.themeItem;
+    }
+
     // Reloading the themes: a theme removed on disk leaves the menu; the
     // chosen one, now asking for a newer program, is reported once and
     // replaced by the default, which the menu shows.
