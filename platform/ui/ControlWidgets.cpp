@@ -442,15 +442,19 @@ LPictureControl::~LPictureControl() {
 }
 
 void LPictureControl::SetImage(CGImageRef image) {
+    PXShowImageInWidget(mWidget, image, &mImage);
+}
+
+void PXShowImageInWidget(void* widget, CGImageRef image, CGImageRef* held) {
     if (image)
         CGImageRetain(image);
-    CGImageRelease(mImage);
-    mImage = image;
+    CGImageRelease(*held);
+    *held = image;
     cairo_surface_t* surface = image ? PXCGImageGetSurface(image) : nullptr;
     if (surface)
-        gtk_image_set_from_surface(GTK_IMAGE(mWidget), surface);
+        gtk_image_set_from_surface(GTK_IMAGE(widget), surface);
     else
-        gtk_image_clear(GTK_IMAGE(mWidget));
+        gtk_image_clear(GTK_IMAGE(widget));
 }
 
 // ---- Static texts and edit fields ----
