@@ -219,6 +219,15 @@ LPopupButton::LPopupButton(PaneIDT id, const std::vector<std::string>& items, SI
     ConnectControl(mWidget, "changed", G_CALLBACK(OnComboChanged), this);
 }
 
+LPopupButton::~LPopupButton() {
+    // The menu may be drawn after the pane went: it no longer asks it.
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(mWidget));
+    if (cells)
+        gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(mWidget), GTK_CELL_RENDERER(cells->data),
+                                           nullptr, nullptr, nullptr);
+    g_list_free(cells);
+}
+
 void LPopupButton::ItemsChanged(SInt32 count) {
     mItemCount = count;
     SetMaxValue(std::max<SInt32>(count, 1));
@@ -394,6 +403,11 @@ LBevelMenuButton::LBevelMenuButton(PaneIDT id, CFStringRef title, const std::str
     }
     gtk_widget_show_all(menu);
     gtk_menu_button_set_popup(GTK_MENU_BUTTON(mWidget), menu);
+}
+
+LBevelMenuButton::~LBevelMenuButton() {
+    for (void* item : mItems)
+        g_signal_handlers_disconnect_by_data(item, static_cast<LPane*>(this));
 }
 
 void LBevelMenuButton::SetItemMarked(SInt32 item, Boolean marked) {

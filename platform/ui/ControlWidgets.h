@@ -90,6 +90,9 @@ class LPopupButton : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("Popu");
     LPopupButton(PaneIDT id, const std::vector<std::string>& items, SInt32 value);
+    ~LPopupButton() override;
+    LPopupButton(const LPopupButton&) = delete;
+    LPopupButton& operator=(const LPopupButton&) = delete;
     // Appends an item (UTF-8); the range grows to hold it.
     void AppendItem(const std::string& text);
     // Empties the menu (telling nobody); the range shrinks to one item.
@@ -178,6 +181,9 @@ public:
     static constexpr ClassIDT class_ID = FourCC("BMnu");
     LBevelMenuButton(PaneIDT id, CFStringRef title, const std::string& iconFile,
                      const std::vector<std::string>& items);
+    ~LBevelMenuButton() override;
+    LBevelMenuButton(const LBevelMenuButton&) = delete;
+    LBevelMenuButton& operator=(const LBevelMenuButton&) = delete;
     // Shows or takes away the 1-based item's check mark.
     void SetItemMarked(SInt32 item, Boolean marked);
     Boolean IsItemMarked(SInt32 item) const;
