@@ -140,9 +140,16 @@ void* PXWatchDesktopPicture(void (*changed)(void*), void* context) {
     auto* watch = new Watch{changed, context, NewGnomeSettings(), nullptr};
     if (watch->settings)
         g_signal_connect(watch->settings, "changed", G_CALLBACK(OnSettingsChanged), watch);
-    GFile* file = g_file_new_for_path(XfceChannelPath().c_str());
-    watch->monitor = g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, nullptr);
-    g_object_unref(file);
+    // Xfce's file is watched only where its folder is: a missing folder
+    // would be looked for again every few seconds.
+    const std::string path = XfceChannelPath();
+    gchar* folder = g_path_get_dirname(path.c_str());
+    if (g_file_test(folder, G_FILE_TEST_IS_DIR)) {
+        GFile* file = g_file_new_for_path(path.c_str());
+        watch->monitor = g_file_monitor_file(file, G_FILE_MONITOR_NONE, nullptr, nullptr);
+        g_object_unref(file);
+    }
+    g_free(folder);
     if (watch->monitor)
         g_signal_connect(watch->monitor, "changed", G_CALLBACK(OnFileChanged), watch);
     if (!watch->settings && !watch->monitor) {

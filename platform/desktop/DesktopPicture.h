@@ -22,7 +22,8 @@ struct PXDesktopPicture {
 Boolean PXGetDesktopPicture(PXDesktopPicture* picture);
 
 // Calls changed(context) on the event loop whenever the desktop names another
-// picture or placement (the settings' own change signal; nothing is polled).
+// picture or placement (GNOME's settings' change signal, and a watch of
+// Xfce's file where its folder exists; nothing is polled).
 // The answer ends the watch with PXStopWatchingDesktopPicture; null when
 // there is nothing to watch.
 void* PXWatchDesktopPicture(void (*changed)(void* context), void* context);
