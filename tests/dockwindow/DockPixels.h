@@ -2,8 +2,8 @@
 #pragma once
 
 #include "dockwindow/DockWindow.h"
-#include "model/PXDocks.h"
 #include "dockwindow/PXDockWindowCreation.h"
+#include "model/PXDocks.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 
