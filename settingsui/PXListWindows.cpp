@@ -142,6 +142,9 @@ protected:
         if (mSpec.switchCode)
             RefreshPref(mSpec.switchCode);
         RefreshPref(mSpec.listCode);
+        // The list is the window's body: no frame of its own.
+        if (TSettingsListDataBrowser* list = GetList())
+            list->SetIncludesFrameAndFocus(false);
     }
     TSettingsListDataBrowser* GetList() const {
         return dynamic_cast<TSettingsListDataBrowser*>(

@@ -294,8 +294,10 @@ void PackWidget(LView* parent, LPane* child) {
         container = window->GetContentWidget();
     if (!container || !child->GetWidget() || dynamic_cast<LMultiPanelView*>(parent))
         return;
+    // Filled: a pane that expands (a list) takes the room it is given, not
+    // only its minimum in the middle of that room.
     if (GTK_IS_BOX(container))
-        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, TRUE, 0);
     else if (GTK_IS_CONTAINER(container))
         gtk_container_add(GTK_CONTAINER(container), GTK_WIDGET(child->GetWidget()));
 }
