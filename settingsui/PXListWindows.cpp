@@ -328,6 +328,14 @@ Boolean TListWindow::FindMenuCommandStatus(CommandT command, PXCommandStatus* st
     return true;
 }
 
+// One window class of the family: its class ID, for the layouts, on the
+// base of its kind of list.
+template <ClassIDT ID, typename Base> class TListWindowOf : public Base {
+public:
+    static constexpr ClassIDT class_ID = ID;
+    using Base::Base;
+};
+
 // ---- The application lists --------------------------------------------------
 
 class TAppListWindow : public TListWindow {
@@ -355,29 +363,10 @@ protected:
     Boolean ChoosesApplications() const override { return true; }
 };
 
-class TExclusionListWindow : public TAppListWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("Excl");
-    using TAppListWindow::TAppListWindow;
-};
-
-class THideListWindow : public TAppListWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("Hide");
-    using TAppListWindow::TAppListWindow;
-};
-
-class TWindowExclusionListWindow : public TAppListWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("WExc");
-    using TAppListWindow::TAppListWindow;
-};
-
-class THideOthersListWindow : public TAppListWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("HidO");
-    using TAppListWindow::TAppListWindow;
-};
+using TExclusionListWindow = TListWindowOf<FourCC("Excl"), TAppListWindow>;
+using THideListWindow = TListWindowOf<FourCC("Hide"), TAppListWindow>;
+using TWindowExclusionListWindow = TListWindowOf<FourCC("WExc"), TAppListWindow>;
+using THideOthersListWindow = TListWindowOf<FourCC("HidO"), TAppListWindow>;
 
 // ---- The permanent items ----------------------------------------------------
 
@@ -409,23 +398,9 @@ protected:
     Boolean ChoosesApplications() const override { return false; }
 };
 
-class TProcessDockPermanentItemsWindow : public TPermanentItemsWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("PPer");
-    using TPermanentItemsWindow::TPermanentItemsWindow;
-};
-
-class TVolumeDockPermanentItemsWindow : public TPermanentItemsWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("VPer");
-    using TPermanentItemsWindow::TPermanentItemsWindow;
-};
-
-class TWindowDockPermanentItemsWindow : public TPermanentItemsWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("WPer");
-    using TPermanentItemsWindow::TPermanentItemsWindow;
-};
+using TProcessDockPermanentItemsWindow = TListWindowOf<FourCC("PPer"), TPermanentItemsWindow>;
+using TVolumeDockPermanentItemsWindow = TListWindowOf<FourCC("VPer"), TPermanentItemsWindow>;
+using TWindowDockPermanentItemsWindow = TListWindowOf<FourCC("WPer"), TPermanentItemsWindow>;
 
 void RegisterListWindowClasses() {
     static const bool registered = [] {
