@@ -4,9 +4,11 @@
 // application dropped on the exclusion list is left out of the process dock
 // when it starts; drags the lists refuse or that add nothing; and the
 // permanent-items list of item descriptions.
+#include "app/DockUndoer.h"
 #include "autodocks/PXAutomaticDocks.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessTracking.h"
+#include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXGlobals.h"
 #include "items/PXItemDescriptions.h"
 #include "model/PXDocks.h"
@@ -16,6 +18,8 @@
 #include "platform/events/Events.h"
 #include "platform/processes/Processes.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/ChooseDialog.h"
+#include "platform/ui/Layouts.h"
 #include "platform/ui/Views.h"
 #include "scripting/PXScriptingTables.h"
 #include "settings/PXPrefs.h"
@@ -25,6 +29,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowKeys.h"
 
 #include "platform/ui/Layouts.h"
 #include <gtest/gtest.h>
@@ -298,6 +303,55 @@ TEST_F(ListWindowsTest, AnApplicationAddedToTheExclusionListIsLeftOutOfTheProces
         << "an application not in the list is shown";
     EXPECT_LT(ProcessSlot(gamma.psn), 0) << "the excluded application is shown";
     RemoveEventHandler(forwarder);
+}
+
+// The keys and commands of a list window: Delete removes the selected row
+// (stored at once, and undone in the store and the window alike), Clear is
+// off without a selection, and Return opens the dialog that chooses an
+// application to add, cancelled here.
+TEST_F(ListWindowsTest, KeysAndCommandsEditTheListWithUndo) {
+    TDockUndoer undoer;
+    gDockUndoer = &undoer;
+    ASSERT_EQ(ShowExclusionListWindow(), noErr);
+    auto* window = dynamic_cast<LLayoutWindow*>(OpenWindowOfKind(IsExclusionListWindow));
+    auto* list = ListOf<TAppListDataBrowser>(IsExclusionListWindow, FourCC("pPDX"));
+    ASSERT_TRUE(window && list);
+    ASSERT_TRUE(list->AddApplicationFile(*gammaEntry));
+    ASSERT_EQ(StoredCount(FourCC("pPDX")), 1);
+    ASSERT_TRUE(PXTestWaitFor([&] { return IsWindowActive(window->GetMacWindow()); }));
+    PXCommandStatus clear;
+    EXPECT_TRUE(FindListWindowCommandStatus(15, &clear));
+    EXPECT_FALSE(clear.enabled) << "nothing is selected";
+
+    list->SetSelection({list->GetItemAt(1)});
+    EXPECT_TRUE(FindListWindowCommandStatus(15, &clear));
+    EXPECT_TRUE(clear.enabled);
+    ASSERT_TRUE(PXTestPressKeyInWindow(window->GetXWindowID(), "BackSpace"));
+    EXPECT_EQ(list->CountItems(kDataBrowserItemAnyState), 0u);
+    EXPECT_EQ(StoredCount(FourCC("pPDX")), 0);
+    undoer.Undo();
+    EXPECT_EQ(StoredCount(FourCC("pPDX")), 1);
+    EXPECT_EQ(list->CountItems(kDataBrowserItemAnyState), 1u) << "the window follows the undo";
+
+    struct Asked {
+        int times = 0;
+        std::string prompt;
+    } asked;
+    PXSetChooseObjectResponder(
+        [](const char* prompt, const FSRef*, Boolean, FSRef*, void* context) {
+            auto* a = static_cast<Asked*>(context);
+            ++a->times;
+            a->prompt = prompt;
+            return false;
+        },
+        &asked);
+    ASSERT_TRUE(PXTestPressKeyInWindow(window->GetXWindowID(), "Return"));
+    PXSetChooseObjectResponder(nullptr, nullptr);
+    EXPECT_EQ(asked.times, 1);
+    EXPECT_EQ(asked.prompt, "Choose an application to leave out of the Running Applications dock:");
+    EXPECT_EQ(StoredCount(FourCC("pPDX")), 1);
+    CloseListWindowOfClass(FourCC("cXCL"));
+    gDockUndoer = nullptr;
 }
 
 // Drags the application lists take nothing from: slots of folders only add
