@@ -98,8 +98,6 @@ bool IsApplicationFile(const FSRef* item) {
 class TListWindow;
 std::vector<TListWindow*> gOpenLists;
 
-const EventTypeSpec kBoundsChangedEvent[] = {{kEventClassWindow, kEventWindowBoundsChanged}};
-
 // ---- The window ------------------------------------------------------------
 
 class TListWindow : public LLayoutWindow {
@@ -107,16 +105,11 @@ public:
     explicit TListWindow(const PXLayoutObject& object)
         : LLayoutWindow(object), mSpec(*SpecOfWindowClass(object.classID)) {
         gOpenLists.push_back(this);
-        ReportError(InstallWindowEventHandler(GetMacWindow(), BoundsChanged, 1, kBoundsChangedEvent,
-                                              this, &mBoundsHandler),
-                    "PXListWindows", __LINE__);
         PXWindowScriptRole role;
         role.windowClass = mSpec.scriptClass;
         ReportError(SetWindowScriptRole(GetMacWindow(), role), "PXListWindows", __LINE__);
     }
     ~TListWindow() override {
-        if (mBoundsHandler)
-            RemoveEventHandler(mBoundsHandler);
         gOpenLists.erase(std::remove(gOpenLists.begin(), gOpenLists.end(), this), gOpenLists.end());
     }
 
@@ -126,6 +119,11 @@ public:
     void Select() override;
     void AttemptClose() override;
     void ResetSize() { ResizeWindowTo(kListWidth, mSpec.height); }
+    // The standard size at the alert position.
+    void ResetPlace() {
+        ResetSize();
+        PXPlaceAtAlertPosition(this);
+    }
     // The list or switch of code shows its stored value; other codes are
     // ignored.
     void RefreshPref(OSType code);
@@ -159,11 +157,8 @@ protected:
     virtual Boolean ChoosesApplications() const = 0;
 
 private:
-    static OSStatus BoundsChanged(EventHandlerCallRef, EventRef, void* window) {
-        static_cast<TListWindow*>(window)->KeepPlace();
-        return eventNotHandledErr;
-    }
-    // Wherever the user leaves the window, its place and size are kept.
+    // Where the user leaves the window, its place and size are kept for
+    // the next opening.
     void KeepPlace() {
         ResyncGlobalBounds();
         Rect bounds;
@@ -180,8 +175,6 @@ private:
     }
 
     const ListWindowSpec& mSpec;
-    EventHandlerRef mBoundsHandler = nullptr;
-    Boolean mShowingStoredSize = false;
 };
 
 void TListWindow::ApplyKeptSize() {
@@ -200,11 +193,8 @@ void TListWindow::ApplyKeptSize() {
 }
 
 void TListWindow::Show() {
-    // The panes are shown at their own sizes, then the window takes its own.
-    Rect bounds;
-    GetGlobalBounds(bounds);
-    FitToContent();
-    ResizeWindowTo(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    // At its own size, never at the size its panes ask for.
+    ShowPanes();
     LWindow::Show();
 }
 
@@ -231,6 +221,7 @@ void TListWindow::Select() {
 }
 
 void TListWindow::AttemptClose() {
+    KeepPlace();
     Hide();
     UpdatePendingWindows();
     PlayProgramWindowSound(FourCC("wcls"));
@@ -530,10 +521,8 @@ void TellListWindowsPrefChanged(OSType code) {
 }
 
 void ResetListWindowPlaces() {
-    for (TListWindow* window : gOpenLists) {
-        window->ResetSize();
-        PXPlaceAtAlertPosition(window);
-    }
+    for (TListWindow* window : gOpenLists)
+        window->ResetPlace();
 }
 
 Boolean ObeyListWindowCommand(CommandT command) {

@@ -602,9 +602,13 @@ LLayoutWindow::~LLayoutWindow() {
     DeleteSubPanes();
 }
 
+void LLayoutWindow::ShowPanes() {
+    gtk_widget_show_all(GTK_WIDGET(mContent));
+}
+
 void LLayoutWindow::FitToContent() {
     GtkRequisition natural{};
-    gtk_widget_show_all(GTK_WIDGET(mContent));
+    ShowPanes();
     gtk_widget_get_preferred_size(GTK_WIDGET(mContent), nullptr, &natural);
     ResizeWindowTo(SInt16(std::max(natural.width, 1)), SInt16(std::max(natural.height, 1)));
 }

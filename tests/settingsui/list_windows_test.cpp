@@ -26,6 +26,7 @@
 #include "settingsui/PXAppListDataBrowser.h"
 #include "settingsui/PXItemListDataBrowsers.h"
 #include "settingsui/PXListWindows.h"
+#include "settingsui/PXWindowPositions.h"
 #include "support/HelperWindowProgram.h"
 #include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
@@ -235,7 +236,7 @@ TEST_F(ListWindowsTest, EachOpensAndClosesFromAScriptAndTheUsersOpeningAndClosin
         {"cWPW", ShowWindowDockPermanentItemsWindow, IsWindowDockPermanentItemsWindow, 266},
     };
     Recorder recorder;
-    ASSERT_TRUE(recorder.Start(PXAEListeningPath(), "14")) << "the recorder says it records";
+    ASSERT_TRUE(recorder.Start(PXAEListeningPath(), "16")) << "the recorder says it records";
     gHandlingAppleEvent = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scriptClass);
@@ -256,6 +257,32 @@ TEST_F(ListWindowsTest, EachOpensAndClosesFromAScriptAndTheUsersOpeningAndClosin
         window->GetGlobalBounds(bounds);
         EXPECT_EQ(bounds.right - bounds.left, 538);
         EXPECT_EQ(bounds.bottom - bounds.top, c.height);
+        if (&c == &cases[0]) {
+            // The size the user leaves is kept for the next opening; the
+            // reset forgets it and puts the open window back at its standard
+            // size.
+            window->ResizeWindowTo(600, 400);
+            ASSERT_TRUE(PXTestWaitFor([&] {
+                window->ResyncGlobalBounds();
+                window->GetGlobalBounds(bounds);
+                return bounds.right - bounds.left == 600 && bounds.bottom - bounds.top == 400;
+            }));
+            CloseListWindowOfClass(OSTypeOf(c.scriptClass));
+            EXPECT_EQ(gPrefs.ExclusionListWindowSize.h, 600);
+            EXPECT_EQ(gPrefs.ExclusionListWindowSize.v, 400);
+            ASSERT_EQ(c.show(), noErr);
+            window = OpenWindowOfKind(c.kind);
+            ASSERT_TRUE(window);
+            window->GetGlobalBounds(bounds);
+            EXPECT_EQ(bounds.right - bounds.left, 600);
+            ASSERT_EQ(ResetWindowPositions(), noErr);
+            ResetListWindowPlaces();
+            window->GetGlobalBounds(bounds);
+            EXPECT_EQ(bounds.right - bounds.left, 538);
+            EXPECT_EQ(bounds.bottom - bounds.top, c.height);
+            const Point size = gPrefs.ExclusionListWindowSize;
+            EXPECT_TRUE(size.h == 0 && size.v == 0) << "the kept size is forgotten";
+        }
         CloseListWindowOfClass(OSTypeOf(c.scriptClass)); // as its close box does
         EXPECT_FALSE(OpenWindowOfKind(c.kind));
         for (const char* line : {"open type(", "close type("})
