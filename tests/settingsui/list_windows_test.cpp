@@ -9,7 +9,9 @@
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessTracking.h"
 #include "dockwindow/PXDockWindowCommands.h"
+#include "foundation/PXFileRefs.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXStrings.h"
 #include "items/PXItemDescriptions.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"
@@ -455,6 +457,39 @@ TEST_F(ListWindowsTest, PermanentItemsTakeTheFilesOfDraggedSlotsAndFollowTheStor
         heights[i] = gtk_widget_get_allocated_height(scrolled);
     }
     EXPECT_EQ(heights[1] - heights[0], kTaller);
+}
+
+// An entry whose file is gone is still listed: an item description under
+// its stored name, the path of its address and its stored icon; a file
+// reference under the name its alias keeps, with "Item Not Found" for a path.
+TEST_F(ListWindowsTest, EntriesWhoseFilesAreGoneShowWhatTheyKeep) {
+    const Boolean slashes = gPrefs.UseSlashesInsteadOfColons;
+    gPrefs.UseSlashesInsteadOfColons = true;
+    const fs::path file = Files() / "Lost Report.txt";
+    std::ofstream(file) << "lost\n";
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr), noErr);
+    CFDictionaryRef description = FileItem(file);
+    CFRef<CFMutableDictionaryRef> reference(CreateFileReference(&ref));
+    ASSERT_TRUE(description && reference);
+    fs::remove(file);
+
+    TSlotDataListItem item(description);
+    TItemListItem referred(reference.get());
+    struct Case {
+        const TFileListItem& row;
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {item, "Lost Report.txt", file.string()},
+        {referred, "Lost Report.txt", "Item Not Found"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PXStringUTF8(c.row.GetName()), c.name);
+        EXPECT_EQ(PXStringUTF8(c.row.GetPath()), c.path);
+        EXPECT_TRUE(c.row.GetIcon());
+    }
+    gPrefs.UseSlashesInsteadOfColons = slashes;
 }
 
 } // namespace
