@@ -5,6 +5,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAppearancePrefsPanel.h"
+#include "settingsui/PXBehaviourPrefsPanels.h"
 #include "settingsui/PXHotKeysPrefsPanel.h"
 #include "settingsui/PXHotspotPicture.h"
 #include "settingsui/PXPrefsWindow.h"
@@ -97,6 +98,8 @@ void RegisterPreferencePanels() {
         PXRegisterPaneClass_<TSwitchingPrefsView>();
         PXRegisterPaneClass_<THotspotPicture>();
         PXRegisterPaneClass_<THotKeysPrefsView>();
+        PXRegisterPaneClass_<TDockPrefsView>();
+        PXRegisterPaneClass_<TItemPrefsView>();
         return true;
     }();
     (void)registered;

@@ -327,8 +327,10 @@ void PackWidget(LView* parent, LPane* child) {
         container = window->GetContentWidget();
     if (!container || !child->GetWidget() || dynamic_cast<LMultiPanelView*>(parent))
         return;
+    // Filled: a pane that expands (a list) takes the room it is given, not
+    // only its minimum in the middle of that room.
     if (GTK_IS_BOX(container))
-        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, TRUE, 0);
     else if (GTK_IS_CONTAINER(container))
         gtk_container_add(GTK_CONTAINER(container), GTK_WIDGET(child->GetWidget()));
 }
@@ -617,9 +619,13 @@ LLayoutWindow::~LLayoutWindow() {
     DeleteSubPanes();
 }
 
+void LLayoutWindow::ShowPanes() {
+    gtk_widget_show_all(GTK_WIDGET(mContent));
+}
+
 void LLayoutWindow::FitToContent() {
     GtkRequisition natural{};
-    gtk_widget_show_all(GTK_WIDGET(mContent));
+    ShowPanes();
     gtk_widget_get_preferred_size(GTK_WIDGET(mContent), nullptr, &natural);
     ResizeWindowTo(SInt16(std::max(natural.width, 1)), SInt16(std::max(natural.height, 1)));
 }
