@@ -7,6 +7,7 @@
 #include "scripting/PXPropertyEnumerations.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXListWindows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,8 @@ namespace {
 constexpr OSType kDelayCode = FourCC("pHSD");
 constexpr PaneIDT kDelayCaption = FourCC("HSDD");
 constexpr MessageT msg_OpenDocksFolder = FourCC("Open");
+constexpr MessageT msg_ShowHideList = FourCC("Hide");
+constexpr MessageT msg_ShowHideOthersList = FourCC("HidO");
 constexpr SInt16 kStrSecondsUnit = 6; // of string list 128
 constexpr double kTicksPerSecond = 60.0;
 constexpr SInt32 kFirstActionItem = 3;
@@ -84,5 +87,9 @@ OSStatus TSwitchingPrefsView::ControlChanged(MessageT message, SInt32 value) {
         // A docks folder that cannot be found or made opens nothing, quietly.
         return GetDocksFolder(&folder) ? OpenFileFromMenu(nullptr, &folder, false) : noErr;
     }
+    if (message == msg_ShowHideList)
+        return ShowHideListWindow();
+    if (message == msg_ShowHideOthersList)
+        return ShowHideOthersListWindow();
     return TPrefsPanel::ControlChanged(message, value);
 }

@@ -2,7 +2,8 @@
 // through the key-entry dialog with undo, and the keys that cannot work are
 // greyed out. Below, the hot-spot action menus show the stored actions (a
 // damaged value as "do nothing", written back by nobody) and set them with
-// undo, the delay slider shows its seconds, and the screen miniature shows
+// undo, the buttons open the switching application lists, the delay slider
+// shows its seconds, and the screen miniature shows
 // the default picture until the desktop names one, then follows it.
 #include "model/UndoFixture.h"
 #include "platform/graphics/CGRef.h"
@@ -15,6 +16,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXHotspotPicture.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "settingsui/PXSwitchingPrefsPanel.h"
@@ -173,6 +175,14 @@ TEST_F(HotKeysPageTest, TheActionMenusShowAndSetTheHotSpotsWithUndo) {
     undoer_.Undo();
     EXPECT_EQ(Pane(window, "pHBR")->GetValue(), 13);
     EXPECT_EQ(GetEnumPrefField(FourCC("pHBR")), FourCC("HSFT"));
+
+    // The two application lists of switching open from their buttons.
+    for (auto [button, listClass] :
+         {std::pair{FourCC("Hide"), FourCC("cHID")}, std::pair{FourCC("HidO"), FourCC("cHOD")}}) {
+        dynamic_cast<LPushButton*>(window->FindPaneByID(button))->SimulateClick();
+        EXPECT_TRUE(IsListWindowOpen(listClass)) << std::hex << listClass;
+        CloseListWindowOfClass(listClass);
+    }
 
     // The delay in ticks, shown in seconds.
     for (auto [ticks, caption] : {std::pair{30, "0.5 seconds"}, std::pair{0, "0.0 seconds"}}) {
