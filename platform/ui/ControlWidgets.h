@@ -108,6 +108,7 @@ public:
     // Whether the slider tells each value while the pointer drags its thumb
     // (as it does unless told otherwise), or only the one it is let go at.
     void SetTracksLive(Boolean live) { mTracksLive = live; }
+    Boolean TracksLive() const { return mTracksLive; }
     // The widgets' signals: the thumb moved, the pointer took or let go of it.
     void ThumbMovedTo(SInt32 value);
     void PointerHeld(Boolean held);

@@ -1641,4 +1641,7 @@ TEST_F(ScriptingE2E, ADocksOptionsWindowIsReadAndChangedAsAScreenReaderDoes) {
     EXPECT_TRUE(
         PXTestWaitFor([&] { return Ask("get SlotsAreButtons of dock \"Opts\"") == "true"; }));
     EXPECT_EQ(Ask("get Pane of dock \"Opts\""), "7") << "the page shown is kept in the dock";
+    // The dock closed by a script takes its options window along.
+    Ask("close dock \"Opts\"");
+    EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, title); }));
 }

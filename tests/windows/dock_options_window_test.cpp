@@ -26,6 +26,7 @@
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
+#include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsPanels.h"
 #include "settingsui/PXDockOptionsWindow.h"
@@ -390,6 +391,24 @@ TEST_F(DockOptionsWindowTest, WithoutLiveResizingASliderTellsOnlyWhereItIsLetGo)
     EXPECT_TRUE(PXTestWaitFor([&] { return Long(dock, FourCC("pISZ")) != 48; }));
     EXPECT_EQ(Long(dock, FourCC("pISZ")), SnapIconSize(SInt16(slider->GetValue())));
     XCloseDisplay(display);
+    window->AttemptClose();
+    DisposeDock(dock);
+}
+
+// Switching live resizing closes and opens again the options windows shown,
+// whose new panels follow the preference.
+TEST_F(DockOptionsWindowTest, SwitchingLiveResizingMakesTheShownWindowsAnew) {
+    gPrefs.UseLiveDockResizingInOptionsWindows = true;
+    DockHandle dock = MakeWindowedDock(CFSTR("Live"));
+    TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(dynamic_cast<LSlider*>(Control(window, "pISZ"))->TracksLive());
+    ASSERT_EQ(SetBoolPref(FourCC("pLDR"), false, true), noErr);
+    window = (*dock)->optionsWindow;
+    ASSERT_NE(window, nullptr) << "opened again";
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(Pages(window)->GetCurrentIndex(), kGeneralPage);
+    EXPECT_FALSE(dynamic_cast<LSlider*>(Control(window, "pISZ"))->TracksLive());
     window->AttemptClose();
     DisposeDock(dock);
 }
