@@ -390,20 +390,10 @@ void TMiscDockOptionsView::ListenToMessage(MessageT message, void* ioParam) {
     TSettingsPanel::ListenToMessage(message, ioParam);
 }
 
-// A drop that brought no icon data changes nothing.
 OSStatus TMiscDockOptionsView::IconDropped(void* drop) {
-    auto* taken = static_cast<SImageWellDrop*>(drop);
-    if (!taken)
-        return noErr;
-    CFRef<CFStringRef> name(taken->name); // the listener's to release
-    if (!taken->data)
-        return noErr;
-    const Size size = GetHandleSize(taken->data);
-    const OSStatus err =
-        size > 0 ? SetDockIconProperty(mObject.dock, OSType(kDockIconPane), taken->data, false)
-                 : noErr;
-    DisposeHandle(taken->data);
-    return err;
+    return TakeDroppedIconFamily(drop, [this](Handle family) {
+        return SetDockIconProperty(mObject.dock, OSType(kDockIconPane), family, false);
+    });
 }
 
 OSStatus TMiscDockOptionsView::CopyIcon() {

@@ -16,6 +16,7 @@
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXPropertyRecording.h"
 
+#include <functional>
 #include <vector>
 
 struct PXCommandStatus;
@@ -216,6 +217,10 @@ protected:
 // pane that an enable group ties the editable controls to (1 while locked or
 // read-only). Panes the view lacks are skipped.
 void UpdateLockControlsIn(LView* view, DockHandle dock);
+
+// An image well's drop (its SImageWellDrop): the icon family handed to set
+// and then disposed, the name released; a drop without data changes nothing.
+OSStatus TakeDroppedIconFamily(void* drop, const std::function<OSStatus(Handle)>& set);
 
 // The settings windows' share of the menu bar's commands: the active one's.
 Boolean ObeySettingsWindowCommand(CommandT command);

@@ -409,10 +409,11 @@ bool ShowsWindow(pid_t pid, const std::string& name) {
     return window != nullptr;
 }
 
-// Presses the named button of the program's window as a screen reader does.
-bool PressButton(pid_t pid, const std::string& window, const std::string& button) {
+// Presses the named button of the program's window (up to depth levels
+// below it) as a screen reader does.
+bool PressButton(pid_t pid, const std::string& window, const std::string& button, int depth = 6) {
     AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiAccessible* item = FindNamed(frame, button, 6);
+    AtspiAccessible* item = FindNamed(frame, button, depth);
     AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
     const bool pressed = action && atspi_action_do_action(action, 0, nullptr);
     for (void* held :
@@ -1576,30 +1577,19 @@ TEST_F(ScriptingE2E, AScriptOpeningALauncherThatMayNotRunIsAnsweredWithTheRefusa
 
 namespace {
 
+// How deep the controls of a settings window's panels stand below it.
+constexpr int kPanelDepth = 16;
+
 // The role of the program's accessible of that name in the window, or
 // ATSPI_ROLE_INVALID when the window has none of that name.
 AtspiRole RoleIn(pid_t pid, const std::string& window, const std::string& name) {
     AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiAccessible* found = frame ? FindNamed(frame, name, 16) : nullptr;
+    AtspiAccessible* found = frame ? FindNamed(frame, name, kPanelDepth) : nullptr;
     const AtspiRole role = found ? atspi_accessible_get_role(found, nullptr) : ATSPI_ROLE_INVALID;
     for (AtspiAccessible* held : {found, frame})
         if (held)
             g_object_unref(held);
     return role;
-}
-
-// Presses the named control, however deep in the window, as a screen reader
-// does.
-bool PressDeep(pid_t pid, const std::string& window, const std::string& name) {
-    AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiAccessible* item = frame ? FindNamed(frame, name, 16) : nullptr;
-    AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
-    const bool pressed = action && atspi_action_do_action(action, 0, nullptr);
-    for (void* held :
-         {static_cast<void*>(action), static_cast<void*>(item), static_cast<void*>(frame)})
-        if (held)
-            g_object_unref(held);
-    return pressed;
 }
 
 } // namespace
@@ -1631,13 +1621,13 @@ TEST_F(ScriptingE2E, ADocksOptionsWindowIsReadAndChangedAsAScreenReaderDoes) {
         EXPECT_TRUE(PXTestWaitFor([&] {
             return RoleIn(pid_, title, control.name) == control.role;
         })) << control.name;
-    ASSERT_TRUE(PressDeep(pid_, title, "Advanced"));
+    ASSERT_TRUE(PressButton(pid_, title, "Advanced", kPanelDepth));
     for (const auto& control : advanced)
         EXPECT_TRUE(PXTestWaitFor([&] {
             return RoleIn(pid_, title, control.name) == control.role;
         })) << control.name;
     ASSERT_EQ(Ask("get SlotsAreButtons of dock \"Opts\""), "false");
-    ASSERT_TRUE(PressDeep(pid_, title, "Items act as buttons"));
+    ASSERT_TRUE(PressButton(pid_, title, "Items act as buttons", kPanelDepth));
     EXPECT_TRUE(
         PXTestWaitFor([&] { return Ask("get SlotsAreButtons of dock \"Opts\"") == "true"; }));
     EXPECT_EQ(Ask("get Pane of dock \"Opts\""), "7") << "the page shown is kept in the dock";

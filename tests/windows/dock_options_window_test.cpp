@@ -49,7 +49,6 @@ constexpr UInt16 kGeneralPage = 1;
 constexpr UInt16 kHotKeysPage = 6;
 constexpr UInt16 kAdvancedPage = 7;
 constexpr UInt16 kDockOptionsMenuItem = 25;
-constexpr UInt32 kFirstClickTicks = 100000;
 
 class DockOptionsWindowTest : public WindowedDockTest {
 protected:
@@ -124,20 +123,30 @@ protected:
         DisposeHandle(family);
         return bytes;
     }
-    static OSStatus DoubleClickTab(DockHandle dock, SInt16 layer, EventModifiers modifiers) {
-        Rect tab{};
-        EXPECT_EQ(GetLayerTabRect(dock, layer, &tab, nullptr), noErr);
-        const Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
-        EventRecord up{};
-        up.what = mouseUp;
-        up.where = Point{SInt16(origin.v + (tab.top + tab.bottom) / 2),
-                         SInt16(origin.h + (tab.left + tab.right) / 2)};
-        up.when = kFirstClickTicks;
-        gClickedPoint = up.where;
-        EXPECT_EQ(HandleDockClick((*dock)->window, &up), noErr);
-        up.when += 1;
-        up.modifiers = modifiers;
-        return HandleDockClick((*dock)->window, &up);
+    // A control set as the user sets it: the dock takes the change (model
+    // reads it, "changed" after), undo brings the control back to what it
+    // showed, redo to what the dock then holds (shownAfter).
+    struct Edit {
+        const char* pane;
+        SInt32 value;
+        std::function<std::string()> model;
+        std::string changed;
+        SInt32 shownAfter;
+    };
+    void ExpectEditFollowsUndo(TDockOptionsWindow* window, const Edit& edit) {
+        SCOPED_TRACE(std::string(edit.pane) + " " + std::to_string(edit.value));
+        LControl* control = Control(window, edit.pane);
+        ASSERT_NE(control, nullptr);
+        const SInt32 shown = control->GetValue();
+        const std::string before = edit.model();
+        control->SetValueFromUser(edit.value);
+        EXPECT_EQ(edit.model(), edit.changed);
+        undoer_.Undo();
+        EXPECT_EQ(edit.model(), before);
+        EXPECT_EQ(control->GetValue(), shown) << "the control shows the undone value";
+        undoer_.Redo();
+        EXPECT_EQ(edit.model(), edit.changed);
+        EXPECT_EQ(control->GetValue(), edit.shownAfter);
     }
 
     TDockUndoer undoer_;
@@ -266,32 +275,15 @@ TEST_F(DockOptionsWindowTest, TheGeneralPanelEditsTheDockAndFollowsUndo) {
         return info.width;
     };
     const int before = width();
-    struct Case {
-        const char* pane;
-        SInt32 value;
-        std::function<std::string()> model;
-        std::string changed, original;
-    } cases[] = {
-        {"pSWT", 1, [&] { return Saved(dock, CFSTR("Titlebar")); }, "true", "false"},
+    EXPECT_EQ(Saved(dock, CFSTR("Titlebar")), "false");
+    const Edit edits[] = {
+        {"pSWT", 1, [&] { return Saved(dock, CFSTR("Titlebar")); }, "true", 1},
         {"LLef", 1, [&] { return std::to_string(Enum(dock, FourCC("pLTP")) == FourCC("Left")); },
-         "1", "0"},
-        {"pISZ", 64, [&] { return std::to_string(Long(dock, FourCC("pISZ"))); }, "64", "48"},
+         "1", 1},
+        {"pISZ", 64, [&] { return std::to_string(Long(dock, FourCC("pISZ"))); }, "64", 64},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pane);
-        auto* control = Control(window, c.pane);
-        ASSERT_NE(control, nullptr);
-        const SInt32 shown = control->GetValue();
-        EXPECT_EQ(c.model(), c.original);
-        control->SetValueFromUser(c.value);
-        EXPECT_EQ(c.model(), c.changed);
-        undoer_.Undo();
-        EXPECT_EQ(c.model(), c.original);
-        EXPECT_EQ(control->GetValue(), shown) << "the control shows the undone value";
-        undoer_.Redo();
-        EXPECT_EQ(c.model(), c.changed);
-        EXPECT_EQ(control->GetValue(), c.value);
-    }
+    for (const Edit& edit : edits)
+        ExpectEditFollowsUndo(window, edit);
     EXPECT_GT(width(), before) << "the dock's window grew with its icons";
     EXPECT_EQ(Text(window, "ISzD"), "64x64");
 
@@ -442,36 +434,20 @@ TEST_F(DockOptionsWindowTest, TheAdvancedPanelEditsTheDocksBehaviour) {
     DockHandle dock = MakeWindowedDock(CFSTR("Ways"));
     TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
     ASSERT_NE(window, nullptr);
-    struct Case {
-        const char* pane;
-        SInt32 value;
-        std::function<std::string()> model;
-        std::string changed;
-    } cases[] = {
-        {"pSAB", 1, [&] { return Saved(dock, CFSTR("SlotsAreButtons")); }, "true"},
-        {"pOAC", 3, [&] { return std::to_string(Enum(dock, FourCC("pOAC")) == FourCC("OAHd")); },
-         "1"},
-        {"pOAC", 4, [&] { return std::to_string(Enum(dock, FourCC("pOAC")) == FourCC("OAMn")); },
-         "1"},
-        {"pOAC", 2, [&] { return std::to_string(Enum(dock, FourCC("pOAC")) == FourCC("OADN")); },
-         "1"},
-        {"pLTR", 5, [&] { return std::to_string(Enum(dock, FourCC("pLTR")) == FourCC("TNew")); },
-         "1"},
-        {"pTrS", 255, [&] { return std::to_string(Long(dock, FourCC("pTrS"))); }, "255"},
+    const auto openAction = [&](OSType action) {
+        return [&, action] { return std::to_string(Enum(dock, FourCC("pOAC")) == action); };
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pane) + " " + std::to_string(c.value));
-        LControl* control = Control(window, c.pane);
-        ASSERT_NE(control, nullptr);
-        const SInt32 shown = control->GetValue();
-        control->SetValueFromUser(c.value);
-        EXPECT_EQ(c.model(), c.changed);
-        undoer_.Undo();
-        EXPECT_EQ(control->GetValue(), shown);
-        undoer_.Redo();
-        EXPECT_EQ(c.model(), c.changed);
-        EXPECT_EQ(control->GetValue(), c.value == 2 ? 1 : c.value) << "item 2 is item 1's";
-    }
+    const Edit edits[] = {
+        {"pSAB", 1, [&] { return Saved(dock, CFSTR("SlotsAreButtons")); }, "true", 1},
+        {"pOAC", 3, openAction(FourCC("OAHd")), "1", 3},
+        {"pOAC", 4, openAction(FourCC("OAMn")), "1", 4},
+        {"pOAC", 2, openAction(FourCC("OADN")), "1", 1}, // item 2 is item 1's
+        {"pLTR", 5, [&] { return std::to_string(Enum(dock, FourCC("pLTR")) == FourCC("TNew")); },
+         "1", 5},
+        {"pTrS", 255, [&] { return std::to_string(Long(dock, FourCC("pTrS"))); }, "255", 255},
+    };
+    for (const Edit& edit : edits)
+        ExpectEditFollowsUndo(window, edit);
     EXPECT_EQ(Text(window, "TRSD").rfind("0.10", 0), 0u) << Text(window, "TRSD");
     window->AttemptClose();
     DisposeDock(dock);
