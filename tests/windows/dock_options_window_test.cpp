@@ -23,6 +23,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
@@ -491,6 +492,45 @@ TEST_F(DockOptionsWindowTest, TheIconWellTakesImagesAndTheIconsOfOtherFiles) {
         DisposeDock(dock);
     }
     fs::remove_all(folder);
+}
+
+// With the icon well holding the keyboard focus, the menu's Copy puts the
+// dock's icon on the clipboard, Cut and Clear give the dock its default icon
+// (undo brings the custom one back), and Paste is off for a read-only dock.
+TEST_F(DockOptionsWindowTest, TheEditCommandsWorkOnTheDockIconInTheWell) {
+    constexpr CommandT kCut = 12, kCopy = 13, kPaste = 14, kClear = 15;
+    DockHandle dock = MakeWindowedDock(CFSTR("Clip"));
+    TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
+    ASSERT_NE(window, nullptr);
+    auto* well = dynamic_cast<TFocusImageWell*>(window->FindPaneByID(Code("Icon")));
+    ASSERT_NE(well, nullptr);
+    const std::string standard = IconBytes(dock);
+    ASSERT_TRUE(well->TakeImageFile(PX_BUNDLE_DIR "/Contents/Resources/Logo.png"));
+    const std::string custom = IconBytes(dock);
+    ASSERT_NE(custom, standard);
+    ASSERT_TRUE(well->TakeKeyboardFocus());
+    ASSERT_EQ(window->GetKeyboardPane(), well);
+    for (CommandT command : {kCut, kCopy, kPaste, kClear}) {
+        PXCommandStatus status;
+        EXPECT_TRUE(window->FindMenuCommandStatus(command, &status)) << command;
+        EXPECT_TRUE(status.enabled) << command;
+    }
+    EXPECT_TRUE(window->ObeyMenuCommand(kCopy));
+    EXPECT_TRUE(PXOwnsClipboard()) << "the icon is on the clipboard";
+    for (CommandT command : {kCut, kClear}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(window->ObeyMenuCommand(command));
+        EXPECT_EQ(IconBytes(dock), standard);
+        undoer_.Undo();
+        EXPECT_EQ(IconBytes(dock), custom);
+    }
+    (*dock)->fileReadOnly = true;
+    PXCommandStatus paste;
+    EXPECT_TRUE(window->FindMenuCommandStatus(kPaste, &paste));
+    EXPECT_FALSE(paste.enabled);
+    (*dock)->fileReadOnly = false;
+    window->AttemptClose();
+    DisposeDock(dock);
 }
 
 // A locked dock greys every editable control; a read-only dock file shows
