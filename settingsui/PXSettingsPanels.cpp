@@ -222,6 +222,8 @@ void TSettingsWindow::Repoint(const PXEditedObject& object, MessageT message, vo
     SetWindowScriptRole(GetMacWindow(), GetScriptRole());
     UpdateTitle();
     UpdateLockControlsIn(this, mObject.dock);
+    if (DockUsable(mObject.dock))
+        SetWindowModified(GetMacWindow(), DockNeedsSaving(mObject.dock));
     SelectPanel();
     BroadcastMessage(message, param);
 }

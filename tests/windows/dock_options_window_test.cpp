@@ -569,10 +569,13 @@ TEST_F(DockOptionsWindowTest, TheArrowsStepToTheNextDockAndThePanelsFollow) {
     DockHandle first = MakeWindowedDock(CFSTR("First"));
     DockHandle second = MakeWindowedDock(CFSTR("Second"));
     (*second)->iconSize = 32;
+    SetDockDirty(second, true);
     TDockOptionsWindow* window = OpenOn(first, kAdvancedPage);
     ASSERT_NE(window, nullptr);
     Toolbar(window)->ClickItem(kGeneralPage);
+    EXPECT_FALSE(IsWindowModified(window->GetMacWindow()));
     Control(window, "Forw")->BroadcastValueMessage();
+    EXPECT_TRUE(IsWindowModified(window->GetMacWindow())) << "marked as the dock it now edits";
     EXPECT_EQ(window->GetDock(), second);
     EXPECT_EQ((*second)->optionsWindow, window);
     EXPECT_EQ((*first)->optionsWindow, nullptr);
