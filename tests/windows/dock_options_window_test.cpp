@@ -33,6 +33,7 @@
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
+#include "theme/PXThemes.h"
 #include "windows/EditTextControl.h"
 
 #include <X11/Xlib.h>
@@ -597,8 +598,8 @@ TEST_F(DockOptionsWindowTest, TheArrowsStepToTheNextDockAndThePanelsFollow) {
     DisposeDock(first);
 }
 
-// With the options window in front, the dock's commands act on its dock; a
-// dock closed by a script takes its window along.
+// With the options window in front, the dock's commands act on its dock; the
+// panels hear of new themes; a disposed dock takes its window along.
 TEST_F(DockOptionsWindowTest, TheDocksCommandsReachItsDockAndItsWindowGoesWithIt) {
     DockHandle dock = MakeWindowedDock(CFSTR("Commands"));
     TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
@@ -610,6 +611,15 @@ TEST_F(DockOptionsWindowTest, TheDocksCommandsReachItsDockAndItsWindowGoesWithIt
     EXPECT_NE(GetLayerRecord(dock, 1)->optionsWindow, nullptr) << "the dock's layer window";
     EXPECT_TRUE(window->ObeyMenuCommand(FourCC("DOpt")));
     EXPECT_EQ((*dock)->optionsWindow, window);
+    // Installed themes changing reach the window's panels.
+    struct Heard : LListener {
+        std::vector<MessageT> messages;
+        void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
+    } heard;
+    window->AddListener(&heard);
+    NotifyThemesChanged();
+    EXPECT_EQ(heard.messages, std::vector<MessageT>{msg_ThemesChanged});
+    window->RemoveListener(&heard);
     const WindowRef ref = window->GetMacWindow();
     DisposeDock(dock);
     EXPECT_FALSE(IsDockOptionsWindow(ref, nullptr));
