@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -1580,16 +1581,22 @@ namespace {
 // How deep the controls of a settings window's panels stand below it.
 constexpr int kPanelDepth = 16;
 
-// The role of the program's accessible of that name in the window, or
-// ATSPI_ROLE_INVALID when the window has none of that name.
-AtspiRole RoleIn(pid_t pid, const std::string& window, const std::string& name) {
+// The roles of the named accessibles of the program's window (the first of
+// each name), in one walk down to kPanelDepth levels.
+std::map<std::string, AtspiRole> RolesIn(pid_t pid, const std::string& window) {
+    std::map<std::string, AtspiRole> roles;
     AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiAccessible* found = frame ? FindNamed(frame, name, kPanelDepth) : nullptr;
-    const AtspiRole role = found ? atspi_accessible_get_role(found, nullptr) : ATSPI_ROLE_INVALID;
-    for (AtspiAccessible* held : {found, frame})
-        if (held)
-            g_object_unref(held);
-    return role;
+    if (!frame)
+        return roles;
+    atspi_accessible_clear_cache(frame);
+    // The walk's match never matches: it only looks at every accessible.
+    FindBelow(frame, kPanelDepth, [&](AtspiAccessible* a) {
+        roles.emplace(Owned(atspi_accessible_get_name(a, nullptr)),
+                      atspi_accessible_get_role(a, nullptr));
+        return false;
+    });
+    g_object_unref(frame);
+    return roles;
 }
 
 } // namespace
@@ -1609,23 +1616,61 @@ TEST_F(ScriptingE2E, ADocksOptionsWindowIsReadAndChangedAsAScreenReaderDoes) {
     } general[] = {{"General", ATSPI_ROLE_TOGGLE_BUTTON},
                    {"Dock name", ATSPI_ROLE_TEXT},
                    {"Float above other windows", ATSPI_ROLE_CHECK_BOX},
+                   {"Always", ATSPI_ROLE_RADIO_BUTTON},
                    {"When dragging into the dock", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Show a title bar", ATSPI_ROLE_CHECK_BOX},
+                   {"At the top", ATSPI_ROLE_RADIO_BUTTON},
+                   {"At the left", ATSPI_ROLE_RADIO_BUTTON},
                    {"Show layer tabs", ATSPI_ROLE_CHECK_BOX},
+                   {"Bottom", ATSPI_ROLE_RADIO_BUTTON},
                    {"Alignment", ATSPI_ROLE_SLIDER},
+                   {"Show the current item\u2019s name", ATSPI_ROLE_CHECK_BOX},
+                   {"Below", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Above", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Show item names", ATSPI_ROLE_CHECK_BOX},
                    {"Icon size", ATSPI_ROLE_SLIDER},
-                   {"Next Dock", ATSPI_ROLE_PUSH_BUTTON}},
-      advanced[] = {{"Items act as buttons", ATSPI_ROLE_CHECK_BOX},
+                   {"Text size", ATSPI_ROLE_SLIDER},
+                   {"Icon border", ATSPI_ROLE_SLIDER},
+                   {"Previous Dock", ATSPI_ROLE_PUSH_BUTTON},
+                   {"Next Dock", ATSPI_ROLE_PUSH_BUTTON},
+                   {"Lock", ATSPI_ROLE_PUSH_BUTTON}},
+      advanced[] = {{"Show full paths in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Show the name in the title bar", ATSPI_ROLE_CHECK_BOX},
+                    {"Items act as buttons", ATSPI_ROLE_CHECK_BOX},
+                    {"Open items with a single click", ATSPI_ROLE_CHECK_BOX},
+                    {"Click anywhere in a slot", ATSPI_ROLE_CHECK_BOX},
+                    {"Minimise in the background", ATSPI_ROLE_CHECK_BOX},
+                    {"Maximise in the foreground", ATSPI_ROLE_CHECK_BOX},
+                    {"Draw the dock icon when minimised", ATSPI_ROLE_CHECK_BOX},
+                    {"No shadow", ATSPI_ROLE_CHECK_BOX},
+                    {"Allow clicks on transparent areas", ATSPI_ROLE_CHECK_BOX},
+                    {"Show versions in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Show hot keys in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Show counts in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Lock the dock\u2019s position", ATSPI_ROLE_CHECK_BOX},
+                    {"Show versions on item icons", ATSPI_ROLE_CHECK_BOX},
+                    {"Show hot keys on item icons", ATSPI_ROLE_CHECK_BOX},
+                    {"Show icon previews", ATSPI_ROLE_CHECK_BOX},
+                    {"After opening an item", ATSPI_ROLE_COMBO_BOX},
                     {"Layer transition", ATSPI_ROLE_COMBO_BOX},
+                    {"Direction", ATSPI_ROLE_COMBO_BOX},
+                    {"Quality", ATSPI_ROLE_COMBO_BOX},
                     {"Transition speed", ATSPI_ROLE_SLIDER}};
-    for (const auto& control : general)
-        EXPECT_TRUE(PXTestWaitFor([&] {
-            return RoleIn(pid_, title, control.name) == control.role;
-        })) << control.name;
+    const auto readAll = [&](const auto& controls) {
+        std::map<std::string, AtspiRole> roles;
+        PXTestWaitFor([&] {
+            roles = RolesIn(pid_, title);
+            return std::all_of(std::begin(controls), std::end(controls),
+                               [&](const auto& c) { return roles.count(c.name) != 0; });
+        });
+        for (const auto& control : controls)
+            EXPECT_EQ(roles.count(control.name) ? roles[control.name] : ATSPI_ROLE_INVALID,
+                      control.role)
+                << control.name;
+    };
+    readAll(general);
     ASSERT_TRUE(PressButton(pid_, title, "Advanced", kPanelDepth));
-    for (const auto& control : advanced)
-        EXPECT_TRUE(PXTestWaitFor([&] {
-            return RoleIn(pid_, title, control.name) == control.role;
-        })) << control.name;
+    readAll(advanced);
     ASSERT_EQ(Ask("get SlotsAreButtons of dock \"Opts\""), "false");
     ASSERT_TRUE(PressButton(pid_, title, "Items act as buttons", kPanelDepth));
     EXPECT_TRUE(
