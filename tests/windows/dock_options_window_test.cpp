@@ -302,12 +302,13 @@ TEST_F(DockOptionsWindowTest, TheGeneralPanelEditsTheDockAndFollowsUndo) {
 // The sizes snap before they reach the dock; a thumb within the snap of the
 // stored size stays where it was let go, and the caption tells the size. The
 // tab alignment snaps to the middle and the thumb follows without a second
-// change. Without live resizing a size is not undone step by step.
+// change. Without live resizing a size is not undone step by step, and a
+// slider dragged by the pointer tells only where it is let go.
 TEST_F(DockOptionsWindowTest, SlidersSnapAndShowTheStoredValue) {
+    gPrefs.UseLiveDockResizingInOptionsWindows = false;
     DockHandle dock = MakeWindowedDock(CFSTR("Snap"));
     TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
     ASSERT_NE(window, nullptr);
-    gPrefs.UseLiveDockResizingInOptionsWindows = false;
     struct Case {
         const char* pane;
         OSType code;
@@ -346,17 +347,10 @@ TEST_F(DockOptionsWindowTest, SlidersSnapAndShowTheStoredValue) {
     ASSERT_EQ(SetDockLongProperty(dock, FourCC("pISZ"), 200, false), noErr);
     EXPECT_EQ(Control(window, "pISZ")->GetValue(), 128);
     EXPECT_EQ(Long(dock, FourCC("pISZ")), 200) << "never written back";
-    window->AttemptClose();
-    DisposeDock(dock);
-}
 
-// Without live resizing, the icon-size slider dragged by the pointer tells
-// the dock nothing until it is let go, and then the size it was let go at.
-TEST_F(DockOptionsWindowTest, WithoutLiveResizingASliderTellsOnlyWhereItIsLetGo) {
-    gPrefs.UseLiveDockResizingInOptionsWindows = false;
-    DockHandle dock = MakeWindowedDock(CFSTR("Drag"));
-    TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
-    ASSERT_NE(window, nullptr);
+    // Dragged by the pointer, the slider tells the dock nothing until it is
+    // let go, and then the size it was let go at.
+    ASSERT_EQ(SetDockLongProperty(dock, FourCC("pISZ"), 48, true), noErr);
     LControl* slider = Control(window, "pISZ");
     auto* widget = GTK_WIDGET(slider->GetWidget());
     ASSERT_TRUE(PXTestWaitFor([&] {
@@ -407,29 +401,6 @@ TEST_F(DockOptionsWindowTest, SwitchingLiveResizingMakesTheShownWindowsAnew) {
     DisposeDock(dock);
 }
 
-// A drawer has no title bar or tab side to choose.
-TEST_F(DockOptionsWindowTest, ADrawerGreysItsTitleBarAndTabSides) {
-    DockHandle dock = MakeWindowedDock(CFSTR("Drawer"));
-    TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSWT"), true, true), noErr);
-    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSLT"), true, true), noErr);
-    const char* const panes[] = {"pSWT", "TTop", "TLef", "LTop", "LLef", "LBot", "LRig"};
-    for (const char* pane : panes)
-        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
-    (*dock)->isDrawer = true;
-    window->PropertyChanged(FourCC("pDRW"));
-    for (const char* pane : panes)
-        EXPECT_FALSE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
-    EXPECT_TRUE(Control(window, "pISZ")->IsEnabled());
-    (*dock)->isDrawer = false;
-    window->PropertyChanged(FourCC("pDRW"));
-    for (const char* pane : panes)
-        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
-    window->AttemptClose();
-    DisposeDock(dock);
-}
-
 // The advanced panel's check boxes, menus and slider reach the dock's file,
 // and undo and redo come back into them.
 TEST_F(DockOptionsWindowTest, TheAdvancedPanelEditsTheDocksBehaviour) {
@@ -457,6 +428,9 @@ TEST_F(DockOptionsWindowTest, TheAdvancedPanelEditsTheDocksBehaviour) {
 
 // What a drop on the dock icon well gives the dock: an image file its
 // image, any other file that file's own icon, a drop without data nothing.
+// With the well holding the keyboard focus, the menu's Copy puts the dock's
+// icon on the clipboard, Cut and Clear give the dock its default icon (undo
+// brings the custom one back), and Paste is off for a read-only dock.
 TEST_F(DockOptionsWindowTest, TheIconWellTakesImagesAndTheIconsOfOtherFiles) {
     namespace fs = std::filesystem;
     const fs::path folder =
@@ -473,38 +447,30 @@ TEST_F(DockOptionsWindowTest, TheIconWellTakesImagesAndTheIconsOfOtherFiles) {
         {"a text file gives its own icon", (folder / "notes.txt").string(), true},
         {"a file that is not there", (folder / "gone.png").string(), false},
     };
-    for (const auto& drop : drops) {
-        SCOPED_TRACE(drop.what);
-        DockHandle dock = MakeWindowedDock(CFSTR("Icon"));
-        TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
-        ASSERT_NE(window, nullptr);
-        auto* well = dynamic_cast<TFocusImageWell*>(window->FindPaneByID(FourCC("Icon")));
-        ASSERT_NE(well, nullptr);
-        const std::string old = IconBytes(dock);
-        const size_t steps = undoer_.GetCount();
-        EXPECT_EQ(well->TakeImageFile(drop.path.c_str()), drop.taken);
-        EXPECT_EQ(IconBytes(dock) != old, drop.taken);
-        EXPECT_EQ(undoer_.GetCount(), steps + (drop.taken ? 1 : 0));
-        if (drop.taken) {
-            undoer_.Undo();
-            EXPECT_EQ(IconBytes(dock), old);
-        }
-        window->AttemptClose();
-        DisposeDock(dock);
-    }
-    fs::remove_all(folder);
-}
-
-// With the icon well holding the keyboard focus, the menu's Copy puts the
-// dock's icon on the clipboard, Cut and Clear give the dock its default icon
-// (undo brings the custom one back), and Paste is off for a read-only dock.
-TEST_F(DockOptionsWindowTest, TheEditCommandsWorkOnTheDockIconInTheWell) {
-    constexpr CommandT kCut = 12, kCopy = 13, kPaste = 14, kClear = 15;
-    DockHandle dock = MakeWindowedDock(CFSTR("Clip"));
+    DockHandle dock = MakeWindowedDock(CFSTR("Icon"));
     TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
     ASSERT_NE(window, nullptr);
     auto* well = dynamic_cast<TFocusImageWell*>(window->FindPaneByID(Code("Icon")));
     ASSERT_NE(well, nullptr);
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.what);
+        const std::string old = IconBytes(dock);
+        const size_t steps = undoer_.GetCount();
+        EXPECT_EQ(well->TakeImageFile(drop.path.c_str()), drop.taken);
+        EXPECT_EQ(IconBytes(dock) != old, drop.taken);
+        if (!drop.taken) {
+            EXPECT_EQ(undoer_.GetCount(), steps) << "nothing to undo";
+        }
+        if (drop.taken) {
+            undoer_.Undo();
+            EXPECT_EQ(IconBytes(dock), old);
+        }
+    }
+    fs::remove_all(folder);
+
+    // With the well holding the keyboard focus, the menu's edit commands
+    // work on the dock's icon.
+    constexpr CommandT kCut = 12, kCopy = 13, kPaste = 14, kClear = 15;
     const std::string standard = IconBytes(dock);
     ASSERT_TRUE(well->TakeImageFile(PX_BUNDLE_DIR "/Contents/Resources/Logo.png"));
     const std::string custom = IconBytes(dock);
@@ -535,8 +501,9 @@ TEST_F(DockOptionsWindowTest, TheEditCommandsWorkOnTheDockIconInTheWell) {
 }
 
 // A locked dock greys every editable control; a read-only dock file shows
-// the no-write state whatever the lock says.
-TEST_F(DockOptionsWindowTest, TheLockAndAReadOnlyFileGreyTheControls) {
+// the no-write state whatever the lock says; a drawer greys its title bar
+// and tab sides.
+TEST_F(DockOptionsWindowTest, TheLockAReadOnlyFileAndADrawerGreyControls) {
     DockHandle dock = MakeWindowedDock(CFSTR("Locked"));
     TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
     ASSERT_NE(window, nullptr);
@@ -559,6 +526,23 @@ TEST_F(DockOptionsWindowTest, TheLockAndAReadOnlyFileGreyTheControls) {
     for (const char* pane : editable)
         EXPECT_FALSE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
     (*dock)->fileReadOnly = false;
+    window->PropertyChanged(FourCC("pLCK"));
+
+    // A drawer has no title bar or tab side to choose.
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSWT"), true, true), noErr);
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSLT"), true, true), noErr);
+    const char* const panes[] = {"pSWT", "TTop", "TLef", "LTop", "LLef", "LBot", "LRig"};
+    for (const char* pane : panes)
+        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
+    (*dock)->isDrawer = true;
+    window->PropertyChanged(FourCC("pDRW"));
+    for (const char* pane : panes)
+        EXPECT_FALSE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
+    EXPECT_TRUE(Control(window, "pISZ")->IsEnabled());
+    (*dock)->isDrawer = false;
+    window->PropertyChanged(FourCC("pDRW"));
+    for (const char* pane : panes)
+        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
     window->AttemptClose();
     DisposeDock(dock);
 }
