@@ -421,6 +421,10 @@ TEST_F(DockOptionsWindowTest, TheAdvancedPanelEditsTheDocksBehaviour) {
     };
     for (const Edit& edit : edits)
         ExpectEditFollowsUndo(window, edit);
+    // A transition the menu does not list shows at its end and stays.
+    ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pLTR"), FourCC("TUn6"), false), noErr);
+    EXPECT_EQ(Control(window, "pLTR")->GetValue(), Control(window, "pLTR")->GetMaxValue());
+    EXPECT_EQ(Enum(dock, FourCC("pLTR")), FourCC("TUn6")) << "never written back";
     EXPECT_EQ(Text(window, "TRSD").rfind("0.10", 0), 0u) << Text(window, "TRSD");
     window->AttemptClose();
     DisposeDock(dock);
