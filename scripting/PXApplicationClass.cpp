@@ -41,6 +41,7 @@
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
@@ -78,9 +79,8 @@ const FolderProperty* FindFolderProperty(OSType code) {
     return nullptr;
 }
 
-// The program windows named by application properties. The settings windows
-// are not part of this program yet: none of them is ever open, and one that
-// cannot be opened is no object.
+// The program windows named by application properties. A window that this
+// program cannot open yet is never open, and is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
                  kPreferencesWindow = FourCC("cPRF");
 const OSType kWindowPropertyCodes[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
@@ -288,6 +288,8 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
         return GenericExistsHandler(token, event, result);
     OSType code = token->propertyCode;
     FSRef ref;
+    if (IsListWindowClass(code))
+        return BooleanToDesc(IsListWindowOpen(code), result);
     if (IsWindowProperty(code))
         return BooleanToDesc(TDialogWindow::Find(code) != nullptr, result);
     if (const FolderProperty* folder = FindFolderProperty(code))
@@ -305,6 +307,7 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     if (err != noErr)
         return err;
     // A window that is not open is no error.
+    CloseListWindowOfClass(token->propertyCode);
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
     return noErr;
@@ -315,6 +318,8 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     OSStatus err = NeedsProperty(token);
     if (err != noErr)
         return err;
+    if (SelectListWindowOfClass(token->propertyCode))
+        return noErr;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
     if (!window)
         return errAENoSuchObject; // no such window is open
@@ -335,6 +340,8 @@ OSStatus OpenProgramWindow(OSType code) {
         return ShowAboutWindow();
     if (code == kOpenLocationWindow)
         return ShowOpenLocationWindow();
+    if (IsListWindowClass(code))
+        return ShowListWindowOfClass(code);
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
     return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
 }

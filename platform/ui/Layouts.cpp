@@ -170,9 +170,9 @@ RGBColor ParseColour(const std::string& text) {
     return RGBColor{UInt16(r * 257), UInt16(g * 257), UInt16(b * 257)};
 }
 
-// The pages of a multi-panel view: one word per page, the page's panel
-// layouts joined by "+" ("204+205" shows two panels one above the other). A
-// word naming no layout makes an empty page, so the pages keep their numbers.
+// The pages of a multi-panel view: one word per page, a page of several
+// panels naming their layouts joined by '+' ("218+222"), shown one above the
+// other.
 std::vector<std::vector<ResIDT>> PanelLayouts(const PXLayoutObject& o) {
     std::vector<std::vector<ResIDT>> pages;
     gchar** words = g_strsplit_set(o.Text("panels").c_str(), " \t\n", -1);
@@ -182,9 +182,9 @@ std::vector<std::vector<ResIDT>> PanelLayouts(const PXLayoutObject& o) {
         std::vector<ResIDT> page;
         gchar** parts = g_strsplit(*word, "+", -1);
         for (gchar** part = parts; *part; ++part) {
-            UInt32 id = 0;
-            if (ParseCode(*part, &id))
-                page.push_back(ResIDT(id));
+            UInt32 code = 0;
+            if (**part && ParseCode(*part, &code))
+                page.push_back(ResIDT(code));
         }
         g_strfreev(parts);
         pages.push_back(page);
@@ -311,8 +311,10 @@ void PackWidget(LView* parent, LPane* child) {
         container = window->GetContentWidget();
     if (!container || !child->GetWidget() || dynamic_cast<LMultiPanelView*>(parent))
         return;
+    // Filled: a pane that expands (a list) takes the room it is given, not
+    // only its minimum in the middle of that room.
     if (GTK_IS_BOX(container))
-        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, TRUE, 0);
     else if (GTK_IS_CONTAINER(container))
         gtk_container_add(GTK_CONTAINER(container), GTK_WIDGET(child->GetWidget()));
 }
@@ -601,9 +603,13 @@ LLayoutWindow::~LLayoutWindow() {
     DeleteSubPanes();
 }
 
+void LLayoutWindow::ShowPanes() {
+    gtk_widget_show_all(GTK_WIDGET(mContent));
+}
+
 void LLayoutWindow::FitToContent() {
     GtkRequisition natural{};
-    gtk_widget_show_all(GTK_WIDGET(mContent));
+    ShowPanes();
     gtk_widget_get_preferred_size(GTK_WIDGET(mContent), nullptr, &natural);
     ResizeWindowTo(SInt16(std::max(natural.width, 1)), SInt16(std::max(natural.height, 1)));
 }
