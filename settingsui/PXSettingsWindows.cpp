@@ -1,6 +1,8 @@
 #include "settingsui/PXSettingsWindows.h"
 
 #include "foundation/PXSystemServices.h"
+#include "model/PXDockInfo.h"
+#include "model/PXDocks.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
@@ -36,7 +38,8 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow || kind == kPreferencesSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow ||
+           kind == kPreferencesSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -56,10 +59,26 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
 }
+void PlaceDockOptionsWindowOnScreen(TDockOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
+}
 void TellDockOptionsWindowsThemesChanged() {
-    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock))
-        if (TDockOptionsWindow* window = (*dock)->optionsWindow)
-            window->BroadcastMessage(msg_ThemesChanged);
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n)
+        if (DockHandle dock = GetIndDock(n); DockIsUsable(dock) && (*dock)->optionsWindow)
+            (*dock)->optionsWindow->ThemesChanged();
+}
+OSStatus RefreshDockOptionsWindows() {
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n) {
+        DockHandle dock = GetIndDock(n);
+        TDockOptionsWindow* window = DockIsUsable(dock) ? (*dock)->optionsWindow : nullptr;
+        if (!window || !window->IsVisible())
+            continue;
+        window->AttemptClose();
+        if (const OSStatus err = ShowDockOptionsWindow(dock))
+            return err;
+    }
+    return noErr;
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {

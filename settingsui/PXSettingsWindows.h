@@ -31,10 +31,18 @@ TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);
 void SelectDockOptionsWindow(TDockOptionsWindow* window);
 void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
-// Every open dock options window rebuilds its theme choices.
-void TellDockOptionsWindowsThemesChanged();
 // Closes and deletes a dock's options window along with the dock.
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
+// After a screen change: the window, when it lies on no screen, goes to the
+// alert position on its dock's screen.
+void PlaceDockOptionsWindowOnScreen(TDockOptionsWindow* window);
+// Every open dock options window tells its panels the installed themes
+// changed.
+void TellDockOptionsWindowsThemesChanged();
+// Every dock options window that is shown is closed and opened again (its
+// panels made anew, after the live-resizing preference changed); the first
+// failure is returned.
+OSStatus RefreshDockOptionsWindows();
 
 // A layer's options window, at most one per layer (kept in the layer record).
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer);

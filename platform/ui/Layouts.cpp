@@ -211,8 +211,9 @@ void RegisterStandardPaneClasses() {
         return new LCheckBox(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                              o.Number("value", 0));
     });
-    PXRegisterPaneClass(LRadioGroupView::class_ID,
-                        [](O o) -> LPane* { return new LRadioGroupView(o.paneID); });
+    PXRegisterPaneClass(LRadioGroupView::class_ID, [](O o) -> LPane* {
+        return new LRadioGroupView(o.paneID, o.Text("orientation") == "horizontal");
+    });
     PXRegisterPaneClass(LStdRadioButton::class_ID, [](O o) -> LPane* {
         return new LStdRadioButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                    o.Number("value", 0));

@@ -725,9 +725,12 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     PXSetAlertResponder(RecordAlert, &alerts);
     ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
-    const CommandT offers[] = {CommandT(FourCC("DOpt")), CommandT(FourCC("IOpt"))};
+    const CommandT offers[] = {CommandT(FourCC("IOpt"))};
     for (CommandT command : offers)
         ExpectOffAndToldAsOff(command);
+    const PXCommandStatus dockOptions = Status(CommandT(FourCC("DOpt")));
+    EXPECT_TRUE(dockOptions.enabled) << "the dock options window can be shown";
+    NameOf(dockOptions);
     EXPECT_EQ(alerts, std::vector<std::string>{});
     PXSetAlertResponder(nullptr, nullptr);
 }
