@@ -31,6 +31,7 @@
 #include "settings/PXRecentItems.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsPanels.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -42,6 +43,8 @@ namespace {
 
 // string list 128
 enum : SInt16 {
+    kShowPaintPaletteText = 7,
+    kHidePaintPaletteText = 8,
     kCloseClassroomText = 55,
     kMaximiseAllText = 36,
     kMinimiseAllText = 37,
@@ -152,6 +155,15 @@ bool IsApplicationsMenuItem(CommandT command, MenuItemIndex* item) {
     return true;
 }
 
+// The palette closes when it is open, and opens otherwise.
+OSStatus ToggleDockPaintWindow() {
+    if (TDockPaintWindow* palette = GetDockPaintWindow()) {
+        palette->AttemptClose();
+        return noErr;
+    }
+    return ShowDockPaintWindow() ? noErr : memFullErr;
+}
+
 OSStatus Perform(CommandT command, bool* handled) {
     *handled = true;
     if (MenuItemIndex item = 0; IsApplicationsMenuItem(command, &item))
@@ -175,6 +187,8 @@ OSStatus Perform(CommandT command, bool* handled) {
         return ShowAboutWindow();
     case FourCC("OURL"):
         return ShowOpenLocationWindow();
+    case FourCC("DPnt"):
+        return ToggleDockPaintWindow();
     case FourCC("SavA"):
         return SaveEverything();
     case FourCC("MinA"):
@@ -279,6 +293,13 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
     case kCloseCommand:
         status->enabled = true;
         SetName(status, CopyIndStringAsCFString(128, kCloseClassroomText));
+        return;
+    case FourCC("DPnt"):
+        // Painting needs a dock drawn without a theme; an open palette can
+        // always be closed.
+        status->enabled = GetDockPaintWindow() || !AllDocksHaveTheme();
+        SetName(status, CopyIndStringAsCFString(128, GetDockPaintWindow() ? kHidePaintPaletteText
+                                                                        : kShowPaintPaletteText));
         return;
     case FourCC("MinA"):
         status->enabled = true;

@@ -41,6 +41,7 @@
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
@@ -82,11 +83,11 @@ const FolderProperty* FindFolderProperty(OSType code) {
 // are not part of this program yet: none of them is ever open, and one that
 // cannot be opened is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
-                 kPreferencesWindow = FourCC("cPRF");
-const OSType kWindowPropertyCodes[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
-                                       FourCC("cHID"),     FourCC("cHOD"), FourCC("cPPW"),
-                                       FourCC("cVPW"),     FourCC("cWPW"), kOpenLocationWindow,
-                                       FourCC("cDPW"),     kAboutWindow};
+                 kPreferencesWindow = FourCC("cPRF"), kPaintPaletteWindow = FourCC("cDPW");
+const OSType kWindowPropertyCodes[] = {kPreferencesWindow,  FourCC("cXCL"), FourCC("cWXL"),
+                                       FourCC("cHID"),      FourCC("cHOD"), FourCC("cPPW"),
+                                       FourCC("cVPW"),      FourCC("cWPW"), kOpenLocationWindow,
+                                       kPaintPaletteWindow, kAboutWindow};
 
 bool IsWindowProperty(OSType code) {
     for (OSType w : kWindowPropertyCodes)
@@ -288,6 +289,8 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
         return GenericExistsHandler(token, event, result);
     OSType code = token->propertyCode;
     FSRef ref;
+    if (code == kPaintPaletteWindow)
+        return BooleanToDesc(GetDockPaintWindow() != nullptr, result);
     if (IsWindowProperty(code))
         return BooleanToDesc(TDialogWindow::Find(code) != nullptr, result);
     if (const FolderProperty* folder = FindFolderProperty(code))
@@ -307,6 +310,9 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     // A window that is not open is no error.
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow)
+        palette->AttemptClose();
     return noErr;
 }
 
@@ -315,6 +321,11 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     OSStatus err = NeedsProperty(token);
     if (err != noErr)
         return err;
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow) {
+        palette->Select();
+        return noErr;
+    }
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
     if (!window)
         return errAENoSuchObject; // no such window is open
@@ -335,6 +346,8 @@ OSStatus OpenProgramWindow(OSType code) {
         return ShowAboutWindow();
     if (code == kOpenLocationWindow)
         return ShowOpenLocationWindow();
+    if (code == kPaintPaletteWindow)
+        return ShowDockPaintWindow() ? noErr : memFullErr;
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
     return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
 }

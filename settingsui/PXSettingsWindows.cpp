@@ -137,5 +137,3 @@ OSStatus ShowPreferencesWindow() {
 void TellPrefsWindowPropertyChanged(OSType) {}
 void TellPrefsWindowColoursChanged() {}
 void TellPrefsWindowTexturesChanged() {}
-
-void TellDockPaintWindow(UInt32) {}

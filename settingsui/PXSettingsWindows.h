@@ -1,14 +1,14 @@
 // The settings windows: a dock's options window, a layer's options window, an
-// item's options window, the preferences window and the paint window. Each
+// item's options window and the preferences window. Each
 // is opened, brought forward, told when what it shows changes, marked
 // modified while its dock needs saving, and deleted along with what it edits.
 //
 // The dock, layer and item options windows are made by the shared
 // settings-window mechanism (PXSettingsPanels.h); each opens once it can be
-// shown (CanShowSettingsWindow). The preferences and paint windows are
-// stand-ins until they are built: ShowPreferencesWindow answers unimpErr
-// (after its classroom check, which is real), and their other calls do
-// nothing, since neither is ever open.
+// shown (CanShowSettingsWindow). The preferences window is a stand-in until
+// it is built: ShowPreferencesWindow answers unimpErr (after its classroom
+// check, which is real), and its other calls do nothing, since it is never
+// open. The paint palette has its own file (PXDockPaintWindow.h).
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -73,13 +73,3 @@ OSStatus ShowPreferencesWindow();
 void TellPrefsWindowPropertyChanged(OSType code);
 void TellPrefsWindowColoursChanged();
 void TellPrefsWindowTexturesChanged();
-
-// The parts of the paint window to rebuild.
-enum : UInt32 {
-    kPaintColourSwatches = 1,
-    kPaintColourName = 2,
-    kPaintTextureSwatches = 4,
-    kPaintTextureName = 8,
-    kPaintPreview = 16,
-};
-void TellDockPaintWindow(UInt32 parts);

@@ -559,10 +559,10 @@ constexpr WindowAttributes kLayoutWindowAttributes =
 
 } // namespace
 
-LLayoutWindow::LLayoutWindow(const PXLayoutObject& object) {
+LLayoutWindow::LLayoutWindow(const PXLayoutObject& object, WindowClass windowClass) {
     SetPaneID(object.paneID);
     WindowRef window = nullptr;
-    if (PXCreateToolkitWindow(kDocumentWindowClass, kLayoutWindowAttributes, &kFirstBounds,
+    if (PXCreateToolkitWindow(windowClass, kLayoutWindowAttributes, &kFirstBounds,
                               &window) != noErr)
         throw ExceptionCode(err_NilPointer);
     mAttributes = windAttr_Regular | windAttr_Enabled;

@@ -124,7 +124,9 @@ LView* PXMakePanel(ResIDT id, LView* superView, std::string* error);
 // panels).
 class LLayoutWindow : public LWindow, public LListener, public LBroadcaster {
 public:
-    explicit LLayoutWindow(const PXLayoutObject& object);
+    // A palette is made of the utility class: it floats above the docks.
+    explicit LLayoutWindow(const PXLayoutObject& object,
+                           WindowClass windowClass = kDocumentWindowClass);
     ~LLayoutWindow() override;
 
     // Shows the window at the size its panes ask for.
