@@ -86,8 +86,7 @@ constexpr OSType kNameBarAppearanceCodes[4] = {FourCC("pNBC"), FourCC("pNBS"), F
 
 OSStatus ReadLayerAppearance(DockHandle dock, SInt16 layer, LayerAppearanceRecord* r) {
     if (r->layer)
-        return GetLayerAppearance(dock, layer, &r->colour, &r->style, &r->texture,
-                                  &r->textureMode);
+        return GetLayerAppearance(dock, layer, &r->colour, &r->style, &r->texture, &r->textureMode);
     if (r->nameBar) {
         OSStatus err = GetNameBarColour(dock, layer, &r->colour);
         if (!err)
@@ -114,8 +113,8 @@ OSStatus ApplyLayerAppearance(DockHandle dock, SInt16 layer, const LayerAppearan
     UInt8 have[4], wanted[4];
     ValuesOf(now, have);
     ValuesOf(want, wanted);
-    const OSType(&codes)[4] = want.nameBar && !want.layer ? kNameBarAppearanceCodes
-                                                          : kLayerAppearanceCodes;
+    const OSType(&codes)[4] =
+        want.nameBar && !want.layer ? kNameBarAppearanceCodes : kLayerAppearanceCodes;
     for (int k = 0; k < 4 && !err; k++) {
         if (have[k] == wanted[k])
             continue;

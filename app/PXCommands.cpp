@@ -299,7 +299,7 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
         // always be closed.
         status->enabled = GetDockPaintWindow() || !AllDocksHaveTheme();
         SetName(status, CopyIndStringAsCFString(128, GetDockPaintWindow() ? kHidePaintPaletteText
-                                                                        : kShowPaintPaletteText));
+                                                                          : kShowPaintPaletteText));
         return;
     case FourCC("MinA"):
         status->enabled = true;

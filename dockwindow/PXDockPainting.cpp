@@ -107,8 +107,8 @@ OSStatus PostStroke(DockHandle dock, SInt16 layer, SInt16 undoText, Stroke* stro
 OSStatus FillLayer(DockHandle dock, SInt16 layer) {
     Stroke stroke;
     Boolean changed = false;
-    OSStatus err = PaintPlace(dock, layer, WithLook(LayerPlace(false), PaletteLook()), &stroke,
-                              &changed);
+    OSStatus err =
+        PaintPlace(dock, layer, WithLook(LayerPlace(false), PaletteLook()), &stroke, &changed);
     if (!err && changed)
         err = DrawDockWindow(dock);
     if (!err)
@@ -144,8 +144,8 @@ OSStatus TrackStroke(DockHandle dock, SInt16 layer, bool restore) {
         SlotPosition position = 0;
         SInt16 hitLayer = 0;
         Boolean changed = false;
-        const bool onSlot = FindSlotCellAtPoint(dock, at, &position, &hitLayer) &&
-                            hitLayer == layer;
+        const bool onSlot =
+            FindSlotCellAtPoint(dock, at, &position, &hitLayer) && hitLayer == layer;
         const bool onBar = !onSlot && PtInRect(at, &bar);
         if (onSlot && (!havePainted || position != last)) {
             havePainted = true;

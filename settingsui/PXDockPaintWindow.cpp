@@ -30,7 +30,7 @@ constexpr OSType kDockPaintWindowClass = FourCC("cDPW");
 constexpr SInt16 kToolNamesList = 138;  // item 1 the arrow, items 2-5 the tools
 constexpr SInt16 kStyleNamesList = 137; // item style + 1
 constexpr PaintStateRecord kFreshPaintState = {kPaintToolNone, 4, 15, 0, 0};
-constexpr UInt8 kPaletteStyleCount = 31;  // 'ST01' to 'ST31': styles 0-30
+constexpr UInt8 kPaletteStyleCount = 31;    // 'ST01' to 'ST31': styles 0-30
 constexpr SInt16 kPaletteTextureCount = 17; // 'TX00' to 'TX16'
 constexpr SInt16 kColoursPrefsPage = 5;
 constexpr SInt16 kTexturesPrefsPage = 6;
@@ -84,8 +84,6 @@ TDockPaintWindow::TDockPaintWindow(const PXLayoutObject& object)
     gPaintState = kFreshPaintState;
     gDockPaintWindowPainting = false;
     gDockPaintWindow = this;
-    REPORT(InstallWindowEventHandler(GetMacWindow(), DockPaintWindowMoved, 1, kPaletteMovedEvent,
-                                     this, &mMovedHandlerRef));
     PXWindowScriptRole role;
     role.windowClass = kDockPaintWindowClass;
     REPORT(SetWindowScriptRole(GetMacWindow(), role));
@@ -114,13 +112,17 @@ void TDockPaintWindow::FinishCreateSelf() {
 void TDockPaintWindow::OpenOnScreen() {
     FitToContent();
     const Point stored = gPrefs.DockPaintWindowPosition;
-    if (stored.h != 0 || stored.v != 0)
+    if ((stored.h != 0 || stored.v != 0) && IsOnSomeScreen(stored))
         MoveWindowTo(stored.h, stored.v);
-    if ((stored.h == 0 && stored.v == 0) || !IsWindowOnScreen(GetMacWindow()))
+    else
         PXPlaceAtAlertPosition(this);
     PlayProgramWindowSound(FourCC("wopn"));
     Show();
     LWindow::Select();
+    // From now on the user's moves are kept (not those of making and
+    // placing it).
+    REPORT(InstallWindowEventHandler(GetMacWindow(), DockPaintWindowMoved, 1, kPaletteMovedEvent,
+                                     this, &mMovedHandlerRef));
     REPORT(RecordWindowOpened(kDockPaintWindowClass));
 }
 

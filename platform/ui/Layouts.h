@@ -150,6 +150,10 @@ private:
     void* mContent = nullptr;
 };
 
+// Where the pane's widget is shown, in global coordinates; false while it
+// is not shown.
+Boolean PXGetPaneGlobalRect(LPane* pane, Rect* bounds);
+
 // The innermost pane of the window whose widget holds its keyboard focus, or
 // holds the widget that does; null when no pane does.
 LPane* PXFindFocusedPane(LLayoutWindow* window);
