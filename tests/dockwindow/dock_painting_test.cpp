@@ -11,15 +11,19 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCommands.h"
+#include "foundation/PXGlobals.h"
 #include "foundation/PXIconDrawing.h"
 #include "model/PXDockFiles.h"
 #include "model/PXItemInfo.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/ColourButtons.h"
 #include "platform/ui/Windows.h"
+#include "scripting/PXScriptingTables.h"
 #include "settings/PXSettingsFiles.h"
 #include "settingsui/PXDockPaintWindow.h"
 #include "support/CursorShapes.h"
+#include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowPixels.h"
 
@@ -408,6 +412,23 @@ TEST_F(DockPaintingTest, LockedAndThemedDocksAreNotPainted) {
     EXPECT_FALSE(PaletteCommand().enabled) << "every dock has a theme";
     gPrefs.GlobalTheme = nullptr;
     PXSetAlertResponder(nullptr, nullptr);
+}
+
+// A recording client hears the user open and close the palette with its
+// menu command.
+TEST_F(DockPaintingTest, OpeningAndClosingThePaletteAreRecorded) {
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    ASSERT_EQ(PXAEStartListening(nullptr), noErr);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(PXAEListeningPath(), "2")) << "the recorder says it records";
+    gHandlingAppleEvent = false; // as the event loop's next idle pass does
+    Obey(kPaletteCommand);
+    ASSERT_NE(GetDockPaintWindow(), nullptr);
+    Obey(kPaletteCommand);
+    EXPECT_EQ(GetDockPaintWindow(), nullptr);
+    for (const char* line : {"open type(cDPW)", "close type(cDPW)"})
+        EXPECT_TRUE(recorder.WaitForLine(line)) << line << " in:\n" << recorder.printed;
+    PXAEStopListening();
 }
 
 // A colour set imported while the palette is open shows in its swatch, and
