@@ -102,15 +102,25 @@ OSStatus PostStroke(DockHandle dock, SInt16 layer, SInt16 undoText, Stroke* stro
                                            std::move(stroke->after), true));
 }
 
-// The fill tool: the layer's look (its items' own looks stay) and its name
-// bar's, in one undo step.
+// The fill tool: the layer's look (its items' own looks stay), in one undo
+// step with the name bar's look, which follows the layer's where it has
+// none of its own.
 OSStatus FillLayer(DockHandle dock, SInt16 layer) {
     Stroke stroke;
+    LayerAppearanceRecord barBefore = LayerPlace(true), barAfter = LayerPlace(true);
     Boolean changed = false;
-    OSStatus err =
-        PaintPlace(dock, layer, WithLook(LayerPlace(false), PaletteLook()), &stroke, &changed);
+    OSStatus err = ReadLayerAppearance(dock, layer, &barBefore);
+    if (!err)
+        err = PaintPlace(dock, layer, WithLook(LayerPlace(false), PaletteLook()), &stroke,
+                         &changed);
     if (!err && changed)
         err = DrawDockWindow(dock);
+    if (!err)
+        err = ReadLayerAppearance(dock, layer, &barAfter);
+    if (!err && changed) {
+        stroke.before.push_back(barBefore);
+        stroke.after.push_back(barAfter);
+    }
     if (!err)
         err = PostStroke(dock, layer, kUndoFillLayer, &stroke);
     return REPORT(err);

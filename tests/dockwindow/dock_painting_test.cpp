@@ -273,6 +273,8 @@ TEST_F(DockPaintingTest, ABrushStrokePaintsTheItemsItCrossesAsOneUndoStep) {
         PXXWindowInfo info{};
         return PXQueryXWindow(GetDockPaintWindow()->GetXWindowID(), &info) && info.mapped;
     }));
+    EXPECT_TRUE(IsDockPaintWindow(GetDockPaintWindow()->GetMacWindow()));
+    EXPECT_FALSE(IsDockPaintWindow(GetDockWindowRef((*dock)->window)));
     PXCommandStatus open = PaletteCommand();
     EXPECT_TRUE(open.enabled);
     EXPECT_EQ(Text(open.name), "Hide Paint Palette");
@@ -331,6 +333,20 @@ TEST_F(DockPaintingTest, ABrushStrokePaintsTheItemsItCrossesAsOneUndoStep) {
     EXPECT_EQ(undoer_.GetPosition(), 2u);
     EXPECT_EQ(SlotColour(dock, 1), layerColour) << "the restore brush brings back the layer's look";
     EXPECT_EQ(SlotColour(dock, 0), 2);
+    EXPECT_EQ(SlotColour(dock, 2), 2);
+
+    // The fill tool gives the whole layer its look, whichever item is
+    // clicked; the painted items keep theirs, also when the fill is undone.
+    Choose(FourCC("MN04"));
+    Choose(FourCC("Pain"));
+    Click(dock, 4);
+    EXPECT_EQ(undoer_.GetPosition(), 3u);
+    EXPECT_EQ(SlotColour(dock, 1), 3);
+    EXPECT_EQ(SlotColour(dock, 4), 3);
+    EXPECT_EQ(SlotColour(dock, 0), 2);
+    undoer_.Undo();
+    EXPECT_EQ(SlotColour(dock, 4), layerColour);
+    EXPECT_EQ(SlotColour(dock, 0), 2) << "undoing the fill keeps the items' paint";
     EXPECT_EQ(SlotColour(dock, 2), 2);
 
     Obey(kPaletteCommand);
