@@ -336,7 +336,8 @@ Boolean ProcessMenuCommand(CommandT command) {
             return true;
     // The active dialog window's own commands before any dock's: Close
     // closes that window, never the front dock.
-    if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command))
+    if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command) ||
+        ObeyDockPaintWindowCommand(command))
         return true;
     if (DockHandle dock = GetCommandTargetDock()) {
         Boolean handled = false;
@@ -370,7 +371,8 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
         if (field->FindCommandStatus(command, &status->enabled))
             return;
     if (FindDialogWindowCommandStatus(command, status) ||
-        FindSettingsWindowCommandStatus(command, status))
+        FindSettingsWindowCommandStatus(command, status) ||
+        FindDockPaintWindowCommandStatus(command, status))
         return;
     if (DockHandle dock = GetCommandTargetDock())
         if (FindDockWindowCommandStatus(dock, UInt32(command), status))

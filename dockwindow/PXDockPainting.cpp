@@ -111,8 +111,8 @@ OSStatus FillLayer(DockHandle dock, SInt16 layer) {
     Boolean changed = false;
     OSStatus err = ReadLayerAppearance(dock, layer, &barBefore);
     if (!err)
-        err = PaintPlace(dock, layer, WithLook(LayerPlace(false), PaletteLook()), &stroke,
-                         &changed);
+        err =
+            PaintPlace(dock, layer, WithLook(LayerPlace(false), PaletteLook()), &stroke, &changed);
     if (!err && changed)
         err = DrawDockWindow(dock);
     if (!err)

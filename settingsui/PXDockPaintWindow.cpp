@@ -353,6 +353,29 @@ void UpdateDockPaintWindowControls() {
         gDockPaintWindow->UpdateControls();
 }
 
+namespace {
+
+bool PaletteTakesCommand(CommandT command) {
+    return command == cmd_Close && gDockPaintWindow &&
+           IsWindowActive(gDockPaintWindow->GetMacWindow());
+}
+
+} // namespace
+
+Boolean ObeyDockPaintWindowCommand(CommandT command) {
+    if (!PaletteTakesCommand(command))
+        return false;
+    gDockPaintWindow->AttemptClose();
+    return true;
+}
+
+Boolean FindDockPaintWindowCommandStatus(CommandT command, PXCommandStatus* status) {
+    if (!PaletteTakesCommand(command))
+        return false;
+    SetCloseCommandStatus(status);
+    return true;
+}
+
 void TellDockPaintWindowColoursChanged() {
     if (!gDockPaintWindow)
         return;

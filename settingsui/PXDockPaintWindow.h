@@ -9,6 +9,8 @@
 
 #include "platform/ui/Layouts.h"
 
+struct PXCommandStatus;
+
 // The tools.
 enum : UInt8 {
     kPaintToolNone = 0, // the arrow: no painting
@@ -85,6 +87,11 @@ Boolean IsDockPaintWindow(WindowRef window);
 void PlaceDockPaintWindowAtAlertPosition();
 // The open palette refreshes its controls after the picker took up a look.
 void UpdateDockPaintWindowControls();
+// The menu bar's Close while the palette is the active window: it closes
+// the palette (never the front dock). False for other commands, or while
+// the palette is not active.
+Boolean ObeyDockPaintWindowCommand(CommandT command);
+Boolean FindDockPaintWindowCommandStatus(CommandT command, PXCommandStatus* status);
 // Every colour set, or every texture, changed (reset, import): the open
 // palette shows their swatches, the chosen one's name and the preview anew.
 void TellDockPaintWindowColoursChanged();

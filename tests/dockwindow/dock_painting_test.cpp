@@ -186,10 +186,21 @@ protected:
         return control ? control->GetValue() : -1;
     }
 
-    static PXCommandStatus PaletteCommand() {
+    // A command's state as the menu shows it.
+    struct Item {
+        bool enabled;
+        std::string name;
+    };
+    static Item ItemOf(const PXCommandStatus& status) {
+        Item item{status.enabled != 0, Text(status.name)};
+        if (status.name)
+            CFRelease(status.name);
+        return item;
+    }
+    static Item PaletteCommand() {
         PXCommandStatus status;
         FindApplicationCommandStatus(kPaletteCommand, &status);
-        return status;
+        return ItemOf(status);
     }
     static std::string Text(CFStringRef s) {
         char buffer[256] = {};
@@ -264,9 +275,9 @@ TEST_F(DockPaintingTest, ABrushStrokePaintsTheItemsItCrossesAsOneUndoStep) {
         return !overDock.alpha.empty() && !(overDock == OwnCursor(267));
     }));
 
-    PXCommandStatus closed = PaletteCommand();
+    const Item closed = PaletteCommand();
     EXPECT_TRUE(closed.enabled) << "a dock without a theme can be painted";
-    EXPECT_EQ(Text(closed.name), "Show Paint Palette");
+    EXPECT_EQ(closed.name, "Show Paint Palette");
     Obey(kPaletteCommand);
     ASSERT_NE(GetDockPaintWindow(), nullptr);
     ASSERT_TRUE(PXTestWaitFor([] {
@@ -275,9 +286,9 @@ TEST_F(DockPaintingTest, ABrushStrokePaintsTheItemsItCrossesAsOneUndoStep) {
     }));
     EXPECT_TRUE(IsDockPaintWindow(GetDockPaintWindow()->GetMacWindow()));
     EXPECT_FALSE(IsDockPaintWindow(GetDockWindowRef((*dock)->window)));
-    PXCommandStatus open = PaletteCommand();
+    const Item open = PaletteCommand();
     EXPECT_TRUE(open.enabled);
-    EXPECT_EQ(Text(open.name), "Hide Paint Palette");
+    EXPECT_EQ(open.name, "Hide Paint Palette");
     EXPECT_EQ(ValueOf(FourCC("Arro")), 1) << "the palette opens with the arrow";
     EXPECT_EQ(ValueOf(FourCC("MN05")), 1);
     EXPECT_EQ(ValueOf(FourCC("ST16")), 1);
@@ -353,7 +364,7 @@ TEST_F(DockPaintingTest, ABrushStrokePaintsTheItemsItCrossesAsOneUndoStep) {
     EXPECT_EQ(GetDockPaintWindow(), nullptr);
     EXPECT_FALSE(gDockPaintWindowPainting) << "closing the palette ends painting";
     EXPECT_TRUE(CursorBecomes(dock, overDock)) << "the plain cursor again";
-    EXPECT_EQ(Text(PaletteCommand().name), "Show Paint Palette");
+    EXPECT_EQ(PaletteCommand().name, "Show Paint Palette");
 }
 
 // Refusals: a locked dock and a dock of a read-only file show the
@@ -430,9 +441,11 @@ TEST_F(DockPaintingTest, LockedAndThemedDocksAreNotPainted) {
     PXSetAlertResponder(nullptr, nullptr);
 }
 
-// A recording client hears the user open and close the palette with its
-// menu command.
+// A recording client hears the user open the palette with its menu command
+// and close it with Close, which closes the active palette, not the dock.
 TEST_F(DockPaintingTest, OpeningAndClosingThePaletteAreRecorded) {
+    DockHandle dock = MakeShownDock();
+    ASSERT_NE(dock, nullptr);
     ASSERT_EQ(InstallAppleEventHandlers(), noErr);
     ASSERT_EQ(PXAEStartListening(nullptr), noErr);
     Recorder recorder;
@@ -440,8 +453,15 @@ TEST_F(DockPaintingTest, OpeningAndClosingThePaletteAreRecorded) {
     gHandlingAppleEvent = false; // as the event loop's next idle pass does
     Obey(kPaletteCommand);
     ASSERT_NE(GetDockPaintWindow(), nullptr);
-    Obey(kPaletteCommand);
+    ASSERT_TRUE(PXTestWaitFor([] { return IsWindowActive(GetDockPaintWindow()->GetMacWindow()); }));
+    PXCommandStatus status;
+    FindCommandStatus(cmd_Close, &status);
+    const Item close = ItemOf(status);
+    EXPECT_TRUE(close.enabled);
+    EXPECT_EQ(close.name, "Close");
+    EXPECT_TRUE(ProcessMenuCommand(cmd_Close));
     EXPECT_EQ(GetDockPaintWindow(), nullptr);
+    EXPECT_TRUE((*dock)->window && (*dock)->window->IsVisible()) << "the dock stays";
     for (const char* line : {"open type(cDPW)", "close type(cDPW)"})
         EXPECT_TRUE(recorder.WaitForLine(line)) << line << " in:\n" << recorder.printed;
     PXAEStopListening();
