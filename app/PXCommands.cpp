@@ -32,6 +32,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXDockPaintWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsPanels.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -339,6 +340,8 @@ Boolean ProcessMenuCommand(CommandT command) {
     if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command) ||
         ObeyDockPaintWindowCommand(command))
         return true;
+    if (ObeyListWindowCommand(command))
+        return true;
     if (DockHandle dock = GetCommandTargetDock()) {
         Boolean handled = false;
         ObeyDockWindowCommand(dock, UInt32(command), &handled);
@@ -373,6 +376,8 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
     if (FindDialogWindowCommandStatus(command, status) ||
         FindSettingsWindowCommandStatus(command, status) ||
         FindDockPaintWindowCommandStatus(command, status))
+        return;
+    if (FindListWindowCommandStatus(command, status))
         return;
     if (DockHandle dock = GetCommandTargetDock())
         if (FindDockWindowCommandStatus(dock, UInt32(command), status))

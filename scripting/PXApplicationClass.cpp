@@ -42,6 +42,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXDockPaintWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
@@ -79,9 +80,8 @@ const FolderProperty* FindFolderProperty(OSType code) {
     return nullptr;
 }
 
-// The program windows named by application properties. The settings windows
-// are not part of this program yet: none of them is ever open, and one that
-// cannot be opened is no object.
+// The program windows named by application properties. A window that this
+// program cannot open yet is never open, and is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
                  kPreferencesWindow = FourCC("cPRF"), kPaintPaletteWindow = FourCC("cDPW");
 const OSType kWindowPropertyCodes[] = {kPreferencesWindow,  FourCC("cXCL"), FourCC("cWXL"),
@@ -291,6 +291,8 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
     FSRef ref;
     if (code == kPaintPaletteWindow)
         return BooleanToDesc(GetDockPaintWindow() != nullptr, result);
+    if (IsListWindowClass(code))
+        return BooleanToDesc(IsListWindowOpen(code), result);
     if (IsWindowProperty(code))
         return BooleanToDesc(TDialogWindow::Find(code) != nullptr, result);
     if (const FolderProperty* folder = FindFolderProperty(code))
@@ -308,6 +310,7 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     if (err != noErr)
         return err;
     // A window that is not open is no error.
+    CloseListWindowOfClass(token->propertyCode);
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
     if (TDockPaintWindow* palette = GetDockPaintWindow();
@@ -326,6 +329,8 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
         palette->Select();
         return noErr;
     }
+    if (SelectListWindowOfClass(token->propertyCode))
+        return noErr;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
     if (!window)
         return errAENoSuchObject; // no such window is open
@@ -348,6 +353,8 @@ OSStatus OpenProgramWindow(OSType code) {
         return ShowOpenLocationWindow();
     if (code == kPaintPaletteWindow)
         return ShowDockPaintWindow() ? noErr : memFullErr;
+    if (IsListWindowClass(code))
+        return ShowListWindowOfClass(code);
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
     return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
 }

@@ -13,8 +13,10 @@
 #include "platform/ui/ControlWidgets.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXColourSets.h"
+#include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "windows/PelorixCustomWindow.h"
 #include "windows/SwatchPictures.h"
@@ -32,8 +34,6 @@ constexpr SInt16 kStyleNamesList = 137; // item style + 1
 constexpr PaintStateRecord kFreshPaintState = {kPaintToolNone, 4, 15, 0, 0};
 constexpr UInt8 kPaletteStyleCount = 31;    // 'ST01' to 'ST31': styles 0-30
 constexpr SInt16 kPaletteTextureCount = 17; // 'TX00' to 'TX16'
-constexpr SInt16 kColoursPrefsPage = 5;
-constexpr SInt16 kTexturesPrefsPage = 6;
 
 constexpr PaneIDT kArrowTool = FourCC("Arro");
 constexpr PaneIDT kToolPanes[] = {FourCC("Pain"), FourCC("Penc"), FourCC("Eras"), FourCC("Drop")};
@@ -228,17 +228,18 @@ void TDockPaintWindow::ChooseSwatch(PaneIDT id) {
 }
 
 // A double click on a colour or texture swatch opens the preferences on
-// that page.
+// that page (an open preferences window turns to it).
 void TDockPaintWindow::SwatchDoubleClicked(PaneIDT id) {
+    SInt32 page = 0;
     if (PalettePaneNumber(id, "MN") >= 1)
-        gPrefsPane = kColoursPrefsPage;
+        page = kPrefsColoursPage;
     else if (PalettePaneNumber(id, "TX") >= 0)
-        gPrefsPane = kTexturesPrefsPage;
+        page = kPrefsTexturesPage;
     else
         return;
-    const OSStatus err = ShowPreferencesWindow();
-    if (err != unimpErr)
-        REPORT(err);
+    OSStatus err = SetLongPref(FourCC("pPAN"), page, true);
+    if (!REPORT(err))
+        REPORT(ShowPreferencesWindow());
 }
 
 void TDockPaintWindow::UpdateControls() {

@@ -5,6 +5,8 @@
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXThemeChoices.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kPreferencesSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -53,6 +55,11 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 }
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
+}
+void TellDockOptionsWindowsThemesChanged() {
+    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock))
+        if (TDockOptionsWindow* window = (*dock)->optionsWindow)
+            window->BroadcastMessage(msg_ThemesChanged);
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
@@ -132,8 +139,21 @@ OSStatus ShowPreferencesWindow() {
     // refusal is the answer, not a failure.
     if (gPrefs.ClassroomLockInForce && !ObtainAdminAuthorization())
         return noErr;
-    return unimpErr;
+    return OpenPrefsWindow() ? noErr : OSStatus(memFullErr);
 }
-void TellPrefsWindowPropertyChanged(OSType) {}
-void TellPrefsWindowColoursChanged() {}
-void TellPrefsWindowTexturesChanged() {}
+void TellPrefsWindowPropertyChanged(OSType code) {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->PropertyChanged(code);
+}
+void TellPrefsWindowColoursChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->ColoursChanged();
+}
+void TellPrefsWindowTexturesChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->TexturesChanged();
+}
+void TellPrefsWindowVersionCheckChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->VersionCheckStatusChanged();
+}

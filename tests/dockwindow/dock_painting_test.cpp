@@ -22,6 +22,7 @@
 #include "scripting/PXScriptingTables.h"
 #include "settings/PXSettingsFiles.h"
 #include "settingsui/PXDockPaintWindow.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "support/CursorShapes.h"
 #include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
@@ -516,8 +517,11 @@ TEST_F(DockPaintingTest, ThePaletteFollowsImportedColourSetsAndOpensTheirPrefere
         Press(false);
         Press(true, 60);
         Press(false);
-        EXPECT_TRUE(PXTestWaitFor([&] { return gPrefsPane == p.page; }));
+        EXPECT_TRUE(PXTestWaitFor([&] { return gPrefsPane == p.page && TPrefsWindow::Get(); }))
+            << "the preferences open on the swatch's page";
     }
+    if (TPrefsWindow* prefs = TPrefsWindow::Get())
+        prefs->AttemptClose();
     fs::remove_all(folder);
 }
 
