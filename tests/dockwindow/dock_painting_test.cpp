@@ -8,6 +8,7 @@
 #include "app/PXCommands.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXDockWindowCommands.h"
@@ -15,6 +16,7 @@
 #include "foundation/PXIconDrawing.h"
 #include "model/PXDockFiles.h"
 #include "model/PXItemInfo.h"
+#include "model/PXLayers.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/ColourButtons.h"
@@ -150,16 +152,27 @@ protected:
         XTestFakeButtonEvent(display_, 1, down, delay);
         XFlush(display_);
     }
-    // Pressed on the first cell, dragged over the others, let go on the last;
-    // done once the dock has handled the release. The server plays the steps
-    // at their times while the program's event loop runs.
-    void Stroke(DockHandle dock, std::vector<SInt16> columns) {
-        const Point last = CellCentre(dock, columns.back());
-        MovePointer(CellCentre(dock, columns.front()));
+    // The same from a cell into the middle of the name bar.
+    void StrokeIntoNameBar(DockHandle dock, SInt16 column) {
+        const Rect bar = GetGlobalNameBarRect(dock);
+        const Point middle{SInt16((bar.top + bar.bottom) / 2), SInt16((bar.left + bar.right) / 2)};
+        MovePointer(CellCentre(dock, column));
         Press(true);
-        for (size_t i = 1; i < columns.size(); ++i)
-            MovePointer(CellCentre(dock, columns[i]), kStrokeStepMillis);
+        MovePointer(middle, kStrokeStepMillis);
         Press(false, kStrokeStepMillis);
+        Settle(middle);
+    }
+    void ClickNameBar(DockHandle dock) {
+        const Rect bar = GetGlobalNameBarRect(dock);
+        const Point middle{SInt16((bar.top + bar.bottom) / 2), SInt16((bar.left + bar.right) / 2)};
+        MovePointer(middle);
+        Press(true);
+        Press(false, kStrokeStepMillis);
+        Settle(middle);
+    }
+    // Done once the server played the steps and the dock handled the
+    // release.
+    void Settle(Point last) {
         EXPECT_TRUE(PXTestWaitFor([&] {
             ::Window root = 0, child = 0;
             int x = 0, y = 0, wx = 0, wy = 0;
@@ -171,6 +184,19 @@ protected:
         PXSyncDisplay();
         EXPECT_TRUE(PXTestWaitFor([] { return !Button(); }));
         PXRunEventLoopFor(0.2);
+    }
+
+    // Pressed on the first cell, dragged over the others, let go on the last;
+    // done once the dock has handled the release. The server plays the steps
+    // at their times while the program's event loop runs.
+    void Stroke(DockHandle dock, std::vector<SInt16> columns) {
+        const Point last = CellCentre(dock, columns.back());
+        MovePointer(CellCentre(dock, columns.front()));
+        Press(true);
+        for (size_t i = 1; i < columns.size(); ++i)
+            MovePointer(CellCentre(dock, columns[i]), kStrokeStepMillis);
+        Press(false, kStrokeStepMillis);
+        Settle(last);
     }
     void Click(DockHandle dock, SInt16 column) { Stroke(dock, {column}); }
 
@@ -440,6 +466,36 @@ TEST_F(DockPaintingTest, LockedAndThemedDocksAreNotPainted) {
     EXPECT_FALSE(PaletteCommand().enabled) << "every dock has a theme";
     gPrefs.GlobalTheme = nullptr;
     PXSetAlertResponder(nullptr, nullptr);
+}
+
+// The name bar: the brush paints it when a stroke enters it, the fill tool
+// clicked on it fills the layer, each one undo step.
+TEST_F(DockPaintingTest, TheNameBarIsPaintedAndFillsItsLayer) {
+    DockHandle dock = MakeShownDock();
+    ASSERT_NE(dock, nullptr);
+    (*dock)->currentItemName = true;
+    ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
+    ASSERT_EQ(DrawDockWindow(dock), noErr);
+    const UInt8 layerColour = SlotColour(dock, 4);
+    ASSERT_NE(layerColour, 2);
+    ASSERT_NE(ShowDockPaintWindow(), nullptr);
+    Choose(FourCC("MN03"));
+    Choose(FourCC("Penc"));
+    StrokeIntoNameBar(dock, 0);
+    UInt8 bar = 0;
+    ASSERT_EQ(GetNameBarColour(dock, 1, &bar), noErr);
+    EXPECT_EQ(bar, 2) << "the stroke entered the name bar";
+    EXPECT_EQ(SlotColour(dock, 0), 2);
+    EXPECT_EQ(undoer_.GetPosition(), 1u);
+    undoer_.Undo();
+    ASSERT_EQ(GetNameBarColour(dock, 1, &bar), noErr);
+    EXPECT_EQ(bar, layerColour);
+
+    Choose(FourCC("MN04"));
+    Choose(FourCC("Pain"));
+    ClickNameBar(dock);
+    EXPECT_EQ(SlotColour(dock, 4), 3) << "a click on the name bar fills the layer";
+    EXPECT_EQ(undoer_.GetPosition(), 1u);
 }
 
 // A recording client hears the user open the palette with its menu command
