@@ -41,6 +41,7 @@
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -82,11 +83,11 @@ const FolderProperty* FindFolderProperty(OSType code) {
 // The program windows named by application properties. A window that this
 // program cannot open yet is never open, and is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
-                 kPreferencesWindow = FourCC("cPRF");
-const OSType kWindowPropertyCodes[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
-                                       FourCC("cHID"),     FourCC("cHOD"), FourCC("cPPW"),
-                                       FourCC("cVPW"),     FourCC("cWPW"), kOpenLocationWindow,
-                                       FourCC("cDPW"),     kAboutWindow};
+                 kPreferencesWindow = FourCC("cPRF"), kPaintPaletteWindow = FourCC("cDPW");
+const OSType kWindowPropertyCodes[] = {kPreferencesWindow,  FourCC("cXCL"), FourCC("cWXL"),
+                                       FourCC("cHID"),      FourCC("cHOD"), FourCC("cPPW"),
+                                       FourCC("cVPW"),      FourCC("cWPW"), kOpenLocationWindow,
+                                       kPaintPaletteWindow, kAboutWindow};
 
 bool IsWindowProperty(OSType code) {
     for (OSType w : kWindowPropertyCodes)
@@ -288,6 +289,8 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
         return GenericExistsHandler(token, event, result);
     OSType code = token->propertyCode;
     FSRef ref;
+    if (code == kPaintPaletteWindow)
+        return BooleanToDesc(GetDockPaintWindow() != nullptr, result);
     if (IsListWindowClass(code))
         return BooleanToDesc(IsListWindowOpen(code), result);
     if (IsWindowProperty(code))
@@ -310,6 +313,9 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     CloseListWindowOfClass(token->propertyCode);
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow)
+        palette->AttemptClose();
     return noErr;
 }
 
@@ -318,6 +324,11 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     OSStatus err = NeedsProperty(token);
     if (err != noErr)
         return err;
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow) {
+        palette->Select();
+        return noErr;
+    }
     if (SelectListWindowOfClass(token->propertyCode))
         return noErr;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
@@ -340,6 +351,8 @@ OSStatus OpenProgramWindow(OSType code) {
         return ShowAboutWindow();
     if (code == kOpenLocationWindow)
         return ShowOpenLocationWindow();
+    if (code == kPaintPaletteWindow)
+        return ShowDockPaintWindow() ? noErr : memFullErr;
     if (IsListWindowClass(code))
         return ShowListWindowOfClass(code);
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);

@@ -176,5 +176,3 @@ void TellPrefsWindowVersionCheckChanged() {
     if (TPrefsWindow* window = TPrefsWindow::Get())
         window->VersionCheckStatusChanged();
 }
-
-void TellDockPaintWindow(UInt32) {}

@@ -1,13 +1,13 @@
 // The settings windows: a dock's options window, a layer's options window, an
-// item's options window, the preferences window and the paint window. Each
+// item's options window and the preferences window. Each
 // is opened, brought forward, told when what it shows changes, marked
 // modified while its dock needs saving, and deleted along with what it edits.
 //
 // The dock, layer and item options windows are made by the shared
 // settings-window mechanism (PXSettingsPanels.h); each opens once it can be
 // shown (CanShowSettingsWindow). The preferences window is the one
-// TPrefsWindow (PXPrefsWindow.h). The paint window is a stand-in until it is
-// built: its calls do nothing, since it is never open.
+// TPrefsWindow (PXPrefsWindow.h). The paint palette has its own file
+// (PXDockPaintWindow.h).
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -83,13 +83,3 @@ void TellPrefsWindowPropertyChanged(OSType code);
 void TellPrefsWindowColoursChanged();
 void TellPrefsWindowTexturesChanged();
 void TellPrefsWindowVersionCheckChanged();
-
-// The parts of the paint window to rebuild.
-enum : UInt32 {
-    kPaintColourSwatches = 1,
-    kPaintColourName = 2,
-    kPaintTextureSwatches = 4,
-    kPaintTextureName = 8,
-    kPaintPreview = 16,
-};
-void TellDockPaintWindow(UInt32 parts);

@@ -355,9 +355,13 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
     EXPECT_EQ(NameOf(Status(CommandT(FourCC("MinA")))), "Minimise All Docks");
     // A command nothing performs here stays off, and reaching it anyway (a
     // key, a script) sounds the alert rather than doing nothing.
-    for (CommandT off :
-         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
+    for (CommandT off : {CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
         ExpectOffAndToldAsOff(off);
+    // The paint palette's item is on while a dock can be painted, and says
+    // what it will do.
+    PXCommandStatus paint = Status(CommandT(FourCC("DPnt")));
+    EXPECT_EQ(paint.enabled, !AllDocksHaveTheme());
+    EXPECT_EQ(NameOf(paint), "Show Paint Palette");
     // Any other item without a command of its own is taken and does nothing.
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
     // Quit asks the loop to quit.

@@ -578,6 +578,21 @@ TEST_F(ScriptingE2E, OpenLocationHandsTheTypedAddressToItsHandler) {
     EXPECT_EQ(Ask("exists 'cLOC'"), "false");
 }
 
+// The paint palette is a window scripts open, find, bring forward and
+// close; its window is on the display while it is open.
+TEST_F(ScriptingE2E, AScriptOpensAndClosesThePaintPalette) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    EXPECT_EQ(Ask("exists 'cDPW'"), "false");
+    Ask("open 'cDPW'");
+    EXPECT_EQ(Ask("exists 'cDPW'"), "true");
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid_, "Paint Palette"); }));
+    Ask("select 'cDPW'");
+    Ask("close 'cDPW'");
+    EXPECT_EQ(Ask("exists 'cDPW'"), "false");
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid_, "Paint Palette"); }));
+}
+
 // The items selected when the program goes to the back are deselected: a
 // recording client prints that as the command that deselects them, and
 // running it deselects them again.
