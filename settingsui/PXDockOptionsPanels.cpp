@@ -42,7 +42,7 @@ constexpr PaneIDT kDockIconPane = FourCC("Icon");
 constexpr PaneIDT kTabAlignmentCaption = FourCC("TPSD");
 constexpr PaneIDT kSpeedCaption = FourCC("TRSD");
 constexpr SInt32 kWholeTabAlignment = 10000; // the slider's steps from 0 to 1
-constexpr SInt16 kSecondsText = 6;           // of string list 128
+constexpr SInt16 kSpeedSecondsText = 6;      // of string list 128
 constexpr CommandT kCutIconCommand = 12;
 constexpr CommandT kCopyIconCommand = 13;
 constexpr CommandT kPasteIconCommand = 14;
@@ -315,7 +315,7 @@ std::string SpeedCaption(SInt32 speed) {
     const double seconds = 0.1 + 0.9 * double(255 - speed) / 255;
     char number[32];
     std::snprintf(number, sizeof number, "%.2f", seconds);
-    CFRef<CFStringRef> unit(CopyIndStringAsCFString(128, kSecondsText));
+    CFRef<CFStringRef> unit(CopyIndStringAsCFString(128, kSpeedSecondsText));
     return std::string(number) + (unit ? PXStringUTF8(unit) : std::string());
 }
 
@@ -390,20 +390,10 @@ void TMiscDockOptionsView::ListenToMessage(MessageT message, void* ioParam) {
     TSettingsPanel::ListenToMessage(message, ioParam);
 }
 
-// A drop that brought no icon data changes nothing.
 OSStatus TMiscDockOptionsView::IconDropped(void* drop) {
-    auto* taken = static_cast<SImageWellDrop*>(drop);
-    if (!taken)
-        return noErr;
-    CFRef<CFStringRef> name(taken->name); // the listener's to release
-    if (!taken->data)
-        return noErr;
-    const Size size = GetHandleSize(taken->data);
-    const OSStatus err =
-        size > 0 ? SetDockIconProperty(mObject.dock, OSType(kDockIconPane), taken->data, false)
-                 : noErr;
-    DisposeHandle(taken->data);
-    return err;
+    return TakeDroppedIconFamily(drop, [this](Handle family) {
+        return SetDockIconProperty(mObject.dock, OSType(kDockIconPane), family, false);
+    });
 }
 
 OSStatus TMiscDockOptionsView::CopyIcon() {

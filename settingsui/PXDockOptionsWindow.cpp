@@ -6,6 +6,7 @@
 #include "platform/cf/CFRef.h"
 #include "settingsui/PXDockBehaviourPanels.h"
 #include "settingsui/PXDockOptionsPanels.h"
+#include "settingsui/PXFontDockOptionsPanel.h"
 
 TDockOptionsWindow::TDockOptionsWindow(const PXLayoutObject& object) : TSettingsWindow(object) {
     SetBackPointer(this);
@@ -99,6 +100,7 @@ TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layo
     PXEditedObject object;
     object.dock = dock;
     RegisterDockBehaviourPanels();
+    RegisterFontDockOptionsPanel();
     auto* window = MakeSettingsWindowOf<TDockOptionsWindow>(object, layoutID);
     if (!window)
         return nullptr;

@@ -38,8 +38,6 @@ protected:
     TSettingsWindow* GetWindowOf(const PXEditedObject& object) const override;
 };
 
-constexpr MessageT msg_ThemesChanged = FourCC("TheC");
-
 // Opens the dock's options window from the layout (whose window class must
 // be 'DOpt'), or brings forward the one it has. Null when the dock is not
 // usable or the window cannot be made.

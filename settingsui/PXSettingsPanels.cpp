@@ -12,6 +12,7 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
@@ -221,6 +222,8 @@ void TSettingsWindow::Repoint(const PXEditedObject& object, MessageT message, vo
     SetWindowScriptRole(GetMacWindow(), GetScriptRole());
     UpdateTitle();
     UpdateLockControlsIn(this, mObject.dock);
+    if (DockUsable(mObject.dock))
+        SetWindowModified(GetMacWindow(), DockNeedsSaving(mObject.dock));
     SelectPanel();
     BroadcastMessage(message, param);
 }
@@ -445,6 +448,18 @@ Boolean TSettingsWindow::FindMenuCommandStatus(CommandT command, PXCommandStatus
         return false;
     SetCloseCommandStatus(status);
     return true;
+}
+
+OSStatus TakeDroppedIconFamily(void* drop, const std::function<OSStatus(Handle)>& set) {
+    auto* taken = static_cast<SImageWellDrop*>(drop);
+    if (!taken)
+        return noErr;
+    CFRef<CFStringRef> name(taken->name); // the listener's to release
+    if (!taken->data)
+        return noErr;
+    const OSStatus err = GetHandleSize(taken->data) > 0 ? set(taken->data) : noErr;
+    DisposeHandle(taken->data);
+    return err;
 }
 
 Boolean ObeySettingsWindowCommand(CommandT command) {

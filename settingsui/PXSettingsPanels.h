@@ -16,6 +16,7 @@
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXPropertyRecording.h"
 
+#include <functional>
 #include <vector>
 
 struct PXCommandStatus;
@@ -29,6 +30,7 @@ constexpr MessageT msg_SlotMoved = FourCC("SMov");       // ... to another place
 constexpr MessageT msg_PanelButton = FourCC("TabP");     // ioParam: the 1-based panel
 constexpr MessageT msg_NextObject = FourCC("Forw");
 constexpr MessageT msg_PreviousObject = FourCC("Back");
+constexpr MessageT msg_ThemesChanged = FourCC("TheC"); // the installed themes changed
 constexpr PaneIDT kLockButtonPane = FourCC("pLCK");
 constexpr PaneIDT kLockCaptionPane = FourCC("LMsg");
 constexpr PaneIDT kLockStatePane = FourCC("Lock"); // hidden: 1 while edits are locked
@@ -77,7 +79,7 @@ public:
     // position on its dock's screen (a free cascade place there).
     void PlaceOnDockScreenIfOff();
     // Keeps the window's place for the object (after the user moved it).
-    void KeepPlace();
+    virtual void KeepPlace();
     // What the window edits is going away: the window goes without
     // touching it (no back-pointer, drawer or record).
     void DeleteWithObject();
@@ -224,6 +226,10 @@ protected:
 // pane that an enable group ties the editable controls to (1 while locked or
 // read-only). Panes the view lacks are skipped.
 void UpdateLockControlsIn(LView* view, DockHandle dock);
+
+// An image well's drop (its SImageWellDrop): the icon family handed to set
+// and then disposed, the name released; a drop without data changes nothing.
+OSStatus TakeDroppedIconFamily(void* drop, const std::function<OSStatus(Handle)>& set);
 
 // The settings windows' share of the menu bar's commands: the active one's.
 Boolean ObeySettingsWindowCommand(CommandT command);

@@ -7,6 +7,8 @@
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXThemeChoices.h"
 
 namespace {
 
@@ -36,7 +38,8 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow ||
+           kind == kPreferencesSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -155,10 +158,21 @@ OSStatus ShowPreferencesWindow() {
     // refusal is the answer, not a failure.
     if (gPrefs.ClassroomLockInForce && !ObtainAdminAuthorization())
         return noErr;
-    return unimpErr;
+    return OpenPrefsWindow() ? noErr : OSStatus(memFullErr);
 }
-void TellPrefsWindowPropertyChanged(OSType) {}
-void TellPrefsWindowColoursChanged() {}
-void TellPrefsWindowTexturesChanged() {}
-
-void TellDockPaintWindow(UInt32) {}
+void TellPrefsWindowPropertyChanged(OSType code) {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->PropertyChanged(code);
+}
+void TellPrefsWindowColoursChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->ColoursChanged();
+}
+void TellPrefsWindowTexturesChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->TexturesChanged();
+}
+void TellPrefsWindowVersionCheckChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->VersionCheckStatusChanged();
+}

@@ -24,20 +24,20 @@ public:
 class LMultiPanelView : public LView {
 public:
     static constexpr ClassIDT class_ID = FourCC("Mult");
-    // The panels' layout IDs, in panel order; the first panel shown when
+    // The panels' layout IDs, in panel order (a page of several layouts
+    // shows their panels one above the other); the first panel shown when
     // the layout is finished.
-    LMultiPanelView(PaneIDT id, const std::vector<ResIDT>& panelLayouts, UInt16 firstShown);
-    // Pages of one or more panels each (several stand one above the other).
-    LMultiPanelView(PaneIDT id, const std::vector<std::vector<ResIDT>>& pages, UInt16 firstShown);
+    LMultiPanelView(PaneIDT id, const std::vector<std::vector<ResIDT>>& panelLayouts,
+                    UInt16 firstShown);
     void FinishCreateSelf() override;
     UInt16 GetPanelCount() const { return UInt16(mPanelLayouts.size()); }
-    // Shows panel n (1-based), making it from its layout the first time;
-    // false when n names no panel. A layout that cannot be made leaves its
-    // place on the page empty (the reason is logged).
+    // Shows panel n (1-based), making it from its layout the first time (an
+    // empty page when the layout cannot be made); false when n names no
+    // panel.
     Boolean SwitchToPanel(UInt16 n);
     UInt16 GetCurrentIndex() const { return mCurrent; }
-    // Page n when it was made: its panel, or for a page of several panels
-    // (or none that could be made) the view holding them; null otherwise.
+    // Panel n when it was made (the page's view when it holds several
+    // panels); null otherwise.
     LView* GetPanel(UInt16 n) const;
 
 private:
@@ -56,6 +56,9 @@ public:
     // Appends a button with the title and the icon of the file among the
     // bundle's resources (a generic icon when it is missing).
     void AddItemWithIconFile(CFStringRef title, const std::string& iconFile);
+    // Appends a button with the title and the desktop's icon of that name
+    // (a generic icon when its icon theme has none).
+    void AddItemWithSystemIcon(CFStringRef title, const char* iconName);
     void RemoveAllItems();
     UInt16 GetItemCount() const { return UInt16(mItems.size()); }
     // Chooses item n as a click would.
@@ -67,6 +70,8 @@ protected:
     void ValueChanged() override;
 
 private:
+    void AddItemWithImage(CFStringRef title, void* image);
+
     std::vector<void*> mItems; // the buttons, in order
 };
 

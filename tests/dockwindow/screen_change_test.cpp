@@ -90,6 +90,20 @@ protected:
         });
     }
 
+    // The screen as two monitors side by side, pxleft (the main one) and
+    // pxright, each half of it.
+    testing::AssertionResult SplitIntoTwoMonitors() const {
+        const int half = width_ / 2;
+        const std::string geometry =
+            std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
+        if (!Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen") ||
+            !Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"))
+            return testing::AssertionFailure() << "xrandr refused the monitors";
+        if (!PXTestWaitFor([] { return CountScreens() == 2; }))
+            return testing::AssertionFailure() << "the program sees no two screens";
+        return testing::AssertionSuccess();
+    }
+
     PXTestWindowManager wm_;
     int width_ = 0, height_ = 0;
 };
@@ -115,11 +129,7 @@ TEST_F(ScreenChangeTest, DocksMoveToTheScreensLeftWhenMonitorsComeAndGo) {
     ASSERT_TRUE(RightEdgeBecomes(window, width_ - 30));
 
     // Two monitors side by side: both docks keep to the right one.
-    const std::string geometry = std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
-    ASSERT_TRUE(Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen"));
-    ASSERT_TRUE(
-        Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"));
-    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+    ASSERT_TRUE(SplitIntoTwoMonitors());
     EXPECT_TRUE(RightEdgeBecomes(window, width_ - 30));
     EXPECT_TRUE(RightEdgeBecomes(drawer, width_));
 
@@ -142,11 +152,7 @@ TEST_F(ScreenChangeTest, DocksMoveToTheScreensLeftWhenMonitorsComeAndGo) {
 // whole at the alert position of the main screen: centred across it.
 TEST_F(ScreenChangeTest, AboutAndOpenLocationWindowsComeBackToTheMainScreen) {
     const int half = width_ / 2;
-    const std::string geometry = std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
-    ASSERT_TRUE(Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen"));
-    ASSERT_TRUE(
-        Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"));
-    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+    ASSERT_TRUE(SplitIntoTwoMonitors());
 
     PXSetAlertResponder(nullptr, nullptr); // real windows, as a user sees them
     ASSERT_EQ(ShowAboutWindow(), noErr);
@@ -187,11 +193,7 @@ TEST_F(ScreenChangeTest, AboutAndOpenLocationWindowsComeBackToTheMainScreen) {
 // the alert position of its dock's screen, the dock staying where it was.
 TEST_F(ScreenChangeTest, ADockOptionsWindowComesBackToItsDocksScreen) {
     const int half = width_ / 2;
-    const std::string geometry = std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
-    ASSERT_TRUE(Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen"));
-    ASSERT_TRUE(
-        Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"));
-    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+    ASSERT_TRUE(SplitIntoTwoMonitors());
     PXSetBundlePath(PX_BUNDLE_DIR);
     DockHandle dock = ShownDock();
     ASSERT_TRUE(dock);

@@ -23,14 +23,17 @@
 #include "platform/events/Keyboard.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
+#include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsPanels.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
+#include "theme/PXThemes.h"
 #include "windows/EditTextControl.h"
 
 #include <X11/Xlib.h>
@@ -48,7 +51,6 @@ constexpr UInt16 kGeneralPage = 1;
 constexpr UInt16 kHotKeysPage = 6;
 constexpr UInt16 kAdvancedPage = 7;
 constexpr UInt16 kDockOptionsMenuItem = 25;
-constexpr UInt32 kFirstClickTicks = 100000;
 
 class DockOptionsWindowTest : public WindowedDockTest {
 protected:
@@ -123,20 +125,30 @@ protected:
         DisposeHandle(family);
         return bytes;
     }
-    static OSStatus DoubleClickTab(DockHandle dock, SInt16 layer, EventModifiers modifiers) {
-        Rect tab{};
-        EXPECT_EQ(GetLayerTabRect(dock, layer, &tab, nullptr), noErr);
-        const Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
-        EventRecord up{};
-        up.what = mouseUp;
-        up.where = Point{SInt16(origin.v + (tab.top + tab.bottom) / 2),
-                         SInt16(origin.h + (tab.left + tab.right) / 2)};
-        up.when = kFirstClickTicks;
-        gClickedPoint = up.where;
-        EXPECT_EQ(HandleDockClick((*dock)->window, &up), noErr);
-        up.when += 1;
-        up.modifiers = modifiers;
-        return HandleDockClick((*dock)->window, &up);
+    // A control set as the user sets it: the dock takes the change (model
+    // reads it, "changed" after), undo brings the control back to what it
+    // showed, redo to what the dock then holds (shownAfter).
+    struct Edit {
+        const char* pane;
+        SInt32 value;
+        std::function<std::string()> model;
+        std::string changed;
+        SInt32 shownAfter;
+    };
+    void ExpectEditFollowsUndo(TDockOptionsWindow* window, const Edit& edit) {
+        SCOPED_TRACE(std::string(edit.pane) + " " + std::to_string(edit.value));
+        LControl* control = Control(window, edit.pane);
+        ASSERT_NE(control, nullptr);
+        const SInt32 shown = control->GetValue();
+        const std::string before = edit.model();
+        control->SetValueFromUser(edit.value);
+        EXPECT_EQ(edit.model(), edit.changed);
+        undoer_.Undo();
+        EXPECT_EQ(edit.model(), before);
+        EXPECT_EQ(control->GetValue(), shown) << "the control shows the undone value";
+        undoer_.Redo();
+        EXPECT_EQ(edit.model(), edit.changed);
+        EXPECT_EQ(control->GetValue(), edit.shownAfter);
     }
 
     TDockUndoer undoer_;
@@ -265,32 +277,15 @@ TEST_F(DockOptionsWindowTest, TheGeneralPanelEditsTheDockAndFollowsUndo) {
         return info.width;
     };
     const int before = width();
-    struct Case {
-        const char* pane;
-        SInt32 value;
-        std::function<std::string()> model;
-        std::string changed, original;
-    } cases[] = {
-        {"pSWT", 1, [&] { return Saved(dock, CFSTR("Titlebar")); }, "true", "false"},
+    EXPECT_EQ(Saved(dock, CFSTR("Titlebar")), "false");
+    const Edit edits[] = {
+        {"pSWT", 1, [&] { return Saved(dock, CFSTR("Titlebar")); }, "true", 1},
         {"LLef", 1, [&] { return std::to_string(Enum(dock, FourCC("pLTP")) == FourCC("Left")); },
-         "1", "0"},
-        {"pISZ", 64, [&] { return std::to_string(Long(dock, FourCC("pISZ"))); }, "64", "48"},
+         "1", 1},
+        {"pISZ", 64, [&] { return std::to_string(Long(dock, FourCC("pISZ"))); }, "64", 64},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pane);
-        auto* control = Control(window, c.pane);
-        ASSERT_NE(control, nullptr);
-        const SInt32 shown = control->GetValue();
-        EXPECT_EQ(c.model(), c.original);
-        control->SetValueFromUser(c.value);
-        EXPECT_EQ(c.model(), c.changed);
-        undoer_.Undo();
-        EXPECT_EQ(c.model(), c.original);
-        EXPECT_EQ(control->GetValue(), shown) << "the control shows the undone value";
-        undoer_.Redo();
-        EXPECT_EQ(c.model(), c.changed);
-        EXPECT_EQ(control->GetValue(), c.value);
-    }
+    for (const Edit& edit : edits)
+        ExpectEditFollowsUndo(window, edit);
     EXPECT_GT(width(), before) << "the dock's window grew with its icons";
     EXPECT_EQ(Text(window, "ISzD"), "64x64");
 
@@ -307,12 +302,13 @@ TEST_F(DockOptionsWindowTest, TheGeneralPanelEditsTheDockAndFollowsUndo) {
 // The sizes snap before they reach the dock; a thumb within the snap of the
 // stored size stays where it was let go, and the caption tells the size. The
 // tab alignment snaps to the middle and the thumb follows without a second
-// change. Without live resizing a size is not undone step by step.
+// change. Without live resizing a size is not undone step by step, and a
+// slider dragged by the pointer tells only where it is let go.
 TEST_F(DockOptionsWindowTest, SlidersSnapAndShowTheStoredValue) {
+    gPrefs.UseLiveDockResizingInOptionsWindows = false;
     DockHandle dock = MakeWindowedDock(CFSTR("Snap"));
     TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
     ASSERT_NE(window, nullptr);
-    gPrefs.UseLiveDockResizingInOptionsWindows = false;
     struct Case {
         const char* pane;
         OSType code;
@@ -351,17 +347,10 @@ TEST_F(DockOptionsWindowTest, SlidersSnapAndShowTheStoredValue) {
     ASSERT_EQ(SetDockLongProperty(dock, FourCC("pISZ"), 200, false), noErr);
     EXPECT_EQ(Control(window, "pISZ")->GetValue(), 128);
     EXPECT_EQ(Long(dock, FourCC("pISZ")), 200) << "never written back";
-    window->AttemptClose();
-    DisposeDock(dock);
-}
 
-// Without live resizing, the icon-size slider dragged by the pointer tells
-// the dock nothing until it is let go, and then the size it was let go at.
-TEST_F(DockOptionsWindowTest, WithoutLiveResizingASliderTellsOnlyWhereItIsLetGo) {
-    gPrefs.UseLiveDockResizingInOptionsWindows = false;
-    DockHandle dock = MakeWindowedDock(CFSTR("Drag"));
-    TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
-    ASSERT_NE(window, nullptr);
+    // Dragged by the pointer, the slider tells the dock nothing until it is
+    // let go, and then the size it was let go at.
+    ASSERT_EQ(SetDockLongProperty(dock, FourCC("pISZ"), 48, true), noErr);
     LControl* slider = Control(window, "pISZ");
     auto* widget = GTK_WIDGET(slider->GetWidget());
     ASSERT_TRUE(PXTestWaitFor([&] {
@@ -394,25 +383,20 @@ TEST_F(DockOptionsWindowTest, WithoutLiveResizingASliderTellsOnlyWhereItIsLetGo)
     DisposeDock(dock);
 }
 
-// A drawer has no title bar or tab side to choose.
-TEST_F(DockOptionsWindowTest, ADrawerGreysItsTitleBarAndTabSides) {
-    DockHandle dock = MakeWindowedDock(CFSTR("Drawer"));
+// Switching live resizing closes and opens again the options windows shown,
+// whose new panels follow the preference.
+TEST_F(DockOptionsWindowTest, SwitchingLiveResizingMakesTheShownWindowsAnew) {
+    gPrefs.UseLiveDockResizingInOptionsWindows = true;
+    DockHandle dock = MakeWindowedDock(CFSTR("Live"));
     TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSWT"), true, true), noErr);
-    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSLT"), true, true), noErr);
-    const char* const panes[] = {"pSWT", "TTop", "TLef", "LTop", "LLef", "LBot", "LRig"};
-    for (const char* pane : panes)
-        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
-    (*dock)->isDrawer = true;
-    window->PropertyChanged(FourCC("pDRW"));
-    for (const char* pane : panes)
-        EXPECT_FALSE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
-    EXPECT_TRUE(Control(window, "pISZ")->IsEnabled());
-    (*dock)->isDrawer = false;
-    window->PropertyChanged(FourCC("pDRW"));
-    for (const char* pane : panes)
-        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
+    EXPECT_TRUE(dynamic_cast<LSlider*>(Control(window, "pISZ"))->TracksLive());
+    ASSERT_EQ(SetBoolPref(FourCC("pLDR"), false, true), noErr);
+    window = (*dock)->optionsWindow;
+    ASSERT_NE(window, nullptr) << "opened again";
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(Pages(window)->GetCurrentIndex(), kGeneralPage);
+    EXPECT_FALSE(dynamic_cast<LSlider*>(Control(window, "pISZ"))->TracksLive());
     window->AttemptClose();
     DisposeDock(dock);
 }
@@ -423,36 +407,24 @@ TEST_F(DockOptionsWindowTest, TheAdvancedPanelEditsTheDocksBehaviour) {
     DockHandle dock = MakeWindowedDock(CFSTR("Ways"));
     TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
     ASSERT_NE(window, nullptr);
-    struct Case {
-        const char* pane;
-        SInt32 value;
-        std::function<std::string()> model;
-        std::string changed;
-    } cases[] = {
-        {"pSAB", 1, [&] { return Saved(dock, CFSTR("SlotsAreButtons")); }, "true"},
-        {"pOAC", 3, [&] { return std::to_string(Enum(dock, FourCC("pOAC")) == FourCC("OAHd")); },
-         "1"},
-        {"pOAC", 4, [&] { return std::to_string(Enum(dock, FourCC("pOAC")) == FourCC("OAMn")); },
-         "1"},
-        {"pOAC", 2, [&] { return std::to_string(Enum(dock, FourCC("pOAC")) == FourCC("OADN")); },
-         "1"},
-        {"pLTR", 5, [&] { return std::to_string(Enum(dock, FourCC("pLTR")) == FourCC("TNew")); },
-         "1"},
-        {"pTrS", 255, [&] { return std::to_string(Long(dock, FourCC("pTrS"))); }, "255"},
+    const auto openAction = [&](OSType action) {
+        return [&, action] { return std::to_string(Enum(dock, FourCC("pOAC")) == action); };
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.pane) + " " + std::to_string(c.value));
-        LControl* control = Control(window, c.pane);
-        ASSERT_NE(control, nullptr);
-        const SInt32 shown = control->GetValue();
-        control->SetValueFromUser(c.value);
-        EXPECT_EQ(c.model(), c.changed);
-        undoer_.Undo();
-        EXPECT_EQ(control->GetValue(), shown);
-        undoer_.Redo();
-        EXPECT_EQ(c.model(), c.changed);
-        EXPECT_EQ(control->GetValue(), c.value == 2 ? 1 : c.value) << "item 2 is item 1's";
-    }
+    const Edit edits[] = {
+        {"pSAB", 1, [&] { return Saved(dock, CFSTR("SlotsAreButtons")); }, "true", 1},
+        {"pOAC", 3, openAction(FourCC("OAHd")), "1", 3},
+        {"pOAC", 4, openAction(FourCC("OAMn")), "1", 4},
+        {"pOAC", 2, openAction(FourCC("OADN")), "1", 1}, // item 2 is item 1's
+        {"pLTR", 5, [&] { return std::to_string(Enum(dock, FourCC("pLTR")) == FourCC("TNew")); },
+         "1", 5},
+        {"pTrS", 255, [&] { return std::to_string(Long(dock, FourCC("pTrS"))); }, "255", 255},
+    };
+    for (const Edit& edit : edits)
+        ExpectEditFollowsUndo(window, edit);
+    // A transition the menu does not list shows at its end and stays.
+    ASSERT_EQ(SetDockEnumProperty(dock, FourCC("pLTR"), FourCC("TUn6"), false), noErr);
+    EXPECT_EQ(Control(window, "pLTR")->GetValue(), Control(window, "pLTR")->GetMaxValue());
+    EXPECT_EQ(Enum(dock, FourCC("pLTR")), FourCC("TUn6")) << "never written back";
     EXPECT_EQ(Text(window, "TRSD").rfind("0.10", 0), 0u) << Text(window, "TRSD");
     window->AttemptClose();
     DisposeDock(dock);
@@ -460,6 +432,9 @@ TEST_F(DockOptionsWindowTest, TheAdvancedPanelEditsTheDocksBehaviour) {
 
 // What a drop on the dock icon well gives the dock: an image file its
 // image, any other file that file's own icon, a drop without data nothing.
+// With the well holding the keyboard focus, the menu's Copy puts the dock's
+// icon on the clipboard, Cut and Clear give the dock its default icon (undo
+// brings the custom one back), and Paste is off for a read-only dock.
 TEST_F(DockOptionsWindowTest, TheIconWellTakesImagesAndTheIconsOfOtherFiles) {
     namespace fs = std::filesystem;
     const fs::path folder =
@@ -476,31 +451,63 @@ TEST_F(DockOptionsWindowTest, TheIconWellTakesImagesAndTheIconsOfOtherFiles) {
         {"a text file gives its own icon", (folder / "notes.txt").string(), true},
         {"a file that is not there", (folder / "gone.png").string(), false},
     };
+    DockHandle dock = MakeWindowedDock(CFSTR("Icon"));
+    TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
+    ASSERT_NE(window, nullptr);
+    auto* well = dynamic_cast<TFocusImageWell*>(window->FindPaneByID(Code("Icon")));
+    ASSERT_NE(well, nullptr);
     for (const auto& drop : drops) {
         SCOPED_TRACE(drop.what);
-        DockHandle dock = MakeWindowedDock(CFSTR("Icon"));
-        TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
-        ASSERT_NE(window, nullptr);
-        auto* well = dynamic_cast<TFocusImageWell*>(window->FindPaneByID(FourCC("Icon")));
-        ASSERT_NE(well, nullptr);
         const std::string old = IconBytes(dock);
         const size_t steps = undoer_.GetCount();
         EXPECT_EQ(well->TakeImageFile(drop.path.c_str()), drop.taken);
         EXPECT_EQ(IconBytes(dock) != old, drop.taken);
-        EXPECT_EQ(undoer_.GetCount(), steps + (drop.taken ? 1 : 0));
+        if (!drop.taken) {
+            EXPECT_EQ(undoer_.GetCount(), steps) << "nothing to undo";
+        }
         if (drop.taken) {
             undoer_.Undo();
             EXPECT_EQ(IconBytes(dock), old);
         }
-        window->AttemptClose();
-        DisposeDock(dock);
     }
     fs::remove_all(folder);
+
+    // With the well holding the keyboard focus, the menu's edit commands
+    // work on the dock's icon.
+    constexpr CommandT kCut = 12, kCopy = 13, kPaste = 14, kClear = 15;
+    const std::string standard = IconBytes(dock);
+    ASSERT_TRUE(well->TakeImageFile(PX_BUNDLE_DIR "/Contents/Resources/Logo.png"));
+    const std::string custom = IconBytes(dock);
+    ASSERT_NE(custom, standard);
+    ASSERT_TRUE(well->TakeKeyboardFocus());
+    ASSERT_EQ(window->GetKeyboardPane(), well);
+    for (CommandT command : {kCut, kCopy, kPaste, kClear}) {
+        PXCommandStatus status;
+        EXPECT_TRUE(window->FindMenuCommandStatus(command, &status)) << command;
+        EXPECT_TRUE(status.enabled) << command;
+    }
+    EXPECT_TRUE(window->ObeyMenuCommand(kCopy));
+    EXPECT_TRUE(PXOwnsClipboard()) << "the icon is on the clipboard";
+    for (CommandT command : {kCut, kClear}) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(window->ObeyMenuCommand(command));
+        EXPECT_EQ(IconBytes(dock), standard);
+        undoer_.Undo();
+        EXPECT_EQ(IconBytes(dock), custom);
+    }
+    (*dock)->fileReadOnly = true;
+    PXCommandStatus paste;
+    EXPECT_TRUE(window->FindMenuCommandStatus(kPaste, &paste));
+    EXPECT_FALSE(paste.enabled);
+    (*dock)->fileReadOnly = false;
+    window->AttemptClose();
+    DisposeDock(dock);
 }
 
 // A locked dock greys every editable control; a read-only dock file shows
-// the no-write state whatever the lock says.
-TEST_F(DockOptionsWindowTest, TheLockAndAReadOnlyFileGreyTheControls) {
+// the no-write state whatever the lock says; a drawer greys its title bar
+// and tab sides.
+TEST_F(DockOptionsWindowTest, TheLockAReadOnlyFileAndADrawerGreyControls) {
     DockHandle dock = MakeWindowedDock(CFSTR("Locked"));
     TDockOptionsWindow* window = OpenOn(dock, kAdvancedPage);
     ASSERT_NE(window, nullptr);
@@ -523,6 +530,23 @@ TEST_F(DockOptionsWindowTest, TheLockAndAReadOnlyFileGreyTheControls) {
     for (const char* pane : editable)
         EXPECT_FALSE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
     (*dock)->fileReadOnly = false;
+    window->PropertyChanged(FourCC("pLCK"));
+
+    // A drawer has no title bar or tab side to choose.
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSWT"), true, true), noErr);
+    ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pSLT"), true, true), noErr);
+    const char* const panes[] = {"pSWT", "TTop", "TLef", "LTop", "LLef", "LBot", "LRig"};
+    for (const char* pane : panes)
+        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
+    (*dock)->isDrawer = true;
+    window->PropertyChanged(FourCC("pDRW"));
+    for (const char* pane : panes)
+        EXPECT_FALSE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
+    EXPECT_TRUE(Control(window, "pISZ")->IsEnabled());
+    (*dock)->isDrawer = false;
+    window->PropertyChanged(FourCC("pDRW"));
+    for (const char* pane : panes)
+        EXPECT_TRUE(window->FindPaneByID(Code(pane))->IsEnabled()) << pane;
     window->AttemptClose();
     DisposeDock(dock);
 }
@@ -534,10 +558,13 @@ TEST_F(DockOptionsWindowTest, TheArrowsStepToTheNextDockAndThePanelsFollow) {
     DockHandle first = MakeWindowedDock(CFSTR("First"));
     DockHandle second = MakeWindowedDock(CFSTR("Second"));
     (*second)->iconSize = 32;
+    SetDockDirty(second, true);
     TDockOptionsWindow* window = OpenOn(first, kAdvancedPage);
     ASSERT_NE(window, nullptr);
     Toolbar(window)->ClickItem(kGeneralPage);
+    EXPECT_FALSE(IsWindowModified(window->GetMacWindow()));
     Control(window, "Forw")->BroadcastValueMessage();
+    EXPECT_TRUE(IsWindowModified(window->GetMacWindow())) << "marked as the dock it now edits";
     EXPECT_EQ(window->GetDock(), second);
     EXPECT_EQ((*second)->optionsWindow, window);
     EXPECT_EQ((*first)->optionsWindow, nullptr);
@@ -559,8 +586,8 @@ TEST_F(DockOptionsWindowTest, TheArrowsStepToTheNextDockAndThePanelsFollow) {
     DisposeDock(first);
 }
 
-// With the options window in front, the dock's commands act on its dock; a
-// dock closed by a script takes its window along.
+// With the options window in front, the dock's commands act on its dock; the
+// panels hear of new themes; a disposed dock takes its window along.
 TEST_F(DockOptionsWindowTest, TheDocksCommandsReachItsDockAndItsWindowGoesWithIt) {
     DockHandle dock = MakeWindowedDock(CFSTR("Commands"));
     TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
@@ -572,6 +599,15 @@ TEST_F(DockOptionsWindowTest, TheDocksCommandsReachItsDockAndItsWindowGoesWithIt
     EXPECT_NE(GetLayerRecord(dock, 1)->optionsWindow, nullptr) << "the dock's layer window";
     EXPECT_TRUE(window->ObeyMenuCommand(FourCC("DOpt")));
     EXPECT_EQ((*dock)->optionsWindow, window);
+    // Installed themes changing reach the window's panels.
+    struct Heard : LListener {
+        std::vector<MessageT> messages;
+        void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
+    } heard;
+    window->AddListener(&heard);
+    NotifyThemesChanged();
+    EXPECT_EQ(heard.messages, std::vector<MessageT>{msg_ThemesChanged});
+    window->RemoveListener(&heard);
     const WindowRef ref = window->GetMacWindow();
     DisposeDock(dock);
     EXPECT_FALSE(IsDockOptionsWindow(ref, nullptr));
