@@ -65,10 +65,6 @@ public:
     Boolean ContainsApp(OSType type, OSType creator, CFStringRef bundleIdentifier,
                         CFStringRef name) const;
 
-    // Adds the application of the file (dropped or chosen) unless a row
-    // stands for it, then tells the value message; true when added.
-    Boolean ReceiveFile(const std::string& path);
-
     Boolean CompareItems(const LDataBrowserItem* item1, const LDataBrowserItem* item2,
                          DataBrowserPropertyID sortProperty) const override;
     Boolean DragIsAcceptable(const LDataBrowserDrop& drop) override;

@@ -31,7 +31,7 @@ constexpr OSType kShowForApplication = FourCC("pSFP");
 constexpr OSType kTitleBar = FourCC("pSWT");
 constexpr PaneIDT kAddPane = FourCC("Add ");
 constexpr PaneIDT kRemovePane = FourCC("Remo");
-constexpr OSType kHotKeyCodes[] = {FourCC("pHHK"), FourCC("pBHK"), FourCC("pMHK")};
+constexpr OSType kDockHotKeyCodes[] = {FourCC("pHHK"), FourCC("pBHK"), FourCC("pMHK")};
 constexpr SInt32 kFullTranslucency = 255;
 constexpr double kDrawerSlideSeconds = 2.0;
 constexpr SInt16 kSecondsStringIndex = 6;
@@ -274,7 +274,7 @@ OSStatus TVisibilityDockOptionsView::AddApplication() {
         return err;
     // The list tells its value message when it takes the application, and
     // that stores the list.
-    browser->ReceiveFile(reinterpret_cast<const char*>(path));
+    browser->AddApplicationFile(reinterpret_cast<const char*>(path));
     return noErr;
 }
 
@@ -340,8 +340,8 @@ TScriptDockOptionsView::TScriptDockOptionsView(const PXLayoutObject& object)
 
 void THotKeysDockOptionsView::UpdatePropertyControl(OSType code) {
     HotKeyChord chord;
-    if (std::find(std::begin(kHotKeyCodes), std::end(kHotKeyCodes), code) ==
-            std::end(kHotKeyCodes) ||
+    if (std::find(std::begin(kDockHotKeyCodes), std::end(kDockHotKeyCodes), code) ==
+            std::end(kDockHotKeyCodes) ||
         !HasObject()) {
         TDockTablePanel::UpdatePropertyControl(code);
         return;
@@ -354,8 +354,8 @@ void THotKeysDockOptionsView::UpdatePropertyControl(OSType code) {
 }
 
 OSStatus THotKeysDockOptionsView::ControlChanged(MessageT message, SInt32 value) {
-    if (std::find(std::begin(kHotKeyCodes), std::end(kHotKeyCodes), OSType(message)) !=
-        std::end(kHotKeyCodes))
+    if (std::find(std::begin(kDockHotKeyCodes), std::end(kDockHotKeyCodes), OSType(message)) !=
+        std::end(kDockHotKeyCodes))
         return EnterHotKey(OSType(message));
     return TDockTablePanel::ControlChanged(message, value);
 }

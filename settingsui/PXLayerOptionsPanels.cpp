@@ -1,6 +1,7 @@
 #include "settingsui/PXLayerOptionsPanels.h"
 
 #include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
