@@ -186,6 +186,21 @@ TEST_F(DockBehaviourPanelsTest, EachKindOfControlEditsTheDockAndFollowsUndoAndRe
     // One edge is on at a time, whichever the model holds.
     EXPECT_EQ(Control(window, kDrawerPage, "DRig")->GetValue(), 0);
     EXPECT_EQ(Control(window, kDrawerPage, "DLef")->GetValue(), 1);
+
+    // Stepped on to another dock, every page shows that dock.
+    DockHandle other = MakeDock(2, 1, 1);
+    ASSERT_EQ(SetDockEnumProperty(other, FourCC("pDRM"), FourCC("Top "), true), noErr);
+    ASSERT_EQ(SetDockLongProperty(other, FourCC("pDRS"), 51, true), noErr);
+    CFRef<CFArrayRef> list(AppList({{"Firefox"}}));
+    ASSERT_EQ(SetDockArrayProperty(other, kList, list.get(), true), noErr);
+    window->SetDock(other);
+    EXPECT_EQ(Control(window, kDrawerPage, "DTop")->GetValue(), 1);
+    EXPECT_EQ(Control(window, kDrawerPage, "DLef")->GetValue(), 0);
+    EXPECT_EQ(Text(window, kDrawerPage, FourCC("DRSD")), "1.6 seconds");
+    EXPECT_EQ(Control(window, kVisibilityPage, "pShA")->GetValue(), 1);
+    auto* browser = dynamic_cast<TAppListDataBrowser*>(Control(window, kVisibilityPage, "pVPL"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->CountItems(kDataBrowserItemAnyState), 1u);
     window->AttemptClose();
 }
 
