@@ -204,6 +204,23 @@ TEST_F(DockBehaviourPanelsTest, EachKindOfControlEditsTheDockAndFollowsUndoAndRe
     window->AttemptClose();
 }
 
+// The background translucency slider refreshes a translucent dock's shadow
+// at once (its outline follows what is drawn); an opaque dock's waits.
+TEST_F(DockBehaviourPanelsTest, BackgroundTranslucencyRefreshesATranslucentDocksShadow) {
+    for (bool translucent : {true, false}) {
+        SCOPED_TRACE(translucent ? "translucent" : "opaque");
+        DockHandle dock = MakeDock(2, 1, 1);
+        ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pUTR"), translucent, true), noErr);
+        TDockOptionsWindow* window = Open(dock);
+        ASSERT_NE(window, nullptr);
+        (*dock)->shadowNeedsRefresh = true;
+        Control(window, kVisibilityPage, "pTRN")->SetValueFromUser(200);
+        EXPECT_EQ(DockValue(dock, FourCC("pTRN")), 200);
+        EXPECT_EQ(bool((*dock)->shadowNeedsRefresh), !translucent);
+        window->AttemptClose();
+    }
+}
+
 // The list shows the dock's applications; removing the selected one stores
 // the list with undo, records it for a recording client, and undo and redo
 // bring the rows back and take them away again.
