@@ -29,6 +29,7 @@
 #include "platform/ui/PanelViews.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXDockBehaviourPanels.h"
 #include "settingsui/PXDockOptionsPanels.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -208,8 +209,7 @@ TEST_F(DockOptionsWindowTest, EveryRoadOpensTheDocksOneWindow) {
 }
 
 // The seven panel buttons turn the pages through the dock's stored page; the
-// general and advanced pages hold their panels, the hot-key page two panels
-// one above the other (or nothing while their layouts are missing).
+// general, hot-key and advanced pages hold their panels.
 TEST_F(DockOptionsWindowTest, TheToolbarShowsSevenPagesAndTheirPanels) {
     DockHandle dock = MakeWindowedDock(CFSTR("Pages"));
     TDockOptionsWindow* window = OpenOn(dock, kGeneralPage);
@@ -225,8 +225,8 @@ TEST_F(DockOptionsWindowTest, TheToolbarShowsSevenPagesAndTheirPanels) {
     EXPECT_NE(dynamic_cast<TAppearanceDockOptionsView*>(Pages(window)->GetPanel(kGeneralPage)),
               nullptr);
     EXPECT_NE(dynamic_cast<TMiscDockOptionsView*>(Pages(window)->GetPanel(kAdvancedPage)), nullptr);
-    EXPECT_EQ(dynamic_cast<TSettingsPanel*>(Pages(window)->GetPanel(kHotKeysPage)), nullptr)
-        << "two panels stand in a view of their own";
+    EXPECT_NE(dynamic_cast<THotKeysDockOptionsView*>(Pages(window)->GetPanel(kHotKeysPage)),
+              nullptr);
     EXPECT_FALSE(DockNeedsSaving(dock)) << "turning pages changes nothing to save";
     // A script turns the page of the open window.
     ASSERT_EQ(SetDockLongProperty(dock, FourCC("pPAN"), 2, true), noErr);
