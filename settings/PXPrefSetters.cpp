@@ -163,7 +163,7 @@ OSStatus BooleanEffect(OSType code) {
         if (err || code != FourCC("pVDT"))
             return err;
     }
-    if (Among(code, {FourCC("pVDT"), FourCC("pSDT"), FourCC("pDTC")}))
+    if (Among(code, {FourCC("pVDT"), FourCC("pDTC")}))
         return UpdateNeedTrashState();
     if (Among(code, {FourCC("pKNB"), FourCC("pNBV"), FourCC("pNNB"), FourCC("pTNB")}))
         return RedrawShownNameBars();
@@ -172,10 +172,39 @@ OSStatus BooleanEffect(OSType code) {
     return noErr;
 }
 
+// The desktop trash's own switches go to the running trash at once. Locking
+// its place has the trash record where it stands and place itself again.
+OSStatus TellDesktopTrash(OSType code, Boolean value) {
+    if (!Among(code,
+               {FourCC("pSTW"), FourCC("pDTE"), FourCC("pDTA"), FourCC("pDTM"), FourCC("pSCT"),
+                FourCC("pDTL"), FourCC("pDTB"), FourCC("pDTC"), FourCC("pDTY"), FourCC("pFDT"),
+                FourCC("pDTN"), FourCC("pIBW"), FourCC("pPFS"), FourCC("pSCM"), FourCC("pCMC"),
+                FourCC("pDIM"), FourCC("pSTC")}))
+        return noErr;
+    OSStatus err = SendTrashPreferenceBoolean(code, value);
+    if (!err && code == FourCC("pDTL"))
+        err = SendTrashSavePosition();
+    return err || code != FourCC("pDTL") ? err : SendTrashReposition();
+}
+
+// The desktop trash shown starts its companion, which is given every
+// setting once it runs; hidden, the companion quits.
+OSStatus SwitchDesktopTrash(Boolean on) {
+    OSStatus err = UpdateNeedTrashState();
+    if (err)
+        return err;
+    if (!on)
+        return QuitTrashApp();
+    LaunchTrashApp(DesktopTrashLaunched);
+    return noErr;
+}
+
 // The effects that depend on the value turned on or off.
 OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
     Boolean found = false;
     switch (code) {
+    case FourCC("pSDT"):
+        return SwitchDesktopTrash(value);
     case FourCC("pHTD"):
         return value ? EnableSystemDockAutoHide() : DisableSystemDockAutoHide();
     case FourCC("pOAS"):
@@ -274,6 +303,8 @@ OSStatus SetBoolPref(OSType code, Boolean value, Boolean noUndo) {
     if (!err && std::find(std::begin(kPlainBooleans), std::end(kPlainBooleans), code) ==
                     std::end(kPlainBooleans))
         err = BooleanSwitchEffect(code, value);
+    if (!err)
+        err = TellDesktopTrash(code, value);
     if (REPORT(err))
         return err;
     const bool posts = code != FourCC("pDBG");
@@ -446,6 +477,8 @@ OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo) {
         return Finish(code, false, noUndo, nullptr);
     OSStatus err =
         code == FourCC("pCTN") ? SetDesktopTrashName(text) : StoreTextPrefField(code, text);
+    if (!err && code == FourCC("pCTN"))
+        err = SendTrashPreferenceString(code, gDesktopTrashName);
     if (!err && code == FourCC("pTID"))
         err = LoadGlobalTheme();
     if (!err && (code == FourCC("pTID") || (code == FourCC("pFNT") && !gPrefs.UseAppearanceFont)))
@@ -540,6 +573,8 @@ OSStatus SetIconPref(OSType code, Handle family, Boolean noUndo) {
     if (equal)
         return Finish(code, false, noUndo, nullptr);
     OSStatus err = SetTrashIconData(code, family);
+    if (!err)
+        err = SendTrashPreferenceHandle(code, family);
     if (REPORT(err))
         return err;
     return Finish(code, true, noUndo,

@@ -7,6 +7,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
+#include "support/RecordingClient.h"
 #include "support/TestDisk.h"
 #include "support/TestEnvironment.h"
 
@@ -326,6 +327,95 @@ TEST_F(CompanionsE2ETest, ControlCommandDoubleClickOnTheFullDesktopTrashEmptiesI
     PXTestRunCommand({"xdotool", "key", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
+}
+
+namespace {
+
+// The window's place and size on the X server.
+PXXWindowInfo OnServer(const std::string& window) {
+    PXXWindowInfo info{};
+    EXPECT_TRUE(PXToolkitInit());
+    PXSyncDisplay();
+    PXQueryXWindow(std::stoul(window), &info);
+    return info;
+}
+
+// A monitor over the left part of the test display, in place of the whole
+// screen, while it lives.
+struct LeftMonitor {
+    explicit LeftMonitor(int width, int height) {
+        const std::string geometry =
+            std::to_string(width) + "/100x" + std::to_string(height) + "/100+0+0";
+        PXTestRunCommand({"xrandr", "--setmonitor", "pxtrash", geometry, "screen"}, {}, &status);
+    }
+    ~LeftMonitor() { PXTestRunCommand({"xrandr", "--delmonitor", "pxtrash"}); }
+    int status = -1;
+};
+
+// The test display's width and height.
+std::pair<int, int> DisplaySize() {
+    std::istringstream size(PXTestRunCommand({"xdotool", "getdisplaygeometry"}));
+    int width = 0, height = 0;
+    size >> width >> height;
+    return {width, height};
+}
+
+} // namespace
+
+// Every desktop-trash setting a script changes reaches the running desktop
+// trash at once, turning it off and on again brings it back with the
+// settings of the moment, and a screen change has it place itself again.
+TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTrash) {
+    StartProgram();
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    std::ifstream lock(home_.Lock());
+    std::string socket;
+    std::getline(lock, socket);
+    std::getline(lock, socket);
+    auto script = [&](const std::string& command) {
+        int status = -1;
+        const std::string out =
+            PXTestRunCommand({PXTestEventClientPath(), "--socket", socket, command}, {}, &status);
+        EXPECT_EQ(status, 0) << command << ": " << out;
+    };
+    const PXXWindowInfo first = OnServer(window);
+
+    script("set DesktopTrashName to \"Bin\"");
+    EXPECT_TRUE(WaitWindowName(window, "Bin (empty)"));
+    script("set ShowDesktopTrashName to false");
+    EXPECT_TRUE(PXTestWaitFor([&] { return OnServer(window).height < first.height; }))
+        << "the name still takes its room";
+    const std::vector<UInt32> plain = IconPixels(window);
+    script("set DrawDesktopTrashDarkBackground to true");
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != plain; }))
+        << "no dark background drawn";
+
+    // The screen shrinks to its left part: the trash goes to that part's
+    // corner, its centre 80 pixels from the right edge as before.
+    const auto [right, bottom] = DisplaySize();
+    ASSERT_EQ(first.x + first.width / 2, right - 80);
+    {
+        LeftMonitor left(right / 2, bottom);
+        ASSERT_EQ(left.status, 0);
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            const PXXWindowInfo now = OnServer(window);
+            return now.x + now.width / 2 == right / 2 - 80;
+        })) << "the desktop trash stayed at "
+            << OnServer(window).x;
+    }
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        const PXXWindowInfo now = OnServer(window);
+        return now.x + now.width / 2 == right - 80;
+    })) << "the desktop trash did not come back";
+
+    // Off, the companion quits; on again, it shows with the name it was given.
+    const pid_t companion = Companion(kTrashExecutable);
+    ASSERT_GT(companion, 0);
+    script("set ShowTrashOnDesktop to false");
+    EXPECT_TRUE(WaitGone(companion));
+    script("set ShowTrashOnDesktop to true");
+    EXPECT_FALSE(WaitWindow("^Bin \\(empty\\)$").empty()) << "the desktop trash did not return";
 }
 
 TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
