@@ -77,7 +77,7 @@ public:
     // position on its dock's screen (a free cascade place there).
     void PlaceOnDockScreenIfOff();
     // Keeps the window's place for the object (after the user moved it).
-    void KeepPlace();
+    virtual void KeepPlace();
     // What the window edits is going away: the window goes without
     // touching it (no back-pointer, drawer or record).
     void DeleteWithObject();

@@ -5,6 +5,7 @@
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXPrefsWindow.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kPreferencesSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -132,10 +133,23 @@ OSStatus ShowPreferencesWindow() {
     // refusal is the answer, not a failure.
     if (gPrefs.ClassroomLockInForce && !ObtainAdminAuthorization())
         return noErr;
-    return unimpErr;
+    return OpenPrefsWindow() ? noErr : OSStatus(memFullErr);
 }
-void TellPrefsWindowPropertyChanged(OSType) {}
-void TellPrefsWindowColoursChanged() {}
-void TellPrefsWindowTexturesChanged() {}
+void TellPrefsWindowPropertyChanged(OSType code) {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->PropertyChanged(code);
+}
+void TellPrefsWindowColoursChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->ColoursChanged();
+}
+void TellPrefsWindowTexturesChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->TexturesChanged();
+}
+void TellPrefsWindowVersionCheckChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->VersionCheckStatusChanged();
+}
 
 void TellDockPaintWindow(UInt32) {}

@@ -5,10 +5,9 @@
 //
 // The dock, layer and item options windows are made by the shared
 // settings-window mechanism (PXSettingsPanels.h); each opens once it can be
-// shown (CanShowSettingsWindow). The preferences and paint windows are
-// stand-ins until they are built: ShowPreferencesWindow answers unimpErr
-// (after its classroom check, which is real), and their other calls do
-// nothing, since neither is ever open.
+// shown (CanShowSettingsWindow). The preferences window is the one
+// TPrefsWindow (PXPrefsWindow.h). The paint window is a stand-in until it is
+// built: its calls do nothing, since it is never open.
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -65,14 +64,15 @@ void DeleteItemOptionsWindow(TItemOptionsWindow* window);
 
 // Opens (or brings forward) the preferences window. Under classroom
 // restrictions the administrator right is asked for first; refused, nothing
-// opens and the answer is 0. Otherwise unimpErr, nothing is shown, until the
-// window is built.
+// opens and the answer is 0. -108 when the window cannot be made.
 OSStatus ShowPreferencesWindow();
-// The preferences window shows the new value of the preference code, or
-// rebuilds its colour or texture choices.
+// The open preferences window shows the new value of the preference code,
+// or rebuilds its colour or texture choices, or shows the version check's
+// new state; nothing while it is closed.
 void TellPrefsWindowPropertyChanged(OSType code);
 void TellPrefsWindowColoursChanged();
 void TellPrefsWindowTexturesChanged();
+void TellPrefsWindowVersionCheckChanged();
 
 // The parts of the paint window to rebuild.
 enum : UInt32 {

@@ -170,11 +170,27 @@ RGBColor ParseColour(const std::string& text) {
     return RGBColor{UInt16(r * 257), UInt16(g * 257), UInt16(b * 257)};
 }
 
-std::vector<ResIDT> PanelLayouts(const PXLayoutObject& o) {
-    std::vector<ResIDT> ids;
-    for (PaneIDT id : o.Codes("panels"))
-        ids.push_back(ResIDT(id));
-    return ids;
+// The pages of a multi-panel view: one word per page, a page of several
+// panels naming their layouts joined by '+' ("218+222"), shown one above the
+// other.
+std::vector<std::vector<ResIDT>> PanelLayouts(const PXLayoutObject& o) {
+    std::vector<std::vector<ResIDT>> pages;
+    gchar** words = g_strsplit_set(o.Text("panels").c_str(), " \t\n", -1);
+    for (gchar** word = words; *word; ++word) {
+        if (!**word)
+            continue;
+        std::vector<ResIDT> page;
+        gchar** parts = g_strsplit(*word, "+", -1);
+        for (gchar** part = parts; *part; ++part) {
+            UInt32 code = 0;
+            if (**part && ParseCode(*part, &code))
+                page.push_back(ResIDT(code));
+        }
+        g_strfreev(parts);
+        pages.push_back(page);
+    }
+    g_strfreev(words);
+    return pages;
 }
 
 template <typename View> View* WithBox(View* view) {

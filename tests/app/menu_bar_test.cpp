@@ -32,6 +32,7 @@
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
@@ -714,10 +715,8 @@ DialogItemIndex RecordAlert(const PXAlertRequest& request, void* context) {
 } // namespace
 
 // The settings windows not built yet cannot be shown: the bar offers them disabled
-// with a dock and a selection in front, a key or a request reaching them
-// anyway shows no error, and the requests for the preferences that come
-// without a menu (the event, the answer to the version question) show
-// nothing either.
+// with a dock and a selection in front, and a key reaching them anyway shows
+// no error.
 TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
@@ -726,24 +725,60 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     PXSetAlertResponder(RecordAlert, &alerts);
     ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
-    const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt")),
-                               CommandT(FourCC("IOpt"))};
+    const CommandT offers[] = {CommandT(FourCC("DOpt")), CommandT(FourCC("IOpt"))};
     for (CommandT command : offers)
         ExpectOffAndToldAsOff(command);
     EXPECT_EQ(alerts, std::vector<std::string>{});
+    PXSetAlertResponder(nullptr, nullptr);
+}
 
+// The preferences window opens from the menu's command, the 'aevt'/'pref'
+// event and the version question's third answer (a request the idle task
+// carries out), each time without an alert.
+TEST_F(MenuBarTest, ThePreferencesOpenFromTheCommandTheEventAndTheVersionQuestion) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PickingProgram program;
+    std::vector<std::string> alerts;
+    PXSetAlertResponder(RecordAlert, &alerts);
+    ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_EQ(InstallAppleEventHandlers(), noErr);
-    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
-    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEShowPreferences, nullptr,
-                                 kAutoGenerateReturnID, kAnyTransactionID, &event),
-              noErr);
-    EXPECT_EQ(AEDispatchAppleEvent(&event, &reply), errAEEventNotHandled)
-        << "the sender is told that no window opens";
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-    gShowPreferencesRequested = true; // as the version question's third answer asks
-    IdleTask(EventRecord{});
-    EXPECT_FALSE(gShowPreferencesRequested);
+    const PXCommandStatus status = Status(kPreferencesCommand);
+    EXPECT_TRUE(status.enabled);
+    if (status.name)
+        CFRelease(status.name);
+    const auto closePrefs = [] {
+        if (TPrefsWindow* window = TPrefsWindow::Get())
+            window->AttemptClose();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"command", [] { EXPECT_TRUE(ProcessMenuCommand(kPreferencesCommand)); }},
+        {"event",
+         [] {
+             AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
+             ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEShowPreferences, nullptr,
+                                          kAutoGenerateReturnID, kAnyTransactionID, &event),
+                       noErr);
+             EXPECT_EQ(AEDispatchAppleEvent(&event, &reply), noErr);
+             AEDisposeDesc(&event);
+             AEDisposeDesc(&reply);
+             IdleTask(EventRecord{});
+         }},
+        {"version question",
+         [] {
+             gShowPreferencesRequested = true;
+             IdleTask(EventRecord{});
+             EXPECT_FALSE(gShowPreferencesRequested);
+         }},
+    };
+    for (const auto& [road, open] : roads) {
+        SCOPED_TRACE(road);
+        closePrefs();
+        open();
+        ASSERT_NE(TPrefsWindow::Get(), nullptr);
+        EXPECT_TRUE(TPrefsWindow::Get()->IsVisible());
+    }
+    closePrefs();
     EXPECT_EQ(alerts, std::vector<std::string>{});
     PXSetAlertResponder(nullptr, nullptr);
 }
