@@ -5,6 +5,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXTrashPrefsPanel.h"
 
 #define REPORT(err) ReportError((err), "PrefsPanel", __LINE__)
 
@@ -89,6 +90,7 @@ void TPrefsPanel::ListenToMessage(MessageT message, void* ioParam) {
 void RegisterPreferencePanels() {
     static const bool registered = [] {
         // Each panel class of the preferences window's pages, one line each.
+        PXRegisterPaneClass_<TTrashPrefsView>();
         return true;
     }();
     (void)registered;

@@ -129,6 +129,17 @@ protected:
         setenv("NO_AT_BRIDGE", "1", 1);
     }
     fs::path TrashFiles() const { return home_.Data() / "Trash" / "files"; }
+    // Sends the program a script command through its event socket.
+    void Script(const std::string& command) {
+        std::ifstream lock(home_.Lock());
+        std::string socket;
+        std::getline(lock, socket);
+        std::getline(lock, socket);
+        int status = -1;
+        const std::string out =
+            PXTestRunCommand({PXTestEventClientPath(), "--socket", socket, command}, {}, &status);
+        EXPECT_EQ(status, 0) << command << ": " << out;
+    }
     // pxevent sending a raw event to the process as a stranger would: its
     // exit status, and what it printed.
     int SendAsStranger(pid_t pid, const std::vector<std::string>& event, std::string* out) {
@@ -369,25 +380,15 @@ TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTra
     StartProgram();
     std::string window = WaitWindow("^Trash \\(empty\\)$");
     ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
-    std::ifstream lock(home_.Lock());
-    std::string socket;
-    std::getline(lock, socket);
-    std::getline(lock, socket);
-    auto script = [&](const std::string& command) {
-        int status = -1;
-        const std::string out =
-            PXTestRunCommand({PXTestEventClientPath(), "--socket", socket, command}, {}, &status);
-        EXPECT_EQ(status, 0) << command << ": " << out;
-    };
     const PXXWindowInfo first = OnServer(window);
 
-    script("set DesktopTrashName to \"Bin\"");
+    Script("set DesktopTrashName to \"Bin\"");
     EXPECT_TRUE(WaitWindowName(window, "Bin (empty)"));
-    script("set ShowDesktopTrashName to false");
+    Script("set ShowDesktopTrashName to false");
     EXPECT_TRUE(PXTestWaitFor([&] { return OnServer(window).height < first.height; }))
         << "the name still takes its room";
     const std::vector<UInt32> plain = IconPixels(window);
-    script("set DrawDesktopTrashDarkBackground to true");
+    Script("set DrawDesktopTrashDarkBackground to true");
     EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != plain; }))
         << "no dark background drawn";
 
@@ -412,10 +413,85 @@ TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTra
     // Off, the companion quits; on again, it shows with the name it was given.
     const pid_t companion = Companion(kTrashExecutable);
     ASSERT_GT(companion, 0);
-    script("set ShowTrashOnDesktop to false");
+    Script("set ShowTrashOnDesktop to false");
     EXPECT_TRUE(WaitGone(companion));
-    script("set ShowTrashOnDesktop to true");
+    Script("set ShowTrashOnDesktop to true");
     EXPECT_FALSE(WaitWindow("^Bin \\(empty\\)$").empty()) << "the desktop trash did not return";
+}
+
+namespace {
+
+// Does the control's first action, as a screen reader does.
+bool Activate(AtspiAccessible* control) {
+    AtspiAction* action = control ? atspi_accessible_get_action_iface(control) : nullptr;
+    const bool done = action && atspi_action_do_action(action, 0, nullptr);
+    if (action)
+        g_object_unref(action);
+    return done;
+}
+
+} // namespace
+
+// The trash's page of the preferences, as a screen reader uses it: what is
+// changed there reaches the running trash at once, and the defaults button
+// brings back the standard settings and place.
+TEST_F(CompanionsE2ETest, TheTrashPageOfThePreferencesChangesTheRunningTrash) {
+    StartProgramOnTheBus();
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    Script("set 'pPAN' to 9");
+    Script("open 'cPRF'");
+    AtspiAccessible* box = nullptr;
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return (box = FindNamedInProgram(program_, "Draw a dark background", 12)); }));
+    if (getenv("PX_SHOT"))
+        PXTestRunCommand({"import", "-window", "root", getenv("PX_SHOT")});
+    const PXXWindowInfo first = OnServer(window);
+    const std::vector<UInt32> plain = IconPixels(window);
+    ASSERT_TRUE(Activate(box));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != plain; }))
+        << "no dark background drawn";
+    // Unticked, the background goes again.
+    ASSERT_TRUE(Activate(box));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) == plain; }))
+        << "the dark background stayed";
+    g_object_unref(box);
+
+    // The size slider dragged to 63 gives the trash a 64-pixel icon.
+    AtspiAccessible* slider = nullptr;
+    ASSERT_TRUE(
+        PXTestWaitFor([&] { return (slider = FindNamedInProgram(program_, "Icon size", 12)); }));
+    AtspiValue* value = atspi_accessible_get_value_iface(slider);
+    ASSERT_TRUE(value && atspi_value_set_current_value(value, 63, nullptr));
+    g_object_unref(value);
+    g_object_unref(slider);
+    EXPECT_TRUE(PXTestWaitFor([&] { return OnServer(window).width == first.width + 18; }))
+        << OnServer(window).width;
+
+    // Dragged away by the user, the trash tells the program its new place.
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    const PXXWindowInfo grown = OnServer(window);
+    const int x = grown.x + grown.width / 2, y = grown.y + grown.height / 2;
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    for (int step = 1; step <= 10; ++step)
+        XTestFakeMotionEvent(display, -1, x - 30 * step, y - 30 * step, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XCloseDisplay(display);
+    ASSERT_TRUE(PXTestWaitFor([&] { return OnServer(window).x < grown.x - 200; }));
+
+    // The defaults button brings the size back and the trash back to its
+    // corner.
+    AtspiAccessible* defaults = nullptr;
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return (defaults = FindNamedInProgram(program_, "Restore Defaults", 12)); }));
+    ASSERT_TRUE(Activate(defaults));
+    g_object_unref(defaults);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        const PXXWindowInfo now = OnServer(window);
+        return now.width == first.width && now.x == first.x && now.y == first.y;
+    }));
 }
 
 TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {
