@@ -4,6 +4,7 @@
 #include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
+#include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
 #include "app/PrefsAction.h"
 #include "autodocks/PXFileManagerRequests.h"
@@ -121,6 +122,12 @@ constexpr OSType kPlainBooleans[] = {
     FourCC("pOSL"), FourCC("pPCO"), FourCC("pPDR"), FourCC("pQIR"), FourCC("pSBW"), FourCC("pSCC"),
     FourCC("pSFM"), FourCC("pSGI"), FourCC("pSLA"), FourCC("pSLM"), FourCC("pSPL"), FourCC("pSPV"),
     FourCC("pSSA"), FourCC("pUIB"), FourCC("pUNB"), FourCC("pUOI"), FourCC("pUSF"), FourCC("pUSI")};
+
+// An event's sound plays the file of its new name from now on.
+OSStatus SoundRenamed(SInt16 index) {
+    OSStatus err = ReleaseSound(index);
+    return err ? err : RegisterSound(index);
+}
 
 // Booleans of the record that only the raw accessors write.
 constexpr OSType kRawOnlyBooleans[] = {FourCC("pASL"), FourCC("pAVC"), FourCC("pCDD"),
@@ -479,6 +486,8 @@ OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo) {
         code == FourCC("pCTN") ? SetDesktopTrashName(text) : StoreTextPrefField(code, text);
     if (!err && code == FourCC("pCTN"))
         err = SendTrashPreferenceString(code, gDesktopTrashName);
+    if (!err && IsSoundCode(code))
+        err = SoundRenamed(GetSoundIndexForCode(code));
     if (!err && code == FourCC("pTID"))
         err = LoadGlobalTheme();
     if (!err && (code == FourCC("pTID") || (code == FourCC("pFNT") && !gPrefs.UseAppearanceFont)))

@@ -5,6 +5,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXSoundPrefsPanel.h"
 #include "settingsui/PXTrashPrefsPanel.h"
 
 #define REPORT(err) ReportError((err), "PrefsPanel", __LINE__)
@@ -91,6 +92,7 @@ void RegisterPreferencePanels() {
     static const bool registered = [] {
         // Each panel class of the preferences window's pages, one line each.
         PXRegisterPaneClass_<TTrashPrefsView>();
+        PXRegisterPaneClass_<TSoundPrefsView>();
         return true;
     }();
     (void)registered;

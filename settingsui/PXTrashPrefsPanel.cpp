@@ -3,6 +3,7 @@
 #include "app/PXCommands.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXLabelText.h"
+#include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/screens/Screens.h"
