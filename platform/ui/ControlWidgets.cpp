@@ -279,7 +279,10 @@ void LPushButton::SimulateClick() {
 }
 
 void LPushButton::TextChanged() {
-    gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(mText).c_str());
+    // A button without a title shows its icon alone, with no empty line
+    // under it.
+    const std::string title = TitleText(mText);
+    gtk_button_set_label(GTK_BUTTON(mWidget), title.empty() ? nullptr : title.c_str());
 }
 
 void LPushButton::ValueChanged() {
