@@ -138,8 +138,7 @@ void AddSoundFileNames(const std::string& folder, CFMutableArrayRef names) {
 }
 
 CFComparisonResult CompareForReading(const void* a, const void* b, void*) {
-    return CFStringCompare(CFStringRef(a), CFStringRef(b),
-                           kCFCompareCaseInsensitive | kCFCompareNumerically);
+    return CFStringCompareForSorting(CFStringRef(a), CFStringRef(b));
 }
 
 // Of neighbours whose names differ only in their extensions, the first stays.

@@ -8,6 +8,7 @@
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <sys/utsname.h>
 
@@ -171,8 +172,8 @@ void StartDueCheck(UInt32 now) {
         StartVersionCheck();
         ScheduleVersionCheckAt(true, now + kTicksPerWeek);
     } else {
-        ScheduleVersionCheckAt(true, now + kTicksPerHour);
         gPrefs.LastVersionCheckStatus = kVersionCheckHostUnreachable;
+        ScheduleVersionCheckAt(true, now + kTicksPerHour);
     }
 }
 
@@ -192,11 +193,11 @@ OSStatus StartVersionCheck() {
     options.maxBytes = kMaxReplyBytes;
     options.timeoutSeconds = kReplySeconds;
     DisposeVersionCheck();
-    if (PXStartDownload(options, VersionCheckNotifier, nullptr, &gDownload) != noErr) {
+    if (PXStartDownload(options, VersionCheckNotifier, nullptr, &gDownload) != noErr)
         gPrefs.LastVersionCheckStatus = kVersionCheckFailed;
-        return noErr;
-    }
-    gVersionCheckBusy = true;
+    else
+        gVersionCheckBusy = true;
+    TellPrefsWindowVersionCheckChanged();
     return noErr;
 }
 
@@ -244,6 +245,7 @@ void BuildVersionCheckUserAgent(Str255 agent) {
 void ScheduleVersionCheckAt(Boolean scheduled, UInt32 tick) {
     gVersionCheckScheduled = scheduled && gVersionCheckAvailable;
     gNextVersionCheckTick = gVersionCheckScheduled ? tick : 0;
+    TellPrefsWindowVersionCheckChanged();
     if (!gVersionCheckScheduled) {
         if (gDueTimer)
             SetEventLoopTimerNextFireTime(gDueTimer, kEventDurationForever);
@@ -264,6 +266,7 @@ void ServeVersionCheck(UInt32 now) {
     if (gVersionCheckFinished) {
         DisposeVersionCheck();
         gVersionCheckBusy = gVersionCheckFinished = false;
+        TellPrefsWindowVersionCheckChanged();
     }
     if (gNewerVersionFound) {
         gNewerVersionFound = false;

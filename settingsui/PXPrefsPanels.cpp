@@ -7,6 +7,7 @@
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSoundPrefsPanel.h"
 #include "settingsui/PXTrashPrefsPanel.h"
+#include "settingsui/PXUpdatePrefsPanel.h"
 
 #define REPORT(err) ReportError((err), "PrefsPanel", __LINE__)
 
@@ -93,6 +94,7 @@ void RegisterPreferencePanels() {
         // Each panel class of the preferences window's pages, one line each.
         PXRegisterPaneClass_<TTrashPrefsView>();
         PXRegisterPaneClass_<TSoundPrefsView>();
+        PXRegisterPaneClass_<TUpdatePrefsView>();
         return true;
     }();
     (void)registered;

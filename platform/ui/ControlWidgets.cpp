@@ -301,6 +301,11 @@ CStaticTextControl::CStaticTextControl(PaneIDT id, CFStringRef text) : LWidgetCo
     mText = CFRef<CFStringRef>::Retain(text);
 }
 
+void CStaticTextControl::SetWrapWidth(int characters) {
+    gtk_label_set_line_wrap(GTK_LABEL(mWidget), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(mWidget), characters);
+}
+
 void CStaticTextControl::TextChanged() {
     gtk_label_set_text(GTK_LABEL(mWidget), TitleText(mText).c_str());
 }

@@ -152,6 +152,8 @@ public:
     CStaticTextControl(PaneIDT id, CFStringRef text);
     CFStringRef CopyCFText() const { return CopyCFDescriptor(); }
     void SetCFText(CFStringRef text) { SetCFDescriptor(text); }
+    // Long texts break into lines of about that many characters.
+    void SetWrapWidth(int characters);
 
 protected:
     void TextChanged() override;

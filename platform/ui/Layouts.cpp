@@ -239,7 +239,10 @@ void RegisterStandardPaneClasses() {
                                 o.Flag("toggles", false));
     });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
-        return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
+        auto* text = new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
+        if (o.properties.count("wrap-chars"))
+            text->SetWrapWidth(int(o.Number("wrap-chars", 0)));
+        return text;
     });
     PXRegisterPaneClass(CMLTEPane::class_ID, [](O o) -> LPane* {
         auto* pane = new CMLTEPane(o.paneID);

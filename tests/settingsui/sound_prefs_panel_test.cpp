@@ -5,19 +5,12 @@
 // and the standard sounds come back with one button.
 #include "app/PXInit.h"
 #include "app/PXSounds.h"
-#include "model/UndoFixture.h"
-#include "platform/resources/Bundle.h"
 #include "platform/sound/Sound.h"
 #include "platform/ui/ControlWidgets.h"
-#include "platform/ui/PanelViews.h"
 #include "settings/PXPrefSetters.h"
-#include "settings/PXPrefs.h"
-#include "settingsui/PXPrefsWindow.h"
-#include "settingsui/PXSettingsWindows.h"
 #include "settingsui/PXSoundPrefsPanel.h"
-#include "support/TestEnvironment.h"
+#include "settingsui/PrefsPageFixture.h"
 #include "support/WaveFiles.h"
-#include "windows/EditTextControl.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +22,10 @@ namespace {
 
 constexpr UInt16 kSoundsPage = 7;
 
-class SoundPrefsPanelTest : public UndoTest {
+class SoundPrefsPanelTest : public PrefsPageTest<TSoundPrefsView> {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        ASSERT_TRUE(PXTestDisplayIsThere());
         folder_ = fs::path(getenv("XDG_DATA_HOME")) / "sounds";
         fs::create_directories(folder_);
         PXTestWriteSilentWave(folder_ / "Blip.wav");
@@ -43,30 +35,12 @@ protected:
         PXUseSilentSoundOutput(true);
         gProgramInitialising = false;
         g_object_set(gtk_settings_get_default(), "gtk-enable-event-sounds", TRUE, nullptr);
-        ASSERT_EQ(SetDefaultPreferences(), noErr);
-        InstallEditTextControls();
-        PXSetBundlePath(PX_BUNDLE_DIR);
-        gPrefsPane = kSoundsPage;
-        ASSERT_EQ(ShowPreferencesWindow(), noErr);
-        ASSERT_NE(TPrefsWindow::Get(), nullptr);
-        auto* panels =
-            dynamic_cast<LMultiPanelView*>(TPrefsWindow::Get()->FindPaneByID(kPanelsPane));
-        LView* page = panels ? panels->GetPanel(kSoundsPage) : nullptr;
-        panel_ =
-            page ? dynamic_cast<TSoundPrefsView*>(page->FindPaneByID(FourCC("P217"))) : nullptr;
-        ASSERT_NE(panel_, nullptr);
+        OpenPage(kSoundsPage, FourCC("P217"));
     }
     void TearDown() override {
-        if (TPrefsWindow* window = TPrefsWindow::Get())
-            window->AttemptClose();
-        PXSetBundlePath(nullptr);
         ResetSoundTable();
-        ReleasePreferences();
         fs::remove_all(folder_);
-        UndoTest::TearDown();
-    }
-    template <typename Control = LControl> Control* Pane(const char (&id)[5]) {
-        return dynamic_cast<Control*>(panel_->FindPaneByID(FourCC(id)));
+        PrefsPageTest::TearDown();
     }
     static std::string Sound(const char (&code)[5]) {
         return PXStringUTF8(GetSoundName(GetSoundIndexForCode(FourCC(code))));
@@ -85,7 +59,6 @@ protected:
     }
 
     fs::path folder_;
-    TSoundPrefsView* panel_ = nullptr;
 };
 
 TEST_F(SoundPrefsPanelTest, MenusOfferEachSoundOnceAndTheChosenOnePlays) {

@@ -4,65 +4,29 @@
 // follow the preferences both ways, and the icon wells take an icon and give
 // the system's back (cut and clear only while an icon of the user's is set).
 #include "app/PXCommands.h"
-#include "model/UndoFixture.h"
 #include "platform/memory/Memory.h"
-#include "platform/resources/Bundle.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
-#include "platform/ui/PanelViews.h"
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefSetters.h"
-#include "settings/PXPrefs.h"
-#include "settingsui/PXPrefsWindow.h"
-#include "settingsui/PXSettingsWindows.h"
 #include "settingsui/PXTrashPrefsPanel.h"
-#include "support/TestEnvironment.h"
-#include "windows/EditTextControl.h"
+#include "settingsui/PrefsPageFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TrashPrefsPanelTest : public UndoTest {
+class TrashPrefsPanelTest : public PrefsPageTest<TTrashPrefsView> {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
-        ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_EQ(SetDefaultPreferences(), noErr);
-        InstallEditTextControls();
-        PXSetBundlePath(PX_BUNDLE_DIR);
-        gPrefsPane = kPrefsTrashPage;
-        ASSERT_EQ(ShowPreferencesWindow(), noErr);
-        window_ = TPrefsWindow::Get();
-        ASSERT_NE(window_, nullptr);
-        auto* panels = dynamic_cast<LMultiPanelView*>(window_->FindPaneByID(kPanelsPane));
-        LView* page = panels ? panels->GetPanel(kPrefsTrashPage) : nullptr;
-        panel_ =
-            page ? dynamic_cast<TTrashPrefsView*>(page->FindPaneByID(FourCC("P219"))) : nullptr;
-        ASSERT_NE(panel_, nullptr);
-    }
-    void TearDown() override {
-        if (TPrefsWindow* window = TPrefsWindow::Get())
-            window->AttemptClose();
-        PXSetBundlePath(nullptr);
-        ReleasePreferences();
-        UndoTest::TearDown();
-    }
-    template <typename Control = LControl> Control* Pane(const char (&id)[5]) {
-        return dynamic_cast<Control*>(panel_->FindPaneByID(FourCC(id)));
-    }
-    std::string Text(const char (&id)[5]) {
-        LPane* pane = Pane<LPane>(id);
-        return pane ? PXStringUTF8(CFRef<CFStringRef>(pane->CopyCFDescriptor())) : "";
+        OpenPage(kPrefsTrashPage, FourCC("P219"));
     }
     Boolean Enabled(CommandT command, LPane* well) {
         Boolean enabled = true;
         EXPECT_TRUE(panel_->FindPanelCommandStatus(command, well, &enabled));
         return enabled;
     }
-
-    TPrefsWindow* window_ = nullptr;
-    TTrashPrefsView* panel_ = nullptr;
 };
 
 TEST_F(TrashPrefsPanelTest, ControlsKeepToTheTrashsValuesAndFollowThePreferences) {
