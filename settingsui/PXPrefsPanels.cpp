@@ -4,6 +4,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXActionPrefsPanel.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSoundPrefsPanel.h"
 #include "settingsui/PXTrashPrefsPanel.h"
@@ -95,6 +96,7 @@ void RegisterPreferencePanels() {
         PXRegisterPaneClass_<TTrashPrefsView>();
         PXRegisterPaneClass_<TSoundPrefsView>();
         PXRegisterPaneClass_<TUpdatePrefsView>();
+        PXRegisterPaneClass_<TActionPrefsView>();
         return true;
     }();
     (void)registered;
