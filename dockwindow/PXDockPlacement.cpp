@@ -943,6 +943,7 @@ OSStatus RespondToScreenChange() {
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
     }
     PlaceLostDialogWindows();
+    PlacePrefsWindowOnScreen();
     return noErr;
 }
 

@@ -4,6 +4,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXLookPrefsPanels.h"
 #include "settingsui/PXPrefsWindow.h"
 
 #define REPORT(err) ReportError((err), "PrefsPanel", __LINE__)
@@ -89,6 +90,8 @@ void TPrefsPanel::ListenToMessage(MessageT message, void* ioParam) {
 void RegisterPreferencePanels() {
     static const bool registered = [] {
         // Each panel class of the preferences window's pages, one line each.
+        PXRegisterPaneClass_<TColourPrefsView>();
+        PXRegisterPaneClass_<TTexturePrefsView>();
         return true;
     }();
     (void)registered;
