@@ -439,6 +439,7 @@ OSStatus SetTextureName(SInt16 n, CFStringRef name) {
     Replace(&gTextureNames[n], named);
     TellDockPaintWindow(kPaintTextureName);
     TellLayerOptionsWindowsTexturesChanged();
+    TellPrefsWindowPropertyChanged(NumberedCode("TN", n));
     return noErr;
 }
 

@@ -94,16 +94,14 @@ Boolean SameColourSets(const ColourSetBlock& a, const ColourSetBlock& b) {
 
 // Runs change (all sets at once); a change of anything can be undone.
 template <typename Change> OSStatus ChangeAllColourSets(Change change) {
-    ColourSetBlock before{}, after{};
-    OSStatus err = CopyColourSetsToBlock(&before);
+    ColourSetBlock shown{}, before{}, after{}; // shown and after borrow the names
+    OSStatus err = CopyColourSetsToBlock(&shown);
     if (err != noErr)
         return err;
+    DuplicateColourSetBlock(&shown, &before);
     err = change();
-    if (err == noErr && CopyColourSetsToBlock(&after) == noErr) {
-        if (!SameColourSets(before, after))
-            err = PostUndoAction(new TColourAction(before, after, true));
-        ReleaseColourSetNames(&after);
-    }
+    if (err == noErr && CopyColourSetsToBlock(&after) == noErr && !SameColourSets(before, after))
+        err = PostUndoAction(new TColourAction(before, after, true));
     ReleaseColourSetNames(&before);
     return err;
 }
@@ -335,11 +333,8 @@ OSStatus TTexturePrefsView::TakePicture(OSType code, const void* dropped) {
         return err;
     err = SetTextureName(n, name);
     auto* field = dynamic_cast<LWidgetControl*>(FindPaneByID(PaneIDT(NumberedCode("TN", n))));
-    if (field && IsVisible() && IsActive())
-        field->TakeKeyboardFocus();
-    if (auto* control =
-            field ? dynamic_cast<TEditTextControl*>(field->GetValueBroadcaster()) : nullptr)
-        if (TEditTextControl::GetFocused() == control)
+    if (field && mWindow->IsActive() && field->TakeKeyboardFocus())
+        if (auto* control = dynamic_cast<TEditTextControl*>(field->GetValueBroadcaster()))
             control->SelectAll();
     return err;
 }
