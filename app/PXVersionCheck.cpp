@@ -105,6 +105,7 @@ void Finish(UInt8 status) {
     gReply.reset();
     gVersionCheckFinished = true;
     gPrefs.LastVersionCheckStatus = status;
+    TellPrefsWindowVersionCheckChanged();
 }
 
 // The reply's version, when the reply is a dictionary with a "Version" text.
@@ -172,9 +173,10 @@ void StartDueCheck(UInt32 now) {
         StartVersionCheck();
         ScheduleVersionCheckAt(true, now + kTicksPerWeek);
     } else {
-        gPrefs.LastVersionCheckStatus = kVersionCheckHostUnreachable;
         ScheduleVersionCheckAt(true, now + kTicksPerHour);
+        gPrefs.LastVersionCheckStatus = kVersionCheckHostUnreachable;
     }
+    TellPrefsWindowVersionCheckChanged();
 }
 
 } // namespace
@@ -193,10 +195,12 @@ OSStatus StartVersionCheck() {
     options.maxBytes = kMaxReplyBytes;
     options.timeoutSeconds = kReplySeconds;
     DisposeVersionCheck();
-    if (PXStartDownload(options, VersionCheckNotifier, nullptr, &gDownload) != noErr)
+    if (PXStartDownload(options, VersionCheckNotifier, nullptr, &gDownload) != noErr) {
         gPrefs.LastVersionCheckStatus = kVersionCheckFailed;
-    else
-        gVersionCheckBusy = true;
+        TellPrefsWindowVersionCheckChanged();
+        return noErr;
+    }
+    gVersionCheckBusy = true;
     TellPrefsWindowVersionCheckChanged();
     return noErr;
 }

@@ -944,6 +944,7 @@ OSStatus RespondToScreenChange() {
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
     }
     PlaceLostDialogWindows();
+    PlacePrefsWindowOnScreen();
     // The desktop trash places itself on the screens as they are now.
     REPORT(SendTrashReposition());
     return noErr;

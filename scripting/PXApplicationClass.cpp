@@ -42,6 +42,7 @@
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
 #include <cstdint>
@@ -78,7 +79,7 @@ const FolderProperty* FindFolderProperty(OSType code) {
     return nullptr;
 }
 
-// The program windows named by application properties. The settings windows
+// The program windows named by application properties. The list windows
 // are not part of this program yet: none of them is ever open, and one that
 // cannot be opened is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
@@ -289,7 +290,9 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
     OSType code = token->propertyCode;
     FSRef ref;
     if (IsWindowProperty(code))
-        return BooleanToDesc(TDialogWindow::Find(code) != nullptr, result);
+        return BooleanToDesc(TDialogWindow::Find(code) != nullptr ||
+                                 (code == kPreferencesWindow && TPrefsWindow::Get()),
+                             result);
     if (const FolderProperty* folder = FindFolderProperty(code))
         return BooleanToDesc(folder->find(&ref), result);
     if (code == kSelection)
@@ -307,6 +310,9 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     // A window that is not open is no error.
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
+    else if (TPrefsWindow* prefs = TPrefsWindow::Get();
+             prefs && token->propertyCode == kPreferencesWindow)
+        prefs->AttemptClose();
     return noErr;
 }
 
@@ -316,9 +322,10 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     if (err != noErr)
         return err;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
-    if (!window)
+    TPrefsWindow* prefs = token->propertyCode == kPreferencesWindow ? TPrefsWindow::Get() : nullptr;
+    if (!window && !prefs)
         return errAENoSuchObject; // no such window is open
-    window->Select();
+    window ? window->Select() : prefs->Select();
     return noErr;
 }
 

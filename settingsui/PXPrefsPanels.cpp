@@ -5,6 +5,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXActionPrefsPanel.h"
+#include "settingsui/PXLookPrefsPanels.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSoundPrefsPanel.h"
 #include "settingsui/PXTrashPrefsPanel.h"
@@ -93,6 +94,8 @@ void TPrefsPanel::ListenToMessage(MessageT message, void* ioParam) {
 void RegisterPreferencePanels() {
     static const bool registered = [] {
         // Each panel class of the preferences window's pages, one line each.
+        PXRegisterPaneClass_<TColourPrefsView>();
+        PXRegisterPaneClass_<TTexturePrefsView>();
         PXRegisterPaneClass_<TTrashPrefsView>();
         PXRegisterPaneClass_<TSoundPrefsView>();
         PXRegisterPaneClass_<TUpdatePrefsView>();

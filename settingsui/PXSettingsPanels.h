@@ -217,6 +217,11 @@ protected:
 // read-only). Panes the view lacks are skipped.
 void UpdateLockControlsIn(LView* view, DockHandle dock);
 
+// Shows the text in the field, unless the field already shows an equivalent
+// text (typing is left alone); a field with the keyboard focus gets the new
+// text selected, so that typing replaces it.
+void ShowTextInField(LPane* field, CFStringRef text);
+
 // The settings windows' share of the menu bar's commands: the active one's.
 Boolean ObeySettingsWindowCommand(CommandT command);
 Boolean FindSettingsWindowCommandStatus(CommandT command, PXCommandStatus* status);

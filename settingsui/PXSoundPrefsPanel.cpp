@@ -38,7 +38,7 @@ constexpr OSType kUseSounds = FourCC("pUSN");
 constexpr OSType kWindowDock = FourCC("pWDV");
 constexpr PaneIDT kVolumeCaption = FourCC("VOLD");
 constexpr PaneIDT kWindowDockPane = FourCC("Wind");
-constexpr MessageT kDefaultsButton = FourCC("Defa");
+constexpr MessageT kSoundDefaultsButton = FourCC("Defa");
 constexpr MessageT kOpenFolderButton = FourCC("Open");
 // The sound used to try a volume: not an event of the table, so the first
 // entry (the start-up sound) plays.
@@ -171,7 +171,7 @@ OSStatus TSoundPrefsView::ControlChanged(MessageT message, SInt32 value) {
     switch (message) {
     case kVolume:
         return VolumeChanged(value);
-    case kDefaultsButton:
+    case kSoundDefaultsButton:
         return RestoreDefaultSounds();
     case kOpenFolderButton:
         return OpenSoundsFolder();

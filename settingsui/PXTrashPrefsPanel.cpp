@@ -31,7 +31,7 @@ constexpr OSType kNamePosition = FourCC("pTNP");
 constexpr OSType kTrashName = FourCC("pCTN");
 constexpr OSType kEmptyIcon = FourCC("pETI");
 constexpr PaneIDT kSizeCaption = FourCC("TRSD");
-constexpr MessageT kDefaultsButton = FourCC("Defa");
+constexpr MessageT kTrashDefaultsButton = FourCC("Defa");
 constexpr OSType kIcons[] = {FourCC("pETI"), FourCC("pFTI"), FourCC("pEJI")};
 
 // The name position's buttons, in the order of the stored value (0 bottom,
@@ -158,7 +158,7 @@ OSStatus TTrashPrefsView::ControlChanged(MessageT message, SInt32 value) {
         const SInt32 size = menu ? std::atoi(menu->GetItemText(value).c_str()) : 0;
         return size > 0 ? SetLongPref(kTextSize, size, false) : noErr;
     }
-    case kDefaultsButton:
+    case kTrashDefaultsButton:
         return RestoreDefaults();
     default:
         break;

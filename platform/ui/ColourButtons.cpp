@@ -49,6 +49,12 @@ void OnSwatchClicked(GtkButton*, gpointer swatch) {
     SwatchOf(swatch)->Clicked();
 }
 
+gboolean OnSwatchPressed(GtkWidget*, GdkEventButton* event, gpointer swatch) {
+    if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+        SwatchOf(swatch)->DoubleClicked();
+    return FALSE;
+}
+
 void StrokeInset(cairo_t* cr, int width, int height, double inset) {
     cairo_rectangle(cr, inset + 0.5, inset + 0.5, width - 2 * inset - 1, height - 2 * inset - 1);
     cairo_stroke(cr);
@@ -97,6 +103,7 @@ TSwatchBevelButton::TSwatchBevelButton(PaneIDT id, CFStringRef name) : LWidgetCo
     // The area's drawing is cut with the button's signals when the pane goes.
     g_signal_connect(mArea, "draw", G_CALLBACK(OnSwatchDraw), self);
     g_signal_connect(mWidget, "clicked", G_CALLBACK(OnSwatchClicked), self);
+    g_signal_connect(mWidget, "button-press-event", G_CALLBACK(OnSwatchPressed), self);
     if (name)
         PXSetWidgetAccessibleName(mWidget, name);
 }
@@ -163,6 +170,15 @@ void TSwatchBevelButton::Clicked() {
     WidgetChangedTo(1);
 }
 
+void TSwatchBevelButton::SetDoubleClickAction(void (*action)()) {
+    mDoubleClickAction = action;
+}
+
+void TSwatchBevelButton::DoubleClicked() {
+    if (mDoubleClickAction)
+        mDoubleClickAction();
+}
+
 void TSwatchBevelButton::ValueChanged() {
     ShowInWidget([&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(mWidget), mValue == 1); });
     gtk_widget_queue_draw(GTK_WIDGET(mArea));
@@ -172,4 +188,58 @@ void TSwatchBevelButton::EnabledChanged() {
     LWidgetControl::EnabledChanged();
     if (mArea)
         gtk_widget_queue_draw(GTK_WIDGET(mArea));
+}
+
+// ---- The colour swatch ----
+
+namespace {
+
+gboolean OnColourSwatchDraw(GtkWidget* area, cairo_t* cr, gpointer swatch) {
+    static_cast<TColourSwatch*>(static_cast<LPane*>(swatch))
+        ->DrawSwatch(cr, gtk_widget_get_allocated_width(area),
+                     gtk_widget_get_allocated_height(area));
+    return TRUE;
+}
+
+// Redraws the swatch when its window goes to the background or comes back.
+void OnColourSwatchStateFlags(GtkWidget* area, GtkStateFlags, gpointer) {
+    gtk_widget_queue_draw(area);
+}
+
+} // namespace
+
+TColourSwatch::TColourSwatch(PaneIDT id) {
+    SetPaneID(id);
+    mVisible = mEnabled = mActive = triState_On;
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, kSide, kSide);
+    gtk_widget_set_halign(area, GTK_ALIGN_START);
+    gtk_widget_set_valign(area, GTK_ALIGN_CENTER);
+    AdoptWidget(area);
+    g_signal_connect(area, "draw", G_CALLBACK(OnColourSwatchDraw), static_cast<LPane*>(this));
+    g_signal_connect(area, "state-flags-changed", G_CALLBACK(OnColourSwatchStateFlags), nullptr);
+    DescribeColour(area, mColour);
+}
+
+void TColourSwatch::SetColour(const RGBColor& colour) {
+    if (colour.red == mColour.red && colour.green == mColour.green && colour.blue == mColour.blue)
+        return;
+    mColour = colour;
+    DescribeColour(mWidget, mColour);
+    gtk_widget_queue_draw(GTK_WIDGET(mWidget));
+}
+
+void TColourSwatch::DrawSwatch(void* context, int width, int height) {
+    auto* cr = static_cast<cairo_t*>(context);
+    const GtkStateFlags flags = gtk_widget_get_state_flags(GTK_WIDGET(mWidget));
+    const bool active = IsEnabled() && !(flags & GTK_STATE_FLAG_BACKDROP);
+    cairo_push_group(cr);
+    const GdkRGBA fill = ToRGBA(mColour);
+    gdk_cairo_set_source_rgba(cr, &fill);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+    StrokeInset(cr, width, height, 0);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, active ? 1.0 : 0.5);
 }

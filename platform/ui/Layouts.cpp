@@ -297,6 +297,8 @@ void RegisterStandardPaneClasses() {
         return new TColourBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                       ParseColour(o.Text("colour")));
     });
+    PXRegisterPaneClass(TColourSwatch::class_ID,
+                        [](O o) -> LPane* { return new TColourSwatch(o.paneID); });
     PXRegisterPaneClass(TSwatchBevelButton::class_ID, [](O o) -> LPane* {
         auto* swatch = new TSwatchBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
         if (o.properties.count("colour"))
