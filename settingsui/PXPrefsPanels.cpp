@@ -6,6 +6,7 @@
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXActionPrefsPanel.h"
 #include "settingsui/PXLookPrefsPanels.h"
+#include "settingsui/PXMiscPrefsPanel.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSoundPrefsPanel.h"
 #include "settingsui/PXTrashPrefsPanel.h"
@@ -100,6 +101,7 @@ void RegisterPreferencePanels() {
         PXRegisterPaneClass_<TSoundPrefsView>();
         PXRegisterPaneClass_<TUpdatePrefsView>();
         PXRegisterPaneClass_<TActionPrefsView>();
+        PXRegisterPaneClass_<TMiscPrefsView>();
         return true;
     }();
     (void)registered;

@@ -1,5 +1,6 @@
 #include "settingsui/PXSettingsWindows.h"
 
+#include "dockwindow/DockWindow.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"

@@ -16,10 +16,13 @@
 
 template <typename Panel> class PrefsPageTest : public UndoTest {
 protected:
-    // Opens the window on the page; the panel's root has the ID rootID.
-    void OpenPage(UInt16 page, OSType rootID) {
+    // Opens the window on the page (with the standard preferences unless
+    // asked to keep the ones set); the panel's root has the ID rootID.
+    void OpenPage(UInt16 page, OSType rootID, bool standardPrefs = true) {
         ASSERT_TRUE(PXTestDisplayIsThere());
-        ASSERT_EQ(SetDefaultPreferences(), noErr);
+        if (standardPrefs) {
+            ASSERT_EQ(SetDefaultPreferences(), noErr);
+        }
         InstallEditTextControls();
         PXSetBundlePath(PX_BUNDLE_DIR);
         gPrefsPane = SInt16(page);
