@@ -3,7 +3,6 @@
 #include "app/PXCommands.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXLabelText.h"
-#include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/screens/Screens.h"
@@ -13,7 +12,6 @@
 #include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
-#include "windows/EditTextControl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -104,7 +102,9 @@ void TTrashPrefsView::UpdatePropertyControl(OSType code) {
         if (position < std::size(kNamePositions))
             SetValueForPaneID(kNamePositions[position].first, 1);
     } else if (code == kTrashName) {
-        UpdateNameField();
+        LPane* field = FindPaneByID(kNamePane);
+        if (field && !mTextEdit)
+            ShowTextInField(field, CFRef<CFStringRef>(CopyDesktopTrashName()));
     } else if (code == kTextSize) {
         UpdateTextSizeMenu();
     } else {
@@ -120,20 +120,6 @@ void TTrashPrefsView::UpdatePropertyControl(OSType code) {
     if (code == kShowTrash && gPrefs.ShowTrashOnDesktop)
         if (auto* well = dynamic_cast<TFocusImageWell*>(FindPaneByID(PaneIDT(kEmptyIcon))))
             well->TakeKeyboardFocus();
-}
-
-void TTrashPrefsView::UpdateNameField() {
-    LPane* field = FindPaneByID(kNamePane);
-    if (!field || mTextEdit)
-        return;
-    CFRef<CFStringRef> name(CopyDesktopTrashName());
-    CFRef<CFStringRef> shown(field->CopyCFDescriptor());
-    if (!name || (shown && CFStringIsEquivalent(shown.get(), name.get())))
-        return;
-    field->SetCFDescriptor(name);
-    auto* control = dynamic_cast<TEditTextControl*>(field->GetValueBroadcaster());
-    if (control && TEditTextControl::GetFocused() == control)
-        control->SelectAll();
 }
 
 // The first item whose text is the size; none leaves the menu as it is.

@@ -29,7 +29,6 @@ public:
     OSStatus RestoreDefaults();
 
 private:
-    void UpdateNameField();
     void UpdateTextSizeMenu();
     OSStatus IconDropped(OSType code, void* drop);
     OSStatus NameTyped();

@@ -419,19 +419,6 @@ TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTra
     EXPECT_FALSE(WaitWindow("^Bin \\(empty\\)$").empty()) << "the desktop trash did not return";
 }
 
-namespace {
-
-// Does the control's first action, as a screen reader does.
-bool Activate(AtspiAccessible* control) {
-    AtspiAction* action = control ? atspi_accessible_get_action_iface(control) : nullptr;
-    const bool done = action && atspi_action_do_action(action, 0, nullptr);
-    if (action)
-        g_object_unref(action);
-    return done;
-}
-
-} // namespace
-
 // The trash's page of the preferences, as a screen reader uses it: what is
 // changed there reaches the running trash at once, and the defaults button
 // brings back the standard settings and place.
@@ -448,11 +435,11 @@ TEST_F(CompanionsE2ETest, TheTrashPageOfThePreferencesChangesTheRunningTrash) {
         PXTestRunCommand({"import", "-window", "root", getenv("PX_SHOT")});
     const PXXWindowInfo first = OnServer(window);
     const std::vector<UInt32> plain = IconPixels(window);
-    ASSERT_TRUE(Activate(box));
+    ASSERT_TRUE(DoFirstAction(box));
     EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != plain; }))
         << "no dark background drawn";
     // Unticked, the background goes again.
-    ASSERT_TRUE(Activate(box));
+    ASSERT_TRUE(DoFirstAction(box));
     EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) == plain; }))
         << "the dark background stayed";
     g_object_unref(box);
@@ -486,7 +473,7 @@ TEST_F(CompanionsE2ETest, TheTrashPageOfThePreferencesChangesTheRunningTrash) {
     AtspiAccessible* defaults = nullptr;
     ASSERT_TRUE(PXTestWaitFor(
         [&] { return (defaults = FindNamedInProgram(program_, "Restore Defaults", 12)); }));
-    ASSERT_TRUE(Activate(defaults));
+    ASSERT_TRUE(DoFirstAction(defaults));
     g_object_unref(defaults);
     EXPECT_TRUE(PXTestWaitFor([&] {
         const PXXWindowInfo now = OnServer(window);

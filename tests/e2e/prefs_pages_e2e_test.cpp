@@ -16,15 +16,6 @@
 
 namespace {
 
-// Does the control's first action, as a screen reader does.
-bool Activate(AtspiAccessible* control) {
-    AtspiAction* action = control ? atspi_accessible_get_action_iface(control) : nullptr;
-    const bool done = action && atspi_action_do_action(action, 0, nullptr);
-    if (action)
-        g_object_unref(action);
-    return done;
-}
-
 bool SetValue(AtspiAccessible* control, double value) {
     AtspiValue* iface = control ? atspi_accessible_get_value_iface(control) : nullptr;
     const bool done = iface && atspi_value_set_current_value(iface, value, nullptr);
@@ -101,12 +92,12 @@ TEST_F(PrefsPagesE2ETest, EachPageChangesItsSettingThroughTheScreenReader) {
     };
     for (const Case& c : cases) {
         AtspiAccessible* page = Control(c.page, ATSPI_ROLE_TOGGLE_BUTTON);
-        ASSERT_TRUE(Activate(page)) << c.page;
+        ASSERT_TRUE(DoFirstAction(page)) << c.page;
         g_object_unref(page);
         AtspiAccessible* control = Control(c.control);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(Script(std::string("get ") + c.property), c.before) << c.page;
-        EXPECT_TRUE(c.value < 0 ? Activate(control) : SetValue(control, c.value)) << c.control;
+        EXPECT_TRUE(c.value < 0 ? DoFirstAction(control) : SetValue(control, c.value)) << c.control;
         g_object_unref(control);
         EXPECT_TRUE(PXTestWaitFor([&] {
             return Script(std::string("get ") + c.property) == c.after;
