@@ -363,6 +363,20 @@ struct LeftMonitor {
     int status = -1;
 };
 
+const fs::path kResources = fs::path(PX_BUNDLE_DIR) / "Contents" / "Resources";
+
+// The file's bytes as hexadecimal digits.
+std::string HexOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string hex;
+    static const char kDigits[] = "0123456789abcdef";
+    for (int c; (c = in.get()) != EOF;) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
 // The test display's width and height.
 std::pair<int, int> DisplaySize() {
     std::istringstream size(PXTestRunCommand({"xdotool", "getdisplaygeometry"}));
@@ -391,6 +405,12 @@ TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTra
     Script("set DrawDesktopTrashDarkBackground to true");
     EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != plain; }))
         << "no dark background drawn";
+    // An icon of the user's takes the place of the empty trash's.
+    const std::vector<UInt32> systemIcon = IconPixels(window);
+    Script("set 'pETI' to icns($" + HexOf(kResources / "Plus.icns") + ")");
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != systemIcon; }))
+        << "the icon given is not drawn";
+    const std::vector<UInt32> customIcon = IconPixels(window);
 
     // The screen shrinks to its left part: the trash goes to that part's
     // corner, its centre 80 pixels from the right edge as before.
@@ -416,7 +436,10 @@ TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTra
     Script("set ShowTrashOnDesktop to false");
     EXPECT_TRUE(WaitGone(companion));
     Script("set ShowTrashOnDesktop to true");
-    EXPECT_FALSE(WaitWindow("^Bin \\(empty\\)$").empty()) << "the desktop trash did not return";
+    const std::string again = WaitWindow("^Bin \\(empty\\)$");
+    ASSERT_FALSE(again.empty()) << "the desktop trash did not return";
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(again) == customIcon; }))
+        << "the returning trash lost its settings";
 }
 
 // The trash's page of the preferences, as a screen reader uses it: what is
