@@ -37,7 +37,8 @@ constexpr SInt32 kRecentCounts[] = {0, 5, 10, 15, 20, 30, 50};
 // hourly); the other items are separators.
 constexpr SInt32 kIconUpdateItems[] = {1, 3, 4, 5, 6, 8, 9, 10, 11, 13};
 // List 128: the unit after the delay, the classroom button's titles.
-constexpr SInt16 kMiscStringList = 128, kStrSeconds = 6, kStrClassroomOn = 65, kStrClassroomOff = 66;
+constexpr SInt16 kMiscStringList = 128, kStrSeconds = 6, kStrClassroomOn = 65,
+                 kStrClassroomOff = 66;
 constexpr double kTicksPerSecond = 60.0;
 
 template <typename T, size_t N> SInt32 IndexIn(const T (&table)[N], T value) {
