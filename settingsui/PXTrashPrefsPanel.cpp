@@ -116,8 +116,9 @@ void TTrashPrefsView::UpdatePropertyControl(OSType code) {
             caption->SetCFDescriptor(CFRef<CFStringRef>(CFStringCreateWithCString(
                 nullptr, (size + "x" + size).c_str(), kCFStringEncodingUTF8)));
     }
-    // Shown again, the trash takes its empty icon first: a paste sets it.
-    if (code == kShowTrash && gPrefs.ShowTrashOnDesktop)
+    // Shown again, the trash takes its empty icon first: a paste sets it
+    // (while the page shows, so that no other page loses its focus).
+    if (code == kShowTrash && gPrefs.ShowTrashOnDesktop && IsVisible())
         if (auto* well = dynamic_cast<TFocusImageWell*>(FindPaneByID(PaneIDT(kEmptyIcon))))
             well->TakeKeyboardFocus();
 }
