@@ -98,4 +98,18 @@ TEST_F(TrashPrefsPanelTest, IconWellsTakeAnIconAndGiveTheSystemsBack) {
     EXPECT_EQ(alerts_, 0);
 }
 
+// Turned on, the trash's empty icon takes the keyboard focus (a paste sets
+// it); a trash that cannot start (no program of its own to serve here)
+// turns itself off again, and the page shows that.
+TEST_F(TrashPrefsPanelTest, TurnedOnTheEmptyIconTakesTheFocusAndATrashThatCannotStartTurnsOff) {
+    ASSERT_EQ(StoreBoolPrefField(FourCC("pSDT"), false), noErr);
+    panel_->UpdatePropertyControl(FourCC("pSDT"));
+    LControl* shown = Pane("pSDT");
+    ASSERT_EQ(shown->GetValue(), 0);
+    shown->SetValueFromUser(1);
+    EXPECT_EQ(TPrefsWindow::Get()->GetKeyboardPane(), Pane<LPane>("pETI"));
+    EXPECT_TRUE(PXTestWaitFor([] { return !gPrefs.ShowTrashOnDesktop; }));
+    EXPECT_EQ(shown->GetValue(), 0);
+}
+
 } // namespace
