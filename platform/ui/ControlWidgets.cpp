@@ -310,6 +310,12 @@ void CStaticTextControl::TextChanged() {
     gtk_label_set_text(GTK_LABEL(mWidget), TitleText(mText).c_str());
 }
 
+LProgressSpinner::LProgressSpinner(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
+    mValueMessage = msg_Nothing;
+    AdoptWidget(gtk_spinner_new());
+    gtk_spinner_start(GTK_SPINNER(mWidget));
+}
+
 LEditTextPane::LEditTextPane(PaneIDT id, CFStringRef text) : LWidgetControl(id, 0, 0, 0) {
     AdoptWidget(gtk_entry_new());
     PXEditTextSetValueMessage(GetField(), id);

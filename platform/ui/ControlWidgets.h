@@ -11,6 +11,7 @@
 //   LBevelButton       ('BBtn') GtkButton, or GtkToggleButton (value 0 or 1)
 //                               for a bevel button that toggles, with an icon
 //   CStaticTextControl ('STxt') GtkLabel; tells nobody
+//   LProgressSpinner   ('Prog') GtkSpinner; tells nobody
 //   LEditTextPane      ('ETxt') GtkEntry; the field's control tells its changes
 //
 // A change the user makes in a widget is clamped into the control's range
@@ -157,6 +158,14 @@ public:
 
 protected:
     void TextChanged() override;
+};
+
+// A spinning wheel that says work is going on while it shows; it turns only
+// while shown.
+class LProgressSpinner : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Prog");
+    explicit LProgressSpinner(PaneIDT id);
 };
 
 // The settings windows' edit field: the text is the field's own, and the

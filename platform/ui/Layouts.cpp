@@ -244,6 +244,8 @@ void RegisterStandardPaneClasses() {
             text->SetWrapWidth(int(o.Number("wrap-chars", 0)));
         return text;
     });
+    PXRegisterPaneClass(LProgressSpinner::class_ID,
+                        [](O o) -> LPane* { return new LProgressSpinner(o.paneID); });
     PXRegisterPaneClass(CMLTEPane::class_ID, [](O o) -> LPane* {
         auto* pane = new CMLTEPane(o.paneID);
         pane->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));

@@ -1,7 +1,8 @@
 // The version-check page of the preferences: what it shows before any check,
-// what a check sends, its button starting a check and stopping it (the
-// check's own broadcast bringing the page up to date), and with Option held
-// while checks are on, only the next check brought to a minute from now.
+// what a check sends, its button starting a check and stopping it (a wheel
+// turning meanwhile, the check's own broadcast bringing the page up to
+// date), and with Option held while checks are on, only the next check
+// brought to a minute from now.
 #include "app/PXInit.h"
 #include "app/PXVersionCheck.h"
 #include "platform/ui/ControlWidgets.h"
@@ -39,6 +40,7 @@ TEST_F(UpdatePrefsPanelTest, TheButtonStartsAndStopsACheckAndThePageFollowsIt) {
     EXPECT_EQ(Text("LUpS"), "Last check: never");
     EXPECT_EQ(Text("NUpS"), "Next check: not scheduled");
     EXPECT_EQ(Text("Swup"), "Check Now");
+    EXPECT_FALSE(Pane<LPane>("Spin")->IsVisible());
     const std::string sends = Text("Priv");
     EXPECT_NE(sends.find("https://"), std::string::npos) << sends;
     EXPECT_NE(sends.find("Pelorix "), std::string::npos) << sends;
@@ -46,6 +48,7 @@ TEST_F(UpdatePrefsPanelTest, TheButtonStartsAndStopsACheckAndThePageFollowsIt) {
     Press();
     ASSERT_TRUE(gVersionCheckBusy);
     EXPECT_EQ(Text("Swup"), "Cancel");
+    EXPECT_TRUE(Pane<LPane>("Spin")->IsVisible()) << "the wheel turns while a check runs";
     EXPECT_EQ(Text("UpSt"), "Checking for a newer version…");
     EXPECT_NE(Text("LUpS"), "Last check: never");
     EXPECT_EQ(Text("NUpS"), "Next check: not scheduled") << "checks are off";
@@ -55,6 +58,7 @@ TEST_F(UpdatePrefsPanelTest, TheButtonStartsAndStopsACheckAndThePageFollowsIt) {
     ASSERT_TRUE(PXTestWaitFor([] { return gVersionCheckFinished; }));
     ServeVersionCheck(TickCount());
     EXPECT_EQ(Text("Swup"), "Check Now");
+    EXPECT_FALSE(Pane<LPane>("Spin")->IsVisible());
     EXPECT_EQ(Text("UpSt"), "The check failed: the reply of the update site could not be read.");
     EXPECT_EQ(alerts_, 0);
 }
