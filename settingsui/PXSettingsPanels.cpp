@@ -13,6 +13,7 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
@@ -587,4 +588,16 @@ Boolean TSettingsPanel::FindPanelCommandStatus(CommandT command, LPane* target, 
         return false;
     *enabled = command == kPasteCommand;
     return true;
+}
+
+OSStatus TakeImageWellDrop(void* drop, const std::function<OSStatus(Handle)>& set) {
+    auto* taken = static_cast<SImageWellDrop*>(drop);
+    if (!taken)
+        return noErr;
+    CFRef<CFStringRef> name(taken->name);
+    if (!taken->data)
+        return noErr;
+    const OSStatus err = set(taken->data);
+    DisposeHandle(taken->data);
+    return err;
 }

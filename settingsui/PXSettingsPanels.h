@@ -16,6 +16,7 @@
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXPropertyRecording.h"
 
+#include <functional>
 #include <vector>
 
 struct PXCommandStatus;
@@ -216,6 +217,11 @@ protected:
 // pane that an enable group ties the editable controls to (1 while locked or
 // read-only). Panes the view lacks are skipped.
 void UpdateLockControlsIn(LView* view, DockHandle dock);
+
+// Hands the image an image well took (the drop its message points to) to
+// set; the drop's data and name are the listener's and are let go of here.
+// 0 when the drop holds no image.
+OSStatus TakeImageWellDrop(void* drop, const std::function<OSStatus(Handle)>& set);
 
 // Shows the text in the field, unless the field already shows an equivalent
 // text (typing is left alone); a field with the keyboard focus gets the new

@@ -165,15 +165,8 @@ OSStatus TTrashPrefsView::ControlMessage(MessageT message, void* ioParam) {
 }
 
 OSStatus TTrashPrefsView::IconDropped(OSType code, void* drop) {
-    auto* taken = static_cast<SImageWellDrop*>(drop);
-    if (!taken)
-        return noErr;
-    CFRef<CFStringRef> name(taken->name); // the listener's to release
-    if (!taken->data)
-        return noErr;
-    const OSStatus err = SetIconPref(code, taken->data, false);
-    DisposeHandle(taken->data);
-    return err;
+    return TakeImageWellDrop(drop,
+                             [code](Handle family) { return SetIconPref(code, family, false); });
 }
 
 OSStatus TTrashPrefsView::NameTyped() {
