@@ -386,15 +386,7 @@ void LaunchOnceSettled(void (*launch)(CompanionReadyProc), CompanionReadyProc th
 void StartDesktopTrash() {
     if (!gPrefs.ShowTrashOnDesktop)
         return;
-    LaunchOnceSettled(LaunchTrashApp, [](OSStatus err) {
-        if (err == noErr) {
-            REPORT(SendTrashInit());
-            gPrefs.HaveEverDisplayedDesktopTrash = 1;
-        } else {
-            gPrefs.ShowTrashOnDesktop = false;
-            REPORT(UpdateNeedTrashState());
-        }
-    });
+    LaunchOnceSettled(LaunchTrashApp, DesktopTrashLaunched);
 }
 
 OSStatus SetUpMenus() {

@@ -205,15 +205,8 @@ OSStatus OpenAsDocument(const FSRef* file) {
 }
 
 OSStatus ChooseDocument(SInt16 prompt, Boolean (*startFolder)(FSRef*), PXChooseFilter filter) {
-    CFRef<CFStringRef> message(CopyIndStringAsCFString(128, prompt));
-    std::string text = PXStringUTF8(message);
-    FSRef start, chosen;
-    PXChooseRequest request;
-    request.message = text.c_str();
-    request.startFolder = startFolder && startFolder(&start) ? &start : nullptr;
-    request.filter = filter;
-    OSStatus err = RunFileDialog([&] { return PXRunChooseFileDialog(request, &chosen); });
-    if (err)
+    FSRef chosen;
+    if (ChooseSettingsFile(prompt, startFolder, filter, &chosen) != noErr)
         return noErr; // a cancelled or failed dialog ends the command silently
     return OpenAsDocument(&chosen);
 }
@@ -226,13 +219,14 @@ Boolean GetArrangementFolder(FSRef* ref) {
     return GetWindowSettingsFolder(ref);
 }
 
-// Writes the arrangement over an existing file only once the new one is whole.
-OSStatus ExportArrangementOver(const FSRef* folder, CFStringRef name, const FSRef* existing) {
+// Writes the file over an existing one only once the new one is whole.
+OSStatus ExportOver(const FSRef* folder, CFStringRef name, const FSRef* existing,
+                    PXSettingsExporter exporter) {
     CFRef<CFStringRef> hidden(CFStringCreateWithFormat(nullptr, nullptr, CFSTR(".%@.new"), name));
     CFRef<CFStringRef> unique;
     OSStatus err = CopyUniqueFileName(false, folder, hidden, unique.adopt());
     if (err == noErr)
-        err = ExportDockArrangementFile(folder, unique);
+        err = exporter(folder, unique);
     FSRef written;
     if (err == noErr)
         err = FSMakeFSRefFromCFString(unique, folder, &written);
@@ -244,15 +238,30 @@ OSStatus ExportArrangementOver(const FSRef* folder, CFStringRef name, const FSRe
     return err;
 }
 
-OSStatus SaveArrangement() {
-    CFRef<CFStringRef> name(CopyIndStringAsCFString(128, kArrangementNameText));
-    CFRef<CFStringRef> prompt(CopyIndStringAsCFString(128, kSaveArrangementPrompt));
+} // namespace
+
+OSStatus ChooseSettingsFile(SInt16 prompt, Boolean (*startFolder)(FSRef*), PXChooseFilter filter,
+                            FSRef* chosen) {
+    CFRef<CFStringRef> message(CopyIndStringAsCFString(128, prompt));
+    std::string text = PXStringUTF8(message);
+    FSRef start;
+    PXChooseRequest request;
+    request.message = text.c_str();
+    request.startFolder = startFolder && startFolder(&start) ? &start : nullptr;
+    request.filter = filter;
+    return RunFileDialog([&] { return PXRunChooseFileDialog(request, chosen); });
+}
+
+OSStatus SaveSettingsFile(SInt16 prompt, SInt16 defaultName, Boolean (*startFolder)(FSRef*),
+                          PXSettingsExporter exporter) {
+    CFRef<CFStringRef> name(CopyIndStringAsCFString(128, defaultName));
+    CFRef<CFStringRef> message(CopyIndStringAsCFString(128, prompt));
     if (!name)
         return noErr;
     PXSaveRequest request;
-    request.message = PXStringUTF8(prompt);
+    request.message = PXStringUTF8(message);
     request.suggestedName = PXStringUTF8(name);
-    request.hasStartFolder = GetWindowSettingsFolder(&request.startFolder);
+    request.hasStartFolder = startFolder && startFolder(&request.startFolder);
     PXSaveReply reply;
     OSStatus err = RunFileDialog([&] { return PXRunSaveDialog(request, &reply); });
     if (err)
@@ -261,10 +270,8 @@ OSStatus SaveArrangement() {
         CFStringCreateWithCString(nullptr, reply.name.c_str(), kCFStringEncodingUTF8));
     FSRef existing;
     if (reply.replacing && FSMakeFSRefFromCFString(chosen, &reply.folder, &existing) == noErr)
-        err = ExportArrangementOver(&reply.folder, chosen, &existing);
-    else
-        err = ExportDockArrangementFile(&reply.folder, chosen);
-    return err;
+        return ExportOver(&reply.folder, chosen, &existing, exporter);
+    return exporter(&reply.folder, chosen);
 }
 
 OSStatus OpenProgramFolder(Boolean (*find)(FSRef*)) {
@@ -278,6 +285,8 @@ OSStatus OpenProgramFolder(Boolean (*find)(FSRef*)) {
         ReportOpenFailure(&folder, nullptr, err);
     return noErr;
 }
+
+namespace {
 
 // A file item of Open Recent, Stationery or Help: command reveals, option
 // shows information, anything else does the menu's own action.
@@ -453,7 +462,8 @@ Boolean ObeyFolderMenuCommand(CommandT command, OSStatus* err) {
         *err = ChooseDocument(kImportPrompt, nullptr, ListsImport);
         return true;
     case FourCC("SavW"):
-        *err = SaveArrangement();
+        *err = SaveSettingsFile(kSaveArrangementPrompt, kArrangementNameText, GetArrangementFolder,
+                                ExportDockArrangementFile);
         return true;
     case FourCC("OScr"):
         *err = OpenProgramFolder(GetScriptsFolder);

@@ -1,10 +1,13 @@
 #include "app/PXSounds.h"
 
 #include "app/PXInit.h"
+#include "foundation/PXFileNames.h"
 #include "foundation/PXFolders.h"
+#include "foundation/PXStrings.h"
 #include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/resources/ResourceManager.h"
 #include "platform/sound/Sound.h"
 #include "settings/PXPrefs.h"
 
@@ -88,7 +91,87 @@ bool FindIn(const std::string& folder, const std::string& name, FSRef* file) {
     return true;
 }
 
+// The movie layer's volume (0x0100 full) for the preference's 0 to 255.
+SInt16 MovieVolume() {
+    return SInt16((UInt32(gPrefs.SoundVolume) * 0x0100 + 127) / 255);
+}
+
+// The program's sound resources, by name.
+void AddSoundResourceNames(CFMutableArrayRef names) {
+    for (SInt16 i = 1, count = Count1Resources(FourCC("snd ")); i <= count; ++i) {
+        Handle sound = Get1IndResource(FourCC("snd "), i);
+        SInt16 id = 0;
+        ResType type = 0;
+        Str255 name = {0};
+        if (sound)
+            GetResInfo(sound, &id, &type, name);
+        CFRef<CFStringRef> text(
+            name[0] ? CFStringCreateWithPascalString(nullptr, name, GetAppTextEncoding())
+                    : nullptr);
+        if (text)
+            CFArrayAppendValue(names, text);
+    }
+}
+
+// The sound files of a folder, with their extensions.
+void AddSoundFileNames(const std::string& folder, CFMutableArrayRef names) {
+    FSRef container;
+    FSIterator iterator = nullptr;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(folder.c_str()), &container, nullptr) !=
+            noErr ||
+        FSOpenIterator(&container, kFSIterateFlat, &iterator) != noErr)
+        return;
+    for (;;) {
+        UInt32 found = 0;
+        FSRef ref;
+        HFSUniStr255 leaf;
+        if (FSGetCatalogInfoBulk(iterator, 1, &found, nullptr, kFSCatInfoNone, nullptr, &ref,
+                                 nullptr, &leaf) != noErr ||
+            found == 0)
+            break;
+        CFRef<CFStringRef> name(CFStringCreateWithCharacters(nullptr, leaf.unicode, leaf.length));
+        if (name && !CFStringHasPrefix(name, CFSTR(".")) &&
+            !CFStringHasSuffix(name, CFSTR(".rtf")) && Accepted(ref))
+            CFArrayAppendValue(names, name);
+    }
+    FSCloseIterator(iterator);
+}
+
+CFComparisonResult CompareForReading(const void* a, const void* b, void*) {
+    return CFStringCompareForSorting(CFStringRef(a), CFStringRef(b));
+}
+
+// Of neighbours whose names differ only in their extensions, the first stays.
+void DropRepeatedSounds(CFMutableArrayRef names) {
+    for (CFIndex i = 0; i + 1 < CFArrayGetCount(names);) {
+        CFRef<CFStringRef> here(
+            CopyFileNameWithoutExtension(CFStringRef(CFArrayGetValueAtIndex(names, i))));
+        CFRef<CFStringRef> next(
+            CopyFileNameWithoutExtension(CFStringRef(CFArrayGetValueAtIndex(names, i + 1))));
+        if (here && next && CFStringIsEquivalent(here, next))
+            CFArrayRemoveValueAtIndex(names, i + 1);
+        else
+            ++i;
+    }
+}
+
 } // namespace
+
+CFArrayRef CopyAvailableSoundNames() {
+    CFMutableArrayRef names = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    if (!names)
+        return nullptr;
+    AddSoundResourceNames(names);
+    FSRef own;
+    UInt8 ownPath[4096];
+    if (GetSoundsFolder(&own) && FSRefMakePath(&own, ownPath, sizeof ownPath) == noErr)
+        AddSoundFileNames(reinterpret_cast<const char*>(ownPath), names);
+    for (const std::string& folder : DesktopSoundFolders())
+        AddSoundFileNames(folder, names);
+    CFArraySortValues(names, CFRangeMake(0, CFArrayGetCount(names)), CompareForReading, nullptr);
+    DropRepeatedSounds(names);
+    return names;
+}
 
 OSType GetSoundCodeForIndex(SInt16 index) {
     return index >= 0 && index < kEventSoundCount ? kSoundCodes[index] : kSoundCodes[0];
@@ -184,9 +267,15 @@ OSStatus PlaySoundForEvent(OSType code) {
         StopPlayer(entry);
         return err;
     }
-    SetMovieVolume(entry.movie, SInt16((UInt32(gPrefs.SoundVolume) * 0x0100 + 127) / 255));
+    SetMovieVolume(entry.movie, MovieVolume());
     StartMovie(entry.movie);
     return noErr;
+}
+
+void ApplySoundVolume() {
+    for (SoundEntry& entry : gSounds)
+        if (entry.movie && !IsMovieDone(entry.movie))
+            SetMovieVolume(entry.movie, MovieVolume());
 }
 
 Boolean IsEventSoundPlaying() {

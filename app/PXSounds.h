@@ -29,6 +29,8 @@ OSStatus ReleaseSound(SInt16 index);
 // (badFormat for a file that is no sound, resNotFound for a name without a
 // file or sound resource).
 OSStatus PlaySoundForEvent(OSType code);
+// The sounds playing now take the volume of the preferences.
+void ApplySoundVolume();
 // A sound started by PlaySoundForEvent has not finished yet.
 Boolean IsEventSoundPlaying();
 // The file of a sound name: the program's Sounds folder, then the user's and
@@ -37,3 +39,9 @@ Boolean IsEventSoundPlaying();
 OSStatus FindSoundFile(CFStringRef name, FSRef* file);
 // The event code of a table index ('pSST' for an index outside the table).
 OSType GetSoundCodeForIndex(SInt16 index);
+// Every sound the user can choose from, sorted as people read them: the
+// program's sound resources by name, and the sound files (with their
+// extensions) of the program's Sounds folder and the desktop's sound
+// folders; of names that differ only in their extensions the first stays.
+// A new array; null when none can be made.
+CFArrayRef CopyAvailableSoundNames();

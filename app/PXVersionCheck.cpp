@@ -8,6 +8,7 @@
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <sys/utsname.h>
 
@@ -104,6 +105,7 @@ void Finish(UInt8 status) {
     gReply.reset();
     gVersionCheckFinished = true;
     gPrefs.LastVersionCheckStatus = status;
+    TellPrefsWindowVersionCheckChanged();
 }
 
 // The reply's version, when the reply is a dictionary with a "Version" text.
@@ -174,6 +176,7 @@ void StartDueCheck(UInt32 now) {
         ScheduleVersionCheckAt(true, now + kTicksPerHour);
         gPrefs.LastVersionCheckStatus = kVersionCheckHostUnreachable;
     }
+    TellPrefsWindowVersionCheckChanged();
 }
 
 } // namespace
@@ -194,9 +197,11 @@ OSStatus StartVersionCheck() {
     DisposeVersionCheck();
     if (PXStartDownload(options, VersionCheckNotifier, nullptr, &gDownload) != noErr) {
         gPrefs.LastVersionCheckStatus = kVersionCheckFailed;
+        TellPrefsWindowVersionCheckChanged();
         return noErr;
     }
     gVersionCheckBusy = true;
+    TellPrefsWindowVersionCheckChanged();
     return noErr;
 }
 
@@ -244,6 +249,7 @@ void BuildVersionCheckUserAgent(Str255 agent) {
 void ScheduleVersionCheckAt(Boolean scheduled, UInt32 tick) {
     gVersionCheckScheduled = scheduled && gVersionCheckAvailable;
     gNextVersionCheckTick = gVersionCheckScheduled ? tick : 0;
+    TellPrefsWindowVersionCheckChanged();
     if (!gVersionCheckScheduled) {
         if (gDueTimer)
             SetEventLoopTimerNextFireTime(gDueTimer, kEventDurationForever);
@@ -264,6 +270,7 @@ void ServeVersionCheck(UInt32 now) {
     if (gVersionCheckFinished) {
         DisposeVersionCheck();
         gVersionCheckBusy = gVersionCheckFinished = false;
+        TellPrefsWindowVersionCheckChanged();
     }
     if (gNewerVersionFound) {
         gNewerVersionFound = false;

@@ -13,6 +13,7 @@
 #include "model/PXSlotSorting.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
+#include "scripting/PXCompanions.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
@@ -945,6 +946,9 @@ OSStatus RespondToScreenChange() {
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
     }
     PlaceLostDialogWindows();
+    PlacePrefsWindowOnScreen();
+    // The desktop trash places itself on the screens as they are now.
+    REPORT(SendTrashReposition());
     return noErr;
 }
 

@@ -9,6 +9,9 @@
 
 // At most 32000.
 Boolean IsVeryDarkColor(const RGBColor* colour);
+// The grey of the text on a very dark colour (each component; not quite
+// white).
+constexpr UInt16 kLightTextLevel = 63335;
 // At most 46869 (below 46870).
 Boolean IsDarkColorForText(const RGBColor* colour);
 // The same for float components 0..1, each x 65535 and truncated first.

@@ -44,6 +44,7 @@
 #include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
 #include <cstdint>
@@ -80,8 +81,7 @@ const FolderProperty* FindFolderProperty(OSType code) {
     return nullptr;
 }
 
-// The program windows named by application properties. A window that this
-// program cannot open yet is never open, and is no object.
+// The program windows named by application properties.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
                  kPreferencesWindow = FourCC("cPRF"), kPaintPaletteWindow = FourCC("cDPW");
 const OSType kWindowPropertyCodes[] = {kPreferencesWindow,  FourCC("cXCL"), FourCC("cWXL"),
@@ -294,7 +294,9 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
     if (IsListWindowClass(code))
         return BooleanToDesc(IsListWindowOpen(code), result);
     if (IsWindowProperty(code))
-        return BooleanToDesc(TDialogWindow::Find(code) != nullptr, result);
+        return BooleanToDesc(TDialogWindow::Find(code) != nullptr ||
+                                 (code == kPreferencesWindow && TPrefsWindow::Get()),
+                             result);
     if (const FolderProperty* folder = FindFolderProperty(code))
         return BooleanToDesc(folder->find(&ref), result);
     if (code == kSelection)
@@ -313,6 +315,9 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     CloseListWindowOfClass(token->propertyCode);
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
+    else if (TPrefsWindow* prefs = TPrefsWindow::Get();
+             prefs && token->propertyCode == kPreferencesWindow)
+        prefs->AttemptClose();
     if (TDockPaintWindow* palette = GetDockPaintWindow();
         palette && token->propertyCode == kPaintPaletteWindow)
         palette->AttemptClose();
@@ -332,9 +337,10 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     if (SelectListWindowOfClass(token->propertyCode))
         return noErr;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
-    if (!window)
+    TPrefsWindow* prefs = token->propertyCode == kPreferencesWindow ? TPrefsWindow::Get() : nullptr;
+    if (!window && !prefs)
         return errAENoSuchObject; // no such window is open
-    window->Select();
+    window ? window->Select() : prefs->Select();
     return noErr;
 }
 

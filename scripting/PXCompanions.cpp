@@ -12,14 +12,17 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
+#include "model/PXDocks.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/files/FolderWatch.h"
 #include "platform/launch/Companions.h"
 #include "platform/launch/Launch.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXAppleEvents.h"
+#include "settings/PXDesktopTrash.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -74,6 +77,10 @@ bool Listens(const Companion& c) {
 }
 
 OSStatus Quit(Companion& c);
+
+OSStatus NoParameters(AppleEvent*) {
+    return noErr;
+}
 
 void StopWaiting(Companion& c) {
     if (c.socketWatch)
@@ -208,8 +215,12 @@ OSStatus Quit(Companion& c) {
         c.quitWhenUp = true;
         return noErr;
     }
+    // The companion takes only events that carry its launch's token.
     ProcessSerialNumber psn;
-    OSStatus err = Find(c, &psn) ? PXQuitProcess(&psn) : noErr;
+    OSStatus err = Find(c, &psn)
+                       ? companion::SendEventWithToken(psn, kCoreEventClass, kAEQuitApplication,
+                                                       c.token, NoParameters)
+                       : noErr;
     c.running = false;
     return err;
 }
@@ -238,8 +249,19 @@ template <typename Fill> OSStatus Send(const Companion& c, AEEventID id, Fill fi
     return companion::SendEventWithToken(psn, c.eventClass, id, c.token, fill);
 }
 
-OSStatus NoParameters(AppleEvent*) {
-    return noErr;
+// One desktop-trash setting, its value put by putValue as 'Valu'.
+template <typename PutValue> OSStatus SendTrashPreference(OSType code, PutValue putValue) {
+    return Send(gTrash, kTrashPreference, [&](AppleEvent* e) {
+        OSStatus err = AEPutParamType(e, keyTrashPreference, code);
+        return err == noErr ? OSStatus(putValue(e)) : err;
+    });
+}
+
+// Icon-family bytes travel as raw bytes in a text descriptor; none is the
+// system icon.
+OSStatus PutIconBytes(AppleEvent* e, AEKeyword key, Handle data) {
+    const Size size = data ? GetHandleSize(data) : 0;
+    return AEPutParamPtr(e, key, typeChar, size > 0 ? *data : nullptr, size);
 }
 
 OSStatus SendInterval(AEEventID id) {
@@ -349,6 +371,13 @@ const BooleanSetting kTrashLaterBooleans[] = {
     {FourCC("pDIM"), &gPrefs.DrawIconsInMenus},
 };
 
+OSStatus PutTrashPlacement(AppleEvent* e) {
+    OSStatus err = AEPutParamLong(e, FourCC("pDOT"), gPrefs.DesktopTrashOffsetType);
+    if (err == noErr)
+        err = AEPutParamPoint(e, FourCC("pDTO"), gPrefs.DesktopTrashOffset);
+    return err == noErr ? AEPutParamPoint(e, FourCC("pTRP"), gPrefs.DesktopTrashPosition) : err;
+}
+
 OSStatus PutTrashSettings(AppleEvent* e) {
     OSStatus err = noErr;
     for (const BooleanSetting& b : kTrashBooleans)
@@ -366,16 +395,11 @@ OSStatus PutTrashSettings(AppleEvent* e) {
         {FourCC("pTRS"), gPrefs.DesktopTrashIconSize},
         {FourCC("pDTS"), gPrefs.DesktopTrashTextSize},
         {FourCC("pTNP"), gPrefs.DesktopTrashNamePosition},
-        {FourCC("pDOT"), gPrefs.DesktopTrashOffsetType},
     };
     for (const auto& [code, value] : longs)
         if (err == noErr)
             err = AEPutParamLong(e, code, value);
-    if (err == noErr)
-        err = AEPutParamPoint(e, FourCC("pDTO"), gPrefs.DesktopTrashOffset);
-    if (err == noErr)
-        err = AEPutParamPoint(e, FourCC("pTRP"), gPrefs.DesktopTrashPosition);
-    return err;
+    return err == noErr ? PutTrashPlacement(e) : err;
 }
 
 OSStatus PutTrashNamesAndState(AppleEvent* e) {
@@ -388,6 +412,20 @@ OSStatus PutTrashNamesAndState(AppleEvent* e) {
         err = AEPutParamBoolean(e, keyTrashFull, gTrashHasFiles);
     if (err == noErr)
         err = AEPutParamLong(e, keyTrashCount, SInt32(gTrashItemCount));
+    return err;
+}
+
+// The icons the user chose; the companion keeps the system's for the others.
+OSStatus PutCustomTrashIcons(AppleEvent* e) {
+    OSStatus err = noErr;
+    for (OSType code : {FourCC("pETI"), FourCC("pFTI"), FourCC("pEJI")}) {
+        if (err != noErr || !HasCustomTrashIcon(code))
+            continue;
+        CFRef<CFDataRef> family(CopyTrashIconFamily(code));
+        if (family)
+            err =
+                AEPutParamPtr(e, code, typeChar, CFDataGetBytePtr(family), CFDataGetLength(family));
+    }
     return err;
 }
 
@@ -508,15 +546,50 @@ OSStatus QuitTrashApp() {
 OSStatus SendTrashInit() {
     return Send(gTrash, kTrashInit, [](AppleEvent* e) {
         OSStatus err = PutTrashSettings(e);
-        return err == noErr ? PutTrashNamesAndState(e) : err;
+        if (err == noErr)
+            err = PutTrashNamesAndState(e);
+        return err == noErr ? PutCustomTrashIcons(e) : err;
     });
 }
 
+void DesktopTrashLaunched(OSStatus err) {
+    if (err == noErr) {
+        ReportError(SendTrashInit(), "PXCompanions", __LINE__);
+        gPrefs.HaveEverDisplayedDesktopTrash = 1;
+        return;
+    }
+    gPrefs.ShowTrashOnDesktop = false;
+    ReportError(UpdateNeedTrashState(), "PXCompanions", __LINE__);
+    TellPrefsWindowPropertyChanged(FourCC("pSDT"));
+}
+
+OSStatus SendTrashPreferenceBoolean(OSType code, Boolean value) {
+    return SendTrashPreference(
+        code, [&](AppleEvent* e) { return AEPutParamBoolean(e, keyTrashValue, value); });
+}
+
 OSStatus SendTrashPreferenceLong(OSType code, SInt32 value) {
-    return Send(gTrash, kTrashPreference, [&](AppleEvent* e) {
-        OSStatus err = AEPutParamType(e, keyTrashPreference, code);
-        return err == noErr ? AEPutParamLong(e, keyTrashValue, value) : err;
+    return SendTrashPreference(
+        code, [&](AppleEvent* e) { return AEPutParamLong(e, keyTrashValue, value); });
+}
+
+OSStatus SendTrashPreferenceString(OSType code, CFStringRef text) {
+    return SendTrashPreference(code, [&](AppleEvent* e) {
+        return AEPutParamCFString(e, keyTrashValue, text ? text : CFSTR(""));
     });
+}
+
+OSStatus SendTrashPreferenceHandle(OSType code, Handle data) {
+    return SendTrashPreference(code,
+                               [&](AppleEvent* e) { return PutIconBytes(e, keyTrashValue, data); });
+}
+
+OSStatus SendTrashReposition() {
+    return Send(gTrash, kTrashReposition, PutTrashPlacement);
+}
+
+OSStatus SendTrashSavePosition() {
+    return Send(gTrash, kTrashSavePosition, NoParameters);
 }
 
 OSStatus SendTrashState() {

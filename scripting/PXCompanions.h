@@ -78,8 +78,20 @@ OSStatus QuitHelperApp();
 // Every desktop-trash setting with the trash's state (its first one makes
 // the window appear).
 OSStatus SendTrashInit();
-// One integer setting changed.
+// One setting changed: a Boolean, an integer, a text, or the bytes of an
+// icon family (none: the system icon).
+OSStatus SendTrashPreferenceBoolean(OSType code, Boolean value);
 OSStatus SendTrashPreferenceLong(OSType code, SInt32 value);
+OSStatus SendTrashPreferenceString(OSType code, CFStringRef text);
+OSStatus SendTrashPreferenceHandle(OSType code, Handle data);
+// The window is placed again from the stored offset type, offset and
+// position.
+OSStatus SendTrashReposition();
+// The window's place is recorded by the companion, which reports it back.
+OSStatus SendTrashSavePosition();
+// Told once whether the trash companion started: the settings go to it
+// (its window appears); one that cannot start turns the desktop trash off.
+void DesktopTrashLaunched(OSStatus err);
 // The trash became full or empty, or holds another number of items.
 OSStatus SendTrashState();
 // The trash companion's events ('TrsP', 'OTrP', 'ETra', 'EVTr'; refcon the

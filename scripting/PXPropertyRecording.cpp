@@ -131,6 +131,19 @@ template <typename MakeValue> OSStatus RecordApplication(OSType code, MakeValue 
         make);
 }
 
+// A property of colour set or texture n (an index from the application).
+template <typename MakeValue>
+OSStatus RecordIndexed(OSStatus (*container)(SInt16, AEDesc*), SInt16 n, OSType code,
+                       MakeValue make) {
+    return RecordProperty(
+        [&](AEDesc* s) {
+            AEDesc indexed = {typeNull, nullptr};
+            OSStatus err = container(n, &indexed);
+            return err != noErr ? err : CreatePropertySpecifier(&indexed, code, s);
+        },
+        make);
+}
+
 OSStatus HotKeyToDesc(const HotKeyChord* value, AEDesc* desc) {
     return value ? AECreateDesc(typeHotKey, value, sizeof *value, desc) : OSStatus(paramErr);
 }
@@ -340,6 +353,22 @@ OSStatus RecordApplicationIconProperty(OSType code, Handle family) {
 
 OSStatus RecordApplicationArrayProperty(OSType code, CFArrayRef value) {
     return RecordApplication(code, [&](AEDesc* v) { return CFValueToDesc(value, v); });
+}
+
+OSStatus RecordColourSetColour(OSType code, SInt16 set, const RGBColor& colour) {
+    return RecordIndexed(CreateColourSetSpecifier, set, code, [&](AEDesc* v) {
+        return AECreateDesc(typeRGBColor, &colour, sizeof colour, v);
+    });
+}
+
+OSStatus RecordColourSetName(SInt16 set, CFStringRef name) {
+    return RecordIndexed(CreateColourSetSpecifier, set, FourCC("pnam"),
+                         [&](AEDesc* v) { return CFStringToDesc(name, v); });
+}
+
+OSStatus RecordTextureName(SInt16 texture, CFStringRef name) {
+    return RecordIndexed(CreateTextureSpecifier, texture, FourCC("pnam"),
+                         [&](AEDesc* v) { return CFStringToDesc(name, v); });
 }
 
 OSStatus RecordCloseDock(DockHandle dock) {

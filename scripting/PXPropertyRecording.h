@@ -84,6 +84,11 @@ OSStatus RecordApplicationTypeProperty(OSType code, OSType value);
 OSStatus RecordApplicationHotKeyProperty(OSType code, const HotKeyChord* value);
 OSStatus RecordApplicationIconProperty(OSType code, Handle family);
 OSStatus RecordApplicationArrayProperty(OSType code, CFArrayRef value);
+// A colour of colour set n ('pHCL', 'pMCL', 'pSCL' or 'pTCL'), the set's
+// name, and the name of texture n, as a script would set them.
+OSStatus RecordColourSetColour(OSType code, SInt16 set, const RGBColor& colour);
+OSStatus RecordColourSetName(SInt16 set, CFStringRef name);
+OSStatus RecordTextureName(SInt16 texture, CFStringRef name);
 // 'core'/'clos' of the dock.
 OSStatus RecordCloseDock(DockHandle dock);
 // 'aevt'/'odoc' of a list holding the file as a file URL.

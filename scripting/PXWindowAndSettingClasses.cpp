@@ -21,7 +21,6 @@
 namespace {
 
 constexpr SInt16 kFirstIndex = 1, kLastIndex = 16;
-constexpr UInt16 kLightTextLevel = 63335;
 
 // ---- Windows ----
 

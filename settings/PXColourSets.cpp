@@ -187,11 +187,6 @@ GWorldPtr MakeTextureImage(CFDataRef stored) {
 }
 
 // 'HL01' ... 'TX16': a two-letter prefix and a set number in two digits.
-OSType NumberedCode(const char* prefix, SInt16 n) {
-    return (OSType(UInt8(prefix[0])) << 24) | (OSType(UInt8(prefix[1])) << 16) |
-           (OSType('0' + n / 10 % 10) << 8) | OSType('0' + n % 10);
-}
-
 // The windows follow a change of the colour sets (whole: all sets changed).
 OSStatus RefreshAfterColourChange(SInt16 n, bool whole) {
     if (whole)
@@ -240,6 +235,18 @@ void MarkUsedTextures(DockHandle dock, bool used[kTextureCount + 1]) {
 }
 
 } // namespace
+
+OSType NumberedCode(const char* prefix, SInt16 n) {
+    return (OSType(UInt8(prefix[0])) << 24) | (OSType(UInt8(prefix[1])) << 16) |
+           (OSType('0' + n / 10 % 10) << 8) | OSType('0' + n % 10);
+}
+
+SInt16 CodeNumber(OSType code) {
+    const int tens = int((code >> 8) & 0xFF) - '0', units = int(code & 0xFF) - '0';
+    if (tens < 0 || tens > 9 || units < 0 || units > 9)
+        return 0;
+    return SInt16(tens * 10 + units);
+}
 
 SInt16 CountColourSets() {
     return kColourSetCount;
@@ -437,6 +444,7 @@ OSStatus SetTextureName(SInt16 n, CFStringRef name) {
     if (TDockPaintWindow* palette = GetDockPaintWindow())
         palette->UpdateTextureName();
     TellLayerOptionsWindowsTexturesChanged();
+    TellPrefsWindowPropertyChanged(NumberedCode("TN", n));
     return noErr;
 }
 

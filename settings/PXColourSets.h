@@ -38,6 +38,12 @@ enum : SInt16 {
     kTextureNamesList = 135,        // built-in texture names, items 1-16
 };
 
+// The code the windows know a set's or texture's control by: two letters
+// and the number in two digits ('CN07'); and the number of such a code (0
+// when its last two characters are no digits).
+OSType NumberedCode(const char* prefix, SInt16 n);
+SInt16 CodeNumber(OSType code);
+
 SInt16 CountColourSets();
 SInt16 CountTextures();
 

@@ -7,6 +7,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/StringLists.h"
+#include "scripting/PXCompanions.h"
 #include "settings/PXDefaults.h"
 #include "settings/PXPrefs.h"
 
@@ -130,6 +131,14 @@ Boolean HasCustomTrashIcon(OSType code) {
     if (system)
         ReleaseIconRef(system);
     return custom;
+}
+
+OSStatus ResetDesktopTrashPlacement() {
+    const PrefsRecord standard;
+    gPrefs.DesktopTrashOffsetType = standard.DesktopTrashOffsetType;
+    gPrefs.DesktopTrashPosition = standard.DesktopTrashPosition;
+    gPrefs.DesktopTrashOffset = standard.DesktopTrashOffset;
+    return SendTrashReposition();
 }
 
 void PXReleaseTrashIcons() {

@@ -27,5 +27,8 @@ CFDataRef CopyTrashIconFamily(OSType code);
 // True when the icon in use is not the system icon of that kind.
 Boolean HasCustomTrashIcon(OSType code);
 Boolean EqualIconRefs(IconRef a, IconRef b);
+// The trash's standard place (the bottom-right corner of the screen) back
+// in the preferences, without undo, and the running trash told to take it.
+OSStatus ResetDesktopTrashPlacement();
 // Releases the cached icons (the preferences are released).
 void PXReleaseTrashIcons();

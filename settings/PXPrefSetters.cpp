@@ -4,6 +4,7 @@
 #include "app/PXAutoSave.h"
 #include "app/PXHotKeys.h"
 #include "app/PXInit.h"
+#include "app/PXSounds.h"
 #include "app/PXVersionCheck.h"
 #include "app/PrefsAction.h"
 #include "autodocks/PXFileManagerRequests.h"
@@ -125,6 +126,12 @@ constexpr OSType kPlainBooleans[] = {
     FourCC("pSFM"), FourCC("pSGI"), FourCC("pSLA"), FourCC("pSLM"), FourCC("pSPL"), FourCC("pSPV"),
     FourCC("pSSA"), FourCC("pUIB"), FourCC("pUNB"), FourCC("pUOI"), FourCC("pUSF"), FourCC("pUSI")};
 
+// An event's sound plays the file of its new name from now on.
+OSStatus SoundRenamed(SInt16 index) {
+    OSStatus err = ReleaseSound(index);
+    return err ? err : RegisterSound(index);
+}
+
 // Booleans of the record that only the raw accessors write.
 constexpr OSType kRawOnlyBooleans[] = {FourCC("pASL"), FourCC("pAVC"), FourCC("pCDD"),
                                        FourCC("pIOP"), FourCC("pPDI"), FourCC("pVDI"),
@@ -166,7 +173,7 @@ OSStatus BooleanEffect(OSType code) {
         if (err || code != FourCC("pVDT"))
             return err;
     }
-    if (Among(code, {FourCC("pVDT"), FourCC("pSDT"), FourCC("pDTC")}))
+    if (Among(code, {FourCC("pVDT"), FourCC("pDTC")}))
         return UpdateNeedTrashState();
     if (Among(code, {FourCC("pKNB"), FourCC("pNBV"), FourCC("pNNB"), FourCC("pTNB")}))
         return RedrawShownNameBars();
@@ -175,10 +182,39 @@ OSStatus BooleanEffect(OSType code) {
     return noErr;
 }
 
+// The desktop trash's own switches go to the running trash at once. Locking
+// its place has the trash record where it stands and place itself again.
+OSStatus TellDesktopTrash(OSType code, Boolean value) {
+    if (!Among(code,
+               {FourCC("pSTW"), FourCC("pDTE"), FourCC("pDTA"), FourCC("pDTM"), FourCC("pSCT"),
+                FourCC("pDTL"), FourCC("pDTB"), FourCC("pDTC"), FourCC("pDTY"), FourCC("pFDT"),
+                FourCC("pDTN"), FourCC("pIBW"), FourCC("pPFS"), FourCC("pSCM"), FourCC("pCMC"),
+                FourCC("pDIM"), FourCC("pSTC")}))
+        return noErr;
+    OSStatus err = SendTrashPreferenceBoolean(code, value);
+    if (!err && code == FourCC("pDTL"))
+        err = SendTrashSavePosition();
+    return err || code != FourCC("pDTL") ? err : SendTrashReposition();
+}
+
+// The desktop trash shown starts its companion, which is given every
+// setting once it runs; hidden, the companion quits.
+OSStatus SwitchDesktopTrash(Boolean on) {
+    OSStatus err = UpdateNeedTrashState();
+    if (err)
+        return err;
+    if (!on)
+        return QuitTrashApp();
+    LaunchTrashApp(DesktopTrashLaunched);
+    return noErr;
+}
+
 // The effects that depend on the value turned on or off.
 OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
     Boolean found = false;
     switch (code) {
+    case FourCC("pSDT"):
+        return SwitchDesktopTrash(value);
     case FourCC("pHTD"):
         return value ? EnableSystemDockAutoHide() : DisableSystemDockAutoHide();
     case FourCC("pOAS"):
@@ -280,6 +316,8 @@ OSStatus SetBoolPref(OSType code, Boolean value, Boolean noUndo) {
     if (!err && std::find(std::begin(kPlainBooleans), std::end(kPlainBooleans), code) ==
                     std::end(kPlainBooleans))
         err = BooleanSwitchEffect(code, value);
+    if (!err)
+        err = TellDesktopTrash(code, value);
     if (REPORT(err))
         return err;
     const bool posts = code != FourCC("pDBG");
@@ -452,6 +490,10 @@ OSStatus SetTextPref(OSType code, CFStringRef text, Boolean noUndo) {
         return Finish(code, false, noUndo, nullptr);
     OSStatus err =
         code == FourCC("pCTN") ? SetDesktopTrashName(text) : StoreTextPrefField(code, text);
+    if (!err && code == FourCC("pCTN"))
+        err = SendTrashPreferenceString(code, gDesktopTrashName);
+    if (!err && IsSoundCode(code))
+        err = SoundRenamed(GetSoundIndexForCode(code));
     if (!err && code == FourCC("pTID"))
         err = LoadGlobalTheme();
     if (!err && (code == FourCC("pTID") || (code == FourCC("pFNT") && !gPrefs.UseAppearanceFont)))
@@ -561,6 +603,8 @@ OSStatus SetIconPref(OSType code, Handle family, Boolean noUndo) {
     if (equal)
         return Finish(code, false, noUndo, nullptr);
     OSStatus err = SetTrashIconData(code, family);
+    if (!err)
+        err = SendTrashPreferenceHandle(code, family);
     if (REPORT(err))
         return err;
     return Finish(code, true, noUndo,

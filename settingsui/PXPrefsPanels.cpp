@@ -10,6 +10,13 @@
 #include "settingsui/PXHotspotPicture.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSwitchingPrefsPanel.h"
+#include "settingsui/PXActionPrefsPanel.h"
+#include "settingsui/PXLookPrefsPanels.h"
+#include "settingsui/PXMiscPrefsPanel.h"
+#include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXSoundPrefsPanel.h"
+#include "settingsui/PXTrashPrefsPanel.h"
+#include "settingsui/PXUpdatePrefsPanel.h"
 
 #define REPORT(err) ReportError((err), "PrefsPanel", __LINE__)
 
@@ -100,6 +107,13 @@ void RegisterPreferencePanels() {
         PXRegisterPaneClass_<THotKeysPrefsView>();
         PXRegisterPaneClass_<TDockPrefsView>();
         PXRegisterPaneClass_<TItemPrefsView>();
+        PXRegisterPaneClass_<TColourPrefsView>();
+        PXRegisterPaneClass_<TTexturePrefsView>();
+        PXRegisterPaneClass_<TTrashPrefsView>();
+        PXRegisterPaneClass_<TSoundPrefsView>();
+        PXRegisterPaneClass_<TUpdatePrefsView>();
+        PXRegisterPaneClass_<TActionPrefsView>();
+        PXRegisterPaneClass_<TMiscPrefsView>();
         return true;
     }();
     (void)registered;

@@ -1,6 +1,7 @@
 #include "settingsui/PXSettingsPanels.h"
 
 #include "app/DockUndoer.h"
+#include "app/PXCommands.h"
 #include "app/PXMenuBar.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockMinimising.h"
@@ -32,10 +33,6 @@ constexpr SInt16 kLockedCaption = 296;   // of string list 128
 constexpr SInt16 kReadOnlyCaption = 298; // of string list 128
 constexpr UniChar kReturnCharacter = 13;
 constexpr UniChar kEnterCharacter = 3;
-constexpr CommandT kCutCommand = 12;
-constexpr CommandT kCopyCommand = 13;
-constexpr CommandT kPasteCommand = 14;
-constexpr CommandT kClearCommand = 15;
 constexpr SInt16 kZoomSteps = 10;
 
 // The open settings windows, the one last made active first.
@@ -520,18 +517,22 @@ void TSettingsPanel::ShowSelf() {
         field->TakeKeyboardFocus();
 }
 
+void ShowTextInField(LPane* field, CFStringRef text) {
+    CFRef<CFStringRef> shown(field ? field->CopyCFDescriptor() : nullptr);
+    if (!field || !text || (shown && CFStringIsEquivalent(shown.get(), text)))
+        return;
+    field->SetCFDescriptor(text);
+    auto* control = dynamic_cast<TEditTextControl*>(field->GetValueBroadcaster());
+    if (control && TEditTextControl::GetFocused() == control)
+        control->SelectAll();
+}
+
 void TSettingsPanel::UpdateNameField() {
     LPane* field = FindPaneByID(kNamePane);
     if (!HasObject() || !field || mTextEdit)
         return;
     CFRef<CFStringRef> name(mWindow->CopyObjectName());
-    CFRef<CFStringRef> shown(field->CopyCFDescriptor());
-    if (!name || (shown && CFStringIsEquivalent(shown.get(), name.get())))
-        return;
-    field->SetCFDescriptor(name);
-    auto* control = dynamic_cast<TEditTextControl*>(field->GetValueBroadcaster());
-    if (control && TEditTextControl::GetFocused() == control)
-        control->SelectAll();
+    ShowTextInField(field, name);
 }
 
 OSStatus TSettingsPanel::NameEdited() {

@@ -231,6 +231,11 @@ void UpdateLockControlsIn(LView* view, DockHandle dock);
 // and then disposed, the name released; a drop without data changes nothing.
 OSStatus TakeDroppedIconFamily(void* drop, const std::function<OSStatus(Handle)>& set);
 
+// Shows the text in the field, unless the field already shows an equivalent
+// text (typing is left alone); a field with the keyboard focus gets the new
+// text selected, so that typing replaces it.
+void ShowTextInField(LPane* field, CFStringRef text);
+
 // The settings windows' share of the menu bar's commands: the active one's.
 Boolean ObeySettingsWindowCommand(CommandT command);
 Boolean FindSettingsWindowCommandStatus(CommandT command, PXCommandStatus* status);

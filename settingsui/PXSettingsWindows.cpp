@@ -1,14 +1,24 @@
 #include "settingsui/PXSettingsWindows.h"
 
+#include "dockwindow/DockWindow.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
+#include "model/PXLayers.h"
+#include "model/PXSlots.h"
+#include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXListWindows.h"
+#include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXThemeChoices.h"
+#include "windows/PelorixCustomWindow.h"
 
 namespace {
 
@@ -176,3 +186,49 @@ void TellPrefsWindowVersionCheckChanged() {
     if (TPrefsWindow* window = TPrefsWindow::Get())
         window->VersionCheckStatusChanged();
 }
+OSStatus ShowPreferencesPage(SInt16 page) {
+    OSStatus err = SetLongPref(FourCC("pPAN"), page, false);
+    return err ? err : ShowPreferencesWindow();
+}
+void PlacePrefsWindowOnScreen() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->PlaceOnScreenIfOff();
+}
+
+namespace {
+
+// An options window of the dock goes to the alert position of the dock's
+// screen (a free cascade place there) and keeps that place.
+void PlaceOnDockScreen(TSettingsWindow* window, DockHandle dock) {
+    if (!window)
+        return;
+    PXPlaceOnParentScreen(window, (*dock)->window, true);
+    window->KeepPlace();
+}
+
+void PlaceDockSettingsWindows(DockHandle dock) {
+    PlaceOnDockScreen((*dock)->optionsWindow, dock);
+    for (SInt16 layer = 1; layer <= (*dock)->layerCount; ++layer)
+        if (LayerRecord* record = GetLayerRecord(dock, layer))
+            PlaceOnDockScreen(record->optionsWindow, dock);
+    for (SInt16 index = 0; index < (*dock)->slotCount; ++index)
+        if (SlotRecord* slot = GetSlotRecordAtIndex(dock, index))
+            PlaceOnDockScreen(slot->itemOptionsWindow, dock);
+}
+
+} // namespace
+
+OSStatus ResetSettingsWindowPlaces() {
+    for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
+        if (DockHandle dock = GetIndDock(i); dock && *dock)
+            PlaceDockSettingsWindows(dock);
+    for (TDialogWindow* window : TDialogWindow::GetOpenWindows())
+        if (IsAboutWindow(window->GetDialog()) || IsOpenLocationWindow(window->GetDialog()))
+            window->PlaceAtAlertPosition();
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->PlaceAtAlertPosition(true);
+    ResetListWindowPlaces();
+    PlaceDockPaintWindowAtAlertPosition();
+    return noErr;
+}
+

@@ -83,3 +83,18 @@ void TellPrefsWindowPropertyChanged(OSType code);
 void TellPrefsWindowColoursChanged();
 void TellPrefsWindowTexturesChanged();
 void TellPrefsWindowVersionCheckChanged();
+// Opens the preferences window on the page (a double click on a colour or
+// texture swatch asks for the colour sets or the textures).
+OSStatus ShowPreferencesPage(SInt16 page);
+// After a screen change: the open preferences window, when it lies on no
+// screen, goes to the alert position of the main screen; its kept place
+// stays until the user moves it.
+void PlacePrefsWindowOnScreen();
+
+// Every open settings window back at its standard place, which it keeps:
+// each dock's options window and its layers' and items' options windows on
+// the screen of the dock's window, the About, open-location and preferences
+// windows, the list windows (at their standard sizes) and the paint palette
+// at the alert position of the main screen.
+OSStatus ResetSettingsWindowPlaces();
+

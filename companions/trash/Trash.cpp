@@ -203,11 +203,16 @@ TrashLayout Layout() {
                               gState.nameHeight, gState.nameWidth);
 }
 
-Rect ScreenOf(int index) {
-    Rect screen = PXGetScreenBounds(index);
-    if (index == 0)
-        screen.top = SInt16(screen.top + GetMBarHeight());
-    return screen;
+// The screens as the dock sees them, the main one first, less its menu-bar
+// strip.
+std::vector<Rect> Screens() {
+    std::vector<Rect> screens;
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
+        screens.push_back((*device)->gdRect);
+    if (screens.empty())
+        screens.push_back(PXGetScreenBounds(0));
+    screens.front().top = SInt16(screens.front().top + GetMBarHeight());
+    return screens;
 }
 
 void MoveInside(Rect* r, const Rect& screen) {
@@ -225,8 +230,7 @@ void RepositionTrashWindow() {
     Rect best = {0, 0, 0, 0};
     if (gSettings.offsetType != 0) {
         long bestDistance = -1;
-        for (int i = 0; i < PXGetScreenCount(); ++i) {
-            Rect screen = ScreenOf(i);
+        for (const Rect& screen : Screens()) {
             Point p = CornerPlacement(gSettings.offsetType, gSettings.offset, screen, layout.height,
                                       layout.width);
             long dv = p.v - gSettings.position.v, dh = p.h - gSettings.position.h;
@@ -241,7 +245,7 @@ void RepositionTrashWindow() {
             gSettings.position = corner;
     }
     if (best.right <= best.left)
-        best = ScreenOf(0);
+        best = Screens().front();
     Rect r = {corner.v, corner.h, SInt16(corner.v + layout.height),
               SInt16(corner.h + layout.width)};
     Rect inside = r;
@@ -257,9 +261,9 @@ OSStatus SaveTrashWindowPosition() {
         return noErr;
     Rect window;
     GetWindowBounds(gState.window, kWindowContentRgn, &window);
-    Rect screen = ScreenOf(0);
-    for (int i = 0; i < PXGetScreenCount(); ++i) {
-        Rect s = ScreenOf(i);
+    const std::vector<Rect> screens = Screens();
+    Rect screen = screens.front();
+    for (const Rect& s : screens) {
         Point centre = {SInt16((window.top + window.bottom) / 2),
                         SInt16((window.left + window.right) / 2)};
         if (centre.h >= s.left && centre.h < s.right && centre.v >= s.top && centre.v < s.bottom)
@@ -685,6 +689,23 @@ OSStatus TrashEventHandler(EventHandlerCallRef, EventRef event, void*) {
     return noErr; // constrain: the window keeps its place when screens change
 }
 
+// The icons the dock may give in place of the system's.
+struct IconSetting {
+    OSType code;
+    OSType systemKind;
+    IconRef* icon;
+};
+const IconSetting kIcons[] = {
+    {FourCC("pETI"), FourCC("trsh"), &gState.emptyIcon},
+    {FourCC("pFTI"), FourCC("ftrh"), &gState.fullIcon},
+    {FourCC("pEJI"), FourCC("ejec"), &gState.ejectIcon},
+};
+
+// The system's icon of the setting's kind.
+OSErr SystemIcon(const IconSetting& setting, IconRef* icon) {
+    return GetIconRef(kOnSystemDisk, FourCC("macs"), setting.systemKind, icon);
+}
+
 OSStatus CreateTrashWindow() {
     if (gState.window)
         return noErr;
@@ -697,12 +718,9 @@ OSStatus CreateTrashWindow() {
         return err;
     PXDropHandlers drops = {TrackDrop, LeaveDrop, ReceiveDrop, nullptr, true};
     PXInstallDropTarget(gState.window, &drops);
-    if (!gState.emptyIcon)
-        err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("trsh"), &gState.emptyIcon);
-    if (err == noErr && !gState.fullIcon)
-        err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("ftrh"), &gState.fullIcon);
-    if (err == noErr && !gState.ejectIcon)
-        err = GetIconRef(kOnSystemDisk, FourCC("macs"), FourCC("ejec"), &gState.ejectIcon);
+    for (const IconSetting& setting : kIcons)
+        if (err == noErr && !*setting.icon)
+            err = SystemIcon(setting, setting.icon);
     if (err != noErr)
         return err;
     CalculateTextSizes();
@@ -722,7 +740,31 @@ OSStatus CreateTrashWindow() {
 
 // ---- Reading the dock's settings ----
 
+// Icon-family bytes, or none for the system icon; bytes that make no icon
+// change nothing.
+bool ReadIcon(const AppleEvent* event, AEKeyword key, const IconSetting& setting) {
+    AEDesc desc = {typeNull, nullptr};
+    if (AEGetParamDesc(event, key, typeWildCard, &desc) != noErr)
+        return false;
+    std::vector<char> bytes(size_t(AEGetDescDataSize(&desc)));
+    OSErr err = bytes.empty() ? noErr : AEGetDescData(&desc, bytes.data(), Size(bytes.size()));
+    AEDisposeDesc(&desc);
+    IconRef made = nullptr;
+    if (err == noErr)
+        err = bytes.empty() ? SystemIcon(setting, &made)
+                            : GetIconRefFromIconFamilyPtr(bytes.data(), Size(bytes.size()), &made);
+    if (err != noErr || !made)
+        return false;
+    if (*setting.icon)
+        ReleaseIconRef(*setting.icon);
+    *setting.icon = made;
+    return true;
+}
+
 bool ReadSetting(const AppleEvent* event, AEKeyword key, OSType code) {
+    for (const IconSetting& i : kIcons)
+        if (i.code == code)
+            return ReadIcon(event, key, i);
     for (const BooleanSetting& b : kBooleans)
         if (b.code == code)
             return AEGetParamBoolean(event, key, b.field) == noErr;
@@ -775,6 +817,9 @@ void ReactToPreference(OSType code) {
         break;
     case FourCC("pDTB"):
     case FourCC("pDTC"):
+    case FourCC("pETI"):
+    case FourCC("pFTI"):
+    case FourCC("pEJI"):
         DrawTrashWindow();
         break;
     case FourCC("pDTA"):
@@ -912,8 +957,9 @@ OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent*, SRefCon refcon)
     case kTrashInit:
         for (const BooleanSetting& b : kBooleans)
             AEGetParamBoolean(event, b.code, b.field);
-        for (OSType code : {FourCC("pTRS"), FourCC("pTNP"), FourCC("pDOT"), FourCC("pDTS"),
-                            FourCC("pDTO"), FourCC("pTRP"), FourCC("pCTN")})
+        for (OSType code :
+             {FourCC("pTRS"), FourCC("pTNP"), FourCC("pDOT"), FourCC("pDTS"), FourCC("pDTO"),
+              FourCC("pTRP"), FourCC("pCTN"), FourCC("pETI"), FourCC("pFTI"), FourCC("pEJI")})
             ReadSetting(event, code, code);
         ReadState(event);
         return OSErr(CreateTrashWindow());
@@ -932,6 +978,8 @@ OSErr AppAppleEventHandler(const AppleEvent* event, AppleEvent*, SRefCon refcon)
         DrawTrashWindow();
         return noErr;
     case kTrashReposition:
+        // Sent when the screens changed: they are read again.
+        PXRefreshScreens();
         ReadPlacement(event);
         RepositionTrashWindow();
         return noErr;

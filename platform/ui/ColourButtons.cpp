@@ -49,10 +49,8 @@ void OnSwatchClicked(GtkButton*, gpointer swatch) {
     SwatchOf(swatch)->Clicked();
 }
 
-// The second press of a double click comes after the first press's click;
-// the button still takes the press.
 gboolean OnSwatchPressed(GtkWidget*, GdkEventButton* event, gpointer swatch) {
-    if (event->type == GDK_2BUTTON_PRESS && event->button == 1)
+    if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
         SwatchOf(swatch)->DoubleClicked();
     return FALSE;
 }
@@ -172,9 +170,13 @@ void TSwatchBevelButton::Clicked() {
     WidgetChangedTo(1);
 }
 
+void TSwatchBevelButton::SetDoubleClickAction(void (*action)()) {
+    mDoubleClickAction = action;
+}
+
 void TSwatchBevelButton::DoubleClicked() {
-    PaneIDT id = GetPaneID();
-    BroadcastMessage(msg_SwatchDoubleClicked, &id);
+    if (mDoubleClickAction)
+        mDoubleClickAction();
 }
 
 void TSwatchBevelButton::ValueChanged() {
@@ -186,4 +188,58 @@ void TSwatchBevelButton::EnabledChanged() {
     LWidgetControl::EnabledChanged();
     if (mArea)
         gtk_widget_queue_draw(GTK_WIDGET(mArea));
+}
+
+// ---- The colour swatch ----
+
+namespace {
+
+gboolean OnColourSwatchDraw(GtkWidget* area, cairo_t* cr, gpointer swatch) {
+    static_cast<TColourSwatch*>(static_cast<LPane*>(swatch))
+        ->DrawSwatch(cr, gtk_widget_get_allocated_width(area),
+                     gtk_widget_get_allocated_height(area));
+    return TRUE;
+}
+
+// Redraws the swatch when its window goes to the background or comes back.
+void OnColourSwatchStateFlags(GtkWidget* area, GtkStateFlags, gpointer) {
+    gtk_widget_queue_draw(area);
+}
+
+} // namespace
+
+TColourSwatch::TColourSwatch(PaneIDT id) {
+    SetPaneID(id);
+    mVisible = mEnabled = mActive = triState_On;
+    GtkWidget* area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(area, kSide, kSide);
+    gtk_widget_set_halign(area, GTK_ALIGN_START);
+    gtk_widget_set_valign(area, GTK_ALIGN_CENTER);
+    AdoptWidget(area);
+    g_signal_connect(area, "draw", G_CALLBACK(OnColourSwatchDraw), static_cast<LPane*>(this));
+    g_signal_connect(area, "state-flags-changed", G_CALLBACK(OnColourSwatchStateFlags), nullptr);
+    DescribeColour(area, mColour);
+}
+
+void TColourSwatch::SetColour(const RGBColor& colour) {
+    if (colour.red == mColour.red && colour.green == mColour.green && colour.blue == mColour.blue)
+        return;
+    mColour = colour;
+    DescribeColour(mWidget, mColour);
+    gtk_widget_queue_draw(GTK_WIDGET(mWidget));
+}
+
+void TColourSwatch::DrawSwatch(void* context, int width, int height) {
+    auto* cr = static_cast<cairo_t*>(context);
+    const GtkStateFlags flags = gtk_widget_get_state_flags(GTK_WIDGET(mWidget));
+    const bool active = IsEnabled() && !(flags & GTK_STATE_FLAG_BACKDROP);
+    cairo_push_group(cr);
+    const GdkRGBA fill = ToRGBA(mColour);
+    gdk_cairo_set_source_rgba(cr, &fill);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+    StrokeInset(cr, width, height, 0);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, active ? 1.0 : 0.5);
 }

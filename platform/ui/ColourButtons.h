@@ -7,8 +7,11 @@
 //   TSwatchBevelButton ('SBev') shows a swatch (a colour or an image in a
 //       black frame); a click chooses it (value 1, told when it changes),
 //       and the chosen swatch has a light ring with a dark ring inside it. A
-//       disabled swatch is drawn washed out. A double click tells
-//       msg_SwatchDoubleClicked with the swatch's pane ID as well.
+//       disabled swatch is drawn washed out.
+//   TColourSwatch ('ColS') shows one colour as a filled rectangle with a thin
+//       dark frame (black at half opacity); it takes no input. While its
+//       window is in the background, or it is disabled, it is drawn at half
+//       opacity.
 #pragma once
 
 #include "platform/graphics/Graphics.h"
@@ -28,9 +31,6 @@ private:
     RGBColor mColour;
 };
 
-// ioParam: the swatch's PaneIDT.
-constexpr MessageT msg_SwatchDoubleClicked = FourCC("SwDC");
-
 class TSwatchBevelButton : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("SBev");
@@ -46,7 +46,10 @@ public:
     void DrawSwatch(void* cairoContext, int width, int height);
     // A click on the swatch (the widget's signal).
     void Clicked();
-    // The second press of a double click (the widget's signal).
+    // What a double click on the swatch does besides choosing it (null:
+    // nothing more).
+    void SetDoubleClickAction(void (*action)());
+    // A double click on the swatch (the widget's signal).
     void DoubleClicked();
 
 protected:
@@ -57,4 +60,21 @@ private:
     RGBColor mColour = {63335, 63335, 63335};
     CGImageRef mImage = nullptr;
     void* mArea = nullptr; // the drawing area inside the button
+    void (*mDoubleClickAction)() = nullptr;
+};
+
+class TColourSwatch : public LPane {
+public:
+    static constexpr ClassIDT class_ID = FourCC("ColS");
+    // The swatch's width and height in pixels.
+    static constexpr int kSide = 20;
+    explicit TColourSwatch(PaneIDT id);
+    const RGBColor& GetColour() const { return mColour; }
+    // Shows the colour; the same colour again draws nothing.
+    void SetColour(const RGBColor& colour);
+    // Draws the swatch into the widget's cairo context (the widget's signal).
+    void DrawSwatch(void* cairoContext, int width, int height);
+
+private:
+    RGBColor mColour = {0, 0, 0};
 };

@@ -407,7 +407,10 @@ void LPushButton::SimulateClick() {
 }
 
 void LPushButton::TextChanged() {
-    gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(mText).c_str());
+    // A button without a title shows its icon alone, with no empty line
+    // under it.
+    const std::string title = TitleText(mText);
+    gtk_button_set_label(GTK_BUTTON(mWidget), title.empty() ? nullptr : title.c_str());
     // Retitled (a hot key shown in words), the button is named by its title.
     SetAccessibleName(mText);
 }
@@ -517,10 +520,21 @@ CStaticTextControl::CStaticTextControl(PaneIDT id, CFStringRef text) : LWidgetCo
     mText = CFRef<CFStringRef>::Retain(text);
 }
 
+void CStaticTextControl::SetWrapWidth(int characters) {
+    gtk_label_set_line_wrap(GTK_LABEL(mWidget), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(mWidget), characters);
+}
+
 void CStaticTextControl::TextChanged() {
     gtk_label_set_text(GTK_LABEL(mWidget), TitleText(mText).c_str());
     // A caption is its own name: a screen reader says what it shows now.
     SetAccessibleName(mText);
+}
+
+LProgressSpinner::LProgressSpinner(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
+    mValueMessage = msg_Nothing;
+    AdoptWidget(gtk_spinner_new());
+    gtk_spinner_start(GTK_SPINNER(mWidget));
 }
 
 LEditTextPane::LEditTextPane(PaneIDT id, CFStringRef text) : LWidgetControl(id, 0, 0, 0) {

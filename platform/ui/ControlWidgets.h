@@ -14,6 +14,7 @@
 //                               items carry check marks; value the item chosen
 //   LPictureControl    ('Pict') GtkImage of a picture at its own size; tells nobody
 //   CStaticTextControl ('STxt') GtkLabel; tells nobody
+//   LProgressSpinner   ('Prog') GtkSpinner; tells nobody
 //   LEditTextPane      ('ETxt') GtkEntry; the field's control tells its changes
 //
 // A change the user makes in a widget is clamped into the control's range
@@ -233,9 +234,19 @@ public:
     CStaticTextControl(PaneIDT id, CFStringRef text);
     CFStringRef CopyCFText() const { return CopyCFDescriptor(); }
     void SetCFText(CFStringRef text) { SetCFDescriptor(text); }
+    // Long texts break into lines of about that many characters.
+    void SetWrapWidth(int characters);
 
 protected:
     void TextChanged() override;
+};
+
+// A spinning wheel that says work is going on while it shows; it turns only
+// while shown.
+class LProgressSpinner : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Prog");
+    explicit LProgressSpinner(PaneIDT id);
 };
 
 // The settings windows' edit field: the text is the field's own, and the

@@ -71,8 +71,12 @@ void OnClipboardImage(GtkClipboard*, GdkPixbuf* pixbuf, gpointer data) {
     auto* well = static_cast<LPane*>(g_object_get_data(box, "pelorix-well"));
     gchar* png = nullptr;
     gsize length = 0;
-    if (well && pixbuf && gdk_pixbuf_save_to_buffer(pixbuf, &png, &length, "png", nullptr, nullptr))
-        WellOf(well)->TakeImageData(png, length);
+    const bool taken = well && pixbuf &&
+                       gdk_pixbuf_save_to_buffer(pixbuf, &png, &length, "png", nullptr, nullptr) &&
+                       WellOf(well)->TakeImageData(png, length);
+    // A texture well given no picture says so, as it does for a dropped file.
+    if (well && !taken && WellOf(well)->GetTextureNumber())
+        AlertSoundPlay();
     g_free(png);
     g_object_unref(box);
 }

@@ -257,8 +257,13 @@ void RegisterStandardPaneClasses() {
         return picture;
     });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
-        return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
+        auto* text = new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
+        if (o.properties.count("wrap-chars"))
+            text->SetWrapWidth(int(o.Number("wrap-chars", 0)));
+        return text;
     });
+    PXRegisterPaneClass(LProgressSpinner::class_ID,
+                        [](O o) -> LPane* { return new LProgressSpinner(o.paneID); });
     PXRegisterPaneClass(CMLTEPane::class_ID, [](O o) -> LPane* {
         auto* pane = new CMLTEPane(o.paneID);
         pane->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
@@ -312,6 +317,8 @@ void RegisterStandardPaneClasses() {
         return new TColourBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                       ParseColour(o.Text("colour")));
     });
+    PXRegisterPaneClass(TColourSwatch::class_ID,
+                        [](O o) -> LPane* { return new TColourSwatch(o.paneID); });
     PXRegisterPaneClass(TSwatchBevelButton::class_ID, [](O o) -> LPane* {
         auto* swatch = new TSwatchBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
         if (o.properties.count("colour"))

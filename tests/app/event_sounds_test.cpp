@@ -7,6 +7,7 @@
 #include "platform/sound/Sound.h"
 #include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
+#include "support/WaveFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,34 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A WAV file of 0.3 s of silence, 8 kHz, 16-bit mono.
-void WriteWave(const fs::path& path) {
-    const uint32_t rate = 8000, samples = 2400, dataSize = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + dataSize);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out << "data";
-    u32(dataSize);
-    out << std::string(dataSize, '\0');
-}
-
 class EventSoundsTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(PXTestDisplayIsThere());
         folder_ = fs::path(getenv("XDG_DATA_HOME")) / "sounds";
         fs::create_directories(folder_);
-        WriteWave(folder_ / "Blip.wav");
+        PXTestWriteSilentWave(folder_ / "Blip.wav");
         std::ofstream(folder_ / "Notes.wav") << "this is not a sound at all";
         fs::create_directories(folder_ / "Folder.wav");
         PXUseSilentSoundOutput(true);

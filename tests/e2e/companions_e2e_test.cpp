@@ -7,6 +7,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
+#include "support/RecordingClient.h"
 #include "support/TestDisk.h"
 #include "support/TestEnvironment.h"
 
@@ -128,6 +129,17 @@ protected:
         setenv("NO_AT_BRIDGE", "1", 1);
     }
     fs::path TrashFiles() const { return home_.Data() / "Trash" / "files"; }
+    // Sends the program a script command through its event socket.
+    void Script(const std::string& command) {
+        std::ifstream lock(home_.Lock());
+        std::string socket;
+        std::getline(lock, socket);
+        std::getline(lock, socket);
+        int status = -1;
+        const std::string out =
+            PXTestRunCommand({PXTestEventClientPath(), "--socket", socket, command}, {}, &status);
+        EXPECT_EQ(status, 0) << command << ": " << out;
+    }
     // pxevent sending a raw event to the process as a stranger would: its
     // exit status, and what it printed.
     int SendAsStranger(pid_t pid, const std::vector<std::string>& event, std::string* out) {
@@ -326,6 +338,170 @@ TEST_F(CompanionsE2ETest, ControlCommandDoubleClickOnTheFullDesktopTrashEmptiesI
     PXTestRunCommand({"xdotool", "key", "Return"});
     EXPECT_TRUE(WaitWindowName(window, "Trash (empty)"));
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
+}
+
+namespace {
+
+// The window's place and size on the X server.
+PXXWindowInfo OnServer(const std::string& window) {
+    PXXWindowInfo info{};
+    EXPECT_TRUE(PXToolkitInit());
+    PXSyncDisplay();
+    PXQueryXWindow(std::stoul(window), &info);
+    return info;
+}
+
+// A monitor over the left part of the test display, in place of the whole
+// screen, while it lives.
+struct LeftMonitor {
+    explicit LeftMonitor(int width, int height) {
+        const std::string geometry =
+            std::to_string(width) + "/100x" + std::to_string(height) + "/100+0+0";
+        PXTestRunCommand({"xrandr", "--setmonitor", "pxtrash", geometry, "screen"}, {}, &status);
+    }
+    ~LeftMonitor() { PXTestRunCommand({"xrandr", "--delmonitor", "pxtrash"}); }
+    int status = -1;
+};
+
+const fs::path kResources = fs::path(PX_BUNDLE_DIR) / "Contents" / "Resources";
+
+// The file's bytes as hexadecimal digits.
+std::string HexOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string hex;
+    static const char kDigits[] = "0123456789abcdef";
+    for (int c; (c = in.get()) != EOF;) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 15];
+    }
+    return hex;
+}
+
+// The test display's width and height.
+std::pair<int, int> DisplaySize() {
+    std::istringstream size(PXTestRunCommand({"xdotool", "getdisplaygeometry"}));
+    int width = 0, height = 0;
+    size >> width >> height;
+    return {width, height};
+}
+
+} // namespace
+
+// Every desktop-trash setting a script changes reaches the running desktop
+// trash at once, turning it off and on again brings it back with the
+// settings of the moment, and a screen change has it place itself again.
+TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTrash) {
+    StartProgram();
+    std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    const PXXWindowInfo first = OnServer(window);
+
+    Script("set DesktopTrashName to \"Bin\"");
+    EXPECT_TRUE(WaitWindowName(window, "Bin (empty)"));
+    Script("set ShowDesktopTrashName to false");
+    EXPECT_TRUE(PXTestWaitFor([&] { return OnServer(window).height < first.height; }))
+        << "the name still takes its room";
+    const std::vector<UInt32> plain = IconPixels(window);
+    Script("set DrawDesktopTrashDarkBackground to true");
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != plain; }))
+        << "no dark background drawn";
+    // An icon of the user's takes the place of the empty trash's.
+    const std::vector<UInt32> systemIcon = IconPixels(window);
+    Script("set 'pETI' to icns($" + HexOf(kResources / "Plus.icns") + ")");
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != systemIcon; }))
+        << "the icon given is not drawn";
+    const std::vector<UInt32> customIcon = IconPixels(window);
+
+    // The screen shrinks to its left part: the trash goes to that part's
+    // corner, its centre 80 pixels from the right edge as before.
+    const auto [right, bottom] = DisplaySize();
+    ASSERT_EQ(first.x + first.width / 2, right - 80);
+    {
+        LeftMonitor left(right / 2, bottom);
+        ASSERT_EQ(left.status, 0);
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            const PXXWindowInfo now = OnServer(window);
+            return now.x + now.width / 2 == right / 2 - 80;
+        })) << "the desktop trash stayed at "
+            << OnServer(window).x;
+    }
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        const PXXWindowInfo now = OnServer(window);
+        return now.x + now.width / 2 == right - 80;
+    })) << "the desktop trash did not come back";
+
+    // Off, the companion quits; on again, it shows with the name it was given.
+    const pid_t companion = Companion(kTrashExecutable);
+    ASSERT_GT(companion, 0);
+    Script("set ShowTrashOnDesktop to false");
+    EXPECT_TRUE(WaitGone(companion));
+    Script("set ShowTrashOnDesktop to true");
+    const std::string again = WaitWindow("^Bin \\(empty\\)$");
+    ASSERT_FALSE(again.empty()) << "the desktop trash did not return";
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(again) == customIcon; }))
+        << "the returning trash lost its settings";
+}
+
+// The trash's page of the preferences, as a screen reader uses it: what is
+// changed there reaches the running trash at once, and the defaults button
+// brings back the standard settings and place.
+TEST_F(CompanionsE2ETest, TheTrashPageOfThePreferencesChangesTheRunningTrash) {
+    StartProgramOnTheBus();
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    Script("set 'pPAN' to 9");
+    Script("open 'cPRF'");
+    AtspiAccessible* box = nullptr;
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return (box = FindNamedInProgram(program_, "Draw a dark background", 12)); }));
+    if (getenv("PX_SHOT"))
+        PXTestRunCommand({"import", "-window", "root", getenv("PX_SHOT")});
+    const PXXWindowInfo first = OnServer(window);
+    const std::vector<UInt32> plain = IconPixels(window);
+    ASSERT_TRUE(DoFirstAction(box));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) != plain; }))
+        << "no dark background drawn";
+    // Unticked, the background goes again.
+    ASSERT_TRUE(DoFirstAction(box));
+    EXPECT_TRUE(PXTestWaitFor([&] { return IconPixels(window) == plain; }))
+        << "the dark background stayed";
+    g_object_unref(box);
+
+    // The size slider dragged to 63 gives the trash a 64-pixel icon.
+    AtspiAccessible* slider = nullptr;
+    ASSERT_TRUE(
+        PXTestWaitFor([&] { return (slider = FindNamedInProgram(program_, "Icon size", 12)); }));
+    AtspiValue* value = atspi_accessible_get_value_iface(slider);
+    ASSERT_TRUE(value && atspi_value_set_current_value(value, 63, nullptr));
+    g_object_unref(value);
+    g_object_unref(slider);
+    EXPECT_TRUE(PXTestWaitFor([&] { return OnServer(window).width == first.width + 18; }))
+        << OnServer(window).width;
+
+    // Dragged away by the user, the trash tells the program its new place.
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    const PXXWindowInfo grown = OnServer(window);
+    const int x = grown.x + grown.width / 2, y = grown.y + grown.height / 2;
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    for (int step = 1; step <= 10; ++step)
+        XTestFakeMotionEvent(display, -1, x - 30 * step, y - 30 * step, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XCloseDisplay(display);
+    ASSERT_TRUE(PXTestWaitFor([&] { return OnServer(window).x < grown.x - 200; }));
+
+    // The defaults button brings the size back and the trash back to its
+    // corner.
+    AtspiAccessible* defaults = nullptr;
+    ASSERT_TRUE(PXTestWaitFor(
+        [&] { return (defaults = FindNamedInProgram(program_, "Restore Defaults", 12)); }));
+    ASSERT_TRUE(DoFirstAction(defaults));
+    g_object_unref(defaults);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        const PXXWindowInfo now = OnServer(window);
+        return now.width == first.width && now.x == first.x && now.y == first.y;
+    }));
 }
 
 TEST_F(CompanionsE2ETest, DesktopTrashDrawsTheFullIconWhileTheTrashHoldsItems) {

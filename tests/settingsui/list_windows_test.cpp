@@ -28,7 +28,7 @@
 #include "settingsui/PXAppListDataBrowser.h"
 #include "settingsui/PXItemListDataBrowsers.h"
 #include "settingsui/PXListWindows.h"
-#include "settingsui/PXWindowPositions.h"
+#include "settings/PXSavedWindowPlaces.h"
 #include "support/HelperWindowProgram.h"
 #include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"

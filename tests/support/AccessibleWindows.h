@@ -144,3 +144,13 @@ inline AtspiAccessible* FindNamedInProgram(pid_t pid, const std::string& name, i
     g_object_unref(app);
     return found;
 }
+
+// Does the accessible's first action (a click, a toggle), as a screen reader
+// does; false when it has none.
+inline bool DoFirstAction(AtspiAccessible* accessible) {
+    AtspiAction* action = accessible ? atspi_accessible_get_action_iface(accessible) : nullptr;
+    const bool done = action && atspi_action_do_action(action, 0, nullptr);
+    if (action)
+        g_object_unref(action);
+    return done;
+}

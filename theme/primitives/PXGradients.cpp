@@ -131,15 +131,6 @@ void AddCounterClockwiseRoundedRect(CGContextRef c, CGRect rect, CGFloat r) {
     CGContextClosePath(c);
 }
 
-RGBColor ScaledLightness(const RGBColor& colour, float factor) {
-    HSLColor hsl;
-    RGB2HSL(&colour, &hsl);
-    hsl.lightness = UInt16(std::min(65535.0f, std::trunc(float(hsl.lightness) * factor)));
-    RGBColor out;
-    HSL2RGB(&hsl, &out);
-    return out;
-}
-
 // Lighter at the top, the colour, darker at the bottom, over rect.
 void DrawDerivedGradient(CGContextRef c, CGRect rect, float red, float green, float blue) {
     RGBColor colour;
@@ -305,6 +296,15 @@ void HSL2RGB(const HSLColor* hsl, RGBColor* rgb) {
     float m2 = l <= 0.5f ? l * (1 + s) : l + s - l * s, m1 = 2 * l - m2;
     *rgb = {Fraction(HueValue(m1, m2, h + 1.0f / 3)), Fraction(HueValue(m1, m2, h)),
             Fraction(HueValue(m1, m2, h - 1.0f / 3))};
+}
+
+RGBColor ScaledLightness(const RGBColor& colour, float factor) {
+    HSLColor hsl;
+    RGB2HSL(&colour, &hsl);
+    hsl.lightness = UInt16(std::min(65535.0f, std::trunc(float(hsl.lightness) * factor)));
+    RGBColor out;
+    HSL2RGB(&hsl, &out);
+    return out;
 }
 
 void GetLabelColourShades(const RGBColor& colour, RGBColor* lighter, RGBColor* darker) {

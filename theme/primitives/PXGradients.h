@@ -55,3 +55,6 @@ struct HSLColor {
 };
 void RGB2HSL(const RGBColor* rgb, HSLColor* hsl);
 void HSL2RGB(const HSLColor* hsl, RGBColor* rgb);
+// The colour with its HSL lightness multiplied by factor (truncated, at most
+// full), hue and saturation kept.
+RGBColor ScaledLightness(const RGBColor& colour, float factor);
