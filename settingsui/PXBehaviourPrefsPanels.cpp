@@ -112,8 +112,6 @@ OSStatus TDockPrefsView::ControlChanged(MessageT message, SInt32 value) {
 namespace {
 
 constexpr SInt16 kSecondsText = 6; // of string list 128
-constexpr double kTicksPerSecond = 60.0;
-
 // The delay sliders and their captions.
 struct DelaySlider {
     OSType code;

@@ -25,7 +25,7 @@ constexpr OSType kIconUpdates = FourCC("pCUM");
 constexpr OSType kTextDirection = FourCC("pVTD");
 constexpr OSType kClippingFontSize = FourCC("pCFS");
 constexpr OSType kClippingFont = FourCC("pCFN");
-constexpr PaneIDT kDelayCaption = FourCC("SFDD");
+constexpr PaneIDT kSpringDelayCaption = FourCC("SFDD");
 constexpr MessageT kClassroomButton = FourCC("Clas");
 constexpr MessageT kResetPlacesButton = FourCC("Rese");
 // The shortcuts that mean nothing while the Dock icon is hidden.
@@ -39,7 +39,6 @@ constexpr SInt32 kIconUpdateItems[] = {1, 3, 4, 5, 6, 8, 9, 10, 11, 13};
 // List 128: the unit after the delay, the classroom button's titles.
 constexpr SInt16 kMiscStringList = 128, kStrSeconds = 6, kStrClassroomOn = 65,
                  kStrClassroomOff = 66;
-constexpr double kTicksPerSecond = 60.0;
 
 template <typename T, size_t N> SInt32 IndexIn(const T (&table)[N], T value) {
     const auto* found = std::find(std::begin(table), std::end(table), value);
@@ -118,7 +117,7 @@ void TMiscPrefsView::ShowTextItem(OSType code, const std::string& text) {
 
 // The delay in seconds with one decimal.
 void TMiscPrefsView::ShowDelayCaption() {
-    LPane* caption = FindPaneByID(kDelayCaption);
+    LPane* caption = FindPaneByID(kSpringDelayCaption);
     if (!caption)
         return;
     char seconds[16];

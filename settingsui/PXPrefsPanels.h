@@ -44,6 +44,9 @@ public:
     Boolean InPrefsWindow() const { return mWindow != nullptr; }
 };
 
+// Delays are kept in ticks and shown in seconds.
+constexpr double kTicksPerSecond = 60.0;
+
 // Whether the code is a Boolean or integer preference, which the base
 // panel shows and sets by itself.
 Boolean IsPlainPrefCode(OSType code);

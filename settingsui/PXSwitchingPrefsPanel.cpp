@@ -17,12 +17,11 @@
 namespace {
 
 constexpr OSType kDelayCode = FourCC("pHSD");
-constexpr PaneIDT kDelayCaption = FourCC("HSDD");
+constexpr PaneIDT kSwitchDelayCaption = FourCC("HSDD");
 constexpr MessageT msg_OpenDocksFolder = FourCC("Open");
 constexpr MessageT msg_ShowHideList = FourCC("Hide");
 constexpr MessageT msg_ShowHideOthersList = FourCC("HidO");
 constexpr SInt16 kStrSecondsUnit = 6; // of string list 128
-constexpr double kTicksPerSecond = 60.0;
 constexpr SInt32 kFirstActionItem = 3;
 constexpr UInt8 kLastAction = 11;
 // The eight hot spots' action menus.
@@ -66,13 +65,13 @@ void TSwitchingPrefsView::UpdatePropertyControl(OSType code) {
         TPrefsPanel::UpdatePropertyControl(code);
     }
     mShowing = false;
-    if (code != kDelayCode || !FindPaneByID(kDelayCaption))
+    if (code != kDelayCode || !FindPaneByID(kSwitchDelayCaption))
         return;
     CFRef<CFStringRef> unit(PXCopyStringOrDefault(128, kStrSecondsUnit, " seconds"));
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", GetLongPrefField(code) / kTicksPerSecond);
     const std::string caption = seconds + PXStringUTF8(unit.get());
-    FindPaneByID(kDelayCaption)
+    FindPaneByID(kSwitchDelayCaption)
         ->SetCFDescriptor(CFRef<CFStringRef>(
             CFStringCreateWithCString(nullptr, caption.c_str(), kCFStringEncodingUTF8)));
 }

@@ -30,7 +30,6 @@ constexpr SInt16 kAddressList = 128, kVersionAddress = 85;
 // With Option held the next check comes in a minute; a check started by
 // hand puts the next one a week later.
 constexpr UInt32 kSoonTicks = 3600, kWeekTicks = 36288000;
-constexpr double kTicksPerSecond = 60.0;
 
 // Seconds since 1904 as the date and the time with seconds.
 CFStringRef CopyWhen(double seconds) {
