@@ -11,6 +11,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotSorting.h"
+#include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
 #include "settingsui/PXAboutWindow.h"
@@ -930,8 +931,9 @@ void PlaceLostDialogWindows() {
 
 } // namespace
 
-// Every dock goes back to its anchor on the screens as they are now, and its
-// layers' options windows left on no screen come to the dock's screen.
+// Every dock goes back to its anchor on the screens as they are now, and the
+// options windows of its layers and items left on no screen come to the
+// dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
@@ -941,6 +943,9 @@ OSStatus RespondToScreenChange() {
         REPORT(PlaceDockWindow(dock, false, false));
         for (SInt16 layer = 1; dock && layer <= (*dock)->layerCount; ++layer)
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
+        for (SInt16 index = 0; dock && index < (*dock)->slotCount; ++index)
+            if (const SlotRecord* slot = GetSlotRecordAtIndex(dock, index))
+                PlaceItemOptionsWindowOnScreen(slot->itemOptionsWindow);
     }
     PlaceLostDialogWindows();
     return noErr;

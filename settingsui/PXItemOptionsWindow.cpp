@@ -3,6 +3,7 @@
 #include "model/PXItemInfo.h"
 #include "model/PXSlots.h"
 #include "settingsui/PXGeneralItemPanel.h"
+#include "settingsui/PXItemHotKeyPanel.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TItemOptionsWindow* OpenItemOptionsWindowFromLayout(DockHandle dock, SInt16 laye
         open->Select();
         return open;
     }
-    static const bool registered = (PXRegisterPaneClass_<TGeneralItemOptionsView>(), true);
+    static const bool registered =
+        (PXRegisterPaneClass_<TGeneralItemOptionsView>(), RegisterItemHotKeyPanel(), true);
     (void)registered;
     auto* window = MakeSettingsWindowOf<TItemOptionsWindow>(object, layoutID);
     if (!window)

@@ -11,6 +11,8 @@ namespace {
 constexpr ResIDT kDockOptionsLayout = 137;
 constexpr ResIDT kLayerOptionsLayout = 141;
 constexpr ResIDT kItemOptionsLayout = 142; // a file item's
+constexpr ResIDT kURLItemOptionsLayout = 240;
+constexpr ResIDT kClippingItemOptionsLayout = 241;
 
 // What the three options windows share, for a window that may be null.
 void SelectIfOpen(TSettingsWindow* window) {
@@ -34,7 +36,7 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kItemOptionsSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -92,7 +94,14 @@ void TellLayerOptionsWindowsTexturesChanged() {
 TItemOptionsWindow* OpenItemOptionsWindow(DockHandle dock, SInt16 layer, SlotPosition position) {
     if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
         return nullptr;
-    return OpenItemOptionsWindowFromLayout(dock, layer, position, kItemOptionsLayout);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot)
+        return nullptr;
+    // Each kind of item has its own window: a clipping's, then an address's.
+    const ResIDT layout = slot->clippingItem ? kClippingItemOptionsLayout
+                          : slot->urlItem    ? kURLItemOptionsLayout
+                                             : kItemOptionsLayout;
+    return OpenItemOptionsWindowFromLayout(dock, layer, position, layout);
 }
 void SelectItemOptionsWindow(TItemOptionsWindow* window) {
     SelectIfOpen(window);
@@ -118,6 +127,14 @@ void ItemOptionsWindowSetLayer(TItemOptionsWindow* window, SInt16 layer) {
 void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow* window, SlotPosition position) {
     if (window)
         window->SetSlotPosition(position);
+}
+void ItemOptionsWindowItemRebuilt(TItemOptionsWindow* window) {
+    if (window)
+        window->Repoint(window->GetEditedObject(), msg_ObjectChanged, nullptr);
+}
+void PlaceItemOptionsWindowOnScreen(TItemOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
 }
 void CloseItemOptionsWindow(TItemOptionsWindow* window) {
     if (window)

@@ -60,6 +60,12 @@ void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified);
 void ItemOptionsWindowSetDock(TItemOptionsWindow* window, DockHandle dock);
 void ItemOptionsWindowSetLayer(TItemOptionsWindow* window, SInt16 layer);
 void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow* window, SlotPosition position);
+// The window's item was rebuilt in its slot (from another file): every
+// panel shows it anew.
+void ItemOptionsWindowItemRebuilt(TItemOptionsWindow* window);
+// After a screen change: the window, when it lies on no screen, goes to the
+// alert position on its dock's screen.
+void PlaceItemOptionsWindowOnScreen(TItemOptionsWindow* window);
 void CloseItemOptionsWindow(TItemOptionsWindow* window);
 void DeleteItemOptionsWindow(TItemOptionsWindow* window);
 

@@ -726,8 +726,7 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     PXSetAlertResponder(RecordAlert, &alerts);
     ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
-    const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt")),
-                               CommandT(FourCC("IOpt"))};
+    const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt"))};
     for (CommandT command : offers)
         ExpectOffAndToldAsOff(command);
     EXPECT_EQ(alerts, std::vector<std::string>{});

@@ -15,6 +15,7 @@
 #include "settingsui/PXItemOptionsWindow.h"
 #include "support/FileText.h"
 #include "support/LayoutBundle.h"
+#include "support/ShownWidgets.h"
 #include "support/TestEnvironment.h"
 #include "windows/EditTextControl.h"
 
@@ -54,10 +55,14 @@ protected:
         UndoTest::SetUp();
         ASSERT_TRUE(PXTestDisplayIsThere());
         const fs::path resources = fs::path(bundle_.root) / "Contents/Resources";
-        for (const char* layout : {"142.ui", "176.ui"})
+        for (const char* layout :
+             {"142.ui", "176.ui", "240.ui", "241.ui", "242.ui", "243.ui", "244.ui"})
             fs::copy_file(fs::path(PX_SOURCE_DIR "/resources/bundle/Layouts") / layout,
                           resources / "Layouts" / layout);
-        fs::copy_file(PX_SOURCE_DIR "/resources/bundle/Pencil.icns", resources / "Pencil.icns");
+        for (const char* icon : {"Pencil.icns", "Font.icns", "Action.icns", "LeftArrow.icns",
+                                 "RightArrow.icns", "WriteIcon.icns"})
+            fs::copy_file(fs::path(PX_SOURCE_DIR "/resources/bundle") / icon, resources / icon,
+                          fs::copy_options::skip_existing);
         PXSetBundlePath(bundle_.root.c_str());
         InstallEditTextControls();
         const char* data = getenv("XDG_DATA_HOME");
@@ -145,6 +150,15 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
     EXPECT_EQ(shownDock, dock);
     EXPECT_EQ(layer, 1);
     EXPECT_EQ(position, kItem);
+    // The arrows and the lock stand side by side in one row.
+    auto box = [window](PaneIDT id) {
+        return PXTestWidgetBox(GTK_WIDGET(window->FindPaneByID(id)->GetWidget()));
+    };
+    const PaneIDT back = FourCC("Back"), next = FourCC("Forw"), lock = FourCC("pLCK");
+    ASSERT_TRUE(PXTestWaitFor([&] { return box(lock).height > 1; }));
+    EXPECT_EQ(box(back).y, box(next).y);
+    EXPECT_EQ(box(back).y, box(lock).y);
+    EXPECT_LT(box(back).x, box(next).x);
 
     LPane* popup = PaneOf(window, kOpenWithPane);
     ASSERT_NE(popup, nullptr);
