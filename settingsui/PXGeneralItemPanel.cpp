@@ -260,6 +260,7 @@ OSStatus SelectRebuiltItem(DockHandle dock, SlotPosition position, SInt16 layer)
 // The user picks the item's new file in the chooser, which opens at its
 // present file. A file that describes no item takes the item out of its
 // slot, which closes this window: nothing of the panel is touched then.
+// A choice outlived by its item changes nothing.
 OSStatus TGeneralItemOptionsView::ChooseNewFile() {
     const DockHandle dock = mObject.dock;
     const SlotPosition position = mObject.position;
@@ -277,15 +278,18 @@ OSStatus TGeneralItemOptionsView::ChooseNewFile() {
         return noErr;
     if (err != noErr)
         return err;
+    // The item may have gone while the chooser was up.
+    if (GetDockIndex(dock) == 0 || IsSlotEmpty(dock, position, layer))
+        return noErr;
     ComeToFrontForAlert();
     UpdatePendingWindows();
     err = RecordSlotLocation(dock, position, layer, &chosen);
-    if (err == noErr)
-        err = SetSlotFile(dock, position, layer, &chosen, false);
-    if (err != noErr) {
+    if (err != noErr)
+        return err;
+    if (SetSlotFile(dock, position, layer, &chosen, false) != noErr) {
+        // The rebuild has told the user why.
         RemoveSlot(dock, position, layer, true, false);
-        ReportError(err, kPanelSource, __LINE__);
-        return noErr; // told once; the window is gone
+        return noErr;
     }
     err = ForgetSelectionHotKey(dock, position, layer);
     return err != noErr ? err : SelectRebuiltItem(dock, position, layer);

@@ -6,15 +6,23 @@
 // chooser of any other application keeps the choice; an application chosen
 // elsewhere that does not claim the file is listed and shown once the menu
 // is rebuilt.
+#include "foundation/PXGlobals.h"
+#include "foundation/PXPlistFiles.h"
+#include "model/PXDockFiles.h"
 #include "model/PXItemInfo.h"
 #include "model/UndoFixture.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/ChooseDialog.h"
 #include "platform/ui/ControlWidgets.h"
+#include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
+#include "scripting/PXScriptingTables.h"
 #include "settingsui/PXGeneralItemPanel.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "support/FileText.h"
-#include "support/LayoutBundle.h"
+#include "support/RecordingClient.h"
 #include "support/ShownWidgets.h"
 #include "support/TestEnvironment.h"
 #include "windows/EditTextControl.h"
@@ -48,22 +56,16 @@ gboolean CancelApplicationChooser(gpointer) {
     return gChooserCancelled ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 const SlotPosition kItem = MakeSlotPosition(0, 0);
+constexpr SInt16 kHotKeyDialog = 177;
+constexpr DialogItemIndex kNoneButton = 3;
+constexpr UInt16 kHotKeyPage = 2;
 
 class ItemOptionsTest : public UndoTest {
 protected:
     void SetUp() override {
         UndoTest::SetUp();
         ASSERT_TRUE(PXTestDisplayIsThere());
-        const fs::path resources = fs::path(bundle_.root) / "Contents/Resources";
-        for (const char* layout :
-             {"142.ui", "176.ui", "240.ui", "241.ui", "242.ui", "243.ui", "244.ui"})
-            fs::copy_file(fs::path(PX_SOURCE_DIR "/resources/bundle/Layouts") / layout,
-                          resources / "Layouts" / layout);
-        for (const char* icon : {"Pencil.icns", "Font.icns", "Action.icns", "LeftArrow.icns",
-                                 "RightArrow.icns", "WriteIcon.icns"})
-            fs::copy_file(fs::path(PX_SOURCE_DIR "/resources/bundle") / icon, resources / icon,
-                          fs::copy_options::skip_existing);
-        PXSetBundlePath(bundle_.root.c_str());
+        PXSetBundlePath(PX_BUNDLE_DIR);
         InstallEditTextControls();
         const char* data = getenv("XDG_DATA_HOME");
         ASSERT_TRUE(data);
@@ -96,9 +98,9 @@ protected:
         PXTestWriteFile(path.string(), "notes");
         return DockWithItem(path);
     }
-    static LPane* PaneOf(TItemOptionsWindow* window, PaneIDT id) {
+    static LPane* PaneOf(TItemOptionsWindow* window, PaneIDT id, UInt16 page = 1) {
         auto* panels = dynamic_cast<LMultiPanelView*>(window->FindPaneByID(kPanelsPane));
-        LView* panel = panels ? panels->GetPanel(1) : nullptr;
+        LView* panel = panels ? panels->GetPanel(page) : nullptr;
         return panel ? panel->FindPaneByID(id) : nullptr;
     }
     DockHandle DockWithItem(const fs::path& path) {
@@ -134,7 +136,6 @@ protected:
         return PXStringUTF8(CFRef<CFStringRef>(pane->CopyCFDescriptor()).get());
     }
 
-    LayoutBundle bundle_;
     fs::path root_;
 };
 
@@ -286,6 +287,165 @@ TEST_F(ItemOptionsTest, EachKindOfItemGetsItsOwnChoices) {
         }
         window->AttemptClose();
     }
+}
+
+// Plays the user's part in the file chooser while it runs its own loop:
+// picks the file, and once the chooser has it chosen, presses Choose.
+struct FileChooserDriver {
+    std::string path;
+    bool picked = false, chose = false;
+    gint64 deadline = g_get_monotonic_time() + gint64(kPXTestWaitSeconds * G_USEC_PER_SEC);
+
+    static gboolean Step(gpointer data) { return static_cast<FileChooserDriver*>(data)->Next(); }
+    gboolean Next() {
+        GList* windows = gtk_window_list_toplevels();
+        bool answered = false;
+        for (GList* w = windows; w && !answered; w = w->next) {
+            if (!GTK_IS_FILE_CHOOSER_DIALOG(w->data) ||
+                !gtk_widget_get_visible(GTK_WIDGET(w->data)))
+                continue;
+            GtkFileChooser* chooser = GTK_FILE_CHOOSER(w->data);
+            // Once the chooser shows its folder with the present file
+            // selected, the user picks the other one.
+            gchar* file = gtk_file_chooser_get_filename(chooser);
+            if (file && !picked)
+                picked = gtk_file_chooser_select_filename(chooser, path.c_str());
+            chose = file && path == file;
+            g_free(file);
+            answered = chose || g_get_monotonic_time() > deadline;
+            if (answered)
+                gtk_dialog_response(GTK_DIALOG(w->data),
+                                    chose ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+        }
+        g_list_free(windows);
+        return answered ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    }
+};
+
+// The item as the dock's file holds it: the dock saved, its file read back.
+CFRef<CFDictionaryRef> SavedItem(DockHandle dock) {
+    (*dock)->dirty = true;
+    Boolean saved = false;
+    EXPECT_EQ(SaveDock(dock, &saved), noErr);
+    FSRef file;
+    CFPropertyListRef list = nullptr;
+    if (!GetDockFileRef(dock, &file) ||
+        ReadPropertyListFile(&file, &list, kCFPropertyListImmutable) != noErr || !list)
+        return CFRef<CFDictionaryRef>();
+    CFRef<CFPropertyListRef> held(list);
+    auto at = [](CFTypeRef array, CFIndex i) {
+        return array && CFGetTypeID(array) == CFArrayGetTypeID() &&
+                       CFArrayGetCount(CFArrayRef(array)) > i
+                   ? CFArrayGetValueAtIndex(CFArrayRef(array), i)
+                   : nullptr;
+    };
+    CFTypeRef layer = at(CFDictionaryGetValue(CFDictionaryRef(list), CFSTR("Layers")), 0);
+    CFTypeRef row =
+        layer ? at(CFDictionaryGetValue(CFDictionaryRef(layer), CFSTR("Slots")), 0) : nullptr;
+    CFTypeRef item = at(row, 0);
+    return CFRef<CFDictionaryRef>(item ? CFDictionaryRef(CFRetain(item)) : nullptr);
+}
+
+std::string SavedString(DockHandle dock, CFStringRef key) {
+    CFRef<CFDictionaryRef> item(SavedItem(dock));
+    CFTypeRef value = item ? CFDictionaryGetValue(item, key) : nullptr;
+    return value && CFGetTypeID(value) == CFStringGetTypeID() ? PXStringUTF8(CFStringRef(value))
+                                                              : "";
+}
+
+// The dialog of the hot-key button is answered as its None button would be.
+DialogItemIndex AnswerNone(const PXAlertRequest& request, void* context) {
+    ++*static_cast<int*>(context);
+    return request.dialogID == kHotKeyDialog ? kNoneButton : 2;
+}
+
+// The user gives the item another file in the chooser, drops an image on
+// its icon well and clears its key: each change reaches the dock's file,
+// and undo takes each back with the open window following. The new file is
+// recorded for scripting; a file that makes no item takes the item away.
+TEST_F(ItemOptionsTest, AnotherFileAnIconAndAKeyReachTheDockFileAndUndo) {
+    const fs::path notes = root_ / "Notes.txt", plans = root_ / "Plans.txt";
+    PXTestWriteFile(plans.string(), "plans");
+    DockHandle dock = DockWithFile(notes);
+    ASSERT_EQ(SetDockName(dock, CFSTR("Item Options")), noErr);
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    ASSERT_EQ(PXAEStartListening(nullptr), noErr);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(PXAEListeningPath(), "2"));
+    gHandlingAppleEvent = false;
+    TItemOptionsWindow* window = OpenItemOptionsWindowFromLayout(dock, 1, kItem, kFileItemOptions);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SavedString(dock, CFSTR("Name")), "Notes.txt");
+
+    // Another file, chosen in the chooser: the same window shows the new item.
+    FileChooserDriver driver{plans.string()};
+    g_timeout_add(20, FileChooserDriver::Step, &driver);
+    static_cast<LControl*>(PaneOf(window, kChooseFilePane))->BroadcastValueMessage();
+    g_source_remove_by_user_data(&driver); // when it never chose
+    ASSERT_TRUE(driver.chose) << "the chooser was not shown";
+    EXPECT_EQ(GetSlotRecord(dock, kItem, 1)->itemOptionsWindow, window);
+    EXPECT_EQ(Text(PaneOf(window, kLocationPane)), plans.string());
+    EXPECT_EQ(Text(PaneOf(window, kNamePane)), "Plans.txt");
+    EXPECT_EQ(SavedString(dock, CFSTR("Name")), "Plans.txt");
+    EXPECT_TRUE(recorder.WaitForLine("set SlotLocation of item id")) << recorder.printed;
+    EXPECT_NE(recorder.printed.find("Plans.txt"), std::string::npos) << recorder.printed;
+    PXAEStopListening();
+
+    // An image dropped on the well becomes the item's own icon.
+    auto* well = dynamic_cast<TFocusImageWell*>(PaneOf(window, kItemIconPane));
+    ASSERT_NE(well, nullptr);
+    ASSERT_TRUE(well->TakeImageFile(PX_SOURCE_DIR "/resources/bundle/Logo.png"));
+    EXPECT_TRUE(GetSlotRecord(dock, kItem, 1)->customIcon);
+    EXPECT_EQ(CFDictionaryGetValue(SavedItem(dock), CFSTR("HasCustomIcon")), kCFBooleanTrue);
+
+    // The key that opens the item, cleared in the key dialog.
+    HotKeyChord key{};
+    key.command = true;
+    key.keyCode = 40;
+    ASSERT_EQ(SetSlotHotKeyProperty(dock, kItem, 1, FourCC("pOHK"), &key, true, true), noErr);
+    ASSERT_EQ(SetSlotLongProperty(dock, kItem, 1, FourCC("pPAN"), kHotKeyPage, true, true), noErr);
+    LPane* keyButton = PaneOf(window, FourCC("pOHK"), kHotKeyPage);
+    ASSERT_NE(keyButton, nullptr);
+    const std::string keyWords = Text(keyButton);
+    EXPECT_NE(keyWords, "None");
+    int answered = 0;
+    PXSetAlertResponder(AnswerNone, &answered);
+    static_cast<LControl*>(keyButton)->BroadcastValueMessage();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(Text(keyButton), "None");
+    CFRef<CFDictionaryRef> saved(SavedItem(dock));
+    EXPECT_EQ(CFDictionaryGetCount(
+                  static_cast<CFDictionaryRef>(CFDictionaryGetValue(saved, CFSTR("OpenHotKey")))),
+              0)
+        << "no key is stored";
+
+    // Undo, step by step, and the window follows.
+    undoer_.Undo();
+    EXPECT_EQ(Text(keyButton), keyWords);
+    undoer_.Undo();
+    EXPECT_FALSE(GetSlotRecord(dock, kItem, 1)->customIcon);
+    EXPECT_NE(CFDictionaryGetValue(SavedItem(dock), CFSTR("HasCustomIcon")), kCFBooleanTrue);
+    undoer_.Undo();
+    EXPECT_EQ(GetSlotRecord(dock, kItem, 1)->itemOptionsWindow, window);
+    EXPECT_EQ(Text(PaneOf(window, kLocationPane)), notes.string());
+    EXPECT_EQ(SavedString(dock, CFSTR("Name")), "Notes.txt");
+
+    // A chosen file that is gone before the item is made of it: the item
+    // leaves its slot, its window closes and the user is told.
+    PXSetChooseObjectResponder(
+        [](const char*, const FSRef*, Boolean, FSRef* chosen, void* context) {
+            const std::string path = static_cast<fs::path*>(context)->string();
+            FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), chosen, nullptr);
+            fs::remove(path);
+            return true;
+        },
+        const_cast<fs::path*>(&plans));
+    answered = 0;
+    gHandlingAppleEvent = false; // as the event loop's next idle pass does
+    static_cast<LControl*>(PaneOf(window, kChooseFilePane))->BroadcastValueMessage();
+    PXSetChooseObjectResponder(nullptr, nullptr);
+    EXPECT_TRUE(IsSlotEmpty(dock, kItem, 1));
+    EXPECT_EQ(answered, 1) << "the error was told";
 }
 
 } // namespace
