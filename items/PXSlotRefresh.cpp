@@ -201,6 +201,12 @@ OSStatus MakeURLItem(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
                                 kCurrentSlotDataVersion);
     if (REPORT(err))
         return err;
+    // A dictionary's empty address makes no address item, but an address
+    // item made new is one while its address is still to be typed.
+    if (SlotRecord* slot = GetSlotRecord(dock, position, layer); !slot->urlItem) {
+        slot->urlItem = 1;
+        REPORT(ResetSlotIcon(dock, position, layer));
+    }
     if (redraw)
         REPORT(RedrawSlot(dock, position, layer));
     return SetDockDirty(dock, true);
