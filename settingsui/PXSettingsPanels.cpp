@@ -296,8 +296,12 @@ void TSettingsWindow::Select() {
 }
 
 void TSettingsWindow::PlaceOnDockScreenIfOff() {
-    LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
-    if (dockWindow && !IsWindowOnScreen(GetMacWindow()))
+    if (!IsWindowOnScreen(GetMacWindow()))
+        PlaceOnDockScreen();
+}
+
+void TSettingsWindow::PlaceOnDockScreen() {
+    if (LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr)
         PXPlaceOnParentScreen(this, dockWindow, true);
 }
 

@@ -76,6 +76,9 @@ public:
     // After a screen change: a window left on no screen goes to the alert
     // position on its dock's screen (a free cascade place there).
     void PlaceOnDockScreenIfOff();
+    // The window goes to the alert position on its dock's screen (a free
+    // cascade place there), wherever it is.
+    void PlaceOnDockScreen();
     // Keeps the window's place for the object (after the user moved it).
     void KeepPlace();
     // What the window edits is going away: the window goes without

@@ -1,6 +1,7 @@
 #include "settingsui/PXSettingsWindows.h"
 
 #include "foundation/PXSystemServices.h"
+#include "model/PXLayers.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
@@ -142,6 +143,17 @@ void CloseItemOptionsWindow(TItemOptionsWindow* window) {
 }
 void DeleteItemOptionsWindow(TItemOptionsWindow* window) {
     DeleteIfOpen(window);
+}
+
+void PlaceLayerAndItemOptionsWindowsOnDockScreen(DockHandle dock) {
+    if (!DockIsUsable(dock))
+        return;
+    for (SInt16 layer = 1; layer <= (*dock)->layerCount; ++layer)
+        if (TLayerOptionsWindow* window = GetLayerRecord(dock, layer)->optionsWindow)
+            window->PlaceOnDockScreen();
+    for (SInt16 index = 0; index < (*dock)->slotCount; ++index)
+        if (TItemOptionsWindow* window = GetSlotRecordAtIndex(dock, index)->itemOptionsWindow)
+            window->PlaceOnDockScreen();
 }
 
 OSStatus ShowPreferencesWindow() {

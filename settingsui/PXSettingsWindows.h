@@ -69,6 +69,11 @@ void PlaceItemOptionsWindowOnScreen(TItemOptionsWindow* window);
 void CloseItemOptionsWindow(TItemOptionsWindow* window);
 void DeleteItemOptionsWindow(TItemOptionsWindow* window);
 
+// The options windows of the dock's layers and items go to the alert
+// position on the screen of the dock's window (the reset of the settings
+// windows' places).
+void PlaceLayerAndItemOptionsWindowsOnDockScreen(DockHandle dock);
+
 // Opens (or brings forward) the preferences window. Under classroom
 // restrictions the administrator right is asked for first; refused, nothing
 // opens and the answer is 0. Otherwise unimpErr, nothing is shown, until the

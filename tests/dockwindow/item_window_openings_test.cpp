@@ -18,6 +18,7 @@
 #include "scripting/PXScriptNotation.h"
 #include "scripting/PXScriptingTables.h"
 #include "settingsui/PXItemOptionsWindow.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "support/TestEnvironment.h"
 #include "windows/EditTextControl.h"
 
@@ -29,6 +30,7 @@ namespace {
 
 constexpr UInt16 kEnterKey = 76;
 constexpr UniChar kEnterChar = 3;
+constexpr SInt16 kCornerPlace = 3;
 const SlotPosition kEditor = MakeSlotPosition(0, 0), kViewer = MakeSlotPosition(0, 1),
                    kEmpty = MakeSlotPosition(0, 2);
 
@@ -121,6 +123,14 @@ TEST_F(ItemWindowOpeningsTest, EnterTheDocksCommandAndAScriptOpenTheItemsWindows
     lost->MoveWindowTo(-5000, -5000);
     ASSERT_FALSE(IsWindowOnScreen(lost->GetMacWindow()));
     ASSERT_EQ(RespondToScreenChange(), noErr);
+    EXPECT_TRUE(IsWindowOnScreen(lost->GetMacWindow()));
+
+    // Resetting the settings windows' places moves one that is on a screen.
+    lost->MoveWindowTo(kCornerPlace, kCornerPlace);
+    PlaceLayerAndItemOptionsWindowsOnDockScreen(dock);
+    Rect bounds{};
+    ASSERT_EQ(GetWindowBounds(lost->GetMacWindow(), kWindowStructureRgn, &bounds), noErr);
+    EXPECT_NE(bounds.left, kCornerPlace);
     EXPECT_TRUE(IsWindowOnScreen(lost->GetMacWindow()));
     DisposeDock(dock);
 }
