@@ -218,6 +218,8 @@ void TSettingsWindow::StepTo(SInt16 direction) {
     TSettingsWindow* other = GetWindowOf(target);
     if (ReportError(SteppingTo(target, other != nullptr), "PXSettingsPanels", __LINE__) != 0)
         return;
+    // Stepping may have given the target a window of its own.
+    other = GetWindowOf(target);
     if (other) {
         AttemptClose();
         other->Select();

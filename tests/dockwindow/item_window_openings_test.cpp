@@ -11,7 +11,9 @@
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXScreens.h"
 #include "items/PXSlotRedraw.h"
+#include "items/PXSlotRefresh.h"
 #include "model/PXDockFiles.h"
+#include "model/PXItemInfo.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
@@ -132,6 +134,37 @@ TEST_F(ItemWindowOpeningsTest, EnterTheDocksCommandAndAScriptOpenTheItemsWindows
     ASSERT_EQ(GetWindowBounds(lost->GetMacWindow(), kWindowStructureRgn, &bounds), noErr);
     EXPECT_NE(bounds.left, kCornerPlace);
     EXPECT_TRUE(IsWindowOnScreen(lost->GetMacWindow()));
+    DisposeDock(dock);
+}
+
+// The arrow steps the window to the next item, which the dock selects; an
+// item of another kind gets a window of its own kind on the same page.
+TEST_F(ItemWindowOpeningsTest, TheArrowStepsToTheNextItemOrAWindowOfItsKind) {
+    DockHandle dock = MakeWindowedDock(CFSTR("Steps"));
+    ASSERT_TRUE(dock && (*dock)->window);
+    ASSERT_EQ(SetSlotURLString(dock, kEmpty, 1, CFSTR("https://example.org/"), true, false), noErr);
+    ASSERT_EQ(ShowSlotOptionsWindow(dock, kEditor, 1), noErr);
+    TItemOptionsWindow* window = WindowOf(dock, kEditor);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(SetSlotLongProperty(dock, kEditor, 1, FourCC("pPAN"), 2, true, true), noErr);
+    auto next = [](TItemOptionsWindow* w) {
+        static_cast<LControl*>(w->FindPaneByID(FourCC("Forw")))->BroadcastValueMessage();
+    };
+    next(window);
+    EXPECT_EQ(WindowOf(dock, kViewer), window) << "the same window edits the next item";
+    EXPECT_EQ(WindowOf(dock, kEditor), nullptr);
+    EXPECT_TRUE(IsSlotSelected(dock, kViewer, 1));
+    next(window); // to the address item: the window is replaced
+    TItemOptionsWindow* address = WindowOf(dock, kEmpty);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(WindowOf(dock, kViewer), nullptr) << "the file item's window closed";
+    auto* panels = dynamic_cast<LMultiPanelView*>(address->FindPaneByID(kPanelsPane));
+    ASSERT_NE(panels, nullptr);
+    EXPECT_EQ(panels->GetCurrentIndex(), 2) << "on the page the other window showed";
+    SetSlotLongProperty(dock, kEmpty, 1, FourCC("pPAN"), 1, true, true);
+    ASSERT_NE(panels->GetPanel(1), nullptr);
+    EXPECT_NE(panels->GetPanel(1)->FindPaneByID(FourCC("URL ")), nullptr)
+        << "an address item's window";
     DisposeDock(dock);
 }
 
