@@ -57,7 +57,7 @@ gboolean CancelApplicationChooser(gpointer) {
 }
 const SlotPosition kItem = MakeSlotPosition(0, 0);
 constexpr SInt16 kHotKeyDialog = 177;
-constexpr DialogItemIndex kNoneButton = 3;
+constexpr DialogItemIndex kCancelButton = 2, kNoneButton = 3;
 constexpr UInt16 kHotKeyPage = 2;
 
 class ItemOptionsTest : public UndoTest {
@@ -257,11 +257,11 @@ TEST_F(ItemOptionsTest, EachKindOfItemGetsItsOwnChoices) {
     struct Case {
         const char* what;
         fs::path path;
-        bool sorts, opensWith;
+        bool sorts, opensWith, selectionKey;
     } cases[] = {
-        {"a folder", root_ / "Folder", true, false},
-        {"an application", editor, false, false},
-        {"a document", root_ / "Notes.txt", false, true},
+        {"a folder", root_ / "Folder", true, false, false},
+        {"an application", editor, false, false, true},
+        {"a document", root_ / "Notes.txt", false, true, false},
     };
     for (const Case& c : cases) {
         DockHandle dock = DockWithItem(c.path);
@@ -285,6 +285,18 @@ TEST_F(ItemOptionsTest, EachKindOfItemGetsItsOwnChoices) {
             EXPECT_EQ(stored, FourCC("SNam")) << c.what;
             EXPECT_EQ(sorting->GetValue(), 1) << c.what << ": the window follows undo";
         }
+        // Every item has a key that opens it; only an application one that
+        // opens the file manager's selection with it; none a clipping's.
+        ASSERT_EQ(SetSlotLongProperty(dock, kItem, 1, FourCC("pPAN"), kHotKeyPage, true, true),
+                  noErr);
+        auto shown = [&](const char(&code)[5]) {
+            LPane* pane = PaneOf(window, FourCC(code), kHotKeyPage);
+            return pane && pane->IsVisible();
+        };
+        EXPECT_TRUE(shown("pOHK")) << c.what;
+        EXPECT_EQ(shown("pUOF"), c.selectionKey) << c.what;
+        EXPECT_EQ(shown("pOFK"), c.selectionKey) << c.what;
+        EXPECT_FALSE(shown("pUC2")) << c.what;
         window->AttemptClose();
     }
 }
@@ -353,10 +365,16 @@ std::string SavedString(DockHandle dock, CFStringRef key) {
                                                               : "";
 }
 
-// The dialog of the hot-key button is answered as its None button would be.
-DialogItemIndex AnswerNone(const PXAlertRequest& request, void* context) {
-    ++*static_cast<int*>(context);
-    return request.dialogID == kHotKeyDialog ? kNoneButton : 2;
+// The dialogs shown, the key dialog answered with the button given, every
+// other with its second button.
+struct Answers {
+    int count = 0;
+    DialogItemIndex keyButton = kNoneButton;
+};
+DialogItemIndex AnswerKeyDialog(const PXAlertRequest& request, void* context) {
+    auto* answers = static_cast<Answers*>(context);
+    ++answers->count;
+    return request.dialogID == kHotKeyDialog ? answers->keyButton : 2;
 }
 
 // The user gives the item another file in the chooser, drops an image on
@@ -408,10 +426,16 @@ TEST_F(ItemOptionsTest, AnotherFileAnIconAndAKeyReachTheDockFileAndUndo) {
     ASSERT_NE(keyButton, nullptr);
     const std::string keyWords = Text(keyButton);
     EXPECT_NE(keyWords, "None");
-    int answered = 0;
-    PXSetAlertResponder(AnswerNone, &answered);
+    Answers answered;
+    PXSetAlertResponder(AnswerKeyDialog, &answered);
+    const size_t steps = undoer_.GetCount();
+    answered.keyButton = kCancelButton;
     static_cast<LControl*>(keyButton)->BroadcastValueMessage();
-    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(Text(keyButton), keyWords) << "cancelled, the key stays";
+    EXPECT_EQ(undoer_.GetCount(), steps);
+    answered.keyButton = kNoneButton;
+    static_cast<LControl*>(keyButton)->BroadcastValueMessage();
+    EXPECT_EQ(answered.count, 2);
     EXPECT_EQ(Text(keyButton), "None");
     CFRef<CFDictionaryRef> saved(SavedItem(dock));
     EXPECT_EQ(CFDictionaryGetCount(
@@ -440,12 +464,12 @@ TEST_F(ItemOptionsTest, AnotherFileAnIconAndAKeyReachTheDockFileAndUndo) {
             return true;
         },
         const_cast<fs::path*>(&plans));
-    answered = 0;
+    answered.count = 0;
     gHandlingAppleEvent = false; // as the event loop's next idle pass does
     static_cast<LControl*>(PaneOf(window, kChooseFilePane))->BroadcastValueMessage();
     PXSetChooseObjectResponder(nullptr, nullptr);
     EXPECT_TRUE(IsSlotEmpty(dock, kItem, 1));
-    EXPECT_EQ(answered, 1) << "the error was told";
+    EXPECT_EQ(answered.count, 1) << "the error was told";
 }
 
 } // namespace
