@@ -12,7 +12,6 @@
 #include "model/PXItemInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
-#include "platform/memory/Memory.h"
 #include "platform/ui/ChooseDialog.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
@@ -28,7 +27,6 @@ constexpr SInt16 kGeneralStrings = 128;
 constexpr SInt16 kNoDefaultApplicationText = 310;
 constexpr SInt16 kOtherApplicationText = 311;
 constexpr SInt16 kChooseNewFileText = 249;
-constexpr CommandT kItemClearWellCommand = 15;
 constexpr PaneIDT kItemShownNamePane = FourCC("SNam");
 constexpr PaneIDT kItemShownNotePane = FourCC("SNot");
 constexpr PaneIDT kItemShownAddressPane = FourCC("SURL");
@@ -179,33 +177,28 @@ OSStatus TGeneralItemOptionsView::AddressEdited() {
 }
 
 OSStatus TGeneralItemOptionsView::IconDropped(void* drop) {
-    auto* taken = static_cast<SImageWellDrop*>(drop);
-    if (!taken)
-        return noErr;
-    CFRef<CFStringRef> name(taken->name); // the listener's to release
-    if (!taken->data)
-        return noErr;
-    const OSStatus err = SetSlotIconProperty(mObject.dock, mObject.position, mObject.layer,
-                                             OSType(kItemIconPane), taken->data, false);
-    DisposeHandle(taken->data);
-    return err;
+    return TakeWellIcon(drop, [this](Handle family) {
+        return SetSlotIconProperty(mObject.dock, mObject.position, mObject.layer,
+                                   OSType(kItemIconPane), family, false);
+    });
 }
 
 // Clear gives the item its own icon back.
 Boolean TGeneralItemOptionsView::ObeyPanelCommand(CommandT command, LPane* target) {
-    if (command != kItemClearWellCommand || !dynamic_cast<TFocusImageWell*>(target) || !HasObject())
+    if (!IsClearOfWell(command, target))
         return TSettingsPanel::ObeyPanelCommand(command, target);
-    Handle empty = NewHandle(0);
-    const OSStatus err = SetSlotIconProperty(mObject.dock, mObject.position, mObject.layer,
-                                             OSType(kItemIconPane), empty, false);
-    DisposeHandle(empty);
-    ReportError(err, kPanelSource, __LINE__);
+    ClearWellIcon(
+        [this](Handle family) {
+            return SetSlotIconProperty(mObject.dock, mObject.position, mObject.layer,
+                                       OSType(kItemIconPane), family, false);
+        },
+        kPanelSource);
     return true;
 }
 
 Boolean TGeneralItemOptionsView::FindPanelCommandStatus(CommandT command, LPane* target,
                                                         Boolean* enabled) {
-    if (command != kItemClearWellCommand || !dynamic_cast<TFocusImageWell*>(target) || !HasObject())
+    if (!IsClearOfWell(command, target))
         return TSettingsPanel::FindPanelCommandStatus(command, target, enabled);
     const SlotRecord* slot = GetSlotRecord(mObject.dock, mObject.position, mObject.layer);
     *enabled = slot && slot->customIcon && !IsDockReadOnly(mObject.dock);

@@ -12,6 +12,7 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
@@ -510,6 +511,29 @@ OSStatus TSettingsPanel::NameEdited() {
     const OSStatus err = mWindow->SetObjectName(text);
     mTextEdit = false;
     return err;
+}
+
+OSStatus TSettingsPanel::TakeWellIcon(void* drop, const std::function<OSStatus(Handle)>& set) {
+    auto* taken = static_cast<SImageWellDrop*>(drop);
+    if (!taken)
+        return noErr;
+    CFRef<CFStringRef> name(taken->name); // the listener's to release
+    if (!taken->data)
+        return noErr;
+    const OSStatus err = set(taken->data);
+    DisposeHandle(taken->data);
+    return err;
+}
+
+Boolean TSettingsPanel::IsClearOfWell(CommandT command, LPane* target) const {
+    return command == kClearCommand && dynamic_cast<TFocusImageWell*>(target) && HasObject();
+}
+
+void TSettingsPanel::ClearWellIcon(const std::function<OSStatus(Handle)>& set, const char* source) {
+    Handle empty = NewHandle(0);
+    const OSStatus err = set(empty);
+    DisposeHandle(empty);
+    ReportError(err, source, __LINE__);
 }
 
 void TSettingsPanel::PurgeNameEdits() {

@@ -16,6 +16,7 @@
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXPropertyRecording.h"
 
+#include <functional>
 #include <vector>
 
 struct PXCommandStatus;
@@ -205,6 +206,17 @@ public:
 protected:
     // The user typed in the 'Name' field: the name goes to the model.
     OSStatus NameEdited();
+    // An image taken by one of the panel's wells (drop: the record of the
+    // well's message) goes to the model as an icon family through set; the
+    // family is disposed after. Nothing for a record without one.
+    static OSStatus TakeWellIcon(void* drop, const std::function<OSStatus(Handle family)>& set);
+    // Whether command is Clear while one of the panel's image wells holds
+    // the keyboard focus (target).
+    Boolean IsClearOfWell(CommandT command, LPane* target) const;
+    // Clear of the well: set with an empty family gives the object its
+    // default icon back; a failure is reported under source.
+    static void ClearWellIcon(const std::function<OSStatus(Handle family)>& set,
+                              const char* source);
     // The pending typing undo steps of the 'Name' field are purged (the
     // field now edits another object).
     void PurgeNameEdits();
