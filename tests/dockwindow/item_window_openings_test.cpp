@@ -1,12 +1,14 @@
 // The ways a person opens an item's options window in a real dock window:
 // Enter with items selected opens one window for each, as do the dock
-// window's Item Options command and a script; a new address item opens
+// window's Item Options command, a script and pasting an item without a
+// name; a new address item opens
 // its window with the address field ready for typing; and after a screen
 // change a window left on no screen comes back to its dock's screen.
 #include "WindowedDockFixture.h"
 #include "dockwindow/PXDockKeyboard.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "dockwindow/PXNewURLItems.h"
+#include "dockwindow/PXSlotClipboard.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXPlistFiles.h"
 #include "foundation/PXScreens.h"
@@ -15,6 +17,7 @@
 #include "model/PXDockFiles.h"
 #include "model/PXItemInfo.h"
 #include "platform/appleevents/AppleEvents.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXScriptNotation.h"
@@ -119,6 +122,15 @@ TEST_F(ItemWindowOpeningsTest, EnterTheDocksCommandAndAScriptOpenTheItemsWindows
         IsItemOptionsWindow(WindowOf(dock, kEditor)->GetMacWindow(), &shownDock, nullptr, &shown));
     EXPECT_EQ(shownDock, dock);
     EXPECT_EQ(shown, kEditor);
+
+    // A pasted item with a name of its own opens nothing; one without opens
+    // its window to be named.
+    ASSERT_EQ(PXPutClipboardText(CFSTR("Shopping list")), noErr);
+    EXPECT_EQ(PasteClipboardIntoSlot(dock, kEmpty, 1, true, false), noErr);
+    EXPECT_EQ(WindowOf(dock, kEmpty), nullptr);
+    ASSERT_EQ(PXPutClipboardText(CFSTR("  ")), noErr);
+    EXPECT_EQ(PasteClipboardIntoSlot(dock, kEmpty, 1, true, false), noErr);
+    EXPECT_NE(WindowOf(dock, kEmpty), nullptr);
 
     // A screen change brings the window back from off every screen.
     TItemOptionsWindow* lost = WindowOf(dock, kEditor);
