@@ -8,6 +8,7 @@
 // is rebuilt.
 #include "foundation/PXGlobals.h"
 #include "foundation/PXPlistFiles.h"
+#include "items/PXDeferredDrops.h"
 #include "model/PXDockFiles.h"
 #include "model/PXItemInfo.h"
 #include "model/UndoFixture.h"
@@ -470,6 +471,26 @@ TEST_F(ItemOptionsTest, AnotherFileAnIconAndAKeyReachTheDockFileAndUndo) {
     PXSetChooseObjectResponder(nullptr, nullptr);
     EXPECT_TRUE(IsSlotEmpty(dock, kItem, 1));
     EXPECT_EQ(answered.count, 1) << "the error was told";
+}
+
+// A file dropped on an empty slot becomes an item when the idle task gets
+// to it: a recording client hears the new item's location set.
+TEST_F(ItemOptionsTest, ADroppedFilesNewItemIsRecordedAsTheSlotsLocation) {
+    const fs::path plans = root_ / "Dropped.txt";
+    PXTestWriteFile(plans.string(), "plans");
+    DockHandle dock = MakeDock(2, 1, 1);
+    ASSERT_EQ(SetDockName(dock, CFSTR("Drops")), noErr);
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    ASSERT_EQ(PXAEStartListening(nullptr), noErr);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(PXAEListeningPath(), "1"));
+    gHandlingAppleEvent = false;
+    ASSERT_EQ(QueueDeferredDrop({plans.string()}, dock, kItem, 1, 0), noErr);
+    ASSERT_EQ(ApplyDeferredDrops(), noErr);
+    EXPECT_FALSE(IsSlotEmpty(dock, kItem, 1));
+    EXPECT_TRUE(recorder.WaitForLine("set SlotLocation of item id")) << recorder.printed;
+    EXPECT_NE(recorder.printed.find("Dropped.txt"), std::string::npos) << recorder.printed;
+    PXAEStopListening();
 }
 
 } // namespace
