@@ -215,6 +215,7 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
     LPane* name = PaneOf(window, kNamePane);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(Text(name), "Notes.txt");
+    EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(name->GetWidget()))) << "typing goes to the name";
     gint end = 5;
     gtk_editable_insert_text(GTK_EDITABLE(name->GetWidget()), " old", 4, &end);
     CFRef<CFStringRef> renamed(window->CopyObjectName());
