@@ -474,6 +474,50 @@ TEST_F(ItemOptionsTest, AnotherFileAnIconAndAKeyReachTheDockFileAndUndo) {
     EXPECT_EQ(answered.count, 1) << "the error was told";
 }
 
+// Only an application opens the file manager's selection: an application
+// item given a document as its new file loses that key, one given another
+// application keeps it.
+TEST_F(ItemOptionsTest, ANewFileKeepsTheSelectionKeyOnlyForAnApplication) {
+    const fs::path notes = root_ / "Notes.txt";
+    PXTestWriteFile(notes.string(), "notes");
+    const fs::path applications = fs::path(getenv("XDG_DATA_HOME")) / "applications";
+    struct Case {
+        const char* what;
+        fs::path chosen;
+        bool keeps;
+    } cases[] = {
+        {"a document", notes, false},
+        {"another application", applications / "pelorix-test-Viewer.desktop", true},
+    };
+    for (const Case& c : cases) {
+        DockHandle dock = DockWithItem(applications / "pelorix-test-Editor.desktop");
+        HotKeyChord key{};
+        key.control = true;
+        key.keyCode = 40;
+        ASSERT_EQ(SetSlotBooleanProperty(dock, kItem, 1, FourCC("pUOF"), true, true), noErr);
+        ASSERT_EQ(SetSlotHotKeyProperty(dock, kItem, 1, FourCC("pOFK"), &key, true, true), noErr);
+        TItemOptionsWindow* window =
+            OpenItemOptionsWindowFromLayout(dock, 1, kItem, kFileItemOptions);
+        ASSERT_NE(window, nullptr) << c.what;
+        PXSetChooseObjectResponder(
+            [](const char*, const FSRef*, Boolean, FSRef* chosen, void* path) {
+                return FSPathMakeRef(reinterpret_cast<const UInt8*>(
+                                         static_cast<const fs::path*>(path)->c_str()),
+                                     chosen, nullptr) == noErr;
+            },
+            const_cast<fs::path*>(&c.chosen));
+        static_cast<LControl*>(PaneOf(window, kChooseFilePane))->BroadcastValueMessage();
+        PXSetChooseObjectResponder(nullptr, nullptr);
+        Boolean used = false;
+        HotKeyChord kept{};
+        ASSERT_EQ(GetSlotBooleanProperty(dock, kItem, 1, FourCC("pUOF"), &used), noErr);
+        ASSERT_EQ(GetSlotHotKeyProperty(dock, kItem, 1, FourCC("pOFK"), &kept), noErr);
+        EXPECT_EQ(bool(used), c.keeps) << c.what;
+        EXPECT_EQ(!kept.none, c.keeps) << c.what;
+        GetSlotRecord(dock, kItem, 1)->itemOptionsWindow->AttemptClose();
+    }
+}
+
 // A file dropped on an empty slot becomes an item when the idle task gets
 // to it: a recording client hears the new item's location set.
 TEST_F(ItemOptionsTest, ADroppedFilesNewItemIsRecordedAsTheSlotsLocation) {
