@@ -31,6 +31,8 @@
 #include "settings/PXRecentItems.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsPanels.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -42,6 +44,8 @@ namespace {
 
 // string list 128
 enum : SInt16 {
+    kShowPaintPaletteText = 7,
+    kHidePaintPaletteText = 8,
     kCloseClassroomText = 55,
     kMaximiseAllText = 36,
     kMinimiseAllText = 37,
@@ -152,6 +156,15 @@ bool IsApplicationsMenuItem(CommandT command, MenuItemIndex* item) {
     return true;
 }
 
+// The palette closes when it is open, and opens otherwise.
+OSStatus ToggleDockPaintWindow() {
+    if (TDockPaintWindow* palette = GetDockPaintWindow()) {
+        palette->AttemptClose();
+        return noErr;
+    }
+    return ShowDockPaintWindow() ? noErr : memFullErr;
+}
+
 OSStatus Perform(CommandT command, bool* handled) {
     *handled = true;
     if (MenuItemIndex item = 0; IsApplicationsMenuItem(command, &item))
@@ -175,6 +188,8 @@ OSStatus Perform(CommandT command, bool* handled) {
         return ShowAboutWindow();
     case FourCC("OURL"):
         return ShowOpenLocationWindow();
+    case FourCC("DPnt"):
+        return ToggleDockPaintWindow();
     case FourCC("SavA"):
         return SaveEverything();
     case FourCC("MinA"):
@@ -280,6 +295,13 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
         status->enabled = true;
         SetName(status, CopyIndStringAsCFString(128, kCloseClassroomText));
         return;
+    case FourCC("DPnt"):
+        // Painting needs a dock drawn without a theme; an open palette can
+        // always be closed.
+        status->enabled = GetDockPaintWindow() || !AllDocksHaveTheme();
+        SetName(status, CopyIndStringAsCFString(128, GetDockPaintWindow() ? kHidePaintPaletteText
+                                                                          : kShowPaintPaletteText));
+        return;
     case FourCC("MinA"):
         status->enabled = true;
         SetName(status, CopyIndStringAsCFString(128, AnyDockNotMinimised() ? kMinimiseAllText
@@ -315,7 +337,10 @@ Boolean ProcessMenuCommand(CommandT command) {
             return true;
     // The active dialog window's own commands before any dock's: Close
     // closes that window, never the front dock.
-    if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command))
+    if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command) ||
+        ObeyDockPaintWindowCommand(command))
+        return true;
+    if (ObeyListWindowCommand(command))
         return true;
     if (DockHandle dock = GetCommandTargetDock()) {
         Boolean handled = false;
@@ -349,7 +374,10 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
         if (field->FindCommandStatus(command, &status->enabled))
             return;
     if (FindDialogWindowCommandStatus(command, status) ||
-        FindSettingsWindowCommandStatus(command, status))
+        FindSettingsWindowCommandStatus(command, status) ||
+        FindDockPaintWindowCommandStatus(command, status))
+        return;
+    if (FindListWindowCommandStatus(command, status))
         return;
     if (DockHandle dock = GetCommandTargetDock())
         if (FindDockWindowCommandStatus(dock, UInt32(command), status))

@@ -931,9 +931,9 @@ void PlaceLostDialogWindows() {
 
 } // namespace
 
-// Every dock goes back to its anchor on the screens as they are now, and the
-// options windows of its layers and items left on no screen come to the
-// dock's screen.
+// Every dock goes back to its anchor on the screens as they are now, and its
+// options window and those of its layers and items left on no screen come to
+// the dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
@@ -941,6 +941,8 @@ OSStatus RespondToScreenChange() {
     for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
         DockHandle dock = GetIndDock(i);
         REPORT(PlaceDockWindow(dock, false, false));
+        if (dock)
+            PlaceDockOptionsWindowOnScreen((*dock)->optionsWindow);
         for (SInt16 layer = 1; dock && layer <= (*dock)->layerCount; ++layer)
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
         for (SInt16 index = 0; dock && index < (*dock)->slotCount; ++index)

@@ -41,6 +41,8 @@
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
@@ -78,15 +80,14 @@ const FolderProperty* FindFolderProperty(OSType code) {
     return nullptr;
 }
 
-// The program windows named by application properties. The settings windows
-// are not part of this program yet: none of them is ever open, and one that
-// cannot be opened is no object.
+// The program windows named by application properties. A window that this
+// program cannot open yet is never open, and is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
-                 kPreferencesWindow = FourCC("cPRF");
-const OSType kWindowPropertyCodes[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
-                                       FourCC("cHID"),     FourCC("cHOD"), FourCC("cPPW"),
-                                       FourCC("cVPW"),     FourCC("cWPW"), kOpenLocationWindow,
-                                       FourCC("cDPW"),     kAboutWindow};
+                 kPreferencesWindow = FourCC("cPRF"), kPaintPaletteWindow = FourCC("cDPW");
+const OSType kWindowPropertyCodes[] = {kPreferencesWindow,  FourCC("cXCL"), FourCC("cWXL"),
+                                       FourCC("cHID"),      FourCC("cHOD"), FourCC("cPPW"),
+                                       FourCC("cVPW"),      FourCC("cWPW"), kOpenLocationWindow,
+                                       kPaintPaletteWindow, kAboutWindow};
 
 bool IsWindowProperty(OSType code) {
     for (OSType w : kWindowPropertyCodes)
@@ -288,6 +289,10 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
         return GenericExistsHandler(token, event, result);
     OSType code = token->propertyCode;
     FSRef ref;
+    if (code == kPaintPaletteWindow)
+        return BooleanToDesc(GetDockPaintWindow() != nullptr, result);
+    if (IsListWindowClass(code))
+        return BooleanToDesc(IsListWindowOpen(code), result);
     if (IsWindowProperty(code))
         return BooleanToDesc(TDialogWindow::Find(code) != nullptr, result);
     if (const FolderProperty* folder = FindFolderProperty(code))
@@ -305,8 +310,12 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     if (err != noErr)
         return err;
     // A window that is not open is no error.
+    CloseListWindowOfClass(token->propertyCode);
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow)
+        palette->AttemptClose();
     return noErr;
 }
 
@@ -315,6 +324,13 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     OSStatus err = NeedsProperty(token);
     if (err != noErr)
         return err;
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow) {
+        palette->Select();
+        return noErr;
+    }
+    if (SelectListWindowOfClass(token->propertyCode))
+        return noErr;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
     if (!window)
         return errAENoSuchObject; // no such window is open
@@ -335,6 +351,10 @@ OSStatus OpenProgramWindow(OSType code) {
         return ShowAboutWindow();
     if (code == kOpenLocationWindow)
         return ShowOpenLocationWindow();
+    if (code == kPaintPaletteWindow)
+        return ShowDockPaintWindow() ? noErr : memFullErr;
+    if (IsListWindowClass(code))
+        return ShowListWindowOfClass(code);
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
     return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
 }

@@ -177,7 +177,7 @@ OSStatus TGeneralItemOptionsView::AddressEdited() {
 }
 
 OSStatus TGeneralItemOptionsView::IconDropped(void* drop) {
-    return TakeWellIcon(drop, [this](Handle family) {
+    return TakeDroppedIconFamily(drop, [this](Handle family) {
         return SetSlotIconProperty(mObject.dock, mObject.position, mObject.layer,
                                    OSType(kItemIconPane), family, false);
     });

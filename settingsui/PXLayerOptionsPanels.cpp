@@ -1,6 +1,7 @@
 #include "settingsui/PXLayerOptionsPanels.h"
 
 #include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
@@ -289,7 +290,7 @@ OSStatus TGeneralLayerOptionsView::CopyToOtherLayers(OSType code) {
 }
 
 OSStatus TGeneralLayerOptionsView::IconDropped(void* drop) {
-    return TakeWellIcon(drop, [this](Handle family) {
+    return TakeDroppedIconFamily(drop, [this](Handle family) {
         return SetLayerIconProperty(mObject.dock, mObject.layer, OSType(kIconPane), family, false);
     });
 }

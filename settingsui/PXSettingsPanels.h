@@ -30,6 +30,7 @@ constexpr MessageT msg_SlotMoved = FourCC("SMov");       // ... to another place
 constexpr MessageT msg_PanelButton = FourCC("TabP");     // ioParam: the 1-based panel
 constexpr MessageT msg_NextObject = FourCC("Forw");
 constexpr MessageT msg_PreviousObject = FourCC("Back");
+constexpr MessageT msg_ThemesChanged = FourCC("TheC"); // the installed themes changed
 constexpr PaneIDT kLockButtonPane = FourCC("pLCK");
 constexpr PaneIDT kLockCaptionPane = FourCC("LMsg");
 constexpr PaneIDT kLockStatePane = FourCC("Lock"); // hidden: 1 while edits are locked
@@ -81,7 +82,7 @@ public:
     // cascade place there), wherever it is.
     void PlaceOnDockScreen();
     // Keeps the window's place for the object (after the user moved it).
-    void KeepPlace();
+    virtual void KeepPlace();
     // What the window edits is going away: the window goes without
     // touching it (no back-pointer, drawer or record).
     void DeleteWithObject();
@@ -188,7 +189,7 @@ public:
     void UpdateLockControls();
     // The panel was just shown: its first edit field or image well takes
     // the keyboard focus when it can, so typing goes straight into it.
-    void ShowSelf();
+    virtual void ShowSelf();
     // Shows the object's name in the 'Name' field, unless the panel is
     // handing the field's own text to the model right now or the field
     // already shows an equivalent name; a field with the keyboard focus gets
@@ -200,16 +201,20 @@ public:
     // panel's image wells holds the keyboard focus; false otherwise.
     virtual Boolean ObeyPanelCommand(CommandT command, LPane* target);
     virtual Boolean FindPanelCommandStatus(CommandT command, LPane* target, Boolean* enabled);
+    // A key typed while the panel's pane target holds the keyboard focus,
+    // before the window's own keys (Return and Enter close it); true when
+    // the panel took it.
+    virtual Boolean HandlePanelKey(const PXWindowInput& key, LPane* target) {
+        (void)key;
+        (void)target;
+        return false;
+    }
     const PXEditedObject& GetEditedObject() const { return mObject; }
     Boolean HasObject() const { return mObject.dock != nullptr; }
 
 protected:
     // The user typed in the 'Name' field: the name goes to the model.
     OSStatus NameEdited();
-    // An image taken by one of the panel's wells (drop: the record of the
-    // well's message) goes to the model as an icon family through set; the
-    // family is disposed after. Nothing for a record without one.
-    static OSStatus TakeWellIcon(void* drop, const std::function<OSStatus(Handle family)>& set);
     // Whether command is Clear while one of the panel's image wells holds
     // the keyboard focus (target).
     Boolean IsClearOfWell(CommandT command, LPane* target) const;
@@ -231,6 +236,10 @@ protected:
 // pane that an enable group ties the editable controls to (1 while locked or
 // read-only). Panes the view lacks are skipped.
 void UpdateLockControlsIn(LView* view, DockHandle dock);
+
+// An image well's drop (its SImageWellDrop): the icon family handed to set
+// and then disposed, the name released; a drop without data changes nothing.
+OSStatus TakeDroppedIconFamily(void* drop, const std::function<OSStatus(Handle)>& set);
 
 // The settings windows' share of the menu bar's commands: the active one's.
 Boolean ObeySettingsWindowCommand(CommandT command);

@@ -1,11 +1,15 @@
 #include "settingsui/PXSettingsWindows.h"
 
 #include "foundation/PXSystemServices.h"
+#include "model/PXDockInfo.h"
+#include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXThemeChoices.h"
 
 namespace {
 
@@ -37,7 +41,8 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow || kind == kItemOptionsSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow ||
+           kind == kPreferencesSettingsWindow || kind == kItemOptionsSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -56,6 +61,27 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 }
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
+}
+void PlaceDockOptionsWindowOnScreen(TDockOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
+}
+void TellDockOptionsWindowsThemesChanged() {
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n)
+        if (DockHandle dock = GetIndDock(n); DockIsUsable(dock) && (*dock)->optionsWindow)
+            (*dock)->optionsWindow->ThemesChanged();
+}
+OSStatus RefreshDockOptionsWindows() {
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n) {
+        DockHandle dock = GetIndDock(n);
+        TDockOptionsWindow* window = DockIsUsable(dock) ? (*dock)->optionsWindow : nullptr;
+        if (!window || !window->IsVisible())
+            continue;
+        window->AttemptClose();
+        if (const OSStatus err = ShowDockOptionsWindow(dock))
+            return err;
+    }
+    return noErr;
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
@@ -161,10 +187,21 @@ OSStatus ShowPreferencesWindow() {
     // refusal is the answer, not a failure.
     if (gPrefs.ClassroomLockInForce && !ObtainAdminAuthorization())
         return noErr;
-    return unimpErr;
+    return OpenPrefsWindow() ? noErr : OSStatus(memFullErr);
 }
-void TellPrefsWindowPropertyChanged(OSType) {}
-void TellPrefsWindowColoursChanged() {}
-void TellPrefsWindowTexturesChanged() {}
-
-void TellDockPaintWindow(UInt32) {}
+void TellPrefsWindowPropertyChanged(OSType code) {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->PropertyChanged(code);
+}
+void TellPrefsWindowColoursChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->ColoursChanged();
+}
+void TellPrefsWindowTexturesChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->TexturesChanged();
+}
+void TellPrefsWindowVersionCheckChanged() {
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->VersionCheckStatusChanged();
+}

@@ -1,14 +1,13 @@
 // The settings windows: a dock's options window, a layer's options window, an
-// item's options window, the preferences window and the paint window. Each
+// item's options window and the preferences window. Each
 // is opened, brought forward, told when what it shows changes, marked
 // modified while its dock needs saving, and deleted along with what it edits.
 //
 // The dock, layer and item options windows are made by the shared
 // settings-window mechanism (PXSettingsPanels.h); each opens once it can be
-// shown (CanShowSettingsWindow). The preferences and paint windows are
-// stand-ins until they are built: ShowPreferencesWindow answers unimpErr
-// (after its classroom check, which is real), and their other calls do
-// nothing, since neither is ever open.
+// shown (CanShowSettingsWindow). The preferences window is the one
+// TPrefsWindow (PXPrefsWindow.h). The paint palette has its own file
+// (PXDockPaintWindow.h).
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -34,6 +33,16 @@ void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
 // Closes and deletes a dock's options window along with the dock.
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
+// After a screen change: the window, when it lies on no screen, goes to the
+// alert position on its dock's screen.
+void PlaceDockOptionsWindowOnScreen(TDockOptionsWindow* window);
+// Every open dock options window tells its panels the installed themes
+// changed.
+void TellDockOptionsWindowsThemesChanged();
+// Every dock options window that is shown is closed and opened again (its
+// panels made anew, after the live-resizing preference changed); the first
+// failure is returned.
+OSStatus RefreshDockOptionsWindows();
 
 // A layer's options window, at most one per layer (kept in the layer record).
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer);
@@ -76,21 +85,12 @@ void PlaceLayerAndItemOptionsWindowsOnDockScreen(DockHandle dock);
 
 // Opens (or brings forward) the preferences window. Under classroom
 // restrictions the administrator right is asked for first; refused, nothing
-// opens and the answer is 0. Otherwise unimpErr, nothing is shown, until the
-// window is built.
+// opens and the answer is 0. -108 when the window cannot be made.
 OSStatus ShowPreferencesWindow();
-// The preferences window shows the new value of the preference code, or
-// rebuilds its colour or texture choices.
+// The open preferences window shows the new value of the preference code,
+// or rebuilds its colour or texture choices, or shows the version check's
+// new state; nothing while it is closed.
 void TellPrefsWindowPropertyChanged(OSType code);
 void TellPrefsWindowColoursChanged();
 void TellPrefsWindowTexturesChanged();
-
-// The parts of the paint window to rebuild.
-enum : UInt32 {
-    kPaintColourSwatches = 1,
-    kPaintColourName = 2,
-    kPaintTextureSwatches = 4,
-    kPaintTextureName = 8,
-    kPaintPreview = 16,
-};
-void TellDockPaintWindow(UInt32 parts);
+void TellPrefsWindowVersionCheckChanged();

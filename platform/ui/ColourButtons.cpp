@@ -49,6 +49,14 @@ void OnSwatchClicked(GtkButton*, gpointer swatch) {
     SwatchOf(swatch)->Clicked();
 }
 
+// The second press of a double click comes after the first press's click;
+// the button still takes the press.
+gboolean OnSwatchPressed(GtkWidget*, GdkEventButton* event, gpointer swatch) {
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1)
+        SwatchOf(swatch)->DoubleClicked();
+    return FALSE;
+}
+
 void StrokeInset(cairo_t* cr, int width, int height, double inset) {
     cairo_rectangle(cr, inset + 0.5, inset + 0.5, width - 2 * inset - 1, height - 2 * inset - 1);
     cairo_stroke(cr);
@@ -97,6 +105,7 @@ TSwatchBevelButton::TSwatchBevelButton(PaneIDT id, CFStringRef name) : LWidgetCo
     // The area's drawing is cut with the button's signals when the pane goes.
     g_signal_connect(mArea, "draw", G_CALLBACK(OnSwatchDraw), self);
     g_signal_connect(mWidget, "clicked", G_CALLBACK(OnSwatchClicked), self);
+    g_signal_connect(mWidget, "button-press-event", G_CALLBACK(OnSwatchPressed), self);
     if (name)
         PXSetWidgetAccessibleName(mWidget, name);
 }
@@ -161,6 +170,11 @@ void TSwatchBevelButton::DrawSwatch(void* context, int width, int height) {
 
 void TSwatchBevelButton::Clicked() {
     WidgetChangedTo(1);
+}
+
+void TSwatchBevelButton::DoubleClicked() {
+    PaneIDT id = GetPaneID();
+    BroadcastMessage(msg_SwatchDoubleClicked, &id);
 }
 
 void TSwatchBevelButton::ValueChanged() {

@@ -7,7 +7,8 @@
 //   TSwatchBevelButton ('SBev') shows a swatch (a colour or an image in a
 //       black frame); a click chooses it (value 1, told when it changes),
 //       and the chosen swatch has a light ring with a dark ring inside it. A
-//       disabled swatch is drawn washed out.
+//       disabled swatch is drawn washed out. A double click tells
+//       msg_SwatchDoubleClicked with the swatch's pane ID as well.
 #pragma once
 
 #include "platform/graphics/Graphics.h"
@@ -27,6 +28,9 @@ private:
     RGBColor mColour;
 };
 
+// ioParam: the swatch's PaneIDT.
+constexpr MessageT msg_SwatchDoubleClicked = FourCC("SwDC");
+
 class TSwatchBevelButton : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("SBev");
@@ -42,6 +46,8 @@ public:
     void DrawSwatch(void* cairoContext, int width, int height);
     // A click on the swatch (the widget's signal).
     void Clicked();
+    // The second press of a double click (the widget's signal).
+    void DoubleClicked();
 
 protected:
     void ValueChanged() override;

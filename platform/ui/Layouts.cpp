@@ -170,11 +170,27 @@ RGBColor ParseColour(const std::string& text) {
     return RGBColor{UInt16(r * 257), UInt16(g * 257), UInt16(b * 257)};
 }
 
-std::vector<ResIDT> PanelLayouts(const PXLayoutObject& o) {
-    std::vector<ResIDT> ids;
-    for (PaneIDT id : o.Codes("panels"))
-        ids.push_back(ResIDT(id));
-    return ids;
+// The pages of a multi-panel view: one word per page, a page of several
+// panels naming their layouts joined by '+' ("218+222"), shown one above the
+// other.
+std::vector<std::vector<ResIDT>> PanelLayouts(const PXLayoutObject& o) {
+    std::vector<std::vector<ResIDT>> pages;
+    gchar** words = g_strsplit_set(o.Text("panels").c_str(), " \t\n", -1);
+    for (gchar** word = words; *word; ++word) {
+        if (!**word)
+            continue;
+        std::vector<ResIDT> page;
+        gchar** parts = g_strsplit(*word, "+", -1);
+        for (gchar** part = parts; *part; ++part) {
+            UInt32 code = 0;
+            if (**part && ParseCode(*part, &code))
+                page.push_back(ResIDT(code));
+        }
+        g_strfreev(parts);
+        pages.push_back(page);
+    }
+    g_strfreev(words);
+    return pages;
 }
 
 template <typename View> View* WithBox(View* view) {
@@ -195,8 +211,9 @@ void RegisterStandardPaneClasses() {
         return new LCheckBox(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                              o.Number("value", 0));
     });
-    PXRegisterPaneClass(LRadioGroupView::class_ID,
-                        [](O o) -> LPane* { return new LRadioGroupView(o.paneID); });
+    PXRegisterPaneClass(LRadioGroupView::class_ID, [](O o) -> LPane* {
+        return new LRadioGroupView(o.paneID, o.Text("orientation") == "horizontal");
+    });
     PXRegisterPaneClass(LStdRadioButton::class_ID, [](O o) -> LPane* {
         return new LStdRadioButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                    o.Number("value", 0));
@@ -205,7 +222,12 @@ void RegisterStandardPaneClasses() {
         std::vector<std::string> items;
         for (const PXLayoutItem& item : o.items)
             items.push_back(item.text);
-        return new LPopupButton(o.paneID, items, o.Number("value", 1));
+        auto* popup = new LPopupButton(o.paneID, items, o.Number("value", 1));
+        // An item marked as a separator is a line nobody can choose.
+        for (size_t n = 0; n < o.items.size(); n++)
+            if (o.items[n].attributes.count("separator"))
+                popup->SetItemSeparator(SInt32(n + 1));
+        return popup;
     });
     PXRegisterPaneClass(LSlider::class_ID, [](O o) -> LPane* {
         return new LSlider(o.paneID, o.Number("value", 0), o.Number("min", 0),
@@ -221,6 +243,18 @@ void RegisterStandardPaneClasses() {
     PXRegisterPaneClass(LBevelButton::class_ID, [](O o) -> LPane* {
         return new LBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")), o.Text("icon"),
                                 o.Flag("toggles", false));
+    });
+    PXRegisterPaneClass(LBevelMenuButton::class_ID, [](O o) -> LPane* {
+        std::vector<std::string> items;
+        for (const PXLayoutItem& item : o.items)
+            items.push_back(item.text);
+        return new LBevelMenuButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
+                                    o.Text("icon"), items);
+    });
+    PXRegisterPaneClass(LPictureControl::class_ID, [](O o) -> LPane* {
+        auto* picture = new LPictureControl(o.paneID);
+        picture->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
+        return picture;
     });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
         return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
@@ -294,8 +328,10 @@ void PackWidget(LView* parent, LPane* child) {
         container = window->GetContentWidget();
     if (!container || !child->GetWidget() || dynamic_cast<LMultiPanelView*>(parent))
         return;
+    // Filled: a pane that expands (a list) takes the room it is given, not
+    // only its minimum in the middle of that room.
     if (GTK_IS_BOX(container))
-        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, TRUE, 0);
     else if (GTK_IS_CONTAINER(container))
         gtk_container_add(GTK_CONTAINER(container), GTK_WIDGET(child->GetWidget()));
 }
@@ -559,11 +595,11 @@ constexpr WindowAttributes kLayoutWindowAttributes =
 
 } // namespace
 
-LLayoutWindow::LLayoutWindow(const PXLayoutObject& object) {
+LLayoutWindow::LLayoutWindow(const PXLayoutObject& object, WindowClass windowClass) {
     SetPaneID(object.paneID);
     WindowRef window = nullptr;
-    if (PXCreateToolkitWindow(kDocumentWindowClass, kLayoutWindowAttributes, &kFirstBounds,
-                              &window) != noErr)
+    if (PXCreateToolkitWindow(windowClass, kLayoutWindowAttributes, &kFirstBounds, &window) !=
+        noErr)
         throw ExceptionCode(err_NilPointer);
     mAttributes = windAttr_Regular | windAttr_Enabled;
     AdoptMacWindow(window);
@@ -584,9 +620,13 @@ LLayoutWindow::~LLayoutWindow() {
     DeleteSubPanes();
 }
 
+void LLayoutWindow::ShowPanes() {
+    gtk_widget_show_all(GTK_WIDGET(mContent));
+}
+
 void LLayoutWindow::FitToContent() {
     GtkRequisition natural{};
-    gtk_widget_show_all(GTK_WIDGET(mContent));
+    ShowPanes();
     gtk_widget_get_preferred_size(GTK_WIDGET(mContent), nullptr, &natural);
     ResizeWindowTo(SInt16(std::max(natural.width, 1)), SInt16(std::max(natural.height, 1)));
 }
@@ -639,4 +679,21 @@ LPane* PXFindFocusedPane(LLayoutWindow* window) {
     auto* widget = static_cast<GtkWidget*>(PXGetWindowToolkitWidget(window->GetMacWindow()));
     GtkWidget* focus = widget ? gtk_window_get_focus(GTK_WINDOW(widget)) : nullptr;
     return focus ? FindPaneHolding(window, focus) : nullptr;
+}
+
+Boolean PXGetPaneGlobalRect(LPane* pane, Rect* bounds) {
+    GtkWidget* widget = pane ? GTK_WIDGET(pane->GetWidget()) : nullptr;
+    if (!widget || !bounds || !gtk_widget_get_mapped(widget))
+        return false;
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GdkWindow* window = gtk_widget_get_window(top);
+    int x = 0, y = 0, originX = 0, originY = 0;
+    if (!window || !gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y))
+        return false;
+    gdk_window_get_origin(window, &originX, &originY);
+    GtkAllocation size{};
+    gtk_widget_get_allocation(widget, &size);
+    *bounds = Rect{SInt16(originY + y), SInt16(originX + x), SInt16(originY + y + size.height),
+                   SInt16(originX + x + size.width)};
+    return true;
 }

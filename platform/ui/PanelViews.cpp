@@ -44,7 +44,7 @@ LPlainView::LPlainView(PaneIDT id, Boolean horizontal) {
 
 // ---- The multi-panel view ----
 
-LMultiPanelView::LMultiPanelView(PaneIDT id, const std::vector<ResIDT>& panelLayouts,
+LMultiPanelView::LMultiPanelView(PaneIDT id, const std::vector<std::vector<ResIDT>>& panelLayouts,
                                  UInt16 firstShown)
     : mPanelLayouts(panelLayouts), mPanels(panelLayouts.size(), nullptr), mFirstShown(firstShown) {
     SetPaneID(id);
@@ -62,10 +62,7 @@ Boolean LMultiPanelView::SwitchToPanel(UInt16 n) {
         return false;
     LView*& panel = mPanels[n - 1u];
     if (!panel) {
-        std::string error;
-        panel = PXMakePanel(mPanelLayouts[n - 1u], this, &error);
-        if (!panel)
-            return false;
+        panel = MakePage(mPanelLayouts[n - 1u]);
         gtk_stack_add_named(GTK_STACK(mWidget), GTK_WIDGET(panel->GetWidget()),
                             std::to_string(n).c_str());
         gtk_widget_show_all(GTK_WIDGET(panel->GetWidget()));
@@ -73,6 +70,25 @@ Boolean LMultiPanelView::SwitchToPanel(UInt16 n) {
     gtk_stack_set_visible_child(GTK_STACK(mWidget), GTK_WIDGET(panel->GetWidget()));
     mCurrent = n;
     return true;
+}
+
+// A page of one layout is its panel; a page of several is a view holding
+// their panels in order. A layout that cannot be made (the refusal is
+// written to the error output) leaves its place empty: the window stays
+// usable.
+LView* LMultiPanelView::MakePage(const std::vector<ResIDT>& layouts) {
+    std::string error;
+    if (layouts.size() == 1)
+        if (LView* panel = PXMakePanel(layouts[0], this, &error))
+            return panel;
+    auto* page = new LPlainView(0, false);
+    AddSubPane(page);
+    if (layouts.size() > 1)
+        for (ResIDT layout : layouts)
+            if (LView* panel = PXMakePanel(layout, page, &error))
+                gtk_box_pack_start(GTK_BOX(page->GetWidget()), GTK_WIDGET(panel->GetWidget()),
+                                   FALSE, FALSE, 0);
+    return page;
 }
 
 LView* LMultiPanelView::GetPanel(UInt16 n) const {
@@ -88,9 +104,19 @@ TToolbarControl::TToolbarControl(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
 }
 
 void TToolbarControl::AddItemWithIconFile(CFStringRef title, const std::string& iconFile) {
+    AddItemWithImage(title, NewToolbarIcon(iconFile));
+}
+
+void TToolbarControl::AddItemWithSystemIcon(CFStringRef title, const char* iconName) {
+    const bool known = gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), iconName);
+    AddItemWithImage(title, gtk_image_new_from_icon_name(known ? iconName : "text-x-generic",
+                                                         GTK_ICON_SIZE_DND));
+}
+
+void TToolbarControl::AddItemWithImage(CFStringRef title, void* image) {
     GtkWidget* button = gtk_toggle_button_new_with_label(PXStringUTF8(title).c_str());
     gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
-    gtk_button_set_image(GTK_BUTTON(button), NewToolbarIcon(iconFile));
+    gtk_button_set_image(GTK_BUTTON(button), GTK_WIDGET(image));
     gtk_button_set_image_position(GTK_BUTTON(button), GTK_POS_TOP);
     gtk_button_set_always_show_image(GTK_BUTTON(button), TRUE);
     gtk_box_pack_start(GTK_BOX(mWidget), button, FALSE, FALSE, 0);

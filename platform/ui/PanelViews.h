@@ -24,20 +24,26 @@ public:
 class LMultiPanelView : public LView {
 public:
     static constexpr ClassIDT class_ID = FourCC("Mult");
-    // The panels' layout IDs, in panel order; the first panel shown when
+    // The panels' layout IDs, in panel order (a page of several layouts
+    // shows their panels one above the other); the first panel shown when
     // the layout is finished.
-    LMultiPanelView(PaneIDT id, const std::vector<ResIDT>& panelLayouts, UInt16 firstShown);
+    LMultiPanelView(PaneIDT id, const std::vector<std::vector<ResIDT>>& panelLayouts,
+                    UInt16 firstShown);
     void FinishCreateSelf() override;
     UInt16 GetPanelCount() const { return UInt16(mPanelLayouts.size()); }
-    // Shows panel n (1-based), making it from its layout the first time;
-    // false when n names no panel or its layout cannot be made.
+    // Shows panel n (1-based), making it from its layout the first time (an
+    // empty page when the layout cannot be made); false when n names no
+    // panel.
     Boolean SwitchToPanel(UInt16 n);
     UInt16 GetCurrentIndex() const { return mCurrent; }
-    // Panel n when it was made; null otherwise.
+    // Panel n when it was made (the page's view when it holds several
+    // panels); null otherwise.
     LView* GetPanel(UInt16 n) const;
 
 private:
-    std::vector<ResIDT> mPanelLayouts;
+    LView* MakePage(const std::vector<ResIDT>& layouts);
+
+    std::vector<std::vector<ResIDT>> mPanelLayouts;
     std::vector<LView*> mPanels; // null until made
     UInt16 mCurrent = 0;
     UInt16 mFirstShown;
@@ -50,6 +56,9 @@ public:
     // Appends a button with the title and the icon of the file among the
     // bundle's resources (a generic icon when it is missing).
     void AddItemWithIconFile(CFStringRef title, const std::string& iconFile);
+    // Appends a button with the title and the desktop's icon of that name
+    // (a generic icon when its icon theme has none).
+    void AddItemWithSystemIcon(CFStringRef title, const char* iconName);
     void RemoveAllItems();
     UInt16 GetItemCount() const { return UInt16(mItems.size()); }
     // Chooses item n as a click would.
@@ -61,6 +70,8 @@ protected:
     void ValueChanged() override;
 
 private:
+    void AddItemWithImage(CFStringRef title, void* image);
+
     std::vector<void*> mItems; // the buttons, in order
 };
 

@@ -32,6 +32,7 @@
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "support/ClientWindows.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
@@ -354,9 +355,13 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
     EXPECT_EQ(NameOf(Status(CommandT(FourCC("MinA")))), "Minimise All Docks");
     // A command nothing performs here stays off, and reaching it anyway (a
     // key, a script) sounds the alert rather than doing nothing.
-    for (CommandT off :
-         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
+    for (CommandT off : {CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
         ExpectOffAndToldAsOff(off);
+    // The paint palette's item is on while a dock can be painted, and says
+    // what it will do.
+    PXCommandStatus paint = Status(CommandT(FourCC("DPnt")));
+    EXPECT_EQ(paint.enabled, !AllDocksHaveTheme());
+    EXPECT_EQ(NameOf(paint), "Show Paint Palette");
     // Any other item without a command of its own is taken and does nothing.
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
     // Quit asks the loop to quit.
@@ -713,12 +718,9 @@ DialogItemIndex RecordAlert(const PXAlertRequest& request, void* context) {
 
 } // namespace
 
-// The settings windows not built yet cannot be shown: the bar offers them disabled
-// with a dock and a selection in front, a key or a request reaching them
-// anyway shows no error, and the requests for the preferences that come
-// without a menu (the event, the answer to the version question) show
-// nothing either.
-TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
+// With a dock and a selection in front, the bar offers the dock's and the
+// items' options windows, without an error.
+TEST_F(MenuBarTest, TheDockAndItemOptionsAreOfferedWithADockAndASelectionInFront) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
     PickingProgram program;
@@ -726,23 +728,61 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     PXSetAlertResponder(RecordAlert, &alerts);
     ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
-    const CommandT offers[] = {kPreferencesCommand, CommandT(FourCC("DOpt"))};
-    for (CommandT command : offers)
-        ExpectOffAndToldAsOff(command);
+    for (CommandT command : {CommandT(FourCC("DOpt")), CommandT(FourCC("IOpt"))}) {
+        const PXCommandStatus status = Status(command);
+        EXPECT_TRUE(status.enabled) << NameOf(status) << ": its window can be shown";
+    }
     EXPECT_EQ(alerts, std::vector<std::string>{});
+    PXSetAlertResponder(nullptr, nullptr);
+}
 
+// The preferences window opens from the menu's command, the 'aevt'/'pref'
+// event and the version question's third answer (a request the idle task
+// carries out), each time without an alert.
+TEST_F(MenuBarTest, ThePreferencesOpenFromTheCommandTheEventAndTheVersionQuestion) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    PickingProgram program;
+    std::vector<std::string> alerts;
+    PXSetAlertResponder(RecordAlert, &alerts);
+    ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_EQ(InstallAppleEventHandlers(), noErr);
-    AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
-    ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEShowPreferences, nullptr,
-                                 kAutoGenerateReturnID, kAnyTransactionID, &event),
-              noErr);
-    EXPECT_EQ(AEDispatchAppleEvent(&event, &reply), errAEEventNotHandled)
-        << "the sender is told that no window opens";
-    AEDisposeDesc(&event);
-    AEDisposeDesc(&reply);
-    gShowPreferencesRequested = true; // as the version question's third answer asks
-    IdleTask(EventRecord{});
-    EXPECT_FALSE(gShowPreferencesRequested);
+    const PXCommandStatus status = Status(kPreferencesCommand);
+    EXPECT_TRUE(status.enabled);
+    if (status.name)
+        CFRelease(status.name);
+    const auto closePrefs = [] {
+        if (TPrefsWindow* window = TPrefsWindow::Get())
+            window->AttemptClose();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"command", [] { EXPECT_TRUE(ProcessMenuCommand(kPreferencesCommand)); }},
+        {"event",
+         [] {
+             AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
+             ASSERT_EQ(AECreateAppleEvent(kCoreEventClass, kAEShowPreferences, nullptr,
+                                          kAutoGenerateReturnID, kAnyTransactionID, &event),
+                       noErr);
+             EXPECT_EQ(AEDispatchAppleEvent(&event, &reply), noErr);
+             AEDisposeDesc(&event);
+             AEDisposeDesc(&reply);
+             IdleTask(EventRecord{});
+         }},
+        {"version question",
+         [] {
+             gShowPreferencesRequested = true;
+             IdleTask(EventRecord{});
+             EXPECT_FALSE(gShowPreferencesRequested);
+         }},
+    };
+    for (const auto& [road, open] : roads) {
+        SCOPED_TRACE(road);
+        closePrefs();
+        open();
+        ASSERT_NE(TPrefsWindow::Get(), nullptr);
+        EXPECT_TRUE(TPrefsWindow::Get()->IsVisible());
+    }
+    closePrefs();
     EXPECT_EQ(alerts, std::vector<std::string>{});
     PXSetAlertResponder(nullptr, nullptr);
 }

@@ -1,9 +1,8 @@
 // The status item on the session bus: with a StatusNotifierWatcher there (the
 // test owns org.kde.StatusNotifierWatcher and records the items registered
 // with it) the item registers, its exported menu (com.canonical.dbusmenu)
-// holds About, New Dock, Open Dock, Save All, Preferences (off while its
-// window cannot be shown) and Quit, and its items act; without a watcher the menu strip is asked
-// for instead.
+// holds About, New Dock, Open Dock, Save All, Preferences and Quit, and its
+// items act; without a watcher the menu strip is asked for instead.
 #include "../model/ModelFixture.h"
 #include "app/DockApp.h"
 #include "app/PXInit.h"
@@ -13,6 +12,7 @@
 #include "model/PXDockFiles.h"
 #include "platform/ui/ChooseDialog.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "support/StatusNotifierWatcherXml.h"
 #include "support/TestEnvironment.h"
 
@@ -214,8 +214,14 @@ TEST_F(StatusMenuTest, TheItemRegistersAndItsMenuOffersTheMainCommandsThatAct) {
                                             "Open Dock…", "Save All"};
     EXPECT_EQ(std::vector<std::string>(labels_.begin(), labels_.begin() + 5), fixed);
     EXPECT_EQ(labels_[5].rfind("Quit ", 0), 0u) << labels_[5];
-    EXPECT_EQ(enabled_, (std::vector<bool>{true, false, true, true, true, true}))
-        << "Preferences is off while its window cannot be shown";
+    EXPECT_EQ(enabled_, (std::vector<bool>{true, true, true, true, true, true}));
+
+    // Preferences opens the preferences window.
+    Choose("Preferences…");
+    EXPECT_TRUE(PXTestWaitFor([] { return TPrefsWindow::Get() != nullptr; }))
+        << "no preferences window";
+    if (TPrefsWindow* window = TPrefsWindow::Get())
+        window->AttemptClose();
 
     // New Dock makes a dock, which Save All then writes.
     const SInt16 docks = CountDocks();

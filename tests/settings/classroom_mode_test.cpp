@@ -16,6 +16,7 @@
 #include "platform/security/Authority.h"
 #include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "support/Privileges.h"
 
@@ -170,17 +171,17 @@ TEST_F(ClassroomMode, TurningItOffWithoutTheRightIsRefused) {
 
 // Where the restrictions are in force, opening the preferences asks for the
 // administrator right first and a refusal opens nothing; without them the
-// right is not asked for. (No preferences window exists yet: an opening that
-// goes ahead answers unimpErr.)
+// right is not asked for.
 TEST_F(ClassroomMode, ThePreferencesAskForTheRightUnderRestrictions) {
     struct Case {
         bool restricted, grants;
         int asked;
         OSStatus result;
+        bool opens;
     } cases[] = {
-        {true, false, 1, noErr},
-        {true, true, 1, unimpErr},
-        {false, false, 0, unimpErr},
+        {true, false, 1, noErr, false},
+        {true, true, 1, noErr, true},
+        {false, false, 0, noErr, true},
     };
     const Boolean saved = gPrefs.ClassroomLockInForce;
     for (const Case& c : cases) {
@@ -191,6 +192,9 @@ TEST_F(ClassroomMode, ThePreferencesAskForTheRightUnderRestrictions) {
         authority_.grants = c.grants;
         EXPECT_EQ(ShowPreferencesWindow(), c.result);
         EXPECT_EQ(authority_.asked, c.asked);
+        EXPECT_EQ(TPrefsWindow::Get() != nullptr, c.opens);
+        if (TPrefsWindow* window = TPrefsWindow::Get())
+            window->AttemptClose();
     }
     gPrefs.ClassroomLockInForce = saved;
 }

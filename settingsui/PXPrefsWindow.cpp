@@ -1,0 +1,216 @@
+#include "settingsui/PXPrefsWindow.h"
+
+#include "app/DockApp.h"
+#include "foundation/PXErrors.h"
+#include "foundation/PXGlobals.h"
+#include "foundation/PXScreens.h"
+#include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
+#include "platform/ui/PanelViews.h"
+#include "settings/PXPrefSetters.h"
+#include "settings/PXPrefs.h"
+#include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXPrefsPanels.h"
+#include "windows/PelorixCustomWindow.h"
+
+#define REPORT(err) ReportError((err), "PrefsWindow", __LINE__)
+
+namespace {
+
+constexpr ResIDT kPrefsWindowLayout = 131;
+constexpr SInt16 kPageNames = 140; // string list: the pages' names
+constexpr SInt16 kDebugTitle = 18; // of string list 128
+constexpr OSType kPaneCode = FourCC("pPAN");
+constexpr OSType kScriptClass = FourCC("cPRF");
+
+// The pages' icons, in page order; the trash page shows the desktop's own
+// trash icon.
+const char* const kPageIcons[kPrefsPageCount] = {
+    "General.icns", "Appearance.icns", "Docks.icns", "Items.icns",  "Colours.icns", "Textures.icns",
+    "Sound.icns",   "HotKey.icns",     nullptr,      "Update.icns", "Advanced.icns"};
+constexpr const char* kTrashIconName = "user-trash";
+
+TPrefsWindow* gPrefsWindow = nullptr;
+
+} // namespace
+
+TPrefsWindow::TPrefsWindow(const PXLayoutObject& object) : TSettingsWindow(object) {
+    gPrefsWindow = this;
+}
+
+TPrefsWindow::~TPrefsWindow() {
+    if (gPrefsWindow == this)
+        gPrefsWindow = nullptr;
+}
+
+TPrefsWindow* TPrefsWindow::Get() {
+    return gPrefsWindow;
+}
+
+void TPrefsWindow::FinishCreateSelf() {
+    BuildToolbar();
+    SelectPanel();
+    // Option, command and control held while the window is made turn the
+    // debug mode over.
+    if (gOptionKeyDown && gCommandKeyDown && gControlKeyDown)
+        SetDebugMode(!gDebugMode);
+    UpdatePrefsTitle();
+    SetWindowScriptRole(GetMacWindow(), GetScriptRole());
+    SetWindowModified(GetMacWindow(), false);
+}
+
+void TPrefsWindow::BuildToolbar() {
+    auto* toolbar = dynamic_cast<TToolbarControl*>(FindPaneByID(msg_PanelButton));
+    if (!toolbar)
+        return;
+    toolbar->RemoveAllItems();
+    for (SInt16 page = 1; page <= kPrefsPageCount; ++page) {
+        CFRef<CFStringRef> name(CopyIndStringAsCFString(kPageNames, page));
+        if (!name)
+            continue;
+        if (kPageIcons[page - 1])
+            toolbar->AddItemWithIconFile(name, kPageIcons[page - 1]);
+        else
+            toolbar->AddItemWithSystemIcon(name, kTrashIconName);
+    }
+}
+
+void TPrefsWindow::UpdatePrefsTitle() {
+    CFRef<CFStringRef> title(gDebugMode
+                                 ? CopyIndStringAsCFString(128, kDebugTitle)
+                                 : CopyIndStringAsCFString(kPageNames, SInt16(GetStoredPane())));
+    if (title)
+        SetCFDescriptor(title);
+}
+
+void TPrefsWindow::PropertyChanged(OSType code) {
+    if (code == msg_PrefsThemesChanged) {
+        ThemesChanged();
+        return;
+    }
+    TSettingsWindow::PropertyChanged(code);
+    if (code == kPaneCode)
+        UpdatePrefsTitle();
+    else if (code == FourCC("pSUP"))
+        VersionCheckStatusChanged();
+}
+
+void TPrefsWindow::ColoursChanged() {
+    BroadcastMessage(msg_PrefsColoursChanged);
+}
+
+void TPrefsWindow::TexturesChanged() {
+    BroadcastMessage(msg_PrefsTexturesChanged);
+}
+
+void TPrefsWindow::ThemesChanged() {
+    BroadcastMessage(msg_PrefsThemesChanged);
+}
+
+void TPrefsWindow::VersionCheckStatusChanged() {
+    BroadcastMessage(msg_PrefsVersionCheckChanged);
+}
+
+// The toolbar turns the page through the preference (no undo), which
+// shows the page and retitles the window.
+void TPrefsWindow::ListenToMessage(MessageT message, void* ioParam) {
+    if (message == msg_PanelButton && ioParam)
+        REPORT(StorePane(*static_cast<SInt32*>(ioParam)));
+}
+
+TSettingsWindow* TPrefsWindow::GetBackPointer() const {
+    return gPrefsWindow;
+}
+
+SInt32 TPrefsWindow::GetStoredPane() const {
+    return gPrefsPane >= 1 && gPrefsPane <= kPrefsPageCount ? SInt32(gPrefsPane)
+                                                            : SInt32(kPrefsGeneralPage);
+}
+
+OSStatus TPrefsWindow::StorePane(SInt32 pane) {
+    return SetLongPref(kPaneCode, pane, true);
+}
+
+Point TPrefsWindow::GetStoredPosition() const {
+    return gPrefs.PrefsWindowPosition;
+}
+
+void TPrefsWindow::StorePosition(Point topLeft) {
+    gPrefs.PrefsWindowPosition = topLeft; // no setter: no record, no undo
+}
+
+OSStatus TPrefsWindow::RecordOpening() const {
+    return RecordWindowOpened(kScriptClass);
+}
+
+OSStatus TPrefsWindow::RecordClosing() const {
+    return RecordWindowClosed(kScriptClass);
+}
+
+PXWindowScriptRole TPrefsWindow::GetScriptRole() const {
+    PXWindowScriptRole role;
+    role.windowClass = kScriptClass;
+    return role;
+}
+
+void TPrefsWindow::KeepPlace() {
+    ResyncGlobalBounds();
+    if (!mPlacing && IsVisible())
+        StorePosition(GetGlobalTopLeft());
+}
+
+void TPrefsWindow::PlaceAtAlertPosition(Boolean keep) {
+    mPlacing = true;
+    PXPlaceAtAlertPosition(this);
+    mPlacing = false;
+    if (keep)
+        StorePosition(GetGlobalTopLeft());
+}
+
+void TPrefsWindow::PlaceOnScreenIfOff() {
+    if (IsVisible() && !IsWindowOnScreen(GetMacWindow()))
+        PlaceAtAlertPosition(false);
+}
+
+void TPrefsWindow::Open() {
+    const Point stored = GetStoredPosition();
+    FitToContent();
+    mPlacing = true;
+    if ((stored.h != 0 || stored.v != 0) && IsOnSomeScreen(stored))
+        MoveWindowTo(stored.h, stored.v);
+    else
+        PXPlaceAtAlertPosition(this);
+    PlayProgramWindowSound(FourCC("wopn"));
+    Show();
+    LWindow::Select();
+    mPlacing = false;
+    REPORT(RecordOpening());
+}
+
+void TPrefsWindow::AttemptClose() {
+    Hide();
+    PlayProgramWindowSound(FourCC("wcls"));
+    REPORT(RecordClosing());
+    delete this;
+}
+
+TPrefsWindow* OpenPrefsWindowFromLayout(ResIDT layoutID) {
+    if (TPrefsWindow* open = TPrefsWindow::Get()) {
+        open->Show();
+        open->Select();
+        return open;
+    }
+    RegisterPreferencePanels();
+    TPrefsWindow* window = MakeSettingsWindowOf<TPrefsWindow>(PXEditedObject(), layoutID);
+    if (window)
+        window->Open();
+    return window;
+}
+
+TPrefsWindow* OpenPrefsWindow() {
+    return OpenPrefsWindowFromLayout(kPrefsWindowLayout);
+}
+
+Boolean IsPrefsWindow(WindowRef window) {
+    return window && gPrefsWindow && gPrefsWindow->GetMacWindow() == window;
+}
