@@ -4,6 +4,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXHandles.h"
 #include "items/PXSlotRedraw.h"
+#include "items/PXSlotRefresh.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXItemInfo.h"
@@ -60,6 +61,17 @@ TSlotAction::TSlotAction(DockHandle dock, SInt16 layer, SlotPosition position, O
     : TValuePairAction(kUndoItemProperty, oldValue, newValue, done), mCode(code), mDock(dock),
       mPosition(position), mLayer(layer) {}
 
+// The item stands for the file of the URL string value again.
+OSStatus TSlotAction::SetFileOf(CFTypeRef value) {
+    if (!value || CFGetTypeID(value) != CFStringGetTypeID())
+        return paramErr;
+    CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, static_cast<CFStringRef>(value), nullptr));
+    FSRef file;
+    if (!url || !CFURLGetFSRef(url, &file))
+        return fnfErr;
+    return SetSlotFile(mDock, mPosition, mLayer, &file, true);
+}
+
 void TSlotAction::Apply(CFTypeRef value) {
     if (!mDock)
         return;
@@ -83,6 +95,8 @@ void TSlotAction::Apply(CFTypeRef value) {
             DisposeHandle(family);
     } else if (kind == FourCC("enum")) {
         err = SetSlotEnumProperty(mDock, mPosition, mLayer, mCode, OSType(number), true, false);
+    } else if (mCode == FourCC("pLCT")) {
+        err = SetFileOf(value);
     } else if (mCode == FourCC("pCLP")) {
         err = SetSlotClippingProperty(mDock, mPosition, mLayer, mCode,
                                       static_cast<CFArrayRef>(value), true);

@@ -68,6 +68,8 @@ protected:
     void Apply(CFTypeRef value) override;
 
 private:
+    OSStatus SetFileOf(CFTypeRef value);
+
     OSType mCode;
     DockHandle mDock;
     SlotPosition mPosition;

@@ -137,16 +137,6 @@ struct ContextMenu {
     }
 };
 
-// The file's icon on the submenu's item when "DrawIconsInMenus" asks for
-// icons; the menu keeps its own reference.
-void SetItemFileIcon(MenuRef menu, MenuItemIndex item, const FSRef* file) {
-    IconRef icon = nullptr;
-    if (!gPrefs.DrawIconsInMenus || GetIconRefFromFileInfo(file, &icon) != noErr)
-        return;
-    PXIconRefHolder held(icon);
-    SetMenuItemIconRef(menu, item, icon);
-}
-
 // A name like "(2) Tidy.scpt" is listed as "Tidy": the parenthesised prefix
 // and the character after it only set the order.
 CFStringRef CopyNameWithoutSortPrefix(CFStringRef name) {
@@ -182,7 +172,7 @@ void FillEnclosingFoldersMenu(MenuRef menu, const FSRef* file) {
         if (!name || AppendMenuItemTextWithCFString(menu, name, kMenuItemAttrIgnoreMeta, 0, &item))
             return;
         SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof parent, &parent);
-        SetItemFileIcon(menu, item, &parent);
+        SetMenuItemFileIcon(menu, item, &parent);
         if (FSGetParentDirID(&parent) == fsRtParID)
             return;
         current = parent;
@@ -413,7 +403,7 @@ void AddRecentDocuments(ContextMenu& c) {
         if (name && AppendMenuItemTextWithCFString(c.recent, name, kMenuItemAttrIgnoreMeta, 0,
                                                    &item) == noErr) {
             SetMenuItemProperty(c.recent, item, kDockCreator, kFileProperty, sizeof file, &file);
-            SetItemFileIcon(c.recent, item, &file);
+            SetMenuItemFileIcon(c.recent, item, &file);
         }
     }
     AppendMenuItemTextWithCFString(c.recent, nullptr, kMenuItemAttrSeparator, 0, nullptr);
@@ -520,25 +510,6 @@ CFURLRef CopyItemURL(ContextMenu& c, const SlotRecord& slot) {
     return c.ResolveFile(&file) ? CFURLCreateFromFSRef(nullptr, &file) : nullptr;
 }
 
-// Appends each application that opens the item, the desktop's default one
-// marked.
-void FillOpenWithMenu(MenuRef menu, const std::vector<PXOpenWithChoice>& choices) {
-    CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kMenuStrings, kDefaultApplicationText));
-    for (const PXOpenWithChoice& choice : choices) {
-        CFRef<CFStringRef> shown(choice.isDefault && suffix
-                                     ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@%@"),
-                                                                choice.name.get(), suffix.get())
-                                     : CFStringCreateCopy(nullptr, choice.name));
-        MenuItemIndex item = 0;
-        if (shown && AppendMenuItemTextWithCFString(menu, shown, kMenuItemAttrIgnoreMeta, 0,
-                                                    &item) == noErr) {
-            SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof choice.application,
-                                &choice.application);
-            SetItemFileIcon(menu, item, &choice.application);
-        }
-    }
-}
-
 // Step 8: the applications that open the single item's file or address,
 // and a last entry that asks for any other.
 void AddOpenWith(ContextMenu& c) {
@@ -555,11 +526,7 @@ void AddOpenWith(ContextMenu& c) {
     MenuRef menu = c.NewSubmenu(kOpenWithMenuID);
     if (!menu)
         return;
-    FillOpenWithMenu(menu, choices);
-    AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
-    CFRef<CFStringRef> other(CopyIndStringAsCFString(kMenuStrings, kOtherApplicationText));
-    if (other)
-        AppendMenuItemTextWithCFString(menu, other, kMenuItemAttrIgnoreMeta, 0, nullptr);
+    AppendOpenWithItems(menu, choices);
     c.openWith = menu;
     c.Submenu(kOpenWithText, menu);
 }
@@ -713,6 +680,8 @@ OSStatus DeselectInButtonMode(DockHandle dock) {
 
 // A choice in the folder-contents submenu: open, or what the modifiers ask.
 OSStatus ChooseContentsFile(ContextMenu& c, TSubMenu* sub, MenuItemIndex item) {
+    if (auto* openWith = dynamic_cast<TOpenWithSubMenu*>(sub))
+        return openWith->Choose(c.dock, item);
     FSRef file;
     if (GetMenuItemProperty(sub->GetMenu(), item, kDockCreator, kFileProperty, sizeof file, nullptr,
                             &file) != noErr)

@@ -11,6 +11,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotSorting.h"
+#include "model/PXSlots.h"
 #include "platform/cf/CFRef.h"
 #include "platform/screens/Screens.h"
 #include "scripting/PXCompanions.h"
@@ -932,7 +933,8 @@ void PlaceLostDialogWindows() {
 } // namespace
 
 // Every dock goes back to its anchor on the screens as they are now, and its
-// options window and its layers' left on no screen come to the dock's screen.
+// options window and those of its layers and items left on no screen come to
+// the dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
@@ -944,6 +946,9 @@ OSStatus RespondToScreenChange() {
             PlaceDockOptionsWindowOnScreen((*dock)->optionsWindow);
         for (SInt16 layer = 1; dock && layer <= (*dock)->layerCount; ++layer)
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
+        for (SInt16 index = 0; dock && index < (*dock)->slotCount; ++index)
+            if (const SlotRecord* slot = GetSlotRecordAtIndex(dock, index))
+                PlaceItemOptionsWindowOnScreen(slot->itemOptionsWindow);
     }
     PlaceLostDialogWindows();
     PlacePrefsWindowOnScreen();

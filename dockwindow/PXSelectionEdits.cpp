@@ -271,6 +271,9 @@ OSStatus AddChosenFileToSlot(const ClickToAddRequest& request) {
         !GetSlotRecord(request.dock, request.position, request.layer))
         return noErr;
     UpdatePendingWindows();
+    err = RecordSlotLocation(request.dock, request.position, request.layer, &chosen);
+    if (err)
+        return err;
     CFRef<CFDictionaryRef> item(CopyItemDescriptionForFile(
         &chosen, false, false, false, false, false, false, gPrefs.FollowAliasesWhenAdding));
     return AddItemDescriptionToSlot(request.dock, request.position, request.layer, item);

@@ -12,9 +12,11 @@
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
+#include "model/PXItemInfo.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Clipboard.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
@@ -147,7 +149,12 @@ OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 l
             PostUndoAction(
                 new TSlotAddRemoveAction(kUndoItemsRemoved, std::move(removed), false, true));
         }
-        return AddItemDescriptionToSlot(dock, position, layer, item);
+        OSStatus err = AddItemDescriptionToSlot(dock, position, layer, item);
+        // An item without a name of its own opens its window to be named.
+        if (err != noErr || !ItemDescriptionWantsName(item.get()))
+            return err;
+        err = RecordOpenSelectionOptions();
+        return err != noErr ? err : ShowSlotOptionsWindow(dock, position, layer);
     });
 }
 

@@ -22,6 +22,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/launch/Launch.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #include <algorithm>
@@ -118,7 +119,9 @@ OSStatus AddFilesAsItems(const DeferredDrop& drop) {
         if (FindEmptySlot(drop.dock, place, drop.layer, &place) != noErr &&
             FindEmptySlot(drop.dock, MakeSlotPosition(0, 0), drop.layer, &place) != noErr)
             break;
-        err = ReplaceSlotWithDescription(drop.dock, place, drop.layer, &ref, true);
+        err = RecordSlotLocation(drop.dock, place, drop.layer, &ref);
+        if (!err)
+            err = ReplaceSlotWithDescription(drop.dock, place, drop.layer, &ref, true);
         if (err) {
             RemoveSlot(drop.dock, place, drop.layer, true, false);
             break;

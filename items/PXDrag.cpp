@@ -60,7 +60,6 @@ namespace {
 // The undo text of an insertion that only grew the grid, and the general
 // name of new items (a new item so named is named by the user).
 constexpr SInt16 kUndoItemsInsertedNothing = 18;
-constexpr SInt16 kStrNewItemName = 309;
 
 // One cell of the block being inserted; a null item is a hole.
 typedef std::vector<std::vector<CFRef<CFDictionaryRef>>> InsertionGrid;
@@ -370,14 +369,6 @@ OSStatus PlaceEntries(DockHandle dock, SInt16 layer, const InsertionGrid& grid,
             SelectSlot(dock, target, layer, false, false, false);
         }
     return noErr;
-}
-
-bool NeedsNaming(CFDictionaryRef item) {
-    auto name = static_cast<CFStringRef>(CFDictionaryGetValue(item, CFSTR("Name")));
-    if (!name || CFGetTypeID(name) != CFStringGetTypeID() || CFStringGetLength(name) == 0)
-        return true;
-    CFRef<CFStringRef> general(CopyIndStringAsCFString(kPXMainStringList, kStrNewItemName));
-    return !general || CFStringCompare(name, general.get(), 0) == kCFCompareEqualTo;
 }
 
 // Shows what an insertion changed in the dock (and in the docks items were
@@ -753,7 +744,7 @@ OSStatus DropOntoEmptySlot(DockHandle dock, SlotPosition target, SInt16 layer,
     grid[0].push_back(item);
     DragInsertionPoint at{true, dock, target, layer, true, false, false};
     OSStatus err = Insert(dock, layer, grid, &at);
-    if (!err && NeedsNaming(item.get()))
+    if (!err && ItemDescriptionWantsName(item.get()))
         RequestNewItemOptions(dock, target, layer);
     return err;
 }

@@ -1,11 +1,14 @@
 #include "items/PXFolderMenus.h"
 
 #include "app/PXItemRefresh.h"
+#include "autodocks/PXFileManagerRequests.h"
 #include "dockwindow/PXDockShowing.h"
 #include "dockwindow/PXSelectionCommands.h"
+#include "foundation/PXErrors.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXMenuHelpers.h"
+#include "foundation/PXModalWaits.h"
 #include "foundation/PXPreviewPictures.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXVolumeSearches.h"
@@ -542,7 +545,87 @@ void TPreviewSubMenu::AddCommands() {
         AppendText(mMenu, kMenuStrings, text, command);
         SetMenuItemProperty(mMenu, CountMenuItems(mMenu), kDockCreator, kFileProperty,
                             sizeof(FSRef), GetFile());
+        if (command == kOpenFileCommand)
+            AddOpenWith();
     }
+}
+
+// The applications that open the file, in a submenu of their own (while
+// submenu ids last).
+void TPreviewSubMenu::AddOpenWith() {
+    if (gNextSubMenuID > kLastEntrySubMenuID)
+        return;
+    auto* openWith = new TOpenWithSubMenu(gNextSubMenuID++, GetFile());
+    AddChild(openWith);
+    AppendText(mMenu, kMenuStrings, kOpenWithText, 0);
+    SetMenuItemHierarchicalMenu(mMenu, CountMenuItems(mMenu), openWith->GetMenu());
+}
+
+// ---- TOpenWithSubMenu ----
+
+TOpenWithSubMenu::TOpenWithSubMenu(MenuID id, const FSRef* file) : TSubMenu(id, file) {
+    if (mMenu)
+        PXSetMenuOpeningProc(mMenu, Opening, this);
+}
+
+void TOpenWithSubMenu::Opening(MenuRef, void* self) {
+    static_cast<TOpenWithSubMenu*>(self)->Fill();
+}
+
+void TOpenWithSubMenu::Fill() {
+    const FSRef* file = GetFile();
+    if (mFilled || !mMenu || !file)
+        return;
+    mFilled = true;
+    CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, file));
+    AppendOpenWithItems(mMenu, OpenWithChoicesForURL(url, nullptr));
+}
+
+OSStatus TOpenWithSubMenu::Choose(DockHandle dock, MenuItemIndex item) {
+    const FSRef* file = GetFile();
+    FSRef application;
+    if (!file)
+        return noErr;
+    if (GetMenuItemProperty(mMenu, item, kDockCreator, kFileProperty, sizeof application, nullptr,
+                            &application) != noErr) {
+        ComeToFrontForAlert();
+        if (!ChooseApplication(&application))
+            return noErr;
+    }
+    const OSStatus err = OpenFileWithApplication(file, &application);
+    if (err != noErr)
+        return ReportOpenFailure(file, &application, err);
+    return ApplyItemOpenAction(dock);
+}
+
+void AppendOpenWithItems(MenuRef menu, const std::vector<PXOpenWithChoice>& choices) {
+    CFRef<CFStringRef> suffix(CopyIndStringAsCFString(kMenuStrings, kDefaultApplicationText));
+    for (const PXOpenWithChoice& choice : choices) {
+        CFRef<CFStringRef> shown(choice.isDefault && suffix
+                                     ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@%@"),
+                                                                choice.name.get(), suffix.get())
+                                     : CFStringCreateCopy(nullptr, choice.name));
+        MenuItemIndex item = 0;
+        if (shown && AppendMenuItemTextWithCFString(menu, shown, kMenuItemAttrIgnoreMeta, 0,
+                                                    &item) == noErr) {
+            SetMenuItemProperty(menu, item, kDockCreator, kFileProperty, sizeof choice.application,
+                                &choice.application);
+            SetMenuItemFileIcon(menu, item, &choice.application);
+        }
+    }
+    if (!choices.empty())
+        AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+    CFRef<CFStringRef> other(CopyIndStringAsCFString(kMenuStrings, kOtherApplicationText));
+    if (other)
+        AppendMenuItemTextWithCFString(menu, other, kMenuItemAttrIgnoreMeta, 0, nullptr);
+}
+
+void SetMenuItemFileIcon(MenuRef menu, MenuItemIndex item, const FSRef* file) {
+    IconRef icon = nullptr;
+    if (!gPrefs.DrawIconsInMenus || GetIconRefFromFileInfo(file, &icon) != noErr)
+        return;
+    PXIconRefHolder held(icon);
+    SetMenuItemIconRef(menu, item, icon);
 }
 
 // ---- TFilePopupMenu ----
@@ -641,7 +724,7 @@ void TFilePopupMenu::AddCommands(DockHandle dock, SlotPosition position, SInt16 
         DisableMenuItem(at.menu, at.after);
 }
 
-SInt32 TFilePopupMenu::PopUp(DockHandle, const Rect& slot, Boolean sideways, Boolean rightHalf,
+SInt32 TFilePopupMenu::PopUp(DockHandle dock, const Rect& slot, Boolean sideways, Boolean rightHalf,
                              Boolean lowerHalf, FSRef* file, UInt8* label) {
     if (!mRoot || !mRoot->GetMenu())
         return kFolderMenuNothing;
@@ -650,10 +733,10 @@ SInt32 TFilePopupMenu::PopUp(DockHandle, const Rect& slot, Boolean sideways, Boo
         HoverLabelMenuHold hold;
         choice = PXPopUpMenuBeside(mRoot->GetMenu(), slot, sideways, rightHalf, lowerHalf);
     }
-    return ActionOf(choice, file, label);
+    return ActionOf(dock, choice, file, label);
 }
 
-SInt32 TFilePopupMenu::ActionOf(SInt32 choice, FSRef* file, UInt8* label) {
+SInt32 TFilePopupMenu::ActionOf(DockHandle dock, SInt32 choice, FSRef* file, UInt8* label) {
     if (choice == 0)
         return kFolderMenuNothing;
     MenuID id = MenuID(choice >> 16);
@@ -698,6 +781,10 @@ SInt32 TFilePopupMenu::ActionOf(SInt32 choice, FSRef* file, UInt8* label) {
         }
     }
     TSubMenu* sub = mRoot->FindSubMenu(id);
+    if (auto* openWith = dynamic_cast<TOpenWithSubMenu*>(sub)) {
+        ReportError(openWith->Choose(dock, item), "FilePopupMenu", __LINE__);
+        return kFolderMenuNothing; // done here
+    }
     FSRef chosen;
     if (!sub || GetMenuItemProperty(sub->GetMenu(), item, kDockCreator, kFileProperty,
                                     sizeof chosen, nullptr, &chosen) != noErr)

@@ -4,6 +4,7 @@
 // it beside the item and tells what was chosen as a FolderMenuAction.
 #pragma once
 
+#include "items/PXOpenWithChoices.h"
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
@@ -112,8 +113,24 @@ private:
     // each after a separator, a value that is not there leaving out its line.
     void AddImageInfo(const PXImageMetadata& metadata);
     void AddCommands();
+    void AddOpenWith();
     bool mFilled = false;
     Boolean mHasCommands;
+};
+
+// The applications that open one file, the desktop's default first, and a
+// last entry that asks for any other. Filled on first opening.
+class TOpenWithSubMenu : public TSubMenu {
+public:
+    TOpenWithSubMenu(MenuID id, const FSRef* file);
+    void Fill();
+    // Opens the file with the application of the item, or one the user
+    // picks for the last entry, applying the dock's after-open action.
+    OSStatus Choose(DockHandle dock, MenuItemIndex item);
+
+private:
+    static void Opening(MenuRef menu, void* self);
+    bool mFilled = false;
 };
 
 class TFilePopupMenu {
@@ -131,7 +148,7 @@ public:
 
 private:
     void AddCommands(DockHandle dock, SlotPosition position, SInt16 layer);
-    SInt32 ActionOf(SInt32 choice, FSRef* file, UInt8* label);
+    SInt32 ActionOf(DockHandle dock, SInt32 choice, FSRef* file, UInt8* label);
     std::unique_ptr<TFileSubMenu> mRoot;
     MenuRef mCommands = nullptr; // the menu the commands are in (root or own)
     MenuRef mSortMenu = nullptr;
@@ -189,6 +206,14 @@ enum ItemMenuText : SInt16 {
     kZoomWindowText = 53,
     kCloseWindowText = 54,
 };
+
+// Appends each application of choices (the desktop's default one marked),
+// each carrying its file, then a separator and the entry that asks for any
+// other application.
+void AppendOpenWithItems(MenuRef menu, const std::vector<PXOpenWithChoice>& choices);
+// The file's icon on the menu's item when "DrawIconsInMenus" asks for
+// icons; the menu keeps its own reference.
+void SetMenuItemFileIcon(MenuRef menu, MenuItemIndex item, const FSRef* file);
 
 // The menu id of a folder's contents inside the contextual menu.
 constexpr MenuID kContextFolderContentsMenuID = 147;

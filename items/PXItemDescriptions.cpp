@@ -586,6 +586,14 @@ CFMutableDictionaryRef CopyWindowItemDescription(AXUIElementRef window,
     return d;
 }
 
+Boolean ItemDescriptionWantsName(CFDictionaryRef item) {
+    auto name = static_cast<CFStringRef>(CFDictionaryGetValue(item, CFSTR("Name")));
+    if (!name || CFGetTypeID(name) != CFStringGetTypeID() || CFStringGetLength(name) == 0)
+        return true;
+    CFRef<CFStringRef> unnamed(CopyIndStringAsCFString(kPXMainStringList, kUnnamedClipping));
+    return !unnamed || CFStringCompare(name, unnamed.get(), 0) == kCFCompareEqualTo;
+}
+
 CFMutableDictionaryRef CopyEmptyClippingDescription() {
     const void* none = nullptr;
     CFRef<CFDataRef> empty(CFDataCreate(nullptr, static_cast<const UInt8*>(none), 0));

@@ -77,6 +77,10 @@ CFMutableDictionaryRef CopyProcessItemDescription(const ProcessSerialNumber* pro
 // it in the slot.
 CFMutableDictionaryRef CopyWindowItemDescription(AXUIElementRef window,
                                                  const ProcessSerialNumber* owner);
+// Whether the item made of the description has no name of its own yet (none,
+// an empty one or the name of an unnamed clipping): its options window then
+// opens for the user to give it one.
+Boolean ItemDescriptionWantsName(CFDictionaryRef item);
 // A new, empty, editable text clipping.
 CFMutableDictionaryRef CopyEmptyClippingDescription();
 

@@ -2,6 +2,7 @@
 
 #include "app/PXDockShadows.h"
 #include "app/PXHotKeys.h"
+#include "app/SlotAction.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXDockHover.h"
@@ -21,6 +22,7 @@
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
 #include "model/PXItemInfo.h"
+#include "model/PXLayers.h"
 #include "model/PXRecordIcons.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
@@ -125,6 +127,44 @@ OSStatus RefreshSlotFromFile(DockHandle dock, SlotPosition position, SInt16 laye
 }
 
 namespace {
+
+// The file's URL string, or null.
+CFStringRef CopyFileURLString(const FSRef* file) {
+    CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, file));
+    return url ? CFStringCreateCopy(nullptr, CFURLGetString(url)) : nullptr;
+}
+
+} // namespace
+
+OSStatus SetSlotFile(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* file,
+                     Boolean noUndo) {
+    SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot || slot->creator == kEmptySlotCode || !file)
+        return paramErr;
+    FSRef oldFile;
+    Boolean changed = false;
+    CFRef<CFStringRef> oldURL(ResolveSlotToFile(dock, position, layer, &oldFile, &changed, false) ==
+                                      noErr
+                                  ? CopyFileURLString(&oldFile)
+                                  : nullptr);
+    // The rebuild removes the old item, which would close its window: the
+    // window is held aside and given to the new item.
+    TItemOptionsWindow* window = slot->itemOptionsWindow;
+    slot->itemOptionsWindow = nullptr;
+    OSStatus err = RefreshSlotFromFile(dock, position, layer, file);
+    GetSlotRecord(dock, position, layer)->itemOptionsWindow = window;
+    if (err != noErr)
+        return err;
+    ItemOptionsWindowItemRebuilt(window);
+    REPORT(SetLayerNeedsArranging(dock, layer, true));
+    CFRef<CFStringRef> newURL(CopyFileURLString(file));
+    if (noUndo || !oldURL || !newURL)
+        return noErr;
+    return PostSlotPropertyAction(dock, layer, position, FourCC("pLCT"), oldURL.get(),
+                                  newURL.get());
+}
+
+namespace {
 constexpr SInt16 kUntitledAddress = 90;
 constexpr SInt16 kUntitledItem = 91;
 
@@ -161,6 +201,12 @@ OSStatus MakeURLItem(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
                                 kCurrentSlotDataVersion);
     if (REPORT(err))
         return err;
+    // A dictionary's empty address makes no address item, but an address
+    // item made new is one while its address is still to be typed.
+    if (SlotRecord* slot = GetSlotRecord(dock, position, layer); !slot->urlItem) {
+        slot->urlItem = 1;
+        REPORT(ResetSlotIcon(dock, position, layer));
+    }
     if (redraw)
         REPORT(RedrawSlot(dock, position, layer));
     return SetDockDirty(dock, true);

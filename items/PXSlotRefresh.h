@@ -16,6 +16,15 @@
 OSStatus RefreshSlotFromFile(DockHandle dock, SlotPosition position, SInt16 layer,
                              const FSRef* file);
 
+// The item stands for file from now on, rebuilt from it as
+// RefreshSlotFromFile rebuilds it (what the user set stays); its open
+// options window stays open and shows the new item. Posts an undo step,
+// which puts the old file back the same way, unless noUndo or the old file
+// cannot be found. -50 for a bad position, an empty slot or a null file; a
+// file that describes no item leaves the slot as it was and answers why.
+OSStatus SetSlotFile(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* file,
+                     Boolean noUndo);
+
 // Gives the item a name of the user's own (an empty name stands for the
 // default name of its kind); the slot is redrawn when its dock shows names.
 // -50 for null arguments, a bad position or an empty slot.

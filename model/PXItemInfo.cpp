@@ -809,11 +809,16 @@ OSStatus SetSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 laye
     if (code != FourCC("Icon"))
         return errAENoSuchObject;
     const SlotWindows windows = WindowsOf(slot);
+    const bool hadOwnIcon = slot->customIcon;
     Handle old = nullptr;
     err = CopySlotIconFamily(dock, position, layer, &old);
     if (err)
         return err;
     const bool changed = !EqualHandles(old, family);
+    // Undo gives an item that had no icon of its own its default one back,
+    // never a copy of it marked as its own.
+    if (!hadOwnIcon && old)
+        SetHandleSize(old, 0);
     if (changed) {
         err = SetSlotIconFromFamily(dock, position, layer, true, family);
         if (!REPORT(err) && layer == (*dock)->currentLayer)

@@ -249,6 +249,13 @@ OSStatus RecordSlotClippingProperty(DockHandle dock, SlotPosition p, SInt16 laye
                       [&](AEDesc* v) { return CFValueToDesc(flavorLists, v); });
 }
 
+OSStatus RecordSlotLocation(DockHandle dock, SlotPosition p, SInt16 layer, const FSRef* file) {
+    if (!file)
+        return paramErr;
+    return RecordSlot(dock, p, layer, FourCC("pLCT"),
+                      [&](AEDesc* v) { return FSRefToDesc(file, false, v); });
+}
+
 OSStatus RecordLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType value) {
     return RecordLayer(dock, layer, code, [&](AEDesc* v) { return EnumToDesc(value, v); });
 }

@@ -56,6 +56,9 @@ OSStatus RecordSlotIconProperty(DockHandle dock, SlotPosition position, SInt16 l
                                 Handle family);
 OSStatus RecordSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 layer,
                                     OSType code, CFArrayRef flavorLists);
+// The item now stands for file: its location ('pLCT') set to the file.
+OSStatus RecordSlotLocation(DockHandle dock, SlotPosition position, SInt16 layer,
+                            const FSRef* file);
 OSStatus RecordLayerEnumProperty(DockHandle dock, SInt16 layer, OSType code, OSType value);
 OSStatus RecordLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, Boolean value);
 OSStatus RecordLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFStringRef value);

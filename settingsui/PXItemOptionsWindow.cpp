@@ -1,8 +1,12 @@
 #include "settingsui/PXItemOptionsWindow.h"
 
+#include "dockwindow/PXDockMinimising.h"
+#include "items/PXSlotRedraw.h"
 #include "model/PXItemInfo.h"
+#include "model/PXLayers.h"
 #include "model/PXSlots.h"
 #include "settingsui/PXGeneralItemPanel.h"
+#include "settingsui/PXItemHotKeyPanel.h"
 
 namespace {
 
@@ -28,6 +32,10 @@ PXEditedObject ItemAtIndex(DockHandle dock, SInt16 index) {
 
 TItemOptionsWindow::TItemOptionsWindow(const PXLayoutObject& object) : TSettingsWindow(object) {
     mObject.isSlot = true;
+    if (const SlotRecord* slot = RecordOfItem(mObject)) {
+        mURLItem = slot->urlItem;
+        mClippingItem = slot->clippingItem;
+    }
     SetBackPointer(this);
 }
 
@@ -123,6 +131,28 @@ PXEditedObject TItemOptionsWindow::GetNeighbour(SInt16 direction) const {
     return PXEditedObject();
 }
 
+OSStatus TItemOptionsWindow::SteppingTo(const PXEditedObject& target, Boolean hasWindow) {
+    const SlotRecord* slot = RecordOfItem(target);
+    if (!slot)
+        return paramErr;
+    const bool otherKind =
+        bool(slot->urlItem) != bool(mURLItem) || bool(slot->clippingItem) != bool(mClippingItem);
+    const bool replaced = hasWindow || otherKind;
+    OSStatus err = DeselectAllSlots(target.dock, true, nullptr, false, false, false);
+    if (err == noErr && (*target.dock)->minimised)
+        err = MaximiseDock(target.dock, false, false);
+    if (err == noErr && (*target.dock)->currentLayer != target.layer)
+        err = SwitchToLayer(target.dock, target.layer, true, replaced);
+    if (err == noErr)
+        err = SelectSlot(target.dock, target.position, target.layer, false, false, false);
+    if (err != noErr || hasWindow || !otherKind)
+        return err;
+    // The target's window opens on this window's page.
+    err = SetSlotLongProperty(target.dock, target.position, target.layer, FourCC("pPAN"),
+                              GetStoredPane(), true, true);
+    return err != noErr ? err : ShowSlotOptionsWindow(target.dock, target.position, target.layer);
+}
+
 TSettingsWindow* TItemOptionsWindow::GetWindowOf(const PXEditedObject& object) const {
     SlotRecord* slot = RecordOfItem(object);
     return slot ? slot->itemOptionsWindow : nullptr;
@@ -142,7 +172,8 @@ TItemOptionsWindow* OpenItemOptionsWindowFromLayout(DockHandle dock, SInt16 laye
         open->Select();
         return open;
     }
-    static const bool registered = (PXRegisterPaneClass_<TGeneralItemOptionsView>(), true);
+    static const bool registered =
+        (PXRegisterPaneClass_<TGeneralItemOptionsView>(), RegisterItemHotKeyPanel(), true);
     (void)registered;
     auto* window = MakeSettingsWindowOf<TItemOptionsWindow>(object, layoutID);
     if (!window)

@@ -24,6 +24,10 @@ public:
 
 protected:
     Boolean TellsPanelsOfPane() const override { return true; }
+    Boolean HandsDockCommandsToDock() const override { return true; }
+    // The dock shows the item stepped to, selected on its layer; an item of
+    // another kind gets a window of its own kind, which replaces this one.
+    OSStatus SteppingTo(const PXEditedObject& target, Boolean hasWindow) override;
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;
@@ -35,6 +39,11 @@ protected:
     PXWindowScriptRole GetScriptRole() const override;
     PXEditedObject GetNeighbour(SInt16 direction) const override;
     TSettingsWindow* GetWindowOf(const PXEditedObject& object) const override;
+
+private:
+    // The kind of item the window's layout is for, fixed for its life.
+    Boolean mURLItem = false;
+    Boolean mClippingItem = false;
 };
 
 // Opens the item's options window from the layout (window class 'IOpt'), or

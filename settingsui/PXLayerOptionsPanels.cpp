@@ -34,7 +34,6 @@ constexpr OSType kLayerTexture = FourCC("pTXT");
 constexpr OSType kLayerTextureMode = FourCC("pTXM");
 constexpr OSType kLayerArrangeKind = FourCC("pARK");
 constexpr OSType kLayerName = FourCC("pnam");
-constexpr CommandT kClearWellCommand = 15;
 constexpr SInt16 kColourMenuItems = 16;
 constexpr SInt16 kLastTexture = 16;
 const char* const kGeneralPanelSource = "GeneralLayerOptionsView";
@@ -296,21 +295,22 @@ OSStatus TGeneralLayerOptionsView::IconDropped(void* drop) {
     });
 }
 
+// An empty family gives the layer its default icon back.
 Boolean TGeneralLayerOptionsView::ObeyPanelCommand(CommandT command, LPane* target) {
-    if (command != kClearWellCommand || !dynamic_cast<TFocusImageWell*>(target) || !HasObject())
+    if (!IsClearOfWell(command, target))
         return TSettingsPanel::ObeyPanelCommand(command, target);
-    // An empty family gives the layer its default icon back.
-    Handle empty = NewHandle(0);
-    const OSStatus err =
-        SetLayerIconProperty(mObject.dock, mObject.layer, OSType(kIconPane), empty, false);
-    DisposeHandle(empty);
-    ReportError(err, kGeneralPanelSource, __LINE__);
+    ClearWellIcon(
+        [this](Handle family) {
+            return SetLayerIconProperty(mObject.dock, mObject.layer, OSType(kIconPane), family,
+                                        false);
+        },
+        kGeneralPanelSource);
     return true;
 }
 
 Boolean TGeneralLayerOptionsView::FindPanelCommandStatus(CommandT command, LPane* target,
                                                          Boolean* enabled) {
-    if (command != kClearWellCommand || !dynamic_cast<TFocusImageWell*>(target) || !HasObject())
+    if (!IsClearOfWell(command, target))
         return TSettingsPanel::FindPanelCommandStatus(command, target, enabled);
     *enabled = !IsDockReadOnly(mObject.dock);
     return true;

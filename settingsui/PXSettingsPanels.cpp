@@ -234,6 +234,8 @@ void TSettingsWindow::StepTo(SInt16 direction) {
     TSettingsWindow* other = GetWindowOf(target);
     if (ReportError(SteppingTo(target, other != nullptr), "PXSettingsPanels", __LINE__) != 0)
         return;
+    // Stepping may have given the target a window of its own.
+    other = GetWindowOf(target);
     if (other) {
         AttemptClose();
         other->Select();
@@ -312,8 +314,12 @@ void TSettingsWindow::Select() {
 }
 
 void TSettingsWindow::PlaceOnDockScreenIfOff() {
-    LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
-    if (dockWindow && !IsWindowOnScreen(GetMacWindow()))
+    if (!IsWindowOnScreen(GetMacWindow()))
+        PlaceOnDockScreen();
+}
+
+void TSettingsWindow::PlaceOnDockScreen() {
+    if (LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr)
         PXPlaceOnParentScreen(this, dockWindow, true);
 }
 
@@ -544,6 +550,17 @@ OSStatus TSettingsPanel::NameEdited() {
     const OSStatus err = mWindow->SetObjectName(text);
     mTextEdit = false;
     return err;
+}
+
+Boolean TSettingsPanel::IsClearOfWell(CommandT command, LPane* target) const {
+    return command == kClearCommand && dynamic_cast<TFocusImageWell*>(target) && HasObject();
+}
+
+void TSettingsPanel::ClearWellIcon(const std::function<OSStatus(Handle)>& set, const char* source) {
+    Handle empty = NewHandle(0);
+    const OSStatus err = set(empty);
+    DisposeHandle(empty);
+    ReportError(err, source, __LINE__);
 }
 
 void TSettingsPanel::PurgeNameEdits() {

@@ -78,6 +78,9 @@ public:
     // After a screen change: a window left on no screen goes to the alert
     // position on its dock's screen (a free cascade place there).
     void PlaceOnDockScreenIfOff();
+    // The window goes to the alert position on its dock's screen (a free
+    // cascade place there), wherever it is.
+    void PlaceOnDockScreen();
     // Keeps the window's place for the object (after the user moved it).
     virtual void KeepPlace();
     // What the window edits is going away: the window goes without
@@ -212,6 +215,13 @@ public:
 protected:
     // The user typed in the 'Name' field: the name goes to the model.
     OSStatus NameEdited();
+    // Whether command is Clear while one of the panel's image wells holds
+    // the keyboard focus (target).
+    Boolean IsClearOfWell(CommandT command, LPane* target) const;
+    // Clear of the well: set with an empty family gives the object its
+    // default icon back; a failure is reported under source.
+    static void ClearWellIcon(const std::function<OSStatus(Handle family)>& set,
+                              const char* source);
     // The pending typing undo steps of the 'Name' field are purged (the
     // field now edits another object).
     void PurgeNameEdits();

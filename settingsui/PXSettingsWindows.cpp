@@ -18,13 +18,14 @@
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXThemeChoices.h"
-#include "windows/PelorixCustomWindow.h"
 
 namespace {
 
 constexpr ResIDT kDockOptionsLayout = 137;
 constexpr ResIDT kLayerOptionsLayout = 141;
 constexpr ResIDT kItemOptionsLayout = 142; // a file item's
+constexpr ResIDT kURLItemOptionsLayout = 240;
+constexpr ResIDT kClippingItemOptionsLayout = 241;
 
 // What the three options windows share, for a window that may be null.
 void SelectIfOpen(TSettingsWindow* window) {
@@ -49,7 +50,7 @@ void DeleteIfOpen(TSettingsWindow* window) {
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
     return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow ||
-           kind == kPreferencesSettingsWindow;
+           kind == kPreferencesSettingsWindow || kind == kItemOptionsSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -128,7 +129,14 @@ void TellLayerOptionsWindowsTexturesChanged() {
 TItemOptionsWindow* OpenItemOptionsWindow(DockHandle dock, SInt16 layer, SlotPosition position) {
     if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
         return nullptr;
-    return OpenItemOptionsWindowFromLayout(dock, layer, position, kItemOptionsLayout);
+    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
+    if (!slot)
+        return nullptr;
+    // Each kind of item has its own window: a clipping's, then an address's.
+    const ResIDT layout = slot->clippingItem ? kClippingItemOptionsLayout
+                          : slot->urlItem    ? kURLItemOptionsLayout
+                                             : kItemOptionsLayout;
+    return OpenItemOptionsWindowFromLayout(dock, layer, position, layout);
 }
 void SelectItemOptionsWindow(TItemOptionsWindow* window) {
     SelectIfOpen(window);
@@ -154,6 +162,14 @@ void ItemOptionsWindowSetLayer(TItemOptionsWindow* window, SInt16 layer) {
 void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow* window, SlotPosition position) {
     if (window)
         window->SetSlotPosition(position);
+}
+void ItemOptionsWindowItemRebuilt(TItemOptionsWindow* window) {
+    if (window)
+        window->Repoint(window->GetEditedObject(), msg_ObjectChanged, nullptr);
+}
+void PlaceItemOptionsWindowOnScreen(TItemOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
 }
 void CloseItemOptionsWindow(TItemOptionsWindow* window) {
     if (window)
@@ -197,31 +213,32 @@ void PlacePrefsWindowOnScreen() {
 
 namespace {
 
-// An options window of the dock goes to the alert position of the dock's
-// screen (a free cascade place there) and keeps that place.
-void PlaceOnDockScreen(TSettingsWindow* window, DockHandle dock) {
+// The window goes to the alert position of its dock's screen (a free
+// cascade place there) and keeps that place.
+void PlaceOnDockScreen(TSettingsWindow* window) {
     if (!window)
         return;
-    PXPlaceOnParentScreen(window, (*dock)->window, true);
+    window->PlaceOnDockScreen();
     window->KeepPlace();
-}
-
-void PlaceDockSettingsWindows(DockHandle dock) {
-    PlaceOnDockScreen((*dock)->optionsWindow, dock);
-    for (SInt16 layer = 1; layer <= (*dock)->layerCount; ++layer)
-        if (LayerRecord* record = GetLayerRecord(dock, layer))
-            PlaceOnDockScreen(record->optionsWindow, dock);
-    for (SInt16 index = 0; index < (*dock)->slotCount; ++index)
-        if (SlotRecord* slot = GetSlotRecordAtIndex(dock, index))
-            PlaceOnDockScreen(slot->itemOptionsWindow, dock);
 }
 
 } // namespace
 
+void PlaceDockSettingsWindowsOnDockScreen(DockHandle dock) {
+    if (!DockIsUsable(dock))
+        return;
+    PlaceOnDockScreen((*dock)->optionsWindow);
+    for (SInt16 layer = 1; layer <= (*dock)->layerCount; ++layer)
+        if (LayerRecord* record = GetLayerRecord(dock, layer))
+            PlaceOnDockScreen(record->optionsWindow);
+    for (SInt16 index = 0; index < (*dock)->slotCount; ++index)
+        if (SlotRecord* slot = GetSlotRecordAtIndex(dock, index))
+            PlaceOnDockScreen(slot->itemOptionsWindow);
+}
+
 OSStatus ResetSettingsWindowPlaces() {
     for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
-        if (DockHandle dock = GetIndDock(i); dock && *dock)
-            PlaceDockSettingsWindows(dock);
+        PlaceDockSettingsWindowsOnDockScreen(GetIndDock(i));
     for (TDialogWindow* window : TDialogWindow::GetOpenWindows())
         if (IsAboutWindow(window->GetDialog()) || IsOpenLocationWindow(window->GetDialog()))
             window->PlaceAtAlertPosition();

@@ -69,8 +69,19 @@ void ItemOptionsWindowSetModified(TItemOptionsWindow* window, Boolean modified);
 void ItemOptionsWindowSetDock(TItemOptionsWindow* window, DockHandle dock);
 void ItemOptionsWindowSetLayer(TItemOptionsWindow* window, SInt16 layer);
 void ItemOptionsWindowSetSlotPosition(TItemOptionsWindow* window, SlotPosition position);
+// The window's item was rebuilt in its slot (from another file): every
+// panel shows it anew.
+void ItemOptionsWindowItemRebuilt(TItemOptionsWindow* window);
+// After a screen change: the window, when it lies on no screen, goes to the
+// alert position on its dock's screen.
+void PlaceItemOptionsWindowOnScreen(TItemOptionsWindow* window);
 void CloseItemOptionsWindow(TItemOptionsWindow* window);
 void DeleteItemOptionsWindow(TItemOptionsWindow* window);
+
+// The options windows of the dock, its layers and its items go to the alert
+// position on the screen of the dock's window and keep that place (the
+// reset of the settings windows' places).
+void PlaceDockSettingsWindowsOnDockScreen(DockHandle dock);
 
 // Opens (or brings forward) the preferences window. Under classroom
 // restrictions the administrator right is asked for first; refused, nothing

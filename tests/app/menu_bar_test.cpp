@@ -718,10 +718,9 @@ DialogItemIndex RecordAlert(const PXAlertRequest& request, void* context) {
 
 } // namespace
 
-// The settings windows not built yet cannot be shown: the bar offers them disabled
-// with a dock and a selection in front, and a key reaching them anyway shows
-// no error.
-TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
+// With a dock and a selection in front, the bar offers the dock's and the
+// items' options windows, without an error.
+TEST_F(MenuBarTest, TheDockAndItemOptionsAreOfferedWithADockAndASelectionInFront) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
     PickingProgram program;
@@ -729,12 +728,10 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     PXSetAlertResponder(RecordAlert, &alerts);
     ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
-    const CommandT offers[] = {CommandT(FourCC("IOpt"))};
-    for (CommandT command : offers)
-        ExpectOffAndToldAsOff(command);
-    const PXCommandStatus dockOptions = Status(CommandT(FourCC("DOpt")));
-    EXPECT_TRUE(dockOptions.enabled) << "the dock options window can be shown";
-    NameOf(dockOptions);
+    for (CommandT command : {CommandT(FourCC("DOpt")), CommandT(FourCC("IOpt"))}) {
+        const PXCommandStatus status = Status(command);
+        EXPECT_TRUE(status.enabled) << NameOf(status) << ": its window can be shown";
+    }
     EXPECT_EQ(alerts, std::vector<std::string>{});
     PXSetAlertResponder(nullptr, nullptr);
 }

@@ -207,24 +207,56 @@ TEST_F(ContextMenuTest, AFolderItemShowsItsContentsSortedWithItsCommands) {
     EXPECT_TRUE(Has(shown, "More")) << "the item's own commands";
     EXPECT_FALSE(gPendingMenuChoice.contextPending) << "the pop-up acts itself";
 
-    // Among them the item's options, whose window cannot be shown yet, are
-    // offered disabled.
-    std::vector<PXShownMenuItem> commands;
-    auto options = [&] {
-        return std::find_if(commands.begin(), commands.end(), [](const PXShownMenuItem& item) {
-            return item.name == "Item Options";
-        });
-    };
+    // Among them the item's options, which open the item's window.
     OpenMenu(dock, [&] {
         ASSERT_TRUE(PXTestChooseShownMenuItem("More"));
-        EXPECT_TRUE(PXTestWaitFor([&] {
-            commands = PXTestShownMenuItems();
-            return options() != commands.end();
-        })) << ::testing::PrintToString(Names(commands));
-        PXTestDismissShownMenus();
+        ASSERT_TRUE(PXTestWaitFor([&] {
+            return Has(Names(PXTestShownMenuItems()), "Item Options");
+        })) << ::testing::PrintToString(Names(PXTestShownMenuItems()));
+        ASSERT_TRUE(PXTestChooseShownMenuItem("Item Options"));
     });
-    ASSERT_NE(options(), commands.end());
-    EXPECT_FALSE(options()->enabled);
+    EXPECT_TRUE(PXTestWaitFor([&] { return GetSlotRecord(dock, kFirst, 1)->itemOptionsWindow; }));
+}
+
+// A previewed file of a folder pop-up offers the applications that open it,
+// the test's own editor among them; the one chosen opens the file.
+TEST_F(ContextMenuTest, AFolderPopUpsFileOpensWithAnApplicationOfItsSubmenu) {
+    const fs::path applications = fs::path(getenv("XDG_DATA_HOME")) / "applications";
+    fs::create_directories(applications);
+    const fs::path opened = root_ / "edited.txt";
+    std::ofstream(applications / "pelorix-test-editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test Editor\nExec=cp %f " << opened.string()
+        << "\nMimeType=text/plain;\n";
+    gPrefs.ShowContentsInFolderContextualMenus = true;
+    gPrefs.ShowFolderContentsInSubmenu = false;
+    gPrefs.ShowPreviewInContextualMenus = true;
+    DockHandle dock = DockWith(root_ / "Folder");
+    ASSERT_TRUE(dock);
+    std::vector<std::string> openWith;
+    OpenMenu(dock, [&] {
+        ASSERT_TRUE(PXTestPointAtShownMenuItem("alpha.txt"));
+        ASSERT_TRUE(PXTestWaitFor([] { return Has(Names(PXTestShownMenuItems()), "Open With"); }))
+            << ::testing::PrintToString(Names(PXTestShownMenuItems()));
+        ASSERT_TRUE(PXTestPointAtShownMenuItem("Open With"));
+        ASSERT_TRUE(PXTestWaitFor([&] {
+            openWith = Names(PXTestShownMenuItems());
+            return Has(openWith, "Test Editor");
+        })) << ::testing::PrintToString(openWith);
+        EXPECT_TRUE(PXTestChooseShownMenuItem("Test Editor"));
+    });
+    EXPECT_TRUE(Has(openWith, "Other…")) << ::testing::PrintToString(openWith);
+    EXPECT_TRUE(PXTestWaitFor([&] { return fs::exists(opened); })) << "the editor was not run";
+    EXPECT_EQ(PXTestReadFile(opened.string()), "alpha.txt");
+}
+
+// The menu's Item Options opens the window of the item it was shown for.
+TEST_F(ContextMenuTest, ItemOptionsOpensTheItemsWindow) {
+    DockHandle dock = DockWith(root_ / "Notes.txt");
+    ASSERT_TRUE(dock);
+    OpenMenu(dock, [] { ASSERT_TRUE(PXTestChooseShownMenuItem("Item Options")); });
+    ASSERT_TRUE(gPendingMenuChoice.contextPending);
+    EXPECT_EQ(PerformPendingContextCommand(), noErr);
+    EXPECT_NE(GetSlotRecord(dock, kFirst, 1)->itemOptionsWindow, nullptr);
 }
 
 TEST_F(ContextMenuTest, AFolderMenuReadsAtMostItsLimitOfEntries) {

@@ -288,8 +288,7 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     EXPECT_FALSE(Has(names, "Rotate")) << "the dock menu's entries are not the item's";
     std::vector<std::string> enabled = EnabledNames(menu);
     EXPECT_TRUE(Has(enabled, "Open")) << ::testing::PrintToString(enabled);
-    EXPECT_FALSE(Has(enabled, "Item Options"))
-        << "offered while its window cannot be shown: " << ::testing::PrintToString(enabled);
+    EXPECT_TRUE(Has(enabled, "Item Options")) << ::testing::PrintToString(enabled);
     ASSERT_TRUE(Choose(menu, "Show in File Manager"));
     g_object_unref(menu);
     ASSERT_TRUE(PXTestWaitFor([&] { return !fileManager.Calls().empty(); }))
@@ -363,8 +362,7 @@ TEST_F(MenusE2ETest, AFolderPopUpsCommandsMoveTheFolderItemToTheTrash) {
     for (const char* name :
          {"Open", "Show Properties", "Show in File Manager", "Move to Trash", "Item Options"})
         EXPECT_TRUE(Has(names, name)) << name << " in " << ::testing::PrintToString(names);
-    EXPECT_FALSE(Has(EnabledNames(commands), "Item Options"))
-        << "offered while its window cannot be shown";
+    EXPECT_TRUE(Has(EnabledNames(commands), "Item Options"));
     ASSERT_TRUE(Choose(commands, "Move to Trash"));
     g_object_unref(commands);
 

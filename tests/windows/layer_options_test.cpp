@@ -18,6 +18,7 @@
 #include "settings/PXColourSets.h"
 #include "settingsui/PXLayerOptionsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
+#include "support/ShownWidgets.h"
 #include "support/TestEnvironment.h"
 #include "windows/EditTextControl.h"
 
@@ -82,6 +83,12 @@ TEST_F(LayerOptionsTest, TheGeneralPanelEditsTheLayerAndFollowsUndo) {
     EXPECT_EQ(Text(Pane(window, "Name")), "Play");
     EXPECT_EQ(Text(Pane(window, "SNam")), "Play");
     EXPECT_EQ(Text(window), "\u201CPlay\u201D Options");
+    // The name field is captioned as a name; the name itself shows only in
+    // the field and the title.
+    const std::vector<std::string> labels =
+        PXTestShownLabels(GTK_WIDGET(Pane(window, "Name")->GetWidget()));
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "Name:"), labels.end());
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), "Play"), labels.end());
 
     // The user types a letter at the end of the name.
     auto* field = GTK_EDITABLE(Pane(window, "Name")->GetWidget());
