@@ -174,7 +174,10 @@ namespace {
 void PlaceOnDockScreen(TSettingsWindow* window, DockHandle dock) {
     if (!window)
         return;
-    PXPlaceOnParentScreen(window, (*dock)->window, true);
+    if ((*dock)->window)
+        PXPlaceOnParentScreen(window, (*dock)->window, true);
+    else
+        PXPlaceAtAlertPosition(window); // a dock not shown: the main screen
     window->KeepPlace();
 }
 

@@ -4,21 +4,34 @@
 // shows empty, and a page may show two panels. The base of the preference
 // panels shows and sets Boolean and integer preferences by the pane IDs of
 // their controls, with undo, in every open panel (hidden ones too), and
-// hears the window's broadcasts apart from its controls' messages.
+// hears the window's broadcasts apart from its controls' messages. A double
+// click on a colour-set or texture swatch opens the window on that page;
+// resetting the settings windows' places brings a moved dock options window
+// and the preferences window back to their standard places, which they keep.
 #include "model/UndoFixture.h"
 #include "platform/resources/Bundle.h"
+#include "platform/ui/ColourButtons.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
+#include "platform/ui/Windows.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXPrefsPanels.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
 #include "windows/EditTextControl.h"
+#include "windows/SwatchPictures.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -41,6 +54,18 @@ public:
     }
 };
 
+// A dock options panel that shows nothing, and a plain window.
+class PlainDockPanel : public TSettingsPanel {
+public:
+    static constexpr ClassIDT class_ID = FourCC("TDPn");
+    explicit PlainDockPanel(const PXLayoutObject& object) : TSettingsPanel(object) {}
+};
+class SwatchWindow : public LLayoutWindow {
+public:
+    static constexpr ClassIDT class_ID = FourCC("TSwW");
+    explicit SwatchWindow(const PXLayoutObject& object) : LLayoutWindow(object) {}
+};
+
 class PrefsWindowTest : public UndoTest {
 protected:
     void SetUp() override {
@@ -50,6 +75,8 @@ protected:
         gPrefsPane = 0; // as at launch
         InstallEditTextControls();
         PXRegisterPaneClass_<TestPrefsPanel>();
+        PXRegisterPaneClass_<PlainDockPanel>();
+        PXRegisterPaneClass_<SwatchWindow>();
         gColourBroadcasts = 0;
         gControlMessages.clear();
     }
@@ -68,6 +95,28 @@ protected:
     }
     static std::string Title(TPrefsWindow* window) {
         return PXStringUTF8(CFRef<CFStringRef>(window->CopyCFDescriptor()));
+    }
+    // Where the X server shows the window's content.
+    static PXXWindowInfo OnServer(unsigned long xid) {
+        PXXWindowInfo info{};
+        PXSyncDisplay();
+        PXQueryXWindow(xid, &info);
+        return info;
+    }
+    // The window moved by the window manager, as the user drags it.
+    static void Drag(unsigned long xid, int x, int y) {
+        Display* display = PXTestOpenDisplay();
+        ASSERT_NE(display, nullptr);
+        XMoveWindow(display, xid, x, y);
+        XCloseDisplay(display);
+    }
+    // The top-left of the alert position of a window of that size on the
+    // main screen.
+    static Point AlertPosition(const PXXWindowInfo& window) {
+        const Rect screen = PXGetMainScreenBounds();
+        return Point{
+            SInt16(screen.top + std::max(0, screen.bottom - screen.top - window.height) / 3),
+            SInt16(screen.left + (screen.right - screen.left - window.width) / 2)};
     }
     // The control of that ID on page n (made when first shown).
     template <size_t N>
@@ -165,6 +214,113 @@ TEST_F(PrefsWindowTest, PanelsEditPlainPreferencesWithUndoAndHearTheWindowsBroad
     dynamic_cast<LPushButton*>(ControlOn(window, 3, "Colo"))->SimulateClick();
     EXPECT_EQ(gColourBroadcasts, 3);
     EXPECT_EQ(gControlMessages, std::vector<MessageT>{FourCC("Colo")});
+    EXPECT_EQ(alerts_, 0);
+}
+
+// A double click on a colour-set swatch opens the preferences on the colour
+// sets, on a texture swatch on the textures; a style swatch opens nothing.
+TEST_F(PrefsWindowTest, ADoubleClickOnASwatchOpensItsPage) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    LayoutBundle bundle;
+    namespace fs = std::filesystem;
+    fs::copy_file(fs::path(PX_BUNDLE_DIR) / "Contents/Resources/Layouts/131.ui",
+                  fs::path(bundle.root) / "Contents/Resources/Layouts/131.ui");
+    PXSetBundlePath(bundle.root.c_str());
+    std::string error;
+    LLayoutWindow* window = PXMakeLayoutWindow(934, &error);
+    ASSERT_NE(window, nullptr) << error;
+    auto* colour = dynamic_cast<TSwatchBevelButton*>(window->FindPaneByID(FourCC("SwCo")));
+    auto* texture = dynamic_cast<TSwatchBevelButton*>(window->FindPaneByID(FourCC("SwTx")));
+    ASSERT_TRUE(colour && texture);
+    ShowColourSet(*colour, 3);
+    ShowTexture(*texture, 2);
+    window->Show();
+    window->Select();
+    // Its second press comes a moment after the first, as a hand's does.
+    constexpr unsigned kSecondPressAfterMillis = 60;
+    const auto click = [&](TSwatchBevelButton* swatch, int clicks) {
+        GtkWidget* widget = GTK_WIDGET(swatch->GetWidget());
+        ASSERT_TRUE(PXTestWaitFor([&] { return gtk_widget_get_allocated_width(widget) > 1; }));
+        GtkWidget* top = gtk_widget_get_toplevel(widget);
+        gint x = 0, y = 0, inX = 0, inY = 0;
+        gtk_widget_translate_coordinates(widget, top, gtk_widget_get_allocated_width(widget) / 2,
+                                         gtk_widget_get_allocated_height(widget) / 2, &inX, &inY);
+        gdk_window_get_origin(gtk_widget_get_window(top), &x, &y);
+        Display* display = PXTestOpenDisplay();
+        ASSERT_NE(display, nullptr);
+        XTestFakeMotionEvent(display, -1, x + inX, y + inY, 0);
+        XFlush(display);
+        ASSERT_TRUE(PXTestWaitFor([&] { return PXTestPointerReaches(window->GetXWindowID()); }));
+        for (int n = 0; n < clicks; ++n) {
+            XTestFakeButtonEvent(display, 1, True, n ? kSecondPressAfterMillis : 0);
+            XTestFakeButtonEvent(display, 1, False, 0);
+        }
+        XCloseDisplay(display);
+    };
+    const struct {
+        TSwatchBevelButton* swatch;
+        SInt16 page;
+    } cases[] = {{colour, kPrefsColoursPage}, {texture, kPrefsTexturesPage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        click(c.swatch, 2);
+        ASSERT_TRUE(PXTestWaitFor([] { return TPrefsWindow::Get() != nullptr; }));
+        EXPECT_EQ(gPrefsPane, c.page);
+        EXPECT_EQ(Panels(TPrefsWindow::Get())->GetCurrentIndex(), c.page);
+        TPrefsWindow::Get()->AttemptClose();
+    }
+    // A double click on a style swatch, then a click on another swatch, which
+    // comes after it.
+    ShowStyle(*colour, 1);
+    click(colour, 2);
+    texture->SetValue(0);
+    click(texture, 1);
+    ASSERT_TRUE(PXTestWaitFor([&] { return texture->GetValue() == 1; }));
+    EXPECT_EQ(TPrefsWindow::Get(), nullptr) << "a style swatch opens nothing";
+    window->AttemptClose();
+    EXPECT_EQ(alerts_, 0);
+}
+
+// Moved by the user, a dock options window and the preferences window come
+// back to their standard places (the alert position of the main screen) and
+// keep them.
+TEST_F(PrefsWindowTest, ResettingThePlacesBringsTheMovedWindowsBack) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    LayoutBundle bundle;
+    PXSetBundlePath(bundle.root.c_str());
+    DockHandle dock = MakeDock(2, 1, 1);
+    TDockOptionsWindow* options = OpenDockOptionsWindowFromLayout(dock, 910);
+    ASSERT_NE(options, nullptr);
+    TPrefsWindow* prefs = OpenPrefsWindowFromLayout(kTestPrefsWindow);
+    ASSERT_NE(prefs, nullptr);
+    const unsigned long ids[] = {options->GetXWindowID(), prefs->GetXWindowID()};
+    for (unsigned long xid : ids)
+        ASSERT_TRUE(PXTestWaitFor([&] { return OnServer(xid).width > 0; }));
+    Drag(ids[0], 20, 30);
+    Drag(ids[1], 40, 50);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return (*dock)->optionsWindowPosition.h == 20 && gPrefs.PrefsWindowPosition.h == 40;
+    })) << "the dragged places are kept";
+
+    ASSERT_EQ(ResetSettingsWindowPlaces(), noErr);
+    for (unsigned long xid : ids) {
+        PXXWindowInfo info{};
+        Point standard{};
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            info = OnServer(xid);
+            standard = AlertPosition(info);
+            return info.x == standard.h && info.y == standard.v;
+        })) << info.x
+            << "," << info.y << " for " << standard.h << "," << standard.v;
+    }
+    const PXXWindowInfo optionsOnServer = OnServer(ids[0]), prefsOnServer = OnServer(ids[1]);
+    EXPECT_EQ((*dock)->optionsWindowPosition.h, optionsOnServer.x);
+    EXPECT_EQ((*dock)->optionsWindowPosition.v, optionsOnServer.y);
+    EXPECT_EQ(gPrefs.PrefsWindowPosition.h, prefsOnServer.x);
+    EXPECT_EQ(gPrefs.PrefsWindowPosition.v, prefsOnServer.y);
+    options->AttemptClose();
     EXPECT_EQ(alerts_, 0);
 }
 
