@@ -555,6 +555,36 @@ TEST_F(ScriptingE2E, TheAboutAndOpenLocationWindowsAreWindowsScriptsSeeSelectAnd
     EXPECT_TRUE(PXTestWaitFor([&] { return Ask("exists 'cLOC'") == "false"; }));
 }
 
+// The preferences window is one window that scripts open, see and close;
+// the page a script turns it to lasts while the program runs, and the next
+// launch starts on the first page again.
+TEST_F(ScriptingE2E, ThePreferencesOpenByScriptAndEveryLaunchStartsOnTheFirstPage) {
+    ASSERT_GE(atspi_init(), 0);
+    EXPECT_EQ(Ask("exists 'cPRF'"), "false");
+    Ask("open 'cPRF'");
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "General"); }))
+        << "the preferences window is on the accessibility bus on its first page";
+    EXPECT_EQ(Ask("exists 'cPRF'"), "true");
+    Ask("set 'pPAN' to 6");
+    EXPECT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "Textures"); }));
+    Ask("close 'cPRF'");
+    EXPECT_EQ(Ask("exists 'cPRF'"), "false");
+    Ask("open 'cPRF'");
+    EXPECT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "Textures"); }))
+        << "the page lasts while the program runs";
+
+    ASSERT_EQ(StopWith(pid_, SIGTERM), 0);
+    pid_ = home_.Start();
+    ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not start again";
+    std::ifstream lock(home_.Lock());
+    std::string pidLine;
+    std::getline(lock, pidLine);
+    std::getline(lock, socket_);
+    Ask("open 'cPRF'");
+    EXPECT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "General"); }))
+        << "a new launch starts on the first page";
+}
+
 // An address typed into Open Location is opened by the desktop's handler
 // for its scheme, and the window closes; the program records the opening.
 TEST_F(ScriptingE2E, OpenLocationHandsTheTypedAddressToItsHandler) {
