@@ -28,7 +28,7 @@ constexpr OSType kScriptClass = FourCC("cPRF");
 // The pages' icons, in page order; the trash page shows the desktop's own
 // trash icon.
 const char* const kPageIcons[kPrefsPageCount] = {
-    "General.icns", "Appearance.icns", "Docks.icns", "Items.icns",  "Colours.icns", "Textures.icns",
+    "General.icns", "Appearance.icns", "Dock.icns", "Items.icns",  "Colours.icns", "Textures.icns",
     "Sound.icns",   "HotKey.icns",     nullptr,      "Update.icns", "Advanced.icns"};
 constexpr const char* kTrashIconName = "user-trash";
 
