@@ -29,7 +29,7 @@ constexpr OSType kScriptClass = FourCC("cPRF");
 // trash icon.
 const char* const kPageIcons[kPrefsPageCount] = {
     "General.icns", "Appearance.icns", "Dock.icns", "Items.icns",  "Colours.icns", "Textures.icns",
-    "Sound.icns",   "HotKey.icns",     nullptr,      "Update.icns", "Advanced.icns"};
+    "Sound.icns",   "HotKey.icns",     nullptr,     "Update.icns", "Advanced.icns"};
 constexpr const char* kTrashIconName = "user-trash";
 
 TPrefsWindow* gPrefsWindow = nullptr;

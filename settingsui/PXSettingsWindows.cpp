@@ -158,6 +158,9 @@ void TellPrefsWindowVersionCheckChanged() {
     if (TPrefsWindow* window = TPrefsWindow::Get())
         window->VersionCheckStatusChanged();
 }
+void DeletePrefsWindow() {
+    delete TPrefsWindow::Get();
+}
 OSStatus ShowPreferencesPage(SInt16 page) {
     OSStatus err = SetLongPref(FourCC("pPAN"), page, false);
     return err ? err : ShowPreferencesWindow();

@@ -73,6 +73,9 @@ void TellPrefsWindowPropertyChanged(OSType code);
 void TellPrefsWindowColoursChanged();
 void TellPrefsWindowTexturesChanged();
 void TellPrefsWindowVersionCheckChanged();
+// Deletes the open preferences window without its closing steps (no sound,
+// no record), before the preferences are loaded again.
+void DeletePrefsWindow();
 // Opens the preferences window on the page (a double click on a colour or
 // texture swatch asks for the colour sets or the textures).
 OSStatus ShowPreferencesPage(SInt16 page);

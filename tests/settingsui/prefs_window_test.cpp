@@ -8,6 +8,7 @@
 // click on a colour-set or texture swatch opens the window on that page;
 // resetting the settings windows' places brings a moved dock options window
 // and the preferences window back to their standard places, which they keep.
+#include "app/PXInit.h"
 #include "model/UndoFixture.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/ColourButtons.h"
@@ -22,6 +23,7 @@
 #include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
+#include "theme/PXThemes.h"
 #include "windows/EditTextControl.h"
 #include "windows/SwatchPictures.h"
 
@@ -37,16 +39,19 @@ namespace {
 
 constexpr ResIDT kTestPrefsWindow = 930;
 
-int gColourBroadcasts = 0;
+std::map<MessageT, int> gBroadcasts;
 std::vector<MessageT> gControlMessages;
 
-// A preference panel that counts the colour broadcasts and notes the
+// A preference panel that counts the window's broadcasts and notes the
 // messages of its controls that the base does not take.
 class TestPrefsPanel : public TPrefsPanel {
 public:
     static constexpr ClassIDT class_ID = FourCC("TPPn");
     explicit TestPrefsPanel(const PXLayoutObject& object) : TPrefsPanel(object) {}
-    void ColoursChanged() override { ++gColourBroadcasts; }
+    void ColoursChanged() override { ++gBroadcasts[msg_PrefsColoursChanged]; }
+    void TexturesChanged() override { ++gBroadcasts[msg_PrefsTexturesChanged]; }
+    void ThemesChanged() override { ++gBroadcasts[msg_PrefsThemesChanged]; }
+    void VersionCheckStatusChanged() override { ++gBroadcasts[msg_PrefsVersionCheckChanged]; }
     OSStatus ControlChanged(MessageT message, SInt32 value) override {
         if (!IsPlainPrefCode(OSType(message)))
             gControlMessages.push_back(message);
@@ -77,7 +82,7 @@ protected:
         PXRegisterPaneClass_<TestPrefsPanel>();
         PXRegisterPaneClass_<PlainDockPanel>();
         PXRegisterPaneClass_<SwatchWindow>();
-        gColourBroadcasts = 0;
+        gBroadcasts.clear();
         gControlMessages.clear();
     }
     void TearDown() override {
@@ -165,6 +170,10 @@ TEST_F(PrefsWindowTest, OpensOnceOnTheKeptPageAndItsToolbarTurnsPagesWithoutUndo
     ASSERT_NE(TPrefsWindow::Get(), nullptr);
     EXPECT_EQ(Panels(TPrefsWindow::Get())->GetCurrentIndex(), 3);
     EXPECT_EQ(Title(TPrefsWindow::Get()), "Docks");
+
+    // Reloading the preferences takes the window away first.
+    ASSERT_EQ(TearDownForReload(), noErr);
+    EXPECT_EQ(TPrefsWindow::Get(), nullptr);
     EXPECT_EQ(alerts_, 0);
 }
 
@@ -207,12 +216,28 @@ TEST_F(PrefsWindowTest, PanelsEditPlainPreferencesWithUndoAndHearTheWindowsBroad
     ASSERT_EQ(SetLongPref(FourCC("pNRI"), 7, false), noErr);
     EXPECT_EQ(ControlOn(window, 1, "pNRI")->GetValue(), 7);
 
-    // The window's colour broadcast reaches both panels that are made on
-    // page 3 and the one on page 1; the button of the same ID is a control.
-    TellPrefsWindowColoursChanged();
-    EXPECT_EQ(gColourBroadcasts, 3);
+    // Each of the window's broadcasts reaches the three panels made (page 1
+    // hidden, page 3's two); the button of the colour broadcast's ID is a
+    // control.
+    const struct {
+        MessageT broadcast;
+        std::function<void()> cause;
+    } causes[] = {
+        {msg_PrefsColoursChanged, [] { TellPrefsWindowColoursChanged(); }},
+        {msg_PrefsTexturesChanged, [] { TellPrefsWindowTexturesChanged(); }},
+        {msg_PrefsThemesChanged, [] { NotifyThemesChanged(); }},
+        {msg_PrefsVersionCheckChanged,
+         [] {
+             ASSERT_EQ(SetBoolPref(FourCC("pSUP"), !gPrefs.AutomaticallyCheckForNewVersions, true),
+                       noErr);
+         }},
+    };
+    for (const auto& c : causes) {
+        c.cause();
+        EXPECT_EQ(gBroadcasts[c.broadcast], 3) << std::hex << c.broadcast;
+    }
     dynamic_cast<LPushButton*>(ControlOn(window, 3, "Colo"))->SimulateClick();
-    EXPECT_EQ(gColourBroadcasts, 3);
+    EXPECT_EQ(gBroadcasts[msg_PrefsColoursChanged], 3);
     EXPECT_EQ(gControlMessages, std::vector<MessageT>{FourCC("Colo")});
     EXPECT_EQ(alerts_, 0);
 }
