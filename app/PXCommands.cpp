@@ -31,6 +31,7 @@
 #include "settings/PXRecentItems.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsPanels.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -317,6 +318,8 @@ Boolean ProcessMenuCommand(CommandT command) {
     // closes that window, never the front dock.
     if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command))
         return true;
+    if (ObeyListWindowCommand(command))
+        return true;
     if (DockHandle dock = GetCommandTargetDock()) {
         Boolean handled = false;
         ObeyDockWindowCommand(dock, UInt32(command), &handled);
@@ -350,6 +353,8 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
             return;
     if (FindDialogWindowCommandStatus(command, status) ||
         FindSettingsWindowCommandStatus(command, status))
+        return;
+    if (FindListWindowCommandStatus(command, status))
         return;
     if (DockHandle dock = GetCommandTargetDock())
         if (FindDockWindowCommandStatus(dock, UInt32(command), status))

@@ -110,11 +110,6 @@ OSStatus InteractiveAliasAttempt(const Target& t) {
     return err;
 }
 
-bool CountsAsFolder(const SlotRecord* slot) {
-    return IsFinderContainerType(slot->fileType, slot->creator) ||
-           (slot->itemInfo & kLSItemInfoIsPackage);
-}
-
 // The locate dialog: noErr with the file found; fnfErr otherwise, the slot
 // then marked missing.
 OSStatus Locate(const Target& t) {
@@ -133,9 +128,9 @@ OSStatus Locate(const Target& t) {
         return err;
     const bool cannotUpdate = IsDockReadOnly(t.dock) || IsSpecialDock(t.dock);
     Boolean found = false, cancelled = false;
-    err = LocateMissingItem(identifier, type, creator, name, targetName, CountsAsFolder(t.Slot()),
-                            gPrefs.FindMissingItemsAutomatically, false, &found, &cancelled,
-                            cannotUpdate, t.file);
+    err = LocateMissingItem(identifier, type, creator, name, targetName,
+                            SlotCountsAsFolder(t.Slot()), gPrefs.FindMissingItemsAutomatically,
+                            false, &found, &cancelled, cannotUpdate, t.file);
     if (REPORT(err))
         return err;
     if (found) {
@@ -280,4 +275,9 @@ Boolean ResolveSlotAtIndexQuietly(DockHandle dock, SInt16 index, SlotPosition* p
                                   SInt16* layer, FSRef* file, Boolean* changed) {
     return GetSlotPosition(dock, index, position, layer) &&
            ResolveSlotToFile(dock, *position, *layer, file, changed, false) == noErr;
+}
+
+Boolean SlotCountsAsFolder(const SlotRecord* slot) {
+    return IsFinderContainerType(slot->fileType, slot->creator) ||
+           (slot->itemInfo & kLSItemInfoIsPackage);
 }

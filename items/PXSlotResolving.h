@@ -23,3 +23,6 @@ OSStatus ResolveSlotToFile(DockHandle dock, SlotPosition position, SInt16 layer,
 // no slot or the item cannot be found.
 Boolean ResolveSlotAtIndexQuietly(DockHandle dock, SInt16 index, SlotPosition* position,
                                   SInt16* layer, FSRef* file, Boolean* changed);
+// Whether the item is looked for as a folder when it is missing (a folder, a
+// disk or a package).
+Boolean SlotCountsAsFolder(const SlotRecord* slot);

@@ -41,6 +41,7 @@
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -79,9 +80,8 @@ const FolderProperty* FindFolderProperty(OSType code) {
     return nullptr;
 }
 
-// The program windows named by application properties. The list windows
-// are not part of this program yet: none of them is ever open, and one that
-// cannot be opened is no object.
+// The program windows named by application properties. A window that this
+// program cannot open yet is never open, and is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
                  kPreferencesWindow = FourCC("cPRF");
 const OSType kWindowPropertyCodes[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
@@ -289,6 +289,8 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
         return GenericExistsHandler(token, event, result);
     OSType code = token->propertyCode;
     FSRef ref;
+    if (IsListWindowClass(code))
+        return BooleanToDesc(IsListWindowOpen(code), result);
     if (IsWindowProperty(code))
         return BooleanToDesc(TDialogWindow::Find(code) != nullptr ||
                                  (code == kPreferencesWindow && TPrefsWindow::Get()),
@@ -308,6 +310,7 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     if (err != noErr)
         return err;
     // A window that is not open is no error.
+    CloseListWindowOfClass(token->propertyCode);
     if (TDialogWindow* window = TDialogWindow::Find(token->propertyCode))
         window->ObeyCommand(cmd_Close);
     else if (TPrefsWindow* prefs = TPrefsWindow::Get();
@@ -321,6 +324,8 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     OSStatus err = NeedsProperty(token);
     if (err != noErr)
         return err;
+    if (SelectListWindowOfClass(token->propertyCode))
+        return noErr;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
     TPrefsWindow* prefs = token->propertyCode == kPreferencesWindow ? TPrefsWindow::Get() : nullptr;
     if (!window && !prefs)
@@ -342,6 +347,8 @@ OSStatus OpenProgramWindow(OSType code) {
         return ShowAboutWindow();
     if (code == kOpenLocationWindow)
         return ShowOpenLocationWindow();
+    if (IsListWindowClass(code))
+        return ShowListWindowOfClass(code);
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);
     return err == unimpErr ? OSStatus(errAENoSuchObject) : err;
 }

@@ -9,6 +9,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXVolumeDock.h"
+#include "autodocks/PXWindowDock.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
@@ -33,6 +34,7 @@
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
 #include "settings/PXRecentItems.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "theme/PXThemes.h"
 #include "windows/PXNameWindow.h"
@@ -59,6 +61,7 @@ namespace {
 // action (destroyed instead when none is wanted).
 OSStatus Finish(OSType code, bool changed, Boolean noUndo, LAction* action) {
     TellPrefsWindowPropertyChanged(code);
+    TellListWindowsPrefChanged(code);
     if (changed && !noUndo && action)
         return PostUndoAction(action);
     delete action;
@@ -501,6 +504,21 @@ OSStatus SetHotKeyPref(OSType code, const HotKeyChord* hotKey, Boolean noUndo,
     return Finish(code, true, noUndo, new TPrefsAction(code, old, *hotKey, true));
 }
 
+namespace {
+
+// The automatic dock that shows what the list changes.
+OSStatus RebuildDockOfList(OSType code) {
+    if (code == FourCC("pPDX") || code == FourCC("pPPR"))
+        return RebuildProcessDock();
+    if (code == FourCC("pVPR"))
+        return SyncVolumeDock();
+    if (code == FourCC("pWPD") || code == FourCC("pWPR"))
+        return RebuildWindowDock();
+    return noErr;
+}
+
+} // namespace
+
 OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo) {
     if (OSStatus err = RecordApplicationArrayProperty(code, list)) {
         REPORT(err);
@@ -516,8 +534,8 @@ OSStatus SetAppListPref(OSType code, CFArrayRef list, Boolean noUndo) {
         list = empty.get();
     }
     OSStatus err = StoreArrayPrefField(code, list);
-    if (!err && (code == FourCC("pPDX") || code == FourCC("pPPR")))
-        err = RebuildProcessDock();
+    if (!err)
+        err = RebuildDockOfList(code);
     if (REPORT(err))
         return err;
     return Finish(code, true, noUndo,

@@ -55,13 +55,6 @@ Boolean ReadEntry(CFTypeRef element, AppListEntry* entry) {
     return entry->type && entry->creator && (count <= kIdentifierIndex || entry->identifier);
 }
 
-// The two strings ordered for sorting, a missing one first.
-Boolean SortsBefore(CFStringRef a, CFStringRef b) {
-    if (!a || !b)
-        return !a && b;
-    return CFStringCompareForSorting(a, b) == kCFCompareLessThan;
-}
-
 CFStringRef CodeText(OSType code) {
     return CreateCFStringFromOSType(code);
 }
@@ -137,7 +130,7 @@ OSStatus TAppListItem::GetSetItemData(DataBrowserPropertyID property, LDataBrows
 
 TAppListDataBrowser::TAppListDataBrowser(PaneIDT id, const std::vector<LDataBrowserColumn>& columns,
                                          DataBrowserPropertyID sortProperty, UInt32 selectionFlags)
-    : LDataBrowser(id, columns, sortProperty, selectionFlags) {
+    : TSettingsListDataBrowser(id, columns, sortProperty, selectionFlags) {
     SetDropTargets({kPXSlotsTarget, kPXURIListTarget, kPXDirectSaveTarget});
 }
 
@@ -225,14 +218,6 @@ CFMutableArrayRef TAppListDataBrowser::CopyAppList() const {
     return list;
 }
 
-void TAppListDataBrowser::RemoveSelectedItems() {
-    std::vector<LDataBrowserItem*> selected;
-    GetItems(kDataBrowserItemIsSelected, selected);
-    for (LDataBrowserItem* item : selected)
-        RemoveItem(item);
-    BroadcastValueMessage();
-}
-
 Boolean TAppListDataBrowser::CompareItems(const LDataBrowserItem* item1,
                                           const LDataBrowserItem* item2,
                                           DataBrowserPropertyID sortProperty) const {
@@ -242,13 +227,13 @@ Boolean TAppListDataBrowser::CompareItems(const LDataBrowserItem* item1,
         return false;
     switch (sortProperty) {
     case kAppListNameProperty:
-        return SortsBefore(row1->GetName(), row2->GetName());
+        return ListTextSortsBefore(row1->GetName(), row2->GetName());
     case kAppListTypeProperty:
-        return SortsBefore(row1->GetTypeText(), row2->GetTypeText());
+        return ListTextSortsBefore(row1->GetTypeText(), row2->GetTypeText());
     case kAppListCreatorProperty:
-        return SortsBefore(row1->GetCreatorText(), row2->GetCreatorText());
+        return ListTextSortsBefore(row1->GetCreatorText(), row2->GetCreatorText());
     case kAppListIdentifierProperty:
-        return SortsBefore(row1->GetBundleIdentifier(), row2->GetBundleIdentifier());
+        return ListTextSortsBefore(row1->GetBundleIdentifier(), row2->GetBundleIdentifier());
     default:
         return item1->GetID() < item2->GetID();
     }
@@ -319,13 +304,13 @@ Boolean TAppListDataBrowser::ReceiveDrop(const LDataBrowserDrop& drop) {
         return ReceiveSlots(drop.data.slots);
     Boolean added = false;
     for (const std::string& path : drop.data.files)
-        added = ReceiveFile(path) || added;
+        added = AddApplicationFile(path) || added;
     for (const std::string& name : drop.promisedNames)
         added = ReceivePromise(name) || added;
     return added;
 }
 
-Boolean TAppListDataBrowser::ReceiveFile(const std::string& path) {
+Boolean TAppListDataBrowser::AddApplicationFile(const std::string& path) {
     DroppedFile file;
     if (!ReadDroppedFile(path, &file))
         return false;
@@ -365,42 +350,40 @@ Boolean TAppListDataBrowser::ReceivePromise(const std::string& promised) {
     return true;
 }
 
-Boolean TAppListDataBrowser::ReceiveSlots(const PXSlotTransfer& slots) {
-    DockHandle dock = DockWithSerial(slots.dockSerial);
-    if (!dock)
+// The application a dragged slot stands for, added unless listed; true
+// when added. Folders, documents and other items are no applications.
+Boolean TAppListDataBrowser::AddSlotApplication(DockHandle dock, SlotPosition position,
+                                                SInt16 layer) {
+    OSType type = 0, creator = 0;
+    if (GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
         return false;
-    Boolean added = false;
-    for (const auto& [row, column] : slots.slots) {
-        const SlotPosition position = MakeSlotPosition(row, column);
-        SInt16 index = 0;
-        if (!GetSlotIndex(dock, position, slots.layer, &index))
-            continue;
-        OSType type = 0, creator = 0;
-        if (GetSlotTypeCreator(dock, position, slots.layer, &creator, &type) != noErr)
-            continue;
-        CFStringRef found = nullptr;
-        if (IsProcessSlot(dock, position, slots.layer)) {
-            ProcessSerialNumber psn{};
-            if (GetSlotProcessSerialNumber(dock, position, slots.layer, &psn.highLongOfPSN,
-                                           &psn.lowLongOfPSN) != noErr ||
-                CopyProcessName(&psn, &found) != noErr)
-                continue;
-        } else if (!IsApplicationFileType(type) &&
-                   !(type == kUnknownCode && creator == kUnknownCode)) {
-            // Folders, documents and other items are no applications.
-            continue;
-        } else if (CopySlotDisplayName(dock, position, slots.layer, true, false, &found) != noErr) {
-            continue;
-        }
-        CFRef<CFStringRef> name(found);
-        if (name)
-            CacheApplicationName(type, creator, name);
-        // The slot keeps its identifier.
-        CFStringRef identifier = nullptr;
-        if (GetSlotIdentifier(dock, position, slots.layer, &identifier) != noErr)
-            identifier = nullptr;
-        added = AddApp(type, creator, identifier, name) || added;
+    CFStringRef found = nullptr;
+    if (IsProcessSlot(dock, position, layer)) {
+        ProcessSerialNumber psn{};
+        if (GetSlotProcessSerialNumber(dock, position, layer, &psn.highLongOfPSN,
+                                       &psn.lowLongOfPSN) != noErr ||
+            CopyProcessName(&psn, &found) != noErr)
+            return false;
+    } else if (!IsApplicationFileType(type) && !(type == kUnknownCode && creator == kUnknownCode)) {
+        return false;
+    } else if (CopySlotDisplayName(dock, position, layer, true, false, &found) != noErr) {
+        return false;
     }
+    CFRef<CFStringRef> name(found);
+    if (name)
+        CacheApplicationName(type, creator, name);
+    // The slot keeps its identifier.
+    CFStringRef identifier = nullptr;
+    if (GetSlotIdentifier(dock, position, layer, &identifier) != noErr)
+        identifier = nullptr;
+    return AddApp(type, creator, identifier, name);
+}
+
+Boolean TAppListDataBrowser::ReceiveSlots(const PXSlotTransfer& slots) {
+    Boolean added = false;
+    ForEachTransferredSlot(slots, [&](DockHandle dock, SlotPosition position, SInt16 layer) {
+        added = AddSlotApplication(dock, position, layer) || added;
+    });
     if (added)
         BroadcastValueMessage();
     return added;

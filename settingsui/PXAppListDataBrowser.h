@@ -11,8 +11,8 @@
 // list's value message, which the window holding it hears and stores.
 #pragma once
 
-#include "platform/ui/DataBrowsers.h"
 #include "platform/ui/Layouts.h"
+#include "settingsui/PXSettingsListBrowsers.h"
 
 // The columns' properties.
 constexpr DataBrowserPropertyID kAppListNameProperty = FourCC("Name");
@@ -51,7 +51,7 @@ private:
     CFRef<CFStringRef> mBundleIdentifier;
 };
 
-class TAppListDataBrowser : public LDataBrowser {
+class TAppListDataBrowser : public TSettingsListDataBrowser {
 public:
     static constexpr ClassIDT class_ID = FourCC("ApDB");
     TAppListDataBrowser(PaneIDT id, const std::vector<LDataBrowserColumn>& columns,
@@ -61,8 +61,6 @@ public:
     void SetAppList(CFArrayRef list);
     // A new AppListArray of the rows in the order shown (the caller releases it).
     CFMutableArrayRef CopyAppList() const;
-    // Removes the selected rows, then tells the value message.
-    void RemoveSelectedItems();
     // Whether a row stands for that application.
     Boolean ContainsApp(OSType type, OSType creator, CFStringRef bundleIdentifier,
                         CFStringRef name) const;
@@ -70,14 +68,17 @@ public:
     Boolean CompareItems(const LDataBrowserItem* item1, const LDataBrowserItem* item2,
                          DataBrowserPropertyID sortProperty) const override;
     Boolean DragIsAcceptable(const LDataBrowserDrop& drop) override;
+    // Adds the application of the file (a desktop entry, a program) unless
+    // a row stands for it, then tells the value message; true when added.
+    Boolean AddApplicationFile(const std::string& path);
     Boolean ReceiveDrop(const LDataBrowserDrop& drop) override;
 
 private:
     // Adds a row unless one stands for the application; true when added.
     Boolean AddApp(OSType type, OSType creator, CFStringRef bundleIdentifier, CFStringRef name);
-    Boolean ReceiveFile(const std::string& path);
     Boolean ReceivePromise(const std::string& name);
     Boolean ReceiveSlots(const PXSlotTransfer& slots);
+    Boolean AddSlotApplication(DockHandle dock, SlotPosition position, SInt16 layer);
 };
 
 // Lets layouts hold application lists.

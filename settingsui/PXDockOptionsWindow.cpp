@@ -4,6 +4,7 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "settingsui/PXFontDockOptionsPanel.h"
 
 TDockOptionsWindow::TDockOptionsWindow(const PXLayoutObject& object) : TSettingsWindow(object) {
     SetBackPointer(this);
@@ -95,6 +96,7 @@ TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layo
     }
     PXEditedObject object;
     object.dock = dock;
+    RegisterFontDockOptionsPanel();
     auto* window = MakeSettingsWindowOf<TDockOptionsWindow>(object, layoutID);
     if (!window)
         return nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/PXFolders.h"
 #include "model/PXDockFiles.h"
 #include "platform/cf/CFRef.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ColourButtons.h"
 #include "platform/ui/ImageWells.h"

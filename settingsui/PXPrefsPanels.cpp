@@ -4,8 +4,13 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXAppearancePrefsPanel.h"
+#include "settingsui/PXBehaviourPrefsPanels.h"
+#include "settingsui/PXHotKeysPrefsPanel.h"
+#include "settingsui/PXHotspotPicture.h"
 #include "settingsui/PXLookPrefsPanels.h"
 #include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXSwitchingPrefsPanel.h"
 
 #define REPORT(err) ReportError((err), "PrefsPanel", __LINE__)
 
@@ -90,6 +95,12 @@ void TPrefsPanel::ListenToMessage(MessageT message, void* ioParam) {
 void RegisterPreferencePanels() {
     static const bool registered = [] {
         // Each panel class of the preferences window's pages, one line each.
+        PXRegisterPaneClass_<TAppearancePrefsView>();
+        PXRegisterPaneClass_<TSwitchingPrefsView>();
+        PXRegisterPaneClass_<THotspotPicture>();
+        PXRegisterPaneClass_<THotKeysPrefsView>();
+        PXRegisterPaneClass_<TDockPrefsView>();
+        PXRegisterPaneClass_<TItemPrefsView>();
         PXRegisterPaneClass_<TColourPrefsView>();
         PXRegisterPaneClass_<TTexturePrefsView>();
         return true;

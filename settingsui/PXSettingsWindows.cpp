@@ -10,8 +10,10 @@
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXThemeChoices.h"
 #include "windows/PelorixCustomWindow.h"
 
 namespace {
@@ -61,6 +63,11 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 }
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
+}
+void TellDockOptionsWindowsThemesChanged() {
+    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock))
+        if (TDockOptionsWindow* window = (*dock)->optionsWindow)
+            window->BroadcastMessage(msg_ThemesChanged);
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
@@ -205,6 +212,7 @@ OSStatus ResetSettingsWindowPlaces() {
             window->PlaceAtAlertPosition();
     if (TPrefsWindow* window = TPrefsWindow::Get())
         window->PlaceAtAlertPosition(true);
+    ResetListWindowPlaces();
     return noErr;
 }
 

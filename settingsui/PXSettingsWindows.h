@@ -31,6 +31,8 @@ TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);
 void SelectDockOptionsWindow(TDockOptionsWindow* window);
 void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
+// Every open dock options window rebuilds its theme choices.
+void TellDockOptionsWindowsThemesChanged();
 // Closes and deletes a dock's options window along with the dock.
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 
@@ -80,14 +82,15 @@ void DeletePrefsWindow();
 // texture swatch asks for the colour sets or the textures).
 OSStatus ShowPreferencesPage(SInt16 page);
 // After a screen change: the open preferences window, when it lies on no
-// screen, goes to the alert position of the main screen; its kept place
-// stays until the user moves it.
+// screen, goes to the alert position of the main screen; that move of the
+// program's own does not change its kept place.
 void PlacePrefsWindowOnScreen();
 
 // Every open settings window back at its standard place, which it keeps:
 // each dock's options window and its layers' and items' options windows on
 // the screen of the dock's window, the About, open-location and preferences
-// windows at the alert position of the main screen.
+// windows at the alert position of the main screen, and the list windows
+// back at their standard size and place.
 OSStatus ResetSettingsWindowPlaces();
 
 // The parts of the paint window to rebuild.

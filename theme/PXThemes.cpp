@@ -429,4 +429,5 @@ void NotifyThemesChanged() {
     // The preferences and dock options windows hear of it through their
     // panel broadcasts.
     TellPrefsWindowPropertyChanged(FourCC("TheC"));
+    TellDockOptionsWindowsThemesChanged();
 }

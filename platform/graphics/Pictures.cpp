@@ -2,6 +2,7 @@
 // that the picture reader and other programs can draw.
 #include "platform/graphics/QuickDraw.h"
 
+#include "platform/graphics/PictOpcodes.h"
 #include "platform/memory/Memory.h"
 
 #include <cstring>
@@ -9,13 +10,12 @@
 
 namespace {
 
-constexpr UInt16 kOpVersion = 0x0011, kVersion2 = 0x02FF, kOpHeader = 0x0C00, kOpClip = 0x0001,
-                 kOpDirectBitsRect = 0x009A, kOpEnd = 0x00FF;
+constexpr UInt16 kVersion2 = 0x02FF;
 constexpr SInt16 kExtendedVersion2 = -2;
 constexpr UInt32 kSeventyTwoDPI = 0x00480000; // Fixed 72.0
 constexpr UInt32 kNoBaseAddress = 0x000000FF;
-constexpr UInt16 kPixMapFlag = 0x8000, kUnpacked = 1, kDirectPixelType = 16, kPixelSize = 32,
-                 kComponents = 3, kComponentSize = 8, kSrcCopy = 0, kRegionOfRect = 10;
+constexpr UInt16 kUnpacked = 1, kDirectPixelType = 16, kPixelSize = 32, kComponents = 3,
+                 kComponentSize = 8, kSrcCopy = 0, kRegionOfRect = 10;
 
 class Writer {
 public:

@@ -6,20 +6,19 @@
 #include "platform/images/Images.h"
 
 #include "platform/graphics/CGRef.h"
+#include "platform/graphics/PictOpcodes.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr UInt16 kOpNop = 0x0000, kOpClip = 0x0001, kOpVersion = 0x0011, kOpHeader = 0x0C00,
-                 kOpEnd = 0x00FF, kOpLongComment = 0x00A1;
+constexpr UInt16 kOpNop = 0x0000, kOpLongComment = 0x00A1;
 constexpr UInt16 kOpBitsRect = 0x0090, kOpBitsRgn = 0x0091, kOpPackBitsRect = 0x0098,
-                 kOpPackBitsRgn = 0x0099, kOpDirectBitsRect = 0x009A, kOpDirectBitsRgn = 0x009B;
+                 kOpPackBitsRgn = 0x0099, kOpDirectBitsRgn = 0x009B;
 constexpr UInt16 kOpCompressedQuickTime = 0x8200, kOpUncompressedQuickTime = 0x8201;
-constexpr size_t kPictHeader = 10;   // size word and picture frame
-constexpr size_t kHeaderOpSize = 24; // version 2 header opcode's data
-constexpr UInt16 kPixMapFlag = 0x8000;
+constexpr size_t kPictHeader = 10;         // size word and picture frame
+constexpr size_t kHeaderOpSize = 24;       // version 2 header opcode's data
 constexpr size_t kMaxPackedRowBytes = 250; // longer rows have a word byte count
 
 struct QDRect {

@@ -140,6 +140,21 @@ PangoFontMap* PXFontMap() {
     return pango_cairo_font_map_get_default(); // owned by pango
 }
 
+std::vector<std::string> PXCopyFontFamilyNames() {
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(PXFontMap(), &families, &count);
+    std::vector<std::string> names;
+    for (int n = 0; n < count; ++n)
+        names.push_back(pango_font_family_get_name(families[n]));
+    g_free(families);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return g_ascii_strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 namespace {
 
 PangoContext* MeasuringContext() {

@@ -15,7 +15,14 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/menus/Menus.h"
 
+#include <string>
+#include <vector>
+
 typedef CGRect HIRect;
+
+// The names of the desktop's font families, sorted as a font menu lists them
+// (case-insensitively), each once.
+std::vector<std::string> PXCopyFontFamilyNames();
 
 // Theme fonts beyond the menu layer's: the mini system font, the current
 // port's QuickDraw font, and the label fonts of file views and of docks.

@@ -134,13 +134,5 @@ void TCGImageView::SetAccessibleName(CFStringRef name) {
 }
 
 void TCGImageView::SetImage(CGImageRef image) {
-    if (image)
-        CGImageRetain(image);
-    CGImageRelease(mImage);
-    mImage = image;
-    cairo_surface_t* surface = image ? PXCGImageGetSurface(image) : nullptr;
-    if (surface)
-        gtk_image_set_from_surface(GTK_IMAGE(mPicture), surface);
-    else
-        gtk_image_clear(GTK_IMAGE(mPicture));
+    PXShowImageInWidget(mPicture, image, &mImage);
 }

@@ -8,7 +8,9 @@
 #include "platform/resources/Bundle.h"
 #include "platform/ui/PaneWidgets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtk/gtk.h>
 
 namespace {
@@ -54,6 +56,47 @@ void OnSpinChanged(GtkSpinButton* spin, gpointer control) {
 
 void OnButtonClicked(GtkButton*, gpointer control) {
     ControlOf(control)->BroadcastValueMessage();
+}
+
+// A combo box text's text and identifier columns, and the identifier that
+// marks a separator row.
+constexpr gint kComboTextColumn = 0;
+constexpr gint kComboIDColumn = 1;
+constexpr char kSeparatorID[] = "\x1e-";
+
+gboolean IsSeparatorRow(GtkTreeModel* model, GtkTreeIter* iter, gpointer) {
+    gchar* id = nullptr;
+    gtk_tree_model_get(model, iter, kComboIDColumn, &id, -1);
+    const gboolean separator = id && std::strcmp(id, kSeparatorID) == 0;
+    g_free(id);
+    return separator;
+}
+
+// The text in the column of the combo box's 1-based item; "" for none.
+std::string ItemColumn(void* combo, SInt32 item, gint column) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    GtkTreeIter iter;
+    if (item < 1 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, item - 1))
+        return "";
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, &iter, column, &text, -1);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+void ShowItemEnabling(GtkCellLayout*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+                      gpointer pane) {
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    const SInt32 item = gtk_tree_path_get_indices(path)[0] + 1;
+    gtk_tree_path_free(path);
+    auto* popup = static_cast<LPopupButton*>(static_cast<LPane*>(pane));
+    g_object_set(cell, "sensitive", popup->IsItemEnabled(item), nullptr);
+}
+
+void OnMenuItemActivated(GtkMenuItem* item, gpointer control) {
+    const SInt32 number = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "px-item"));
+    static_cast<LBevelMenuButton*>(static_cast<LPane*>(control))->ItemChosen(number);
 }
 
 // Connects a signal with the control as its data (cut when the pane goes).
@@ -163,22 +206,81 @@ LPopupButton::LPopupButton(PaneIDT id, const std::vector<std::string>& items, SI
     AdoptWidget(gtk_combo_box_text_new());
     for (const std::string& item : items)
         gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(mWidget), item.c_str());
+    mItemCount = SInt32(items.size());
+    gtk_combo_box_set_row_separator_func(GTK_COMBO_BOX(mWidget), IsSeparatorRow, nullptr, nullptr);
+    // Items the user cannot choose are shown insensitive in the open menu.
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(mWidget));
+    if (cells)
+        gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(mWidget), GTK_CELL_RENDERER(cells->data),
+                                           ShowItemEnabling, static_cast<LPane*>(this), nullptr);
+    g_list_free(cells);
     mValue = Clamped(value);
     ValueChanged();
     ConnectControl(mWidget, "changed", G_CALLBACK(OnComboChanged), this);
 }
 
-void LPopupButton::AppendItem(const std::string& text) {
-    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(mWidget), text.c_str());
-    const gint count =
-        gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget)), nullptr);
-    SetMaxValue(count);
+LPopupButton::~LPopupButton() {
+    // The menu may be drawn after the pane went: it no longer asks it.
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(mWidget));
+    if (cells)
+        gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(mWidget), GTK_CELL_RENDERER(cells->data),
+                                           nullptr, nullptr, nullptr);
+    g_list_free(cells);
+}
+
+void LPopupButton::ItemsChanged(SInt32 count) {
+    mItemCount = count;
+    SetMaxValue(std::max<SInt32>(count, 1));
     if (count == mValue)
         ValueChanged(); // the chosen item has just arrived
 }
 
+void LPopupButton::AppendItem(const std::string& text) {
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(mWidget), text.c_str());
+    ItemsChanged(mItemCount + 1);
+}
+
+void LPopupButton::AppendItemWithID(const std::string& text, const std::string& id) {
+    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(mWidget), id.c_str(), text.c_str());
+    ItemsChanged(mItemCount + 1);
+}
+
+void LPopupButton::AppendSeparator() {
+    gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(mWidget), kSeparatorID, "");
+    ItemsChanged(mItemCount + 1);
+}
+
+void LPopupButton::SetItemSeparator(SInt32 item) {
+    if (item < 1 || item > mItemCount)
+        return;
+    GtkComboBoxText* combo = GTK_COMBO_BOX_TEXT(mWidget);
+    ShowInWidget([&] {
+        gtk_combo_box_text_remove(combo, item - 1);
+        gtk_combo_box_text_insert(combo, item - 1, kSeparatorID, "");
+        gtk_combo_box_set_active(GTK_COMBO_BOX(mWidget), mValue - 1);
+    });
+}
+
+void LPopupButton::SetItemEnabled(SInt32 item, Boolean enabled) {
+    auto found = std::find(mDisabledItems.begin(), mDisabledItems.end(), item);
+    if (enabled && found != mDisabledItems.end())
+        mDisabledItems.erase(found);
+    else if (!enabled && found == mDisabledItems.end())
+        mDisabledItems.push_back(item);
+}
+
+Boolean LPopupButton::IsItemEnabled(SInt32 item) const {
+    return std::find(mDisabledItems.begin(), mDisabledItems.end(), item) == mDisabledItems.end();
+}
+
+std::string LPopupButton::GetItemID(SInt32 item) const {
+    const std::string id = ItemColumn(mWidget, item, kComboIDColumn);
+    return id == kSeparatorID ? std::string() : id;
+}
+
 void LPopupButton::RemoveAllItems() {
     ShowInWidget([&] { gtk_combo_box_text_remove_all(GTK_COMBO_BOX_TEXT(mWidget)); });
+    mItemCount = 0;
     SetMaxValue(1);
 }
 
@@ -194,15 +296,7 @@ void LPopupButton::SetItemText(SInt32 item, const std::string& text) {
 }
 
 std::string LPopupButton::GetItemText(SInt32 item) const {
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(mWidget));
-    GtkTreeIter iter;
-    if (item < 1 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, item - 1))
-        return "";
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, &iter, 0, &text, -1);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
+    return ItemColumn(mWidget, item, kComboTextColumn);
 }
 
 void LPopupButton::ValueChanged() {
@@ -286,6 +380,95 @@ void LPushButton::ValueChanged() {
     if (mToggles)
         ShowInWidget(
             [&] { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(mWidget), mValue != 0); });
+}
+
+LBevelMenuButton::LBevelMenuButton(PaneIDT id, CFStringRef title, const std::string& iconFile,
+                                   const std::vector<std::string>& items)
+    : LWidgetControl(id, 0, 0, SInt32(items.size())), mMarks(items.size(), false) {
+    AdoptWidget(gtk_menu_button_new());
+    mText = CFRef<CFStringRef>::Retain(title);
+    if (GtkWidget* image = NewBundleIconImage(iconFile, kButtonIconSide))
+        gtk_button_set_image(GTK_BUTTON(mWidget), image);
+    else
+        gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(title).c_str());
+    gtk_widget_set_tooltip_text(GTK_WIDGET(mWidget), TitleText(title).c_str());
+    SetAccessibleName(title);
+    GtkWidget* menu = gtk_menu_new();
+    for (size_t n = 0; n < items.size(); ++n) {
+        GtkWidget* item = gtk_check_menu_item_new_with_label(items[n].c_str());
+        g_object_set_data(G_OBJECT(item), "px-item", GINT_TO_POINTER(gint(n + 1)));
+        ConnectControl(item, "activate", G_CALLBACK(OnMenuItemActivated), this);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        mItems.push_back(item);
+    }
+    gtk_widget_show_all(menu);
+    gtk_menu_button_set_popup(GTK_MENU_BUTTON(mWidget), menu);
+}
+
+LBevelMenuButton::~LBevelMenuButton() {
+    for (void* item : mItems)
+        g_signal_handlers_disconnect_by_data(item, static_cast<LPane*>(this));
+}
+
+void LBevelMenuButton::SetItemMarked(SInt32 item, Boolean marked) {
+    if (item < 1 || size_t(item) > mMarks.size())
+        return;
+    mMarks[size_t(item) - 1] = marked;
+    ShowMarks();
+}
+
+Boolean LBevelMenuButton::IsItemMarked(SInt32 item) const {
+    return item >= 1 && size_t(item) <= mMarks.size() && mMarks[size_t(item) - 1];
+}
+
+void LBevelMenuButton::ChooseItem(SInt32 item) {
+    if (item >= 1 && size_t(item) <= mItems.size())
+        gtk_menu_item_activate(GTK_MENU_ITEM(mItems[size_t(item) - 1]));
+}
+
+void LBevelMenuButton::ItemChosen(SInt32 item) {
+    if (mShowingValue || !IsEnabled())
+        return;
+    mValue = Clamped(item);
+    BroadcastValueMessage();
+    // The menu item turned its own mark over; the marks are the listeners'.
+    ShowMarks();
+}
+
+void LBevelMenuButton::ShowMarks() {
+    ShowInWidget([&] {
+        for (size_t n = 0; n < mItems.size(); ++n)
+            gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(mItems[n]), mMarks[n]);
+    });
+}
+
+// ---- Pictures ----
+
+LPictureControl::LPictureControl(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
+    mValueMessage = msg_Nothing;
+    AdoptWidget(gtk_image_new());
+    gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(GTK_WIDGET(mWidget), GTK_ALIGN_CENTER);
+}
+
+LPictureControl::~LPictureControl() {
+    CGImageRelease(mImage);
+}
+
+void LPictureControl::SetImage(CGImageRef image) {
+    PXShowImageInWidget(mWidget, image, &mImage);
+}
+
+void PXShowImageInWidget(void* widget, CGImageRef image, CGImageRef* held) {
+    if (image)
+        CGImageRetain(image);
+    CGImageRelease(*held);
+    *held = image;
+    cairo_surface_t* surface = image ? PXCGImageGetSurface(image) : nullptr;
+    if (surface)
+        gtk_image_set_from_surface(GTK_IMAGE(widget), surface);
+    else
+        gtk_image_clear(GTK_IMAGE(widget));
 }
 
 // ---- Static texts and edit fields ----

@@ -10,6 +10,9 @@
 //   LPushButton        ('Push') GtkButton, told when pressed
 //   LBevelButton       ('BBtn') GtkButton, or GtkToggleButton (value 0 or 1)
 //                               for a bevel button that toggles, with an icon
+//   LBevelMenuButton   ('BMnu') GtkMenuButton with an icon and a menu whose
+//                               items carry check marks; value the item chosen
+//   LPictureControl    ('Pict') GtkImage of a picture at its own size; tells nobody
 //   CStaticTextControl ('STxt') GtkLabel; tells nobody
 //   LEditTextPane      ('ETxt') GtkEntry; the field's control tells its changes
 //
@@ -20,6 +23,7 @@
 // screen reader says it, and its value is the widget's own.
 #pragma once
 
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/EditText.h"
 
@@ -86,6 +90,9 @@ class LPopupButton : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("Popu");
     LPopupButton(PaneIDT id, const std::vector<std::string>& items, SInt32 value);
+    ~LPopupButton() override;
+    LPopupButton(const LPopupButton&) = delete;
+    LPopupButton& operator=(const LPopupButton&) = delete;
     // Appends an item (UTF-8); the range grows to hold it.
     void AppendItem(const std::string& text);
     // Empties the menu (telling nobody); the range shrinks to one item.
@@ -95,9 +102,29 @@ public:
     void SetItemText(SInt32 item, const std::string& text);
     // The 1-based item's title; "" for one the menu lacks.
     std::string GetItemText(SInt32 item) const;
+    // Appends an item that carries an identifier of its own (UTF-8): what
+    // tells items apart where titles may repeat or change.
+    void AppendItemWithID(const std::string& text, const std::string& id);
+    // Appends a separator line, which cannot be chosen.
+    void AppendSeparator();
+    // Makes the 1-based item a separator line.
+    void SetItemSeparator(SInt32 item);
+    // Whether the user can choose the 1-based item (code can still show it).
+    void SetItemEnabled(SInt32 item, Boolean enabled);
+    Boolean IsItemEnabled(SInt32 item) const;
+    // The 1-based item's identifier; "" for an item without one, a
+    // separator or an item the menu lacks.
+    std::string GetItemID(SInt32 item) const;
+    SInt32 CountItems() const { return mItemCount; }
 
 protected:
     void ValueChanged() override;
+
+private:
+    // The menu now holds count items: the range follows.
+    void ItemsChanged(SInt32 count);
+    SInt32 mItemCount = 0;
+    std::vector<SInt32> mDisabledItems;
 };
 
 class LSlider : public LWidgetControl {
@@ -144,6 +171,47 @@ public:
     static constexpr ClassIDT class_ID = FourCC("BBtn");
     LBevelButton(PaneIDT id, CFStringRef title, const std::string& iconFile, Boolean toggles)
         : LPushButton(id, title, iconFile, toggles) {}
+};
+
+// A bevel button that opens a menu of items with check marks. Choosing an
+// item makes it the value and tells it, even when it was the value already
+// (each choice is a command); the marks are the control's own, set by code.
+class LBevelMenuButton : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("BMnu");
+    LBevelMenuButton(PaneIDT id, CFStringRef title, const std::string& iconFile,
+                     const std::vector<std::string>& items);
+    ~LBevelMenuButton() override;
+    LBevelMenuButton(const LBevelMenuButton&) = delete;
+    LBevelMenuButton& operator=(const LBevelMenuButton&) = delete;
+    // Shows or takes away the 1-based item's check mark.
+    void SetItemMarked(SInt32 item, Boolean marked);
+    Boolean IsItemMarked(SInt32 item) const;
+    // Chooses the 1-based item as the user does in the open menu.
+    void ChooseItem(SInt32 item);
+    // The menu's item was chosen (the widgets' signal).
+    void ItemChosen(SInt32 item);
+
+private:
+    void ShowMarks();
+    std::vector<void*> mItems; // the menu items' widgets
+    std::vector<Boolean> mMarks;
+};
+
+// A picture shown at its own size, not scrolled, telling nobody.
+class LPictureControl : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("Pict");
+    explicit LPictureControl(PaneIDT id);
+    ~LPictureControl() override;
+    LPictureControl(const LPictureControl&) = delete;
+    LPictureControl& operator=(const LPictureControl&) = delete;
+    // Shows the picture (holding a reference); null shows nothing.
+    void SetImage(CGImageRef image);
+    CGImageRef GetImage() const { return mImage; }
+
+private:
+    CGImageRef mImage = nullptr;
 };
 
 class CStaticTextControl : public LWidgetControl {

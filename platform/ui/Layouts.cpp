@@ -221,7 +221,12 @@ void RegisterStandardPaneClasses() {
         std::vector<std::string> items;
         for (const PXLayoutItem& item : o.items)
             items.push_back(item.text);
-        return new LPopupButton(o.paneID, items, o.Number("value", 1));
+        auto* popup = new LPopupButton(o.paneID, items, o.Number("value", 1));
+        // An item marked as a separator is a line nobody can choose.
+        for (size_t n = 0; n < o.items.size(); n++)
+            if (o.items[n].attributes.count("separator"))
+                popup->SetItemSeparator(SInt32(n + 1));
+        return popup;
     });
     PXRegisterPaneClass(LSlider::class_ID, [](O o) -> LPane* {
         return new LSlider(o.paneID, o.Number("value", 0), o.Number("min", 0),
@@ -237,6 +242,18 @@ void RegisterStandardPaneClasses() {
     PXRegisterPaneClass(LBevelButton::class_ID, [](O o) -> LPane* {
         return new LBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")), o.Text("icon"),
                                 o.Flag("toggles", false));
+    });
+    PXRegisterPaneClass(LBevelMenuButton::class_ID, [](O o) -> LPane* {
+        std::vector<std::string> items;
+        for (const PXLayoutItem& item : o.items)
+            items.push_back(item.text);
+        return new LBevelMenuButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
+                                    o.Text("icon"), items);
+    });
+    PXRegisterPaneClass(LPictureControl::class_ID, [](O o) -> LPane* {
+        auto* picture = new LPictureControl(o.paneID);
+        picture->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));
+        return picture;
     });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
         return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
@@ -312,8 +329,10 @@ void PackWidget(LView* parent, LPane* child) {
         container = window->GetContentWidget();
     if (!container || !child->GetWidget() || dynamic_cast<LMultiPanelView*>(parent))
         return;
+    // Filled: a pane that expands (a list) takes the room it is given, not
+    // only its minimum in the middle of that room.
     if (GTK_IS_BOX(container))
-        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(container), GTK_WIDGET(child->GetWidget()), FALSE, TRUE, 0);
     else if (GTK_IS_CONTAINER(container))
         gtk_container_add(GTK_CONTAINER(container), GTK_WIDGET(child->GetWidget()));
 }
@@ -602,9 +621,13 @@ LLayoutWindow::~LLayoutWindow() {
     DeleteSubPanes();
 }
 
+void LLayoutWindow::ShowPanes() {
+    gtk_widget_show_all(GTK_WIDGET(mContent));
+}
+
 void LLayoutWindow::FitToContent() {
     GtkRequisition natural{};
-    gtk_widget_show_all(GTK_WIDGET(mContent));
+    ShowPanes();
     gtk_widget_get_preferred_size(GTK_WIDGET(mContent), nullptr, &natural);
     ResizeWindowTo(SInt16(std::max(natural.width, 1)), SInt16(std::max(natural.height, 1)));
 }

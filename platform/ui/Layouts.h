@@ -143,6 +143,8 @@ public:
     unsigned long GetXWindowID() const;
     // Sizes the window to what its panes ask for now.
     void FitToContent();
+    // Shows the panes (those not hidden) without sizing the window.
+    void ShowPanes();
 
 private:
     void* mContent = nullptr;

@@ -15,6 +15,7 @@
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "foundation/PXAccessibility.h"
+#include "foundation/PXSystemServices.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"
@@ -24,6 +25,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
+#include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "support/HelperWindowProgram.h"
 #include "support/ShownMenus.h"
@@ -36,8 +38,10 @@
 
 #include <cmath>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -149,6 +153,12 @@ bool Maximised(unsigned long xid) {
 class WindowDockTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The entry exists before anything reads the installed applications.
+        const std::string folder = std::string(getenv("XDG_DATA_HOME")) + "/applications";
+        mkdir(folder.c_str(), 0700);
+        std::ofstream(folder + "/pelorix-listed.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Listed Test\nExec=true\n"
+            << "StartupWMClass=pelorix-listed\n";
         PXSuiteWindowManager::Start();
         if (PXSuiteWindowManager::Ready() && !PXStartApplicationEventSources())
             PXSuiteWindowManager::Ready() = testing::AssertionFailure() << "no window list";
@@ -578,6 +588,29 @@ TEST_F(WindowDockTest, ZoomAndCloseChosenForAWindowsItemActOnItsWindow) {
         EXPECT_TRUE(PXTestWaitFor(row.done));
     }
     helper.pid = 0;
+}
+
+// Storing the window exclusion list (as its window does after each edit)
+// takes the windows of the applications it names out of the dock at once.
+TEST_F(WindowDockTest, AStoredWindowExclusionListTakesItsApplicationsWindowsOut) {
+    Helper listed, other;
+    ASSERT_TRUE(listed.Start("Listed Window", {"PX_HELPER_CLASS=pelorix-listed"}));
+    ASSERT_TRUE(other.Start("Other Window"));
+    ASSERT_EQ(noErr, ShowWindowDock());
+    ASSERT_TRUE(PXTestWaitFor([&] { return SlotsOf(listed.psn) == 1 && SlotsOf(other.psn) == 1; }));
+    CFStringRef found = nullptr;
+    ASSERT_EQ(noErr, CopyProcessDisplayName(&listed.psn, &found));
+    CFRef<CFStringRef> name(found);
+    ASSERT_TRUE(CFEqual(name, CFSTR("Listed Test"))) << "known by its desktop entry";
+    CFTypeRef entry[] = {name.get()};
+    CFRef<CFArrayRef> nameEntry(CFArrayCreate(nullptr, entry, 1, &kCFTypeArrayCallBacks));
+    CFTypeRef entries[] = {nameEntry.get()};
+    CFRef<CFArrayRef> list(CFArrayCreate(nullptr, entries, 1, &kCFTypeArrayCallBacks));
+    gPrefs.DontShowTheseWindows = true;
+    ASSERT_EQ(noErr, SetAppListPref(FourCC("pWPD"), list, true));
+    EXPECT_EQ(0, SlotsOf(listed.psn));
+    EXPECT_EQ(1, SlotsOf(other.psn));
+    ASSERT_EQ(noErr, SetAppListPref(FourCC("pWPD"), nullptr, true));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // left alone while the dock does not use it, and drawn again at once when
 // its bundle changes or goes away on disk.
 #include "app/DockApp.h"
+#include "dockwindow/DockPixels.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
@@ -44,26 +45,9 @@ protected:
     // A theme whose "Content" part, at the dock's frame position, is a plain
     // fill of the colour with a 10-pixel border round the slots.
     static std::string ContentTheme(DockHandle dock, double r, double g, double b) {
-        const std::string fill = "<key>Slices</key><array>" +
-                                 SliceText("Fill", "Plain", ColourText("MainColour", r, g, b)) +
-                                 "</array>";
-        const std::string states = "<key>Active</key><dict><key>Normal</key><dict>" + fill +
-                                   "</dict></dict><key>Inactive</key><dict><key>Normal</key>"
-                                   "<dict>" +
-                                   fill + "</dict></dict>";
-        return "<key>Content</key><dict><key>" + PXStringUTF8(GetDockFramePartName(dock)) +
-               "</key><dict><key>Border</key><dict><key>Top</key><integer>10</integer>"
-               "<key>Left</key><integer>10</integer><key>Bottom</key><integer>10</integer>"
-               "<key>Right</key><integer>10</integer></dict><key>Background</key><dict>" +
-               states + "</dict></dict></dict>";
+        return ContentThemeText(PXStringUTF8(GetDockFramePartName(dock)), r, g, b);
     }
-    static UInt32 Pixel(DockHandle dock) {
-        UInt32 rgb = 0xFFFFFFFF;
-        PXSyncDisplay();
-        PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(GetDockWindowRef((*dock)->window)), 3, 3,
-                           &rgb);
-        return rgb;
-    }
+    static UInt32 Pixel(DockHandle dock) { return PXTestDockPixel(dock, 3, 3); }
 };
 
 TEST_F(DockThemeTest, AnUnusableOwnThemeIsRepairedOnlyWhileTheDockUsesIt) {

@@ -272,7 +272,6 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(indx), seld: \"x\"}}",
          -1700},                                        // an index that is no number
         {"open OptionsWindow of dock \"Work\"", -1728}, // no settings window can be made
-        {"open 'cXCL'", -1728},                         // nor the exclusion list's
         {"select 'cPRF'", -1728},                       // a window that is not open
         {"get 'cPRF'", -1708},                          // a window has no value
         {"set 'cPRF' to 1", -10003},

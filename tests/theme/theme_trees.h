@@ -142,3 +142,21 @@ inline std::string ColourText(const char* key, double r, double g, double b) {
            "</real><key>Green</key><real>" + std::to_string(g) + "</real><key>Blue</key><real>" +
            std::to_string(b) + "</real></dict>";
 }
+
+// A theme tree whose "Content" part named framePart (the dock frame's part,
+// GetDockFramePartName) is a plain fill of the colour, active or not, with a
+// 10-pixel border round the slots.
+inline std::string ContentThemeText(const std::string& framePart, double r, double g, double b) {
+    const std::string fill = "<key>Slices</key><array>" +
+                             SliceText("Fill", "Plain", ColourText("MainColour", r, g, b)) +
+                             "</array>";
+    const std::string states = "<key>Active</key><dict><key>Normal</key><dict>" + fill +
+                               "</dict></dict><key>Inactive</key><dict><key>Normal</key>"
+                               "<dict>" +
+                               fill + "</dict></dict>";
+    return "<key>Content</key><dict><key>" + framePart +
+           "</key><dict><key>Border</key><dict><key>Top</key><integer>10</integer>"
+           "<key>Left</key><integer>10</integer><key>Bottom</key><integer>10</integer>"
+           "<key>Right</key><integer>10</integer></dict><key>Background</key><dict>" +
+           states + "</dict></dict></dict>";
+}

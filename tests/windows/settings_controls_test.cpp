@@ -328,6 +328,7 @@ TEST_F(SettingsControlsTest, EachControlSaysItsRoleNameAndValue) {
         {"Top", ATSPI_ROLE_RADIO_BUTTON},
         {"Bottom", ATSPI_ROLE_RADIO_BUTTON},
         {"Style", ATSPI_ROLE_COMBO_BOX},
+        {"Label style", ATSPI_ROLE_TOGGLE_BUTTON},
         {"Icon size", ATSPI_ROLE_SLIDER},
         {"48 pixels", ATSPI_ROLE_LABEL},
         {"Columns", ATSPI_ROLE_SPIN_BUTTON},
@@ -446,6 +447,15 @@ TEST_F(SettingsControlsTest, ClicksDriveTheGroupAndThePanelButtons) {
     EXPECT_TRUE(PXTestWaitFor([&] { return HasState(nameBar, ATSPI_STATE_SENSITIVE); }));
     ASSERT_TRUE(ClickWithPointer(nameBar));
     EXPECT_TRUE(HeardTimes("pSNB 1", 1));
+
+    // Each item chosen in a bevel button's menu is told, the same one twice
+    // too: it is a command, not a state.
+    AtspiAccessible* bold = Control("Bold", ATSPI_ROLE_CHECK_MENU_ITEM);
+    ASSERT_TRUE(bold);
+    ASSERT_TRUE(Activate(bold));
+    EXPECT_TRUE(HeardTimes("pTSt 2", 1));
+    ASSERT_TRUE(Activate(bold));
+    EXPECT_TRUE(HeardTimes("pTSt 2", 2));
 
     // The other panel is made when its button is first chosen; the first
     // stays, hidden.
