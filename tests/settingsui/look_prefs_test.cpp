@@ -244,6 +244,7 @@ TEST_F(LookPrefsTest, AChosenColourRedrawsTheDocksOfItsSetAndUndoBringsItBack) {
 
 // A colour swatch shows its colour inside a frame that shows on white too,
 // opaque while its window is in front and at half opacity behind another.
+// Return does not close the window.
 TEST_F(LookPrefsTest, ASwatchIsOpaqueInFrontAndHalfSeenBehind) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
@@ -270,6 +271,14 @@ TEST_F(LookPrefsTest, ASwatchIsOpaqueInFrontAndHalfSeenBehind) {
     EXPECT_TRUE(PXTestWaitFor([&] { return pixelAt(side / 2, side / 2) == 0xFFFFFFu; }))
         << std::hex << pixelAt(side / 2, side / 2);
     EXPECT_NE(pixelAt(0, side / 2), 0xFFFFFFu) << "the frame shows on white";
+
+    // Return typed into the window leaves it open: a letter typed next goes
+    // into the first name field, which has the keyboard.
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "Colours"); }));
+    ASSERT_TRUE(PXTestPressReturnIn(getpid(), "Colours"));
+    ASSERT_TRUE(PXTestPressKeyIn(getpid(), "Colours", "x"));
+    EXPECT_TRUE(PXTestWaitFor([] { return NameOfSet(1).back() == 'x'; })) << NameOfSet(1);
+    EXPECT_EQ(TPrefsWindow::Get(), window);
 
     PaneIn<TColourBevelButton>(panel, "HL01")->ColourChosen(RGBColor{0xFFFF, 0, 0});
     EXPECT_TRUE(PXTestWaitFor([&] { return pixelAt(side / 2, side / 2) == 0xFF0000u; }));
