@@ -56,15 +56,6 @@ void TLayerAction::UndoSelf() {
 
 namespace {
 
-// The four appearance values in the order colour, style, texture, mode.
-struct Appearance {
-    UInt8 value[4];
-};
-
-Appearance AppearanceOf(const LayerAppearanceRecord& r) {
-    return {{r.colour, r.style, r.texture, r.textureMode}};
-}
-
 OSType AppearanceEnum(int which, UInt8 value) {
     switch (which) {
     case 0:
@@ -78,19 +69,12 @@ OSType AppearanceEnum(int which, UInt8 value) {
     }
 }
 
-// Sets, through set(code, enumerator), each value of want that differs from
-// now; true when one was set. A failure is thrown.
-template <typename Set>
-bool SetDiffering(const Appearance& now, const Appearance& want, const OSType (&codes)[4],
-                  Set set) {
-    bool changed = false;
-    for (int k = 0; k < 4; k++) {
-        if (now.value[k] == want.value[k])
-            continue;
-        THROW_IF(set(codes[k], AppearanceEnum(k, want.value[k])));
-        changed = true;
-    }
-    return changed;
+// The four values of a record in the order colour, style, texture, mode.
+void ValuesOf(const LayerAppearanceRecord& r, UInt8 (&values)[4]) {
+    values[0] = r.colour;
+    values[1] = r.style;
+    values[2] = r.texture;
+    values[3] = r.textureMode;
 }
 
 constexpr OSType kLayerAppearanceCodes[4] = {FourCC("pCLR"), FourCC("pSTY"), FourCC("pTXT"),
@@ -100,36 +84,66 @@ constexpr OSType kNameBarAppearanceCodes[4] = {FourCC("pNBC"), FourCC("pNBS"), F
 
 } // namespace
 
+OSStatus ReadLayerAppearance(DockHandle dock, SInt16 layer, LayerAppearanceRecord* r) {
+    if (r->layer)
+        return GetLayerAppearance(dock, layer, &r->colour, &r->style, &r->texture, &r->textureMode);
+    if (r->nameBar) {
+        OSStatus err = GetNameBarColour(dock, layer, &r->colour);
+        if (!err)
+            err = GetNameBarStyle(dock, layer, &r->style);
+        if (!err)
+            err = GetNameBarTexture(dock, layer, &r->texture);
+        return err ? err : GetNameBarTextureMode(dock, layer, &r->textureMode);
+    }
+    if (!GetSlotRecord(dock, r->position, layer))
+        return paramErr;
+    return GetSlotAppearance(dock, r->position, layer, &r->colour, &r->style, &r->texture,
+                             &r->textureMode);
+}
+
+// A layer's new look keeps its items' own looks: what was painted on them
+// stays.
+OSStatus ApplyLayerAppearance(DockHandle dock, SInt16 layer, const LayerAppearanceRecord& want,
+                              Boolean* changed) {
+    *changed = false;
+    LayerAppearanceRecord now = want;
+    OSStatus err = ReadLayerAppearance(dock, layer, &now);
+    if (err)
+        return err;
+    UInt8 have[4], wanted[4];
+    ValuesOf(now, have);
+    ValuesOf(want, wanted);
+    const OSType(&codes)[4] =
+        want.nameBar && !want.layer ? kNameBarAppearanceCodes : kLayerAppearanceCodes;
+    for (int k = 0; k < 4 && !err; k++) {
+        if (have[k] == wanted[k])
+            continue;
+        const OSType value = AppearanceEnum(k, wanted[k]);
+        err = want.layer || want.nameBar
+                  ? SetLayerEnumProperty(dock, layer, codes[k], value, true, true, true)
+                  : SetSlotEnumProperty(dock, want.position, layer, codes[k], value, true, true);
+        *changed = *changed || !err;
+    }
+    return err;
+}
+
 // Records after a failing one are not applied.
 void TLayerAction::ApplyRecords(const LayerAppearanceList& records) {
     if (!mDock)
         return;
-    auto setLayer = [this](OSType code, OSType value) {
-        return SetLayerEnumProperty(mDock, mLayer, code, value, true, true, false);
-    };
     for (const LayerAppearanceRecord& r : records) {
-        Appearance now{};
-        if (r.layer) {
-            GetLayerAppearance(mDock, mLayer, &now.value[0], &now.value[1], &now.value[2],
-                               &now.value[3]);
-            if (SetDiffering(now, AppearanceOf(r), kLayerAppearanceCodes, setLayer))
-                DrawDockWindow(mDock);
-        } else if (r.nameBar) {
-            GetNameBarColour(mDock, mLayer, &now.value[0]);
-            GetNameBarStyle(mDock, mLayer, &now.value[1]);
-            GetNameBarTexture(mDock, mLayer, &now.value[2]);
-            GetNameBarTextureMode(mDock, mLayer, &now.value[3]);
-            if (SetDiffering(now, AppearanceOf(r), kNameBarAppearanceCodes, setLayer))
-                RedrawDockNameBar(mDock);
-        } else if (GetSlotRecord(mDock, r.position, mLayer) &&
-                   GetSlotAppearance(mDock, r.position, mLayer, &now.value[0], &now.value[1],
-                                     &now.value[2], &now.value[3]) == noErr) {
-            auto setSlot = [&](OSType code, OSType value) {
-                return SetSlotEnumProperty(mDock, r.position, mLayer, code, value, true, true);
-            };
-            if (SetDiffering(now, AppearanceOf(r), kLayerAppearanceCodes, setSlot))
-                RedrawSlot(mDock, r.position, mLayer);
-        }
+        if (!r.layer && !r.nameBar && !GetSlotRecord(mDock, r.position, mLayer))
+            continue;
+        Boolean changed = false;
+        THROW_IF(ApplyLayerAppearance(mDock, mLayer, r, &changed));
+        if (!changed)
+            continue;
+        if (r.layer)
+            DrawDockWindow(mDock);
+        else if (r.nameBar)
+            RedrawDockNameBar(mDock);
+        else
+            RedrawSlot(mDock, r.position, mLayer);
     }
 }
 

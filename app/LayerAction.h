@@ -37,6 +37,16 @@ struct LayerAppearanceRecord {
 };
 typedef std::vector<LayerAppearanceRecord> LayerAppearanceList;
 
+// The four values of the record's place (its layer, name bar or position
+// set beforehand) on the layer: the item's effective look (its own values
+// where it has them, else the layer's).
+OSStatus ReadLayerAppearance(DockHandle dock, SInt16 layer, LayerAppearanceRecord* record);
+// Sets, without undo or redraw, each of the four values of the record's
+// place that differs from the record's; changed tells whether one was set.
+// The first failure ends it.
+OSStatus ApplyLayerAppearance(DockHandle dock, SInt16 layer, const LayerAppearanceRecord& want,
+                              Boolean* changed);
+
 // One layer property, its old and new value in property-list form
 // (enumerators and Booleans as numbers, names as strings, icons as data),
 // put back through the layer setter of the property's kind.

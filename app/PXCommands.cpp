@@ -31,6 +31,7 @@
 #include "settings/PXRecentItems.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXSettingsPanels.h"
@@ -43,6 +44,8 @@ namespace {
 
 // string list 128
 enum : SInt16 {
+    kShowPaintPaletteText = 7,
+    kHidePaintPaletteText = 8,
     kCloseClassroomText = 55,
     kMaximiseAllText = 36,
     kMinimiseAllText = 37,
@@ -153,6 +156,15 @@ bool IsApplicationsMenuItem(CommandT command, MenuItemIndex* item) {
     return true;
 }
 
+// The palette closes when it is open, and opens otherwise.
+OSStatus ToggleDockPaintWindow() {
+    if (TDockPaintWindow* palette = GetDockPaintWindow()) {
+        palette->AttemptClose();
+        return noErr;
+    }
+    return ShowDockPaintWindow() ? noErr : memFullErr;
+}
+
 OSStatus Perform(CommandT command, bool* handled) {
     *handled = true;
     if (MenuItemIndex item = 0; IsApplicationsMenuItem(command, &item))
@@ -176,6 +188,8 @@ OSStatus Perform(CommandT command, bool* handled) {
         return ShowAboutWindow();
     case FourCC("OURL"):
         return ShowOpenLocationWindow();
+    case FourCC("DPnt"):
+        return ToggleDockPaintWindow();
     case FourCC("SavA"):
         return SaveEverything();
     case FourCC("MinA"):
@@ -281,6 +295,13 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
         status->enabled = true;
         SetName(status, CopyIndStringAsCFString(128, kCloseClassroomText));
         return;
+    case FourCC("DPnt"):
+        // Painting needs a dock drawn without a theme; an open palette can
+        // always be closed.
+        status->enabled = GetDockPaintWindow() || !AllDocksHaveTheme();
+        SetName(status, CopyIndStringAsCFString(128, GetDockPaintWindow() ? kHidePaintPaletteText
+                                                                          : kShowPaintPaletteText));
+        return;
     case FourCC("MinA"):
         status->enabled = true;
         SetName(status, CopyIndStringAsCFString(128, AnyDockNotMinimised() ? kMinimiseAllText
@@ -316,7 +337,8 @@ Boolean ProcessMenuCommand(CommandT command) {
             return true;
     // The active dialog window's own commands before any dock's: Close
     // closes that window, never the front dock.
-    if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command))
+    if (ObeyDialogWindowCommand(command) || ObeySettingsWindowCommand(command) ||
+        ObeyDockPaintWindowCommand(command))
         return true;
     if (ObeyListWindowCommand(command))
         return true;
@@ -352,7 +374,8 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
         if (field->FindCommandStatus(command, &status->enabled))
             return;
     if (FindDialogWindowCommandStatus(command, status) ||
-        FindSettingsWindowCommandStatus(command, status))
+        FindSettingsWindowCommandStatus(command, status) ||
+        FindDockPaintWindowCommandStatus(command, status))
         return;
     if (FindListWindowCommandStatus(command, status))
         return;

@@ -3,6 +3,8 @@
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
+#include "dockwindow/PXDockHitTesting.h"
+#include "dockwindow/PXDockPainting.h"
 #include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
@@ -27,7 +29,6 @@ constexpr SInt16 kRevealCursor = 260;
 constexpr SInt16 kStripBottomResizeCursor = 261;
 constexpr SInt16 kStripRightResizeCursor = 262;
 constexpr SInt16 kRemoveCursor = 263;
-constexpr SInt16 kThemedDockPaintCursor = 270;
 
 // What the window shows: a theme cursor, one of the program's own, or
 // nothing new (the cursor is left as it is).
@@ -116,18 +117,7 @@ int EdgeUnderPoint(const Place& p) {
 // The slot under the point with whole cells counting, as the mouse-down
 // finds it.
 bool FindCellUnderPoint(const Place& p, SlotPosition* position, SInt16* layer) {
-    WindowRef window = (*p.dock)->window ? (*p.dock)->window->GetMacWindow() : nullptr;
-    if (!window)
-        return false;
-    const Boolean fullSlot = (*p.dock)->fullSlotClicking, buttons = (*p.dock)->slotsAreButtons;
-    (*p.dock)->fullSlotClicking = true;
-    (*p.dock)->slotsAreButtons = true;
-    Boolean hit = false;
-    const bool found =
-        HitTestSlots(window, p.where, false, position, layer, &hit) == noErr && *layer != 0;
-    (*p.dock)->fullSlotClicking = fullSlot;
-    (*p.dock)->slotsAreButtons = buttons;
-    return found;
+    return FindSlotCellAtPoint(p.dock, p.where, position, layer);
 }
 
 // The slot's whole cell, and the part of it that starts a drag (the whole
@@ -192,11 +182,11 @@ void AnswerMinimisedStrip(const Place& p, Answer* a) {
         a->cursor = Own(kStripBottomResizeCursor);
 }
 
-// The paint cursor: a themed dock has one for every tool. Without a theme
-// each tool has its own; no tool is chosen while no paint palette exists,
-// and the cursor is then left as it is.
+// The paint cursor: a themed dock has one for every tool, each tool its own
+// elsewhere; without a tool the cursor is left as it is.
 CursorChoice PaintCursor(const Place& p) {
-    return DockHasTheme(p.dock) ? Own(kThemedDockPaintCursor) : kLeaveAlone;
+    const SInt16 id = GetPaintCursorID(p.dock, p.option);
+    return id ? Own(id) : kLeaveAlone;
 }
 
 // Over an item's drag region the modifiers of a click say what it would do.

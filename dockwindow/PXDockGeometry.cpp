@@ -396,6 +396,15 @@ OSStatus GetNameBarRect(DockHandle dock, Rect* rect) {
     return NameBarBeside(dock, slots, true, rect) ? noErr : paramErr;
 }
 
+Rect GetGlobalNameBarRect(DockHandle dock) {
+    Rect bar{};
+    if (GetNameBarRect(dock, &bar) != noErr)
+        return Rect{};
+    const Rect local = GetDockWindowPortRect(dock), global = GetDockWindowGlobalPortRect(dock);
+    OffsetRect(&bar, SInt16(global.left - local.left), SInt16(global.top - local.top));
+    return bar;
+}
+
 Rect GetDockWindowPortRect(DockHandle dock) {
     Rect r{};
     if (WindowRef window = DockWindowRef(dock))

@@ -59,6 +59,9 @@ Rect GetDockContentRectOrEmpty(DockHandle dock); // empty on failure
 Rect GetTabStripRectOrEmpty(DockHandle dock);
 // -50 also while the name bar is hidden or the dock is a minimised window.
 OSStatus GetNameBarRect(DockHandle dock, Rect* rect);
+// The same in global coordinates while the dock shows its name bar
+// ('pSNB'); empty otherwise.
+Rect GetGlobalNameBarRect(DockHandle dock);
 // The window's port bounds, local and global; empty without a window.
 Rect GetDockWindowPortRect(DockHandle dock);
 Rect GetDockWindowGlobalPortRect(DockHandle dock);

@@ -228,6 +228,21 @@ DockSlotUnderClick FindDockSlotUnderClick(DockHandle dock, Point where) {
     return s;
 }
 
+Boolean FindSlotCellAtPoint(DockHandle dock, Point where, SlotPosition* position, SInt16* layer) {
+    WindowRef window = (*dock)->window ? (*dock)->window->GetMacWindow() : nullptr;
+    if (!window)
+        return false;
+    const Boolean fullSlot = (*dock)->fullSlotClicking, buttons = (*dock)->slotsAreButtons;
+    (*dock)->fullSlotClicking = true;
+    (*dock)->slotsAreButtons = true;
+    Boolean hit = false;
+    const bool found =
+        HitTestSlots(window, where, false, position, layer, &hit) == noErr && *layer != 0;
+    (*dock)->fullSlotClicking = fullSlot;
+    (*dock)->slotsAreButtons = buttons;
+    return found;
+}
+
 Boolean ClickDeselectsSlots(DockHandle dock, const EventRecord* event) {
     if (!dock || !*dock || !event || gDockPaintWindowPainting || DockWasJustBroughtUp(dock))
         return false;

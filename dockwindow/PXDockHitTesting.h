@@ -54,6 +54,10 @@ struct DockSlotUnderClick {
 
 DockClickPlace ReadDockClickPlace(DockHandle dock, const EventRecord& event);
 DockSlotUnderClick FindDockSlotUnderClick(DockHandle dock, Point where);
+// The slot whose whole cell holds the global point, as painting and the
+// cursor over a cell see it ("FullSlotClicking" and "SlotsAreButtons"
+// forced on, the dock's own settings kept).
+Boolean FindSlotCellAtPoint(DockHandle dock, Point where, SlotPosition* position, SInt16* layer);
 
 // Whether the point lies on the two outermost rows or columns of the screen
 // at a drawer's edge (1 bottom, 2 top, 3 right, 4 left; false for others).

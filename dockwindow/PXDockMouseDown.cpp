@@ -5,10 +5,12 @@
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockClicks.h"
 #include "dockwindow/PXDockDrawing.h"
+#include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockMenu.h"
 #include "dockwindow/PXDockMoving.h"
+#include "dockwindow/PXDockPainting.h"
 #include "dockwindow/PXDockResizing.h"
 #include "dockwindow/PXDockSelection.h"
 #include "dockwindow/PXDockShowing.h"
@@ -24,6 +26,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "platform/events/Keyboard.h"
+#include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
@@ -414,11 +417,21 @@ OSStatus FilledSlotMouseDown(const Gesture& g, const DockSlotUnderClick& s) {
     return DragOrHold(g, s.position, s.layer);
 }
 
+// A dock drawn with a theme is never painted: the click only sounds.
+OSStatus RefusePaintingThemedDock(const Gesture& g) {
+    BringForward(g.dock);
+    AlertSoundPlay();
+    return noErr;
+}
+
 OSStatus SlotMouseDown(const Gesture& g, const DockSlotUnderClick& s) {
     if (gDockPaintWindowPainting) {
         // Painting is the paint tools' own; a contextual click still asks
         // for the dock menu.
-        return g.place.contextual && !g.classroom ? OpenDockMenuAt(g) : noErr;
+        if (g.place.contextual && !g.classroom)
+            return OpenDockMenuAt(g);
+        return DockHasTheme(g.dock) ? RefusePaintingThemedDock(g)
+                                    : PaintSlotAtPoint(g.dock, s.position, s.layer);
     }
     const bool empty = IsSlotEmpty(g.dock, s.position, s.layer);
     const DockRecord* d = *g.dock;
@@ -427,11 +440,21 @@ OSStatus SlotMouseDown(const Gesture& g, const DockSlotUnderClick& s) {
     return FilledSlotMouseDown(g, s);
 }
 
+// In paint mode the name bar paints the current layer; the rest of the
+// background does nothing.
+OSStatus PaintedBackgroundMouseDown(const Gesture& g) {
+    const Rect bar = GetGlobalNameBarRect(g.dock);
+    if (!PtInRect(g.place.where, &bar))
+        return noErr;
+    return DockHasTheme(g.dock) ? RefusePaintingThemedDock(g)
+                                : PaintLayerAtPoint(g.dock, (*g.dock)->currentLayer);
+}
+
 OSStatus BackgroundMouseDown(const Gesture& g) {
     if (g.place.contextual && !g.classroom)
         return OpenDockMenuAt(g);
     if (gDockPaintWindowPainting)
-        return noErr; // painting the layer is the paint tools' own
+        return PaintedBackgroundMouseDown(g);
     if (g.place.onEdge && !g.locked)
         return ResizeFromEdgeOrMove(g, false);
     if (MayMoveWindow(g))
@@ -452,7 +475,9 @@ OSStatus OpenDockMouseDown(const Gesture& g) {
     if ((*g.dock)->isDrawer && !(*g.dock)->layerTabs && !g.place.onEdge && !g.place.contextual &&
         !g.place.option && IsPointInDrawerFrame(g.dock, g.place.where))
         return noErr; // the drawer opens or closes at the mouse-up
-    const DockSlotUnderClick s = FindDockSlotUnderClick(g.dock, g.place.where);
+    DockSlotUnderClick s = FindDockSlotUnderClick(g.dock, g.place.where);
+    if (gDockPaintWindowPainting) // the whole cell of any slot counts
+        s.found = FindSlotCellAtPoint(g.dock, g.place.where, &s.position, &s.layer);
     SInt16 index = 0;
     if (s.found && !g.place.onEdge && GetSlotIndex(g.dock, s.position, s.layer, &index))
         return SlotMouseDown(g, s);

@@ -931,7 +931,7 @@ void PlaceLostDialogWindows() {
 } // namespace
 
 // Every dock goes back to its anchor on the screens as they are now, and its
-// layers' options windows left on no screen come to the dock's screen.
+// options window and its layers' left on no screen come to the dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
@@ -939,6 +939,8 @@ OSStatus RespondToScreenChange() {
     for (SInt16 i = 1, count = CountDocks(); i <= count; ++i) {
         DockHandle dock = GetIndDock(i);
         REPORT(PlaceDockWindow(dock, false, false));
+        if (dock)
+            PlaceDockOptionsWindowOnScreen((*dock)->optionsWindow);
         for (SInt16 layer = 1; dock && layer <= (*dock)->layerCount; ++layer)
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
     }

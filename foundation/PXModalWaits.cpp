@@ -156,9 +156,9 @@ Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemInde
 
 // ---- Choosing an application ---------------------------------------------------
 
-Boolean ChooseApplication(FSRef* outRef) {
+Boolean ChooseApplication(FSRef* outRef, SInt16 messageIndex) {
     PXMarkHolder dialog(gInNavigationDialog);
-    CFRef<CFStringRef> message(CopyIndStringAsCFString(128, 246));
+    CFRef<CFStringRef> message(CopyIndStringAsCFString(128, messageIndex));
     char text[1024] = "";
     if (message)
         CFStringGetCString(message, text, sizeof text, kCFStringEncodingUTF8);

@@ -35,8 +35,10 @@ Boolean AlertFilterProc(DialogRef dialog, EventRecord* event, DialogItemIndex* i
 Boolean DialogKeyFilterProc(DialogRef dialog, EventRecord* event, DialogItemIndex* itemHit);
 
 // Asks for an application (with the Option key down at the last pass of the
-// event loop, any file); true with the chosen item's FSRef.
-Boolean ChooseApplication(FSRef* outRef);
+// event loop, any file) with the message of string list 128's item;
+// true with the chosen item's FSRef.
+constexpr SInt16 kChooseApplicationMessage = 246;
+Boolean ChooseApplication(FSRef* outRef, SInt16 messageIndex = kChooseApplicationMessage);
 
 // Holds a program-wide mark set for its life and gives it back as it was on
 // every way out, an exception included: a holder nested in another of the

@@ -54,20 +54,6 @@ static_assert(sizeof kDockDictionaryCodes / sizeof kDockDictionaryCodes[0] == 11
 
 namespace {
 
-// The header's hot-key places (the hot keys have no getter of their own).
-UInt8* HotKeyField(DockRecord* d, OSType code) {
-    switch (code) {
-    case FourCC("pBHK"):
-        return d->bringToFrontHotKey;
-    case FourCC("pHHK"):
-        return d->hideHotKey;
-    case FourCC("pMHK"):
-        return d->minimiseHotKey;
-    default:
-        return nullptr;
-    }
-}
-
 void CopyStringValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType code) {
     // A dock without a name has no value to write (and nothing to report).
     if (code == FourCC("pnam") && !(*dock)->name)
@@ -97,7 +83,7 @@ void CopyIconValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType co
 }
 
 void CopyHotKeyValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType code) {
-    const UInt8* field = HotKeyField(*dock, code);
+    const UInt8* field = DockHotKeyField(*dock, code);
     if (!field)
         return;
     HotKeyChord specRec;
@@ -237,7 +223,7 @@ void ApplyHotKeyEntry(DockHandle dock, OSType code, CFDictionaryRef dictionary) 
     HotKeyChord specRec;
     if (HotKeySpecFromDictionary(dictionary, &specRec) != noErr)
         return;
-    if (UInt8* field = HotKeyField(*dock, code))
+    if (UInt8* field = DockHotKeyField(*dock, code))
         std::memcpy(field, &specRec, sizeof specRec);
 }
 

@@ -330,6 +330,27 @@ OSStatus CopyDockArrayProperty(DockHandle dock, OSType code, CFArrayRef* array) 
     return *array ? noErr : memFullErr;
 }
 
+UInt8* DockHotKeyField(DockRecord* record, OSType code) {
+    switch (code) {
+    case FourCC("pBHK"):
+        return record->bringToFrontHotKey;
+    case FourCC("pHHK"):
+        return record->hideHotKey;
+    case FourCC("pMHK"):
+        return record->minimiseHotKey;
+    default:
+        return nullptr;
+    }
+}
+
+OSStatus GetDockHotKeyProperty(DockHandle dock, OSType code, HotKeyChord* hotKey) {
+    const UInt8* field = DockIsUsable(dock) ? DockHotKeyField(*dock, code) : nullptr;
+    if (!field || !hotKey)
+        return paramErr;
+    std::memcpy(hotKey, field, sizeof *hotKey);
+    return noErr;
+}
+
 OSStatus GetDockPointProperty(DockHandle dock, OSType code, Point* point) {
     const OffsetRow* row = FindRow(kPointRows, code);
     if (!DockIsUsable(dock) || !point || !row)

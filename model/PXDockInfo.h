@@ -32,6 +32,10 @@ OSStatus CopyDockStringProperty(DockHandle dock, OSType code, CFStringRef* strin
 OSStatus CopyDockArrayProperty(DockHandle dock, OSType code, CFArrayRef* array);
 // 'pMOF', 'pMPS', 'pOFF', 'pOPP', 'pPOS'.
 OSStatus GetDockPointProperty(DockHandle dock, OSType code, Point* point);
+// 'pBHK', 'pHHK', 'pMHK': the stored key.
+OSStatus GetDockHotKeyProperty(DockHandle dock, OSType code, HotKeyChord* hotKey);
+// The header's place of that hot key; null for another code.
+UInt8* DockHotKeyField(DockRecord* record, OSType code);
 // 'Icon': fills the given handle with the dock icon's family data.
 OSStatus GetDockIconProperty(DockHandle dock, OSType code, Handle family);
 

@@ -946,23 +946,6 @@ OSStatus SetDockPointProperty(DockHandle dock, OSType code, Point point, Boolean
     return err ? err : SaveDockWindowBounds(dock, true);
 }
 
-namespace {
-
-UInt8* HotKeyField(DockHandle dock, OSType code) {
-    switch (code) {
-    case FourCC("pBHK"):
-        return (*dock)->bringToFrontHotKey;
-    case FourCC("pHHK"):
-        return (*dock)->hideHotKey;
-    case FourCC("pMHK"):
-        return (*dock)->minimiseHotKey;
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
-
 OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* hotKey,
                                Boolean noUndo, Boolean noRegister) {
     if (!DockIsUsable(dock) || !hotKey)
@@ -971,7 +954,7 @@ OSStatus SetDockHotKeyProperty(DockHandle dock, OSType code, const HotKeyChord* 
         REPORT(err);
         return err;
     }
-    UInt8* field = HotKeyField(dock, code);
+    UInt8* field = DockHotKeyField(*dock, code);
     if (!field) {
         REPORT(errAENoSuchObject);
         return errAENoSuchObject;

@@ -41,6 +41,7 @@
 #include "settings/PXPropertySchemas.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXListWindows.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXPrefsWindow.h"
@@ -83,11 +84,11 @@ const FolderProperty* FindFolderProperty(OSType code) {
 // The program windows named by application properties. A window that this
 // program cannot open yet is never open, and is no object.
 constexpr OSType kAboutWindow = FourCC("cABT"), kOpenLocationWindow = FourCC("cLOC"),
-                 kPreferencesWindow = FourCC("cPRF");
-const OSType kWindowPropertyCodes[] = {kPreferencesWindow, FourCC("cXCL"), FourCC("cWXL"),
-                                       FourCC("cHID"),     FourCC("cHOD"), FourCC("cPPW"),
-                                       FourCC("cVPW"),     FourCC("cWPW"), kOpenLocationWindow,
-                                       FourCC("cDPW"),     kAboutWindow};
+                 kPreferencesWindow = FourCC("cPRF"), kPaintPaletteWindow = FourCC("cDPW");
+const OSType kWindowPropertyCodes[] = {kPreferencesWindow,  FourCC("cXCL"), FourCC("cWXL"),
+                                       FourCC("cHID"),      FourCC("cHOD"), FourCC("cPPW"),
+                                       FourCC("cVPW"),      FourCC("cWPW"), kOpenLocationWindow,
+                                       kPaintPaletteWindow, kAboutWindow};
 
 bool IsWindowProperty(OSType code) {
     for (OSType w : kWindowPropertyCodes)
@@ -289,6 +290,8 @@ OSStatus ApplicationExists(const ScriptToken* token, const AppleEvent* event, AE
         return GenericExistsHandler(token, event, result);
     OSType code = token->propertyCode;
     FSRef ref;
+    if (code == kPaintPaletteWindow)
+        return BooleanToDesc(GetDockPaintWindow() != nullptr, result);
     if (IsListWindowClass(code))
         return BooleanToDesc(IsListWindowOpen(code), result);
     if (IsWindowProperty(code))
@@ -316,6 +319,9 @@ OSStatus ApplicationClose(const ScriptToken* token, const AppleEvent*, AEDesc*) 
     else if (TPrefsWindow* prefs = TPrefsWindow::Get();
              prefs && token->propertyCode == kPreferencesWindow)
         prefs->AttemptClose();
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow)
+        palette->AttemptClose();
     return noErr;
 }
 
@@ -324,6 +330,11 @@ OSStatus ApplicationSelect(const ScriptToken* token, const AppleEvent*, AEDesc*)
     OSStatus err = NeedsProperty(token);
     if (err != noErr)
         return err;
+    if (TDockPaintWindow* palette = GetDockPaintWindow();
+        palette && token->propertyCode == kPaintPaletteWindow) {
+        palette->Select();
+        return noErr;
+    }
     if (SelectListWindowOfClass(token->propertyCode))
         return noErr;
     TDialogWindow* window = TDialogWindow::Find(token->propertyCode);
@@ -347,6 +358,8 @@ OSStatus OpenProgramWindow(OSType code) {
         return ShowAboutWindow();
     if (code == kOpenLocationWindow)
         return ShowOpenLocationWindow();
+    if (code == kPaintPaletteWindow)
+        return ShowDockPaintWindow() ? noErr : memFullErr;
     if (IsListWindowClass(code))
         return ShowListWindowOfClass(code);
     OSStatus err = code == kPreferencesWindow ? ShowPreferencesWindow() : OSStatus(unimpErr);

@@ -269,8 +269,21 @@ OSStatus RecordLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SIn
     return RecordLayer(dock, layer, code, [&](AEDesc* v) { return LongToDesc(value, v); });
 }
 
+OSStatus RecordDockTypeProperty(DockHandle dock, OSType code, const AEDesc* value) {
+    return RecordDock(dock, code, [&](AEDesc* v) {
+        return value ? AEDuplicateDesc(value, v) : OSStatus(paramErr);
+    });
+}
+
 OSStatus RecordDockArrayProperty(DockHandle dock, OSType code, CFArrayRef value) {
-    return RecordDock(dock, code, [&](AEDesc* v) { return CFValueToDesc(value, v); });
+    if (!ShouldRecord())
+        return noErr; // the list is converted only while recording
+    AEDesc desc = {typeNull, nullptr};
+    OSStatus err = CFValueToDescWrapper(value, &desc);
+    if (err == noErr)
+        err = RecordDockTypeProperty(dock, code, &desc);
+    AEDisposeDesc(&desc);
+    return err;
 }
 
 OSStatus RecordDockBooleanProperty(DockHandle dock, OSType code, Boolean value) {

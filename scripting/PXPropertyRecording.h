@@ -61,6 +61,10 @@ OSStatus RecordLayerBooleanProperty(DockHandle dock, SInt16 layer, OSType code, 
 OSStatus RecordLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFStringRef value);
 OSStatus RecordLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle family);
 OSStatus RecordLayerLongProperty(DockHandle dock, SInt16 layer, OSType code, SInt32 value);
+// A dock property given as a descriptor the caller made (kept by the caller).
+OSStatus RecordDockTypeProperty(DockHandle dock, OSType code, const AEDesc* value);
+// A dock's list property ('pVPL'), converted to a descriptor while recording
+// and recorded through RecordDockTypeProperty.
 OSStatus RecordDockArrayProperty(DockHandle dock, OSType code, CFArrayRef value);
 OSStatus RecordDockBooleanProperty(DockHandle dock, OSType code, Boolean value);
 // Also what the dock window sends when the user switches layers ('pLYR').

@@ -16,6 +16,7 @@
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
 #include "platform/resources/StringLists.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
 #include <cstdio>
@@ -190,10 +191,12 @@ GWorldPtr MakeTextureImage(CFDataRef stored) {
 OSStatus RefreshAfterColourChange(SInt16 n, bool whole) {
     if (whole)
         TellPrefsWindowColoursChanged();
-    UInt32 parts = kPaintColourSwatches | kPaintPreview;
-    if (whole)
-        parts |= kPaintColourName;
-    TellDockPaintWindow(parts);
+    if (TDockPaintWindow* palette = GetDockPaintWindow()) {
+        palette->UpdateColourSwatches();
+        palette->UpdatePreview();
+        if (whole)
+            palette->UpdateColourName();
+    }
     TellLayerOptionsWindowsColoursChanged();
     if (!whole)
         for (const char* prefix : {"HL", "MN", "SH", "TX"})
@@ -292,7 +295,8 @@ OSStatus SetColourSetName(SInt16 n, CFStringRef name) {
         return noErr;
     CFRef<CFStringRef> named(CopyNameOrDefault(name, kStrDefaultColourSetName, "Colour Set"));
     Replace(&gSetNames[n - 1], named);
-    TellDockPaintWindow(kPaintColourName);
+    if (TDockPaintWindow* palette = GetDockPaintWindow())
+        palette->UpdateColourName();
     TellLayerOptionsWindowsColoursChanged();
     TellPrefsWindowPropertyChanged(NumberedCode("CN", n));
     return noErr;
@@ -437,7 +441,8 @@ OSStatus SetTextureName(SInt16 n, CFStringRef name) {
         return noErr;
     CFRef<CFStringRef> named(CopyNameOrDefault(name, kStrDefaultTextureName, "Texture"));
     Replace(&gTextureNames[n], named);
-    TellDockPaintWindow(kPaintTextureName);
+    if (TDockPaintWindow* palette = GetDockPaintWindow())
+        palette->UpdateTextureName();
     TellLayerOptionsWindowsTexturesChanged();
     TellPrefsWindowPropertyChanged(NumberedCode("TN", n));
     return noErr;
@@ -452,7 +457,10 @@ OSStatus SetTextureData(SInt16 n, Handle picture) {
     DisposeImage(n);
     Replace(&gPictures[n - 1], data);
     TellLayerOptionsWindowsTexturesChanged();
-    TellDockPaintWindow(kPaintTextureSwatches | kPaintPreview);
+    if (TDockPaintWindow* palette = GetDockPaintWindow()) {
+        palette->UpdateTextureSwatches();
+        palette->UpdatePreview();
+    }
     TellPrefsWindowPropertyChanged(NumberedCode("TX", n));
     OSStatus err = RedrawAllDocks();
     ReportError(err, __FILE__, __LINE__);
@@ -534,7 +542,7 @@ OSStatus ResetTextures() {
     }
     if (err)
         return err;
-    TellDockPaintWindow(kPaintTextureSwatches | kPaintTextureName | kPaintPreview);
+    TellDockPaintWindowTexturesChanged();
     TellLayerOptionsWindowsTexturesChanged();
     err = RedrawAllDocks();
     ReportError(err, __FILE__, __LINE__);

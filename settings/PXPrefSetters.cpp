@@ -194,6 +194,9 @@ OSStatus BooleanSwitchEffect(OSType code, Boolean value) {
         return value ? HideAllDockWindows() : ShowAllDockWindows();
     case FourCC("pTFC"):
         return RefreshClippingIcons();
+    case FourCC("pLDR"):
+        // The sliders track live or not from the panels' making on.
+        return RefreshDockOptionsWindows();
     default:
         return BooleanEffect(code);
     }

@@ -23,6 +23,7 @@
 #include "settings/PXPrefsSave.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySetters.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 
 #include <climits>
@@ -144,7 +145,7 @@ RGBColor ColourAt(const std::vector<UInt8>& r, size_t at) {
 
 OSStatus ColoursChanged() {
     TellPrefsWindowColoursChanged();
-    TellDockPaintWindow(kPaintColourSwatches | kPaintColourName | kPaintPreview);
+    TellDockPaintWindowColoursChanged();
     TellLayerOptionsWindowsColoursChanged();
     return RedrawAllDocks();
 }
@@ -157,7 +158,7 @@ OSStatus TexturesChanged() {
         return err;
     }
     TellLayerOptionsWindowsTexturesChanged();
-    TellDockPaintWindow(kPaintTextureSwatches | kPaintTextureName | kPaintPreview);
+    TellDockPaintWindowTexturesChanged();
     return RedrawAllDocks();
 }
 

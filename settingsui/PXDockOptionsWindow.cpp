@@ -4,6 +4,8 @@
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "settingsui/PXDockBehaviourPanels.h"
+#include "settingsui/PXDockOptionsPanels.h"
 #include "settingsui/PXFontDockOptionsPanel.h"
 
 TDockOptionsWindow::TDockOptionsWindow(const PXLayoutObject& object) : TSettingsWindow(object) {
@@ -94,8 +96,10 @@ TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layo
         open->Select();
         return open;
     }
+    RegisterDockOptionsPanels();
     PXEditedObject object;
     object.dock = dock;
+    RegisterDockBehaviourPanels();
     RegisterFontDockOptionsPanel();
     auto* window = MakeSettingsWindowOf<TDockOptionsWindow>(object, layoutID);
     if (!window)
@@ -106,4 +110,27 @@ TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layo
 
 OSStatus TDockOptionsWindow::SetObjectName(CFStringRef name) {
     return SetDockStringProperty(mObject.dock, FourCC("pnam"), name, false);
+}
+
+void TDockOptionsWindow::ThemesChanged() {
+    BroadcastMessage(msg_ThemesChanged);
+}
+
+OSStatus TDockOptionsWindow::SteppingTo(const PXEditedObject& target, Boolean hasWindow) {
+    (void)hasWindow;
+    return SetDockLongProperty(target.dock, FourCC("pPAN"), GetStoredPane(), true);
+}
+
+Boolean IsDockOptionsWindow(WindowRef window, DockHandle* dock) {
+    for (SInt16 n = 1, count = CountDocks(); window && n <= count; ++n) {
+        DockHandle candidate = GetIndDock(n);
+        TDockOptionsWindow* options =
+            DockIsUsable(candidate) ? (*candidate)->optionsWindow : nullptr;
+        if (options && options->GetMacWindow() == window) {
+            if (dock)
+                *dock = candidate;
+            return true;
+        }
+    }
+    return false;
 }

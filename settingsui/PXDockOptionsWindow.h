@@ -18,8 +18,13 @@ public:
 
     CFStringRef CopyObjectName() const override;
     OSStatus SetObjectName(CFStringRef name) override;
+    // The installed themes changed: the panels hear 'TheC'.
+    void ThemesChanged();
 
 protected:
+    Boolean HandsDockCommandsToDock() const override { return true; }
+    // The dock stepped to shows the same page.
+    OSStatus SteppingTo(const PXEditedObject& target, Boolean hasWindow) override;
     TSettingsWindow* GetBackPointer() const override;
     void SetBackPointer(TSettingsWindow* window) override;
     SInt32 GetStoredPane() const override;
@@ -37,3 +42,7 @@ protected:
 // be 'DOpt'), or brings forward the one it has. Null when the dock is not
 // usable or the window cannot be made.
 TDockOptionsWindow* OpenDockOptionsWindowFromLayout(DockHandle dock, ResIDT layoutID);
+
+// True when the window is a dock's options window; dock (may be null) is the
+// dock it edits.
+Boolean IsDockOptionsWindow(WindowRef window, DockHandle* dock);

@@ -1,6 +1,7 @@
 #include "settingsui/PXLayerOptionsPanels.h"
 
 #include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
@@ -290,16 +291,9 @@ OSStatus TGeneralLayerOptionsView::CopyToOtherLayers(OSType code) {
 }
 
 OSStatus TGeneralLayerOptionsView::IconDropped(void* drop) {
-    auto* taken = static_cast<SImageWellDrop*>(drop);
-    if (!taken)
-        return noErr;
-    CFRef<CFStringRef> name(taken->name); // the listener's to release
-    if (!taken->data)
-        return noErr;
-    const OSStatus err =
-        SetLayerIconProperty(mObject.dock, mObject.layer, OSType(kIconPane), taken->data, false);
-    DisposeHandle(taken->data);
-    return err;
+    return TakeDroppedIconFamily(drop, [this](Handle family) {
+        return SetLayerIconProperty(mObject.dock, mObject.layer, OSType(kIconPane), family, false);
+    });
 }
 
 Boolean TGeneralLayerOptionsView::ObeyPanelCommand(CommandT command, LPane* target) {

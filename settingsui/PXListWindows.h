@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/ui/Views.h"
 #include "platform/ui/Windows.h"
 
 struct PXCommandStatus;

@@ -13,6 +13,7 @@
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
@@ -164,13 +165,29 @@ void TSettingsWindow::UpdateTitle() {
         SetCFDescriptor(title);
 }
 
+namespace {
+
+// The page's panel, or the first of the panels a page holds.
+TSettingsPanel* FirstPanelOf(LView* page) {
+    if (!page)
+        return nullptr;
+    if (auto* panel = dynamic_cast<TSettingsPanel*>(page))
+        return panel;
+    for (LPane* pane : page->GetSubPanes())
+        if (auto* panel = dynamic_cast<TSettingsPanel*>(pane))
+            return panel;
+    return nullptr;
+}
+
+} // namespace
+
 void TSettingsWindow::SelectPanel() {
     const SInt32 pane = GetStoredPane();
     SetValueForPaneID(msg_PanelButton, pane);
     auto* panels = dynamic_cast<LMultiPanelView*>(FindPaneByID(kPanelsPane));
     if (panels && pane >= 1 && pane <= panels->GetPanelCount() &&
         panels->SwitchToPanel(UInt16(pane)))
-        if (auto* shown = dynamic_cast<TSettingsPanel*>(panels->GetPanel(UInt16(pane))))
+        if (TSettingsPanel* shown = FirstPanelOf(panels->GetPanel(UInt16(pane))))
             shown->ShowSelf();
     if (IsVisible())
         FitToContent();
@@ -202,6 +219,8 @@ void TSettingsWindow::Repoint(const PXEditedObject& object, MessageT message, vo
     SetWindowScriptRole(GetMacWindow(), GetScriptRole());
     UpdateTitle();
     UpdateLockControlsIn(this, mObject.dock);
+    if (DockUsable(mObject.dock))
+        SetWindowModified(GetMacWindow(), DockNeedsSaving(mObject.dock));
     SelectPanel();
     BroadcastMessage(message, param);
 }
@@ -344,7 +363,23 @@ void TSettingsWindow::ListenToMessage(MessageT message, void* ioParam) {
     }
 }
 
+namespace {
+
+// The panel holding the pane, or null.
+TSettingsPanel* PanelOf(LPane* pane) {
+    for (LPane* p = pane; p; p = p->GetSuperView())
+        if (auto* panel = dynamic_cast<TSettingsPanel*>(p))
+            return panel;
+    return nullptr;
+}
+
+} // namespace
+
 Boolean TSettingsWindow::HandleUnicodeForKey(const PXWindowInput& key) {
+    LPane* target = GetKeyboardPane();
+    if (TSettingsPanel* panel = PanelOf(target))
+        if (panel->HandlePanelKey(key, target))
+            return true;
     if (key.kind != kPXInputKeyDown || key.textLength != 1 ||
         (key.text[0] != kReturnCharacter && key.text[0] != kEnterCharacter))
         return false;
@@ -373,14 +408,6 @@ Boolean IsDockFileOrOptionsCommand(CommandT command) {
     default:
         return false;
     }
-}
-
-// The panel holding the pane, or null.
-TSettingsPanel* PanelOf(LPane* pane) {
-    for (LPane* p = pane; p; p = p->GetSuperView())
-        if (auto* panel = dynamic_cast<TSettingsPanel*>(p))
-            return panel;
-    return nullptr;
 }
 
 } // namespace
@@ -418,6 +445,18 @@ Boolean TSettingsWindow::FindMenuCommandStatus(CommandT command, PXCommandStatus
         return false;
     SetCloseCommandStatus(status);
     return true;
+}
+
+OSStatus TakeDroppedIconFamily(void* drop, const std::function<OSStatus(Handle)>& set) {
+    auto* taken = static_cast<SImageWellDrop*>(drop);
+    if (!taken)
+        return noErr;
+    CFRef<CFStringRef> name(taken->name); // the listener's to release
+    if (!taken->data)
+        return noErr;
+    const OSStatus err = GetHandleSize(taken->data) > 0 ? set(taken->data) : noErr;
+    DisposeHandle(taken->data);
+    return err;
 }
 
 Boolean ObeySettingsWindowCommand(CommandT command) {

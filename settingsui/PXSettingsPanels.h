@@ -16,6 +16,7 @@
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXPropertyRecording.h"
 
+#include <functional>
 #include <vector>
 
 struct PXCommandStatus;
@@ -29,6 +30,7 @@ constexpr MessageT msg_SlotMoved = FourCC("SMov");       // ... to another place
 constexpr MessageT msg_PanelButton = FourCC("TabP");     // ioParam: the 1-based panel
 constexpr MessageT msg_NextObject = FourCC("Forw");
 constexpr MessageT msg_PreviousObject = FourCC("Back");
+constexpr MessageT msg_ThemesChanged = FourCC("TheC"); // the installed themes changed
 constexpr PaneIDT kLockButtonPane = FourCC("pLCK");
 constexpr PaneIDT kLockCaptionPane = FourCC("LMsg");
 constexpr PaneIDT kLockStatePane = FourCC("Lock"); // hidden: 1 while edits are locked
@@ -184,7 +186,7 @@ public:
     void UpdateLockControls();
     // The panel was just shown: its first edit field or image well takes
     // the keyboard focus when it can, so typing goes straight into it.
-    void ShowSelf();
+    virtual void ShowSelf();
     // Shows the object's name in the 'Name' field, unless the panel is
     // handing the field's own text to the model right now or the field
     // already shows an equivalent name; a field with the keyboard focus gets
@@ -196,6 +198,14 @@ public:
     // panel's image wells holds the keyboard focus; false otherwise.
     virtual Boolean ObeyPanelCommand(CommandT command, LPane* target);
     virtual Boolean FindPanelCommandStatus(CommandT command, LPane* target, Boolean* enabled);
+    // A key typed while the panel's pane target holds the keyboard focus,
+    // before the window's own keys (Return and Enter close it); true when
+    // the panel took it.
+    virtual Boolean HandlePanelKey(const PXWindowInput& key, LPane* target) {
+        (void)key;
+        (void)target;
+        return false;
+    }
     const PXEditedObject& GetEditedObject() const { return mObject; }
     Boolean HasObject() const { return mObject.dock != nullptr; }
 
@@ -221,6 +231,10 @@ void UpdateLockControlsIn(LView* view, DockHandle dock);
 // text (typing is left alone); a field with the keyboard focus gets the new
 // text selected, so that typing replaces it.
 void ShowTextInField(LPane* field, CFStringRef text);
+
+// An image well's drop (its SImageWellDrop): the icon family handed to set
+// and then disposed, the name released; a drop without data changes nothing.
+OSStatus TakeDroppedIconFamily(void* drop, const std::function<OSStatus(Handle)>& set);
 
 // The settings windows' share of the menu bar's commands: the active one's.
 Boolean ObeySettingsWindowCommand(CommandT command);

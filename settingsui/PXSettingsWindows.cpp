@@ -1,13 +1,15 @@
 #include "settingsui/PXSettingsWindows.h"
 
 #include "foundation/PXSystemServices.h"
+#include "model/PXDockInfo.h"
+#include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
-#include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXDockPaintWindow.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXLayerOptionsWindow.h"
 #include "settingsui/PXListWindows.h"
@@ -44,7 +46,8 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 // Only the windows whose panels are built can be shown.
 Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow || kind == kPreferencesSettingsWindow;
+    return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow ||
+           kind == kPreferencesSettingsWindow;
 }
 
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
@@ -64,10 +67,26 @@ void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) 
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
 }
+void PlaceDockOptionsWindowOnScreen(TDockOptionsWindow* window) {
+    if (window)
+        window->PlaceOnDockScreenIfOff();
+}
 void TellDockOptionsWindowsThemesChanged() {
-    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock))
-        if (TDockOptionsWindow* window = (*dock)->optionsWindow)
-            window->BroadcastMessage(msg_ThemesChanged);
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n)
+        if (DockHandle dock = GetIndDock(n); DockIsUsable(dock) && (*dock)->optionsWindow)
+            (*dock)->optionsWindow->ThemesChanged();
+}
+OSStatus RefreshDockOptionsWindows() {
+    for (SInt16 n = 1, count = CountDocks(); n <= count; ++n) {
+        DockHandle dock = GetIndDock(n);
+        TDockOptionsWindow* window = DockIsUsable(dock) ? (*dock)->optionsWindow : nullptr;
+        if (!window || !window->IsVisible())
+            continue;
+        window->AttemptClose();
+        if (const OSStatus err = ShowDockOptionsWindow(dock))
+            return err;
+    }
+    return noErr;
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
@@ -168,10 +187,6 @@ void TellPrefsWindowVersionCheckChanged() {
 void DeletePrefsWindow() {
     delete TPrefsWindow::Get();
 }
-OSStatus ShowPreferencesPage(SInt16 page) {
-    OSStatus err = SetLongPref(FourCC("pPAN"), page, false);
-    return err ? err : ShowPreferencesWindow();
-}
 void PlacePrefsWindowOnScreen() {
     if (TPrefsWindow* window = TPrefsWindow::Get())
         window->PlaceOnScreenIfOff();
@@ -212,8 +227,7 @@ OSStatus ResetSettingsWindowPlaces() {
             window->PlaceAtAlertPosition();
     if (TPrefsWindow* window = TPrefsWindow::Get())
         window->PlaceAtAlertPosition(true);
+    PlaceDockPaintWindowAtAlertPosition();
     ResetListWindowPlaces();
     return noErr;
 }
-
-void TellDockPaintWindow(UInt32) {}

@@ -1,13 +1,13 @@
 // The settings windows: a dock's options window, a layer's options window, an
-// item's options window, the preferences window and the paint window. Each
+// item's options window and the preferences window. Each
 // is opened, brought forward, told when what it shows changes, marked
 // modified while its dock needs saving, and deleted along with what it edits.
 //
 // The dock, layer and item options windows are made by the shared
 // settings-window mechanism (PXSettingsPanels.h); each opens once it can be
 // shown (CanShowSettingsWindow). The preferences window is the one
-// TPrefsWindow (PXPrefsWindow.h). The paint window is a stand-in until it is
-// built: its calls do nothing, since it is never open.
+// TPrefsWindow (PXPrefsWindow.h). The paint palette has its own file
+// (PXDockPaintWindow.h).
 #pragma once
 
 #include "model/PXModelTypes.h"
@@ -31,10 +31,18 @@ TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);
 void SelectDockOptionsWindow(TDockOptionsWindow* window);
 void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
-// Every open dock options window rebuilds its theme choices.
-void TellDockOptionsWindowsThemesChanged();
 // Closes and deletes a dock's options window along with the dock.
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
+// After a screen change: the window, when it lies on no screen, goes to the
+// alert position on its dock's screen.
+void PlaceDockOptionsWindowOnScreen(TDockOptionsWindow* window);
+// Every open dock options window tells its panels the installed themes
+// changed.
+void TellDockOptionsWindowsThemesChanged();
+// Every dock options window that is shown is closed and opened again (its
+// panels made anew, after the live-resizing preference changed); the first
+// failure is returned.
+OSStatus RefreshDockOptionsWindows();
 
 // A layer's options window, at most one per layer (kept in the layer record).
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer);
@@ -78,9 +86,6 @@ void TellPrefsWindowVersionCheckChanged();
 // Deletes the open preferences window without its closing steps (no sound,
 // no record), before the preferences are loaded again.
 void DeletePrefsWindow();
-// Opens the preferences window on the page (a double click on a colour or
-// texture swatch asks for the colour sets or the textures).
-OSStatus ShowPreferencesPage(SInt16 page);
 // After a screen change: the open preferences window, when it lies on no
 // screen, goes to the alert position of the main screen; that move of the
 // program's own does not change its kept place.
@@ -88,17 +93,7 @@ void PlacePrefsWindowOnScreen();
 
 // Every open settings window back at its standard place, which it keeps:
 // each dock's options window and its layers' and items' options windows on
-// the screen of the dock's window, the About, open-location and preferences
-// windows at the alert position of the main screen, and the list windows
-// back at their standard size and place.
+// the screen of the dock's window, the About, open-location, preferences
+// and paint windows at the alert position of the main screen, and the list
+// windows back at their standard size and place.
 OSStatus ResetSettingsWindowPlaces();
-
-// The parts of the paint window to rebuild.
-enum : UInt32 {
-    kPaintColourSwatches = 1,
-    kPaintColourName = 2,
-    kPaintTextureSwatches = 4,
-    kPaintTextureName = 8,
-    kPaintPreview = 16,
-};
-void TellDockPaintWindow(UInt32 parts);

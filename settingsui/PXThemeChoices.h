@@ -8,14 +8,13 @@
 
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Views.h"
+#include "settingsui/PXSettingsPanels.h"
 
 #include <vector>
 
 // The theme preference and its pop-up.
 constexpr OSType kThemeIDCode = FourCC("pTID");
 constexpr PaneIDT kThemeMenuPane = PaneIDT(kThemeIDCode);
-// Sent when the installed theme bundles changed (one was installed).
-constexpr MessageT msg_ThemesChanged = FourCC("TheC");
 
 // One theme the pop-up offers.
 struct ThemeMenuEntry {

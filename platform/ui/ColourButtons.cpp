@@ -49,8 +49,10 @@ void OnSwatchClicked(GtkButton*, gpointer swatch) {
     SwatchOf(swatch)->Clicked();
 }
 
+// The second press of a double click comes after the first press's click;
+// the button still takes the press.
 gboolean OnSwatchPressed(GtkWidget*, GdkEventButton* event, gpointer swatch) {
-    if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1)
         SwatchOf(swatch)->DoubleClicked();
     return FALSE;
 }
@@ -170,13 +172,9 @@ void TSwatchBevelButton::Clicked() {
     WidgetChangedTo(1);
 }
 
-void TSwatchBevelButton::SetDoubleClickAction(void (*action)()) {
-    mDoubleClickAction = action;
-}
-
 void TSwatchBevelButton::DoubleClicked() {
-    if (mDoubleClickAction)
-        mDoubleClickAction();
+    PaneIDT id = GetPaneID();
+    BroadcastMessage(msg_SwatchDoubleClicked, &id);
 }
 
 void TSwatchBevelButton::ValueChanged() {

@@ -46,8 +46,19 @@ void OnComboChanged(GtkComboBox* combo, gpointer control) {
     ControlOf(control)->WidgetChangedTo(gtk_combo_box_get_active(combo) + 1);
 }
 
-void OnRangeChanged(GtkRange* range, gpointer control) {
-    ControlOf(control)->WidgetChangedTo(SInt32(std::lround(gtk_range_get_value(range))));
+void OnSliderMoved(GtkRange* range, gpointer control) {
+    static_cast<LSlider*>(ControlOf(control))
+        ->ThumbMovedTo(SInt32(std::lround(gtk_range_get_value(range))));
+}
+
+gboolean OnSliderPressed(GtkWidget*, GdkEventButton*, gpointer control) {
+    static_cast<LSlider*>(ControlOf(control))->PointerHeld(true);
+    return FALSE;
+}
+
+gboolean OnSliderReleased(GtkWidget*, GdkEventButton*, gpointer control) {
+    static_cast<LSlider*>(ControlOf(control))->PointerHeld(false);
+    return FALSE;
 }
 
 void OnSpinChanged(GtkSpinButton* spin, gpointer control) {
@@ -175,10 +186,11 @@ void LStdRadioButton::TextChanged() {
     gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(mText).c_str());
 }
 
-LRadioGroupView::LRadioGroupView(PaneIDT id) {
+LRadioGroupView::LRadioGroupView(PaneIDT id, Boolean horizontal) {
     SetPaneID(id);
     mVisible = mEnabled = mActive = triState_On;
-    AdoptWidget(gtk_box_new(GTK_ORIENTATION_VERTICAL, 2));
+    AdoptWidget(gtk_box_new(horizontal ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL,
+                            horizontal ? 12 : 2));
 }
 
 void LRadioGroupView::AddSubPane(LPane* pane) {
@@ -312,7 +324,29 @@ LSlider::LSlider(PaneIDT id, SInt32 value, SInt32 minValue, SInt32 maxValue)
     gtk_widget_set_size_request(GTK_WIDGET(mWidget), 160, -1);
     RangeChanged();
     ValueChanged();
-    ConnectControl(mWidget, "value-changed", G_CALLBACK(OnRangeChanged), this);
+    ConnectControl(mWidget, "value-changed", G_CALLBACK(OnSliderMoved), this);
+    ConnectControl(mWidget, "button-press-event", G_CALLBACK(OnSliderPressed), this);
+    ConnectControl(mWidget, "button-release-event", G_CALLBACK(OnSliderReleased), this);
+}
+
+void LSlider::ThumbMovedTo(SInt32 value) {
+    if (mTracksLive || !mHeld) {
+        WidgetChangedTo(value);
+        return;
+    }
+    // Kept without a word until the pointer lets go.
+    if (!mShowingValue && Clamped(value) != mValue) {
+        mValue = Clamped(value);
+        mMovedWhileHeld = true;
+    }
+}
+
+void LSlider::PointerHeld(Boolean held) {
+    mHeld = held;
+    if (held || !mMovedWhileHeld)
+        return;
+    mMovedWhileHeld = false;
+    BroadcastValueMessage();
 }
 
 void LSlider::ValueChanged() {
@@ -374,6 +408,8 @@ void LPushButton::SimulateClick() {
 
 void LPushButton::TextChanged() {
     gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(mText).c_str());
+    // Retitled (a hot key shown in words), the button is named by its title.
+    SetAccessibleName(mText);
 }
 
 void LPushButton::ValueChanged() {
@@ -483,6 +519,8 @@ CStaticTextControl::CStaticTextControl(PaneIDT id, CFStringRef text) : LWidgetCo
 
 void CStaticTextControl::TextChanged() {
     gtk_label_set_text(GTK_LABEL(mWidget), TitleText(mText).c_str());
+    // A caption is its own name: a screen reader says what it shows now.
+    SetAccessibleName(mText);
 }
 
 LEditTextPane::LEditTextPane(PaneIDT id, CFStringRef text) : LWidgetControl(id, 0, 0, 0) {

@@ -77,7 +77,8 @@ protected:
 class LRadioGroupView : public LView {
 public:
     static constexpr ClassIDT class_ID = FourCC("RGrp");
-    explicit LRadioGroupView(PaneIDT id);
+    // The buttons stand in a column, or in a row when horizontal.
+    explicit LRadioGroupView(PaneIDT id, Boolean horizontal = false);
     void AddSubPane(LPane* pane) override;
     // The pane ID of the button that is on; 0 when none is.
     PaneIDT GetCurrentRadioID() const;
@@ -131,10 +132,22 @@ class LSlider : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("Slid");
     LSlider(PaneIDT id, SInt32 value, SInt32 minValue, SInt32 maxValue);
+    // Whether the slider tells each value while the pointer drags its thumb
+    // (as it does unless told otherwise), or only the one it is let go at.
+    void SetTracksLive(Boolean live) { mTracksLive = live; }
+    Boolean TracksLive() const { return mTracksLive; }
+    // The widgets' signals: the thumb moved, the pointer took or let go of it.
+    void ThumbMovedTo(SInt32 value);
+    void PointerHeld(Boolean held);
 
 protected:
     void ValueChanged() override;
     void RangeChanged() override;
+
+private:
+    Boolean mTracksLive = true;
+    Boolean mHeld = false;
+    Boolean mMovedWhileHeld = false;
 };
 
 class LLittleArrows : public LWidgetControl {

@@ -2,10 +2,12 @@
 // and image data come by XDND drops (text/uri-list, image/png) and from the
 // clipboard.
 #include "platform/ui/ImageWells.h"
+#include "platform/files/Files.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/Offscreen.h"
+#include "platform/icons/Icons.h"
 #include "platform/images/Images.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
@@ -176,6 +178,39 @@ CFDataRef TFocusImageWell::CopyDataOfImage(CGImageRef image) const {
     return mTexture ? PXCopyImagePNGData(image) : PXIconFamilyDataCreateFromImage(image);
 }
 
+namespace {
+
+constexpr UInt32 kAllIconData = 0xFFFFFFFF; // every size and depth the icon has
+
+// The icon family of the file's own icon (its image in *image), or null.
+CFDataRef CopyFileIconFamily(const char* path, CGImageRef* image) {
+    FSRef ref;
+    IconRef icon = nullptr;
+    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) != noErr ||
+        GetIconRefFromFileInfo(&ref, &icon) != noErr)
+        return nullptr;
+    PXIconRefHolder held(icon);
+    Handle family = nullptr;
+    if (IconRefToIconFamily(icon, kAllIconData, &family) != noErr || !family)
+        return nullptr;
+    HLock(family);
+    CFDataRef data = GetHandleSize(family) > 0
+                         ? CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(*family),
+                                        CFIndex(GetHandleSize(family)))
+                         : nullptr;
+    DisposeHandle(family);
+    *image = data ? PXImageCreateFromIconFamilyData(CFDataGetBytePtr(data),
+                                                    size_t(CFDataGetLength(data)))
+                  : nullptr;
+    if (data && !*image) {
+        CFRelease(data);
+        return nullptr;
+    }
+    return data;
+}
+
+} // namespace
+
 Boolean TFocusImageWell::TakeImageFile(const char* path) {
     if (!path)
         return false;
@@ -196,6 +231,12 @@ Boolean TFocusImageWell::TakeImageFile(const char* path) {
     CFRef<CFDataRef> data(image && family && !mTexture ? CFDataRef(CFRetain(family))
                           : image                      ? CopyDataOfImage(image)
                                                        : nullptr);
+    // Any other file gives an icon well the file's own icon.
+    if (!data && !mTexture) {
+        CGImageRef fileIcon = nullptr;
+        data.reset(CopyFileIconFamily(path, &fileIcon));
+        image.reset(fileIcon);
+    }
     if (!data) {
         if (mTexture)
             AlertSoundPlay();

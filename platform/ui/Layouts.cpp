@@ -211,8 +211,9 @@ void RegisterStandardPaneClasses() {
         return new LCheckBox(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                              o.Number("value", 0));
     });
-    PXRegisterPaneClass(LRadioGroupView::class_ID,
-                        [](O o) -> LPane* { return new LRadioGroupView(o.paneID); });
+    PXRegisterPaneClass(LRadioGroupView::class_ID, [](O o) -> LPane* {
+        return new LRadioGroupView(o.paneID, o.Text("orientation") == "horizontal");
+    });
     PXRegisterPaneClass(LStdRadioButton::class_ID, [](O o) -> LPane* {
         return new LStdRadioButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                    o.Number("value", 0));
@@ -596,11 +597,11 @@ constexpr WindowAttributes kLayoutWindowAttributes =
 
 } // namespace
 
-LLayoutWindow::LLayoutWindow(const PXLayoutObject& object) {
+LLayoutWindow::LLayoutWindow(const PXLayoutObject& object, WindowClass windowClass) {
     SetPaneID(object.paneID);
     WindowRef window = nullptr;
-    if (PXCreateToolkitWindow(kDocumentWindowClass, kLayoutWindowAttributes, &kFirstBounds,
-                              &window) != noErr)
+    if (PXCreateToolkitWindow(windowClass, kLayoutWindowAttributes, &kFirstBounds, &window) !=
+        noErr)
         throw ExceptionCode(err_NilPointer);
     mAttributes = windAttr_Regular | windAttr_Enabled;
     AdoptMacWindow(window);
@@ -680,4 +681,21 @@ LPane* PXFindFocusedPane(LLayoutWindow* window) {
     auto* widget = static_cast<GtkWidget*>(PXGetWindowToolkitWidget(window->GetMacWindow()));
     GtkWidget* focus = widget ? gtk_window_get_focus(GTK_WINDOW(widget)) : nullptr;
     return focus ? FindPaneHolding(window, focus) : nullptr;
+}
+
+Boolean PXGetPaneGlobalRect(LPane* pane, Rect* bounds) {
+    GtkWidget* widget = pane ? GTK_WIDGET(pane->GetWidget()) : nullptr;
+    if (!widget || !bounds || !gtk_widget_get_mapped(widget))
+        return false;
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GdkWindow* window = gtk_widget_get_window(top);
+    int x = 0, y = 0, originX = 0, originY = 0;
+    if (!window || !gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y))
+        return false;
+    gdk_window_get_origin(window, &originX, &originY);
+    GtkAllocation size{};
+    gtk_widget_get_allocation(widget, &size);
+    *bounds = Rect{SInt16(originY + y), SInt16(originX + x), SInt16(originY + y + size.height),
+                   SInt16(originX + x + size.width)};
+    return true;
 }

@@ -124,7 +124,9 @@ LView* PXMakePanel(ResIDT id, LView* superView, std::string* error);
 // panels).
 class LLayoutWindow : public LWindow, public LListener, public LBroadcaster {
 public:
-    explicit LLayoutWindow(const PXLayoutObject& object);
+    // A palette is made of the utility class: it floats above the docks.
+    explicit LLayoutWindow(const PXLayoutObject& object,
+                           WindowClass windowClass = kDocumentWindowClass);
     ~LLayoutWindow() override;
 
     // Shows the window at the size its panes ask for.
@@ -149,6 +151,10 @@ public:
 private:
     void* mContent = nullptr;
 };
+
+// Where the pane's widget is shown, in global coordinates; false while it
+// is not shown.
+Boolean PXGetPaneGlobalRect(LPane* pane, Rect* bounds);
 
 // The innermost pane of the window whose widget holds its keyboard focus, or
 // holds the widget that does; null when no pane does.

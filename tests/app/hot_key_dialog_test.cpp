@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "settings/PXHotKeyTexts.h"
 #include "settings/PXPrefs.h"
+#include "support/HotKeyDialogDriver.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,112 +29,6 @@
 namespace {
 
 constexpr SInt8 kKeyJ = 38, kKeyK = 40;
-constexpr DialogItemIndex kKeyTextItem = 4;
-constexpr guint kDriverStepMs = 20;
-
-HotKeyChord Chord(SInt8 code, bool command, bool shift, bool option) {
-    HotKeyChord chord{};
-    chord.command = command;
-    chord.shift = shift;
-    chord.option = option;
-    chord.keyCode = code;
-    return chord;
-}
-
-std::string Words(const HotKeyChord& chord) {
-    Str255 text;
-    GetHotKeyText(chord, text);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
-// Types chords and clicks the dialog's buttons as the user would, from a
-// second X client.
-class Keyboard {
-public:
-    Keyboard() : display_(PXTestOpenDisplay()) {}
-    ~Keyboard() {
-        if (display_)
-            XCloseDisplay(display_);
-    }
-    bool Open() const { return display_ != nullptr; }
-    void Press(const HotKeyChord& chord) {
-        std::vector<KeySym> mods;
-        if (chord.command)
-            mods.push_back(XK_Control_L);
-        if (chord.shift)
-            mods.push_back(XK_Shift_L);
-        if (chord.option)
-            mods.push_back(XK_Alt_L);
-        for (KeySym m : mods)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, m), True, 0);
-        KeyCode key = KeyCode(PXXKeyCodeForVirtualKey(UInt16(chord.keyCode)));
-        XTestFakeKeyEvent(display_, key, True, 0);
-        XTestFakeKeyEvent(display_, key, False, 0);
-        for (auto m = mods.rbegin(); m != mods.rend(); ++m)
-            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *m), False, 0);
-        XSync(display_, False);
-    }
-    // Clicks the middle of the dialog's item in its window.
-    void Click(unsigned long window, DialogRef dialog, DialogItemIndex item) {
-        Rect box;
-        GetDialogItem(dialog, item, nullptr, nullptr, &box);
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-        XTestFakeMotionEvent(display_, -1, x + (box.left + box.right) / 2,
-                             y + (box.top + box.bottom) / 2, 0);
-        XTestFakeButtonEvent(display_, 1, True, 0);
-        XTestFakeButtonEvent(display_, 1, False, 0);
-        XSync(display_, False);
-    }
-
-private:
-    Display* display_;
-};
-
-// Plays the user's part while the dialog runs its own loop: waits for the
-// dialog to have the keyboard, presses the program's hot key, waits for the
-// beep, types the new chord, waits until the dialog shows it in words, then
-// clicks the button. Past the deadline it cancels, so the test ends.
-struct Driver {
-    Keyboard* keyboard;
-    HotKeyChord heldBack, typed;
-    DialogItemIndex button;
-    UInt64 beepsBefore = 0;
-    int step = 0;
-    bool beeped = false, shown = false;
-    gint64 deadline = 0;
-
-    static gboolean Step(gpointer data) { return static_cast<Driver*>(data)->Next(); }
-
-    gboolean Next() {
-        DialogRef dialog = PXFrontDialog();
-        unsigned long window = PXTestFindShownWindow(getpid(), "Hot Key");
-        if (!dialog || !window)
-            return G_SOURCE_CONTINUE;
-        if (g_get_monotonic_time() > deadline) {
-            keyboard->Click(window, dialog, 2);
-            return G_SOURCE_REMOVE;
-        }
-        if (step == 0 && PXTestHasKeyboardFocus(window)) {
-            keyboard->Press(heldBack);
-            step = 1;
-        } else if (step == 1 && PXCountAlertSounds() > beepsBefore) {
-            beeped = true;
-            keyboard->Press(typed);
-            step = 2;
-        } else if (step == 2) {
-            Str255 text;
-            GetDialogItemText(dialog, kKeyTextItem, text);
-            if (std::string(reinterpret_cast<const char*>(text + 1), text[0]) == Words(typed)) {
-                shown = true;
-                keyboard->Click(window, dialog, button);
-                return G_SOURCE_REMOVE;
-            }
-        }
-        return G_SOURCE_CONTINUE;
-    }
-};
 
 class HotKeyDialogTest : public testing::Test {
 protected:
@@ -186,13 +81,11 @@ TEST_F(HotKeyDialogTest, TheNextChordIsRecordedWhileTheProgramsHotKeysOnlyBeep) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Driver driver{&keyboard_, hideKey_, typed, c.button};
-        driver.beepsBefore = PXCountAlertSounds();
-        driver.deadline = g_get_monotonic_time() + gint64(kPXTestWaitSeconds * G_USEC_PER_SEC);
-        g_timeout_add(kDriverStepMs, Driver::Step, &driver);
+        HotKeyDialogDriver driver{&keyboard_, hideKey_, typed, c.button};
+        driver.Start();
         HotKeyChord chord = Chord(kKeyJ, false, false, true);
         const Boolean stored = RunHotKeyDialog(&chord, nullptr);
-        g_source_remove_by_user_data(&driver); // when it never finished
+        driver.Stop(); // when it never finished
         EXPECT_TRUE(driver.beeped) << "the program's hot key did not beep";
         EXPECT_TRUE(driver.shown) << "the typed chord was not shown";
         EXPECT_FALSE(gPrefs.DocksHidden) << "the hot key ran while the dialog was open";

@@ -355,9 +355,13 @@ TEST_F(MenuBarTest, CommandsReachTheirCodeWithTheirState) {
     EXPECT_EQ(NameOf(Status(CommandT(FourCC("MinA")))), "Minimise All Docks");
     // A command nothing performs here stays off, and reaching it anyway (a
     // key, a script) sounds the alert rather than doing nothing.
-    for (CommandT off :
-         {CommandT(FourCC("DPnt")), CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
+    for (CommandT off : {CommandT(FourCC("SETr")), CommandT(FourCC("chrp"))})
         ExpectOffAndToldAsOff(off);
+    // The paint palette's item is on while a dock can be painted, and says
+    // what it will do.
+    PXCommandStatus paint = Status(CommandT(FourCC("DPnt")));
+    EXPECT_EQ(paint.enabled, !AllDocksHaveTheme());
+    EXPECT_EQ(NameOf(paint), "Show Paint Palette");
     // Any other item without a command of its own is taken and does nothing.
     EXPECT_TRUE(ProcessMenuCommand(-(SInt32(kViewMenuID) * 65536 + 99)));
     // Quit asks the loop to quit.
@@ -725,9 +729,12 @@ TEST_F(MenuBarTest, SettingsWindowsThatCannotBeShownAreOffAndNeverAnError) {
     PXSetAlertResponder(RecordAlert, &alerts);
     ASSERT_EQ(MakeMenuBar(), noErr);
     ASSERT_TRUE(FrontDockWithSelection()) << "no dock in front";
-    const CommandT offers[] = {CommandT(FourCC("DOpt")), CommandT(FourCC("IOpt"))};
+    const CommandT offers[] = {CommandT(FourCC("IOpt"))};
     for (CommandT command : offers)
         ExpectOffAndToldAsOff(command);
+    const PXCommandStatus dockOptions = Status(CommandT(FourCC("DOpt")));
+    EXPECT_TRUE(dockOptions.enabled) << "the dock options window can be shown";
+    NameOf(dockOptions);
     EXPECT_EQ(alerts, std::vector<std::string>{});
     PXSetAlertResponder(nullptr, nullptr);
 }

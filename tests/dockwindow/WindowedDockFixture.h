@@ -6,7 +6,10 @@
 #include "../items/SlotFixture.h"
 #include "app/PXInit.h"
 #include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockClicks.h"
+#include "dockwindow/PXDockMouseDown.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "dockwindow/PXLayerTabs.h"
 #include "foundation/PXIconDrawing.h"
 #include "support/TestEnvironment.h"
 
@@ -39,6 +42,26 @@ protected:
         PutItem(dock, 0, 1, "Viewer");
         EXPECT_EQ(ResizeDockWindow(dock, false), noErr);
         return dock;
+    }
+
+    static constexpr UInt32 kFirstClickTicks = 100000;
+
+    // Two clicks on the tab of layer, the second with modifiers, as the
+    // dock window hands their mouse-ups on; the second one's result.
+    static OSStatus DoubleClickTab(DockHandle dock, SInt16 layer, EventModifiers modifiers) {
+        Rect tab{};
+        EXPECT_EQ(GetLayerTabRect(dock, layer, &tab, nullptr), noErr);
+        const Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
+        EventRecord up{};
+        up.what = mouseUp;
+        up.where = Point{SInt16(origin.v + (tab.top + tab.bottom) / 2),
+                         SInt16(origin.h + (tab.left + tab.right) / 2)};
+        up.when = kFirstClickTicks;
+        gClickedPoint = up.where;
+        EXPECT_EQ(HandleDockClick((*dock)->window, &up), noErr);
+        up.when += 1;
+        up.modifiers = modifiers;
+        return HandleDockClick((*dock)->window, &up);
     }
 
     Boolean savedContextual_ = false;

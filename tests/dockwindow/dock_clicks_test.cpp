@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr UInt32 kFirstClickTicks = 100000;
-
 class DockClicksTest : public WindowedDockTest {
 protected:
     void TearDown() override {
@@ -23,24 +21,6 @@ protected:
         gPrefs.ClassroomLockInForce = saved_.ClassroomLockInForce;
         gLastClick = ClickMemory{0, {0, 0}};
         WindowedDockTest::TearDown();
-    }
-
-    // Two clicks on the tab of layer, the second with modifiers, as the
-    // dock window hands their mouse-ups on; the second one's result.
-    static OSStatus DoubleClickTab(DockHandle dock, SInt16 layer, EventModifiers modifiers) {
-        Rect tab{};
-        EXPECT_EQ(GetLayerTabRect(dock, layer, &tab, nullptr), noErr);
-        const Point origin = PXGetPortGlobalOrigin((*dock)->window->GetMacPort());
-        EventRecord up{};
-        up.what = mouseUp;
-        up.where = Point{SInt16(origin.v + (tab.top + tab.bottom) / 2),
-                         SInt16(origin.h + (tab.left + tab.right) / 2)};
-        up.when = kFirstClickTicks;
-        gClickedPoint = up.where;
-        EXPECT_EQ(HandleDockClick((*dock)->window, &up), noErr);
-        up.when += 1;
-        up.modifiers = modifiers;
-        return HandleDockClick((*dock)->window, &up);
     }
 
     // A windowed dock of two layers with the options window of each layer

@@ -1,4 +1,5 @@
-// Docks, and the About and Open Location windows, follow the screens as
+// Docks, a dock's options window, and the About and Open Location windows,
+// follow the screens as
 // they come and go while the program runs:
 // monitors are added to and removed from the test display's one screen
 // (RandR monitors, as xrandr makes them), the display's notification moves
@@ -6,8 +7,10 @@
 #include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockPlacement.h"
+#include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
 #include "platform/events/Events.h"
+#include "platform/resources/Bundle.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Dialogs.h"
@@ -15,6 +18,7 @@
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
+#include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -91,6 +95,20 @@ protected:
         });
     }
 
+    // The screen as two monitors side by side, pxleft (the main one) and
+    // pxright, each half of it.
+    testing::AssertionResult SplitIntoTwoMonitors() const {
+        const int half = width_ / 2;
+        const std::string geometry =
+            std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
+        if (!Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen") ||
+            !Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"))
+            return testing::AssertionFailure() << "xrandr refused the monitors";
+        if (!PXTestWaitFor([] { return CountScreens() == 2; }))
+            return testing::AssertionFailure() << "the program sees no two screens";
+        return testing::AssertionSuccess();
+    }
+
     PXTestWindowManager wm_;
     int width_ = 0, height_ = 0;
 };
@@ -116,11 +134,7 @@ TEST_F(ScreenChangeTest, DocksMoveToTheScreensLeftWhenMonitorsComeAndGo) {
     ASSERT_TRUE(RightEdgeBecomes(window, width_ - 30));
 
     // Two monitors side by side: both docks keep to the right one.
-    const std::string geometry = std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
-    ASSERT_TRUE(Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen"));
-    ASSERT_TRUE(
-        Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"));
-    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+    ASSERT_TRUE(SplitIntoTwoMonitors());
     EXPECT_TRUE(RightEdgeBecomes(window, width_ - 30));
     EXPECT_TRUE(RightEdgeBecomes(drawer, width_));
 
@@ -143,11 +157,7 @@ TEST_F(ScreenChangeTest, DocksMoveToTheScreensLeftWhenMonitorsComeAndGo) {
 // whole at the alert position of the main screen: centred across it.
 TEST_F(ScreenChangeTest, AboutAndOpenLocationWindowsComeBackToTheMainScreen) {
     const int half = width_ / 2;
-    const std::string geometry = std::to_string(half) + "/100x" + std::to_string(height_) + "/100";
-    ASSERT_TRUE(Xrandr("--setmonitor pxleft " + geometry + "+0+0 screen"));
-    ASSERT_TRUE(
-        Xrandr("--setmonitor pxright " + geometry + "+" + std::to_string(half) + "+0 none"));
-    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+    ASSERT_TRUE(SplitIntoTwoMonitors());
 
     PXSetAlertResponder(nullptr, nullptr); // real windows, as a user sees them
     ASSERT_EQ(ShowAboutWindow(), noErr);
@@ -225,6 +235,42 @@ TEST_F(ScreenChangeTest, ThePreferencesWindowComesBackToTheMainScreen) {
     })) << info.x
         << "," << info.y << " " << info.width << "x" << info.height;
     window->AttemptClose();
+}
+
+// A dock's options window left on a monitor that goes comes back whole at
+// the alert position of its dock's screen, the dock staying where it was.
+TEST_F(ScreenChangeTest, ADockOptionsWindowComesBackToItsDocksScreen) {
+    const int half = width_ / 2;
+    ASSERT_TRUE(SplitIntoTwoMonitors());
+    PXSetBundlePath(PX_BUNDLE_DIR);
+    DockHandle dock = ShownDock();
+    ASSERT_TRUE(dock);
+    (*dock)->window->MoveWindowTo(40, 40);
+    ASSERT_EQ(ShowDockOptionsWindow(dock), noErr);
+    TDockOptionsWindow* window = (*dock)->optionsWindow;
+    ASSERT_NE(window, nullptr);
+    window->MoveWindowTo(SInt16(half + 60), 80);
+    const auto bounds = [&] {
+        PXXWindowInfo info{};
+        PXSyncDisplay();
+        PXQueryXWindow(PXGetNativeWindowFromWindowRef(window->GetMacWindow()), &info);
+        return info;
+    };
+    ASSERT_TRUE(PXTestWaitFor([&] { return bounds().x >= half; }));
+
+    ASSERT_TRUE(Xrandr("--delmonitor pxright"));
+    PXXWindowInfo info{};
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        info = bounds();
+        return info.x >= 0 && info.x + info.width <= half;
+    })) << "at "
+        << info.x << "," << info.y << " size " << info.width << "x" << info.height;
+    EXPECT_LE(std::abs(info.x + info.width / 2 - half / 2), half / 4)
+        << "about the middle of the dock's screen";
+    EXPECT_GE(info.y, 0);
+    EXPECT_LE(info.y + info.height, height_);
+    window->AttemptClose();
+    PXSetBundlePath(nullptr);
 }
 
 } // namespace

@@ -326,9 +326,8 @@ TEST_F(MenusE2ETest, RightClicksOpenTheItemAndDockMenusThatAScreenReaderReadsAnd
     enabled = EnabledNames(menu);
     EXPECT_TRUE(Has(enabled, "Rotate")) << ::testing::PrintToString(enabled);
     EXPECT_TRUE(Has(enabled, "Layer Options…")) << ::testing::PrintToString(enabled);
-    EXPECT_TRUE(Has(enabled, "Preferences…")) << ::testing::PrintToString(enabled);
-    for (const char* name : {"Dock Options…"})
-        EXPECT_FALSE(Has(enabled, name)) << name << " offered while its window cannot be shown";
+    for (const char* name : {"Dock Options…", "Preferences…"})
+        EXPECT_TRUE(Has(enabled, name)) << name << " in " << ::testing::PrintToString(enabled);
     g_object_unref(menu);
 
     // A quit request with the menu still open closes it and ends the program.

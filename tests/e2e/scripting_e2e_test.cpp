@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -271,7 +272,7 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
          -10002}, // a key form that does not exist
         {"raw core getd {----: obj {want: type(cDCK), from: null, form: enum(indx), seld: \"x\"}}",
          -1700},                                        // an index that is no number
-        {"open OptionsWindow of dock \"Work\"", -1728}, // no settings window can be made
+        {"open OptionsWindow of dock \"None\"", -1728}, // no such dock to show
         {"select 'cPRF'", -1728},                       // a window that is not open
         {"get 'cPRF'", -1708},                          // a window has no value
         {"set 'cPRF' to 1", -10003},
@@ -291,6 +292,9 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_EQ(Try("close 'cPRF'").status, 0) << "closing a window that is not open is no mistake";
     EXPECT_EQ(Try("open OptionsWindow of layer 1 of dock \"Work\"").status, 0)
         << "a layer's options window can be made";
+    EXPECT_EQ(Try("open OptionsWindow of dock \"Work\"").status, 0)
+        << "a dock's options window can be made";
+    EXPECT_EQ(Ask("exists OptionsWindow of dock \"Work\""), "true");
     EXPECT_EQ(Ask("get HorizontalSlots of dock \"Work\""), "3") << "the program still answers";
 }
 
@@ -406,10 +410,11 @@ bool ShowsWindow(pid_t pid, const std::string& name) {
     return window != nullptr;
 }
 
-// Presses the named button of the program's window as a screen reader does.
-bool PressButton(pid_t pid, const std::string& window, const std::string& button) {
+// Presses the named button of the program's window (up to depth levels
+// below it) as a screen reader does.
+bool PressButton(pid_t pid, const std::string& window, const std::string& button, int depth = 6) {
     AtspiAccessible* frame = FindWindow(pid, window.c_str());
-    AtspiAccessible* item = FindNamed(frame, button, 6);
+    AtspiAccessible* item = FindNamed(frame, button, depth);
     AtspiAction* action = item ? atspi_accessible_get_action_iface(item) : nullptr;
     const bool pressed = action && atspi_action_do_action(action, 0, nullptr);
     for (void* held :
@@ -601,6 +606,21 @@ TEST_F(ScriptingE2E, OpenLocationHandsTheTypedAddressToItsHandler) {
     EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, "Open Location"); }))
         << "the window closes once its address is opened";
     EXPECT_EQ(Ask("exists 'cLOC'"), "false");
+}
+
+// The paint palette is a window scripts open, find, bring forward and
+// close; its window is on the display while it is open.
+TEST_F(ScriptingE2E, AScriptOpensAndClosesThePaintPalette) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    EXPECT_EQ(Ask("exists 'cDPW'"), "false");
+    Ask("open 'cDPW'");
+    EXPECT_EQ(Ask("exists 'cDPW'"), "true");
+    EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid_, "Paint Palette"); }));
+    Ask("select 'cDPW'");
+    Ask("close 'cDPW'");
+    EXPECT_EQ(Ask("exists 'cDPW'"), "false");
+    EXPECT_TRUE(PXTestWaitFor([&] { return !PXTestWindowShown(pid_, "Paint Palette"); }));
 }
 
 // The items selected when the program goes to the back are deselected: a
@@ -1599,4 +1619,109 @@ TEST_F(ScriptingE2E, AScriptOpeningALauncherThatMayNotRunIsAnsweredWithTheRefusa
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.err.find("-10840"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("-1712"), std::string::npos) << o.err;
+}
+
+namespace {
+
+// How deep the controls of a settings window's panels stand below it.
+constexpr int kPanelDepth = 16;
+
+// The roles of the named accessibles of the program's window (the first of
+// each name), in one walk down to kPanelDepth levels.
+std::map<std::string, AtspiRole> RolesIn(pid_t pid, const std::string& window) {
+    std::map<std::string, AtspiRole> roles;
+    AtspiAccessible* frame = FindWindow(pid, window.c_str());
+    if (!frame)
+        return roles;
+    atspi_accessible_clear_cache(frame);
+    // The walk's match never matches: it only looks at every accessible.
+    FindBelow(frame, kPanelDepth, [&](AtspiAccessible* a) {
+        roles.emplace(Owned(atspi_accessible_get_name(a, nullptr)),
+                      atspi_accessible_get_role(a, nullptr));
+        return false;
+    });
+    g_object_unref(frame);
+    return roles;
+}
+
+} // namespace
+
+// A script opens a dock's options window; a screen reader finds the general
+// page's controls, turns to the advanced page, reads its controls and ticks
+// one of them, and the dock takes the change.
+TEST_F(ScriptingE2E, ADocksOptionsWindowIsReadAndChangedAsAScreenReaderDoes) {
+    Ask("make new dock with properties {name: \"Opts\", HorizontalSlots: 2, VerticalSlots: 1}");
+    Ask("open OptionsWindow of dock \"Opts\"");
+    ASSERT_GE(atspi_init(), 0);
+    const std::string title = "\u201COpts\u201D Options";
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, title); }));
+    const struct {
+        const char* name;
+        AtspiRole role;
+    } general[] = {{"General", ATSPI_ROLE_TOGGLE_BUTTON},
+                   {"Dock name", ATSPI_ROLE_TEXT},
+                   {"Float above other windows", ATSPI_ROLE_CHECK_BOX},
+                   {"Always", ATSPI_ROLE_RADIO_BUTTON},
+                   {"When dragging into the dock", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Show a title bar", ATSPI_ROLE_CHECK_BOX},
+                   {"At the top", ATSPI_ROLE_RADIO_BUTTON},
+                   {"At the left", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Show layer tabs", ATSPI_ROLE_CHECK_BOX},
+                   {"Bottom", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Alignment", ATSPI_ROLE_SLIDER},
+                   {"Show the current item\u2019s name", ATSPI_ROLE_CHECK_BOX},
+                   {"Below", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Above", ATSPI_ROLE_RADIO_BUTTON},
+                   {"Show item names", ATSPI_ROLE_CHECK_BOX},
+                   {"Icon size", ATSPI_ROLE_SLIDER},
+                   {"Text size", ATSPI_ROLE_SLIDER},
+                   {"Icon border", ATSPI_ROLE_SLIDER},
+                   {"Previous Dock", ATSPI_ROLE_PUSH_BUTTON},
+                   {"Next Dock", ATSPI_ROLE_PUSH_BUTTON},
+                   {"Lock", ATSPI_ROLE_PUSH_BUTTON}},
+      advanced[] = {{"Show full paths in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Show the name in the title bar", ATSPI_ROLE_CHECK_BOX},
+                    {"Items act as buttons", ATSPI_ROLE_CHECK_BOX},
+                    {"Open items with a single click", ATSPI_ROLE_CHECK_BOX},
+                    {"Click anywhere in a slot", ATSPI_ROLE_CHECK_BOX},
+                    {"Minimise in the background", ATSPI_ROLE_CHECK_BOX},
+                    {"Maximise in the foreground", ATSPI_ROLE_CHECK_BOX},
+                    {"Draw the dock icon when minimised", ATSPI_ROLE_CHECK_BOX},
+                    {"No shadow", ATSPI_ROLE_CHECK_BOX},
+                    {"Allow clicks on transparent areas", ATSPI_ROLE_CHECK_BOX},
+                    {"Show versions in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Show hot keys in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Show counts in item names", ATSPI_ROLE_CHECK_BOX},
+                    {"Lock the dock\u2019s position", ATSPI_ROLE_CHECK_BOX},
+                    {"Show versions on item icons", ATSPI_ROLE_CHECK_BOX},
+                    {"Show hot keys on item icons", ATSPI_ROLE_CHECK_BOX},
+                    {"Show icon previews", ATSPI_ROLE_CHECK_BOX},
+                    {"After opening an item", ATSPI_ROLE_COMBO_BOX},
+                    {"Layer transition", ATSPI_ROLE_COMBO_BOX},
+                    {"Direction", ATSPI_ROLE_COMBO_BOX},
+                    {"Quality", ATSPI_ROLE_COMBO_BOX},
+                    {"Transition speed", ATSPI_ROLE_SLIDER}};
+    const auto readAll = [&](const auto& controls) {
+        std::map<std::string, AtspiRole> roles;
+        PXTestWaitFor([&] {
+            roles = RolesIn(pid_, title);
+            return std::all_of(std::begin(controls), std::end(controls),
+                               [&](const auto& c) { return roles.count(c.name) != 0; });
+        });
+        for (const auto& control : controls)
+            EXPECT_EQ(roles.count(control.name) ? roles[control.name] : ATSPI_ROLE_INVALID,
+                      control.role)
+                << control.name;
+    };
+    readAll(general);
+    ASSERT_TRUE(PressButton(pid_, title, "Advanced", kPanelDepth));
+    readAll(advanced);
+    ASSERT_EQ(Ask("get SlotsAreButtons of dock \"Opts\""), "false");
+    ASSERT_TRUE(PressButton(pid_, title, "Items act as buttons", kPanelDepth));
+    EXPECT_TRUE(
+        PXTestWaitFor([&] { return Ask("get SlotsAreButtons of dock \"Opts\"") == "true"; }));
+    EXPECT_EQ(Ask("get Pane of dock \"Opts\""), "7") << "the page shown is kept in the dock";
+    // The dock closed by a script takes its options window along.
+    Ask("close dock \"Opts\"");
+    EXPECT_TRUE(PXTestWaitFor([&] { return !ShowsWindow(pid_, title); }));
 }

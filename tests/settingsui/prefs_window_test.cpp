@@ -4,14 +4,12 @@
 // shows empty, and a page may show two panels. The base of the preference
 // panels shows and sets Boolean and integer preferences by the pane IDs of
 // their controls, with undo, in every open panel (hidden ones too), and
-// hears the window's broadcasts apart from its controls' messages. A double
-// click on a colour-set or texture swatch opens the window on that page;
-// resetting the settings windows' places brings a moved dock options window
+// hears the window's broadcasts apart from its controls' messages.
+// Resetting the settings windows' places brings a moved dock options window
 // and the preferences window back to their standard places, which they keep.
 #include "app/PXInit.h"
 #include "model/UndoFixture.h"
 #include "platform/resources/Bundle.h"
-#include "platform/ui/ColourButtons.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
 #include "platform/ui/Windows.h"
@@ -25,15 +23,10 @@
 #include "support/TestEnvironment.h"
 #include "theme/PXThemes.h"
 #include "windows/EditTextControl.h"
-#include "windows/SwatchPictures.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <gtk/gtk.h>
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -59,16 +52,11 @@ public:
     }
 };
 
-// A dock options panel that shows nothing, and a plain window.
+// A dock options panel that shows nothing.
 class PlainDockPanel : public TSettingsPanel {
 public:
     static constexpr ClassIDT class_ID = FourCC("TDPn");
     explicit PlainDockPanel(const PXLayoutObject& object) : TSettingsPanel(object) {}
-};
-class SwatchWindow : public LLayoutWindow {
-public:
-    static constexpr ClassIDT class_ID = FourCC("TSwW");
-    explicit SwatchWindow(const PXLayoutObject& object) : LLayoutWindow(object) {}
 };
 
 class PrefsWindowTest : public UndoTest {
@@ -81,7 +69,6 @@ protected:
         InstallEditTextControls();
         PXRegisterPaneClass_<TestPrefsPanel>();
         PXRegisterPaneClass_<PlainDockPanel>();
-        PXRegisterPaneClass_<SwatchWindow>();
         gBroadcasts.clear();
         gControlMessages.clear();
     }
@@ -239,71 +226,6 @@ TEST_F(PrefsWindowTest, PanelsEditPlainPreferencesWithUndoAndHearTheWindowsBroad
     dynamic_cast<LPushButton*>(ControlOn(window, 3, "Colo"))->SimulateClick();
     EXPECT_EQ(gBroadcasts[msg_PrefsColoursChanged], 3);
     EXPECT_EQ(gControlMessages, std::vector<MessageT>{FourCC("Colo")});
-    EXPECT_EQ(alerts_, 0);
-}
-
-// A double click on a colour-set swatch opens the preferences on the colour
-// sets, on a texture swatch on the textures; a style swatch opens nothing.
-TEST_F(PrefsWindowTest, ADoubleClickOnASwatchOpensItsPage) {
-    PXTestWindowManager manager;
-    ASSERT_TRUE(manager.Start());
-    LayoutBundle bundle;
-    namespace fs = std::filesystem;
-    fs::copy_file(fs::path(PX_BUNDLE_DIR) / "Contents/Resources/Layouts/131.ui",
-                  fs::path(bundle.root) / "Contents/Resources/Layouts/131.ui");
-    PXSetBundlePath(bundle.root.c_str());
-    std::string error;
-    LLayoutWindow* window = PXMakeLayoutWindow(934, &error);
-    ASSERT_NE(window, nullptr) << error;
-    auto* colour = dynamic_cast<TSwatchBevelButton*>(window->FindPaneByID(FourCC("SwCo")));
-    auto* texture = dynamic_cast<TSwatchBevelButton*>(window->FindPaneByID(FourCC("SwTx")));
-    ASSERT_TRUE(colour && texture);
-    ShowColourSet(*colour, 3);
-    ShowTexture(*texture, 2);
-    window->Show();
-    window->Select();
-    // Its second press comes a moment after the first, as a hand's does.
-    constexpr unsigned kSecondPressAfterMillis = 60;
-    const auto click = [&](TSwatchBevelButton* swatch, int clicks) {
-        GtkWidget* widget = GTK_WIDGET(swatch->GetWidget());
-        ASSERT_TRUE(PXTestWaitFor([&] { return gtk_widget_get_allocated_width(widget) > 1; }));
-        GtkWidget* top = gtk_widget_get_toplevel(widget);
-        gint x = 0, y = 0, inX = 0, inY = 0;
-        gtk_widget_translate_coordinates(widget, top, gtk_widget_get_allocated_width(widget) / 2,
-                                         gtk_widget_get_allocated_height(widget) / 2, &inX, &inY);
-        gdk_window_get_origin(gtk_widget_get_window(top), &x, &y);
-        Display* display = PXTestOpenDisplay();
-        ASSERT_NE(display, nullptr);
-        XTestFakeMotionEvent(display, -1, x + inX, y + inY, 0);
-        XFlush(display);
-        ASSERT_TRUE(PXTestWaitFor([&] { return PXTestPointerReaches(window->GetXWindowID()); }));
-        for (int n = 0; n < clicks; ++n) {
-            XTestFakeButtonEvent(display, 1, True, n ? kSecondPressAfterMillis : 0);
-            XTestFakeButtonEvent(display, 1, False, 0);
-        }
-        XCloseDisplay(display);
-    };
-    const struct {
-        TSwatchBevelButton* swatch;
-        SInt16 page;
-    } cases[] = {{colour, kPrefsColoursPage}, {texture, kPrefsTexturesPage}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.page);
-        click(c.swatch, 2);
-        ASSERT_TRUE(PXTestWaitFor([] { return TPrefsWindow::Get() != nullptr; }));
-        EXPECT_EQ(gPrefsPane, c.page);
-        EXPECT_EQ(Panels(TPrefsWindow::Get())->GetCurrentIndex(), c.page);
-        TPrefsWindow::Get()->AttemptClose();
-    }
-    // A double click on a style swatch, then a click on another swatch, which
-    // comes after it.
-    ShowStyle(*colour, 1);
-    click(colour, 2);
-    texture->SetValue(0);
-    click(texture, 1);
-    ASSERT_TRUE(PXTestWaitFor([&] { return texture->GetValue() == 1; }));
-    EXPECT_EQ(TPrefsWindow::Get(), nullptr) << "a style swatch opens nothing";
-    window->AttemptClose();
     EXPECT_EQ(alerts_, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/PanelViews.h"
 #include "settingsui/PXGeneralItemPanel.h"
 #include "settingsui/PXItemOptionsWindow.h"
+#include "support/ApplicationChooser.h"
 #include "support/FileText.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
@@ -32,20 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr ResIDT kFileItemOptions = 142;
 
-bool gChooserCancelled = false;
-
-// Cancels the application chooser once it is shown (the dialog runs its
-// own loop, in which this keeps looking).
-gboolean CancelApplicationChooser(gpointer) {
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_APP_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
-            gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
-            gChooserCancelled = true;
-        }
-    g_list_free(windows);
-    return gChooserCancelled ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-}
 const SlotPosition kItem = MakeSlotPosition(0, 0);
 
 class ItemOptionsTest : public UndoTest {
@@ -169,10 +156,12 @@ TEST_F(ItemOptionsTest, TheGeneralPanelRenamesTheItemAndChoosesItsApplication) {
 
     // "Other…" asks for any application; cancelled, the choice stays.
     const size_t undoable = undoer_.GetCount();
-    guint canceller = g_timeout_add(50, CancelApplicationChooser, nullptr);
-    static_cast<LControl*>(popup)->SetValueFromUser(3);
-    g_source_remove(canceller);
-    EXPECT_TRUE(gChooserCancelled) << "the application chooser was shown";
+    {
+        ApplicationChooserCanceller canceller;
+        canceller.Start();
+        static_cast<LControl*>(popup)->SetValueFromUser(3);
+        EXPECT_TRUE(canceller.Cancelled()) << "the application chooser was shown";
+    }
     EXPECT_EQ(OpenWith(dock), EntryURL("Editor"));
     EXPECT_EQ(Shown(popup), "Test Editor");
     EXPECT_EQ(undoer_.GetCount(), undoable);

@@ -17,7 +17,9 @@
 #include "platform/ui/Layouts.h"
 #include "platform/ui/PanelViews.h"
 #include "platform/ui/Toolkit.h"
+#include "support/AccessibleControls.h"
 #include "support/AccessibleWindows.h"
+#include "support/FileText.h"
 #include "support/HelperWindowProgram.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
@@ -149,69 +151,12 @@ struct ChildStart {
 
 // What the child heard, one "code value" line each.
 std::vector<std::string> Heard(const std::string& log) {
-    std::vector<std::string> lines;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return PXTestReadLines(log);
 }
 
 size_t CountHeard(const std::string& log, const std::string& line) {
     const std::vector<std::string> lines = Heard(log);
     return size_t(std::count(lines.begin(), lines.end(), line));
-}
-
-// The descendant with that name and role (a new reference), or null.
-AtspiAccessible* FindControl(AtspiAccessible* root, const std::string& name, AtspiRole role) {
-    const gint count = atspi_accessible_get_child_count(root, nullptr);
-    for (gint i = 0; i < count; ++i) {
-        AtspiAccessible* child = atspi_accessible_get_child_at_index(root, i, nullptr);
-        if (!child)
-            continue;
-        if (atspi_accessible_get_role(child, nullptr) == role &&
-            Owned(atspi_accessible_get_name(child, nullptr)) == name)
-            return child;
-        AtspiAccessible* found = FindControl(child, name, role);
-        g_object_unref(child);
-        if (found)
-            return found;
-    }
-    return nullptr;
-}
-
-bool HasState(AtspiAccessible* control, AtspiStateType state) {
-    AtspiStateSet* states = atspi_accessible_get_state_set(control);
-    const bool has = states && atspi_state_set_contains(states, state);
-    if (states)
-        g_object_unref(states);
-    return has;
-}
-
-double ValueOf(AtspiAccessible* control) {
-    AtspiValue* value = atspi_accessible_get_value_iface(control);
-    const double v = value ? atspi_value_get_current_value(value, nullptr) : -1;
-    if (value)
-        g_object_unref(value);
-    return v;
-}
-
-bool SetValueOf(AtspiAccessible* control, double v) {
-    AtspiValue* value = atspi_accessible_get_value_iface(control);
-    const bool set = value && atspi_value_set_current_value(value, v, nullptr);
-    if (value)
-        g_object_unref(value);
-    return set;
-}
-
-// Runs the control's first action (click or press), as a screen reader's
-// activation does.
-bool Activate(AtspiAccessible* control) {
-    AtspiAction* action = atspi_accessible_get_action_iface(control);
-    const bool done = action && atspi_action_get_n_actions(action, nullptr) > 0 &&
-                      atspi_action_do_action(action, 0, nullptr);
-    if (action)
-        g_object_unref(action);
-    return done;
 }
 
 std::string SelectedItem(AtspiAccessible* combo) {
