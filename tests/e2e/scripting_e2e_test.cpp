@@ -105,13 +105,7 @@ protected:
         home_.WritePrefs(kFirstRunDone);
         InstallAddressCatcher();
         setenv("NO_AT_BRIDGE", "0", 1); // the pointer test finds a tab as a screen reader does
-        pid_ = home_.Start();
-        ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not finish loading";
-        std::ifstream lock(home_.Lock());
-        std::string pidLine;
-        std::getline(lock, pidLine);
-        std::getline(lock, socket_);
-        ASSERT_FALSE(socket_.empty()) << "the lock names the program's event socket";
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         // Clients run in the program's session: its runtime folder holds the
         // sockets they listen on when they record.
         setenv("XDG_RUNTIME_DIR", home_.Lock().parent_path().parent_path().c_str(), 1);
@@ -119,6 +113,17 @@ protected:
         fs::create_directories(files_);
     }
     void TearDown() override { EXPECT_EQ(StopWith(pid_, SIGTERM), 0); }
+
+    // Starts the program and reads its event socket from its lock.
+    void StartProgram() {
+        pid_ = home_.Start();
+        ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not finish loading";
+        std::ifstream lock(home_.Lock());
+        std::string pidLine;
+        std::getline(lock, pidLine);
+        std::getline(lock, socket_);
+        ASSERT_FALSE(socket_.empty()) << "the lock names the program's event socket";
+    }
 
     // One command; its printed answer (the test fails on an error).
     std::string Ask(const std::string& command) {
@@ -578,12 +583,7 @@ TEST_F(ScriptingE2E, ThePreferencesOpenByScriptAndEveryLaunchStartsOnTheFirstPag
         << "the page lasts while the program runs";
 
     ASSERT_EQ(StopWith(pid_, SIGTERM), 0);
-    pid_ = home_.Start();
-    ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not start again";
-    std::ifstream lock(home_.Lock());
-    std::string pidLine;
-    std::getline(lock, pidLine);
-    std::getline(lock, socket_);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     Ask("open 'cPRF'");
     EXPECT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "General"); }))
         << "a new launch starts on the first page";
