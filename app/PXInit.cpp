@@ -56,6 +56,7 @@
 #include "settings/PXPrefsLoad.h"
 #include "settings/PXRecentItems.h"
 #include "settings/PXStowlineImport.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme/PXThemes.h"
 #include "theme/primitives/PXGradients.h"
@@ -703,6 +704,7 @@ OSStatus ReopenDocks() {
 
 OSStatus TearDownForReload() {
     DeleteNameWindows();
+    DeletePrefsWindow();
     DisposeAllDocks();
     for (int i = 0; i < kPXSoundTableSize; ++i)
         SetSoundName(i, nullptr);

@@ -138,14 +138,19 @@ Boolean TDialogWindow::IsOnScreen() const {
     return PXGetDialogBounds(mDialog, &bounds) && IsRectOnScreen(&bounds);
 }
 
-void TDialogWindow::PlaceAtAlertPosition() {
+Boolean GetMainScreenArea(Rect* area) {
     GDHandle main = GetMainDevice();
-    Rect area;
     if (!main)
-        return;
-    if (GetAvailableWindowPositioningBounds(main, &area) != noErr)
-        area = (*main)->gdRect;
-    PXPositionDialogAsAlertIn(mDialog, &area);
+        return false;
+    if (GetAvailableWindowPositioningBounds(main, area) != noErr)
+        *area = (*main)->gdRect;
+    return true;
+}
+
+void TDialogWindow::PlaceAtAlertPosition() {
+    Rect area;
+    if (GetMainScreenArea(&area))
+        PXPositionDialogAsAlertIn(mDialog, &area);
 }
 
 TDialogWindow* TDialogWindow::FindByDialog(DialogRef dialog) {

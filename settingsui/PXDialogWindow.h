@@ -81,6 +81,9 @@ private:
 // kept place lies on a screen.
 void PlayProgramWindowSound(ThemeSoundKind kind);
 Boolean IsOnSomeScreen(Point topLeft);
+// Where windows may be placed on the main screen, as the program's list of
+// screens has it (which follows a screen change at once); false without one.
+Boolean GetMainScreenArea(Rect* area);
 
 // The Close command's status while one of the program's own windows is
 // active: enabled, with its name and (unless command keys are off) its key.

@@ -148,6 +148,10 @@ void TDockPaintWindow::AttemptClose() {
 }
 
 void TDockPaintWindow::ListenToMessage(MessageT message, void* ioParam) {
+    if (message == msg_SwatchDoubleClicked && ioParam) {
+        SwatchDoubleClicked(*static_cast<PaneIDT*>(ioParam));
+        return;
+    }
     const SInt32 value = ioParam ? *static_cast<SInt32*>(ioParam) : 0;
     if (mSettingTools)
         return;
@@ -221,6 +225,15 @@ void TDockPaintWindow::ChooseSwatch(PaneIDT id) {
         return;
     *field = UInt8(value);
     UpdateControls();
+}
+
+// A double click on a colour or texture swatch opens the preferences on
+// that page (an open preferences window turns to it).
+void TDockPaintWindow::SwatchDoubleClicked(PaneIDT id) {
+    if (PalettePaneNumber(id, "MN") >= 1)
+        REPORT(ShowPreferencesPage(kPrefsColoursPage));
+    else if (PalettePaneNumber(id, "TX") >= 0)
+        REPORT(ShowPreferencesPage(kPrefsTexturesPage));
 }
 
 void TDockPaintWindow::UpdateControls() {

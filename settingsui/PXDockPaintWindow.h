@@ -68,6 +68,7 @@ private:
     // Turns the other tool buttons off; their messages are then ignored.
     void SetToolButtons(PaneIDT on);
     void ChooseSwatch(PaneIDT id);
+    void SwatchDoubleClicked(PaneIDT id);
     void SetTextIfDiffers(PaneIDT id, CFStringRef text);
 
     Boolean mSettingTools = false;

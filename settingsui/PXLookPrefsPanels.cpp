@@ -9,6 +9,7 @@
 #include "foundation/PXFolders.h"
 #include "model/PXDockFiles.h"
 #include "platform/cf/CFRef.h"
+#include "platform/memory/Memory.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ColourButtons.h"
 #include "platform/ui/ImageWells.h"
@@ -124,15 +125,28 @@ OSStatus ImportChosenFile(SInt16 prompt, Boolean (*folder)(FSRef*), PXChooseFilt
     return import(&file);
 }
 
-// A panel's folder button: the folder is shown, or the button disabled when
-// there is no folder.
-OSStatus OpenFolderOf(TPrefsPanel* panel, Boolean (*find)(FSRef*)) {
+// A panel's folder button is disabled while there is no folder to show;
+// true when there is one.
+Boolean DisableOpenWithoutFolder(TPrefsPanel* panel, Boolean (*find)(FSRef*)) {
     FSRef folder;
-    if (!find(&folder)) {
-        panel->DisablePane(kOpenPane);
-        return noErr;
-    }
-    return OpenProgramFolder(find);
+    if (find(&folder))
+        return true;
+    panel->DisablePane(kOpenPane);
+    return false;
+}
+
+// A panel's folder button: the folder is shown, or the button disabled.
+OSStatus OpenFolderOf(TPrefsPanel* panel, Boolean (*find)(FSRef*)) {
+    return DisableOpenWithoutFolder(panel, find) ? OpenProgramFolder(find) : OSStatus(noErr);
+}
+
+// A name field shows the name of its set or texture, unless the panel is
+// handing the field's own text over.
+void ShowNameOf(LView* panel, OSType code, SInt16 n, Boolean nameEdit,
+                OSStatus (*get)(SInt16, CFStringRef*)) {
+    CFStringRef name = nullptr; // not retained
+    if (!nameEdit && get(n, &name) == noErr)
+        ShowTextInField(panel->FindPaneByID(PaneIDT(code)), name);
 }
 
 // The text typed into a name field goes to the model through set (and is
@@ -158,18 +172,14 @@ TColourPrefsView::TColourPrefsView(const PXLayoutObject& object) : TPrefsPanel(o
 
 void TColourPrefsView::FinishCreateSelf() {
     TPrefsPanel::FinishCreateSelf();
-    FSRef folder;
-    if (!GetColourSetsFolder(&folder))
-        DisablePane(kOpenPane);
+    DisableOpenWithoutFolder(this, GetColourSetsFolder);
 }
 
 void TColourPrefsView::UpdatePropertyControl(OSType code) {
     if (!InPrefsWindow())
         return;
     if (SInt16 n = NumberIn(code, "CN")) {
-        CFStringRef name = nullptr; // not retained
-        if (!mNameEdit && GetColourSetName(n, &name) == noErr)
-            ShowTextInField(FindPaneByID(PaneIDT(code)), name);
+        ShowNameOf(this, code, n, mNameEdit, GetColourSetName);
         return;
     }
     ColourSet set;
@@ -266,18 +276,14 @@ TTexturePrefsView::TTexturePrefsView(const PXLayoutObject& object) : TPrefsPanel
 
 void TTexturePrefsView::FinishCreateSelf() {
     TPrefsPanel::FinishCreateSelf();
-    FSRef folder;
-    if (!GetTexturesFolder(&folder))
-        DisablePane(kOpenPane);
+    DisableOpenWithoutFolder(this, GetTexturesFolder);
 }
 
 void TTexturePrefsView::UpdatePropertyControl(OSType code) {
     if (!InPrefsWindow())
         return;
     if (SInt16 n = NumberIn(code, "TN")) {
-        CFStringRef name = nullptr; // not retained
-        if (!mNameEdit && GetTextureName(n, &name) == noErr)
-            ShowTextInField(FindPaneByID(PaneIDT(code)), name);
+        ShowNameOf(this, code, n, mNameEdit, GetTextureName);
     } else if (SInt16 n = NumberIn(code, "TX")) {
         if (auto* well = dynamic_cast<TFocusImageWell*>(FindPaneByID(PaneIDT(code))))
             ShowTextureInWell(*well, n);

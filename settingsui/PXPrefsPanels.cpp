@@ -8,6 +8,7 @@
 #include "settingsui/PXBehaviourPrefsPanels.h"
 #include "settingsui/PXHotKeysPrefsPanel.h"
 #include "settingsui/PXHotspotPicture.h"
+#include "settingsui/PXLookPrefsPanels.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSwitchingPrefsPanel.h"
 #include "settingsui/PXActionPrefsPanel.h"

@@ -13,6 +13,8 @@
 #include "settingsui/PXPrefsPanels.h"
 #include "windows/PelorixCustomWindow.h"
 
+#include <algorithm>
+
 #define REPORT(err) ReportError((err), "PrefsWindow", __LINE__)
 
 namespace {
@@ -26,8 +28,8 @@ constexpr OSType kScriptClass = FourCC("cPRF");
 // The pages' icons, in page order; the trash page shows the desktop's own
 // trash icon.
 const char* const kPageIcons[kPrefsPageCount] = {
-    "General.icns", "Appearance.icns", "Docks.icns", "Items.icns",  "Colours.icns", "Textures.icns",
-    "Sound.icns",   "HotKey.icns",     nullptr,      "Update.icns", "Advanced.icns"};
+    "General.icns", "Appearance.icns", "Dock.icns", "Items.icns",  "Colours.icns", "Textures.icns",
+    "Sound.icns",   "HotKey.icns",     nullptr,     "Update.icns", "Advanced.icns"};
 constexpr const char* kTrashIconName = "user-trash";
 
 TPrefsWindow* gPrefsWindow = nullptr;
@@ -153,18 +155,32 @@ PXWindowScriptRole TPrefsWindow::GetScriptRole() const {
     return role;
 }
 
+// The window manager's own report of a place the program gave the window
+// is no move of the user's.
 void TPrefsWindow::KeepPlace() {
     ResyncGlobalBounds();
-    if (!mPlacing && IsVisible())
-        StorePosition(GetGlobalTopLeft());
+    const Point topLeft = GetGlobalTopLeft();
+    if (!mPlacing && IsVisible() && (topLeft.h != mPlacedAt.h || topLeft.v != mPlacedAt.v))
+        StorePosition(topLeft);
 }
 
+// Centred across the main screen, a third of the free height down.
 void TPrefsWindow::PlaceAtAlertPosition(Boolean keep) {
+    Rect area, content;
     mPlacing = true;
-    PXPlaceAtAlertPosition(this);
+    if (GetMainScreenArea(&area) &&
+        GetWindowBounds(GetMacWindow(), kWindowContentRgn, &content) == noErr) {
+        const int width = content.right - content.left, height = content.bottom - content.top;
+        MoveWindowTo(SInt16(area.left + (area.right - area.left - width) / 2),
+                     SInt16(area.top + std::max(0, area.bottom - area.top - height) / 3));
+    } else {
+        PXPlaceAtAlertPosition(this);
+    }
+    ResyncGlobalBounds();
+    mPlacedAt = GetGlobalTopLeft();
     mPlacing = false;
     if (keep)
-        StorePosition(GetGlobalTopLeft());
+        StorePosition(mPlacedAt);
 }
 
 void TPrefsWindow::PlaceOnScreenIfOff() {
@@ -176,10 +192,13 @@ void TPrefsWindow::Open() {
     const Point stored = GetStoredPosition();
     FitToContent();
     mPlacing = true;
-    if ((stored.h != 0 || stored.v != 0) && IsOnSomeScreen(stored))
+    if ((stored.h != 0 || stored.v != 0) && IsOnSomeScreen(stored)) {
         MoveWindowTo(stored.h, stored.v);
-    else
-        PXPlaceAtAlertPosition(this);
+        mPlacedAt = stored;
+    } else {
+        PlaceAtAlertPosition(false);
+        mPlacing = true;
+    }
     PlayProgramWindowSound(FourCC("wopn"));
     Show();
     LWindow::Select();

@@ -83,7 +83,8 @@ protected:
     TSettingsWindow* GetWindowOf(const PXEditedObject&) const override { return nullptr; }
 
 private:
-    Boolean mPlacing = false; // while the program itself moves the window
+    Boolean mPlacing = false;           // while the program itself moves the window
+    Point mPlacedAt = {-32768, -32768}; // where it last put it
 };
 
 // Makes the preferences window from its layout, or brings the open one

@@ -321,6 +321,8 @@ void TSettingsWindow::PlaceOnDockScreenIfOff() {
 void TSettingsWindow::PlaceOnDockScreen() {
     if (LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr)
         PXPlaceOnParentScreen(this, dockWindow, true);
+    else
+        PXPlaceAtAlertPosition(this); // a dock not shown: the main screen
 }
 
 void TSettingsWindow::KeepPlace() {

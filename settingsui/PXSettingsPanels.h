@@ -79,7 +79,8 @@ public:
     // position on its dock's screen (a free cascade place there).
     void PlaceOnDockScreenIfOff();
     // The window goes to the alert position on its dock's screen (a free
-    // cascade place there), wherever it is.
+    // cascade place there), wherever it is; the main screen's when the dock
+    // is not shown.
     void PlaceOnDockScreen();
     // Keeps the window's place for the object (after the user moved it).
     virtual void KeepPlace();

@@ -206,6 +206,9 @@ OSStatus ShowPreferencesPage(SInt16 page) {
     OSStatus err = SetLongPref(FourCC("pPAN"), page, false);
     return err ? err : ShowPreferencesWindow();
 }
+void DeletePrefsWindow() {
+    delete TPrefsWindow::Get();
+}
 void PlacePrefsWindowOnScreen() {
     if (TPrefsWindow* window = TPrefsWindow::Get())
         window->PlaceOnScreenIfOff();

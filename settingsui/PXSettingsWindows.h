@@ -97,9 +97,12 @@ void TellPrefsWindowVersionCheckChanged();
 // Opens the preferences window on the page (a double click on a colour or
 // texture swatch asks for the colour sets or the textures).
 OSStatus ShowPreferencesPage(SInt16 page);
+// Deletes the open preferences window without its closing steps (no sound,
+// no record), before the preferences are loaded again.
+void DeletePrefsWindow();
 // After a screen change: the open preferences window, when it lies on no
-// screen, goes to the alert position of the main screen; its kept place
-// stays until the user moves it.
+// screen, goes to the alert position of the main screen; that move of the
+// program's own does not change its kept place.
 void PlacePrefsWindowOnScreen();
 
 // Every open settings window back at its standard place, which it keeps:

@@ -2,14 +2,11 @@
 // texture is blended in pixel by pixel).
 #include "windows/SwatchPictures.h"
 
-#include "foundation/PXErrors.h"
 #include "foundation/PXPixels.h"
 #include "items/PXSurfaceStyles.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/Offscreen.h"
 #include "settings/PXColourSets.h"
-#include "settingsui/PXPrefsWindow.h"
-#include "settingsui/PXSettingsWindows.h"
 
 namespace {
 
@@ -68,15 +65,6 @@ void ShowImageOn(TSwatchBevelButton& swatch, CGImageRef image) {
     CGRef<CGImageRef> held(image);
     if (held)
         swatch.ShowImage(held);
-}
-
-// A double click on a colour or texture swatch opens the preferences on
-// the colour sets or the textures.
-void ShowColourSetsPreferences() {
-    ReportError(ShowPreferencesPage(kPrefsColoursPage), "SwatchPictures", __LINE__);
-}
-void ShowTexturesPreferences() {
-    ReportError(ShowPreferencesPage(kPrefsTexturesPage), "SwatchPictures", __LINE__);
 }
 
 } // namespace
@@ -142,26 +130,22 @@ CGImageRef CreatePreviewSwatchImage(SInt16 colourSet, UInt8 style, UInt8 texture
 }
 
 void ShowColourSet(TSwatchBevelButton& swatch, SInt16 colourSet) {
-    swatch.SetDoubleClickAction(ShowColourSetsPreferences);
     ShowImageOn(swatch, CreateColourSetSwatchImage(colourSet, TSwatchBevelButton::kSide,
                                                    TSwatchBevelButton::kSide));
 }
 
 void ShowStyle(TSwatchBevelButton& swatch, UInt8 style) {
-    swatch.SetDoubleClickAction(nullptr);
     ShowImageOn(swatch, CreateStyleSwatchImage(style, TSwatchBevelButton::kSide,
                                                TSwatchBevelButton::kSide));
 }
 
 void ShowTexture(TSwatchBevelButton& swatch, SInt16 texture) {
-    swatch.SetDoubleClickAction(ShowTexturesPreferences);
     ShowImageOn(swatch, CreateTextureSwatchImage(texture, TSwatchBevelButton::kSide,
                                                  TSwatchBevelButton::kSide));
 }
 
 void ShowPreview(TSwatchBevelButton& swatch, SInt16 colourSet, UInt8 style, UInt8 texture,
                  UInt8 textureMode) {
-    swatch.SetDoubleClickAction(nullptr);
     ShowImageOn(swatch,
                 CreatePreviewSwatchImage(colourSet, style, texture, textureMode,
                                          TSwatchBevelButton::kSide, TSwatchBevelButton::kSide));

@@ -19,9 +19,7 @@ CGImageRef CreateTextureSwatchImage(SInt16 texture, int width, int height);
 CGImageRef CreatePreviewSwatchImage(SInt16 colourSet, UInt8 style, UInt8 texture, UInt8 textureMode,
                                     int width, int height);
 
-// The same pictures shown on a swatch at its own size. A double click on a
-// colour-set swatch opens the preferences on the colour sets, on a texture
-// swatch on the textures.
+// The same pictures shown on a swatch at its own size.
 void ShowColourSet(TSwatchBevelButton& swatch, SInt16 colourSet);
 void ShowStyle(TSwatchBevelButton& swatch, UInt8 style);
 void ShowTexture(TSwatchBevelButton& swatch, SInt16 texture);

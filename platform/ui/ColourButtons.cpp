@@ -49,8 +49,10 @@ void OnSwatchClicked(GtkButton*, gpointer swatch) {
     SwatchOf(swatch)->Clicked();
 }
 
+// The second press of a double click comes after the first press's click;
+// the button still takes the press.
 gboolean OnSwatchPressed(GtkWidget*, GdkEventButton* event, gpointer swatch) {
-    if (event->type == GDK_2BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
+    if (event->type == GDK_2BUTTON_PRESS && event->button == 1)
         SwatchOf(swatch)->DoubleClicked();
     return FALSE;
 }
@@ -170,13 +172,9 @@ void TSwatchBevelButton::Clicked() {
     WidgetChangedTo(1);
 }
 
-void TSwatchBevelButton::SetDoubleClickAction(void (*action)()) {
-    mDoubleClickAction = action;
-}
-
 void TSwatchBevelButton::DoubleClicked() {
-    if (mDoubleClickAction)
-        mDoubleClickAction();
+    PaneIDT id = GetPaneID();
+    BroadcastMessage(msg_SwatchDoubleClicked, &id);
 }
 
 void TSwatchBevelButton::ValueChanged() {
@@ -201,9 +199,18 @@ gboolean OnColourSwatchDraw(GtkWidget* area, cairo_t* cr, gpointer swatch) {
     return TRUE;
 }
 
-// Redraws the swatch when its window goes to the background or comes back.
-void OnColourSwatchStateFlags(GtkWidget* area, GtkStateFlags, gpointer) {
-    gtk_widget_queue_draw(area);
+// The swatch is redrawn when its window goes to the background or comes back
+// (the connection goes with the swatch).
+void OnColourSwatchRealized(GtkWidget* area, gpointer) {
+    GtkWidget* top = gtk_widget_get_toplevel(area);
+    if (GTK_IS_WINDOW(top))
+        g_signal_connect_object(top, "notify::is-active", G_CALLBACK(gtk_widget_queue_draw), area,
+                                G_CONNECT_SWAPPED);
+}
+
+bool InActiveWindow(GtkWidget* widget) {
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    return !GTK_IS_WINDOW(top) || gtk_window_is_active(GTK_WINDOW(top));
 }
 
 } // namespace
@@ -217,7 +224,7 @@ TColourSwatch::TColourSwatch(PaneIDT id) {
     gtk_widget_set_valign(area, GTK_ALIGN_CENTER);
     AdoptWidget(area);
     g_signal_connect(area, "draw", G_CALLBACK(OnColourSwatchDraw), static_cast<LPane*>(this));
-    g_signal_connect(area, "state-flags-changed", G_CALLBACK(OnColourSwatchStateFlags), nullptr);
+    g_signal_connect(area, "realize", G_CALLBACK(OnColourSwatchRealized), nullptr);
     DescribeColour(area, mColour);
 }
 
@@ -231,8 +238,7 @@ void TColourSwatch::SetColour(const RGBColor& colour) {
 
 void TColourSwatch::DrawSwatch(void* context, int width, int height) {
     auto* cr = static_cast<cairo_t*>(context);
-    const GtkStateFlags flags = gtk_widget_get_state_flags(GTK_WIDGET(mWidget));
-    const bool active = IsEnabled() && !(flags & GTK_STATE_FLAG_BACKDROP);
+    const bool active = IsEnabled() && InActiveWindow(GTK_WIDGET(mWidget));
     cairo_push_group(cr);
     const GdkRGBA fill = ToRGBA(mColour);
     gdk_cairo_set_source_rgba(cr, &fill);

@@ -7,7 +7,8 @@
 //   TSwatchBevelButton ('SBev') shows a swatch (a colour or an image in a
 //       black frame); a click chooses it (value 1, told when it changes),
 //       and the chosen swatch has a light ring with a dark ring inside it. A
-//       disabled swatch is drawn washed out.
+//       disabled swatch is drawn washed out. A double click tells
+//       msg_SwatchDoubleClicked with the swatch's pane ID as well.
 //   TColourSwatch ('ColS') shows one colour as a filled rectangle with a thin
 //       dark frame (black at half opacity); it takes no input. While its
 //       window is in the background, or it is disabled, it is drawn at half
@@ -46,10 +47,7 @@ public:
     void DrawSwatch(void* cairoContext, int width, int height);
     // A click on the swatch (the widget's signal).
     void Clicked();
-    // What a double click on the swatch does besides choosing it (null:
-    // nothing more).
-    void SetDoubleClickAction(void (*action)());
-    // A double click on the swatch (the widget's signal).
+    // The second press of a double click (the widget's signal).
     void DoubleClicked();
 
 protected:
@@ -60,7 +58,6 @@ private:
     RGBColor mColour = {63335, 63335, 63335};
     CGImageRef mImage = nullptr;
     void* mArea = nullptr; // the drawing area inside the button
-    void (*mDoubleClickAction)() = nullptr;
 };
 
 class TColourSwatch : public LPane {

@@ -15,11 +15,16 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Windows.h"
+#include "settings/PXPrefs.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXOpenLocationWindow.h"
+#include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "support/TestEnvironment.h"
+
+#include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +192,49 @@ TEST_F(ScreenChangeTest, AboutAndOpenLocationWindowsComeBackToTheMainScreen) {
     }
     for (TDialogWindow* window : windows)
         window->Close();
+}
+
+// The preferences window the user dragged onto a monitor that goes comes
+// back whole at the alert position of the main screen (centred across it).
+TEST_F(ScreenChangeTest, ThePreferencesWindowComesBackToTheMainScreen) {
+    const int left = width_ * 3 / 4, right = width_ - left;
+    ASSERT_TRUE(Xrandr("--setmonitor pxleft " + std::to_string(left) + "/100x" +
+                       std::to_string(height_) + "/100+0+0 screen"));
+    ASSERT_TRUE(Xrandr("--setmonitor pxright " + std::to_string(right) + "/100x" +
+                       std::to_string(height_) + "/100+" + std::to_string(left) + "+0 none"));
+    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+    PXSetAlertResponder(nullptr, nullptr); // real windows, as a user sees them
+    ASSERT_EQ(ShowPreferencesWindow(), noErr);
+    TPrefsWindow* window = TPrefsWindow::Get();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsPrefsWindow(window->GetMacWindow()));
+    const unsigned long xid = window->GetXWindowID();
+    const auto onServer = [&] {
+        PXXWindowInfo info{};
+        PXSyncDisplay();
+        PXQueryXWindow(xid, &info);
+        return info;
+    };
+    ASSERT_TRUE(PXTestWaitFor([&] { return onServer().width > 0; }));
+
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    const Point dragged = {60, SInt16(left + 20)};
+    XMoveWindow(display, xid, dragged.h, dragged.v);
+    XFlush(display);
+    ASSERT_TRUE(PXTestWaitFor([&] { return gPrefs.PrefsWindowPosition.h == dragged.h; }))
+        << "the dragged place is kept";
+    XCloseDisplay(display);
+
+    ASSERT_TRUE(Xrandr("--delmonitor pxright"));
+    PXXWindowInfo info{};
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        info = onServer();
+        return info.x >= 0 && info.x + info.width <= left &&
+               std::abs(info.x + info.width / 2 - left / 2) <= 1;
+    })) << info.x
+        << "," << info.y << " " << info.width << "x" << info.height;
+    window->AttemptClose();
 }
 
 // A dock's options window left on a monitor that goes comes back whole at

@@ -212,6 +212,19 @@ TEST_F(CompanionsE2ETest, DesktopTrashShowsTheTrashAndEmptiesItThroughItsMenu) {
     EXPECT_TRUE(fs::is_empty(TrashFiles()));
 }
 
+// The desktop trash's Preferences asks the program for the trash's
+// settings: the preferences window opens on its trash page, whose name is
+// its title.
+TEST_F(CompanionsE2ETest, TheDesktopTrashsPreferencesOpenThePreferencesOnTheTrashPage) {
+    StartProgram();
+    const std::string window = WaitWindow("^Trash \\(empty\\)$");
+    ASSERT_FALSE(window.empty()) << "the desktop trash did not appear";
+    PXTestRunCommand({"xdotool", "mousemove", "--window", window, "20", "20", "click", "3"});
+    ASSERT_FALSE(WaitWindow("^$").empty()) << "no menu opened";
+    PXTestRunCommand({"xdotool", "key", "Up", "Return"}); // the last item
+    EXPECT_FALSE(WaitWindow("^Trash$").empty()) << "no preferences window on the trash page";
+}
+
 namespace {
 
 const std::string kHoldForMenu = "<key>ShowContextualMenuOnClickAndHold</key><true/>"

@@ -105,13 +105,7 @@ protected:
         home_.WritePrefs(kFirstRunDone);
         InstallAddressCatcher();
         setenv("NO_AT_BRIDGE", "0", 1); // the pointer test finds a tab as a screen reader does
-        pid_ = home_.Start();
-        ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not finish loading";
-        std::ifstream lock(home_.Lock());
-        std::string pidLine;
-        std::getline(lock, pidLine);
-        std::getline(lock, socket_);
-        ASSERT_FALSE(socket_.empty()) << "the lock names the program's event socket";
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         // Clients run in the program's session: its runtime folder holds the
         // sockets they listen on when they record.
         setenv("XDG_RUNTIME_DIR", home_.Lock().parent_path().parent_path().c_str(), 1);
@@ -119,6 +113,17 @@ protected:
         fs::create_directories(files_);
     }
     void TearDown() override { EXPECT_EQ(StopWith(pid_, SIGTERM), 0); }
+
+    // Starts the program and reads its event socket from its lock.
+    void StartProgram() {
+        pid_ = home_.Start();
+        ASSERT_TRUE(home_.WaitReady(pid_)) << "the program did not finish loading";
+        std::ifstream lock(home_.Lock());
+        std::string pidLine;
+        std::getline(lock, pidLine);
+        std::getline(lock, socket_);
+        ASSERT_FALSE(socket_.empty()) << "the lock names the program's event socket";
+    }
 
     // One command; its printed answer (the test fails on an error).
     std::string Ask(const std::string& command) {
@@ -557,6 +562,31 @@ TEST_F(ScriptingE2E, TheAboutAndOpenLocationWindowsAreWindowsScriptsSeeSelectAnd
     EXPECT_EQ(Try("select 'cABT'").err.rfind("error -1728", 0), 0u) << "a window not open";
     ASSERT_TRUE(PressButton(pid_, "Open Location", "Cancel"));
     EXPECT_TRUE(PXTestWaitFor([&] { return Ask("exists 'cLOC'") == "false"; }));
+}
+
+// The preferences window is one window that scripts open, see and close;
+// the page a script turns it to lasts while the program runs, and the next
+// launch starts on the first page again.
+TEST_F(ScriptingE2E, ThePreferencesOpenByScriptAndEveryLaunchStartsOnTheFirstPage) {
+    ASSERT_GE(atspi_init(), 0);
+    EXPECT_EQ(Ask("exists 'cPRF'"), "false");
+    Ask("open 'cPRF'");
+    ASSERT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "General"); }))
+        << "the preferences window is on the accessibility bus on its first page";
+    EXPECT_EQ(Ask("exists 'cPRF'"), "true");
+    Ask("set 'pPAN' to 6");
+    EXPECT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "Textures"); }));
+    Ask("close 'cPRF'");
+    EXPECT_EQ(Ask("exists 'cPRF'"), "false");
+    Ask("open 'cPRF'");
+    EXPECT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "Textures"); }))
+        << "the page lasts while the program runs";
+
+    ASSERT_EQ(StopWith(pid_, SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Ask("open 'cPRF'");
+    EXPECT_TRUE(PXTestWaitFor([&] { return ShowsWindow(pid_, "General"); }))
+        << "a new launch starts on the first page";
 }
 
 // An address typed into Open Location is opened by the desktop's handler

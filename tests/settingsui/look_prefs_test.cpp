@@ -7,7 +7,8 @@
 // format gives, load them back as one undoable step, and leave everything as
 // it was for a damaged file or a cancelled dialog. A picture dropped on a
 // texture well replaces the texture and names it after its file; a file
-// without a picture only sounds the alert.
+// without a picture only sounds the alert. A colour swatch is drawn at half
+// opacity while its window is behind another.
 #include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockShowing.h"
@@ -26,6 +27,8 @@
 #include "scripting/PXScriptingTables.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXAboutWindow.h"
+#include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXLookPrefsPanels.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -237,6 +240,63 @@ TEST_F(LookPrefsTest, AChosenColourRedrawsTheDocksOfItsSetAndUndoBringsItBack) {
     EXPECT_TRUE(SameColour(SetOf(n).highlight, dark.highlight));
     EXPECT_TRUE(SameColour(SetOf(n).text, dark.text));
     EXPECT_EQ(alerts_, 0);
+}
+
+// A colour swatch shows its colour inside a frame that shows on white too,
+// opaque while its window is in front and at half opacity behind another.
+// Return does not close the window.
+TEST_F(LookPrefsTest, ASwatchIsOpaqueInFrontAndHalfSeenBehind) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    LView* panel = OpenOnPage(kPrefsColoursPage);
+    ASSERT_NE(panel, nullptr);
+    PaneIn<TColourBevelButton>(panel, "HL01")->ColourChosen(RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    auto* swatch = PaneIn<TColourSwatch>(panel, "hL01");
+    ASSERT_NE(swatch, nullptr);
+    TPrefsWindow* window = TPrefsWindow::Get();
+    const unsigned long xid = window->GetXWindowID();
+    GtkWidget* widget = GTK_WIDGET(swatch->GetWidget());
+    ASSERT_TRUE(PXTestWaitFor([&] { return gtk_widget_get_allocated_width(widget) > 1; }));
+    gint x = 0, y = 0;
+    gtk_widget_translate_coordinates(widget, gtk_widget_get_toplevel(widget), 0, 0, &x, &y);
+    const int side = gtk_widget_get_allocated_width(widget);
+    const auto pixelAt = [&](int dx, int dy) -> UInt32 {
+        PXXWindowInfo info{};
+        PXQueryXWindow(xid, &info);
+        const PXTestPixels pixels = PXTestWindowPixels(xid);
+        const size_t at = size_t((y + dy) * info.width + x + dx);
+        return at < pixels.size() ? pixels[at] : 0xDEADu;
+    };
+    ASSERT_TRUE(PXTestWaitFor([&] { return window->IsActive(); }));
+    EXPECT_TRUE(PXTestWaitFor([&] { return pixelAt(side / 2, side / 2) == 0xFFFFFFu; }))
+        << std::hex << pixelAt(side / 2, side / 2);
+    EXPECT_NE(pixelAt(0, side / 2), 0xFFFFFFu) << "the frame shows on white";
+
+    // Return typed into the window leaves it open: a letter typed next goes
+    // into the first name field, which has the keyboard.
+    ASSERT_TRUE(PXTestWaitFor([] { return PXTestWindowShown(getpid(), "Colours"); }));
+    ASSERT_TRUE(PXTestPressReturnIn(getpid(), "Colours"));
+    ASSERT_TRUE(PXTestPressKeyIn(getpid(), "Colours", "x"));
+    EXPECT_TRUE(PXTestWaitFor([] { return NameOfSet(1).back() == 'x'; })) << NameOfSet(1);
+    EXPECT_EQ(TPrefsWindow::Get(), window);
+
+    PaneIn<TColourBevelButton>(panel, "HL01")->ColourChosen(RGBColor{0xFFFF, 0, 0});
+    EXPECT_TRUE(PXTestWaitFor([&] { return pixelAt(side / 2, side / 2) == 0xFF0000u; }));
+    PXSetAlertResponder(nullptr, nullptr); // a real window in front, as a user sees it
+    ASSERT_EQ(ShowAboutWindow(), noErr);
+    ASSERT_TRUE(PXTestWaitFor([] {
+        TDialogWindow* about = TDialogWindow::Find(FourCC("cABT"));
+        return about && PXDialogIsActive(about->GetDialog());
+    })) << "the about window did not come to the front";
+    UInt32 behind = 0;
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        behind = pixelAt(side / 2, side / 2);
+        return behind != 0xFF0000u;
+    })) << "drawn opaque behind another window";
+    EXPECT_GT(behind & 0xFF, 0x40u) << std::hex << behind << ": half of the window shows through";
+    TDialogWindow::Find(FourCC("cABT"))->Close();
+    EXPECT_TRUE(PXTestWaitFor([&] { return pixelAt(side / 2, side / 2) == 0xFF0000u; }))
+        << "opaque again in front";
 }
 
 // A recording client hears the window open, a colour chosen and a set

@@ -5,18 +5,26 @@
 // panels shows and sets Boolean and integer preferences by the pane IDs of
 // their controls, with undo, in every open panel (hidden ones too), and
 // hears the window's broadcasts apart from its controls' messages.
+// Resetting the settings windows' places brings a moved dock options window
+// and the preferences window back to their standard places, which they keep.
+#include "app/PXInit.h"
 #include "model/UndoFixture.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
+#include "platform/ui/Windows.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXPrefsPanels.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
+#include "theme/PXThemes.h"
 #include "windows/EditTextControl.h"
+
+#include <X11/Xlib.h>
 
 #include <gtest/gtest.h>
 
@@ -24,21 +32,31 @@ namespace {
 
 constexpr ResIDT kTestPrefsWindow = 930;
 
-int gColourBroadcasts = 0;
+std::map<MessageT, int> gBroadcasts;
 std::vector<MessageT> gControlMessages;
 
-// A preference panel that counts the colour broadcasts and notes the
+// A preference panel that counts the window's broadcasts and notes the
 // messages of its controls that the base does not take.
 class TestPrefsPanel : public TPrefsPanel {
 public:
     static constexpr ClassIDT class_ID = FourCC("TPPn");
     explicit TestPrefsPanel(const PXLayoutObject& object) : TPrefsPanel(object) {}
-    void ColoursChanged() override { ++gColourBroadcasts; }
+    void ColoursChanged() override { ++gBroadcasts[msg_PrefsColoursChanged]; }
+    void TexturesChanged() override { ++gBroadcasts[msg_PrefsTexturesChanged]; }
+    void ThemesChanged() override { ++gBroadcasts[msg_PrefsThemesChanged]; }
+    void VersionCheckStatusChanged() override { ++gBroadcasts[msg_PrefsVersionCheckChanged]; }
     OSStatus ControlChanged(MessageT message, SInt32 value) override {
         if (!IsPlainPrefCode(OSType(message)))
             gControlMessages.push_back(message);
         return TPrefsPanel::ControlChanged(message, value);
     }
+};
+
+// A dock options panel that shows nothing.
+class PlainDockPanel : public TSettingsPanel {
+public:
+    static constexpr ClassIDT class_ID = FourCC("TDPn");
+    explicit PlainDockPanel(const PXLayoutObject& object) : TSettingsPanel(object) {}
 };
 
 class PrefsWindowTest : public UndoTest {
@@ -50,7 +68,8 @@ protected:
         gPrefsPane = 0; // as at launch
         InstallEditTextControls();
         PXRegisterPaneClass_<TestPrefsPanel>();
-        gColourBroadcasts = 0;
+        PXRegisterPaneClass_<PlainDockPanel>();
+        gBroadcasts.clear();
         gControlMessages.clear();
     }
     void TearDown() override {
@@ -68,6 +87,28 @@ protected:
     }
     static std::string Title(TPrefsWindow* window) {
         return PXStringUTF8(CFRef<CFStringRef>(window->CopyCFDescriptor()));
+    }
+    // Where the X server shows the window's content.
+    static PXXWindowInfo OnServer(unsigned long xid) {
+        PXXWindowInfo info{};
+        PXSyncDisplay();
+        PXQueryXWindow(xid, &info);
+        return info;
+    }
+    // The window moved by the window manager, as the user drags it.
+    static void Drag(unsigned long xid, int x, int y) {
+        Display* display = PXTestOpenDisplay();
+        ASSERT_NE(display, nullptr);
+        XMoveWindow(display, xid, x, y);
+        XCloseDisplay(display);
+    }
+    // The top-left of the alert position of a window of that size on the
+    // main screen.
+    static Point AlertPosition(const PXXWindowInfo& window) {
+        const Rect screen = PXGetMainScreenBounds();
+        return Point{
+            SInt16(screen.top + std::max(0, screen.bottom - screen.top - window.height) / 3),
+            SInt16(screen.left + (screen.right - screen.left - window.width) / 2)};
     }
     // The control of that ID on page n (made when first shown).
     template <size_t N>
@@ -116,6 +157,10 @@ TEST_F(PrefsWindowTest, OpensOnceOnTheKeptPageAndItsToolbarTurnsPagesWithoutUndo
     ASSERT_NE(TPrefsWindow::Get(), nullptr);
     EXPECT_EQ(Panels(TPrefsWindow::Get())->GetCurrentIndex(), 3);
     EXPECT_EQ(Title(TPrefsWindow::Get()), "Docks");
+
+    // Reloading the preferences takes the window away first.
+    ASSERT_EQ(TearDownForReload(), noErr);
+    EXPECT_EQ(TPrefsWindow::Get(), nullptr);
     EXPECT_EQ(alerts_, 0);
 }
 
@@ -158,13 +203,71 @@ TEST_F(PrefsWindowTest, PanelsEditPlainPreferencesWithUndoAndHearTheWindowsBroad
     ASSERT_EQ(SetLongPref(FourCC("pNRI"), 7, false), noErr);
     EXPECT_EQ(ControlOn(window, 1, "pNRI")->GetValue(), 7);
 
-    // The window's colour broadcast reaches both panels that are made on
-    // page 3 and the one on page 1; the button of the same ID is a control.
-    TellPrefsWindowColoursChanged();
-    EXPECT_EQ(gColourBroadcasts, 3);
+    // Each of the window's broadcasts reaches the three panels made (page 1
+    // hidden, page 3's two); the button of the colour broadcast's ID is a
+    // control.
+    const struct {
+        MessageT broadcast;
+        std::function<void()> cause;
+    } causes[] = {
+        {msg_PrefsColoursChanged, [] { TellPrefsWindowColoursChanged(); }},
+        {msg_PrefsTexturesChanged, [] { TellPrefsWindowTexturesChanged(); }},
+        {msg_PrefsThemesChanged, [] { NotifyThemesChanged(); }},
+        {msg_PrefsVersionCheckChanged,
+         [] {
+             ASSERT_EQ(SetBoolPref(FourCC("pSUP"), !gPrefs.AutomaticallyCheckForNewVersions, true),
+                       noErr);
+         }},
+    };
+    for (const auto& c : causes) {
+        c.cause();
+        EXPECT_EQ(gBroadcasts[c.broadcast], 3) << std::hex << c.broadcast;
+    }
     dynamic_cast<LPushButton*>(ControlOn(window, 3, "Colo"))->SimulateClick();
-    EXPECT_EQ(gColourBroadcasts, 3);
+    EXPECT_EQ(gBroadcasts[msg_PrefsColoursChanged], 3);
     EXPECT_EQ(gControlMessages, std::vector<MessageT>{FourCC("Colo")});
+    EXPECT_EQ(alerts_, 0);
+}
+
+// Moved by the user, a dock options window and the preferences window come
+// back to their standard places (the alert position of the main screen) and
+// keep them.
+TEST_F(PrefsWindowTest, ResettingThePlacesBringsTheMovedWindowsBack) {
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    LayoutBundle bundle;
+    PXSetBundlePath(bundle.root.c_str());
+    DockHandle dock = MakeDock(2, 1, 1);
+    TDockOptionsWindow* options = OpenDockOptionsWindowFromLayout(dock, 910);
+    ASSERT_NE(options, nullptr);
+    TPrefsWindow* prefs = OpenPrefsWindowFromLayout(kTestPrefsWindow);
+    ASSERT_NE(prefs, nullptr);
+    const unsigned long ids[] = {options->GetXWindowID(), prefs->GetXWindowID()};
+    for (unsigned long xid : ids)
+        ASSERT_TRUE(PXTestWaitFor([&] { return OnServer(xid).width > 0; }));
+    Drag(ids[0], 20, 30);
+    Drag(ids[1], 40, 50);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return (*dock)->optionsWindowPosition.h == 20 && gPrefs.PrefsWindowPosition.h == 40;
+    })) << "the dragged places are kept";
+
+    ASSERT_EQ(ResetSettingsWindowPlaces(), noErr);
+    for (unsigned long xid : ids) {
+        PXXWindowInfo info{};
+        Point standard{};
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            info = OnServer(xid);
+            standard = AlertPosition(info);
+            return info.x == standard.h && info.y == standard.v;
+        })) << info.x
+            << "," << info.y << " for " << standard.h << "," << standard.v;
+    }
+    const PXXWindowInfo optionsOnServer = OnServer(ids[0]), prefsOnServer = OnServer(ids[1]);
+    EXPECT_EQ((*dock)->optionsWindowPosition.h, optionsOnServer.x);
+    EXPECT_EQ((*dock)->optionsWindowPosition.v, optionsOnServer.y);
+    EXPECT_EQ(gPrefs.PrefsWindowPosition.h, prefsOnServer.x);
+    EXPECT_EQ(gPrefs.PrefsWindowPosition.v, prefsOnServer.y);
+    options->AttemptClose();
     EXPECT_EQ(alerts_, 0);
 }
 
