@@ -32,6 +32,9 @@ private:
     RGBColor mColour;
 };
 
+// ioParam: the swatch's PaneIDT.
+constexpr MessageT msg_SwatchDoubleClicked = FourCC("SwDC");
+
 class TSwatchBevelButton : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("SBev");
