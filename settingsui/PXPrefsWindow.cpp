@@ -91,10 +91,10 @@ void TPrefsWindow::PropertyChanged(OSType code) {
         return;
     }
     TSettingsWindow::PropertyChanged(code);
+    // A changed 'pSUP' reschedules the version check, which tells the
+    // window itself ('SUpH').
     if (code == kPaneCode)
         UpdatePrefsTitle();
-    else if (code == FourCC("pSUP"))
-        VersionCheckStatusChanged();
 }
 
 void TPrefsWindow::ColoursChanged() {

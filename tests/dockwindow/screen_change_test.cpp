@@ -197,7 +197,8 @@ TEST_F(ScreenChangeTest, AboutAndOpenLocationWindowsComeBackToTheMainScreen) {
 // The preferences window the user dragged onto a monitor that goes comes
 // back whole at the alert position of the main screen (centred across it).
 TEST_F(ScreenChangeTest, ThePreferencesWindowComesBackToTheMainScreen) {
-    const int left = width_ * 3 / 4, right = width_ - left;
+    // The main screen is wide enough for the widest page.
+    const int left = width_ * 7 / 8, right = width_ - left;
     ASSERT_TRUE(Xrandr("--setmonitor pxleft " + std::to_string(left) + "/100x" +
                        std::to_string(height_) + "/100+0+0 screen"));
     ASSERT_TRUE(Xrandr("--setmonitor pxright " + std::to_string(right) + "/100x" +
