@@ -7,6 +7,7 @@
 #include "dockwindow/PXDockGeometry.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
@@ -931,7 +932,8 @@ void PlaceLostDialogWindows() {
 } // namespace
 
 // Every dock goes back to its anchor on the screens as they are now, and its
-// layers' options windows left on no screen come to the dock's screen.
+// layers' options windows and the clipping viewers left on no screen come
+// to the dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
@@ -942,6 +944,7 @@ OSStatus RespondToScreenChange() {
         for (SInt16 layer = 1; dock && layer <= (*dock)->layerCount; ++layer)
             PlaceLayerOptionsWindowOnScreen(GetLayerRecord(dock, layer)->optionsWindow);
     }
+    PlaceClippingWindowsOnScreen();
     PlaceLostDialogWindows();
     return noErr;
 }

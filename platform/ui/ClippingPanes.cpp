@@ -10,12 +10,17 @@
 
 namespace {
 
-// The panes' least size: the viewer's standard content size less its lines.
-constexpr int kClippingPaneWidth = 480;
-constexpr int kClippingPaneHeight = 280;
+// The panes' least size, which leaves the viewer's standard content size
+// (512 by 342) room for its lines and buttons.
+constexpr int kClippingPaneWidth = 320;
+constexpr int kClippingPaneHeight = 160;
 
 void OnClippingTextChanged(GtkTextBuffer*, gpointer pane) {
     static_cast<CMLTEPane*>(pane)->UserChangedText();
+}
+
+void OnClippingUserAction(GtkTextBuffer*, gpointer pane) {
+    static_cast<CMLTEPane*>(pane)->UserEditBegins();
 }
 
 gboolean OnClippingTextKey(GtkWidget*, GdkEventKey* event, gpointer pane) {
@@ -55,6 +60,7 @@ CMLTEPane::CMLTEPane(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
     mView = view;
     mBuffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
     g_signal_connect(mBuffer, "changed", G_CALLBACK(OnClippingTextChanged), this);
+    g_signal_connect(mBuffer, "begin-user-action", G_CALLBACK(OnClippingUserAction), this);
     g_signal_connect(view, "key-press-event", G_CALLBACK(OnClippingTextKey), this);
     GtkWidget* scroller = NewClippingScroller(view);
     gtk_widget_set_size_request(scroller, kClippingPaneWidth, kClippingPaneHeight);
@@ -82,6 +88,7 @@ void CMLTEPane::SetCFText(CFStringRef text) {
     mSettingText = true;
     gtk_text_buffer_set_text(GTK_TEXT_BUFFER(mBuffer), bytes.c_str(), gint(bytes.size()));
     mSettingText = false;
+    ClearUndo();
 }
 
 void CMLTEPane::SetEditable(Boolean editable) {
@@ -94,6 +101,79 @@ void CMLTEPane::SelectAll() {
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(mBuffer), &start, &end);
     gtk_text_buffer_select_range(GTK_TEXT_BUFFER(mBuffer), &start, &end);
+}
+
+void CMLTEPane::SelectNothing() {
+    GtkTextIter start;
+    gtk_text_buffer_get_start_iter(GTK_TEXT_BUFFER(mBuffer), &start);
+    gtk_text_buffer_place_cursor(GTK_TEXT_BUFFER(mBuffer), &start);
+}
+
+Boolean CMLTEPane::HasSelection() const {
+    return gtk_text_buffer_get_has_selection(GTK_TEXT_BUFFER(mBuffer));
+}
+
+Boolean CMLTEPane::HasFocus() const {
+    return gtk_widget_has_focus(GTK_WIDGET(mView));
+}
+
+void CMLTEPane::ClearUndo() {
+    mUndoText.clear();
+    mRedoText.clear();
+    mCanUndo = mCanRedo = mInRun = false;
+}
+
+void CMLTEPane::UserEditBegins() {
+    if (mInRun || mSettingText)
+        return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(mBuffer), &start, &end);
+    gchar* text = gtk_text_buffer_get_text(GTK_TEXT_BUFFER(mBuffer), &start, &end, FALSE);
+    mUndoText = text ? text : "";
+    g_free(text);
+    mCanUndo = true;
+    mCanRedo = false;
+    mInRun = true;
+}
+
+// Undo and Redo replace the whole text, told as the user's edit.
+void CMLTEPane::ReplaceTextByUser(const std::string& text) {
+    gtk_text_buffer_set_text(GTK_TEXT_BUFFER(mBuffer), text.c_str(), gint(text.size()));
+}
+
+void CMLTEPane::Edit(PXTextEdit command) {
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(mBuffer);
+    GtkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(mView), GDK_SELECTION_CLIPBOARD);
+    mInRun = false;
+    switch (command) {
+    case kPXTextCopy:
+        gtk_text_buffer_copy_clipboard(buffer, clipboard);
+        return;
+    case kPXTextCut:
+        gtk_text_buffer_cut_clipboard(buffer, clipboard, mEditable);
+        break;
+    case kPXTextPaste:
+        gtk_text_buffer_paste_clipboard(buffer, clipboard, nullptr, mEditable);
+        break;
+    case kPXTextClear:
+        gtk_text_buffer_delete_selection(buffer, TRUE, mEditable);
+        break;
+    case kPXTextUndo:
+    case kPXTextRedo:
+        if (!mEditable || (command == kPXTextUndo ? !CanUndo() : !CanRedo()))
+            return;
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        gchar* now = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+        const std::string back = command == kPXTextUndo ? mUndoText : mRedoText;
+        (command == kPXTextUndo ? mRedoText : mUndoText) = now ? now : "";
+        g_free(now);
+        mCanUndo = command == kPXTextRedo;
+        mCanRedo = command == kPXTextUndo;
+        ReplaceTextByUser(back);
+        break;
+    }
+    mInRun = false;
 }
 
 void CMLTEPane::SetAccessibleName(CFStringRef name) {

@@ -4,6 +4,8 @@
 //                The user's edits are told with the value message; a key
 //                typed (without Ctrl) while the text may not be edited is
 //                consumed and told with kPXTextKeyRefusedMessage instead.
+//                It performs the Edit commands on its text itself, with an
+//                undo of the last run of typing.
 //   TCGImageView ('CGIV') a scrolled GtkImage showing a clipping's picture
 //                at its own size.
 #pragma once
@@ -11,7 +13,12 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlWidgets.h"
 
+#include <string>
+
 constexpr MessageT kPXTextKeyRefusedMessage = FourCC("keyb");
+
+// The Edit commands a text pane performs on its text.
+enum PXTextEdit { kPXTextCut, kPXTextCopy, kPXTextPaste, kPXTextClear, kPXTextUndo, kPXTextRedo };
 
 class CMLTEPane : public LWidgetControl {
 public:
@@ -25,18 +32,38 @@ public:
     void SetEditable(Boolean editable);
     Boolean IsEditable() const { return mEditable; }
     void SelectAll();
-    // Gives the text the keyboard focus.
+    // Collapses the selection to the start of the text.
+    void SelectNothing();
+    Boolean HasSelection() const;
+    // Gives the text the keyboard focus; whether it has it.
     void Focus();
+    Boolean HasFocus() const;
+    // Performs the command on the text (cut, paste and clear only while it
+    // may be edited); a change made is told as the user's edits are.
+    void Edit(PXTextEdit command);
+    Boolean CanUndo() const { return mCanUndo; }
+    Boolean CanRedo() const { return mCanRedo; }
+    // Forgets what Undo and Redo would bring back.
+    void ClearUndo();
     void SetAccessibleName(CFStringRef name) override;
     // Told by the toolkit.
     void UserChangedText();
     bool KeyTyped(unsigned modifiers);
+    // An edit of the user's begins: the first of a run keeps the text as it
+    // was, for Undo.
+    void UserEditBegins();
 
 private:
+    void ReplaceTextByUser(const std::string& text);
+
     void* mView = nullptr;
     void* mBuffer = nullptr;
     Boolean mEditable = false;
     Boolean mSettingText = false;
+    // The text before the current run of edits (Undo) and before the last
+    // undo (Redo); a run ends at every command.
+    std::string mUndoText, mRedoText;
+    Boolean mCanUndo = false, mCanRedo = false, mInRun = false;
 };
 
 class TCGImageView : public LWidgetControl {
