@@ -510,8 +510,13 @@ LWindow* TClippingWindow::DockWindow() const {
 }
 
 void TClippingWindow::Show() {
+    // Fitting shows the panes; the size it passes through is not the user's.
+    const bool placed = mPlaced;
+    const SInt16 width = mWidth, height = mHeight;
+    mPlaced = false;
     FitToContent();
-    SizeContent(mWidth, mHeight);
+    SizeContent(width, height);
+    mPlaced = placed;
     LWindow::Show();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PortsPrivate.h"
+#include "platform/screens/Screens.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/ClickCounting.h"
 #include "platform/ui/Toolkit.h"
@@ -1777,10 +1778,12 @@ OSStatus RepositionWindow(WindowRef w, WindowRef parent, WindowPositionMethod me
     if ((onParent || onParentScreen) && !Live(parent))
         return paramErr;
     if (onParentScreen) {
+        // The screens as the program lists them, monitors without an output
+        // of their own included (the toolkit leaves those out).
         int centreH = (parent->content.left + parent->content.right) / 2;
         int centreV = (parent->content.top + parent->content.bottom) / 2;
-        for (int i = 0; i < PXGetScreenCount(); ++i) {
-            Rect s = PXGetScreenBounds(i);
+        for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
+            const Rect s = (*device)->gdRect;
             if (centreH >= s.left && centreH < s.right && centreV >= s.top && centreV < s.bottom)
                 screen = s;
         }
