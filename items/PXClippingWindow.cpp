@@ -6,6 +6,7 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXStyledText.h"
 #include "items/PXClippingCommands.h"
 #include "items/PXFlavorLists.h"
 #include "items/PXSlotClippings.h"
@@ -120,6 +121,10 @@ private:
     OSStatus SetReadOnly(Boolean readOnly);
     OSStatus SetClipping(CFArrayRef lists);
     void UpdateEditing();
+    // The text in the pane with the styles of the first flavour list: its
+    // style runs, else the classic style scrap of classic text, else the
+    // clipping style.
+    void LoadStyledText(CFArrayRef lists, CFStringRef text, Boolean unicode);
     void UpdateLines(CFArrayRef lists, CGImageRef image);
     void Retitle();
 
@@ -257,19 +262,34 @@ void TClippingWindow::LoadContent() {
     } else if (mText) {
         Boolean unicode = false;
         CFRef<CFStringRef> text(CopyTextFromFlavorLists(lists, &unicode));
-        // The pane shows plain text only: styled text is shown but not
-        // edited, so that writing it back never drops its styles.
-        CFRef<CFDataRef> styles(CopyFlavorData(lists, FourCC("ustl")));
-        CFRef<CFDataRef> classicStyles(unicode ? nullptr : CopyFlavorData(lists, FourCC("styl")));
-        mEditableKind = text && !styles && !classicStyles;
-        if (!text)
-            text.reset(CopyIndStringAsCFString(kMenuStrings, kNoTextText));
-        mText->SetCFText(text);
+        mEditableKind = text != nullptr;
+        if (text)
+            LoadStyledText(lists, text, unicode);
+        else
+            mText->SetCFText(
+                CFRef<CFStringRef>(CopyIndStringAsCFString(kMenuStrings, kNoTextText)));
         mText->Show();
         mTextLoaded = true;
     }
     UpdateLines(lists, mShowsImage ? image.get() : nullptr);
     UpdateEditing();
+}
+
+void TClippingWindow::LoadStyledText(CFArrayRef lists, CFStringRef text, Boolean unicode) {
+    TXNObject object = nullptr;
+    if (REPORT(TXNCreateTextObject(text, &object))) {
+        mText->SetCFText(text);
+        return;
+    }
+    CFRef<CFDataRef> runs(CopyFlavorData(lists, FourCC("ustl")));
+    CFRef<CFDataRef> scrap(unicode || runs ? nullptr : CopyFlavorData(lists, FourCC("styl")));
+    CFRef<CFDataRef> classic(scrap ? CopyFlavorData(lists, FourCC("TEXT")) : nullptr);
+    if (runs)
+        REPORT(ApplyStyleRunsFromData(runs, object));
+    else if (!classic || LoadStyledTextIntoTextObject(classic, scrap, object) != noErr)
+        SetClippingTextStyle(object); // a damaged scrap is no cause for an alert
+    mText->SetTextObject(object);
+    TXNDeleteObject(object);
 }
 
 void TClippingWindow::UpdateLines(CFArrayRef lists, CGImageRef image) {
@@ -646,6 +666,11 @@ void TClippingWindow::SaveEdits() {
     TXNObject object = nullptr;
     if (REPORT(TXNCreateTextObject(text, &object)))
         return;
+    // Text without a style of its own is in the clipping style.
+    if (REPORT(SetClippingTextStyle(object)) || REPORT(mText->ApplyStyleRunsTo(object))) {
+        TXNDeleteObject(object);
+        return;
+    }
     CFRef<CFArrayRef> lists(CopyFlavorListsFromTextObject(object));
     TXNDeleteObject(object);
     mSavingOwnEdit = true;

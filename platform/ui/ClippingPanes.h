@@ -4,16 +4,20 @@
 //                The user's edits are told with the value message; a key
 //                typed (without Ctrl) while the text may not be edited is
 //                consumed and told with kPXTextKeyRefusedMessage instead.
-//                It performs the Edit commands on its text itself, with an
+//                Its text carries style runs (font, size and colour): text
+//                typed or pasted takes the style of the text before it. It
+//                performs the Edit commands on its text itself, with an
 //                undo of the last run of typing.
 //   TCGImageView ('CGIV') a scrolled GtkImage showing a clipping's picture
 //                at its own size.
 #pragma once
 
 #include "platform/graphics/Graphics.h"
+#include "platform/text/StyledText.h"
 #include "platform/ui/ControlWidgets.h"
 
 #include <string>
+#include <vector>
 
 constexpr MessageT kPXTextKeyRefusedMessage = FourCC("keyb");
 
@@ -27,8 +31,13 @@ public:
     ~CMLTEPane() override;
     // A copy of the text (the caller releases it).
     CFStringRef CopyCFText() const;
-    // Replaces the text; tells nobody.
+    // Replaces the text (without styles); tells nobody.
     void SetCFText(CFStringRef text);
+    // Replaces the text with the object's text and style runs; tells nobody.
+    void SetTextObject(TXNObject object);
+    // Sets the style of each of the text's styled runs on the object, which
+    // holds the same text (the first failure's status, else 0).
+    OSStatus ApplyStyleRunsTo(TXNObject object) const;
     void SetEditable(Boolean editable);
     Boolean IsEditable() const { return mEditable; }
     void SelectAll();
@@ -52,9 +61,12 @@ public:
     // An edit of the user's begins: the first of a run keeps the text as it
     // was, for Undo.
     void UserEditBegins();
+    // Text was put in (before end): it takes the style before it.
+    void TextInserted(void* end, long characters);
 
 private:
     void ReplaceTextByUser(const std::string& text);
+    void RemoveStyleTags();
 
     void* mView = nullptr;
     void* mBuffer = nullptr;
@@ -64,6 +76,8 @@ private:
     // undo (Redo); a run ends at every command.
     std::string mUndoText, mRedoText;
     Boolean mCanUndo = false, mCanRedo = false, mInRun = false;
+    // The text's style tags, each holding the style it shows.
+    std::vector<void*> mStyleTags;
 };
 
 class TCGImageView : public LWidgetControl {

@@ -11,8 +11,10 @@
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXStyledText.h"
 #include "items/PXClippingCommands.h"
 #include "items/PXClippingWindow.h"
+#include "items/PXFlavorLists.h"
 #include "model/PXItemInfo.h"
 #include "model/PXSlots.h"
 #include "platform/accessibility/KeyEvents.h"
@@ -385,9 +387,8 @@ TEST_F(ClippingWindowTest, TypingIntoAReadOnlyClippingAsksFirst) {
     EXPECT_FALSE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
 }
 
-// A new clipping opens in its viewer, empty and taking typing; styled text
-// is shown but not taken, so that its styles are never written away.
-TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndStyledTextIsNotEdited) {
+// A new clipping opens in its viewer, empty and taking typing.
+TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndTakesTyping) {
     dock_ = MakeDock(1, 1, 1);
     ASSERT_EQ(AddNewClippingToSlot(dock_, MakeSlotPosition(0, 0), 1), noErr);
     TClippingWindow* window = Slot(dock_, 0, 0, 1)->clippingWindow;
@@ -404,12 +405,73 @@ TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndStyledTextIsNotEdited) {
         ServeClippingWindows();
         return ClippingText() == "q";
     })) << ClippingText();
-    CloseClippingWindow(window);
+    EXPECT_EQ(alerts_, 0);
+}
 
-    TClippingWindow* styled =
-        Open(Lists({{"utxt", UTF16Units("Bunt")}, {"ustl", std::string(16, '\0')}}), false);
-    ASSERT_NE(styled, nullptr);
-    EXPECT_FALSE(ClippingWindowTakesTyping(styled));
+// Styled text is edited with its styles: a key typed at the end takes the
+// style of the text before it, and the clipping keeps every run.
+TEST_F(ClippingWindowTest, StyledTextIsEditedWithItsStyles) {
+    const auto styled = [](SInt32 points, float red) {
+        ATSUStyle style = nullptr;
+        EXPECT_EQ(ATSUCreateStyle(&style), noErr);
+        Fixed size = points << 16;
+        ATSURGBAlphaColor colour{red, 0, 1 - red, 1};
+        ATSUAttributeTag tags[] = {kATSUSizeTag, kATSURGBAlphaColorTag};
+        ByteCount sizes[] = {sizeof size, sizeof colour};
+        ATSUAttributeValuePtr values[] = {&size, &colour};
+        EXPECT_EQ(ATSUSetAttributes(style, 2, tags, sizes, values), noErr);
+        return style;
+    };
+    const auto setStyle = [](TXNObject object, ATSUStyle style, TXNOffset from, TXNOffset to) {
+        TXNTypeAttributes attribute{};
+        attribute.tag = kTXNATSUIStyle;
+        attribute.size = sizeof(ATSUStyle);
+        attribute.data.atsuStyle = style;
+        EXPECT_EQ(TXNSetTypeAttributes(object, 1, &attribute, from, to), noErr);
+        ATSUDisposeStyle(style);
+    };
+    TXNObject source = nullptr;
+    ASSERT_EQ(TXNCreateTextObject(CFSTR("Bunt rot"), &source), noErr);
+    setStyle(source, styled(24, 1), 0, 5);
+    setStyle(source, styled(12, 0), 5, 8);
+    CFRef<CFArrayRef> lists(CopyFlavorListsFromTextObject(source));
+    TXNDeleteObject(source);
+    TClippingWindow* window =
+        Open(CFArrayRef(CFArrayGetValueAtIndex(lists, 0)) ? lists.get() : nullptr, false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ClippingWindowTakesTyping(window));
+    Type(XK_End);
+    Type(XK_x);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        ServeClippingWindows();
+        return ClippingText() == "Bunt rotx";
+    })) << ClippingText();
+
+    // The runs of the clipping as saved.
+    TXNObject saved = nullptr;
+    ASSERT_EQ(TXNCreateTextObject(CFSTR("Bunt rotx"), &saved), noErr);
+    CFRef<CFDataRef> runs(CopyFlavorData(Slot(dock_, 0, 0, 1)->clipping, FourCC("ustl")));
+    ASSERT_TRUE(runs) << "the styles are kept";
+    EXPECT_EQ(ApplyStyleRunsFromData(runs, saved), noErr);
+    const std::pair<TXNOffset, SInt32> expected[] = {{5, 24}, {9, 12}};
+    ItemCount count = 0;
+    EXPECT_EQ(TXNCountRunsInRange(saved, kTXNStartOffset, kTXNEndOffset, &count), noErr);
+    ASSERT_EQ(count, 2u);
+    for (ItemCount i = 0; i < count; ++i) {
+        TXNTypeAttributes attribute{};
+        attribute.tag = kTXNATSUIStyle;
+        TXNOffset start = 0, end = 0;
+        EXPECT_EQ(TXNGetIndexedRunInfoFromRange(saved, i, kTXNStartOffset, kTXNEndOffset, &start,
+                                                &end, nullptr, 1, &attribute),
+                  noErr);
+        Fixed size = 0;
+        ATSUGetAttribute(attribute.data.atsuStyle, kATSUSizeTag, sizeof size, &size, nullptr);
+        ATSUDisposeStyle(attribute.data.atsuStyle);
+        EXPECT_EQ(end, expected[i].first) << i;
+        EXPECT_EQ(size, expected[i].second << 16) << i;
+    }
+    TXNDeleteObject(saved);
+    EXPECT_EQ(alerts_, 0);
 }
 
 // Editing the selected clippings makes a read-only one editable and opens
