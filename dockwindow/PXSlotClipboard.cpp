@@ -6,15 +6,18 @@
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
 #include "items/PXDrag.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotFilePaths.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
+#include "model/PXItemInfo.h"
 #include "model/PXSlotDictionaries.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Clipboard.h"
+#include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
@@ -127,6 +130,25 @@ OSStatus PasteClipboardIntoLayer(DockHandle dock, SInt16 layer) {
         [&](const PXDropData& data) { return InsertDataIntoLayer(dock, layer, data); });
 }
 
+namespace {
+
+constexpr SInt16 kUnnamedClippingName = 307; // of string list 128
+
+// An item pasted without a name of its own (a clipping of unnamed contents)
+// opens its options window, where the user names it.
+OSStatus OpenOptionsIfUnnamed(DockHandle dock, SlotPosition position, SInt16 layer) {
+    CFStringRef shown = nullptr;
+    REPORT(CopySlotDisplayName(dock, position, layer, true, false, &shown));
+    CFRef<CFStringRef> name(shown);
+    CFRef<CFStringRef> unnamed(CopyIndStringAsCFString(128, kUnnamedClippingName));
+    if (name && CFStringGetLength(name) > 0 && !(unnamed && CFStringIsEquivalent(name, unnamed)))
+        return noErr;
+    REPORT(RecordOpenSelectionOptions());
+    return REPORT(ShowSlotOptionsWindow(dock, position, layer));
+}
+
+} // namespace
+
 OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 layer,
                                 Boolean noFile, Boolean preferURL) {
     if (!dock || !*dock || !GetSlotRecord(dock, position, layer))
@@ -147,7 +169,8 @@ OSStatus PasteClipboardIntoSlot(DockHandle dock, SlotPosition position, SInt16 l
             PostUndoAction(
                 new TSlotAddRemoveAction(kUndoItemsRemoved, std::move(removed), false, true));
         }
-        return AddItemDescriptionToSlot(dock, position, layer, item);
+        OSStatus err = AddItemDescriptionToSlot(dock, position, layer, item);
+        return err ? err : OpenOptionsIfUnnamed(dock, position, layer);
     });
 }
 

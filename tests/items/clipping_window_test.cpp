@@ -436,8 +436,7 @@ TEST_F(ClippingWindowTest, StyledTextIsEditedWithItsStyles) {
     setStyle(source, styled(12, 0), 5, 8);
     CFRef<CFArrayRef> lists(CopyFlavorListsFromTextObject(source));
     TXNDeleteObject(source);
-    TClippingWindow* window =
-        Open(CFArrayRef(CFArrayGetValueAtIndex(lists, 0)) ? lists.get() : nullptr, false);
+    TClippingWindow* window = Open(lists, false);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(ClippingWindowTakesTyping(window));
     Type(XK_End);
