@@ -1,5 +1,6 @@
 #include "items/PXClippingWindow.h"
 
+#include "app/PXCommands.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
@@ -48,16 +49,6 @@ enum ClippingAction : SInt32 {
     kActionMakeEditable,
     kActionMakeReadOnly,
     kActionCount = kActionMakeReadOnly
-};
-// The Edit commands the viewer performs.
-enum : CommandT {
-    kUndoCommand = 11,
-    kCutCommand = 12,
-    kCopyCommand = 13,
-    kPasteCommand = 14,
-    kClearCommand = 15,
-    kSelectAllCommand = 16,
-    kRedoCommand = 28
 };
 // The standard content size of a text viewer; an image viewer's is the
 // image's with room for the lines, within these least and greatest sizes.

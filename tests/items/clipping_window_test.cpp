@@ -30,6 +30,7 @@
 #include "support/FileText.h"
 #include "support/FlavorLists.h"
 #include "support/TestEnvironment.h"
+#include "support/Xrandr.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -51,14 +52,6 @@ template <typename Pane> Pane* ViewerPane(TClippingWindow* viewer, PaneIDT id) {
             if (layout->GetXWindowID() == GetClippingWindowXID(viewer))
                 return dynamic_cast<Pane*>(layout->FindPaneByID(id));
     return nullptr;
-}
-
-// Runs xrandr on the test display.
-testing::AssertionResult Xrandr(const std::string& arguments) {
-    const std::string command = "xrandr " + arguments + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return testing::AssertionFailure() << "xrandr " << arguments << " failed";
-    return testing::AssertionSuccess();
 }
 
 int CountScreens() {
