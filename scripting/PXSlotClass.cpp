@@ -5,6 +5,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXAutomaticDockLists.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotClippings.h"
@@ -22,6 +23,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <iterator>
 
@@ -244,17 +246,34 @@ OSStatus SlotWindowProperty(const ScriptToken* token) {
     return errAENoSuchObject;
 }
 
+// Closes the named window as its close box does, or brings it to the front.
+OSStatus ActOnSlotWindow(const ScriptToken* token, bool close) {
+    OSStatus err = SlotWindowProperty(token);
+    if (err != noErr)
+        return err;
+    DockHandle dock;
+    SlotOfToken(token, &dock);
+    SlotRecord* slot = GetSlotRecord(dock, token->slotPosition, token->layer);
+    if (token->propertyCode == kScriptClippingWindowProperty)
+        close ? CloseClippingWindow(slot->clippingWindow)
+              : SelectClippingWindow(slot->clippingWindow);
+    else
+        close ? CloseItemOptionsWindow(slot->itemOptionsWindow)
+              : SelectItemOptionsWindow(slot->itemOptionsWindow);
+    return noErr;
+}
+
 OSStatus SlotClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     if (token->kind != kScriptPropertyKind)
         return errAEEventNotHandled;
-    return SlotWindowProperty(token);
+    return ActOnSlotWindow(token, true);
 }
 
 OSStatus SlotSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     if (token->kind == kScriptPropertyKind)
-        return SlotWindowProperty(token);
+        return ActOnSlotWindow(token, false);
     DockHandle dock;
     OSStatus err = SlotOfElement(token, &dock, false);
     return err != noErr ? err

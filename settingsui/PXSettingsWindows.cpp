@@ -2,6 +2,7 @@
 
 #include "dockwindow/DockWindow.h"
 #include "foundation/PXSystemServices.h"
+#include "items/PXClippingWindow.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
@@ -249,6 +250,7 @@ OSStatus ResetSettingsWindowPlaces() {
         window->PlaceAtAlertPosition(true);
     ResetListWindowPlaces();
     PlaceDockPaintWindowAtAlertPosition();
+    ResetClippingWindowPlaces();
     return noErr;
 }
 

@@ -109,6 +109,7 @@ void PlacePrefsWindowOnScreen();
 // each dock's options window and its layers' and items' options windows on
 // the screen of the dock's window, the About, open-location and preferences
 // windows, the list windows (at their standard sizes) and the paint palette
-// at the alert position of the main screen.
+// at the alert position of the main screen, and the clipping viewers at
+// their standard size on their dock's screen.
 OSStatus ResetSettingsWindowPlaces();
 

@@ -1778,8 +1778,8 @@ OSStatus RepositionWindow(WindowRef w, WindowRef parent, WindowPositionMethod me
     if ((onParent || onParentScreen) && !Live(parent))
         return paramErr;
     if (onParentScreen) {
-        // The screens the program places its windows on (monitors, as the
-        // device list has them), so that the parent's screen is one of them.
+        // The screens as the program lists them, monitors without an output
+        // of their own included (the toolkit leaves those out).
         int centreH = (parent->content.left + parent->content.right) / 2;
         int centreV = (parent->content.top + parent->content.bottom) / 2;
         for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {
