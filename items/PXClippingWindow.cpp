@@ -348,7 +348,7 @@ void TClippingWindow::UpdateActionMenu(CFArrayRef lists) {
     const MessageT message = menu->GetValueMessage();
     menu->SetValueMessage(msg_Nothing);
     menu->RemoveAllItems();
-    menu->SetItemText(1, mActionTitles[0]);
+    menu->AppendItem(mActionTitles[0]);
     for (SInt32 action : actions)
         menu->AppendItem(mActionTitles[size_t(action)]);
     menu->SetValue(1);
