@@ -8,6 +8,7 @@
 #include "foundation/PXMenuHelpers.h"
 #include "foundation/PXPreviewPictures.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXSystemServices.h"
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
@@ -342,9 +343,12 @@ void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item)
     }
     FSRef folder = entry.file;
     const bool opens = entry.folder || FolderOfAlias(entry, &folder);
+    TSubMenu* preview = nullptr;
     if (!opens && gPrefs.ShowPreviewInContextualMenus && IsVolumeLocalDisk(entry.info.volume) &&
-        gNextSubMenuID <= kLastEntrySubMenuID && TPreviewSubMenu::HasPreview(&entry.file)) {
-        auto* preview = new TPreviewSubMenu(gNextSubMenuID++, &entry.file, true);
+        gNextSubMenuID <= kLastEntrySubMenuID)
+        preview = NewPreviewSubMenu(gNextSubMenuID, &entry.file, true);
+    if (preview) {
+        gNextSubMenuID++;
         AddChild(preview);
         SetMenuItemHierarchicalMenu(mMenu, item, preview->GetMenu());
         ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
@@ -360,6 +364,14 @@ void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item)
 }
 
 // ---- TPreviewSubMenu ----
+
+TSubMenu* NewPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands) {
+    if (TPreviewSubMenu::HasPreview(file))
+        return new TPreviewSubMenu(id, file, hasCommands);
+    if (TMovieSubMenu::HasMovie(file))
+        return new TMovieSubMenu(id, file, hasCommands);
+    return nullptr;
+}
 
 namespace {
 
@@ -392,6 +404,46 @@ CGImageRef CreateFileImage(const std::string& path, bool pdf, bool iconFile) {
         return nullptr;
     return pdf ? PXImageCreateFromPDFData(bytes.data(), bytes.size())
                : PXImageCreateFromIconFamilyData(bytes.data(), bytes.size());
+}
+
+// An information line under a preview: disabled, shown as written.
+void AppendInfoLine(MenuRef menu, CFStringRef text) {
+    if (text)
+        AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta,
+                                       0, nullptr);
+}
+
+// "640 × 480" as the main string list writes pixel sizes; null when it
+// cannot be made.
+CFStringRef CopyDimensionsText(SInt32 width, SInt32 height) {
+    CFRef<CFStringRef> across(NumToCommaSeparatedCFString(width));
+    CFRef<CFStringRef> down(NumToCommaSeparatedCFString(height));
+    CFRef<CFStringRef> form(CopyIndStringAsCFString(kPXMainStringList, kDimensionsText));
+    return form ? CreateStringWithTwoParams(across, down, form) : nullptr;
+}
+
+// A separator, then what can be done with the previewed file, each item
+// carrying the file.
+void AppendFileCommands(MenuRef menu, const FSRef* file) {
+    AppendMenuItemTextWithCFString(menu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
+    const std::pair<SInt16, MenuCommand> commands[] = {{kOpenText, kOpenFileCommand},
+                                                       {kInfoText, kFileInfoCommand},
+                                                       {kShowText, kRevealFileCommand},
+                                                       {kMoveToTrashText, kTrashFileCommand}};
+    for (const auto& [text, command] : commands) {
+        AppendText(menu, kMenuStrings, text, command);
+        SetMenuItemProperty(menu, CountMenuItems(menu), kDockCreator, kFileProperty, sizeof(FSRef),
+                            file);
+    }
+}
+
+// The file's kind as the desktop names it, as the first line.
+void AppendKindLine(MenuRef menu, const FSRef* file) {
+    CFStringRef kindText = nullptr;
+    if (LSCopyKindStringForRef(file, &kindText) == noErr) {
+        CFRef<CFStringRef> held(kindText);
+        AppendInfoLine(menu, kindText);
+    }
 }
 
 } // namespace
@@ -429,9 +481,7 @@ void TPreviewSubMenu::Opening(MenuRef, void* self) {
 }
 
 void TPreviewSubMenu::AddLine(CFStringRef text) {
-    if (text)
-        AppendMenuItemTextWithCFString(mMenu, text, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta,
-                                       0, nullptr);
+    AppendInfoLine(mMenu, text);
 }
 
 void TPreviewSubMenu::Fill() {
@@ -452,20 +502,17 @@ void TPreviewSubMenu::Fill() {
     CGRef<CGImageRef> shown(kind == kText ? nullptr
                                           : PXThumbnailCreateForFile(path.c_str(), side, side));
     if (!shown)
-        shown.reset(TakePictureImage(kind == kText ? CreateTextFilePreviewPicture(file)
-                                     : image       ? CreatePreviewPictureFromCGImage(image)
-                                                   : nullptr));
+        shown.reset(kind == kText ? TakePictureImage(CreateTextFilePreviewPicture(file))
+                                  : CreatePreviewImageFromCGImage(image));
+    // A picture may be transparent: a checkerboard shows where.
+    shown.reset(CreateFramedPreviewImage(shown, kind != kText));
     MenuItemIndex item = 0;
     if (shown &&
         AppendMenuItemTextWithCFString(mMenu, CFSTR(" "), kMenuItemAttrDisabled, 0, &item) == noErr)
         PXSetMenuItemImage(mMenu, item, shown);
     else
         AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
-    CFStringRef kindText = nullptr;
-    if (LSCopyKindStringForRef(file, &kindText) == noErr) {
-        CFRef<CFStringRef> held(kindText);
-        AddLine(kindText);
-    }
+    AppendKindLine(mMenu, file);
     // Icon files and texts have no pixel size of their own to tell.
     AddSizeLine(info, kind == kImage || kind == kPDF ? image.get() : nullptr);
     PXImageMetadata metadata;
@@ -489,10 +536,8 @@ void TPreviewSubMenu::AddSizeLine(const FSCatalogInfo& info, CGImageRef image) {
         AddLine(size);
         return;
     }
-    CFRef<CFStringRef> width(NumToCommaSeparatedCFString(SInt32(CGImageGetWidth(image))));
-    CFRef<CFStringRef> height(NumToCommaSeparatedCFString(SInt32(CGImageGetHeight(image))));
-    CFRef<CFStringRef> form(CopyIndStringAsCFString(kPXMainStringList, kDimensionsText));
-    CFRef<CFStringRef> dimensions(form ? CreateStringWithTwoParams(width, height, form) : nullptr);
+    CFRef<CFStringRef> dimensions(
+        CopyDimensionsText(SInt32(CGImageGetWidth(image)), SInt32(CGImageGetHeight(image))));
     if (size && dimensions) {
         CFRef<CFStringRef> line(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@, %@"),
                                                          size.get(), dimensions.get()));
@@ -513,6 +558,9 @@ void TPreviewSubMenu::AddImageInfo(const PXImageMetadata& m) {
          {CFSTR("kImageFocalLength"), number(m.focalLength)},
          {CFSTR("kImageExposureTime"), exposure(m.exposureTime)},
          {CFSTR("kImageISOSpeed"), m.isoSpeed >= 0 ? NumToCFString(SInt32(m.isoSpeed)) : nullptr}},
+        {{CFSTR("kImageModelName"), text(m.colorModel)},
+         {CFSTR("kImageDepth"), m.depth >= 0 ? number(double(m.depth)) : nullptr},
+         {CFSTR("kImageProfileName"), text(m.profileName)}},
         {{CFSTR("kImageArtistName"), text(m.artist)},
          {CFSTR("kImageCopyright"), text(m.copyright)}}};
     for (const auto& group : groups) {
@@ -533,16 +581,173 @@ void TPreviewSubMenu::AddImageInfo(const PXImageMetadata& m) {
 }
 
 void TPreviewSubMenu::AddCommands() {
-    AppendMenuItemTextWithCFString(mMenu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
-    const std::pair<SInt16, MenuCommand> commands[] = {{kOpenText, kOpenFileCommand},
-                                                       {kInfoText, kFileInfoCommand},
-                                                       {kShowText, kRevealFileCommand},
-                                                       {kMoveToTrashText, kTrashFileCommand}};
-    for (const auto& [text, command] : commands) {
-        AppendText(mMenu, kMenuStrings, text, command);
-        SetMenuItemProperty(mMenu, CountMenuItems(mMenu), kDockCreator, kFileProperty,
-                            sizeof(FSRef), GetFile());
+    AppendFileCommands(mMenu, GetFile());
+}
+
+// ---- TMovieSubMenu ----
+
+namespace {
+
+constexpr double kMovieStepSeconds = 1.0 / 6;
+constexpr SInt16 kSoundOnlyWidth = 58, kSoundOnlyHeight = 36, kSoundIconSide = 32;
+constexpr CGFloat kDimmed = 0.5;
+
+// The program's sound icon, dimmed, centred in the sound-only preview's
+// area; null when the bundle's icon cannot be read.
+CGImageRef CreateSoundOnlyPreview() {
+    CFRef<CFURLRef> url(
+        CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("Sound"), CFSTR("icns"), nullptr));
+    UInt8 path[4096];
+    std::vector<UInt8> bytes;
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, path, sizeof path) ||
+        !PXReadRegularFile(reinterpret_cast<char*>(path), kPXMaxImageBytes, &bytes))
+        return nullptr;
+    CGRef<CGImageRef> icon(PXImageCreateFromIconFamilyData(bytes.data(), bytes.size()));
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, kSoundOnlyWidth, kSoundOnlyHeight, 8, 0,
+                                                nullptr, kCGImageAlphaPremultipliedFirst));
+    if (!icon || !c)
+        return nullptr;
+    CGContextSetAlpha(c, kDimmed);
+    CGContextDrawImage(c,
+                       CGRectMake((kSoundOnlyWidth - kSoundIconSide) / 2,
+                                  (kSoundOnlyHeight - kSoundIconSide) / 2, kSoundIconSide,
+                                  kSoundIconSide),
+                       icon);
+    return CGBitmapContextCreateImage(c);
+}
+
+// "12 KB, 1:05" for a sound; with ", 640 × 480" for a movie.
+CFStringRef CopyMovieLine(UInt64 bytes, Movie movie, const Rect& box) {
+    CFMutableStringRef line = CFStringCreateMutable(nullptr, 0);
+    CFRef<CFStringRef> size(CopyByteSizeAsCFString(bytes));
+    CFRef<CFStringRef> duration(CopyDurationAsCFString(UInt64(GetMovieDurationInSeconds(movie))));
+    CFRef<CFStringRef> dimensions(
+        box.right > box.left ? CopyDimensionsText(box.right - box.left, box.bottom - box.top)
+                             : nullptr);
+    for (CFStringRef part : {size.get(), duration.get(), dimensions.get()}) {
+        if (!part)
+            continue;
+        if (CFStringGetLength(line) > 0)
+            CFStringAppend(line, CFSTR(", "));
+        CFStringAppend(line, part);
     }
+    return line;
+}
+
+} // namespace
+
+TMovieSubMenu::TMovieSubMenu(MenuID id, const FSRef* file, Boolean hasCommands)
+    : TSubMenu(id, file), mHasCommands(hasCommands) {
+    if (mMenu) {
+        PXSetMenuOpeningProc(mMenu, Opening, this);
+        PXSetMenuShowingProc(mMenu, Showing, this);
+    }
+}
+
+TMovieSubMenu::~TMovieSubMenu() {
+    Stop();
+    if (mMenu) {
+        // The menu may outlive this object while a pop-up still holds it.
+        PXSetMenuOpeningProc(mMenu, nullptr, nullptr);
+        PXSetMenuShowingProc(mMenu, nullptr, nullptr);
+    }
+    if (mMovie) {
+        StopMovie(mMovie);
+        DisposeMovie(mMovie);
+    }
+}
+
+bool TMovieSubMenu::HasMovie(const FSRef* file) {
+    FSCatalogInfo info{};
+    return FSGetCatalogInfo(file, kFSCatInfoNodeFlags | kFSCatInfoDataSizes, &info, nullptr,
+                            nullptr, nullptr) == noErr &&
+           !IsDirectory(info) && info.dataLogicalSize > 0 && PXFileIsMovie(PathOf(file).c_str());
+}
+
+void TMovieSubMenu::Opening(MenuRef, void* self) {
+    static_cast<TMovieSubMenu*>(self)->Fill();
+}
+
+// Each showing plays the movie from its start; hiding stops it.
+void TMovieSubMenu::Showing(MenuRef, Boolean shown, void* context) {
+    auto* self = static_cast<TMovieSubMenu*>(context);
+    if (!self->mMovie)
+        return;
+    if (shown) {
+        if (self->mStarted) // prerolled at its start until it first plays
+            GoToBeginningOfMovie(self->mMovie);
+        self->mStarted = true;
+        StartMovie(self->mMovie);
+        self->mPlaying = true;
+        if (self->mPreviewItem && self->mBox.right > self->mBox.left)
+            self->Start(kMovieStepSeconds);
+    } else {
+        self->Stop();
+        StopMovie(self->mMovie);
+        self->mPlaying = false;
+    }
+}
+
+void TMovieSubMenu::TimerFired() {
+    ShowFrame();
+}
+
+void TMovieSubMenu::ShowFrame() {
+    CGRef<CGImageRef> frame(PXCopyMovieFrame(mMovie));
+    CGRef<CGImageRef> fitted(frame ? CreatePreviewImageFromCGImage(frame) : nullptr);
+    CGRef<CGImageRef> framed(CreateFramedPreviewImage(fitted, false));
+    if (framed)
+        PXSetMenuItemImage(mMenu, mPreviewItem, framed);
+}
+
+void TMovieSubMenu::AddLine(CFStringRef text) {
+    AppendInfoLine(mMenu, text);
+}
+
+void TMovieSubMenu::AddPreviewItem() {
+    const bool soundOnly = mBox.right <= mBox.left || mBox.bottom <= mBox.top;
+    CGRef<CGImageRef> still(soundOnly ? CreateSoundOnlyPreview() : nullptr);
+    if (!soundOnly) {
+        CGRef<CGImageRef> frame(PXCopyMovieFrame(mMovie));
+        CGRef<CGImageRef> fitted(CreatePreviewImageFromCGImage(frame));
+        still.reset(CreateFramedPreviewImage(fitted, false));
+    }
+    if (still && AppendMenuItemTextWithCFString(mMenu, CFSTR(" "), kMenuItemAttrDisabled, 0,
+                                                &mPreviewItem) == noErr)
+        PXSetMenuItemImage(mMenu, mPreviewItem, still);
+    else
+        AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
+}
+
+void TMovieSubMenu::Fill() {
+    const FSRef* file = GetFile();
+    if (mFilled || !mMenu || !file)
+        return;
+    mFilled = true;
+    FSCatalogInfo info{};
+    FSGetCatalogInfo(file, kFSCatInfoDataSizes | kFSCatInfoRsrcSizes | kFSCatInfoContentMod, &info,
+                     nullptr, nullptr, nullptr);
+    mMovie = PXNewMovieFromFilePath(PathOf(file).c_str());
+    if (mMovie && PrerollMovie(mMovie, 0, GetMoviePreferredRate(mMovie)) != noErr) {
+        DisposeMovie(mMovie);
+        mMovie = nullptr;
+    }
+    if (mMovie) {
+        GetMovieBox(mMovie, &mBox);
+        AddPreviewItem();
+    } else {
+        AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
+    }
+    AppendKindLine(mMenu, file);
+    if (mMovie) {
+        CFRef<CFStringRef> line(
+            CopyMovieLine(info.dataLogicalSize + info.rsrcLogicalSize, mMovie, mBox));
+        AddLine(line);
+    }
+    CFRef<CFStringRef> date(CopyDateTimeAsCFString(&info.contentModDate));
+    AddLine(date);
+    if (mHasCommands)
+        AppendFileCommands(mMenu, file);
 }
 
 // ---- TFilePopupMenu ----
