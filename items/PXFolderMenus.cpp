@@ -93,6 +93,7 @@ struct FolderMenuEntry {
     FSRef file{};
     bool folder = false;
     bool alias = false;
+    bool search = false; // a saved search, listed as what it finds
 };
 
 namespace {
@@ -136,13 +137,14 @@ bool MakeEntry(const FSRef& file, const FSCatalogInfo& info, const HFSUniStr255&
         directory && ((FinderFlags(info) & kHasBundle) || NameHasPackageExtension(&name));
     entry->folder = directory && !package;
     entry->alias = FinderFlags(info) & kIsAlias;
+    entry->search = !directory && NameHasSavedSearchExtension(&name);
     IconRef icon = nullptr;
     if (gPrefs.DrawIconsInMenus && GetIconRefFromFileInfo(&file, &icon) == noErr)
         entry->icon.reset(icon);
     entry->info = info;
     entry->file = file;
     CFStringRef shown = nullptr;
-    if (small || entry->folder)
+    if (small || entry->folder || entry->search)
         LSCopyDisplayNameForRef(&file, &shown);
     if (!shown)
         shown = CFStringCreateWithCharacters(nullptr, name.unicode, name.length);
@@ -155,8 +157,32 @@ bool MakeEntry(const FSRef& file, const FSCatalogInfo& info, const HFSUniStr255&
     return entry->name != nullptr;
 }
 
-// At most kFolderMenuMaxEntries entries of the folder, in its listing order.
+constexpr FSCatalogInfoBitmap kEntryInfo = kFSCatInfoNodeFlags | kFSCatInfoVolume |
+                                           kFSCatInfoParentDirID | kFSCatInfoAllDates |
+                                           kFSCatInfoFinderInfo;
+
+// What a saved search finds, at most kFolderMenuMaxEntries, in its order.
+std::vector<FolderMenuEntry> ReadSearchEntries(const FSRef* search, OSType sorting) {
+    std::vector<FolderMenuEntry> entries;
+    std::vector<FSRef> found;
+    if (PXRunSavedSearch(search, kFolderMenuMaxEntries, &found) != noErr)
+        return entries;
+    for (const FSRef& ref : found) {
+        FSCatalogInfo info{};
+        HFSUniStr255 name{};
+        FolderMenuEntry entry;
+        if (FSGetCatalogInfo(&ref, kEntryInfo, &info, &name, nullptr, nullptr) == noErr &&
+            MakeEntry(ref, info, name, sorting, found.size() <= kSmallFolderEntries, &entry))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// At most kFolderMenuMaxEntries entries of the folder, in its listing order,
+// or of what the saved search finds.
 std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
+    if (FSIsSavedSearch(folder))
+        return ReadSearchEntries(folder, sorting);
     std::vector<FolderMenuEntry> entries;
     FSIterator iterator = nullptr;
     if (FSOpenIterator(folder, kFSIterateFlat, &iterator) != noErr)
@@ -165,11 +191,8 @@ std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
     std::vector<FSRef> refs(kFolderMenuMaxEntries);
     std::vector<HFSUniStr255> names(kFolderMenuMaxEntries);
     UInt32 count = 0;
-    OSErr err =
-        FSGetCatalogInfoBulk(iterator, kFolderMenuMaxEntries, &count, nullptr,
-                             kFSCatInfoNodeFlags | kFSCatInfoVolume | kFSCatInfoParentDirID |
-                                 kFSCatInfoAllDates | kFSCatInfoFinderInfo,
-                             infos.data(), refs.data(), nullptr, names.data());
+    OSErr err = FSGetCatalogInfoBulk(iterator, kFolderMenuMaxEntries, &count, nullptr, kEntryInfo,
+                                     infos.data(), refs.data(), nullptr, names.data());
     FSCloseIterator(iterator);
     if ((err != noErr && err != errFSNoMoreItems) || count == 0)
         return entries;
@@ -342,7 +365,8 @@ void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item)
         ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrCustomDraw, 0);
     }
     FSRef folder = entry.file;
-    const bool opens = entry.folder || FolderOfAlias(entry, &folder);
+    const bool opens = entry.folder || FolderOfAlias(entry, &folder) ||
+                       (entry.search && gPrefs.FollowSmartFoldersInFolderMenus);
     TSubMenu* preview = nullptr;
     if (!opens && gPrefs.ShowPreviewInContextualMenus && IsVolumeLocalDisk(entry.info.volume) &&
         gNextSubMenuID <= kLastEntrySubMenuID)

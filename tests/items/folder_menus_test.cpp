@@ -187,4 +187,60 @@ TEST_F(FolderMenuTest, APicturesPreviewIsFramedOverACheckerboardAndTellsItsColou
     });
 }
 
+// The texts of the menu's items.
+std::vector<std::string> ItemTexts(MenuRef menu) {
+    std::vector<std::string> texts;
+    for (MenuItemIndex i = 1; i <= CountMenuItems(menu); ++i) {
+        CFStringRef text = nullptr;
+        CopyMenuItemTextAsCFString(menu, i, &text);
+        CFRef<CFStringRef> held(text);
+        texts.push_back(text ? PXStringUTF8(text) : "");
+    }
+    return texts;
+}
+
+// A saved search is listed with a submenu of what it finds: the items below
+// its folder whose names hold its words, in name order, hidden ones left
+// out; a search whose folder is gone finds nothing.
+TEST_F(FolderMenuTest, ASavedSearchListsWhatItFinds) {
+    const fs::path docs = folder_ / "docs";
+    fs::create_directories(docs / "deeper");
+    fs::create_directories(docs / ".hidden");
+    for (const fs::path& file : {docs / "Year report.txt", docs / "deeper" / "report 2.txt",
+                                 docs / ".hidden" / "report 3.txt", docs / "letter.txt"})
+        std::ofstream(file) << "x";
+    const auto search = [&](const fs::path& file, const fs::path& where) {
+        std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            << "<query version=\"1.0\"><text>REPORT</text><location>file://"
+                            << where.string() << "</location><recursive>true</recursive></query>\n";
+    };
+    fs::create_directories(folder_ / "menu");
+    search(folder_ / "menu" / "Reports.savedSearch", docs);
+    search(folder_ / "menu" / "Gone.savedSearch", folder_ / "nowhere");
+    FSRef menuFolder{};
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>((folder_ / "menu").c_str()), &menuFolder,
+                            nullptr),
+              noErr);
+    TFileSubMenu root(kRootID, &menuFolder, 1, FourCC("SNam"), false);
+    const std::vector<std::string> listed = ItemTexts(root.GetMenu());
+    ASSERT_EQ(listed.size(), 2u) << ::testing::PrintToString(listed);
+    struct Case {
+        MenuItemIndex item;
+        std::vector<std::string> found;
+    } cases[] = {
+        {1, {"No Items"}},                        // Gone
+        {2, {"report 2.txt", "Year report.txt"}}, // Reports
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(listed[c.item - 1]);
+        MenuRef sub = nullptr;
+        ASSERT_EQ(GetMenuItemHierarchicalMenu(root.GetMenu(), c.item, &sub), noErr);
+        ASSERT_NE(sub, nullptr) << "no submenu";
+        auto* results = dynamic_cast<TFileSubMenu*>(root.FindSubMenu(GetMenuID(sub)));
+        ASSERT_NE(results, nullptr);
+        results->Fill();
+        EXPECT_EQ(ItemTexts(sub), c.found);
+    }
+}
+
 } // namespace
