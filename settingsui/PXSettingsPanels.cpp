@@ -8,6 +8,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXURLs.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
@@ -115,7 +116,15 @@ PXEditedObject gCreatingObject;
 
 } // namespace
 
+void InstallURLControlOpener() {
+    TURLControl::SetURLOpener([](CFStringRef url) {
+        bool opened = false;
+        ReportError(OpenURLString(url, &opened), "SettingsPanels", __LINE__);
+    });
+}
+
 TSettingsWindow* MakeSettingsWindow(const PXEditedObject& object, ResIDT layoutID) {
+    InstallURLControlOpener();
     gCreatingObject = object;
     std::string error;
     LLayoutWindow* made = PXMakeLayoutWindow(layoutID, &error);

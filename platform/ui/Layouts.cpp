@@ -222,6 +222,10 @@ void RegisterStandardPaneClasses() {
         return new LBevelButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")), o.Text("icon"),
                                 o.Flag("toggles", false));
     });
+    PXRegisterPaneClass(TURLControl::class_ID, [](O o) -> LPane* {
+        return new TURLControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("url")),
+                               CFRef<CFStringRef>(o.CopyCFText("label")));
+    });
     PXRegisterPaneClass(CStaticTextControl::class_ID, [](O o) -> LPane* {
         return new CStaticTextControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")));
     });
