@@ -138,6 +138,7 @@ protected:
     void CloseOpenedDrawer();
     void UpdateTitle();
     void Zoom(Boolean opening);
+    bool ZoomOrigin(Rect* origin) const;
     void StepTo(SInt16 direction);
 
     PXEditedObject mObject;
