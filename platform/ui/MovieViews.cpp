@@ -52,6 +52,10 @@ PXMovieViewRef PXMakeDialogMovieView(DialogRef dialog, DialogItemIndex item, CFS
     view->picture = picture.empty() ? gtk_image_new() : gtk_image_new_from_file(picture.c_str());
     gtk_box_pack_start(GTK_BOX(box), view->picture, FALSE, FALSE, 0);
     gtk_widget_show(view->picture);
+    // The pane keeps the picture's place when a smaller movie plays in it.
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(view->picture, nullptr, &size);
+    gtk_widget_set_size_request(view->picture, size.width, size.height);
     view->movie = NewPrerolledMovie(ResourcePath(movieName));
     return view;
 }
