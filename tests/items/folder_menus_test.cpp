@@ -48,15 +48,7 @@ int ScreenPixelsNear(UInt32 colour, int tolerance = 60) {
         return 0;
     const unsigned long root = DefaultRootWindow(display);
     XCloseDisplay(display);
-    int count = 0;
-    for (UInt32 p : PXTestWindowPixels(root)) {
-        bool near = true;
-        for (int shift : {16, 8, 0})
-            near = near &&
-                   std::abs(int((p >> shift) & 255) - int((colour >> shift) & 255)) < tolerance;
-        count += near;
-    }
-    return count;
+    return PXTestPixelsNear(PXTestWindowPixels(root), colour, tolerance);
 }
 
 std::vector<std::string> Names(const std::vector<PXShownMenuItem>& items) {

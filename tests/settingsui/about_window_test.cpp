@@ -137,15 +137,7 @@ fs::path BundleWithMovie(bool movie) {
 // given one (0xRRGGBB).
 int PixelsNear(unsigned long xid, UInt32 colour) {
     constexpr int kTolerance = 60;
-    int count = 0;
-    for (UInt32 p : PXTestWindowPixels(xid)) {
-        bool near = true;
-        for (int shift : {16, 8, 0})
-            near = near &&
-                   std::abs(int((p >> shift) & 255) - int((colour >> shift) & 255)) < kTolerance;
-        count += near;
-    }
-    return count;
+    return PXTestPixelsNear(PXTestWindowPixels(xid), colour, kTolerance);
 }
 
 // The picture shows first; five seconds later the movie plays in its place
