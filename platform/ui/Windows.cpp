@@ -620,12 +620,11 @@ UInt32 OpaqueInOwnColour(UInt32 pixel) {
     return opaque;
 }
 
-// Whether a block of pixels is all clear or all opaque: then it stays as it
-// is. Most of a dock is one or the other, and telling so for a block at once
-// (without a branch or a store per pixel) cut this pass, run over every
-// dock as it is first shown, to a third.
-bool BlockStaysAsIs(const UInt32* pixels) {
-    const BlockBits b = BitsOfBlock(pixels);
+// Whether a block of pixels (its bits) is all clear or all opaque: then it
+// stays as it is. Most of a dock is one or the other, and telling so for a
+// block at once (without a branch or a store per pixel) cut this pass, run
+// over every dock as it is first shown, to a third.
+bool BlockStaysAsIs(const BlockBits& b) {
     return (b.any >> 24) == 0 || (b.all >> 24) == kFullAlpha;
 }
 
@@ -633,13 +632,14 @@ bool BlockStaysAsIs(const UInt32* pixels) {
 // opaque is remembered.
 class RowOpaquer {
 public:
-    void Make(UInt32& pixel) {
+    UInt32 Of(UInt32 pixel) {
         if (pixel != in_) {
             in_ = pixel;
             out_ = OpaqueInOwnColour(pixel);
         }
-        pixel = out_;
+        return out_;
     }
+    void Make(UInt32& pixel) { pixel = Of(pixel); }
 
 private:
     UInt32 in_ = 0, out_ = 0; // a clear pixel stays clear
@@ -649,8 +649,13 @@ void MakeRowOpaque(UInt32* row, int left, int right) {
     RowOpaquer opaquer;
     int x = left;
     for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
-        if (BlockStaysAsIs(row + x))
+        const BlockBits b = BitsOfBlock(row + x);
+        if (BlockStaysAsIs(b))
             continue;
+        if (b.all == b.any) { // one colour: a frame's row
+            std::fill_n(row + x, kOpaqueBlock, opaquer.Of(b.all));
+            continue;
+        }
         for (int i = x; i < x + kOpaqueBlock; ++i)
             opaquer.Make(row[i]);
     }
