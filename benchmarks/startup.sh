@@ -182,6 +182,21 @@ watch_done() {
   return 0
 }
 
+# Starts a program (the command after LOG) and times it until COUNT windows
+# matching PATTERN by MODE are shown, its output going to LOG: started_pid,
+# started_ms (empty when it did not show them) and started_cpu.
+timed_start() {
+  local count="$1" mode="$2" pattern="$3" log="$4" start
+  shift 4
+  watch_start "$count" "$mode" "$pattern"
+  start=$(now_ns)
+  "$@" > "$log" 2>&1 &
+  started_pid=$!
+  pids+=("$started_pid")
+  started_ms=$(watch_done "$started_pid" "$start")
+  started_cpu=$(cpu_ms "$started_pid" 2>/dev/null || echo -)
+}
+
 # A window manager, as on a desktop (docks ask it to keep them above, on
 # every workspace, out of the task bar).
 wm_pid=""
@@ -235,14 +250,8 @@ have_plank=""
 [ -x "$plank_root/usr/bin/plank" ] && have_plank=1
 # Starts Plank and waits for its dock: plank_pid, plank_ms and plank_cpu.
 plank_start() {
-  watch_start 1 class '^[Pp]lank$'
-  local start
-  start=$(now_ns)
-  "${plank_env[@]}" "$plank_root/usr/bin/plank" > "$root/plank.log" 2>&1 &
-  plank_pid=$!
-  pids+=("$plank_pid")
-  plank_ms=$(watch_done "$plank_pid" "$start")
-  plank_cpu=$(cpu_ms "$plank_pid" 2>/dev/null || echo -)
+  timed_start 1 class '^[Pp]lank$' "$root/plank.log" "${plank_env[@]}" "$plank_root/usr/bin/plank"
+  plank_pid=$started_pid plank_ms=$started_ms plank_cpu=$started_cpu
   if [ -z "$plank_ms" ]; then
     echo "WARNING: Plank did not show its dock (see its output below)." >&2
     cat "$root/bamf.log" "$root/plank.log" >&2
@@ -297,13 +306,8 @@ for ((run = 0; run <= RUNS; run++)); do
         "$(pss_kb "${pids[0]}" "$plank_pid")" >> "$root/equal-plank"
     end_family "$plank_pid"
   fi
-  watch_start 1 name '^Applications$'
-  start=$(now_ns)
-  "${equal_env[@]}" "$program" > "$root/equal.log" 2>&1 &
-  epid=$!
-  pids+=("$epid")
-  ems=$(watch_done "$epid" "$start")
-  ecpu=$(cpu_ms "$epid" 2>/dev/null || echo -)
+  timed_start 1 name '^Applications$' "$root/equal.log" "${equal_env[@]}" "$program"
+  epid=$started_pid ems=$started_ms ecpu=$started_cpu
   if [ -z "$ems" ]; then
     echo "The program did not show its dock of applications (see its output below)." >&2
     cat "$root/equal.log" >&2
@@ -334,13 +338,8 @@ if [ "$active" = 1 ]; then
   grep -q '^ready' "$root/watcher.log" || { cat "$root/watcher.log" >&2; exit 1; }
 fi
 
-watch_start "$docks" name '^Bench [0-9]+$'
-start=$(now_ns)
-"$program" > "$root/program.log" 2>&1 &
-pid=$!
-pids+=("$pid")
-shown_ms=$(watch_done "$pid" "$start")
-shown_cpu=$(cpu_ms "$pid" 2>/dev/null || echo -)
+timed_start "$docks" name '^Bench [0-9]+$' "$root/program.log" "$program"
+pid=$started_pid shown_ms=$started_ms shown_cpu=$started_cpu
 if [ -z "$shown_ms" ]; then
   echo "The program did not show its $docks docks (see its output below)." >&2
   cat "$root/program.log" >&2
@@ -407,12 +406,9 @@ status=0
 wait "$pid" || status=$?
 
 # The bare toolkit program, alone as the program was (beside Plank).
-watch_start "$docks" name '^Bench [0-9]+$'
-start=$(now_ns)
-"$root/bare_windows" "$docks" "$dock_w" "$dock_h" > "$root/bare.log" 2>&1 &
-bare_pid=$!
-pids+=("$bare_pid")
-bare_ms=$(watch_done "$bare_pid" "$start")
+timed_start "$docks" name '^Bench [0-9]+$' "$root/bare.log" \
+  "$root/bare_windows" "$docks" "$dock_w" "$dock_h"
+bare_pid=$started_pid bare_ms=$started_ms
 kill -TERM "$bare_pid" 2>/dev/null || true
 wait "$bare_pid" 2>/dev/null || true
 
