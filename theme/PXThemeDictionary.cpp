@@ -328,7 +328,11 @@ int LoadThemeImages(CFBundleRef theme, CFMutableDictionaryRef plist) {
 
 CFPropertyListRef ReadThemePlist(CFBundleRef bundle, CFOptionFlags options) {
     std::string path = ResolveInside(ResourcesRoot(bundle), CFSTR("Theme.plist"), false);
-    return path.empty() ? nullptr : ReadPlist(path, kThemePlistMaxBytes, options);
+    CFRef<CFPropertyListRef> parsed(
+        path.empty() ? nullptr : PXCopyCachedPropertyListFromFile(path, kThemePlistMaxBytes));
+    if (!parsed || options == kCFPropertyListImmutable)
+        return parsed.release();
+    return CFPropertyListCreateDeepCopy(nullptr, parsed, options);
 }
 
 CFMutableDictionaryRef LoadThemeDictionary(const FSRef* bundleFolder) {
