@@ -62,18 +62,9 @@ OSStatus PlistWriteErrnoToOSStatus(int err) {
 }
 
 OSStatus PlistReadErrnoToOSStatus(int err) {
-    switch (err) {
-    case EBADF:
-    case ENOENT:
-        return fnfErr;
-    case ENOSPC:
-        return dskFulErr;
-    case EPERM:
-    case EACCES:
-        return wrPermErr;
-    default:
-        return ioErr;
-    }
+    // A descriptor that went away under the read is the file gone, not a
+    // fault of the disk.
+    return err == EBADF ? OSStatus(fnfErr) : MapFileStatus(PXErrnoToOSStatus(err), false);
 }
 
 namespace {

@@ -18,7 +18,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 // ---- Typed readers ----
@@ -108,10 +107,10 @@ std::string ResolveInside(const std::string& root, CFStringRef name, bool allowF
         plain.size() != std::strlen(plain.c_str()))
         return std::string();
     std::string real = PXRealPath(root + "/" + plain);
-    struct stat st;
-    if (real.compare(0, root.size() + 1, root + "/") != 0 || stat(real.c_str(), &st) != 0)
+    if (real.compare(0, root.size() + 1, root + "/") != 0)
         return std::string();
-    if (S_ISREG(st.st_mode) || (allowFolder && S_ISDIR(st.st_mode)))
+    const PXPathKind kind = PXKindOfPath(real);
+    if (kind == PXPathKind::file || (allowFolder && kind == PXPathKind::folder))
         return real;
     return std::string();
 }
@@ -190,12 +189,10 @@ CFMutableDictionaryRef LoadImageBundleAtPath(const std::string& path) {
 }
 
 CFMutableDictionaryRef LoadThemeImageAtPath(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return nullptr;
-    if (S_ISDIR(st.st_mode))
+    const PXPathKind kind = PXKindOfPath(path);
+    if (kind == PXPathKind::folder)
         return PXHasExtension(path, ".px5image") ? LoadImageBundleAtPath(path) : nullptr;
-    if (!S_ISREG(st.st_mode))
+    if (kind != PXPathKind::file)
         return nullptr;
     CGImageRef image = CreateImageFromFilePath(path);
     if (!image)
