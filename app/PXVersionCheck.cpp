@@ -5,11 +5,10 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
 #include "platform/cf/CFRef.h"
+#include "platform/core/HostSystem.h"
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
-
-#include <sys/utsname.h>
 
 #include <cctype>
 #include <cstring>
@@ -230,9 +229,8 @@ Boolean IsUpdateHostReachable() {
 }
 
 void BuildVersionCheckUserAgent(Str255 agent) {
-    utsname system = {};
-    uname(&system);
-    std::string text = std::string("Pelorix ") + kPXProgramVersionString + " (" + system.sysname +
+    const PXKernelNames system = PXRunningKernel();
+    std::string text = std::string("Pelorix ") + kPXProgramVersionString + " (" + system.system +
                        " " + system.release + " " + system.machine + "; " +
                        LanguageCode(DesktopLanguage()) + ")";
     if (text.size() > 255)

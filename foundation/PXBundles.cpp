@@ -4,13 +4,13 @@
 #include "foundation/PXStrings.h"
 #include "model/PXRecordIcons.h"
 #include "platform/cf/CFRef.h"
+#include "platform/core/HostSystem.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/ResourceManager.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/utsname.h>
 #include <vector>
 
 namespace {
@@ -446,10 +446,10 @@ CFStringRef CopySystemVersionString() {
 
 // The kernel release stands for the build of the running system.
 CFStringRef CopySystemBuildString() {
-    struct utsname u;
-    if (uname(&u) != 0)
+    const PXKernelNames kernel = PXRunningKernel();
+    if (kernel.release.empty())
         return nullptr;
-    return CFStringCreateWithCString(nullptr, u.release, kCFStringEncodingUTF8);
+    return CFStringCreateWithCString(nullptr, kernel.release.c_str(), kCFStringEncodingUTF8);
 }
 
 namespace {

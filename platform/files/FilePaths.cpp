@@ -35,6 +35,11 @@ bool PXSamePathItem(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
+bool PXSameFileSystemPath(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
 std::string PXRealPath(const std::string& path) {
     char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
     std::string result = real ? real : "";

@@ -15,6 +15,8 @@ PXPathKind PXKindOfPath(const std::string& path);
 bool PXPathNameTaken(const std::string& path);
 // Whether two paths name the same item (links followed).
 bool PXSamePathItem(const std::string& a, const std::string& b);
+// Whether two paths lie on the same file system (links followed).
+bool PXSameFileSystemPath(const std::string& a, const std::string& b);
 // The real path (links resolved); empty when the item does not exist.
 std::string PXRealPath(const std::string& path);
 // The names in folder, "." and ".." left out, in the order the folder gives
