@@ -399,26 +399,14 @@ ScriptToken NthDockHotKey(const ScriptToken* token, SInt32 index) {
 const ScriptElementKind kDockElements[] = {
     {kScriptLayerClass, CountLayerElements, NthLayer, noErr},
     {kScriptHotKeyClass, CountHotKeyElements, NthDockHotKey, errAENoSuchObject}};
-const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
-
 } // namespace
 
-OSStatus DockClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    return CountElementsOf(kDockOwner, token, cls, count);
-}
-
-OSStatus DockClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
-                                ScriptToken* element) {
-    return GetNthElementOf(kDockOwner, token, cls, index, element);
-}
+const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
 
 OSStatus DockClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    OSStatus err;
-    if (AnswerUnlessProperty(token, value, &err))
-        return err;
-    DockHandle dock;
-    err = DockOfToken(token, &dock);
-    return err != noErr ? err : GetDockPropertyValue(dock, token->propertyCode, value);
+    return GetElementProperty(token, value, DockOfToken, [&](DockHandle dock) {
+        return GetDockPropertyValue(dock, token->propertyCode, value);
+    });
 }
 
 OSStatus DockClassSetProperty(const ScriptToken* token, const AEDesc* data) {
