@@ -122,6 +122,9 @@ void SetPropertyDefaults(DockRecord* d) {
     d->tabFloatAlignment = 0.5;
 }
 
+// Dock records own their CF fields as raw references (the records live in a
+// handle, moved and cleared as plain memory), so their disposal releases each
+// field itself.
 template <typename T> void ReleaseField(T& field) {
     if (field)
         CFRelease(field);
