@@ -70,14 +70,12 @@ OSStatus PlistReadErrnoToOSStatus(int err) {
 namespace {
 
 CFDataRef CreateListData(CFPropertyListRef list, Boolean xml) {
-    CFDataRef data = CFPropertyListCreateData(
+    CFRef<CFDataRef> data(CFPropertyListCreateData(
         kCFAllocatorDefault, list,
-        xml ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
-    if (data && CFDataGetLength(data) == 0) {
-        CFRelease(data);
+        xml ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    if (data && CFDataGetLength(data) == 0)
         return nullptr;
-    }
-    return data;
+    return data.release();
 }
 
 OSStatus WriteResult(OSStatus err) {
