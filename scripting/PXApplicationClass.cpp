@@ -443,8 +443,7 @@ OSStatus FrontWindowCommand(UInt32 command) {
     PXCommandStatus status;
     if (err == noErr && !(FindDockWindowCommandStatus(dock, command, &status) && status.enabled))
         err = errAEEventNotHandled;
-    if (status.name)
-        CFRelease(status.name);
+    const CFRef<CFStringRef> statusName(status.name);
     Boolean handled = false;
     return err != noErr ? err : ObeyDockWindowCommand(dock, command, &handled);
 }

@@ -311,8 +311,7 @@ OSStatus ReadSaveTarget(const AEDesc* file, FSRef* folder, CFStringRef* name) {
         CFStringFind(*name, CFSTR("/"), 0).location != kCFNotFound ||
         CFStringCompare(*name, CFSTR("."), 0) == kCFCompareEqualTo ||
         CFStringCompare(*name, CFSTR(".."), 0) == kCFCompareEqualTo) {
-        CFRelease(*name);
-        *name = nullptr;
+        const CFRef<CFStringRef> refused(std::exchange(*name, nullptr));
         return bdNamErr;
     }
     return noErr;

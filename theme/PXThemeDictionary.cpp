@@ -140,17 +140,13 @@ CFMutableDictionaryRef CreateSinglePieceImage(CGImageRef image) {
         return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                          &kCFTypeDictionaryValueCallBacks);
     };
-    CFMutableDictionaryRef root = make();
-    CFRef<CFMutableDictionaryRef> pieces(make()), main(make());
-    if (!root || !pieces || !main) {
-        if (root)
-            CFRelease(root);
+    CFRef<CFMutableDictionaryRef> root(make()), pieces(make()), main(make());
+    if (!root || !pieces || !main)
         return nullptr;
-    }
     SetImageOf(main, CFSTR("Image"), image);
     CFDictionarySetValue(pieces, CFSTR("Main"), main);
     CFDictionarySetValue(root, CFSTR("ThemeImage"), pieces);
-    return root;
+    return root.release();
 }
 
 void LoadPieceFromRoot(CFMutableDictionaryRef themeImage, const std::string& root,
@@ -173,14 +169,11 @@ CFMutableDictionaryRef LoadImageBundleAtPath(const std::string& path) {
     std::string plistPath = ResolveInside(root, CFSTR("ThemeImage.plist"), false);
     if (plistPath.empty())
         return nullptr;
-    CFPropertyListRef plist =
-        ReadPlist(plistPath, kThemeImagePlistMaxBytes, kCFPropertyListMutableContainers);
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-        if (plist)
-            CFRelease(plist);
+    CFRef<CFPropertyListRef> held(
+        ReadPlist(plistPath, kThemeImagePlistMaxBytes, kCFPropertyListMutableContainers));
+    if (!held || CFGetTypeID(held) != CFDictionaryGetTypeID())
         return nullptr;
-    }
-    auto* rootDict = CFMutableDictionaryRef(const_cast<void*>(plist));
+    auto* rootDict = CFMutableDictionaryRef(const_cast<void*>(held.release()));
     CFTypeRef pieces = CFDictionaryGetValue(rootDict, CFSTR("ThemeImage"));
     if (pieces && CFGetTypeID(pieces) == CFDictionaryGetTypeID())
         for (CFStringRef name : kPieceNames)
@@ -331,13 +324,10 @@ CFPropertyListRef ReadThemePlist(CFBundleRef bundle, CFOptionFlags options) {
 CFMutableDictionaryRef LoadThemeDictionary(const FSRef* bundleFolder) {
     std::string path = PXRealPath(FSRefPathString(bundleFolder));
     CFRef<CFBundleRef> bundle(path.empty() ? nullptr : PXCreateBundleAtPath(path));
-    CFPropertyListRef plist = ReadThemePlist(bundle, kCFPropertyListMutableContainers);
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-        if (plist)
-            CFRelease(plist);
+    CFRef<CFPropertyListRef> plist(ReadThemePlist(bundle, kCFPropertyListMutableContainers));
+    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
         return nullptr;
-    }
-    auto* tree = CFMutableDictionaryRef(const_cast<void*>(plist));
+    auto* tree = CFMutableDictionaryRef(const_cast<void*>(plist.release()));
     CFTypeRef root = CFDictionaryGetValue(tree, CFSTR("Theme"));
     bool damaged = root && CFGetTypeID(root) != CFDictionaryGetTypeID();
     if (LoadThemeImages(bundle, tree) > 0 || damaged || CountBrokenThemeSlices(tree) > 0)
