@@ -42,19 +42,11 @@ OSStatus DockOfToken(const ScriptToken* token, DockHandle* dock) {
 
 // A dock token (not one of its properties) whose dock still exists.
 OSStatus DockOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptDockClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return TokenDock(token, dock);
+    return ElementDock(token, kScriptDockClass, classroom, TokenDock, dock);
 }
 
-// A changing handler's start: the dock of a dock token, refused in classroom mode.
 template <typename Op> OSStatus OnDock(const ScriptToken* token, Op op) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfElement(token, &dock, true);
-    return err != noErr ? err : op(dock);
+    return OnElement(token, kScriptDockClass, TokenDock, op);
 }
 
 OSStatus GetDockPropertyValue(DockHandle dock, OSType code, AEDesc* value) {

@@ -27,19 +27,11 @@ OSStatus LayerOfToken(const ScriptToken* token, DockHandle* dock) {
 }
 
 OSStatus LayerOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptLayerClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return LayerOfToken(token, dock);
+    return ElementDock(token, kScriptLayerClass, classroom, LayerOfToken, dock);
 }
 
-// A changing handler's start: the dock of a layer token, refused in classroom mode.
 template <typename Op> OSStatus OnLayer(const ScriptToken* token, Op op) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = LayerOfElement(token, &dock, true);
-    return err != noErr ? err : op(dock);
+    return OnElement(token, kScriptLayerClass, LayerOfToken, op);
 }
 
 OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDesc* value) {

@@ -202,6 +202,26 @@ OSStatus CopiedIconToDesc(OSStatus copied, Handle family, AEDesc* desc);
 // the value emptied; an element token (no property) answers its specifier.
 // True when that already answered, with the status in *status.
 bool AnswerUnlessProperty(const ScriptToken* token, AEDesc* value, OSStatus* status);
+// The dock of an element token of class cls (not of one of its properties),
+// found by find; with classroom set, classroom mode refuses (-54).
+template <typename Find>
+OSStatus ElementDock(const ScriptToken* token, OSType cls, bool classroom, Find find,
+                     DockHandle* dock) {
+    if (token->kind != cls)
+        return errAEEventNotHandled;
+    if (classroom && ScriptChangesLocked())
+        return permErr;
+    return find(token, dock);
+}
+// A changing handler's start: the dock of an element token of class cls,
+// refused in classroom mode, handed to op.
+template <typename Find, typename Op>
+OSStatus OnElement(const ScriptToken* token, OSType cls, Find find, Op op) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = ElementDock(token, cls, true, find, &dock);
+    return err != noErr ? err : op(dock);
+}
 // The get-property operation of a dock, layer or slot: after the start every
 // get-property operation shares, find gives the token's dock (or the
 // status to answer) and read answers the value.

@@ -46,11 +46,7 @@ OSStatus SlotOfToken(const ScriptToken* token, DockHandle* dock) {
 }
 
 OSStatus SlotOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptSlotClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return SlotOfToken(token, dock);
+    return ElementDock(token, kScriptSlotClass, classroom, SlotOfToken, dock);
 }
 
 OSStatus GetSlotPropertyValue(DockHandle dock, SInt16 layer, SlotPosition p, OSType code,
