@@ -221,12 +221,10 @@ void TClippingWindow::Place(DockHandle dock, SInt16 layer, SlotPosition position
 }
 
 void TClippingWindow::Retitle() {
-    CFStringRef name = nullptr;
-    if (REPORT(CopySlotDisplayName(mDock, mPosition, mLayer, true, false, &name)) == noErr &&
-        name) {
+    CFRef<CFStringRef> name;
+    if (REPORT(CopySlotDisplayName(mDock, mPosition, mLayer, true, false, name.adopt())) == noErr &&
+        name)
         SetCFDescriptor(name);
-        CFRelease(name);
-    }
 }
 
 void TClippingWindow::LoadContent() {

@@ -27,7 +27,6 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -43,19 +42,11 @@ OSStatus DockOfToken(const ScriptToken* token, DockHandle* dock) {
 
 // A dock token (not one of its properties) whose dock still exists.
 OSStatus DockOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptDockClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return TokenDock(token, dock);
+    return ElementDock(token, kScriptDockClass, classroom, TokenDock, dock);
 }
 
-// A changing handler's start: the dock of a dock token, refused in classroom mode.
 template <typename Op> OSStatus OnDock(const ScriptToken* token, Op op) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfElement(token, &dock, true);
-    return err != noErr ? err : op(dock);
+    return OnElement(token, kScriptDockClass, TokenDock, op);
 }
 
 OSStatus GetDockPropertyValue(DockHandle dock, OSType code, AEDesc* value) {
@@ -312,8 +303,7 @@ OSStatus ReadSaveTarget(const AEDesc* file, FSRef* folder, CFStringRef* name) {
         CFStringFind(*name, CFSTR("/"), 0).location != kCFNotFound ||
         CFStringCompare(*name, CFSTR("."), 0) == kCFCompareEqualTo ||
         CFStringCompare(*name, CFSTR(".."), 0) == kCFCompareEqualTo) {
-        CFRelease(*name);
-        *name = nullptr;
+        const CFRef<CFStringRef> refused(std::exchange(*name, nullptr));
         return bdNamErr;
     }
     return noErr;
@@ -400,26 +390,14 @@ ScriptToken NthDockHotKey(const ScriptToken* token, SInt32 index) {
 const ScriptElementKind kDockElements[] = {
     {kScriptLayerClass, CountLayerElements, NthLayer, noErr},
     {kScriptHotKeyClass, CountHotKeyElements, NthDockHotKey, errAENoSuchObject}};
-const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
-
 } // namespace
 
-OSStatus DockClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    return CountElementsOf(kDockOwner, token, cls, count);
-}
-
-OSStatus DockClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
-                                ScriptToken* element) {
-    return GetNthElementOf(kDockOwner, token, cls, index, element);
-}
+const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
 
 OSStatus DockClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    OSStatus err;
-    if (AnswerUnlessProperty(token, value, &err))
-        return err;
-    DockHandle dock;
-    err = DockOfToken(token, &dock);
-    return err != noErr ? err : GetDockPropertyValue(dock, token->propertyCode, value);
+    return GetElementProperty(token, value, DockOfToken, [&](DockHandle dock) {
+        return GetDockPropertyValue(dock, token->propertyCode, value);
+    });
 }
 
 OSStatus DockClassSetProperty(const ScriptToken* token, const AEDesc* data) {

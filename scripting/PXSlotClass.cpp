@@ -48,11 +48,7 @@ OSStatus SlotOfToken(const ScriptToken* token, DockHandle* dock) {
 }
 
 OSStatus SlotOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptSlotClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return SlotOfToken(token, dock);
+    return ElementDock(token, kScriptSlotClass, classroom, SlotOfToken, dock);
 }
 
 OSStatus GetSlotPropertyValue(DockHandle dock, SInt16 layer, SlotPosition p, OSType code,
@@ -416,29 +412,15 @@ ScriptToken NthSlotHotKey(const ScriptToken* token, SInt32 index) {
 
 const ScriptElementKind kSlotElements[] = {
     {kScriptHotKeyClass, CountAlways<kSlotHotKeyCount>, NthSlotHotKey, errAENoSuchObject}};
-const ScriptElementKinds kSlotOwner = {kScriptSlotClass, kSlotElements, std::size(kSlotElements)};
-
 } // namespace
 
-OSStatus SlotClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    return CountElementsOf(kSlotOwner, token, cls, count);
-}
-
-OSStatus SlotClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
-                                ScriptToken* element) {
-    return GetNthElementOf(kSlotOwner, token, cls, index, element);
-}
+const ScriptElementKinds kSlotOwner = {kScriptSlotClass, kSlotElements, std::size(kSlotElements)};
 
 OSStatus SlotClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    OSStatus err;
-    if (AnswerUnlessProperty(token, value, &err))
-        return err;
-    DockHandle dock;
-    err = SlotOfToken(token, &dock);
-    if (err != noErr)
-        return err;
-    return GetSlotPropertyValue(dock, token->layer, token->slotPosition, token->propertyCode,
-                                value);
+    return GetElementProperty(token, value, SlotOfToken, [&](DockHandle dock) {
+        return GetSlotPropertyValue(dock, token->layer, token->slotPosition, token->propertyCode,
+                                    value);
+    });
 }
 
 OSStatus SlotClassSetProperty(const ScriptToken* token, const AEDesc* data) {
