@@ -79,3 +79,14 @@ Boolean RunHotKeyDialog(HotKeyChord* chord, WindowRef parent) {
     }
     return hit == kKeepItem || hit == kNoneItem;
 }
+
+OSStatus EnterHotKey(HotKeyChord chord, WindowRef parent,
+                     const std::function<OSStatus(const HotKeyChord&)>& store) {
+    OSStatus err = UnregisterHotKeys();
+    if (err != noErr)
+        return err;
+    if (RunHotKeyDialog(&chord, parent))
+        err = store(chord);
+    const OSStatus registered = RegisterHotKeys();
+    return err != noErr ? err : registered;
+}

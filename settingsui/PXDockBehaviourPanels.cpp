@@ -361,15 +361,15 @@ OSStatus THotKeysDockOptionsView::ControlChanged(MessageT message, SInt32 value)
 }
 
 OSStatus THotKeysDockOptionsView::EnterHotKey(OSType code) {
-    // Off while the dialog runs, the current key reaches the dialog.
-    Check(UnregisterHotKeys(), __LINE__);
     HotKeyChord chord;
     OSStatus err = GetDockHotKeyProperty(mObject.dock, code, &chord);
-    if (err == noErr && RunHotKeyDialog(&chord, mWindow->GetMacWindow()))
-        // The setter reports its own failure; the keys are registered below.
-        SetDockHotKeyProperty(mObject.dock, code, &chord, false, true);
-    Check(RegisterHotKeys(), __LINE__);
-    return err;
+    if (err != noErr)
+        return err;
+    const DockHandle dock = mObject.dock; // the window may step on meanwhile
+    return ::EnterHotKey(chord, mWindow->GetMacWindow(), [&](const HotKeyChord& key) {
+        SetDockHotKeyProperty(dock, code, &key, false, true); // tells its own failure
+        return noErr;
+    });
 }
 
 // ---- Window manager and drawer -------------------------------------------------------

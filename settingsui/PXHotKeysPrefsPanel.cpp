@@ -93,10 +93,9 @@ OSStatus THotKeysPrefsView::ControlChanged(MessageT message, SInt32 value) {
 OSStatus THotKeysPrefsView::EditHotKey(OSType code) {
     PrefsHotKey key{};
     GetHotKeyPrefField(code, &key);
-    OSStatus err = UnregisterHotKeys();
-    if (ReportError(err, kSource, __LINE__) != noErr)
-        return err;
-    if (RunHotKeyDialog(&key, mWindow ? mWindow->GetMacWindow() : nullptr))
-        ReportError(SetHotKeyPref(code, &key, false, true), kSource, __LINE__);
-    return RegisterHotKeys();
+    return ReportError(EnterHotKey(key, mWindow ? mWindow->GetMacWindow() : nullptr,
+                                   [&](const HotKeyChord& chosen) {
+                                       return SetHotKeyPref(code, &chosen, false, true);
+                                   }),
+                       kSource, __LINE__);
 }

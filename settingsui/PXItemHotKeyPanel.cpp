@@ -111,16 +111,16 @@ OSStatus THotKeyItemOptionsView::CaptureKey(OSType code) {
     HotKeyChord chord{};
     OSStatus err =
         GetSlotHotKeyProperty(mObject.dock, mObject.position, mObject.layer, code, &chord);
-    if (err == noErr)
-        err = UnregisterHotKeys();
     if (err != noErr)
         return err;
     // The window may be re-pointed while the dialog runs: the key goes to
     // the item it was asked for.
     const PXEditedObject item = mObject;
-    if (RunHotKeyDialog(&chord, mWindow->GetMacWindow()))
-        SetSlotHotKeyProperty(item.dock, item.position, item.layer, code, &chord, false, true);
-    return RegisterHotKeys();
+    return EnterHotKey(chord, mWindow->GetMacWindow(), [&](const HotKeyChord& key) {
+        // The setter tells its own failure.
+        SetSlotHotKeyProperty(item.dock, item.position, item.layer, code, &key, false, true);
+        return noErr;
+    });
 }
 
 void RegisterItemHotKeyPanel() {
