@@ -253,4 +253,3 @@ OSStatus ResetSettingsWindowPlaces() {
     ResetClippingWindowPlaces();
     return noErr;
 }
-

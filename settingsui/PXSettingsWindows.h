@@ -112,4 +112,3 @@ void PlacePrefsWindowOnScreen();
 // at the alert position of the main screen, and the clipping viewers at
 // their standard size on their dock's screen.
 OSStatus ResetSettingsWindowPlaces();
-

@@ -165,8 +165,8 @@ OSStatus TTrashPrefsView::ControlMessage(MessageT message, void* ioParam) {
 }
 
 OSStatus TTrashPrefsView::IconDropped(OSType code, void* drop) {
-    return TakeDroppedIconFamily(drop,
-                             [code](Handle family) { return SetIconPref(code, family, false); });
+    return TakeDroppedIconFamily(
+        drop, [code](Handle family) { return SetIconPref(code, family, false); });
 }
 
 OSStatus TTrashPrefsView::NameTyped() {
