@@ -427,7 +427,8 @@ TEST_F(CompanionsE2ETest, TrashSettingsAndScreenChangesReachTheRunningDesktopTra
 
     // The screen shrinks to its left part: the trash goes to that part's
     // corner, its centre 80 pixels from the right edge as before.
-    const auto [right, bottom] = DisplaySize();
+    const auto [displayWidth, displayHeight] = DisplaySize();
+    const int right = displayWidth, bottom = displayHeight; // lambdas capture these
     ASSERT_EQ(first.x + first.width / 2, right - 80);
     {
         LeftMonitor left(right / 2, bottom);
