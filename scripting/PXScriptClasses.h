@@ -137,6 +137,11 @@ template <size_t N> OSType HotKeyAt(const OSType (&codes)[N], SInt32 index) {
 // settings windows are not part of it yet) is no object, never a success;
 // any other failure of the shower is its own.
 OSStatus WindowOpened(OSStatus shown, bool open);
+// The options window a 'cOPT' property names, closed as its close box closes
+// it (close) or brought to the front (otherwise): 0, or -1728 when it is not
+// open.
+class LLayoutWindow;
+OSStatus CloseOrSelectOptionsWindow(LLayoutWindow* window, bool close);
 
 // ---- Starting a set-property operation ----
 // The start every set-property operation shares: null arguments refused and

@@ -10,6 +10,7 @@
 #include "model/PXLayers.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
+#include "platform/ui/Layouts.h"
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXCompanions.h"
 #include "scripting/PXScriptClasses.h"
@@ -220,6 +221,16 @@ OSStatus WindowOpened(OSStatus shown, bool open) {
     // built (unimpErr) or as no memory for it.
     const bool notMade = shown == noErr || shown == unimpErr || shown == memFullErr;
     return !open && notMade ? OSStatus(errAENoSuchObject) : shown;
+}
+
+OSStatus CloseOrSelectOptionsWindow(LLayoutWindow* window, bool close) {
+    if (!window)
+        return errAENoSuchObject;
+    if (close)
+        window->AttemptClose();
+    else
+        window->Select();
+    return noErr;
 }
 
 bool MaySetProperty(const ScriptToken* token, const AEDesc* data, OSStatus* status) {

@@ -5,6 +5,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXAutomaticDockLists.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXOpening.h"
 #include "items/PXSlotClippings.h"
@@ -22,6 +23,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXItemOptionsWindow.h"
 
 #include <iterator>
 
@@ -231,30 +233,37 @@ OSStatus SlotPrint(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 
 // Only the two window properties name something to close or bring forward,
 // and no such window is open unless the slot record holds it.
-OSStatus SlotWindowProperty(const ScriptToken* token) {
+// The options or clipping window named by the token's property, closed as
+// the user closes it or brought to the front; any other property, or a
+// window that is not open, is no object.
+OSStatus SlotWindowProperty(const ScriptToken* token, bool close) {
     DockHandle dock;
     OSStatus err = SlotOfToken(token, &dock);
     if (err != noErr)
         return err;
     SlotRecord* slot = GetSlotRecord(dock, token->slotPosition, token->layer);
-    if (token->propertyCode == kScriptOptionsWindowProperty && slot->itemOptionsWindow)
-        return noErr;
-    if (token->propertyCode == kScriptClippingWindowProperty && slot->clippingWindow)
-        return noErr;
-    return errAENoSuchObject;
+    if (token->propertyCode == kScriptOptionsWindowProperty)
+        return CloseOrSelectOptionsWindow(slot->itemOptionsWindow, close);
+    if (token->propertyCode != kScriptClippingWindowProperty || !slot->clippingWindow)
+        return errAENoSuchObject;
+    if (close)
+        CloseClippingWindow(slot->clippingWindow);
+    else
+        SelectClippingWindow(slot->clippingWindow);
+    return noErr;
 }
 
 OSStatus SlotClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     if (token->kind != kScriptPropertyKind)
         return errAEEventNotHandled;
-    return SlotWindowProperty(token);
+    return SlotWindowProperty(token, true);
 }
 
 OSStatus SlotSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     if (token->kind == kScriptPropertyKind)
-        return SlotWindowProperty(token);
+        return SlotWindowProperty(token, false);
     DockHandle dock;
     OSStatus err = SlotOfElement(token, &dock, false);
     return err != noErr ? err
