@@ -17,6 +17,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
 #include "foundation/PXTrash.h"
+#include "items/PXClippingWindow.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
@@ -323,6 +324,10 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
 }
 
 Boolean ProcessMenuCommand(CommandT command) {
+    // An active clipping viewer's text undoes its own typing before the
+    // undo history is asked.
+    if (ObeyClippingWindowCommand(command))
+        return true;
     TDockUndoer* undoer = gDockUndoer;
     if (undoer && (command == kUndoCommand || command == kRedoCommand)) {
         try {
@@ -358,6 +363,8 @@ Boolean ProcessMenuCommand(CommandT command) {
 }
 
 void FindCommandStatus(CommandT command, PXCommandStatus* status) {
+    if (FindClippingWindowCommandStatus(command, status))
+        return;
     TDockUndoer* undoer = gDockUndoer;
     if (command == kUndoCommand || command == kRedoCommand) {
         if (!undoer)

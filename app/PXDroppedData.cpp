@@ -36,12 +36,10 @@ bool IsFolder(const FSRef* ref) {
 CFStringRef CopyLocationName(CFArrayRef lists, CFStringRef url, CFStringRef title) {
     if (title && CFStringGetLength(title) > 0)
         return CFStringCreateCopy(nullptr, title);
-    CFStringRef name = CopyURLTitleFromFlavors(lists);
-    if (!name || CFStringGetLength(name) == 0) {
-        if (name)
-            CFRelease(name);
-        name = CopyURLHostName(url);
-    }
+    CFRef<CFStringRef> held(CopyURLTitleFromFlavors(lists));
+    if (!held || CFStringGetLength(held) == 0)
+        held.reset(CopyURLHostName(url));
+    CFStringRef name = held.release();
     return name ? name : CopyIndStringAsCFString(kPXMainStringList, kStrUntitledLocation);
 }
 

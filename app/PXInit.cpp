@@ -39,6 +39,7 @@
 #include "model/PXDocks.h"
 #include "model/PXFileWatch.h"
 #include "platform/accessibility/Accessibility.h"
+#include "platform/cf/CFRef.h"
 #include "platform/cf/Preferences.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/events/Events.h"
@@ -126,14 +127,12 @@ void ReadOwnAndFrontProcess() {
 
 void FindApplicationBundle() {
     CFBundleRef bundle = CFBundleGetMainBundle();
-    CFURLRef url = bundle ? CFBundleCopyBundleURL(bundle) : nullptr;
+    const CFRef<CFURLRef> url(bundle ? CFBundleCopyBundleURL(bundle) : nullptr);
     UInt8 path[4096];
     if (url && CFURLGetFileSystemRepresentation(url, true, path, sizeof path))
         FSPathMakeRef(path, &gApplicationBundleRef, nullptr);
     // The login items and system services know this copy by the same ref.
     gApplicationFSRef = gApplicationBundleRef;
-    if (url)
-        CFRelease(url);
 }
 
 OSStatus MakeDescriptors() {
@@ -303,7 +302,7 @@ struct LoadState {
     UInt32 startTick = 0;
     UInt32 startSeconds = 0;
     bool legacyImport = false;
-    CFArrayRef legacyDocks = nullptr;
+    CFRef<CFArrayRef> legacyDocks;
     bool helperLaunched = false;
     bool stowlineFound = false;
     FSRef stowlineFile = {};
@@ -312,14 +311,12 @@ struct LoadState {
 };
 
 OSStatus ImportLegacyFile(const FSRef* file, LoadState* state) {
-    CFDictionaryRef prefs = nullptr;
+    CFRef<CFDictionaryRef> prefs;
     CFArrayRef docks = nullptr;
-    OSStatus err = ImportLegacyPreferences(file, &prefs, &docks);
-    if (prefs) {
+    OSStatus err = ImportLegacyPreferences(file, prefs.adopt(), &docks);
+    if (prefs)
         ApplyPreferencesDictionary(prefs);
-        CFRelease(prefs);
-    }
-    state->legacyDocks = docks;
+    state->legacyDocks.reset(docks);
     state->legacyImport = true;
     return err;
 }
@@ -594,11 +591,8 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
     PreparePreferencesFile();
     STEP(SetDefaultPreferences());
     OSStatus err = LoadPreferenceSource(importGivenFile, file, &state);
-    if (REPORT(err)) {
-        if (state.legacyDocks)
-            CFRelease(state.legacyDocks);
+    if (REPORT(err))
         return err;
-    }
     StartHelperFeatures(&state);
     ApplyDockIconSwitch();
     err = UpdateAppearanceFont();
@@ -645,8 +639,6 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
         err = LoadDocks(&state);
     if (err == noErr)
         err = FinishLoading(&state, firstRun, questionHandled);
-    if (state.legacyDocks)
-        CFRelease(state.legacyDocks);
     REPORT(err);
     return err;
 }
@@ -661,12 +653,10 @@ OSStatus ReopenDockFiles(const std::vector<FSRef>& files) {
     for (const FSRef& file : files) {
         if (FSIsInTrash(&file)) {
             HFSUniStr255 name;
-            CFStringRef text = nullptr;
+            CFRef<CFStringRef> text;
             if (FSGetCatalogInfo(&file, 0, nullptr, &name, nullptr, nullptr) == noErr)
-                text = CFStringCreateWithCharacters(nullptr, name.unicode, name.length);
+                text.reset(CFStringCreateWithCharacters(nullptr, name.unicode, name.length));
             ShowStandardAlert(kAlertStopAlert, 46, 53, 16, 0, 0, false, text, true);
-            if (text)
-                CFRelease(text);
             continue;
         }
         DockHandle dock = nullptr;

@@ -9,6 +9,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
 #include "platform/icons/Icons.h"
 #include "settings/PXDesktopTrash.h"
 
@@ -165,9 +166,8 @@ OSStatus RefreshTrashSlotNames() {
             return noErr;
         if (changedDock && changedDock != a.dock)
             finishDock();
-        if (a.slot->name)
-            CFRelease(a.slot->name);
-        a.slot->name = CopyDesktopTrashName();
+        // The record owns its name as a raw reference; the holder takes the old one.
+        const CFRef<CFStringRef> old(std::exchange(a.slot->name, CopyDesktopTrashName()));
         a.slot->nameLayoutCached = 0;
         changedDock = a.dock;
         changedLayer = a.layer;

@@ -6,6 +6,7 @@
 #include "foundation/PXGlobals.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/bundle/CFBundle.h"
+#include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
@@ -145,8 +146,7 @@ int PelorixMain(int, char**) {
     int status = RunApplication();
     PXInstallQuitSignalHandler(nullptr, nullptr);
     PXReleaseInstanceLock();
-    if (gBundleLanguageCode)
-        CFRelease(gBundleLanguageCode);
-    gBundleLanguageCode = nullptr;
+    // The program-wide code is a raw reference; the holder takes it at the end.
+    const CFRef<CFStringRef> code(std::exchange(gBundleLanguageCode, nullptr));
     return status;
 }

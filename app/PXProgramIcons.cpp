@@ -3,6 +3,7 @@
 #include "dockwindow/PXDockDrawing.h"
 #include "foundation/PXBundles.h"
 #include "foundation/PXErrors.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/icons/Icons.h"
 
@@ -75,11 +76,9 @@ OSStatus LoadProgramIcons() {
     for (int i = 0; i < kPXProgramIconCount; ++i) {
         if (gProgramIcons[i])
             continue;
-        CFStringRef name =
-            CFStringCreateWithCString(nullptr, kPXProgramIconFiles[i], kCFStringEncodingUTF8);
+        const CFRef<CFStringRef> name(
+            CFStringCreateWithCString(nullptr, kPXProgramIconFiles[i], kCFStringEncodingUTF8));
         gProgramIcons[i] = name ? GetBundleResourceIconRef(name) : nullptr;
-        if (name)
-            CFRelease(name);
         if (!gProgramIcons[i])
             return -192;
     }

@@ -7,9 +7,8 @@
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/core/HostSystem.h"
 #include "scripting/PXAppleScript.h"
-
-#include <unistd.h>
 
 #define REPORT(err) ReportAndPass((err), "PXStartupQuitItems", __LINE__)
 
@@ -27,7 +26,7 @@ bool OnlyTheUserMayChange(const FSRef* item) {
     FSCatalogInfo info;
     if (FSGetCatalogInfo(item, kFSCatInfoPermissions, &info, nullptr, nullptr, nullptr) != noErr)
         return false;
-    return info.permissions.userID == UInt32(getuid()) &&
+    return info.permissions.userID == PXCurrentUserID() &&
            !(info.permissions.mode & kGroupOrOthersWrite);
 }
 

@@ -16,6 +16,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
 #include "platform/events/Favourites.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXScriptClasses.h"
@@ -213,11 +214,9 @@ OSStatus ImportBuiltInURLs(Import* import) {
     for (const BuiltIn& b : kBuiltIns) {
         if (!import->HasRoom(kInternetLayer))
             break;
-        CFStringRef url = CopyText(b.url, b.fallbackURL);
-        CFStringRef name = CopyText(b.name, b.fallbackName);
+        const CFRef<CFStringRef> url(CopyText(b.url, b.fallbackURL));
+        const CFRef<CFStringRef> name(CopyText(b.name, b.fallbackName));
         OSStatus err = AddURL(import, url, name);
-        CFRelease(url);
-        CFRelease(name);
         if (err != noErr)
             return err;
     }
@@ -227,9 +226,8 @@ OSStatus ImportBuiltInURLs(Import* import) {
 OSStatus SetUpLayers(DockHandle dock) {
     for (SInt16 layer = 1; layer <= kImportLayers; ++layer) {
         const LayerLook& look = kLayerLooks[layer - 1];
-        CFStringRef name = CopyText(look.nameIndex, look.fallbackName);
+        const CFRef<CFStringRef> name(CopyText(look.nameIndex, look.fallbackName));
         OSStatus err = SetLayerName(dock, layer, name, false);
-        CFRelease(name);
         if (err == noErr && gSystemIcons[look.icon])
             err = SetLayerIconFromIconRef(dock, layer, gSystemIcons[look.icon], false);
         if (err != noErr)
@@ -296,30 +294,26 @@ OSStatus FillAndSave(Import* import, const PXSystemDockLists& lists) {
 CFArrayRef MakeFileTiles(const std::vector<std::string>& paths) {
     CFMutableArrayRef tiles = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const std::string& path : paths) {
-        CFStringRef string =
-            CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+        const CFRef<CFStringRef> string(
+            CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8));
         if (!string)
             continue;
         const void* fileKeys[] = {CFSTR("_CFURLString")};
-        const void* fileValues[] = {string};
-        CFDictionaryRef fileData =
-            CFDictionaryCreate(nullptr, fileKeys, fileValues, 1, &kCFTypeDictionaryKeyCallBacks,
-                               &kCFTypeDictionaryValueCallBacks);
+        const void* fileValues[] = {string.get()};
+        const CFRef<CFDictionaryRef> fileData(CFDictionaryCreate(nullptr, fileKeys, fileValues, 1,
+                                                                 &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
         const void* dataKeys[] = {CFSTR("file-data")};
-        const void* dataValues[] = {fileData};
-        CFDictionaryRef tileData =
-            CFDictionaryCreate(nullptr, dataKeys, dataValues, 1, &kCFTypeDictionaryKeyCallBacks,
-                               &kCFTypeDictionaryValueCallBacks);
+        const void* dataValues[] = {fileData.get()};
+        const CFRef<CFDictionaryRef> tileData(CFDictionaryCreate(nullptr, dataKeys, dataValues, 1,
+                                                                 &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
         const void* tileKeys[] = {CFSTR("tile-type"), CFSTR("tile-data")};
-        const void* tileValues[] = {CFSTR("file-tile"), tileData};
-        CFDictionaryRef tile =
-            CFDictionaryCreate(nullptr, tileKeys, tileValues, 2, &kCFTypeDictionaryKeyCallBacks,
-                               &kCFTypeDictionaryValueCallBacks);
+        const void* tileValues[] = {CFSTR("file-tile"), tileData.get()};
+        const CFRef<CFDictionaryRef> tile(CFDictionaryCreate(nullptr, tileKeys, tileValues, 2,
+                                                             &kCFTypeDictionaryKeyCallBacks,
+                                                             &kCFTypeDictionaryValueCallBacks));
         CFArrayAppendValue(tiles, tile);
-        CFRelease(tile);
-        CFRelease(tileData);
-        CFRelease(fileData);
-        CFRelease(string);
     }
     return tiles;
 }
@@ -352,28 +346,23 @@ OSStatus ImportSystemDockItemsFrom(const PXSystemDockLists* given, DockHandle* o
     if (outDock)
         *outDock = nullptr;
     PXSystemDockLists lists;
-    if (given) {
+    if (given)
         lists = *given;
-        if (lists.apps)
-            CFRetain(lists.apps);
-        if (lists.others)
-            CFRetain(lists.others);
-    } else {
+    else
         CopySystemDockLists(&lists);
-    }
+    // Lists copied here are ours; given lists stay the caller's and are kept while we work.
+    const auto hold = [given](CFArrayRef list) {
+        return given ? CFRef<CFArrayRef>::Retain(list) : CFRef<CFArrayRef>(list);
+    };
+    const CFRef<CFArrayRef> apps = hold(lists.apps), others = hold(lists.others);
     Import import;
     import.rows = SystemDockImportRows(std::max(Count(lists.apps), Count(lists.others)));
     DelayBusyCursor();
-    CFStringRef name = CopyText(40, "Dock");
+    const CFRef<CFStringRef> name(CopyText(40, "Dock"));
     OSStatus err = NewEmptyDock(&import.dock, name, kImportColumns, import.rows, kImportLayers);
-    CFRelease(name);
     if (err == noErr)
         err = FillAndSave(&import, lists);
     REPORT(err);
-    if (lists.apps)
-        CFRelease(lists.apps);
-    if (lists.others)
-        CFRelease(lists.others);
     if (err == noErr && outDock)
         *outDock = import.dock;
     return err;

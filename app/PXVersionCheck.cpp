@@ -5,12 +5,11 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXURLs.h"
 #include "platform/cf/CFRef.h"
+#include "platform/core/HostSystem.h"
 #include "platform/resources/StringLists.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
-
-#include <sys/utsname.h>
 
 #include <cctype>
 #include <cstring>
@@ -235,9 +234,8 @@ Boolean IsUpdateHostReachable() {
 }
 
 void BuildVersionCheckUserAgent(Str255 agent) {
-    utsname system = {};
-    uname(&system);
-    std::string text = std::string("Pelorix ") + kPXProgramVersionString + " (" + system.sysname +
+    const PXKernelNames system = PXRunningKernel();
+    std::string text = std::string("Pelorix ") + kPXProgramVersionString + " (" + system.system +
                        " " + system.release + " " + system.machine + "; " +
                        LanguageCode(DesktopLanguage()) + ")";
     if (text.size() > 255)

@@ -160,9 +160,8 @@ OSStatus SaveAutomaticDockSettings(DockHandle dock, CFDictionaryRef* settings) {
     CFMutableDictionaryRef made = WriteDockToDictionary(dock, true);
     if (!made)
         return memFullErr;
-    if (*settings)
-        CFRelease(*settings);
-    *settings = made;
+    // The setting is kept as a raw reference; the holder takes the old one.
+    const CFRef<CFDictionaryRef> old(std::exchange(*settings, made));
     return noErr;
 }
 

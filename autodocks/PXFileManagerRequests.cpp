@@ -207,11 +207,11 @@ OSStatus EjectWithFileManager(const FSRef* item) {
     if (path.empty())
         return fnfErr;
     // The volume's name stays for the alert until the ejection has ended.
-    CFStringRef name = CopyFSRefNameAsCFString(item, true);
+    CFRef<CFStringRef> name(CopyFSRefNameAsCFString(item, true));
     OSStatus err = PXEjectVolumeAt(path.c_str(), EjectionEnded,
-                                   const_cast<void*>(static_cast<const void*>(name)));
-    if (err != noErr && name)
-        CFRelease(name);
+                                   const_cast<void*>(static_cast<const void*>(name.get())));
+    if (err == noErr)
+        name.release(); // EjectionEnded releases it
     return err;
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
+#include "foundation/PXModalWaits.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXSystemServices.h"
 #include "model/PXDocks.h"
@@ -237,8 +238,7 @@ namespace {
 // Waits (events go on being served) until the process has ended or the
 // grace time is over; true when it has ended.
 bool WaitForProcessEnd(const ProcessSerialNumber& psn) {
-    const Boolean wasWaiting = gInModalWait;
-    gInModalWait = true;
+    PXModalWaitHolder wait;
     const UInt32 start = TickCount();
     ProcessInfoRec info{};
     info.processInfoLength = sizeof info;
@@ -246,7 +246,6 @@ bool WaitForProcessEnd(const ProcessSerialNumber& psn) {
     while (!(ended = GetProcessInfo(&psn, &info) != noErr) &&
            UInt32(TickCount() - start) < kQuitGraceTicks)
         PXRunEventLoopFor(kQuitCheckSeconds);
-    gInModalWait = wasWaiting;
     return ended;
 }
 

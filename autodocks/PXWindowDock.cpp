@@ -118,14 +118,12 @@ SInt32 FindTracked(AXUIElementRef window) {
 }
 
 CFStringRef CopyTitle(AXUIElementRef window, AXError* result = nullptr) {
-    CFTypeRef value = nullptr;
-    AXError err = AXUIElementCopyAttributeValue(window, CFSTR("AXTitle"), &value);
+    CFRef<CFTypeRef> value;
+    AXError err = AXUIElementCopyAttributeValue(window, CFSTR("AXTitle"), value.adopt());
     if (result)
         *result = err;
     if (err == kAXErrorSuccess && value && CFGetTypeID(value) == CFStringGetTypeID())
-        return static_cast<CFStringRef>(value);
-    if (value)
-        CFRelease(value);
+        return static_cast<CFStringRef>(value.release());
     return nullptr;
 }
 
@@ -195,9 +193,9 @@ OSStatus AppendWindowSlot(AXUIElementRef window, const ProcessSerialNumber& psn)
     slot->windowItem = 1;
     slot->processSerialNumber[0] = psn.highLongOfPSN;
     slot->processSerialNumber[1] = psn.lowLongOfPSN;
-    if (slot->windowElement)
-        CFRelease(slot->windowElement);
-    slot->windowElement = AXUIElementRef(CFRetain(window));
+    // The record owns its fields as raw references; the holder takes the old one.
+    const CFRef<AXUIElementRef> oldElement(
+        std::exchange(slot->windowElement, AXUIElementRef(CFRetain(window))));
     SInt32 tracked = FindTracked(window);
     slot->windowDockMark = tracked >= 0 && gTracked[size_t(tracked)].main &&
                            FindObserved(psn) >= 0 && gObserved[size_t(FindObserved(psn))].front;
@@ -393,9 +391,7 @@ void SetWindowSlotTitle(AXUIElementRef window, CFStringRef title) {
     if (!gWindowDock || !FindWindowSlot(window, &index))
         return;
     SlotRecord* slot = GetSlotRecordAtIndex(gWindowDock, index);
-    if (slot->name)
-        CFRelease(slot->name);
-    slot->name = CFStringRef(CFRetain(title));
+    const CFRef<CFStringRef> oldName(std::exchange(slot->name, CFStringRef(CFRetain(title))));
     slot->nameLayoutCached = 0;
     SortAndResize();
 }

@@ -5,16 +5,22 @@
 
 #include "app/PXProgramIcons.h"
 #include "foundation/PXIconDrawing.h"
+#include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
+#include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
 #include "settings/PXColourSets.h"
 #include "theme/primitives/PXImageSources.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 inline void PXBenchSetUp() {
     PXSetBundlePath(PX_BUNDLE_DIR);
@@ -33,6 +39,49 @@ inline bool PXBenchSetUpForDocks() {
         return false;
     PXBenchSetUp();
     return LoadDefaultColourSets() == noErr && LoadProgramIcons() == noErr;
+}
+
+// The whole run of a benchmark program that shows or draws docks: the set-up
+// above, the benchmarks named on the command line, then tidy() for what the
+// run leaves behind; 1 when the set-up fails.
+template <typename Tidy> int PXBenchRunForDocks(int argc, char** argv, Tidy tidy) {
+    if (!PXBenchSetUpForDocks())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    tidy();
+    benchmark::Shutdown();
+    return 0;
+}
+inline int PXBenchRunForDocks(int argc, char** argv) {
+    return PXBenchRunForDocks(argc, argv, [] {});
+}
+
+// A new ordinary dock of one layer with room for columns x rows items, in
+// the dock list; the run ends when it cannot be made.
+inline DockHandle PXBenchNewDock(SInt16 columns, SInt16 rows) {
+    DockHandle dock =
+        reinterpret_cast<DockHandle>(NewHandleClear(DockHandleSize(long(columns) * rows)));
+    if (InitDockRecord(dock, kOrdinaryDockType, columns, rows, 1) || AddDockToList(dock))
+        std::exit(1);
+    return dock;
+}
+
+// An icon family of its own for each seed (bytes long, a header and noise),
+// so that no two items can share one; null when it cannot be made.
+inline IconRef PXBenchMakeNoiseIcon(int seed, size_t bytes) {
+    std::vector<UInt8> family(bytes);
+    std::memcpy(family.data(), "icns", 4);
+    for (int i = 0; i < 4; i++)
+        family[size_t(4 + i)] = UInt8(UInt32(bytes) >> (24 - 8 * i));
+    UInt32 state = UInt32(seed) * 2654435761u + 1;
+    for (size_t i = 8; i < family.size(); i++) {
+        state = state * 1103515245u + 12345u;
+        family[i] = UInt8(state >> 16);
+    }
+    IconRef icon = nullptr;
+    GetIconRefFromIconFamilyPtr(family.data(), Size(family.size()), &icon);
+    return icon;
 }
 
 // An item's icon: a disc of the colour (red, 0.3, blue) on a transparent

@@ -44,19 +44,7 @@ FSRef RefOf(const std::string& path) {
 
 // An icon family of its own for every slot, so that nothing can be shared.
 IconRef MakeIcon(int seed) {
-    std::vector<UInt8> family(kIconBytes);
-    std::memcpy(family.data(), "icns", 4);
-    const UInt32 length = UInt32(kIconBytes);
-    for (int i = 0; i < 4; i++)
-        family[size_t(4 + i)] = UInt8(length >> (24 - 8 * i));
-    UInt32 state = UInt32(seed) * 2654435761u + 1;
-    for (size_t i = 8; i < family.size(); i++) {
-        state = state * 1103515245u + 12345u;
-        family[i] = UInt8(state >> 16);
-    }
-    IconRef icon = nullptr;
-    GetIconRefFromIconFamilyPtr(family.data(), Size(family.size()), &icon);
-    return icon;
+    return PXBenchMakeNoiseIcon(seed, kIconBytes);
 }
 
 struct Shared {

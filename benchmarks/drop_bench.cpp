@@ -75,12 +75,9 @@ BENCHMARK(BM_DropOfThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXBenchSetUpForDocks())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    std::error_code ignored;
-    if (!DroppedFiles().empty())
-        fs::remove_all(fs::path(DroppedFiles()[0]).parent_path(), ignored);
-    return 0;
+    return PXBenchRunForDocks(argc, argv, [] {
+        std::error_code ignored;
+        if (!DroppedFiles().empty())
+            fs::remove_all(fs::path(DroppedFiles()[0]).parent_path(), ignored);
+    });
 }

@@ -150,9 +150,5 @@ BENCHMARK(BM_PreviewedFileChangeRedrawn)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXBenchSetUpForDocks())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return PXBenchRunForDocks(argc, argv);
 }

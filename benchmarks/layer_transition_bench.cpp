@@ -201,10 +201,5 @@ BENCHMARK(BM_LayerTransitionOnWindow)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXBenchSetUpForDocks())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PXBenchRunForDocks(argc, argv);
 }

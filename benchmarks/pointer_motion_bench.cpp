@@ -201,11 +201,8 @@ BENCHMARK(BM_PointerElsewhere)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXBenchSetUpForDocks())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (DockHandle dock = TheDock())
-        DisposeDock(dock);
-    return 0;
+    return PXBenchRunForDocks(argc, argv, [] {
+        if (DockHandle dock = TheDock())
+            DisposeDock(dock);
+    });
 }

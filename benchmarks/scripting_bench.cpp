@@ -26,10 +26,7 @@ constexpr SInt16 kColumns = 80, kRows = 50; // 4,000 items on one layer
 constexpr int kRoundTrips = 10000;
 
 void MakeFullDock() {
-    DockHandle dock =
-        reinterpret_cast<DockHandle>(NewHandleClear(DockHandleSize(long(kColumns) * kRows)));
-    if (InitDockRecord(dock, kOrdinaryDockType, kColumns, kRows, 1) || AddDockToList(dock))
-        std::exit(1);
+    DockHandle dock = PXBenchNewDock(kColumns, kRows);
     for (SInt16 index = 0; index < kColumns * kRows; index++) {
         SlotRecord* slot = GetSlotRecordAtIndex(dock, index);
         const std::string name = "item " + std::to_string(index);

@@ -254,11 +254,8 @@ BENCHMARK(BM_KeptPicturesOfTenDocks)->Unit(benchmark::kMillisecond)->Iterations(
 } // namespace
 
 int main(int argc, char** argv) {
-    if (!PXBenchSetUpForDocks())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (DockHandle dock = TheDock())
-        DisposeDock(dock);
-    return 0;
+    return PXBenchRunForDocks(argc, argv, [] {
+        if (DockHandle dock = TheDock())
+            DisposeDock(dock);
+    });
 }

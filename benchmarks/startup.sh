@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Whole-program start-up and idle benchmark, beside Plank (another dock) on
-# the same virtual display with openbox. Starts the program from its bundle
-# with a home of its own holding DOCKS dock files of ITEMS items each (all
-# listed in the stored preferences, so all are opened at start-up), and
-# Plank with its default dock, and reports for both:
+# the same virtual display with openbox. Plank's dock is given a fixed set of
+# application launchers (those of LAUNCHER_APPS installed here, at most
+# LAUNCHERS of them).
+#
+# First the equal-work comparison: RUNS warm starts (after one cold start
+# thrown away) of Plank and of the program with one dock holding the same
+# applications (its process dock and desktop trash off), alternating; the
+# medians of the time to the dock shown, the CPU used by then, the peak
+# resident memory and the PSS alone and with companions, each beside Plank's.
+#
+# Then the program from its bundle with a home of its own holding DOCKS dock
+# files of ITEMS items each (all listed in the stored preferences, so all are
+# opened at start-up), beside Plank's one dock, reporting for both:
 #   - the time from exec to all docks shown (every dock window mapped, as the
 #     X server says; for Plank its dock window), and beside them the time a
 #     bare toolkit program (benchmarks/bare_windows.c) takes to show as many
@@ -35,9 +44,13 @@
 # daemon's start). Without it the script says so loudly and reports the
 # program alone.
 #
+# Every dock file is written by benchmarks/bench_docks (the program's own
+# model code writes it as the program would), so the benchmarks must be built
+# (cmake -DPELORIX_BENCHMARKS=ON).
+#
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
 # Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60), HOVER (10),
-# ACTIVE (0), PLANK_ROOT, REDRAW (1). With ACTIVE=1 the program runs with hot keys on, two hot spots
+# ACTIVE (0), PLANK_ROOT, REDRAW (1), RUNS (3), LAUNCHERS (4). With ACTIVE=1 the program runs with hot keys on, two hot spots
 # (the top left corner and the right edge) and its status item shown on a
 # StatusNotifierWatcher of the benchmark's own (benchmarks/status_watcher.c,
 # built on the fly), so that the idle figures include what watches for them.
@@ -51,6 +64,7 @@ active="${ACTIVE:-0}" plank_root="${PLANK_ROOT:-/opt/plank-bench/root}"
 if [ -z "${PELORIX_BENCH_INSIDE:-}" ]; then
   export PELORIX_BENCH_INSIDE=1 DOCKS="$docks" ITEMS="$items" IDLE="$idle" HOVER="$hover"
   export ACTIVE="$active" PLANK_ROOT="$plank_root" REDRAW="${REDRAW:-1}"
+  export RUNS="${RUNS:-3}" LAUNCHERS="${LAUNCHERS:-4}"
   exec ./scripts/with-test-env "$0" "$program"
 fi
 
@@ -61,40 +75,25 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" \
   "$XDG_CONFIG_HOME/pelorix/Docks"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# One dock file: a single layer of ITEMS web addresses in rows of 10, each
-# written as the program writes a web address item (its type and creator
-# make it one: a slot without them is read as empty).
-write_dock() {
-  local file="$1" name="$2" columns=10 rows=$(( (items + 9) / 10 )) n=0
-  {
-    printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>\n'
-    printf '<key>Name</key><string>%s</string>\n' "$name"
-    printf '<key>HorizontalSlots</key><integer>%d</integer>\n' "$columns"
-    printf '<key>VerticalSlots</key><integer>%d</integer>\n' "$rows"
-    printf '<key>Layers</key><array><dict><key>Slots</key><array>\n'
-    for ((r = 0; r < rows; r++)); do
-      printf '<array>'
-      for ((c = 0; c < columns; c++)); do
-        if (( n < items )); then
-          printf '<dict><key>FileType</key><string>Durl</string>'
-          printf '<key>CreatorType</key><string>Dock</string>'
-          printf '<key>URL</key><string>https://example.org/%s/%d</string>' "$name" "$n"
-          printf '<key>Name</key><string>Item %d</string></dict>' "$n"
-        else
-          printf '<dict/>'
-        fi
-        n=$((n + 1))
-      done
-      printf '</array>\n'
-    done
-    printf '</array></dict></array></dict></plist>\n'
-  } > "$file"
-}
+bench_docks="$(dirname "$program")/../../../benchmarks/bench_docks"
+if [ ! -x "$bench_docks" ]; then
+  echo "$bench_docks is missing: build the benchmarks (cmake -DPELORIX_BENCHMARKS=ON)." >&2
+  exit 1
+fi
+# The applications of the equal-work comparison, in this order, those
+# installed here: Plank's launchers and the program's one dock.
+apps=()
+for app in ${LAUNCHER_APPS:-org.gnome.Nautilus org.gnome.Gnote display-im6.q16 vim \
+  org.gnome.Terminal firefox-esr firefox org.gnome.gedit}; do
+  entry="/usr/share/applications/$app.desktop"
+  [ -f "$entry" ] && (( ${#apps[@]} < LAUNCHERS )) && apps+=("$entry")
+done
+(( ${#apps[@]} > 0 )) || { echo "none of the launcher applications is installed" >&2; exit 1; }
 
 list=""
 for ((d = 1; d <= docks; d++)); do
   file="$XDG_CONFIG_HOME/pelorix/Docks/Bench $d.px5d"
-  write_dock "$file" "Bench $d"
+  "$bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" "Bench $d" 10 urls "$items"
   list+="<string>file://${file// /%20}</string>"
 done
 # Hot keys (the five default chords of the dock actions; the application
@@ -112,6 +111,22 @@ cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
 <key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array>
 $watched</dict></plist>
 PLIST
+
+# The equal-work home: one dock of the applications, no process dock and no
+# desktop trash.
+equal="$root/equal"
+mkdir -p "$equal/home" "$equal/data" "$equal/cache" "$equal/runtime" "$equal/config/pelorix/Docks"
+chmod 700 "$equal/runtime"
+"$bench_docks" "$equal/config/pelorix/Docks" Applications 10 files "${apps[@]}"
+cat > "$equal/config/pelorix/example.orrinworks.pelorix.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
+<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>
+<string>file://$equal/config/pelorix/Docks/Applications.px5d</string></array>
+<key>ProcessDockVisible</key><false/><key>ShowTrashOnDesktop</key><false/></dict></plist>
+PLIST
+equal_env=(env HOME="$equal/home" XDG_CONFIG_HOME="$equal/config" XDG_DATA_HOME="$equal/data"
+  XDG_CACHE_HOME="$equal/cache" XDG_RUNTIME_DIR="$equal/runtime")
 
 ticks=$(getconf CLK_TCK)
 now_ns() { date +%s%N; }
@@ -167,6 +182,21 @@ watch_done() {
   return 0
 }
 
+# Starts a program (the command after LOG) and times it until COUNT windows
+# matching PATTERN by MODE are shown, its output going to LOG: started_pid,
+# started_ms (empty when it did not show them) and started_cpu.
+timed_start() {
+  local count="$1" mode="$2" pattern="$3" log="$4" start
+  shift 4
+  watch_start "$count" "$mode" "$pattern"
+  start=$(now_ns)
+  "$@" > "$log" 2>&1 &
+  started_pid=$!
+  pids+=("$started_pid")
+  started_ms=$(watch_done "$started_pid" "$start")
+  started_cpu=$(cpu_ms "$started_pid" 2>/dev/null || echo -)
+}
+
 # A window manager, as on a desktop (docks ask it to keep them above, on
 # every workspace, out of the task bar).
 wm_pid=""
@@ -187,11 +217,53 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# Plank first, alone on the display, with a home of its own.
+# The program is settled once it has used no CPU for QUIET quarter seconds
+# (at most 60 s of waiting): the first drawing of its docks and what follows
+# the start-up can go on for seconds after the windows are mapped on a busy
+# machine, and by then it has started the companions it starts by default.
+settle() {
+  local pid="$1" want="$2" quiet=0 i last now
+  last=$(cpu_ticks "$pid")
+  for ((i = 0; i < 240 && quiet < want; i++)); do
+    sleep 0.25
+    now=$(cpu_ticks "$pid")
+    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; fi
+    last=$now
+  done
+  (( quiet >= want ))
+}
+# Ends a process and the companions it started, and waits for it.
+end_family() {
+  local kin
+  mapfile -t kin < <(family "$1")
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+  for p in "${kin[@]:1}"; do kill -TERM "$p" 2>/dev/null || true; done
+}
+# The median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "-" }'; }
+
+# Plank, with a home of its own.
 plank_pid="" plank_ms="" bamf_ms=0
 plank_libs="$plank_root/usr/lib/x86_64-linux-gnu"
-if [ -x "$plank_root/usr/bin/plank" ]; then
-  mkdir -p "$root/plank/home" "$root/plank/config" "$root/plank/data" "$root/plank/cache"
+have_plank=""
+[ -x "$plank_root/usr/bin/plank" ] && have_plank=1
+# Starts Plank and waits for its dock: plank_pid, plank_ms and plank_cpu.
+plank_start() {
+  timed_start 1 class '^[Pp]lank$' "$root/plank.log" "${plank_env[@]}" "$plank_root/usr/bin/plank"
+  plank_pid=$started_pid plank_ms=$started_ms plank_cpu=$started_cpu
+  if [ -z "$plank_ms" ]; then
+    echo "WARNING: Plank did not show its dock (see its output below)." >&2
+    cat "$root/bamf.log" "$root/plank.log" >&2
+  fi
+}
+if [ -n "$have_plank" ]; then
+  mkdir -p "$root/plank/home" "$root/plank/data" "$root/plank/cache" \
+    "$root/plank/config/plank/dock1/launchers"
+  for entry in "${apps[@]}"; do
+    printf '[PlankDockItemPreferences]\nLauncher=file://%s\n' "$entry" \
+      > "$root/plank/config/plank/dock1/launchers/$(basename "$entry" .desktop).dockitem"
+  done
   # Plank's environment: its libraries, settings schema and data files.
   plank_env=(env LD_LIBRARY_PATH="$plank_libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
     GSETTINGS_SCHEMA_DIR="$plank_root/usr/share/glib-2.0/schemas"
@@ -210,17 +282,6 @@ if [ -x "$plank_root/usr/bin/plank" ]; then
     sleep 0.01
   done
   bamf_ms=$(( ($(now_ns) - start) / 1000000 ))
-  watch_start 1 class '^[Pp]lank$'
-  start=$(now_ns)
-  "${plank_env[@]}" "$plank_root/usr/bin/plank" > "$root/plank.log" 2>&1 &
-  plank_pid=$!
-  pids+=("$plank_pid")
-  plank_ms=$(watch_done "$plank_pid" "$start")
-  plank_cpu=$(cpu_ms "$plank_pid" 2>/dev/null || echo -)
-  if [ -z "$plank_ms" ]; then
-    echo "WARNING: Plank did not show its dock (see its output below)." >&2
-    cat "$root/bamf.log" "$root/plank.log" >&2
-  fi
 else
   cat >&2 <<WARN
 ****************************************************************************
@@ -230,6 +291,39 @@ WARNING: Plank is not unpacked at $plank_root, so there is nothing to
 ****************************************************************************
 WARN
 fi
+
+# The equal-work comparison: alternating starts, the first of each (cold)
+# thrown away. Each line of a record: ms, CPU ms, peak KiB, PSS KiB, PSS
+# with companions KiB.
+: > "$root/equal-pelorix" ; : > "$root/equal-plank"
+equal_family=""
+for ((run = 0; run <= RUNS; run++)); do
+  if [ -n "$have_plank" ]; then
+    plank_start
+    settle "$plank_pid" 4 || true
+    (( run > 0 )) && [ -n "$plank_ms" ] &&
+      echo "$plank_ms $plank_cpu $(peak_kb "$plank_pid") $(pss_kb "$plank_pid")" \
+        "$(pss_kb "${pids[0]}" "$plank_pid")" >> "$root/equal-plank"
+    end_family "$plank_pid"
+  fi
+  timed_start 1 name '^Applications$' "$root/equal.log" "${equal_env[@]}" "$program"
+  epid=$started_pid ems=$started_ms ecpu=$started_cpu
+  if [ -z "$ems" ]; then
+    echo "The program did not show its dock of applications (see its output below)." >&2
+    cat "$root/equal.log" >&2
+    exit 1
+  fi
+  settle "$epid" 4 || true
+  mapfile -t kin < <(family "$epid")
+  equal_family=$(names "${kin[@]}")
+  (( run > 0 )) && echo "$ems $ecpu $(peak_kb "$epid") $(pss_kb "$epid") $(pss_kb "${kin[@]}")" \
+    >> "$root/equal-pelorix"
+  end_family "$epid"
+done
+
+# Plank again, for the comparison with the program's many docks and for the
+# idle figures: it stays up while the program runs.
+[ -n "$have_plank" ] && plank_start
 
 # The status item's watcher, on the session bus of the test environment.
 if [ "$active" = 1 ]; then
@@ -244,13 +338,8 @@ if [ "$active" = 1 ]; then
   grep -q '^ready' "$root/watcher.log" || { cat "$root/watcher.log" >&2; exit 1; }
 fi
 
-watch_start "$docks" name '^Bench [0-9]+$'
-start=$(now_ns)
-"$program" > "$root/program.log" 2>&1 &
-pid=$!
-pids+=("$pid")
-shown_ms=$(watch_done "$pid" "$start")
-shown_cpu=$(cpu_ms "$pid" 2>/dev/null || echo -)
+timed_start "$docks" name '^Bench [0-9]+$' "$root/program.log" "$program"
+pid=$started_pid shown_ms=$started_ms shown_cpu=$started_cpu
 if [ -z "$shown_ms" ]; then
   echo "The program did not show its $docks docks (see its output below)." >&2
   cat "$root/program.log" >&2
@@ -277,18 +366,8 @@ fi
 # the bottom in the middle) and the hot spots.
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 xdotool mousemove $((screen_w - 100)) $((screen_h - 100))
-# The idle time starts once the program has settled: the first drawing of
-# its docks and what follows the start-up can go on for seconds after the
-# windows are mapped on a busy machine. Settled: no CPU used for 2 s (at most
-# 60 s of waiting).
-settled_ticks=$(cpu_ticks "$pid") quiet=0
-for ((i = 0; i < 240 && quiet < 8; i++)); do
-  sleep 0.25
-  now_ticks=$(cpu_ticks "$pid")
-  if [ "$now_ticks" = "$settled_ticks" ]; then quiet=$((quiet + 1)); else quiet=0; fi
-  settled_ticks=$now_ticks
-done
-(( quiet >= 8 )) || echo "WARNING: the program did not settle within 60 s" >&2
+# The idle time starts once the program has settled (2 s without CPU).
+settle "$pid" 8 || echo "WARNING: the program did not settle within 60 s" >&2
 before=$(cpu_ticks "$pid"); t0=$(now_ns)
 [ -n "$plank_pid" ] && plank_before=$(cpu_ticks "$plank_pid")
 sleep "$idle"
@@ -327,12 +406,9 @@ status=0
 wait "$pid" || status=$?
 
 # The bare toolkit program, alone as the program was (beside Plank).
-watch_start "$docks" name '^Bench [0-9]+$'
-start=$(now_ns)
-"$root/bare_windows" "$docks" "$dock_w" "$dock_h" > "$root/bare.log" 2>&1 &
-bare_pid=$!
-pids+=("$bare_pid")
-bare_ms=$(watch_done "$bare_pid" "$start")
+timed_start "$docks" name '^Bench [0-9]+$' "$root/bare.log" \
+  "$root/bare_windows" "$docks" "$dock_w" "$dock_h"
+bare_pid=$started_pid bare_ms=$started_ms
 kill -TERM "$bare_pid" 2>/dev/null || true
 wait "$bare_pid" 2>/dev/null || true
 
@@ -340,8 +416,27 @@ share() {
   awk -v t="$1" -v hz="$ticks" -v ns=$((t1 - t0)) 'BEGIN { printf "%.3f", 100 * (t / hz) / (ns / 1e9) }'
 }
 row() { printf '%-32s %14s %14s\n' "$1" "$2" "$3"; }
+# The equal-work comparison: medians of RUNS warm starts.
+col() { [ -s "$1" ] && cut -d' ' -f"$2" "$1" | median || echo -; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0 && a + 0 > 0) printf "%.2fx", a / b; else print "-" }'; }
+erow() {
+  local a b
+  a=$(col "$root/equal-pelorix" "$2") b=$(col "$root/equal-plank" "$2")
+  printf '%-32s %14s %14s %8s\n' "$1" "$a" "$b" "$(ratio "$a" "$b")"
+}
+echo "Equal work: one dock of ${#apps[@]} applications ($(basename -a "${apps[@]}" | xargs echo))"
+printf '%-32s %14s %14s %8s\n' "medians of $RUNS warm starts" "Pelorix" "Plank" "ratio"
+erow "exec to dock shown (ms)" 1
+erow "  CPU used by then (ms)" 2
+erow "peak resident memory (KiB)" 3
+erow "PSS of the process (KiB)" 4
+erow "PSS with its companions (KiB)" 5
+echo "  every start (ms): Pelorix $(cut -d' ' -f1 "$root/equal-pelorix" | xargs echo)," \
+  "Plank $( [ -s "$root/equal-plank" ] && cut -d' ' -f1 "$root/equal-plank" | xargs echo || echo -)"
+echo "  the program's family: $equal_family"
+echo
 row "" "Pelorix" "Plank"
-row "docks" "$docks x $items items" "${plank_pid:+default dock}"
+row "docks" "$docks x $items items" "${plank_pid:+${#apps[@]} launchers}"
 row "exec to all docks shown (ms)" "$shown_ms" "${plank_ms:--}"
 row "  bare toolkit, $docks windows ${dock_w}x$dock_h" "${bare_ms:-failed}" ""
 [ -n "$plank_ms" ] && row "  Plank with its daemon's start" "" "$((bamf_ms + plank_ms))"

@@ -30,25 +30,11 @@ constexpr SInt16 kColumns = 20, kRows = 20;
 constexpr size_t kIconBytes = 1024;
 
 IconRef MakeIcon(int seed) {
-    std::vector<UInt8> family(kIconBytes);
-    std::memcpy(family.data(), "icns", 4);
-    for (int i = 0; i < 4; i++)
-        family[size_t(4 + i)] = UInt8(UInt32(kIconBytes) >> (24 - 8 * i));
-    UInt32 state = UInt32(seed) * 2654435761u + 1;
-    for (size_t i = 8; i < family.size(); i++) {
-        state = state * 1103515245u + 12345u;
-        family[i] = UInt8(state >> 16);
-    }
-    IconRef icon = nullptr;
-    GetIconRefFromIconFamilyPtr(family.data(), Size(family.size()), &icon);
-    return icon;
+    return PXBenchMakeNoiseIcon(seed, kIconBytes);
 }
 
 DockHandle MakeFullDock() {
-    DockHandle dock =
-        reinterpret_cast<DockHandle>(NewHandleClear(DockHandleSize(long(kColumns) * kRows)));
-    if (InitDockRecord(dock, kOrdinaryDockType, kColumns, kRows, 1) || AddDockToList(dock))
-        std::exit(1);
+    DockHandle dock = PXBenchNewDock(kColumns, kRows);
     for (SInt16 index = 0; index < kColumns * kRows; index++) {
         SlotRecord* slot = GetSlotRecordAtIndex(dock, index);
         // Names in a scrambled order, so that the sort moves nearly every item.

@@ -55,15 +55,13 @@ CFArrayRef CopyWindowElements(const ProcessSerialNumber* psn) {
     if (!AXAPIEnabled() || GetProcessPID(psn, &pid) != noErr)
         return nullptr;
     CFRef<AXUIElementRef> application(AXUIElementCreateApplication(pid));
-    CFTypeRef windows = nullptr;
-    if (!application ||
-        AXUIElementCopyAttributeValue(application, CFSTR("AXWindows"), &windows) != kAXErrorSuccess)
+    CFRef<CFTypeRef> windows;
+    if (!application || AXUIElementCopyAttributeValue(application, CFSTR("AXWindows"),
+                                                      windows.adopt()) != kAXErrorSuccess)
         return nullptr;
-    if (windows && CFGetTypeID(windows) != CFArrayGetTypeID()) {
-        CFRelease(windows);
+    if (windows && CFGetTypeID(windows) != CFArrayGetTypeID())
         return nullptr;
-    }
-    return static_cast<CFArrayRef>(windows);
+    return static_cast<CFArrayRef>(windows.release());
 }
 
 bool BooleanAttribute(AXUIElementRef element, CFStringRef attribute) {

@@ -85,7 +85,7 @@ struct ContextMenu {
     MenuRef menu = nullptr;
     std::vector<MenuRef> submenus; // released at the end
     std::unique_ptr<TFileSubMenu> contents;
-    std::unique_ptr<TPreviewSubMenu> preview;
+    std::unique_ptr<TSubMenu> preview;
     MenuItemIndex picker = 0;
     UInt32 pickerStart = 0;
     bool single = false;
@@ -592,8 +592,9 @@ void AddFileSubmenus(ContextMenu& c) {
         c.Separator();
         c.Submenu(kContentsText, c.contents->GetMenu());
     }
-    if (!folder && gPrefs.ShowPreviewInContextualMenus && TPreviewSubMenu::HasPreview(&file)) {
-        c.preview = std::make_unique<TPreviewSubMenu>(kItemPreviewMenuID, &file, false);
+    if (!folder && gPrefs.ShowPreviewInContextualMenus)
+        c.preview.reset(NewPreviewSubMenu(kItemPreviewMenuID, &file, false));
+    if (c.preview) {
         c.Separator();
         c.Submenu(kPreviewText, c.preview->GetMenu());
     }

@@ -128,11 +128,10 @@ AXUIElementRef CopyElement(DockHandle dock, const Part& part) {
 // Puts the value (which the event then holds) as the parameter and lets the
 // caller's reference go; eventNotHandledErr when there is no value.
 OSStatus AnswerWith(ApplicationEventRef event, EventParamName name, CFTypeRef value) {
-    if (!value)
+    const CFRef<CFTypeRef> held(value);
+    if (!held)
         return eventNotHandledErr;
-    const OSStatus err = SetEventParameter(event, name, typeCFTypeRef, sizeof value, &value);
-    CFRelease(value);
-    return err;
+    return SetEventParameter(event, name, typeCFTypeRef, sizeof value, &value);
 }
 
 // ---- The parts' rectangles ----------------------------------------------------
@@ -174,19 +173,15 @@ bool Is(CFStringRef a, CFStringRef b) {
 }
 
 CFStringRef CopyTitle(DockHandle dock, const Part& part) {
-    CFStringRef name = nullptr;
+    CFRef<CFStringRef> name;
     OSStatus err = paramErr;
     if (part.kind == Part::kSlot)
-        err = CopySlotDisplayName(dock, part.position, part.layer, true, true, &name);
+        err = CopySlotDisplayName(dock, part.position, part.layer, true, true, name.adopt());
     else if (part.kind == Part::kTab)
-        err = CopyLayerName(dock, part.layer, &name);
+        err = CopyLayerName(dock, part.layer, name.adopt());
     else
-        err = CopyDockName(dock, &name);
-    if (err != noErr && name) {
-        CFRelease(name);
-        name = nullptr;
-    }
-    return name;
+        err = CopyDockName(dock, name.adopt());
+    return err != noErr ? nullptr : name.release();
 }
 
 CFStringRef CopyRoleDescription(DockHandle dock, const Part& part) {

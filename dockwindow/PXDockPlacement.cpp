@@ -7,6 +7,7 @@
 #include "dockwindow/PXDockGeometry.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
+#include "items/PXClippingWindow.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
@@ -933,8 +934,8 @@ void PlaceLostDialogWindows() {
 } // namespace
 
 // Every dock goes back to its anchor on the screens as they are now, and its
-// options window and those of its layers and items left on no screen come to
-// the dock's screen.
+// options window, those of its layers and items, and the clipping viewers
+// left on no screen come to the dock's screen.
 OSStatus RespondToScreenChange() {
     OSStatus err = BuildDesktopRegion();
     if (REPORT(err))
@@ -950,6 +951,7 @@ OSStatus RespondToScreenChange() {
             if (const SlotRecord* slot = GetSlotRecordAtIndex(dock, index))
                 PlaceItemOptionsWindowOnScreen(slot->itemOptionsWindow);
     }
+    PlaceClippingWindowsOnScreen();
     PlaceLostDialogWindows();
     PlacePrefsWindowOnScreen();
     // The desktop trash places itself on the screens as they are now.

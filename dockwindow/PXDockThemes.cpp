@@ -27,11 +27,9 @@
 
 namespace {
 
+// The record owns its theme as a raw reference; the holder takes it.
 void ReleaseTheme(CFDictionaryRef* theme) {
-    CFDictionaryRef old = *theme;
-    *theme = nullptr;
-    if (old)
-        CFRelease(old);
+    const CFRef<CFDictionaryRef> old(std::exchange(*theme, nullptr));
 }
 
 bool IsNoTheme(CFStringRef identifier) {
@@ -43,10 +41,8 @@ bool IsNoTheme(CFStringRef identifier) {
 OSStatus RepairThemeIdentifier(DockHandle dock) {
     CFRef<CFStringRef> fallback(CFStringCreateWithCString(
         nullptr, DefaultThemeIdentifier(gSystemVersion), kCFStringEncodingUTF8));
-    CFStringRef old = (*dock)->themeID;
-    (*dock)->themeID = CFStringRef(CFRetain(fallback.get()));
-    if (old)
-        CFRelease(old);
+    const CFRef<CFStringRef> old(
+        std::exchange((*dock)->themeID, CFStringRef(CFRetain(fallback.get()))));
     return SetDockDirty(dock, true);
 }
 

@@ -77,10 +77,9 @@ OSStatus DiscardIconPreviews(DockHandle dock) {
             continue;
         if (slot->previewImage)
             CGImageRelease(slot->previewImage);
-        if (slot->previewData)
-            CFRelease(slot->previewData);
+        // The record owns its preview as a raw reference; the holder takes it.
+        const CFRef<CFDataRef> data(std::exchange(slot->previewData, nullptr));
         slot->previewImage = nullptr;
-        slot->previewData = nullptr;
         slot->previewTried = 0;
     }
     REPORT(RequestFileWatchRebuild());

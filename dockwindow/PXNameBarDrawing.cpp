@@ -405,11 +405,9 @@ CFStringRef CopyNameBarText(DockHandle dock, SlotPosition position, SInt16 layer
     const bool url = IsURLSlot(dock, position, layer);
     CFMutableStringRef text = nullptr;
     if (url && gPrefs.ShowURLInNameBar) {
-        CFStringRef address = nullptr;
-        if (CopySlotURLString(dock, position, layer, &address) == noErr && address) {
+        CFRef<CFStringRef> address;
+        if (CopySlotURLString(dock, position, layer, address.adopt()) == noErr && address)
             text = CFStringCreateMutableCopy(nullptr, 0, address);
-            CFRelease(address);
-        }
     } else {
         text = url ? nullptr : CopyPathText(dock, position, layer);
         if (!text)

@@ -31,7 +31,6 @@
 
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)

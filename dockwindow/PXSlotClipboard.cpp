@@ -6,6 +6,7 @@
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXAccessibility.h"
 #include "foundation/PXErrors.h"
+#include "foundation/PXStrings.h"
 #include "items/PXDrag.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotFilePaths.h"

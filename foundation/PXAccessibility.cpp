@@ -27,16 +27,18 @@ AXError SetMinimized(AXUIElementRef element, bool on) {
     return err == kAXErrorFailure ? kAXErrorSuccess : err;
 }
 
+// The value of an attribute when it has the type, retained; else null.
+CFTypeRef CopyTyped(AXUIElementRef element, CFStringRef attribute, CFTypeID type) {
+    CFRef<CFTypeRef> value;
+    if (AXUIElementCopyAttributeValue(element, attribute, value.adopt()) != kAXErrorSuccess ||
+        !value || CFGetTypeID(value) != type)
+        return nullptr;
+    return value.release();
+}
+
 // The button of that attribute as an element (retained), or null.
 AXUIElementRef CopyButton(AXUIElementRef element, CFStringRef attribute) {
-    CFTypeRef value = nullptr;
-    if (AXUIElementCopyAttributeValue(element, attribute, &value) != kAXErrorSuccess || !value)
-        return nullptr;
-    if (CFGetTypeID(value) != AXUIElementGetTypeID()) {
-        CFRelease(value);
-        return nullptr;
-    }
-    return static_cast<AXUIElementRef>(value);
+    return static_cast<AXUIElementRef>(CopyTyped(element, attribute, AXUIElementGetTypeID()));
 }
 
 AXError PressButton(AXUIElementRef element, CFStringRef attribute) {
@@ -44,18 +46,6 @@ AXError PressButton(AXUIElementRef element, CFStringRef attribute) {
     if (!button)
         return kAXErrorSuccess;
     return AXUIElementPerformAction(button, CFSTR("AXPress"));
-}
-
-// The value of an attribute when it has the type, retained; else null.
-CFTypeRef CopyTyped(AXUIElementRef element, CFStringRef attribute, CFTypeID type) {
-    CFTypeRef value = nullptr;
-    if (AXUIElementCopyAttributeValue(element, attribute, &value) != kAXErrorSuccess || !value)
-        return nullptr;
-    if (CFGetTypeID(value) != type) {
-        CFRelease(value);
-        return nullptr;
-    }
-    return value;
 }
 
 bool IsTrue(CFTypeRef value) {
@@ -185,21 +175,17 @@ OSErr PasteByMenuOrKeys(UInt32 targetWindow, bool* stateChanged) {
 } // namespace
 
 Boolean IsUIElementValid(AXUIElementRef element) {
-    CFTypeRef value = nullptr;
-    AXError err = AXUIElementCopyAttributeValue(element, CFSTR("AXMain"), &value);
-    if (value)
-        CFRelease(value);
+    CFRef<CFTypeRef> value;
+    AXError err = AXUIElementCopyAttributeValue(element, CFSTR("AXMain"), value.adopt());
     return err != kAXErrorInvalidUIElement;
 }
 
 Boolean IsUIElementMinimized(AXUIElementRef element) {
-    CFTypeRef value = nullptr;
-    if (AXUIElementCopyAttributeValue(element, CFSTR("AXMinimized"), &value) != kAXErrorSuccess)
+    CFRef<CFTypeRef> value;
+    if (AXUIElementCopyAttributeValue(element, CFSTR("AXMinimized"), value.adopt()) !=
+        kAXErrorSuccess)
         return false;
-    bool minimised = IsTrue(value);
-    if (value)
-        CFRelease(value);
-    return minimised;
+    return IsTrue(value);
 }
 
 AXError MinimizeUIElement(AXUIElementRef element) {
@@ -222,20 +208,15 @@ Boolean CanPressUIElementZoomButton(AXUIElementRef element) {
     CFRef<AXUIElementRef> button(CopyButton(element, CFSTR("AXZoomButton")));
     if (!button)
         return false;
-    CFTypeRef enabled = nullptr;
-    AXUIElementCopyAttributeValue(button, CFSTR("AXEnabled"), &enabled);
-    bool on = IsTrue(enabled);
-    if (enabled)
-        CFRelease(enabled);
-    if (!on)
+    CFRef<CFTypeRef> enabled;
+    AXUIElementCopyAttributeValue(button, CFSTR("AXEnabled"), enabled.adopt());
+    if (!IsTrue(enabled))
         return false;
-    CFArrayRef actions = nullptr;
-    if (AXUIElementCopyActionNames(button, &actions) != kAXErrorSuccess || !actions)
+    CFRef<CFArrayRef> actions;
+    if (AXUIElementCopyActionNames(button, actions.adopt()) != kAXErrorSuccess || !actions)
         return false;
-    bool canPress =
-        CFArrayContainsValue(actions, CFRangeMake(0, CFArrayGetCount(actions)), CFSTR("AXPress"));
-    CFRelease(actions);
-    return canPress;
+    return CFArrayContainsValue(actions, CFRangeMake(0, CFArrayGetCount(actions)),
+                                CFSTR("AXPress"));
 }
 
 OSErr RaiseUIElementWindow(AXUIElementRef element, const ProcessSerialNumber* psn) {

@@ -4,13 +4,13 @@
 #include "foundation/PXStrings.h"
 #include "model/PXRecordIcons.h"
 #include "platform/cf/CFRef.h"
+#include "platform/core/HostSystem.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/ResourceManager.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/utsname.h>
 #include <vector>
 
 namespace {
@@ -173,7 +173,7 @@ namespace {
 
 // "Mail 3.0" with the name "Mail" is "3.0"; an empty result counts as none.
 CFStringRef ShortVersionWithoutName(CFStringRef shortVersion, CFTypeRef name) {
-    CFMutableStringRef v = CFStringCreateMutableCopy(nullptr, 0, shortVersion);
+    CFRef<CFMutableStringRef> v(CFStringCreateMutableCopy(nullptr, 0, shortVersion));
     if (!v)
         return nullptr;
     if (name && CFGetTypeID(name) == CFStringGetTypeID()) {
@@ -186,11 +186,9 @@ CFStringRef ShortVersionWithoutName(CFStringRef shortVersion, CFTypeRef name) {
                 CFStringDelete(v, CFRangeMake(found.location, 1));
         }
     }
-    if (CFStringGetLength(v) == 0) {
-        CFRelease(v);
+    if (CFStringGetLength(v) == 0)
         return nullptr;
-    }
-    return v;
+    return v.release();
 }
 
 CFStringRef VersionFromInfo(CFDictionaryRef info) {
@@ -446,10 +444,10 @@ CFStringRef CopySystemVersionString() {
 
 // The kernel release stands for the build of the running system.
 CFStringRef CopySystemBuildString() {
-    struct utsname u;
-    if (uname(&u) != 0)
+    const PXKernelNames kernel = PXRunningKernel();
+    if (kernel.release.empty())
         return nullptr;
-    return CFStringCreateWithCString(nullptr, u.release, kCFStringEncodingUTF8);
+    return CFStringCreateWithCString(nullptr, kernel.release.c_str(), kCFStringEncodingUTF8);
 }
 
 namespace {
@@ -462,9 +460,9 @@ UInt16 gCacheIndex = 0;
 void StoreName(ApplicationNameCacheEntry& e, OSType type, OSType creator, CFStringRef name) {
     e.fileType = type;
     e.creator = creator;
-    if (e.name)
-        CFRelease(e.name);
-    e.name = name ? CFStringCreateCopy(nullptr, name) : nullptr;
+    // The cache owns its names as raw references; the holder takes the old one.
+    const CFRef<CFStringRef> old(
+        std::exchange(e.name, name ? CFStringCreateCopy(nullptr, name) : nullptr));
 }
 
 } // namespace
@@ -492,8 +490,7 @@ void CacheApplicationName(OSType fileType, OSType creator, CFStringRef name) {
 
 void ClearApplicationNameCache() {
     for (ApplicationNameCacheEntry& e : gCache) {
-        if (e.name)
-            CFRelease(e.name);
+        const CFRef<CFStringRef> old(std::exchange(e.name, nullptr));
         e = {kEmpty, kEmpty, nullptr};
     }
     gCacheCount = gCacheIndex = 0;

@@ -1,5 +1,6 @@
 #include "foundation/PXDictionaries.h"
 
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/ImageValue.h"
 #include "platform/memory/Memory.h"
 
@@ -37,27 +38,19 @@ Boolean GetTypedIfPresent(CFDictionaryRef dict, CFStringRef key, CFTypeID type, 
 
 // Stores value (when made) under key and releases it.
 void SetAndRelease(CFMutableDictionaryRef dict, CFStringRef key, CFTypeRef value) {
-    if (!value)
-        return;
-    if (dict && key)
-        CFDictionarySetValue(dict, key, value);
-    CFRelease(value);
+    const CFRef<CFTypeRef> held(value);
+    if (held && dict && key)
+        CFDictionarySetValue(dict, key, held);
 }
 
 // Two numbers of one type as an array.
 CFArrayRef CreateNumberPair(CFNumberType type, const void* first, const void* second) {
-    CFNumberRef a = CFNumberCreate(kCFAllocatorDefault, type, first);
-    CFNumberRef b = CFNumberCreate(kCFAllocatorDefault, type, second);
-    CFArrayRef pair = nullptr;
-    if (a && b) {
-        const void* values[2] = {a, b};
-        pair = CFArrayCreate(kCFAllocatorDefault, values, 2, &kCFTypeArrayCallBacks);
-    }
-    if (a)
-        CFRelease(a);
-    if (b)
-        CFRelease(b);
-    return pair;
+    const CFRef<CFNumberRef> a(CFNumberCreate(kCFAllocatorDefault, type, first));
+    const CFRef<CFNumberRef> b(CFNumberCreate(kCFAllocatorDefault, type, second));
+    if (!a || !b)
+        return nullptr;
+    const void* values[2] = {a.get(), b.get()};
+    return CFArrayCreate(kCFAllocatorDefault, values, 2, &kCFTypeArrayCallBacks);
 }
 
 // Exactly two numbers, converted to type.

@@ -91,11 +91,6 @@ CFStringRef CopyAlertString(SInt16 index) {
     return index ? CopyIndStringAsCFString(kAlertStrings, index) : nullptr;
 }
 
-void ReleaseIfAny(CFStringRef s) {
-    if (s)
-        CFRelease(s);
-}
-
 // Shows an alert from texts already made (the caller releases them).
 SInt16 RunAlertWithTexts(AlertType alertType, CFStringRef message, CFStringRef explanation,
                          CFStringRef defaultTitle, CFStringRef cancelTitle, CFStringRef otherTitle,
@@ -125,24 +120,19 @@ SInt16 ShowAlertFromStrings(AlertType alertType, SInt16 messageIndex, SInt16 exp
                             SInt16 defaultIndex, SInt16 cancelIndex, SInt16 otherIndex,
                             bool cancelKey, CFStringRef param0, CFStringRef param1, bool twoParams,
                             UInt32 flags = 0) {
-    CFStringRef message = CopyAlertString(messageIndex);
+    CFRef<CFStringRef> message(CopyAlertString(messageIndex));
     if (message && param0 && (!twoParams || param1)) {
         CFStringRef substituted = twoParams ? CreateStringWithTwoParams(param0, param1, message)
                                             : CreateStringWithParam(param0, message);
-        if (substituted) {
-            CFRelease(message);
-            message = substituted;
-        }
+        if (substituted)
+            message.reset(substituted);
     }
-    CFStringRef explanation = CopyAlertString(explanationIndex);
-    CFStringRef defaultTitle = CopyAlertString(defaultIndex);
-    CFStringRef cancelTitle = CopyAlertString(cancelIndex);
-    CFStringRef otherTitle = CopyAlertString(otherIndex);
-    SInt16 hit = RunAlertWithTexts(alertType, message, explanation, defaultTitle, cancelTitle,
-                                   otherTitle, cancelKey, flags);
-    for (CFStringRef s : {message, explanation, defaultTitle, cancelTitle, otherTitle})
-        ReleaseIfAny(s);
-    return hit;
+    const CFRef<CFStringRef> explanation(CopyAlertString(explanationIndex));
+    const CFRef<CFStringRef> defaultTitle(CopyAlertString(defaultIndex));
+    const CFRef<CFStringRef> cancelTitle(CopyAlertString(cancelIndex));
+    const CFRef<CFStringRef> otherTitle(CopyAlertString(otherIndex));
+    return RunAlertWithTexts(alertType, message, explanation, defaultTitle, cancelTitle, otherTitle,
+                             cancelKey, flags);
 }
 
 bool AppearanceSoundsOn() {
@@ -303,7 +293,7 @@ SInt16 ShowQuestionAlert(AlertType alertType, SInt16 messageIndex, SInt16 explan
 }
 
 OSStatus ShowStopAlert(SInt16 index) {
-    CFStringRef message = CopyIndStringAsCFString(kMainStrings, index);
+    const CFRef<CFStringRef> message(CopyIndStringAsCFString(kMainStrings, index));
     ComeToFrontForAlert();
     AlertStdCFStringAlertParamRec param;
     GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
@@ -312,7 +302,6 @@ OSStatus ShowStopAlert(SInt16 index) {
     OSStatus err = CreateStandardAlert(kAlertStopAlert, message, nullptr, &param, &alert);
     if (err == noErr)
         err = RunStandardAlert(alert, nullptr, &hit);
-    ReleaseIfAny(message);
     return err;
 }
 
@@ -371,12 +360,11 @@ void ShowApplicationNotFound(const FSRef* item, CFStringRef documentName) {
 }
 
 void ShowOtherLaunchFailure(OSStatus err, CFStringRef name) {
-    CFStringRef number = LongToCFString(err);
+    const CFRef<CFStringRef> number(LongToCFString(err));
     if (name)
         ShowStandardAlertWithParams(kAlertStopAlert, 37, 0, 16, 0, 0, false, name, number, true);
     else
         ShowStandardAlert(kAlertStopAlert, 36, 0, 16, 0, 0, false, number, true);
-    ReleaseIfAny(number);
 }
 
 } // namespace
@@ -384,18 +372,18 @@ void ShowOtherLaunchFailure(OSStatus err, CFStringRef name) {
 OSStatus ReportOpenFailure(const FSRef* item, const FSRef* application, OSStatus err) {
     if (err == noErr || err == userCanceledErr)
         return 0;
-    CFStringRef documentName = nullptr, applicationName = nullptr;
+    CFRef<CFStringRef> documentName, applicationName;
     LSItemInfoRecord info = {};
     bool itemIsApplication = item &&
                              LSCopyItemInfoForRef(item, kLSRequestAllFlags, &info) == noErr &&
                              (info.flags & kLSItemInfoIsApplication);
     if (itemIsApplication && !application) {
-        applicationName = CopyFSRefNameAsCFString(item, true);
+        applicationName.reset(CopyFSRefNameAsCFString(item, true));
     } else {
         if (item)
-            documentName = CopyFSRefNameAsCFString(item, true);
+            documentName.reset(CopyFSRefNameAsCFString(item, true));
         if (application)
-            applicationName = CopyFSRefNameAsCFString(application, true);
+            applicationName.reset(CopyFSRefNameAsCFString(application, true));
     }
     ComeToFrontForAlert();
     const LaunchFailureTexts* texts = nullptr;
@@ -409,10 +397,8 @@ OSStatus ReportOpenFailure(const FSRef* item, const FSRef* application, OSStatus
     } else if (err == kLSApplicationNotFoundErr) {
         ShowApplicationNotFound(item, documentName);
     } else {
-        ShowOtherLaunchFailure(err, documentName ? documentName : applicationName);
+        ShowOtherLaunchFailure(err, documentName ? documentName.get() : applicationName.get());
     }
-    ReleaseIfAny(documentName);
-    ReleaseIfAny(applicationName);
     return 0;
 }
 
@@ -421,13 +407,12 @@ OSStatus ReportOpenFailure(const FSRef* item, const FSRef* application, OSStatus
 OSStatus ShowDockLockedAlert(DockHandle dock) {
     if (!dock)
         return paramErr;
-    CFStringRef name = nullptr;
-    OSStatus err = CopyDockName(dock, &name);
+    CFRef<CFStringRef> name;
+    OSStatus err = CopyDockName(dock, name.adopt());
     if (!name) // a dock without a name has nothing to say the alert about
         return 0;
     if (err != noErr) {
         ReportError(err, __FILE__, __LINE__);
-        CFRelease(name);
         return err;
     }
     if (!IsDockFileReadOnly(dock)) {
@@ -437,7 +422,6 @@ OSStatus ShowDockLockedAlert(DockHandle dock) {
     } else if (ShowStandardAlert(kAlertNoteAlert, 50, 51, 16, 52, 0, false, name, true) == 2) {
         ReportError(ProcessDockWindowCommand(dock, kDockWindowSaveAsCommand), __FILE__, __LINE__);
     }
-    CFRelease(name);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/PXFileNames.h"
 
+#include "platform/cf/CFRef.h"
+
 #include <initializer_list>
 
 namespace {
@@ -173,8 +175,8 @@ void RemoveDotApp(CFStringRef* name) {
         CFStringCreateWithSubstring(kCFAllocatorDefault, *name, CFRangeMake(0, length - 4));
     if (!shorter)
         return;
-    CFRelease(*name);
-    *name = shorter;
+    // The caller's reference is given over to the holder and replaced.
+    const CFRef<CFStringRef> old(std::exchange(*name, shorter));
 }
 
 void AppendStringWithinLength(CFMutableStringRef base, CFStringRef suffix, CFIndex maximum) {

@@ -6,11 +6,11 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/core/HostSystem.h"
 #include "platform/memory/Memory.h"
 
 #include <cstring>
 #include <functional>
-#include <sys/random.h>
 #include <vector>
 
 namespace {
@@ -21,7 +21,7 @@ constexpr UInt32 kCounterStart = 0x50580000;
 
 UInt32 RandomCounterStart() {
     UInt32 v = 0;
-    if (getrandom(&v, sizeof v, 0) != sizeof v)
+    if (!PXFillRandom(&v, sizeof v))
         v = UInt32(TickCount()) * 2654435761u;
     return v;
 }

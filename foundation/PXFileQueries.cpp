@@ -7,12 +7,12 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/files/FilePaths.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/ResourceManager.h"
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -293,20 +293,20 @@ OSStatus FSGetIndFile(const FSRef* folder, UInt16 index, FSRef* ref) {
     return err;
 }
 
+// Unlinking is the last try of a removal (before the trash): its caller
+// needs to know only whether the path itself was wrong (a part of it not a
+// folder, or too long) and otherwise counts the item as in use, a folder
+// included; a failing disk and refused rights keep their own statuses.
 OSStatus UnlinkErrnoToOSStatus(int err) {
-    switch (err) {
-    case EIO:
-        return ioErr;
-    case EPERM:
-    case EACCES:
-        return permErr;
-    case ENOENT:
-        return fnfErr;
-    case ENOTDIR:
-    case ENAMETOOLONG:
+    switch (const OSStatus status = PXErrnoToOSStatus(err)) {
+    case permErr:
+    case fnfErr:
+        return status;
+    case dirNFErr:
+    case errFSNameTooLong:
         return bdNamErr;
     default:
-        return fBsyErr;
+        return err == EIO ? OSStatus(ioErr) : OSStatus(fBsyErr);
     }
 }
 
@@ -315,8 +315,8 @@ OSStatus UnlinkFSRef(const FSRef* ref) {
     OSStatus err = FSRefMakePath(ref, path, sizeof path);
     if (err)
         return err;
-    if (unlink(reinterpret_cast<const char*>(path)) != 0)
-        return UnlinkErrnoToOSStatus(errno);
+    if (int err = PXUnlinkPath(reinterpret_cast<const char*>(path)))
+        return UnlinkErrnoToOSStatus(err);
     return noErr;
 }
 

@@ -115,8 +115,8 @@ CFStringRef TextFromData(CFDataRef data, bool unicode) {
 CFMutableDictionaryRef CreateFileReference(const FSRef* ref) {
     if (!ref)
         return nullptr;
-    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dict)
         return nullptr;
     CFRef<CFURLRef> url(CFURLCreateFromFSRef(kCFAllocatorDefault, ref));
@@ -129,11 +129,9 @@ CFMutableDictionaryRef CreateFileReference(const FSRef* ref) {
             CFDictionarySetValue(dict, kPXFileRefAliasKey, data);
         DisposeHandle(reinterpret_cast<Handle>(alias));
     }
-    if (CFDictionaryGetCount(dict) == 0) {
-        CFRelease(dict);
+    if (CFDictionaryGetCount(dict) == 0)
         return nullptr;
-    }
-    return dict;
+    return dict.release();
 }
 
 Boolean ResolveFileReference(FileReference reference, FSRef* ref) {
@@ -223,10 +221,7 @@ CFDataRef CopyFlavorData(CFArrayRef lists, OSType type) {
 }
 
 static bool HasFlavorData(CFArrayRef lists, OSType type) {
-    CFDataRef d = CopyFlavorData(lists, type);
-    if (d)
-        CFRelease(d);
-    return d != nullptr;
+    return CFRef<CFDataRef>(CopyFlavorData(lists, type)) != nullptr;
 }
 
 Boolean FlavorListHasImage(CFArrayRef lists) {
@@ -284,14 +279,12 @@ CFStringRef CopyTextFromFlavorLists(CFArrayRef lists, Boolean* isUnicode) {
         *isUnicode = false;
     CFRef<CFDataRef> utxt(CopyFlavorData(lists, FourCC("utxt")));
     if (utxt) {
-        CFStringRef s = TextFromData(utxt, true);
+        CFRef<CFStringRef> s(TextFromData(utxt, true));
         if (s && CFStringGetLength(s) > 0) {
             if (isUnicode)
                 *isUnicode = true;
-            return s;
+            return s.release();
         }
-        if (s)
-            CFRelease(s);
     }
     CFRef<CFDataRef> text(CopyFlavorData(lists, FourCC("TEXT")));
     return text ? TextFromData(text, false) : nullptr;

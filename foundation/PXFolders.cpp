@@ -135,11 +135,9 @@ bool LookUpSupport(SInt16 index, FSRef* ref) {
 } // namespace
 
 CFStringRef PXCopyStringOrDefault(SInt16 listID, SInt16 index, const char* fallback) {
-    CFStringRef s = PXCopyIndString(listID, index);
+    CFRef<CFStringRef> s(PXCopyIndString(listID, index));
     if (s && CFStringGetLength(s) > 0)
-        return s;
-    if (s)
-        CFRelease(s);
+        return s.release();
     return CFStringCreateWithCString(kCFAllocatorDefault, fallback ? fallback : "",
                                      kCFStringEncodingUTF8);
 }

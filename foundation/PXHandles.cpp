@@ -5,6 +5,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Compression.h"
@@ -215,10 +216,8 @@ CFStringRef CopyResourceAsCFString(ResType type, SInt16 id, CFStringEncoding enc
     if (!resource)
         return nullptr;
     CFStringRef text = nullptr;
-    if (CFDataRef data = CopyCFDataFromHandle(resource)) {
+    if (const CFRef<CFDataRef> data{CopyCFDataFromHandle(resource)})
         text = CFStringCreateFromExternalRepresentation(kCFAllocatorDefault, data, encoding);
-        CFRelease(data);
-    }
     ReleaseResource(resource);
     return text;
 }

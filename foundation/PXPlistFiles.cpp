@@ -62,31 +62,20 @@ OSStatus PlistWriteErrnoToOSStatus(int err) {
 }
 
 OSStatus PlistReadErrnoToOSStatus(int err) {
-    switch (err) {
-    case EBADF:
-    case ENOENT:
-        return fnfErr;
-    case ENOSPC:
-        return dskFulErr;
-    case EPERM:
-    case EACCES:
-        return wrPermErr;
-    default:
-        return ioErr;
-    }
+    // A descriptor that went away under the read is the file gone, not a
+    // fault of the disk.
+    return err == EBADF ? OSStatus(fnfErr) : MapFileStatus(PXErrnoToOSStatus(err), false);
 }
 
 namespace {
 
 CFDataRef CreateListData(CFPropertyListRef list, Boolean xml) {
-    CFDataRef data = CFPropertyListCreateData(
+    CFRef<CFDataRef> data(CFPropertyListCreateData(
         kCFAllocatorDefault, list,
-        xml ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0, 0, nullptr);
-    if (data && CFDataGetLength(data) == 0) {
-        CFRelease(data);
+        xml ? kCFPropertyListXMLFormat_v1_0 : kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    if (data && CFDataGetLength(data) == 0)
         return nullptr;
-    }
-    return data;
+    return data.release();
 }
 
 OSStatus WriteResult(OSStatus err) {

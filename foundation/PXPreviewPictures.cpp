@@ -4,6 +4,7 @@
 
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/CGRef.h"
 #include "platform/text/StyledText.h"
 #include "settings/PXPrefs.h"
 
@@ -147,9 +148,12 @@ PicHandle CreatePictureFromCGImage(CGImageRef image) {
                         int(std::min<size_t>(CGImageGetHeight(image), SHRT_MAX)));
 }
 
-PicHandle CreatePreviewPictureFromCGImage(CGImageRef image) {
+namespace {
+
+// The size of the image reduced to fit a PreviewSize square, never enlarged.
+bool PreviewSizeOf(CGImageRef image, int* outWidth, int* outHeight) {
     if (!image || CGImageGetWidth(image) == 0 || CGImageGetHeight(image) == 0)
-        return nullptr;
+        return false;
     // Single precision, as the sizes have always been worked out.
     float width = float(CGImageGetWidth(image)), height = float(CGImageGetHeight(image));
     float side = float(gPrefs.PreviewSize);
@@ -160,5 +164,62 @@ PicHandle CreatePreviewPictureFromCGImage(CGImageRef image) {
         width = std::trunc(side * (width / height));
         height = side;
     }
-    return ImagePicture(image, std::max(1, int(width)), std::max(1, int(height)));
+    *outWidth = std::max(1, int(width));
+    *outHeight = std::max(1, int(height));
+    return true;
+}
+
+constexpr CGFloat kFrameGrey = 0.5;
+constexpr CGFloat kCheckerLight = 1.0, kCheckerDark = 0.8;
+constexpr int kCheckerSquare = 8;
+
+void FillCheckerboard(CGContextRef c, CGRect area) {
+    CGContextSetRGBFillColor(c, kCheckerLight, kCheckerLight, kCheckerLight, 1);
+    CGContextFillRect(c, area);
+    CGContextSetRGBFillColor(c, kCheckerDark, kCheckerDark, kCheckerDark, 1);
+    for (int y = 0; y < int(area.size.height); y += kCheckerSquare)
+        for (int x = (y / kCheckerSquare) % 2 * kCheckerSquare; x < int(area.size.width);
+             x += 2 * kCheckerSquare)
+            CGContextFillRect(
+                c, CGRectIntersection(area, CGRectMake(area.origin.x + x, area.origin.y + y,
+                                                       kCheckerSquare, kCheckerSquare)));
+}
+
+} // namespace
+
+PicHandle CreatePreviewPictureFromCGImage(CGImageRef image) {
+    int width = 0, height = 0;
+    return PreviewSizeOf(image, &width, &height) ? ImagePicture(image, width, height) : nullptr;
+}
+
+CGImageRef CreatePreviewImageFromCGImage(CGImageRef image) {
+    int width = 0, height = 0;
+    if (!PreviewSizeOf(image, &width, &height))
+        return nullptr;
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, size_t(width), size_t(height), 8, 0,
+                                                nullptr, kCGImageAlphaPremultipliedFirst));
+    if (!c)
+        return nullptr;
+    CGContextDrawImage(c, CGRectMake(0, 0, width, height), image);
+    return CGBitmapContextCreateImage(c);
+}
+
+CGImageRef CreateFramedPreviewImage(CGImageRef image, bool checkerboard) {
+    if (!image)
+        return nullptr;
+    const CGFloat width = CGFloat(CGImageGetWidth(image)),
+                  height = CGFloat(CGImageGetHeight(image));
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, size_t(width + 2), size_t(height + 2), 8,
+                                                0, nullptr, kCGImageAlphaPremultipliedFirst));
+    if (!c)
+        return nullptr;
+    CGContextSetRGBFillColor(c, kFrameGrey, kFrameGrey, kFrameGrey, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, width + 2, height + 2));
+    const CGRect inside = CGRectMake(1, 1, width, height);
+    if (checkerboard)
+        FillCheckerboard(c, inside);
+    else
+        CGContextClearRect(c, inside);
+    CGContextDrawImage(c, inside, image);
+    return CGBitmapContextCreateImage(c);
 }

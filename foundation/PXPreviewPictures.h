@@ -22,3 +22,11 @@ PicHandle CreatePictureFromCGImage(CGImageRef image);
 // The image reduced to fit a PreviewSize square (never enlarged, at least
 // one pixel a side); null for no image or an empty one.
 PicHandle CreatePreviewPictureFromCGImage(CGImageRef image);
+
+// The image reduced to fit a PreviewSize square, as above, as an image;
+// null for no image or an empty one.
+CGImageRef CreatePreviewImageFromCGImage(CGImageRef image);
+// The preview as a menu shows it: inside a one-pixel frame of 50% grey,
+// over a checkerboard where it is a picture whose pixels may be
+// transparent. Null for no image.
+CGImageRef CreateFramedPreviewImage(CGImageRef image, bool checkerboard);

@@ -7,6 +7,7 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXAppleEvents.h"
 #include "settings/PXPrefs.h"
@@ -128,13 +129,11 @@ OSErr LaunchApplicationFSRef(const FSRef* application) {
 
 CFStringRef CopyProcessBundleIdentifier(const ProcessSerialNumber* psn) {
     // A process started from a desktop entry: the entry's desktop-file id.
-    CFDictionaryRef info = ProcessInformationCopyDictionary(psn, 0);
+    const CFRef<CFDictionaryRef> info(ProcessInformationCopyDictionary(psn, 0));
     CFTypeRef id = info ? CFDictionaryGetValue(info, CFSTR("CFBundleIdentifier")) : nullptr;
     CFStringRef copy = id && CFGetTypeID(id) == CFStringGetTypeID()
                            ? CFStringCreateCopy(kCFAllocatorDefault, static_cast<CFStringRef>(id))
                            : nullptr;
-    if (info)
-        CFRelease(info);
     if (copy)
         return copy;
     FSRef location;
@@ -148,11 +147,8 @@ Boolean IsProcessIdentifierRunning(CFStringRef identifier, ProcessSerialNumber* 
         return false;
     ProcessSerialNumber walk = {0, kNoProcess};
     while (GetNextProcess(&walk) == noErr) {
-        CFStringRef id = CopyProcessBundleIdentifier(&walk);
-        bool equal = id && CFStringIsEquivalent(id, identifier);
-        if (id)
-            CFRelease(id);
-        if (equal) {
+        const CFRef<CFStringRef> id(CopyProcessBundleIdentifier(&walk));
+        if (id && CFStringIsEquivalent(id, identifier)) {
             *psn = walk;
             return true;
         }

@@ -278,18 +278,16 @@ CFDataRef CopyCFStringAsEncodedData(CFStringRef string, CFStringEncoding encodin
     if (CFStringGetBytes(string, CFRangeMake(0, length), encoding, 0, false, nullptr, 0, &needed) !=
         length)
         return nullptr;
-    CFMutableDataRef data = CFDataCreateMutable(kCFAllocatorDefault, needed);
+    CFRef<CFMutableDataRef> data(CFDataCreateMutable(kCFAllocatorDefault, needed));
     if (!data)
         return nullptr;
     CFDataSetLength(data, needed);
     CFIndex used = 0;
     if (CFStringGetBytes(string, CFRangeMake(0, length), encoding, 0, false,
-                         CFDataGetMutableBytePtr(data), needed, &used) != length) {
-        CFRelease(data);
+                         CFDataGetMutableBytePtr(data), needed, &used) != length)
         return nullptr;
-    }
     CFDataSetLength(data, used);
-    return data;
+    return data.release();
 }
 
 CFStringEncoding GuessTextEncodingFromBytes(const void* bytes, Size count) {

@@ -124,6 +124,109 @@ OSStatus ApplyStyleRunsFromData(CFDataRef data, TXNObject object) {
     return noErr;
 }
 
+namespace {
+
+constexpr size_t kScrapRunSize = 20;
+
+UInt16 BigEndian16(const UInt8* p) {
+    return UInt16((p[0] << 8) | p[1]);
+}
+
+// The UTF-16 length of the text's first bytes in the application encoding.
+TXNOffset UTF16LengthOfPrefix(const UInt8* bytes, CFIndex count) {
+    CFRef<CFStringRef> prefix(
+        CFStringCreateWithBytes(nullptr, bytes, count, GetAppTextEncoding(), false));
+    return prefix ? TXNOffset(CFStringGetLength(prefix)) : 0;
+}
+
+// One run's style: its size, its colour and its font when known here.
+ATSUStyle StyleOfScrapRun(const UInt8* run) {
+    ATSUStyle style = nullptr;
+    if (ATSUCreateStyle(&style) != noErr)
+        return nullptr;
+    const SInt16 font = SInt16(BigEndian16(run + 8));
+    Str255 name;
+    GetFontName(font, name);
+    if (name[0] != 0) {
+        ATSUFontID id = ATSUFontID(font);
+        ATSUAttributeTag tag = kATSUFontTag;
+        ByteCount size = sizeof id;
+        ATSUAttributeValuePtr value = &id;
+        ATSUSetAttributes(style, 1, &tag, &size, &value);
+    }
+    Fixed points = Fixed(BigEndian16(run + 12)) * kFixedOne;
+    ATSURGBAlphaColor colour = {BigEndian16(run + 14) / 65535.0f, BigEndian16(run + 16) / 65535.0f,
+                                BigEndian16(run + 18) / 65535.0f, 1.0f};
+    ATSUAttributeTag tags[] = {kATSUSizeTag, kATSURGBAlphaColorTag};
+    ByteCount sizes[] = {sizeof points, sizeof colour};
+    ATSUAttributeValuePtr values[] = {&points, &colour};
+    if (points > 0)
+        ATSUSetAttributes(style, 2, tags, sizes, values);
+    else
+        ATSUSetAttributes(style, 1, tags + 1, sizes + 1, values + 1);
+    return style;
+}
+
+} // namespace
+
+OSStatus LoadStyledTextIntoTextObject(CFDataRef text, CFDataRef style, TXNObject object) {
+    if (!text || !style || !object)
+        return paramErr;
+    const UInt8* scrap = CFDataGetBytePtr(style);
+    const size_t scrapSize = size_t(CFDataGetLength(style));
+    const UInt8* bytes = CFDataGetBytePtr(text);
+    const UInt32 textSize = UInt32(CFDataGetLength(text));
+    if (scrapSize < 2)
+        return kATSUBadStreamErr;
+    const size_t count = BigEndian16(scrap);
+    if (count * kScrapRunSize > scrapSize - 2)
+        return kATSUBadStreamErr;
+    std::vector<UInt32> starts;
+    for (size_t i = 0; i < count; ++i) {
+        const UInt8* run = scrap + 2 + i * kScrapRunSize;
+        const UInt32 start = UInt32(BigEndian16(run)) << 16 | BigEndian16(run + 2);
+        if (start > textSize || (!starts.empty() && start < starts.back()))
+            return kATSUBadStreamErr;
+        starts.push_back(start);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const UInt32 end = i + 1 < count ? starts[i + 1] : textSize;
+        if (end == starts[i])
+            continue;
+        StyleList list;
+        list.styles.push_back(StyleOfScrapRun(scrap + 2 + i * kScrapRunSize));
+        if (!list.styles.back())
+            return memFullErr;
+        TXNTypeAttributes attribute{};
+        attribute.tag = kTXNATSUIStyle;
+        attribute.size = sizeof(ATSUStyle);
+        attribute.data.atsuStyle = list.styles.back();
+        const TXNOffset from = UTF16LengthOfPrefix(bytes, CFIndex(starts[i]));
+        const TXNOffset to = UTF16LengthOfPrefix(bytes, CFIndex(end));
+        if (to <= from)
+            continue; // bytes the encoding cannot read carry no style
+        if (OSStatus err = TXNSetTypeAttributes(object, 1, &attribute, from, to))
+            return err;
+    }
+    return noErr;
+}
+
+OSStatus SetClippingTextStyle(TXNObject object) {
+    CFRef<CFStringRef> text(object ? TXNCopyText(object) : nullptr);
+    if (!text || CFStringGetLength(text) == 0)
+        return object ? noErr : paramErr; // nothing to style
+    StyleList list;
+    list.styles.push_back(nullptr);
+    OSStatus err = CreateClippingTextStyle(&list.styles.back());
+    if (err)
+        return err;
+    TXNTypeAttributes attribute{};
+    attribute.tag = kTXNATSUIStyle;
+    attribute.size = sizeof(ATSUStyle);
+    attribute.data.atsuStyle = list.styles.back();
+    return TXNSetTypeAttributes(object, 1, &attribute, kTXNStartOffset, kTXNEndOffset);
+}
+
 OSStatus CreateClippingTextStyle(ATSUStyle* outStyle) {
     OSStatus err = ATSUCreateStyle(outStyle);
     if (err == noErr)

@@ -7,6 +7,8 @@
 #include "platform/launch/Launch.h"
 #include "platform/resources/StringLists.h"
 
+#include <algorithm>
+
 namespace {
 
 struct SchemePrefix {
@@ -21,6 +23,24 @@ const SchemePrefix kSchemes[] = {
     {"telnet:", kURLClassTelnet}, {"gopher:", kURLClassGopher}, {"file:", kURLClassFile},
     {"at:", kURLClassAt},
 };
+
+// The length of the longest prefix above ("mailto:", "telnet:", "gopher:").
+constexpr size_t kLongestSchemePrefix = 7;
+
+// Whether the count characters begin with prefix (lowercase ASCII), their
+// ASCII capitals taken as lowercase.
+bool StartsWithIgnoringASCIICase(const UniChar* chars, CFIndex count, const char* prefix) {
+    for (CFIndex i = 0; prefix[i]; ++i) {
+        if (i >= count)
+            return false;
+        UniChar c = chars[i];
+        if (c >= 'A' && c <= 'Z')
+            c = UniChar(c - 'A' + 'a');
+        if (c != UniChar(prefix[i]))
+            return false;
+    }
+    return true;
+}
 
 struct ShortForm {
     const char* prefix;
@@ -49,18 +69,18 @@ void ShowReasonAlert(SInt16 reason) {
 } // namespace
 
 SInt32 ClassifyURLScheme(CFStringRef string) {
-    if (!string || CFStringGetLength(string) == 0)
-        return kURLClassOther;
-    CFRef<CFMutableStringRef> lower(CFStringCreateMutableCopy(nullptr, 0, string));
-    if (!lower)
-        return kURLClassOther;
-    CFStringLowercase(lower, nullptr);
-    for (const SchemePrefix& s : kSchemes) {
-        CFRef<CFStringRef> prefix(
-            CFStringCreateWithCString(nullptr, s.prefix, kCFStringEncodingASCII));
-        if (CFStringHasPrefix(lower, prefix))
+    // Only the start is looked at, its ASCII letters lowercased: no other
+    // character lowercases to the ASCII of a prefix, so nothing of a long
+    // address is copied or case-mapped (a dock of many addresses asks this
+    // of each while it opens).
+    UniChar start[kLongestSchemePrefix];
+    const CFIndex count =
+        string ? std::min(CFStringGetLength(string), CFIndex(kLongestSchemePrefix)) : 0;
+    if (count > 0)
+        CFStringGetCharacters(string, CFRangeMake(0, count), start);
+    for (const SchemePrefix& s : kSchemes)
+        if (StartsWithIgnoringASCIICase(start, count, s.prefix))
             return s.urlClass;
-    }
     return kURLClassOther;
 }
 

@@ -22,10 +22,9 @@ AXUIElementRef CopyKeptElement(DockHandle dock, UInt32 kind, UInt32 id, FieldOf 
     AXUIElementRef* kept = window ? field() : nullptr;
     if (!kept)
         return nullptr;
+    // The record keeps its element as a raw reference; the holder takes a stale one.
     if (*kept && AXUIElementGetHIObject(*kept) != window) {
-        AXUIElementRef stale = *kept;
-        *kept = nullptr;
-        CFRelease(stale);
+        const CFRef<AXUIElementRef> stale(std::exchange(*kept, nullptr));
     }
     if (!*kept) {
         AXUIElementRef made = AXUIElementCreateWithHIObjectAndIdentifier(
@@ -43,10 +42,9 @@ bool IsMinimisedDock(DockHandle dock) {
 }
 
 void AppendElement(CFMutableArrayRef list, AXUIElementRef element) {
-    if (!element)
-        return;
-    CFArrayAppendValue(list, element);
-    CFRelease(element);
+    const CFRef<AXUIElementRef> held(element);
+    if (held)
+        CFArrayAppendValue(list, held);
 }
 
 // Where each slot id was last seen, so that an assistive program's questions

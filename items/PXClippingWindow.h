@@ -13,6 +13,9 @@
 #include "model/PXModelTypes.h"
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
+#include "platform/ui/Views.h"
+
+struct PXCommandStatus;
 
 // Opens the viewer of the slot at position on a dock's layer; null when the
 // slot is no clipping or the window cannot be made.
@@ -31,6 +34,18 @@ void CloseClippingWindow(TClippingWindow* window);
 void DeleteClippingWindow(TClippingWindow* window);
 // Reloads every viewer that shows text (the clipping font changed).
 void ReloadTextClippingWindows();
+// After a screen change: each viewer left on no screen goes back to its
+// standard size at the alert position of its dock's screen.
+void PlaceClippingWindowsOnScreen();
+// Every viewer back to its standard size on its dock's screen, cascaded
+// (the user asked for all windows' places to be reset).
+void ResetClippingWindowPlaces();
+// The Edit commands (Undo, Redo, Cut, Copy, Paste, Clear, Select All) and
+// Close for the active viewer: its text's when the text takes them, else
+// the whole clipping's. False when no viewer is active or it does not take
+// the command.
+Boolean ObeyClippingWindowCommand(CommandT command);
+Boolean FindClippingWindowCommandStatus(CommandT command, PXCommandStatus* status);
 // Whether the window is a clipping viewer.
 Boolean IsClippingWindow(const void* window);
 // The text the viewer shows (the caller releases it); null while it shows a

@@ -21,12 +21,12 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
+#include "platform/files/FilePaths.h"
 #include "platform/launch/Launch.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #define REPORT(err) ReportError((err), "PXDrag", __LINE__)
 
@@ -93,9 +93,7 @@ std::string PathOf(const FSRef& ref) {
 }
 
 bool SameFileSystem(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+    return PXSameFileSystemPath(a, b);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -246,8 +244,7 @@ std::string NameOf(const std::string& path) {
 }
 
 bool NameTaken(const std::string& folder, const std::string& path) {
-    struct stat st {};
-    return lstat((folder + "/" + NameOf(path)).c_str(), &st) == 0;
+    return PXPathNameTaken(folder + "/" + NameOf(path));
 }
 
 // Asks before anything replaces an item of a dropped file's name; true to

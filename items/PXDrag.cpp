@@ -1500,8 +1500,8 @@ OSStatus TrackSlot(DockHandle dock, const PXDropData* data, const DragGroupShape
     bool accepts = false;
     if (InDragList(dock, under, layer, shape))
         accepts = false;
-    else if (empty)
-        accepts = writable && data;
+    else if (empty) // a promised file never becomes an item of its own
+        accepts = writable && data && !data->promised;
     else
         accepts = data && SlotTakesDrop(dock, under, layer, *data, modifiers);
     gTracking.hovering = true;
@@ -1573,7 +1573,10 @@ Boolean TrackDrag(WindowRef window, Point global, UInt16 modifiers, void*) {
         err = TrackOverDock(dock, window, global, modifiers, now);
     if (REPORT(err) || !CheckDockHandle(dock))
         return false;
-    return true;
+    // Only the item under the pointer takes a promised file (Receive), so
+    // the drag is told the same while it passes.
+    const PXDropData* data = PXDragPreview(window);
+    return !(data && data->promised) || (gTracking.hovering && gTracking.hoverAccepts);
 }
 
 PXDropAction DropActionHere(WindowRef, void*) {

@@ -11,6 +11,7 @@
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXPreviewPictures.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXSystemServices.h"
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
@@ -95,6 +96,7 @@ struct FolderMenuEntry {
     FSRef file{};
     bool folder = false;
     bool alias = false;
+    bool search = false; // a saved search, listed as what it finds
 };
 
 namespace {
@@ -138,13 +140,14 @@ bool MakeEntry(const FSRef& file, const FSCatalogInfo& info, const HFSUniStr255&
         directory && ((FinderFlags(info) & kHasBundle) || NameHasPackageExtension(&name));
     entry->folder = directory && !package;
     entry->alias = FinderFlags(info) & kIsAlias;
+    entry->search = !directory && NameHasSavedSearchExtension(&name);
     IconRef icon = nullptr;
     if (gPrefs.DrawIconsInMenus && GetIconRefFromFileInfo(&file, &icon) == noErr)
         entry->icon.reset(icon);
     entry->info = info;
     entry->file = file;
     CFStringRef shown = nullptr;
-    if (small || entry->folder)
+    if (small || entry->folder || entry->search)
         LSCopyDisplayNameForRef(&file, &shown);
     if (!shown)
         shown = CFStringCreateWithCharacters(nullptr, name.unicode, name.length);
@@ -157,8 +160,32 @@ bool MakeEntry(const FSRef& file, const FSCatalogInfo& info, const HFSUniStr255&
     return entry->name != nullptr;
 }
 
-// At most kFolderMenuMaxEntries entries of the folder, in its listing order.
+constexpr FSCatalogInfoBitmap kEntryInfo = kFSCatInfoNodeFlags | kFSCatInfoVolume |
+                                           kFSCatInfoParentDirID | kFSCatInfoAllDates |
+                                           kFSCatInfoFinderInfo;
+
+// What a saved search finds, at most kFolderMenuMaxEntries, in its order.
+std::vector<FolderMenuEntry> ReadSearchEntries(const FSRef* search, OSType sorting) {
+    std::vector<FolderMenuEntry> entries;
+    std::vector<FSRef> found;
+    if (PXRunSavedSearch(search, kFolderMenuMaxEntries, &found) != noErr)
+        return entries;
+    for (const FSRef& ref : found) {
+        FSCatalogInfo info{};
+        HFSUniStr255 name{};
+        FolderMenuEntry entry;
+        if (FSGetCatalogInfo(&ref, kEntryInfo, &info, &name, nullptr, nullptr) == noErr &&
+            MakeEntry(ref, info, name, sorting, found.size() <= kSmallFolderEntries, &entry))
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// At most kFolderMenuMaxEntries entries of the folder, in its listing order,
+// or of what the saved search finds.
 std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
+    if (FSIsSavedSearch(folder))
+        return ReadSearchEntries(folder, sorting);
     std::vector<FolderMenuEntry> entries;
     FSIterator iterator = nullptr;
     if (FSOpenIterator(folder, kFSIterateFlat, &iterator) != noErr)
@@ -167,11 +194,8 @@ std::vector<FolderMenuEntry> ReadEntries(const FSRef* folder, OSType sorting) {
     std::vector<FSRef> refs(kFolderMenuMaxEntries);
     std::vector<HFSUniStr255> names(kFolderMenuMaxEntries);
     UInt32 count = 0;
-    OSErr err =
-        FSGetCatalogInfoBulk(iterator, kFolderMenuMaxEntries, &count, nullptr,
-                             kFSCatInfoNodeFlags | kFSCatInfoVolume | kFSCatInfoParentDirID |
-                                 kFSCatInfoAllDates | kFSCatInfoFinderInfo,
-                             infos.data(), refs.data(), nullptr, names.data());
+    OSErr err = FSGetCatalogInfoBulk(iterator, kFolderMenuMaxEntries, &count, nullptr, kEntryInfo,
+                                     infos.data(), refs.data(), nullptr, names.data());
     FSCloseIterator(iterator);
     if ((err != noErr && err != errFSNoMoreItems) || count == 0)
         return entries;
@@ -344,10 +368,14 @@ void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item)
         ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrCustomDraw, 0);
     }
     FSRef folder = entry.file;
-    const bool opens = entry.folder || FolderOfAlias(entry, &folder);
+    const bool opens = entry.folder || FolderOfAlias(entry, &folder) ||
+                       (entry.search && gPrefs.FollowSmartFoldersInFolderMenus);
+    TSubMenu* preview = nullptr;
     if (!opens && gPrefs.ShowPreviewInContextualMenus && IsVolumeLocalDisk(entry.info.volume) &&
-        gNextSubMenuID <= kLastEntrySubMenuID && TPreviewSubMenu::HasPreview(&entry.file)) {
-        auto* preview = new TPreviewSubMenu(gNextSubMenuID++, &entry.file, true);
+        gNextSubMenuID <= kLastEntrySubMenuID)
+        preview = NewPreviewSubMenu(gNextSubMenuID, &entry.file, true);
+    if (preview) {
+        gNextSubMenuID++;
         AddChild(preview);
         SetMenuItemHierarchicalMenu(mMenu, item, preview->GetMenu());
         ChangeMenuItemAttributes(mMenu, item, kMenuItemAttrSubmenuParentChoosable, 0);
@@ -363,6 +391,14 @@ void TFileSubMenu::AppendEntry(const FolderMenuEntry& entry, MenuItemIndex item)
 }
 
 // ---- TPreviewSubMenu ----
+
+TSubMenu* NewPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands) {
+    if (TPreviewSubMenu::HasPreview(file))
+        return new TPreviewSubMenu(id, file, hasCommands);
+    if (TMovieSubMenu::HasMovie(file))
+        return new TMovieSubMenu(id, file, hasCommands);
+    return nullptr;
+}
 
 namespace {
 
@@ -395,6 +431,33 @@ CGImageRef CreateFileImage(const std::string& path, bool pdf, bool iconFile) {
         return nullptr;
     return pdf ? PXImageCreateFromPDFData(bytes.data(), bytes.size())
                : PXImageCreateFromIconFamilyData(bytes.data(), bytes.size());
+}
+
+// An information line under a preview: disabled, shown as written.
+void AppendInfoLine(MenuRef menu, CFStringRef text) {
+    if (text)
+        AppendMenuItemTextWithCFString(menu, text, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta,
+                                       0, nullptr);
+}
+
+// "640 × 480" as the main string list writes pixel sizes; null when it
+// cannot be made.
+CFStringRef CopyDimensionsText(SInt32 width, SInt32 height) {
+    CFRef<CFStringRef> across(NumToCommaSeparatedCFString(width));
+    CFRef<CFStringRef> down(NumToCommaSeparatedCFString(height));
+    CFRef<CFStringRef> form(CopyIndStringAsCFString(kPXMainStringList, kDimensionsText));
+    return form ? CreateStringWithTwoParams(across, down, form) : nullptr;
+}
+
+// A separator, then what can be done with the previewed file, each item
+// carrying the file.
+// The file's kind as the desktop names it, as the first line.
+void AppendKindLine(MenuRef menu, const FSRef* file) {
+    CFStringRef kindText = nullptr;
+    if (LSCopyKindStringForRef(file, &kindText) == noErr) {
+        CFRef<CFStringRef> held(kindText);
+        AppendInfoLine(menu, kindText);
+    }
 }
 
 } // namespace
@@ -432,9 +495,7 @@ void TPreviewSubMenu::Opening(MenuRef, void* self) {
 }
 
 void TPreviewSubMenu::AddLine(CFStringRef text) {
-    if (text)
-        AppendMenuItemTextWithCFString(mMenu, text, kMenuItemAttrDisabled | kMenuItemAttrIgnoreMeta,
-                                       0, nullptr);
+    AppendInfoLine(mMenu, text);
 }
 
 void TPreviewSubMenu::Fill() {
@@ -455,20 +516,17 @@ void TPreviewSubMenu::Fill() {
     CGRef<CGImageRef> shown(kind == kText ? nullptr
                                           : PXThumbnailCreateForFile(path.c_str(), side, side));
     if (!shown)
-        shown.reset(TakePictureImage(kind == kText ? CreateTextFilePreviewPicture(file)
-                                     : image       ? CreatePreviewPictureFromCGImage(image)
-                                                   : nullptr));
+        shown.reset(kind == kText ? TakePictureImage(CreateTextFilePreviewPicture(file))
+                                  : CreatePreviewImageFromCGImage(image));
+    // A picture may be transparent: a checkerboard shows where.
+    shown.reset(CreateFramedPreviewImage(shown, kind != kText));
     MenuItemIndex item = 0;
     if (shown &&
         AppendMenuItemTextWithCFString(mMenu, CFSTR(" "), kMenuItemAttrDisabled, 0, &item) == noErr)
         PXSetMenuItemImage(mMenu, item, shown);
     else
         AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
-    CFStringRef kindText = nullptr;
-    if (LSCopyKindStringForRef(file, &kindText) == noErr) {
-        CFRef<CFStringRef> held(kindText);
-        AddLine(kindText);
-    }
+    AppendKindLine(mMenu, file);
     // Icon files and texts have no pixel size of their own to tell.
     AddSizeLine(info, kind == kImage || kind == kPDF ? image.get() : nullptr);
     PXImageMetadata metadata;
@@ -492,10 +550,8 @@ void TPreviewSubMenu::AddSizeLine(const FSCatalogInfo& info, CGImageRef image) {
         AddLine(size);
         return;
     }
-    CFRef<CFStringRef> width(NumToCommaSeparatedCFString(SInt32(CGImageGetWidth(image))));
-    CFRef<CFStringRef> height(NumToCommaSeparatedCFString(SInt32(CGImageGetHeight(image))));
-    CFRef<CFStringRef> form(CopyIndStringAsCFString(kPXMainStringList, kDimensionsText));
-    CFRef<CFStringRef> dimensions(form ? CreateStringWithTwoParams(width, height, form) : nullptr);
+    CFRef<CFStringRef> dimensions(
+        CopyDimensionsText(SInt32(CGImageGetWidth(image)), SInt32(CGImageGetHeight(image))));
     if (size && dimensions) {
         CFRef<CFStringRef> line(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@, %@"),
                                                          size.get(), dimensions.get()));
@@ -516,6 +572,9 @@ void TPreviewSubMenu::AddImageInfo(const PXImageMetadata& m) {
          {CFSTR("kImageFocalLength"), number(m.focalLength)},
          {CFSTR("kImageExposureTime"), exposure(m.exposureTime)},
          {CFSTR("kImageISOSpeed"), m.isoSpeed >= 0 ? NumToCFString(SInt32(m.isoSpeed)) : nullptr}},
+        {{CFSTR("kImageModelName"), text(m.colorModel)},
+         {CFSTR("kImageDepth"), m.depth >= 0 ? number(double(m.depth)) : nullptr},
+         {CFSTR("kImageProfileName"), text(m.profileName)}},
         {{CFSTR("kImageArtistName"), text(m.artist)},
          {CFSTR("kImageCopyright"), text(m.copyright)}}};
     for (const auto& group : groups) {
@@ -536,6 +595,176 @@ void TPreviewSubMenu::AddImageInfo(const PXImageMetadata& m) {
 }
 
 void TPreviewSubMenu::AddCommands() {
+    AppendFileCommands();
+}
+
+// ---- TMovieSubMenu ----
+
+namespace {
+
+constexpr double kMovieStepSeconds = 1.0 / 6;
+constexpr SInt16 kSoundOnlyWidth = 58, kSoundOnlyHeight = 36, kSoundIconSide = 32;
+constexpr CGFloat kDimmed = 0.5;
+
+// The program's sound icon, dimmed, centred in the sound-only preview's
+// area; null when the bundle's icon cannot be read.
+CGImageRef CreateSoundOnlyPreview() {
+    CFRef<CFURLRef> url(
+        CFBundleCopyResourceURL(CFBundleGetMainBundle(), CFSTR("Sound"), CFSTR("icns"), nullptr));
+    UInt8 path[4096];
+    std::vector<UInt8> bytes;
+    if (!url || !CFURLGetFileSystemRepresentation(url, true, path, sizeof path) ||
+        !PXReadRegularFile(reinterpret_cast<char*>(path), kPXMaxImageBytes, &bytes))
+        return nullptr;
+    CGRef<CGImageRef> icon(PXImageCreateFromIconFamilyData(bytes.data(), bytes.size()));
+    CGRef<CGContextRef> c(CGBitmapContextCreate(nullptr, kSoundOnlyWidth, kSoundOnlyHeight, 8, 0,
+                                                nullptr, kCGImageAlphaPremultipliedFirst));
+    if (!icon || !c)
+        return nullptr;
+    CGContextSetAlpha(c, kDimmed);
+    CGContextDrawImage(c,
+                       CGRectMake((kSoundOnlyWidth - kSoundIconSide) / 2,
+                                  (kSoundOnlyHeight - kSoundIconSide) / 2, kSoundIconSide,
+                                  kSoundIconSide),
+                       icon);
+    return CGBitmapContextCreateImage(c);
+}
+
+// "12 KB, 1:05" for a sound; with ", 640 × 480" for a movie.
+CFStringRef CopyMovieLine(UInt64 bytes, Movie movie, const Rect& box) {
+    CFMutableStringRef line = CFStringCreateMutable(nullptr, 0);
+    CFRef<CFStringRef> size(CopyByteSizeAsCFString(bytes));
+    CFRef<CFStringRef> duration(CopyDurationAsCFString(UInt64(GetMovieDurationInSeconds(movie))));
+    CFRef<CFStringRef> dimensions(
+        box.right > box.left ? CopyDimensionsText(box.right - box.left, box.bottom - box.top)
+                             : nullptr);
+    for (CFStringRef part : {size.get(), duration.get(), dimensions.get()}) {
+        if (!part)
+            continue;
+        if (CFStringGetLength(line) > 0)
+            CFStringAppend(line, CFSTR(", "));
+        CFStringAppend(line, part);
+    }
+    return line;
+}
+
+} // namespace
+
+TMovieSubMenu::TMovieSubMenu(MenuID id, const FSRef* file, Boolean hasCommands)
+    : TSubMenu(id, file), mHasCommands(hasCommands) {
+    if (mMenu) {
+        PXSetMenuOpeningProc(mMenu, Opening, this);
+        PXSetMenuShowingProc(mMenu, Showing, this);
+    }
+}
+
+TMovieSubMenu::~TMovieSubMenu() {
+    Stop();
+    if (mMenu) {
+        // The menu may outlive this object while a pop-up still holds it.
+        PXSetMenuOpeningProc(mMenu, nullptr, nullptr);
+        PXSetMenuShowingProc(mMenu, nullptr, nullptr);
+    }
+    if (mMovie) {
+        StopMovie(mMovie);
+        DisposeMovie(mMovie);
+    }
+}
+
+bool TMovieSubMenu::HasMovie(const FSRef* file) {
+    FSCatalogInfo info{};
+    return FSGetCatalogInfo(file, kFSCatInfoNodeFlags | kFSCatInfoDataSizes, &info, nullptr,
+                            nullptr, nullptr) == noErr &&
+           !IsDirectory(info) && info.dataLogicalSize > 0 && PXFileIsMovie(PathOf(file).c_str());
+}
+
+void TMovieSubMenu::Opening(MenuRef, void* self) {
+    static_cast<TMovieSubMenu*>(self)->Fill();
+}
+
+// Each showing plays the movie from its start; hiding stops it.
+void TMovieSubMenu::Showing(MenuRef, Boolean shown, void* context) {
+    auto* self = static_cast<TMovieSubMenu*>(context);
+    if (!self->mMovie)
+        return;
+    if (shown) {
+        if (self->mStarted) // prerolled at its start until it first plays
+            GoToBeginningOfMovie(self->mMovie);
+        self->mStarted = true;
+        StartMovie(self->mMovie);
+        self->mPlaying = true;
+        if (self->mPreviewItem && self->mBox.right > self->mBox.left)
+            self->Start(kMovieStepSeconds);
+    } else {
+        self->Stop();
+        StopMovie(self->mMovie);
+        self->mPlaying = false;
+    }
+}
+
+void TMovieSubMenu::TimerFired() {
+    ShowFrame();
+}
+
+void TMovieSubMenu::ShowFrame() {
+    CGRef<CGImageRef> frame(PXCopyMovieFrame(mMovie));
+    CGRef<CGImageRef> fitted(frame ? CreatePreviewImageFromCGImage(frame) : nullptr);
+    CGRef<CGImageRef> framed(CreateFramedPreviewImage(fitted, false));
+    if (framed)
+        PXSetMenuItemImage(mMenu, mPreviewItem, framed);
+}
+
+void TMovieSubMenu::AddLine(CFStringRef text) {
+    AppendInfoLine(mMenu, text);
+}
+
+void TMovieSubMenu::AddPreviewItem() {
+    const bool soundOnly = mBox.right <= mBox.left || mBox.bottom <= mBox.top;
+    CGRef<CGImageRef> still(soundOnly ? CreateSoundOnlyPreview() : nullptr);
+    if (!soundOnly) {
+        CGRef<CGImageRef> frame(PXCopyMovieFrame(mMovie));
+        CGRef<CGImageRef> fitted(CreatePreviewImageFromCGImage(frame));
+        still.reset(CreateFramedPreviewImage(fitted, false));
+    }
+    if (still && AppendMenuItemTextWithCFString(mMenu, CFSTR(" "), kMenuItemAttrDisabled, 0,
+                                                &mPreviewItem) == noErr)
+        PXSetMenuItemImage(mMenu, mPreviewItem, still);
+    else
+        AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
+}
+
+void TMovieSubMenu::Fill() {
+    const FSRef* file = GetFile();
+    if (mFilled || !mMenu || !file)
+        return;
+    mFilled = true;
+    FSCatalogInfo info{};
+    FSGetCatalogInfo(file, kFSCatInfoDataSizes | kFSCatInfoRsrcSizes | kFSCatInfoContentMod, &info,
+                     nullptr, nullptr, nullptr);
+    mMovie = PXNewMovieFromFilePath(PathOf(file).c_str());
+    if (mMovie && PrerollMovie(mMovie, 0, GetMoviePreferredRate(mMovie)) != noErr) {
+        DisposeMovie(mMovie);
+        mMovie = nullptr;
+    }
+    if (mMovie) {
+        GetMovieBox(mMovie, &mBox);
+        AddPreviewItem();
+    } else {
+        AppendText(mMenu, kMenuStrings, kNoPreviewText, 0, kMenuItemAttrDisabled);
+    }
+    AppendKindLine(mMenu, file);
+    if (mMovie) {
+        CFRef<CFStringRef> line(
+            CopyMovieLine(info.dataLogicalSize + info.rsrcLogicalSize, mMovie, mBox));
+        AddLine(line);
+    }
+    CFRef<CFStringRef> date(CopyDateTimeAsCFString(&info.contentModDate));
+    AddLine(date);
+    if (mHasCommands)
+        AppendFileCommands();
+}
+
+void TSubMenu::AppendFileCommands() {
     AppendMenuItemTextWithCFString(mMenu, nullptr, kMenuItemAttrSeparator, 0, nullptr);
     const std::pair<SInt16, MenuCommand> commands[] = {{kOpenText, kOpenFileCommand},
                                                        {kInfoText, kFileInfoCommand},
@@ -552,7 +781,7 @@ void TPreviewSubMenu::AddCommands() {
 
 // The applications that open the file, in a submenu of their own (while
 // submenu ids last).
-void TPreviewSubMenu::AddOpenWith() {
+void TSubMenu::AddOpenWith() {
     if (gNextSubMenuID > kLastEntrySubMenuID)
         return;
     auto* openWith = new TOpenWithSubMenu(gNextSubMenuID++, GetFile());

@@ -4,6 +4,7 @@
 // it beside the item and tells what was chosen as a FolderMenuAction.
 #pragma once
 
+#include "app/EventLoopTimer.h"
 #include "items/PXOpenWithChoices.h"
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
@@ -11,6 +12,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/images/Images.h"
 #include "platform/menus/Menus.h"
+#include "platform/sound/Sound.h"
 
 #include <memory>
 #include <vector>
@@ -58,6 +60,11 @@ public:
 
 protected:
     void AddChild(TSubMenu* child) { mChildren.emplace_back(child); }
+    // The file's commands after a separator: open (and, while submenu ids
+    // last, the applications that open it in a submenu), info, show, move
+    // to the trash.
+    void AppendFileCommands();
+    void AddOpenWith();
     MenuRef mMenu = nullptr;
 
 private:
@@ -109,11 +116,11 @@ private:
     void AddLine(CFStringRef text);
     // The size, with the picture's pixel dimensions when there is one.
     void AddSizeLine(const FSCatalogInfo& info, CGImageRef image);
-    // What the camera wrote: the camera's and the rights' groups of lines,
-    // each after a separator, a value that is not there leaving out its line.
+    // What the picture tells of itself: the camera's, the colour's and the
+    // rights' groups of lines, each after a separator, a value that is not
+    // there leaving out its line.
     void AddImageInfo(const PXImageMetadata& metadata);
     void AddCommands();
-    void AddOpenWith();
     bool mFilled = false;
     Boolean mHasCommands;
 };
@@ -132,6 +139,43 @@ private:
     static void Opening(MenuRef menu, void* self);
     bool mFilled = false;
 };
+
+// A movie's or a sound's preview: the movie plays in the menu (stepped
+// every sixth of a second) while the menu is open, from its start at each
+// opening, and stops when the menu closes; a sound plays under the dimmed
+// sound icon. Lines: the kind, the size with the duration (and a movie's
+// pixel size), the date; with commands, what can be done with the file.
+// Filled on first opening.
+class TMovieSubMenu : public TSubMenu, public TEventLoopTimer {
+public:
+    TMovieSubMenu(MenuID id, const FSRef* file, Boolean hasCommands);
+    ~TMovieSubMenu() override;
+    // Whether the file is a movie or a sound (not a folder or package),
+    // with data.
+    static bool HasMovie(const FSRef* file);
+    void Fill();
+    void TimerFired() override;
+    Boolean IsPlaying() const { return mPlaying; }
+
+private:
+    static void Opening(MenuRef menu, void* self);
+    static void Showing(MenuRef menu, Boolean shown, void* self);
+    void AddLine(CFStringRef text);
+    // The first picture, or the dimmed sound icon, as the preview item.
+    void AddPreviewItem();
+    void ShowFrame();
+    Movie mMovie = nullptr;
+    MenuItemIndex mPreviewItem = 0;
+    Rect mBox{};
+    bool mFilled = false;
+    bool mStarted = false;
+    Boolean mPlaying = false;
+    Boolean mHasCommands;
+};
+
+// The preview submenu the file gets: a picture's or text's, a movie's or
+// sound's; null when it gets none.
+TSubMenu* NewPreviewSubMenu(MenuID id, const FSRef* file, Boolean hasCommands);
 
 class TFilePopupMenu {
 public:

@@ -161,11 +161,9 @@ void StoreApplicationFacts(CFMutableDictionaryRef d, const FSRef* item) {
 }
 
 void StoreFileFacts(CFMutableDictionaryRef d, const FSRef* item, const CatalogFacts& facts) {
-    CFStringRef kind = nullptr;
-    if (LSCopyKindStringForRef(item, &kind) == noErr && kind) {
+    CFRef<CFStringRef> kind;
+    if (LSCopyKindStringForRef(item, kind.adopt()) == noErr && kind)
         SetPropertyString(d, FourCC("pKIN"), kind);
-        CFRelease(kind);
-    }
     LSItemInfoRecord info{};
     if (LSCopyItemInfoForRef(item, kLSRequestAllFlags, &info) == noErr)
         SetPropertySInt32(d, FourCC("pITI"), SInt32(info.flags));
@@ -546,11 +544,9 @@ CFMutableDictionaryRef CopyProcessItemDescription(const ProcessSerialNumber* pro
     SetPropertyBoolean(d, FourCC("pIRP"), true);
     SetPropertyLongPair(d, FourCC("pPSN"), SInt32(process->highLongOfPSN),
                         SInt32(process->lowLongOfPSN));
-    CFStringRef name = nullptr;
-    if (!longNames && CopyProcessDisplayName(process, &name) == noErr && name) {
+    CFRef<CFStringRef> name;
+    if (!longNames && CopyProcessDisplayName(process, name.adopt()) == noErr && name)
         SetPropertyString(d, FourCC("pnam"), name);
-        CFRelease(name);
-    }
     return d;
 }
 
@@ -564,14 +560,12 @@ CFMutableDictionaryRef CopyWindowItemDescription(AXUIElementRef window,
     SetPropertyBoolean(d, FourCC("pIWN"), true);
     SetPropertyLongPair(d, FourCC("pPSN"), SInt32(owner->highLongOfPSN),
                         SInt32(owner->lowLongOfPSN));
-    CFTypeRef title = nullptr;
-    if (AXUIElementCopyAttributeValue(window, CFSTR("AXTitle"), &title) == kAXErrorSuccess &&
+    CFRef<CFTypeRef> title;
+    if (AXUIElementCopyAttributeValue(window, CFSTR("AXTitle"), title.adopt()) == kAXErrorSuccess &&
         title && CFGetTypeID(title) == CFStringGetTypeID())
-        SetPropertyString(d, FourCC("pnam"), static_cast<CFStringRef>(title));
+        SetPropertyString(d, FourCC("pnam"), static_cast<CFStringRef>(title.get()));
     else
         SetStringFromList(d, FourCC("pnam"), kUntitledWindowText);
-    if (title)
-        CFRelease(title);
     SetPropertyOSType(d, FourCC("pTYP"), FourCC("Wind"));
     SetPropertyOSType(d, FourCC("pCRE"), FourCC("MACS"));
     FSRef application;

@@ -6,6 +6,7 @@
 
 #include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
+#include "platform/files/Files.h"
 
 #include <vector>
 

@@ -585,18 +585,12 @@ void ThemedLabelLook(Slot& d, bool translucent, CGRect L, LabelLook* look) {
 }
 
 CFStringRef CopyLabelText(const Slot& d, Rect* L) {
-    CFStringRef text = nullptr;
-    if (GetSlotLabelRect(d.dock, d.position, d.layer, &text, L, false, false, true) != noErr) {
-        if (text)
-            CFRelease(text);
+    CFRef<CFStringRef> text;
+    if (GetSlotLabelRect(d.dock, d.position, d.layer, text.adopt(), L, false, false, true) != noErr)
         return nullptr;
-    }
-    if (d.s.highlight1 && d.s.highlight2) { // a drop here would eject
-        if (text)
-            CFRelease(text);
-        text = CopyIndStringAsCFString(kStrItemNames, kStrEjectName);
-    }
-    return text;
+    if (d.s.highlight1 && d.s.highlight2) // a drop here would eject
+        text.reset(CopyIndStringAsCFString(kStrItemNames, kStrEjectName));
+    return text.release();
 }
 
 void DrawLabel(Slot& d) {

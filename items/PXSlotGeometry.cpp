@@ -561,9 +561,8 @@ OSStatus GetSlotLabelRect(DockHandle dock, SlotPosition position, SInt16 layer, 
     if (!err)
         err = GetSlotMetrics(dock, &m);
     if (REPORT(err)) {
-        if (*text)
-            CFRelease(*text);
-        *text = nullptr;
+        // A failure hands out no text: the holder takes what was made.
+        const CFRef<CFStringRef> made(std::exchange(*text, nullptr));
         return err;
     }
     LongRect cell, label;

@@ -254,11 +254,10 @@ OSStatus GetSlotHitRegion(DockHandle dock, SlotPosition position, SInt16 layer, 
         UnionRgn(region, part, region);
     }
     if ((*dock)->showName) {
-        CFStringRef text = nullptr;
+        CFRef<CFStringRef> text;
         Rect label{};
-        OSStatus err = GetSlotLabelRect(dock, position, layer, &text, &label, false, false, true);
-        if (text)
-            CFRelease(text);
+        OSStatus err =
+            GetSlotLabelRect(dock, position, layer, text.adopt(), &label, false, false, true);
         if (err == noErr) {
             if (withBadges)
                 label.bottom += 1, label.right += 1;

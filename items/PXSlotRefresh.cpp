@@ -89,12 +89,10 @@ OSStatus RestoreSettings(DockHandle dock, SlotPosition position, SInt16 layer, K
     if (err != noErr)
         return err;
     slot = GetSlotRecord(dock, position, layer);
-    if (slot->openWith)
-        CFRelease(slot->openWith);
-    slot->openWith = kept->openWith.release();
-    if (slot->recentItems)
-        CFRelease(slot->recentItems);
-    slot->recentItems = kept->recentItems.release();
+    // The record owns its fields as raw references; the holders take the old ones.
+    const CFRef<CFTypeRef> oldOpenWith(std::exchange(slot->openWith, kept->openWith.release()));
+    const CFRef<CFMutableArrayRef> oldRecent(
+        std::exchange(slot->recentItems, kept->recentItems.release()));
     return noErr;
 }
 
@@ -174,9 +172,7 @@ OSStatus ChangeURL(DockHandle dock, SlotPosition position, SInt16 layer, CFStrin
     CFStringRef copy = CFStringCreateCopy(nullptr, url);
     if (!copy)
         return memFullErr;
-    if (slot->url)
-        CFRelease(slot->url);
-    slot->url = copy;
+    const CFRef<CFStringRef> oldURL(std::exchange(slot->url, copy));
     if (ClassifyURLScheme(url) != oldClass) {
         REPORT(ResetSlotIcon(dock, position, layer));
         REPORT(RedrawSlot(dock, position, layer));
@@ -225,9 +221,7 @@ OSStatus SetSlotName(DockHandle dock, SlotPosition position, SInt16 layer, CFStr
     if (!stored)
         return memFullErr;
     slot = GetSlotRecord(dock, position, layer);
-    if (slot->name)
-        CFRelease(slot->name);
-    slot->name = stored;
+    const CFRef<CFStringRef> oldName(std::exchange(slot->name, stored));
     slot->customName = 1;
     slot->nameLayoutCached = 0;
     const bool urlItem = slot->urlItem;
@@ -398,12 +392,11 @@ OSStatus SetSlotClipping(DockHandle dock, SlotPosition position, SInt16 layer,
     if (!copy)
         return memFullErr;
     bool defaultName = false;
-    if (CFMutableArrayRef old = slot->clipping) {
-        defaultName = HasDefaultClippingName(dock, position, layer, old);
-        CFRelease(old);
-    }
+    if (slot->clipping)
+        defaultName = HasDefaultClippingName(dock, position, layer, slot->clipping);
     slot = GetSlotRecord(dock, position, layer);
-    slot->clipping = copy;
+    // The record owns its clipping as a raw reference; the holder takes the old one.
+    const CFRef<CFMutableArrayRef> old(std::exchange(slot->clipping, copy));
     slot->clippingEndianness = 1;
     if (defaultName) {
         CFRef<CFStringRef> name(CopyClippingNameFromFlavors(flavorLists));

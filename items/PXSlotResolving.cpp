@@ -204,17 +204,14 @@ OSStatus ResolveDiskItem(const Target& t, bool wasMissing) {
 }
 
 void UpdateParentPath(const Target& t) {
-    CFStringRef parent = CopyParentFolderPath(t.file);
+    CFRef<CFStringRef> parent(CopyParentFolderPath(t.file));
     if (!parent)
         return;
     SlotRecord* slot = t.Slot();
-    if (slot->lastParentPath && CFEqual(slot->lastParentPath, parent)) {
-        CFRelease(parent);
+    if (slot->lastParentPath && CFEqual(slot->lastParentPath, parent))
         return;
-    }
-    if (slot->lastParentPath)
-        CFRelease(slot->lastParentPath);
-    slot->lastParentPath = parent;
+    // The record owns its path as a raw reference; the holder takes the old one.
+    const CFRef<CFStringRef> old(std::exchange(slot->lastParentPath, parent.release()));
     *t.changed = true;
 }
 

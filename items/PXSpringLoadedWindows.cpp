@@ -418,24 +418,18 @@ void TSpringLoadedWindow::DrawRow(CGContextRef c, SInt32 r, CGRect box) const {
 }
 
 void TSpringLoadedWindow::DrawSelf() {
-    CGrafPtr port = GetMacPort();
-    CGContextRef c = nullptr;
-    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
-        return;
-    Rect bounds;
-    GetWindowPortBounds(GetMacWindow(), &bounds);
-    const CGFloat width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-    const CGRect all = CGRectMake(0, 0, width, height);
-    CGContextSetRGBFillColor(c, 0.96, 0.96, 0.96, 0.97);
-    CGContextFillRect(c, all);
-    DrawThemeMenuBackgroundInRect(c, all);
-    for (SInt32 r = 1; r <= mVisible; ++r)
-        DrawRow(c, r,
-                CGRectMake(0, height - kMargin - CGFloat(r) * RowHeight(), width, RowHeight()));
-    if (mDropTarget)
-        DrawDropTargetRing(c, all);
-    CGContextDirtyRect(c, all);
-    QDEndCGContext(port, &c);
+    DrawInWindow([this](CGContextRef c, CGRect all) {
+        const CGFloat width = all.size.width, height = all.size.height;
+        CGContextSetRGBFillColor(c, 0.96, 0.96, 0.96, 0.97);
+        CGContextFillRect(c, all);
+        DrawThemeMenuBackgroundInRect(c, all);
+        for (SInt32 r = 1; r <= mVisible; ++r)
+            DrawRow(c, r,
+                    CGRectMake(0, height - kMargin - CGFloat(r) * RowHeight(), width, RowHeight()));
+        if (mDropTarget)
+            DrawDropTargetRing(c, all);
+        CGContextDirtyRect(c, all);
+    });
 }
 
 void TSpringLoadedWindow::SetDropTarget(Boolean on) {

@@ -58,19 +58,15 @@ void CopyStringValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType 
     // A dock without a name has no value to write (and nothing to report).
     if (code == FourCC("pnam") && !(*dock)->name)
         return;
-    CFStringRef text = nullptr;
-    if (CopyDockStringProperty(dock, code, &text) == noErr && text)
+    CFRef<CFStringRef> text;
+    if (CopyDockStringProperty(dock, code, text.adopt()) == noErr && text)
         SetPropertyString(dictionary, code, text);
-    if (text)
-        CFRelease(text);
 }
 
 void CopyArrayValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType code) {
-    CFArrayRef array = nullptr;
-    if (CopyDockArrayProperty(dock, code, &array) == noErr && array)
+    CFRef<CFArrayRef> array;
+    if (CopyDockArrayProperty(dock, code, array.adopt()) == noErr && array)
         SetPropertyCFValue(dictionary, code, array);
-    if (array)
-        CFRelease(array);
 }
 
 void CopyIconValue(CFMutableDictionaryRef dictionary, DockHandle dock, OSType code) {
@@ -106,10 +102,8 @@ CFMutableArrayRef CopyLayerDictionaries(DockHandle dock, Boolean appearanceOnly)
         return nullptr;
     for (SInt16 n = 1; n <= (*dock)->layerCount; n++) {
         // A layer whose dictionary cannot be made is left out.
-        if (CFMutableDictionaryRef layer = CopyLayerDictionary(dock, n, appearanceOnly)) {
+        if (const CFRef<CFMutableDictionaryRef> layer{CopyLayerDictionary(dock, n, appearanceOnly)})
             CFArrayAppendValue(layers, layer);
-            CFRelease(layer);
-        }
     }
     return layers;
 }
@@ -174,8 +168,8 @@ OSStatus CopyDockPropertyValue(CFMutableDictionaryRef dictionary, DockHandle doc
 CFMutableDictionaryRef WriteDockToDictionary(DockHandle dock, Boolean appearanceOnly) {
     if (!DockIsUsable(dock))
         return nullptr;
-    CFMutableDictionaryRef dictionary = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFRef<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dictionary)
         return nullptr;
     // Kept keys go first, so that every key of our own overrides a kept one.
@@ -185,17 +179,14 @@ CFMutableDictionaryRef WriteDockToDictionary(DockHandle dock, Boolean appearance
         CopyDockPropertyValue(dictionary, dock, code);
     if (!HasDefaultIcon(dock))
         CopyDockPropertyValue(dictionary, dock, FourCC("Icon"));
-    CFMutableArrayRef layers = CopyLayerDictionaries(dock, appearanceOnly);
-    if (!layers) {
-        CFRelease(dictionary);
+    const CFRef<CFMutableArrayRef> layers(CopyLayerDictionaries(dock, appearanceOnly));
+    if (!layers)
         return nullptr;
-    }
     CFDictionarySetValue(dictionary, CFSTR("Layers"), layers);
-    CFRelease(layers);
     SetVersionKey(dictionary);
     SetOSVersionKey(dictionary);
     SetEndiannessKey(dictionary);
-    return dictionary;
+    return dictionary.release();
 }
 
 // ---- Reading ----
@@ -408,11 +399,10 @@ namespace {
 // it is XML. On failure nothing is left.
 OSStatus WriteDockToSaveTemporary(DockHandle dock, const FSRef* folder, Boolean appearanceOnly,
                                   Boolean asXML, PXSaveLocks* locks, FSRef* file) {
-    CFMutableDictionaryRef dictionary = WriteDockToDictionary(dock, appearanceOnly);
+    const CFRef<CFMutableDictionaryRef> dictionary(WriteDockToDictionary(dock, appearanceOnly));
     if (!dictionary)
         return memFullErr;
     OSStatus err = WritePropertyListToSaveTemporary(dictionary, folder, asXML, locks, file);
-    CFRelease(dictionary);
     if (err) {
         DockFilesDebugLine(CFSTR("  Error saving property list to existing file"));
         return err;

@@ -74,7 +74,7 @@ CFStringRef CopyNumberText(SInt32 number) {
 // never names another folder, so "/", ":" and NUL become "-", and a name
 // that is only dots becomes the default dock name.
 CFStringRef CopyFileBaseForDockName(CFStringRef name) {
-    CFMutableStringRef base = CFStringCreateMutableCopy(nullptr, 0, name);
+    CFRef<CFMutableStringRef> base(CFStringCreateMutableCopy(nullptr, 0, name));
     if (!base)
         return nullptr;
     bool onlyDots = true;
@@ -87,11 +87,9 @@ CFStringRef CopyFileBaseForDockName(CFStringRef name) {
         }
         onlyDots = onlyDots && c == '.';
     }
-    if (length == 0 || onlyDots) {
-        CFRelease(base);
+    if (length == 0 || onlyDots)
         return CopyDefaultDockName();
-    }
-    return base;
+    return base.release();
 }
 
 // ---- Services of other areas ----
@@ -110,9 +108,9 @@ DockHandle FindDockByName(CFStringRef name) {
 OSStatus ReportFileOpenError(const FSRef* file, OSStatus error) {
     if (error == noErr || error == userCanceledErr)
         return noErr;
-    CFStringRef name = nullptr;
-    if (LSCopyDisplayNameForRef(file, &name) != noErr || !name)
-        name = CFStringCreateCopy(nullptr, CFSTR(""));
+    CFRef<CFStringRef> name;
+    if (LSCopyDisplayNameForRef(file, name.adopt()) != noErr || !name)
+        name.reset(CFStringCreateCopy(nullptr, CFSTR("")));
     switch (error) {
     case ioErr:
         ShowStandardAlert(kAlertCautionAlert, kStrOpenDamaged, 0, kStrOK, 0, 0, false, name, false);
@@ -125,16 +123,12 @@ OSStatus ReportFileOpenError(const FSRef* file, OSStatus error) {
                           false);
         break;
     default: {
-        CFStringRef number = CopyNumberText(error);
+        CFRef<CFStringRef> number(CopyNumberText(error));
         ShowStandardAlertWithParams(kAlertCautionAlert, kStrOpenFailed, 0, kStrOK, 0, 0, false,
                                     name, number, false);
-        if (number)
-            CFRelease(number);
         break;
     }
     }
-    if (name)
-        CFRelease(name);
     return noErr;
 }
 
@@ -191,12 +185,8 @@ bool IsFolderWithExtension(const FSRef* folder, CFStringRef extension) {
         return false;
     if (!(info.nodeFlags & kFSNodeIsDirectoryMask))
         return false;
-    CFStringRef found = CopyNameExtension(&name);
-    if (!found)
-        return false;
-    const bool same = CFStringCompareForSorting(found, extension) == kCFCompareEqualTo;
-    CFRelease(found);
-    return same;
+    CFRef<CFStringRef> found(CopyNameExtension(&name));
+    return found && CFStringCompareForSorting(found, extension) == kCFCompareEqualTo;
 }
 
 } // namespace
@@ -329,24 +319,16 @@ namespace {
 
 // The file name without its extension (the caller releases it).
 CFStringRef CopyFileBaseName(const FSRef* file) {
-    CFStringRef name = CopyFSRefNameAsCFString(file, false);
-    if (!name)
-        return nullptr;
-    CFStringRef base = CopyFileNameWithoutExtension(name);
-    CFRelease(name);
-    return base;
+    CFRef<CFStringRef> name(CopyFSRefNameAsCFString(file, false));
+    return name ? CopyFileNameWithoutExtension(name) : nullptr;
 }
 
 // The file follows a new dock name only when its name began with the old one.
 bool FileFollowsDockName(const DockRecord* d) {
     if (!d->name || !DockHasValidFile(d))
         return false;
-    CFStringRef base = CopyFileBaseName(&d->fileRef);
-    if (!base)
-        return false;
-    const bool follows = CFStringHasEquivalentPrefix(base, d->name);
-    CFRelease(base);
-    return follows;
+    CFRef<CFStringRef> base(CopyFileBaseName(&d->fileRef));
+    return base && CFStringHasEquivalentPrefix(base, d->name);
 }
 
 void ShowNameInWindowTitles(DockHandle dock) {
@@ -368,10 +350,8 @@ OSStatus SetDockName(DockHandle dock, CFStringRef name) {
         CFStringGetLength(name) ? CFStringRef(CFRetain(name)) : CopyDefaultDockName();
     if (!stored)
         return memFullErr;
-    CFStringRef old = (*dock)->name;
-    (*dock)->name = stored;
-    if (old)
-        CFRelease(old);
+    // The record owns its name as a raw reference; the holder takes the old one.
+    CFRef<CFStringRef> old(std::exchange((*dock)->name, stored));
     ShowNameInWindowTitles(dock);
     if (follow)
         RenameDockFileToName(dock);
@@ -385,16 +365,13 @@ namespace {
 // A free name for the dock's file in folder, from the dock name and the
 // dock-file extension; null on failure.
 CFStringRef CopyFreeDockFileName(const FSRef* folder, CFStringRef dockName, OSStatus* err) {
-    CFStringRef extension = CopyDockFileExtension();
-    CFStringRef base = CopyFileBaseForDockName(dockName);
-    CFStringRef fileName = nullptr;
-    *err = extension && base ? CopyUniqueFileNameWithExtension(folder, base, extension, &fileName)
-                             : OSStatus(resNotFound);
-    if (extension)
-        CFRelease(extension);
-    if (base)
-        CFRelease(base);
-    return fileName;
+    CFRef<CFStringRef> extension(CopyDockFileExtension());
+    CFRef<CFStringRef> base(CopyFileBaseForDockName(dockName));
+    CFRef<CFStringRef> fileName;
+    *err = extension && base
+               ? CopyUniqueFileNameWithExtension(folder, base, extension, fileName.adopt())
+               : OSStatus(resNotFound);
+    return fileName.release();
 }
 
 } // namespace
@@ -406,22 +383,18 @@ OSStatus RenameDockFileToName(DockHandle dock) {
     if (!d->name || CFStringGetLength(d->name) == 0 || !DockHasValidFile(d) || d->fileReadOnly)
         return noErr;
     const FSRef file = d->fileRef;
-    CFStringRef base = CopyFileBaseName(&file);
+    const CFRef<CFStringRef> base(CopyFileBaseName(&file));
     const bool same = base && CFStringIsEquivalent(base, d->name);
-    if (base)
-        CFRelease(base);
     FSRef folder;
     if (same || FSGetParent(&file, &folder) != noErr)
         return noErr;
     OSStatus err = noErr;
-    CFStringRef fileName = CopyFreeDockFileName(&folder, (*dock)->name, &err);
+    const CFRef<CFStringRef> fileName(CopyFreeDockFileName(&folder, (*dock)->name, &err));
     HFSUniStr255 name;
     FSRef renamed;
     const bool done =
         !err && fileName && CFStringToHFSUniStr255(fileName, &name, true) == noErr &&
         FSRenameUnicode(&file, name.length, name.unicode, kTextEncodingUnknown, &renamed) == noErr;
-    if (fileName)
-        CFRelease(fileName);
     // A rename that fails leaves the file under its old name, bound as before.
     if (!done)
         return noErr;
@@ -438,21 +411,19 @@ OSStatus OpenDockFile(const FSRef* file, Boolean import, Boolean show, Boolean s
     if (!file || !dock)
         return paramErr;
     *dock = nullptr;
-    CFPropertyListRef list = nullptr;
-    OSStatus err = ReadPropertyListFile(file, &list, kCFPropertyListImmutable);
+    CFRef<CFPropertyListRef> list;
+    OSStatus err = ReadPropertyListFile(file, list.adopt(), kCFPropertyListImmutable);
     // A property list that is not a dictionary holds no dock.
     if (!err && (!list || CFGetTypeID(list) != CFDictionaryGetTypeID()))
         err = ioErr;
     if (err) {
-        if (list)
-            CFRelease(list);
         ReportFileOpenError(file, err);
         return noErr;
     }
     DockHandle made = nullptr;
-    err = NewDockFromPropertyList(CFDictionaryRef(list), &made, skipSlots, cascade, slotOption,
-                                  import);
-    CFRelease(list);
+    err = NewDockFromPropertyList(CFDictionaryRef(list.get()), &made, skipSlots, cascade,
+                                  slotOption, import);
+    list.reset();
     if (err) {
         // Counts the dock cannot have are damaged content, not a fault of ours.
         ReportFileOpenError(file, err == paramErr ? ioErr : err);
@@ -500,22 +471,18 @@ Boolean FindNewDockTemplate(FSRef* file) {
     FSRef folder;
     if (!file || !GetStationeryFolder(&folder))
         return false;
-    CFStringRef name = CopyIndStringAsDecomposedCFString(kFolderStrings, kStrNewDockTemplate);
+    CFRef<CFStringRef> name(CopyIndStringAsDecomposedCFString(kFolderStrings, kStrNewDockTemplate));
     if (!name)
-        name = PXCopyStringOrDefault(kFolderStrings, kStrNewDockTemplate, "New Dock Template");
+        name.reset(PXCopyStringOrDefault(kFolderStrings, kStrNewDockTemplate, "New Dock Template"));
     if (!name)
         return false;
     bool found = FSMakeFSRefFromCFString(name, &folder, file) == noErr;
-    CFStringRef extension = found ? nullptr : CopyDockFileExtension();
+    const CFRef<CFStringRef> extension(found ? nullptr : CopyDockFileExtension());
     if (extension) {
-        CFStringRef named =
-            CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.%@"), name, extension);
+        const CFRef<CFStringRef> named(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@.%@"),
+                                                                name.get(), extension.get()));
         found = named && FSMakeFSRefFromCFString(named, &folder, file) == noErr;
-        if (named)
-            CFRelease(named);
-        CFRelease(extension);
     }
-    CFRelease(name);
     return found;
 }
 
@@ -523,16 +490,13 @@ namespace {
 
 // The default dock name, or the first "name N" (N from 2) no dock has.
 CFStringRef CopyNewDockName() {
-    CFStringRef base = CopyDefaultDockName();
+    const CFRef<CFStringRef> base(CopyDefaultDockName());
     if (!base)
         return nullptr;
-    CFStringRef name = CFStringRef(CFRetain(base));
-    for (int n = 2; name && FindDockByName(name); n++) {
-        CFRelease(name);
-        name = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %d"), base, n);
-    }
-    CFRelease(base);
-    return name;
+    CFRef<CFStringRef> name(base);
+    for (int n = 2; name && FindDockByName(name); n++)
+        name.reset(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %d"), base.get(), n));
+    return name.release();
 }
 
 } // namespace
@@ -544,20 +508,18 @@ OSStatus MakeNewDock(DockHandle* dock) {
     FSRef stationery;
     if (FindNewDockTemplate(&stationery))
         return ImportDockFile(&stationery, dock);
-    CFStringRef name = CopyNewDockName();
+    const CFRef<CFStringRef> name(CopyNewDockName());
     if (!name)
         return memFullErr;
     DockHandle made = nullptr;
     OSStatus err = NewEmptyDock(&made, name, 1, 6, 1);
-    CFRelease(name);
     if (REPORT(err))
         return err;
     SetDockDirty(made, true);
-    CFStringRef layerName =
-        PXCopyStringOrDefault(kMainStrings, kStrDefaultLayerName, "Untitled Layer");
+    const CFRef<CFStringRef> layerName(
+        PXCopyStringOrDefault(kMainStrings, kStrDefaultLayerName, "Untitled Layer"));
     if (layerName) {
         SetLayerName(made, 1, layerName, false);
-        CFRelease(layerName);
     }
     ShowDockWindow(made, true);
     AdjustCursorNow();
@@ -640,17 +602,13 @@ OSStatus SaveToNewFile(DockHandle dock, SaveFailure* failure) {
     if (!(*dock)->name)
         return Fail(failure, paramErr, CFSTR("  Error getting dock name"));
     OSStatus err = noErr;
-    CFStringRef fileName = CopyFreeDockFileName(&folder, (*dock)->name, &err);
-    if (err) {
-        if (fileName)
-            CFRelease(fileName);
+    const CFRef<CFStringRef> fileName(CopyFreeDockFileName(&folder, (*dock)->name, &err));
+    if (err)
         return Fail(failure, err, CFSTR("  Error creating filename with extension"));
-    }
     if (!fileName)
         return Fail(failure, bdNamErr, CFSTR("  Error with NULL filename"));
     FSRef newFile;
     err = SaveDockToNewFile(dock, &folder, fileName, false, false, &newFile);
-    CFRelease(fileName);
     if (err)
         return Fail(failure, err, CFSTR("  Error saving dock to file"));
     LSSetExtensionHiddenForRef(&newFile, true);
@@ -721,14 +679,13 @@ namespace {
 // without one (the caller releases it).
 CFStringRef CopyVolumeName(FSVolumeRefNum volume) {
     FSRef root;
-    CFStringRef name = nullptr;
+    CFRef<CFStringRef> name;
     if (FSGetVolumeInfo(volume, 0, nullptr, kFSVolInfoNone, nullptr, nullptr, &root) == noErr)
-        LSCopyDisplayNameForRef(&root, &name);
-    if (name && CFStringGetLength(name) == 0) {
-        CFRelease(name);
-        name = nullptr;
-    }
-    return name ? name : PXCopyStringOrDefault(kMainStrings, kStrUnnamedVolume, "the disk");
+        LSCopyDisplayNameForRef(&root, name.adopt());
+    if (name && CFStringGetLength(name) == 0)
+        name.reset();
+    return name ? name.release()
+                : PXCopyStringOrDefault(kMainStrings, kStrUnnamedVolume, "the disk");
 }
 
 void ShowSaveAlert(SInt16 message, CFStringRef dockName, CFStringRef detail) {
@@ -748,10 +705,10 @@ Boolean gDockSaveAlertsQuiet = false;
 OSStatus ReportDockSaveError(DockHandle dock, FSVolumeRefNum volume, OSStatus error) {
     if (!DockIsUsable(dock) || error == noErr || error == userCanceledErr || gDockSaveAlertsQuiet)
         return noErr;
-    CFStringRef name = (*dock)->name && CFStringGetLength((*dock)->name)
-                           ? CFStringRef(CFRetain((*dock)->name))
-                           : CopyDefaultDockName();
-    CFStringRef detail = nullptr;
+    const CFRef<CFStringRef> name((*dock)->name && CFStringGetLength((*dock)->name)
+                                      ? CFStringRef(CFRetain((*dock)->name))
+                                      : CopyDefaultDockName());
+    CFRef<CFStringRef> detail;
     SInt16 message = kStrSaveFailed;
     switch (error) {
     case fBsyErr:
@@ -765,17 +722,13 @@ OSStatus ReportDockSaveError(DockHandle dock, FSVolumeRefNum volume, OSStatus er
         break;
     case dskFulErr:
         message = kStrSaveDiskFull;
-        detail = CopyVolumeName(volume);
+        detail.reset(CopyVolumeName(volume));
         break;
     default:
-        detail = CopyNumberText(error);
+        detail.reset(CopyNumberText(error));
         break;
     }
     ShowSaveAlert(message, name, detail);
-    if (detail)
-        CFRelease(detail);
-    if (name)
-        CFRelease(name);
     return noErr;
 }
 

@@ -144,14 +144,13 @@ OSStatus CopySlotFileName(DockHandle dock, SlotPosition position, SInt16 layer, 
                           CFStringRef* fileName) {
     if (!GetSlotRecord(dock, position, layer) || !fileName)
         return paramErr;
-    CFStringRef shown = nullptr;
-    OSStatus err = CopySlotDisplayName(dock, position, layer, true, false, &shown);
+    CFRef<CFStringRef> shown;
+    OSStatus err = CopySlotDisplayName(dock, position, layer, true, false, shown.adopt());
     if (err)
         return err;
     if (!shown)
         return paramErr; // an unnamed item has no file name to take
     CFRef<CFStringRef> name(CopyPathSafeFileName(shown));
-    CFRelease(shown);
     if (!name)
         return memFullErr;
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);
@@ -246,11 +245,10 @@ OSStatus SaveLayerIntoFolder(DockHandle dock, SInt16 layer, const FSRef* parent,
     Boolean isFolder = false;
     if (!parent || !folder || FSIsDirectory(parent, &isFolder) != noErr || !isFolder)
         return paramErr;
-    CFStringRef layerName = nullptr;
-    if (CopyLayerName(dock, layer, &layerName) != noErr)
+    CFRef<CFStringRef> layerName;
+    if (CopyLayerName(dock, layer, layerName.adopt()) != noErr)
         return noErr;
     CFRef<CFStringRef> safe(CopyPathSafeFileName(layerName));
-    CFRelease(layerName);
     CFStringRef free = nullptr;
     OSStatus err = safe ? CopyUniqueFileName(false, parent, safe.get(), &free) : memFullErr;
     if (REPORT(err))

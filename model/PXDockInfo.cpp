@@ -422,12 +422,9 @@ OSStatus StoreDockEnumProperty(DockHandle dock, OSType code, OSType enumerator) 
 OSStatus StoreDockStringProperty(DockHandle dock, OSType code, CFStringRef string) {
     if (!DockIsUsable(dock) || !StringField(dock, code))
         return paramErr;
-    if (string)
-        CFRetain(string);
-    CFStringRef* field = StringField(dock, code);
-    if (*field)
-        CFRelease(*field);
-    *field = string;
+    // The record owns its field as a raw reference; the holder takes the old one.
+    const CFRef<CFStringRef> old(
+        std::exchange(*StringField(dock, code), string ? CFStringRef(CFRetain(string)) : nullptr));
     if (code == FourCC("pFNT"))
         (*dock)->labelFontNumber = FontNumberOfName(string);
     else if (code == FourCC("pTFN"))
@@ -442,9 +439,7 @@ OSStatus StoreDockArrayProperty(DockHandle dock, OSType code, CFArrayRef array) 
     CFMutableArrayRef copy = CFArrayCreateMutableCopy(nullptr, 0, array);
     if (!copy)
         return memFullErr;
-    if ((*dock)->visibilityList)
-        CFRelease((*dock)->visibilityList);
-    (*dock)->visibilityList = copy;
+    const CFRef<CFMutableArrayRef> old(std::exchange((*dock)->visibilityList, copy));
     return noErr;
 }
 

@@ -122,6 +122,9 @@ void SetPropertyDefaults(DockRecord* d) {
     d->tabFloatAlignment = 0.5;
 }
 
+// Dock records own their CF fields as raw references (the records live in a
+// handle, moved and cleared as plain memory), so their disposal releases each
+// field itself.
 template <typename T> void ReleaseField(T& field) {
     if (field)
         CFRelease(field);
@@ -523,11 +526,32 @@ Boolean IsAutomaticDockKind(DockHandle dock) {
 
 namespace {
 
-// Which font answers: 2 the tab font, 1 the dock's label font, 0 the global.
-int FontSource(const DockRecord* d, SInt16 which) {
+// What one font of a dock is drawn with.
+struct FontFacts {
+    SInt16 lineHeight;
+    SInt16 font;
+    SInt16 size;
+    UInt8 style;
+    UInt8 themeFont;
+    double scaling;
+    Boolean useAppearanceFont;
+    Boolean smoothing;
+};
+
+// The font that answers for which (1 the layer tabs, else the item names):
+// the tab font, the dock's label font, or the global dock font.
+FontFacts FontFactsOf(const DockRecord* d, SInt16 which) {
     if (which == 1 && d->useCustomTabFont)
-        return 2;
-    return d->useCustomDockFont ? 1 : 0;
+        return {d->tabLineHeight,        d->tabFontNumber,      d->tabFontSize,
+                d->tabFontStyle,         d->tabAppearanceFont,  d->tabAppearanceFontScaling,
+                d->useTabAppearanceFont, d->useTabFontSmoothing};
+    if (d->useCustomDockFont)
+        return {d->labelLineHeight,   d->labelFontNumber, d->dockFontSize,
+                d->dockFontStyle,     d->appearanceFont,  d->appearanceFontScaling,
+                d->useAppearanceFont, d->useFontSmoothing};
+    return {SInt16(gPrefs.DockFontHeight), gPrefs.DockFontFamily,  gPrefs.DockFontSize,
+            gPrefs.DockFontStyle,          gPrefs.AppearanceFont,  gPrefs.AppearanceFontScaling,
+            gPrefs.UseAppearanceFont,      gPrefs.UseFontSmoothing};
 }
 
 } // namespace
@@ -535,16 +559,7 @@ int FontSource(const DockRecord* d, SInt16 which) {
 OSStatus GetDockFontLineHeight(DockHandle dock, SInt16* height, SInt16 which) {
     if (!DockIsUsable(dock) || !height)
         return paramErr;
-    switch (FontSource(*dock, which)) {
-    case 2:
-        *height = (*dock)->tabLineHeight;
-        break;
-    case 1:
-        *height = (*dock)->labelLineHeight;
-        break;
-    default:
-        *height = SInt16(gPrefs.DockFontHeight);
-    }
+    *height = FontFactsOf(*dock, which).lineHeight;
     return noErr;
 }
 
@@ -552,61 +567,25 @@ OSStatus GetDockFontSettings(DockHandle dock, SInt16* font, SInt16* size, UInt8*
                              SInt16 which) {
     if (!DockIsUsable(dock) || !font || !size || !style)
         return paramErr;
-    const DockRecord* d = *dock;
-    switch (FontSource(d, which)) {
-    case 2:
-        *font = d->tabFontNumber, *size = d->tabFontSize, *style = d->tabFontStyle;
-        break;
-    case 1:
-        *font = d->labelFontNumber, *size = d->dockFontSize, *style = d->dockFontStyle;
-        break;
-    default:
-        *font = gPrefs.DockFontFamily, *size = gPrefs.DockFontSize, *style = gPrefs.DockFontStyle;
-    }
+    const FontFacts facts = FontFactsOf(*dock, which);
+    *font = facts.font, *size = facts.size, *style = facts.style;
     return noErr;
 }
 
 OSStatus GetDockAppearanceFont(DockHandle dock, UInt8* themeFont, double* scaling, SInt16 which) {
     if (!DockIsUsable(dock) || !themeFont || !scaling)
         return paramErr;
-    const DockRecord* d = *dock;
-    switch (FontSource(d, which)) {
-    case 2:
-        *themeFont = d->tabAppearanceFont, *scaling = d->tabAppearanceFontScaling;
-        break;
-    case 1:
-        *themeFont = d->appearanceFont, *scaling = d->appearanceFontScaling;
-        break;
-    default:
-        *themeFont = gPrefs.AppearanceFont, *scaling = gPrefs.AppearanceFontScaling;
-    }
+    const FontFacts facts = FontFactsOf(*dock, which);
+    *themeFont = facts.themeFont, *scaling = facts.scaling;
     return noErr;
 }
 
 Boolean DockUsesAppearanceFont(DockHandle dock, SInt16 which) {
-    if (!DockIsUsable(dock))
-        return false;
-    switch (FontSource(*dock, which)) {
-    case 2:
-        return (*dock)->useTabAppearanceFont;
-    case 1:
-        return (*dock)->useAppearanceFont;
-    default:
-        return gPrefs.UseAppearanceFont;
-    }
+    return DockIsUsable(dock) && FontFactsOf(*dock, which).useAppearanceFont;
 }
 
 Boolean DockUsesFontSmoothing(DockHandle dock, SInt16 which) {
-    if (!DockIsUsable(dock))
-        return false;
-    switch (FontSource(*dock, which)) {
-    case 2:
-        return (*dock)->useTabFontSmoothing;
-    case 1:
-        return (*dock)->useFontSmoothing;
-    default:
-        return gPrefs.UseFontSmoothing;
-    }
+    return DockIsUsable(dock) && FontFactsOf(*dock, which).smoothing;
 }
 
 Boolean DockHasTheme(DockHandle dock) {

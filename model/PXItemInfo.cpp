@@ -121,11 +121,8 @@ CFStringRef* StringField(SlotRecord* slot, OSType code) {
 }
 
 void ReplaceRef(CFTypeRef* field, CFTypeRef value) {
-    if (value)
-        CFRetain(value);
-    if (*field)
-        CFRelease(*field);
-    *field = value;
+    // The record owns its field as a raw reference; the holder takes the old one.
+    const CFRef<CFTypeRef> old(std::exchange(*field, value ? CFRetain(value) : nullptr));
 }
 
 // The slot kind of a filled slot.
@@ -549,9 +546,7 @@ OSStatus StoreSlotCFProperty(DockHandle dock, SlotPosition position, SInt16 laye
         if (!copy)
             return memFullErr;
         CFMutableArrayRef* field = code == FourCC("pCLP") ? &slot->clipping : &slot->recentItems;
-        if (*field)
-            CFRelease(*field);
-        *field = copy;
+        const CFRef<CFMutableArrayRef> old(std::exchange(*field, copy));
         return noErr;
     }
     case FourCC("pOPA"): {
@@ -560,9 +555,7 @@ OSStatus StoreSlotCFProperty(DockHandle dock, SlotPosition position, SInt16 laye
             copy = CFStringCreateCopy(nullptr, static_cast<CFStringRef>(value));
         else if (IsCFType(value, CFDictionaryGetTypeID()))
             copy = CFDictionaryCreateCopy(nullptr, static_cast<CFDictionaryRef>(value));
-        if (slot->openWith)
-            CFRelease(slot->openWith);
-        slot->openWith = copy;
+        const CFRef<CFTypeRef> old(std::exchange(slot->openWith, copy));
         return noErr;
     }
     case FourCC("pUIE"):
@@ -623,11 +616,8 @@ OSStatus FinishChange(DockHandle dock, OSType code, const SlotWindows& windows, 
 // Posts the undo action with the two values (released here).
 OSStatus PostUndo(DockHandle dock, SInt16 layer, SlotPosition position, OSType code,
                   CFTypeRef oldValue, CFTypeRef newValue) {
+    const CFRef<CFTypeRef> oldHeld(oldValue), newHeld(newValue);
     OSStatus err = PostSlotPropertyAction(dock, layer, position, code, oldValue, newValue);
-    if (oldValue)
-        CFRelease(oldValue);
-    if (newValue)
-        CFRelease(newValue);
     REPORT(err);
     return err;
 }
@@ -667,28 +657,22 @@ OSStatus AfterHotKeyChange(DockHandle dock, SlotPosition position, SInt16 layer)
 
 OSStatus SetOpenWith(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef string,
                      Boolean noUndo, Boolean refreshMenu, bool* changed) {
-    CFStringRef old = CopySlotOpenWithURLString(dock, position, layer);
-    if (old && string && CFStringIsEquivalent(old, string)) {
-        CFRelease(old);
+    const CFRef<CFStringRef> old(CopySlotOpenWithURLString(dock, position, layer));
+    if (old && string && CFStringIsEquivalent(old, string))
         return noErr;
-    }
     *changed = true;
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     ReplaceRef(&slot->openWith, nullptr);
-    CFURLRef url = string ? CFURLCreateWithString(nullptr, string, nullptr) : nullptr;
+    const CFRef<CFURLRef> url(string ? CFURLCreateWithString(nullptr, string, nullptr) : nullptr);
     FSRef application;
     if (url && CFURLGetFSRef(url, &application))
         GetSlotRecord(dock, position, layer)->openWith = CreateFileReference(&application);
-    if (url)
-        CFRelease(url);
     slot = GetSlotRecord(dock, position, layer);
     if (refreshMenu && slot->itemOptionsWindow)
         ItemOptionsWindowUpdateOpenWithMenu(slot->itemOptionsWindow);
     OSStatus err = noErr;
     if (!noUndo)
         err = PostUndo(dock, layer, position, FourCC("pOPW"), Retained(old), Retained(string));
-    if (old)
-        CFRelease(old);
     return err;
 }
 
@@ -1019,14 +1003,14 @@ OSStatus MakeClippingItem(DockHandle dock, SlotPosition position, SInt16 layer,
     OSStatus err = EmptySlotForNewItem(dock, position, layer);
     if (REPORT(err))
         return err;
-    CFDictionaryRef description = CopyItemDescriptionFromFlavors(flavors, true, false, false);
+    const CFRef<CFDictionaryRef> description(
+        CopyItemDescriptionFromFlavors(flavors, true, false, false));
     if (!description) {
         REPORT(err = memFullErr);
         return err;
     }
     err = SetSlotFromDictionary(dock, position, layer, description, false, false,
                                 kCurrentSlotDataVersion);
-    CFRelease(description);
     if (!REPORT(err))
         REPORT(err = RedrawSlot(dock, position, layer));
     return err;
@@ -1054,7 +1038,7 @@ OSStatus SetSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 
             return err;
         return FinishChange(dock, code, windows, true, true);
     }
-    CFTypeRef old = Retained(slot->clipping);
+    const CFRef<CFTypeRef> old(Retained(slot->clipping));
     err = SetSlotClipping(dock, position, layer, flavors);
     if (!REPORT(err))
         REPORT(err = RedrawSlot(dock, position, layer));
@@ -1062,8 +1046,6 @@ OSStatus SetSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 
         err = FinishChange(dock, code, windows, true, true);
     if (!err && !noUndo)
         err = PostUndo(dock, layer, position, code, Retained(old), Retained(flavors));
-    if (old)
-        CFRelease(old);
     return err;
 }
 

@@ -29,25 +29,21 @@ bool HasOwnIcon(DockHandle dock, SInt16 layer) {
 }
 
 CFMutableArrayRef CopySlotRows(DockHandle dock, SInt16 layer, Boolean appearanceOnly) {
-    CFMutableArrayRef rows = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFRef<CFMutableArrayRef> rows(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (SInt16 row = 0; rows && row < (*dock)->rows; row++) {
-        CFMutableArrayRef columns = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-        if (!columns) {
-            CFRelease(rows);
+        const CFRef<CFMutableArrayRef> columns(
+            CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        if (!columns)
             return nullptr;
-        }
         for (SInt16 column = 0; column < (*dock)->columns; column++) {
-            CFDictionaryRef slot = CopySlotDictionary(dock, MakeSlotPosition(row, column), layer,
-                                                      appearanceOnly, false);
-            if (!slot)
-                continue;
-            CFArrayAppendValue(columns, slot);
-            CFRelease(slot);
+            const CFRef<CFDictionaryRef> slot(CopySlotDictionary(
+                dock, MakeSlotPosition(row, column), layer, appearanceOnly, false));
+            if (slot)
+                CFArrayAppendValue(columns, slot);
         }
         CFArrayAppendValue(rows, columns);
-        CFRelease(columns);
     }
-    return rows;
+    return rows.release();
 }
 
 const OSType kLayerValueCodes[] = {FourCC("pSTY"), FourCC("pCLR"), FourCC("pTXT"), FourCC("pTXM")};
@@ -60,7 +56,7 @@ void CopyLayerPropertyValue(CFMutableDictionaryRef dictionary, OSType code, Dock
         return;
     Boolean flag = false;
     OSType enumerator = 0;
-    CFStringRef text = nullptr;
+    CFRef<CFStringRef> text;
     Point point{0, 0};
     Handle family = nullptr;
     switch (LayerPropertyType(code)) {
@@ -74,10 +70,8 @@ void CopyLayerPropertyValue(CFMutableDictionaryRef dictionary, OSType code, Dock
             SetPropertyEnum(dictionary, code, enumerator);
         break;
     case kPXTypeText:
-        if (GetLayerTextProperty(dock, layer, code, &text) == noErr) {
+        if (GetLayerTextProperty(dock, layer, code, text.adopt()) == noErr)
             SetPropertyString(dictionary, code, text);
-            CFRelease(text);
-        }
         break;
     case kPXTypePoint:
         if (GetLayerPointProperty(dock, layer, code, &point) == noErr)
@@ -118,11 +112,9 @@ CFMutableDictionaryRef CopyLayerDictionary(DockHandle dock, SInt16 layer, Boolea
         CopyLayerPropertyValue(d, code, dock, layer);
     if (HasOwnIcon(dock, layer))
         CopyLayerPropertyValue(d, FourCC("Icon"), dock, layer);
-    CFMutableArrayRef rows = CopySlotRows(dock, layer, appearanceOnly);
-    if (rows) {
+    const CFRef<CFMutableArrayRef> rows(CopySlotRows(dock, layer, appearanceOnly));
+    if (rows)
         CFDictionarySetValue(d, CFSTR("Slots"), rows);
-        CFRelease(rows);
-    }
     return d;
 }
 

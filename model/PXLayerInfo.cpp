@@ -152,16 +152,13 @@ void TellOptionsWindow(DockHandle dock, SInt16 layer, OSType code) {
 // The tail of the undoable setters; the values are released here.
 OSStatus FinishLayerChange(DockHandle dock, SInt16 layer, OSType code, bool changed, Boolean noUndo,
                            CFTypeRef oldValue, CFTypeRef newValue) {
+    const CFRef<CFTypeRef> oldHeld(oldValue), newHeld(newValue);
     TellOptionsWindow(dock, layer, code);
     OSStatus err = noErr;
     if (changed)
         REPORT(err = SetDockDirty(dock, true));
     if (!err && changed && !noUndo)
         REPORT(err = PostLayerPropertyAction(dock, layer, code, oldValue, newValue));
-    if (oldValue)
-        CFRelease(oldValue);
-    if (newValue)
-        CFRelease(newValue);
     return err;
 }
 
@@ -395,20 +392,16 @@ OSStatus SetLayerNameProperty(DockHandle dock, SInt16 layer, OSType code, CFStri
         return errAENoSuchObject;
     if (!name)
         return paramErr;
-    CFStringRef old = nullptr;
-    err = CopyLayerName(dock, layer, &old);
+    CFRef<CFStringRef> old;
+    err = CopyLayerName(dock, layer, old.adopt());
     if (REPORT(err))
         return err;
-    if (CFStringIsEquivalent(old, name)) {
-        CFRelease(old);
+    if (CFStringIsEquivalent(old, name))
         return FinishLayerChange(dock, layer, code, false, noUndo, nullptr, nullptr);
-    }
     err = SetLayerName(dock, layer, name, true);
-    if (REPORT(err)) {
-        CFRelease(old);
+    if (REPORT(err))
         return err;
-    }
-    return FinishLayerChange(dock, layer, code, true, noUndo, old, CFRetain(name));
+    return FinishLayerChange(dock, layer, code, true, noUndo, old.release(), CFRetain(name));
 }
 
 OSStatus SetLayerIconProperty(DockHandle dock, SInt16 layer, OSType code, Handle family,

@@ -61,6 +61,9 @@ bool HasLayerRecords(DockHandle dock) {
     return dock && *dock && (*dock)->layerRecords && *(*dock)->layerRecords;
 }
 
+// Layer records own their CF fields as raw references (the records live in
+// a handle, moved and cleared as plain memory), so their disposal releases
+// each field itself.
 void ReleaseLayerReferences(LayerRecord* record) {
     if (record->name)
         CFRelease(record->name);
@@ -404,11 +407,10 @@ OSStatus MoveLayerToOtherDock(DockHandle source, SInt16 sourceLayer, DockHandle 
     OSStatus err = DeselectAllSlots(target, true, nullptr, false, false, false);
     if (REPORT(err))
         return err;
-    CFStringRef name = nullptr;
-    if (CopyLayerName(source, sourceLayer, &name) != noErr)
+    CFRef<CFStringRef> name;
+    if (CopyLayerName(source, sourceLayer, name.adopt()) != noErr)
         return noErr;
     err = AddLayerToDock(target, name);
-    CFRelease(name);
     if (err)
         return err;
     const SInt16 added = (*target)->layerCount;
@@ -532,9 +534,8 @@ OSStatus SetLayerName(DockHandle dock, SInt16 layer, CFStringRef name, Boolean r
     LayerRecord* record = LayerAt(dock, layer);
     CFStringRef stored =
         CFStringGetLength(name) < 1 ? CopyDefaultLayerName() : CFStringRef(CFRetain(name));
-    if (record->name)
-        CFRelease(record->name);
-    record->name = stored;
+    // The record owns its name as a raw reference; the holder takes the old one.
+    const CFRef<CFStringRef> old(std::exchange(record->name, stored));
     record->tabLabelSizeValid = 0;
     const bool measuredAfter = GetLayerTabTextSize(dock, layer, &after) == noErr;
     OSStatus err = noErr;

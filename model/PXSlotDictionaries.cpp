@@ -57,19 +57,15 @@ void PutEnum(CFMutableDictionaryRef dictionary, OSType code, OSType enumerator) 
 }
 
 void PutText(CFMutableDictionaryRef d, OSType code, DockHandle dock, SlotPosition p, SInt16 l) {
-    CFStringRef string = nullptr;
-    if (CopySlotStringProperty(dock, p, l, code, &string) == noErr) {
+    CFRef<CFStringRef> string;
+    if (CopySlotStringProperty(dock, p, l, code, string.adopt()) == noErr)
         SetPropertyString(d, code, string);
-        CFRelease(string);
-    }
 }
 
 void PutCF(CFMutableDictionaryRef d, OSType code, DockHandle dock, SlotPosition p, SInt16 l) {
-    CFTypeRef value = nullptr;
-    if (CopySlotCFProperty(dock, p, l, code, &value) == noErr) {
+    CFRef<CFTypeRef> value;
+    if (CopySlotCFProperty(dock, p, l, code, value.adopt()) == noErr)
         SetPropertyCFValue(d, code, value);
-        CFRelease(value);
-    }
 }
 
 void PutHandle(CFMutableDictionaryRef d, OSType code, Handle h) {
@@ -212,12 +208,9 @@ void PutItem(CFMutableDictionaryRef d, DockHandle dock, SlotPosition p, SInt16 l
         PutAll(d, dock, p, l, {"pARC", "p64B"});
     slot = GetSlotRecord(dock, p, l);
     for (OSType code : {FourCC("pnam"), FourCC("pIDE"), FourCC("pKIN"), FourCC("pNOT")}) {
-        CFStringRef string = nullptr;
-        if (CopySlotStringProperty(dock, p, l, code, &string) == noErr) {
-            if (NonEmpty(string))
-                SetPropertyString(d, code, string);
-            CFRelease(string);
-        }
+        CFRef<CFStringRef> string;
+        if (CopySlotStringProperty(dock, p, l, code, string.adopt()) == noErr && NonEmpty(string))
+            SetPropertyString(d, code, string);
     }
     PutAll(d, dock, p, l, {"pURL", "pLPP"});
     PutPreview(d, dock, p, l);
@@ -395,23 +388,17 @@ void KeepUnknownEntry(CFMutableArrayRef unknownKeys, const void* key, const void
     if (!unknownKeys)
         return;
     const void* pair[2] = {key, value};
-    CFArrayRef entry = CFArrayCreate(nullptr, pair, 2, &kCFTypeArrayCallBacks);
-    if (!entry)
-        return;
-    CFArrayAppendValue(unknownKeys, entry);
-    CFRelease(entry);
+    const CFRef<CFArrayRef> entry(CFArrayCreate(nullptr, pair, 2, &kCFTypeArrayCallBacks));
+    if (entry)
+        CFArrayAppendValue(unknownKeys, entry);
 }
 
 void StoreUnknownKeys(CFArrayRef* field, CFMutableArrayRef unknownKeys) {
-    if (!unknownKeys)
+    CFRef<CFMutableArrayRef> kept(unknownKeys);
+    if (!kept || !field || CFArrayGetCount(kept) == 0)
         return;
-    if (!field || CFArrayGetCount(unknownKeys) == 0) {
-        CFRelease(unknownKeys);
-        return;
-    }
-    if (*field)
-        CFRelease(*field);
-    *field = unknownKeys;
+    // The record owns its field as a raw reference; the holder takes the old one.
+    const CFRef<CFArrayRef> old(std::exchange(*field, kept.release()));
 }
 
 void ApplySlotDictionaryEntry(const void* key, const void* value, void* context) {
@@ -536,51 +523,39 @@ CFDictionaryRef ConvertedFlavor(CFDictionaryRef flavor) {
         SwapUnits16(bytes, 0, bytes.size() / 2);
     else
         SwapStyleTable(bytes);
-    CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(nullptr, 0, flavor);
-    CFDataRef swapped = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-    if (!copy || !swapped) {
-        if (copy)
-            CFRelease(copy);
-        if (swapped)
-            CFRelease(swapped);
+    CFRef<CFMutableDictionaryRef> copy(CFDictionaryCreateMutableCopy(nullptr, 0, flavor));
+    const CFRef<CFDataRef> swapped(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
+    if (!copy || !swapped)
         return nullptr;
-    }
     CFDictionarySetValue(copy, kPXFlavorDataKey, swapped);
-    CFRelease(swapped);
-    return copy;
+    return copy.release();
 }
 
 // A new clipping with the text flavours in big-endian order; elements that
 // are not flavour lists of flavour dictionaries are kept as they are.
 CFMutableArrayRef CopyConvertedClipping(CFArrayRef clipping) {
-    CFMutableArrayRef result = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    CFRef<CFMutableArrayRef> result(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (CFIndex i = 0; result && i < CFArrayGetCount(clipping); i++) {
         CFArrayRef list = GetArrayArrayAtIndex(clipping, i);
         if (!list) {
             CFArrayAppendValue(result, CFArrayGetValueAtIndex(clipping, i));
             continue;
         }
-        CFMutableArrayRef newList = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        CFRef<CFMutableArrayRef> newList(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (CFIndex j = 0; newList && j < CFArrayGetCount(list); j++) {
             CFDictionaryRef flavor = GetArrayDictionaryAtIndex(list, j);
-            CFTypeRef converted =
-                flavor ? ConvertedFlavor(flavor) : CFRetain(CFArrayGetValueAtIndex(list, j));
-            if (!converted) {
-                CFRelease(newList);
-                newList = nullptr;
-                break;
-            }
-            CFArrayAppendValue(newList, converted);
-            CFRelease(converted);
+            const CFRef<CFTypeRef> converted(flavor ? ConvertedFlavor(flavor)
+                                                    : CFRetain(CFArrayGetValueAtIndex(list, j)));
+            if (!converted)
+                newList.reset();
+            else
+                CFArrayAppendValue(newList, converted);
         }
-        if (!newList) {
-            CFRelease(result);
+        if (!newList)
             return nullptr;
-        }
         CFArrayAppendValue(result, newList);
-        CFRelease(newList);
     }
-    return result;
+    return result.release();
 }
 
 CFDataRef FirstFlavorData(CFArrayRef list, OSType type) {
@@ -612,24 +587,19 @@ bool ClippingTextIsSwapped(CFArrayRef clipping) {
     CFDataRef text = FirstFlavorData(list, FourCC("TEXT"));
     if (!ut16 && !text)
         return false;
-    CFStringRef swapped = CopySwappedUTF16(utxt);
+    const CFRef<CFStringRef> swapped(CopySwappedUTF16(utxt));
     bool equal = false;
     if (swapped && ut16) {
-        CFStringRef witness = CFStringCreateWithBytes(
-            nullptr, CFDataGetBytePtr(ut16), CFDataGetLength(ut16), kCFStringEncodingUnicode, true);
+        const CFRef<CFStringRef> witness(CFStringCreateWithBytes(nullptr, CFDataGetBytePtr(ut16),
+                                                                 CFDataGetLength(ut16),
+                                                                 kCFStringEncodingUnicode, true));
         equal = witness && CFStringCompareEquivalent(swapped, witness) == kCFCompareEqualTo;
-        if (witness)
-            CFRelease(witness);
     }
     if (swapped && !equal && text) {
-        CFStringRef witness = CFStringCreateWithBytes(
-            nullptr, CFDataGetBytePtr(text), CFDataGetLength(text), GetAppTextEncoding(), false);
+        const CFRef<CFStringRef> witness(CFStringCreateWithBytes(
+            nullptr, CFDataGetBytePtr(text), CFDataGetLength(text), GetAppTextEncoding(), false));
         equal = witness && CFEqual(swapped, witness);
-        if (witness)
-            CFRelease(witness);
     }
-    if (swapped)
-        CFRelease(swapped);
     return equal;
 }
 
@@ -637,9 +607,8 @@ bool ConvertClipping(const SlotReadContext& c) {
     CFMutableArrayRef converted = CopyConvertedClipping(SlotOf(c)->clipping);
     if (!converted)
         return false;
-    SlotRecord* slot = SlotOf(c);
-    CFRelease(slot->clipping);
-    slot->clipping = converted;
+    // The record owns its clipping as a raw reference; the holder takes the old one.
+    const CFRef<CFMutableArrayRef> old(std::exchange(SlotOf(c)->clipping, converted));
     return true;
 }
 
@@ -677,21 +646,19 @@ bool CompleteClippingItem(const SlotReadContext& c) {
 
 // Applies the file's item description to the slot in the same read.
 bool RefreshFromFile(FileLookup& lookup, bool newAlias) {
-    CFDictionaryRef description =
-        CopyItemDescriptionForFile(&lookup.file, !newAlias, false, false, true, true, false, false);
+    const CFRef<CFDictionaryRef> description(CopyItemDescriptionForFile(
+        &lookup.file, !newAlias, false, false, true, true, false, false));
     if (!description)
         return false;
     CFDictionaryApplyFunction(description, ApplySlotDictionaryEntry, lookup.context);
-    CFRelease(description);
     return true;
 }
 
 bool SetStringIfFound(CFStringRef* field, CFStringRef value) {
     if (!value)
         return false;
-    if (*field)
-        CFRelease(*field);
-    *field = value;
+    // The record owns its field as a raw reference; the holder takes the old one.
+    const CFRef<CFStringRef> old(std::exchange(*field, value));
     return true;
 }
 
@@ -721,8 +688,7 @@ bool RefreshStep(FileLookup& lookup, bool changedSoFar) {
     if ((*c.dock)->showIconPreview && slot->previewData && !lookup.tried) {
         if (lookup.Resolve() && lookup.updated) {
             slot = SlotOf(c);
-            CFRelease(slot->previewData);
-            slot->previewData = nullptr;
+            const CFRef<CFDataRef> old(std::exchange(slot->previewData, nullptr));
             slot->previewTried = 0;
         }
     }
@@ -847,11 +813,10 @@ bool CompleteItemInfo(FileLookup& lookup) {
 bool CompleteURL(FileLookup& lookup) {
     if (SlotOf(*lookup.context)->url || !lookup.Resolve())
         return false;
-    CFURLRef url = CFURLCreateFromFSRef(nullptr, &lookup.file);
+    const CFRef<CFURLRef> url(CFURLCreateFromFSRef(nullptr, &lookup.file));
     if (!url)
         return false;
     CFStringRef string = CFStringCreateCopy(nullptr, CFURLGetString(url));
-    CFRelease(url);
     return SetStringIfFound(&SlotOf(*lookup.context)->url, string);
 }
 

@@ -48,6 +48,8 @@ bool IsFilled(const SlotRecord* slot) {
     return slot->creator != kEmptySlotCode;
 }
 
+// Records own their CF fields as raw references (they are copied and
+// cleared as plain memory), so a disposal releases each field itself.
 template <typename T> void ReleaseCF(T& field) {
     if (field)
         CFRelease(field);
@@ -425,16 +427,16 @@ OSStatus CopySlotIntoDock(DockHandle sourceDock, SlotPosition sourcePosition, SI
     OSStatus err = EmptySlotForNewItem(targetDock, targetPosition, targetLayer);
     if (REPORT(err))
         return err;
-    CFDictionaryRef dictionary = nullptr;
+    CFRef<CFDictionaryRef> dictionary;
     const SlotRecord* source = SlotAt(sourceDock, sourceIndex);
     if (source->windowItem) {
         FSRef document;
         if (!GetWindowDocumentFSRef(source->windowElement, &document))
             return noErr; // a window without a document copies nothing
-        dictionary =
-            CopyItemDescriptionForFile(&document, false, false, false, false, false, false, false);
+        dictionary.reset(
+            CopyItemDescriptionForFile(&document, false, false, false, false, false, false, false));
     } else {
-        dictionary = CopySlotDictionary(sourceDock, sourcePosition, sourceLayer, false, true);
+        dictionary.reset(CopySlotDictionary(sourceDock, sourcePosition, sourceLayer, false, true));
     }
     if (!dictionary) {
         err = memFullErr;
@@ -445,7 +447,6 @@ OSStatus CopySlotIntoDock(DockHandle sourceDock, SlotPosition sourcePosition, SI
                                 kCurrentSlotDataVersion);
     if (!REPORT(err))
         err = SetDockDirty(targetDock, true);
-    CFRelease(dictionary);
     return err;
 }
 
@@ -605,11 +606,9 @@ OSStatus StoreSlotString(DockHandle dock, SlotPosition position, SInt16 layer, C
     SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot || !value)
         return paramErr;
-    CFRetain(value);
-    CFStringRef old = slot->*field;
-    slot->*field = value;
-    if (old)
-        CFRelease(old);
+    // The record owns its field as a raw reference; the holder takes the old one.
+    const CFRef<CFStringRef> old(
+        std::exchange(slot->*field, static_cast<CFStringRef>(CFRetain(value))));
     // The name bar shows the hovered item's note: refresh it.
     if ((*dock)->currentItemName && gPrefs.ShowNotesInNameBar && gHoveredDock == dock &&
         gHoveredSlotPosition == position && gHoveredSlotLayer == layer) {
@@ -671,12 +670,10 @@ OSStatus GetSlotOpenWithApplication(DockHandle dock, SlotPosition position, SInt
 CFStringRef CopySlotOpenWithURLString(DockHandle dock, SlotPosition position, SInt16 layer) {
     FSRef application;
     if (dock && GetSlotOpenWithApplication(dock, position, layer, &application) == noErr) {
-        if (CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, &application)) {
-            CFStringRef text = CFStringCreateCopy(kCFAllocatorDefault, CFURLGetString(url));
-            CFRelease(url);
-            if (text)
+        const CFRef<CFURLRef> url(CFURLCreateFromFSRef(kCFAllocatorDefault, &application));
+        if (url)
+            if (CFStringRef text = CFStringCreateCopy(kCFAllocatorDefault, CFURLGetString(url)))
                 return text;
-        }
     }
     return CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8);
 }
@@ -1013,7 +1010,7 @@ OSStatus AddSlotRecentItem(DockHandle dock, SlotPosition position, SInt16 layer,
     CFMutableArrayRef list = slot->recentItems;
     if (!list)
         return paramErr;
-    CFMutableDictionaryRef reference = CreateFileReference(file);
+    const CFRef<CFMutableDictionaryRef> reference(CreateFileReference(file));
     if (!reference)
         return paramErr;
     bool removed = false;
@@ -1028,7 +1025,6 @@ OSStatus AddSlotRecentItem(DockHandle dock, SlotPosition position, SInt16 layer,
     if (!removed && CFArrayGetCount(list) == limit)
         CFArrayRemoveValueAtIndex(list, 0);
     CFArrayAppendValue(list, reference);
-    CFRelease(reference);
     return noErr;
 }
 
@@ -1074,24 +1070,21 @@ OSStatus AddToApplicationList(CFMutableArrayRef* list, OSType fileType, OSType c
         return noErr;
     const bool unusable = (fileType == FourCC("APPL") && creator == FourCC("????")) ||
                           (fileType == 0 && creator == 0);
-    CFMutableArrayRef entry = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    const CFRef<CFMutableArrayRef> entry(
+        CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
     if (!entry)
         return noErr;
     if (unusable && !bundleIdentifier && name) {
         CFArrayAppendValue(entry, name);
     } else {
-        CFStringRef type = CreateCFStringFromOSType(fileType);
-        CFStringRef maker = CreateCFStringFromOSType(creator);
+        const CFRef<CFStringRef> type(CreateCFStringFromOSType(fileType));
+        const CFRef<CFStringRef> maker(CreateCFStringFromOSType(creator));
         if (type && maker) {
             CFArrayAppendValue(entry, type);
             CFArrayAppendValue(entry, maker);
             if (bundleIdentifier)
                 CFArrayAppendValue(entry, bundleIdentifier);
         }
-        if (type)
-            CFRelease(type);
-        if (maker)
-            CFRelease(maker);
     }
     if (CFArrayGetCount(entry) > 0) {
         if (!*list)
@@ -1099,7 +1092,6 @@ OSStatus AddToApplicationList(CFMutableArrayRef* list, OSType fileType, OSType c
         if (*list)
             CFArrayAppendValue(*list, entry);
     }
-    CFRelease(entry);
     return noErr;
 }
 

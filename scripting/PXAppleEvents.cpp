@@ -5,6 +5,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
 #include "items/PXFlavorLists.h"
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXObjectSupport.h"
 #include "settings/PXHotKeyTexts.h"
@@ -131,15 +132,14 @@ OSStatus DescToPString(const AEDesc* desc, StringPtr buffer, SInt32 maxLength) {
     std::vector<UInt8> utf8;
     if (ReadBytes(desc, typeChar, &utf8) != noErr)
         return errAECoercionFail;
-    CFStringRef string = CFStringCreateWithBytes(
-        kCFAllocatorDefault, utf8.data(), CFIndex(utf8.size()), kCFStringEncodingUTF8, false);
+    const CFRef<CFStringRef> string(CFStringCreateWithBytes(
+        kCFAllocatorDefault, utf8.data(), CFIndex(utf8.size()), kCFStringEncodingUTF8, false));
     if (!string)
         return errAECoercionFail;
     // Whole characters only, as many as fit in the application text encoding.
     CFIndex used = 0;
     CFStringGetBytes(string, CFRangeMake(0, CFStringGetLength(string)), GetAppTextEncoding(), '?',
                      false, buffer + 1, maxLength, &used);
-    CFRelease(string);
     buffer[0] = UInt8(used);
     return noErr;
 }
@@ -181,14 +181,12 @@ static OSStatus FileURLToFSRef(const AEDesc* desc, FSRef* ref) {
     OSStatus err = ReadBytes(desc, typeFileURL, &bytes);
     if (err != noErr)
         return err;
-    CFURLRef url = CFURLCreateWithBytes(kCFAllocatorDefault, bytes.data(), CFIndex(bytes.size()),
-                                        kCFStringEncodingUTF8, nullptr);
+    const CFRef<CFURLRef> url(CFURLCreateWithBytes(
+        kCFAllocatorDefault, bytes.data(), CFIndex(bytes.size()), kCFStringEncodingUTF8, nullptr));
     if (!url)
         return errAECoercionFail;
     FSRef found;
-    Boolean ok = CFURLGetFSRef(url, &found);
-    CFRelease(url);
-    if (!ok)
+    if (!CFURLGetFSRef(url, &found))
         return errAECoercionFail;
     *ref = found;
     return noErr;
@@ -381,9 +379,9 @@ OSStatus TextHandleToDesc(Handle text, AEDesc* desc) {
         return paramErr;
     SInt8 state = HGetState(text);
     HLockHi(text);
-    CFStringRef string =
+    const CFRef<CFStringRef> string(
         CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(*text),
-                                GetHandleSize(text), GetAppTextEncoding(), false);
+                                GetHandleSize(text), GetAppTextEncoding(), false));
     HSetState(text, state);
     if (!string)
         return errAECoercionFail;
@@ -393,7 +391,6 @@ OSStatus TextHandleToDesc(Handle text, AEDesc* desc) {
     CFIndex used = 0;
     CFStringGetBytes(string, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, utf8.data(),
                      size, &used);
-    CFRelease(string);
     return AECreateDesc(typeChar, utf8.data(), Size(used), desc);
 }
 
@@ -407,19 +404,14 @@ OSStatus FSRefToDesc(const FSRef* ref, Boolean asFSSpec, AEDesc* desc) {
             return err;
         return AECreateDesc(typeFSS, &specRec, sizeof specRec, desc);
     }
-    CFURLRef url = CFURLCreateFromFSRef(kCFAllocatorDefault, ref);
+    const CFRef<CFURLRef> url(CFURLCreateFromFSRef(kCFAllocatorDefault, ref));
     CFStringRef text = url ? CFURLGetString(url) : nullptr;
-    CFDataRef bytes = text ? CFStringCreateExternalRepresentation(kCFAllocatorDefault, text,
-                                                                  kCFStringEncodingUTF8, 0)
-                           : nullptr;
-    OSStatus err = coreFoundationUnknownErr;
-    if (bytes)
-        err = AECreateDesc(typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes), desc);
-    if (bytes)
-        CFRelease(bytes);
-    if (url)
-        CFRelease(url);
-    return err;
+    const CFRef<CFDataRef> bytes(text ? CFStringCreateExternalRepresentation(
+                                            kCFAllocatorDefault, text, kCFStringEncodingUTF8, 0)
+                                      : nullptr);
+    if (!bytes)
+        return coreFoundationUnknownErr;
+    return AECreateDesc(typeFileURL, CFDataGetBytePtr(bytes), CFDataGetLength(bytes), desc);
 }
 
 OSStatus FSRefToAliasDesc(const FSRef* ref, AEDesc* desc) {
@@ -441,48 +433,41 @@ namespace {
 OSStatus ToValue(const AEDesc* desc, CFPropertyListRef* value, int depth);
 
 OSStatus ListToArray(const AEDesc* desc, CFPropertyListRef* value, int depth) {
-    CFMutableArrayRef array = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+    CFRef<CFMutableArrayRef> array(
+        CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
     if (!array)
         return coreFoundationUnknownErr;
     OSStatus err = ForEachDescItem(desc, [&](AEKeyword, const AEDesc* item) {
-        CFPropertyListRef element = nullptr;
-        OSStatus e = ToValue(item, &element, depth + 1);
-        if (element) {
+        CFRef<CFPropertyListRef> element;
+        OSStatus e = ToValue(item, element.adopt(), depth + 1);
+        if (element)
             CFArrayAppendValue(array, element);
-            CFRelease(element);
-        }
         return e;
     });
-    if (err != noErr) {
-        CFRelease(array);
+    if (err != noErr)
         return err;
-    }
-    *value = array;
+    *value = array.release();
     return noErr;
 }
 
 OSStatus RecordToDictionary(const AEDesc* desc, CFPropertyListRef* value, int depth) {
-    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
-        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dict)
         return coreFoundationUnknownErr;
     OSStatus err = ForEachDescItem(desc, [&](AEKeyword keyword, const AEDesc* item) {
         CFStringRef key = KeyForPropertyCode(keyword);
         if (!key)
             return OSStatus(paramErr); // user-defined labels and unknown keywords have no key
-        CFPropertyListRef element = nullptr;
-        OSStatus e = ToValue(item, &element, depth + 1);
-        if (element) {
+        CFRef<CFPropertyListRef> element;
+        OSStatus e = ToValue(item, element.adopt(), depth + 1);
+        if (element)
             CFDictionarySetValue(dict, key, element);
-            CFRelease(element);
-        }
         return e;
     });
-    if (err != noErr) {
-        CFRelease(dict);
+    if (err != noErr)
         return err;
-    }
-    *value = dict;
+    *value = dict.release();
     return noErr;
 }
 
@@ -615,14 +600,12 @@ CFPropertyListRef CopyDescAsCFValue(const AEDesc* desc) {
 // ---- Hot keys ----
 
 static OSStatus PStringToTextDesc(ConstStr255Param text, AEDesc* desc) {
-    CFStringRef string =
-        CFStringCreateWithPascalString(kCFAllocatorDefault, text, GetAppTextEncoding());
+    const CFRef<CFStringRef> string(
+        CFStringCreateWithPascalString(kCFAllocatorDefault, text, GetAppTextEncoding()));
     if (!string)
         return errAECoercionFail;
     char utf8[1024];
-    Boolean ok = CFStringGetCString(string, utf8, sizeof utf8, kCFStringEncodingUTF8);
-    CFRelease(string);
-    if (!ok)
+    if (!CFStringGetCString(string, utf8, sizeof utf8, kCFStringEncodingUTF8))
         return errAECoercionFail;
     return AECreateDesc(typeChar, utf8, Size(std::strlen(utf8)), desc);
 }
@@ -645,11 +628,9 @@ OSStatus HotKeyPropertyToDesc(OSType property, HotKeyChord specRec, AEDesc* desc
         return LongToDesc(SInt32(SInt8(specRec.keyCode)), desc);
     case FourCC("pHKK"): {
         if (specRec.none) {
-            CFStringRef none = CopyIndStringAsCFString(kMainStrings, kNoKeyText);
+            const CFRef<CFStringRef> none(CopyIndStringAsCFString(kMainStrings, kNoKeyText));
             if (!none || !CFStringGetPascalString(none, text, 256, GetAppTextEncoding()))
                 text[0] = 0;
-            if (none)
-                CFRelease(none);
         } else {
             GetKeyNameText(SInt16(SInt8(specRec.keyCode)), text);
         }
@@ -670,25 +651,23 @@ OSStatus HotKeyPropertyToDesc(OSType property, HotKeyChord specRec, AEDesc* desc
 OSStatus CopyClipboardAsDesc(AEDesc* desc) {
     if (!desc)
         return paramErr;
-    CFArrayRef lists = CopyClipboardFlavorLists(false);
+    const CFRef<CFArrayRef> lists(CopyClipboardFlavorLists(false));
     if (!lists)
         return AECreateList(nullptr, 0, false, desc);
-    OSStatus err = CFValueToDesc(lists, desc);
-    CFRelease(lists);
-    return err;
+    return CFValueToDesc(lists, desc);
 }
 
 // A failure to write the clipboard is returned, not hidden.
 OSStatus SetClipboardFromDesc(const AEDesc* desc) {
-    CFPropertyListRef value = nullptr;
-    OSStatus err = DescToCFValue(desc, &value);
+    CFRef<CFPropertyListRef> value;
+    OSStatus err = DescToCFValue(desc, value.adopt());
     if (err != noErr)
         return err;
     if (CFGetTypeID(value) == CFArrayGetTypeID()) {
         PasteboardRef pasteboard = GetClipboardPasteboard();
-        err = pasteboard ? PutFlavorListsOnPasteboard(pasteboard, static_cast<CFArrayRef>(value))
-                         : OSStatus(unimpErr);
+        err = pasteboard
+                  ? PutFlavorListsOnPasteboard(pasteboard, static_cast<CFArrayRef>(value.get()))
+                  : OSStatus(unimpErr);
     }
-    CFRelease(value);
     return err;
 }

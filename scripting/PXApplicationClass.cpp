@@ -449,8 +449,7 @@ OSStatus FrontWindowCommand(UInt32 command) {
     PXCommandStatus status;
     if (err == noErr && !(FindDockWindowCommandStatus(dock, command, &status) && status.enabled))
         err = errAEEventNotHandled;
-    if (status.name)
-        CFRelease(status.name);
+    const CFRef<CFStringRef> statusName(status.name);
     Boolean handled = false;
     return err != noErr ? err : ObeyDockWindowCommand(dock, command, &handled);
 }
@@ -725,19 +724,10 @@ const ScriptElementKind kApplicationElements[] = {
     {kScriptTextureClass, CountAlways<kTextureCount>, NthTexture, noErr},
     {kScriptHotKeyClass, CountAlways<kApplicationHotKeyCount>, NthApplicationHotKey,
      errAENoSuchObject}};
-const ScriptElementKinds kApplicationOwner = {kScriptApplicationClass, kApplicationElements,
-                                              std::size(kApplicationElements)};
-
 } // namespace
 
-OSStatus ApplicationClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    return CountElementsOf(kApplicationOwner, token, cls, count);
-}
-
-OSStatus ApplicationClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
-                                       ScriptToken* element) {
-    return GetNthElementOf(kApplicationOwner, token, cls, index, element);
-}
+const ScriptElementKinds kApplicationOwner = {kScriptApplicationClass, kApplicationElements,
+                                              std::size(kApplicationElements)};
 
 OSStatus ApplicationClassGetProperty(const ScriptToken* token, AEDesc* value) {
     BeginScriptEvent();

@@ -22,13 +22,12 @@
 #include "scripting/PXScriptClasses.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPropertySchemas.h"
-#include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -44,19 +43,11 @@ OSStatus DockOfToken(const ScriptToken* token, DockHandle* dock) {
 
 // A dock token (not one of its properties) whose dock still exists.
 OSStatus DockOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptDockClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return TokenDock(token, dock);
+    return ElementDock(token, kScriptDockClass, classroom, TokenDock, dock);
 }
 
-// A changing handler's start: the dock of a dock token, refused in classroom mode.
 template <typename Op> OSStatus OnDock(const ScriptToken* token, Op op) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfElement(token, &dock, true);
-    return err != noErr ? err : op(dock);
+    return OnElement(token, kScriptDockClass, TokenDock, op);
 }
 
 OSStatus GetDockPropertyValue(DockHandle dock, OSType code, AEDesc* value) {
@@ -123,9 +114,11 @@ OSStatus DockExists(const ScriptToken* token, const AppleEvent* event, AEDesc* r
 // The dock's options window named by the token's property, closed or
 // brought to the front; any other property is no object.
 OSStatus DockOptionsWindowProperty(const ScriptToken* token, DockHandle dock, bool close) {
-    if (token->propertyCode != kScriptOptionsWindowProperty)
+    TDockOptionsWindow* window = (*dock)->optionsWindow;
+    if (token->propertyCode != kScriptOptionsWindowProperty || !window)
         return errAENoSuchObject;
-    return CloseOrSelectOptionsWindow((*dock)->optionsWindow, close);
+    close ? CloseDockOptionsWindow(window) : SelectDockOptionsWindow(window);
+    return noErr;
 }
 
 OSStatus DockClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
@@ -321,8 +314,7 @@ OSStatus ReadSaveTarget(const AEDesc* file, FSRef* folder, CFStringRef* name) {
         CFStringFind(*name, CFSTR("/"), 0).location != kCFNotFound ||
         CFStringCompare(*name, CFSTR("."), 0) == kCFCompareEqualTo ||
         CFStringCompare(*name, CFSTR(".."), 0) == kCFCompareEqualTo) {
-        CFRelease(*name);
-        *name = nullptr;
+        const CFRef<CFStringRef> refused(std::exchange(*name, nullptr));
         return bdNamErr;
     }
     return noErr;
@@ -409,26 +401,14 @@ ScriptToken NthDockHotKey(const ScriptToken* token, SInt32 index) {
 const ScriptElementKind kDockElements[] = {
     {kScriptLayerClass, CountLayerElements, NthLayer, noErr},
     {kScriptHotKeyClass, CountHotKeyElements, NthDockHotKey, errAENoSuchObject}};
-const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
-
 } // namespace
 
-OSStatus DockClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    return CountElementsOf(kDockOwner, token, cls, count);
-}
-
-OSStatus DockClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
-                                ScriptToken* element) {
-    return GetNthElementOf(kDockOwner, token, cls, index, element);
-}
+const ScriptElementKinds kDockOwner = {kScriptDockClass, kDockElements, std::size(kDockElements)};
 
 OSStatus DockClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    OSStatus err;
-    if (AnswerUnlessProperty(token, value, &err))
-        return err;
-    DockHandle dock;
-    err = DockOfToken(token, &dock);
-    return err != noErr ? err : GetDockPropertyValue(dock, token->propertyCode, value);
+    return GetElementProperty(token, value, DockOfToken, [&](DockHandle dock) {
+        return GetDockPropertyValue(dock, token->propertyCode, value);
+    });
 }
 
 OSStatus DockClassSetProperty(const ScriptToken* token, const AEDesc* data) {

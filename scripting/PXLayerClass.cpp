@@ -10,7 +10,7 @@
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXScriptClasses.h"
 #include "settings/PXPropertySchemas.h"
-#include "settingsui/PXLayerOptionsWindow.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <iterator>
 
@@ -28,19 +28,11 @@ OSStatus LayerOfToken(const ScriptToken* token, DockHandle* dock) {
 }
 
 OSStatus LayerOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptLayerClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return LayerOfToken(token, dock);
+    return ElementDock(token, kScriptLayerClass, classroom, LayerOfToken, dock);
 }
 
-// A changing handler's start: the dock of a layer token, refused in classroom mode.
 template <typename Op> OSStatus OnLayer(const ScriptToken* token, Op op) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = LayerOfElement(token, &dock, true);
-    return err != noErr ? err : op(dock);
+    return OnElement(token, kScriptLayerClass, LayerOfToken, op);
 }
 
 OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDesc* value) {
@@ -86,9 +78,11 @@ OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDes
 // The layer's options window named by the token's property, closed or
 // brought to the front; any other property is no object.
 OSStatus LayerOptionsWindowProperty(const ScriptToken* token, DockHandle dock, bool close) {
-    if (token->propertyCode != kScriptOptionsWindowProperty)
+    TLayerOptionsWindow* window = GetLayerRecord(dock, token->layer)->optionsWindow;
+    if (token->propertyCode != kScriptOptionsWindowProperty || !window)
         return errAENoSuchObject;
-    return CloseOrSelectOptionsWindow(GetLayerRecord(dock, token->layer)->optionsWindow, close);
+    close ? CloseLayerOptionsWindow(window) : SelectLayerOptionsWindow(window);
+    return noErr;
 }
 
 OSStatus LayerExists(const ScriptToken* token, const AppleEvent* event, AEDesc* result) {
@@ -226,10 +220,10 @@ ScriptToken NthSlot(const ScriptToken* token, SInt32 index) {
 
 const ScriptElementKind kLayerElements[] = {
     {kScriptSlotClass, CountSlotElements, NthSlot, paramErr}};
+} // namespace
+
 const ScriptElementKinds kLayerOwner = {kScriptLayerClass, kLayerElements,
                                         std::size(kLayerElements)};
-
-} // namespace
 
 OSStatus GetNthSlotPosition(DockHandle dock, SInt16 layer, SInt16 n, SlotPosition* position) {
     if (!dock || !*dock || !position)
@@ -241,24 +235,10 @@ OSStatus GetNthSlotPosition(DockHandle dock, SInt16 layer, SInt16 n, SlotPositio
     return noErr;
 }
 
-OSStatus LayerClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    return CountElementsOf(kLayerOwner, token, cls, count);
-}
-
-OSStatus LayerClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
-                                 ScriptToken* element) {
-    return GetNthElementOf(kLayerOwner, token, cls, index, element);
-}
-
 OSStatus LayerClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    OSStatus err;
-    if (AnswerUnlessProperty(token, value, &err))
-        return err;
-    DockHandle dock;
-    err = LayerOfToken(token, &dock);
-    if (err != noErr)
-        return err;
-    return GetLayerPropertyValue(dock, token->layer, token->propertyCode, value);
+    return GetElementProperty(token, value, LayerOfToken, [&](DockHandle dock) {
+        return GetLayerPropertyValue(dock, token->layer, token->propertyCode, value);
+    });
 }
 
 OSStatus LayerClassSetProperty(const ScriptToken* token, const AEDesc* data) {

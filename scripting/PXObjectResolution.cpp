@@ -2,6 +2,7 @@
 // containers, the counting and comparison callbacks, and the default element
 // finders by ID and by name.
 #include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXObjectSupport.h"
@@ -499,16 +500,12 @@ OSStatus CompareFiles(DescType op, const AEDesc* a, const AEDesc* b, Boolean* re
     FSSpec sa, sb;
     if (DescToFSSpec(a, &sa) != noErr || DescToFSSpec(b, &sb) != noErr)
         return errAECoercionFail;
-    CFStringRef na =
-        CFStringCreateWithPascalString(kCFAllocatorDefault, sa.name, kCFStringEncodingUTF8);
-    CFStringRef nb =
-        CFStringCreateWithPascalString(kCFAllocatorDefault, sb.name, kCFStringEncodingUTF8);
+    const CFRef<CFStringRef> na(
+        CFStringCreateWithPascalString(kCFAllocatorDefault, sa.name, kCFStringEncodingUTF8));
+    const CFRef<CFStringRef> nb(
+        CFStringCreateWithPascalString(kCFAllocatorDefault, sb.name, kCFStringEncodingUTF8));
     *result = sa.vRefNum == sb.vRefNum && sa.parID == sb.parID && na && nb &&
               CFStringCompare(na, nb, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-    if (na)
-        CFRelease(na);
-    if (nb)
-        CFRelease(nb);
     return noErr;
 }
 
@@ -593,10 +590,10 @@ OSStatus CopyDescString(const AEDesc* d, CFStringRef* out) {
 } // namespace
 
 OSStatus CompareDescsAsText(DescType oper, const AEDesc* a, const AEDesc* b, Boolean* result) {
-    CFStringRef sa = nullptr, sb = nullptr;
-    OSStatus err = CopyDescString(a, &sa);
+    CFRef<CFStringRef> sa, sb;
+    OSStatus err = CopyDescString(a, sa.adopt());
     if (err == noErr)
-        err = CopyDescString(b, &sb);
+        err = CopyDescString(b, sb.adopt());
     const CFOptionFlags options =
         kCFCompareCaseInsensitive | kCFCompareNonliteral | kCFCompareLocalized;
     if (err == noErr) {
@@ -639,10 +636,6 @@ OSStatus CompareDescsAsText(DescType oper, const AEDesc* a, const AEDesc* b, Boo
             err = kMOSLUnrecognisedOperatorErr;
         }
     }
-    if (sa)
-        CFRelease(sa);
-    if (sb)
-        CFRelease(sb);
     return err;
 }
 

@@ -119,6 +119,18 @@ OSStatus CountElementsOf(const ScriptElementKinds& owner, const ScriptToken* tok
                          SInt32* count);
 OSStatus GetNthElementOf(const ScriptElementKinds& owner, const ScriptToken* token, OSType cls,
                          SInt32 index, ScriptToken* element);
+// The element kinds of the classes that hold elements.
+extern const ScriptElementKinds kApplicationOwner, kDockOwner, kLayerOwner, kSlotOwner;
+// The count and n-th element operations of such a class's row.
+template <const ScriptElementKinds& Owner>
+OSStatus CountElementsOfClass(const ScriptToken* token, OSType cls, SInt32* count) {
+    return CountElementsOf(Owner, token, cls, count);
+}
+template <const ScriptElementKinds& Owner>
+OSStatus NthElementOfClass(const ScriptToken* token, OSType cls, SInt32 index,
+                           ScriptToken* element) {
+    return GetNthElementOf(Owner, token, cls, index, element);
+}
 // The position of the n-th (1-based) slot of the layer, row by row, as a
 // layer's slot elements are numbered; -50 when n lies outside the layer or
 // the dock or layer is bad.
@@ -137,11 +149,6 @@ template <size_t N> OSType HotKeyAt(const OSType (&codes)[N], SInt32 index) {
 // settings windows are not part of it yet) is no object, never a success;
 // any other failure of the shower is its own.
 OSStatus WindowOpened(OSStatus shown, bool open);
-// The options window a 'cOPT' property names, closed as its close box closes
-// it (close) or brought to the front (otherwise): 0, or -1728 when it is not
-// open.
-class LLayoutWindow;
-OSStatus CloseOrSelectOptionsWindow(LLayoutWindow* window, bool close);
 
 // ---- Starting a set-property operation ----
 // The start every set-property operation shares: null arguments refused and
@@ -195,6 +202,38 @@ OSStatus CopiedIconToDesc(OSStatus copied, Handle family, AEDesc* desc);
 // the value emptied; an element token (no property) answers its specifier.
 // True when that already answered, with the status in *status.
 bool AnswerUnlessProperty(const ScriptToken* token, AEDesc* value, OSStatus* status);
+// The dock of an element token of class cls (not of one of its properties),
+// found by find; with classroom set, classroom mode refuses (-54).
+template <typename Find>
+OSStatus ElementDock(const ScriptToken* token, OSType cls, bool classroom, Find find,
+                     DockHandle* dock) {
+    if (token->kind != cls)
+        return errAEEventNotHandled;
+    if (classroom && ScriptChangesLocked())
+        return permErr;
+    return find(token, dock);
+}
+// A changing handler's start: the dock of an element token of class cls,
+// refused in classroom mode, handed to op.
+template <typename Find, typename Op>
+OSStatus OnElement(const ScriptToken* token, OSType cls, Find find, Op op) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = ElementDock(token, cls, true, find, &dock);
+    return err != noErr ? err : op(dock);
+}
+// The get-property operation of a dock, layer or slot: after the start every
+// get-property operation shares, find gives the token's dock (or the
+// status to answer) and read answers the value.
+template <typename Find, typename Read>
+OSStatus GetElementProperty(const ScriptToken* token, AEDesc* value, Find find, Read read) {
+    OSStatus err;
+    if (AnswerUnlessProperty(token, value, &err))
+        return err;
+    DockHandle dock;
+    err = find(token, &dock);
+    return err != noErr ? err : read(dock);
+}
 
 // ---- Object specifiers ----
 OSStatus CreateDockSpecifier(DockHandle dock, AEDesc* specifier);
@@ -242,20 +281,12 @@ UInt32 WindowID(WindowRef window);
 OSStatus CopyDockWindowBoundsAsDesc(AEDesc* list);
 
 // ---- The class rows' operations ----
-OSStatus ApplicationClassCountElements(const ScriptToken*, OSType, SInt32*);
-OSStatus ApplicationClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
 OSStatus ApplicationClassGetProperty(const ScriptToken*, AEDesc*);
 OSStatus ApplicationClassSetProperty(const ScriptToken*, const AEDesc*);
-OSStatus DockClassCountElements(const ScriptToken*, OSType, SInt32*);
-OSStatus DockClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
 OSStatus DockClassGetProperty(const ScriptToken*, AEDesc*);
 OSStatus DockClassSetProperty(const ScriptToken*, const AEDesc*);
-OSStatus LayerClassCountElements(const ScriptToken*, OSType, SInt32*);
-OSStatus LayerClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
 OSStatus LayerClassGetProperty(const ScriptToken*, AEDesc*);
 OSStatus LayerClassSetProperty(const ScriptToken*, const AEDesc*);
-OSStatus SlotClassCountElements(const ScriptToken*, OSType, SInt32*);
-OSStatus SlotClassGetNthElement(const ScriptToken*, OSType, SInt32, ScriptToken*);
 OSStatus SlotClassGetProperty(const ScriptToken*, AEDesc*);
 OSStatus SlotClassSetProperty(const ScriptToken*, const AEDesc*);
 OSStatus WindowClassGetProperty(const ScriptToken*, AEDesc*);

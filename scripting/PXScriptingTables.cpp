@@ -10,7 +10,6 @@
 #include "model/PXLayers.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
-#include "platform/ui/Layouts.h"
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXCompanions.h"
 #include "scripting/PXScriptClasses.h"
@@ -73,17 +72,17 @@ const ScriptPropertyFlag kHotKeyProperties[] = {
 } // namespace
 
 ScriptClassEntry gScriptClassTable[kScriptClassRowCount] = {
-    {kScriptApplicationClass, nullptr, kApplicationHandlers, ApplicationClassCountElements,
-     FindElementByID, ApplicationClassGetNthElement, FindElementByName, ApplicationClassGetProperty,
-     ApplicationClassSetProperty, nullptr},
-    {kScriptDockClass, nullptr, kDockHandlers, DockClassCountElements, FindElementByID,
-     DockClassGetNthElement, FindElementByName, DockClassGetProperty, DockClassSetProperty,
+    {kScriptApplicationClass, nullptr, kApplicationHandlers,
+     CountElementsOfClass<kApplicationOwner>, FindElementByID, NthElementOfClass<kApplicationOwner>,
+     FindElementByName, ApplicationClassGetProperty, ApplicationClassSetProperty, nullptr},
+    {kScriptDockClass, nullptr, kDockHandlers, CountElementsOfClass<kDockOwner>, FindElementByID,
+     NthElementOfClass<kDockOwner>, FindElementByName, DockClassGetProperty, DockClassSetProperty,
      nullptr},
-    {kScriptLayerClass, nullptr, kLayerHandlers, LayerClassCountElements, FindElementByID,
-     LayerClassGetNthElement, FindElementByName, LayerClassGetProperty, LayerClassSetProperty,
-     nullptr},
-    {kScriptSlotClass, nullptr, kSlotHandlers, SlotClassCountElements, FindElementByID,
-     SlotClassGetNthElement, FindElementByName, SlotClassGetProperty, SlotClassSetProperty,
+    {kScriptLayerClass, nullptr, kLayerHandlers, CountElementsOfClass<kLayerOwner>, FindElementByID,
+     NthElementOfClass<kLayerOwner>, FindElementByName, LayerClassGetProperty,
+     LayerClassSetProperty, nullptr},
+    {kScriptSlotClass, nullptr, kSlotHandlers, CountElementsOfClass<kSlotOwner>, FindElementByID,
+     NthElementOfClass<kSlotOwner>, FindElementByName, SlotClassGetProperty, SlotClassSetProperty,
      nullptr},
     {kScriptColourSetClass, kColourSetProperties, kGenericOnlyHandlers, nullptr, nullptr, nullptr,
      nullptr, ColourSetClassGetProperty, ColourSetClassSetProperty, nullptr},
@@ -221,16 +220,6 @@ OSStatus WindowOpened(OSStatus shown, bool open) {
     // built (unimpErr) or as no memory for it.
     const bool notMade = shown == noErr || shown == unimpErr || shown == memFullErr;
     return !open && notMade ? OSStatus(errAENoSuchObject) : shown;
-}
-
-OSStatus CloseOrSelectOptionsWindow(LLayoutWindow* window, bool close) {
-    if (!window)
-        return errAENoSuchObject;
-    if (close)
-        window->AttemptClose();
-    else
-        window->Select();
-    return noErr;
 }
 
 bool MaySetProperty(const ScriptToken* token, const AEDesc* data, OSStatus* status) {

@@ -23,7 +23,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
-#include "settingsui/PXItemOptionsWindow.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <iterator>
 
@@ -48,11 +48,7 @@ OSStatus SlotOfToken(const ScriptToken* token, DockHandle* dock) {
 }
 
 OSStatus SlotOfElement(const ScriptToken* token, DockHandle* dock, bool classroom) {
-    if (token->kind != kScriptSlotClass)
-        return errAEEventNotHandled;
-    if (classroom && ScriptChangesLocked())
-        return permErr;
-    return SlotOfToken(token, dock);
+    return ElementDock(token, kScriptSlotClass, classroom, SlotOfToken, dock);
 }
 
 OSStatus GetSlotPropertyValue(DockHandle dock, SInt16 layer, SlotPosition p, OSType code,
@@ -233,23 +229,33 @@ OSStatus SlotPrint(const ScriptToken* token, const AppleEvent*, AEDesc*) {
 
 // Only the two window properties name something to close or bring forward,
 // and no such window is open unless the slot record holds it.
-// The options or clipping window named by the token's property, closed as
-// the user closes it or brought to the front; any other property, or a
-// window that is not open, is no object.
-OSStatus SlotWindowProperty(const ScriptToken* token, bool close) {
+OSStatus SlotWindowProperty(const ScriptToken* token) {
     DockHandle dock;
     OSStatus err = SlotOfToken(token, &dock);
     if (err != noErr)
         return err;
     SlotRecord* slot = GetSlotRecord(dock, token->slotPosition, token->layer);
-    if (token->propertyCode == kScriptOptionsWindowProperty)
-        return CloseOrSelectOptionsWindow(slot->itemOptionsWindow, close);
-    if (token->propertyCode != kScriptClippingWindowProperty || !slot->clippingWindow)
-        return errAENoSuchObject;
-    if (close)
-        CloseClippingWindow(slot->clippingWindow);
+    if (token->propertyCode == kScriptOptionsWindowProperty && slot->itemOptionsWindow)
+        return noErr;
+    if (token->propertyCode == kScriptClippingWindowProperty && slot->clippingWindow)
+        return noErr;
+    return errAENoSuchObject;
+}
+
+// Closes the named window as its close box does, or brings it to the front.
+OSStatus ActOnSlotWindow(const ScriptToken* token, bool close) {
+    OSStatus err = SlotWindowProperty(token);
+    if (err != noErr)
+        return err;
+    DockHandle dock;
+    SlotOfToken(token, &dock);
+    SlotRecord* slot = GetSlotRecord(dock, token->slotPosition, token->layer);
+    if (token->propertyCode == kScriptClippingWindowProperty)
+        close ? CloseClippingWindow(slot->clippingWindow)
+              : SelectClippingWindow(slot->clippingWindow);
     else
-        SelectClippingWindow(slot->clippingWindow);
+        close ? CloseItemOptionsWindow(slot->itemOptionsWindow)
+              : SelectItemOptionsWindow(slot->itemOptionsWindow);
     return noErr;
 }
 
@@ -257,13 +263,13 @@ OSStatus SlotClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     if (token->kind != kScriptPropertyKind)
         return errAEEventNotHandled;
-    return SlotWindowProperty(token, true);
+    return ActOnSlotWindow(token, true);
 }
 
 OSStatus SlotSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     if (token->kind == kScriptPropertyKind)
-        return SlotWindowProperty(token, false);
+        return ActOnSlotWindow(token, false);
     DockHandle dock;
     OSStatus err = SlotOfElement(token, &dock, false);
     return err != noErr ? err
@@ -406,29 +412,15 @@ ScriptToken NthSlotHotKey(const ScriptToken* token, SInt32 index) {
 
 const ScriptElementKind kSlotElements[] = {
     {kScriptHotKeyClass, CountAlways<kSlotHotKeyCount>, NthSlotHotKey, errAENoSuchObject}};
-const ScriptElementKinds kSlotOwner = {kScriptSlotClass, kSlotElements, std::size(kSlotElements)};
-
 } // namespace
 
-OSStatus SlotClassCountElements(const ScriptToken* token, OSType cls, SInt32* count) {
-    return CountElementsOf(kSlotOwner, token, cls, count);
-}
-
-OSStatus SlotClassGetNthElement(const ScriptToken* token, OSType cls, SInt32 index,
-                                ScriptToken* element) {
-    return GetNthElementOf(kSlotOwner, token, cls, index, element);
-}
+const ScriptElementKinds kSlotOwner = {kScriptSlotClass, kSlotElements, std::size(kSlotElements)};
 
 OSStatus SlotClassGetProperty(const ScriptToken* token, AEDesc* value) {
-    OSStatus err;
-    if (AnswerUnlessProperty(token, value, &err))
-        return err;
-    DockHandle dock;
-    err = SlotOfToken(token, &dock);
-    if (err != noErr)
-        return err;
-    return GetSlotPropertyValue(dock, token->layer, token->slotPosition, token->propertyCode,
-                                value);
+    return GetElementProperty(token, value, SlotOfToken, [&](DockHandle dock) {
+        return GetSlotPropertyValue(dock, token->layer, token->slotPosition, token->propertyCode,
+                                    value);
+    });
 }
 
 OSStatus SlotClassSetProperty(const ScriptToken* token, const AEDesc* data) {

@@ -2,6 +2,9 @@
 
 #include "platform/memory/Memory.h"
 
+#include <algorithm>
+#include <vector>
+
 // The generated rows are included once per schema, with only that schema's
 // row macro switched on.
 #define PX_APPLICATION_ROW(code, type, ro)
@@ -49,13 +52,25 @@ const size_t kPXItemSchemaCount = sizeof kPXItemSchema / sizeof(PXSchemaRow);
 
 namespace {
 
-// A plain linear scan: the schemas are short and fixed.
-OSType SchemaType(const PXSchemaRow* rows, size_t count, OSType code) {
-    for (size_t i = 0; i < count; ++i)
-        if (rows[i].code == code)
-            return rows[i].type;
-    return kPXTypeNull;
-}
+// The schema's rows sorted by code (stably: the first row of a code
+// decides), made on first use: item properties are looked up for every entry
+// of every slot while docks open.
+class SchemaIndex {
+public:
+    SchemaIndex(const PXSchemaRow* rows, size_t count) : rows_(rows, rows + count) {
+        std::stable_sort(
+            rows_.begin(), rows_.end(),
+            [](const PXSchemaRow& a, const PXSchemaRow& b) { return a.code < b.code; });
+    }
+    OSType TypeOf(OSType code) const {
+        auto at = std::lower_bound(rows_.begin(), rows_.end(), code,
+                                   [](const PXSchemaRow& row, OSType c) { return row.code < c; });
+        return at != rows_.end() && at->code == code ? at->type : kPXTypeNull;
+    }
+
+private:
+    std::vector<PXSchemaRow> rows_;
+};
 
 PXPropertyFlag* NewFlags(const PXSchemaRow* rows, size_t count) {
     Ptr block = NewPtr(Size((count + 1) * sizeof(PXPropertyFlag)));
@@ -71,16 +86,20 @@ PXPropertyFlag* NewFlags(const PXSchemaRow* rows, size_t count) {
 } // namespace
 
 OSType ApplicationPropertyType(OSType code) {
-    return SchemaType(kPXApplicationSchema, kPXApplicationSchemaCount, code);
+    static const SchemaIndex index(kPXApplicationSchema, kPXApplicationSchemaCount);
+    return index.TypeOf(code);
 }
 OSType DockPropertyType(OSType code) {
-    return SchemaType(kPXDockSchema, kPXDockSchemaCount, code);
+    static const SchemaIndex index(kPXDockSchema, kPXDockSchemaCount);
+    return index.TypeOf(code);
 }
 OSType LayerPropertyType(OSType code) {
-    return SchemaType(kPXLayerSchema, kPXLayerSchemaCount, code);
+    static const SchemaIndex index(kPXLayerSchema, kPXLayerSchemaCount);
+    return index.TypeOf(code);
 }
 OSType ItemPropertyType(OSType code) {
-    return SchemaType(kPXItemSchema, kPXItemSchemaCount, code);
+    static const SchemaIndex index(kPXItemSchema, kPXItemSchemaCount);
+    return index.TypeOf(code);
 }
 
 PXPropertyFlag* NewApplicationPropertyFlags() {

@@ -3,6 +3,7 @@
 namespace {
 
 constexpr double kStillSeconds = 5.0;
+constexpr double kStepSeconds = 1.0 / 6;
 
 } // namespace
 
@@ -18,8 +19,13 @@ TMoviePane::~TMoviePane() {
     PXDisposeMovieView(mView);
 }
 
-// Once started, the movie plays on its own: the timer is not needed again.
+// The first firing starts the movie; each later one shows its picture of
+// the moment.
 void TMoviePane::TimerFired() {
-    Stop();
+    if (PXMovieViewIsPlaying(mView)) {
+        PXStepMovieView(mView);
+        return;
+    }
     PXStartMovieView(mView);
+    Start(kStepSeconds);
 }

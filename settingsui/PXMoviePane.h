@@ -1,6 +1,7 @@
 // A still picture in a window that turns into a playing movie five seconds
-// after the window opened, when the bundle has the movie; without it the
-// picture stays and nothing more happens.
+// after the window opened, when the bundle has the movie; its picture is
+// stepped every sixth of a second from then on while the window is open.
+// Without a movie the picture stays and nothing more happens.
 #pragma once
 
 #include "app/EventLoopTimer.h"

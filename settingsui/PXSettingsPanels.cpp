@@ -9,6 +9,8 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXURLs.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
@@ -113,7 +115,15 @@ PXEditedObject gCreatingObject;
 
 } // namespace
 
+void InstallURLControlOpener() {
+    TURLControl::SetURLOpener([](CFStringRef url) {
+        bool opened = false;
+        ReportError(OpenURLString(url, &opened), "SettingsPanels", __LINE__);
+    });
+}
+
 TSettingsWindow* MakeSettingsWindow(const PXEditedObject& object, ResIDT layoutID) {
+    InstallURLControlOpener();
     gCreatingObject = object;
     std::string error;
     LLayoutWindow* made = PXMakeLayoutWindow(layoutID, &error);
@@ -266,14 +276,28 @@ void TSettingsWindow::CloseOpenedDrawer() {
         ReportError(MinimiseDock(mObject.dock, false), "PXSettingsPanels", __LINE__);
 }
 
-// Unless the user switched them off, zoom rectangles run between the
-// dock's window and this one (10 steps): out of the dock on opening,
-// speeding up, back into it on closing, slowing down.
-void TSettingsWindow::Zoom(Boolean opening) {
+// Where the window zooms out of and back into: the item's icon for an
+// item's window, the dock's window otherwise (global coordinates).
+bool TSettingsWindow::ZoomOrigin(Rect* origin) const {
     LWindow* dockWindow = DockUsable(mObject.dock) ? (*mObject.dock)->window : nullptr;
+    if (!dockWindow)
+        return false;
+    if (!mObject.isSlot)
+        return GetWindowBounds(dockWindow->GetMacWindow(), kWindowStructureRgn, origin) == noErr;
+    Rect content{};
+    if (GetWindowBounds(dockWindow->GetMacWindow(), kWindowContentRgn, &content) != noErr ||
+        GetSlotIconRect(mObject.dock, mObject.position, origin) != noErr)
+        return false;
+    OffsetRect(origin, content.left, content.top);
+    return true;
+}
+
+// Unless the user switched them off, zoom rectangles run between the
+// item's icon or the dock's window and this one (10 steps): out of it on
+// opening, speeding up, back into it on closing, slowing down.
+void TSettingsWindow::Zoom(Boolean opening) {
     Rect dock, window;
-    if (gPrefs.DontUseZoomRects || !dockWindow ||
-        GetWindowBounds(dockWindow->GetMacWindow(), kWindowStructureRgn, &dock) != noErr ||
+    if (gPrefs.DontUseZoomRects || !ZoomOrigin(&dock) ||
         GetWindowBounds(GetMacWindow(), kWindowStructureRgn, &window) != noErr)
         return;
     if (opening)

@@ -144,6 +144,7 @@ protected:
     void CloseOpenedDrawer();
     void UpdateTitle();
     void Zoom(Boolean opening);
+    bool ZoomOrigin(Rect* origin) const;
     void StepTo(SInt16 direction);
 
     PXEditedObject mObject;
@@ -156,6 +157,9 @@ protected:
 // takes the object), or null with nothing left over when the layout cannot
 // be made or its window is not a Window; not yet shown.
 TSettingsWindow* MakeSettingsWindow(const PXEditedObject& object, ResIDT layoutID);
+// Links in settings windows ('URLC') open their addresses with the
+// program's opener, which tells a failure in an alert.
+void InstallURLControlOpener();
 template <typename Window>
 Window* MakeSettingsWindowOf(const PXEditedObject& object, ResIDT layoutID) {
     static const bool registered = (PXRegisterPaneClass_<Window>(), true);

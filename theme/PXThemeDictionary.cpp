@@ -18,7 +18,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 // ---- Typed readers ----
@@ -108,10 +107,10 @@ std::string ResolveInside(const std::string& root, CFStringRef name, bool allowF
         plain.size() != std::strlen(plain.c_str()))
         return std::string();
     std::string real = PXRealPath(root + "/" + plain);
-    struct stat st;
-    if (real.compare(0, root.size() + 1, root + "/") != 0 || stat(real.c_str(), &st) != 0)
+    if (real.compare(0, root.size() + 1, root + "/") != 0)
         return std::string();
-    if (S_ISREG(st.st_mode) || (allowFolder && S_ISDIR(st.st_mode)))
+    const PXPathKind kind = PXKindOfPath(real);
+    if (kind == PXPathKind::file || (allowFolder && kind == PXPathKind::folder))
         return real;
     return std::string();
 }
@@ -141,17 +140,13 @@ CFMutableDictionaryRef CreateSinglePieceImage(CGImageRef image) {
         return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                                          &kCFTypeDictionaryValueCallBacks);
     };
-    CFMutableDictionaryRef root = make();
-    CFRef<CFMutableDictionaryRef> pieces(make()), main(make());
-    if (!root || !pieces || !main) {
-        if (root)
-            CFRelease(root);
+    CFRef<CFMutableDictionaryRef> root(make()), pieces(make()), main(make());
+    if (!root || !pieces || !main)
         return nullptr;
-    }
     SetImageOf(main, CFSTR("Image"), image);
     CFDictionarySetValue(pieces, CFSTR("Main"), main);
     CFDictionarySetValue(root, CFSTR("ThemeImage"), pieces);
-    return root;
+    return root.release();
 }
 
 void LoadPieceFromRoot(CFMutableDictionaryRef themeImage, const std::string& root,
@@ -174,14 +169,11 @@ CFMutableDictionaryRef LoadImageBundleAtPath(const std::string& path) {
     std::string plistPath = ResolveInside(root, CFSTR("ThemeImage.plist"), false);
     if (plistPath.empty())
         return nullptr;
-    CFPropertyListRef plist =
-        ReadPlist(plistPath, kThemeImagePlistMaxBytes, kCFPropertyListMutableContainers);
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-        if (plist)
-            CFRelease(plist);
+    CFRef<CFPropertyListRef> held(
+        ReadPlist(plistPath, kThemeImagePlistMaxBytes, kCFPropertyListMutableContainers));
+    if (!held || CFGetTypeID(held) != CFDictionaryGetTypeID())
         return nullptr;
-    }
-    auto* rootDict = CFMutableDictionaryRef(const_cast<void*>(plist));
+    auto* rootDict = CFMutableDictionaryRef(const_cast<void*>(held.release()));
     CFTypeRef pieces = CFDictionaryGetValue(rootDict, CFSTR("ThemeImage"));
     if (pieces && CFGetTypeID(pieces) == CFDictionaryGetTypeID())
         for (CFStringRef name : kPieceNames)
@@ -190,12 +182,10 @@ CFMutableDictionaryRef LoadImageBundleAtPath(const std::string& path) {
 }
 
 CFMutableDictionaryRef LoadThemeImageAtPath(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return nullptr;
-    if (S_ISDIR(st.st_mode))
+    const PXPathKind kind = PXKindOfPath(path);
+    if (kind == PXPathKind::folder)
         return PXHasExtension(path, ".px5image") ? LoadImageBundleAtPath(path) : nullptr;
-    if (!S_ISREG(st.st_mode))
+    if (kind != PXPathKind::file)
         return nullptr;
     CGImageRef image = CreateImageFromFilePath(path);
     if (!image)
@@ -328,19 +318,20 @@ int LoadThemeImages(CFBundleRef theme, CFMutableDictionaryRef plist) {
 
 CFPropertyListRef ReadThemePlist(CFBundleRef bundle, CFOptionFlags options) {
     std::string path = ResolveInside(ResourcesRoot(bundle), CFSTR("Theme.plist"), false);
-    return path.empty() ? nullptr : ReadPlist(path, kThemePlistMaxBytes, options);
+    CFRef<CFPropertyListRef> parsed(
+        path.empty() ? nullptr : PXCopyCachedPropertyListFromFile(path, kThemePlistMaxBytes));
+    if (!parsed || options == kCFPropertyListImmutable)
+        return parsed.release();
+    return CFPropertyListCreateDeepCopy(nullptr, parsed, options);
 }
 
 CFMutableDictionaryRef LoadThemeDictionary(const FSRef* bundleFolder) {
     std::string path = PXRealPath(FSRefPathString(bundleFolder));
     CFRef<CFBundleRef> bundle(path.empty() ? nullptr : PXCreateBundleAtPath(path));
-    CFPropertyListRef plist = ReadThemePlist(bundle, kCFPropertyListMutableContainers);
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-        if (plist)
-            CFRelease(plist);
+    CFRef<CFPropertyListRef> plist(ReadThemePlist(bundle, kCFPropertyListMutableContainers));
+    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
         return nullptr;
-    }
-    auto* tree = CFMutableDictionaryRef(const_cast<void*>(plist));
+    auto* tree = CFMutableDictionaryRef(const_cast<void*>(plist.release()));
     CFTypeRef root = CFDictionaryGetValue(tree, CFSTR("Theme"));
     bool damaged = root && CFGetTypeID(root) != CFDictionaryGetTypeID();
     if (LoadThemeImages(bundle, tree) > 0 || damaged || CountBrokenThemeSlices(tree) > 0)

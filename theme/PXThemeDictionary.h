@@ -43,7 +43,8 @@ Boolean GetThemeColourFloats(CFDictionaryRef dict, CFStringRef key, float* red, 
 // ---- Loading ----
 // The bundle's "Theme.plist" (a regular file inside its resources, at most
 // kThemePlistMaxBytes) read with options; null when it is missing or does
-// not read.
+// not read. An unchanged file is parsed once: asking again costs a read and
+// (for mutable options) a copy of the parsed tree.
 CFPropertyListRef ReadThemePlist(CFBundleRef bundle, CFOptionFlags options);
 // The theme bundle folder's tree with its images, or null when no bundle can
 // be made, "Theme.plist" is missing, too large or does not read. Parts that

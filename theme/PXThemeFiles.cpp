@@ -8,13 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-std::string PXRealPath(const std::string& path) {
-    char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
-    std::string result = real ? real : "";
-    std::free(real);
-    return result;
-}
-
 std::string PXPathOfURL(CFURLRef url) {
     UInt8 buffer[PATH_MAX];
     if (!url || !CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))

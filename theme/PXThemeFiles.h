@@ -6,12 +6,11 @@
 #include "foundation/PXFileQueries.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CF.h"
+#include "platform/files/FilePaths.h"
 #include "platform/files/Files.h"
 
 #include <string>
 
-// The real path (links resolved); empty when the item does not exist.
-std::string PXRealPath(const std::string& path);
 std::string PXPathOfURL(CFURLRef url);
 // A bundle made from the folder at path (caller releases), or null.
 CFBundleRef PXCreateBundleAtPath(const std::string& path);

@@ -15,6 +15,8 @@ struct ThemeImageCache {
     ThemeImageCacheCounts counts;
 } gThemeImageCache;
 
+// Cache entries hold raw references (the cache is a plain array cleared by
+// assignment), so an entry's release lets go of each itself.
 void ReleaseEntry(ThemeImageCacheEntry& entry) {
     if (entry.layer)
         CGLayerRelease(entry.layer);

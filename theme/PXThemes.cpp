@@ -19,15 +19,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -41,14 +37,7 @@ bool RefOfPath(const std::string& path, FSRef* ref) {
 }
 
 bool IsFolder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool SameObject(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    return PXKindOfPath(path) == PXPathKind::folder;
 }
 
 std::string ProgramFolderName() {
@@ -66,8 +55,9 @@ std::string UserThemesPath(bool create) {
         return std::string();
     std::string path = FSRefPathString(&support) + "/" + program + "/" + kThemesFolderName;
     if (create) {
-        mkdir((FSRefPathString(&support) + "/" + program).c_str(), 0755);
-        mkdir(path.c_str(), 0755);
+        // A folder that cannot be made shows as no user themes folder below.
+        PXMakeFolder(FSRefPathString(&support) + "/" + program, 0755);
+        PXMakeFolder(path, 0755);
     }
     return IsFolder(path) ? PXRealPath(path) : std::string();
 }
@@ -121,13 +111,9 @@ std::vector<std::string> ThemeFolders(bool createUser) {
 // The theme bundles directly in folder, by name.
 std::vector<std::string> BundlePathsIn(const std::string& folder) {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (struct dirent* entry = readdir(dir))
-            if (PXHasExtension(entry->d_name, kThemeExtension) &&
-                IsFolder(folder + "/" + entry->d_name))
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
+    for (const std::string& name : PXFolderEntryNames(folder))
+        if (PXHasExtension(name, kThemeExtension) && IsFolder(folder + "/" + name))
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     for (std::string& name : names)
         name = folder + "/" + name;
@@ -228,10 +214,19 @@ Clash AskAboutInstalledTheme(CFStringRef name) {
     return hit == 1 ? Clash::KeepBoth : hit == 3 ? Clash::Replace : Clash::Cancel;
 }
 
+// The file layer's status, narrowed to what the install failure alert tells
+// apart: a full disk, refused rights (a read-only disk included) and
+// otherwise a copy that failed.
 OSStatus StatusOfErrno(int err) {
-    return err == ENOSPC                                   ? dskFulErr
-           : err == EACCES || err == EPERM || err == EROFS ? permErr
-                                                           : ioErr;
+    switch (PXErrnoToOSStatus(err)) {
+    case dskFulErr:
+        return dskFulErr;
+    case permErr:
+    case wPrErr:
+        return permErr;
+    default:
+        return ioErr;
+    }
 }
 
 void RemoveTree(const std::string& path) {
@@ -244,10 +239,9 @@ void RemoveTree(const std::string& path) {
 std::string FreeNameBeside(const std::string& folder, const std::string& name) {
     std::string base = name.substr(0, name.size() - (sizeof kThemeExtension - 1));
     std::string ext = name.substr(base.size());
-    struct stat st;
     for (int n = 2;; ++n) {
         std::string candidate = base + " " + std::to_string(n) + ext;
-        if (lstat((folder + "/" + candidate).c_str(), &st) != 0)
+        if (!PXPathNameTaken(folder + "/" + candidate))
             return candidate;
     }
 }
@@ -257,9 +251,8 @@ std::string FreeNameBeside(const std::string& folder, const std::string& name) {
 OSStatus MoveCopyIntoPlace(const std::string& copy, const std::string& folder,
                            const std::string& name, bool replace, std::string* placed) {
     *placed = folder + "/" + name;
-    if (renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, placed->c_str(),
-                  replace ? RENAME_EXCHANGE : RENAME_NOREPLACE) != 0)
-        return StatusOfErrno(errno);
+    if (int err = PXMovePath(copy, *placed, replace))
+        return StatusOfErrno(err);
     if (replace)
         RemoveTree(copy); // the old theme, now at the copy's place
     return noErr;
@@ -269,8 +262,8 @@ OSStatus MoveCopyIntoPlace(const std::string& copy, const std::string& folder,
 OSStatus CopyBeside(const std::string& source, const std::string& themes, std::string* staging,
                     std::string* copy) {
     std::string templ = themes + "/.Installing-XXXXXX";
-    if (!mkdtemp(templ.data()))
-        return StatusOfErrno(errno);
+    if (int err = PXMakeUniqueFolder(&templ))
+        return StatusOfErrno(err);
     *staging = templ;
     FSRef sourceRef, stagingRef, copyRef;
     if (!RefOfPath(source, &sourceRef) || !RefOfPath(templ, &stagingRef))
@@ -285,8 +278,7 @@ OSStatus CopyIntoThemes(const std::string& source, const std::string& themes,
                         std::string* installed) {
     std::string name = source.substr(source.rfind('/') + 1);
     std::string target = themes + "/" + name;
-    struct stat st;
-    bool clash = lstat(target.c_str(), &st) == 0;
+    bool clash = PXPathNameTaken(target);
     Clash choice = Clash::KeepBoth;
     if (clash) {
         CFRef<CFStringRef> shown(
@@ -423,7 +415,7 @@ OSStatus InstallThemeFile(const FSRef* file) {
         return ReportInstallFailure(fnfErr);
     // The same folder reached by another path is installed already.
     std::string name = source.substr(source.rfind('/') + 1);
-    if (SameObject(source, themes + "/" + name))
+    if (PXSamePathItem(source, themes + "/" + name))
         return ReportInstallFailure(SelectThemeAtPath(themes + "/" + name));
     std::string installed;
     OSStatus err = CopyIntoThemes(source, themes, &installed);

@@ -123,18 +123,11 @@ TGridWindow::~TGridWindow() {
 }
 
 void TGridWindow::DrawSelf() {
-    CGrafPtr port = GetMacPort();
-    CGContextRef c = nullptr;
-    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
-        return;
-    Rect bounds;
-    GetWindowPortBounds(GetMacWindow(), &bounds);
-    CGRect r = CGRectMake(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
-    CGContextClearRect(c, r);
-    CGContextDirtyRect(c, r);
-    CGContextSetRGBFillColor(c, mCentreLine ? 1 : 0, 0, mCentreLine ? 0 : 1, kGuideAlpha);
-    CGContextFillRect(c, CGRectInset(r, -1, -1));
-    QDEndCGContext(port, &c);
+    DrawInWindow([this](CGContextRef c, CGRect r) {
+        ClearToShow(c, r);
+        CGContextSetRGBFillColor(c, mCentreLine ? 1 : 0, 0, mCentreLine ? 0 : 1, kGuideAlpha);
+        CGContextFillRect(c, CGRectInset(r, -1, -1));
+    });
 }
 
 const std::vector<TGridWindow*>& TGridWindow::GetGuideList() {

@@ -63,23 +63,16 @@ TAnchorWindow::~TAnchorWindow() {
 }
 
 void TAnchorWindow::DrawSelf() {
-    CGrafPtr port = GetMacPort();
-    CGContextRef c = nullptr;
-    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
-        return;
-    Rect bounds;
-    GetWindowPortBounds(GetMacWindow(), &bounds);
-    const CGRect r = CGRectMake(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
-    CGContextClearRect(c, r);
-    CGContextDirtyRect(c, r);
-    CGContextSetRGBFillColor(c, 0, 0, 0, kMarkAlpha);
-    CGContextFillRoundedRect(c, r, kMarkRadius);
-    if (IconRef icon = GetProgramIcon("Anchor.icns")) {
-        const CGRect iconRect = CGRectMake(kIconInset, kIconInset, kIconSize, kIconSize);
-        PlotIconRefInContext(c, &iconRect, kAlignNone, kTransformNone, nullptr,
-                             kPlotIconRefNormalFlags, icon);
-    }
-    QDEndCGContext(port, &c);
+    DrawInWindow([](CGContextRef c, CGRect r) {
+        ClearToShow(c, r);
+        CGContextSetRGBFillColor(c, 0, 0, 0, kMarkAlpha);
+        CGContextFillRoundedRect(c, r, kMarkRadius);
+        if (IconRef icon = GetProgramIcon("Anchor.icns")) {
+            const CGRect iconRect = CGRectMake(kIconInset, kIconInset, kIconSize, kIconSize);
+            PlotIconRefInContext(c, &iconRect, kAlignNone, kTransformNone, nullptr,
+                                 kPlotIconRefNormalFlags, icon);
+        }
+    });
 }
 
 void TAnchorWindow::ShowAnchor(const Rect& target, UInt8 anchor, Boolean animate) {

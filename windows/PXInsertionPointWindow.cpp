@@ -180,16 +180,7 @@ void TInsertionPointWindow::ProgressChanged() {
 }
 
 void TInsertionPointWindow::ClearMarker() {
-    CGrafPtr port = GetMacPort();
-    CGContextRef c = nullptr;
-    if (port && QDBeginCGContext(port, &c) == noErr && c) {
-        Rect bounds;
-        GetWindowPortBounds(GetMacWindow(), &bounds);
-        const CGRect all = CGRectMake(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
-        CGContextClearRect(c, all);
-        CGContextDirtyRect(c, all);
-        QDEndCGContext(port, &c);
-    }
+    DrawInWindow(ClearToShow);
     mDrawn = CGRectMake(0, 0, 0, 0);
 }
 
@@ -211,17 +202,12 @@ CGRect TInsertionPointWindow::MarkerExtent(const InsertionMarkerLine& line,
 // Only the marker's own extent is cleared and drawn, never the whole
 // overlay.
 void TInsertionPointWindow::DrawSelf() {
-    CGrafPtr port = GetMacPort();
-    CGContextRef c = nullptr;
-    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
-        return;
-    Rect bounds;
-    GetWindowPortBounds(GetMacWindow(), &bounds);
-    const CGFloat height = bounds.bottom - bounds.top;
-    if (!CGRectIsEmpty(mDrawn)) {
-        CGContextClearRect(c, mDrawn);
-        CGContextDirtyRect(c, mDrawn);
-    }
+    DrawInWindow([this](CGContextRef c, CGRect all) { DrawMarker(c, all.size.height); });
+}
+
+void TInsertionPointWindow::DrawMarker(CGContextRef c, CGFloat height) {
+    if (!CGRectIsEmpty(mDrawn))
+        ClearToShow(c, mDrawn);
     Rect global{};
     GetWindowBounds(GetMacWindow(), kWindowContentRgn, &global);
     const CGPoint p1 = CGPointMake(mCurrent.x1 - global.left, height - (mCurrent.y1 - global.top));
@@ -229,8 +215,7 @@ void TInsertionPointWindow::DrawSelf() {
     const CGRect extent = MarkerExtent(mCurrent, height);
     CGContextSaveGState(c);
     CGContextClipToRect(c, extent);
-    CGContextClearRect(c, extent);
-    CGContextDirtyRect(c, extent);
+    ClearToShow(c, extent);
     mDrawn = extent;
     DrawEnd(c, p1, mSize, mCurrent.angle);
     DrawEnd(c, p2, mSize, mCurrent.angle);
@@ -244,7 +229,6 @@ void TInsertionPointWindow::DrawSelf() {
         StrokeLine(c, from, to, kLineWidth, 1, 1);
     }
     CGContextRestoreGState(c);
-    QDEndCGContext(port, &c);
 }
 
 TInsertionPointWindow* MakeInsertionPointWindow() {

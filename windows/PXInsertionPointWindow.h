@@ -48,6 +48,8 @@ public:
     float GetMarkerSize() const { return mSize; }
 
 private:
+    // Clears what was drawn last and draws the marker where it stands now.
+    void DrawMarker(CGContextRef c, CGFloat height);
     void StartGlide(const InsertionMarkerLine& to);
     void JumpToTarget();
     void ClearMarker();

@@ -277,15 +277,10 @@ void TNameWindow::SetBounds(const Rect& bounds) {
 }
 
 void TNameWindow::DrawContent() {
-    CGrafPtr port = GetMacPort();
-    if (!port)
-        return;
-    Rect portRect;
-    GetWindowPortBounds(GetMacWindow(), &portRect);
-    CGContextRef c = nullptr;
-    if (QDBeginCGContext(port, &c) != noErr || !c)
-        return;
-    const CGRect p = CGRectMake(0, 0, RectWidth(portRect), RectHeight(portRect));
+    DrawInWindow([this](CGContextRef c, CGRect p) { DrawLabel(c, p); });
+}
+
+void TNameWindow::DrawLabel(CGContextRef c, CGRect p) {
     Rect global;
     GetTargetGlobalBounds(global);
     const NameLabelLook look = {mText.get(),
@@ -298,10 +293,9 @@ void TNameWindow::DrawContent() {
     DrawNameLabel(c, p, look);
     GrafPtr saved;
     GetPort(&saved);
-    SetPort(port);
+    SetPort(GetMacPort());
     CGContextDirtyRect(c, p);
     SetPort(saved);
-    QDEndCGContext(port, &c);
 }
 
 // ---- The two windows ----------------------------------------------------------------

@@ -94,6 +94,7 @@ public:
     const Rect& GetTarget() const { return mTarget; }
 
 private:
+    void DrawLabel(CGContextRef c, CGRect whole);
     CFRef<CFStringRef> mText;
     DockHandle mDock = nullptr;
     Rect mTarget = {0, 0, 0, 0};

@@ -57,18 +57,12 @@ TStatusMessageWindow::~TStatusMessageWindow() {
 }
 
 void TStatusMessageWindow::DrawSelf() {
-    CGrafPtr port = GetMacPort();
-    CGContextRef c = nullptr;
-    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
-        return;
-    Rect bounds;
-    GetWindowPortBounds(GetMacWindow(), &bounds);
-    const CGRect r = CGRectMake(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top);
-    CGContextClearRect(c, r);
-    CGContextDirtyRect(c, r);
-    CGContextSetRGBFillColor(c, 0, 0, 0, kBubbleAlpha);
-    CGContextFillRoundedRect(c, r, kBubbleRadius);
-    if (mMessage) {
+    DrawInWindow([this](CGContextRef c, CGRect r) {
+        ClearToShow(c, r);
+        CGContextSetRGBFillColor(c, 0, 0, 0, kBubbleAlpha);
+        CGContextFillRoundedRect(c, r, kBubbleRadius);
+        if (!mMessage)
+            return;
         HIThemeTextInfo info = MessageTextInfo();
         const HIRect box = CGRectInset(r, kMarginH, kMarginV);
         CGContextSetShouldSmoothFonts(c, false);
@@ -76,8 +70,7 @@ void TStatusMessageWindow::DrawSelf() {
         if (HIThemeDrawTextBox(mMessage.get(), &box, &info, c, kHIThemeOrientationNormal) != noErr)
             HIThemeDrawTextBox(CFSTR("!?"), &box, &info, c, kHIThemeOrientationNormal);
         CGContextSetRGBFillColor(c, 0, 0, 0, 1);
-    }
-    QDEndCGContext(port, &c);
+    });
 }
 
 void TStatusMessageWindow::SetMessage(CFStringRef text) {

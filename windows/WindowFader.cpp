@@ -2,6 +2,7 @@
 
 #include "foundation/PXErrors.h"
 #include "model/PXDocks.h"
+#include "theme/primitives/PXRectConversions.h"
 #include "windows/TransitionEffects.h"
 
 #include <algorithm>
@@ -378,4 +379,21 @@ void TCustomWindowFader::FaderAnimationTick(EventLoopTimerRef, void*) {
     LPane::OutOfFocus(nullptr);
     RestorePort(saved);
     ArmNextTick(began);
+}
+
+void TCustomWindowFader::DrawInWindow(
+    const std::function<void(CGContextRef c, CGRect whole)>& draw) {
+    CGrafPtr port = GetMacPort();
+    CGContextRef c = nullptr;
+    if (!port || QDBeginCGContext(port, &c) != noErr || !c)
+        return;
+    Rect bounds;
+    GetWindowPortBounds(GetMacWindow(), &bounds);
+    draw(c, CGRectMake(0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top));
+    QDEndCGContext(port, &c);
+}
+
+void TCustomWindowFader::ClearToShow(CGContextRef c, CGRect r) {
+    CGContextClearRect(c, r);
+    CGContextDirtyRect(c, r);
 }

@@ -8,6 +8,7 @@
 
 #include "windows/PelorixCustomWindow.h"
 
+#include <functional>
 #include <vector>
 
 class TCustomWindowFader : public TPelorixCustomWindow {
@@ -80,6 +81,12 @@ public:
     static double NextTickDelay(double gridStart, double began, double now);
 
 protected:
+    // Runs draw(c, whole) in the window's drawing context, whole being the
+    // window's content at (0, 0); nothing when the window cannot draw now.
+    void DrawInWindow(const std::function<void(CGContextRef c, CGRect whole)>& draw);
+    // Clears r to transparent and marks it to be shown.
+    static void ClearToShow(CGContextRef c, CGRect r);
+
     void StartFadeTimer();
     void StartMoveTimer();
     void StartProgressTimer();

@@ -126,17 +126,19 @@ std::string DomainPath(CFStringRef applicationID, CFStringRef user, CFStringRef 
     return folder + "/" + id + ".plist";
 }
 
+// The file layer's status, narrowed to the four the preference calls answer:
+// their callers tell apart only a refused write (for lack of rights or on a
+// read-only disk alike), a full disk and a domain whose file or folder is
+// missing; everything else is a failed read or write.
 OSStatus StatusForErrno(int err) {
-    switch (err) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
+    switch (const OSStatus status = PXErrnoToOSStatus(err)) {
+    case permErr:
+    case wPrErr:
         return wrPermErr;
-    case ENOSPC:
-    case EDQUOT:
-        return dskFulErr;
-    case ENOENT:
-    case ENOTDIR:
+    case dskFulErr:
+        return status;
+    case fnfErr:
+    case dirNFErr:
         return fnfErr;
     default:
         return ioErr;

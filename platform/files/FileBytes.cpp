@@ -9,6 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -288,20 +289,60 @@ OSErr PXReadFileBytes(const std::string& path, size_t limit, std::vector<UInt8>&
     return err;
 }
 
+namespace {
+
+CFPropertyListRef ParsePropertyList(const std::vector<UInt8>& bytes, CFOptionFlags options) {
+    if (bytes.empty())
+        return nullptr;
+    CFRef<CFDataRef> data(CFDataCreateWithBytesNoCopy(nullptr, bytes.data(), CFIndex(bytes.size()),
+                                                      kCFAllocatorNull));
+    return data ? CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr) : nullptr;
+}
+
+// The last parse of each path and the bytes it was made from.
+struct ParsedFile {
+    std::vector<UInt8> bytes;
+    CFRef<CFPropertyListRef> list;
+};
+
+std::map<std::string, ParsedFile>& ParsedFiles() {
+    static std::map<std::string, ParsedFile> files;
+    return files;
+}
+
+UInt32 gCachedParses = 0;
+
+} // namespace
+
 CFPropertyListRef PXCreatePropertyListFromFile(const std::string& path, size_t limit, OSErr* status,
                                                CFOptionFlags options) {
     std::vector<UInt8> bytes;
     OSErr err = PXReadFileBytes(path, limit, bytes);
-    CFPropertyListRef list = nullptr;
-    if (err == noErr && !bytes.empty()) {
-        CFRef<CFDataRef> data(CFDataCreateWithBytesNoCopy(nullptr, bytes.data(),
-                                                          CFIndex(bytes.size()), kCFAllocatorNull));
-        if (data)
-            list = CFPropertyListCreateWithData(nullptr, data, options, nullptr, nullptr);
-    }
+    CFPropertyListRef list = err == noErr ? ParsePropertyList(bytes, options) : nullptr;
     if (status)
         *status = err != noErr ? err : list ? OSErr(noErr) : OSErr(ioErr);
     return list;
+}
+
+CFPropertyListRef PXCopyCachedPropertyListFromFile(const std::string& path, size_t limit) {
+    std::vector<UInt8> bytes;
+    bool read = PXReadFileBytes(path, limit, bytes) == noErr && !bytes.empty();
+    auto found = ParsedFiles().find(path);
+    if (read && found != ParsedFiles().end() && found->second.bytes == bytes)
+        return CFRetain(found->second.list.get());
+    gCachedParses += read ? 1 : 0;
+    CFRef<CFPropertyListRef> list(read ? ParsePropertyList(bytes, kCFPropertyListImmutable)
+                                       : nullptr);
+    if (!list) {
+        ParsedFiles().erase(path);
+        return nullptr;
+    }
+    ParsedFiles()[path] = ParsedFile{std::move(bytes), list};
+    return list.release();
+}
+
+UInt32 PXCountCachedPropertyListParses() {
+    return gCachedParses;
 }
 
 int PXWriteFileSafely(const std::string& path, const void* bytes, size_t size,

@@ -26,6 +26,18 @@ CFPropertyListRef PXCreatePropertyListFromFile(const std::string& path, size_t l
                                                OSErr* status = nullptr,
                                                CFOptionFlags options = kCFPropertyListImmutable);
 
+// The property list in the file at path, immutable, read as
+// PXCreatePropertyListFromFile reads it, but parsed only when the file's
+// bytes differ from those of the last parse of that path: callers that ask
+// for the same unchanged file again (a theme's description, asked by every
+// check and every load of the theme) share one parse. The file is read each
+// time, so no change is ever missed. A new reference (caller releases), or
+// null.
+CFPropertyListRef PXCopyCachedPropertyListFromFile(const std::string& path, size_t limit);
+// How many times PXCopyCachedPropertyListFromFile has parsed a file in this
+// run.
+UInt32 PXCountCachedPropertyListParses();
+
 // ---- Save temporaries ----
 // Every save writes its new data into a temporary file beside the old one.
 // Temporaries are named with this prefix, which no document of the program

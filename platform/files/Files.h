@@ -21,6 +21,8 @@
 // name longer than 255 bytes in UTF-8 is cut on a character boundary.
 #pragma once
 
+#include <vector>
+
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 
@@ -455,6 +457,15 @@ OSErr PXVolumeGetMountPath(FSVolumeRefNum volume, char* path, UInt32 maxPathSize
 typedef bool (*PXItemSearchTest)(const FSRef* item, void* context);
 OSErr PXSearchFolderByName(const FSRef* folder, const HFSUniStr255* name, PXItemSearchTest test,
                            void* context, const FSRef* skip, FSRef* found);
+// Runs a saved search as the desktop's file manager writes one (an XML
+// query: <text> the words, <location> the folder's URI, <recursive> whether
+// below it, <mimetypes> the content types wanted): the items under the
+// folder (links not followed, no other volume entered, hidden items left
+// out) whose names hold the words, ignoring case, and whose content type,
+// guessed from the name, is one wanted (any when none is named); at most
+// `most`, in the order found. A search whose file cannot be read or holds
+// no folder finds nothing (fnfErr; paramErr for a damaged query).
+OSErr PXRunSavedSearch(const FSRef* search, UInt32 most, std::vector<FSRef>* found);
 
 // ---- Aliases (our own record) ----
 // The flattened record: a header, then the target's path, device, inode,

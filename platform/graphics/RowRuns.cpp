@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cwchar>
+
+static_assert(sizeof(wchar_t) == sizeof(uint32_t), "a wide character holds one pixel");
 
 namespace {
 
@@ -104,8 +107,11 @@ void PXRowRuns::FillRows(uint32_t* target, int stride, int left, int top, int ri
         for (size_t i = rowStarts_[size_t(y)]; i < rowStarts_[size_t(y) + 1]; ++i) {
             const Run& run = runs_[i];
             const int from = std::max(run.x, left), to = std::min(run.x + run.width, right);
+            // The C library's wide fill stores many pixels at a time; a
+            // plain loop stores one (a whole dock's frame is millions).
             if (from < to)
-                std::fill(row + from, row + to, run.pixel);
+                std::wmemset(reinterpret_cast<wchar_t*>(row + from), wchar_t(run.pixel),
+                             size_t(to - from));
         }
     }
 }

@@ -82,6 +82,116 @@ bool FindPNGExif(const std::vector<UInt8>& b, size_t* start, size_t* length) {
     return false;
 }
 
+// ---- Colour: the picture's own header ----
+
+constexpr size_t kPNGHeaderBytes = 13, kPNGDepthAt = 8, kPNGColourTypeAt = 9;
+constexpr UInt8 kPNGGrey = 0, kPNGGreyAlpha = 4;
+constexpr size_t kICCHeaderBytes = 128, kICCTagBytes = 12, kMostICCTags = 256;
+constexpr char kICCSegmentPrefix[] = "ICC_PROFILE";
+constexpr size_t kICCSegmentPrefixBytes = 14; // the name, its NUL, sequence and count
+constexpr char kSRGBName[] = "sRGB IEC61966-2.1";
+
+// The description ('desc') of an ICC profile: its ASCII text (version 2) or
+// its first record (version 4, UTF-16, kept when plain ASCII); empty when
+// there is none or it lies outside the bytes.
+std::string ICCDescription(const UInt8* b, size_t n) {
+    if (n < kICCHeaderBytes + 4)
+        return {};
+    const UInt32 tags = std::min<UInt32>(BigEndian(b + kICCHeaderBytes, 4), kMostICCTags);
+    for (UInt32 i = 0; i < tags; ++i) {
+        const size_t entry = kICCHeaderBytes + 4 + i * kICCTagBytes;
+        if (entry + kICCTagBytes > n)
+            return {};
+        if (std::memcmp(b + entry, "desc", 4) != 0)
+            continue;
+        const size_t at = BigEndian(b + entry + 4, 4), size = BigEndian(b + entry + 8, 4);
+        if (at > n || size > n - at || size < 12)
+            return {};
+        const UInt8* d = b + at;
+        if (std::memcmp(d, "desc", 4) == 0) {
+            const size_t count = BigEndian(d + 8, 4);
+            if (count > size - 12)
+                return {};
+            return std::string(reinterpret_cast<const char*>(d + 12),
+                               strnlen(reinterpret_cast<const char*>(d + 12), count));
+        }
+        if (std::memcmp(d, "mluc", 4) == 0 && size >= 28) {
+            const size_t length = BigEndian(d + 20, 4), offset = BigEndian(d + 24, 4);
+            if (offset > size || length > size - offset)
+                return {};
+            std::string text;
+            for (size_t k = 0; k + 1 < length; k += 2)
+                if (d[offset + k] == 0 && d[offset + k + 1] >= 0x20 && d[offset + k + 1] < 0x7F)
+                    text += char(d[offset + k + 1]);
+            return text;
+        }
+        return {};
+    }
+    return {};
+}
+
+bool ReadPNGColour(const std::vector<UInt8>& b, PXImageMetadata* out) {
+    size_t at = kPNGSignatureBytes;
+    bool found = false;
+    while (at + kPNGChunkOverhead <= b.size()) {
+        const size_t data = BigEndian(&b[at], 4);
+        if (data > b.size() - at - kPNGChunkOverhead)
+            break;
+        const UInt8* type = &b[at + 4];
+        const UInt8* d = &b[at + 8];
+        if (std::memcmp(type, "IHDR", 4) == 0 && data >= kPNGHeaderBytes) {
+            const UInt8 colour = d[kPNGColourTypeAt];
+            out->colorModel = colour == kPNGGrey || colour == kPNGGreyAlpha ? "Gray" : "RGB";
+            out->depth = d[kPNGDepthAt];
+            found = true;
+        } else if (std::memcmp(type, "iCCP", 4) == 0) {
+            out->profileName.assign(reinterpret_cast<const char*>(d),
+                                    strnlen(reinterpret_cast<const char*>(d), data));
+        } else if (std::memcmp(type, "sRGB", 4) == 0) {
+            out->profileName = kSRGBName;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            break;
+        }
+        at += kPNGChunkOverhead + data;
+    }
+    return found;
+}
+
+bool IsJPEGFrameMarker(UInt8 marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool ReadJPEGColour(const std::vector<UInt8>& b, PXImageMetadata* out) {
+    constexpr UInt8 kJPEGApp2 = 0xE2;
+    constexpr size_t kFrameHeaderBytes = 6; // precision, height, width, components
+    size_t at = 2;
+    bool found = false;
+    while (at + kJPEGMarkerBytes <= b.size() && b[at] == 0xFF) {
+        const UInt8 marker = b[at + 1];
+        if (marker == kJPEGScan || marker == kJPEGEnd)
+            break;
+        const size_t segment = BigEndian(&b[at + 2], 2);
+        if (segment < 2 || at + 2 + segment > b.size())
+            break;
+        const UInt8* data = &b[at + kJPEGMarkerBytes];
+        const size_t length = segment - 2;
+        if (IsJPEGFrameMarker(marker) && length >= kFrameHeaderBytes) {
+            const UInt8 components = data[5];
+            out->colorModel = components == 1 ? "Gray" : components == 4 ? "CMYK" : "RGB";
+            out->depth = data[0];
+            found = true;
+        } else if (marker == kJPEGApp2 && length > kICCSegmentPrefixBytes &&
+                   std::memcmp(data, kICCSegmentPrefix, sizeof kICCSegmentPrefix) == 0 &&
+                   out->profileName.empty()) {
+            // The first piece of the profile holds its tag table.
+            out->profileName =
+                ICCDescription(data + kICCSegmentPrefixBytes, length - kICCSegmentPrefixBytes);
+        }
+        at += 2 + segment;
+    }
+    return found;
+}
+
 // Reads the TIFF structure of one EXIF block.
 class TIFFReader {
 public:
@@ -203,8 +313,10 @@ bool PXReadImageMetadata(const char* path, PXImageMetadata* out) {
     const bool jpeg = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == kJPEGStart;
     const bool png = bytes.size() > kPNGSignatureBytes &&
                      std::memcmp(bytes.data(), kPNGSignature, kPNGSignatureBytes) == 0;
+    const bool coloured =
+        (jpeg && ReadJPEGColour(bytes, out)) || (png && ReadPNGColour(bytes, out));
     if (!(jpeg && FindJPEGExif(bytes, &start, &length)) &&
         !(png && FindPNGExif(bytes, &start, &length)))
-        return false;
-    return TIFFReader(bytes.data() + start, length).Read(out);
+        return coloured;
+    return TIFFReader(bytes.data() + start, length).Read(out) || coloured;
 }

@@ -74,10 +74,15 @@ CGImageRef PXImageCreateFromPDFData(const void* bytes, size_t length);
 // empty and numbers negative where it wrote nothing. Dates are in the form
 // "yyyy:MM:dd HH:mm:ss"; the aperture is its APEX value, the exposure time
 // in seconds, the focal length in millimetres.
+// The colour model ("RGB", "Gray" or "CMYK"), the bits of each component
+// and the colour profile's name come from the picture's own header (a PNG's
+// IHDR and iCCP or sRGB chunks, a JPEG's frame header and ICC profile).
 struct PXImageMetadata {
     std::string dateTimeOriginal, dateTimeDigitized, cameraModel, lensModel, artist, copyright;
     double aperture = -1, exposureTime = -1, focalLength = -1;
     long isoSpeed = -1;
+    std::string colorModel, profileName;
+    long depth = -1;
 };
 // False when the file cannot be read or holds no metadata.
 bool PXReadImageMetadata(const char* path, PXImageMetadata* out);
@@ -98,6 +103,9 @@ CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double ma
 // Whether the desktop takes the file for a picture (its content type, guessed
 // from its name, is an image type).
 bool PXFileIsImage(const char* path);
+// Whether the desktop takes the file for a movie or a sound (its content
+// type, guessed from its name, is a video or audio type).
+bool PXFileIsMovie(const char* path);
 // The cache file a thumbnail of the URI would have at the size name
 // ("normal", "large", "x-large", "xx-large").
 std::string PXThumbnailPath(const char* uri, const char* sizeName);

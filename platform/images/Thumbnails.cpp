@@ -155,3 +155,10 @@ CGImageRef PXThumbnailCreateForFile(const char* path, double maxWidth, double ma
 bool PXFileIsImage(const char* path) {
     return path && GuessedMimeType(path).rfind("image/", 0) == 0;
 }
+
+bool PXFileIsMovie(const char* path) {
+    if (!path)
+        return false;
+    const std::string type = GuessedMimeType(path);
+    return type.rfind("video/", 0) == 0 || type.rfind("audio/", 0) == 0;
+}

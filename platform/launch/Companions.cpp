@@ -1,5 +1,7 @@
 #include "platform/launch/Companions.h"
 
+#include "platform/core/HostSystem.h"
+
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -14,7 +16,6 @@
 #include <map>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -172,15 +173,8 @@ bool TrustedOwnerAndMode(const struct stat& st) {
 
 std::string PXMakeLaunchToken() {
     unsigned char bytes[kTokenBytes];
-    size_t have = 0;
-    while (have < sizeof bytes) {
-        ssize_t n = getrandom(bytes + have, sizeof bytes - have, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return {};
-        have += size_t(n);
-    }
+    if (!PXFillRandom(bytes, sizeof bytes))
+        return {};
     std::string token;
     char hex[3];
     for (unsigned char b : bytes) {

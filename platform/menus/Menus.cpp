@@ -47,6 +47,11 @@ struct OpaqueMenuRef {
     void* openingContext = nullptr;
     PXMenuItemDrawProc itemDraw = nullptr;
     void* itemDrawRefCon = nullptr;
+    PXMenuShowingProc showing = nullptr;
+    void* showingContext = nullptr;
+    // The pictures of image items on the screen now, by item, so that a new
+    // picture shows at once.
+    std::map<MenuItemIndex, GtkWidget*> shownImages;
 };
 
 namespace {
@@ -503,6 +508,9 @@ OSStatus PXSetMenuItemImage(MenuRef menu, MenuItemIndex item, CGImageRef image) 
     CGImageRetain(image);
     CGImageRelease(r->image);
     r->image = image;
+    auto shown = menu->shownImages.find(item);
+    if (shown != menu->shownImages.end() && image)
+        gtk_image_set_from_surface(GTK_IMAGE(shown->second), PXCGImageGetSurface(image));
     return noErr;
 }
 
@@ -1009,10 +1017,28 @@ void FillLazily(GtkMenuItem*, gpointer data) {
     ShowAlternates(lazy->run, HeldModifiers());
 }
 
+// The submenu's showing procedure hears each time its pop-up shows and
+// hides; the menu is kept while its pop-up is.
+void ConnectShowing(GtkWidget* m, MenuRef submenu) {
+    const auto told = +[](GtkWidget* widget, gpointer data) {
+        auto* menu = static_cast<MenuRef>(data);
+        if (menu->showing)
+            menu->showing(menu, gtk_widget_get_visible(widget), menu->showingContext);
+    };
+    RetainMenu(submenu);
+    g_signal_connect_after(m, "show", G_CALLBACK(told), submenu);
+    g_signal_connect_data(
+        m, "hide", G_CALLBACK(told), submenu,
+        +[](gpointer data, GClosure*) { ReleaseMenu(static_cast<MenuRef>(data)); },
+        G_CONNECT_AFTER);
+}
+
 GtkWidget* NewSubmenu(MenuRef submenu, PopUpRun* run, GtkWidget* parent, int depth) {
     GtkWidget* m = gtk_menu_new();
     g_signal_connect(m, "key-press-event", G_CALLBACK(KeyChangesAlternates), run);
     g_signal_connect(m, "key-release-event", G_CALLBACK(KeyChangesAlternates), run);
+    if (submenu->showing)
+        ConnectShowing(m, submenu);
     if (submenu->opening) {
         run->lazy.push_back(LazySubmenu{run, submenu, m, depth, false});
         g_signal_connect(parent, "select", G_CALLBACK(FillLazily), &run->lazy.back());
@@ -1021,6 +1047,12 @@ GtkWidget* NewSubmenu(MenuRef submenu, PopUpRun* run, GtkWidget* parent, int dep
     }
     return m;
 }
+
+// One item of a menu, held by a widget that shows it.
+struct ItemDrawing {
+    MenuRef menu; // retained
+    MenuItemIndex item;
+};
 
 // The item's icon as an image of the menus' icon size, at the screen's
 // scale; null when the icon gives no image.
@@ -1037,10 +1069,42 @@ GtkWidget* NewIconImage(IconRef icon) {
 // The item's widget: its text, after its icon when it has one, in a label
 // that can show a command key.
 // The item's picture in place of its text.
-GtkWidget* NewImageItem(const MenuItemRecord& item) {
+// A picture item shows its picture as it is, never dimmed as the toolkit
+// dims the icons of items that cannot be chosen.
+void KeepPictureUndimmed(GtkWidget* image) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "image { -gtk-icon-effect: none; opacity: 1; }", -1,
+                                        nullptr);
+        return css;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(image),
+                                   GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+GtkWidget* NewImageItem(MenuRef menu, size_t index) {
     GtkWidget* w = gtk_menu_item_new();
-    gtk_container_add(GTK_CONTAINER(w),
-                      gtk_image_new_from_surface(PXCGImageGetSurface(item.image)));
+    GtkWidget* image = gtk_image_new_from_surface(PXCGImageGetSurface(menu->items[index].image));
+    KeepPictureUndimmed(image);
+    gtk_container_add(GTK_CONTAINER(w), image);
+    const MenuItemIndex item = MenuItemIndex(index + 1);
+    menu->shownImages[item] = image;
+    RetainMenu(menu); // while the picture is on the screen
+    g_signal_connect_data(
+        image, "destroy", G_CALLBACK(+[](GtkWidget* gone, gpointer data) {
+            auto* d = static_cast<ItemDrawing*>(data);
+            auto at = d->menu->shownImages.find(d->item);
+            if (at != d->menu->shownImages.end() && at->second == gone)
+                d->menu->shownImages.erase(at);
+        }),
+        new ItemDrawing{menu, item},
+        +[](gpointer data, GClosure*) {
+            auto* d = static_cast<ItemDrawing*>(data);
+            ReleaseMenu(d->menu);
+            delete d;
+        },
+        GConnectFlags(0));
     return w;
 }
 
@@ -1066,10 +1130,6 @@ GtkWidget* NewTextItem(const MenuItemRecord& item, GtkAccelLabel** label) {
 
 // The menu's own drawing behind a custom-drawn item, painted before the
 // toolkit draws the item's content over it.
-struct ItemDrawing {
-    MenuRef menu; // retained
-    MenuItemIndex item;
-};
 
 gboolean DrawItemBehind(GtkWidget* w, cairo_t* cr, gpointer data) {
     const auto* d = static_cast<const ItemDrawing*>(data);
@@ -1116,7 +1176,7 @@ GtkWidget* BuildItem(MenuRef menu, size_t index, PopUpRun* run, int depth) {
     if (item.attributes & kMenuItemAttrSeparator)
         return gtk_separator_menu_item_new();
     GtkAccelLabel* label = nullptr;
-    GtkWidget* w = item.image ? NewImageItem(item) : NewTextItem(item, &label);
+    GtkWidget* w = item.image ? NewImageItem(menu, index) : NewTextItem(item, &label);
     if (item.mark && label) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), TRUE);
         gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(w), item.mark == '-');
@@ -1346,6 +1406,14 @@ OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* contex
         return paramErr;
     menu->opening = proc;
     menu->openingContext = context;
+    return noErr;
+}
+
+OSStatus PXSetMenuShowingProc(MenuRef menu, PXMenuShowingProc proc, void* context) {
+    if (!menu)
+        return paramErr;
+    menu->showing = proc;
+    menu->showingContext = context;
     return noErr;
 }
 

@@ -153,7 +153,8 @@ OSStatus SetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef icon);
 OSStatus GetMenuItemIconRef(MenuRef menu, MenuItemIndex item, IconRef* outIcon);
 
 // A picture the item shows in place of its text, at one point a pixel (null:
-// none). The item retains the image.
+// none). The item retains the image; a pop-up showing the item shows the
+// new picture at once.
 OSStatus PXSetMenuItemImage(MenuRef menu, MenuItemIndex item, CGImageRef image);
 
 // ---- Fonts --------------------------------------------------------------
@@ -217,6 +218,11 @@ SInt32 PXPopUpMenuBeside(MenuRef menu, const Rect& owner, Boolean sideways, Bool
 // that it can be filled only when needed; the items it appends are shown.
 typedef void (*PXMenuOpeningProc)(MenuRef menu, void* context);
 OSStatus PXSetMenuOpeningProc(MenuRef menu, PXMenuOpeningProc proc, void* context);
+
+// Called each time a submenu's pop-up shows (shown true) and hides, while
+// a pop-up menu runs.
+typedef void (*PXMenuShowingProc)(MenuRef menu, Boolean shown, void* context);
+OSStatus PXSetMenuShowingProc(MenuRef menu, PXMenuShowingProc proc, void* context);
 
 // Draws behind the content (icon and text) of the menu's custom-drawn items
 // (kMenuItemAttrCustomDraw) each time the pop-up draws one: the context

@@ -1,6 +1,8 @@
 #include "platform/sound/Sound.h"
 
 #include "platform/core/ByteOrder.h"
+#include "platform/graphics/GraphicsInternal.h"
+#include "platform/images/ImagesPrivate.h"
 #include "platform/memory/Memory.h"
 #include "platform/services/Services.h"
 #include "platform/sound/GStreamerLibrary.h"
@@ -368,6 +370,7 @@ Boolean PXSndChannelBusy(SndChannelPtr chan) {
 
 struct MovieRecord {
     GstElement* player = nullptr;
+    GstElement* frames = nullptr; // the picture sink, held; null for sound only
     bool done = false;
     bool failed = false;
 };
@@ -410,11 +413,66 @@ Movie PXNewMovieFromSoundFilePath(const char* path) {
     return movie;
 }
 
+Movie PXNewMovieFromFilePath(const char* path) {
+    Movie movie = PXNewMovieFromSoundFilePath(path);
+    GstElement* frames = movie ? gGst->elementFactoryMake("gdkpixbufsink", nullptr) : nullptr;
+    if (!frames)
+        return movie; // its sound still plays
+    movie->frames = static_cast<GstElement*>(gGst->objectRefSink(frames));
+    g_object_set(frames, "post-messages", FALSE, nullptr);
+    g_object_set(movie->player, "video-sink", frames, nullptr);
+    return movie;
+}
+
 void DisposeMovie(Movie movie) {
     if (!movie)
         return;
     FreePlayer(movie->player);
+    if (movie->frames)
+        gGst->objectUnref(movie->frames);
     delete movie;
+}
+
+namespace {
+
+// The picture the sink holds now, for the caller to release; null for none.
+GdkPixbuf* LastPixbuf(Movie movie) {
+    GdkPixbuf* pixbuf = nullptr;
+    if (movie && movie->frames && !movie->failed)
+        g_object_get(movie->frames, "last-pixbuf", &pixbuf, nullptr);
+    return pixbuf;
+}
+
+} // namespace
+
+void GetMovieBox(Movie movie, Rect* box) {
+    *box = Rect{0, 0, 0, 0};
+    if (GdkPixbuf* pixbuf = LastPixbuf(movie)) {
+        box->right = SInt16(std::min(gdk_pixbuf_get_width(pixbuf), 0x7FFF));
+        box->bottom = SInt16(std::min(gdk_pixbuf_get_height(pixbuf), 0x7FFF));
+        g_object_unref(pixbuf);
+    }
+}
+
+CGImageRef PXCopyMovieFrame(Movie movie) {
+    GdkPixbuf* pixbuf = LastPixbuf(movie);
+    if (!pixbuf)
+        return nullptr;
+    cairo_surface_t* surface = PXSurfaceFromPixbuf(pixbuf);
+    g_object_unref(pixbuf);
+    return surface ? PXCGImageAdoptSurface(surface) : nullptr;
+}
+
+// Not every format seeks (a raw stream may not), so the player is taken
+// back to ready, which starts any movie over, and made ready to play again.
+void GoToBeginningOfMovie(Movie movie) {
+    if (!movie || movie->failed)
+        return;
+    GstState state = GST_STATE_NULL;
+    gGst->elementGetState(movie->player, &state, nullptr, 0);
+    gGst->elementSetState(movie->player, GST_STATE_READY);
+    if (state >= GST_STATE_PAUSED)
+        gGst->elementSetState(movie->player, GST_STATE_PAUSED);
 }
 
 OSErr PrerollMovie(Movie movie, TimeValue, Fixed) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
+#include "platform/graphics/Graphics.h"
 
 // ---- Sound channels -----------------------------------------------------
 
@@ -67,7 +68,20 @@ typedef SInt32 TimeScale;
 // A movie playing the sound file at path. Null when GStreamer cannot make a
 // player for it. Whether the file can be decoded shows at preroll.
 Movie PXNewMovieFromSoundFilePath(const char* path);
+// A movie of any file GStreamer plays, pictures and sound: its pictures are
+// not shown anywhere by themselves; the caller takes the one of the
+// movie's current time with PXCopyMovieFrame at each step. Null when
+// GStreamer cannot make a player for it.
+Movie PXNewMovieFromFilePath(const char* path);
 void DisposeMovie(Movie movie);
+// The movie's natural box (its pictures' size at the top-left), once
+// prerolled; empty for a movie of sound only.
+void GetMovieBox(Movie movie, Rect* box);
+// The picture at the movie's current time (the last one decoded), for the
+// caller to release; null before the preroll or for a movie of sound only.
+CGImageRef PXCopyMovieFrame(Movie movie);
+// Back to the movie's start.
+void GoToBeginningOfMovie(Movie movie);
 // Prerolls: the player is made ready to play from its current time (decodes
 // the start of the file); an error (badFormat) when the file is not a sound.
 OSErr PrerollMovie(Movie movie, TimeValue time, Fixed rate);

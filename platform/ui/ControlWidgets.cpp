@@ -512,6 +512,65 @@ void PXShowImageInWidget(void* widget, CGImageRef image, CGImageRef* held) {
 
 // ---- Static texts and edit fields ----
 
+// ---- TURLControl ----
+
+namespace {
+
+TURLControl::URLOpener gURLOpener = nullptr;
+
+// The link's own colours: blue, red while pressed, half strength while it
+// cannot be used.
+void StyleLink(GtkWidget* link) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css,
+                                        "button, button:hover { color: #0000FF; }\n"
+                                        "button:active { color: #FF0000; }\n"
+                                        "button:disabled { opacity: 0.5; }\n",
+                                        -1, nullptr);
+        return css;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(link), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// The toolkit would open the address itself: the program's opener does.
+gboolean OnActivateLink(GtkLinkButton*, gpointer data) {
+    static_cast<TURLControl*>(data)->Open();
+    return TRUE;
+}
+
+} // namespace
+
+TURLControl::TURLControl(PaneIDT id, CFStringRef url, CFStringRef title)
+    : LWidgetControl(id, 0, 0, 0), mURL(CFRef<CFStringRef>::Retain(url)) {
+    mValueMessage = msg_Nothing;
+    const std::string address = url ? PXStringUTF8(url) : std::string();
+    AdoptWidget(gtk_link_button_new_with_label(address.c_str(), TitleText(title).c_str()));
+    gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_START);
+    gtk_widget_set_has_tooltip(GTK_WIDGET(mWidget), FALSE);
+    StyleLink(GTK_WIDGET(mWidget));
+    g_signal_connect(mWidget, "activate-link", G_CALLBACK(OnActivateLink), this);
+    mText = CFRef<CFStringRef>::Retain(title);
+}
+
+void TURLControl::SetURLOpener(URLOpener opener) {
+    gURLOpener = opener;
+}
+
+void TURLControl::Open() {
+    if (mURL && CFStringGetLength(mURL) > 0 && gURLOpener)
+        gURLOpener(mURL);
+}
+
+void TURLControl::SimulateClick() {
+    gtk_button_clicked(GTK_BUTTON(mWidget));
+}
+
+void TURLControl::TextChanged() {
+    gtk_button_set_label(GTK_BUTTON(mWidget), TitleText(mText).c_str());
+}
+
 CStaticTextControl::CStaticTextControl(PaneIDT id, CFStringRef text) : LWidgetControl(id, 0, 0, 0) {
     // A caption tells nobody.
     mValueMessage = msg_Nothing;

@@ -228,6 +228,29 @@ private:
     CGImageRef mImage = nullptr;
 };
 
+// A link: its title in blue, red while pressed, the pointing hand over it;
+// a click released over it hands its address (when it has one) to the
+// program's opener of addresses. It broadcasts nothing.
+class TURLControl : public LWidgetControl {
+public:
+    static constexpr ClassIDT class_ID = FourCC("URLC");
+    TURLControl(PaneIDT id, CFStringRef url, CFStringRef title);
+    void SetURL(CFStringRef url) { mURL = CFRef<CFStringRef>::Retain(url); }
+    CFStringRef CopyURL() const { return mURL ? CFStringCreateCopy(nullptr, mURL) : nullptr; }
+    // As a click released over the link.
+    void SimulateClick();
+    // The program's opener of addresses, set once at start.
+    typedef void (*URLOpener)(CFStringRef url);
+    static void SetURLOpener(URLOpener opener);
+    void Open();
+
+protected:
+    void TextChanged() override;
+
+private:
+    CFRef<CFStringRef> mURL;
+};
+
 class CStaticTextControl : public LWidgetControl {
 public:
     static constexpr ClassIDT class_ID = FourCC("STxt");

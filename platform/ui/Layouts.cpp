@@ -251,6 +251,10 @@ void RegisterStandardPaneClasses() {
         return new LBevelMenuButton(o.paneID, CFRef<CFStringRef>(o.CopyCFText("label")),
                                     o.Text("icon"), items);
     });
+    PXRegisterPaneClass(TURLControl::class_ID, [](O o) -> LPane* {
+        return new TURLControl(o.paneID, CFRef<CFStringRef>(o.CopyCFText("url")),
+                               CFRef<CFStringRef>(o.CopyCFText("label")));
+    });
     PXRegisterPaneClass(LPictureControl::class_ID, [](O o) -> LPane* {
         auto* picture = new LPictureControl(o.paneID);
         picture->SetAccessibleName(CFRef<CFStringRef>(o.CopyCFText("label")));

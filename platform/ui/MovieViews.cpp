@@ -1,24 +1,21 @@
 #include "platform/ui/MovieViews.h"
 
 #include "platform/cf/CFRef.h"
+#include "platform/graphics/GraphicsInternal.h"
 #include "platform/resources/Bundle.h"
-#include "platform/sound/GStreamerLibrary.h"
+#include "platform/sound/Sound.h"
 #include "platform/ui/DialogItems.h"
 
 #include <string>
 
 struct OpaquePXMovieView {
-    GtkWidget* stack = nullptr; // the picture, and the movie once started
-    GtkWidget* picture = nullptr;
-    GstElement* player = nullptr;
-    guint busWatch = 0;
+    GtkWidget* picture = nullptr; // the still picture, then the movie's pictures
+    Movie movie = nullptr;
+    CGImageRef frame = nullptr; // shown now, retained
     bool playing = false;
 };
 
 namespace {
-
-constexpr const char* kPictureChild = "picture";
-constexpr const char* kMovieChild = "movie";
 
 // The file of a resource of the bundle; empty for none (a name that would
 // leave the Resources folder names none).
@@ -30,65 +27,17 @@ std::string ResourcePath(CFStringRef name) {
     return resources.empty() ? std::string() : resources + "/" + text;
 }
 
-void StopMovie(PXMovieViewRef view) {
-    const PXGStreamer* gst = PXStartGStreamer();
-    if (view->busWatch)
-        g_source_remove(view->busWatch);
-    view->busWatch = 0;
-    if (view->player && gst) {
-        gst->elementSetState(view->player, GST_STATE_NULL);
-        gst->objectUnref(view->player);
-    }
-    view->player = nullptr;
-    view->playing = false;
-}
-
-// A movie that cannot be played gives its place back to the picture.
-gboolean OnMovieMessage(GstBus*, GstMessage* message, gpointer data) {
-    auto* view = static_cast<PXMovieViewRef>(data);
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        view->busWatch = 0; // ended by the answer below
-        StopMovie(view);
-        gtk_stack_set_visible_child_name(GTK_STACK(view->stack), kPictureChild);
-        return G_SOURCE_REMOVE;
-    }
-    return G_SOURCE_CONTINUE;
-}
-
-// A player of the movie file drawing into a widget of its own (added to the
-// stack), paused at its start so that its first frame is ready; null when
-// the file is missing or GStreamer or its widget sink is not there.
-GstElement* NewMoviePlayer(const std::string& path, GtkWidget* stack) {
-    const PXGStreamer* gst = PXStartGStreamer();
-    if (!gst || path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
+// The movie of the file, ready at its start; null when the file is missing
+// or GStreamer cannot play it.
+Movie NewPrerolledMovie(const std::string& path) {
+    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
         return nullptr;
-    GstElement* sink = gst->elementFactoryMake("gtksink", nullptr);
-    GstElement* player = sink ? gst->elementFactoryMake("playbin", nullptr) : nullptr;
-    if (!player) {
-        if (sink)
-            gst->objectUnref(gst->objectRefSink(sink));
-        return nullptr;
+    Movie movie = PXNewMovieFromFilePath(path.c_str());
+    if (movie && PrerollMovie(movie, 0, GetMoviePreferredRate(movie)) != noErr) {
+        DisposeMovie(movie);
+        movie = nullptr;
     }
-    gst->objectRefSink(player);
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    g_object_set(player, "uri", uri, "video-sink", sink, nullptr);
-    g_free(uri);
-    // The movie plays without its sound, as a picture beside the texts.
-    if (GstElement* silence = gst->elementFactoryMake("fakesink", nullptr))
-        g_object_set(player, "audio-sink", silence, nullptr);
-    GtkWidget* widget = nullptr;
-    g_object_get(sink, "widget", &widget, nullptr);
-    if (widget) {
-        gtk_widget_show(widget); // a stack shows only a child that is visible
-        gtk_stack_add_named(GTK_STACK(stack), widget, kMovieChild);
-        g_object_unref(widget);
-    }
-    if (!widget || gst->elementSetState(player, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-        gst->elementSetState(player, GST_STATE_NULL);
-        gst->objectUnref(player);
-        return nullptr;
-    }
-    return player;
+    return movie;
 }
 
 } // namespace
@@ -99,27 +48,21 @@ PXMovieViewRef PXMakeDialogMovieView(DialogRef dialog, DialogItemIndex item, CFS
     if (!box || !GTK_IS_BOX(box))
         return nullptr;
     auto* view = new OpaquePXMovieView;
-    view->stack = gtk_stack_new();
     const std::string picture = ResourcePath(pictureName);
-    GtkWidget* image = picture.empty() ? gtk_image_new() : gtk_image_new_from_file(picture.c_str());
-    view->picture = image;
-    gtk_stack_add_named(GTK_STACK(view->stack), image, kPictureChild);
-    gtk_box_pack_start(GTK_BOX(box), view->stack, FALSE, FALSE, 0);
-    gtk_widget_show_all(view->stack);
-    gtk_stack_set_visible_child_name(GTK_STACK(view->stack), kPictureChild);
-    view->player = NewMoviePlayer(ResourcePath(movieName), view->stack);
-    if (view->player) {
-        const PXGStreamer* gst = PXStartGStreamer();
-        GstBus* bus = gst->elementGetBus(view->player);
-        view->busWatch = gst->busAddWatch(bus, OnMovieMessage, view);
-        gst->objectUnref(bus);
-    }
+    view->picture = picture.empty() ? gtk_image_new() : gtk_image_new_from_file(picture.c_str());
+    gtk_box_pack_start(GTK_BOX(box), view->picture, FALSE, FALSE, 0);
+    gtk_widget_show(view->picture);
+    // The pane keeps the picture's place when a smaller movie plays in it.
+    GtkRequisition size{};
+    gtk_widget_get_preferred_size(view->picture, nullptr, &size);
+    gtk_widget_set_size_request(view->picture, size.width, size.height);
+    view->movie = NewPrerolledMovie(ResourcePath(movieName));
     return view;
 }
 
 void PXSetMovieViewPicture(PXMovieViewRef view, GWorldPtr world) {
     cairo_surface_t* surface = PXGetGWorldCairoSurface(world);
-    if (!view || !surface)
+    if (!view || !surface || view->playing)
         return;
     cairo_surface_mark_dirty(surface); // its pixels were written directly
     if (gtk_image_get_storage_type(GTK_IMAGE(view->picture)) != GTK_IMAGE_SURFACE) {
@@ -137,20 +80,26 @@ void PXSetMovieViewPicture(PXMovieViewRef view, GWorldPtr world) {
 }
 
 Boolean PXMovieViewHasMovie(PXMovieViewRef view) {
-    return view && view->player;
+    return view && view->movie;
 }
 
 void PXStartMovieView(PXMovieViewRef view) {
-    const PXGStreamer* gst = PXStartGStreamer();
-    if (!view || !view->player || !gst)
+    if (!view || !view->movie)
         return;
-    // Paused at its start since it was made, so it plays from there.
-    if (gst->elementSetState(view->player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        StopMovie(view);
-        return;
-    }
-    gtk_stack_set_visible_child_name(GTK_STACK(view->stack), kMovieChild);
+    StartMovie(view->movie);
     view->playing = true;
+    PXStepMovieView(view);
+}
+
+void PXStepMovieView(PXMovieViewRef view) {
+    if (!view || !view->playing)
+        return;
+    CGImageRef frame = PXCopyMovieFrame(view->movie);
+    if (!frame)
+        return; // the picture or the last frame stays
+    gtk_image_set_from_surface(GTK_IMAGE(view->picture), PXCGImageGetSurface(frame));
+    CGImageRelease(view->frame);
+    view->frame = frame;
 }
 
 Boolean PXMovieViewIsPlaying(PXMovieViewRef view) {
@@ -160,7 +109,11 @@ Boolean PXMovieViewIsPlaying(PXMovieViewRef view) {
 void PXDisposeMovieView(PXMovieViewRef view) {
     if (!view)
         return;
-    StopMovie(view);
-    gtk_widget_destroy(view->stack);
+    if (view->movie) {
+        StopMovie(view->movie);
+        DisposeMovie(view->movie);
+    }
+    gtk_widget_destroy(view->picture);
+    CGImageRelease(view->frame);
     delete view;
 }

@@ -1,8 +1,8 @@
 // A still picture shown in a dialog, and the movie that plays in its place
 // once it is started. Movies are played by GStreamer: whatever it can decode
 // plays; a movie that is missing or cannot be played leaves the picture.
-// Once started, the movie runs on its own: nothing here needs the program's
-// event loop to wake for it.
+// The movie's clock runs on its own; its picture changes only when the
+// owner steps the view.
 #pragma once
 
 #include "platform/cf/CF.h"
@@ -23,9 +23,11 @@ PXMovieViewRef PXMakeDialogMovieView(DialogRef dialog, DialogItemIndex item, CFS
 void PXSetMovieViewPicture(PXMovieViewRef view, GWorldPtr world);
 // Whether the movie could be opened.
 Boolean PXMovieViewHasMovie(PXMovieViewRef view);
-// Shows the movie in the picture's place and plays it from its start;
-// without a movie the picture stays.
+// Plays the movie from its start and shows its first picture in the
+// picture's place; without a movie the picture stays.
 void PXStartMovieView(PXMovieViewRef view);
+// Shows the movie's picture of its current time (its last once it ended).
+void PXStepMovieView(PXMovieViewRef view);
 // Whether the movie shows and plays now.
 Boolean PXMovieViewIsPlaying(PXMovieViewRef view);
 // Stops the movie and removes both from the dialog.

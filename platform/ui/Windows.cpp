@@ -593,37 +593,74 @@ cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area) {
 // window's shape follows its outline.
 constexpr UInt32 kFullAlpha = 255;
 
+// A premultiplied channel's own colour, for each alpha and channel value:
+// read from a table made once, where three divisions a pixel made this pass
+// the most of a themed dock's redraw (a translucent frame has millions).
+class OwnColours {
+public:
+    OwnColours() {
+        for (UInt32 alpha = 1; alpha < 256; ++alpha)
+            for (UInt32 c = 0; c < 256; ++c)
+                table_[alpha][c] = UInt8(std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha));
+    }
+    UInt32 Of(UInt32 alpha, UInt32 channel) const { return table_[alpha][channel]; }
+
+private:
+    UInt8 table_[256][256] = {};
+};
+
 UInt32 OpaqueInOwnColour(UInt32 pixel) {
+    static const OwnColours colours;
     const UInt32 alpha = pixel >> 24;
     if (alpha == 0 || alpha == kFullAlpha)
         return pixel;
     UInt32 opaque = kFullAlpha << 24;
-    for (int shift : {0, 8, 16}) {
-        const UInt32 c = (pixel >> shift) & 255;
-        opaque |= std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha) << shift;
-    }
+    for (int shift : {0, 8, 16})
+        opaque |= colours.Of(alpha, (pixel >> shift) & 255) << shift;
     return opaque;
 }
 
-// Whether a block of pixels is all clear or all opaque: then it stays as it
-// is. Most of a dock is one or the other, and telling so for a block at once
-// (without a branch or a store per pixel) cut this pass, run over every
-// dock as it is first shown, to a third.
-bool BlockStaysAsIs(const UInt32* pixels) {
-    const BlockBits b = BitsOfBlock(pixels);
+// Whether a block of pixels (its bits) is all clear or all opaque: then it
+// stays as it is. Most of a dock is one or the other, and telling so for a
+// block at once (without a branch or a store per pixel) cut this pass, run
+// over every dock as it is first shown, to a third.
+bool BlockStaysAsIs(const BlockBits& b) {
     return (b.any >> 24) == 0 || (b.all >> 24) == kFullAlpha;
 }
 
+// Along a row of a dock's frame one colour repeats: the last pixel made
+// opaque is remembered.
+class RowOpaquer {
+public:
+    UInt32 Of(UInt32 pixel) {
+        if (pixel != in_) {
+            in_ = pixel;
+            out_ = OpaqueInOwnColour(pixel);
+        }
+        return out_;
+    }
+    void Make(UInt32& pixel) { pixel = Of(pixel); }
+
+private:
+    UInt32 in_ = 0, out_ = 0; // a clear pixel stays clear
+};
+
 void MakeRowOpaque(UInt32* row, int left, int right) {
+    RowOpaquer opaquer;
     int x = left;
     for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
-        if (BlockStaysAsIs(row + x))
+        const BlockBits b = BitsOfBlock(row + x);
+        if (BlockStaysAsIs(b))
             continue;
+        if (b.all == b.any) { // one colour: a frame's row
+            std::fill_n(row + x, kOpaqueBlock, opaquer.Of(b.all));
+            continue;
+        }
         for (int i = x; i < x + kOpaqueBlock; ++i)
-            row[i] = OpaqueInOwnColour(row[i]);
+            opaquer.Make(row[i]);
     }
     for (; x < right; ++x)
-        row[x] = OpaqueInOwnColour(row[x]);
+        opaquer.Make(row[x]);
 }
 
 void MakeCoveredPixelsOpaque(WindowRef w, const cairo_region_t* area) {
@@ -1778,8 +1815,8 @@ OSStatus RepositionWindow(WindowRef w, WindowRef parent, WindowPositionMethod me
     if ((onParent || onParentScreen) && !Live(parent))
         return paramErr;
     if (onParentScreen) {
-        // The screens the program places its windows on (monitors, as the
-        // device list has them), so that the parent's screen is one of them.
+        // The screens as the program lists them, monitors without an output
+        // of their own included (the toolkit leaves those out).
         int centreH = (parent->content.left + parent->content.right) / 2;
         int centreV = (parent->content.top + parent->content.bottom) / 2;
         for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device)) {

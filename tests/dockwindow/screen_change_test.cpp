@@ -23,6 +23,7 @@
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "support/TestEnvironment.h"
+#include "support/Xrandr.h"
 
 #include <X11/Xlib.h>
 
@@ -32,14 +33,6 @@
 #include <string>
 
 namespace {
-
-// Runs xrandr on the test display.
-testing::AssertionResult Xrandr(const std::string& arguments) {
-    const std::string command = "xrandr " + arguments + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return testing::AssertionFailure() << "xrandr " << arguments << " failed";
-    return testing::AssertionSuccess();
-}
 
 int CountScreens() {
     int n = 0;

@@ -1,13 +1,18 @@
 // Copying a dock's selection to the desktop's clipboard, read back through
 // the toolkit: one line per selected item, paths as shell words that a
-// terminal cannot run, names where the dock shows no paths.
+// terminal cannot run, names where the dock shows no paths; an item pasted
+// without a name opens its options, which a recording client hears.
 #include "dockwindow/PXSlotClipboard.h"
+#include "foundation/PXGlobals.h"
 #include "model/ModelFixture.h"
 #include "model/PXDocks.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Toolkit.h"
+#include "scripting/PXScriptingTables.h"
 #include "settings/PXPrefs.h"
+#include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +78,32 @@ TEST_F(SlotClipboardTest, TheSelectionIsCopiedAsLinesOfPathsAddressesOrNames) {
     EXPECT_EQ(ClipboardText(), "Report\nhttps://example.org/a?b=1\nTricky");
 
     EXPECT_EQ(CopySelectionToClipboard(nullptr), paramErr);
+}
+
+// An item pasted into a slot without a name opens its options window (and
+// the opening is recorded) so that the user names it; a text clipping,
+// named by its text, opens nothing.
+TEST_F(SlotClipboardTest, AnItemPastedWithoutANameOpensItsOptions) {
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    ASSERT_EQ(PXAEStartListening(nullptr), noErr);
+    Recorder recorder;
+    ASSERT_TRUE(recorder.Start(PXAEListeningPath(), "4"));
+    gHandlingAppleEvent = false; // as the event loop's next idle pass does
+    DockHandle dock = MakeDock(3, 1, 1);
+    ASSERT_EQ(PXPutClipboardText(CFSTR("Einkaufsliste")), noErr);
+    ASSERT_EQ(PasteClipboardIntoSlot(dock, MakeSlotPosition(0, 1), 1, true, false), noErr);
+    EXPECT_EQ(NameOf(Slot(dock, 0, 1, 1)), "Einkaufsliste");
+    // Text of nothing but spaces names nothing.
+    ASSERT_EQ(PXPutClipboardText(CFSTR("   ")), noErr);
+    ASSERT_EQ(PasteClipboardIntoSlot(dock, MakeSlotPosition(0, 2), 1, true, false), noErr);
+    EXPECT_TRUE(Slot(dock, 0, 2, 1)->clippingItem);
+    EXPECT_TRUE(recorder.WaitForLine("open")) << recorder.printed;
+    EXPECT_NE(recorder.printed.find("open OptionsWindow of selection"), std::string::npos)
+        << recorder.printed;
+    EXPECT_EQ(recorder.printed.find("open"), recorder.printed.rfind("open"))
+        << "only the unnamed item's options open:\n"
+        << recorder.printed;
+    PXAEStopListening();
 }
 
 } // namespace

@@ -363,3 +363,71 @@ TEST(StyledText, ClippingStyleFollowsThePreferences) {
     gPrefs.ClippingWindowFontName = savedName;
     gPrefs.ClippingWindowFontSize = savedSize;
 }
+
+// A classic style scrap: its runs' sizes and colours reach the text by the
+// bytes they start at; a damaged scrap changes nothing.
+TEST(StyledText, AClassicStyleScrapStylesTheTextAndADamagedOneNothing) {
+    // One scrap run: start, height, ascent, font (no font of this system),
+    // face, filler, size, colour.
+    const auto run = [](UInt32 start, UInt16 points, UInt16 red) {
+        return std::vector<UInt8>{UInt8(start >> 24),
+                                  UInt8(start >> 16),
+                                  UInt8(start >> 8),
+                                  UInt8(start),
+                                  0,
+                                  12,
+                                  0,
+                                  10,
+                                  0x7F,
+                                  0x7E,
+                                  0,
+                                  0,
+                                  UInt8(points >> 8),
+                                  UInt8(points),
+                                  UInt8(red >> 8),
+                                  UInt8(red),
+                                  0,
+                                  0,
+                                  0,
+                                  0};
+    };
+    const auto scrap = [](UInt16 count, std::vector<std::vector<UInt8>> runs) {
+        std::vector<UInt8> bytes{UInt8(count >> 8), UInt8(count)};
+        for (const auto& r : runs)
+            bytes.insert(bytes.end(), r.begin(), r.end());
+        return bytes;
+    };
+    const std::string text = "abcdef";
+    struct Case {
+        const char* name;
+        std::vector<UInt8> scrap;
+        OSStatus status;
+        std::vector<std::pair<TXNOffset, Fixed>> runs; // end and size of each
+    } cases[] = {
+        {"two runs",
+         scrap(2, {run(0, 9, 0xFFFF), run(4, 18, 0)}),
+         noErr,
+         {{4, 9 << 16}, {6, 18 << 16}}},
+        {"a run past the text", scrap(1, {run(7, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
+        {"runs out of order", scrap(2, {run(2, 9, 0), run(1, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
+        {"a count beyond the bytes", scrap(3, {run(0, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
+        {"too short for a count", {0}, kATSUBadStreamErr, {{6, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectPtr object = MakeText(text.c_str());
+        CFRef<CFDataRef> bytes(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                            CFIndex(text.size())));
+        CFRef<CFDataRef> style(DataOf(c.scrap));
+        EXPECT_EQ(LoadStyledTextIntoTextObject(bytes, style, object.get()), c.status);
+        auto runs = RunsOf(object.get());
+        ASSERT_EQ(runs.size(), c.runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            Fixed size = 0;
+            ATSUGetAttribute(runs[i].style.get(), kATSUSizeTag, sizeof size, &size, nullptr);
+            EXPECT_EQ(runs[i].end, c.runs[i].first) << i;
+            EXPECT_EQ(size, c.runs[i].second) << i;
+        }
+    }
+    EXPECT_EQ(LoadStyledTextIntoTextObject(nullptr, nullptr, nullptr), paramErr);
+}

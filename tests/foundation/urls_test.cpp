@@ -49,10 +49,22 @@ TEST(URLs, SchemesAreClassified) {
         SInt32 urlClass;
     };
     const Case cases[] = {
-        {"HTTPS://example.org", 1}, {"http://x", 1},  {"Mailto:a@b.c", 3}, {"ftp://f", 2},
-        {"afp://server", 7},        {"news:comp", 4}, {"telnet://h", 5},   {"gopher://g", 6},
-        {"file:///tmp", 8},         {"at:x", 9},      {"atlas:x", 0},      {"", 0},
+        {"HTTPS://example.org", 1},
+        {"http://x", 1},
+        {"Mailto:a@b.c", 3},
+        {"ftp://f", 2},
+        {"afp://server", 7},
+        {"news:comp", 4},
+        {"telnet://h", 5},
+        {"gopher://g", 6},
+        {"file:///tmp", 8},
+        {"at:x", 9},
+        {"atlas:x", 0},
+        {"", 0},
         {"www.example.org", 0},
+        {"mailto", 0},
+        {"GOPHER:", 6},
+        {"\xef\xbd\x88ttp://x", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClassifyURLScheme(Str(c.url)), c.urlClass) << c.url;

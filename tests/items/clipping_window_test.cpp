@@ -1,21 +1,36 @@
 // The clipping viewer under openbox: a text clipping opens showing its
 // text, takes typing that the idle task writes back to the clipping, and a
 // read-only one asks before it takes any; a picture clipping shows its
-// picture and no text. Keys are typed on the X server.
+// picture and no text; it keeps where the user leaves it and comes back to
+// its dock's screen after a screen change; its Edit commands, action menu
+// and editable button act on the clipping, and a script closes it. Keys are
+// typed on the X server.
 #include "../model/ModelFixture.h"
+#include "dockwindow/DockWindow.h"
+#include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXSelectionEdits.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
+#include "foundation/PXStyledText.h"
 #include "items/PXClippingCommands.h"
 #include "items/PXClippingWindow.h"
+#include "items/PXFlavorLists.h"
 #include "model/PXItemInfo.h"
 #include "model/PXSlots.h"
 #include "platform/accessibility/KeyEvents.h"
+#include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
+#include "platform/screens/Screens.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/ControlWidgets.h"
+#include "platform/ui/Layouts.h"
+#include "scripting/PXScriptNotation.h"
+#include "scripting/PXScriptingTables.h"
 #include "settings/PXPrefs.h"
 #include "support/FileText.h"
 #include "support/FlavorLists.h"
 #include "support/TestEnvironment.h"
+#include "support/Xrandr.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -23,7 +38,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 namespace {
+
+constexpr CommandT kUndo = 11, kRedo = 28, kCut = 12, kPaste = 14;
+
+// The viewer's pane of the id, found through its window as the toolkit made it.
+template <typename Pane> Pane* ViewerPane(TClippingWindow* viewer, PaneIDT id) {
+    for (LWindow* window : LWindow::GetWindowList())
+        if (auto* layout = dynamic_cast<LLayoutWindow*>(window))
+            if (layout->GetXWindowID() == GetClippingWindowXID(viewer))
+                return dynamic_cast<Pane*>(layout->FindPaneByID(id));
+    return nullptr;
+}
+
+int CountScreens() {
+    PXRefreshScreens();
+    int n = 0;
+    for (GDHandle device = GetDeviceList(); device; device = GetNextDevice(device))
+        ++n;
+    return n;
+}
 
 class ClippingWindowTest : public ModelTest {
 protected:
@@ -74,9 +111,232 @@ protected:
         return text ? PXStringUTF8(text) : "<none>";
     }
 
+    // The window's content rectangle as the X server has it.
+    static PXXWindowInfo OnServer(TClippingWindow* window) {
+        PXXWindowInfo info{};
+        PXSyncDisplay();
+        PXQueryXWindow(GetClippingWindowXID(window), &info);
+        return info;
+    }
+
     Display* display_ = nullptr;
     DockHandle dock_ = nullptr;
 };
+
+// The user leaves the viewer on a second monitor at a size of their own: the
+// slot keeps both, and the viewer opens there again. When that monitor goes,
+// the viewer comes back at its standard size, centred on the dock's screen.
+TEST_F(ClippingWindowTest, AViewerLeftOffScreenComesBackAtItsStandardSize) {
+    PXRefreshScreens();
+    Rect main;
+    GetQDGlobalsScreenBitsBounds(&main);
+    const int half = (main.right - main.left) / 2, height = main.bottom - main.top;
+    // The left half, and the right half as two monitors one above the other.
+    const auto monitor = [](const char* name, int w, int h, int x, int y, const char* output) {
+        return Xrandr(std::string("--setmonitor ") + name + " " + std::to_string(w) + "/100x" +
+                      std::to_string(h) + "/100+" + std::to_string(x) + "+" + std::to_string(y) +
+                      " " + output);
+    };
+    ASSERT_TRUE(monitor("pxleft", half, height, 0, 0, "screen"));
+    ASSERT_TRUE(monitor("pxtop", half, height / 2, half, 0, "none"));
+    ASSERT_TRUE(monitor("pxbottom", half, height / 2, half, height / 2, "none"));
+    struct Monitors {
+        ~Monitors() {
+            for (const char* name : {"pxbottom", "pxtop", "pxleft"})
+                Xrandr(std::string("--delmonitor ") + name);
+            PXTestWaitFor([] { return CountScreens() == 1; });
+        }
+    } monitors;
+    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 3; }));
+    ASSERT_EQ(RespondToScreenChange(), noErr); // as the program does on the display's news
+
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Clips"), 1, 1, 1), noErr);
+    (*dock)->window->MoveWindowTo(40, 40);
+    (*dock)->window->Show();
+    Fill(dock, 0, 0, 1, "Notiz");
+    SlotRecord* slot = Slot(dock, 0, 0, 1);
+    slot->clippingItem = true;
+    slot->clipping = CFArrayCreateMutableCopy(nullptr, 0, Lists({{"utxt", UTF16Units("Weit")}}));
+    ASSERT_EQ(ShowClippingWindow(dock, MakeSlotPosition(0, 0), 1), noErr);
+    TClippingWindow* window = Slot(dock, 0, 0, 1)->clippingWindow;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PXTestWaitFor([&] { return OnServer(window).mapped; }));
+    EXPECT_EQ(OnServer(window).width, 512);
+    EXPECT_EQ(OnServer(window).height, 342);
+
+    // Moved and sized by the user (as the window manager does it).
+    const int left = half + 60, top = height / 2 + 80, width = 560, tall = 300;
+    XMoveResizeWindow(display_, GetClippingWindowXID(window), left, top, width, tall);
+    XSync(display_, False);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        const SlotRecord* kept = Slot(dock, 0, 0, 1);
+        return kept->clippingWindowPosition.h == left && kept->clippingWindowSize.h == width &&
+               kept->clippingWindowSize.v == tall;
+    })) << "kept "
+        << Slot(dock, 0, 0, 1)->clippingWindowPosition.h << ","
+        << Slot(dock, 0, 0, 1)->clippingWindowPosition.v << " "
+        << Slot(dock, 0, 0, 1)->clippingWindowSize.h << "x"
+        << Slot(dock, 0, 0, 1)->clippingWindowSize.v;
+    CloseClippingWindow(window);
+    ASSERT_EQ(ShowClippingWindow(dock, MakeSlotPosition(0, 0), 1), noErr);
+    window = Slot(dock, 0, 0, 1)->clippingWindow;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        const PXXWindowInfo info = OnServer(window);
+        return info.mapped && info.x == left && info.width == width && info.height == tall;
+    })) << "opens where it was left";
+
+    ASSERT_TRUE(Xrandr("--delmonitor pxbottom"));
+    ASSERT_TRUE(PXTestWaitFor([] { return CountScreens() == 2; }));
+    ASSERT_EQ(RespondToScreenChange(), noErr);
+    PXXWindowInfo info{};
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        info = OnServer(window);
+        return info.width == 512 && info.height == 342 && info.x >= 0 && info.x + 512 <= half &&
+               std::abs(info.x + info.width / 2 - half / 2) <= 1;
+    })) << info.x
+        << "," << info.y << " " << info.width << "x" << info.height;
+    CloseClippingWindow(window);
+}
+
+// Typing is undone and redone by the Edit menu's commands; with nothing
+// selected in a text that may not be edited, Cut and Paste act on the whole
+// clipping.
+TEST_F(ClippingWindowTest, EditCommandsUndoTypingAndCutAndPasteTheWholeClipping) {
+    TClippingWindow* window = Open(Lists({{"utxt", UTF16Units("Hallo")}}), false);
+    ASSERT_NE(window, nullptr);
+    Type(XK_w);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        ServeClippingWindows();
+        return ClippingText() == "w";
+    })) << ClippingText();
+    struct Step {
+        CommandT command;
+        const char* text;
+    } steps[] = {{kUndo, "Hallo"}, {kRedo, "w"}, {kUndo, "Hallo"}};
+    for (const Step& step : steps) {
+        EXPECT_TRUE(ObeyClippingWindowCommand(step.command)) << step.command;
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            ServeClippingWindows();
+            return ClippingText() == step.text;
+        })) << step.command
+            << ": " << ClippingText();
+    }
+    CloseClippingWindow(window);
+
+    window = Open(Lists({{"utxt", UTF16Units("Fest")}}), true);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ObeyClippingWindowCommand(kCut));
+    EXPECT_EQ(CFArrayGetCount(Slot(dock_, 0, 0, 1)->clipping), 0) << "the clipping is cut";
+    EXPECT_TRUE(PXTestWaitFor([] {
+        CFRef<CFStringRef> text(PXCopyClipboardText());
+        return text && PXStringUTF8(text) == "Fest";
+    })) << "the whole clipping is on the clipboard";
+    EXPECT_TRUE(ObeyClippingWindowCommand(kPaste));
+    EXPECT_EQ(ClippingText(), "Fest") << "pasted back";
+    EXPECT_EQ(alerts_, 0);
+}
+
+// The action menu offers what the clipping allows and acts on it; the
+// editable button switches read-only; on a locked dock both only alert.
+TEST_F(ClippingWindowTest, TheActionMenuAndTheEditableButtonActOnTheClipping) {
+    TClippingWindow* window = Open(Lists({{"utxt", UTF16Units("Text")}, {"zzzz", "other"}}), false);
+    ASSERT_NE(window, nullptr);
+    auto* menu = ViewerPane<LPopupButton>(window, FourCC("Actn"));
+    auto* button = ViewerPane<LPushButton>(window, FourCC("EdtC"));
+    ASSERT_TRUE(menu && button);
+    const auto choose = [&](const std::string& title) {
+        for (SInt32 item = 2; item <= menu->GetMaxValue(); ++item)
+            if (menu->GetItemText(item) == title) {
+                menu->WidgetChangedTo(item);
+                return true;
+            }
+        return false;
+    };
+    const auto types = [&] {
+        std::string out;
+        CFArrayRef lists = Slot(dock_, 0, 0, 1)->clipping;
+        CFArrayRef first =
+            CFArrayGetCount(lists) ? CFArrayRef(CFArrayGetValueAtIndex(lists, 0)) : nullptr;
+        for (CFIndex i = 0; first && i < CFArrayGetCount(first); ++i) {
+            auto flavor = CFDictionaryRef(CFArrayGetValueAtIndex(first, i));
+            out += PXStringUTF8(CFStringRef(CFDictionaryGetValue(flavor, CFSTR("Type")))) + " ";
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+        std::function<bool()> done;
+        bool offered;
+    } cases[] = {
+        {"copy", [&] { return choose("Copy"); },
+         [] {
+             CFRef<CFStringRef> text(PXCopyClipboardText());
+             return text && PXStringUTF8(text) == "Text";
+         },
+         true},
+        {"no URL to make an item of", [&] { return choose("Make URL Item"); }, [] { return true; },
+         false},
+        {"already editable", [&] { return choose("Make Editable"); }, [] { return true; }, false},
+        {"read-only", [&] { return choose("Make Read-Only"); },
+         [&] {
+             return Slot(dock_, 0, 0, 1)->clippingReadOnly && !ClippingWindowTakesTyping(window);
+         },
+         true},
+        {"the button makes it editable", [&] { return button->SimulateClick(), true; },
+         [&] {
+             return !Slot(dock_, 0, 0, 1)->clippingReadOnly && ClippingWindowTakesTyping(window);
+         },
+         true},
+        {"plain text", [&] { return choose("Make Plain Text"); },
+         [&] { return types() == "utxt "; }, true},
+        {"no other flavour left to strip", [&] { return choose("Make Plain Text"); },
+         [] { return true; }, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.act(), c.offered) << c.what;
+        EXPECT_TRUE(PXTestWaitFor(c.done)) << c.what << ": " << types();
+        EXPECT_EQ(menu->GetValue(), 1) << c.what << ": the menu shows its title again";
+    }
+    EXPECT_EQ(alerts_, 0);
+
+    (*dock_)->locked = true;
+    EXPECT_TRUE(choose("Copy"));
+    button->SimulateClick();
+    EXPECT_EQ(alerts_, 2) << "the locked dock's alert, once for each";
+    EXPECT_FALSE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
+    (*dock_)->locked = false;
+}
+
+// A script closes the viewer, as its close box does.
+TEST_F(ClippingWindowTest, AScriptClosesTheViewer) {
+    ASSERT_NE(Open(Lists({{"utxt", UTF16Units("Zu")}}), false), nullptr);
+    ASSERT_EQ(InstallAppleEventHandlers(), noErr);
+    const char* commands[] = {"select 'cCLP' of item 1 of layer 1 of dock 1",
+                              "close 'cCLP' of item 1 of layer 1 of dock 1"};
+    for (const char* command : commands) {
+        AEEventClass cls = 0;
+        AEEventID id = 0;
+        AERecord params = {typeNull, nullptr};
+        std::string error;
+        ASSERT_EQ(PXParseScriptCommand(command, &cls, &id, &params, &error), noErr) << error;
+        AppleEvent event = {typeNull, nullptr}, reply = {typeNull, nullptr};
+        ASSERT_EQ(
+            AECreateAppleEvent(cls, id, nullptr, kAutoGenerateReturnID, kAnyTransactionID, &event),
+            noErr);
+        AEDesc object = {typeNull, nullptr};
+        ASSERT_EQ(AEGetParamDesc(&params, keyDirectObject, typeWildCard, &object), noErr);
+        AEPutParamDesc(&event, keyDirectObject, &object);
+        EXPECT_EQ(AEDispatchAppleEvent(&event, &reply), noErr) << command;
+        AEDisposeDesc(&object);
+        AEDisposeDesc(&params);
+        AEDisposeDesc(&event);
+        AEDisposeDesc(&reply);
+    }
+    EXPECT_EQ(Slot(dock_, 0, 0, 1)->clippingWindow, nullptr) << "the viewer is closed";
+}
 
 TEST_F(ClippingWindowTest, TypingIntoATextClippingIsWrittenBackToIt) {
     TClippingWindow* window = Open(Lists({{"utxt", UTF16Units("Hallo")}}), false);
@@ -120,9 +380,8 @@ TEST_F(ClippingWindowTest, TypingIntoAReadOnlyClippingAsksFirst) {
     EXPECT_FALSE(Slot(dock_, 0, 0, 1)->clippingReadOnly);
 }
 
-// A new clipping opens in its viewer, empty and taking typing; styled text
-// is shown but not taken, so that its styles are never written away.
-TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndStyledTextIsNotEdited) {
+// A new clipping opens in its viewer, empty and taking typing.
+TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndTakesTyping) {
     dock_ = MakeDock(1, 1, 1);
     ASSERT_EQ(AddNewClippingToSlot(dock_, MakeSlotPosition(0, 0), 1), noErr);
     TClippingWindow* window = Slot(dock_, 0, 0, 1)->clippingWindow;
@@ -139,12 +398,72 @@ TEST_F(ClippingWindowTest, ANewClippingOpensEmptyAndStyledTextIsNotEdited) {
         ServeClippingWindows();
         return ClippingText() == "q";
     })) << ClippingText();
-    CloseClippingWindow(window);
+    EXPECT_EQ(alerts_, 0);
+}
 
-    TClippingWindow* styled =
-        Open(Lists({{"utxt", UTF16Units("Bunt")}, {"ustl", std::string(16, '\0')}}), false);
-    ASSERT_NE(styled, nullptr);
-    EXPECT_FALSE(ClippingWindowTakesTyping(styled));
+// Styled text is edited with its styles: a key typed at the end takes the
+// style of the text before it, and the clipping keeps every run.
+TEST_F(ClippingWindowTest, StyledTextIsEditedWithItsStyles) {
+    const auto styled = [](SInt32 points, float red) {
+        ATSUStyle style = nullptr;
+        EXPECT_EQ(ATSUCreateStyle(&style), noErr);
+        Fixed size = points << 16;
+        ATSURGBAlphaColor colour{red, 0, 1 - red, 1};
+        ATSUAttributeTag tags[] = {kATSUSizeTag, kATSURGBAlphaColorTag};
+        ByteCount sizes[] = {sizeof size, sizeof colour};
+        ATSUAttributeValuePtr values[] = {&size, &colour};
+        EXPECT_EQ(ATSUSetAttributes(style, 2, tags, sizes, values), noErr);
+        return style;
+    };
+    const auto setStyle = [](TXNObject object, ATSUStyle style, TXNOffset from, TXNOffset to) {
+        TXNTypeAttributes attribute{};
+        attribute.tag = kTXNATSUIStyle;
+        attribute.size = sizeof(ATSUStyle);
+        attribute.data.atsuStyle = style;
+        EXPECT_EQ(TXNSetTypeAttributes(object, 1, &attribute, from, to), noErr);
+        ATSUDisposeStyle(style);
+    };
+    TXNObject source = nullptr;
+    ASSERT_EQ(TXNCreateTextObject(CFSTR("Bunt rot"), &source), noErr);
+    setStyle(source, styled(24, 1), 0, 5);
+    setStyle(source, styled(12, 0), 5, 8);
+    CFRef<CFArrayRef> lists(CopyFlavorListsFromTextObject(source));
+    TXNDeleteObject(source);
+    TClippingWindow* window = Open(lists, false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(ClippingWindowTakesTyping(window));
+    Type(XK_End);
+    Type(XK_x);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        ServeClippingWindows();
+        return ClippingText() == "Bunt rotx";
+    })) << ClippingText();
+
+    // The runs of the clipping as saved.
+    TXNObject saved = nullptr;
+    ASSERT_EQ(TXNCreateTextObject(CFSTR("Bunt rotx"), &saved), noErr);
+    CFRef<CFDataRef> runs(CopyFlavorData(Slot(dock_, 0, 0, 1)->clipping, FourCC("ustl")));
+    ASSERT_TRUE(runs) << "the styles are kept";
+    EXPECT_EQ(ApplyStyleRunsFromData(runs, saved), noErr);
+    const std::pair<TXNOffset, SInt32> expected[] = {{5, 24}, {9, 12}};
+    ItemCount count = 0;
+    EXPECT_EQ(TXNCountRunsInRange(saved, kTXNStartOffset, kTXNEndOffset, &count), noErr);
+    ASSERT_EQ(count, 2u);
+    for (ItemCount i = 0; i < count; ++i) {
+        TXNTypeAttributes attribute{};
+        attribute.tag = kTXNATSUIStyle;
+        TXNOffset start = 0, end = 0;
+        EXPECT_EQ(TXNGetIndexedRunInfoFromRange(saved, i, kTXNStartOffset, kTXNEndOffset, &start,
+                                                &end, nullptr, 1, &attribute),
+                  noErr);
+        Fixed size = 0;
+        ATSUGetAttribute(attribute.data.atsuStyle, kATSUSizeTag, sizeof size, &size, nullptr);
+        ATSUDisposeStyle(attribute.data.atsuStyle);
+        EXPECT_EQ(end, expected[i].first) << i;
+        EXPECT_EQ(size, expected[i].second << 16) << i;
+    }
+    TXNDeleteObject(saved);
+    EXPECT_EQ(alerts_, 0);
 }
 
 // Editing the selected clippings makes a read-only one editable and opens

@@ -65,6 +65,9 @@ constexpr const char kSourceTitle[] = "drag source";
 // file where the source notes each place it was asked to write to.
 constexpr const char kSourcePromise[] = "PX_DRAG_SOURCE_PROMISE";
 constexpr const char kSourceLog[] = "PX_DRAG_SOURCE_LOG";
+// A file where the source keeps the action the target under the drag last
+// answered ("none" for a refusal).
+constexpr const char kSourceAnswer[] = "PX_DRAG_SOURCE_ANSWER";
 constexpr const char kPromiseTarget[] = "XdndDirectSave0";
 
 std::string ReadFile(const std::string& path) {
@@ -82,7 +85,23 @@ void GiveDragData(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guin
 // A promised file, as a file manager's target expects it: the name on the
 // source window at the start; asked for, the file written at the place the
 // target put there, answered "S".
+gboolean KeepAnswer(gpointer data) {
+    auto* context = static_cast<GdkDragContext*>(data);
+    const GdkDragAction action = gdk_drag_context_get_selected_action(context);
+    const char* name = action & GDK_ACTION_MOVE   ? "move"
+                       : action & GDK_ACTION_COPY ? "copy"
+                       : action & GDK_ACTION_LINK ? "link"
+                                                  : "none";
+    const std::string out = getenv(kSourceAnswer);
+    std::ofstream(out + ".part") << name;
+    fs::rename(out + ".part", out);
+    return G_SOURCE_CONTINUE;
+}
+
 void OfferPromisedName(GtkWidget*, GdkDragContext* context, gpointer) {
+    if (getenv(kSourceAnswer))
+        g_timeout_add_full(G_PRIORITY_DEFAULT, 20, KeepAnswer, g_object_ref(context),
+                           g_object_unref);
     const std::string name = getenv(kSourcePromise);
     gdk_property_change(gdk_drag_context_get_source_window(context),
                         gdk_atom_intern_static_string(kPromiseTarget),
@@ -1273,6 +1292,52 @@ TEST_F(DockDropTest, APromisedFileIsWrittenWhereTheItemUnderTheDropKeepsItAndNev
         other_ = 0;
         EXPECT_EQ(DisposeAllDocks(), noErr);
     }
+}
+
+// A promised file is kept only by a folder or an application item: while
+// the drag passes over an empty slot the dock refuses it, as a drop there
+// would, and takes it again back over the folder item.
+TEST_F(DockDropTest, APromisedFileIsRefusedOverAnEmptySlotWhileTheDragPassesAsAtTheDrop) {
+    gPrefs.UseOldStyleInsertion = true;
+    const fs::path target = folder_ / "Target";
+    fs::create_directories(target);
+    DockHandle dock = ShownDock(2, 1);
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PutItem(dock, target));
+    const fs::path answer = folder_ / "answer", log = folder_ / "asked";
+    ASSERT_TRUE(StartSource(kPromiseTarget, "promised words",
+                            {std::string(kSourcePromise) + "=note.txt",
+                             std::string(kSourceLog) + "=" + log.string(),
+                             std::string(kSourceAnswer) + "=" + answer.string()}));
+    const Point onFolder = InSlot(dock, 0, 0), onEmpty = InSlot(dock, 0, 1);
+    // Keeps the pointer moving at the point until the source holds the
+    // answer wanted (or, with "", any answer but a refusal).
+    const auto answered = [&](Point at, const std::string& wanted) {
+        SInt16 wiggle = 1;
+        return PXTestWaitFor([&] {
+            Move(Point{at.v, SInt16(at.h + (wiggle = SInt16(-wiggle)))});
+            const std::string now = ReadFile(answer.string());
+            return DragUnderWay(display_) && gDragOverDock == dock &&
+                   (wanted.empty() ? !now.empty() && now != "none" : now == wanted);
+        });
+    };
+    PressAndDragTo(onFolder);
+    EXPECT_TRUE(answered(onFolder, "")) << ReadFile(answer.string());
+    MoveInSteps(onFolder, onEmpty);
+    EXPECT_TRUE(answered(onEmpty, "none")) << ReadFile(answer.string());
+    MoveInSteps(onEmpty, onFolder);
+    EXPECT_TRUE(answered(onFolder, "")) << ReadFile(answer.string());
+    MoveInSteps(onFolder, onEmpty);
+    EXPECT_TRUE(answered(onEmpty, "none")) << ReadFile(answer.string());
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XFlush(display_);
+    EXPECT_TRUE(PXTestWaitFor([&] {
+        PXRunEventLoopFor(0.02);
+        return !DragUnderWay(display_);
+    }));
+    EXPECT_FALSE(fs::exists(log)) << "the source was asked to write: " << ReadFile(log.string());
+    EXPECT_TRUE(fs::is_empty(target));
+    EXPECT_EQ(CountFilled(dock), 1);
 }
 
 // Content dropped on an application item is handed over as the entry says

@@ -833,3 +833,113 @@ TEST(ImageMetadata, ExifValuesAreReadAndDamagedOnesAreLeftOut) {
     PXImageMetadata none;
     EXPECT_FALSE(PXReadImageMetadata(file.c_str(), &none));
 }
+
+namespace {
+
+// A PNG chunk (its CRC left zero: only the colour reader sees these files).
+Bytes PNGChunk(const char* type, const Bytes& data) {
+    Bytes chunk = {UInt8(data.size() >> 24), UInt8(data.size() >> 16), UInt8(data.size() >> 8),
+                   UInt8(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    chunk.insert(chunk.end(), 4, 0);
+    return chunk;
+}
+
+// An ICC profile whose only tag is a version 2 description at the offset.
+Bytes ICCProfile(const std::string& description, UInt32 offset = 144) {
+    Bytes icc(128, 0);
+    const UInt32 size = UInt32(12 + description.size() + 1);
+    for (UInt32 v : {1u, 0x64657363u /* desc */, offset, size})
+        for (int shift : {24, 16, 8, 0})
+            icc.push_back(UInt8(v >> shift));
+    const Bytes head = {'d', 'e', 's', 'c', 0, 0, 0, 0};
+    icc.insert(icc.end(), head.begin(), head.end());
+    for (int shift : {24, 16, 8, 0})
+        icc.push_back(UInt8((description.size() + 1) >> shift));
+    icc.insert(icc.end(), description.begin(), description.end());
+    icc.push_back(0);
+    return icc;
+}
+
+Bytes JPEGWithICC(const Bytes& icc) {
+    Bytes jpeg = Encode("jpeg", 8, 8, false);
+    const size_t length = icc.size() + 16;
+    Bytes segment = {0xFF, 0xE2, UInt8(length >> 8), UInt8(length & 255)};
+    const char name[] = "ICC_PROFILE";
+    segment.insert(segment.end(), name, name + sizeof name);
+    segment.push_back(1);
+    segment.push_back(1);
+    segment.insert(segment.end(), icc.begin(), icc.end());
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+// The JPEG with its frame header claiming that many components.
+Bytes JPEGWithComponents(UInt8 components) {
+    Bytes jpeg = Encode("jpeg", 8, 8, false);
+    for (size_t i = 2; i + 10 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 9] = components;
+            break;
+        }
+    return jpeg;
+}
+
+constexpr size_t kAfterIHDR = 33;
+
+Bytes PNGWith(const Bytes& chunk) {
+    Bytes png = Encode("png", 8, 8);
+    png.insert(png.begin() + kAfterIHDR, chunk.begin(), chunk.end());
+    return png;
+}
+
+Bytes GreyPNG16() {
+    Bytes png = Encode("png", 8, 8);
+    png[24] = 16; // bit depth
+    png[25] = 0;  // grey
+    return png;
+}
+
+} // namespace
+
+// A picture's colour model, component depth and profile name come from its
+// own header; a profile whose description lies outside it names nothing.
+TEST(ImageMetadata, TheColourComesFromThePicturesOwnHeader) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* model;
+        long depth;
+        const char* profile;
+    };
+    const Bytes iccName = {'P', 'e', 'l', 'o', 'r', 'i', 'x', ' ', 'G', 'r', 'e', 'y', 0, 0, 0x78};
+    const Case cases[] = {
+        {"PNG", Encode("png", 8, 8), "RGB", 8, ""},
+        {"PNG, grey, 16 bits", GreyPNG16(), "Gray", 16, ""},
+        {"PNG with a named profile", PNGWith(PNGChunk("iCCP", iccName)), "RGB", 8, "Pelorix Grey"},
+        {"PNG in sRGB", PNGWith(PNGChunk("sRGB", {0})), "RGB", 8, "sRGB IEC61966-2.1"},
+        {"JPEG", Encode("jpeg", 8, 8, false), "RGB", 8, ""},
+        {"JPEG, grey", JPEGWithComponents(1), "Gray", 8, ""},
+        {"JPEG, CMYK", JPEGWithComponents(4), "CMYK", 8, ""},
+        {"JPEG with a profile", JPEGWithICC(ICCProfile("Pelorix RGB")), "RGB", 8, "Pelorix RGB"},
+        {"JPEG, profile outside", JPEGWithICC(ICCProfile("Pelorix RGB", 5000)), "RGB", 8, ""},
+    };
+    const std::string file = testing::TempDir() + "pelorix-colour";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+        PXImageMetadata m;
+        ASSERT_TRUE(PXReadImageMetadata(file.c_str(), &m));
+        EXPECT_EQ(m.colorModel, c.model);
+        EXPECT_EQ(m.depth, c.depth);
+        EXPECT_EQ(m.profileName, c.profile);
+    }
+    const Bytes bmp = Encode("bmp", 8, 8, false);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    PXImageMetadata none;
+    EXPECT_FALSE(PXReadImageMetadata(file.c_str(), &none)) << "a picture without such a header";
+    unlink(file.c_str());
+}

@@ -107,7 +107,8 @@ TEST_F(AboutWindowTest, LinksReachTheDesktopsHandlersAndTheVersionNamesTheBuildD
 }
 
 // A bundle beside the program's own with all of its resources, and with the
-// About movie when asked for: a second of solid magenta frames.
+// About movie when asked for: a second of solid magenta frames, then a second
+// of green ones.
 fs::path BundleWithMovie(bool movie) {
     const fs::path bundle = fs::path(getenv("XDG_DATA_HOME")) / (movie ? "movie.app" : "still.app");
     const fs::path resources = bundle / "Contents" / "Resources";
@@ -121,11 +122,12 @@ fs::path BundleWithMovie(bool movie) {
         constexpr int kWidth = 64, kHeight = 48, kFrames = 10;
         std::ofstream out(resources / "About Movie.mov", std::ios::binary);
         out << "YUV4MPEG2 W" << kWidth << " H" << kHeight << " F10:1 Ip A1:1 C420\n";
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = 0; frame < 2 * kFrames; ++frame) {
+            const bool magenta = frame < kFrames;
             out << "FRAME\n";
-            out << std::string(kWidth * kHeight, char(105))      // Y
-                << std::string(kWidth * kHeight / 4, char(212))  // U
-                << std::string(kWidth * kHeight / 4, char(234)); // V
+            out << std::string(kWidth * kHeight, char(magenta ? 105 : 145))     // Y
+                << std::string(kWidth * kHeight / 4, char(magenta ? 212 : 54))  // U
+                << std::string(kWidth * kHeight / 4, char(magenta ? 234 : 34)); // V
         }
     }
     return bundle;
@@ -135,24 +137,17 @@ fs::path BundleWithMovie(bool movie) {
 // given one (0xRRGGBB).
 int PixelsNear(unsigned long xid, UInt32 colour) {
     constexpr int kTolerance = 60;
-    int count = 0;
-    for (UInt32 p : PXTestWindowPixels(xid)) {
-        bool near = true;
-        for (int shift : {16, 8, 0})
-            near = near &&
-                   std::abs(int((p >> shift) & 255) - int((colour >> shift) & 255)) < kTolerance;
-        count += near;
-    }
-    return count;
+    return PXTestPixelsNear(PXTestWindowPixels(xid), colour, kTolerance);
 }
 
 // The picture shows first; five seconds later the movie plays in its place
-// when the bundle has one; without one the picture stays.
+// when the bundle has one, its picture moving on as it plays; without one
+// the picture stays.
 TEST_F(AboutWindowTest, ThePictureTurnsIntoTheBundlesMovie) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
-    constexpr UInt32 kMagenta = 0xFF00FF; // the test movie
-    constexpr UInt32 kLogoRed = 0xF07060; // the first square of the logo
+    constexpr UInt32 kMagenta = 0xFF00FF, kGreen = 0x00FF00; // the test movie
+    constexpr UInt32 kLogoRed = 0xF07060;                    // the first square of the logo
     constexpr int kShownPixels = 300;
     for (bool movie : {false, true}) {
         SCOPED_TRACE(movie ? "with a movie" : "without a movie");
@@ -165,6 +160,8 @@ TEST_F(AboutWindowTest, ThePictureTurnsIntoTheBundlesMovie) {
         EXPECT_LT(PixelsNear(xid, kMagenta), kShownPixels) << "the movie showed before its time";
         if (movie) {
             EXPECT_TRUE(PXTestWaitFor([&] { return PixelsNear(xid, kMagenta) >= kShownPixels; }));
+            EXPECT_TRUE(PXTestWaitFor([&] { return PixelsNear(xid, kGreen) >= kShownPixels; }))
+                << "the movie's picture never moved on";
         }
         TDialogWindow::Find(FourCC("cABT"))->Close();
         PXSetBundlePath(nullptr);

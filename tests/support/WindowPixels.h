@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cstdlib>
 #include <vector>
 
 // A window's pixels as 0xRRGGBB, row by row.
@@ -30,4 +31,18 @@ inline PXTestPixels PXTestWindowPixels(unsigned long xid) {
     }
     XCloseDisplay(display);
     return pixels;
+}
+
+// How many of the pixels have a colour (0xRRGGBB) within tolerance of the
+// given one in each component.
+inline int PXTestPixelsNear(const PXTestPixels& pixels, UInt32 colour, int tolerance) {
+    int count = 0;
+    for (UInt32 p : pixels) {
+        bool near = true;
+        for (int shift : {16, 8, 0})
+            near = near &&
+                   std::abs(int((p >> shift) & 255) - int((colour >> shift) & 255)) < tolerance;
+        count += near;
+    }
+    return count;
 }

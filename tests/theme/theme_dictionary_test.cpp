@@ -4,6 +4,7 @@
 // or nothing, never crash, and report the damage once.
 #include "theme_fixture.h"
 
+#include "platform/files/FileBytes.h"
 #include "platform/graphics/ImageValue.h"
 
 #include <sys/stat.h>
@@ -241,4 +242,28 @@ TEST_F(ThemeDictionaryTest, ThemeWideReadersTakeOnlyTheirTypes) {
     EXPECT_FLOAT_EQ(b, 1.0f);
     EXPECT_FALSE(ThemeSupportsColours(nullptr));
     EXPECT_EQ(GetThemeDrawerSize(nullptr), 0);
+}
+
+// A theme's list is asked for by every check and every load of the theme:
+// an unchanged file is parsed once, each load still gets a tree of its own,
+// and a changed file (even of the same size) is parsed anew.
+TEST_F(ThemeDictionaryTest, AnUnchangedThemeListIsParsedOnce) {
+    std::string bundle =
+        MakeTheme(root + "/t", "Once", "example.theme.once", PartWithSlices("Slot", "").c_str());
+    FSRef ref = Ref(bundle);
+    UInt32 before = PXCountCachedPropertyListParses();
+    EXPECT_TRUE(IsUsableThemeFile(&ref, false));
+    auto first = Load(bundle), second = Load(bundle);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(PXCountCachedPropertyListParses() - before, 1u);
+    CFDictionarySetValue(first, CFSTR("Mark"), CFSTR("first"));
+    EXPECT_FALSE(CFDictionaryContainsKey(second, CFSTR("Mark")));
+    EXPECT_TRUE(ThemeHasPart(second, CFSTR("Slot")));
+
+    Write(Resources(bundle) + "/Theme.plist",
+          Plist("<key>Theme</key><dict>" + PartWithSlices("Tabs", "") + "</dict>"));
+    auto changed = Load(bundle);
+    EXPECT_TRUE(ThemeHasPart(changed, CFSTR("Tabs")));
+    EXPECT_FALSE(ThemeHasPart(changed, CFSTR("Slot")));
+    EXPECT_EQ(PXCountCachedPropertyListParses() - before, 2u);
 }

@@ -2,23 +2,34 @@
 // to the front closes it again, coming back to the options window opens it,
 // and closing the options window leaves it closed.
 #include "../items/SlotFixture.h"
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockResizing.h"
 #include "dockwindow/PXDockShowing.h"
+#include "items/PXSlotGeometry.h"
 #include "model/PXDockSetters.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Windows.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDockOptionsWindow.h"
+#include "settingsui/PXItemOptionsWindow.h"
+#include "settingsui/PXSettingsPanels.h"
+#include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <map>
+#include <string>
+
 namespace {
 
 constexpr ResIDT kTestDockOptions = 910;
+constexpr ResIDT kTestItemOptions = 920;
 
 class SettingsDrawerTest : public SlotTest {
 protected:
@@ -78,6 +89,81 @@ TEST_F(SettingsDrawerTest, TheDrawerStaysOutWhileItsOptionsWindowIsActive) {
     EXPECT_TRUE(PXTestWaitFor([&] { return (*dock)->minimised; })) << "closing leaves it closed";
     DisposeWindow(other);
     EXPECT_EQ(alerts_, 0);
+}
+
+// Where the first outline of the window's zoom rectangles showed on the
+// X server (the first override-redirect window mapped since the display
+// was watched); false when none showed.
+bool FirstOutline(Display* display, XRectangle* outline) {
+    std::map<Window, XRectangle> placed;
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent e;
+        XNextEvent(display, &e);
+        if (e.type == CreateNotify && e.xcreatewindow.override_redirect)
+            placed[e.xcreatewindow.window] = XRectangle{
+                short(e.xcreatewindow.x), short(e.xcreatewindow.y),
+                (unsigned short)e.xcreatewindow.width, (unsigned short)e.xcreatewindow.height};
+        else if (e.type == ConfigureNotify && placed.count(e.xconfigure.window))
+            placed[e.xconfigure.window] =
+                XRectangle{short(e.xconfigure.x), short(e.xconfigure.y),
+                           (unsigned short)e.xconfigure.width, (unsigned short)e.xconfigure.height};
+        else if (e.type == MapNotify && placed.count(e.xmap.window)) {
+            *outline = placed[e.xmap.window];
+            return true;
+        }
+    }
+    return false;
+}
+
+// An item's window zooms out of the item's icon, a dock's out of the dock's
+// window.
+TEST_F(SettingsDrawerTest, AnItemWindowZoomsOutOfTheItemsIconAndADocksOutOfItsWindow) {
+    gPrefs.DontUseZoomRects = false;
+    PXRegisterPaneClass(FourCC("TIPn"),
+                        [](const PXLayoutObject& o) -> LPane* { return new TSettingsPanel(o); });
+    DockHandle dock = nullptr;
+    ASSERT_EQ(NewEmptyDock(&dock, CFSTR("Zoom"), 2, 1, 1), noErr); // with its window
+    PutItem(dock, 0, 1, "beta");
+    PXSetBundlePath(bundle_.root.c_str()); // the test layouts, once the dock is made
+    (*dock)->window->Show();
+    Rect content{}, icon{}, frame{};
+    GetWindowBounds((*dock)->window->GetMacWindow(), kWindowContentRgn, &content);
+    GetWindowBounds((*dock)->window->GetMacWindow(), kWindowStructureRgn, &frame);
+    ASSERT_EQ(GetSlotIconRect(dock, MakeSlotPosition(0, 1), &icon), noErr);
+    OffsetRect(&icon, content.left, content.top);
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    struct Case {
+        const char* name;
+        Rect from;
+    } cases[] = {{"item", icon}, {"dock", frame}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, True); // what happened before is not this window's
+        const bool item = std::string(c.name) == "item";
+        TItemOptionsWindow* itemWindow =
+            item
+                ? OpenItemOptionsWindowFromLayout(dock, 1, MakeSlotPosition(0, 1), kTestItemOptions)
+                : nullptr;
+        TDockOptionsWindow* dockWindow =
+            item ? nullptr : OpenDockOptionsWindowFromLayout(dock, kTestDockOptions);
+        ASSERT_TRUE(itemWindow || dockWindow);
+        XRectangle outline{};
+        ASSERT_TRUE(FirstOutline(display, &outline)) << "no zoom rectangles showed";
+        constexpr int kNear = 12; // the first step has moved a little
+        EXPECT_NEAR(outline.x, c.from.left, kNear);
+        EXPECT_NEAR(outline.y, c.from.top, kNear);
+        EXPECT_NEAR(outline.width, c.from.right - c.from.left, 2 * kNear);
+        EXPECT_NEAR(outline.height, c.from.bottom - c.from.top, 2 * kNear);
+        XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+        if (itemWindow)
+            CloseItemOptionsWindow(itemWindow);
+        else
+            dockWindow->AttemptClose();
+    }
+    XCloseDisplay(display);
 }
 
 } // namespace
