@@ -22,6 +22,7 @@
 #include "scripting/PXScriptClasses.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -110,12 +111,22 @@ OSStatus DockExists(const ScriptToken* token, const AppleEvent* event, AEDesc* r
     return GenericExistsHandler(token, event, result);
 }
 
+// The dock's options window named by the token's property, closed or
+// brought to the front; any other property is no object.
+OSStatus DockOptionsWindowProperty(const ScriptToken* token, DockHandle dock, bool close) {
+    TDockOptionsWindow* window = (*dock)->optionsWindow;
+    if (token->propertyCode != kScriptOptionsWindowProperty || !window)
+        return errAENoSuchObject;
+    close ? CloseDockOptionsWindow(window) : SelectDockOptionsWindow(window);
+    return noErr;
+}
+
 OSStatus DockClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     DockHandle dock;
     if (token->kind == kScriptPropertyKind) {
         OSStatus err = DockOfToken(token, &dock);
-        return err != noErr ? err : OSStatus(errAENoSuchObject); // no options window is open
+        return err != noErr ? err : DockOptionsWindowProperty(token, dock, true);
     }
     OSStatus err = DockOfElement(token, &dock, true);
     if (err != noErr)
@@ -141,7 +152,7 @@ OSStatus DockSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     if (err != noErr)
         return err;
     if (token->kind == kScriptPropertyKind)
-        return errAENoSuchObject;
+        return DockOptionsWindowProperty(token, dock, false);
     WindowRef window = (*dock)->window ? GetDockWindowRef((*dock)->window) : nullptr;
     if (window)
         SelectWindow(window);

@@ -10,6 +10,7 @@
 #include "scripting/PXAppleEvents.h"
 #include "scripting/PXScriptClasses.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXSettingsWindows.h"
 
 #include <iterator>
 
@@ -74,6 +75,16 @@ OSStatus GetLayerPropertyValue(DockHandle dock, SInt16 layer, OSType code, AEDes
     }
 }
 
+// The layer's options window named by the token's property, closed or
+// brought to the front; any other property is no object.
+OSStatus LayerOptionsWindowProperty(const ScriptToken* token, DockHandle dock, bool close) {
+    TLayerOptionsWindow* window = GetLayerRecord(dock, token->layer)->optionsWindow;
+    if (token->propertyCode != kScriptOptionsWindowProperty || !window)
+        return errAENoSuchObject;
+    close ? CloseLayerOptionsWindow(window) : SelectLayerOptionsWindow(window);
+    return noErr;
+}
+
 OSStatus LayerExists(const ScriptToken* token, const AppleEvent* event, AEDesc* result) {
     BeginScriptEvent();
     DockHandle dock;
@@ -83,15 +94,16 @@ OSStatus LayerExists(const ScriptToken* token, const AppleEvent* event, AEDesc* 
     return GenericExistsHandler(token, event, result);
 }
 
-// No layer options window can be told to close or come forward here: only
-// their own property names them, and a closed one is no object.
+// Only the options window, named by its property, can be closed.
 OSStatus LayerClose(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
     DockHandle dock;
     OSStatus err = LayerOfToken(token, &dock);
     if (err == noErr && token->kind != kScriptPropertyKind)
         err = errAEEventNotHandled;
-    return err != noErr ? err : OSStatus(errAENoSuchObject);
+    if (err != noErr)
+        return err;
+    return LayerOptionsWindowProperty(token, dock, true);
 }
 
 OSStatus LayerSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
@@ -101,7 +113,7 @@ OSStatus LayerSelect(const ScriptToken* token, const AppleEvent*, AEDesc*) {
     if (err != noErr)
         return err;
     if (token->kind == kScriptPropertyKind)
-        return errAENoSuchObject;
+        return LayerOptionsWindowProperty(token, dock, false);
     if ((*dock)->currentLayer == token->layer)
         return noErr;
     return SetDockLongProperty(dock, FourCC("pLYR"), token->layer, true);

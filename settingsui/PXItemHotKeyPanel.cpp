@@ -124,6 +124,7 @@ OSStatus THotKeyItemOptionsView::CaptureKey(OSType code) {
 }
 
 void RegisterItemHotKeyPanel() {
-    static const bool registered = (PXRegisterPaneClass_<THotKeyItemOptionsView>(), true);
+    static const bool registered = (PXRegisterPaneClass_<THotKeyItemOptionsView>(),
+                                    PXRegisterPaneClass_<TActionItemOptionsView>(), true);
     (void)registered;
 }

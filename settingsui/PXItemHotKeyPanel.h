@@ -24,5 +24,15 @@ private:
     void ShowRows();
 };
 
-// Makes the layout maker know the panel.
+// The actions panel of an item's options window: its only live control is
+// the lock state, which the settings-panel mechanism keeps; the messages of
+// its other controls are heard and ignored. The window shows no page of it,
+// but a layout may hold it.
+class TActionItemOptionsView : public TSettingsPanel {
+public:
+    static constexpr ClassIDT class_ID = FourCC("AIOp");
+    explicit TActionItemOptionsView(const PXLayoutObject& object) : TSettingsPanel(object) {}
+};
+
+// Makes the layout maker know the hot-key and actions panels.
 void RegisterItemHotKeyPanel();

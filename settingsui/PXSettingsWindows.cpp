@@ -68,6 +68,10 @@ void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code) {
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified) {
     MarkIfOpen(window, modified);
 }
+void CloseDockOptionsWindow(TDockOptionsWindow* window) {
+    if (window)
+        window->AttemptClose();
+}
 void DeleteDockOptionsWindow(TDockOptionsWindow* window) {
     DeleteIfOpen(window);
 }
@@ -110,6 +114,10 @@ void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified
 void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer) {
     if (window)
         window->SetLayerIndex(layer);
+}
+void CloseLayerOptionsWindow(TLayerOptionsWindow* window) {
+    if (window)
+        window->AttemptClose();
 }
 void DeleteLayerOptionsWindow(TLayerOptionsWindow* window) {
     DeleteIfOpen(window);

@@ -31,6 +31,8 @@ TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);
 void SelectDockOptionsWindow(TDockOptionsWindow* window);
 void DockOptionsWindowPropertyChanged(TDockOptionsWindow* window, OSType code);
 void DockOptionsWindowSetModified(TDockOptionsWindow* window, Boolean modified);
+// Closes the window as its close box does (a script's close).
+void CloseDockOptionsWindow(TDockOptionsWindow* window);
 // Closes and deletes a dock's options window along with the dock.
 void DeleteDockOptionsWindow(TDockOptionsWindow* window);
 // After a screen change: the window, when it lies on no screen, goes to the
@@ -51,6 +53,7 @@ void LayerOptionsWindowPropertyChanged(TLayerOptionsWindow* window, OSType code)
 void LayerOptionsWindowSetModified(TLayerOptionsWindow* window, Boolean modified);
 // The layer's new number after two layers were swapped.
 void LayerOptionsWindowSetLayerIndex(TLayerOptionsWindow* window, SInt16 layer);
+void CloseLayerOptionsWindow(TLayerOptionsWindow* window);
 void DeleteLayerOptionsWindow(TLayerOptionsWindow* window);
 // After a screen change: the window, when it lies on no screen, goes to the
 // alert position on its dock's screen.

@@ -1,5 +1,6 @@
 #include "theme/PXThemes.h"
 
+#include "app/DockApp.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockThemes.h"
 #include "foundation/PXDictionaries.h"
@@ -9,6 +10,7 @@
 #include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
+#include "settings/PXDefaults.h"
 #include "settings/PXGlobalTheme.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXSettingsWindows.h"
@@ -171,11 +173,20 @@ CFDictionaryRef FindLoadedTheme(CFStringRef identifier) {
 void CheckSelectedTheme(CFStringRef identifier, std::set<std::string>& tested) {
     if (!identifier || IsNoTheme(identifier) || tested.count(PXStringUTF8(identifier)))
         return;
-    CFRef<CFBundleRef> bundle(CopyThemeBundleWithIdentifier(identifier));
-    if (!bundle)
-        return;
-    IsUsableThemeBundle(bundle, true);
     tested.insert(PXStringUTF8(identifier));
+    CFRef<CFBundleRef> bundle(CopyThemeBundleWithIdentifier(identifier));
+    if (bundle) {
+        IsUsableThemeBundle(bundle, true);
+        return;
+    }
+    // The default is what takes a missing theme's place: told about it, the
+    // user would hear the same alert at every reload with nothing to choose.
+    if (PXStringUTF8(identifier) == DefaultThemeIdentifier(gSystemVersion))
+        return;
+    // Removed since it was chosen: its name went with its bundle, so the
+    // user is told its identifier before the default takes its place.
+    ShowStandardAlert(kAlertCautionAlert, kStrThemeRemoved, kStrThemeRemovedExplanation,
+                      kStrThemeOK, 0, 0, false, identifier, false);
 }
 
 // ---- Installing ----

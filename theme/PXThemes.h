@@ -31,7 +31,9 @@ Boolean IsUsableThemeIdentifier(CFStringRef identifier);
 // by the global theme or a dock when there is one, else a new load; null
 // when the theme is missing, unusable or does not load.
 CFDictionaryRef CopyThemeDictionary(CFStringRef identifier);
-// Shows at most one alert for each selected theme that cannot be used.
+// Shows at most one alert for each selected theme that cannot be used, one
+// whose bundle is no longer installed included (named by its identifier).
+// Changes nothing: the callers put the default in place.
 void CheckSelectedThemes();
 // The user's Themes folder, made when missing.
 Boolean GetUserThemesFolder(FSRef* ref);
@@ -57,4 +59,6 @@ enum : SInt16 {
     kStrThemeReplace = 201,
     kStrThemeKeepBoth = 202,
     kStrThemeCancel = 3,
+    kStrThemeRemoved = 283,
+    kStrThemeRemovedExplanation = 284,
 };

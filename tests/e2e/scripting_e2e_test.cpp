@@ -5,6 +5,7 @@
 // that repeats it.
 #include "settings/PXPrefs.h"
 #include "support/AccessibleWindows.h"
+#include "support/FileText.h"
 #include "support/HelperWindowProgram.h"
 #include "support/PointerDrags.h"
 #include "support/ProgramHome.h"
@@ -297,6 +298,20 @@ TEST_F(ScriptingE2E, AScriptsMistakesGetTheirErrorNumbers) {
     EXPECT_EQ(Try("close 'cPRF'").status, 0) << "closing a window that is not open is no mistake";
     EXPECT_EQ(Try("open OptionsWindow of layer 1 of dock \"Work\"").status, 0)
         << "a layer's options window can be made";
+    // The options windows of a dock, a layer and an item come forward and
+    // close when a script names them; one that is not open is no object.
+    Ask("set SlotLocation of item 1 of layer 1 of dock \"Work\" to file \"" + File("note.txt") +
+        "\"");
+    for (const char* owner :
+         {"dock \"Work\"", "layer 1 of dock \"Work\"", "item 1 of layer 1 of dock \"Work\""}) {
+        const std::string window = std::string("OptionsWindow of ") + owner;
+        Ask("open " + window);
+        EXPECT_EQ(Ask("exists " + window), "true") << owner;
+        EXPECT_EQ(Try("select " + window).status, 0) << owner;
+        EXPECT_EQ(Try("close " + window).status, 0) << owner;
+        EXPECT_EQ(Ask("exists " + window), "false") << owner;
+        EXPECT_EQ(Try("close " + window).err.rfind("error -1728", 0), 0u) << owner;
+    }
     EXPECT_EQ(Try("open OptionsWindow of dock \"Work\"").status, 0)
         << "a dock's options window can be made";
     EXPECT_EQ(Ask("exists OptionsWindow of dock \"Work\""), "true");
@@ -1180,7 +1195,8 @@ TEST_F(ScriptingE2E, ARightClickOnAFloatingDocksItemBehindAnotherProgramSelectsI
 // A user sorts and deletes items, cleans up and rotates a dock, makes a new
 // dock and saves, with the mouse, the dock menu and the keys, and brings the
 // first dock forward again with a click, while a client records: each action
-// is printed as its command, and the printed commands do it again.
+// is printed as its command, and the printed commands do it again, also in a
+// fresh program, which saves the same dock file.
 TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeatsIt) {
     PXTestWindowManager manager;
     ASSERT_TRUE(manager.Start());
@@ -1196,6 +1212,14 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
         "set SlotLocation of item 3 of layer 1 of dock \"Work\" to file \"" + File("alpha.txt") +
             "\"",
     };
+    // The recording is replayed into a fresh program below, where it must
+    // name the same items: no automatic dock gives ids to slots of its own
+    // as other programs come and go.
+    const std::string quietStart =
+        std::string(kFirstRunDone) + "<key>ProcessDockVisible</key><false/>";
+    ASSERT_EQ(StopWith(pid_, SIGTERM), 0);
+    home_.WritePrefs(quietStart);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
     for (const std::string& command : setup)
         Ask(command);
     ASSERT_GE(atspi_init(), 0);
@@ -1241,7 +1265,10 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     ASSERT_TRUE(recorder.WaitForLine("make new dock")) << recorder.printed;
     ASSERT_TRUE(PXTestTypeKeys("ctrl+alt+s"));
     ASSERT_TRUE(recorder.WaitForLine("save")) << recorder.printed;
-    EXPECT_TRUE(fs::exists(home_.Config() / "pelorix" / "Docks" / "Work.px5d"));
+    const fs::path docks = home_.Config() / "pelorix" / "Docks";
+    EXPECT_TRUE(fs::exists(docks / "Work.px5d"));
+    const std::string savedSession = recorder.printed;
+    const std::string savedWork = PXTestReadFile((docks / "Work.px5d").string());
     // A click on the Work dock brings it in front of the new dock: printed
     // as the command that selects it.
     const std::string work = Ask("get dock \"Work\"");
@@ -1262,6 +1289,22 @@ TEST_F(ScriptingE2E, EachActionOfARecordedSessionIsPrintedAsTheCommandThatRepeat
     EXPECT_EQ(Ask("get VerticalSlots of " + work), columns);
     EXPECT_EQ(Ask("get name of item 1 of layer 1 of " + work), "\"alpha.txt\"");
     EXPECT_EQ(Ask("get name of item 2 of layer 1 of " + work), "\"beta.txt\"");
+
+    // The whole recording up to the save, replayed into a fresh program after
+    // the same set-up, saves the same dock file: the ids of docks, layers
+    // and items come from counters that start again with each run, so the
+    // recorded ids name the same objects there.
+    ASSERT_EQ(StopWith(pid_, SIGTERM), 0);
+    fs::remove_all(docks);
+    home_.WritePrefs(quietStart);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    for (const std::string& command : setup)
+        Ask(command);
+    std::istringstream session(savedSession);
+    for (std::string line; std::getline(session, line);)
+        Ask(line);
+    ASSERT_TRUE(fs::exists(docks / "Work.px5d"));
+    EXPECT_EQ(PXTestReadFile((docks / "Work.px5d").string()), savedWork);
 }
 
 namespace {

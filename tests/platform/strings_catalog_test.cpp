@@ -234,6 +234,7 @@ TEST_F(StringsCatalog, PlaceholdersStandWhereCallersSubstitute) {
         {{131, 260}, "^0"},
         {{131, 261}, "^0^1"},
         {{131, 280}, "^0"},
+        {{131, 283}, "^0"},
         // Menu items that name the application, and the unknown data type.
         {{136, 39}, "^0"},
         {{136, 40}, "^0"},

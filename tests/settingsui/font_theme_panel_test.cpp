@@ -376,18 +376,45 @@ TEST_F(FontThemePanelTest, TheGlobalThemeRedrawsTheDocksWithoutOneOfTheirOwn) {
     }
 
     // Reloading the themes: a theme removed on disk leaves the menu; the
-    // chosen one, now asking for a newer program, is reported once and
-    // replaced by the default, which the menu shows.
+    // chosen one, now asking for a newer program, and the dock's own, now
+    // removed, are each reported once and replaced by the default, which the
+    // menu shows.
     std::filesystem::remove_all(blue);
     Write(red + "/Contents/Info.plist", InfoPlist("example.test.red", "Red", "9.9"));
     alerts.clear();
-    dynamic_cast<LPushButton*>(prefs->FindPaneByID(FourCC("TRel")))->SimulateClick();
-    for (SInt32 item = 1; item <= menu->CountItems(); item++)
-        EXPECT_NE(menu->GetItemText(item), "Blue");
-    EXPECT_EQ(alerts.size(), 1u);
+    const auto reload = [&] {
+        dynamic_cast<LPushButton*>(prefs->FindPaneByID(FourCC("TRel")))->SimulateClick();
+    };
+    const auto listed = [&](const std::string& name) {
+        for (SInt32 item = 1; item <= menu->CountItems(); item++)
+            if (menu->GetItemText(item) == name)
+                return true;
+        return false;
+    };
+    reload();
+    EXPECT_FALSE(listed("Blue"));
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_NE(alerts[0].message.find("Red"), std::string::npos) << alerts[0].message;
+    EXPECT_NE(alerts[1].message.find("example.test.blue"), std::string::npos) << alerts[1].message;
     CFRef<CFStringRef> used(CopyTextPrefField(FourCC("pTID")));
     EXPECT_EQ(menu->GetValue(), ThemeMenuItemOf(prefs, used.get())) << PXStringUTF8(used.get());
     EXPECT_NE(PXStringUTF8(used.get()), "example.test.red");
+
+    // The chosen theme itself removed: the user hears which one is gone.
+    const std::string green = MakeTheme(Themes("user"), "Green", "example.test.green",
+                                        ContentThemeText(part, 0, 1, 0).c_str());
+    reload();
+    ASSERT_TRUE(listed("Green"));
+    menu->SetValueFromUser(ItemNamed(menu, "Green"));
+    std::filesystem::remove_all(green);
+    alerts.clear();
+    reload();
+    EXPECT_FALSE(listed("Green"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("example.test.green"), std::string::npos) << alerts[0].message;
+    used.reset(CopyTextPrefField(FourCC("pTID")));
+    EXPECT_NE(PXStringUTF8(used.get()), "example.test.green");
+    EXPECT_EQ(menu->GetValue(), ThemeMenuItemOf(prefs, used.get())) << PXStringUTF8(used.get());
     prefs->AttemptClose();
     ReleasePreferences();
 }

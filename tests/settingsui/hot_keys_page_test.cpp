@@ -4,8 +4,16 @@
 // damaged value as "do nothing", written back by nobody) and set them with
 // undo, the buttons open the switching application lists, the delay slider
 // shows its seconds, and the screen miniature shows
-// the default picture until the desktop names one, then follows it.
+// the default picture until the desktop names one, then follows it. What the
+// page sets works as the user meets it: a corner set in its menu fires when
+// the pointer reaches it, and a key typed into the key-entry dialog shows the
+// hidden docks when pressed.
+#include "app/DockApp.h"
+#include "app/PXHotKeys.h"
+#include "app/PXHotSpots.h"
+#include "foundation/PXGlobals.h"
 #include "model/UndoFixture.h"
+#include "platform/events/Events.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
@@ -21,11 +29,15 @@
 #include "settingsui/PXSettingsWindows.h"
 #include "settingsui/PXSwitchingPrefsPanel.h"
 #include "support/FileText.h"
+#include "support/HotKeyDialogDriver.h"
 #include "support/TestEnvironment.h"
 #include "theme/theme_fixture.h"
 #include "windows/EditTextControl.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +46,8 @@
 namespace {
 
 constexpr UInt16 kHotKeysPage = 8;
+constexpr SInt32 kHideAllDocksItem = 4; // the second action after the separator
+constexpr SInt8 kKeyK = 40;
 
 class HotKeysPageTest : public UndoTest {
 protected:
@@ -222,6 +236,76 @@ TEST_F(HotKeysPageTest, TheMiniatureShowsTheDesktopsPictureOnceOneIsNamed) {
     // The markers: white over the picture, 3 pixels inside the corner.
     const UInt32 marker = MiniaturePixel(picture, 5, 5);
     EXPECT_GT(marker & 0xFF, 0x80u) << std::hex << marker;
+}
+
+// The top-left corner set to hide the docks through its menu, with no delay
+// set on the slider: the program's pointer watch fires it once the pointer
+// reaches the corner.
+TEST_F(HotKeysPageTest, ACornerSetInItsMenuFiresWhenThePointerReachesIt) {
+    ASSERT_EQ(BuildDesktopRegion(), noErr);
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    auto move = [display](int h, int v) {
+        XTestFakeMotionEvent(display, -1, h, v, 0);
+        XSync(display, False);
+    };
+    move(200, 200);
+    gPrefs.UseSounds = 0;
+    gPrefs.DocksHidden = 0;
+    TPrefsWindow* window = OpenPage();
+    ASSERT_NE(window, nullptr);
+    Pane(window, "pHTL")->SetValueFromUser(kHideAllDocksItem);
+    Pane(window, "pHSD")->SetValueFromUser(0);
+    ASSERT_EQ(GetEnumPrefField(FourCC("pHTL")), FourCC("HSHD"));
+
+    auto* app = new TPelorixApp;
+    app->UpdateHotSpotWatch(); // as each pass of the event loop does
+    ASSERT_TRUE(PXPointerMotionWatchRunning());
+    EXPECT_FALSE(gPrefs.DocksHidden);
+    move(0, 0);
+    EXPECT_TRUE(PXTestWaitFor([] { return gPrefs.DocksHidden != 0; }));
+
+    move(200, 200);
+    Pane(window, "pHTL")->SetValueFromUser(1);
+    app->UpdateHotSpotWatch();
+    EXPECT_FALSE(PXPointerMotionWatchRunning()) << "nothing left to watch";
+    delete app;
+    XCloseDisplay(display);
+}
+
+// The hide key typed into the key-entry dialog from its button, with the
+// program's keys switched on by the page: pressed, it shows the hidden docks.
+TEST_F(HotKeysPageTest, AKeyTypedIntoItsButtonShowsTheDocksWhenPressed) {
+    PXTestWindowManager windowManager;
+    ASSERT_TRUE(windowManager.Start());
+    Keyboard keyboard;
+    ASSERT_TRUE(keyboard.Open());
+    TPelorixApp app; // takes the pressed keys from the display
+    gStartupFinished = true;
+    gPrefs.UseSounds = 0;
+    gPrefs.DocksHidden = 1;
+    TPrefsWindow* window = OpenPage();
+    ASSERT_NE(window, nullptr);
+    Pane(window, "pUHK")->SetValueFromUser(0);
+    Pane(window, "pUHK")->SetValueFromUser(1);
+    ASSERT_TRUE(gPrefs.UseHotKeys);
+
+    const HotKeyChord typed = Chord(kKeyK, true, true, false);
+    HotKeyDialogDriver driver{&keyboard, kPrefsNoHotKey, typed, 1};
+    // The dialog runs for real while the driver types; any other alert, one
+    // about a key another program holds, was answered when the keys went on.
+    PXSetAlertResponder(nullptr, nullptr);
+    driver.Start();
+    Pane<LPushButton>(window, "pHHK")->SimulateClick();
+    driver.Stop();
+    EXPECT_TRUE(driver.shown) << "the typed key was not shown in the dialog";
+    ASSERT_TRUE(EqualHotKeyChords(gPrefs.HideHotKey, typed)) << Words(gPrefs.HideHotKey);
+    EXPECT_EQ(Text(window->FindPaneByID(FourCC("pHHK"))), Words(typed));
+
+    keyboard.Press(typed);
+    EXPECT_TRUE(PXTestWaitFor([] { return gPrefs.DocksHidden == 0; }));
+    EXPECT_EQ(UnregisterHotKeys(), noErr);
+    gStartupFinished = false;
 }
 
 TEST(HotspotTiles, EnoughOddTilesToCoverTheMiniature) {

@@ -149,6 +149,30 @@ TEST_F(ThemeTest, StartUpCheckAlertsOncePerThemeHoweverManyDocksUseIt) {
     EXPECT_NE(alerts[0].message.find("Future"), std::string::npos);
 }
 
+// A theme removed after it was chosen, globally and by two docks: one alert
+// names it; the no-theme choice and docks without their own theme raise none.
+TEST_F(ThemeTest, StartUpCheckReportsARemovedThemeOnceByItsIdentifier) {
+    StoreTextPrefField(FourCC("pTID"), CFSTR("example.theme.removed"));
+    for (bool own : {true, true, false}) {
+        DockHandle dock = MakeDock(1, 1, 1);
+        CFRelease((*dock)->themeID);
+        (*dock)->themeID = own ? CFSTR("example.theme.removed") : CFSTR("example.theme.other");
+        (*dock)->useCustomTheme = own;
+    }
+    CheckSelectedThemes();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].message.find("example.theme.removed"), std::string::npos)
+        << alerts[0].message;
+    EXPECT_EQ(PXStringUTF8(gPrefs.ThemeID), "example.theme.removed") << "nothing is changed";
+
+    alerts.clear();
+    StoreTextPrefField(FourCC("pTID"), CFSTR(kPXThemeNoneIdentifier));
+    for (SInt16 i = 1; i <= CountDocks(); ++i)
+        (*GetIndDock(i))->useCustomTheme = false;
+    CheckSelectedThemes();
+    EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(ThemeTest, LoadGlobalThemeFallsBackToTheDefaultWhenTheThemeIsGone) {
     StoreTextPrefField(FourCC("pTID"), CFSTR("example.theme.removed"));
     EXPECT_EQ(LoadGlobalTheme(), noErr);

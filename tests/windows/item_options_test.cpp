@@ -10,6 +10,7 @@
 #include "foundation/PXPlistFiles.h"
 #include "items/PXDeferredDrops.h"
 #include "model/PXDockFiles.h"
+#include "model/PXDockSetters.h"
 #include "model/PXItemInfo.h"
 #include "model/UndoFixture.h"
 #include "platform/appleevents/AppleEvents.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXScriptingTables.h"
 #include "settingsui/PXGeneralItemPanel.h"
+#include "settingsui/PXItemHotKeyPanel.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "support/ApplicationChooser.h"
 #include "support/FileText.h"
@@ -505,6 +507,26 @@ TEST_F(ItemOptionsTest, ANewFileKeepsTheSelectionKeyOnlyForAnApplication) {
         EXPECT_EQ(!kept.none, c.keeps) << c.what;
         GetSlotRecord(dock, kItem, 1)->itemOptionsWindow->AttemptClose();
     }
+}
+
+// The actions panel is on no page of the window, but a layout may hold it:
+// made in an item's window, it shows the dock's lock and follows it.
+TEST_F(ItemOptionsTest, ALayoutHoldingTheActionsPanelShowsTheLock) {
+    constexpr ResIDT kActionsPanelLayout = 245;
+    DockHandle dock = DockWithFile(root_ / "Notes.txt");
+    TItemOptionsWindow* window = OpenItemOptionsWindowFromLayout(dock, 1, kItem, kFileItemOptions);
+    ASSERT_NE(window, nullptr);
+    std::string error;
+    auto* panel =
+        dynamic_cast<TActionItemOptionsView*>(PXMakePanel(kActionsPanelLayout, window, &error));
+    ASSERT_NE(panel, nullptr) << error;
+    LPane* lock = panel->FindPaneByID(kLockStatePane);
+    ASSERT_NE(lock, nullptr);
+    for (Boolean locked : {false, true, false}) {
+        ASSERT_EQ(SetDockBooleanProperty(dock, FourCC("pLCK"), locked, true), noErr);
+        EXPECT_EQ(lock->GetValue(), locked ? 1 : 0);
+    }
+    window->AttemptClose();
 }
 
 // A file dropped on an empty slot becomes an item when the idle task gets
