@@ -38,7 +38,7 @@ constexpr SInt16 kChooseApplicationOfWindows = 254;
 constexpr SInt16 kChooseItemToKeep = 257;
 
 // What tells one list window from another.
-struct ListWindowSpec {
+struct ListWindowKind {
     ClassIDT classID;
     OSType scriptClass;
     ResIDT layoutID;
@@ -50,7 +50,7 @@ struct ListWindowSpec {
     SInt16 chooseMessage;
 };
 
-const ListWindowSpec kSpecs[] = {
+const ListWindowKind kListWindowKinds[] = {
     {FourCC("Excl"), FourCC("cXCL"), 230, FourCC("pPDX"), FourCC("pDSP"),
      &gPrefs.ExclusionListWindowPosition, &gPrefs.ExclusionListWindowSize, kAppListHeight,
      kChooseApplicationToLeaveOut},
@@ -74,17 +74,17 @@ const ListWindowSpec kSpecs[] = {
      kPermanentItemsHeight, kChooseItemToKeep},
 };
 
-const ListWindowSpec* SpecOfClass(OSType scriptClass) {
-    for (const ListWindowSpec& spec : kSpecs)
-        if (spec.scriptClass == scriptClass)
-            return &spec;
+const ListWindowKind* KindOfScriptClass(OSType scriptClass) {
+    for (const ListWindowKind& kind : kListWindowKinds)
+        if (kind.scriptClass == scriptClass)
+            return &kind;
     return nullptr;
 }
 
-const ListWindowSpec* SpecOfWindowClass(ClassIDT classID) {
-    for (const ListWindowSpec& spec : kSpecs)
-        if (spec.classID == classID)
-            return &spec;
+const ListWindowKind* KindOfWindowClass(ClassIDT classID) {
+    for (const ListWindowKind& kind : kListWindowKinds)
+        if (kind.classID == classID)
+            return &kind;
     return nullptr;
 }
 
@@ -103,22 +103,22 @@ std::vector<TListWindow*> gOpenLists;
 class TListWindow : public LLayoutWindow {
 public:
     explicit TListWindow(const PXLayoutObject& object)
-        : LLayoutWindow(object), mSpec(*SpecOfWindowClass(object.classID)) {
+        : LLayoutWindow(object), mKind(*KindOfWindowClass(object.classID)) {
         gOpenLists.push_back(this);
         PXWindowScriptRole role;
-        role.windowClass = mSpec.scriptClass;
+        role.windowClass = mKind.scriptClass;
         ReportError(SetWindowScriptRole(GetMacWindow(), role), "PXListWindows", __LINE__);
     }
     ~TListWindow() override {
         gOpenLists.erase(std::remove(gOpenLists.begin(), gOpenLists.end(), this), gOpenLists.end());
     }
 
-    const ListWindowSpec& GetSpec() const { return mSpec; }
+    const ListWindowKind& GetKind() const { return mKind; }
     void OpenOnScreen();
     void Show() override;
     void Select() override;
     void AttemptClose() override;
-    void ResetSize() { ResizeWindowTo(kListWidth, mSpec.height); }
+    void ResetSize() { ResizeWindowTo(kListWidth, mKind.height); }
     // The standard size at the alert position.
     void ResetPlace() {
         ResetSize();
@@ -137,16 +137,16 @@ protected:
         // A list of codes cannot name 'Add ' (it ends in a blank).
         if (auto* add = dynamic_cast<LControl*>(FindPaneByID(kAddButton)))
             add->AddListener(this);
-        if (mSpec.switchCode)
-            RefreshPref(mSpec.switchCode);
-        RefreshPref(mSpec.listCode);
+        if (mKind.switchCode)
+            RefreshPref(mKind.switchCode);
+        RefreshPref(mKind.listCode);
         // The list is the window's body: no frame of its own.
         if (TSettingsListDataBrowser* list = GetList())
             list->SetIncludesFrameAndFocus(false);
     }
     TSettingsListDataBrowser* GetList() const {
         return dynamic_cast<TSettingsListDataBrowser*>(
-            const_cast<TListWindow*>(this)->FindPaneByID(PaneIDT(mSpec.listCode)));
+            const_cast<TListWindow*>(this)->FindPaneByID(PaneIDT(mKind.listCode)));
     }
     // The list shows the stored one.
     virtual void ShowStoredList(CFArrayRef stored) = 0;
@@ -163,8 +163,8 @@ private:
         ResyncGlobalBounds();
         Rect bounds;
         GetGlobalBounds(bounds);
-        *mSpec.position = GetGlobalTopLeft();
-        *mSpec.size = Point{SInt16(bounds.bottom - bounds.top), SInt16(bounds.right - bounds.left)};
+        *mKind.position = GetGlobalTopLeft();
+        *mKind.size = Point{SInt16(bounds.bottom - bounds.top), SInt16(bounds.right - bounds.left)};
     }
     void ApplyKeptSize();
     void StoreEditedList();
@@ -174,17 +174,17 @@ private:
             pushButton->SimulateClick();
     }
 
-    const ListWindowSpec& mSpec;
+    const ListWindowKind& mKind;
 };
 
 void TListWindow::ApplyKeptSize() {
-    const Point kept = *mSpec.size;
+    const Point kept = *mKind.size;
     if (kept.v <= 0 && kept.h <= 0) {
         ResetSize();
         return;
     }
     // The kept size, no larger than the screen the window goes to.
-    const Point at = *mSpec.position;
+    const Point at = *mKind.position;
     Rect screen;
     if ((at.h == 0 && at.v == 0) || GetScreenRectForPoint(at, &screen) != noErr)
         screen = PXGetScreenBounds(0);
@@ -200,7 +200,7 @@ void TListWindow::Show() {
 
 void TListWindow::OpenOnScreen() {
     ApplyKeptSize();
-    const Point at = *mSpec.position;
+    const Point at = *mKind.position;
     if (at.h != 0 || at.v != 0)
         MoveWindowTo(at.h, at.v);
     if ((at.h == 0 && at.v == 0) || !IsOnSomeScreen(at))
@@ -208,7 +208,7 @@ void TListWindow::OpenOnScreen() {
     PlayProgramWindowSound(FourCC("wopn"));
     Show();
     LWindow::Select();
-    ReportError(RecordWindowOpened(mSpec.scriptClass), "PXListWindows", __LINE__);
+    ReportError(RecordWindowOpened(mKind.scriptClass), "PXListWindows", __LINE__);
 }
 
 void TListWindow::Select() {
@@ -225,14 +225,14 @@ void TListWindow::AttemptClose() {
     Hide();
     UpdatePendingWindows();
     PlayProgramWindowSound(FourCC("wcls"));
-    ReportError(RecordWindowClosed(mSpec.scriptClass), "PXListWindows", __LINE__);
+    ReportError(RecordWindowClosed(mKind.scriptClass), "PXListWindows", __LINE__);
     delete this;
 }
 
 void TListWindow::RefreshPref(OSType code) {
-    if (code == mSpec.switchCode && code != 0) {
+    if (code == mKind.switchCode && code != 0) {
         SetValueForPaneID(code, GetBoolPrefField(code) ? 1 : 0);
-    } else if (code == mSpec.listCode) {
+    } else if (code == mKind.listCode) {
         CFRef<CFArrayRef> stored(CopyArrayPrefField(code));
         ShowStoredList(stored.get());
     }
@@ -246,12 +246,12 @@ void TListWindow::StoreEditedList() {
         ReportError(memFullErr, "PXListWindows", __LINE__);
         return;
     }
-    ReportError(SetAppListPref(mSpec.listCode, shown.get(), false), "PXListWindows", __LINE__);
+    ReportError(SetAppListPref(mKind.listCode, shown.get(), false), "PXListWindows", __LINE__);
 }
 
 void TListWindow::ChooseAndAdd() {
     ComeToFrontForAlert();
-    CFRef<CFStringRef> prompt(CopyIndStringAsCFString(128, mSpec.chooseMessage));
+    CFRef<CFStringRef> prompt(CopyIndStringAsCFString(128, mKind.chooseMessage));
     const std::string message = prompt ? PXStringUTF8(prompt) : std::string();
     PXChooseRequest request;
     request.message = message.c_str();
@@ -275,10 +275,10 @@ void TListWindow::ListenToMessage(MessageT message, void* ioParam) {
         ChooseAndAdd();
     } else if (message == kRemoveButton) {
         ObeyMenuCommand(kClearListCommand);
-    } else if (message == MessageT(mSpec.listCode)) {
+    } else if (message == MessageT(mKind.listCode)) {
         StoreEditedList();
-    } else if (message == MessageT(mSpec.switchCode) && mSpec.switchCode != 0 && ioParam) {
-        ReportError(SetBoolPref(mSpec.switchCode, *static_cast<SInt32*>(ioParam) == 1, false),
+    } else if (message == MessageT(mKind.switchCode) && mKind.switchCode != 0 && ioParam) {
+        ReportError(SetBoolPref(mKind.switchCode, *static_cast<SInt32*>(ioParam) == 1, false),
                     "PXListWindows", __LINE__);
     }
 }
@@ -411,7 +411,7 @@ void RegisterListWindowClasses() {
 
 TListWindow* FindOpenList(OSType scriptClass) {
     for (TListWindow* window : gOpenLists)
-        if (window->GetSpec().scriptClass == scriptClass)
+        if (window->GetKind().scriptClass == scriptClass)
             return window;
     return nullptr;
 }
@@ -430,8 +430,8 @@ TListWindow* ActiveList() {
 } // namespace
 
 OSStatus ShowListWindowOfClass(OSType scriptClass) {
-    const ListWindowSpec* spec = SpecOfClass(scriptClass);
-    if (!spec)
+    const ListWindowKind* kind = KindOfScriptClass(scriptClass);
+    if (!kind)
         return unimpErr;
     if (TListWindow* open = FindOpenList(scriptClass)) {
         open->Select();
@@ -439,7 +439,7 @@ OSStatus ShowListWindowOfClass(OSType scriptClass) {
     }
     RegisterListWindowClasses();
     std::string error;
-    LLayoutWindow* made = PXMakeLayoutWindow(spec->layoutID, &error);
+    LLayoutWindow* made = PXMakeLayoutWindow(kind->layoutID, &error);
     auto* window = dynamic_cast<TListWindow*>(made);
     if (!window) {
         delete made;
@@ -494,7 +494,7 @@ Boolean IsWindowDockPermanentItemsWindow(WindowRef window) {
 }
 
 Boolean IsListWindowClass(OSType scriptClass) {
-    return SpecOfClass(scriptClass) != nullptr;
+    return KindOfScriptClass(scriptClass) != nullptr;
 }
 
 Boolean IsListWindowOpen(OSType scriptClass) {
