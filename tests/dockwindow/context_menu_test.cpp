@@ -24,6 +24,7 @@
 #include "support/ShownMenus.h"
 #include "support/TestDisk.h"
 #include "support/TestEnvironment.h"
+#include "support/ToolkitLeaks.h"
 
 #include <algorithm>
 #include <csignal>
@@ -619,12 +620,3 @@ TEST_F(ContextMenuTest, AURLItemBecomesAClippingThatOpensForEditing) {
 }
 
 } // namespace
-
-// These tests choose menu entries inside this process through their
-// accessible click, and on an entry with a submenu the toolkit loses a small
-// record of its own, in functions without symbols: this test program's leak
-// check lets the toolkit's own allocations pass. Every other test program is
-// checked against the shared list alone.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3.so\n";
-}

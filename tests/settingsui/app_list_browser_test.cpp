@@ -10,6 +10,7 @@
 #include "support/ListDrags.h"
 #include "support/PointerDrags.h"
 #include "support/TestEnvironment.h"
+#include "support/ToolkitLeaks.h"
 
 #include <X11/extensions/XTest.h>
 #include <gtk/gtk.h>
@@ -284,13 +285,3 @@ TEST_F(AppListBrowserTest, ADragOfAnApplicationAndADocumentIsRefusedWhole) {
 }
 
 } // namespace
-
-// While the test waits for its drag source program's window to show, the
-// toolkit keeps small records of its own about that other program's windows
-// and never gives them back (allocated and lost inside the toolkit's event
-// handling, in functions without symbols): this test program's leak check
-// lets the toolkit's own allocations pass. Every other test program is
-// checked against the shared list alone.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3.so\n";
-}

@@ -32,6 +32,7 @@
 #include "support/HelperWindowProgram.h"
 #include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
+#include "support/ToolkitLeaks.h"
 #include "support/WindowKeys.h"
 
 #include "platform/ui/Layouts.h"

@@ -8,6 +8,7 @@
 #include "platform/ui/Toolkit.h"
 #include "support/ListDrags.h"
 #include "support/TestEnvironment.h"
+#include "support/ToolkitLeaks.h"
 
 #include <X11/extensions/XTest.h>
 #include <gtk/gtk.h>
@@ -263,13 +264,3 @@ TEST_F(DataBrowserTest, ARowDraggedOutOfOneListIsTakenByAnother) {
 }
 
 } // namespace
-
-// The toolkit's tree view loses small records of its own (24 bytes, made
-// and lost wholly inside the toolkit, in functions without symbols; no
-// frame of this program's code is on their stacks) while its rows are
-// edited and dragged: this test program's leak check lets the toolkit's own
-// allocations pass. Every other test program is checked against the shared
-// list alone.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgtk-3.so\n";
-}

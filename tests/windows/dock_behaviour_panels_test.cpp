@@ -26,6 +26,7 @@
 #include "support/LayoutBundle.h"
 #include "support/RecordingClient.h"
 #include "support/TestEnvironment.h"
+#include "support/ToolkitLeaks.h"
 #include "windows/EditTextControl.h"
 
 #include <gtest/gtest.h>
