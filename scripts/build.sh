@@ -21,5 +21,8 @@ if [ -n "${CXX:-}" ] && [ -f "$dir/CMakeCache.txt" ] &&
   ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$CXX\$" "$dir/CMakeCache.txt"; then
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi
+# PELORIX_DISPLAY_TESTS=OFF leaves out the tests that take turns on the test
+# displays (scripts/test runs those in the sanitizer build only).
+flags+=(-DPELORIX_DISPLAY_TESTS="${PELORIX_DISPLAY_TESTS:-ON}")
 cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs"
