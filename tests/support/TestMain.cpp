@@ -66,6 +66,15 @@ void UseTheTurnsDisplay() {
     const char* turns = getenv((std::string("PELORIX_TURNS_DISPLAY_") + lane).c_str());
     if (turns && *turns)
         setenv("DISPLAY", turns, 1);
+    // The second lane has its own session bus and runtime folder, so that
+    // what a test there puts on the bus or in the runtime folder (a stand-in
+    // service, the program's instance lock and socket) meets only its own.
+    const char* bus = getenv((std::string("PELORIX_TURNS_BUS_") + lane).c_str());
+    const char* runtime = getenv((std::string("PELORIX_TURNS_RUNTIME_") + lane).c_str());
+    if (bus && *bus && runtime && *runtime) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus, 1);
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+    }
 }
 
 } // namespace
