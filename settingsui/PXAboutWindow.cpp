@@ -1,21 +1,22 @@
 #include "settingsui/PXAboutWindow.h"
 
-#include "foundation/PXErrors.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXURLs.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
+#include "platform/ui/DialogPanes.h"
 #include "platform/ui/Dialogs.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXAboutPicture.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXMoviePane.h"
+#include "settingsui/PXSettingsPanels.h"
 
 #include <memory>
 
 namespace {
 
 constexpr SInt16 kAboutDialogID = 128;
+constexpr PaneIDT kMailLinkPane = FourCC("Emai"), kWebLinkPane = FourCC("WebS");
 enum : DialogItemIndex {
     kCloseItem = 1,
     kNameItem = 2,
@@ -83,6 +84,12 @@ namespace {
 class TAboutWindow : public TDialogWindow {
 public:
     TAboutWindow() : TDialogWindow(FourCC("cABT"), FourCC("Abou"), &gPrefs.AboutWindowPosition) {}
+    TURLControl* FindLink(PaneIDT pane) const {
+        for (TURLControl* link : {mMailLink.get(), mWebLink.get()})
+            if (link && link->GetPaneID() == pane)
+                return link;
+        return nullptr;
+    }
 
 protected:
     void FillDialog() override {
@@ -100,28 +107,42 @@ protected:
         mPicture = std::make_unique<TMoviePane>(dialog, kPictureItem, CFSTR("About Movie.mov"),
                                                 CFSTR("Logo.png"));
         mRipple = std::make_unique<TAboutPicture>(dialog, mPicture->GetView(), CFSTR("Logo"));
+        mMailLink = MakeLink(kMailLinkItem, kMailLinkPane, kMailAddressText, "kAboutMailLinkTitle");
+        mWebLink = MakeLink(kWebLinkItem, kWebLinkPane, kWebAddressText, "kAboutWebLinkTitle");
     }
-    // The links open their address with the desktop's handler for it (a
-    // failure is told in an alert by the opener); its one button, Return,
-    // Escape and the close box close the window.
-    void ItemHit(DialogItemIndex item) override {
-        if (item == kMailLinkItem || item == kWebLinkItem) {
-            CFRef<CFStringRef> url(CopyIndStringAsCFString(
-                128, item == kMailLinkItem ? kMailAddressText : kWebAddressText));
-            bool opened = false;
-            if (url)
-                ReportError(OpenURLString(url, &opened), "AboutWindow", __LINE__);
-            return;
-        }
-        Close();
-    }
+    // Its one button, Return, Escape and the close box close the window.
+    void ItemHit(DialogItemIndex) override { Close(); }
 
 private:
+    // A link in the item's box that opens the address of the string list's
+    // text with the desktop's handler for it (a failure is told in an alert
+    // by the opener); none in a dialog without a window.
+    std::unique_ptr<TURLControl> MakeLink(DialogItemIndex item, PaneIDT pane, SInt16 address,
+                                          const char* titleKey) {
+        if (!PXDialogItemHoldsPanes(GetDialog(), item))
+            return nullptr;
+        InstallURLControlOpener();
+        CFRef<CFStringRef> url(CopyIndStringAsCFString(128, address));
+        CFRef<CFStringRef> key(CFStringCreateWithCString(nullptr, titleKey, kCFStringEncodingUTF8));
+        CFRef<CFStringRef> title(
+            CFBundleCopyLocalizedString(CFBundleGetMainBundle(), key, key, nullptr));
+        auto link = std::make_unique<TURLControl>(pane, url, title);
+        if (!PXShowPaneInDialogItem(GetDialog(), item, link.get()))
+            link.reset();
+        return link;
+    }
+
+    std::unique_ptr<TURLControl> mMailLink, mWebLink;
     std::unique_ptr<TMoviePane> mPicture;
     std::unique_ptr<TAboutPicture> mRipple; // shows in the movie pane's picture
 };
 
 } // namespace
+
+TURLControl* FindAboutWindowLink(PaneIDT pane) {
+    auto* about = dynamic_cast<TAboutWindow*>(TDialogWindow::Find(FourCC("cABT")));
+    return about ? about->FindLink(pane) : nullptr;
+}
 
 Boolean IsAboutWindow(DialogRef dialog) {
     return dynamic_cast<TAboutWindow*>(TDialogWindow::FindByDialog(dialog)) != nullptr;

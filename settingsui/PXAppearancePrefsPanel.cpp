@@ -163,17 +163,12 @@ OSStatus TAppearancePrefsView::ReloadThemes() {
     return err;
 }
 
-OSStatus TAppearancePrefsView::OpenThemeAddress(PaneIDT pane) {
-    CFRef<CFStringRef> url;
-    if (pane == kThemeURLPane) {
-        LPane* shown = FindPaneByID(pane);
-        url.reset(shown ? shown->CopyCFDescriptor() : nullptr);
-    } else {
-        url.reset(CFBundleCopyLocalizedString(CFBundleGetMainBundle(),
-                                              CFSTR("kDefaultDockThemeURL"),
-                                              CFSTR("kDefaultDockThemeURL"), nullptr));
-    }
-    if (url && !CFEqual(url.get(), CFSTR("-")))
+// The theme's own link opens its address itself.
+OSStatus TAppearancePrefsView::OpenMoreThemesPage() {
+    CFRef<CFStringRef> url(CFBundleCopyLocalizedString(CFBundleGetMainBundle(),
+                                                       CFSTR("kDefaultDockThemeURL"),
+                                                       CFSTR("kDefaultDockThemeURL"), nullptr));
+    if (url)
         OpenURLString(url.get(), nullptr);
     return noErr; // whether a browser opened is not the panel's concern
 }
@@ -207,8 +202,7 @@ OSStatus TAppearancePrefsView::ControlChanged(MessageT message, SInt32 value) {
     case msg_ReloadThemes:
         return ReloadThemes();
     case msg_GetThemes:
-    case kThemeURLPane:
-        return OpenThemeAddress(PaneIDT(message));
+        return OpenMoreThemesPage();
     default:
         return TPrefsPanel::ControlChanged(message, value);
     }

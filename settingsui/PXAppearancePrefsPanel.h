@@ -25,7 +25,8 @@ public:
 private:
     void ShowProperty(OSType code);
     OSStatus ReloadThemes();
-    OSStatus OpenThemeAddress(PaneIDT pane);
+    // The page of more themes, at the address the bundle gives.
+    OSStatus OpenMoreThemesPage();
     // The theme's web address can be opened when it has one.
     void UpdateAddressEnabling();
     Boolean mShowing = false; // the panel sets its controls: nothing is the user's

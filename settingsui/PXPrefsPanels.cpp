@@ -4,6 +4,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXAboutPicture2.h"
 #include "settingsui/PXActionPrefsPanel.h"
 #include "settingsui/PXAppearancePrefsPanel.h"
 #include "settingsui/PXBehaviourPrefsPanels.h"
@@ -113,6 +114,7 @@ void RegisterPreferencePanels() {
         PXRegisterPaneClass_<TUpdatePrefsView>();
         PXRegisterPaneClass_<TActionPrefsView>();
         PXRegisterPaneClass_<TMiscPrefsView>();
+        RegisterPicturePanes();
         return true;
     }();
     (void)registered;

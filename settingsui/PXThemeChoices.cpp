@@ -66,6 +66,15 @@ void SetPaneText(LView* view, PaneIDT id, CFStringRef text) {
         pane->SetCFDescriptor(text);
 }
 
+// The theme's web address as the link's title and where it leads; without
+// one the title is "-" and the link keeps its old address.
+void ShowThemeAddress(LView* view, CFStringRef address) {
+    SetPaneText(view, kThemeURLPane, address ? address : CFSTR("-"));
+    auto* link = dynamic_cast<TURLControl*>(view->FindPaneByID(kThemeURLPane));
+    if (link && address)
+        link->SetURL(address);
+}
+
 } // namespace
 
 std::vector<ThemeMenuEntry> GatherThemeMenuEntries() {
@@ -133,8 +142,8 @@ void UpdateThemeInfo(LView* view, CFStringRef identifier) {
         SetPaneText(view, kThemeVersionPane, CFSTR(kPXProgramVersionString));
         SetPaneText(view, kThemeAuthorPane,
                     CFRef<CFStringRef>(CopyLocalizedOrDash("kDefaultDockThemeAuthor")));
-        SetPaneText(view, kThemeURLPane,
-                    CFRef<CFStringRef>(CopyLocalizedOrDash("kDefaultDockThemeURL")));
+        CFRef<CFStringRef> address(CopyLocalizedOrDash("kDefaultDockThemeURL"));
+        ShowThemeAddress(view, CFEqual(address.get(), CFSTR("-")) ? nullptr : address.get());
         return;
     }
     const auto show = [&](PaneIDT pane, CFStringRef key) {
@@ -143,7 +152,7 @@ void UpdateThemeInfo(LView* view, CFStringRef identifier) {
     };
     show(kThemeVersionPane, CFSTR("CFBundleVersion"));
     show(kThemeAuthorPane, CFSTR("PXThemeAuthor"));
-    show(kThemeURLPane, CFSTR("PXThemeURL"));
+    ShowThemeAddress(view, BundleString(bundle.get(), CFSTR("PXThemeURL")));
 }
 
 void ShowThemePreview(LView* view, CFStringRef identifier) {

@@ -1,13 +1,15 @@
 // The About window: its version line names the build's date, its mail and
-// web links reach the desktop's handlers for their schemes (stand-ins
-// registered as the defaults in the test's private XDG folders), and its
-// picture turns into the bundle's movie when the bundle has one.
+// web links (link controls) reach the desktop's handlers for their schemes
+// when clicked (stand-ins registered as the defaults in the test's private
+// XDG folders), and its picture turns into the bundle's movie when the
+// bundle has one.
 #include "foundation/PXGlobals.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Layouts.h"
 #include "scripting/PXScriptingTables.h"
 #include "settingsui/PXAboutWindow.h"
 #include "settingsui/PXDialogWindow.h"
@@ -16,6 +18,9 @@
 #include "support/SchemeHandlers.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowPixels.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DialogItemIndex kVersionItem = 3, kMailLinkItem = 6, kWebLinkItem = 7;
+constexpr DialogItemIndex kCloseItem = 1, kVersionItem = 3;
 
 fs::path Output(const std::string& scheme) {
     return fs::path(getenv("XDG_DATA_HOME")) / (scheme + "-handler-output.txt");
@@ -60,7 +65,6 @@ struct Press {
 };
 
 DialogItemIndex PressItem(const PXAlertRequest& request, void* context) {
-    constexpr DialogItemIndex kCloseItem = 1;
     auto* press = static_cast<Press*>(context);
     if (request.kind != kPXDialogRequest) {
         ++press->alerts;
@@ -82,28 +86,44 @@ std::string ReadOutput(const std::string& scheme) {
 }
 
 TEST_F(AboutWindowTest, LinksReachTheDesktopsHandlersAndTheVersionNamesTheBuildDate) {
+    Press press{kCloseItem, {}, 0};
+    PXSetAlertResponder(PressItem, &press);
+    ASSERT_EQ(ShowAboutWindow(), noErr);
+    ASSERT_GE(press.texts.size(), size_t(kVersionItem));
+    const std::string& version = press.texts[kVersionItem - 1];
+    EXPECT_NE(version.find(std::string(", built ") + PX_BUILD_DATE), std::string::npos) << version;
+    PXSetAlertResponder(nullptr, nullptr);
+
+    // The links are link controls, clicked as a person clicks them.
+    PXTestWindowManager manager;
+    ASSERT_TRUE(manager.Start());
+    ASSERT_EQ(ShowAboutWindow(), noErr);
+    ASSERT_TRUE(PXTestWaitFor(
+        [] { return PXDialogIsActive(TDialogWindow::Find(FourCC("cABT"))->GetDialog()); }));
     struct Case {
-        DialogItemIndex link;
+        PaneIDT pane;
         const char* scheme;
         const char* address;
     } cases[] = {
-        {kMailLinkItem, "mailto", "mailto:pelorix@orrinworks.example"},
-        {kWebLinkItem, "https", "https://pelorix.orrinworks.example/"},
+        {FourCC("Emai"), "mailto", "mailto:pelorix@orrinworks.example"},
+        {FourCC("WebS"), "https", "https://pelorix.orrinworks.example/"},
     };
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scheme);
         fs::remove(Output(c.scheme));
-        Press press{c.link, {}, 0};
-        PXSetAlertResponder(PressItem, &press);
-        ASSERT_EQ(ShowAboutWindow(), noErr);
+        TURLControl* link = FindAboutWindowLink(c.pane);
+        ASSERT_NE(link, nullptr);
+        Rect r{};
+        ASSERT_TRUE(PXTestWaitFor([&] { return PXGetPaneGlobalRect(link, &r); }));
+        XTestFakeMotionEvent(display, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XSync(display, False);
         EXPECT_EQ(ReadOutput(c.scheme), c.address);
-        EXPECT_EQ(press.alerts, 0) << "the link told a failure";
-
-        ASSERT_GE(press.texts.size(), size_t(kVersionItem));
-        const std::string& version = press.texts[kVersionItem - 1];
-        EXPECT_NE(version.find(std::string(", built ") + PX_BUILD_DATE), std::string::npos)
-            << version;
     }
+    XCloseDisplay(display);
 }
 
 // A bundle beside the program's own with all of its resources, and with the

@@ -23,6 +23,7 @@
 #include "settings/PXPropertyCodes.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "settingsui/PXPrefsWindow.h"
+#include "settingsui/PXSettingsPanels.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "settingsui/PXThemeChoices.h"
 #include "support/PlistFiles.h"
@@ -350,7 +351,17 @@ TEST_F(FontThemePanelTest, TheGlobalThemeRedrawsTheDocksWithoutOneOfTheirOwn) {
     EXPECT_EQ(preview->GetImage(), nullptr) << "no theme, no preview";
     EXPECT_EQ(text("TVer"), kPXProgramVersionString);
     EXPECT_EQ(text("TAut"), "Orrinworks");
+    // The theme's web address is a link that opens it.
+    auto* link = dynamic_cast<TURLControl*>(prefs->FindPaneByID(FourCC("TUrl")));
+    ASSERT_NE(link, nullptr);
+    static std::string opened;
+    TURLControl::SetURLOpener([](CFStringRef url) { opened = PXStringUTF8(url); });
+    link->SimulateClick();
+    InstallURLControlOpener();
+    EXPECT_EQ(text("TUrl"), "https://pelorix.orrinworks.example/themes/");
+    EXPECT_EQ(opened, "https://pelorix.orrinworks.example/themes/");
     undoer_.Undo();
+    EXPECT_FALSE(link->IsEnabled()) << "a theme without an address has no link to follow";
     EXPECT_EQ(menu->GetItemText(menu->GetValue()), "Red");
     EXPECT_TRUE(PXTestWaitFor([&] { return Pixel(plain) == kRed; })) << std::hex << Pixel(plain);
 

@@ -6,6 +6,7 @@
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
 #include "platform/ui/ControlWidgets.h"
+#include "platform/ui/Windows.h"
 #include "settings/PXPrefSetters.h"
 #include "settingsui/PXMiscPrefsPanel.h"
 #include "settingsui/PrefsPageFixture.h"
@@ -99,6 +100,16 @@ TEST_F(MiscPrefsPanelTest, TheResetButtonForgetsEveryKeptPlace) {
     // The open preferences window went back to its place, which it keeps.
     EXPECT_FALSE(gPrefs.PrefsWindowPosition.h == far.h && gPrefs.PrefsWindowPosition.v == far.v);
     EXPECT_EQ(alerts_, 0);
+}
+
+// The page's columns leave the window narrow enough for a small screen.
+TEST_F(MiscPrefsPanelTest, TheWindowFitsASmallScreen) {
+    PXXWindowInfo info{};
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        PXSyncDisplay();
+        return PXQueryXWindow(TPrefsWindow::Get()->GetXWindowID(), &info) && info.mapped;
+    }));
+    EXPECT_LE(info.width, 900);
 }
 
 } // namespace
