@@ -87,6 +87,9 @@ public:
     // Keeps where the user left the window in the slot (no dirty mark, no
     // undo).
     void KeepGeometry();
+    // The menu bar's Edit commands and Close, beside the commander's own.
+    using LLayoutWindow::FindCommandStatus;
+    using LLayoutWindow::ObeyCommand;
     Boolean ObeyCommand(CommandT command);
     Boolean FindCommandStatus(CommandT command, PXCommandStatus* status);
     void UpdateForProperty(OSType code);
