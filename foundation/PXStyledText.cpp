@@ -6,6 +6,7 @@
 #include "platform/menus/Menus.h"
 #include "settings/PXPrefs.h"
 
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -139,6 +140,21 @@ TXNOffset UTF16LengthOfPrefix(const UInt8* bytes, CFIndex count) {
     return prefix ? TXNOffset(CFStringGetLength(prefix)) : 0;
 }
 
+// The faces of the classic face byte that the text pane can show: bold (bit
+// 0), italic (bit 1) and underline (bit 2). Outline, shadow, condensed and
+// extended have no counterpart there and are dropped. Only faces that are on
+// are set, so a plain run's style equals one made without a face.
+void SetScrapFace(ATSUStyle style, UInt8 face) {
+    static const ATSUAttributeTag kFaces[] = {kATSUQDBoldfaceTag, kATSUQDItalicTag,
+                                              kATSUQDUnderlineTag};
+    Boolean on = true;
+    ATSUAttributeValuePtr value = &on;
+    const ByteCount size = sizeof on;
+    for (size_t bit = 0; bit < std::size(kFaces); ++bit)
+        if (face & (1u << bit))
+            ATSUSetAttributes(style, 1, &kFaces[bit], &size, &value);
+}
+
 // One run's style: its size, its colour and its font when known here.
 ATSUStyle StyleOfScrapRun(const UInt8* run) {
     ATSUStyle style = nullptr;
@@ -164,6 +180,7 @@ ATSUStyle StyleOfScrapRun(const UInt8* run) {
         ATSUSetAttributes(style, 2, tags, sizes, values);
     else
         ATSUSetAttributes(style, 1, tags + 1, sizes + 1, values + 1);
+    SetScrapFace(style, run[10]);
     return style;
 }
 

@@ -16,8 +16,9 @@ OSStatus ApplyStyleRunsFromData(CFDataRef data, TXNObject object);
 // The text object, made from the classic text's characters (text, in the
 // application's text encoding), takes the styles of the classic style scrap
 // ('styl': a count, then per run its starting byte, line height, ascent,
-// font number, face, size and colour, 20 bytes each): each run's size and
-// colour, and its font when this system knows the number. A scrap whose
+// font number, face, size and colour, 20 bytes each): each run's size,
+// colour, bold, italic and underline, and its font when this system knows
+// the number. A scrap whose
 // count overruns its bytes, or whose runs start out of order or past the
 // text, is damaged: nothing is set and kATSUBadStreamErr comes back. -50 for
 // a null argument.

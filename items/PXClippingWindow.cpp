@@ -58,6 +58,8 @@ constexpr SInt32 kImageLeastWidth = 256, kImageLeastHeight = 171, kGreatestSize 
 // String lists and items of the viewer's texts.
 constexpr SInt16 kContentsText = 26, kImageSizeText = 47;
 constexpr SInt16 kNoTextText = 27, kItemText = 28, kItemsText = 29;
+constexpr SInt16 kSelectionLeftText = 58, kSelectionTopText = 59, kSelectionWidthText = 60,
+                 kSelectionHeightText = 61;
 constexpr SInt16 kMakeEditableQuestion = 60, kMakeEditableButton = 61, kClippingCancelButton = 3;
 
 } // namespace
@@ -85,6 +87,9 @@ public:
     // Keeps where the user left the window in the slot (no dirty mark, no
     // undo).
     void KeepGeometry();
+    // The menu bar's Edit commands and Close, beside the commander's own.
+    using LLayoutWindow::FindCommandStatus;
+    using LLayoutWindow::ObeyCommand;
     Boolean ObeyCommand(CommandT command);
     Boolean FindCommandStatus(CommandT command, PXCommandStatus* status);
     void UpdateForProperty(OSType code);
@@ -97,6 +102,7 @@ public:
     void LoadContent();
     // Writes a pending edit back to the slot.
     void SaveEdits();
+    void Zoom(Boolean opening);
     void AskToMakeEditable();
 
 private:
@@ -117,6 +123,10 @@ private:
     // clipping style.
     void LoadStyledText(CFArrayRef lists, CFStringRef text, Boolean unicode);
     void UpdateLines(CFArrayRef lists, CGImageRef image);
+    // The info line: the info text, and the picture's selection.
+    void UpdateDescription();
+    Boolean ImagePaneTakes(CommandT command, Boolean* enabled);
+    void CopySelectedPicture();
     void Retitle();
 
     DockHandle mDock = nullptr;
@@ -129,6 +139,7 @@ private:
     bool mPlaced = false;
     SInt16 mWidth = kTextViewerWidth, mHeight = kTextViewerHeight;
     EventHandlerRef mMovedHandler = nullptr;
+    CFRef<CFStringRef> mInfoText;
     // The action menu's titles by action, and the action at each of its
     // items now shown (item 1 is the title).
     std::vector<std::string> mActionTitles;
@@ -191,6 +202,28 @@ CFStringRef CopyInfoText(CFArrayRef lists, CGImageRef image) {
         }
     }
     return info;
+}
+
+// ", (x 10, y 20, width 30, height 40)": the selection in the picture's
+// pixels.
+void AppendSelection(CFMutableStringRef line, const Rect& selection) {
+    const std::pair<SInt16, SInt32> parts[] = {
+        {kSelectionLeftText, selection.left},
+        {kSelectionTopText, selection.top},
+        {kSelectionWidthText, selection.right - selection.left},
+        {kSelectionHeightText, selection.bottom - selection.top}};
+    CFStringAppend(line, CFSTR(", ("));
+    for (const auto& [item, number] : parts) {
+        if (item != kSelectionLeftText)
+            CFStringAppend(line, CFSTR(", "));
+        CFRef<CFStringRef> label(CopyIndStringAsCFString(kPXMainStringList, item));
+        if (label)
+            CFStringAppend(line, label);
+        CFRef<CFStringRef> value(NumToCommaSeparatedCFString(number));
+        if (value)
+            CFStringAppend(line, value);
+    }
+    CFStringAppend(line, CFSTR(")"));
 }
 
 } // namespace
@@ -282,12 +315,20 @@ void TClippingWindow::LoadStyledText(CFArrayRef lists, CFStringRef text, Boolean
 }
 
 void TClippingWindow::UpdateLines(CFArrayRef lists, CGImageRef image) {
-    CFRef<CFStringRef> info(CopyInfoText(lists, image));
-    SetLine(FindPaneByID(kInfoLine), info);
+    mInfoText.reset(CopyInfoText(lists, image));
+    UpdateDescription();
     CFRef<CFStringRef> types(CopyFlavorTypesDescription(lists));
     CFRef<CFStringRef> contents(CopyIndStringWithParam(kPXMainStringList, kContentsText, types));
     SetLine(FindPaneByID(kContentsLine), contents);
     UpdateActionMenu(lists);
+}
+
+void TClippingWindow::UpdateDescription() {
+    CFRef<CFMutableStringRef> line(
+        CFStringCreateMutableCopy(nullptr, 0, mInfoText ? mInfoText.get() : CFSTR("")));
+    if (line && mShowsImage && mImage && mImage->HasSelection())
+        AppendSelection(line, mImage->GetSelection());
+    SetLine(FindPaneByID(kInfoLine), line);
 }
 
 void TClippingWindow::UpdateEditing() {
@@ -441,8 +482,18 @@ Boolean TClippingWindow::TextPaneTakes(CommandT command, Boolean* enabled) {
     }
 }
 
+// With a selection in the picture, Copy copies the selected part; Cut, Paste
+// and Clear do nothing.
+Boolean TClippingWindow::ImagePaneTakes(CommandT command, Boolean* enabled) {
+    if (!mShowsImage || !mImage || !mImage->HasSelection() || command < kCutCommand ||
+        command > kClearCommand)
+        return false;
+    *enabled = command == kCopyCommand;
+    return true;
+}
+
 Boolean TClippingWindow::FindCommandStatus(CommandT command, PXCommandStatus* status) {
-    if (TextPaneTakes(command, &status->enabled))
+    if (TextPaneTakes(command, &status->enabled) || ImagePaneTakes(command, &status->enabled))
         return true;
     switch (command) {
     case kCutCommand:
@@ -479,11 +530,24 @@ Boolean TClippingWindow::ObeyCommand(CommandT command) {
                 mText->Edit(edit);
         return true;
     }
+    if (ImagePaneTakes(command, &enabled)) {
+        if (enabled)
+            CopySelectedPicture();
+        return true;
+    }
     if (command == cmd_Close) {
         AttemptClose();
         return true;
     }
     return ObeyWholeClippingCommand(command);
+}
+
+void TClippingWindow::CopySelectedPicture() {
+    CGRef<CGImageRef> part(mImage->CopySelectedImage());
+    CFRef<CFArrayRef> lists(part ? CopyFlavorListsForImage(part) : nullptr);
+    if (lists)
+        PutOnClipboard(lists);
+    LCommander::SetUpdateCommandStatus(true);
 }
 
 // Cut, Copy, Paste and Clear of the whole clipping, each change with its
@@ -635,6 +699,8 @@ void TClippingWindow::ListenToMessage(MessageT message, void* parameter) {
             ShowDockLockedAlert(mDock);
         else if (const SlotRecord* slot = Slot())
             SetReadOnly(!slot->clippingReadOnly);
+    } else if (message == kPXSelectionMessage) {
+        UpdateDescription();
     } else if (message == kActionMenu && parameter) {
         ChooseAction(*static_cast<SInt32*>(parameter));
     } else if (message == kTextPane && mEditingEnabled) {
@@ -684,8 +750,19 @@ void TClippingWindow::AskToMakeEditable() {
 
 void TClippingWindow::AttemptClose() {
     SaveEdits();
+    Hide();
+    Zoom(false);
     REPORT(RecordCloseClipping(mDock, mLayer, mPosition));
     delete this;
+}
+
+// The theme's opening or closing sound, and the zoom out of the slot's icon
+// or back into it.
+void TClippingWindow::Zoom(Boolean opening) {
+    PlayProgramWindowSound(opening ? FourCC("wopn") : FourCC("wcls"));
+    Rect icon;
+    if (GetSlotIconOnScreen(mDock, mPosition, &icon))
+        ZoomProgramWindow(GetMacWindow(), icon, opening);
 }
 
 TClippingWindow* OpenClippingWindow(DockHandle dock, SInt16 layer, SlotPosition position) {
@@ -699,6 +776,7 @@ TClippingWindow* OpenClippingWindow(DockHandle dock, SInt16 layer, SlotPosition 
         return nullptr;
     window->Place(dock, layer, position);
     window->PlaceOnOpening();
+    window->Zoom(true);
     window->Show();
     window->Select();
     REPORT(RecordOpenClipping(dock, layer, position));

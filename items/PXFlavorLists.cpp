@@ -5,6 +5,7 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/images/Images.h"
 #include "platform/ui/Clipboard.h"
 #include "settings/PXPropertyCodes.h"
 
@@ -232,6 +233,16 @@ CFArrayRef CopyFlavorListsForURL(CFStringRef url, CFStringRef title) {
     AppendFlavor(list, kURLTitleFlavor, CopyWholeData(title, kCFStringEncodingUTF8));
     AppendFlavor(list, kURLFlavor, CopyWholeData(url, kCFStringEncodingUTF8));
     AppendFlavor(list, kUnicodeTextFlavor, url ? CopyUTF16Data(url) : nullptr);
+    const void* lists[] = {list.get()};
+    return CFArrayCreate(nullptr, lists, 1, &kCFTypeArrayCallBacks);
+}
+
+CFArrayRef CopyFlavorListsForImage(CGImageRef image) {
+    CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    if (!list)
+        return nullptr;
+    AppendFlavor(list, FourCC("TIFF"), PXImageDataCreate(image, "tiff"));
+    AppendFlavor(list, FourCC("PNGf"), PXImageDataCreate(image, "png"));
     const void* lists[] = {list.get()};
     return CFArrayCreate(nullptr, lists, 1, &kCFTypeArrayCallBacks);
 }

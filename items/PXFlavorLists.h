@@ -9,6 +9,7 @@
 #include "platform/core/Core.h"
 #include "platform/dragdrop/DropData.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/text/StyledText.h"
 
 // 'phfs', 'fssP' and 'hfs ': flavours naming files, left out of lists
@@ -31,6 +32,9 @@ CFArrayRef CopyFlavorListsFromTextObject(TXNObject text);
 // One list holding 'urln' (the title in UTF-8), 'url ' (the URL in UTF-8) and
 // 'utxt' (the URL in UTF-16), each left out when its string is null.
 CFArrayRef CopyFlavorListsForURL(CFStringRef url, CFStringRef title);
+// One list holding the picture as 'TIFF' and as 'PNGf' (other programs take
+// it as PNG), each left out when it cannot be written.
+CFArrayRef CopyFlavorListsForImage(CGImageRef image);
 // The file named by the first list's 'furl' flavour; false when there is
 // none or it names no file.
 Boolean GetFSRefFromFlavors(CFArrayRef flavorLists, FSRef* file);

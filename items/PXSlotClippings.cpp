@@ -19,12 +19,12 @@ OSStatus GetClippingFlavorLists(DockHandle dock, SlotPosition position, SInt16 l
     return noErr;
 }
 
+} // namespace
+
 OSStatus PutOnClipboard(CFArrayRef lists) {
     PasteboardRef clipboard = GetClipboardPasteboard();
     return clipboard ? PutFlavorListsOnPasteboard(clipboard, lists) : unimpErr;
 }
-
-} // namespace
 
 OSStatus CopyClippingToClipboard(DockHandle dock, SlotPosition position, SInt16 layer) {
     CFArrayRef lists = nullptr;

@@ -6,6 +6,9 @@
 
 struct ProcessSerialNumber;
 
+// Puts the flavour lists on the clipboard; unimpErr without one, else the
+// clipboard's status.
+OSStatus PutOnClipboard(CFArrayRef lists);
 // Puts the clipping item's flavour lists on the clipboard. -50 for a null
 // dock, a bad position, an empty slot, a slot that is not a clipping item or
 // one without flavour lists; the clipboard's failure; else 0.

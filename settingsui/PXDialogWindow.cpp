@@ -1,14 +1,17 @@
 #include "settingsui/PXDialogWindow.h"
 
 #include "app/PXMenuBar.h"
+#include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXSlotGeometry.h"
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Windows.h"
+#include "platform/ui/ZoomRects.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
 
@@ -46,6 +49,28 @@ void GiveCloseItemItsKey() {
 void PlayProgramWindowSound(ThemeSoundKind kind) {
     if (gPrefs.UseSounds == kThemeSounds)
         PlayThemeSound(kind);
+}
+
+void ZoomProgramWindow(WindowRef window, const Rect& origin, Boolean opening) {
+    constexpr SInt16 kZoomSteps = 10;
+    Rect frame;
+    if (gPrefs.DontUseZoomRects || GetWindowBounds(window, kWindowStructureRgn, &frame) != noErr)
+        return;
+    if (opening)
+        ZoomRects(&origin, &frame, kZoomSteps, kZoomAccelerate);
+    else
+        ZoomRects(&frame, &origin, kZoomSteps, kZoomDecelerate);
+}
+
+Boolean GetSlotIconOnScreen(DockHandle dock, SlotPosition position, Rect* icon) {
+    LWindow* dockWindow = dock && *dock ? (*dock)->window : nullptr;
+    Rect content{};
+    if (!dockWindow ||
+        GetWindowBounds(dockWindow->GetMacWindow(), kWindowContentRgn, &content) != noErr ||
+        GetSlotIconRect(dock, position, icon) != noErr)
+        return false;
+    OffsetRect(icon, content.left, content.top);
+    return true;
 }
 
 Boolean IsOnSomeScreen(Point topLeft) {

@@ -5,6 +5,7 @@
 // tells a recording script of its opening, selection and closing.
 #pragma once
 
+#include "model/PXSlots.h"
 #include "platform/cf/CF.h"
 #include "platform/core/Core.h"
 #include "platform/desktop/Desktop.h"
@@ -80,6 +81,13 @@ private:
 // ('wopn') or closing ('wcls') when theme sounds are chosen, and whether a
 // kept place lies on a screen.
 void PlayProgramWindowSound(ThemeSoundKind kind);
+// Unless the user switched them off ('pDZM'), zoom rectangles run between
+// origin (global coordinates) and the window's frame in 10 steps: out of the
+// origin on opening, speeding up, back into it on closing, slowing down.
+void ZoomProgramWindow(WindowRef window, const Rect& origin, Boolean opening);
+// Where an item's window zooms out of and back into: the slot's icon in its
+// dock's window, in global coordinates. False when the dock has no window.
+Boolean GetSlotIconOnScreen(DockHandle dock, SlotPosition position, Rect* icon);
 Boolean IsOnSomeScreen(Point topLeft);
 // Where windows may be placed on the main screen, as the program's list of
 // screens has it (which follows a screen change at once); false without one.

@@ -19,7 +19,6 @@
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "platform/ui/PanelViews.h"
-#include "platform/ui/ZoomRects.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXDialogWindow.h"
 #include "windows/EditTextControl.h"
@@ -35,7 +34,6 @@ constexpr SInt16 kLockedCaption = 296;   // of string list 128
 constexpr SInt16 kReadOnlyCaption = 298; // of string list 128
 constexpr UniChar kReturnCharacter = 13;
 constexpr UniChar kEnterCharacter = 3;
-constexpr SInt16 kZoomSteps = 10;
 
 // The open settings windows, the one last made active first.
 std::vector<TSettingsWindow*> gOpenSettings;
@@ -284,26 +282,13 @@ bool TSettingsWindow::ZoomOrigin(Rect* origin) const {
         return false;
     if (!mObject.isSlot)
         return GetWindowBounds(dockWindow->GetMacWindow(), kWindowStructureRgn, origin) == noErr;
-    Rect content{};
-    if (GetWindowBounds(dockWindow->GetMacWindow(), kWindowContentRgn, &content) != noErr ||
-        GetSlotIconRect(mObject.dock, mObject.position, origin) != noErr)
-        return false;
-    OffsetRect(origin, content.left, content.top);
-    return true;
+    return GetSlotIconOnScreen(mObject.dock, mObject.position, origin);
 }
 
-// Unless the user switched them off, zoom rectangles run between the
-// item's icon or the dock's window and this one (10 steps): out of it on
-// opening, speeding up, back into it on closing, slowing down.
 void TSettingsWindow::Zoom(Boolean opening) {
-    Rect dock, window;
-    if (gPrefs.DontUseZoomRects || !ZoomOrigin(&dock) ||
-        GetWindowBounds(GetMacWindow(), kWindowStructureRgn, &window) != noErr)
-        return;
-    if (opening)
-        ZoomRects(&dock, &window, kZoomSteps, kZoomAccelerate);
-    else
-        ZoomRects(&window, &dock, kZoomSteps, kZoomDecelerate);
+    Rect origin;
+    if (ZoomOrigin(&origin))
+        ZoomProgramWindow(GetMacWindow(), origin, opening);
 }
 
 void TSettingsWindow::OpenOnScreen() {

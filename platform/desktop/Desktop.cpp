@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,12 +74,27 @@ bool PXEventSoundsEnabled() {
     return enabled;
 }
 
+namespace {
+PXThemeSoundListener gThemeSoundListener = nullptr;
+} // namespace
+
+void PXSetThemeSoundListener(PXThemeSoundListener listener) {
+    gThemeSoundListener = listener;
+}
+
 OSStatus PlayThemeSound(ThemeSoundKind kind) {
+    if (gThemeSoundListener)
+        gThemeSoundListener(kind);
+    // The desktop sound theme's names for them.
+    static const std::pair<ThemeSoundKind, const char*> kEvents[] = {
+        {FourCC("aopn"), "dialog-information"},
+        {FourCC("altc"), "window-close"},
+        {FourCC("wopn"), "window-new"},
+        {FourCC("wcls"), "window-close"}};
     const char* event = nullptr;
-    if (kind == FourCC("aopn"))
-        event = "dialog-information";
-    else if (kind == FourCC("altc"))
-        event = "window-close";
+    for (const auto& [known, name] : kEvents)
+        if (known == kind)
+            event = name;
     if (!event)
         return paramErr;
     if (!PXEventSoundsEnabled())

@@ -33,11 +33,16 @@ void PXRunEventsFor(UInt32 maxMilliseconds);
 // the session's XSETTINGS give it); true where there is no toolkit to ask.
 bool PXEventSoundsEnabled();
 
-// Theme sounds: 'aopn' an alert opens, 'altc' an alert closes. Played through
-// the desktop's sound theme (nothing, noErr, while event sounds are off);
-// unimpErr when the desktop has no sound service.
+// Theme sounds: 'aopn' an alert opens, 'altc' an alert closes, 'wopn' a
+// window opens, 'wcls' a window closes. Played through the desktop's sound
+// theme (nothing, noErr, while event sounds are off); unimpErr when the
+// desktop has no sound service; paramErr for another kind.
 typedef UInt32 ThemeSoundKind;
 OSStatus PlayThemeSound(ThemeSoundKind kind);
+// For tests: told of every theme sound asked for, before it plays (null:
+// nobody).
+typedef void (*PXThemeSoundListener)(ThemeSoundKind kind);
+void PXSetThemeSoundListener(PXThemeSoundListener listener);
 
 // Notification requests (a mark in the application menu, a blinking icon and
 // a sound while the program is in the background) have no counterpart on

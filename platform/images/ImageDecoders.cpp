@@ -122,6 +122,51 @@ cairo_surface_t* PXSurfaceFromPixbuf(GdkPixbuf* pb) {
     return s;
 }
 
+namespace {
+
+// The image's pixels in a pixbuf of straight (not premultiplied) RGBA.
+GdkPixbuf* StraightPixbuf(CGImageRef image) {
+    const auto* pixels = static_cast<const UInt32*>(image ? PXCGImageGetPixels(image) : nullptr);
+    const int w = int(image ? CGImageGetWidth(image) : 0),
+              h = int(image ? CGImageGetHeight(image) : 0);
+    if (!pixels || CGImageGetBitsPerPixel(image) != 32 || !PXImageSizeAllowed(w, h))
+        return nullptr;
+    GdkPixbuf* pb = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+    if (!pb)
+        return nullptr;
+    const size_t rowWords = CGImageGetBytesPerRow(image) / 4;
+    guchar* out = gdk_pixbuf_get_pixels(pb);
+    const int stride = gdk_pixbuf_get_rowstride(pb);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const UInt32 p = pixels[size_t(y) * rowWords + size_t(x)], a = p >> 24;
+            guchar* q = out + size_t(y) * size_t(stride) + size_t(x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                const UInt32 v = (p >> (16 - 8 * c)) & 0xFF;
+                q[c] = guchar(a ? std::min<UInt32>(255, (v * 255 + a / 2) / a) : 0);
+            }
+            q[3] = guchar(a);
+        }
+    return pb;
+}
+
+} // namespace
+
+CFDataRef PXImageDataCreate(CGImageRef image, const char* format) {
+    GdkPixbuf* pb = format ? StraightPixbuf(image) : nullptr;
+    gchar* bytes = nullptr;
+    gsize length = 0;
+    const bool written =
+        pb && gdk_pixbuf_save_to_buffer(pb, &bytes, &length, format, nullptr, nullptr);
+    if (pb)
+        g_object_unref(pb);
+    CFDataRef data =
+        written ? CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), CFIndex(length))
+                : nullptr;
+    g_free(bytes);
+    return data;
+}
+
 bool PXImageSizeAllowed(long width, long height) {
     if (width <= 0 || height <= 0 || width > kPXMaxImageSide || height > kPXMaxImageSide)
         return false;

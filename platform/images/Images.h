@@ -35,6 +35,9 @@ bool PXReadRegularFile(const char* path, size_t maxBytes, std::vector<UInt8>* by
 CGImageRef PXImageCreateFromData(const void* bytes, size_t length, const char* format);
 // The same for a regular file.
 CGImageRef PXImageCreateFromFile(const char* path, const char* format);
+// The image's pixels written in the format ("png", "tiff", or another the
+// system's image writer knows); null when they cannot be written.
+CFDataRef PXImageDataCreate(CGImageRef image, const char* format);
 
 // ---- Icon families --------------------------------------------------------
 

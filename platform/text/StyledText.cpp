@@ -23,6 +23,10 @@ constexpr ByteCount kFontNameMax = 255;
 
 ByteCount ValueSize(ATSUAttributeTag tag) {
     switch (tag) {
+    case kATSUQDBoldfaceTag:
+    case kATSUQDItalicTag:
+    case kATSUQDUnderlineTag:
+        return sizeof(Boolean);
     case kATSUFontTag:
         return sizeof(ATSUFontID);
     case kATSUSizeTag:
@@ -59,6 +63,8 @@ OSStatus CheckValue(ATSUAttributeTag tag, ByteCount size, const void* value) {
         std::memcpy(&points, value, sizeof points);
         return points > 0 ? noErr : kATSUInvalidAttributeValueErr;
     }
+    if (ValueSize(tag) == sizeof(Boolean))
+        return *static_cast<const UInt8*>(value) <= 1 ? noErr : kATSUInvalidAttributeValueErr;
     return noErr;
 }
 
@@ -85,6 +91,8 @@ std::vector<UInt8> StreamValue(ATSUAttributeTag tag, const std::vector<UInt8>& v
         out.assign(name + 1, name + 1 + name[0]);
         return out;
     }
+    if (value.size() < 4)
+        return value; // a single byte has no order
     for (size_t at = 0; at < value.size(); at += 4) {
         UInt32 word;
         std::memcpy(&word, value.data() + at, 4);
@@ -157,6 +165,8 @@ OSStatus HeldValue(ATSUAttributeTag tag, const UInt8* bytes, ByteCount size,
             return kATSUBadStreamErr;
         ATSUFontID font = ATSUFontID(family);
         held->assign(reinterpret_cast<UInt8*>(&font), reinterpret_cast<UInt8*>(&font) + 4);
+    } else if (ValueSize(tag) == sizeof(Boolean) && size == sizeof(Boolean)) {
+        held->assign(bytes, bytes + size);
     } else {
         if (ValueSize(tag) == 0 || size != ValueSize(tag))
             return kATSUBadStreamErr;

@@ -1,6 +1,6 @@
 // Styled text in place of the old platform's Unicode styles and its
-// multilingual text object: style objects holding font, size and colour
-// attributes, a text object whose characters are covered by style runs, and
+// multilingual text object: style objects holding font, size, colour, bold,
+// italic and underline attributes, a text object whose characters are covered by style runs, and
 // the flattened style-run stream ('ustl') that carries runs and styles as
 // bytes through the clipboard, drags and stored clippings.
 //
@@ -12,7 +12,8 @@
 //            field), UInt32 attribute count, then per attribute: UInt32 tag,
 //            UInt32 value size, the value padded to 4 bytes
 // A font travels as its family name (the bytes of its name), since family
-// numbers are only valid within one run of the program. Reading checks every
+// numbers are only valid within one run of the program; a Boolean as one
+// byte, 0 or 1. Reading checks every
 // size, count and offset against the bytes before use and refuses a damaged
 // stream with kATSUBadStreamErr.
 #pragma once
@@ -29,6 +30,9 @@ typedef unsigned long ByteCount;
 typedef unsigned long ItemCount;
 
 enum : ATSUAttributeTag {
+    kATSUQDBoldfaceTag = 256,    // Boolean
+    kATSUQDItalicTag = 257,      // Boolean
+    kATSUQDUnderlineTag = 258,   // Boolean
     kATSUFontTag = 261,          // ATSUFontID
     kATSUSizeTag = 262,          // Fixed, points
     kATSURGBAlphaColorTag = 288, // ATSURGBAlphaColor
@@ -59,7 +63,8 @@ OSStatus ATSUCreateStyle(ATSUStyle* outStyle);
 OSStatus ATSUCreateAndCopyStyle(ATSUStyle style, ATSUStyle* outStyle);
 OSStatus ATSUDisposeStyle(ATSUStyle style);
 // Sets all the attributes or none: an unknown tag, a wrong size or a value out
-// of range (a size of 0 or less, an unknown font) refuses the whole call.
+// of range (a size of 0 or less, an unknown font, a Boolean other than 0 or
+// 1) refuses the whole call.
 OSStatus ATSUSetAttributes(ATSUStyle style, ItemCount count, const ATSUAttributeTag tags[],
                            const ByteCount sizes[], const ATSUAttributeValuePtr values[]);
 // kATSUNotSetErr for an attribute the style does not hold.

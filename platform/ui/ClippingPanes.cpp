@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ void OnClippingTextInserted(GtkTextBuffer*, GtkTextIter* end, gchar* text, gint 
 constexpr const char* kStyleKey = "px-style";
 constexpr double kFixedOne = 65536.0;
 
+// Whether the style has the face (a Boolean attribute) on.
+bool StyleHas(ATSUStyle style, ATSUAttributeTag face) {
+    Boolean on = false;
+    return ATSUGetAttribute(style, face, sizeof on, &on, nullptr) == noErr && on;
+}
+
 // A tag showing the style, which it keeps (a copy).
 GtkTextTag* NewStyleTag(ATSUStyle style) {
     GtkTextTag* tag = gtk_text_tag_new(nullptr);
@@ -50,6 +57,12 @@ GtkTextTag* NewStyleTag(ATSUStyle style) {
         const GdkRGBA rgba = {colour.red, colour.green, colour.blue, colour.alpha};
         g_object_set(tag, "foreground-rgba", &rgba, nullptr);
     }
+    if (StyleHas(style, kATSUQDBoldfaceTag))
+        g_object_set(tag, "weight", PANGO_WEIGHT_BOLD, nullptr);
+    if (StyleHas(style, kATSUQDItalicTag))
+        g_object_set(tag, "style", PANGO_STYLE_ITALIC, nullptr);
+    if (StyleHas(style, kATSUQDUnderlineTag))
+        g_object_set(tag, "underline", PANGO_UNDERLINE_SINGLE, nullptr);
     g_object_set_data_full(G_OBJECT(tag), kStyleKey, style,
                            [](gpointer kept) { ATSUDisposeStyle(static_cast<ATSUStyle>(kept)); });
     return tag;
@@ -332,16 +345,97 @@ bool CMLTEPane::KeyTyped(unsigned modifiers) {
     return true;
 }
 
+namespace {
+
+// The selection's look: a see-through grey over the picture, framed in
+// white one pixel wide.
+constexpr double kSelectionGrey = 0.5, kSelectionFill = 0.2, kSelectionFrame = 0.75;
+// While the button is held outside the visible part: 16 pixels a step, 30
+// steps a second.
+constexpr double kAutoscrollStep = 16;
+constexpr guint kAutoscrollMilliseconds = 1000 / 30;
+
+Point PicturePoint(double x, double y) {
+    return Point{SInt16(std::clamp(std::floor(y), -32768.0, 32767.0)),
+                 SInt16(std::clamp(std::floor(x), -32768.0, 32767.0))};
+}
+
+gboolean OnPicturePress(GtkWidget*, GdkEventButton* event, gpointer view) {
+    if (event->button != 1 || event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    static_cast<TCGImageView*>(view)->MouseDown(PicturePoint(event->x, event->y), event->state);
+    return TRUE;
+}
+
+gboolean OnPictureMotion(GtkWidget*, GdkEventMotion* event, gpointer view) {
+    static_cast<TCGImageView*>(view)->MouseMoved(PicturePoint(event->x, event->y), event->state);
+    return FALSE;
+}
+
+gboolean OnPictureRelease(GtkWidget*, GdkEventButton* event, gpointer view) {
+    if (event->button == 1)
+        static_cast<TCGImageView*>(view)->MouseUp(PicturePoint(event->x, event->y), event->state);
+    return event->button == 1;
+}
+
+gboolean OnPictureDrawn(GtkWidget*, cairo_t* cr, gpointer view) {
+    static_cast<const TCGImageView*>(view)->DrawSelection(cr);
+    return FALSE;
+}
+
+gboolean OnAutoscroll(gpointer view) {
+    return static_cast<TCGImageView*>(view)->Autoscroll() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+// The cursor that tells what a click at the point would hold.
+const char* HandleCursor(PXSelectionHandle handle) {
+    static const char* const kCursors[] = {"move",     "nw-resize", "ne-resize",
+                                           "n-resize", "sw-resize", "se-resize",
+                                           "s-resize", "w-resize",  "e-resize"};
+    return handle == kPXNewSelection ? "crosshair" : kCursors[handle];
+}
+
+void SetPictureCursor(GtkWidget* widget, const char* name) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window)
+        return;
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(window), name);
+    gdk_window_set_cursor(window, cursor);
+    if (cursor)
+        g_object_unref(cursor);
+}
+
+} // namespace
+
 TCGImageView::TCGImageView(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
     mValueMessage = msg_Nothing;
     GtkWidget* picture = gtk_image_new();
     mPicture = picture;
-    GtkWidget* scroller = NewClippingScroller(picture);
+    // The picture at the top-left, so that its pixels are the box's points.
+    gtk_widget_set_halign(picture, GTK_ALIGN_START);
+    gtk_widget_set_valign(picture, GTK_ALIGN_START);
+    g_signal_connect_after(picture, "draw", G_CALLBACK(OnPictureDrawn), this);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_widget_add_events(box, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                   GDK_POINTER_MOTION_MASK);
+    g_signal_connect(box, "button-press-event", G_CALLBACK(OnPicturePress), this);
+    g_signal_connect(box, "motion-notify-event", G_CALLBACK(OnPictureMotion), this);
+    g_signal_connect(box, "button-release-event", G_CALLBACK(OnPictureRelease), this);
+    gtk_container_add(GTK_CONTAINER(box), picture);
+    gtk_widget_show(picture);
+    GtkWidget* scroller = NewClippingScroller(box);
+    mScroller = scroller;
     gtk_widget_set_size_request(scroller, kClippingPaneWidth, kClippingPaneHeight);
     AdoptWidget(scroller);
 }
 
 TCGImageView::~TCGImageView() {
+    if (mTimer)
+        g_source_remove(mTimer);
+    g_signal_handlers_disconnect_matched(mPicture, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                         this);
+    g_signal_handlers_disconnect_matched(gtk_widget_get_parent(GTK_WIDGET(mPicture)),
+                                         G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     CGImageRelease(mImage);
 }
 
@@ -351,4 +445,140 @@ void TCGImageView::SetAccessibleName(CFStringRef name) {
 
 void TCGImageView::SetImage(CGImageRef image) {
     PXShowImageInWidget(mPicture, image, &mImage);
+    StopTracking();
+    mHasSelection = false;
+    mSelection = Rect{0, 0, 0, 0};
+    Redraw();
+}
+
+void TCGImageView::Redraw() {
+    gtk_widget_queue_draw(GTK_WIDGET(mPicture));
+}
+
+void TCGImageView::MouseDown(Point where, unsigned modifiers) {
+    if (!mImage)
+        return;
+    const PXSelectionHandle handle =
+        PXSelectionHandleAt(mHasSelection ? &mSelection : nullptr, where);
+    mDrag = PXSelectionDrag{mSelection, where, handle};
+    if (handle == kPXNewSelection && mHasSelection) {
+        mHasSelection = false;
+        LCommander::SetUpdateCommandStatus(true);
+        BroadcastMessage(kPXSelectionMessage, nullptr);
+    }
+    mTracking = true;
+    Redraw();
+    if (!mTimer)
+        mTimer = g_timeout_add(kAutoscrollMilliseconds, OnAutoscroll, this);
+    Track(where, modifiers);
+}
+
+void TCGImageView::MouseMoved(Point where, unsigned modifiers) {
+    if (mTracking)
+        Track(where, modifiers);
+    else
+        SetPictureCursor(
+            gtk_widget_get_parent(GTK_WIDGET(mPicture)),
+            HandleCursor(PXSelectionHandleAt(mHasSelection ? &mSelection : nullptr, where)));
+}
+
+void TCGImageView::MouseUp(Point where, unsigned modifiers) {
+    if (!mTracking)
+        return;
+    Track(where, modifiers);
+    StopTracking();
+    BroadcastMessage(kPXSelectionMessage, nullptr);
+}
+
+void TCGImageView::StopTracking() {
+    if (mTimer)
+        g_source_remove(mTimer);
+    mTimer = 0;
+    mTracking = false;
+}
+
+// The selection the drag gives with the mouse at the point; a change is
+// drawn and told.
+void TCGImageView::Track(Point where, unsigned modifiers) {
+    const Rect dragged = PXDraggedSelection(mDrag, where, (modifiers & GDK_SHIFT_MASK) != 0,
+                                            (modifiers & GDK_MOD1_MASK) != 0);
+    const Boolean has = dragged.top != dragged.bottom && dragged.left != dragged.right;
+    if (has == mHasSelection && (!has || EqualRect(&dragged, &mSelection)))
+        return;
+    if (has != mHasSelection)
+        LCommander::SetUpdateCommandStatus(true);
+    mHasSelection = has;
+    mSelection = has ? dragged : Rect{0, 0, 0, 0};
+    Redraw();
+    BroadcastMessage(kPXSelectionMessage, nullptr);
+}
+
+bool TCGImageView::Autoscroll() {
+    GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(mPicture));
+    GdkWindow* window = gtk_widget_get_window(box);
+    GdkDevice* pointer =
+        window ? gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window)))
+               : nullptr;
+    if (!mTracking || !pointer)
+        return mTracking;
+    double x = 0, y = 0;
+    GdkModifierType modifiers{};
+    gdk_window_get_device_position_double(window, pointer, &x, &y, &modifiers);
+    bool scrolled = false;
+    const auto follow = [&](GtkAdjustment* adjustment, double at) {
+        const double from = gtk_adjustment_get_value(adjustment);
+        const double step = at < from ? -kAutoscrollStep
+                            : at >= from + gtk_adjustment_get_page_size(adjustment)
+                                ? kAutoscrollStep
+                                : 0;
+        gtk_adjustment_set_value(adjustment, from + step); // pinned to the picture
+        scrolled |= gtk_adjustment_get_value(adjustment) != from;
+    };
+    GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(mScroller);
+    follow(gtk_scrolled_window_get_hadjustment(scroller), x);
+    follow(gtk_scrolled_window_get_vadjustment(scroller), y);
+    if (scrolled)
+        Track(PicturePoint(x, y), modifiers);
+    return true;
+}
+
+void TCGImageView::DrawSelection(void* cairo) const {
+    if (!mHasSelection)
+        return;
+    auto* cr = static_cast<cairo_t*>(cairo);
+    const Rect& r = mSelection;
+    const double width = r.right - r.left, height = r.bottom - r.top;
+    cairo_save(cr);
+    cairo_rectangle(cr, r.left, r.top, width, height);
+    cairo_set_source_rgba(cr, kSelectionGrey, kSelectionGrey, kSelectionGrey, kSelectionFill);
+    cairo_fill(cr);
+    cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, std::max(width - 1, 0.0),
+                    std::max(height - 1, 0.0));
+    cairo_set_source_rgba(cr, 1, 1, 1, kSelectionFrame);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+CGImageRef TCGImageView::CopySelectedImage() const {
+    if (!mHasSelection || !mImage)
+        return nullptr;
+    const Rect& r = mSelection;
+    const size_t width = size_t(r.right - r.left), height = size_t(r.bottom - r.top);
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    CGContextRef context =
+        CGBitmapContextCreate(nullptr, width, height, 8, 0, space, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(space);
+    if (!context)
+        return nullptr;
+    // The picture placed so that the selected part fills the context (whose
+    // origin is at the bottom-left).
+    const double pictureHeight = double(CGImageGetHeight(mImage));
+    CGContextDrawImage(context,
+                       CGRectMake(-r.left, r.bottom - pictureHeight,
+                                  double(CGImageGetWidth(mImage)), pictureHeight),
+                       mImage);
+    CGImageRef part = CGBitmapContextCreateImage(context);
+    CGContextRelease(context);
+    return part;
 }

@@ -4,22 +4,32 @@
 //                The user's edits are told with the value message; a key
 //                typed (without Ctrl) while the text may not be edited is
 //                consumed and told with kPXTextKeyRefusedMessage instead.
-//                Its text carries style runs (font, size and colour): text
-//                typed or pasted takes the style of the text before it. It
-//                performs the Edit commands on its text itself, with an
-//                undo of the last run of typing.
-//   TCGImageView ('CGIV') a scrolled GtkImage showing a clipping's picture
-//                at its own size.
+//                Its text carries style runs (font, size, colour, bold,
+//                italic and underline): text typed or pasted takes the
+//                style of the text before it. It performs the Edit commands
+//                on its text itself, with an undo of the last run of typing.
+//   TCGImageView ('CGIV') a scrolled picture of a clipping at its own size,
+//                on which the user drags a selection (platform/ui/
+//                ImageSelection.h): a new one from outside the current one,
+//                or the current one moved or resized by its inside, edges or
+//                corners, with Shift and Alt as modifiers. A click beside
+//                the selection that does not move clears it. It shows as
+//                a see-through grey rectangle framed in white; each change
+//                and the end of every click are told with
+//                kPXSelectionMessage. While the button is held outside the
+//                visible part, the picture scrolls.
 #pragma once
 
 #include "platform/graphics/Graphics.h"
 #include "platform/text/StyledText.h"
 #include "platform/ui/ControlWidgets.h"
+#include "platform/ui/ImageSelection.h"
 
 #include <string>
 #include <vector>
 
 constexpr MessageT kPXTextKeyRefusedMessage = FourCC("keyb");
+constexpr MessageT kPXSelectionMessage = FourCC("sele");
 
 // The Edit commands a text pane performs on its text.
 enum PXTextEdit { kPXTextCut, kPXTextCopy, kPXTextPaste, kPXTextClear, kPXTextUndo, kPXTextRedo };
@@ -85,12 +95,36 @@ public:
     static constexpr ClassIDT class_ID = FourCC("CGIV");
     explicit TCGImageView(PaneIDT id);
     ~TCGImageView() override;
-    // Shows the picture (holding a reference); null shows nothing.
+    // Shows the picture (holding a reference); null shows nothing. Any
+    // selection goes, untold.
     void SetImage(CGImageRef image);
     CGImageRef GetImage() const { return mImage; }
     void SetAccessibleName(CFStringRef name) override;
+    // The selection in the picture's pixels (it may reach past the picture).
+    Boolean HasSelection() const { return mHasSelection; }
+    const Rect& GetSelection() const { return mSelection; }
+    // The selected part as a picture of its own, transparent where the
+    // selection reaches past the picture; null without a selection.
+    CGImageRef CopySelectedImage() const;
+    // Told by the toolkit (points in the picture's pixels).
+    void MouseDown(Point where, unsigned modifiers);
+    void MouseMoved(Point where, unsigned modifiers);
+    void MouseUp(Point where, unsigned modifiers);
+    void DrawSelection(void* cairo) const;
+    // While the button is held: scrolls toward the mouse when it is outside
+    // the visible part and follows it. Whether to go on.
+    bool Autoscroll();
 
 private:
+    void Track(Point where, unsigned modifiers);
+    void StopTracking();
+    void Redraw();
+
     void* mPicture = nullptr; // the GtkImage
+    void* mScroller = nullptr;
     CGImageRef mImage = nullptr;
+    Rect mSelection = {0, 0, 0, 0};
+    Boolean mHasSelection = false, mTracking = false;
+    PXSelectionDrag mDrag = {};
+    unsigned mTimer = 0;
 };

@@ -6,8 +6,10 @@
 #include "platform/menus/Menus.h"
 #include "settings/PXPrefs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -364,39 +366,45 @@ TEST(StyledText, ClippingStyleFollowsThePreferences) {
     gPrefs.ClippingWindowFontSize = savedSize;
 }
 
+namespace {
+
+// One classic style scrap run: start, height, ascent, font (no font of this
+// system), face, filler, size, colour.
+std::vector<UInt8> ScrapRun(UInt32 start, UInt16 points, UInt16 red, UInt8 face = 0) {
+    return std::vector<UInt8>{UInt8(start >> 24),
+                              UInt8(start >> 16),
+                              UInt8(start >> 8),
+                              UInt8(start),
+                              0,
+                              12,
+                              0,
+                              10,
+                              0x7F,
+                              0x7E,
+                              face,
+                              0,
+                              UInt8(points >> 8),
+                              UInt8(points),
+                              UInt8(red >> 8),
+                              UInt8(red),
+                              0,
+                              0,
+                              0,
+                              0};
+}
+
+std::vector<UInt8> Scrap(UInt16 count, std::vector<std::vector<UInt8>> runs) {
+    std::vector<UInt8> bytes{UInt8(count >> 8), UInt8(count)};
+    for (const auto& r : runs)
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    return bytes;
+}
+
+} // namespace
+
 // A classic style scrap: its runs' sizes and colours reach the text by the
 // bytes they start at; a damaged scrap changes nothing.
 TEST(StyledText, AClassicStyleScrapStylesTheTextAndADamagedOneNothing) {
-    // One scrap run: start, height, ascent, font (no font of this system),
-    // face, filler, size, colour.
-    const auto run = [](UInt32 start, UInt16 points, UInt16 red) {
-        return std::vector<UInt8>{UInt8(start >> 24),
-                                  UInt8(start >> 16),
-                                  UInt8(start >> 8),
-                                  UInt8(start),
-                                  0,
-                                  12,
-                                  0,
-                                  10,
-                                  0x7F,
-                                  0x7E,
-                                  0,
-                                  0,
-                                  UInt8(points >> 8),
-                                  UInt8(points),
-                                  UInt8(red >> 8),
-                                  UInt8(red),
-                                  0,
-                                  0,
-                                  0,
-                                  0};
-    };
-    const auto scrap = [](UInt16 count, std::vector<std::vector<UInt8>> runs) {
-        std::vector<UInt8> bytes{UInt8(count >> 8), UInt8(count)};
-        for (const auto& r : runs)
-            bytes.insert(bytes.end(), r.begin(), r.end());
-        return bytes;
-    };
     const std::string text = "abcdef";
     struct Case {
         const char* name;
@@ -405,12 +413,15 @@ TEST(StyledText, AClassicStyleScrapStylesTheTextAndADamagedOneNothing) {
         std::vector<std::pair<TXNOffset, Fixed>> runs; // end and size of each
     } cases[] = {
         {"two runs",
-         scrap(2, {run(0, 9, 0xFFFF), run(4, 18, 0)}),
+         Scrap(2, {ScrapRun(0, 9, 0xFFFF), ScrapRun(4, 18, 0)}),
          noErr,
          {{4, 9 << 16}, {6, 18 << 16}}},
-        {"a run past the text", scrap(1, {run(7, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
-        {"runs out of order", scrap(2, {run(2, 9, 0), run(1, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
-        {"a count beyond the bytes", scrap(3, {run(0, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
+        {"a run past the text", Scrap(1, {ScrapRun(7, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
+        {"runs out of order",
+         Scrap(2, {ScrapRun(2, 9, 0), ScrapRun(1, 9, 0)}),
+         kATSUBadStreamErr,
+         {{6, 0}}},
+        {"a count beyond the bytes", Scrap(3, {ScrapRun(0, 9, 0)}), kATSUBadStreamErr, {{6, 0}}},
         {"too short for a count", {0}, kATSUBadStreamErr, {{6, 0}}},
     };
     for (const Case& c : cases) {
@@ -430,4 +441,66 @@ TEST(StyledText, AClassicStyleScrapStylesTheTextAndADamagedOneNothing) {
         }
     }
     EXPECT_EQ(LoadStyledTextIntoTextObject(nullptr, nullptr, nullptr), paramErr);
+}
+
+// The scrap's face byte: bold, italic and underline reach the runs (faces
+// the text cannot show are dropped), travel through the stream, and a
+// Boolean attribute takes only 0 or 1.
+TEST(StyledText, TheClassicFaceReachesTheRunsAndTravelsInTheStream) {
+    constexpr UInt8 kBold = 1, kItalic = 2, kUnderline = 4, kOutline = 8, kShadow = 16;
+    const std::string text = "abcdefg";
+    ObjectPtr object = MakeText(text.c_str());
+    CFRef<CFDataRef> bytes(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size())));
+    CFRef<CFDataRef> style(DataOf(
+        Scrap(3, {ScrapRun(0, 12, 0, kBold), ScrapRun(3, 12, 0, kItalic | kUnderline | kOutline),
+                  ScrapRun(5, 12, 0, kShadow)})));
+    ASSERT_EQ(LoadStyledTextIntoTextObject(bytes, style, object.get()), noErr);
+    const auto has = [](ATSUStyle s, ATSUAttributeTag tag) {
+        Boolean on = false;
+        return ATSUGetAttribute(s, tag, sizeof on, &on, nullptr) == noErr && on;
+    };
+    struct Want {
+        TXNOffset end;
+        bool bold, italic, underline;
+    } want[] = {{3, true, false, false}, {5, false, true, true}, {7, false, false, false}};
+    auto runs = RunsOf(object.get());
+    ASSERT_EQ(runs.size(), std::size(want));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].end, want[i].end);
+        EXPECT_EQ(has(runs[i].style.get(), kATSUQDBoldfaceTag), want[i].bold);
+        EXPECT_EQ(has(runs[i].style.get(), kATSUQDItalicTag), want[i].italic);
+        EXPECT_EQ(has(runs[i].style.get(), kATSUQDUnderlineTag), want[i].underline);
+    }
+
+    CFRef<CFDataRef> stream(CopyStyleRunsAsData(object.get()));
+    ASSERT_TRUE(stream);
+    ObjectPtr back = MakeText(text.c_str());
+    EXPECT_EQ(ApplyStyleRunsFromData(stream, back.get()), noErr);
+    ExpectSameRuns(back.get(), object.get());
+
+    StylePtr plain = MakeStyle({});
+    ATSUAttributeTag tag = kATSUQDItalicTag;
+    ATSUAttributeValuePtr value = nullptr;
+    for (UInt8 bad : {UInt8(2), UInt8(0xFF)}) {
+        ByteCount size = 1;
+        value = &bad;
+        EXPECT_EQ(ATSUSetAttributes(plain.get(), 1, &tag, &size, &value),
+                  kATSUInvalidAttributeValueErr);
+    }
+    // In the stream: the same value, and a Boolean of a word's size.
+    const std::vector<UInt8> good = Bytes(stream);
+    const UInt8 italic[] = {0, 0, 1, 1, 0, 0, 0, 1}; // tag 257, one byte
+    const auto at =
+        size_t(std::search(good.begin(), good.end(), italic, italic + 8) - good.begin());
+    ASSERT_LT(at + 8, good.size()) << "the italic attribute is in the stream";
+    std::vector<UInt8> twoValue = good, wordSize = good;
+    twoValue[at + 8] = 2;
+    wordSize[at + 7] = 4;
+    for (const auto& bad : {twoValue, wordSize})
+        EXPECT_EQ(ATSUUnflattenStyleRunsFromStream(kATSUDataStreamUnicodeStyledText, 0, bad.size(),
+                                                   bad.data(), 0, 0, nullptr, nullptr, nullptr,
+                                                   nullptr),
+                  kATSUBadStreamErr);
 }

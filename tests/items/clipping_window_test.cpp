@@ -20,17 +20,24 @@
 #include "platform/accessibility/KeyEvents.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
+#include "platform/desktop/Desktop.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/graphics/Offscreen.h"
 #include "platform/screens/Screens.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ClippingPanes.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/Layouts.h"
 #include "scripting/PXScriptNotation.h"
 #include "scripting/PXScriptingTables.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXDialogWindow.h"
 #include "support/FileText.h"
 #include "support/FlavorLists.h"
 #include "support/TestEnvironment.h"
 #include "support/Xrandr.h"
+#include "support/ZoomOutlines.h"
+#include "theme/primitives/PXImageSources.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -38,12 +45,15 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
-constexpr CommandT kUndo = 11, kRedo = 28, kCut = 12, kPaste = 14;
+constexpr CommandT kUndo = 11, kRedo = 28, kCut = 12, kCopy = 13, kPaste = 14, kSelectAll = 16;
 
 // The viewer's pane of the id, found through its window as the toolkit made it.
 template <typename Pane> Pane* ViewerPane(TClippingWindow* viewer, PaneIDT id) {
@@ -109,6 +119,26 @@ protected:
         Boolean unicode = false;
         CFRef<CFStringRef> text(CopyTextFromFlavorLists(Slot(dock_, 0, 0, 1)->clipping, &unicode));
         return text ? PXStringUTF8(text) : "<none>";
+    }
+
+    // Types "x" at the end of the viewer's text; once the idle task has
+    // saved it (the clipping's text is then want), a text object with the
+    // saved style runs, which the caller deletes; null when they are missing.
+    TXNObject TypeXAtTheEndAndReadTheSavedRuns(const char* want) {
+        Type(XK_End);
+        Type(XK_x);
+        EXPECT_TRUE(PXTestWaitFor([&] {
+            ServeClippingWindows();
+            return ClippingText() == want;
+        })) << ClippingText();
+        CFRef<CFDataRef> runs(CopyFlavorData(Slot(dock_, 0, 0, 1)->clipping, FourCC("ustl")));
+        CFRef<CFStringRef> text(CFStringCreateWithCString(nullptr, want, kCFStringEncodingUTF8));
+        TXNObject saved = nullptr;
+        EXPECT_TRUE(runs) << "the styles are kept";
+        if (!runs || TXNCreateTextObject(text, &saved) != noErr)
+            return nullptr;
+        EXPECT_EQ(ApplyStyleRunsFromData(runs, saved), noErr);
+        return saved;
     }
 
     // The window's content rectangle as the X server has it.
@@ -432,19 +462,9 @@ TEST_F(ClippingWindowTest, StyledTextIsEditedWithItsStyles) {
     TClippingWindow* window = Open(lists, false);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(ClippingWindowTakesTyping(window));
-    Type(XK_End);
-    Type(XK_x);
-    ASSERT_TRUE(PXTestWaitFor([&] {
-        ServeClippingWindows();
-        return ClippingText() == "Bunt rotx";
-    })) << ClippingText();
-
     // The runs of the clipping as saved.
-    TXNObject saved = nullptr;
-    ASSERT_EQ(TXNCreateTextObject(CFSTR("Bunt rotx"), &saved), noErr);
-    CFRef<CFDataRef> runs(CopyFlavorData(Slot(dock_, 0, 0, 1)->clipping, FourCC("ustl")));
-    ASSERT_TRUE(runs) << "the styles are kept";
-    EXPECT_EQ(ApplyStyleRunsFromData(runs, saved), noErr);
+    TXNObject saved = TypeXAtTheEndAndReadTheSavedRuns("Bunt rotx");
+    ASSERT_NE(saved, nullptr);
     const std::pair<TXNOffset, SInt32> expected[] = {{5, 24}, {9, 12}};
     ItemCount count = 0;
     EXPECT_EQ(TXNCountRunsInRange(saved, kTXNStartOffset, kTXNEndOffset, &count), noErr);
@@ -501,6 +521,254 @@ TEST_F(ClippingWindowTest, APictureClippingShowsNoText) {
     CFRef<CFStringRef> placeholder(CopyClippingWindowText(other));
     EXPECT_NE(placeholder.get(), nullptr);
     EXPECT_FALSE(ClippingWindowTakesTyping(other));
+}
+
+// The picture's corners move, grow and mirror as the user drags them, the
+// modifiers keep proportions (Shift) or the centre (Alt), and a drag past
+// the opposite edge turns the selection over.
+TEST(ImageSelection, DragsGiveTheRectanglesTheUserMeans) {
+    const auto rect = [](int top, int left, int bottom, int right) {
+        return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
+    };
+    const auto point = [](int h, int v) { return Point{SInt16(v), SInt16(h)}; };
+    const Rect none = rect(0, 0, 0, 0), wide = rect(0, 0, 100, 200), tall = rect(0, 0, 100, 150);
+    struct Case {
+        const char* name;
+        Rect start;
+        PXSelectionHandle handle;
+        Point anchor, mouse;
+        bool shift, option;
+        Rect want;
+    } cases[] = {
+        {"new", none, kPXNewSelection, point(10, 10), point(40, 30), false, false,
+         rect(10, 10, 30, 40)},
+        {"new, Shift down and left: a square to the right", none, kPXNewSelection, point(50, 50),
+         point(40, 70), true, false, rect(50, 50, 70, 70)},
+        {"new, Alt: out of the anchor", none, kPXNewSelection, point(100, 100), point(120, 110),
+         false, true, rect(90, 80, 110, 120)},
+        {"moved", wide, kPXMoveSelection, point(50, 50), point(60, 45), true, false,
+         rect(-5, 10, 95, 210)},
+        {"bottom-right, Shift: proportions kept", wide, kPXBottomRightHandle, point(200, 100),
+         point(203, 110), true, false, rect(0, 0, 110, 220)},
+        {"top, Shift: the sides share it", tall, kPXTopHandle, point(75, 0), point(75, -10), true,
+         false, rect(-10, -7, 100, 158)},
+        {"left, Alt: the right mirrors it", wide, kPXLeftHandle, point(0, 50), point(10, 50), false,
+         true, rect(0, 10, 100, 190)},
+        {"right past the left edge: turned over", wide, kPXRightHandle, point(200, 50),
+         point(-20, 50), false, false, rect(0, -20, 100, 0)},
+    };
+    for (const Case& c : cases) {
+        const Rect got =
+            PXDraggedSelection({c.start, c.anchor, c.handle}, c.mouse, c.shift, c.option);
+        EXPECT_TRUE(EqualRect(&got, &c.want)) << c.name << ": " << got.top << "," << got.left << ","
+                                              << got.bottom << "," << got.right;
+    }
+    // Where a click lands on a 100 x 100 selection at (100, 100).
+    const Rect s = rect(100, 100, 200, 200);
+    const std::pair<Point, PXSelectionHandle> clicks[] = {
+        {point(150, 150), kPXMoveSelection},     {point(95, 95), kPXTopLeftHandle},
+        {point(150, 92), kPXTopHandle},          {point(207, 150), kPXRightHandle},
+        {point(199, 199), kPXBottomRightHandle}, {point(150, 208), kPXNewSelection},
+        {point(91, 208), kPXNewSelection}};
+    for (const auto& [where, handle] : clicks)
+        EXPECT_EQ(PXSelectionHandleAt(&s, where), handle) << where.h << "," << where.v;
+    EXPECT_EQ(PXSelectionHandleAt(nullptr, point(150, 150)), kPXNewSelection);
+}
+
+// A marquee dragged over a picture clipping shows on the info line; Copy
+// puts just that part on the clipboard; a click beside it clears it.
+TEST_F(ClippingWindowTest, AMarqueeDraggedOverAPictureIsShownAndCopied) {
+    constexpr int kWidth = 60, kHeight = 40;
+    CGRef<CGContextRef> context(CGBitmapContextCreate(
+        nullptr, kWidth, kHeight, 8, 0, CGRef<CGColorSpaceRef>(CGColorSpaceCreateDeviceRGB()),
+        kCGImageAlphaPremultipliedFirst));
+    ASSERT_TRUE(context);
+    // Each pixel tells where it is: red its column, green its row.
+    const auto colour = [](int x, int y) {
+        return 0xFF000080u | UInt32(x * 4) << 16 | UInt32(y * 4) << 8;
+    };
+    auto* pixels = static_cast<UInt32*>(CGBitmapContextGetData(context));
+    const size_t rowWords = CGBitmapContextGetBytesPerRow(context) / 4;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            pixels[size_t(y) * rowWords + size_t(x)] = colour(x, y);
+    CGRef<CGImageRef> picture(CGBitmapContextCreateImage(context));
+    CFRef<CFDataRef> png(PXCopyImagePNGData(picture));
+    ASSERT_TRUE(png);
+    TClippingWindow* window =
+        Open(Lists({{"PNGf", std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(png)),
+                                         size_t(CFDataGetLength(png)))}}),
+             false);
+    ASSERT_NE(window, nullptr);
+    auto* view = ViewerPane<TCGImageView>(window, FourCC("Imag"));
+    auto* line = ViewerPane<CStaticTextControl>(window, FourCC("Desc"));
+    ASSERT_TRUE(view && line);
+    const auto info = [&] {
+        CFRef<CFStringRef> text(line->CopyCFText());
+        return text ? PXStringUTF8(text) : std::string();
+    };
+    // The picture's top-left on the screen.
+    GtkWidget* box = gtk_bin_get_child(GTK_BIN(gtk_bin_get_child(GTK_BIN(view->GetWidget()))));
+    int left = 0, top = 0;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        return gtk_widget_get_mapped(box) &&
+               gdk_window_get_origin(gtk_widget_get_window(box), &left, &top);
+    }));
+    const auto moveTo = [&](int x, int y) {
+        XTestFakeMotionEvent(display_, -1, left + x, top + y, 0);
+        XSync(display_, False);
+    };
+    const auto button = [&](bool down) {
+        XTestFakeButtonEvent(display_, 1, down, 0);
+        XSync(display_, False);
+    };
+    const std::string shown = "(x 10, y 5, width 20, height 25)";
+    moveTo(10, 5);
+    button(true);
+    for (int step = 1; step <= 5; ++step)
+        moveTo(10 + 4 * step, 5 + 5 * step);
+    EXPECT_TRUE(PXTestWaitFor([&] { return info().find(shown) != std::string::npos; }))
+        << "while dragging: " << info();
+    button(false);
+    EXPECT_NE(info().find(", " + shown), std::string::npos) << info();
+
+    EXPECT_TRUE(ObeyClippingWindowCommand(kCopy));
+    CGRef<CGImageRef> copied;
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        CFRef<CFArrayRef> lists(CopyClipboardFlavorLists(false));
+        copied.reset(lists ? CreateImageFromFlavorData(lists) : nullptr);
+        return copied && CGImageGetWidth(copied) == 20;
+    })) << "the selected part is on the clipboard";
+    EXPECT_EQ(CGImageGetHeight(copied), 25u);
+    const auto* got = static_cast<const UInt32*>(PXCGImageGetPixels(copied));
+    const size_t gotRow = CGImageGetBytesPerRow(copied) / 4;
+    for (auto [x, y] : {std::pair{0, 0}, {19, 0}, {0, 24}, {19, 24}})
+        EXPECT_EQ(got[size_t(y) * gotRow + size_t(x)], colour(10 + x, 5 + y)) << x << "," << y;
+    EXPECT_FALSE(ObeyClippingWindowCommand(kSelectAll)) << "no Select All for a picture";
+
+    // A click beside the selection, without moving, clears it.
+    moveTo(50, 35);
+    button(true);
+    button(false);
+    EXPECT_TRUE(PXTestWaitFor([&] { return info().find('(') == std::string::npos; })) << info();
+    EXPECT_FALSE(view->HasSelection());
+    EXPECT_EQ(alerts_, 0);
+}
+
+// A classic styled text's bold, italic and underline runs show in the text
+// and stay in the clipping when it is saved again.
+TEST_F(ClippingWindowTest, BoldItalicAndUnderlineShowAndAreKeptWhenSaved) {
+    // Two classic style runs: "Fett" bold, " schief" italic and underlined.
+    const auto run = [](UInt8 start, UInt8 face) {
+        return std::string{0,          0, 0, char(start), 0, 12, 0, 10, 0, 0,
+                           char(face), 0, 0, 12,          0, 0,  0, 0,  0, 0};
+    };
+    const std::string scrap = std::string{0, 2} + run(0, 1) + run(4, 2 | 4);
+    TClippingWindow* window = Open(Lists({{"TEXT", "Fett schief"}, {"styl", scrap}}), false);
+    ASSERT_NE(window, nullptr);
+    auto* pane = ViewerPane<CMLTEPane>(window, FourCC("Text"));
+    ASSERT_NE(pane, nullptr);
+    GtkTextBuffer* buffer =
+        gtk_text_view_get_buffer(GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(pane->GetWidget()))));
+    // What the tags at the character show: bold, italic, underlined.
+    const auto faces = [&](int offset) {
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_offset(buffer, &at, offset);
+        std::string out;
+        GSList* tags = gtk_text_iter_get_tags(&at);
+        for (GSList* l = tags; l; l = l->next) {
+            int weight = 0, underline = 0;
+            PangoStyle style = PANGO_STYLE_NORMAL;
+            g_object_get(l->data, "weight", &weight, "style", &style, "underline", &underline,
+                         nullptr);
+            gboolean weightSet = FALSE, styleSet = FALSE, underlineSet = FALSE;
+            g_object_get(l->data, "weight-set", &weightSet, "style-set", &styleSet, "underline-set",
+                         &underlineSet, nullptr);
+            out += weightSet && weight >= PANGO_WEIGHT_BOLD ? "b" : "";
+            out += styleSet && style == PANGO_STYLE_ITALIC ? "i" : "";
+            out += underlineSet && underline == PANGO_UNDERLINE_SINGLE ? "u" : "";
+        }
+        g_slist_free(tags);
+        return out;
+    };
+    EXPECT_EQ(faces(0), "b");
+    EXPECT_EQ(faces(6), "iu");
+
+    TXNObject saved = TypeXAtTheEndAndReadTheSavedRuns("Fett schiefx");
+    ASSERT_NE(saved, nullptr);
+    const auto on = [&](TXNOffset offset, ATSUAttributeTag face) {
+        ItemCount count = 0;
+        TXNCountRunsInRange(saved, kTXNStartOffset, kTXNEndOffset, &count);
+        for (ItemCount i = 0; i < count; ++i) {
+            TXNTypeAttributes attribute{};
+            attribute.tag = kTXNATSUIStyle;
+            TXNOffset start = 0, end = 0;
+            TXNGetIndexedRunInfoFromRange(saved, i, kTXNStartOffset, kTXNEndOffset, &start, &end,
+                                          nullptr, 1, &attribute);
+            Boolean value = false;
+            ATSUGetAttribute(attribute.data.atsuStyle, face, sizeof value, &value, nullptr);
+            ATSUDisposeStyle(attribute.data.atsuStyle);
+            if (offset >= start && offset < end)
+                return value != 0;
+        }
+        return false;
+    };
+    EXPECT_TRUE(on(0, kATSUQDBoldfaceTag));
+    EXPECT_FALSE(on(0, kATSUQDItalicTag));
+    EXPECT_TRUE(on(11, kATSUQDItalicTag)) << "the typed letter took the style before it";
+    EXPECT_TRUE(on(11, kATSUQDUnderlineTag));
+    EXPECT_FALSE(on(11, kATSUQDBoldfaceTag));
+    TXNDeleteObject(saved);
+    EXPECT_EQ(alerts_, 0);
+}
+
+std::vector<ThemeSoundKind> gSounds;
+
+// The viewer opens out of its slot's icon and closes back into it, with the
+// theme's window sounds; with zoom rectangles off it only sounds.
+TEST_F(ClippingWindowTest, TheViewerZoomsFromItsSlotAndSoundsAsItOpensAndCloses) {
+    struct Restore {
+        decltype(gPrefs.UseSounds) sounds = gPrefs.UseSounds;
+        Boolean zoomsOff = gPrefs.DontUseZoomRects;
+        ~Restore() {
+            PXSetThemeSoundListener(nullptr);
+            gPrefs.UseSounds = sounds;
+            gPrefs.DontUseZoomRects = zoomsOff;
+        }
+    } restore;
+    gPrefs.UseSounds = kThemeSounds;
+    PXSetThemeSoundListener([](ThemeSoundKind kind) { gSounds.push_back(kind); });
+    ASSERT_EQ(NewEmptyDock(&dock_, CFSTR("Zoom"), 1, 1, 1), noErr);
+    (*dock_)->window->MoveWindowTo(40, 40);
+    (*dock_)->window->Show();
+    Fill(dock_, 0, 0, 1, "Notiz");
+    SlotRecord* slot = Slot(dock_, 0, 0, 1);
+    slot->clippingItem = true;
+    slot->clipping = CFArrayCreateMutableCopy(nullptr, 0, Lists({{"utxt", UTF16Units("Zoom")}}));
+    Rect icon{};
+    ASSERT_TRUE(GetSlotIconOnScreen(dock_, MakeSlotPosition(0, 0), &icon));
+    for (bool zooms : {true, false}) {
+        SCOPED_TRACE(zooms ? "zooming" : "zoom rectangles off");
+        gPrefs.DontUseZoomRects = !zooms;
+        gSounds.clear();
+        XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        XSync(display_, True);
+        ASSERT_EQ(ShowClippingWindow(dock_, MakeSlotPosition(0, 0), 1), noErr);
+        TClippingWindow* window = Slot(dock_, 0, 0, 1)->clippingWindow;
+        ASSERT_NE(window, nullptr);
+        XRectangle outline{};
+        EXPECT_EQ(FirstOutline(display_, &outline), zooms);
+        if (zooms) {
+            constexpr int kNear = 12; // the first step has moved a little
+            EXPECT_NEAR(outline.x, icon.left, kNear);
+            EXPECT_NEAR(outline.y, icon.top, kNear);
+        }
+        EXPECT_EQ(gSounds, std::vector<ThemeSoundKind>{FourCC("wopn")});
+        CloseClippingWindow(window);
+        EXPECT_EQ(FirstOutline(display_, &outline), zooms) << "closing";
+        XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
+        EXPECT_EQ(gSounds, (std::vector<ThemeSoundKind>{FourCC("wopn"), FourCC("wcls")}));
+    }
 }
 
 } // namespace

@@ -18,12 +18,12 @@
 #include "settingsui/PXSettingsWindows.h"
 #include "support/LayoutBundle.h"
 #include "support/TestEnvironment.h"
+#include "support/ZoomOutlines.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
-#include <map>
 #include <string>
 
 namespace {
@@ -89,31 +89,6 @@ TEST_F(SettingsDrawerTest, TheDrawerStaysOutWhileItsOptionsWindowIsActive) {
     EXPECT_TRUE(PXTestWaitFor([&] { return (*dock)->minimised; })) << "closing leaves it closed";
     DisposeWindow(other);
     EXPECT_EQ(alerts_, 0);
-}
-
-// Where the first outline of the window's zoom rectangles showed on the
-// X server (the first override-redirect window mapped since the display
-// was watched); false when none showed.
-bool FirstOutline(Display* display, XRectangle* outline) {
-    std::map<Window, XRectangle> placed;
-    XSync(display, False);
-    while (XPending(display)) {
-        XEvent e;
-        XNextEvent(display, &e);
-        if (e.type == CreateNotify && e.xcreatewindow.override_redirect)
-            placed[e.xcreatewindow.window] = XRectangle{
-                short(e.xcreatewindow.x), short(e.xcreatewindow.y),
-                (unsigned short)e.xcreatewindow.width, (unsigned short)e.xcreatewindow.height};
-        else if (e.type == ConfigureNotify && placed.count(e.xconfigure.window))
-            placed[e.xconfigure.window] =
-                XRectangle{short(e.xconfigure.x), short(e.xconfigure.y),
-                           (unsigned short)e.xconfigure.width, (unsigned short)e.xconfigure.height};
-        else if (e.type == MapNotify && placed.count(e.xmap.window)) {
-            *outline = placed[e.xmap.window];
-            return true;
-        }
-    }
-    return false;
 }
 
 // An item's window zooms out of the item's icon, a dock's out of the dock's
