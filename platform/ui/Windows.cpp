@@ -533,57 +533,6 @@ void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<in
     }
 }
 
-// The opaque pixels of the port within a box, for the shape of a window that
-// cannot be translucent. Rows with the same runs become one band, and the
-// region is made in one step: uniting run by run costs time in the square of
-// the window's height, which made showing a tall dock slow.
-cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box) {
-    // A window not drawn yet has none, and making its image to tell so would
-    // keep the image until it is drawn: every dock opened at start-up held
-    // one at once.
-    if (w->pixels.AllClear())
-        return cairo_region_create();
-    cairo_surface_t* s = w->pixels.Image();
-    cairo_surface_flush(s);
-    int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), FrameWidth(w)});
-    int bottom = std::min({box.y + box.height, cairo_image_surface_get_height(s), FrameHeight(w)});
-    int left = std::max(box.x, 0), top = std::max(box.y, 0);
-    int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    std::vector<cairo_rectangle_int_t> rects;
-    std::vector<std::pair<int, int>> runs, band;
-    int bandTop = top;
-    auto closeBand = [&](int y) {
-        for (auto [x0, x1] : band)
-            rects.push_back({x0, bandTop, x1 - x0, y - bandTop});
-    };
-    for (int y = top; y < bottom; ++y) {
-        OpaqueRuns(reinterpret_cast<const UInt32*>(data + y * stride), left, right, runs);
-        if (y > top && runs == band)
-            continue;
-        closeBand(y);
-        band.swap(runs);
-        bandTop = y;
-    }
-    closeBand(bottom);
-    return cairo_region_create_rectangles(rects.data(), int(rects.size()));
-}
-
-// The opaque pixels within an area, read rectangle by rectangle: the box
-// around a frame's ring (all the frame marks when it is drawn) is the whole
-// window, whose pixels the drawing of its content reads again right after.
-cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area) {
-    cairo_region_t* within = cairo_region_create();
-    for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(area, i, &r);
-        cairo_region_t* part = OpaquePixelsIn(w, r);
-        cairo_region_union(within, part);
-        cairo_region_destroy(part);
-    }
-    return within;
-}
-
 // A window that cannot blend shows each pixel whole or not at all. Left as
 // drawn, a partly covered pixel would show darkened (its colour as if over
 // black) where half covered or more and be cut away where less: a
@@ -620,14 +569,6 @@ UInt32 OpaqueInOwnColour(UInt32 pixel) {
     return opaque;
 }
 
-// Whether a block of pixels (its bits) is all clear or all opaque: then it
-// stays as it is. Most of a dock is one or the other, and telling so for a
-// block at once (without a branch or a store per pixel) cut this pass, run
-// over every dock as it is first shown, to a third.
-bool BlockStaysAsIs(const BlockBits& b) {
-    return (b.any >> 24) == 0 || (b.all >> 24) == kFullAlpha;
-}
-
 // Along a row of a dock's frame one colour repeats: the last pixel made
 // opaque is remembered.
 class RowOpaquer {
@@ -645,62 +586,149 @@ private:
     UInt32 in_ = 0, out_ = 0; // a clear pixel stays clear
 };
 
-void MakeRowOpaque(UInt32* row, int left, int right) {
+// A row's opaque runs, built block by block as the row is made opaque: a
+// run stays open while opaque pixels follow, and is written when it ends.
+class RowRunsBuilder {
+public:
+    explicit RowRunsBuilder(std::vector<std::pair<int, int>>& runs) : runs_(runs) { runs_.clear(); }
+    void Opaque(int x) {
+        if (start_ < 0)
+            start_ = x;
+    }
+    void Clear(int x) {
+        if (start_ >= 0)
+            runs_.emplace_back(std::exchange(start_, -1), x);
+    }
+    // Pixels made opaque or left clear, one by one.
+    void Each(const UInt32* row, int x0, int x1) {
+        for (int x = x0; x < x1; ++x)
+            if (row[x] & kOpaqueBit)
+                Opaque(x);
+            else
+                Clear(x);
+    }
+
+private:
+    std::vector<std::pair<int, int>>& runs_;
+    int start_ = -1; // of the open run; none while negative
+};
+
+// Makes the row's covered pixels opaque and gives its opaque runs in the
+// same pass: read once, a whole dock's redraw costs half what making the
+// pixels opaque and then reading their runs again did. A covered pixel
+// becomes wholly opaque, so a block is opaque, clear or mixed as its bits
+// say before it is made so; only mixed blocks (edges) are looked at pixel
+// by pixel. Most of a dock is all clear or all opaque, and telling so for a
+// block at once (without a branch or a store per pixel) keeps those blocks
+// as they are for a few instructions each.
+void MakeRowOpaque(UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
     RowOpaquer opaquer;
+    RowRunsBuilder built(runs);
     int x = left;
     for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
         const BlockBits b = BitsOfBlock(row + x);
-        if (BlockStaysAsIs(b))
+        if ((b.any >> 24) == 0) {
+            built.Clear(x);
             continue;
+        }
+        if ((b.all >> 24) == kFullAlpha) {
+            built.Opaque(x);
+            continue;
+        }
         if (b.all == b.any) { // one colour: a frame's row
             std::fill_n(row + x, kOpaqueBlock, opaquer.Of(b.all));
+            built.Opaque(x);
             continue;
         }
         for (int i = x; i < x + kOpaqueBlock; ++i)
             opaquer.Make(row[i]);
+        built.Each(row, x, x + kOpaqueBlock);
     }
-    for (; x < right; ++x)
-        opaquer.Make(row[x]);
+    for (int i = x; i < right; ++i)
+        opaquer.Make(row[i]);
+    built.Each(row, x, right);
+    built.Clear(right);
 }
 
-void MakeCoveredPixelsOpaque(WindowRef w, const cairo_region_t* area) {
+// The opaque pixels of the port within a box, for the shape of a window that
+// cannot be translucent. Rows with the same runs become one band, and the
+// region is made in one step: uniting run by run costs time in the square of
+// the window's height, which made showing a tall dock slow. With makeOpaque
+// each row's covered pixels are made opaque first, while the row is at hand:
+// a whole dock's redraw then passes over its pixels once instead of twice.
+cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box, bool makeOpaque) {
+    // A window not drawn yet has none, and making its image to tell so would
+    // keep the image until it is drawn: every dock opened at start-up held
+    // one at once.
+    if (w->pixels.AllClear())
+        return cairo_region_create();
     cairo_surface_t* s = w->pixels.Image();
     cairo_surface_flush(s);
-    const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
+    int right = std::min({box.x + box.width, cairo_image_surface_get_width(s), FrameWidth(w)});
+    int bottom = std::min({box.y + box.height, cairo_image_surface_get_height(s), FrameHeight(w)});
+    int left = std::max(box.x, 0), top = std::max(box.y, 0);
+    int stride = cairo_image_surface_get_stride(s);
     unsigned char* data = cairo_image_surface_get_data(s);
-    cairo_region_t* within = area ? cairo_region_copy(area) : cairo_region_create();
-    const cairo_rectangle_int_t all{0, 0, width, height};
-    if (!area)
-        cairo_region_union_rectangle(within, &all);
-    cairo_region_intersect_rectangle(within, &all);
-    for (int i = 0, n = cairo_region_num_rectangles(within); i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(within, i, &r);
-        for (int y = r.y; y < r.y + r.height; ++y)
-            MakeRowOpaque(reinterpret_cast<UInt32*>(data + y * stride), r.x, r.x + r.width);
-        cairo_surface_mark_dirty_rectangle(s, r.x, r.y, r.width, r.height);
+    std::vector<cairo_rectangle_int_t> rects;
+    std::vector<std::pair<int, int>> runs, band;
+    int bandTop = top;
+    auto closeBand = [&](int y) {
+        for (auto [x0, x1] : band)
+            rects.push_back({x0, bandTop, x1 - x0, y - bandTop});
+    };
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<UInt32*>(data + y * stride);
+        if (makeOpaque)
+            MakeRowOpaque(row, left, right, runs);
+        else
+            OpaqueRuns(row, left, right, runs);
+        if (y > top && runs == band)
+            continue;
+        closeBand(y);
+        band.swap(runs);
+        bandTop = y;
     }
-    cairo_region_destroy(within);
+    closeBand(bottom);
+    if (makeOpaque && right > left && bottom > top)
+        cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
+    return cairo_region_create_rectangles(rects.data(), int(rects.size()));
+}
+
+// The opaque pixels within an area, read rectangle by rectangle: the box
+// around a frame's ring (all the frame marks when it is drawn) is the whole
+// window, whose pixels the drawing of its content reads again right after.
+cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area, bool makeOpaque) {
+    cairo_region_t* within = cairo_region_create();
+    for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(area, i, &r);
+        cairo_region_t* part = OpaquePixelsIn(w, r, makeOpaque);
+        cairo_region_union(within, part);
+        cairo_region_destroy(part);
+    }
+    return within;
 }
 
 // Brings the cached opaque region up to date after AREA of the port changed
-// (null: all of it).
+// (null: all of it), making the covered pixels there opaque first where
+// makeOpaque says so.
 // Reads the opaque pixels again within the area (everywhere without one);
 // whether they changed, so that the window's shape is sent to the X server
 // only then: a redraw that keeps the shape (a slot drawn over in place)
 // must not cost a new shape and the server's repaint of the whole window.
-bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area) {
-    cairo_rectangle_int_t all{0, 0, FrameWidth(w), FrameHeight(w)};
+bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area, bool makeOpaque) {
+    const cairo_rectangle_int_t all{0, 0, FrameWidth(w), FrameHeight(w)};
     if (!w->opaque || !area) {
-        cairo_region_t* fresh = OpaquePixelsIn(w, all);
+        if (makeOpaque && area) // the first shape after a part changed: all is read
+            cairo_region_destroy(OpaquePixelsWithin(w, area, true));
+        cairo_region_t* fresh = OpaquePixelsIn(w, all, makeOpaque && !area);
         const bool changed = !w->opaque || !cairo_region_equal(w->opaque, fresh);
         if (w->opaque)
             cairo_region_destroy(w->opaque);
         w->opaque = fresh;
         return changed;
     }
-    cairo_region_t* fresh = OpaquePixelsWithin(w, area);
+    cairo_region_t* fresh = OpaquePixelsWithin(w, area, makeOpaque);
     cairo_region_t* before = cairo_region_copy(w->opaque);
     cairo_region_intersect(before, area);
     const bool changed = !cairo_region_equal(before, fresh);
@@ -748,7 +776,7 @@ void ApplyShapes(WindowRef w) {
     cairo_region_t* own = WithFrame(w, w->shape);
     if (!w->rgba) {
         if (!w->opaque)
-            UpdateOpaquePixels(w, nullptr);
+            UpdateOpaquePixels(w, nullptr, false);
         shape = cairo_region_copy(w->opaque);
         if (own)
             cairo_region_intersect(shape, own);
@@ -1393,9 +1421,7 @@ void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
         return;
     // Without an image the pixels are as the server holds them.
     const bool opaqueOnly = !w->rgba && w->pixels.HeldImage();
-    if (opaqueOnly)
-        MakeCoveredPixelsOpaque(w, area);
-    const bool reshaped = opaqueOnly && UpdateOpaquePixels(w, area);
+    const bool reshaped = opaqueOnly && UpdateOpaquePixels(w, area, true);
     if (reshaped)
         ApplyShapes(w);
     if (!w->unput)
