@@ -57,12 +57,6 @@ enum : SInt16 {
 };
 constexpr UInt16 kBulletMark = 0xA5;
 
-void SetName(PXCommandStatus* status, CFStringRef name) {
-    if (status->name)
-        CFRelease(status->name);
-    status->name = name;
-}
-
 DockHandle AutomaticDockOf(CommandT command) {
     switch (command) {
     case FourCC("Proc"):
@@ -181,10 +175,7 @@ OSStatus Perform(CommandT command, bool* handled) {
         return err ? err : MakeNewDock(&dock);
     }
     case kPreferencesCommand:
-        // Off while the window cannot be shown: reached anyway (a key), it
-        // is told as any command that is off.
-        *handled = CanShowSettingsWindow(kPreferencesSettingsWindow);
-        return *handled ? ShowPreferencesWindow() : OSStatus(noErr);
+        return ShowPreferencesWindow();
     case kAboutCommand:
         return ShowAboutWindow();
     case FourCC("OURL"):
@@ -224,12 +215,11 @@ OSStatus Perform(CommandT command, bool* handled) {
 
 void TrashNames(CommandT command, PXCommandStatus* status) {
     if (command == FourCC("ETra"))
-        SetName(status, CopyIndStringAsCFString(128, gPrefs.ShowTrashWarning ? kEmptyTrashAskingText
-                                                                             : kEmptyTrashText));
+        status->name.reset(CopyIndStringAsCFString(
+            128, gPrefs.ShowTrashWarning ? kEmptyTrashAskingText : kEmptyTrashText));
     else if (command == FourCC("SETr"))
-        SetName(status,
-                CopyIndStringAsCFString(128, gPrefs.ShowTrashWarning ? kSecureEmptyAskingText
-                                                                     : kSecureEmptyText));
+        status->name.reset(CopyIndStringAsCFString(
+            128, gPrefs.ShowTrashWarning ? kSecureEmptyAskingText : kSecureEmptyText));
 }
 
 void AutomaticDockStatus(CommandT command, PXCommandStatus* status) {
@@ -239,7 +229,7 @@ void AutomaticDockStatus(CommandT command, PXCommandStatus* status) {
     status->enabled = !gPrefs.ClassroomLockInForce || (dock && !(*dock)->hidden);
     CFStringRef name = nullptr;
     if (dock && CopyDockName(dock, &name) == noErr && name)
-        SetName(status, name);
+        status->name.reset(name);
 }
 
 } // namespace
@@ -283,10 +273,8 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
     case FourCC("quit"):
     case FourCC("hide"):
     case FourCC("hido"):
-        status->enabled = true;
-        return;
     case kPreferencesCommand:
-        status->enabled = CanShowSettingsWindow(kPreferencesSettingsWindow);
+        status->enabled = true;
         return;
     case FourCC("Cycl"):
     case FourCC("CycB"):
@@ -294,19 +282,19 @@ void FindApplicationCommandStatus(CommandT command, PXCommandStatus* status) {
         return;
     case kCloseCommand:
         status->enabled = true;
-        SetName(status, CopyIndStringAsCFString(128, kCloseClassroomText));
+        status->name.reset(CopyIndStringAsCFString(128, kCloseClassroomText));
         return;
     case FourCC("DPnt"):
         // Painting needs a dock drawn without a theme; an open palette can
         // always be closed.
         status->enabled = GetDockPaintWindow() || !AllDocksHaveTheme();
-        SetName(status, CopyIndStringAsCFString(128, GetDockPaintWindow() ? kHidePaintPaletteText
-                                                                          : kShowPaintPaletteText));
+        status->name.reset(CopyIndStringAsCFString(
+            128, GetDockPaintWindow() ? kHidePaintPaletteText : kShowPaintPaletteText));
         return;
     case FourCC("MinA"):
         status->enabled = true;
-        SetName(status, CopyIndStringAsCFString(128, AnyDockNotMinimised() ? kMinimiseAllText
-                                                                           : kMaximiseAllText));
+        status->name.reset(CopyIndStringAsCFString(128, AnyDockNotMinimised() ? kMinimiseAllText
+                                                                              : kMaximiseAllText));
         return;
     case FourCC("ETra"):
     case FourCC("ETrN"):
@@ -374,7 +362,8 @@ void FindCommandStatus(CommandT command, PXCommandStatus* status) {
             undoer->FindUndoStatus(&status->enabled, text);
         else
             undoer->FindRedoStatus(&status->enabled, text);
-        SetName(status, CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman));
+        status->name.reset(
+            CFStringCreateWithPascalString(nullptr, text, kCFStringEncodingMacRoman));
         return;
     }
     if (TEditTextControl* field = TEditTextControl::GetFocused())

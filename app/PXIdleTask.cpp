@@ -122,13 +122,12 @@ OSStatus ServeLabelPick() {
 
 // A request for the preferences (a script, the trash companion, the answer
 // to the version-check question) is taken before the work, so a failure is
-// told once; while the window cannot be shown it shows nothing.
+// told once.
 void ServeShowPreferences() {
     if (!gShowPreferencesRequested)
         return;
     gShowPreferencesRequested = false;
-    if (CanShowSettingsWindow(kPreferencesSettingsWindow))
-        REPORT(ShowPreferencesWindow());
+    REPORT(ShowPreferencesWindow());
 }
 
 // What a press would do changes with the modifier keys, and the cursor over

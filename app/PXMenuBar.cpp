@@ -336,10 +336,8 @@ void UpdateMenu(MenuRef menu, void*) {
             DisableMenuItem(menu, item);
         if (status.usesMark)
             SetItemMark(menu, item, status.mark);
-        if (status.name) {
+        if (status.name)
             SetMenuItemTextWithCFString(menu, item, status.name);
-            CFRelease(status.name);
-        }
     }
 }
 
@@ -414,8 +412,6 @@ Boolean MenuKey(const EventRecord& key, void*) {
         return false;
     PXCommandStatus status;
     FindCommandStatus(command, &status);
-    if (status.name)
-        CFRelease(status.name);
     return status.enabled && ProcessMenuCommand(command);
 }
 

@@ -111,8 +111,7 @@ OSStatus RebuildStatusItemMenu() {
     }
     if (err == noErr)
         err = Append(CopyIndStringAsCFString(kMenuStrings, kPreferencesText),
-                     CanShowSettingsWindow(kPreferencesSettingsWindow) ? StatusItemShowPreferences
-                                                                       : nullptr);
+                     StatusItemShowPreferences);
     if (err != noErr || gPrefs.ClassroomLockInForce)
         return err;
     const struct {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/PXProgramIcons.h"
+#include "dockwindow/DockWindow.h"
 #include "foundation/PXIconDrawing.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
@@ -12,6 +13,7 @@
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
+#include "platform/ui/Windows.h"
 #include "settings/PXColourSets.h"
 #include "theme/primitives/PXImageSources.h"
 
@@ -65,6 +67,14 @@ inline DockHandle PXBenchNewDock(SInt16 columns, SInt16 rows) {
     if (InitDockRecord(dock, kOrdinaryDockType, columns, rows, 1) || AddDockToList(dock))
         std::exit(1);
     return dock;
+}
+
+// Shows the dock's window and runs the loop until the window is on screen
+// (two seconds at most).
+inline void PXBenchShowDockWindow(DockHandle dock) {
+    (*dock)->window->Show();
+    for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
+        PXRunEventLoopFor(0.02);
 }
 
 // An icon family of its own for each seed (bytes long, a header and noise),

@@ -7,6 +7,7 @@
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
@@ -135,8 +136,8 @@ SInt16 NumberFrom(CFDictionaryRef dictionary, CFStringRef key) {
 void BM_LoadDockFile(benchmark::State& state) {
     Shared& shared = State();
     for (auto _ : state) {
-        CFPropertyListRef list = nullptr;
-        if (ReadPropertyListFile(&shared.file, &list, kCFPropertyListImmutable) != noErr) {
+        CFRef<CFPropertyListRef> list;
+        if (ReadPropertyListFile(&shared.file, list.adopt(), kCFPropertyListImmutable) != noErr) {
             state.SkipWithError("the dock file could not be read");
             break;
         }
@@ -149,7 +150,6 @@ void BM_LoadDockFile(benchmark::State& state) {
             NewHandleClear(DockHandleSize(long(columns) * rows * layerCount)));
         InitDockRecord(dock, kOrdinaryDockType, columns, rows, layerCount);
         ReadDockFromDictionary(dock, dictionary, false, 0);
-        CFRelease(list);
         state.PauseTiming();
         DisposeDock(dock);
         state.ResumeTiming();
@@ -162,12 +162,11 @@ void BM_LoadDockFile(benchmark::State& state) {
 void BM_ReadDockPropertyList(benchmark::State& state) {
     Shared& shared = State();
     for (auto _ : state) {
-        CFPropertyListRef list = nullptr;
-        if (ReadPropertyListFile(&shared.file, &list, kCFPropertyListImmutable) != noErr) {
+        CFRef<CFPropertyListRef> list;
+        if (ReadPropertyListFile(&shared.file, list.adopt(), kCFPropertyListImmutable) != noErr) {
             state.SkipWithError("the dock file could not be read");
             break;
         }
-        CFRelease(list);
     }
     state.SetBytesProcessed(state.iterations() * int64_t(shared.bytes.size()));
 }

@@ -80,9 +80,7 @@ bool MakeWatchedDock(Watched* w) {
         ReplaceSlotWithDescription(w->dock, kSlot, 1, &file, false) != noErr ||
         !GetSlotRecord(w->dock, kSlot, 1)->previewImage)
         return false;
-    (*w->dock)->window->Show();
-    for (int i = 0; i < 100 && !IsWindowVisible((*w->dock)->window->GetMacWindow()); ++i)
-        PXRunEventLoopFor(0.02);
+    PXBenchShowDockWindow(w->dock);
     return StartFileWatch() == noErr && CountWatchedFolders() == 1;
 }
 

@@ -69,9 +69,7 @@ DockHandle MakeDock() {
         ReleaseIconRef(icon);
     if (!(*dock)->theme || ResizeDockWindow(dock, false) != noErr)
         return nullptr;
-    (*dock)->window->Show();
-    for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
-        PXRunEventLoopFor(0.02);
+    PXBenchShowDockWindow(dock);
     // Each layer is shown once, so that the first effect measured does not
     // pay alone for drawing the other layer's icons and frame the first time.
     for (SInt16 layer : {kLayers, SInt16(1)})

@@ -77,9 +77,7 @@ DockHandle MakeDock() {
     if (ResizeDockWindow(dock, false) != noErr)
         return nullptr;
     (*dock)->window->DoSetPosition(Point{40, 40});
-    (*dock)->window->Show();
-    for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
-        PXRunEventLoopFor(0.02);
+    PXBenchShowDockWindow(dock);
     DrawDockWindow(dock);
     PXRunEventLoopFor(0.3);
     return dock;

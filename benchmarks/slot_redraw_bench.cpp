@@ -79,9 +79,7 @@ DockHandle MakeThemedDock(SInt16 side, bool ownNames) {
         ReleaseIconRef(icon);
     if (!(*dock)->theme || ResizeDockWindow(dock, false) != noErr)
         return nullptr;
-    (*dock)->window->Show();
-    for (int i = 0; i < 100 && !IsWindowVisible((*dock)->window->GetMacWindow()); ++i)
-        PXRunEventLoopFor(0.02);
+    PXBenchShowDockWindow(dock);
     return dock;
 }
 

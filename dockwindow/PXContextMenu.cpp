@@ -637,10 +637,7 @@ void Build(ContextMenu& c) {
     AddSorting(c);
     if (!gPrefs.ClassroomLockInForce && !IsSpecialDock(c.dock)) {
         c.Separator();
-        c.Item(kItemOptionsText, FourCC("IOpt"),
-               CanShowSettingsWindow(kItemOptionsSettingsWindow)
-                   ? MenuItemAttributes(0)
-                   : MenuItemAttributes(kMenuItemAttrDisabled));
+        c.Item(kItemOptionsText, FourCC("IOpt"), MenuItemAttributes(0));
     }
 }
 

@@ -55,17 +55,11 @@ OSStatus ActOnTab(DockHandle dock, SInt16 layer, UInt16 modifiers) {
     const UInt16 keys = modifiers & (cmdKey | controlKey);
     if (keys == (cmdKey | controlKey))
         return (*dock)->layerCount >= 2 ? ConfirmAndDeleteLayer(dock, layer, false) : noErr;
-    const PXSettingsWindowKind kind = keys == controlKey ? kPreferencesSettingsWindow
-                                      : keys == cmdKey   ? kDockOptionsSettingsWindow
-                                                         : kLayerOptionsSettingsWindow;
-    // A window that cannot be shown yet is not offered: nothing happens.
-    if (!CanShowSettingsWindow(kind))
-        return noErr;
     ProcessSerialNumber self = {0, kCurrentProcess};
     SetFrontProcess(&self);
-    if (kind == kPreferencesSettingsWindow)
+    if (keys == controlKey)
         return ShowPreferencesWindow();
-    if (kind == kDockOptionsSettingsWindow)
+    if (keys == cmdKey)
         return ShowDockOptionsWindow(dock);
     return ShowLayerOptionsWindow(dock, layer);
 }

@@ -123,8 +123,7 @@ bool SingleUnitKey(DockHandle dock, UniChar c, UInt32 modifiers, UInt8 kind, boo
     const bool command = modifiers & cmdKey, shift = modifiers & shiftKey;
     *handled = true;
     if (c == kEnterChar) {
-        if (kind == kDockKeyDown && !IsSpecialDock(dock) &&
-            CanShowSettingsWindow(kItemOptionsSettingsWindow))
+        if (kind == kDockKeyDown && !IsSpecialDock(dock))
             ReportAndThrow(ShowOptionsForSelectedSlots(dock));
     } else if (c == kBackspaceChar) {
         if (shift || command)

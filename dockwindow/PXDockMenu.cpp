@@ -366,17 +366,6 @@ void SetUpNewItems(MenuRef main, DockHandle dock, SInt16 layer) {
             HideMenuItem(main, item);
 }
 
-// The entries of the layer's, the dock's and the program's settings windows,
-// which follow one another from the first: off while a window cannot be
-// shown.
-void DisableSettingsEntries(MenuRef main, MenuItemIndex layerOptionsItem) {
-    const PXSettingsWindowKind kinds[] = {kLayerOptionsSettingsWindow, kDockOptionsSettingsWindow,
-                                          kPreferencesSettingsWindow};
-    for (UInt16 i = 0; i < 3; i++)
-        if (!CanShowSettingsWindow(kinds[i]))
-            DisableMenuItem(main, MenuItemIndex(layerOptionsItem + i));
-}
-
 OSStatus SetUpOrdinaryMenu(DockMenus& m, DockHandle dock, SInt16 layer,
                            const ClickedSlot& clicked) {
     MarkArranging(m[kDockArrangeMenuID], dock, layer);
@@ -399,7 +388,6 @@ OSStatus SetUpOrdinaryMenu(DockMenus& m, DockHandle dock, SInt16 layer,
                 DockNeedsSaving(dock) && !IsDockFileReadOnly(dock) && !empty ? kCloseAskingText
                                                                              : kCloseText);
     SetItemText(main, kRemoveItem, empty ? kRemoveDockText : kRemoveDockAskingText);
-    DisableSettingsEntries(main, kLayerOptionsItem);
     return noErr;
 }
 
@@ -409,7 +397,6 @@ OSStatus SetUpAutomaticMenu(DockMenus& m, DockHandle dock, SInt16 layer) {
     MenuRef main = m[kAutomaticDockMenuID];
     SetItemText(main, kAutoMinimiseItem, (*dock)->minimised ? kMaximiseText : kMinimiseText);
     ApplyThemeRule(main, dock, layer);
-    DisableSettingsEntries(main, kAutoLayerOptionsItem);
     return noErr;
 }
 

@@ -27,11 +27,6 @@
 
 namespace {
 
-// The record owns its theme as a raw reference; the holder takes it.
-void ReleaseTheme(CFDictionaryRef* theme) {
-    const CFRef<CFDictionaryRef> old(std::exchange(*theme, nullptr));
-}
-
 bool IsNoTheme(CFStringRef identifier) {
     return CFEqual(identifier, CFSTR(kPXThemeNoneIdentifier));
 }
@@ -51,7 +46,7 @@ OSStatus RepairThemeIdentifier(DockHandle dock) {
 OSStatus LoadDockTheme(DockHandle dock) {
     if (!dock || !*dock)
         return paramErr;
-    ReleaseTheme(&(*dock)->theme);
+    CFResetField((*dock)->theme);
     if (!(*dock)->useCustomTheme)
         return noErr;
     OSStatus err = noErr;
@@ -64,9 +59,9 @@ OSStatus LoadDockTheme(DockHandle dock) {
 }
 
 OSStatus ReloadAllDockThemes() {
-    ReleaseTheme(&gPrefs.GlobalTheme);
+    CFResetField(gPrefs.GlobalTheme);
     for (SInt16 i = 1, count = CountDocks(); i <= count; ++i)
-        ReleaseTheme(&(*GetIndDock(i))->theme);
+        CFResetField((*GetIndDock(i))->theme);
     OSStatus err = LoadGlobalTheme();
     if (REPORT(err))
         return err;

@@ -382,29 +382,6 @@ bool RefusedWhenLocked(UInt32 command) {
     }
 }
 
-// The options window a command opens.
-PXSettingsWindowKind SettingsWindowOfCommand(UInt32 command) {
-    switch (command) {
-    case FourCC("LOpt"):
-        return kLayerOptionsSettingsWindow;
-    case FourCC("DOpt"):
-        return kDockOptionsSettingsWindow;
-    default:
-        return kItemOptionsSettingsWindow;
-    }
-}
-
-OSStatus ShowSettingsWindowOfCommand(DockHandle dock, UInt32 command) {
-    switch (command) {
-    case FourCC("LOpt"):
-        return ShowLayerOptionsWindow(dock, CurrentLayer(dock));
-    case FourCC("DOpt"):
-        return ShowDockOptionsWindow(dock);
-    default:
-        return ShowOptionsForSelectedSlots(dock);
-    }
-}
-
 OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
     *handled = true;
     if (RefusedWhenLocked(command) && IsDockReadOnly(dock))
@@ -457,12 +434,11 @@ OSStatus Perform(DockHandle dock, UInt32 command, Boolean* handled) {
         return (*dock)->layerCount > 1 ? ConfirmAndDeleteLayer(dock, CurrentLayer(dock), false)
                                        : noErr;
     case FourCC("LOpt"):
+        return ShowLayerOptionsWindow(dock, CurrentLayer(dock));
     case FourCC("DOpt"):
+        return ShowDockOptionsWindow(dock);
     case FourCC("IOpt"):
-        // Not taken while its window cannot be shown: it is told as any
-        // command that is off.
-        *handled = CanShowSettingsWindow(SettingsWindowOfCommand(command));
-        return *handled ? ShowSettingsWindowOfCommand(dock, command) : OSStatus(noErr);
+        return ShowOptionsForSelectedSlots(dock);
     case FourCC("Info"):
         return ShowSelectionInFileManager(dock, kShowSlotInformation);
     case FourCC("Show"):
@@ -513,9 +489,7 @@ CFStringRef CopyText(SInt16 index) {
 }
 
 void SetName(PXCommandStatus* status, SInt16 index) {
-    if (status->name)
-        CFRelease(status->name);
-    status->name = CopyText(index);
+    status->name.reset(CopyText(index));
 }
 
 // Label marks: none, a check when every selected item has the label, a dash
@@ -651,11 +625,9 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
     case FourCC("DupE"):
     case FourCC("HidW"):
     case FourCC("Rota"):
-        status->enabled = true;
-        return true;
     case FourCC("DOpt"):
     case FourCC("LOpt"):
-        status->enabled = CanShowSettingsWindow(SettingsWindowOfCommand(command));
+        status->enabled = true;
         return true;
     case FourCC("ALyr"):
     case FourCC("AddC"):
@@ -694,8 +666,7 @@ Boolean Status(DockHandle dock, UInt32 command, PXCommandStatus* status) {
         });
         return true;
     case FourCC("IOpt"):
-        status->enabled =
-            !automatic && AnySelected(dock) && CanShowSettingsWindow(kItemOptionsSettingsWindow);
+        status->enabled = !automatic && AnySelected(dock);
         return true;
     case FourCC("ExpF"):
         status->enabled = dock != gWindowDock;

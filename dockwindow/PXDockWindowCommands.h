@@ -4,7 +4,7 @@
 // (enabled, mark, a name that follows the dock's state).
 #pragma once
 
-#include "platform/cf/CF.h"
+#include "platform/cf/CFRef.h"
 #include "platform/core/Core.h"
 
 struct DockRecord;
@@ -26,13 +26,13 @@ enum : UInt32 {
 };
 
 // The state of a command for the menus. A query starts disabled, without a
-// mark and with the item's own name; name is set (retained) only where the
-// command names its item after the dock's state.
+// mark and with the item's own name; name is set only where the command
+// names its item after the dock's state.
 struct PXCommandStatus {
     Boolean enabled = false;
     Boolean usesMark = false;
     UInt16 mark = 0;
-    CFStringRef name = nullptr;
+    CFRef<CFStringRef> name;
 };
 
 // Performs the command for the dock; handled false for a command that is not

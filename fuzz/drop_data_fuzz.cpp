@@ -33,11 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PXFuzzFail("a dropped file is not an absolute local path");
     if (read.hasSlots && !own)
         PXFuzzFail("slots taken from another program");
-    if (read.flavorLists) {
-        CFMutableDictionaryRef item =
-            CopyItemDescriptionFromFlavors(read.flavorLists.get(), false, true, false);
-        if (item)
-            CFRelease(item);
-    }
+    if (read.flavorLists)
+        CFRef<CFMutableDictionaryRef>(
+            CopyItemDescriptionFromFlavors(read.flavorLists.get(), false, true, false));
     return 0;
 }

@@ -8,14 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PXFuzzPrepare();
     std::vector<UInt8> fork(data, data + size);
-    CFDictionaryRef prefs = nullptr;
-    CFArrayRef docks = nullptr;
-    OSStatus err = ImportLegacyPreferencesFork(fork, &prefs, &docks);
+    CFRef<CFDictionaryRef> prefs;
+    CFRef<CFArrayRef> docks;
+    OSStatus err = ImportLegacyPreferencesFork(fork, prefs.adopt(), docks.adopt());
     if (err == noErr && (!prefs || !docks))
         PXFuzzFail("an import that succeeded gave no dictionaries");
-    if (prefs)
-        CFRelease(prefs);
-    if (docks)
-        CFRelease(docks);
     return 0;
 }

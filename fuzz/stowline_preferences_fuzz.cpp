@@ -23,13 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* start = data + std::min<size_t>(size, 4);
     std::vector<UInt8> dataFork(start, start + dataLength);
     std::vector<UInt8> fork(start + dataLength, data + size);
-    CFMutableDictionaryRef dock = nullptr;
-    OSStatus err =
-        ConvertStowlineDrawerForks(dataFork, fork, CFSTR("Drawer"),
-                                   read == noErr ? prefs.options.data() : nullptr, false, &dock);
-    if ((err == noErr) != (dock != nullptr))
+    CFRef<CFMutableDictionaryRef> dock;
+    OSStatus err = ConvertStowlineDrawerForks(dataFork, fork, CFSTR("Drawer"),
+                                              read == noErr ? prefs.options.data() : nullptr, false,
+                                              dock.adopt());
+    if ((err == noErr) != bool(dock))
         PXFuzzFail("a conversion's result and its dock disagree");
-    if (dock)
-        CFRelease(dock);
     return 0;
 }

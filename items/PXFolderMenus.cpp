@@ -949,8 +949,6 @@ void TFilePopupMenu::AddCommands(DockHandle dock, SlotPosition position, SInt16 
     SetMenuItemHierarchicalMenu(at.menu, at.after, mSortMenu);
     at.Separator();
     at.Text(kItemOptionsText, FourCC("IOpt"));
-    if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
-        DisableMenuItem(at.menu, at.after);
 }
 
 SInt32 TFilePopupMenu::PopUp(DockHandle dock, const Rect& slot, Boolean sideways, Boolean rightHalf,

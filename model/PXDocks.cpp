@@ -26,6 +26,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/PXFileWatch.h"
+#include "model/PXLayers.h"
 #include "model/PXRecordIcons.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
@@ -120,15 +121,6 @@ void SetPropertyDefaults(DockRecord* d) {
     d->transitionSpeed = 192;
     d->transitionQuality = 1;
     d->tabFloatAlignment = 0.5;
-}
-
-// Dock records own their CF fields as raw references (the records live in a
-// handle, moved and cleared as plain memory), so their disposal releases each
-// field itself.
-template <typename T> void ReleaseField(T& field) {
-    if (field)
-        CFRelease(field);
-    field = nullptr;
 }
 
 } // namespace
@@ -424,16 +416,16 @@ void ReleaseHeaderReferences(DockHandle dock) {
         DeleteDockOptionsWindow(options);
     }
     d = *dock;
-    ReleaseField(d->name);
-    ReleaseField(d->dockFont);
-    ReleaseField(d->tabFont);
-    ReleaseField(d->unknownKeys);
-    ReleaseField(d->visibilityList);
+    CFResetField(d->name);
+    CFResetField(d->dockFont);
+    CFResetField(d->tabFont);
+    CFResetField(d->unknownKeys);
+    CFResetField(d->visibilityList);
     if (d->icon)
         ReleaseIconRef(d->icon);
     d->icon = nullptr;
-    ReleaseField(d->themeID);
-    ReleaseField(d->theme);
+    CFResetField(d->themeID);
+    CFResetField(d->theme);
     if (d->openFork) {
         FSCloseFork(d->openFork);
         d->openFork = 0;
@@ -451,11 +443,7 @@ void ReleaseLayers(DockHandle dock) {
             DeleteLayerOptionsWindow(window);
             record = GetLayerRecord(dock, layer);
         }
-        ReleaseField(record->name);
-        ReleaseField(record->unknownKeys);
-        if (record->icon)
-            ReleaseIconRef(record->icon);
-        record->icon = nullptr;
+        ReleaseLayerReferences(record);
     }
 }
 

@@ -51,6 +51,16 @@ CFStringRef CopyDefaultLayerName() {
     return name ? name : CFStringCreateWithCString(kCFAllocatorDefault, "", kCFStringEncodingUTF8);
 }
 
+// Layer records own their references raw (the records live in a handle,
+// moved and cleared as plain memory), so their disposal releases each field.
+void ReleaseLayerReferences(LayerRecord* record) {
+    CFResetField(record->name);
+    CFResetField(record->unknownKeys);
+    if (record->icon)
+        ReleaseIconRef(record->icon);
+    record->icon = nullptr;
+}
+
 namespace {
 
 LayerRecord* LayerAt(DockHandle dock, SInt16 layer) {
@@ -59,21 +69,6 @@ LayerRecord* LayerAt(DockHandle dock, SInt16 layer) {
 
 bool HasLayerRecords(DockHandle dock) {
     return dock && *dock && (*dock)->layerRecords && *(*dock)->layerRecords;
-}
-
-// Layer records own their CF fields as raw references (the records live in
-// a handle, moved and cleared as plain memory), so their disposal releases
-// each field itself.
-void ReleaseLayerReferences(LayerRecord* record) {
-    if (record->name)
-        CFRelease(record->name);
-    if (record->unknownKeys)
-        CFRelease(record->unknownKeys);
-    if (record->icon)
-        ReleaseIconRef(record->icon);
-    record->name = nullptr;
-    record->unknownKeys = nullptr;
-    record->icon = nullptr;
 }
 
 bool TabsShown(DockHandle dock) {

@@ -62,6 +62,8 @@ extern Boolean gLayerArrangePending;
 LayerRecord* GetLayerRecord(DockHandle dock, SInt16 layer);
 
 OSStatus InitLayerRecord(LayerRecord* record);
+// Releases the record's name, unknown keys and icon, and empties those fields.
+void ReleaseLayerReferences(LayerRecord* record);
 OSStatus NewLayerRecords(DockHandle dock, Handle* layers);
 OSStatus AddLayerToDock(DockHandle dock, CFStringRef name);
 OSStatus DeleteLayer(DockHandle dock, SInt16 layer, Boolean redraw, Boolean keepUndoHistory);

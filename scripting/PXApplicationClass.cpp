@@ -449,7 +449,6 @@ OSStatus FrontWindowCommand(UInt32 command) {
     PXCommandStatus status;
     if (err == noErr && !(FindDockWindowCommandStatus(dock, command, &status) && status.enabled))
         err = errAEEventNotHandled;
-    const CFRef<CFStringRef> statusName(status.name);
     Boolean handled = false;
     return err != noErr ? err : ObeyDockWindowCommand(dock, command, &handled);
 }
@@ -653,11 +652,8 @@ OSStatus QuitEvent(const ScriptToken*, const AppleEvent* event, AEDesc*) {
     return noErr;
 }
 
-// The sender is told when the window cannot be shown yet.
 OSStatus ShowPreferencesEvent(const ScriptToken*, const AppleEvent*, AEDesc*) {
     BeginScriptEvent();
-    if (!CanShowSettingsWindow(kPreferencesSettingsWindow))
-        return errAEEventNotHandled;
     gShowPreferencesRequested = true;
     return noErr;
 }

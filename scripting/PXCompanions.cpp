@@ -616,9 +616,6 @@ OSErr HandleTrashAppEvent(const AppleEvent* event, AppleEvent*, SRefCon refcon) 
         return noErr;
     }
     case kTrashOpenPreferences: {
-        // The companion is told when the window cannot be shown yet.
-        if (!CanShowSettingsWindow(kPreferencesSettingsWindow))
-            return errAEEventNotHandled;
         OSStatus err = SetLongPref(FourCC("pPAN"), kDesktopTrashPanel, true);
         ReportError(err, "PXCompanions", __LINE__);
         if (err == noErr)

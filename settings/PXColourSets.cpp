@@ -27,9 +27,9 @@
 namespace {
 
 ColourSet gSets[kColourSetCount] = {};
-CFStringRef gSetNames[kColourSetCount] = {};
-CFDataRef gPictures[kTextureCount] = {};
-CFStringRef gTextureNames[kTextureCount + 1] = {}; // 0 is "no texture"
+CFRef<CFStringRef> gSetNames[kColourSetCount];
+CFRef<CFDataRef> gPictures[kTextureCount];
+CFRef<CFStringRef> gTextureNames[kTextureCount + 1]; // 0 is "no texture"
 GWorldPtr gImages[kTextureCount] = {};
 
 // The built-in pictures, read once from the bundle.
@@ -46,12 +46,22 @@ bool TextureInRange(SInt16 n) {
 }
 
 // Replaces a held reference: the new one retained, the old one released.
-template <typename T> void Replace(T* slot, std::type_identity_t<T> value) {
-    if (value)
-        CFRetain(value);
-    if (*slot)
-        CFRelease(*slot);
-    *slot = value;
+template <typename T> void Replace(CFRef<T>* slot, std::type_identity_t<T> value) {
+    *slot = CFRef<T>::Retain(value);
+}
+
+// The entries 1 to count, each made by copyEntry; null when one cannot be made.
+template <typename F> CFArrayRef CopyNumberedArray(SInt16 count, F copyEntry) {
+    CFRef<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, count, &kCFTypeArrayCallBacks));
+    if (!array)
+        return nullptr;
+    for (SInt16 n = 1; n <= count; ++n) {
+        CFRef<CFDictionaryRef> entry(copyEntry(n));
+        if (!entry)
+            return nullptr;
+        CFArrayAppendValue(array, entry);
+    }
+    return array.release();
 }
 
 CFDataRef ReadBundleFile(const std::string& relativePath) {
@@ -77,22 +87,17 @@ CFArrayRef CopyBuiltInTable(const char* relativePath) {
     CFRef<CFDataRef> data(ReadBundleFile(relativePath));
     if (!data)
         return nullptr;
-    CFPropertyListRef list =
-        CFPropertyListCreateWithData(nullptr, data, kCFPropertyListImmutable, nullptr, nullptr);
-    if (list && CFGetTypeID(list) != CFArrayGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
-    return CFArrayRef(list);
+    return AdoptIfType<CFArrayRef>(CFPropertyListCreateWithData(
+                                       nullptr, data, kCFPropertyListImmutable, nullptr, nullptr),
+                                   CFArrayGetTypeID())
+        .release();
 }
 
 // A built-in name: the string list's item, else the name in the table.
 CFStringRef CopyBuiltInName(SInt16 listID, SInt16 n, CFDictionaryRef entry) {
-    CFStringRef name = PXCopyIndString(listID, n);
+    CFRef<CFStringRef> name(PXCopyIndString(listID, n));
     if (name && CFStringGetLength(name) > 0)
-        return name;
-    if (name)
-        CFRelease(name);
+        return name.release();
     CFStringRef fromTable = GetDictionaryString(entry, CFSTR("Name"));
     return fromTable ? CFStringRef(CFRetain(fromTable)) : nullptr;
 }
@@ -350,11 +355,9 @@ void DuplicateColourSetBlock(const ColourSetBlock* source, ColourSetBlock* desti
 void ReleaseColourSetNames(ColourSetBlock* block) {
     if (!block)
         return;
+    // The block is plain memory its owner copies whole.
     for (CFStringRef& name : block->names)
-        if (name) {
-            CFRelease(name);
-            name = nullptr;
-        }
+        CFResetField(name);
 }
 
 OSStatus RestoreColourSetBlock(const ColourSetBlock* block) {
@@ -385,19 +388,7 @@ CFDictionaryRef CopyColourSetDictionary(SInt16 n) {
 }
 
 CFArrayRef CopyColourSetsArray() {
-    CFMutableArrayRef array =
-        CFArrayCreateMutable(nullptr, kColourSetCount, &kCFTypeArrayCallBacks);
-    if (!array)
-        return nullptr;
-    for (SInt16 n = 1; n <= kColourSetCount; ++n) {
-        CFRef<CFDictionaryRef> dict(CopyColourSetDictionary(n));
-        if (!dict) {
-            CFRelease(array);
-            return nullptr;
-        }
-        CFArrayAppendValue(array, dict);
-    }
-    return array;
+    return CopyNumberedArray(kColourSetCount, [](SInt16 n) { return CopyColourSetDictionary(n); });
 }
 
 OSStatus ApplyColourSetsArray(CFArrayRef array) {
@@ -420,8 +411,8 @@ OSStatus ApplyColourSetsArray(CFArrayRef array) {
 }
 
 void PXReleaseColourSetNames() {
-    for (CFStringRef& name : gSetNames)
-        Replace(&name, nullptr);
+    for (CFRef<CFStringRef>& name : gSetNames)
+        name.reset();
 }
 
 // ---- Textures ----
@@ -468,7 +459,7 @@ OSStatus SetTextureData(SInt16 n, Handle picture) {
 }
 
 CFDataRef PXGetTextureData(SInt16 n) {
-    return TextureInRange(n) ? gPictures[n - 1] : nullptr;
+    return TextureInRange(n) ? gPictures[n - 1].get() : nullptr;
 }
 
 GWorldPtr GetTextureGWorld(SInt16 n, Boolean cachedOnly) {
@@ -506,10 +497,10 @@ OSStatus PurgeUnusedTextureGWorlds() {
 void DisposeTextures() {
     for (SInt16 n = 1; n <= kTextureCount; ++n) {
         DisposeImage(n);
-        Replace(&gPictures[n - 1], nullptr);
+        gPictures[n - 1].reset();
     }
-    for (CFStringRef& name : gTextureNames)
-        Replace(&name, nullptr);
+    for (CFRef<CFStringRef>& name : gTextureNames)
+        name.reset();
 }
 
 OSStatus LoadDefaultTextures() {
@@ -573,18 +564,8 @@ CFDictionaryRef CopyTextureDictionary(SInt16 n, Boolean withData) {
 }
 
 CFArrayRef CopyTexturesArray(Boolean withData) {
-    CFMutableArrayRef array = CFArrayCreateMutable(nullptr, kTextureCount, &kCFTypeArrayCallBacks);
-    if (!array)
-        return nullptr;
-    for (SInt16 n = 1; n <= kTextureCount; ++n) {
-        CFRef<CFDictionaryRef> dict(CopyTextureDictionary(n, withData));
-        if (!dict) {
-            CFRelease(array);
-            return nullptr;
-        }
-        CFArrayAppendValue(array, dict);
-    }
-    return array;
+    return CopyNumberedArray(kTextureCount,
+                             [=](SInt16 n) { return CopyTextureDictionary(n, withData); });
 }
 
 OSStatus ApplyTexturesArray(CFArrayRef array) {

@@ -31,12 +31,8 @@ CFDictionaryRef CopyDockDefaults(const char* fileName) {
     FSRef ref;
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr)
         return nullptr;
-    CFPropertyListRef list = CopyPropertyListFromFile(&ref);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
-        return nullptr;
-    }
-    return CFDictionaryRef(list);
+    return AdoptIfType<CFDictionaryRef>(CopyPropertyListFromFile(&ref), CFDictionaryGetTypeID())
+        .release();
 }
 
 void SetDockDefaults(CFDictionaryRef* slot, const char* fileName) {
@@ -45,9 +41,7 @@ void SetDockDefaults(CFDictionaryRef* slot, const char* fileName) {
 }
 
 void SetOwnApplicationList(CFMutableArrayRef* list) {
-    if (*list)
-        CFRelease(*list);
-    *list = CreateOwnApplicationList();
+    CFResetField(*list, CreateOwnApplicationList());
 }
 
 } // namespace
@@ -61,10 +55,7 @@ const char* DefaultThemeIdentifier(UInt32 systemVersion) {
 }
 
 OSStatus SetDefaultPreferences() {
-    CFDictionaryRef loadedTheme = gPrefs.GlobalTheme;
-    gPrefs.GlobalTheme = nullptr;
-    if (loadedTheme)
-        CFRelease(loadedTheme);
+    CFResetField(gPrefs.GlobalTheme);
     // Clear the references the record holds, then every field to its default.
     StoreArrayPrefField(FourCC("pRCI"), nullptr);
     StoreArrayPrefField(FourCC("pPPR"), nullptr);

@@ -55,9 +55,7 @@ OSStatus SetDesktopTrashName(CFStringRef name) {
         kept = CFRef<CFStringRef>::Retain(name);
     else
         kept.reset(PXCopyStringOrDefault(128, kStrDefaultDesktopTrashName, "Trash"));
-    if (gDesktopTrashName)
-        CFRelease(gDesktopTrashName);
-    gDesktopTrashName = kept.release();
+    CFResetField(gDesktopTrashName, kept.release());
     return noErr;
 }
 

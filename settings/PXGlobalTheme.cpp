@@ -12,10 +12,7 @@ OSStatus LoadGlobalTheme() {
             nullptr, DefaultThemeIdentifier(gSystemVersion), kCFStringEncodingUTF8));
         StoreTextPrefField(FourCC("pTID"), fallback);
     }
-    CFDictionaryRef old = gPrefs.GlobalTheme;
-    gPrefs.GlobalTheme = nullptr;
-    if (old)
-        CFRelease(old);
+    CFResetField(gPrefs.GlobalTheme);
     if (gPrefs.ThemeID && !CFEqual(gPrefs.ThemeID, CFSTR(kPXThemeNoneIdentifier)))
         gPrefs.GlobalTheme = CopyThemeDictionary(gPrefs.ThemeID);
     return noErr;

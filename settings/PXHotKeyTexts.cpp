@@ -10,11 +10,9 @@
 namespace {
 
 void AppendString(CFMutableStringRef text, SInt16 index) {
-    CFStringRef item = CopyIndStringAsCFString(kMainStrings, index);
-    if (item) {
+    CFRef<CFStringRef> item(CopyIndStringAsCFString(kMainStrings, index));
+    if (item)
         CFStringAppend(text, item);
-        CFRelease(item);
-    }
 }
 
 void AppendTableString(CFMutableStringRef text, CFStringRef key) {
@@ -68,7 +66,7 @@ void GetKeyNameText(SInt16 keyCode, Str255 text) {
 }
 
 void GetHotKeyText(HotKeyChord specRec, Str255 text) {
-    CFMutableStringRef words = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    CFRef<CFMutableStringRef> words(CFStringCreateMutable(kCFAllocatorDefault, 0));
     if (!words) {
         text[0] = 0;
         return;
@@ -100,7 +98,6 @@ void GetHotKeyText(HotKeyChord specRec, Str255 text) {
         }
     }
     CFStringToPString(words, text);
-    CFRelease(words);
 }
 
 CFStringRef CopyHotKeyDescription(HotKeyChord specRec, Boolean glyphs) {

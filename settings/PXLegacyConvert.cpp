@@ -445,13 +445,11 @@ std::string PascalAt(const Bytes& r, size_t at) {
 // The first name that exists: a UTF-8 resource, a fallback, a string-list
 // item.
 CFStringRef CopyNameOr(CFStringRef first, CFStringRef second, SInt16 item) {
-    if (first) {
-        if (second)
-            CFRelease(second);
+    CFRef<CFStringRef> fallback(second);
+    if (first)
         return first;
-    }
-    if (second)
-        return second;
+    if (fallback)
+        return fallback.release();
     return PXCopyIndString(kMainStrings, item);
 }
 

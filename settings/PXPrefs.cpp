@@ -440,11 +440,7 @@ template <typename Row, size_t N> const Row* Find(const Row (&rows)[N], OSType c
 
 // Replaces a held reference: the new one retained, the old one released.
 template <typename T> void Replace(T* slot, T value) {
-    if (value)
-        CFRetain(value);
-    if (*slot)
-        CFRelease(*slot);
-    *slot = value;
+    CFResetField(*slot, CFRef<T>::Retain(value).release());
 }
 
 // Font family numbers do not exist on this system: fonts are found by name.
@@ -679,10 +675,7 @@ OSStatus StoreArrayPrefField(OSType code, CFArrayRef array) {
     const ArrayField* row = Find(kArrayFields, code);
     if (!row)
         return paramErr;
-    CFMutableArrayRef copy = array ? CFArrayCreateMutableCopy(nullptr, 0, array) : nullptr;
-    if (*row->field)
-        CFRelease(*row->field);
-    *row->field = copy;
+    CFResetField(*row->field, array ? CFArrayCreateMutableCopy(nullptr, 0, array) : nullptr);
     return noErr;
 }
 

@@ -58,11 +58,9 @@ void SetHeldSection(CFMutableDictionaryRef dict, CFStringRef key, OSStatus (*ref
         CFDictionarySetValue(dict, key, *held);
 }
 
-void SetArraySection(CFMutableDictionaryRef dict, CFStringRef key, CFArrayRef array) {
-    if (array) {
+void SetArraySection(CFMutableDictionaryRef dict, CFStringRef key, CFArrayRef made) {
+    if (const CFRef<CFArrayRef> array{made})
         CFDictionarySetValue(dict, key, array);
-        CFRelease(array);
-    }
 }
 
 CFStringRef CopyVolumeName(FSVolumeRefNum volume) {

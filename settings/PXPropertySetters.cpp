@@ -12,12 +12,11 @@ namespace {
 // Stores value (when made) under the code's key and releases it. -50 for a
 // code without a key, leaving the dictionary unchanged; a value that could not
 // be made stores nothing, which is a failure (-50) only when required.
-OSStatus Store(CFMutableDictionaryRef dict, OSType code, CFTypeRef value, bool required = false) {
+OSStatus Store(CFMutableDictionaryRef dict, OSType code, CFTypeRef made, bool required = false) {
+    const CFRef<CFTypeRef> value(made);
     CFStringRef key = KeyForPropertyCode(code);
     if (dict && key && value)
         CFDictionarySetValue(dict, key, value);
-    if (value)
-        CFRelease(value);
     return key && (value || !required) ? noErr : paramErr;
 }
 
@@ -115,12 +114,9 @@ namespace {
 void SetVersionText(CFMutableDictionaryRef dict, CFStringRef key, BCDVersion version) {
     Str255 text;
     BCDVersionToPString(version, text);
-    CFStringRef s = CreateCFStringFromPString(text);
-    if (!s)
-        return;
-    if (dict)
+    CFRef<CFStringRef> s(CreateCFStringFromPString(text));
+    if (s && dict)
         CFDictionarySetValue(dict, key, s);
-    CFRelease(s);
 }
 } // namespace
 

@@ -65,16 +65,13 @@ OSType FlavourType(CFDictionaryRef flavour) {
 CFMutableDictionaryRef NewFlavour(OSType tag, const UInt8* bytes, size_t length) {
     CFRef<CFStringRef> type(CreateCFStringFromOSType(tag));
     CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes, CFIndex(length)));
-    CFMutableDictionaryRef flavour = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    if (!flavour || !type || !data) {
-        if (flavour)
-            CFRelease(flavour);
+    CFRef<CFMutableDictionaryRef> flavour(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (!flavour || !type || !data)
         return nullptr;
-    }
     CFDictionarySetValue(flavour, CFSTR("Type"), type.get());
     CFDictionarySetValue(flavour, CFSTR("Data"), data.get());
-    return flavour;
+    return flavour.release();
 }
 
 // The entry's flavours that lie inside the data fork; false when the item is

@@ -152,9 +152,7 @@ Boolean TDialogWindow::FindCommandStatus(CommandT command, PXCommandStatus* stat
 
 void SetCloseCommandStatus(PXCommandStatus* status) {
     status->enabled = true;
-    if (status->name)
-        CFRelease(status->name);
-    status->name = CopyIndStringAsCFString(128, kCloseText);
+    status->name.reset(CopyIndStringAsCFString(128, kCloseText));
     GiveCloseItemItsKey();
 }
 

@@ -48,15 +48,7 @@ void DeleteIfOpen(TSettingsWindow* window) {
 
 } // namespace
 
-// Only the windows whose panels are built can be shown.
-Boolean CanShowSettingsWindow(PXSettingsWindowKind kind) {
-    return kind == kLayerOptionsSettingsWindow || kind == kDockOptionsSettingsWindow ||
-           kind == kPreferencesSettingsWindow || kind == kItemOptionsSettingsWindow;
-}
-
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock) {
-    if (!CanShowSettingsWindow(kDockOptionsSettingsWindow))
-        return nullptr;
     return OpenDockOptionsWindowFromLayout(dock, kDockOptionsLayout);
 }
 void SelectDockOptionsWindow(TDockOptionsWindow* window) {
@@ -98,8 +90,6 @@ OSStatus RefreshDockOptionsWindows() {
 }
 
 TLayerOptionsWindow* OpenLayerOptionsWindow(DockHandle dock, SInt16 layer) {
-    if (!CanShowSettingsWindow(kLayerOptionsSettingsWindow))
-        return nullptr;
     return OpenLayerOptionsWindowFromLayout(dock, layer, kLayerOptionsLayout);
 }
 void SelectLayerOptionsWindow(TLayerOptionsWindow* window) {
@@ -136,8 +126,6 @@ void TellLayerOptionsWindowsTexturesChanged() {
 }
 
 TItemOptionsWindow* OpenItemOptionsWindow(DockHandle dock, SInt16 layer, SlotPosition position) {
-    if (!CanShowSettingsWindow(kItemOptionsSettingsWindow))
-        return nullptr;
     const SlotRecord* slot = GetSlotRecord(dock, position, layer);
     if (!slot)
         return nullptr;

@@ -4,8 +4,7 @@
 // modified while its dock needs saving, and deleted along with what it edits.
 //
 // The dock, layer and item options windows are made by the shared
-// settings-window mechanism (PXSettingsPanels.h); each opens once it can be
-// shown (CanShowSettingsWindow). The preferences window is the one
+// settings-window mechanism (PXSettingsPanels.h). The preferences window is the one
 // TPrefsWindow (PXPrefsWindow.h). The paint palette has its own file
 // (PXDockPaintWindow.h).
 #pragma once
@@ -13,18 +12,6 @@
 #include "model/PXModelTypes.h"
 #include "model/PXSlots.h"
 #include "platform/core/Core.h"
-
-// The settings windows that can be shown yet. Each place that offers one
-// (a menu entry, a key, a double click) offers it disabled while it cannot
-// be shown, and a request for it that comes without an offer (an event, a
-// companion, the answer to a question) shows nothing.
-enum PXSettingsWindowKind {
-    kPreferencesSettingsWindow,
-    kDockOptionsSettingsWindow,
-    kLayerOptionsSettingsWindow,
-    kItemOptionsSettingsWindow,
-};
-Boolean CanShowSettingsWindow(PXSettingsWindowKind kind);
 
 // A dock's options window, at most one per dock (kept in the dock record).
 TDockOptionsWindow* OpenDockOptionsWindow(DockHandle dock);

@@ -20,8 +20,7 @@ struct ThemeImageCache {
 void ReleaseEntry(ThemeImageCacheEntry& entry) {
     if (entry.layer)
         CGLayerRelease(entry.layer);
-    if (entry.image)
-        CFRelease(entry.image);
+    CFResetField(entry.image);
     entry = ThemeImageCacheEntry{};
 }
 

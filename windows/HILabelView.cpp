@@ -542,13 +542,13 @@ UInt8 LabelOfLabelPickerValue(UInt32 value) {
 OSStatus PXInsertLabelPickerMenuItem(MenuRef menu, MenuItemIndex afterItem, UInt32 value) {
     if (!menu)
         return paramErr;
-    HIViewRef view = nullptr;
+    // The item keeps the view; our own reference goes with the holder.
+    CFRef<HIViewRef> view;
     MenuItemIndex index = MenuItemIndex(std::min(afterItem, CountMenuItems(menu)) + 1);
-    OSStatus err = HILabelView::Create(menu, index, 0, nullptr, false, &view);
+    OSStatus err = HILabelView::Create(menu, index, 0, nullptr, false, view.adopt());
     if (err)
         return err;
     HILabelView::FromMenuItem(menu, index)->SetSelectedMask(value);
-    CFRelease(view); // the item keeps it
     return noErr;
 }
 

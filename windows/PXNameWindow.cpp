@@ -7,6 +7,7 @@
 #include "settings/PXPrefs.h"
 #include "theme/primitives/PXPaths.h"
 #include "theme/primitives/PXRectConversions.h"
+#include "theme/primitives/PXTextDrawing.h"
 
 #include <algorithm>
 
@@ -42,32 +43,6 @@ SInt32 RectHeight(const Rect& r) {
     return SInt32(r.bottom) - r.top;
 }
 
-HIThemeTextInfo LozengeTextInfo() {
-    HIThemeTextInfo info;
-    info.fontID = kThemeEmphasizedSystemFont;
-    info.state = kThemeStateActive;
-    info.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
-    info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
-    info.truncationPosition = kHIThemeTextTruncationNone;
-    info.truncationMaxLines = 1;
-    return info;
-}
-
-// The text's size in the lozenge's font, "!?" standing in for a text that
-// cannot be measured, then 1 x 1; none measures 1 x 1.
-void MeasureLozengeText(CFStringRef text, float* width, float* height) {
-    *width = *height = 1.0f;
-    if (!text)
-        return;
-    HIThemeTextInfo info = LozengeTextInfo();
-    float baseline = 0;
-    if (HIThemeGetTextDimensions(text, 0, &info, width, height, &baseline) == noErr)
-        return;
-    if (HIThemeGetTextDimensions(CFSTR("!?"), 0, &info, width, height, &baseline) == noErr)
-        return;
-    *width = *height = 1.0f;
-}
-
 TNameWindow* MakeNameWindow(WindowClass windowClass) {
     static const WindowDefSpec def = {kWindowDefProcPtr, NameWindowDefProc, nullptr};
     WindowAttributes attributes = kWindowIgnoreClicksAttribute;
@@ -89,12 +64,13 @@ void DrawLozengeText(CGContextRef c, CFStringRef text, CGRect r) {
     for (const Pass& pass : passes) {
         CGRect box = CGRectOffset(r, 0, pass.dy);
         CGContextSetRGBFillColor(c, pass.grey, pass.grey, pass.grey, pass.alpha);
-        HIThemeTextInfo info = LozengeTextInfo();
+        HIThemeTextInfo info = MessageTextInfo();
         const float scale = float(gPrefs.ToolTipScaling);
         if (!text || HIThemeDrawTextBoxScaled(text, &box, &info, c, kHIThemeOrientationNormal,
                                               scale) != noErr) {
-            info = LozengeTextInfo();
-            HIThemeDrawTextBoxScaled(CFSTR("!?"), &box, &info, c, kHIThemeOrientationNormal, scale);
+            info = MessageTextInfo();
+            HIThemeDrawTextBoxScaled(kPXUnDrawableTextPlaceholder, &box, &info, c,
+                                     kHIThemeOrientationNormal, scale);
         }
     }
     CGContextSetRGBFillColor(c, 0, 0, 0, 1.0);
@@ -243,7 +219,7 @@ void TNameWindow::PlaceBeside(const Rect& target, const Rect& dockFrame, UInt8 s
     NameLabelSize size;
     if (gPrefs.UseAquaTooltips) {
         float width = 1, height = 1;
-        MeasureLozengeText(mText.get(), &width, &height);
+        MeasureMessageText(mText.get(), &width, &height);
         const double scale = gPrefs.ToolTipScaling;
         size = CalcNameLabelSize(true, SInt32(width * scale), SInt32(height * scale), side);
     } else {

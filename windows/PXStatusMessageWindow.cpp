@@ -7,6 +7,7 @@
 #include "platform/ui/Windows.h"
 #include "theme/primitives/PXPaths.h"
 #include "theme/primitives/PXRectConversions.h"
+#include "theme/primitives/PXTextDrawing.h"
 
 namespace {
 
@@ -16,29 +17,6 @@ constexpr WindowAttributes kMessageAttributes =
     kWindowIgnoreClicksAttribute | kWindowNoShadowAttribute;
 
 TStatusMessageWindow* gStatusWindow = nullptr;
-
-HIThemeTextInfo MessageTextInfo() {
-    HIThemeTextInfo info;
-    info.fontID = kThemeEmphasizedSystemFont;
-    info.state = kThemeStateActive;
-    info.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
-    info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
-    info.truncationPosition = kHIThemeTextTruncationNone;
-    info.truncationMaxLines = 1;
-    return info;
-}
-
-// The text's measure, falling back to "!?" and then to 1 x 1.
-void MeasureMessage(CFStringRef text, float* width, float* height) {
-    HIThemeTextInfo info = MessageTextInfo();
-    *width = *height = 1;
-    if (!text)
-        return;
-    if (HIThemeGetTextDimensions(text, 0, &info, width, height, nullptr) == noErr)
-        return;
-    if (HIThemeGetTextDimensions(CFSTR("!?"), 0, &info, width, height, nullptr) != noErr)
-        *width = *height = 1;
-}
 
 } // namespace
 
@@ -68,7 +46,8 @@ void TStatusMessageWindow::DrawSelf() {
         CGContextSetShouldSmoothFonts(c, false);
         CGContextSetRGBFillColor(c, 1, 1, 1, 1);
         if (HIThemeDrawTextBox(mMessage.get(), &box, &info, c, kHIThemeOrientationNormal) != noErr)
-            HIThemeDrawTextBox(CFSTR("!?"), &box, &info, c, kHIThemeOrientationNormal);
+            HIThemeDrawTextBox(kPXUnDrawableTextPlaceholder, &box, &info, c,
+                               kHIThemeOrientationNormal);
         CGContextSetRGBFillColor(c, 0, 0, 0, 1);
     });
 }
@@ -76,7 +55,7 @@ void TStatusMessageWindow::DrawSelf() {
 void TStatusMessageWindow::SetMessage(CFStringRef text) {
     mMessage.reset(text ? CFStringRef(CFRetain(text)) : nullptr);
     float width = 1, height = 1;
-    MeasureMessage(mMessage.get(), &width, &height);
+    MeasureMessageText(mMessage.get(), &width, &height);
     const Point size = StatusMessageSizeForText(width, height);
     ResizeWindowTo(size.h, size.v);
     DrawSelf();

@@ -4,6 +4,7 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXScreens.h"
 #include "model/PXDockInfo.h"
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/QuickDraw.h"
 
 #include <cstdlib>
@@ -77,10 +78,8 @@ void TCustomWindow::MakeMacWindow(ResIDT windID, const WindowDefSpec* def, Windo
     if (err != noErr || !w)
         throw err_NilPointer;
     SetPort(GetWindowPort(w));
-    CFStringRef t = CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8);
+    CFRef<CFStringRef> t(CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8));
     SetWindowTitleWithCFString(w, t);
-    if (t)
-        CFRelease(t);
     AdoptMacWindow(w);
 }
 

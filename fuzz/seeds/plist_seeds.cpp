@@ -5,10 +5,11 @@
 
 namespace {
 
-void Add(CFMutableDictionaryRef dict, const char* key, CFTypeRef value) {
+// Adds a value made for the dictionary, which keeps it.
+void Add(CFMutableDictionaryRef dict, const char* key, CFTypeRef made) {
+    const CFRef<CFTypeRef> value(made);
     CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     CFDictionarySetValue(dict, k, value);
-    CFRelease(value);
 }
 
 CFNumberRef Number(CFNumberType type, const void* value) {

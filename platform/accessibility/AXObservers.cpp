@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-using namespace pxproc;
-
 namespace {
 
 constexpr CFTypeID kPXTypeIDAXObserver = 104;
@@ -127,7 +125,7 @@ void Deliver(pid_t pid, UInt32 registeredXid, Note note, UInt32 window) {
                     deliveries.push_back({observer, r.xid, note, r.refcon});
     if (deliveries.empty())
         return;
-    ScreenSignalScope inSignal;
+    pxproc::ScreenSignalScope inSignal;
     CFRef<CFStringRef> name(
         CFStringCreateWithCString(nullptr, NameOf(note), kCFStringEncodingUTF8));
     for (const Delivery& d : deliveries) {
@@ -147,9 +145,9 @@ void Deliver(pid_t pid, UInt32 registeredXid, Note note, UInt32 window) {
         }
         if (!element)
             continue;
-        CFRetain(d.observer);
-        d.observer->callback(d.observer, element, name, d.refcon);
-        CFRelease(d.observer);
+        // The callback may release the observer; it lives until the call returns.
+        const CFRef<AXObserverRef> kept = CFRef<AXObserverRef>::Retain(d.observer);
+        kept.get()->callback(kept, element, name, d.refcon);
     }
 }
 
@@ -177,8 +175,8 @@ void WatchWindow(WnckWindow* window) {
 }
 
 void OnWindowOpened(WnckScreen*, WnckWindow* window, gpointer) {
-    pid_t pid = WindowPid(window);
-    if (pid > 0 && IsApplicationWindow(window))
+    pid_t pid = pxproc::WindowPid(window);
+    if (pid > 0 && pxproc::IsApplicationWindow(window))
         Deliver(pid, 0, Note::WindowCreated, Xid(window));
 }
 
@@ -198,15 +196,15 @@ void OnWindowClosed(WnckScreen*, WnckWindow* window, gpointer) {
 
 void OnActiveWindowChanged(WnckScreen* screen, WnckWindow*, gpointer) {
     WnckWindow* active = wnck_screen_get_active_window(screen);
-    pid_t pid = active ? WindowPid(active) : 0;
-    if (pid > 0 && IsApplicationWindow(active))
+    pid_t pid = active ? pxproc::WindowPid(active) : 0;
+    if (pid > 0 && pxproc::IsApplicationWindow(active))
         Deliver(pid, 0, Note::MainWindowChanged, Xid(active));
 }
 
 bool WatchScreen() {
     if (gScreen)
         return true;
-    gScreen = Screen();
+    gScreen = pxproc::Screen();
     if (!gScreen)
         return false;
     g_signal_connect(gScreen, "window-opened", G_CALLBACK(OnWindowOpened), nullptr);
@@ -270,7 +268,7 @@ AXError AXObserverAddNotification(AXObserverRef ref, AXUIElementRef element,
         if (r.xid == xid && r.note == note->note)
             return kAXErrorNotificationAlreadyRegistered;
     if (xid) {
-        WnckWindow* window = WindowForXID(xid);
+        WnckWindow* window = pxproc::WindowForXID(xid);
         if (!window)
             return kAXErrorInvalidUIElement;
         WatchWindow(window);

@@ -15,8 +15,6 @@
 
 #include <cstring>
 
-using namespace pxproc;
-
 constexpr CFTypeID kPXTypeIDAXValue = 102;
 
 using Kind = PXAXKind;
@@ -48,11 +46,11 @@ CFBooleanRef Bool(bool b) {
 
 // The element's live window, or the reason there is none.
 AXError LiveWindow(const __AXUIElement* e, WnckWindow** window) {
-    if (!Screen())
+    if (!pxproc::Screen())
         return kAXErrorAPIDisabled;
     pid_t pid;
-    *window = WindowForXID(e->xid);
-    if (!*window || !PidOf(&e->psn, &pid))
+    *window = pxproc::WindowForXID(e->xid);
+    if (!*window || !pxproc::PidOf(&e->psn, &pid))
         return kAXErrorInvalidUIElement;
     return kAXErrorSuccess;
 }
@@ -85,10 +83,10 @@ std::string AbsoluteArgument(pid_t pid, const std::string& arg) {
 // The desktop names no window's document; what can be told is the one file
 // a single-window program was started with.
 CFStringRef CopyDocumentURL(pid_t pid) {
-    if (!IsOurUser(pid) || WindowsOf(pid, true).size() != 1)
+    if (!pxproc::IsOurUser(pid) || pxproc::WindowsOf(pid, true).size() != 1)
         return nullptr;
     std::string file;
-    for (const std::string& arg : Arguments(pid)) {
+    for (const std::string& arg : pxproc::Arguments(pid)) {
         if (!arg.empty() && arg[0] == '-')
             continue;
         if (!file.empty())
@@ -110,7 +108,7 @@ CFStringRef CopyDocumentURL(pid_t pid) {
 
 AXError ApplicationAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* value) {
     pid_t pid;
-    if (!PidOf(&e->psn, &pid))
+    if (!pxproc::PidOf(&e->psn, &pid))
         return kAXErrorInvalidUIElement;
     if (PXAXNameIs(name, "AXRole")) {
         *value = PXAXNewString("AXApplication");
@@ -120,24 +118,24 @@ AXError ApplicationAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef
             return kAXErrorNoValue;
         *value = title;
     } else if (PXAXNameIs(name, "AXWindows")) {
-        if (!Screen())
+        if (!pxproc::Screen())
             return kAXErrorAPIDisabled;
         CFMutableArrayRef list =
             CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-        for (WnckWindow* window : WindowsOf(pid, true)) {
+        for (WnckWindow* window : pxproc::WindowsOf(pid, true)) {
             CFRef<AXUIElementRef> element(WindowElement(window, e->psn));
             CFArrayAppendValue(list, element);
         }
         *value = list;
     } else if (PXAXNameIs(name, "AXFocusedWindow") || PXAXNameIs(name, "AXMainWindow")) {
-        if (!Screen())
+        if (!pxproc::Screen())
             return kAXErrorAPIDisabled;
-        WnckWindow* front = FirstShownWindow(WindowsOf(pid, true));
+        WnckWindow* front = pxproc::FirstShownWindow(pxproc::WindowsOf(pid, true));
         if (!front)
             return kAXErrorNoValue;
         *value = WindowElement(front, e->psn);
     } else if (PXAXNameIs(name, "AXFrontmost")) {
-        WnckWindow* active = ActiveWindow();
+        WnckWindow* active = pxproc::ActiveWindow();
         *value = Bool(active && wnck_window_get_pid(active) == pid);
     } else if (PXAXNameIs(name, "AXMenuBar")) {
         return PXCopyApplicationMenuBar(e->psn, pid, value);
@@ -183,7 +181,7 @@ AXError WindowAttribute(const __AXUIElement* e, CFStringRef name, CFTypeRef* val
     } else if (PXAXNameIs(name, "AXMinimized")) {
         *value = Bool(wnck_window_is_minimized(window));
     } else if (PXAXNameIs(name, "AXMain")) {
-        *value = Bool(FirstShownWindow(WindowsOf(pid, true)) == window);
+        *value = Bool(pxproc::FirstShownWindow(pxproc::WindowsOf(pid, true)) == window);
     } else if (PXAXNameIs(name, "AXFocused")) {
         *value = Bool(wnck_window_is_active(window));
     } else if (PXAXNameIs(name, "AXCloseButton")) {
@@ -257,7 +255,7 @@ AXError PressButton(const __AXUIElement* e) {
         return kAXErrorCannotComplete;
     switch (e->kind) {
     case Kind::CloseButton:
-        wnck_window_close(window, ServerTime());
+        wnck_window_close(window, pxproc::ServerTime());
         break;
     case Kind::ZoomButton:
         // The server's state, not the window list's copy, which follows
@@ -312,10 +310,10 @@ AXUIElementRef AXUIElementCreateApplication(pid_t pid) {
 }
 
 AXUIElementRef PXAXUIElementCreateForWindow(UInt32 xid) {
-    WnckWindow* window = WindowForXID(xid);
+    WnckWindow* window = pxproc::WindowForXID(xid);
     ProcessSerialNumber psn;
     // Only a window of this machine names one of our processes.
-    if (!window || PXGetProcessSerialNumberForPid(WindowPid(window), &psn) != noErr)
+    if (!window || PXGetProcessSerialNumberForPid(pxproc::WindowPid(window), &psn) != noErr)
         return nullptr;
     return WindowElement(window, psn);
 }
@@ -353,7 +351,8 @@ AXError AXUIElementSetAttributeValue(AXUIElementRef ref, CFStringRef attribute, 
         return kAXErrorIllegalArgument;
     if (e->kind != Kind::Window) {
         pid_t pid;
-        return PidOf(&e->psn, &pid) ? kAXErrorAttributeUnsupported : kAXErrorInvalidUIElement;
+        return pxproc::PidOf(&e->psn, &pid) ? kAXErrorAttributeUnsupported
+                                            : kAXErrorInvalidUIElement;
     }
     WnckWindow* window;
     AXError err = LiveWindow(e, &window);
@@ -368,9 +367,9 @@ AXError AXUIElementSetAttributeValue(AXUIElementRef ref, CFStringRef attribute, 
     if (minimised && on)
         wnck_window_minimize(window);
     else if (minimised)
-        wnck_window_unminimize(window, ServerTime());
+        wnck_window_unminimize(window, pxproc::ServerTime());
     else if (on)
-        Activate(window);
+        pxproc::Activate(window);
     else
         return kAXErrorIllegalArgument; // a window cannot be made "not main"
     return kAXErrorSuccess;
@@ -443,7 +442,7 @@ AXError AXUIElementPerformAction(AXUIElementRef ref, CFStringRef action) {
             return err;
         if (!PXAXNameIs(action, "AXRaise"))
             return kAXErrorActionUnsupported;
-        Activate(window);
+        pxproc::Activate(window);
         return kAXErrorSuccess;
     }
     if (e->kind == Kind::Application)

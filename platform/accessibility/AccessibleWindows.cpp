@@ -34,7 +34,7 @@ constexpr const char* kWindowKey = "pelorix-window";
 constexpr const char* kPressActionName = "press";
 
 struct ElementState {
-    AXUIElementRef element = nullptr; // retained
+    CFRef<AXUIElementRef> element;
     UInt64 identifier = 0;
     bool defunct = false;
     std::string name, description; // what get_name and get_description last gave
@@ -143,15 +143,11 @@ std::string UTF8(CFStringRef s) {
 
 // The attribute's value when it has the type, retained; else null.
 CFTypeRef CopyTyped(AXUIElementRef element, CFStringRef attribute, CFTypeID type) {
-    CFTypeRef value = nullptr;
-    if (!element || AXUIElementCopyAttributeValue(element, attribute, &value) != kAXErrorSuccess ||
-        !value)
+    CFRef<CFTypeRef> value;
+    if (!element ||
+        AXUIElementCopyAttributeValue(element, attribute, value.adopt()) != kAXErrorSuccess)
         return nullptr;
-    if (CFGetTypeID(value) != type) {
-        CFRelease(value);
-        return nullptr;
-    }
-    return value;
+    return AdoptIfType<CFTypeRef>(value.release(), type).release();
 }
 
 std::string StringAttribute(AXUIElementRef element, CFStringRef attribute) {
@@ -235,7 +231,7 @@ void ReadArea(ElementState* state, PXWindowAccessible* parent) {
 AtkObject* NewElementAccessible(PXWindowAccessible* parent, AXUIElementRef element,
                                 UInt64 identifier) {
     auto* object = AsElement(g_object_new(px_element_accessible_get_type(), nullptr));
-    object->state->element = static_cast<AXUIElementRef>(CFRetain(element));
+    object->state->element = CFRef<AXUIElementRef>::Retain(element);
     object->state->identifier = identifier;
     bool nameChanged = false, selectionChanged = false;
     ReadNameAndSelection(object->state, &nameChanged, &selectionChanged);
@@ -405,9 +401,8 @@ PXWindowAccessible* AccessibleOf(WindowRef window) {
 // ---- Pressing ----------------------------------------------------------------------------
 
 gboolean RunPress(gpointer data) {
-    auto element = static_cast<AXUIElementRef>(data);
+    const CFRef<AXUIElementRef> element(static_cast<AXUIElementRef>(data));
     AXUIElementPerformAction(element, CFSTR("AXPress")); // the handler reports its own failure
-    CFRelease(element);
     return G_SOURCE_REMOVE;
 }
 
@@ -644,10 +639,7 @@ static AtkStateSet* px_element_accessible_ref_state_set(AtkObject* object) {
 }
 
 static void px_element_accessible_finalize(GObject* object) {
-    ElementState* state = AsElement(object)->state;
-    if (state->element)
-        CFRelease(state->element);
-    delete state;
+    delete AsElement(object)->state;
     G_OBJECT_CLASS(px_element_accessible_parent_class)->finalize(object);
 }
 

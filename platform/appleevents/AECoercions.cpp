@@ -42,8 +42,6 @@ bool Utf16ToUtf8(const UInt16* units, size_t count, std::string* out) {
 
 } // namespace pxae
 
-using namespace pxae;
-
 namespace {
 
 // Script code of 'itxt' text that holds UTF-8 (Roman, script 0, is read as Mac Roman).
@@ -95,9 +93,9 @@ bool IsPlainType(DescType t) {
 }
 
 template <class T> bool ReadExact(const AEDesc* d, T* value) {
-    if (DataSize(d) != Size(sizeof(T)))
+    if (pxae::DataSize(d) != Size(sizeof(T)))
         return false;
-    std::memcpy(value, DataPtr(d), sizeof(T));
+    std::memcpy(value, pxae::DataPtr(d), sizeof(T));
     return true;
 }
 
@@ -265,8 +263,8 @@ bool AssignUtf8(const UInt8* bytes, size_t length, std::string* utf8) {
 }
 
 bool ReadText(const AEDesc* d, std::string* utf8, int depth) {
-    const UInt8* p = DataPtr(d);
-    size_t n = size_t(DataSize(d));
+    const UInt8* p = pxae::DataPtr(d);
+    size_t n = size_t(pxae::DataSize(d));
     switch (d->descriptorType) {
     case typeChar:
     case typeUTF8Text:
@@ -283,7 +281,7 @@ bool ReadText(const AEDesc* d, std::string* utf8, int depth) {
         std::vector<UInt16> units(n / 2);
         if (n)
             std::memcpy(units.data(), p, n);
-        return Utf16ToUtf8(units.data(), units.size(), utf8);
+        return pxae::Utf16ToUtf8(units.data(), units.size(), utf8);
     }
     case typeIntlText: {
         if (n < 4)
@@ -296,11 +294,11 @@ bool ReadText(const AEDesc* d, std::string* utf8, int depth) {
     }
     case typeStyledText:
     case typeStyledUnicodeText: {
-        if (depth > 0 || ShapeOf(d) != AEShape::kRecord)
+        if (depth > 0 || pxae::ShapeOf(d) != AEShape::kRecord)
             return false;
         for (const AEItem& item : d->dataHandle->items)
             if (item.key == keyAEText)
-                return ShapeOf(&item.desc) == AEShape::kData && ReadText(&item.desc, utf8, 1);
+                return pxae::ShapeOf(&item.desc) == AEShape::kData && ReadText(&item.desc, utf8, 1);
         return false;
     }
     default:
@@ -325,7 +323,7 @@ OSErr MakeText(const std::string& utf8, DescType type, AEDesc* out) {
     }
     case typeUnicodeText: {
         std::vector<UInt16> units;
-        if (!Utf8ToUtf16(p, utf8.size(), &units))
+        if (!pxae::Utf8ToUtf16(p, utf8.size(), &units))
             return errAECoercionFail;
         return AECreateDesc(type, units.data(), Size(units.size() * 2), out);
     }
@@ -405,12 +403,12 @@ bool ReadBoolean(const AEDesc* d, bool* value) {
 
 // Integers of a list, for points, rectangles and colours.
 bool ReadIntegerList(const AEDesc* d, size_t count, SInt64* values) {
-    if (ShapeOf(d) != AEShape::kList || d->dataHandle->items.size() != count)
+    if (pxae::ShapeOf(d) != AEShape::kList || d->dataHandle->items.size() != count)
         return false;
     for (size_t i = 0; i < count; ++i) {
         const AEDesc* item = &d->dataHandle->items[i].desc;
         Number n;
-        if (ShapeOf(item) != AEShape::kData || !ReadNumber(item, &n))
+        if (pxae::ShapeOf(item) != AEShape::kData || !ReadNumber(item, &n))
             return false;
         if (!IntegerValue(n, &values[i]))
             return false;
@@ -534,8 +532,8 @@ OSErr CoerceData(const AEDesc* d, DescType to, AEDesc* out) {
         }
         return errAECoercionFail;
     }
-    if (IsFileType(to) && IsFileType(from))
-        return CoerceFileDesc(d, to, out);
+    if (pxae::IsFileType(to) && pxae::IsFileType(from))
+        return pxae::CoerceFileDesc(d, to, out);
     if (to == typeAEList)
         return CoerceToList(d, out);
     return errAECoercionFail;
@@ -548,15 +546,15 @@ OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result) {
         return paramErr;
     AEInitializeDesc(result);
     if (toType == typeWildCard || toType == desc->descriptorType)
-        return Duplicate(desc, result);
-    if (IsNull(desc))
+        return pxae::Duplicate(desc, result);
+    if (pxae::IsNull(desc))
         return errAECoercionFail;
-    switch (ShapeOf(desc)) {
+    switch (pxae::ShapeOf(desc)) {
     case AEShape::kData:
         return CoerceData(desc, toType, result);
     case AEShape::kList:
         if (toType == typeAEList) {
-            OSErr err = Duplicate(desc, result);
+            OSErr err = pxae::Duplicate(desc, result);
             result->descriptorType = typeAEList;
             return err;
         }
@@ -572,7 +570,7 @@ OSErr AECoerceDesc(const AEDesc* desc, DescType toType, AEDesc* result) {
         if (IsPlainType(toType))
             return errAECoercionFail;
         // A record becomes any record-shaped type: 'reco', 'obj ', 'rang', ...
-        OSErr err = Duplicate(desc, result);
+        OSErr err = pxae::Duplicate(desc, result);
         if (err == noErr)
             result->descriptorType = toType;
         return err;

@@ -85,8 +85,6 @@ std::string CodeText(FourCharCode code) {
 
 } // namespace pxae
 
-using namespace pxae;
-
 // ---- Plain descriptors ----
 
 void AEInitializeDesc(AEDesc* desc) {
@@ -107,7 +105,7 @@ OSErr AECreateDesc(DescType typeCode, const void* dataPtr, Size dataSize, AEDesc
     if (typeCode == typeAEList || typeCode == typeAERecord)
         return AECreateList(nullptr, 0, typeCode == typeAERecord, result);
     AEDesc desc = {typeNull, nullptr};
-    OSErr err = MakeStorage(typeCode, AEShape::kData, &desc);
+    OSErr err = pxae::MakeStorage(typeCode, AEShape::kData, &desc);
     if (err != noErr)
         return err;
     try {
@@ -134,11 +132,11 @@ OSErr AEDuplicateDesc(const AEDesc* desc, AEDesc* result) {
         return paramErr;
     if (desc == result)
         return paramErr;
-    return Duplicate(desc, result);
+    return pxae::Duplicate(desc, result);
 }
 
 Size AEGetDescDataSize(const AEDesc* desc) {
-    return desc ? DataSize(desc) : 0;
+    return desc ? pxae::DataSize(desc) : 0;
 }
 
 OSErr AEGetDescData(const AEDesc* desc, void* dataPtr, Size maximumSize) {
@@ -146,9 +144,9 @@ OSErr AEGetDescData(const AEDesc* desc, void* dataPtr, Size maximumSize) {
         return paramErr;
     if (desc->dataHandle && desc->dataHandle->shape != AEShape::kData)
         return errAEWrongDataType;
-    Size n = std::min(maximumSize, DataSize(desc));
+    Size n = std::min(maximumSize, pxae::DataSize(desc));
     if (n > 0)
-        std::memcpy(dataPtr, DataPtr(desc), size_t(n));
+        std::memcpy(dataPtr, pxae::DataPtr(desc), size_t(n));
     return noErr;
 }
 
@@ -177,8 +175,8 @@ OSErr AECreateList(const void*, Size, Boolean isRecord, AEDescList* result) {
     if (!result)
         return paramErr;
     AEInitializeDesc(result);
-    return MakeStorage(isRecord ? typeAERecord : typeAEList,
-                       isRecord ? AEShape::kRecord : AEShape::kList, result);
+    return pxae::MakeStorage(isRecord ? typeAERecord : typeAEList,
+                             isRecord ? AEShape::kRecord : AEShape::kList, result);
 }
 
 static std::vector<AEItem>* ItemsOf(const AEDesc* d) {
@@ -218,7 +216,7 @@ OSErr AEPutDesc(AEDescList* list, long index, const AEDesc* desc) {
     if (index < 0 || index > count + 1)
         return errAEIllegalIndex;
     AEItem item{0, {typeNull, nullptr}, false};
-    OSErr err = Duplicate(desc, &item.desc);
+    OSErr err = pxae::Duplicate(desc, &item.desc);
     if (err != noErr)
         return err;
     if (index == 0 || index == count + 1) {
@@ -242,14 +240,14 @@ static OSErr CopyOut(const AEDesc* item, DescType desiredType, DescType* typeCod
     OSErr err = AECoerceDesc(item, desiredType, &coerced);
     if (err != noErr)
         return err;
-    if (ShapeOf(&coerced) != AEShape::kData) {
+    if (pxae::ShapeOf(&coerced) != AEShape::kData) {
         AEDisposeDesc(&coerced);
         return errAEWrongDataType;
     }
     if (typeCode)
         *typeCode = coerced.descriptorType;
     if (actualSize)
-        *actualSize = DataSize(&coerced);
+        *actualSize = pxae::DataSize(&coerced);
     err = AEGetDescData(&coerced, dataPtr, maximumSize);
     AEDisposeDesc(&coerced);
     return err;
@@ -260,7 +258,7 @@ static void TellSize(const AEDesc* item, DescType* typeCode, Size* dataSize) {
     if (typeCode)
         *typeCode = item->descriptorType;
     if (dataSize)
-        *dataSize = DataSize(item);
+        *dataSize = pxae::DataSize(item);
 }
 
 static OSErr NthItem(const AEDescList* list, long index, AEItem** item) {
@@ -347,7 +345,7 @@ static OSErr PutKeyed(AEDesc* target, bool attributes, AEKeyword key, const AEDe
     if (!items)
         return attributes ? OSErr(errAENotAppleEvent) : OSErr(errAEWrongDataType);
     AEItem fresh{key, {typeNull, nullptr}, false};
-    OSErr err = Duplicate(desc, &fresh.desc);
+    OSErr err = pxae::Duplicate(desc, &fresh.desc);
     if (err != noErr)
         return err;
     if (AEItem* old = FindKey(items, key)) {
@@ -458,7 +456,7 @@ OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAdd
         return paramErr;
     AEInitializeDesc(result);
     AppleEvent event = {typeNull, nullptr};
-    OSErr err = MakeStorage(typeAppleEvent, AEShape::kEvent, &event);
+    OSErr err = pxae::MakeStorage(typeAppleEvent, AEShape::kEvent, &event);
     if (err != noErr)
         return err;
     if (returnID == kAutoGenerateReturnID)
@@ -547,7 +545,7 @@ static OSErr GetAttributeItem(const AppleEvent* event, AEKeyword keyword, AEDesc
     OSErr err = FindKeyed(event, true, keyword, &item);
     if (err != noErr)
         return err;
-    return Duplicate(&item->desc, out);
+    return pxae::Duplicate(&item->desc, out);
 }
 
 OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType,

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <new>
 
-using namespace pxae;
-
 namespace {
 
 constexpr Size kMinItemSize = 4 + 1 + 4; // type, shape, length or count
@@ -38,16 +36,16 @@ bool WriteDesc(const AEDesc* d, std::vector<UInt8>* out, int depth) {
     if (depth > kPXAEMaxNestingDepth)
         return false;
     Put32(out, d->descriptorType);
-    AEShape shape = ShapeOf(d);
+    AEShape shape = pxae::ShapeOf(d);
     out->push_back(UInt8(shape));
     switch (shape) {
     case AEShape::kData: {
-        Size n = DataSize(d);
+        Size n = pxae::DataSize(d);
         if (n > kPXAEMaxFlatSize)
             return false;
         Put32(out, UInt32(n));
         if (n)
-            out->insert(out->end(), DataPtr(d), DataPtr(d) + n);
+            out->insert(out->end(), pxae::DataPtr(d), pxae::DataPtr(d) + n);
         return true;
     }
     case AEShape::kList:
@@ -174,7 +172,7 @@ OSStatus ReadDesc(Reader* r, AEDesc* out, int depth) {
     }
     if (shape > UInt8(AEShape::kEvent))
         return errAECorruptData;
-    OSStatus err = MakeStorage(type, AEShape(shape), out);
+    OSStatus err = pxae::MakeStorage(type, AEShape(shape), out);
     if (err != noErr)
         return err;
     OpaqueAEDataStorageType* s = out->dataHandle;
@@ -193,7 +191,7 @@ OSStatus ReadDesc(Reader* r, AEDesc* out, int depth) {
 
 Size AESizeOfFlattenedDesc(const AEDesc* desc) {
     std::vector<UInt8> out;
-    if (!desc || FlattenToVector(desc, &out) != noErr)
+    if (!desc || pxae::FlattenToVector(desc, &out) != noErr)
         return 0;
     return Size(out.size());
 }
@@ -202,7 +200,7 @@ OSStatus AEFlattenDesc(const AEDesc* desc, Ptr buffer, Size bufferSize, Size* ac
     if (!desc || !buffer)
         return paramErr;
     std::vector<UInt8> out;
-    OSStatus err = FlattenToVector(desc, &out);
+    OSStatus err = pxae::FlattenToVector(desc, &out);
     if (err != noErr)
         return err;
     if (actualSize)
@@ -217,20 +215,21 @@ OSStatus AEUnflattenDesc(const void* buffer, Size bufferSize, AEDesc* result) {
     if (!result)
         return paramErr;
     AEInitializeDesc(result);
-    if (!buffer || bufferSize < kFlatHeaderSize || bufferSize > kPXAEMaxFlatSize + kFlatHeaderSize)
+    if (!buffer || bufferSize < pxae::kFlatHeaderSize ||
+        bufferSize > kPXAEMaxFlatSize + pxae::kFlatHeaderSize)
         return errAECorruptData;
     const UInt8* p = static_cast<const UInt8*>(buffer);
-    if (!HasFlatMagic(p))
+    if (!pxae::HasFlatMagic(p))
         return errAECorruptData;
     UInt16 version = UInt16((p[4] << 8) | p[5]);
     if (version > kPXAEFlatVersion)
         return errAENewerVersion;
     if (version == 0)
         return errAECorruptData;
-    UInt32 body = FlatBodyLength(p);
-    if (Size(body) != bufferSize - kFlatHeaderSize)
+    UInt32 body = pxae::FlatBodyLength(p);
+    if (Size(body) != bufferSize - pxae::kFlatHeaderSize)
         return errAECorruptData;
-    Reader r{p + kFlatHeaderSize, Size(body)};
+    Reader r{p + pxae::kFlatHeaderSize, Size(body)};
     AEDesc desc = {typeNull, nullptr};
     OSStatus err = ReadDesc(&r, &desc, 0);
     if (err == noErr && r.left != 0)

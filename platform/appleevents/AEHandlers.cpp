@@ -7,8 +7,6 @@
 #include <new>
 #include <utility>
 
-using namespace pxae;
-
 namespace {
 
 struct HandlerEntry {
@@ -84,7 +82,7 @@ OSErr AEGetEventHandler(AEEventClass eventClass, AEEventID eventID, AEEventHandl
 }
 
 OSErr AEDispatchAppleEvent(const AppleEvent* event, AppleEvent* reply) {
-    if (!event || ShapeOf(event) != AEShape::kEvent)
+    if (!event || pxae::ShapeOf(event) != AEShape::kEvent)
         return errAENotAppleEvent;
     AEEventClass cls = 0;
     AEEventID id = 0;
@@ -98,7 +96,7 @@ OSErr AEDispatchAppleEvent(const AppleEvent* event, AppleEvent* reply) {
     AppleEvent nullReply = {typeNull, nullptr};
     err = entry ? CallHandler(*entry, event, reply ? reply : &nullReply)
                 : OSErr(errAEEventNotHandled);
-    if (err != noErr && reply && ShapeOf(reply) == AEShape::kEvent) {
+    if (err != noErr && reply && pxae::ShapeOf(reply) == AEShape::kEvent) {
         Size size = 0;
         if (AESizeOfParam(reply, keyErrorNumber, nullptr, &size) != noErr) {
             SInt32 number = err;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <limits>
 
-using namespace pxae;
-
 namespace {
 
 bool IsCodeChar(char c) {
@@ -101,7 +99,7 @@ struct Parser {
                 UInt16 unit = UInt16(std::strtoul(text.substr(pos, 4).c_str(), nullptr, 16));
                 pos += 4;
                 std::string unitText;
-                if (!Utf16ToUtf8(&unit, 1, &unitText))
+                if (!pxae::Utf16ToUtf8(&unit, 1, &unitText))
                     return Fail("bad \\u escape");
                 *utf8 += unitText;
             } else {
@@ -232,7 +230,7 @@ struct Parser {
             return err;
         err = AECoerceDesc(&inner, type, out);
         AEDisposeDesc(&inner);
-        return err == noErr ? err : Fail("cannot make " + CodeText(type) + " of that value");
+        return err == noErr ? err : Fail("cannot make " + pxae::CodeText(type) + " of that value");
     }
 
     OSErr Inside(AEDesc* out) {
@@ -286,7 +284,7 @@ struct Parser {
 
 // Bare when it is code characters followed only by padding spaces.
 std::string CodeOut(FourCharCode code) {
-    std::string s = CodeText(code);
+    std::string s = pxae::CodeText(code);
     size_t end = s.find_last_not_of(' ');
     if (end == std::string::npos)
         return "'" + s + "'";
@@ -330,15 +328,15 @@ bool CoercedText(const AEDesc* d, DescType to, std::string* s) {
     AEDesc text = {typeNull, nullptr};
     if (AECoerceDesc(d, to, &text) != noErr)
         return false;
-    s->assign(reinterpret_cast<const char*>(DataPtr(&text)), size_t(DataSize(&text)));
+    s->assign(reinterpret_cast<const char*>(pxae::DataPtr(&text)), size_t(pxae::DataSize(&text)));
     AEDisposeDesc(&text);
     return true;
 }
 
 std::string PrintData(const AEDesc* d) {
     DescType t = d->descriptorType;
-    const UInt8* p = DataPtr(d);
-    Size n = DataSize(d);
+    const UInt8* p = pxae::DataPtr(d);
+    Size n = pxae::DataSize(d);
     std::string s;
     if (t == typeSInt32 && n == 4) {
         SInt32 v;
@@ -373,9 +371,9 @@ std::string PrintData(const AEDesc* d) {
 }
 
 std::string Print(const AEDesc* d) {
-    if (IsNull(d))
+    if (pxae::IsNull(d))
         return "null";
-    switch (ShapeOf(d)) {
+    switch (pxae::ShapeOf(d)) {
     case AEShape::kData:
         return PrintData(d);
     case AEShape::kList:

@@ -12,8 +12,6 @@
 #include <map>
 #include <utility>
 
-using namespace pxae;
-
 namespace {
 
 struct AccessorEntry {
@@ -54,7 +52,7 @@ template <class T> struct StackGuard {
 };
 
 void DisposeTokenDesc(AEDesc* token) {
-    if (OSL().disposeToken && !IsNull(token)) {
+    if (OSL().disposeToken && !pxae::IsNull(token)) {
         OSL().disposeToken(token);
         AEInitializeDesc(token);
     } else {
@@ -97,9 +95,9 @@ OSErr ResolveOperand(const AEDesc* operand, AEDesc* out) {
     if (operand->descriptorType == typeObjectBeingExamined) {
         if (OSL().examined.empty())
             return errAEBadTestKey;
-        return Duplicate(OSL().examined.back(), out);
+        return pxae::Duplicate(OSL().examined.back(), out);
     }
-    return Duplicate(operand, out);
+    return pxae::Duplicate(operand, out);
 }
 
 OSErr EvaluateTest(const AEDesc* test, bool* result);
@@ -268,7 +266,7 @@ OSErr ResolveTestForm(DescType desired, const AEDesc* container, DescType contai
     AEDesc test = {typeNull, nullptr}, index = {typeNull, nullptr};
     OSErr err = noErr;
     if (form == formTest) {
-        err = Duplicate(keyData, &test);
+        err = pxae::Duplicate(keyData, &test);
         FourCharCode all = kAEAll;
         if (err == noErr)
             err = AECreateDesc(typeAbsoluteOrdinal, &all, sizeof all, &index);
@@ -329,13 +327,13 @@ OSErr ResolveContainer(const AEDesc* from, AEDesc* token) {
     case typeCurrentContainer:
         if (OSL().containers.empty())
             return errAENoSuchObject;
-        return Duplicate(OSL().containers.back(), token);
+        return pxae::Duplicate(OSL().containers.back(), token);
     case typeObjectBeingExamined:
         if (OSL().examined.empty())
             return errAEBadTestKey;
-        return Duplicate(OSL().examined.back(), token);
+        return pxae::Duplicate(OSL().examined.back(), token);
     default:
-        return Duplicate(from, token); // the null container, or a token given directly
+        return pxae::Duplicate(from, token); // the null container, or a token given directly
     }
 }
 

@@ -26,8 +26,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using namespace pxae;
-
 namespace {
 
 constexpr AEKeyword kReplyRequestedAttr = FourCC("repq");
@@ -131,15 +129,15 @@ OSErr ReadAll(int fd, UInt8* p, size_t n, long long deadline) {
 
 // Reads one whole message (header, then the declared body) and unflattens it.
 OSErr ReadMessage(int fd, long long deadline, AEDesc* out) {
-    std::vector<UInt8> buf(kFlatHeaderSize);
+    std::vector<UInt8> buf(pxae::kFlatHeaderSize);
     OSErr err = ReadAll(fd, buf.data(), buf.size(), deadline);
     if (err != noErr)
         return err;
-    UInt32 body = FlatBodyLength(buf.data());
+    UInt32 body = pxae::FlatBodyLength(buf.data());
     if (Size(body) > kPXAEMaxFlatSize)
         return errAECorruptData;
-    buf.resize(kFlatHeaderSize + body);
-    err = ReadAll(fd, buf.data() + kFlatHeaderSize, body, deadline);
+    buf.resize(pxae::kFlatHeaderSize + body);
+    err = ReadAll(fd, buf.data() + pxae::kFlatHeaderSize, body, deadline);
     if (err != noErr)
         return err;
     return AEUnflattenDesc(buf.data(), Size(buf.size()), out);
@@ -147,7 +145,7 @@ OSErr ReadMessage(int fd, long long deadline, AEDesc* out) {
 
 OSErr SendMessage(int fd, const AEDesc* desc, long long deadline) {
     std::vector<UInt8> flat;
-    OSStatus err = FlattenToVector(desc, &flat);
+    OSStatus err = pxae::FlattenToVector(desc, &flat);
     if (err != noErr)
         return OSErr(err);
     return WriteAll(fd, flat.data(), flat.size(), deadline);
@@ -186,7 +184,7 @@ struct Connection {
     guint watch = 0;
     guint timer = 0;
     std::vector<UInt8> buf;
-    size_t needed = kFlatHeaderSize;
+    size_t needed = pxae::kFlatHeaderSize;
     UInt32 uid = 0;
     SInt32 pid = 0;
 };
@@ -246,7 +244,7 @@ void SetSenderAttributes(AppleEvent* event, const Connection* c) {
 }
 
 bool IsWellFormedEvent(const AppleEvent* event) {
-    if (ShapeOf(event) != AEShape::kEvent || event->descriptorType != typeAppleEvent)
+    if (pxae::ShapeOf(event) != AEShape::kEvent || event->descriptorType != typeAppleEvent)
         return false;
     DescType t;
     Size n;
@@ -274,7 +272,7 @@ void HandleMessage(Connection* c) {
     c->timer = 0;
     ++gListener.received;
     AppleEvent reply = {typeNull, nullptr};
-    DispatchWithReply(&event, &reply);
+    pxae::DispatchWithReply(&event, &reply);
     if (wantsReply)
         SendMessage(fd, &reply, NowMs() + kStalledPeerMs);
     AEDisposeDesc(&reply);
@@ -301,14 +299,14 @@ gboolean OnConnectionReadable(gint, GIOCondition, gpointer data) {
         c->buf.resize(have + size_t(r));
         if (c->buf.size() < c->needed)
             continue;
-        if (c->needed == size_t(kFlatHeaderSize)) {
-            UInt32 body = FlatBodyLength(c->buf.data());
-            if (!HasFlatMagic(c->buf.data()) || Size(body) > kPXAEMaxFlatSize) {
+        if (c->needed == size_t(pxae::kFlatHeaderSize)) {
+            UInt32 body = pxae::FlatBodyLength(c->buf.data());
+            if (!pxae::HasFlatMagic(c->buf.data()) || Size(body) > kPXAEMaxFlatSize) {
                 c->watch = 0;
                 Refuse(c, errAECorruptData, "The message is malformed or too large.");
                 return G_SOURCE_REMOVE;
             }
-            c->needed = size_t(kFlatHeaderSize) + body;
+            c->needed = size_t(pxae::kFlatHeaderSize) + body;
             if (body > 0)
                 continue;
         }
@@ -565,13 +563,13 @@ OSErr PXAESendToSocket(const char* socketPath, const AppleEvent* event, AppleEve
         AEInitializeDesc(reply);
     if (!socketPath || !event)
         return paramErr;
-    if (ShapeOf(event) != AEShape::kEvent)
+    if (pxae::ShapeOf(event) != AEShape::kEvent)
         return errAENotAppleEvent;
     int mode = sendMode & 3;
     if (mode != kAENoReply && mode != kAEWaitReply)
         return errAEUnknownSendMode;
     AppleEvent copy = {typeNull, nullptr};
-    OSErr err = Duplicate(event, &copy);
+    OSErr err = pxae::Duplicate(event, &copy);
     if (err != noErr)
         return err;
     Boolean wantsReply = mode == kAEWaitReply;
@@ -585,7 +583,7 @@ OSErr PXAESendToSocket(const char* socketPath, const AppleEvent* event, AppleEve
     if (err == noErr && wantsReply) {
         AppleEvent answer = {typeNull, nullptr};
         err = ReadMessage(fd, deadline, &answer);
-        if (err == noErr && ShapeOf(&answer) != AEShape::kEvent)
+        if (err == noErr && pxae::ShapeOf(&answer) != AEShape::kEvent)
             err = errAEReplyNotValid;
         if (err == noErr && reply)
             *reply = answer;
@@ -602,11 +600,11 @@ static OSErr TargetOf(const AppleEvent* event, ProcessSerialNumber* psn) {
     OSErr err = AEGetAttributeDesc(event, keyAddressAttr, typeWildCard, &addr);
     if (err != noErr)
         return errAEUnknownAddressType;
-    if (addr.descriptorType == typeProcessSerialNumber && DataSize(&addr) == sizeof *psn) {
-        std::memcpy(psn, DataPtr(&addr), sizeof *psn);
-    } else if (addr.descriptorType == typeKernelProcessID && DataSize(&addr) == 4) {
+    if (addr.descriptorType == typeProcessSerialNumber && pxae::DataSize(&addr) == sizeof *psn) {
+        std::memcpy(psn, pxae::DataPtr(&addr), sizeof *psn);
+    } else if (addr.descriptorType == typeKernelProcessID && pxae::DataSize(&addr) == 4) {
         SInt32 pid;
-        std::memcpy(&pid, DataPtr(&addr), 4);
+        std::memcpy(&pid, pxae::DataPtr(&addr), 4);
         err = PXGetProcessSerialNumberForPid(pid, psn);
     } else {
         err = errAEUnknownAddressType;
@@ -617,13 +615,13 @@ static OSErr TargetOf(const AppleEvent* event, ProcessSerialNumber* psn) {
 
 static OSErr SendToSelf(const AppleEvent* event, AppleEvent* reply, bool wantsReply) {
     AppleEvent copy = {typeNull, nullptr};
-    OSErr err = Duplicate(event, &copy);
+    OSErr err = pxae::Duplicate(event, &copy);
     if (err != noErr)
         return err;
     SInt16 source = kAESameProcess;
     AEPutAttributePtr(&copy, keyEventSourceAttr, typeSInt16, &source, sizeof source);
     AppleEvent answer = {typeNull, nullptr};
-    err = DispatchWithReply(&copy, &answer);
+    err = pxae::DispatchWithReply(&copy, &answer);
     AEDisposeDesc(&copy);
     if (wantsReply && reply) {
         *reply = answer;
@@ -639,7 +637,7 @@ OSErr AESend(const AppleEvent* event, AppleEvent* reply, AESendMode sendMode, AE
         AEInitializeDesc(reply);
     if (!event)
         return paramErr;
-    if (ShapeOf(event) != AEShape::kEvent)
+    if (pxae::ShapeOf(event) != AEShape::kEvent)
         return errAENotAppleEvent;
     int mode = sendMode & 3;
     if (mode != kAENoReply && mode != kAEWaitReply)

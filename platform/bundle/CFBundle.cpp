@@ -128,12 +128,9 @@ CFDictionaryRef InfoAt(const std::string& path, bool folder) {
     if (path.empty())
         return nullptr;
     if (folder) {
-        CFPropertyListRef plist = ReadPlist(path + "/Contents/Info.plist");
-        if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
-            return static_cast<CFDictionaryRef>(plist);
-        if (plist)
-            CFRelease(plist);
-        return nullptr;
+        return AdoptIfType<CFDictionaryRef>(ReadPlist(path + "/Contents/Info.plist"),
+                                            CFDictionaryGetTypeID())
+            .release();
     }
     if (g_str_has_suffix(path.c_str(), ".desktop"))
         return InfoOfDesktopEntry(path);
@@ -192,13 +189,9 @@ CFDictionaryRef LoadTable(CFBundleRef bundle, const std::string& name) {
         return found->second.get();
     CFRef<CFDictionaryRef> table;
     std::string resources = ResourcesPath(bundle);
-    if (!resources.empty()) {
-        CFPropertyListRef plist = ReadPlist(resources + "/" + name + ".strings");
-        if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
-            table.reset(static_cast<CFDictionaryRef>(plist));
-        else if (plist)
-            CFRelease(plist);
-    }
+    if (!resources.empty())
+        table = AdoptIfType<CFDictionaryRef>(ReadPlist(resources + "/" + name + ".strings"),
+                                             CFDictionaryGetTypeID());
     // A missing or broken table is remembered as missing, so it is read once.
     return bundle->tables.emplace(name, std::move(table)).first->second.get();
 }

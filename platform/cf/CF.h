@@ -189,6 +189,10 @@ CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding enc, U
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
                          CFIndex* usedBufLen);
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding enc);
+// The string as a Mac Roman Pascal string for the older text calls:
+// characters Mac Roman lacks become '?' and the text is cut at 255 bytes;
+// empty for null.
+void PXStringGetMacRomanPString(CFStringRef str, Str255 out);
 SInt32 CFStringGetIntValue(CFStringRef str);
 double CFStringGetDoubleValue(CFStringRef str);
 

@@ -7,6 +7,7 @@
 #include "platform/cf/CF.h"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 // The string's text in UTF-8; empty for null or for a value that is not a string.
@@ -52,3 +53,19 @@ public:
 private:
     T ref_ = nullptr;
 };
+
+// Adopts a Create/Copy result when it is of the type (a property list read
+// from a file, say); anything else is released and the holder is empty.
+template <typename T> CFRef<T> AdoptIfType(CFTypeRef value, CFTypeID type) {
+    CFRef<CFTypeRef> held(value);
+    if (!held || CFGetTypeID(held) != type)
+        return CFRef<T>();
+    return CFRef<T>(static_cast<T>(held.release()));
+}
+
+// A field of a record kept as plain memory (moved, copied and cleared whole,
+// so it cannot hold a CFRef) owns a raw reference: this releases what the
+// field held and has it own the new reference (a Create/Copy, or null).
+template <typename T> void CFResetField(T& field, std::type_identity_t<T> owned = nullptr) {
+    const CFRef<T> old(std::exchange(field, owned));
+}

@@ -260,6 +260,16 @@ Boolean CFStringGetPascalString(CFStringRef str, StringPtr buffer, CFIndex buffe
     return true;
 }
 
+void PXStringGetMacRomanPString(CFStringRef str, Str255 out) {
+    out[0] = 0;
+    if (!str)
+        return;
+    CFIndex used = 0;
+    CFStringGetBytes(str, CFRangeMake(0, CFStringGetLength(str)), kCFStringEncodingMacRoman, '?',
+                     false, out + 1, 255, &used);
+    out[0] = UInt8(used);
+}
+
 CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding enc, UInt8 lossByte,
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen,
                          CFIndex* usedBufLen) {

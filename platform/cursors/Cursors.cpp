@@ -37,7 +37,7 @@ struct LoadedCursor {
 
 std::map<SInt16, std::unique_ptr<LoadedCursor>> gCursors;
 std::vector<std::unique_ptr<LoadedCursor>> gRetired; // handles given out stay valid
-CFDictionaryRef gTable = nullptr;
+CFRef<CFDictionaryRef> gTable;
 bool gTableRead = false;
 
 PXCursorState gState = {true, kThemeArrowCursor, 0};
@@ -56,11 +56,8 @@ CFDictionaryRef Table() {
     std::string folder = CursorsFolder();
     if (folder.empty())
         return nullptr;
-    CFPropertyListRef plist = PXCreatePropertyListFromFile(folder + "/Cursors.plist", 1 << 20);
-    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID())
-        gTable = static_cast<CFDictionaryRef>(plist);
-    else if (plist)
-        CFRelease(plist);
+    gTable = AdoptIfType<CFDictionaryRef>(
+        PXCreatePropertyListFromFile(folder + "/Cursors.plist", 1 << 20), CFDictionaryGetTypeID());
     return gTable;
 }
 
@@ -254,8 +251,6 @@ void PXFlushCursorCache() {
     for (auto& entry : gCursors)
         gRetired.push_back(std::move(entry.second));
     gCursors.clear();
-    if (gTable)
-        CFRelease(gTable);
-    gTable = nullptr;
+    gTable.reset();
     gTableRead = false;
 }

@@ -56,7 +56,8 @@ CFTypeRef CFValueOf(const OpaqueApplicationEventRef::Param& param) {
 }
 
 // The reference a CF parameter holds, taken when it is set and given back
-// when it is replaced or the event goes.
+// when it is replaced or the event goes (it lives in the parameter's bytes,
+// plain memory that no holder can own).
 void RetainCFValue(const OpaqueApplicationEventRef::Param& param) {
     if (HoldsCFValue(param))
         if (CFTypeRef value = CFValueOf(param))

@@ -19,8 +19,6 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace pxfiles;
-
 namespace {
 
 constexpr UInt32 kAliasMagic = 0x5058414C; // "PXAL"
@@ -110,7 +108,7 @@ bool ReadHandle(AliasHandle h, Alias* a) {
 }
 
 // Birth time in nanoseconds (0 when unknown).
-UInt64 BirthNanoseconds(const ItemLook& look) {
+UInt64 BirthNanoseconds(const pxfiles::ItemLook& look) {
     return look.birthSeconds * 1000000000ULL + look.birthNanoseconds;
 }
 
@@ -125,7 +123,7 @@ UInt64 FileSystemID(const std::string& path) {
 
 OSErr Describe(const FSRef* target, Alias* a) {
     std::string path;
-    ItemLook look;
+    pxfiles::ItemLook look;
     OSStatus err = RefLook(target, &path, &look);
     if (err)
         return OSErr(err);
@@ -135,10 +133,10 @@ OSErr Describe(const FSRef* target, Alias* a) {
     a->birth = BirthNanoseconds(look);
     a->fsid = FileSystemID(path);
     a->path = path;
-    a->name = LeafName(path);
+    a->name = pxfiles::LeafName(path);
     HFSUniStr255 vname;
-    if (VolumeMount(VolumeForDevice(a->device), &a->volumePath, &vname))
-        a->volumeName = Utf16ToUtf8(vname.unicode, vname.length);
+    if (pxfiles::VolumeMount(pxfiles::VolumeForDevice(a->device), &a->volumePath, &vname))
+        a->volumeName = pxfiles::Utf16ToUtf8(vname.unicode, vname.length);
     return noErr;
 }
 
@@ -157,7 +155,7 @@ OSErr StoreAlias(const Alias& a, AliasHandle* out) {
 // The item at path when it is the record's: device, inode, kind and (when
 // both are known) birth time.
 bool Matches(const Alias& a, const std::string& path, UInt64 device) {
-    ItemLook look;
+    pxfiles::ItemLook look;
     if (LookAt(path, &look) != 0)
         return false;
     const struct stat& st = look.st;
@@ -189,7 +187,7 @@ bool FindInFolder(const Alias& a, UInt64 device, const std::string& folder, std:
         if (UInt64(e->d_ino) != a.inode || !std::strcmp(e->d_name, ".") ||
             !std::strcmp(e->d_name, ".."))
             continue;
-        std::string p = JoinPath(folder, e->d_name);
+        std::string p = pxfiles::JoinPath(folder, e->d_name);
         if (Matches(a, p, device)) {
             *found = p;
             ok = true;
@@ -218,7 +216,7 @@ bool SearchHome(const Alias& a, UInt64 device, std::string* found) {
                 continue;
             if (++visited >= kSearchLimit)
                 break;
-            std::string p = JoinPath(folder, e->d_name);
+            std::string p = pxfiles::JoinPath(folder, e->d_name);
             if (UInt64(e->d_ino) == a.inode && Matches(a, p, device)) {
                 *found = p;
                 closedir(d);
@@ -234,7 +232,7 @@ bool SearchHome(const Alias& a, UInt64 device, std::string* found) {
 
 OSErr Resolve(const Alias& a, FSRef* target, Boolean* wasChanged) {
     // The path first: whatever item of the right kind is there now.
-    ItemLook look;
+    pxfiles::ItemLook look;
     if (LookAt(a.path, &look) == 0 && S_ISDIR(look.st.st_mode) == a.folder) {
         MakeRef(a.path, look, target);
         if (wasChanged)
@@ -243,8 +241,9 @@ OSErr Resolve(const Alias& a, FSRef* target, Boolean* wasChanged) {
     }
     UInt64 device = CurrentDevice(a);
     std::string found;
-    if (FindInFolder(a, device, ParentPath(a.path), &found) || SearchHome(a, device, &found)) {
-        if (RefFromPath(found, target) != noErr)
+    if (FindInFolder(a, device, pxfiles::ParentPath(a.path), &found) ||
+        SearchHome(a, device, &found)) {
+        if (pxfiles::RefFromPath(found, target) != noErr)
             return fnfErr;
         if (wasChanged)
             *wasChanged = true;
@@ -320,9 +319,9 @@ OSStatus FSCopyAliasInfo(AliasHandle inAlias, HFSUniStr255* targetName, HFSUniSt
     if (!ReadHandle(inAlias, &a))
         return paramErr;
     if (targetName)
-        DiskToName(a.name, targetName);
+        pxfiles::DiskToName(a.name, targetName);
     if (volumeName)
-        DiskToName(a.volumeName, volumeName);
+        pxfiles::DiskToName(a.volumeName, volumeName);
     if (pathString)
         *pathString = CFStringCreateWithBytes(kCFAllocatorDefault,
                                               reinterpret_cast<const UInt8*>(a.path.data()),
@@ -332,9 +331,9 @@ OSStatus FSCopyAliasInfo(AliasHandle inAlias, HFSUniStr255* targetName, HFSUniSt
     if (info) {
         *info = FSAliasInfo{};
         info->isDirectory = a.folder;
-        info->targetCreateDate =
-            a.birth ? UnixToUTC(SInt64(a.birth / 1000000000ULL), UInt32(a.birth % 1000000000ULL))
-                    : UTCDateTime{};
+        info->targetCreateDate = a.birth ? pxfiles::UnixToUTC(SInt64(a.birth / 1000000000ULL),
+                                                              UInt32(a.birth % 1000000000ULL))
+                                         : UTCDateTime{};
         info->nodeID = UInt32(a.inode);
     }
     return noErr;
@@ -346,7 +345,7 @@ OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains
     if (!theRef || !targetIsFolder || !wasAliased)
         return paramErr;
     std::string path;
-    ItemLook look;
+    pxfiles::ItemLook look;
     OSStatus err = RefLook(theRef, &path, &look);
     if (err)
         return OSErr(err);
@@ -363,9 +362,10 @@ OSErr FSResolveAliasFileWithMountFlags(FSRef* theRef, Boolean resolveAliasChains
         if (n < 0)
             return OSErr(PXErrnoToOSStatus(errno));
         buf[n] = 0;
-        std::string next = buf[0] == '/' ? std::string(buf) : JoinPath(ParentPath(current), buf);
+        std::string next =
+            buf[0] == '/' ? std::string(buf) : pxfiles::JoinPath(pxfiles::ParentPath(current), buf);
         // The leaf may itself be a link.
-        if (CanonicalFolderPath(next, &current) != noErr || LookAt(current, &look) != 0)
+        if (pxfiles::CanonicalFolderPath(next, &current) != noErr || LookAt(current, &look) != 0)
             return fnfErr;
         if (!resolveAliasChains)
             break;

@@ -392,8 +392,6 @@ OSStatus CopyExtendedAttributes(int fromFd, int toFd) {
 
 } // namespace pxfiles
 
-using namespace pxfiles;
-
 // ---- Catalogue information ----
 static UInt32 CountItems(const std::string& path) {
     DIR* d = opendir(path.c_str());
@@ -424,18 +422,18 @@ static UInt8 UserPrivileges(const std::string& path, const struct stat& st) {
     return p;
 }
 
-static void FillDates(const ItemLook& look, FSCatalogInfo* info) {
+static void FillDates(const pxfiles::ItemLook& look, FSCatalogInfo* info) {
     const struct stat& st = look.st;
     info->createDate = look.birthSeconds
-                           ? UnixToUTC(SInt64(look.birthSeconds), look.birthNanoseconds)
-                           : UnixToUTC(st.st_mtim.tv_sec, UInt32(st.st_mtim.tv_nsec));
-    info->contentModDate = UnixToUTC(st.st_mtim.tv_sec, UInt32(st.st_mtim.tv_nsec));
-    info->attributeModDate = UnixToUTC(st.st_ctim.tv_sec, UInt32(st.st_ctim.tv_nsec));
-    info->accessDate = UnixToUTC(st.st_atim.tv_sec, UInt32(st.st_atim.tv_nsec));
+                           ? pxfiles::UnixToUTC(SInt64(look.birthSeconds), look.birthNanoseconds)
+                           : pxfiles::UnixToUTC(st.st_mtim.tv_sec, UInt32(st.st_mtim.tv_nsec));
+    info->contentModDate = pxfiles::UnixToUTC(st.st_mtim.tv_sec, UInt32(st.st_mtim.tv_nsec));
+    info->attributeModDate = pxfiles::UnixToUTC(st.st_ctim.tv_sec, UInt32(st.st_ctim.tv_nsec));
+    info->accessDate = pxfiles::UnixToUTC(st.st_atim.tv_sec, UInt32(st.st_atim.tv_nsec));
     info->backupDate = UTCDateTime{};
 }
 
-static UInt16 NodeFlags(const ItemLook& look) {
+static UInt16 NodeFlags(const pxfiles::ItemLook& look) {
     UInt16 flags = S_ISDIR(look.st.st_mode) ? UInt16(kFSNodeIsDirectoryMask) : UInt16(0);
     if (look.immutable)
         flags |= kFSNodeLockedMask;
@@ -448,17 +446,17 @@ static UInt16 NodeFlags(const ItemLook& look) {
 // also tells whether the item is a volume's root).
 static void FillNodeIDs(const std::string& path, const struct stat& st, FSVolumeRefNum vol,
                         FSCatalogInfo* info) {
-    std::string parent = ParentPath(path);
-    ItemLook folder;
+    std::string parent = pxfiles::ParentPath(path);
+    pxfiles::ItemLook folder;
     bool haveFolder = path != "/" && LookAt(parent, &folder) == 0;
     bool root = path == "/" || (S_ISDIR(st.st_mode) && haveFolder && folder.st.st_dev != st.st_dev);
-    info->nodeID = root ? UInt32(fsRtDirID) : NodeNumber(st);
+    info->nodeID = root ? UInt32(fsRtDirID) : pxfiles::NodeNumber(st);
     if (S_ISDIR(st.st_mode))
-        RememberDirectory(vol, info->nodeID, path);
+        pxfiles::RememberDirectory(vol, info->nodeID, path);
     info->parentDirID = root ? UInt32(fsRtParID) : 0;
     if (!root && haveFolder) {
-        info->parentDirID = NodeIDFor(parent, folder.st);
-        RememberDirectory(vol, info->parentDirID, parent);
+        info->parentDirID = pxfiles::NodeIDFor(parent, folder.st);
+        pxfiles::RememberDirectory(vol, info->parentDirID, parent);
     }
 }
 
@@ -470,7 +468,7 @@ static void FillSizes(const std::string& path, const struct stat& st, FSCatalogI
         info->dataPhysicalSize = folder ? 0 : UInt64(st.st_blocks) * 512;
     }
     if (which & kFSCatInfoRsrcSizes) {
-        AppleDoubleFork fork;
+        pxfiles::AppleDoubleFork fork;
         bool has = !folder && AppleDoubleResourceFork(path, &fork);
         info->rsrcLogicalSize = has ? fork.length : 0;
         info->rsrcPhysicalSize = has ? ((fork.length + 511) / 512) * 512 : 0;
@@ -492,10 +490,10 @@ static void FillAccess(const std::string& path, const struct stat& st, FSCatalog
         info->userPrivileges = privileges;
 }
 
-static void FillInfo(const std::string& path, const ItemLook& look, FSCatalogInfoBitmap which,
-                     FSCatalogInfo* info) {
+static void FillInfo(const std::string& path, const pxfiles::ItemLook& look,
+                     FSCatalogInfoBitmap which, FSCatalogInfo* info) {
     const struct stat& st = look.st;
-    FSVolumeRefNum vol = VolumeForDevice(UInt64(st.st_dev));
+    FSVolumeRefNum vol = pxfiles::VolumeForDevice(UInt64(st.st_dev));
     if (which & kFSCatInfoTextEncoding)
         info->textEncodingHint = kTextEncodingUnknown;
     if (which & kFSCatInfoNodeFlags)
@@ -510,7 +508,7 @@ static void FillInfo(const std::string& path, const ItemLook& look, FSCatalogInf
         FillAccess(path, st, which, info);
     if (which & (kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo)) {
         UInt8 f[16], x[16];
-        FinderInfoFor(path, st, f, x);
+        pxfiles::FinderInfoFor(path, st, f, x);
         if (which & kFSCatInfoFinderInfo)
             std::memcpy(info->finderInfo, f, 16);
         if (which & kFSCatInfoFinderXInfo)
@@ -553,7 +551,7 @@ OSStatus pxfiles::CatalogInfoAt(const std::string& path, const ItemLook& look,
 OSStatus FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,
                           HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
     std::string path;
-    ItemLook look;
+    pxfiles::ItemLook look;
     OSStatus err = RefLook(ref, &path, &look);
     if (err)
         return err;
@@ -570,15 +568,15 @@ static OSStatus SetDates(const std::string& path, const struct stat& st, FSCatal
     SInt64 s;
     UInt32 ns;
     if (which & kFSCatInfoAccessDate) {
-        UTCToUnix(info->accessDate, &s, &ns);
+        pxfiles::UTCToUnix(info->accessDate, &s, &ns);
         times[0].tv_sec = time_t(s), times[0].tv_nsec = long(ns);
     }
     if (which & kFSCatInfoContentMod) {
-        UTCToUnix(info->contentModDate, &s, &ns);
+        pxfiles::UTCToUnix(info->contentModDate, &s, &ns);
         times[1].tv_sec = time_t(s), times[1].tv_nsec = long(ns);
     }
     int err;
-    if (FaultFires(kPXFaultSetInfo, &err))
+    if (pxfiles::FaultFires(kPXFaultSetInfo, &err))
         return PXErrnoToOSStatus(err);
     if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return PXErrnoToOSStatus(errno);
@@ -591,7 +589,7 @@ static OSStatus SetPermissions(const std::string& path, const struct stat& st,
         return noErr; // a link has no mode of its own
     int err;
     if ((st.st_mode & 07777) != (p.mode & 07777)) {
-        if (FaultFires(kPXFaultSetInfo, &err))
+        if (pxfiles::FaultFires(kPXFaultSetInfo, &err))
             return PXErrnoToOSStatus(err);
         if (chmod(path.c_str(), mode_t(p.mode & 07777)) != 0)
             return PXErrnoToOSStatus(errno);
@@ -599,8 +597,8 @@ static OSStatus SetPermissions(const std::string& path, const struct stat& st,
     if (st.st_uid != p.userID || st.st_gid != p.groupID) {
         // Without the right to, only the group can change, and only to one of
         // the user's own groups; a refused change is the answer.
-        ForgetFileChecks();
-        if (FaultFires(kPXFaultSetOwner, &err))
+        pxfiles::ForgetFileChecks();
+        if (pxfiles::FaultFires(kPXFaultSetOwner, &err))
             return PXErrnoToOSStatus(err);
         if (lchown(path.c_str(), uid_t(p.userID), gid_t(p.groupID)) != 0)
             return PXErrnoToOSStatus(errno);
@@ -622,7 +620,7 @@ static OSStatus SetLocked(const std::string& path, bool now, bool locked) {
         result = errno == ENOTTY ? OSStatus(unimpErr) : PXErrnoToOSStatus(errno);
     } else {
         attr = locked ? (attr | FS_IMMUTABLE_FL) : (attr & ~FS_IMMUTABLE_FL);
-        ForgetFileChecks();
+        pxfiles::ForgetFileChecks();
         if (ioctl(fd, FS_IOC_SETFLAGS, &attr) != 0)
             result = PXErrnoToOSStatus(errno);
     }
@@ -635,7 +633,7 @@ OSStatus FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
     if (!info)
         return paramErr;
     std::string path;
-    ItemLook look;
+    pxfiles::ItemLook look;
     OSStatus err = RefLook(ref, &path, &look);
     if (err)
         return err;
@@ -646,7 +644,7 @@ OSStatus FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
         (err = SetLocked(path, look.immutable, false)) != noErr)
         return err;
     if ((whichInfo & kFSCatInfoFinderInfo) &&
-        (err = StoreFinderInfo(path, st, info->finderInfo)) != noErr)
+        (err = pxfiles::StoreFinderInfo(path, st, info->finderInfo)) != noErr)
         return err;
     if ((whichInfo & kFSCatInfoPermissions) &&
         (err = SetPermissions(path, st, info->permissions)) != noErr)
@@ -660,8 +658,8 @@ OSStatus FSSetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
 OSStatus PXCopyExtendedAttributes(const FSRef* from, const FSRef* to) {
     std::string a, b;
     struct stat sa, sb;
-    OSStatus err = RefPath(from, &a, &sa);
-    if (err || (err = RefPath(to, &b, &sb)) != noErr)
+    OSStatus err = pxfiles::RefPath(from, &a, &sa);
+    if (err || (err = pxfiles::RefPath(to, &b, &sb)) != noErr)
         return err;
     if (S_ISLNK(sa.st_mode) || S_ISLNK(sb.st_mode))
         return noErr; // links hold no user attributes on Linux
@@ -674,7 +672,7 @@ OSStatus PXCopyExtendedAttributes(const FSRef* from, const FSRef* to) {
         close(in);
         return PXErrnoToOSStatus(e);
     }
-    err = CopyExtendedAttributes(in, out);
+    err = pxfiles::CopyExtendedAttributes(in, out);
     close(in);
     close(out);
     return err;

@@ -474,8 +474,6 @@ void UTCToUnix(const UTCDateTime& d, SInt64* seconds, UInt32* nanoseconds) {
 
 } // namespace pxfiles
 
-using namespace pxfiles;
-
 // ---- Public: errors, faults ----
 OSStatus PXErrnoToOSStatus(int err) {
     switch (err) {
@@ -523,15 +521,15 @@ OSStatus PXErrnoToOSStatus(int err) {
 }
 
 void PXFilesInjectFault(PXFileFaultStep step, int errnoValue, int skip) {
-    Fault f;
+    pxfiles::Fault f;
     f.step = step;
     f.err = errnoValue;
     f.skip = skip;
-    Faults().push_back(f);
+    pxfiles::Faults().push_back(f);
 }
 
 void PXFilesClearFaults() {
-    Faults().clear();
+    pxfiles::Faults().clear();
 }
 
 // ---- Public: references ----
@@ -543,7 +541,7 @@ static OSStatus AbsolutePath(const char* path, std::string* out) {
         char cwd[PATH_MAX];
         if (!getcwd(cwd, sizeof cwd))
             return ioErr;
-        p = JoinPath(cwd, p);
+        p = pxfiles::JoinPath(cwd, p);
     }
     *out = p;
     return noErr;
@@ -559,12 +557,12 @@ OSStatus FSPathMakeRefWithOptions(const UInt8* path, FSPathMakeRefOptions option
         return err;
     std::string canonical;
     if (options & kFSPathMakeRefDoNotFollowLeafSymlink)
-        err = CanonicalFolderPath(abs, &canonical);
-    else if (!RealPath(abs, &canonical))
+        err = pxfiles::CanonicalFolderPath(abs, &canonical);
+    else if (!pxfiles::RealPath(abs, &canonical))
         err = PXErrnoToOSStatus(errno);
     if (err)
         return err;
-    ItemLook look;
+    pxfiles::ItemLook look;
     if (LookAt(canonical, &look) != 0)
         return PXErrnoToOSStatus(errno);
     MakeRef(canonical, look, ref);
@@ -581,7 +579,7 @@ OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
     if (!path || maxPathSize == 0)
         return paramErr;
     std::string p;
-    OSStatus err = RefPath(ref, &p);
+    OSStatus err = pxfiles::RefPath(ref, &p);
     if (err)
         return err;
     if (p.size() + 1 > maxPathSize)
@@ -591,12 +589,12 @@ OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize) {
 }
 
 Boolean FSIsFSRefValid(const FSRef* ref) {
-    return RefPath(ref, nullptr) == noErr;
+    return pxfiles::RefPath(ref, nullptr) == noErr;
 }
 
 OSStatus FSCompareFSRefs(const FSRef* a, const FSRef* b) {
-    RefData da, db;
-    if (!ReadRef(a, &da) || !ReadRef(b, &db))
+    pxfiles::RefData da, db;
+    if (!pxfiles::ReadRef(a, &da) || !pxfiles::ReadRef(b, &db))
         return paramErr;
     if (da.device != db.device)
         return diffVolErr;
@@ -612,30 +610,30 @@ OSStatus FSMakeFSRefUnicode(const FSRef* parent, UniCharCount nameLength, const 
         return paramErr;
     std::string folder;
     struct stat pst;
-    OSStatus err = RefPath(parent, &folder, &pst);
+    OSStatus err = pxfiles::RefPath(parent, &folder, &pst);
     if (err)
         return err == paramErr ? err : OSStatus(dirNFErr);
     if (!S_ISDIR(pst.st_mode))
         return dirNFErr;
     std::string leaf;
-    err = NameToDisk(nameLength, name, &leaf);
+    err = pxfiles::NameToDisk(nameLength, name, &leaf);
     if (err)
         return err;
-    return RefFromPath(JoinPath(folder, leaf), newRef);
+    return pxfiles::RefFromPath(pxfiles::JoinPath(folder, leaf), newRef);
 }
 
 OSStatus FSpMakeFSRef(const FSSpec* specRec, FSRef* ref) {
     if (!specRec || !ref)
         return paramErr;
     std::string folder;
-    if (!DirectoryPath(specRec->vRefNum, UInt32(specRec->parID), &folder))
+    if (!pxfiles::DirectoryPath(specRec->vRefNum, UInt32(specRec->parID), &folder))
         return dirNFErr;
     if (specRec->name[0] == 0)
-        return RefFromPath(folder, ref);
+        return pxfiles::RefFromPath(folder, ref);
     std::string leaf(reinterpret_cast<const char*>(specRec->name + 1), specRec->name[0]);
     if (leaf.find('/') != std::string::npos || leaf == "." || leaf == "..")
         return bdNamErr;
-    return RefFromPath(JoinPath(folder, leaf), ref);
+    return pxfiles::RefFromPath(pxfiles::JoinPath(folder, leaf), ref);
 }
 
 OSStatus FSMakeFSSpec(FSVolumeRefNum vRefNum, SInt32 dirID, ConstStr255Param name,
@@ -685,7 +683,7 @@ static long LocalOffsetAt(time_t t) {
 OSStatus ConvertLocalTimeToUTC(UInt32 localSeconds, UInt32* utcSeconds) {
     if (!utcSeconds)
         return paramErr;
-    time_t approx = time_t(SInt64(localSeconds) - kSeconds1904To1970);
+    time_t approx = time_t(SInt64(localSeconds) - pxfiles::kSeconds1904To1970);
     long off = LocalOffsetAt(approx - LocalOffsetAt(approx));
     *utcSeconds = UInt32(SInt64(localSeconds) - off);
     return noErr;
@@ -694,20 +692,20 @@ OSStatus ConvertLocalTimeToUTC(UInt32 localSeconds, UInt32* utcSeconds) {
 OSStatus ConvertUTCToLocalTime(UInt32 utcSeconds, UInt32* localSeconds) {
     if (!localSeconds)
         return paramErr;
-    time_t t = time_t(SInt64(utcSeconds) - kSeconds1904To1970);
+    time_t t = time_t(SInt64(utcSeconds) - pxfiles::kSeconds1904To1970);
     *localSeconds = UInt32(SInt64(utcSeconds) + LocalOffsetAt(t));
     return noErr;
 }
 
 // ---- Check batches ----
 void PXBeginFileCheckBatch() {
-    CheckBatch& batch = Batch();
+    pxfiles::CheckBatch& batch = pxfiles::Batch();
     if (batch.depth++ == 0)
         batch.number++;
 }
 
 void PXEndFileCheckBatch() {
-    CheckBatch& batch = Batch();
+    pxfiles::CheckBatch& batch = pxfiles::Batch();
     if (batch.depth > 0 && --batch.depth == 0)
         batch.seen.clear();
 }

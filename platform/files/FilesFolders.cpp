@@ -15,8 +15,6 @@
 #include <unistd.h>
 #include <unordered_map>
 
-using namespace pxfiles;
-
 namespace {
 
 std::string EnvFolder(const char* var, const char* homeRelative) {
@@ -79,16 +77,16 @@ std::string TrashFor(FSVolumeRefNum volume) {
     struct stat hst;
     UInt64 device;
     if (volume == kUserDomain || volume == kOnAppropriateDisk || volume == kOnSystemDisk ||
-        !DeviceForVolume(volume, &device) ||
+        !pxfiles::DeviceForVolume(volume, &device) ||
         (stat(home.c_str(), &hst) == 0 && UInt64(hst.st_dev) == device))
         return EnvFolder("XDG_DATA_HOME", ".local/share") + "/Trash/files";
     char mount[PATH_MAX];
     if (PXVolumeGetMountPath(volume, mount, sizeof mount) != noErr)
         return std::string();
     const std::string uid = std::to_string(getuid());
-    std::string trash = JoinPath(mount, ".Trash/" + uid);
-    if (!IsSharedTrashRoot(JoinPath(mount, ".Trash")) || !IsOwnRealFolder(trash))
-        trash = JoinPath(mount, ".Trash-" + uid);
+    std::string trash = pxfiles::JoinPath(mount, ".Trash/" + uid);
+    if (!IsSharedTrashRoot(pxfiles::JoinPath(mount, ".Trash")) || !IsOwnRealFolder(trash))
+        trash = pxfiles::JoinPath(mount, ".Trash-" + uid);
     if (!IsOwnRealFolderOrMissing(trash) || !IsOwnRealFolderOrMissing(trash + "/files"))
         return std::string();
     return trash + "/files";
@@ -122,7 +120,7 @@ std::string UserFolder(OSType type) {
     case kFontsFolderType:
         return EnvFolder("XDG_DATA_HOME", ".local/share") + "/fonts";
     case kUsersFolderType:
-        return ParentPath(Home());
+        return pxfiles::ParentPath(Home());
     case kVolumeRootFolderType:
         return "/";
     default:
@@ -158,7 +156,7 @@ OSErr MakeFolders(const std::string& path) {
         at = next;
         if (sofar.empty())
             continue;
-        ForgetFileChecks();
+        pxfiles::ForgetFileChecks();
         if (mkdir(sofar.c_str(), 0700) != 0 && errno != EEXIST)
             return OSErr(PXErrnoToOSStatus(errno));
     }
@@ -232,7 +230,7 @@ OSErr FSFindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, FSRe
     char* real = realpath(path.c_str(), nullptr);
     if (!real)
         return OSErr(PXErrnoToOSStatus(errno));
-    OSStatus err = RefFromPath(real, foundRef);
+    OSStatus err = pxfiles::RefFromPath(real, foundRef);
     std::free(real);
     return OSErr(err);
 }
@@ -264,7 +262,7 @@ OSErr PXTrashWatchFolder(FSVolumeRefNum volume, char* path, UInt32 maxPathSize) 
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef allocator, const FSRef* ref) {
     std::string path;
     struct stat st;
-    if (RefPath(ref, &path, &st) != noErr)
+    if (pxfiles::RefPath(ref, &path, &st) != noErr)
         return nullptr;
     return CFURLCreateFromFileSystemRepresentation(allocator,
                                                    reinterpret_cast<const UInt8*>(path.c_str()),
@@ -290,7 +288,7 @@ OSStatus LSCopyDisplayNameForRef(const FSRef* ref, CFStringRef* displayName) {
     *displayName = nullptr;
     std::string path;
     struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return err;
     if (S_ISREG(st.st_mode) && IsDesktopFile(path)) {
@@ -311,8 +309,8 @@ OSStatus LSCopyDisplayNameForRef(const FSRef* ref, CFStringRef* displayName) {
         if (*displayName)
             return noErr;
     }
-    gchar* shown = g_filename_display_name(LeafName(path).c_str());
-    *displayName = Utf8String(shown ? shown : LeafName(path));
+    gchar* shown = g_filename_display_name(pxfiles::LeafName(path).c_str());
+    *displayName = Utf8String(shown ? shown : pxfiles::LeafName(path));
     g_free(shown);
     return *displayName ? OSStatus(noErr) : OSStatus(coreFoundationUnknownErr);
 }
@@ -324,22 +322,22 @@ OSStatus LSCopyItemInfoForRef(const FSRef* ref, LSRequestedInfo whichInfo,
     *outItemInfo = LSItemInfoRecord{};
     std::string path;
     struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return err;
-    std::string leaf = LeafName(path);
+    std::string leaf = pxfiles::LeafName(path);
     UInt32 flags = 0;
     if (S_ISDIR(st.st_mode)) {
         flags |= kLSItemInfoIsContainer;
         if (IsPackageName(leaf))
             flags |= kLSItemInfoIsPackage;
-        if (IsVolumeRoot(path, st))
+        if (pxfiles::IsVolumeRoot(path, st))
             flags |= kLSItemInfoIsVolume;
     } else {
         flags |= kLSItemInfoIsPlainFile;
         if (S_ISLNK(st.st_mode))
             flags |= kLSItemInfoIsSymlink | kLSItemInfoIsAliasFile;
-        else if (IsApplicationFile(path, st))
+        else if (pxfiles::IsApplicationFile(path, st))
             flags |= kLSItemInfoIsApplication | kLSItemInfoIsNativeApp;
     }
     if (leaf.size() > 1 && leaf[0] == '.')
@@ -347,7 +345,7 @@ OSStatus LSCopyItemInfoForRef(const FSRef* ref, LSRequestedInfo whichInfo,
     outItemInfo->flags = flags;
     if (whichInfo & kLSRequestTypeCreator) {
         UInt8 f[16], x[16];
-        FinderInfoFor(path, st, f, x);
+        pxfiles::FinderInfoFor(path, st, f, x);
         if (!S_ISDIR(st.st_mode)) {
             FileInfo fi;
             std::memcpy(&fi, f, 16);
@@ -372,7 +370,7 @@ OSStatus LSCopyKindStringForRef(const FSRef* ref, CFStringRef* kindString) {
     *kindString = nullptr;
     std::string path;
     struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return err;
     gchar* type = nullptr;
@@ -382,10 +380,10 @@ OSStatus LSCopyKindStringForRef(const FSRef* ref, CFStringRef* kindString) {
         type = g_strdup("inode/symlink");
     else if (IsDesktopFile(path))
         type = g_strdup("application/x-desktop");
-    else if (IsApplicationFile(path, st))
+    else if (pxfiles::IsApplicationFile(path, st))
         type = g_strdup("application/x-executable");
     else
-        type = g_content_type_guess(LeafName(path).c_str(), nullptr, 0, nullptr);
+        type = g_content_type_guess(pxfiles::LeafName(path).c_str(), nullptr, 0, nullptr);
     *kindString = type ? CopyKindForContentType(type) : nullptr;
     g_free(type);
     return *kindString ? OSStatus(noErr) : OSStatus(kLSApplicationNotFoundErr);
@@ -393,12 +391,12 @@ OSStatus LSCopyKindStringForRef(const FSRef* ref, CFStringRef* kindString) {
 
 OSStatus PXMoveToTrash(const FSRef* ref) {
     std::string path;
-    OSStatus err = RefPath(ref, &path);
+    OSStatus err = pxfiles::RefPath(ref, &path);
     if (err)
         return err;
     GFile* file = g_file_new_for_path(path.c_str());
     GError* error = nullptr;
-    ForgetFileChecks();
+    pxfiles::ForgetFileChecks();
     gboolean ok = g_file_trash(file, nullptr, &error);
     g_object_unref(file);
     if (ok)
@@ -430,7 +428,7 @@ OSStatus PXMoveToTrash(const FSRef* ref) {
 
 OSStatus PXRemoveStaleTrashRecords(const FSRef* trashFiles) {
     std::string files;
-    OSStatus err = RefPath(trashFiles, &files);
+    OSStatus err = pxfiles::RefPath(trashFiles, &files);
     if (err)
         return err;
     const std::string info = files.substr(0, files.rfind('/')) + "/info";
@@ -452,7 +450,7 @@ OSStatus PXRemoveStaleTrashRecords(const FSRef* trashFiles) {
             err = PXErrnoToOSStatus(errno);
     }
     g_dir_close(dir);
-    ForgetFileChecks();
+    pxfiles::ForgetFileChecks();
     return err;
 }
 

@@ -11,8 +11,6 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace pxfiles;
-
 namespace {
 
 struct OpenFork {
@@ -53,8 +51,8 @@ OSStatus CreateAppleDouble(const std::string& path) {
     PXBuildAppleDouble(
         {{kPXAppleDoubleFinderInfo, std::vector<UInt8>(32, 0)}, {kPXAppleDoubleResourceFork, {}}},
         bytes);
-    int fd =
-        HookedOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, kPXFaultCreate);
+    int fd = pxfiles::HookedOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666,
+                                 kPXFaultCreate);
     if (fd < 0)
         return PXErrnoToOSStatus(errno);
     ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -108,7 +106,7 @@ OSErr Position(const OpenFork& f, UInt16 mode, SInt64 offset, SInt64* out) {
 OSErr SetResourceLength(OpenFork& f, UInt64 length) {
     UInt8 b[4];
     PXPutBig32(b, UInt32(length));
-    ForgetFileChecks();
+    pxfiles::ForgetFileChecks();
     if (pwrite(f.fd, b, 4, f.lengthAt) != 4)
         return OSErr(PXErrnoToOSStatus(errno));
     f.length = length;
@@ -133,11 +131,12 @@ OSErr FSGetResourceForkName(HFSUniStr255* name) {
 }
 
 static OSErr OpenResourceFork(const std::string& path, bool write, OpenFork* f) {
-    AppleDoubleFork fork;
+    pxfiles::AppleDoubleFork fork;
     if (!AppleDoubleResourceFork(path, &fork))
         return errFSForkNotFound;
-    std::string ad = AppleDoublePath(path);
-    int fd = HookedOpen(ad.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW, 0, kPXFaultOpen);
+    std::string ad = pxfiles::AppleDoublePath(path);
+    int fd =
+        pxfiles::HookedOpen(ad.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW, 0, kPXFaultOpen);
     if (fd < 0)
         return OSErr(PXErrnoToOSStatus(errno));
     if (write && !fork.last) {
@@ -159,7 +158,7 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     *forkRefNum = 0;
     std::string path;
     struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return OSErr(err);
     if (S_ISDIR(st.st_mode))
@@ -180,9 +179,9 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
         if (e)
             return e;
     } else {
-        int fd = HookedOpen(path.c_str(), (write ? O_RDWR : O_RDONLY), 0, kPXFaultOpen);
+        int fd = pxfiles::HookedOpen(path.c_str(), (write ? O_RDWR : O_RDONLY), 0, kPXFaultOpen);
         if (fd < 0 && permissions == fsCurPerm && (errno == EACCES || errno == EROFS)) {
-            fd = HookedOpen(path.c_str(), O_RDONLY, 0, kPXFaultOpen);
+            fd = pxfiles::HookedOpen(path.c_str(), O_RDONLY, 0, kPXFaultOpen);
             f.writable = false;
         }
         if (fd < 0)
@@ -199,17 +198,17 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
 OSErr FSCreateFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName) {
     std::string path;
     struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return OSErr(err);
     switch (KindOf(forkNameLength, forkName)) {
     case ForkKind::data:
         return errFSForkExists;
     case ForkKind::resource: {
-        AppleDoubleFork fork;
+        pxfiles::AppleDoubleFork fork;
         if (AppleDoubleResourceFork(path, &fork))
             return errFSForkExists;
-        return OSErr(CreateAppleDouble(AppleDoublePath(path)));
+        return OSErr(CreateAppleDouble(pxfiles::AppleDoublePath(path)));
     }
     default:
         return unimpErr; // named forks beyond these two: Linux has none
@@ -238,7 +237,7 @@ OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffs
         want = UInt32(size - pos);
     UInt32 done = 0;
     int fault;
-    if (want && FaultFires(kPXFaultRead, &fault))
+    if (want && pxfiles::FaultFires(kPXFaultRead, &fault))
         return OSErr(PXErrnoToOSStatus(fault));
     while (done < want) {
         ssize_t n = pread(f->fd, static_cast<char*>(buffer) + done, want - done,
@@ -276,7 +275,7 @@ OSErr FSWriteFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOff
     UInt32 done = 0;
     while (done < requestCount) {
         int fault;
-        if (FaultFires(kPXFaultWrite, &fault)) {
+        if (pxfiles::FaultFires(kPXFaultWrite, &fault)) {
             errno = fault;
             break;
         }
@@ -344,7 +343,7 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionO
     SInt64 size;
     if (OSErr err = Position(*f, positionMode, positionOffset, &size))
         return err;
-    ForgetFileChecks();
+    pxfiles::ForgetFileChecks();
     if (ftruncate(f->fd, off_t(f->base + UInt64(size))) != 0)
         return OSErr(PXErrnoToOSStatus(errno));
     if (f->resource)
@@ -371,7 +370,7 @@ OSErr FSAllocateFork(FSIORefNum forkRefNum, UInt16, UInt16 positionMode, SInt64 
         return noErr;
     // Space is reserved without changing the fork's length; a file system that
     // cannot reserve reports nothing allocated.
-    ForgetFileChecks();
+    pxfiles::ForgetFileChecks();
     if (fallocate(f->fd, FALLOC_FL_KEEP_SIZE, off_t(f->base + UInt64(pos)), off_t(requestCount)) ==
         0) {
         if (actualCount)
@@ -387,7 +386,7 @@ OSErr FSFlushFork(FSIORefNum forkRefNum) {
     OpenFork* f = Lookup(forkRefNum);
     if (!f)
         return errFSBadForkRef;
-    if (HookedFsync(f->fd, kPXFaultSync) != 0)
+    if (pxfiles::HookedFsync(f->fd, kPXFaultSync) != 0)
         return OSErr(PXErrnoToOSStatus(errno));
     return noErr;
 }
@@ -418,13 +417,13 @@ OSErr FSIterateForks(const FSRef* ref, CatPositionRec* forkIterator, HFSUniStr25
         return paramErr;
     std::string path;
     struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return OSErr(err);
     if (S_ISDIR(st.st_mode))
         return errFSNoMoreItems;
     SInt32 index = forkIterator->initialize;
-    AppleDoubleFork fork;
+    pxfiles::AppleDoubleFork fork;
     if (index == 0) {
         if (forkName)
             FSGetDataForkName(forkName);

@@ -11,14 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
-using namespace pxfiles;
-
 namespace {
 
 // Applies the settable information given at creation.
 OSStatus ApplyCreateInfo(const std::string& path, FSCatalogInfoBitmap which,
                          const FSCatalogInfo* info, FSRef* ref) {
-    OSStatus err = RefFromPath(path, ref);
+    OSStatus err = pxfiles::RefFromPath(path, ref);
     if (err || !info)
         return err;
     which &= kFSCatInfoSettableInfo;
@@ -29,20 +27,20 @@ OSStatus ChildPath(const FSRef* parent, UniCharCount length, const UniChar* name
                    std::string* path) {
     std::string folder, leaf;
     struct stat st;
-    OSStatus err = RefPath(parent, &folder, &st);
+    OSStatus err = pxfiles::RefPath(parent, &folder, &st);
     if (err)
         return err == fnfErr ? OSStatus(dirNFErr) : err;
     if (!S_ISDIR(st.st_mode))
         return dirNFErr;
-    if ((err = NameToDisk(length, name, &leaf)) != noErr)
+    if ((err = pxfiles::NameToDisk(length, name, &leaf)) != noErr)
         return err;
-    *path = JoinPath(folder, leaf);
+    *path = pxfiles::JoinPath(folder, leaf);
     return noErr;
 }
 
 // Renames without replacing an existing item.
 int RenameNoReplace(const std::string& from, const std::string& to) {
-    int rc = HookedRenameat2(from.c_str(), to.c_str(), RENAME_NOREPLACE);
+    int rc = pxfiles::HookedRenameat2(from.c_str(), to.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
         struct stat st;
         if (lstat(to.c_str(), &st) == 0) {
@@ -56,7 +54,7 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 // The AppleDouble companion follows its file.
 void MoveCompanion(const std::string& from, const std::string& to) {
-    std::string a = AppleDoublePath(from), b = AppleDoublePath(to);
+    std::string a = pxfiles::AppleDoublePath(from), b = pxfiles::AppleDoublePath(to);
     struct stat st;
     if (lstat(a.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         RenameNoReplace(a, b);
@@ -71,14 +69,14 @@ OSStatus FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const
     OSStatus err = ChildPath(parent, nameLength, name, &path);
     if (err)
         return err;
-    int fd =
-        HookedOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666, kPXFaultCreate);
+    int fd = pxfiles::HookedOpen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666,
+                                 kPXFaultCreate);
     if (fd < 0)
         return PXErrnoToOSStatus(errno);
     close(fd);
     FSRef ref;
     if ((err = ApplyCreateInfo(path, whichInfo, info, &ref)) != noErr) {
-        ForgetFileChecks();
+        pxfiles::ForgetFileChecks();
         unlink(path.c_str());
         return err;
     }
@@ -97,13 +95,13 @@ OSStatus FSCreateDirectoryUnicode(const FSRef* parent, UniCharCount nameLength, 
     if (err)
         return err;
     int fault;
-    if (FaultFires(kPXFaultCreate, &fault))
+    if (pxfiles::FaultFires(kPXFaultCreate, &fault))
         return PXErrnoToOSStatus(fault);
     if (mkdir(path.c_str(), 0777) != 0)
         return PXErrnoToOSStatus(errno);
     FSRef ref;
     if ((err = ApplyCreateInfo(path, whichInfo, info, &ref)) != noErr) {
-        ForgetFileChecks();
+        pxfiles::ForgetFileChecks();
         rmdir(path.c_str());
         return err;
     }
@@ -123,61 +121,61 @@ OSStatus PXCreateSymbolicLinkUnicode(const FSRef* parent, UniCharCount nameLengt
                                      const UniChar* name, const FSRef* target, FSRef* newRef) {
     std::string path, targetPath;
     OSStatus err = ChildPath(parent, nameLength, name, &path);
-    if (err || (err = RefPath(target, &targetPath)) != noErr)
+    if (err || (err = pxfiles::RefPath(target, &targetPath)) != noErr)
         return err;
     int fault;
-    if (FaultFires(kPXFaultCreate, &fault))
+    if (pxfiles::FaultFires(kPXFaultCreate, &fault))
         return PXErrnoToOSStatus(fault);
     if (symlink(targetPath.c_str(), path.c_str()) != 0)
         return PXErrnoToOSStatus(errno);
-    return newRef ? RefFromPath(path, newRef) : OSStatus(noErr);
+    return newRef ? pxfiles::RefFromPath(path, newRef) : OSStatus(noErr);
 }
 
 OSStatus FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name,
                          TextEncoding, FSRef* newRef) {
     std::string path, leaf;
-    OSStatus err = RefPath(ref, &path);
+    OSStatus err = pxfiles::RefPath(ref, &path);
     if (err)
         return err;
     if (path == "/")
         return bdNamErr;
-    if ((err = NameToDisk(nameLength, name, &leaf)) != noErr)
+    if ((err = pxfiles::NameToDisk(nameLength, name, &leaf)) != noErr)
         return err;
-    std::string target = JoinPath(ParentPath(path), leaf);
+    std::string target = pxfiles::JoinPath(pxfiles::ParentPath(path), leaf);
     if (target != path) {
         if (RenameNoReplace(path, target) != 0)
             return PXErrnoToOSStatus(errno);
         MoveCompanion(path, target);
     }
-    return newRef ? RefFromPath(target, newRef) : OSStatus(noErr);
+    return newRef ? pxfiles::RefFromPath(target, newRef) : OSStatus(noErr);
 }
 
 OSStatus FSDeleteObject(const FSRef* ref) {
     std::string path;
     struct stat st;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return err;
-    if (HookedUnlink(path.c_str(), S_ISDIR(st.st_mode)) != 0)
+    if (pxfiles::HookedUnlink(path.c_str(), S_ISDIR(st.st_mode)) != 0)
         return PXErrnoToOSStatus(errno);
     if (!S_ISDIR(st.st_mode))
-        unlink(AppleDoublePath(path).c_str());
+        unlink(pxfiles::AppleDoublePath(path).c_str());
     return noErr;
 }
 
 OSStatus FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRef) {
     std::string path, folder;
     struct stat st, dst;
-    OSStatus err = RefPath(ref, &path, &st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &st);
     if (err)
         return err;
-    if ((err = RefPath(destDirectory, &folder, &dst)) != noErr)
+    if ((err = pxfiles::RefPath(destDirectory, &folder, &dst)) != noErr)
         return err == fnfErr ? OSStatus(dirNFErr) : err;
     if (!S_ISDIR(dst.st_mode))
         return dirNFErr;
     if (st.st_dev != dst.st_dev)
         return diffVolErr;
-    std::string target = JoinPath(folder, LeafName(path));
+    std::string target = pxfiles::JoinPath(folder, pxfiles::LeafName(path));
     if (S_ISDIR(st.st_mode) && (folder == path || folder.rfind(path + "/", 0) == 0))
         return badMovErr; // a folder cannot move into itself
     if (target != path) {
@@ -185,7 +183,7 @@ OSStatus FSMoveObject(const FSRef* ref, const FSRef* destDirectory, FSRef* newRe
             return PXErrnoToOSStatus(errno);
         MoveCompanion(path, target);
     }
-    return newRef ? RefFromPath(target, newRef) : OSStatus(noErr);
+    return newRef ? pxfiles::RefFromPath(target, newRef) : OSStatus(noErr);
 }
 
 // ---- Exchange ----
@@ -200,7 +198,7 @@ struct PlaceInfo {
 
 OSStatus ReadPlace(const FSRef* ref, PlaceInfo* p) {
     std::string path;
-    OSStatus err = RefPath(ref, &path, &p->st);
+    OSStatus err = pxfiles::RefPath(ref, &path, &p->st);
     if (err)
         return err;
     p->info = FSCatalogInfo{};
@@ -221,8 +219,8 @@ OSStatus GivePlace(const FSRef* ref, const PlaceInfo& p) {
 OSStatus FSExchangeObjectsWithRefs(const FSRef* a, const FSRef* b, FSRef* newRefA, FSRef* newRefB) {
     std::string pa, pb;
     PlaceInfo ia, ib;
-    OSStatus err = RefPath(a, &pa);
-    if (err || (err = RefPath(b, &pb)) != noErr)
+    OSStatus err = pxfiles::RefPath(a, &pa);
+    if (err || (err = pxfiles::RefPath(b, &pb)) != noErr)
         return err;
     if ((err = ReadPlace(a, &ia)) != noErr || (err = ReadPlace(b, &ib)) != noErr)
         return err;
@@ -241,26 +239,26 @@ OSStatus FSExchangeObjectsWithRefs(const FSRef* a, const FSRef* b, FSRef* newRef
         GivePlace(b, ib);
         return err;
     }
-    if (HookedRenameat2(pa.c_str(), pb.c_str(), RENAME_EXCHANGE) != 0) {
+    if (pxfiles::HookedRenameat2(pa.c_str(), pb.c_str(), RENAME_EXCHANGE) != 0) {
         int e = errno;
         GivePlace(a, ia);
         GivePlace(b, ib);
         return (e == EINVAL || e == ENOSYS || e == ENOTSUP) ? OSStatus(unimpErr)
                                                             : PXErrnoToOSStatus(e);
     }
-    err = SyncFolderOf(pa);
-    if (!err && ParentPath(pa) != ParentPath(pb))
-        err = SyncFolderOf(pb);
+    err = pxfiles::SyncFolderOf(pa);
+    if (!err && pxfiles::ParentPath(pa) != pxfiles::ParentPath(pb))
+        err = pxfiles::SyncFolderOf(pb);
     if (err) {
         // Not known to be on the disk: put everything back as it was.
-        HookedRenameat2(pa.c_str(), pb.c_str(), RENAME_EXCHANGE);
+        pxfiles::HookedRenameat2(pa.c_str(), pb.c_str(), RENAME_EXCHANGE);
         GivePlace(a, ia);
         GivePlace(b, ib);
         return err;
     }
     FSRef ra, rb;
-    RefFromPath(pa, &ra);
-    RefFromPath(pb, &rb);
+    pxfiles::RefFromPath(pa, &ra);
+    pxfiles::RefFromPath(pb, &rb);
     if (newRefA)
         *newRefA = ra;
     if (newRefB)
@@ -284,7 +282,7 @@ static bool IsCompanion(const std::string& folder, const std::string& name) {
     if (name.size() <= 2 || name.compare(0, 2, "._") != 0)
         return false;
     struct stat st;
-    return lstat(JoinPath(folder, name.substr(2)).c_str(), &st) == 0;
+    return lstat(pxfiles::JoinPath(folder, name.substr(2)).c_str(), &st) == 0;
 }
 
 OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* iterator) {
@@ -295,7 +293,7 @@ OSErr FSOpenIterator(const FSRef* container, UInt32 iteratorFlags, FSIterator* i
         return errFSBadIteratorFlags;
     std::string folder;
     struct stat st;
-    OSStatus err = RefPath(container, &folder, &st);
+    OSStatus err = pxfiles::RefPath(container, &folder, &st);
     if (err)
         return OSErr(err);
     if (!S_ISDIR(st.st_mode))
@@ -336,8 +334,8 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, UInt32 maximumObjects, UInt32* a
     if (containerChanged)
         *containerChanged = false;
     while (*actualObjects < maximumObjects && iterator->next < iterator->names.size()) {
-        std::string path = JoinPath(iterator->folder, iterator->names[iterator->next++]);
-        ItemLook look;
+        std::string path = pxfiles::JoinPath(iterator->folder, iterator->names[iterator->next++]);
+        pxfiles::ItemLook look;
         if (LookAt(path, &look) != 0) {
             if (containerChanged)
                 *containerChanged = true;

@@ -13,19 +13,17 @@
 #include <string>
 #include <vector>
 
-using namespace pxfiles;
-
 OSErr PXSearchFolderByName(const FSRef* folder, const HFSUniStr255* name, PXItemSearchTest test,
                            void* context, const FSRef* skip, FSRef* found) {
     if (!folder || !name || !found || name->length == 0)
         return paramErr;
     std::string root, skipped;
-    OSStatus err = RefPath(folder, &root);
+    OSStatus err = pxfiles::RefPath(folder, &root);
     if (err != noErr)
         return OSErr(err);
-    if (skip && RefPath(skip, &skipped) != noErr)
+    if (skip && pxfiles::RefPath(skip, &skipped) != noErr)
         skipped.clear();
-    const std::string wanted = Utf16ToUtf8(name->unicode, name->length);
+    const std::string wanted = pxfiles::Utf16ToUtf8(name->unicode, name->length);
     char* roots[] = {root.data(), nullptr};
     // Physical walk: links are not followed and other volumes are not entered.
     FTS* walk = fts_open(roots, FTS_PHYSICAL | FTS_XDEV | FTS_NOCHDIR, nullptr);
@@ -40,7 +38,8 @@ OSErr PXSearchFolderByName(const FSRef* folder, const HFSUniStr255* name, PXItem
         if (entry->fts_info == FTS_DP || entry->fts_level == 0 || entry->fts_name != wanted)
             continue;
         FSRef ref;
-        if (RefFromPath(entry->fts_path, &ref) == noErr && (!test || test(&ref, context))) {
+        if (pxfiles::RefFromPath(entry->fts_path, &ref) == noErr &&
+            (!test || test(&ref, context))) {
             *found = ref;
             result = noErr;
             break;
@@ -106,7 +105,7 @@ bool TypeWanted(const char* path, const std::vector<std::string>& types) {
 OSErr PXRunSavedSearch(const FSRef* search, UInt32 most, std::vector<FSRef>* found) {
     std::string file;
     std::vector<UInt8> bytes;
-    if (!search || !found || RefPath(search, &file) != noErr)
+    if (!search || !found || pxfiles::RefPath(search, &file) != noErr)
         return paramErr;
     if (OSErr err = PXReadFileBytes(file, kMostSavedSearchBytes, bytes))
         return err;
@@ -140,7 +139,8 @@ OSErr PXRunSavedSearch(const FSRef* search, UInt32 most, std::vector<FSRef>* fou
             fts_set(walk, entry, FTS_SKIP);
         FSRef ref;
         if (!hidden && Folded(entry->fts_name).find(words) != std::string::npos &&
-            TypeWanted(entry->fts_path, query.types) && RefFromPath(entry->fts_path, &ref) == noErr)
+            TypeWanted(entry->fts_path, query.types) &&
+            pxfiles::RefFromPath(entry->fts_path, &ref) == noErr)
             found->push_back(ref);
     }
     if (walk)

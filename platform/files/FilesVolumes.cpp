@@ -14,8 +14,6 @@
 #include <sys/statvfs.h>
 #include <vector>
 
-using namespace pxfiles;
-
 namespace {
 
 struct Mount {
@@ -112,7 +110,7 @@ std::vector<Mount> ReadMountTable() {
 const std::vector<Mount>& ReadMounts() {
     static std::vector<Mount> table;
     static UInt64 readInBatch = 0;
-    const UInt64 batch = OpenFileCheckBatch();
+    const UInt64 batch = pxfiles::OpenFileCheckBatch();
     if (batch == 0 || batch != readInBatch) {
         table = ReadMountTable();
         readInBatch = batch;
@@ -123,7 +121,7 @@ const std::vector<Mount>& ReadMounts() {
 // The mount that holds a device: the last one mounted over it wins.
 bool MountForVolume(FSVolumeRefNum volume, Mount* out) {
     UInt64 device;
-    if (!DeviceForVolume(volume, &device))
+    if (!pxfiles::DeviceForVolume(volume, &device))
         return false;
     bool found = false;
     for (const Mount& m : ReadMounts())
@@ -151,9 +149,9 @@ void FillVolumeInfo(const Mount& m, FSVolumeInfoBitmap which, FSVolumeInfo* info
     struct statvfs vfs;
     bool haveVfs = statvfs(m.path.c_str(), &vfs) == 0;
     if (which & kFSVolInfoCreateDate)
-        info->createDate = UnixToUTC(m.changed, 0);
+        info->createDate = pxfiles::UnixToUTC(m.changed, 0);
     if (which & kFSVolInfoModDate)
-        info->modifyDate = UnixToUTC(m.modified, 0);
+        info->modifyDate = pxfiles::UnixToUTC(m.modified, 0);
     if (which & kFSVolInfoBackupDate)
         info->backupDate = UTCDateTime{};
     if (which & kFSVolInfoCheckedDate)
@@ -209,9 +207,9 @@ bool ShownMount(UInt32 volumeIndex, Mount* out) {
 // mount folder's.
 void ShownName(const Mount& m, HFSUniStr255* name) {
     if (!m.desktopName.empty())
-        DiskToName(m.desktopName, name);
+        pxfiles::DiskToName(m.desktopName, name);
     else
-        DiskToName(m.path == "/" ? m.name : LeafName(m.path), name);
+        pxfiles::DiskToName(m.path == "/" ? m.name : pxfiles::LeafName(m.path), name);
 }
 
 } // namespace
@@ -231,7 +229,7 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, UInt32 volumeIndex, FSVolumeRefNum*
     Mount m;
     if (volumeIndex == 0 ? !MountForVolume(volume, &m) : !ShownMount(volumeIndex, &m))
         return nsvErr;
-    FSVolumeRefNum number = VolumeForDevice(m.device);
+    FSVolumeRefNum number = pxfiles::VolumeForDevice(m.device);
     if (actualVolume)
         *actualVolume = number;
     if (info)
@@ -239,7 +237,7 @@ OSErr FSGetVolumeInfo(FSVolumeRefNum volume, UInt32 volumeIndex, FSVolumeRefNum*
     if (volumeName)
         ShownName(m, volumeName);
     if (rootDirectory) {
-        OSStatus err = RefFromPath(m.path, rootDirectory);
+        OSStatus err = pxfiles::RefFromPath(m.path, rootDirectory);
         if (err)
             return OSErr(err);
     }

@@ -237,15 +237,13 @@ OSErr PXDrawPNGIntoGWorld(CFDataRef data, GWorldPtr world) {
 namespace {
 // The surface's pixels written as PNG; null when they cannot be.
 CFDataRef CopySurfacePNGData(cairo_surface_t* source) {
-    CFMutableDataRef out = CFDataCreateMutable(nullptr, 0);
+    CFRef<CFMutableDataRef> out(CFDataCreateMutable(nullptr, 0));
     if (!out)
         return nullptr;
     cairo_surface_flush(source);
-    if (cairo_surface_write_to_png_stream(source, WritePNGBytes, out) != CAIRO_STATUS_SUCCESS) {
-        CFRelease(out);
+    if (cairo_surface_write_to_png_stream(source, WritePNGBytes, out.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    }
-    return out;
+    return out.release();
 }
 } // namespace
 

@@ -7,8 +7,6 @@
 #include <csignal>
 #include <sys/stat.h>
 
-using namespace pxproc;
-
 namespace {
 
 // True when the process listens for Apple Events (one of our own programs).
@@ -43,8 +41,8 @@ OSErr SendQuitEvent(const ProcessSerialNumber* psn) {
 OSErr GetFrontProcess(ProcessSerialNumber* psn) {
     if (!psn)
         return paramErr;
-    WnckWindow* active = ActiveWindow();
-    pid_t pid = WindowPid(active);
+    WnckWindow* active = pxproc::ActiveWindow();
+    pid_t pid = pxproc::WindowPid(active);
     if (pid <= 0)
         return procNotFound;
     return PXGetProcessSerialNumberForPid(SInt32(pid), psn);
@@ -54,22 +52,22 @@ OSStatus SetFrontProcessWithOptions(const ProcessSerialNumber* psn, UInt32 optio
     pid_t pid;
     if (!psn)
         return paramErr;
-    if (!PidOf(psn, &pid))
+    if (!pxproc::PidOf(psn, &pid))
         return procNotFound;
     if (PXIsOwnProcess(psn))
         return PXBringOwnWindowsToFront();
-    std::vector<WnckWindow*> windows = WindowsOf(pid, true);
+    std::vector<WnckWindow*> windows = pxproc::WindowsOf(pid, true);
     if (windows.empty())
         return appIsDaemon;
     // A hidden process is shown whole; otherwise its windows come forward
     // back to front, so that its front window ends on top and active.
-    WnckWindow* front = FirstShownWindow(windows);
+    WnckWindow* front = pxproc::FirstShownWindow(windows);
     if ((options & kSetFrontProcessFrontWindowOnly) && front) {
-        Activate(front);
+        pxproc::Activate(front);
         return noErr;
     }
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        Activate(*it);
+        pxproc::Activate(*it);
     return noErr;
 }
 
@@ -81,12 +79,12 @@ OSErr ShowHideProcess(const ProcessSerialNumber* psn, Boolean visible) {
     pid_t pid;
     if (!psn)
         return paramErr;
-    if (!PidOf(psn, &pid))
+    if (!pxproc::PidOf(psn, &pid))
         return procNotFound;
-    std::vector<WnckWindow*> windows = WindowsOf(pid, true);
+    std::vector<WnckWindow*> windows = pxproc::WindowsOf(pid, true);
     if (windows.empty())
         return appIsDaemon;
-    UInt32 time = ServerTime();
+    UInt32 time = pxproc::ServerTime();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (visible && wnck_window_is_minimized(*it))
             wnck_window_unminimize(*it, time);
@@ -98,10 +96,10 @@ OSErr ShowHideProcess(const ProcessSerialNumber* psn, Boolean visible) {
 
 Boolean IsProcessVisible(const ProcessSerialNumber* psn) {
     pid_t pid;
-    if (!psn || !PidOf(psn, &pid))
+    if (!psn || !pxproc::PidOf(psn, &pid))
         return false;
-    std::vector<WnckWindow*> windows = WindowsOf(pid, true);
-    return windows.empty() || FirstShownWindow(windows);
+    std::vector<WnckWindow*> windows = pxproc::WindowsOf(pid, true);
+    return windows.empty() || pxproc::FirstShownWindow(windows);
 }
 
 OSErr PXQuitProcess(const ProcessSerialNumber* psn) {
@@ -109,18 +107,18 @@ OSErr PXQuitProcess(const ProcessSerialNumber* psn) {
     if (!psn)
         return paramErr;
     ProcessSerialNumber target;
-    if (!PidOf(psn, &pid, &target))
+    if (!pxproc::PidOf(psn, &pid, &target))
         return procNotFound;
     if (HasEventSocket(&target))
         return SendQuitEvent(&target);
-    std::vector<WnckWindow*> windows = WindowsOf(pid, true);
+    std::vector<WnckWindow*> windows = pxproc::WindowsOf(pid, true);
     if (!windows.empty()) {
-        UInt32 time = ServerTime();
+        UInt32 time = pxproc::ServerTime();
         for (WnckWindow* window : windows)
             wnck_window_close(window, time);
         return noErr;
     }
-    if (!IsOurUser(pid))
+    if (!pxproc::IsOurUser(pid))
         return permErr;
     if (kill(pid, SIGTERM) != 0)
         return errno == ESRCH ? procNotFound : permErr;

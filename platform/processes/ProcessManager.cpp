@@ -13,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace pxproc;
-
 namespace {
 
 // The process list in the order the processes were first seen, and the
@@ -35,7 +33,7 @@ bool Normalise(const ProcessSerialNumber* psn, ProcessSerialNumber* out) {
 
 bool Running(const ProcessSerialNumber& psn) {
     pid_t pid;
-    return PidOf(&psn, &pid);
+    return pxproc::PidOf(&psn, &pid);
 }
 
 void AddOnce(std::vector<ProcessSerialNumber>& list, const ProcessSerialNumber& psn) {
@@ -55,7 +53,7 @@ void RefreshList() {
                     gLaunched.end());
     for (const ProcessSerialNumber& p : gLaunched)
         AddOnce(now, p);
-    for (pid_t pid : PidsWithWindows())
+    for (pid_t pid : pxproc::PidsWithWindows())
         if (PXGetProcessSerialNumberForPid(SInt32(pid), &psn) == noErr)
             AddOnce(now, psn);
     // Keep the order of first sight; newcomers go at the end.
@@ -95,8 +93,8 @@ std::string DesktopEntryName(const std::string& desktopFile) {
 // The desktop entry of the process: the one it was launched from, else the
 // one its windows name.
 std::string DesktopFileOf(pid_t pid) {
-    std::string desktop = LaunchedDesktopFile(pid);
-    return desktop.empty() ? MatchedDesktopFile(pid) : desktop;
+    std::string desktop = pxproc::LaunchedDesktopFile(pid);
+    return desktop.empty() ? pxproc::MatchedDesktopFile(pid) : desktop;
 }
 
 // Names come from files and windows of other programs: they are made valid
@@ -114,16 +112,16 @@ std::string NameOf(pid_t pid) {
     std::string desktop = DesktopFileOf(pid);
     std::string name = desktop.empty() ? std::string() : DesktopEntryName(desktop);
     if (name.empty())
-        name = BaseName(ExecutablePath(pid));
+        name = BaseName(pxproc::ExecutablePath(pid));
     if (name.empty())
-        name = CommandName(pid);
+        name = pxproc::CommandName(pid);
     return Sane(name);
 }
 
 // The file that stands for the application: its bundle, its desktop entry,
 // else its executable.
 std::string ApplicationFileOf(pid_t pid) {
-    std::string exe = ExecutablePath(pid);
+    std::string exe = pxproc::ExecutablePath(pid);
     std::string bundle = BundleOfExecutable(exe);
     if (!bundle.empty())
         return bundle;
@@ -132,7 +130,7 @@ std::string ApplicationFileOf(pid_t pid) {
 }
 
 bool BackgroundOnly(pid_t pid) {
-    return WindowsOf(pid, true).empty();
+    return pxproc::WindowsOf(pid, true).empty();
 }
 
 void PutName(StringPtr out, const std::string& name) {
@@ -220,8 +218,8 @@ OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info
         return paramErr;
     pid_t pid;
     ProcessSerialNumber resolved;
-    Stat stat;
-    if (!PidOf(psn, &pid, &resolved) || !ReadStat(pid, &stat))
+    pxproc::Stat stat;
+    if (!pxproc::PidOf(psn, &pid, &resolved) || !ReadStat(pid, &stat))
         return procNotFound;
     info->processNumber = resolved;
     if (info->processName)
@@ -249,7 +247,7 @@ OSStatus CopyProcessName(const ProcessSerialNumber* psn, CFStringRef* name) {
         return paramErr;
     *name = nullptr;
     pid_t pid;
-    if (!PidOf(psn, &pid))
+    if (!pxproc::PidOf(psn, &pid))
         return procNotFound;
     std::string text = NameOf(pid);
     if (text.empty())
@@ -262,9 +260,9 @@ OSStatus GetProcessBundleLocation(const ProcessSerialNumber* psn, FSRef* locatio
     if (!psn || !location)
         return paramErr;
     pid_t pid;
-    if (!PidOf(psn, &pid))
+    if (!pxproc::PidOf(psn, &pid))
         return procNotFound;
-    std::string path = BundleOfExecutable(ExecutablePath(pid));
+    std::string path = BundleOfExecutable(pxproc::ExecutablePath(pid));
     if (path.empty())
         path = DesktopFileOf(pid);
     if (path.empty())
@@ -274,7 +272,7 @@ OSStatus GetProcessBundleLocation(const ProcessSerialNumber* psn, FSRef* locatio
 
 CFDictionaryRef ProcessInformationCopyDictionary(const ProcessSerialNumber* psn, UInt32) {
     pid_t pid;
-    if (!psn || !PidOf(psn, &pid))
+    if (!psn || !pxproc::PidOf(psn, &pid))
         return nullptr;
     CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
         kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
@@ -285,7 +283,7 @@ CFDictionaryRef ProcessInformationCopyDictionary(const ProcessSerialNumber* psn,
     if (number)
         CFDictionarySetValue(dict, CFSTR("pid"), number);
     SetString(dict, CFSTR("CFBundleName"), NameOf(pid));
-    std::string exe = ExecutablePath(pid);
+    std::string exe = pxproc::ExecutablePath(pid);
     SetString(dict, CFSTR("CFBundleExecutable"), exe);
     std::string bundle = BundleOfExecutable(exe);
     std::string desktop = DesktopFileOf(pid);
@@ -302,7 +300,7 @@ CFDictionaryRef ProcessInformationCopyDictionary(const ProcessSerialNumber* psn,
 OSStatus GetProcessPID(const ProcessSerialNumber* psn, pid_t* pid) {
     if (!psn || !pid)
         return paramErr;
-    return PidOf(psn, pid) ? noErr : procNotFound;
+    return pxproc::PidOf(psn, pid) ? noErr : procNotFound;
 }
 
 OSStatus GetProcessForPID(pid_t pid, ProcessSerialNumber* psn) {
@@ -325,9 +323,9 @@ OSErr KillProcess(const ProcessSerialNumber* psn) {
     pid_t pid;
     if (!psn)
         return paramErr;
-    if (!PidOf(psn, &pid))
+    if (!pxproc::PidOf(psn, &pid))
         return procNotFound;
-    if (!IsOurUser(pid))
+    if (!pxproc::IsOurUser(pid))
         return permErr;
     if (kill(pid, SIGKILL) != 0)
         return errno == ESRCH ? procNotFound : permErr;
@@ -338,10 +336,10 @@ OSErr WakeUpProcess(const ProcessSerialNumber* psn) {
     pid_t pid;
     if (!psn)
         return paramErr;
-    return PidOf(psn, &pid) ? noErr : procNotFound;
+    return pxproc::PidOf(psn, &pid) ? noErr : procNotFound;
 }
 
 Boolean PXIsOwnUsersProcess(const ProcessSerialNumber* psn) {
     pid_t pid;
-    return psn && PidOf(psn, &pid) && IsOurUser(pid);
+    return psn && pxproc::PidOf(psn, &pid) && pxproc::IsOurUser(pid);
 }

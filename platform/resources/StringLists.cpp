@@ -1,5 +1,6 @@
 #include "platform/resources/StringLists.h"
 
+#include "platform/cf/CFRef.h"
 #include "platform/files/FileBytes.h"
 #include "platform/resources/Bundle.h"
 
@@ -95,16 +96,7 @@ CFStringRef PXCopyIndString(SInt16 listID, SInt16 index) {
 }
 
 void GetIndString(Str255 out, SInt16 listID, SInt16 index) {
-    out[0] = 0;
-    CFStringRef text = PXCopyIndString(listID, index);
-    if (!text)
-        return;
-    // Characters Mac Roman lacks become '?'; the text is cut at 255 bytes.
-    CFIndex used = 0;
-    CFStringGetBytes(text, CFRangeMake(0, CFStringGetLength(text)), kCFStringEncodingMacRoman, '?',
-                     false, out + 1, 255, &used);
-    out[0] = UInt8(used);
-    CFRelease(text);
+    PXStringGetMacRomanPString(CFRef<CFStringRef>(PXCopyIndString(listID, index)), out);
 }
 
 void PXFlushStringLists() {

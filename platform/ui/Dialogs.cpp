@@ -509,16 +509,10 @@ void GetDialogItemText(DialogRef d, DialogItemIndex item, Str255 text) {
     if (!d || item < 1 || size_t(item) > d->items.size())
         return;
     const std::string& utf8 = d->items[size_t(item) - 1].text;
-    CFStringRef s =
-        CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(utf8.data()),
-                                CFIndex(utf8.size()), kCFStringEncodingUTF8, false);
-    if (!s)
-        return;
-    CFIndex used = 0;
-    CFStringGetBytes(s, CFRangeMake(0, CFStringGetLength(s)), kCFStringEncodingMacRoman, '?', false,
-                     text + 1, 255, &used);
-    text[0] = UInt8(used);
-    CFRelease(s);
+    PXStringGetMacRomanPString(CFRef<CFStringRef>(CFStringCreateWithBytes(
+                                   kCFAllocatorDefault, reinterpret_cast<const UInt8*>(utf8.data()),
+                                   CFIndex(utf8.size()), kCFStringEncodingUTF8, false)),
+                               text);
 }
 
 CFStringRef PXCopyDialogItemText(DialogRef d, DialogItemIndex item) {
@@ -895,14 +889,15 @@ Boolean PXModalDialogsCancelled() {
 
 OSErr StandardAlert(AlertType alertType, ConstStr255Param error, ConstStr255Param explanation,
                     const AlertStdAlertParamRec* param, SInt16* outItemHit) {
-    auto toCF = [](ConstStr255Param p) -> CFStringRef {
+    // The texts made here live until the alert is done; null and -1 (a
+    // button's standard text) pass through.
+    std::vector<CFRef<CFStringRef>> made;
+    auto toCF = [&made](ConstStr255Param p) -> CFStringRef {
         if (!p || p == reinterpret_cast<ConstStr255Param>(intptr_t(-1)))
             return p ? reinterpret_cast<CFStringRef>(intptr_t(-1)) : nullptr;
-        return CFStringCreateWithPascalString(kCFAllocatorDefault, p, kCFStringEncodingMacRoman);
-    };
-    auto release = [](CFStringRef s) {
-        if (s && s != reinterpret_cast<CFStringRef>(intptr_t(-1)))
-            CFRelease(s);
+        made.emplace_back(
+            CFStringCreateWithPascalString(kCFAllocatorDefault, p, kCFStringEncodingMacRoman));
+        return made.back();
     };
     AlertStdCFStringAlertParamRec cf;
     GetStandardAlertDefaultParams(&cf, kStdCFStringAlertVersionOne);
@@ -921,11 +916,6 @@ OSErr StandardAlert(AlertType alertType, ConstStr255Param error, ConstStr255Para
     DialogItemIndex hit = 0;
     if (err == noErr)
         err = RunStandardAlert(alert, param ? param->filterProc : nullptr, &hit);
-    release(message);
-    release(more);
-    release(cf.defaultText);
-    release(cf.cancelText);
-    release(cf.otherText);
     if (outItemHit)
         *outItemHit = hit;
     return OSErr(err);

@@ -2,6 +2,7 @@
 // and image data come by XDND drops (text/uri-list, image/png) and from the
 // clipboard.
 #include "platform/ui/ImageWells.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/Graphics.h"
@@ -194,19 +195,15 @@ CFDataRef CopyFileIconFamily(const char* path, CGImageRef* image) {
     if (IconRefToIconFamily(icon, kAllIconData, &family) != noErr || !family)
         return nullptr;
     HLock(family);
-    CFDataRef data = GetHandleSize(family) > 0
-                         ? CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(*family),
-                                        CFIndex(GetHandleSize(family)))
-                         : nullptr;
+    CFRef<CFDataRef> data(GetHandleSize(family) > 0
+                              ? CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(*family),
+                                             CFIndex(GetHandleSize(family)))
+                              : nullptr);
     DisposeHandle(family);
     *image = data ? PXImageCreateFromIconFamilyData(CFDataGetBytePtr(data),
                                                     size_t(CFDataGetLength(data)))
                   : nullptr;
-    if (data && !*image) {
-        CFRelease(data);
-        return nullptr;
-    }
-    return data;
+    return *image ? data.release() : nullptr;
 }
 
 } // namespace

@@ -177,15 +177,7 @@ LPane* LPane::FindPaneByID(PaneIDT id) {
 }
 
 void LPane::GetDescriptor(Str255 text) const {
-    text[0] = 0;
-    CFRef<CFStringRef> s(CopyCFDescriptor());
-    // Characters Mac Roman lacks become '?'; the text is cut at 255 bytes.
-    if (s) {
-        CFIndex used = 0;
-        CFStringGetBytes(s, CFRangeMake(0, CFStringGetLength(s)), kCFStringEncodingMacRoman, '?',
-                         false, text + 1, 255, &used);
-        text[0] = UInt8(used);
-    }
+    PXStringGetMacRomanPString(CFRef<CFStringRef>(CopyCFDescriptor()), text);
 }
 
 void LPane::SetDescriptor(ConstStr255Param text) {
@@ -341,10 +333,8 @@ LWindow::LWindow(LStream* stream) {
     WindowRef w = nullptr;
     if (CreateNewWindow(cls, kWindowStandardHandlerAttribute, &bounds, &w) != noErr || !w)
         throw err_NilPointer;
-    CFStringRef t = CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8);
+    CFRef<CFStringRef> t(CFStringCreateWithCString(nullptr, title.c_str(), kCFStringEncodingUTF8));
     SetWindowTitleWithCFString(w, t);
-    if (t)
-        CFRelease(t);
     AdoptMacWindow(w);
 }
 

@@ -71,11 +71,7 @@ protected:
     }
 
     static std::string Text(CommandT command) {
-        CFStringRef text = CopyCommandMenuTitle(command);
-        std::string s = text ? PXStringUTF8(text) : "";
-        if (text)
-            CFRelease(text);
-        return s;
+        return PXStringUTF8(CFRef<CFStringRef>(CopyCommandMenuTitle(command)));
     }
     static UInt16 KeyOf(CommandT command) {
         MenuRef menu = nullptr;
@@ -96,18 +92,11 @@ protected:
         SCOPED_TRACE(command);
         const PXCommandStatus status = Status(command);
         EXPECT_FALSE(status.enabled);
-        if (status.name)
-            CFRelease(status.name);
         const UInt64 sounds = PXCountAlertSounds();
         EXPECT_FALSE(ProcessMenuCommand(command));
         EXPECT_EQ(PXCountAlertSounds(), sounds + 1);
     }
-    static std::string NameOf(const PXCommandStatus& status) {
-        std::string s = status.name ? PXStringUTF8(status.name) : "";
-        if (status.name)
-            CFRelease(status.name);
-        return s;
-    }
+    static std::string NameOf(const PXCommandStatus& status) { return PXStringUTF8(status.name); }
     static EventRecord Key(UInt16 virtualKey, char character, EventModifiers modifiers) {
         EventRecord event{};
         event.what = keyDown;
@@ -402,11 +391,9 @@ TEST_F(MenuBarTest, TheScriptsMenuListsScriptsAndSubfolders) {
     ASSERT_TRUE(scripts);
     std::vector<std::string> texts;
     for (MenuItemIndex i = 1; i <= CountMenuItems(scripts); i++) {
-        CFStringRef text = nullptr;
-        CopyMenuItemTextAsCFString(scripts, i, &text);
-        texts.push_back(text ? PXStringUTF8(text) : "");
-        if (text)
-            CFRelease(text);
+        CFRef<CFStringRef> text;
+        CopyMenuItemTextAsCFString(scripts, i, text.adopt());
+        texts.push_back(PXStringUTF8(text));
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"Open Scripts Folder", "", "Tidy", "Tools"}));
     MenuRef tools = nullptr;
@@ -749,8 +736,6 @@ TEST_F(MenuBarTest, ThePreferencesOpenFromTheCommandTheEventAndTheVersionQuestio
     ASSERT_EQ(InstallAppleEventHandlers(), noErr);
     const PXCommandStatus status = Status(kPreferencesCommand);
     EXPECT_TRUE(status.enabled);
-    if (status.name)
-        CFRelease(status.name);
     const auto closePrefs = [] {
         if (TPrefsWindow* window = TPrefsWindow::Get())
             window->AttemptClose();

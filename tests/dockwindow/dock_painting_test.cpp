@@ -220,8 +220,6 @@ protected:
     };
     static Item ItemOf(const PXCommandStatus& status) {
         Item item{status.enabled != 0, Text(status.name)};
-        if (status.name)
-            CFRelease(status.name);
         return item;
     }
     static Item PaletteCommand() {

@@ -315,8 +315,6 @@ TEST_F(DockWindowCommandsTest, EachCommandReachesItsOperationAndState) {
             EXPECT_TRUE(status.usesMark);
             EXPECT_EQ(status.mark, UInt16(checkMark));
         }
-        if (status.name)
-            CFRelease(status.name);
     }
     Boolean handled = true;
     EXPECT_EQ(ObeyDockWindowCommand(dock, FourCC("Zzzz"), &handled), noErr);
@@ -330,8 +328,6 @@ TEST_F(DockWindowCommandsTest, StatesFollowTheDock) {
     auto state = [&](UInt32 command) {
         PXCommandStatus status;
         EXPECT_TRUE(FindDockWindowCommandStatus(dock, command, &status));
-        if (status.name)
-            CFRelease(status.name);
         return status;
     };
     EXPECT_FALSE(state(kDockWindowOpenCommand).enabled) << "nothing selected";

@@ -560,10 +560,9 @@ TEST_F(FilesLayer, AliasesResolvePathFirstThenIdentityAndNeverInventATarget) {
     EXPECT_EQ(PathOf(target), Path("Elsewhere/Deeper/moved.txt"));
 
     HFSUniStr255 name;
-    CFStringRef path = nullptr;
-    ASSERT_EQ(FSCopyAliasInfo(alias, &name, nullptr, &path, nullptr, nullptr), noErr);
+    CFRef<CFStringRef> path;
+    ASSERT_EQ(FSCopyAliasInfo(alias, &name, nullptr, path.adopt(), nullptr, nullptr), noErr);
     EXPECT_EQ(Text(path), Path("Folder/doc.txt"));
-    CFRelease(path);
 
     unlink(Path("Elsewhere/Deeper/moved.txt").c_str());
     EXPECT_EQ(FSResolveAlias(nullptr, alias, &target, &changed), fnfErr);
@@ -685,11 +684,10 @@ TEST_F(FilesLayer, WholeFilesAreSavedSafely) {
 }
 
 TEST_F(FilesLayer, DesktopFactsAboutFiles) {
-    CFStringRef name = nullptr;
+    CFRef<CFStringRef> name;
     FSRef editor = Ref("editor.desktop");
-    ASSERT_EQ(LSCopyDisplayNameForRef(&editor, &name), noErr);
+    ASSERT_EQ(LSCopyDisplayNameForRef(&editor, name.adopt()), noErr);
     EXPECT_EQ(Text(name), "My Editor");
-    CFRelease(name);
     LSItemInfoRecord info;
     ASSERT_EQ(LSCopyItemInfoForRef(&editor, kLSRequestAllFlags, &info), noErr);
     EXPECT_TRUE(info.flags & kLSItemInfoIsApplication);

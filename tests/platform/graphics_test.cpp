@@ -2,6 +2,7 @@
 // images, masks, gradients, shadows, layers, bitmap formats and the guards
 // that keep a context usable after degenerate input; region arithmetic and
 // the PNG pictures of offscreen worlds.
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/GraphicsPrivate.h"
 #include "platform/graphics/Offscreen.h"
@@ -638,7 +639,7 @@ TEST(OffscreenWorlds, PngPicturesPassBetweenGreyAndColourWorlds) {
     auto* px = reinterpret_cast<UInt32*>(GetPixBaseAddr(GetGWorldPixMap(colour)));
     px[0] = 0xFF000000u;
     px[1] = 0;
-    CFDataRef png = PXCopyGWorldPNGData(colour);
+    CFRef<CFDataRef> png(PXCopyGWorldPNGData(colour));
     ASSERT_NE(png, nullptr);
     SInt16 w = 0, h = 0;
     EXPECT_TRUE(PXGetPNGImageSize(png, &w, &h));
@@ -651,21 +652,18 @@ TEST(OffscreenWorlds, PngPicturesPassBetweenGreyAndColourWorlds) {
     auto* idx = reinterpret_cast<UInt8*>(GetPixBaseAddr(GetGWorldPixMap(grey)));
     EXPECT_EQ(idx[0], 255);
     EXPECT_EQ(idx[1], 0);
-    CFRelease(png);
 
     // The grey world's own picture shows its grey values.
-    png = PXCopyGWorldPNGData(grey);
+    png.reset(PXCopyGWorldPNGData(grey));
     ASSERT_NE(png, nullptr);
     ASSERT_EQ(PXDrawPNGIntoGWorld(png, back), noErr);
     auto* out = reinterpret_cast<UInt32*>(GetPixBaseAddr(GetGWorldPixMap(back)));
     EXPECT_EQ(out[0], 0xFF000000u) << Hex(out[0]);
     EXPECT_EQ(out[1], 0xFFFFFFFFu) << Hex(out[1]);
-    CFRelease(png);
 
     const UInt8 junk[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
-    CFDataRef bad = CFDataCreate(nullptr, junk, sizeof junk);
+    CFRef<CFDataRef> bad(CFDataCreate(nullptr, junk, sizeof junk));
     EXPECT_EQ(PXDrawPNGIntoGWorld(bad, grey), paramErr);
-    CFRelease(bad);
     DisposeGWorld(colour);
     DisposeGWorld(grey);
     DisposeGWorld(back);

@@ -91,13 +91,6 @@ protected:
         folder_ = root_ + "/old";
         mkdir(folder_.c_str(), 0700);
     }
-    void TearDown() override {
-        if (prefs_)
-            CFRelease(prefs_);
-        if (docks_)
-            CFRelease(docks_);
-        PrefsFolders::TearDown();
-    }
 
     // Writes the fork as "name" in the folder: in "._name" beside an empty
     // file, or as the file itself.
@@ -117,12 +110,12 @@ protected:
         FSRef ref;
         EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr),
                   noErr);
-        return ImportLegacyPreferences(&ref, &prefs_, &docks_);
+        return ImportLegacyPreferences(&ref, prefs_.adopt(), docks_.adopt());
     }
 
     std::string folder_;
-    CFDictionaryRef prefs_ = nullptr;
-    CFArrayRef docks_ = nullptr;
+    CFRef<CFDictionaryRef> prefs_;
+    CFRef<CFArrayRef> docks_;
 };
 
 TEST_F(LegacyPrefs, EveryFormatVersionImportsItsDockAndSettings) {
@@ -174,10 +167,8 @@ TEST_F(LegacyPrefs, EveryFormatVersionImportsItsDockAndSettings) {
             EXPECT_EQ((*made)->rows, 1);
             DisposeDock(made);
 
-            CFRelease(prefs_);
-            CFRelease(docks_);
-            prefs_ = nullptr;
-            docks_ = nullptr;
+            prefs_.reset();
+            docks_.reset();
             unlink(path.c_str());
             unlink((folder_ + "/._Pelorix Preferences").c_str());
         }
@@ -211,7 +202,7 @@ TEST_F(LegacyPrefs, SlotsAreFoundByColumnRowAndLayer) {
                             {"Layr", 5, layers, ""},
                             {"ItmN", 77, Text("Site"), ""},
                             {"alis", 77, alias, ""}});
-    ASSERT_EQ(ImportLegacyPreferencesFork(fork, &prefs_, &docks_), noErr);
+    ASSERT_EQ(ImportLegacyPreferencesFork(fork, prefs_.adopt(), docks_.adopt()), noErr);
     CFTypeRef dockDict = At(docks_, 0);
     EXPECT_EQ(Str(Get(dockDict, "Name")), "Dock");
     CFTypeRef layer1 = At(Get(dockDict, "Layers"), 0);
@@ -237,15 +228,15 @@ TEST_F(LegacyPrefs, ALayerCountBeyondTheStoredLayersMakesOnlyTheStoredOnes) {
             if (r.type == std::string("Dock"))
                 Put16(r.data, 0x0E, 32767);
         Bytes fork = BuildFork(file);
-        ASSERT_EQ(ImportLegacyPreferencesFork(fork, &prefs_, &docks_), noErr);
+        ASSERT_EQ(ImportLegacyPreferencesFork(fork, prefs_.adopt(), docks_.adopt()), noErr);
         CFTypeRef layers = Get(At(docks_, 0), "Layers");
         ASSERT_EQ(Count(layers), 1);
         EXPECT_EQ(Str(Get(At(layers, 0), "Name")), "Main");
         CFTypeRef rows = Get(At(layers, 0), "Slots");
         ASSERT_EQ(Count(rows), 1);
         EXPECT_EQ(Str(Get(At(At(rows, 0), 0), "Name")), "Editor");
-        CFRelease(prefs_), prefs_ = nullptr;
-        CFRelease(docks_), docks_ = nullptr;
+        prefs_.reset();
+        docks_.reset();
     }
 }
 
@@ -281,8 +272,8 @@ TEST_F(LegacyPrefs, DamagedLayoutsAreRefused) {
         else
             Put16(bad, c.at, int(c.value));
         EXPECT_FALSE(IsResourceForkLayoutSound(bad.data(), bad.size()));
-        EXPECT_EQ(ImportLegacyPreferencesFork(bad, &prefs_, &docks_), paramErr);
-        EXPECT_EQ(prefs_, nullptr);
+        EXPECT_EQ(ImportLegacyPreferencesFork(bad, prefs_.adopt(), docks_.adopt()), paramErr);
+        EXPECT_EQ(prefs_.get(), nullptr);
     }
 }
 
@@ -293,14 +284,10 @@ TEST_F(LegacyPrefs, EveryTruncationAndFlipIsSurvived) {
         Bytes good = BuildFork(OldFile(version));
         size_t mapAt = (size_t(good[4]) << 24) | (good[5] << 16) | (good[6] << 8) | good[7];
         auto tryFork = [&](const Bytes& bytes) {
-            CFDictionaryRef prefs = nullptr;
-            CFArrayRef docks = nullptr;
-            OSStatus err = ImportLegacyPreferencesFork(bytes, &prefs, &docks);
+            CFRef<CFDictionaryRef> prefs;
+            CFRef<CFArrayRef> docks;
+            OSStatus err = ImportLegacyPreferencesFork(bytes, prefs.adopt(), docks.adopt());
             EXPECT_TRUE(err == noErr || err == paramErr);
-            if (prefs)
-                CFRelease(prefs);
-            if (docks)
-                CFRelease(docks);
         };
         for (size_t n = 0; n < good.size(); ++n)
             tryFork(Bytes(good.begin(), good.begin() + ptrdiff_t(n)));
@@ -325,30 +312,28 @@ TEST_F(LegacyPrefs, DamagedFileFallsBackToItsBackupAndStaysAsItWas) {
     Write("Pelorix Preferences Backup", BuildFork(OldFile(0x04608000)), false);
     Bytes before = ReadAll(folder_ + "/._Pelorix Preferences");
     ASSERT_EQ(Import(main), noErr);
-    ASSERT_NE(prefs_, nullptr);
+    ASSERT_NE(prefs_.get(), nullptr);
     EXPECT_EQ(Count(docks_), 1);
     EXPECT_EQ(ReadAll(folder_ + "/._Pelorix Preferences"), before); // never exchanged
     EXPECT_EQ(alerts_, 0);
 
     // Without a usable backup nothing is imported and the user is told.
-    CFRelease(prefs_);
-    CFRelease(docks_);
-    prefs_ = nullptr;
-    docks_ = nullptr;
+    prefs_.reset();
+    docks_.reset();
     unlink((folder_ + "/Pelorix Preferences Backup").c_str());
     ASSERT_EQ(Import(main), noErr);
-    EXPECT_EQ(prefs_, nullptr);
-    EXPECT_EQ(docks_, nullptr);
+    EXPECT_EQ(prefs_.get(), nullptr);
+    EXPECT_EQ(docks_.get(), nullptr);
     EXPECT_EQ(alerts_, 1);
 }
 
 TEST_F(LegacyPrefs, FileWithoutOldPreferencesImportsNothingQuietly) {
     std::string plain = Write("Pelorix Preferences", {}, false);
     ASSERT_EQ(Import(plain), noErr);
-    EXPECT_EQ(prefs_, nullptr);
+    EXPECT_EQ(prefs_.get(), nullptr);
     Write("Other", BuildFork({{"TEXT", 128, Text("hello"), ""}}), true);
     ASSERT_EQ(Import(folder_ + "/Other"), noErr);
-    EXPECT_EQ(prefs_, nullptr);
+    EXPECT_EQ(prefs_.get(), nullptr);
     EXPECT_EQ(alerts_, 0);
 }
 
@@ -398,7 +383,8 @@ TEST_F(LegacyPrefs, OldSettingsBecomeTodaysSettings) {
         Put8(file[0].data, 0x38, 1);
         Put8(file[0].data, 0x39, c.corner);
         file.push_back({"HotK", 128, Bytes(56, 0), ""}); // seven keys of an old release
-        ASSERT_EQ(ImportLegacyPreferencesFork(BuildFork(file), &prefs_, &docks_), noErr);
+        ASSERT_EQ(ImportLegacyPreferencesFork(BuildFork(file), prefs_.adopt(), docks_.adopt()),
+                  noErr);
         for (const char* action : kActions) {
             bool chosen = c.key && std::string(action) == c.key;
             EXPECT_EQ(Str(Get(prefs_, action)), chosen ? "HotspotBringToFront" : "HotspotDoNothing")
@@ -408,10 +394,8 @@ TEST_F(LegacyPrefs, OldSettingsBecomeTodaysSettings) {
         EXPECT_EQ(Get(prefs_, "SwitchBetweenTheTwoFrontmostAppsHotKey"), nullptr);
         EXPECT_FALSE(True(Get(prefs_, "WindowDockVisible")));
         EXPECT_EQ(Count(Get(prefs_, "DontHideList")), 0);
-        CFRelease(prefs_);
-        CFRelease(docks_);
-        prefs_ = nullptr;
-        docks_ = nullptr;
+        prefs_.reset();
+        docks_.reset();
     }
 }
 
@@ -421,7 +405,7 @@ TEST_F(LegacyPrefs, ShortHotKeyTablesOfOldReleasesGrowToSixteenKeys) {
     Put8(keys, 2, 1); // hide: Command
     Put8(keys, 4, 4); // key code 4
     file.push_back({"HotK", 128, keys, ""});
-    ASSERT_EQ(ImportLegacyPreferencesFork(BuildFork(file), &prefs_, &docks_), noErr);
+    ASSERT_EQ(ImportLegacyPreferencesFork(BuildFork(file), prefs_.adopt(), docks_.adopt()), noErr);
     EXPECT_TRUE(True(Get(Get(prefs_, "HideHotKey"), "Command")));
     EXPECT_EQ(Number(Get(Get(prefs_, "HideHotKey"), "Key")), 4);
     // The keys added by the upgrade are none: stored empty.

@@ -208,10 +208,9 @@ TEST_F(SettingsFiles, ArrangementReopensItsDocksAndExportsThemAgain) {
 
     ASSERT_EQ(ImportDockArrangementFile(&file), noErr);
     ASSERT_EQ(CountDocks(), 1);
-    CFStringRef name = nullptr;
-    ASSERT_EQ(CopyDockName(GetIndDock(1), &name), noErr);
+    CFRef<CFStringRef> name;
+    ASSERT_EQ(CopyDockName(GetIndDock(1), name.adopt()), noErr);
     EXPECT_EQ(PXStringUTF8(name), "Tools");
-    CFRelease(name);
 
     // Exported again, the open dock is a file reference with its alias.
     CFRef<CFDictionaryRef> again(CopyDockArrangementDictionary());

@@ -120,7 +120,6 @@ protected:
 
 TEST_F(PrefsWindowTest, OpensOnceOnTheKeptPageAndItsToolbarTurnsPagesWithoutUndo) {
     PXSetBundlePath(PX_BUNDLE_DIR);
-    ASSERT_TRUE(CanShowSettingsWindow(kPreferencesSettingsWindow));
     ASSERT_EQ(ShowPreferencesWindow(), noErr);
     TPrefsWindow* window = TPrefsWindow::Get();
     ASSERT_NE(window, nullptr);

@@ -160,7 +160,6 @@ protected:
 // and a new dock open the dock's one options window; asking again brings the
 // same window forward.
 TEST_F(DockOptionsWindowTest, EveryRoadOpensTheDocksOneWindow) {
-    ASSERT_TRUE(CanShowSettingsWindow(kDockOptionsSettingsWindow));
     using Road = OSStatus (*)(DockHandle);
     const struct {
         const char* what;

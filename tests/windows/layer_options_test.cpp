@@ -69,7 +69,6 @@ protected:
 };
 
 TEST_F(LayerOptionsTest, TheGeneralPanelEditsTheLayerAndFollowsUndo) {
-    ASSERT_TRUE(CanShowSettingsWindow(kLayerOptionsSettingsWindow));
     DockHandle dock = ThreeLayerDock();
     TLayerOptionsWindow* window = OpenLayerOptionsWindow(dock, 2);
     ASSERT_NE(window, nullptr);

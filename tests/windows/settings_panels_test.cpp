@@ -380,7 +380,7 @@ TEST_F(SettingsPanelsTest, AKeptPlaceOnNoScreenGivesTheAlertPosition) {
         PXCommandStatus status;
         FindCommandStatus(cmd_Close, &status);
         EXPECT_TRUE(status.enabled);
-        EXPECT_EQ(PXStringUTF8(CFRef<CFStringRef>(status.name).get()), "Close");
+        EXPECT_EQ(PXStringUTF8(status.name), "Close");
         EXPECT_TRUE(ProcessMenuCommand(cmd_Close));
         EXPECT_EQ((*dock)->optionsWindow, nullptr) << c.what;
     }

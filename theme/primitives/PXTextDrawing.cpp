@@ -138,3 +138,25 @@ void DrawTextTag(CGContextRef context, CGRect rect, UInt32, CFStringRef text, Bo
     HIThemeDrawTextBox(text, &tag, &info, context, kHIThemeOrientationNormal);
     CGContextSetRGBFillColor(context, 0, 0, 0, 1);
 }
+
+HIThemeTextInfo MessageTextInfo() {
+    HIThemeTextInfo info;
+    info.fontID = kThemeEmphasizedSystemFont;
+    info.state = kThemeStateActive;
+    info.horizontalFlushness = kHIThemeTextHorizontalFlushCenter;
+    info.verticalFlushness = kHIThemeTextVerticalFlushCenter;
+    info.truncationPosition = kHIThemeTextTruncationNone;
+    info.truncationMaxLines = 1;
+    return info;
+}
+
+void MeasureMessageText(CFStringRef text, float* width, float* height) {
+    *width = *height = 1;
+    if (!text)
+        return;
+    HIThemeTextInfo info = MessageTextInfo();
+    if (HIThemeGetTextDimensions(text, 0, &info, width, height, nullptr) != noErr &&
+        HIThemeGetTextDimensions(kPXUnDrawableTextPlaceholder, 0, &info, width, height, nullptr) !=
+            noErr)
+        *width = *height = 1;
+}

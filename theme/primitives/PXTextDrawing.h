@@ -28,6 +28,12 @@ void DrawThemeTextInRect(CGContextRef context, CGRect rect, CFStringRef text, fl
                          float green, float blue, float alpha, float scale, UInt16 themeFontID,
                          SInt16 font, SInt16 size, SInt16 style, Boolean truncate,
                          SInt16 truncation, Boolean smooth);
+// The style of a floating window's one-line message (a name label, a status
+// message): the emphasized system font, centred both ways, never truncated.
+HIThemeTextInfo MessageTextInfo();
+// The message's size in that style: 1 x 1 for null; a text that cannot be
+// measured is measured as the placeholder, and 1 x 1 when that cannot be.
+void MeasureMessageText(CFStringRef text, float* width, float* height);
 // Draws the text in a tag at the right of the rectangle's bottom edge (or
 // top): a rounded background over a faint shadow, in the tag's own colour,
 // white, or the highlight colour.
