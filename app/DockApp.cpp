@@ -12,7 +12,7 @@
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXMenuFolders.h"
-#include "app/PXShellCommands.h"
+#include "app/PXQuitCleanUp.h"
 #include "app/PXSounds.h"
 #include "app/PXStartupQuitItems.h"
 #include "app/PXTrashState.h"

@@ -2,10 +2,10 @@
 
 #include "app/DockApp.h"
 #include "app/DockUndoer.h"
+#include "app/PXEmptyTrash.h"
 #include "app/PXInit.h"
 #include "app/PXMenuBar.h"
 #include "app/PXMenuFolders.h"
-#include "app/PXShellCommands.h"
 #include "autodocks/PXAppSwitching.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"

@@ -1,8 +1,8 @@
 #include "app/PXHotKeys.h"
 
 #include "app/DockApp.h"
+#include "app/PXEveryDockActions.h"
 #include "app/PXOpenQueue.h"
-#include "app/PXProgramActions.h"
 #include "app/PXSounds.h"
 #include "autodocks/PXAppSwitching.h"
 #include "autodocks/PXProcessActions.h"
@@ -288,8 +288,6 @@ UInt32 CountRefusedHotKeyReports() {
 // ---- Presses -------------------------------------------------------------
 
 namespace {
-
-const ProcessSerialNumber kOwnProcess = {0, kCurrentProcess};
 
 bool Matches(const HotKeyChord& pressed, const HotKeyChord& bound) {
     return !bound.none && EqualHotKeyChords(pressed, bound);

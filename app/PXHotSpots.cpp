@@ -1,7 +1,7 @@
 #include "app/PXHotSpots.h"
 
 #include "app/DockApp.h"
-#include "app/PXProgramActions.h"
+#include "app/PXEveryDockActions.h"
 #include "app/PXSounds.h"
 #include "dockwindow/PXDockHitTesting.h"
 #include "dockwindow/PXDockMinimising.h"

@@ -29,10 +29,10 @@
 #include "foundation/PXFolders.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXKeyNames.h"
+#include "foundation/PXLateBoundSymbols.h"
 #include "foundation/PXLoginItems.h"
 #include "foundation/PXPixels.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXSystemServices.h"
 #include "foundation/PXTrash.h"
 #include "items/PXDraggedSlots.h"
 #include "model/PXDockFiles.h"
@@ -131,7 +131,7 @@ void FindApplicationBundle() {
     UInt8 path[4096];
     if (url && CFURLGetFileSystemRepresentation(url, true, path, sizeof path))
         FSPathMakeRef(path, &gApplicationBundleRef, nullptr);
-    // The login items and system services know this copy by the same ref.
+    // The login items and the bundles know this copy by the same ref.
     gApplicationFSRef = gApplicationBundleRef;
 }
 

@@ -23,7 +23,7 @@ extern Boolean gRestartRequested;
 extern Boolean gFrontIsFileManager;
 extern ProcessSerialNumber gOwnProcess;
 extern ProcessSerialNumber gFrontProcess;
-// The application bundle (also gApplicationFSRef of the system services).
+// The application bundle (also gApplicationFSRef of the bundles).
 extern FSRef gApplicationBundleRef;
 extern Boolean gContextualMenusAvailable;
 extern Boolean gJapaneseTextEncoding;

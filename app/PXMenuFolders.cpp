@@ -13,6 +13,7 @@
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
 #include "items/PXClippingFiles.h"
+#include "items/PXOpening.h"
 #include "model/PXDockFiles.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"

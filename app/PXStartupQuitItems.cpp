@@ -1,11 +1,11 @@
 #include "app/PXStartupQuitItems.h"
 
-#include "autodocks/PXFileManagerRequests.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFolders.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXOpening.h"
 #include "platform/cf/CFRef.h"
 #include "platform/core/HostSystem.h"
 #include "scripting/PXAppleScript.h"

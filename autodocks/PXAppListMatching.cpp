@@ -1,8 +1,8 @@
 #include "autodocks/PXAppListMatching.h"
 
+#include "foundation/PXDictionaries.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"
 
@@ -11,27 +11,21 @@ namespace {
 constexpr CFIndex kNameOnly = 1;
 constexpr CFIndex kTypeElement = 0, kCreatorElement = 1, kIdentifierElement = 2;
 
-CFStringRef StringAt(CFArrayRef entry, CFIndex i) {
-    CFTypeRef value = CFArrayGetValueAtIndex(entry, i);
-    return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value)
-                                                              : nullptr;
-}
-
 bool EntryMatches(CFArrayRef entry, CFStringRef typeText, CFStringRef creatorText,
                   bool unknownCreator, CFStringRef identifier, CFStringRef name) {
     CFIndex count = CFArrayGetCount(entry);
     if (count < kNameOnly)
         return false;
     if (count == kNameOnly) {
-        CFStringRef entryName = StringAt(entry, 0);
+        CFStringRef entryName = GetArrayStringAtIndex(entry, 0);
         return entryName && name && CFStringIsEquivalent(name, entryName);
     }
-    CFStringRef entryType = StringAt(entry, kTypeElement);
-    CFStringRef entryCreator = StringAt(entry, kCreatorElement);
+    CFStringRef entryType = GetArrayStringAtIndex(entry, kTypeElement);
+    CFStringRef entryCreator = GetArrayStringAtIndex(entry, kCreatorElement);
     if (!entryType || !entryCreator)
         return false;
     CFStringRef entryIdentifier =
-        count > kIdentifierElement ? StringAt(entry, kIdentifierElement) : nullptr;
+        count > kIdentifierElement ? GetArrayStringAtIndex(entry, kIdentifierElement) : nullptr;
     if (identifier && entryIdentifier)
         return CFStringIsEquivalent(identifier, entryIdentifier);
     if (unknownCreator)

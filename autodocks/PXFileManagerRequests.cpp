@@ -34,30 +34,6 @@ bool IsFolder(const FSRef* file) {
     return FSIsDirectory(file, &folder) == noErr && folder;
 }
 
-bool IsApplication(const FSRef* file) {
-    LSItemInfoRecord info = {};
-    return LSCopyItemInfoForRef(file, kLSRequestAllFlags, &info) == noErr &&
-           (info.flags & kLSItemInfoIsApplication);
-}
-
-// Launch Services brings a running application forward instead of starting
-// it again; the desktop's launcher starts a new instance, so this is done
-// here. False when it does not run or cannot come forward.
-bool BringRunningApplicationForward(const FSRef* application) {
-    ProcessSerialNumber psn;
-    return IsApplication(application) && IsFSRefRunningProcess(application, &psn) &&
-           !IsProcessBackgroundOnly(&psn) && SetFrontProcess(&psn) == noErr;
-}
-
-// The file manager's way of opening: a folder in its window, a file with its
-// handler (never run as a program).
-OSStatus OpenThroughFileManager(const FSRef* file) {
-    if (IsFolder(file))
-        return AskFileManager(kPXShowFolders, file);
-    CFRef<CFURLRef> url(CFURLCreateFromFSRef(kCFAllocatorDefault, file));
-    return url ? LSOpenCFURLRef(url, nullptr) : OSStatus(fnfErr);
-}
-
 // Copies, moves and ejections end after their request returned; their
 // failure is told the user then.
 void ReportLateFailure(OSStatus status, void*) {
@@ -121,18 +97,6 @@ OSStatus ActivateFileManager() {
     return err == appIsDaemon ? noErr : err;
 }
 
-OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force) {
-    if (!file)
-        return paramErr;
-    if (print)
-        return unimpErr; // no desktop takes print requests for files
-    if (force || IsClippingOrLocationFile(file))
-        return OpenThroughFileManager(file);
-    if (BringRunningApplicationForward(file))
-        return noErr;
-    return LSOpenFSRef(file, nullptr);
-}
-
 OSStatus OpenDocumentsWithApplication(const AEDescList* documents, const FSRef* application) {
     if (!documents || !application)
         return paramErr;
@@ -150,6 +114,13 @@ OSStatus OpenFileWithApplication(const FSRef* file, const FSRef* application) {
         return paramErr;
     LSLaunchFSRefSpec launch = {application, 1, file, nullptr, kLSLaunchDefaults, nullptr};
     return LSOpenFromRefSpec(&launch, nullptr);
+}
+
+OSStatus OpenThroughFileManager(const FSRef* file) {
+    if (IsFolder(file))
+        return AskFileManager(kPXShowFolders, file);
+    CFRef<CFURLRef> url(CFURLCreateFromFSRef(kCFAllocatorDefault, file));
+    return url ? LSOpenCFURLRef(url, nullptr) : OSStatus(fnfErr);
 }
 
 OSStatus ShowPackageContents(const FSRef* package) {

@@ -22,12 +22,9 @@ Boolean IsFinderRunning(ProcessSerialNumber* psn);
 // BringAllWindowsToTheFrontWhenSwitching is on); -600 when none runs; 0 when
 // its window is not up yet (the request brings it up).
 OSStatus ActivateFileManager();
-// Opens the file: an application is launched, or brought to the front when
-// it runs already; a document or folder opens in its default application.
-// With force, and for clipping and location files, the file manager opens
-// it instead (a folder in its window, a file with its handler, never run as
-// a program). Printing has no counterpart here (unimpErr). paramErr for null.
-OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force);
+// The file manager's way of opening: a folder in its window, a file with its
+// handler (never run as a program).
+OSStatus OpenThroughFileManager(const FSRef* file);
 // Opens the list's files (items that are no files are skipped) with the
 // application; its status.
 OSStatus OpenDocumentsWithApplication(const AEDescList* documents, const FSRef* application);

@@ -12,7 +12,6 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXProcesses.h"
-#include "foundation/PXSystemServices.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Windows.h"

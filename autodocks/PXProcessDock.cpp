@@ -11,7 +11,6 @@
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXSystemServices.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"

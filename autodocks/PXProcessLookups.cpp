@@ -7,7 +7,6 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXSystemServices.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"

@@ -3,7 +3,6 @@
 
 #include "autodocks/PXAppSwitching.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
 

@@ -9,7 +9,6 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
-#include "foundation/PXSystemServices.h"
 #include "items/PXItemDescriptions.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotSorting.h"

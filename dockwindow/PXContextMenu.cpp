@@ -1,6 +1,6 @@
 #include "dockwindow/PXContextMenu.h"
 
-#include "app/PXShellCommands.h"
+#include "app/PXEmptyTrash.h"
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessActions.h"
 #include "autodocks/PXProcessLookups.h"

@@ -1,5 +1,5 @@
 #include "dockwindow/PXDockMinimising.h"
-#include "app/PXProgramActions.h"
+#include "app/PXEveryDockActions.h"
 
 #include "app/DockApp.h"
 #include "app/EventLoopTimer.h"

@@ -1,5 +1,5 @@
 #include "dockwindow/PXDockShowing.h"
-#include "app/PXProgramActions.h"
+#include "app/PXEveryDockActions.h"
 
 #include "app/PXHotKeys.h"
 #include "dockwindow/DockWindow.h"

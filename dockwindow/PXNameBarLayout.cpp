@@ -4,7 +4,7 @@
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockGeometry.h"
 #include "dockwindow/PXNameBarDrawing.h"
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXLabelText.h"

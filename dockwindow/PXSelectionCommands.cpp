@@ -6,6 +6,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXVolumeSearches.h"
+#include "items/PXOpening.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"

@@ -4,7 +4,6 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXSystemServices.h"
 #include "model/PXDockSetters.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"

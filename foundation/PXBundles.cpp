@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+FSRef gApplicationFSRef = {};
+
 namespace {
 
 const OSType kApplicationTypes[] = {FourCC("APPL"), FourCC("appe"), FourCC("APPC"),

@@ -10,6 +10,9 @@
 #include "platform/core/Core.h"
 #include "platform/files/Files.h"
 
+// The program's own application bundle, set at start-up.
+extern FSRef gApplicationFSRef;
+
 typedef struct OpaqueIconRef* IconRef;
 
 Boolean IsApplicationFileType(OSType fileType);

@@ -1,6 +1,6 @@
 #include "foundation/PXHandles.h"
 
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXResourceSounds.h"
 
 #include "foundation/PXErrors.h"
 #include "foundation/PXGlobals.h"

@@ -1,6 +1,6 @@
 #include "foundation/PXLabelText.h"
 
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "model/PXDocks.h"
 #include "platform/graphics/CGRef.h"
 #include "settings/PXDockFont.h"

@@ -1,7 +1,6 @@
 #include "foundation/PXLoginItems.h"
 
 #include "foundation/PXBundles.h"
-#include "foundation/PXSystemServices.h"
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/services/Services.h"

@@ -7,12 +7,14 @@
 #include "foundation/PXHandles.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
+#include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXAppleEvents.h"
 #include "settings/PXPrefs.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -228,4 +230,70 @@ OSErr AddToDocumentList(AEDescList* list, const FSRef* ref, Boolean asObjectSpec
         err = AEPutDesc(list, 0, &item);
     AEDisposeDesc(&item);
     return err;
+}
+
+namespace {
+
+CFStringRef CreateUTF8String(const std::string& s) {
+    return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8);
+}
+
+// The bundle name of the program's bundle (a program at
+// NAME.app/Contents/MacOS/...); null when it has none.
+CFStringRef CopyBundleNameOfProgram(const std::string& program) {
+    size_t at = program.rfind("/Contents/MacOS/");
+    if (at == std::string::npos)
+        return nullptr;
+    CFRef<CFStringRef> folder(CreateUTF8String(program.substr(0, at)));
+    CFRef<CFURLRef> url(
+        folder ? CFURLCreateWithFileSystemPath(nullptr, folder, kCFURLPOSIXPathStyle, true)
+               : nullptr);
+    CFRef<CFBundleRef> bundle(url ? CFBundleCreate(nullptr, url) : nullptr);
+    if (!bundle)
+        return nullptr;
+    CFTypeRef name = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("CFBundleName"));
+    if (!name || CFGetTypeID(name) != CFStringGetTypeID())
+        return nullptr;
+    return static_cast<CFStringRef>(CFRetain(name));
+}
+
+bool StillRuns(const ProcessSerialNumber* psn) {
+    ProcessSerialNumber now;
+    return PXGetProcessSerialNumberForPid(SInt32(psn->lowLongOfPSN), &now) == noErr &&
+           now.highLongOfPSN == psn->highLongOfPSN;
+}
+
+} // namespace
+
+OSStatus CopyProcessDisplayName(const ProcessSerialNumber* psn, CFStringRef* outName) {
+    if (!psn || !outName)
+        return paramErr;
+    *outName = nullptr;
+    if (!StillRuns(psn))
+        return procNotFound;
+    SInt32 pid = SInt32(psn->lowLongOfPSN);
+    std::string program;
+    bool haveProgram = PXCopyProcessExecutablePath(pid, &program);
+    // The process's name is its application's (the desktop entry's name for
+    // a program the desktop knows), else its program's.
+    CFStringRef processName = nullptr;
+    if (CopyProcessName(psn, &processName) == noErr && processName) {
+        CFRef<CFStringRef> name(processName);
+        CFRef<CFStringRef> bundleName(haveProgram ? CopyBundleNameOfProgram(program) : nullptr);
+        if (bundleName && CFStringGetLength(bundleName) > 0 && name &&
+            CFStringGetLength(bundleName) < CFStringGetLength(name))
+            name = bundleName;
+        if (name) {
+            *outName = name.release();
+            return noErr;
+        }
+    }
+    if (!haveProgram)
+        return procNotFound;
+    FSRef ref;
+    OSStatus err = FSPathMakeRef(reinterpret_cast<const UInt8*>(program.c_str()), &ref, nullptr);
+    if (err != noErr)
+        return err;
+    *outName = CopyFSRefNameAsCFString(&ref, true);
+    return *outName ? OSStatus(noErr) : OSStatus(fnfErr);
 }

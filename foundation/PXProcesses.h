@@ -14,6 +14,9 @@
 // How long BringProcessToFront waits for the program to see the switch.
 constexpr UInt32 kBringProcessToFrontMaxTicks = 180;
 
+// This program, as the process calls name it.
+constexpr ProcessSerialNumber kOwnProcess = {0, kCurrentProcess};
+
 // The two numbers are equal; no lookup, so ended processes compare too.
 inline bool SamePSN(const ProcessSerialNumber& a, const ProcessSerialNumber& b) {
     return a.highLongOfPSN == b.highLongOfPSN && a.lowLongOfPSN == b.lowLongOfPSN;
@@ -71,3 +74,8 @@ OSErr AECreateFileSpecifier(const FSRef* ref, Boolean aliasOnly, AEDesc* result)
 // exists is skipped with 0.
 OSErr AddToDocumentList(AEDescList* list, const FSRef* ref, Boolean asObjectSpecifier,
                         Boolean flag);
+
+// The name to show for a running process: its bundle name when that is a
+// shorter non-empty name than the process name, else the process name, else
+// the display name of its application file. The caller releases it.
+OSStatus CopyProcessDisplayName(const ProcessSerialNumber* psn, CFStringRef* outName);

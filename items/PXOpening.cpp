@@ -15,7 +15,6 @@
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXScreens.h"
-#include "foundation/PXSystemServices.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
@@ -32,6 +31,21 @@
 #include "settings/PXPrefs.h"
 
 namespace {
+
+bool IsApplication(const FSRef* file) {
+    LSItemInfoRecord info = {};
+    return LSCopyItemInfoForRef(file, kLSRequestAllFlags, &info) == noErr &&
+           (info.flags & kLSItemInfoIsApplication);
+}
+
+// Launch Services brings a running application forward instead of starting
+// it again; the desktop's launcher starts a new instance, so this is done
+// here. False when it does not run or cannot come forward.
+bool BringRunningApplicationForward(const FSRef* application) {
+    ProcessSerialNumber psn;
+    return IsApplication(application) && IsFSRefRunningProcess(application, &psn) &&
+           !IsProcessBackgroundOnly(&psn) && SetFrontProcess(&psn) == noErr;
+}
 
 // Open modes ('pOPM').
 constexpr OSType kOpenDefault = FourCC("DEFB");
@@ -422,6 +436,18 @@ OSStatus ChooseRoad(Opening& o) {
 }
 
 } // namespace
+
+OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force) {
+    if (!file)
+        return paramErr;
+    if (print)
+        return unimpErr; // no desktop takes print requests for files
+    if (force || IsClippingOrLocationFile(file))
+        return OpenThroughFileManager(file);
+    if (BringRunningApplicationForward(file))
+        return noErr;
+    return LSOpenFSRef(file, nullptr);
+}
 
 OSStatus RefuseItemInTrash(const FSRef* file) {
     CFRef<CFStringRef> name(CopyFSRefNameAsCFString(file, true));

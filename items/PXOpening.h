@@ -20,6 +20,12 @@
 // position outside the grid or an empty slot; 0 when the failure has been
 // shown to the user already (or needs no alert); otherwise the failure.
 OSStatus OpenSlot(DockHandle dock, SlotPosition position, SInt16 layer, Boolean print);
+// Opens the file: an application is launched, or brought to the front when
+// it runs already; a document or folder opens in its default application.
+// With force, and for clipping and location files, the file manager opens
+// it instead (a folder in its window, a file with its handler, never run as
+// a program). Printing has no counterpart here (unimpErr). paramErr for null.
+OSStatus OpenFileRef(const FSRef* file, Boolean print, Boolean force);
 // The alert for an item that lies in the Trash (it is not used from there);
 // always 0.
 OSStatus RefuseItemInTrash(const FSRef* file);

@@ -7,7 +7,7 @@
 #include "dockwindow/PXDockColourSets.h"
 #include "dockwindow/PXDockDrawing.h"
 #include "dockwindow/PXDockGeometry.h"
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXIconDrawing.h"
 #include "foundation/PXLabelText.h"

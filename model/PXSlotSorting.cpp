@@ -7,7 +7,6 @@
 #include "foundation/PXFileOps.h"
 #include "foundation/PXProcesses.h"
 #include "foundation/PXStrings.h"
-#include "foundation/PXSystemServices.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"

@@ -1,12 +1,12 @@
 #include "scripting/PXAppleScript.h"
 
-#include "autodocks/PXFileManagerRequests.h"
 #include "foundation/PXCursors.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXGlobals.h"
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXStrings.h"
+#include "items/PXOpening.h"
 #include "platform/appleevents/AppleEvents.h"
 #include "platform/cf/CFRef.h"
 #include "platform/launch/Programs.h"

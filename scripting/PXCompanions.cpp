@@ -1,8 +1,8 @@
 #include "scripting/PXCompanions.h"
 
+#include "app/PXEmptyTrash.h"
 #include "app/PXInit.h"
 #include "app/PXItemRefresh.h"
-#include "app/PXShellCommands.h"
 #include "autodocks/PXProcessLookups.h"
 #include "companions/link/PelorixLink.h"
 #include "foundation/PXBundles.h"

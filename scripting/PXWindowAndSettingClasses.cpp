@@ -1,7 +1,7 @@
 // The four small scripting classes: windows on screen, the 16 colour sets,
 // the 16 textures and hot keys (of the application, a dock or a slot).
 #include "dockwindow/DockWindow.h"
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXKeyNames.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"

@@ -3,12 +3,12 @@
 #include "settings/PXDefaults.h"
 
 #include "app/DockApp.h"
+#include "app/PXClassroomMode.h"
 #include "foundation/PXFolders.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/resources/Bundle.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPrefsLoad.h"

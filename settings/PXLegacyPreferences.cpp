@@ -1,9 +1,9 @@
 #include "settings/PXLegacyPreferences.h"
 #include "foundation/PXStrings.h"
 
+#include "foundation/PXBundles.h"
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFileQueries.h"
-#include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/StringLists.h"

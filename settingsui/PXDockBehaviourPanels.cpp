@@ -4,6 +4,7 @@
 #include "app/PXDockShadows.h"
 #include "app/PXHotKeyDialog.h"
 #include "app/PXHotKeys.h"
+#include "autodocks/PXAppListDataBrowser.h"
 #include "dockwindow/PXShowForApplication.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXModalWaits.h"
@@ -15,7 +16,6 @@
 #include "platform/processes/Processes.h"
 #include "platform/ui/ControlWidgets.h"
 #include "settings/PXHotKeyTexts.h"
-#include "settingsui/PXAppListDataBrowser.h"
 
 #include <algorithm>
 #include <cstdio>

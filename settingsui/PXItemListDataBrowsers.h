@@ -16,7 +16,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/ui/Layouts.h"
-#include "settingsui/PXSettingsListBrowsers.h"
+#include "windows/PXSettingsListBrowsers.h"
 
 // The columns' properties.
 constexpr DataBrowserPropertyID kItemListNameProperty = FourCC("Name");

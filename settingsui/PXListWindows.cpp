@@ -1,6 +1,7 @@
 #include "settingsui/PXListWindows.h"
 
 #include "app/DockApp.h"
+#include "autodocks/PXAppListDataBrowser.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXModalWaits.h"
@@ -13,7 +14,6 @@
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
-#include "settingsui/PXAppListDataBrowser.h"
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXItemListDataBrowsers.h"
 #include "windows/PelorixCustomWindow.h"

@@ -4,7 +4,7 @@
 #include "app/DockUndoer.h"
 #include "app/PXCommands.h"
 #include "app/PXMenuFolders.h"
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXFolders.h"
 #include "model/PXDockFiles.h"

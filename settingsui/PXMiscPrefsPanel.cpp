@@ -1,9 +1,9 @@
 #include "settingsui/PXMiscPrefsPanel.h"
 
+#include "app/PXClassroomMode.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/ControlWidgets.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXSavedWindowPlaces.h"

@@ -1,7 +1,7 @@
 #include "settingsui/PXSettingsWindows.h"
 
 #include "dockwindow/DockWindow.h"
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXAdministrator.h"
 #include "items/PXClippingWindow.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"

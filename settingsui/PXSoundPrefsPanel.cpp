@@ -6,6 +6,7 @@
 #include "foundation/PXFileNames.h"
 #include "foundation/PXFolders.h"
 #include "foundation/PXStrings.h"
+#include "items/PXOpening.h"
 #include "platform/ui/ControlWidgets.h"
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"

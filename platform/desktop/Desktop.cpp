@@ -160,22 +160,6 @@ OSStatus PXAskFileManager(PXFileManagerRequest request, const char* path) {
     return err;
 }
 
-void PXRunEventsFor(UInt32 maxMilliseconds) {
-    bool expired = false;
-    guint timer = g_timeout_add(
-        maxMilliseconds,
-        [](gpointer data) -> gboolean {
-            *static_cast<bool*>(data) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &expired);
-    g_main_context_iteration(nullptr, TRUE); // an event, a timer, or our time-out
-    if (!expired)
-        g_source_remove(timer);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-}
-
 // ---- The desktop's settings ------------------------------------------------------
 
 namespace {

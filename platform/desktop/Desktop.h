@@ -25,10 +25,6 @@ OSErr PXBringOwnWindowsToFront();
 // True when one of the program's own windows is the active window.
 Boolean PXOwnWindowIsActive();
 
-// Waits up to maxMilliseconds for the main loop's next event or timer,
-// dispatches it and whatever else is pending, and returns.
-void PXRunEventsFor(UInt32 maxMilliseconds);
-
 // The desktop's event-sound setting (GtkSettings gtk-enable-event-sounds, as
 // the session's XSETTINGS give it); true where there is no toolkit to ask.
 bool PXEventSoundsEnabled();

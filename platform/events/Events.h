@@ -65,6 +65,10 @@ Boolean IsShowContextualMenuClick(const EventRecord* event);
 // tests read how often the idle loop wakes).
 UInt64 PXCountEventLoopPasses();
 
+// Waits up to maxMilliseconds for the main loop's next event or timer,
+// dispatches it and whatever else is pending, and returns.
+void PXRunEventsFor(UInt32 maxMilliseconds);
+
 // The sleep time that waits for as long as nothing happens: the wait ends
 // only at an event, a timer that is due, or PXWakeEventLoop.
 constexpr UInt32 kPXSleepUntilEvent = 0xFFFFFFFF;

@@ -2,7 +2,7 @@
 // it by the layer's own order, "Clean Up" packs it, a locked dock is left
 // alone with its alert, and other commands do nothing.
 #include "../dockwindow/WindowedDockFixture.h"
-#include "app/PXShellCommands.h"
+#include "app/PXArrangeLayer.h"
 #include "model/PXLayers.h"
 
 namespace {

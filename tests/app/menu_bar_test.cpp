@@ -14,7 +14,7 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockShowing.h"
 #include "foundation/PXGlobals.h"
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXProcesses.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"

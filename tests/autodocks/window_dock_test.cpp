@@ -15,7 +15,7 @@
 #include "dockwindow/PXContextMenu.h"
 #include "dockwindow/PXDockMinimising.h"
 #include "foundation/PXAccessibility.h"
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXProcesses.h"
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotDictionaries.h"

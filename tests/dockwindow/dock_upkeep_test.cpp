@@ -3,7 +3,7 @@
 // after they were discarded, a layer's appearance recorded for undo, and
 // counting a layer's empty slots.
 #include "dockwindow/PXDockPlacement.h"
-#include "dockwindow/PXDockUpkeep.h"
+#include "dockwindow/PXIconPreviews.h"
 #include "model/ModelFixture.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotDictionaries.h"

@@ -3,7 +3,7 @@
 // permanent-items lists that never hold an item twice.
 #include "dockwindow/PXAutomaticDockLists.h"
 #include "dockwindow/PXShowForApplication.h"
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXProcesses.h"
 #include "items/PXItemDescriptions.h"
 #include "model/ModelFixture.h"
 #include "platform/cf/CFRef.h"

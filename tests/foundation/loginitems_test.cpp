@@ -2,8 +2,8 @@
 // and removing touch no other entry, names never clash, the program's own
 // items are found by exact identity (this copy, other copies, copies whose
 // file is gone), and the started command is quoted whatever the path holds.
+#include "foundation/PXBundles.h"
 #include "foundation/PXLoginItems.h"
-#include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/services/Services.h"

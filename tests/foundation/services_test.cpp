@@ -2,8 +2,11 @@
 // those this desktop lacks, the framework bundles, the administrator test and
 // right, the display names of processes, resource sounds (broken ones
 // refused, volume, stopping and releasing) and movies made from sound files.
+#include "foundation/PXAdministrator.h"
 #include "foundation/PXHandles.h"
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXLateBoundSymbols.h"
+#include "foundation/PXProcesses.h"
+#include "foundation/PXResourceSounds.h"
 #include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"

@@ -1,7 +1,7 @@
 // The trash of the home volume under a private data folder: counting, what
 // lies in it, emptying it with its records, and the alert after a failure.
 #include "app/PXCommands.h"
-#include "app/PXShellCommands.h"
+#include "app/PXEmptyTrash.h"
 #include "file_fixture.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXTrash.h"

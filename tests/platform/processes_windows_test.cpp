@@ -10,7 +10,7 @@
 #include "platform/accessibility/Accessibility.h"
 #include "platform/accessibility/KeyEvents.h"
 #include "platform/cf/CFRef.h"
-#include "platform/desktop/Desktop.h"
+#include "platform/events/Events.h"
 #include "platform/processes/Applications.h"
 #include "platform/processes/Processes.h"
 #include "platform/ui/Toolkit.h"

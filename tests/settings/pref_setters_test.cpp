@@ -4,7 +4,7 @@
 #include "app/DockUndoer.h"
 #include "app/PXInit.h"
 #include "dockwindow/PXDockShowing.h"
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXAdministrator.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"

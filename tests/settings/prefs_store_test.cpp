@@ -2,8 +2,8 @@
 // fresh read, the file is a binary property list another reader understands,
 // the save replaces the file only when the new one is complete, broken files
 // read as empty domains, and the machine-wide domain stands behind the user's.
+#include "app/PXClassroomMode.h"
 #include "prefs_fixture.h"
-#include "settings/PXClassroomMode.h"
 
 #include "platform/files/Files.h"
 #include "platform/security/Authority.h"

@@ -5,6 +5,7 @@
 // when it starts; drags the lists refuse or that add nothing; and the
 // permanent-items list of item descriptions.
 #include "app/DockUndoer.h"
+#include "autodocks/PXAppListDataBrowser.h"
 #include "autodocks/PXAutomaticDocks.h"
 #include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessTracking.h"
@@ -26,7 +27,6 @@
 #include "scripting/PXScriptingTables.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXSavedWindowPlaces.h"
-#include "settingsui/PXAppListDataBrowser.h"
 #include "settingsui/PXItemListDataBrowsers.h"
 #include "settingsui/PXListWindows.h"
 #include "support/HelperWindowProgram.h"

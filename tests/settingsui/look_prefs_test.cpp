@@ -12,7 +12,7 @@
 #include "app/DockApp.h"
 #include "dockwindow/DockWindow.h"
 #include "dockwindow/PXDockShowing.h"
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXGlobals.h"
 #include "model/PXDocks.h"
 #include "model/UndoFixture.h"

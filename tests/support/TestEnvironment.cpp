@@ -1,7 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include "platform/core/Core.h"
-#include "platform/desktop/Desktop.h"
+#include "platform/events/Events.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gdk/gdk.h>

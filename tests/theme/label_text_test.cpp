@@ -2,7 +2,7 @@
 // tag text colours, size snapping, measuring with its "!?" and 1 x 1 rules,
 // truncation, and labels drawn embossed or truncated against golden
 // pictures.
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXLabelText.h"
 #include "golden.h"
 #include "settings/PXPrefs.h"

@@ -1,5 +1,5 @@
 // QuickDraw and Core Graphics rectangles, dirty areas and colours.
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics_pixels.h"
 #include "theme/primitives/PXRectConversions.h"

@@ -1,7 +1,7 @@
 #include "theme/primitives/PXCountBadges.h"
 
 #include "dockwindow/PXDockDrawing.h"
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"

@@ -1,6 +1,6 @@
 #include "theme/primitives/PXPaths.h"
 
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "theme/primitives/PXEllipses.h"
 #include "theme/primitives/PXFills.h"
 

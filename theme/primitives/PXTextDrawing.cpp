@@ -1,6 +1,6 @@
 #include "theme/primitives/PXTextDrawing.h"
 
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 #include "foundation/PXLabelText.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"

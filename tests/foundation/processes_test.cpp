@@ -27,7 +27,7 @@
 
 namespace {
 
-class ProcessPartsTest : public ::testing::Test {
+class ProcessesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/pxproc.XXXXXX";
@@ -85,7 +85,7 @@ protected:
     pid_t sleeper = 0;
 };
 
-TEST_F(ProcessPartsTest, InformationAndComparisons) {
+TEST_F(ProcessesTest, InformationAndComparisons) {
     ProcessInfoRec info{};
     info.processInfoLength = sizeof info;
     ASSERT_EQ(noErr, GetProcessInfo(&own, &info));
@@ -111,7 +111,7 @@ TEST_F(ProcessPartsTest, InformationAndComparisons) {
     EXPECT_EQ(procNotFound, GetProcessInformation(&system, &info));
 }
 
-TEST_F(ProcessPartsTest, BringingTheRecordedFrontProcessDoesNothing) {
+TEST_F(ProcessesTest, BringingTheRecordedFrontProcessDoesNothing) {
     ProcessSerialNumber psn = StartSleeper();
     gFrontProcess = psn;
     // It has no window: a switch would fail; it is not tried.
@@ -129,7 +129,7 @@ TEST_F(ProcessPartsTest, BringingTheRecordedFrontProcessDoesNothing) {
     EXPECT_EQ(paramErr, BringProcessToFront(nullptr, false));
 }
 
-TEST_F(ProcessPartsTest, LaunchedApplicationFileIsListedWhileItRuns) {
+TEST_F(ProcessesTest, LaunchedApplicationFileIsListedWhileItRuns) {
     std::string marker = dir + "/started";
     std::string app = Script("tool", "echo $$ > '" + marker + "'; sleep 5");
     FSRef ref = Ref(app);
@@ -150,7 +150,7 @@ TEST_F(ProcessPartsTest, LaunchedApplicationFileIsListedWhileItRuns) {
     EXPECT_EQ(noErr, KillProcess(&psn));
 }
 
-TEST_F(ProcessPartsTest, LaunchFailures) {
+TEST_F(ProcessesTest, LaunchFailures) {
     EXPECT_EQ(paramErr, LaunchApplicationFSRef(nullptr));
     std::string plain = dir + "/readme.txt";
     std::ofstream(plain) << "not a program\n";
@@ -171,7 +171,7 @@ TEST_F(ProcessPartsTest, LaunchFailures) {
     EXPECT_EQ(unimpErr, LSOpenFromRefSpec(&specRec, nullptr)) << "no print request here";
 }
 
-TEST_F(ProcessPartsTest, ArgumentsEnvironmentAndDocumentsReachTheProgramAsTheyAre) {
+TEST_F(ProcessesTest, ArgumentsEnvironmentAndDocumentsReachTheProgramAsTheyAre) {
     std::string marker = dir + "/args";
     std::string app = Script(
         "tool", "printf '%s|%s|%s|%s\\n' \"$#\" \"$1\" \"$2\" \"$PX_VALUE\" > '" + marker + "'");
@@ -218,7 +218,7 @@ DescType SpecifierClass(const AEDesc* specRec) {
     return wanted;
 }
 
-TEST_F(ProcessPartsTest, FileSpecifiersByKindOfItem) {
+TEST_F(ProcessesTest, FileSpecifiersByKindOfItem) {
     mkdir((dir + "/Folder").c_str(), 0755);
     mkdir((dir + "/Tool.app").c_str(), 0755);
     mkdir((dir + "/Tool.app/Contents").c_str(), 0755);
@@ -259,7 +259,7 @@ TEST_F(ProcessPartsTest, FileSpecifiersByKindOfItem) {
     EXPECT_EQ(paramErr, AECreateFileSpecifier(&ref, false, nullptr));
 }
 
-TEST_F(ProcessPartsTest, DocumentListsSkipItemsThatAreGone) {
+TEST_F(ProcessesTest, DocumentListsSkipItemsThatAreGone) {
     std::string path = dir + "/file.txt";
     std::ofstream(path) << "x";
     FSRef ref = Ref(path);
@@ -286,7 +286,7 @@ TEST_F(ProcessPartsTest, DocumentListsSkipItemsThatAreGone) {
     EXPECT_EQ(paramErr, AECreateEmptyList(nullptr));
 }
 
-TEST_F(ProcessPartsTest, IdentifierLookupsFindNothingUnknown) {
+TEST_F(ProcessesTest, IdentifierLookupsFindNothingUnknown) {
     ProcessSerialNumber psn;
     EXPECT_FALSE(IsProcessIdentifierRunning(CFSTR("example.no-such-application"), &psn));
     EXPECT_FALSE(IsProcessIdentifierRunning(CFSTR("example.no-such-application"), nullptr));
@@ -308,10 +308,10 @@ OSStatus OpenWithIt(const FSRef& ref) {
     return LSOpenFromURLSpec(&request, nullptr);
 }
 
-class LauncherTest : public ProcessPartsTest {
+class LauncherTest : public ProcessesTest {
 protected:
     void SetUp() override {
-        ProcessPartsTest::SetUp();
+        ProcessesTest::SetUp();
         const char* data = getenv("XDG_DATA_HOME");
         ASSERT_TRUE(data) << "run under scripts/with-test-env";
         applications = std::string(data) + "/applications";
@@ -320,7 +320,7 @@ protected:
     void TearDown() override {
         for (const std::string& made : installed)
             unlink(made.c_str());
-        ProcessPartsTest::TearDown();
+        ProcessesTest::TearDown();
     }
     // A desktop entry that adds a line to its mark each time it runs.
     std::string Entry(const std::string& path, const std::string& name, mode_t mode) {
@@ -427,7 +427,7 @@ TEST_F(LauncherTest, ALauncherFromOutsideRunsOnlyWhenTheUserOwnsItAndMayRunIt) {
 
 // GLib reads a "%" of a command line as the start of a field code: a program
 // whose path holds one still starts, with the items as its arguments.
-TEST_F(ProcessPartsTest, AProgramWhosePathHoldsAPercentSignStarts) {
+TEST_F(ProcessesTest, AProgramWhosePathHoldsAPercentSignStarts) {
     ASSERT_EQ(0, mkdir((dir + "/100% tools").c_str(), 0755));
     const std::string marker = dir + "/args";
     const FSRef program = Ref(Script("100% tools/run", "printf '%s\\n' \"$@\" > '" + marker + "'"));
@@ -446,7 +446,7 @@ TEST_F(ProcessPartsTest, AProgramWhosePathHoldsAPercentSignStarts) {
 // A launch whose command line names no program that is there starts
 // nothing: that is an error, not a success (here "%o" of the path is read
 // as a field code, so the entry names another file).
-TEST_F(ProcessPartsTest, ALaunchThatStartsNothingIsAnError) {
+TEST_F(ProcessesTest, ALaunchThatStartsNothingIsAnError) {
     ASSERT_EQ(0, mkdir((dir + "/50%off").c_str(), 0755));
     const std::string program = Script("50%off/run", "touch '" + dir + "/ran'");
     const std::string entry = dir + "/bargain.desktop";

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "platform/ui/Layouts.h"
-#include "settingsui/PXSettingsListBrowsers.h"
+#include "windows/PXSettingsListBrowsers.h"
 
 // The columns' properties.
 constexpr DataBrowserPropertyID kAppListNameProperty = FourCC("Name");

@@ -1,6 +1,7 @@
-// Small operations on whole docks run at fixed moments: making and
-// discarding the file previews that stand for items' icons, refreshing
-// clipping icons, recording a layer's appearance for undo, counting a
+// Previews of the files of a dock's items that stand for their icons: made
+// and discarded as the dock's setting asks, and the clipping icons of every
+// dock refreshed. Beside them, the other small operations on whole docks run
+// at fixed moments: recording a layer's appearance for undo, counting a
 // layer's empty slots, clearing the docks-hidden setting, the pending
 // request to fill an empty slot from a file dialog, and the dock's serial
 // number.

@@ -1,4 +1,4 @@
-#include "app/PXProgramActions.h"
+#include "app/PXEveryDockActions.h"
 
 #include "foundation/PXGlobals.h"
 #include "foundation/PXProcesses.h"
@@ -10,7 +10,6 @@
 #include "settings/PXPrefs.h"
 
 namespace {
-const ProcessSerialNumber kOwnProcess = {0, kCurrentProcess};
 
 Boolean DockBoolean(DockHandle dock, OSType code) {
     return code == FourCC("pFDW") ? (*dock)->floatDockWindow : (*dock)->minimised;

@@ -8,6 +8,7 @@
 // system lacks stay disabled.
 #include "app/DockApp.h"
 #include "app/PXHotKeys.h"
+#include "autodocks/PXAppListDataBrowser.h"
 #include "dockwindow/PXDockWindowCommands.h"
 #include "foundation/PXGlobals.h"
 #include "model/PXDockInfo.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXScriptingTables.h"
-#include "settingsui/PXAppListDataBrowser.h"
 #include "settingsui/PXDockBehaviourPanels.h"
 #include "settingsui/PXDockOptionsWindow.h"
 #include "support/ApplicationChooser.h"

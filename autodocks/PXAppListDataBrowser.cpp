@@ -1,7 +1,8 @@
-#include "settingsui/PXAppListDataBrowser.h"
+#include "autodocks/PXAppListDataBrowser.h"
 #include "autodocks/PXAppListMatching.h"
 #include "autodocks/PXProcessLookups.h"
 #include "foundation/PXBundles.h"
+#include "foundation/PXDictionaries.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXStrings.h"
 #include "items/PXSlotGeometry.h"
@@ -14,19 +15,12 @@
 namespace {
 
 constexpr OSType kUnknownCode = FourCC("????");
-constexpr OSType kApplicationType = FourCC("APPL");
 constexpr CFIndex kNameEntryCount = 1;
 constexpr CFIndex kIdentifierIndex = 2;
 const CFStringRef kNoCodeText = CFSTR("----");
 
 Boolean IsUnknownPair(OSType type, OSType creator) {
     return (type == kUnknownCode && creator == kUnknownCode) || (type == 0 && creator == 0);
-}
-
-CFStringRef StringAt(CFArrayRef array, CFIndex index) {
-    CFTypeRef value = CFArrayGetValueAtIndex(array, index);
-    return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value)
-                                                              : nullptr;
 }
 
 // One entry of a stored list as the list reads it: a name entry, or a code
@@ -44,14 +38,15 @@ Boolean ReadEntry(CFTypeRef element, AppListEntry* entry) {
     auto array = static_cast<CFArrayRef>(element);
     const CFIndex count = CFArrayGetCount(array);
     if (count == kNameEntryCount) {
-        entry->name = StringAt(array, 0);
+        entry->name = GetArrayStringAtIndex(array, 0);
         return entry->name != nullptr;
     }
     if (count < 2)
         return false;
-    entry->type = StringAt(array, 0);
-    entry->creator = StringAt(array, 1);
-    entry->identifier = count > kIdentifierIndex ? StringAt(array, kIdentifierIndex) : nullptr;
+    entry->type = GetArrayStringAtIndex(array, 0);
+    entry->creator = GetArrayStringAtIndex(array, 1);
+    entry->identifier =
+        count > kIdentifierIndex ? GetArrayStringAtIndex(array, kIdentifierIndex) : nullptr;
     return entry->type && entry->creator && (count <= kIdentifierIndex || entry->identifier);
 }
 
@@ -277,7 +272,7 @@ void PromisedCodes(const std::string& name, OSType* type, OSType* creator) {
     const std::string suffix = ".desktop";
     const Boolean entry = name.size() > suffix.size() &&
                           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-    *type = entry ? kApplicationType : kUnknownCode;
+    *type = entry ? kPXTypeApplication : kUnknownCode;
     *creator = kUnknownCode;
 }
 

@@ -1,4 +1,4 @@
-#include "dockwindow/PXDockUpkeep.h"
+#include "dockwindow/PXIconPreviews.h"
 
 #include "app/DockApp.h"
 #include "foundation/PXBundles.h"

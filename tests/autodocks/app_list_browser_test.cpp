@@ -3,9 +3,9 @@
 // is no entry), writes them back in the three forms, sorts by a column, and
 // takes an application file dragged from another program (XTest, through
 // real XDND) while it refuses a drag that also holds a document.
+#include "autodocks/PXAppListDataBrowser.h"
 #include "foundation/PXStrings.h"
 #include "platform/ui/Layouts.h"
-#include "settingsui/PXAppListDataBrowser.h"
 #include "support/HelperWindowProgram.h"
 #include "support/ListDrags.h"
 #include "support/PointerDrags.h"

@@ -4,17 +4,17 @@
 // authority answers for polkit (and runs the helper itself when it grants
 // the right); an administrator is made by a group list of the test's own in
 // which the administrators' group is the test's group.
-#include "prefs_fixture.h"
+#include "../settings/prefs_fixture.h"
 
+#include "app/PXClassroomMode.h"
 #include "app/PXCommands.h"
 #include "app/PXInit.h"
-#include "foundation/PXSystemServices.h"
+#include "foundation/PXAdministrator.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "platform/security/Authority.h"
-#include "settings/PXClassroomMode.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "settingsui/PXSettingsWindows.h"

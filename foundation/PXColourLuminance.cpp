@@ -1,4 +1,4 @@
-#include "foundation/PXColourTests.h"
+#include "foundation/PXColourLuminance.h"
 
 #include "theme/primitives/PXRectConversions.h"
 

@@ -1,10 +1,10 @@
-#include "settings/PXClassroomMode.h"
+#include "app/PXClassroomMode.h"
 #include "foundation/PXStrings.h"
 
 #include "app/PXInit.h"
+#include "foundation/PXAdministrator.h"
 #include "foundation/PXErrors.h"
 #include "foundation/PXModalWaits.h"
-#include "foundation/PXSystemServices.h"
 #include "platform/cf/CFRef.h"
 #include "platform/cf/Preferences.h"
 #include "platform/security/Authority.h"

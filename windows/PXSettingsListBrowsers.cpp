@@ -1,4 +1,4 @@
-#include "settingsui/PXSettingsListBrowsers.h"
+#include "windows/PXSettingsListBrowsers.h"
 
 #include "foundation/PXStrings.h"
 #include "model/PXDocks.h"
