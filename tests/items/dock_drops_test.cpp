@@ -9,6 +9,7 @@
 #include "dockwindow/PXSlotClipboard.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDrag.h"
+#include "items/PXDragSpringLoading.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
