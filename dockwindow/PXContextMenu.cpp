@@ -35,6 +35,7 @@
 #include "items/PXSlotResolving.h"
 #include "model/PXDocks.h"
 #include "model/PXItemInfo.h"
+#include "model/PXSlotRecentItems.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/graphics/QuickDraw.h"
@@ -45,6 +46,7 @@
 #include "platform/processes/Processes.h"
 #include "scripting/PXAppleScript.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXItemOptionsShowing.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "windows/HILabelView.h"
 

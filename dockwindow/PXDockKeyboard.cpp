@@ -17,6 +17,7 @@
 #include "platform/services/EventQueue.h"
 #include "platform/ui/Views.h"
 #include "scripting/PXPropertyRecording.h"
+#include "settingsui/PXItemOptionsShowing.h"
 #include "settingsui/PXSettingsWindows.h"
 
 #define REPORT(err) ReportError((err), "DockWindow", __LINE__)

@@ -39,6 +39,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXRecentItems.h"
+#include "settingsui/PXItemOptionsShowing.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "windows/HILabelView.h"
 

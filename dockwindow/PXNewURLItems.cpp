@@ -17,6 +17,7 @@
 #include "model/PXSlotGrid.h"
 #include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXItemOptionsShowing.h"
 
 #define REPORT(err) ReportAndPass((err), "PXDocks", __LINE__)
 

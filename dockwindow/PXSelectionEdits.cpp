@@ -14,6 +14,7 @@
 #include "foundation/PXModalWaits.h"
 #include "foundation/PXScreens.h"
 #include "foundation/PXStrings.h"
+#include "items/PXClippingShowing.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"

@@ -19,6 +19,7 @@
 #include "platform/ui/Clipboard.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXItemOptionsShowing.h"
 
 #define REPORT(err) ReportError((err), "PXDocks", __LINE__)
 

@@ -11,6 +11,7 @@
 #include "foundation/PXErrors.h"
 #include "foundation/PXFileRefs.h"
 #include "items/PXClippingFiles.h"
+#include "items/PXClippingShowing.h"
 #include "items/PXFlavorLists.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"

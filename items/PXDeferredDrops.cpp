@@ -19,12 +19,14 @@
 #include "model/PXLayers.h"
 #include "model/PXSlotDictionaries.h"
 #include "model/PXSlotGrid.h"
+#include "model/PXSlotRecentItems.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/files/FilePaths.h"
 #include "platform/launch/Launch.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
+#include "settingsui/PXItemOptionsShowing.h"
 
 #include <algorithm>
 

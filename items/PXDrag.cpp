@@ -22,8 +22,10 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXVolumeSearches.h"
 #include "items/PXDeferredDrops.h"
+#include "items/PXDragSpringLoading.h"
 #include "items/PXDraggedSlots.h"
 #include "items/PXItemDescriptions.h"
+#include "items/PXLayerTabDrops.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotHitTesting.h"
 #include "items/PXSlotRedraw.h"
@@ -645,9 +647,13 @@ OSStatus DropSlots(const PXSlotTransfer& transfer, DockHandle dock, SInt16 layer
 // The creator of an application that takes any file.
 constexpr OSType kAnyFileCreator = FourCC("tran");
 
+} // namespace
+
 bool IsFolderType(OSType type) {
     return type == FourCC("fold") || type == FourCC("disk");
 }
+
+namespace {
 
 // What an occupied slot is as a drop target. Alias files of older dock
 // files count as what they stand for: an application alias takes any file
@@ -827,80 +833,6 @@ PXDropAction SlotDropAction(DockHandle dock, SlotPosition position, SInt16 layer
     const bool resolved =
         ResolveSlotToFile(dock, position, layer, &folder, &changed, false) == noErr;
     return FolderDropAction(resolved ? &folder : nullptr, data.files, modifiers);
-}
-
-// ---- A layer's tab -----------------------------------------------------------
-
-SInt32 CountFilledSlots(DockHandle dock, SInt16 layer) {
-    SInt32 count = 0;
-    for (SInt16 row = 0; row < (*dock)->rows; ++row)
-        for (SInt16 column = 0; column < (*dock)->columns; ++column)
-            count += !IsEmpty(dock, MakeSlotPosition(row, column), layer);
-    return count;
-}
-
-// The place among the tabs a dropped tab goes to: before the tab whose first
-// half holds the point, after the one whose second half does; without tabs,
-// after the last.
-SInt16 TabDropIndex(DockHandle dock, Point local) {
-    const SInt16 n = (*dock)->layerCount;
-    if (!(*dock)->layerTabs)
-        return SInt16(n + 1);
-    const bool across =
-        (*dock)->layerTabPosition == kLayerTabsTop || (*dock)->layerTabPosition == kLayerTabsBottom;
-    const SInt16 at = across ? local.h : local.v;
-    SInt16 k = 1;
-    SInt16 end = 0;
-    for (SInt16 t = 1; t <= n; ++t) {
-        Rect r{};
-        if (GetLayerTabRect(dock, t, &r, nullptr) != noErr)
-            continue;
-        const SInt16 first = across ? r.left : r.top, last = across ? r.right : r.bottom;
-        const SInt16 middle = SInt16(first + (last - first) / 2);
-        if (at >= first && at < middle)
-            k = t;
-        else if (at >= middle && at < last)
-            k = SInt16(t + 1);
-        end = last;
-    }
-    return at >= end ? SInt16(n + 1) : k;
-}
-
-// A layer's tab dropped on a dock: the layer moves to that place among the
-// tabs, in its own dock or this one, with one undo.
-OSStatus ReceiveLayer(DockHandle dock, WindowRef window, const PXLayerTransfer& layer,
-                      Point global) {
-    DockHandle source = DockWithSerial(layer.dockSerial);
-    if (!source || IsSpecialDock(dock) || layer.layer > (*source)->layerCount)
-        return dragNotAcceptedErr;
-    Rect bounds{};
-    GetWindowBounds(window, kWindowContentRgn, &bounds);
-    const Point local{SInt16(global.v - bounds.top), SInt16(global.h - bounds.left)};
-    if (source == dock && (*dock)->layerTabs) {
-        Rect own{};
-        if (GetLayerTabRect(dock, layer.layer, &own, nullptr) == noErr && PtInRect(local, &own))
-            return dragNotAcceptedErr;
-    }
-    if (IsDockReadOnly(dock) || IsDockReadOnly(source))
-        return dragNotAcceptedErr;
-    SInt16 k = TabDropIndex(dock, local);
-    if (source == dock) {
-        if (layer.layer < k)
-            k = SInt16(k - 1);
-        if (k == layer.layer)
-            return dragNotAcceptedErr;
-    } else if ((*source)->layerCount <= 1 ||
-               SInt32((*dock)->columns) * (*dock)->rows < CountFilledSlots(source, layer.layer)) {
-        return dragNotAcceptedErr;
-    }
-    const SInt16 shown = (*source)->currentLayer;
-    OSStatus err = RecordMoveLayer(source, layer.layer, dock, k);
-    if (!err)
-        err = MoveLayer(source, layer.layer, dock, k, true, false);
-    if (err)
-        return err;
-    PostUndoAction(new TMoveLayerAction(source, layer.layer, dock, k, shown, true));
-    return noErr;
 }
 
 OSStatus Receive(DockHandle dock, WindowRef window, const PXDropData& data, Point global,
@@ -1239,8 +1171,8 @@ OSStatus TrackTabRest(DockHandle dock, Point global, UInt32 now) {
     return SwitchToLayer(dock, tab, false, true);
 }
 
-// The drop highlight leaves every slot of the shown layer but except; only
-// the slots that had it are redrawn.
+} // namespace
+
 OSStatus ClearDropHighlights(DockHandle dock, const SlotPosition* except) {
     const SInt16 layer = (*dock)->currentLayer;
     for (SInt16 row = 0; row < (*dock)->rows; ++row)
@@ -1254,6 +1186,8 @@ OSStatus ClearDropHighlights(DockHandle dock, const SlotPosition* except) {
         }
     return noErr;
 }
+
+namespace {
 
 void HideMarker(UInt32 now) {
     if (gTracking.markerShown) {
@@ -1358,114 +1292,9 @@ OSStatus TrackInsertion(DockHandle dock, Point global, UInt16 modifiers,
     return noErr;
 }
 
-// ---- Spring-loading ----------------------------------------------------------
-
-// The slot a resting drag would spring open: after the delay it flashes
-// twice and springs open; the space bar springs it open at once. Its timers
-// run only while a drag rests on such a slot.
-struct SpringCandidate {
-    DockHandle dock = nullptr;
-    SlotPosition position = 0;
-    SInt16 layer = 0;
-    bool accepts = false; // the slot takes the drop: the flash ends lit
-    std::vector<std::string> files;
-    EventLoopTimerRef timer = nullptr;    // the delay, then each step of the flash
-    EventLoopTimerRef keyCheck = nullptr; // after the space bar: whether the drag still rests
-    int flashStep = 0;
-};
-SpringCandidate gSpring;
-
 // Spring windows of another slot close once the drag has rested this long
 // on another slot.
 constexpr UInt32 kSpringCloseTicks = 16;
-constexpr double kTicksPerSecond = 60.0;
-constexpr UInt32 kFlashStepTicks = 4;
-// A drag source that takes the space bar as its own drop key (as the
-// toolkit's do) has ended the drag by this time after the press.
-constexpr double kKeyCheckSeconds = 0.1;
-constexpr UInt16 kSpaceBarKey = 49;
-// The flash: off, on, off, on, and off once more for a slot that does not
-// take the drop.
-constexpr int kFlashSteps = 4;
-
-void DisarmSpring() {
-    if (gSpring.timer)
-        RemoveEventLoopTimer(gSpring.timer);
-    if (gSpring.keyCheck)
-        RemoveEventLoopTimer(gSpring.keyCheck);
-    PXStopRawKeyWatch();
-    gSpring = SpringCandidate{};
-}
-
-void SpringOpenCandidate() {
-    const SpringCandidate candidate = gSpring; // its timers go with the disarming
-    DisarmSpring();
-    if (!CheckDockHandle(candidate.dock))
-        return;
-    Boolean opened = false;
-    REPORT(SpringOpenSlot(candidate.dock, candidate.position, candidate.layer, candidate.files,
-                          &opened));
-}
-
-// Each firing after the delay is one step of the flash; the step after the
-// last springs the slot open.
-void SpringTimerFired(EventLoopTimerRef, void*) {
-    DockHandle dock = gSpring.dock;
-    if (!CheckDockHandle(dock)) {
-        DisarmSpring();
-        return;
-    }
-    const int steps = kFlashSteps + (gSpring.accepts ? 0 : 1);
-    if (gSpring.flashStep >= steps)
-        return SpringOpenCandidate();
-    const bool lit = gSpring.flashStep % 2 == 1;
-    ++gSpring.flashStep;
-    OSStatus err = ClearDropHighlights(dock, nullptr);
-    if (!err && lit)
-        err = SelectSlot(dock, gSpring.position, gSpring.layer, true, false, false);
-    REPORT(err);
-}
-
-// The drag still rests on the item a while after the space bar: its source
-// left the key alone, and the item springs open.
-void SpringKeyChecked(EventLoopTimerRef, void*) {
-    SpringOpenCandidate(); // which removes this timer with the others
-}
-
-// Another program holds the keyboard during its drag, so the space bar is
-// heard through the raw key presses of every keyboard. A source that takes
-// it as its drop key drops at once, which ends the drag and this wait with
-// it; the item springs open only when the drag outlasts the wait.
-void SpringKeyPressed(UInt16 virtualKey, void*) {
-    if (virtualKey != kSpaceBarKey || gSpring.keyCheck || !gSpring.timer)
-        return;
-    REPORT(InstallEventLoopTimer(GetMainEventLoop(), kKeyCheckSeconds, 0, SpringKeyChecked, nullptr,
-                                 &gSpring.keyCheck));
-}
-
-// Files (never the program's own slots) resting on a folder item, or an
-// application item where those spring too, open it after the delay.
-void ArmSpring(DockHandle dock, SlotPosition position, SInt16 layer, const PXDropData* data,
-               bool accepts) {
-    DisarmSpring();
-    OSType creator = 0, type = 0;
-    if (!data || data->hasSlots || data->files.empty() || !gPrefs.SpringLoadedDockItems ||
-        IsEmpty(dock, position, layer) || IsTrashSlot(dock, position, layer) ||
-        GetSlotTypeCreator(dock, position, layer, &creator, &type) != noErr)
-        return;
-    const bool folder = IsFolderType(type) || IsContainerAliasType(type);
-    if (!((folder && gPrefs.SpringLoadedFolders) ||
-          (IsApplicationFileType(type) && gPrefs.SpringLoadedApplications)))
-        return;
-    gSpring = SpringCandidate{dock, position, layer, accepts, data->files, nullptr, nullptr, 0};
-    EventLoopRef loop = GetMainEventLoop();
-    if (InstallEventLoopTimer(loop, gPrefs.SpringLoadedFolderDelay / kTicksPerSecond,
-                              kFlashStepTicks / kTicksPerSecond, SpringTimerFired, nullptr,
-                              &gSpring.timer) != noErr)
-        return DisarmSpring();
-    // Without a way to hear keys the item still springs open after the delay.
-    REPORT(PXStartRawKeyWatch(SpringKeyPressed, nullptr));
-}
 
 // Resting on another slot than the one that opened them closes the
 // spring-loaded windows.
@@ -1648,10 +1477,6 @@ OSStatus InstallDockDragHandlers(TDockWindow* window) {
     OSStatus err = PXInstallDropTarget(GetDockWindowRef(window), &handlers);
     // Without a display no drop can arrive: nothing to install.
     return err == unimpErr ? noErr : err;
-}
-
-bool SpringTimersRunning() {
-    return gSpring.timer || gSpring.keyCheck || PXRawKeyWatchRunning();
 }
 
 OSStatus RemoveDockDragHandlers(TDockWindow* window) {

@@ -52,10 +52,11 @@ extern DockHandle gDragOverDock;
 OSStatus InstallDockDragHandlers(TDockWindow* window);
 // Before a dock window goes away; -50 for null.
 OSStatus RemoveDockDragHandlers(TDockWindow* window);
-// Whether a drag rests on an item that would spring open, so that its
-// timers (the delay and the space bar's check) run: never once the drag has
-// left the dock or ended.
-bool SpringTimersRunning();
+// Whether an item of this type is a folder or a disk, into which drops go.
+bool IsFolderType(OSType type);
+// The drop highlight leaves every slot of the dock's shown layer but except
+// (null for none); only the slots that had it are redrawn.
+OSStatus ClearDropHighlights(DockHandle dock, const SlotPosition* except);
 
 // The shape of what is dragged, as it would be inserted: rows of cells, true
 // where an item goes; the grabbed cell within it; and, for slots of a dock

@@ -18,6 +18,7 @@
 #include "foundation/PXTrash.h"
 #include "foundation/PXURLs.h"
 #include "items/PXClippingFiles.h"
+#include "items/PXClippingShowing.h"
 #include "items/PXSlotClippings.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotRefresh.h"

@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr OSType kCalendarCreator = FourCC("wrbt");
 constexpr OSType kAlternateBadgeCreator = FourCC("chTW");
 constexpr OSType kApplicationType = FourCC("APPL");
 constexpr OSType kEjectIconCode = FourCC("pEJI");
@@ -418,7 +417,7 @@ void DrawItemIcon(const Slot& d, CGContextRef c, IconRef icon) {
     const RGBColor* label = gPrefs.DrawLabelsOnIcons && d.hasLabelColour ? &d.labelColour : nullptr;
     IconAlignmentType align = c != d.c ? kAlignBottom : kAlignNone;
     PXIconDrawingState state = IconState(d.info);
-    if (d.type == kApplicationType && d.creator == kCalendarCreator && icon) {
+    if (IsCalendarApplication(d.type, d.creator) && icon) {
         DrawIconRefWithFallback(state, c, &d.I, kAlignNone, d.transform, label, 0, false, false,
                                 false, GetProgramIcon("iCal-Empty.icns"));
         UInt8 month = 1, day = 1;

@@ -80,3 +80,9 @@ OSStatus GetSlotNameSize(DockHandle dock, SlotPosition position, SInt16 layer, P
 // sample text instead of the item's name.
 OSStatus GetSlotLabelRect(DockHandle dock, SlotPosition position, SInt16 layer, CFStringRef* text,
                           Rect* rect, Boolean useSample, Boolean plain, Boolean stripAppExtension);
+
+// Whether an item is the calendar program, whose icon shows today's date
+// (drawn flat, without the reflection's alignment).
+inline bool IsCalendarApplication(OSType type, OSType creator) {
+    return type == FourCC("APPL") && creator == FourCC("wrbt");
+}

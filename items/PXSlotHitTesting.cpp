@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr OSType kApplicationType = FourCC("APPL");
-constexpr OSType kCalendarCreator = FourCC("wrbt");
 constexpr SInt16 kDropMargin = 2;
 constexpr UInt32 kClassicItem = 0x100, kNativeItem = 0x80;
 
@@ -51,7 +49,7 @@ void ReadItemShape(DockHandle dock, SlotPosition position, SInt16 layer, const S
     GetSlotPreviewImage(dock, position, layer, &shape->rect, &shape->preview);
     if (!shape->preview)
         GetSlotIcon(dock, position, layer, &shape->rect, &shape->icon);
-    const bool calendar = slot.fileType == kApplicationType && slot.creator == kCalendarCreator;
+    const bool calendar = IsCalendarApplication(slot.fileType, slot.creator);
     if ((*dock)->drawIconsWithReflections && !calendar)
         shape->alignment = kAlignBottom;
 }

@@ -21,6 +21,7 @@
 #include "foundation/PXStrings.h"
 #include "items/PXAccessibilityObjects.h"
 #include "items/PXDrag.h"
+#include "model/PXApplicationLists.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"

@@ -3,8 +3,7 @@
 // record: getters without side effects, raw stores that only write a value
 // (used by the slot-dictionary reader), and setters with effects that record
 // the change for scripting, store it, redraw, re-register hot keys, tell the
-// item's open windows, mark the dock dirty and post an undo action. Also the
-// operations that open an item's options and clipping windows.
+// item's open windows, mark the dock dirty and post an undo action.
 //
 // Getters and raw stores answer -50 for a position outside the grid or a code
 // not of their kind; setters with effects answer -1728 (no such object) for
@@ -97,8 +96,3 @@ OSStatus SetSlotEnumProperty(DockHandle dock, SlotPosition position, SInt16 laye
                              OSType enumerator, Boolean noUndo, Boolean noRedraw);
 OSStatus SetSlotClippingProperty(DockHandle dock, SlotPosition position, SInt16 layer, OSType code,
                                  CFArrayRef flavors, Boolean noUndo);
-
-// ---- Windows of an item ----
-OSStatus ShowSlotOptionsWindow(DockHandle dock, SlotPosition position, SInt16 layer);
-OSStatus ShowOptionsForSelectedSlots(DockHandle dock);
-OSStatus ShowClippingWindow(DockHandle dock, SlotPosition position, SInt16 layer);

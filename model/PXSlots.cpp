@@ -2,7 +2,6 @@
 #include "model/PXSlotDictionaries.h"
 
 #include "app/DockUndoer.h"
-#include "autodocks/PXProcessDock.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXDockHover.h"
 #include "dockwindow/PXDockShowing.h"
@@ -991,130 +990,6 @@ OSStatus InvalidateCachedLabels() {
     for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock))
         InvalidateDockNameLayouts(dock);
     return noErr;
-}
-
-// ---- Recent items ----
-
-OSStatus AddSlotRecentItem(DockHandle dock, SlotPosition position, SInt16 layer,
-                           const FSRef* file) {
-    if (!dock || !file || IsSlotEmpty(dock, position, layer))
-        return paramErr;
-    const CFIndex limit = gPrefs.NumberOfRecentItems;
-    if (limit == 0)
-        return noErr;
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot)
-        return paramErr;
-    if (!slot->recentItems)
-        slot->recentItems = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-    CFMutableArrayRef list = slot->recentItems;
-    if (!list)
-        return paramErr;
-    const CFRef<CFMutableDictionaryRef> reference(CreateFileReference(file));
-    if (!reference)
-        return paramErr;
-    bool removed = false;
-    for (CFIndex i = 0; i < CFArrayGetCount(list) && !removed; i++) {
-        FSRef listed;
-        if (ResolveFileReference(CFArrayGetValueAtIndex(list, i), &listed) &&
-            FSCompareFSRefs(&listed, file) == noErr) {
-            CFArrayRemoveValueAtIndex(list, i);
-            removed = true;
-        }
-    }
-    if (!removed && CFArrayGetCount(list) == limit)
-        CFArrayRemoveValueAtIndex(list, 0);
-    CFArrayAppendValue(list, reference);
-    return noErr;
-}
-
-OSStatus ClearSlotRecentItems(DockHandle dock, SlotPosition position, SInt16 layer) {
-    SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot || !IsFilled(slot))
-        return paramErr;
-    if (slot->recentItems)
-        CFArrayRemoveAllValues(slot->recentItems);
-    return noErr;
-}
-
-OSStatus GetSlotRecentItems(DockHandle dock, SlotPosition position, SInt16 layer,
-                            CFArrayRef* items) {
-    const SlotRecord* slot = GetSlotRecord(dock, position, layer);
-    if (!slot || !items || !IsFilled(slot))
-        return paramErr;
-    *items = slot->recentItems;
-    return noErr;
-}
-
-OSStatus TrimRecentItemsInAllDocks() {
-    const CFIndex limit = gPrefs.NumberOfRecentItems;
-    for (DockHandle dock = GetNextDock(nullptr); dock; dock = GetNextDock(dock)) {
-        for (SInt16 i = 0; i < (*dock)->slotCount; i++) {
-            SlotRecord* slot = SlotAt(dock, i);
-            if (!IsFilled(slot) || !slot->recentItems)
-                continue;
-            if (limit == 0)
-                CFArrayRemoveAllValues(slot->recentItems);
-            while (CFArrayGetCount(slot->recentItems) > limit)
-                CFArrayRemoveValueAtIndex(slot->recentItems, 0);
-        }
-    }
-    return noErr;
-}
-
-// ---- Application lists ----
-
-OSStatus AddToApplicationList(CFMutableArrayRef* list, OSType fileType, OSType creator,
-                              CFStringRef bundleIdentifier, CFStringRef name) {
-    if (!list)
-        return noErr;
-    const bool unusable = (fileType == FourCC("APPL") && creator == FourCC("????")) ||
-                          (fileType == 0 && creator == 0);
-    const CFRef<CFMutableArrayRef> entry(
-        CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
-    if (!entry)
-        return noErr;
-    if (unusable && !bundleIdentifier && name) {
-        CFArrayAppendValue(entry, name);
-    } else {
-        const CFRef<CFStringRef> type(CreateCFStringFromOSType(fileType));
-        const CFRef<CFStringRef> maker(CreateCFStringFromOSType(creator));
-        if (type && maker) {
-            CFArrayAppendValue(entry, type);
-            CFArrayAppendValue(entry, maker);
-            if (bundleIdentifier)
-                CFArrayAppendValue(entry, bundleIdentifier);
-        }
-    }
-    if (CFArrayGetCount(entry) > 0) {
-        if (!*list)
-            *list = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-        if (*list)
-            CFArrayAppendValue(*list, entry);
-    }
-    return noErr;
-}
-
-OSStatus AddToApplicationExclusionList(OSType t, OSType c, CFStringRef b, CFStringRef n) {
-    return AddToApplicationList(&gProcessDockExclusionList, t, c, b, n);
-}
-OSStatus AddToDontHideList(OSType t, OSType c, CFStringRef b, CFStringRef n) {
-    return AddToApplicationList(&gDontHideList, t, c, b, n);
-}
-OSStatus AddToDontHideOthersList(OSType t, OSType c, CFStringRef b, CFStringRef n) {
-    return AddToApplicationList(&gDontHideOthersList, t, c, b, n);
-}
-OSStatus AddToWindowExclusionList(OSType t, OSType c, CFStringRef b, CFStringRef n) {
-    return AddToApplicationList(&gWindowExclusionList, t, c, b, n);
-}
-
-OSStatus ExcludeSlotApplication(DockHandle dock, SlotPosition position, SInt16 layer) {
-    OSType creator = 0, type = 0;
-    OSStatus err = GetSlotTypeCreator(dock, position, layer, &creator, &type);
-    if (REPORT(err))
-        return err;
-    AddToApplicationExclusionList(type, creator, nullptr, nullptr);
-    return RebuildProcessDock();
 }
 
 Boolean MustOpenThroughFinder(OSType fileType, OSType creator) {

@@ -1,9 +1,9 @@
 // The slot record and the slot store: every cell of a dock grid is one
 // SlotRecord inside the dock's block. This area addresses slots (a packed
 // row/column point and a 1-based layer), empties, disposes, removes,
-// replaces, moves, swaps and copies whole records, offers the one-field
-// accessors, the per-item recent-items list and the program-wide
-// application lists fed from slots.
+// replaces, moves, swaps and copies whole records and offers the one-field
+// accessors. The per-item recent-items list is in PXSlotRecentItems, the
+// program-wide application lists fed from slots in PXApplicationLists.
 //
 // A record owns every reference in it. A raw copy of a record moves that
 // ownership: afterwards exactly one slot may hold the references, so the
@@ -274,25 +274,5 @@ struct DraggedSlotsHeader {
 Boolean IsSlotInDragList(DockHandle dock, SlotPosition position, SInt16 layer, Handle list);
 OSStatus InvalidateDockNameLayouts(DockHandle dock);
 OSStatus InvalidateCachedLabels();
-OSStatus AddSlotRecentItem(DockHandle dock, SlotPosition position, SInt16 layer, const FSRef* file);
-OSStatus ClearSlotRecentItems(DockHandle dock, SlotPosition position, SInt16 layer);
-OSStatus GetSlotRecentItems(DockHandle dock, SlotPosition position, SInt16 layer,
-                            CFArrayRef* items);
-OSStatus TrimRecentItemsInAllDocks();
-
-// The four program-wide application lists ('pPDX', 'pDHL', 'pDHO', 'pWPD') are
-// the preferences' gProcessDockExclusionList, gDontHideList,
-// gDontHideOthersList and gWindowExclusionList (settings/PXPrefs.h).
-OSStatus AddToApplicationList(CFMutableArrayRef* list, OSType fileType, OSType creator,
-                              CFStringRef bundleIdentifier, CFStringRef name);
-OSStatus AddToApplicationExclusionList(OSType fileType, OSType creator,
-                                       CFStringRef bundleIdentifier, CFStringRef name);
-OSStatus AddToDontHideList(OSType fileType, OSType creator, CFStringRef bundleIdentifier,
-                           CFStringRef name);
-OSStatus AddToDontHideOthersList(OSType fileType, OSType creator, CFStringRef bundleIdentifier,
-                                 CFStringRef name);
-OSStatus AddToWindowExclusionList(OSType fileType, OSType creator, CFStringRef bundleIdentifier,
-                                  CFStringRef name);
-OSStatus ExcludeSlotApplication(DockHandle dock, SlotPosition position, SInt16 layer);
 Boolean MustOpenThroughFinder(OSType fileType, OSType creator);
 Boolean IsSystemSlotStyle(UInt8 style);

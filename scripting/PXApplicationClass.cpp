@@ -22,6 +22,7 @@
 #include "items/PXOpening.h"
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
+#include "model/PXApplicationLists.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDockInfo.h"
 #include "model/PXItemInfo.h"

@@ -5,6 +5,7 @@
 #include "autodocks/PXFileManagerRequests.h"
 #include "autodocks/PXProcessLookups.h"
 #include "dockwindow/PXAutomaticDockLists.h"
+#include "items/PXClippingShowing.h"
 #include "items/PXClippingWindow.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXOpening.h"
@@ -12,6 +13,7 @@
 #include "items/PXSlotRedraw.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSlotResolving.h"
+#include "model/PXApplicationLists.h"
 #include "model/PXItemInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXSlots.h"
@@ -23,6 +25,7 @@
 #include "settings/PXPrefSetters.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertySchemas.h"
+#include "settingsui/PXItemOptionsShowing.h"
 #include "settingsui/PXSettingsWindows.h"
 
 #include <iterator>

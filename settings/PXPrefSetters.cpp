@@ -24,6 +24,7 @@
 #include "foundation/PXStrings.h"
 #include "model/PXDockFiles.h"
 #include "model/PXDocks.h"
+#include "model/PXSlotRecentItems.h"
 #include "model/PXSlots.h"
 #include "platform/accessibility/Accessibility.h"
 #include "platform/cf/CFRef.h"

@@ -16,6 +16,7 @@
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/ImageWells.h"
 #include "scripting/PXPropertyRecording.h"
+#include "settingsui/PXItemOptionsShowing.h"
 #include "settingsui/PXItemOptionsWindow.h"
 
 #include <array>

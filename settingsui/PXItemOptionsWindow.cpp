@@ -7,6 +7,7 @@
 #include "model/PXSlots.h"
 #include "settingsui/PXGeneralItemPanel.h"
 #include "settingsui/PXItemHotKeyPanel.h"
+#include "settingsui/PXItemOptionsShowing.h"
 
 namespace {
 

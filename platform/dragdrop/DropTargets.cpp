@@ -92,13 +92,25 @@ bool OffersOnlyPromise(GdkDragContext* context, const DropState* state) {
            g_list_find(gdk_drag_context_list_targets(context), DirectSaveAtom());
 }
 
+// The name a promised file is offered under is taken only when it is one
+// file name: the same rule while the drag passes as at the drop, so that
+// the source is never told "yes" to what the drop refuses.
+bool TakesOfferedName(GdkDragContext* context, std::string* offered) {
+    std::string why;
+    *offered = PXReadDirectSaveProperty(context);
+    gLastRefusal.clear();
+    if (PXIsOneFileName(*offered, &why))
+        return true;
+    gLastRefusal = "a promised file was refused: " + why;
+    return false;
+}
+
 // What a promise-only drag holds while it passes: the name it offers, when
-// that is one file name (the source writes nothing before the drop).
+// that is taken (the source writes nothing before the drop).
 std::unique_ptr<PXDropData> PromisePreview(GdkDragContext* context) {
     auto preview = std::make_unique<PXDropData>();
-    preview->promisedName = PXReadDirectSaveProperty(context);
     preview->promised = true;
-    if (!PXIsOneFileName(preview->promisedName, nullptr))
+    if (!TakesOfferedName(context, &preview->promisedName))
         return nullptr;
     return preview;
 }
@@ -255,7 +267,9 @@ gboolean OnMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, gu
                   gpointer data) {
     auto* state = static_cast<DropState*>(data);
     const GdkAtom target = ChooseTarget(context);
-    const bool wanted = target != GDK_NONE || OffersOnlyPromise(context, state);
+    std::string offered;
+    const bool wanted = target != GDK_NONE ||
+                        (OffersOnlyPromise(context, state) && TakesOfferedName(context, &offered));
     AskForPreview(widget, context, target, time, state);
     state->lastPoint = GlobalPoint(widget, x, y);
     const bool taken = wanted && (!state->handlers.track ||
@@ -287,16 +301,16 @@ void FinishDrop(GdkDragContext* context, DropState* state, bool taken, guint tim
 // window's handler chooses the folder and the free name there; the source
 // is asked to write the file in that place.
 void AskForPromise(GtkWidget* widget, GdkDragContext* context, guint time, DropState* state) {
-    const std::string offered = PXReadDirectSaveProperty(context);
-    std::string why, folder, name;
-    OSStatus err = PXIsOneFileName(offered, &why) ? noErr : paramErr;
+    std::string offered, why, folder, name;
+    OSStatus err = TakesOfferedName(context, &offered) ? noErr : paramErr;
     if (!err)
         err = state->handlers.promiseTarget(state->window, state->dropPoint, state->dropModifiers,
                                             offered, &folder, &name, state->handlers.ref);
     gchar* uri = nullptr;
     if (!err && PXIsOneFileName(name, &why))
         uri = g_filename_to_uri((folder + "/" + name).c_str(), nullptr, nullptr);
-    gLastRefusal = why.empty() ? why : "a promised file was refused: " + why;
+    if (!why.empty())
+        gLastRefusal = "a promised file was refused: " + why;
     if (!uri) {
         if (!gLastRefusal.empty())
             fprintf(stderr, "Pelorix: %s.\n", gLastRefusal.c_str());

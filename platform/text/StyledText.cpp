@@ -18,7 +18,7 @@ struct OpaqueATSUStyle {
 namespace {
 
 constexpr UInt32 kStreamVersion = 2;
-constexpr ByteCount kHeaderSize = 16;
+constexpr ByteCount kStreamHeaderSize = 16;
 constexpr ByteCount kFontNameMax = 255;
 
 ByteCount ValueSize(ATSUAttributeTag tag) {
@@ -117,7 +117,7 @@ void PutStyle(std::vector<UInt8>& out, ATSUStyle style) {
 
 std::vector<UInt8> Flatten(ItemCount runCount, const ATSUStyleRunInfo runs[], ItemCount styleCount,
                            const ATSUStyle styles[]) {
-    std::vector<UInt8> out(kHeaderSize, 0);
+    std::vector<UInt8> out(kStreamHeaderSize, 0);
     PutU32At(out, 0, kStreamVersion);
     PutU32At(out, 8, UInt32(out.size()));
     PutU32(out, UInt32(runCount));
@@ -224,7 +224,7 @@ bool ReadLayout(Reader& in, StreamLayout* layout) {
     if (!in.U32(&version) || version != kStreamVersion || !in.U32(&size) || size != in.size ||
         !in.U32(&layout->runsAt) || !in.U32(&layout->stylesAt))
         return false;
-    if (layout->runsAt != kHeaderSize || layout->stylesAt < layout->runsAt ||
+    if (layout->runsAt != kStreamHeaderSize || layout->stylesAt < layout->runsAt ||
         layout->stylesAt > in.size)
         return false;
     in.at = layout->runsAt;

@@ -21,6 +21,7 @@
 #include "platform/ui/ClickCounting.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/WindowBacking.h"
+#include "platform/ui/WindowGroupRecords.h"
 #include "platform/ui/WindowWidgets.h"
 
 #include <X11/Xatom.h>
@@ -44,13 +45,6 @@ struct PXHandler;
 
 struct OpaqueEventTargetRef {
     std::vector<PXHandler*> handlers; // oldest first
-};
-
-struct OpaqueWindowGroupRef {
-    int refs = 1;
-    CGWindowLevel level = kCGNormalWindowLevel;
-    UInt32 attributes = 0;
-    bool permanent = false; // a window class's own group, kept for the whole run
 };
 
 struct OpaqueWindowPtr {
@@ -183,32 +177,6 @@ bool IgnoresClicks(WindowRef w) {
 bool TakesActivation(WindowRef w) {
     return !IsPopupClass(w->windowClass) && !(w->attributes & kWindowNoActivatesAttribute) &&
            !IgnoresClicks(w);
-}
-
-CGWindowLevel DefaultLevel(WindowClass c) {
-    switch (c) {
-    case kFloatingWindowClass:
-    case kToolbarWindowClass:
-        return kCGFloatingWindowLevel;
-    case kUtilityWindowClass:
-        return kCGUtilityWindowLevel;
-    case kHelpWindowClass:
-        return kCGHelpWindowLevel;
-    case kOverlayWindowClass:
-        return kCGOverlayWindowLevel;
-    case kAlertWindowClass:
-    case kMovableAlertWindowClass:
-    case kModalWindowClass:
-    case kMovableModalWindowClass:
-        return kCGModalPanelWindowLevel;
-    default:
-        return kCGNormalWindowLevel;
-    }
-}
-
-std::map<WindowClass, OpaqueWindowGroupRef>& ClassGroups() {
-    static std::map<WindowClass, OpaqueWindowGroupRef> groups;
-    return groups;
 }
 
 CGWindowLevel LevelOf(WindowRef w) {
@@ -2193,40 +2161,7 @@ void PXWindowPointerMoved(WindowRef w, Point global, Boolean outside) {
         TrackPointer(w, global.h, global.v, outside);
 }
 
-// ---- Groups and levels ------------------------------------------------------
-
-OSStatus CreateWindowGroup(UInt32 attributes, WindowGroupRef* out) {
-    if (!out)
-        return paramErr;
-    *out = new OpaqueWindowGroupRef;
-    (*out)->attributes = attributes;
-    return noErr;
-}
-
-OSStatus RetainWindowGroup(WindowGroupRef g) {
-    if (!g)
-        return paramErr;
-    ++g->refs;
-    return noErr;
-}
-
-OSStatus ReleaseWindowGroup(WindowGroupRef g) {
-    if (!g)
-        return paramErr;
-    if (--g->refs == 0 && !g->permanent) {
-        delete g;
-    }
-    return noErr;
-}
-
-WindowGroupRef GetWindowGroupOfClass(WindowClass cls) {
-    auto [it, made] = ClassGroups().try_emplace(cls);
-    if (made) {
-        it->second.level = DefaultLevel(cls);
-        it->second.permanent = true;
-    }
-    return &it->second;
-}
+// ---- A window's group and level ---------------------------------------------
 
 WindowGroupRef GetWindowGroup(WindowRef w) {
     return Live(w) ? w->group : nullptr;
@@ -2260,59 +2195,8 @@ OSStatus SetWindowGroupLevel(WindowGroupRef g, CGWindowLevel level) {
     return noErr;
 }
 
-OSStatus GetWindowGroupLevel(WindowGroupRef g, CGWindowLevel* level) {
-    if (!g || !level)
-        return paramErr;
-    *level = g->level;
-    return noErr;
-}
-
 CGWindowLevel PXGetWindowLevel(WindowRef w) {
     return Live(w) ? LevelOf(w) : 0;
-}
-
-CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key) {
-    switch (key) {
-    case kCGBaseWindowLevelKey:
-    case kCGMinimumWindowLevelKey:
-        return INT_MIN + 1;
-    case kCGDesktopWindowLevelKey:
-        return kCGDesktopWindowLevel;
-    case kCGDesktopIconWindowLevelKey:
-        return kCGDesktopWindowLevel + 20;
-    case kCGBackstopMenuLevelKey:
-        return -20;
-    case kCGFloatingWindowLevelKey:
-    case kCGTornOffMenuWindowLevelKey:
-        return kCGFloatingWindowLevel;
-    case kCGDockWindowLevelKey:
-        return kCGDockWindowLevel;
-    case kCGMainMenuWindowLevelKey:
-        return kCGMainMenuWindowLevel;
-    case kCGStatusWindowLevelKey:
-        return kCGStatusWindowLevel;
-    case kCGModalPanelWindowLevelKey:
-        return kCGModalPanelWindowLevel;
-    case kCGPopUpMenuWindowLevelKey:
-        return kCGPopUpMenuWindowLevel;
-    case kCGDraggingWindowLevelKey:
-        return kCGDraggingWindowLevel;
-    case kCGScreenSaverWindowLevelKey:
-        return kCGScreenSaverWindowLevel;
-    case kCGOverlayWindowLevelKey:
-        return kCGOverlayWindowLevel;
-    case kCGHelpWindowLevelKey:
-        return kCGHelpWindowLevel;
-    case kCGUtilityWindowLevelKey:
-        return kCGUtilityWindowLevel;
-    case kCGCursorWindowLevelKey:
-        return 2147483630;
-    case kCGMaximumWindowLevelKey:
-    case kCGAssistiveTechHighWindowLevelKey:
-        return 2147483631;
-    default:
-        return kCGNormalWindowLevel;
-    }
 }
 
 // ---- Drawing ------------------------------------------------------------------
@@ -2445,143 +2329,8 @@ OSStatus PXSendWindowEvent(WindowRef w, UInt32 kind) {
     return Send(w, kind);
 }
 
-// ---- Event-loop timers ----------------------------------------------------------
-
-struct OpaqueEventLoopTimerRef {
-    EventLoopTimerProcPtr proc;
-    void* userData;
-    EventTimerInterval interval;
-    guint source = 0;
-    guint sourceInterval = 0; // the period the current source runs at, in ms
-    bool firing = false, removed = false;
-};
-
-struct OpaqueEventLoopRef {
-    int unused;
-};
-
-namespace {
-OpaqueEventLoopRef gMainLoop;
-std::set<EventLoopTimerRef> gTimers;
-
-gboolean FireTimer(gpointer data);
-
-guint Millis(EventTimerInterval s) {
-    if (!std::isfinite(s) || s <= 0)
-        return 0;
-    return guint(std::min(std::lround(s * 1000), 86400000L));
-}
-
-void Arm(EventLoopTimerRef t, EventTimerInterval delay) {
-    t->sourceInterval = Millis(delay);
-    t->source = g_timeout_add_full(G_PRIORITY_DEFAULT, t->sourceInterval, FireTimer, t, nullptr);
-}
-
-gboolean FireTimer(gpointer data) {
-    auto t = static_cast<EventLoopTimerRef>(data);
-    guint me = t->source;
-    t->firing = true;
-    t->proc(t, t->userData);
-    t->firing = false;
-    if (t->removed) {
-        delete t;
-        return G_SOURCE_REMOVE;
-    }
-    if (t->source != me) // rescheduled from inside the procedure
-        return G_SOURCE_REMOVE;
-    if (t->interval <= 0) {
-        t->source = 0;
-        return G_SOURCE_REMOVE;
-    }
-    if (t->sourceInterval != Millis(t->interval)) {
-        Arm(t, t->interval);
-        return G_SOURCE_REMOVE;
-    }
-    return G_SOURCE_CONTINUE;
-}
-} // namespace
-
-EventLoopRef GetMainEventLoop() {
-    return &gMainLoop;
-}
-EventLoopRef GetCurrentEventLoop() {
-    return &gMainLoop;
-}
-
-OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval delay,
-                               EventTimerInterval interval, EventLoopTimerUPP proc, void* userData,
-                               EventLoopTimerRef* out) {
-    if (!loop || !proc || !out || !std::isfinite(delay) || !std::isfinite(interval))
-        return paramErr;
-    auto* t = new OpaqueEventLoopTimerRef{proc, userData, interval};
-    Arm(t, delay);
-    gTimers.insert(t);
-    *out = t;
-    return noErr;
-}
-
-OSStatus RemoveEventLoopTimer(EventLoopTimerRef t) {
-    if (!t || !gTimers.count(t))
-        return paramErr;
-    gTimers.erase(t);
-    if (t->source)
-        g_source_remove(t->source);
-    t->source = 0;
-    if (t->firing)
-        t->removed = true; // freed when its procedure returns
-    else
-        delete t;
-    return noErr;
-}
-
-OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef t, EventTimerInterval next) {
-    if (!t || !gTimers.count(t) || !std::isfinite(next))
-        return paramErr;
-    if (t->source && !t->firing)
-        g_source_remove(t->source);
-    if (next < 0) { // forever: wait to be rescheduled
-        t->source = 0;
-        return noErr;
-    }
-    Arm(t, next);
-    return noErr;
-}
-
 WindowRef PXWindowUnderPointer() {
     return Live(gPointerWindow) ? gPointerWindow : nullptr;
-}
-
-void PXRunEventLoopFor(EventTimeout seconds) {
-    bool done = false;
-    g_timeout_add_full(
-        G_PRIORITY_LOW, Millis(std::max(0.0, seconds)),
-        [](gpointer d) -> gboolean {
-            *static_cast<bool*>(d) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &done, nullptr);
-    while (!done)
-        g_main_context_iteration(nullptr, TRUE);
-}
-
-namespace {
-// Quit flags of the running application loops, innermost last.
-std::vector<bool*> gApplicationLoops;
-} // namespace
-
-void RunApplicationEventLoop() {
-    bool quit = false;
-    gApplicationLoops.push_back(&quit);
-    while (!quit)
-        g_main_context_iteration(nullptr, TRUE);
-    gApplicationLoops.pop_back();
-}
-
-void QuitApplicationEventLoop() {
-    if (gApplicationLoops.empty())
-        return;
-    *gApplicationLoops.back() = true;
-    g_main_context_wakeup(nullptr);
 }
 
 // ---- Screens ----------------------------------------------------------------------

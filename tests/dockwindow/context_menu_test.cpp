@@ -15,6 +15,7 @@
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
+#include "model/PXSlotRecentItems.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
 #include "support/ClientWindows.h"

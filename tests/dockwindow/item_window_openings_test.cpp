@@ -22,6 +22,7 @@
 #include "platform/ui/PanelViews.h"
 #include "scripting/PXScriptNotation.h"
 #include "scripting/PXScriptingTables.h"
+#include "settingsui/PXItemOptionsShowing.h"
 #include "settingsui/PXItemOptionsWindow.h"
 #include "settingsui/PXSettingsWindows.h"
 #include "support/TestEnvironment.h"

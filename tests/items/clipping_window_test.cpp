@@ -13,6 +13,7 @@
 #include "foundation/PXStrings.h"
 #include "foundation/PXStyledText.h"
 #include "items/PXClippingCommands.h"
+#include "items/PXClippingShowing.h"
 #include "items/PXClippingWindow.h"
 #include "items/PXFlavorLists.h"
 #include "model/PXItemInfo.h"

@@ -9,6 +9,7 @@
 #include "dockwindow/PXSlotClipboard.h"
 #include "items/PXDeferredDrops.h"
 #include "items/PXDrag.h"
+#include "items/PXDragSpringLoading.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXSlotGeometry.h"
 #include "items/PXSlotResolving.h"
@@ -1216,7 +1217,8 @@ bool DragUnderWay(Display* display) {
 // under the drop keeps it: in a folder item's folder under a free name (a
 // file of the same name stays), or in the private folder, from where an
 // application item opens it. A name that would leave the folder ("..", a
-// "/", an absolute path) is refused: the source is never asked to write.
+// "/", an absolute path) is refused: while the drag passes over the item as
+// at the drop, and the source is never asked to write.
 TEST_F(DockDropTest, APromisedFileIsWrittenWhereTheItemUnderTheDropKeepsItAndNeverOutside) {
     gPrefs.UseOldStyleInsertion = true; // every drop goes to the slot under it
     gPrefs.CheckFileTypes = false;
@@ -1242,25 +1244,35 @@ TEST_F(DockDropTest, APromisedFileIsWrittenWhereTheItemUnderTheDropKeepsItAndNev
         {"..", false, ""},
         {"letter.txt", true, ""},
     };
-    const fs::path log = folder_ / "asked";
+    const fs::path log = folder_ / "asked", answer = folder_ / "answer";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(log);
+        fs::remove(answer);
+        const bool refused = !*c.written && !c.ontoApplication;
         DockHandle dock = ShownDock(1, 1);
         ASSERT_NE(dock, nullptr);
         ASSERT_NO_FATAL_FAILURE(PutItem(dock, c.ontoApplication ? entry : target));
         ASSERT_TRUE(StartSource(kPromiseTarget, "promised words",
                                 {std::string(kSourcePromise) + "=" + c.name,
-                                 std::string(kSourceLog) + "=" + log.string()}));
+                                 std::string(kSourceLog) + "=" + log.string(),
+                                 std::string(kSourceAnswer) + "=" + answer.string()}));
         const Point to = InSlot(dock, 0, 0);
         PressAndDragTo(to);
-        // Moves at the goal count once the drag is under way and the dock
-        // has heard of it there.
+        // Moves at the goal count once the drag is under way and the source
+        // holds the dock's answer: a refusal once the dock has judged the
+        // name (the source starts from "none"), else an action from the dock
+        // that heard of the drag there.
+        const std::string why = std::string("\"") + c.name + "\" is not one file name";
         SInt16 wiggle = 1;
         EXPECT_TRUE(PXTestWaitFor([&] {
             Move(Point{to.v, SInt16(to.h + (wiggle = SInt16(-wiggle)))});
-            return DragUnderWay(display_) && gDragOverDock == dock;
-        }));
+            const std::string now = ReadFile(answer.string());
+            const bool judged = PXLastDropRefusal().find(why) != std::string::npos;
+            return DragUnderWay(display_) && !now.empty() &&
+                   (refused ? now == "none" && judged : gDragOverDock == dock && now != "none");
+        })) << ReadFile(answer.string())
+            << " " << PXLastDropRefusal();
         Move(to);
         XTestFakeButtonEvent(display_, 1, False, 0);
         XFlush(display_);
@@ -1278,10 +1290,8 @@ TEST_F(DockDropTest, APromisedFileIsWrittenWhereTheItemUnderTheDropKeepsItAndNev
             EXPECT_EQ(ReadFile(log.string()).find("file://" + folder_.string()), std::string::npos)
                 << "written into the folder of the test, not the private one";
         } else {
-            EXPECT_TRUE(PXTestWaitFor([&] {
-                return PXLastDropRefusal().find(std::string("\"") + c.name +
-                                                "\" is not one file name") != std::string::npos;
-            })) << PXLastDropRefusal();
+            EXPECT_TRUE(PXTestWaitFor([&] { return !DragUnderWay(display_); }));
+            EXPECT_NE(PXLastDropRefusal().find(why), std::string::npos) << PXLastDropRefusal();
             EXPECT_FALSE(fs::exists(log)) << ReadFile(log.string());
         }
         // The old file and the one written beside it in the first case.

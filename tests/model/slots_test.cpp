@@ -1,7 +1,9 @@
 #include "ModelFixture.h"
 
 #include "foundation/PXGlobals.h"
+#include "model/PXApplicationLists.h"
 #include "model/PXLayers.h"
+#include "model/PXSlotRecentItems.h"
 #include "settings/PXPrefs.h"
 
 #include "foundation/PXFileRefs.h"
