@@ -28,6 +28,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/events/Keyboard.h"
+#include "platform/processes/Applications.h"
 #include "scripting/PXAppleScript.h"
 #include "settings/PXPrefs.h"
 

@@ -3,6 +3,7 @@
 #include "foundation/PXDictionaries.h"
 #include "foundation/PXHandles.h"
 #include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
