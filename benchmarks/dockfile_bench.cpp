@@ -141,7 +141,7 @@ void BM_LoadDockFile(benchmark::State& state) {
             state.SkipWithError("the dock file could not be read");
             break;
         }
-        CFDictionaryRef dictionary = CFDictionaryRef(list);
+        CFDictionaryRef dictionary = CFDictionaryRef(list.get());
         const SInt16 columns = NumberFrom(dictionary, CFSTR("HorizontalSlots"));
         const SInt16 rows = NumberFrom(dictionary, CFSTR("VerticalSlots"));
         CFArrayRef layers = CFArrayRef(CFDictionaryGetValue(dictionary, CFSTR("Layers")));

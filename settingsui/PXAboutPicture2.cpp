@@ -27,6 +27,7 @@ TAboutPicture2::TAboutPicture2(const PXLayoutObject& object)
     : LPictureControl(object.paneID),
       mWidth(size_t(std::max<SInt32>(object.Number("width", kAnimationPaneWidth), 1))),
       mHeight(size_t(std::max<SInt32>(object.Number("height", kAnimationPaneHeight), 1))) {
+    TakePresses();
     SetAccessibleName(CFRef<CFStringRef>(object.CopyCFText("label")));
     const auto load = [](CFStringRef name, Image* into) {
         into->image.reset(CopyImageFromBundle(name));

@@ -38,6 +38,7 @@ public:
 
 protected:
     void WindowShownChanged(Boolean shown) override;
+    void PicturePressed() override { HotSpotResult(); }
 
 private:
     struct Image {

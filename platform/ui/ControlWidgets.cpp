@@ -485,7 +485,8 @@ void LBevelMenuButton::ShowMarks() {
 
 LPictureControl::LPictureControl(PaneIDT id) : LWidgetControl(id, 0, 0, 0) {
     mValueMessage = msg_Nothing;
-    AdoptWidget(gtk_image_new());
+    mImageWidget = gtk_image_new();
+    AdoptWidget(mImageWidget);
     gtk_widget_set_halign(GTK_WIDGET(mWidget), GTK_ALIGN_CENTER);
     gtk_widget_set_valign(GTK_WIDGET(mWidget), GTK_ALIGN_CENTER);
 }
@@ -495,7 +496,26 @@ LPictureControl::~LPictureControl() {
 }
 
 void LPictureControl::SetImage(CGImageRef image) {
-    PXShowImageInWidget(mWidget, image, &mImage);
+    PXShowImageInWidget(mImageWidget, image, &mImage);
+}
+
+void LPictureControl::TakePresses() {
+    GtkWidget* box = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), FALSE);
+    gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    // The box keeps the picture alive once the pane lets go of it.
+    gtk_container_add(GTK_CONTAINER(box), GTK_WIDGET(mImageWidget));
+    gtk_widget_show(GTK_WIDGET(mImageWidget));
+    struct S {
+        static gboolean Pressed(GtkWidget*, GdkEventButton* event, gpointer self) {
+            if (event->type == GDK_BUTTON_PRESS && event->button == 1)
+                static_cast<LPictureControl*>(self)->PicturePressed();
+            return TRUE;
+        }
+    };
+    g_signal_connect(box, "button-press-event", G_CALLBACK(S::Pressed), this);
+    AdoptWidget(box);
 }
 
 void PXShowImageInWidget(void* widget, CGImageRef image, CGImageRef* held) {

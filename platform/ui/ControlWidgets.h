@@ -224,8 +224,15 @@ public:
     void SetImage(CGImageRef image);
     CGImageRef GetImage() const { return mImage; }
 
+protected:
+    // Puts the picture in a box that takes the pointer's presses, each one
+    // handed to PicturePressed() (a picture alone has no window to take them).
+    void TakePresses();
+    virtual void PicturePressed() {}
+
 private:
     CGImageRef mImage = nullptr;
+    void* mImageWidget = nullptr;
 };
 
 // A link: its title in blue, red while pressed, the pointing hand over it;

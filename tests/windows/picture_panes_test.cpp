@@ -16,6 +16,9 @@
 #include "theme/primitives/PXImageSources.h"
 #include "windows/DeepPicture.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,11 +140,21 @@ TEST_F(PicturePanesTest, TheAnimationStepsWhileShownAndAClickBounces) {
     // The frame is drawn on black, below the top.
     EXPECT_EQ(PixelOf(anim, 0, 0), 0xFF000000u);
 
-    // Two quick clicks: the bounce starts, and when its first half ends it
-    // starts again from full height rather than going lower.
-    anim->HotSpotResult();
-    anim->HotSpotResult();
-    ASSERT_TRUE(anim->IsRestartPending());
+    // Two quick clicks on the picture: the bounce starts, and when its first
+    // half ends it starts again from full height rather than going lower.
+    Rect r{};
+    ASSERT_TRUE(PXTestWaitFor([&] { return PXGetPaneGlobalRect(anim, &r); }));
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    XTestFakeMotionEvent(display, -1, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0);
+    for (int click = 0; click < 2; click++) {
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, False, 0);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    ASSERT_TRUE(PXTestWaitFor([&] { return anim->IsRestartPending(); }))
+        << "the clicks reached the picture";
     ASSERT_TRUE(PXTestWaitFor([&] { return !anim->IsRestartPending(); }));
     EXPECT_EQ(anim->GetAmplitude(), 64);
     EXPECT_EQ(anim->GetBounceCount(), 0);
