@@ -474,6 +474,17 @@ TEST_F(DockPaintingTest, TheNameBarIsPaintedAndFillsItsLayer) {
     (*dock)->currentItemName = true;
     ASSERT_EQ(ResizeDockWindow(dock, false), noErr);
     ASSERT_EQ(DrawDockWindow(dock), noErr);
+    // The name bar made the window taller: the stroke waits until the X
+    // server shows it at its new size, where the cells and the bar now are.
+    Rect bounds{};
+    ASSERT_EQ(GetWindowBounds(GetDockWindowRef((*dock)->window), kWindowContentRgn, &bounds),
+              noErr);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        PXXWindowInfo info{};
+        return PXQueryXWindow(Xid(dock), &info) && info.mapped &&
+               info.height == bounds.bottom - bounds.top && info.y == bounds.top &&
+               info.x == bounds.left;
+    })) << "the dock window at its new size";
     const UInt8 layerColour = SlotColour(dock, 4);
     ASSERT_NE(layerColour, 2);
     ASSERT_NE(ShowDockPaintWindow(), nullptr);
