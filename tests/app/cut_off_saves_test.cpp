@@ -61,9 +61,7 @@ std::string StoredValue(const std::string& path, CFStringRef key) {
 }
 
 void Rename(DockHandle dock, const char* name) {
-    if ((*dock)->name)
-        CFRelease((*dock)->name);
-    (*dock)->name = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+    CFResetField((*dock)->name, CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
 }
 
 // Stops the child and, when the moment matters, looks whether it is the one

@@ -4,6 +4,7 @@
 // counted as played; with the desktop's event sounds off nothing plays.
 #include "app/PXInit.h"
 #include "app/PXSounds.h"
+#include "platform/cf/CFRef.h"
 #include "platform/sound/Sound.h"
 #include "settings/PXPrefs.h"
 #include "support/TestEnvironment.h"
@@ -45,9 +46,9 @@ protected:
     }
     // The selection sound named name, registered.
     static void Name(const char* name) {
-        CFStringRef text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+        CFRef<CFStringRef> text(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
         SetSoundName(GetSoundIndexForCode(FourCC("pSSL")), text);
-        CFRelease(text);
+        text.reset(); // the sound keeps its own
         ASSERT_EQ(RegisterAllSounds(), noErr);
     }
 
@@ -76,9 +77,9 @@ TEST_F(EventSoundsTest, WhatIsNoSoundFileIsNotPlayed) {
                  {"Blip.wav.rtf", false}, {"../sounds/Blip.wav", false}, {"Missing", false}};
     std::ofstream(folder_ / "Blip.wav.rtf") << "{\\rtf1}";
     for (const Case& c : cases) {
-        CFStringRef text = CFStringCreateWithCString(nullptr, c.name, kCFStringEncodingUTF8);
+        const CFRef<CFStringRef> text(
+            CFStringCreateWithCString(nullptr, c.name, kCFStringEncodingUTF8));
         EXPECT_EQ(FindSoundFile(text, &file) == noErr, c.found) << c.name;
-        CFRelease(text);
     }
     Name("Notes.wav");
     EXPECT_NE(PlaySoundForEvent(FourCC("pSSL")), noErr) << "a text file is refused";

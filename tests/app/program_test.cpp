@@ -20,6 +20,7 @@
 #include "items/PXClippingFiles.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotGrid.h"
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics_pixels.h"
 #include "platform/icons/Icons.h"
@@ -610,23 +611,24 @@ TEST(ProgramTest, FirstRunDockSortsTheFavouritesAndAddsTheBuiltInAddresses) {
     fs::path apps = Home() / "apps";
     fs::create_directories(apps);
     std::ofstream(apps / "editor.desktop") << "[Desktop Entry]\nType=Application\nExec=true\n";
-    CFStringRef path = CFStringCreateWithCString(nullptr, (apps / "editor.desktop").c_str(),
-                                                 kCFStringEncodingUTF8);
+    const CFRef<CFStringRef> path(CFStringCreateWithCString(
+        nullptr, (apps / "editor.desktop").c_str(), kCFStringEncodingUTF8));
     const void* fk[] = {CFSTR("_CFURLString")};
-    const void* fv[] = {path};
-    CFDictionaryRef fileData = CFDictionaryCreate(
-        nullptr, fk, fv, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    const void* fv[] = {path.get()};
+    const CFRef<CFDictionaryRef> fileData(CFDictionaryCreate(
+        nullptr, fk, fv, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const void* dk[] = {CFSTR("file-data")};
-    const void* dv[] = {fileData};
-    CFDictionaryRef tileData = CFDictionaryCreate(
-        nullptr, dk, dv, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    const void* dv[] = {fileData.get()};
+    const CFRef<CFDictionaryRef> tileData(CFDictionaryCreate(
+        nullptr, dk, dv, 1, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const void* tk[] = {CFSTR("tile-type"), CFSTR("tile-data")};
-    const void* tv[] = {CFSTR("file-tile"), tileData};
-    CFDictionaryRef tile = CFDictionaryCreate(nullptr, tk, tv, 2, &kCFTypeDictionaryKeyCallBacks,
-                                              &kCFTypeDictionaryValueCallBacks);
-    const void* tiles[] = {tile, CFSTR("not a tile")};
+    const void* tv[] = {CFSTR("file-tile"), tileData.get()};
+    const CFRef<CFDictionaryRef> tile(CFDictionaryCreate(
+        nullptr, tk, tv, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const void* tiles[] = {tile.get(), CFSTR("not a tile")};
+    const CFRef<CFArrayRef> appTiles(CFArrayCreate(nullptr, tiles, 2, &kCFTypeArrayCallBacks));
     PXSystemDockLists lists;
-    lists.apps = CFArrayCreate(nullptr, tiles, 2, &kCFTypeArrayCallBacks);
+    lists.apps = appTiles;
     DockHandle dock = nullptr;
     EXPECT_EQ(ImportSystemDockItemsFrom(&lists, &dock), noErr);
     ASSERT_NE(dock, nullptr);
@@ -637,11 +639,6 @@ TEST(ProgramTest, FirstRunDockSortsTheFavouritesAndAddsTheBuiltInAddresses) {
     EXPECT_EQ(CountLayerItems(dock, 4), 3) << "the three built-in addresses";
     EXPECT_EQ(alerts, 0) << "nothing went wrong on the way";
     DisposeDock(dock);
-    CFRelease(lists.apps);
-    CFRelease(tile);
-    CFRelease(tileData);
-    CFRelease(fileData);
-    CFRelease(path);
     PXSetAlertResponder(nullptr, nullptr);
 }
 

@@ -5,6 +5,7 @@
 // real XDND) while it refuses a drag that also holds a document.
 #include "autodocks/PXAppListDataBrowser.h"
 #include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
 #include "platform/ui/Layouts.h"
 #include "support/HelperWindowProgram.h"
 #include "support/ListDrags.h"
@@ -100,7 +101,7 @@ CFArrayRef Array(std::vector<CFTypeRef> values) {
     CFArrayRef array =
         CFArrayCreate(nullptr, values.data(), CFIndex(values.size()), &kCFTypeArrayCallBacks);
     for (CFTypeRef value : values)
-        CFRelease(value);
+        const CFRef<CFTypeRef> handedOver(value); // the array holds its own
     return array;
 }
 

@@ -24,13 +24,11 @@ CFArrayRef Entry(std::initializer_list<const char*> elements) {
     return entry;
 }
 
-CFArrayRef List(std::initializer_list<CFTypeRef> entries) {
+CFRef<CFArrayRef> List(std::initializer_list<CFTypeRef> entries) {
     CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (CFTypeRef e : entries) {
-        CFArrayAppendValue(list, e);
-        CFRelease(e);
-    }
-    return list;
+    for (CFTypeRef e : entries) // each entry is handed over
+        CFArrayAppendValue(list, CFRef<CFTypeRef>(e));
+    return CFRef<CFArrayRef>(list);
 }
 
 struct Case {
@@ -38,7 +36,7 @@ struct Case {
     OSType type, creator;
     const char* identifier;
     const char* name;
-    CFArrayRef list;
+    CFRef<CFArrayRef> list;
     bool matches;
     SInt32 index;
 };
@@ -79,7 +77,6 @@ TEST(AppListMatching, EntriesMatchByNameCodesOrIdentifier) {
                   bool(IsApplicationInList(c.type, c.creator, identifier, name, c.list, &index)))
             << c.what;
         EXPECT_EQ(c.index, index) << c.what << ": the first matching entry, else untouched";
-        CFRelease(c.list);
     }
     EXPECT_FALSE(IsApplicationInList(appl, unknown, nullptr, CFSTR("Mail"), nullptr, nullptr));
 }

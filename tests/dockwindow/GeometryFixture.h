@@ -90,10 +90,7 @@ protected:
     }
     // The dock's own theme from a theme body.
     static void GiveTheme(DockHandle dock, const std::string& body) {
-        CFRef<CFDictionaryRef> theme = ThemeFromBody(body);
-        if ((*dock)->theme)
-            CFRelease((*dock)->theme);
-        (*dock)->theme = CFDictionaryRef(CFRetain(theme));
+        CFResetField((*dock)->theme, ThemeFromBody(body).release());
         (*dock)->useCustomTheme = true;
     }
 

@@ -16,6 +16,7 @@
 #include "items/PXSlotRedraw.h"
 #include "model/PXDocks.h"
 #include "model/PXSlotRecentItems.h"
+#include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
 #include "settings/PXPrefs.h"
 #include "support/ClientWindows.h"
@@ -457,9 +458,7 @@ TEST_F(ContextMenuTest, TheProcessDockOffersKeepingRemovingAndExcludingItsItems)
         gPendingMenuChoice = PendingMenuChoice{};
     }
     gProcessDock = nullptr;
-    if (gPrefs.ProcessDockPermanentItems)
-        CFRelease(gPrefs.ProcessDockPermanentItems);
-    gPrefs.ProcessDockPermanentItems = nullptr;
+    CFResetField(gPrefs.ProcessDockPermanentItems);
 }
 
 // The item of a running application lists its windows, and the one chosen

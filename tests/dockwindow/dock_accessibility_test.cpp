@@ -12,6 +12,7 @@
 #include "items/PXSlotRedraw.h"
 #include "model/PXLayers.h"
 #include "platform/accessibility/HIAccessibility.h"
+#include "platform/cf/CFRef.h"
 #include "platform/ui/WindowWidgets.h"
 #include "support/TestEnvironment.h"
 
@@ -335,8 +336,7 @@ TEST_F(DockAccessibilityTest, TheBusHearsOfRenamedSelectedAddedAndRemovedItemsAf
     g_signal_connect(papers, "state-change", G_CALLBACK(OnStateChanged), &told);
 
     SlotRecord* slot = GetSlotRecord(dock, MakeSlotPosition(0, 0), 1);
-    CFRelease(slot->name);
-    slot->name = CFStringCreateWithCString(nullptr, "Writer", kCFStringEncodingUTF8);
+    CFResetField(slot->name, CFStringCreateWithCString(nullptr, "Writer", kCFStringEncodingUTF8));
     ASSERT_EQ(RedrawSlot(dock, MakeSlotPosition(0, 0), 1), noErr);
     EXPECT_TRUE(PXTestWaitFor([&] { return !told.renamed.empty(); })) << "no rename told";
     EXPECT_EQ(told.renamed, std::vector<std::string>{"Writer"});

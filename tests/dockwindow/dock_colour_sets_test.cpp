@@ -6,6 +6,7 @@
 #include "items/PXSurfaceStyles.h"
 #include "model/ModelFixture.h"
 #include "model/PXLayers.h"
+#include "platform/cf/CFRef.h"
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 
@@ -29,9 +30,7 @@ protected:
     }
     // Gives the dock a theme of its own (an empty one will do here).
     void WithTheme(bool on) {
-        if ((*dock_)->theme)
-            CFRelease((*dock_)->theme);
-        (*dock_)->theme = nullptr;
+        CFResetField((*dock_)->theme);
         (*dock_)->useCustomTheme = on;
         if (on)
             (*dock_)->theme =

@@ -10,6 +10,7 @@
 #include "dockwindow/PXDockPlacement.h"
 #include "dockwindow/PXDockThemes.h"
 #include "dockwindow/PXDockWindowCreation.h"
+#include "platform/cf/CFRef.h"
 #include "settings/PXDefaults.h"
 #include "support/TestEnvironment.h"
 #include "theme/theme_fixture.h"
@@ -36,9 +37,8 @@ protected:
         return id;
     }
     static void UseTheme(DockHandle dock, const char* identifier) {
-        if ((*dock)->themeID)
-            CFRelease((*dock)->themeID);
-        (*dock)->themeID = CFStringCreateWithCString(nullptr, identifier, kCFStringEncodingUTF8);
+        CFResetField((*dock)->themeID,
+                     CFStringCreateWithCString(nullptr, identifier, kCFStringEncodingUTF8));
         (*dock)->useCustomTheme = true;
         (*dock)->dirty = false;
     }

@@ -7,6 +7,7 @@
 #include "model/ModelFixture.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotDictionaries.h"
+#include "platform/cf/CFRef.h"
 #include "support/FileText.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +71,10 @@ TEST_F(DockUpkeepTest, PreviewsAreTriedOncePerFileUntilDiscarded) {
     PXTestWriteFile(path, "not really a picture");
     DockHandle dock = MakeDock(3, 1, 1);
     (*dock)->showIconPreview = false;
-    CFMutableDictionaryRef file = FileItemDictionary(path, CFSTR("????"), CFSTR("PNGf"));
+    CFRef<CFMutableDictionaryRef> file(FileItemDictionary(path, CFSTR("????"), CFSTR("PNGf")));
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, file, false, false, 0x596),
               noErr);
-    CFRelease(file);
+    file.reset();
     Fill(dock, 0, 1, 1, "An application"); // of type 'APPL'
     Fill(dock, 0, 2, 1, "A web address");
     Slot(dock, 0, 2, 1)->fileType = FourCC("TEXT");

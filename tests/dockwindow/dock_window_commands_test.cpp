@@ -83,12 +83,10 @@ protected:
     // Whether the file holds a dock's property list.
     bool HoldsDock(const fs::path& path) {
         FSRef file = Ref(path);
-        CFPropertyListRef list = nullptr;
-        if (ReadPropertyListFile(&file, &list, kCFPropertyListImmutable) != noErr || !list)
+        CFRef<CFPropertyListRef> list;
+        if (ReadPropertyListFile(&file, list.adopt(), kCFPropertyListImmutable) != noErr || !list)
             return false;
-        bool dictionary = CFGetTypeID(list) == CFDictionaryGetTypeID();
-        CFRelease(list);
-        return dictionary;
+        return CFGetTypeID(list) == CFDictionaryGetTypeID();
     }
     size_t FilesIn(const fs::path& folder) {
         size_t n = 0;

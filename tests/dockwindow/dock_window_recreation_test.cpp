@@ -98,8 +98,7 @@ TEST_F(DockRecreationTest, TheNewWindowKeepsThePlaceAndThePicture) {
 TEST_F(DockRecreationTest, ADockWithoutANameGetsItsWindowWithAnEmptyTitle) {
     DockHandle dock = ShownDock(100, 100);
     ASSERT_NE(dock, nullptr);
-    CFRelease((*dock)->name);
-    (*dock)->name = nullptr;
+    CFResetField((*dock)->name);
     ASSERT_EQ(RecreateDockWindow(dock), noErr);
     ASSERT_NE((*dock)->window, nullptr);
     EXPECT_TRUE(IsWindowVisible(Mac(dock)));

@@ -66,10 +66,9 @@ TEST_F(DockWindowTest, NewDockHasAWindowAtItsPlaceAndSizeShownHiddenAndDeletedWi
     EXPECT_TRUE(GetDockFromWindow(GetDockWindowRef(window), &found));
     EXPECT_EQ(found, dock);
     // Window lists show the dock's name: the window's alternate title.
-    CFStringRef listed = nullptr;
-    ASSERT_EQ(CopyWindowAlternateTitle(GetDockWindowRef(window), &listed), noErr);
+    CFRef<CFStringRef> listed;
+    ASSERT_EQ(CopyWindowAlternateTitle(GetDockWindowRef(window), listed.adopt()), noErr);
     EXPECT_EQ(PXStringUTF8(listed), "Mine");
-    CFRelease(listed);
 
     SInt16 width = 0, height = 0;
     ASSERT_EQ(CalcDockWindowSize(dock, &height, &width), noErr);

@@ -28,9 +28,7 @@ struct RuleCase {
 class ShowForApplicationTest : public ModelTest {
 protected:
     void SetList(DockHandle dock, ListKind kind) {
-        if ((*dock)->visibilityList)
-            CFRelease((*dock)->visibilityList);
-        (*dock)->visibilityList = nullptr;
+        CFResetField((*dock)->visibilityList);
         if (kind == ListKind::kNone)
             return;
         (*dock)->visibilityList = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);

@@ -14,6 +14,7 @@
 #include "items/PXSlotGeometry.h"
 #include "model/PXDocks.h"
 #include "model/PXSlots.h"
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Windows.h"
@@ -55,8 +56,8 @@ protected:
             XTestFakeButtonEvent(display_, 1, False, 0);
             XCloseDisplay(display_);
         }
-        if (gPrefs.GlobalTheme && gPrefs.GlobalTheme != saved_.GlobalTheme)
-            CFRelease(gPrefs.GlobalTheme);
+        if (gPrefs.GlobalTheme != saved_.GlobalTheme)
+            CFResetField(gPrefs.GlobalTheme);
         gPrefs = saved_;
         SlotTest::TearDown();
     }
@@ -197,10 +198,7 @@ TEST_F(TitledDockWindowTest, TheXWindowHoldsTheFrameAndShowsItsTitleBar) {
         });
         EXPECT_TRUE(shown) << mismatch;
         ASSERT_EQ(DisposeDock(dock), noErr);
-        if (gPrefs.GlobalTheme) {
-            CFRelease(gPrefs.GlobalTheme);
-            gPrefs.GlobalTheme = nullptr;
-        }
+        CFResetField(gPrefs.GlobalTheme);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXDocks.h"
 #include "model/PXLayers.h"
+#include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
@@ -61,10 +62,7 @@ protected:
     }
     void TearDown() override {
         gPrefs.WindowStyle = savedStyle_;
-        if (gPrefs.GlobalTheme) {
-            CFRelease(gPrefs.GlobalTheme);
-            gPrefs.GlobalTheme = nullptr;
-        }
+        CFResetField(gPrefs.GlobalTheme);
         EXPECT_EQ(DisposeAllDocks(), noErr);
         for (WindowRef w : windows_)
             DisposeWindow(w);

@@ -89,10 +89,9 @@ TEST_F(BadgesE2ETest, ABadgeScriptsCountIsDrawnOnItsApplicationsItemAndSpoken) {
     Put(dock, "ShowName", CFRetain(kCFBooleanFalse));
     Put(dock, "ShowCountInItemNames", CFRetain(kCFBooleanTrue));
     CFMutableArrayRef layers = NewArray();
-    CFMutableDictionaryRef layer =
-        Layer("Apps", {FileItemDictionary(entry.string(), CFSTR("????"), CFSTR("APPL"))});
+    const CFRef<CFMutableDictionaryRef> layer(
+        Layer("Apps", {FileItemDictionary(entry.string(), CFSTR("????"), CFSTR("APPL"))}));
     CFArrayAppendValue(layers, layer);
-    CFRelease(layer);
     Put(dock, "Layers", layers);
     ASSERT_TRUE(WriteDockOpenedAtStart(
         home, dock, "Badges.px5d",

@@ -99,8 +99,7 @@ TEST_F(DockAccessibilityE2ETest, AScreenReaderFindsEveryItemByNameAndPressesThem
                  FileItemDictionary((items / "Notes").string(), CFSTR("????"), CFSTR("TEXT"))}),
           Layer("Back",
                 {FileItemDictionary((items / "Second").string(), CFSTR("????"), CFSTR("TEXT"))})}) {
-        CFArrayAppendValue(layers, layer);
-        CFRelease(layer);
+        CFArrayAppendValue(layers, CFRef<CFMutableDictionaryRef>(layer)); // handed over
     }
     Put(dock, "Layers", layers);
     ASSERT_TRUE(WriteDockOpenedAtStart(home, dock, "Spoken.px5d"));

@@ -87,9 +87,8 @@ CFMutableArrayRef NewArray() {
 }
 
 void Put(CFMutableDictionaryRef d, const char* key, CFTypeRef value) {
-    CFRef<CFStringRef> k(Text(key));
-    CFDictionarySetValue(d, k, value);
-    CFRelease(value);
+    const CFRef<CFTypeRef> held(value); // the value is handed over
+    CFDictionarySetValue(d, CFRef<CFStringRef>(Text(key)), held);
 }
 
 // The item of the desktop entry, as a saved dock holds it: its codes and
@@ -120,7 +119,7 @@ CFMutableDictionaryRef DockDictionary(CFMutableDictionaryRef item) {
     Put(dock, "VerticalSlots", Number(kRows));
     Put(dock, "IconSize", Number(kIconSide));
     Put(dock, "Titlebar", CFRetain(kCFBooleanFalse));
-    CFMutableArrayRef row = NewArray();
+    const CFRef<CFMutableArrayRef> row(NewArray());
     for (SInt16 column = 0; column < kColumns; ++column) {
         if (column == kIconSlot) {
             CFArrayAppendValue(row, item);
@@ -131,12 +130,10 @@ CFMutableDictionaryRef DockDictionary(CFMutableDictionaryRef item) {
     }
     CFMutableArrayRef rows = NewArray();
     CFArrayAppendValue(rows, row);
-    CFRelease(row);
-    CFMutableDictionaryRef layer = NewDictionary();
+    const CFRef<CFMutableDictionaryRef> layer(NewDictionary());
     Put(layer, "Slots", rows);
     CFMutableArrayRef layers = NewArray();
     CFArrayAppendValue(layers, layer);
-    CFRelease(layer);
     Put(dock, "Layers", layers);
     return dock;
 }

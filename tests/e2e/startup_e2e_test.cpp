@@ -3,6 +3,7 @@
 // saves on SIGTERM and SIGINT and ends with 0, loads what it saved on the
 // next start, and keeps one running copy.
 #include "platform/cf/CF.h"
+#include "platform/cf/CFRef.h"
 #include "support/PlistFiles.h"
 #include "support/ProgramHome.h"
 #include "support/TestEnvironment.h"
@@ -55,14 +56,13 @@ TEST(StartupE2ETest, StoredPreferencesAreLoadedAndSavedBackAtEachQuit) {
               home.Data() / "pelorix" / "Themes"})
             EXPECT_TRUE(fs::is_directory(folder)) << folder;
         EXPECT_EQ(StopWith(pid, signal), 0) << "signal " << signal;
-        CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
+        CFRef<CFDictionaryRef> prefs(PXTestReadDictionary(home.Prefs()));
         ASSERT_NE(prefs, nullptr) << "the preferences were saved";
         EXPECT_EQ(NumberValue(prefs, CFSTR("DockFontSize")), 13);
         EXPECT_EQ(NumberValue(prefs, CFSTR("NumberOfRecentItems")), 5);
         EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs")))
             << "a key only the program writes: the file is its own save";
         EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("HaveImportedAppleDock")));
-        CFRelease(prefs);
     }
 }
 
@@ -93,13 +93,12 @@ TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }))
         << "the first run's dock is on screen";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
-    CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
+    CFRef<CFDictionaryRef> prefs(PXTestReadDictionary(home.Prefs()));
     ASSERT_NE(prefs, nullptr);
     EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("HaveImportedAppleDock")));
     EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
     EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
     EXPECT_EQ(DocksListCount(prefs), 1) << "the first run's dock is open at quit";
-    CFRelease(prefs);
     size_t dockFiles = 0;
     for (const auto& entry : fs::directory_iterator(home.Config() / "pelorix" / "Docks"))
         dockFiles += entry.path().extension() == ".px5d";
@@ -109,10 +108,8 @@ TEST(StartupE2ETest, AnEmptyHomeGetsItsFirstDockAndLoadsItAgain) {
     ASSERT_TRUE(home.WaitReady(pid));
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }));
     EXPECT_EQ(StopWith(pid, SIGINT), 0);
-    prefs = PXTestReadDictionary(home.Prefs());
+    prefs.reset(PXTestReadDictionary(home.Prefs()));
     EXPECT_EQ(DocksListCount(prefs), 1) << "the same dock was opened again, not a new one";
-    if (prefs)
-        CFRelease(prefs);
 }
 
 TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
@@ -134,15 +131,12 @@ TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Mine"); }))
         << "the listed dock is on screen";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
-    CFDictionaryRef dock = PXTestReadDictionary(dockFile);
+    const CFRef<CFDictionaryRef> dock(PXTestReadDictionary(dockFile));
     ASSERT_NE(dock, nullptr) << "the dock file is whole";
     CFTypeRef kept = CFDictionaryGetValue(dock, CFSTR("SettingOfALaterVersion"));
     EXPECT_TRUE(kept && CFEqual(kept, CFSTR("kept")));
-    CFRelease(dock);
-    CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
+    CFRef<CFDictionaryRef> prefs(PXTestReadDictionary(home.Prefs()));
     EXPECT_EQ(DocksListCount(prefs), 1);
-    if (prefs)
-        CFRelease(prefs);
 }
 
 // The first run's question about new versions may be left for later: Escape,
@@ -167,12 +161,11 @@ TEST(StartupE2ETest, TheVersionQuestionLeftUnansweredIsAskedAgainAtTheNextStart)
             EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Dock"); }));
         }
         EXPECT_EQ(StopWith(pid, SIGTERM, kFewSeconds), 0);
-        CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
+        CFRef<CFDictionaryRef> prefs(PXTestReadDictionary(home.Prefs()));
         ASSERT_NE(prefs, nullptr) << "the preferences were saved";
         EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs")));
         EXPECT_FALSE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
         EXPECT_EQ(DocksListCount(prefs), 1) << "the first run's dock was saved";
-        CFRelease(prefs);
 
         pid = home.Start();
         ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Pelorix"); }))
@@ -180,11 +173,9 @@ TEST(StartupE2ETest, TheVersionQuestionLeftUnansweredIsAskedAgainAtTheNextStart)
         ASSERT_TRUE(PXTestPressReturnIn(pid, "Pelorix"));
         ASSERT_TRUE(home.WaitReady(pid));
         EXPECT_EQ(StopWith(pid, SIGTERM), 0);
-        prefs = PXTestReadDictionary(home.Prefs());
+        prefs.reset(PXTestReadDictionary(home.Prefs()));
         EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AskedAboutVersionChecking")));
         EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("AutomaticallyCheckForNewVersions")));
-        if (prefs)
-            CFRelease(prefs);
     }
 }
 
@@ -199,8 +190,7 @@ TEST(StartupE2ETest, TheEndOfTheSessionQuitsWhileAnAlertWaits) {
     ASSERT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Pelorix"); }))
         << "the offer is shown";
     EXPECT_EQ(StopWith(pid, SIGTERM, 5), 0);
-    CFDictionaryRef prefs = PXTestReadDictionary(home.Prefs());
+    CFRef<CFDictionaryRef> prefs(PXTestReadDictionary(home.Prefs()));
     ASSERT_NE(prefs, nullptr);
     EXPECT_TRUE(PXTestBoolValue(prefs, CFSTR("TriedToImportOldPrefs"))) << "saved by the quit";
-    CFRelease(prefs);
 }

@@ -605,6 +605,6 @@ TEST_F(ErrorsTest, DockLockedAlerts) {
     }
     PXSetSaveResponder(nullptr, nullptr);
     gPrefs.ClassroomLockInForce = false;
-    CFRelease((*dock)->name);
+    CFResetField((*dock)->name);
     DisposeHandle(reinterpret_cast<Handle>(dock));
 }

@@ -4,6 +4,7 @@
 #include "foundation/PXFileOps.h"
 #include "foundation/PXFolders.h"
 #include "foundation/PXStrings.h"
+#include "platform/cf/CFRef.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -133,31 +134,28 @@ TEST_F(FileOps, ReadableFreeNames) {
     Write("B 2.E", "");
     Write("N", "");
     FSRef folder = Ref("");
-    CFStringRef name = nullptr;
-    ASSERT_EQ(CopyUniqueFileNameWithExtension(&folder, CFSTR("B"), CFSTR("E"), &name), noErr);
+    CFRef<CFStringRef> name;
+    ASSERT_EQ(CopyUniqueFileNameWithExtension(&folder, CFSTR("B"), CFSTR("E"), name.adopt()),
+              noErr);
     EXPECT_EQ(Text(name), "B 3.E");
-    CFRelease(name);
-    ASSERT_EQ(CopyUniqueFileName(false, &folder, CFSTR("N"), &name), noErr);
+    ASSERT_EQ(CopyUniqueFileName(false, &folder, CFSTR("N"), name.adopt()), noErr);
     EXPECT_EQ(Text(name), "N 2");
-    CFRelease(name);
     CFRef<CFStringRef> suffix(PXCopyStringOrDefault(kPXMainStringList, kPXStrCopySuffix, " copy"));
-    ASSERT_EQ(CopyUniqueFileName(true, &folder, CFSTR("N"), &name), noErr);
+    ASSERT_EQ(CopyUniqueFileName(true, &folder, CFSTR("N"), name.adopt()), noErr);
     EXPECT_EQ(Text(name), "N" + Text(suffix));
-    CFRelease(name);
-    ASSERT_EQ(CopyUniqueFileName(false, &folder, CFSTR("free"), &name), noErr);
+    ASSERT_EQ(CopyUniqueFileName(false, &folder, CFSTR("free"), name.adopt()), noErr);
     EXPECT_EQ(Text(name), "free");
-    CFRelease(name);
 
     // A long base is shortened so that the whole name stays within 255.
     std::string base(300, 'x');
     CFRef<CFStringRef> longBase(
         CFStringCreateWithCString(nullptr, base.c_str(), kCFStringEncodingUTF8));
-    ASSERT_EQ(CopyUniqueFileNameWithExtension(&folder, longBase, CFSTR("txt"), &name), noErr);
+    ASSERT_EQ(CopyUniqueFileNameWithExtension(&folder, longBase, CFSTR("txt"), name.adopt()),
+              noErr);
     EXPECT_EQ(CFStringGetLength(name), 255);
     EXPECT_TRUE(CFStringHasSuffix(name, CFSTR("x.txt")));
-    CFRelease(name);
     FSRef file = Ref("N");
-    EXPECT_EQ(CopyUniqueFileName(false, &file, CFSTR("N"), &name), paramErr);
+    EXPECT_EQ(CopyUniqueFileName(false, &file, CFSTR("N"), name.adopt()), paramErr);
 }
 
 class FileCopies : public FileOps {

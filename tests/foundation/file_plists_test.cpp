@@ -2,6 +2,7 @@
 #include "file_fixture.h"
 
 #include "foundation/PXPlistFiles.h"
+#include "platform/cf/CFRef.h"
 #include "support/Privileges.h"
 
 #include <cerrno>
@@ -37,12 +38,12 @@ TEST_F(PlistFiles, WritesEitherFormAndReadsBoth) {
         std::string bytes = Read("list.plist");
         EXPECT_EQ(bytes.rfind(xml ? "<?xml" : "bplist00", 0), 0u);
         EXPECT_EQ(Mode("list.plist"), 0640u);
-        CFPropertyListRef list = nullptr;
-        ASSERT_EQ(ReadPropertyListFile(&after, &list, kCFPropertyListMutableContainers), noErr);
-        ASSERT_NE(list, nullptr);
+        CFRef<CFPropertyListRef> list;
+        ASSERT_EQ(ReadPropertyListFile(&after, list.adopt(), kCFPropertyListMutableContainers),
+                  noErr);
+        ASSERT_NE(list.get(), nullptr);
         EXPECT_TRUE(CFEqual(list, Sample().get()));
-        CFDictionarySetValue((CFMutableDictionaryRef)list, CFSTR("Added"), CFSTR("yes"));
-        CFRelease(list);
+        CFDictionarySetValue((CFMutableDictionaryRef)list.get(), CFSTR("Added"), CFSTR("yes"));
     }
 }
 

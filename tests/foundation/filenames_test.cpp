@@ -127,9 +127,9 @@ TEST(FileNames, RemoveDotApp) {
                                  {"Ab.app", "Ab"},
                                  {"Notes", "Notes"}}) {
         CFStringRef s = CFStringCreateWithCString(nullptr, before, kCFStringEncodingUTF8);
-        RemoveDotApp(&s);
+        RemoveDotApp(&s); // lets go of what it replaces
+        const CFRef<CFStringRef> held(s);
         EXPECT_EQ(after, UTF8(s));
-        CFRelease(s);
     }
     CFStringRef none = nullptr;
     RemoveDotApp(&none);

@@ -89,8 +89,8 @@ protected:
     }
     // The listed items' paths, in order.
     std::vector<std::string> Listed() {
-        CFArrayRef items = nullptr;
-        EXPECT_EQ(CopyLoginItems(&items), noErr);
+        CFRef<CFArrayRef> items;
+        EXPECT_EQ(CopyLoginItems(items.adopt()), noErr);
         std::vector<std::string> paths;
         for (CFIndex i = 0; items && i < CFArrayGetCount(items); i++) {
             auto item = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, i));
@@ -99,8 +99,6 @@ protected:
             EXPECT_TRUE(CFURLGetFileSystemRepresentation(url, true, buf, sizeof buf));
             paths.push_back(reinterpret_cast<char*>(buf));
         }
-        if (items)
-            CFRelease(items);
         return paths;
     }
     CFIndex IndexOf(const std::string& path) {
@@ -124,11 +122,11 @@ TEST_F(LoginItems, AddedAndRemovedWithoutTouchingOtherEntries) {
     CFIndex at = IndexOf(tool);
     ASSERT_GE(at, 0);
 
-    CFArrayRef items = nullptr;
-    ASSERT_EQ(CopyLoginItems(&items), noErr);
+    CFRef<CFArrayRef> items;
+    ASSERT_EQ(CopyLoginItems(items.adopt()), noErr);
     auto item = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(items, at));
     EXPECT_EQ(CFDictionaryGetValue(item, CFSTR("Hidden")), kCFBooleanTrue);
-    CFRelease(items);
+    items.reset();
 
     EXPECT_EQ(RemoveLoginItem(at), noErr);
     EXPECT_EQ(IndexOf(tool), -1);

@@ -102,16 +102,16 @@ TEST_F(Menus, PropertiesReadAsText) {
     const UInt8 odd[3] = {'a', 0, 'b'};
     SetMenuItemProperty(menu_, item, FourCC("Dock"), FourCC("odd "), 3, odd);
 
-    CFStringRef s = nullptr;
-    ASSERT_EQ(CopyMenuItemPropertyAsCFString(menu_, item, FourCC("Dock"), FourCC("name"), &s),
-              noErr);
+    CFRef<CFStringRef> s;
+    ASSERT_EQ(
+        CopyMenuItemPropertyAsCFString(menu_, item, FourCC("Dock"), FourCC("name"), s.adopt()),
+        noErr);
     CFRef<CFStringRef> expected(CFStringCreateWithCharacters(nullptr, text, 5));
     EXPECT_EQ(CFStringCompare(s, expected, 0), kCFCompareEqualTo);
-    CFRelease(s);
-    ASSERT_EQ(CopyMenuItemPropertyAsCFString(menu_, item, FourCC("Dock"), FourCC("odd "), &s),
-              noErr);
+    ASSERT_EQ(
+        CopyMenuItemPropertyAsCFString(menu_, item, FourCC("Dock"), FourCC("odd "), s.adopt()),
+        noErr);
     EXPECT_EQ(CFStringGetLength(s), 1) << "a trailing odd byte is no character";
-    CFRelease(s);
 
     // Every failure is -50 with no string.
     const struct {
@@ -119,10 +119,10 @@ TEST_F(Menus, PropertiesReadAsText) {
         PropertyTag tag;
     } failures[] = {{item, FourCC("none")}, {7, FourCC("name")}};
     for (const auto& f : failures) {
-        s = reinterpret_cast<CFStringRef>(1);
-        EXPECT_EQ(CopyMenuItemPropertyAsCFString(menu_, f.item, FourCC("Dock"), f.tag, &s),
+        CFStringRef cleared = reinterpret_cast<CFStringRef>(1); // a marker, never released
+        EXPECT_EQ(CopyMenuItemPropertyAsCFString(menu_, f.item, FourCC("Dock"), f.tag, &cleared),
                   paramErr);
-        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(cleared, nullptr);
     }
 }
 

@@ -120,8 +120,8 @@ TEST(SystemServices, FrameworkBundles) {
         CFBundleRef bundle = reinterpret_cast<CFBundleRef>(1);
         EXPECT_EQ(LoadFrameworkBundle(name, c.privateFramework, &bundle), c.expected);
         EXPECT_EQ(bundle != nullptr, c.expected == noErr);
-        if (bundle)
-            CFRelease(bundle);
+        // Held only now: the marker above shows that a failure clears the result.
+        const CFRef<CFBundleRef> held(bundle);
     }
     EXPECT_EQ(LoadFrameworkBundle(CFSTR("Carbon.framework"), false, nullptr), paramErr);
 }
@@ -233,21 +233,19 @@ TEST(SystemServices, ProcessDisplayNames) {
         BundledProgram program(dir.path(), c.processName, c.bundleName);
         ProcessSerialNumber psn;
         ASSERT_EQ(PXGetProcessSerialNumberForPid(program.pid, &psn), noErr);
-        CFStringRef name = nullptr;
-        ASSERT_EQ(CopyProcessDisplayName(&psn, &name), noErr);
+        CFRef<CFStringRef> name;
+        ASSERT_EQ(CopyProcessDisplayName(&psn, name.adopt()), noErr);
         EXPECT_EQ(Text(name), c.shown);
-        CFRelease(name);
         program.Stop();
-        name = reinterpret_cast<CFStringRef>(1);
-        EXPECT_EQ(CopyProcessDisplayName(&psn, &name), procNotFound) << "the process is gone";
-        EXPECT_EQ(name, nullptr);
+        CFStringRef cleared = reinterpret_cast<CFStringRef>(1); // a marker, never released
+        EXPECT_EQ(CopyProcessDisplayName(&psn, &cleared), procNotFound) << "the process is gone";
+        EXPECT_EQ(cleared, nullptr);
     }
     ProcessSerialNumber own;
     ASSERT_EQ(PXGetOwnProcessSerialNumber(&own), noErr);
-    CFStringRef name = nullptr;
-    ASSERT_EQ(CopyProcessDisplayName(&own, &name), noErr);
+    CFRef<CFStringRef> name;
+    ASSERT_EQ(CopyProcessDisplayName(&own, name.adopt()), noErr);
     EXPECT_EQ(Text(name), "services_test");
-    CFRelease(name);
 }
 
 // ---- Resource sounds ------------------------------------------------------------------

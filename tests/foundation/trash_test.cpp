@@ -6,6 +6,7 @@
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXTrash.h"
 #include "foundation/PXVolumeSearches.h"
+#include "platform/cf/CFRef.h"
 #include "platform/ui/Alerts.h"
 #include "settings/PXPrefs.h"
 
@@ -182,8 +183,6 @@ TEST_F(TrashTest, EmptyingTheTrashWarnsAsTheSettingsSay) {
     PXCommandStatus secure{};
     FindApplicationCommandStatus(FourCC("SETr"), &secure);
     EXPECT_FALSE(secure.enabled);
-    if (secure.name)
-        CFRelease(secure.name);
 
     // The menu's command without a warning (Option held) asks nothing.
     gPrefs.ShowTrashWarning = true;

@@ -9,6 +9,7 @@
 #include "items/PXClippingCommands.h"
 #include "items/PXItemDescriptions.h"
 #include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
 #include "support/FlavorLists.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +77,9 @@ TEST_F(ClippingCommandsTest, URLItemsBecomeClippingsAndBackWithUndo) {
     const SlotRecord* back = Slot(dock, 0, 0, 1);
     EXPECT_TRUE(back->urlItem);
     EXPECT_EQ(Name(dock, 0), "example.org");
-    CFStringRef url = nullptr;
-    ASSERT_EQ(CopySlotURLString(dock, MakeSlotPosition(0, 0), 1, &url), noErr);
+    CFRef<CFStringRef> url;
+    ASSERT_EQ(CopySlotURLString(dock, MakeSlotPosition(0, 0), 1, url.adopt()), noErr);
     EXPECT_EQ(PXStringUTF8(url), "https://example.org/a");
-    CFRelease(url);
     undoer_.Undo();
     EXPECT_TRUE(Slot(dock, 0, 0, 1)->clippingItem);
 

@@ -200,9 +200,8 @@ TEST_F(OpeningTest, SelectedItemsOpenTogetherAndMoreThanNineOnlyWhenAgreed) {
     }
     gPrefs.ConfirmOpeningMultipleItems = true;
     auto name = [&](const char* text) {
-        if ((*dock)->name)
-            CFRelease((*dock)->name);
-        (*dock)->name = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+        CFResetField((*dock)->name,
+                     CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8));
     };
     name("");
     EXPECT_EQ(noErr, OpenSelection(dock, false));
@@ -301,8 +300,7 @@ TEST_F(OpeningTest, TheLaunchedApplicationIsFoundHiddenShownAndQuit) {
     EXPECT_EQ(noErr, ShowHideOtherProcesses(&own, false));
     EXPECT_TRUE(PXTestWaitFor([&] { return !IsProcessVisible(&doc); }));
     EXPECT_TRUE(IsProcessVisible(&app));
-    CFRelease(gDontHideList);
-    gDontHideList = saved;
+    CFResetField(gDontHideList, saved);
     EXPECT_EQ(noErr, ShowAllProcesses());
     EXPECT_TRUE(PXTestWaitFor([&] { return IsProcessVisible(&doc); }));
 

@@ -7,6 +7,7 @@
 #include "SlotFixture.h"
 #include "items/PXSlotRefresh.h"
 #include "items/PXSurfaceStyles.h"
+#include "platform/cf/CFRef.h"
 #include "platform/text/ThemeText.h"
 #include "support/TestEnvironment.h"
 
@@ -72,11 +73,10 @@ TEST_F(SlotDrawingTest, TheNameShowsWithoutAnIcon) {
     (*dock)->iconSize = 0;
     auto window = DrawDockSlots(dock);
     Rect label{};
-    CFStringRef text = nullptr;
-    ASSERT_EQ(GetSlotLabelRect(dock, MakeSlotPosition(0, 0), 1, &text, &label, false, false, true),
-              noErr);
-    if (text)
-        CFRelease(text);
+    CFRef<CFStringRef> text;
+    ASSERT_EQ(
+        GetSlotLabelRect(dock, MakeSlotPosition(0, 0), 1, text.adopt(), &label, false, false, true),
+        noErr);
     // Text pixels differ from the plain background inside the label.
     auto plain = DrawDockSlots(MakeSlotDock(1, 1));
     int differing = 0;

@@ -150,12 +150,12 @@ TEST_F(SlotGeometryTest, SlotIconAndLabelRectanglesOnEachSide) {
     // Another cell moves by whole cells from the slot area's origin.
     (*dock)->iconSize = 32, (*dock)->showName = true, (*dock)->showNameMode = 2;
     Rect slot{}, label{};
-    CFStringRef text = nullptr;
+    CFRef<CFStringRef> text;
     ASSERT_EQ(GetSlotRect(dock, MakeSlotPosition(1, 2), &slot), noErr);
     EXPECT_EQ(RectText(slot), "63,184,126,276");
-    ASSERT_EQ(GetSlotLabelRect(dock, MakeSlotPosition(1, 2), 1, &text, &label, false, false, false),
+    ASSERT_EQ(GetSlotLabelRect(dock, MakeSlotPosition(1, 2), 1, text.adopt(), &label, false, false,
+                               false),
               noErr);
-    CFRelease(text);
     EXPECT_EQ(RectText(label), "106,203,119,257");
     // The name bar at the top moves every slot down by its thickness.
     (*dock)->currentItemName = true, (*dock)->currentItemNamePosition = 2;
@@ -197,14 +197,11 @@ TEST_F(SlotGeometryTest, DisplayNamesGainVersionCountAndHotKeysAndLoseDotApp) {
     (*dock)->showVersionInItemNames = true;
     EXPECT_EQ(Name(dock, false, true), "Mail 2.1");
     EXPECT_EQ(Name(dock, true, true), "Mail");
-    CFRelease(slot->name);
-    slot->name = CFStringCreateCopy(nullptr, CFSTR("Mail 2.1"));
+    CFResetField(slot->name, CFStringCreateCopy(nullptr, CFSTR("Mail 2.1")));
     EXPECT_EQ(Name(dock, false, false), "Mail 2.1"); // already there
-    CFRelease(slot->name);
-    slot->name = CFStringCreateCopy(nullptr, CFSTR(".app"));
+    CFResetField(slot->name, CFStringCreateCopy(nullptr, CFSTR(".app")));
     EXPECT_EQ(Name(dock, false, true), ".app 2.1"); // too short to lose it
-    CFRelease(slot->name);
-    slot->name = CFStringCreateCopy(nullptr, CFSTR("Mail"));
+    CFResetField(slot->name, CFStringCreateCopy(nullptr, CFSTR("Mail")));
 
     // The count, grouped by the locale, also in plain names.
     (*dock)->showCountInItemNames = true;
@@ -236,8 +233,7 @@ TEST_F(SlotGeometryTest, DisplayNamesGainVersionCountAndHotKeysAndLoseDotApp) {
     EXPECT_EQ(Name(dock, true, false), "Mail");
 
     // An unnamed item has no name; a position outside the grid is refused.
-    CFRelease(slot->name);
-    slot->name = nullptr;
+    CFResetField(slot->name);
     EXPECT_EQ(Name(dock, false, false), "<none>");
     CFStringRef name = nullptr;
     EXPECT_EQ(CopySlotDisplayName(dock, MakeSlotPosition(9, 0), 1, false, false, &name), paramErr);

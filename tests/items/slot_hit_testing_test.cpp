@@ -6,6 +6,7 @@
 #include "dockwindow/DockWindow.h"
 #include "items/PXSlotHitTesting.h"
 #include "model/PXDockInfo.h"
+#include "platform/cf/CFRef.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -46,10 +47,9 @@ protected:
     }
     static Rect LabelRect(DockHandle dock, SInt16 column) {
         Rect r{};
-        CFStringRef text = nullptr;
-        GetSlotLabelRect(dock, MakeSlotPosition(0, column), 1, &text, &r, false, false, true);
-        if (text)
-            CFRelease(text);
+        CFRef<CFStringRef> text;
+        GetSlotLabelRect(dock, MakeSlotPosition(0, column), 1, text.adopt(), &r, false, false,
+                         true);
         return r;
     }
     static Point Centre(const Rect& r) {

@@ -5,6 +5,7 @@
 #include "foundation/PXHandles.h"
 #include "model/PXDocks.h"
 #include "platform/cf/CF.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/icons/Icons.h"
 #include "platform/memory/Memory.h"
@@ -84,9 +85,9 @@ protected:
             nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
         CFDictionarySetValue(d, CFSTR("CreatorType"), creator);
         CFDictionarySetValue(d, CFSTR("FileType"), type);
-        CFDataRef data = CopyCFDataFromHandle(reinterpret_cast<Handle>(alias));
-        CFDictionarySetValue(d, CFSTR("Alias"), data);
-        CFRelease(data);
+        CFDictionarySetValue(
+            d, CFSTR("Alias"),
+            CFRef<CFDataRef>(CopyCFDataFromHandle(reinterpret_cast<Handle>(alias))));
         DisposeHandle(reinterpret_cast<Handle>(alias));
         return d;
     }

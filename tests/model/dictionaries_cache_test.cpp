@@ -5,6 +5,7 @@
 
 #include "foundation/PXStrings.h"
 #include "model/PXSlotDictionaries.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "settings/PXPrefs.h"
 
@@ -41,15 +42,11 @@ Expected FreshLook(const std::string& path) {
     FSRef ref;
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr) != noErr)
         return e;
-    CFStringRef kind = nullptr;
-    if (LSCopyKindStringForRef(&ref, &kind) == noErr) {
+    CFRef<CFStringRef> kind;
+    if (LSCopyKindStringForRef(&ref, kind.adopt()) == noErr)
         e.kind = Utf8(kind);
-        CFRelease(kind);
-    }
-    if (CFURLRef url = CFURLCreateFromFSRef(nullptr, &ref)) {
+    if (const CFRef<CFURLRef> url{CFURLCreateFromFSRef(nullptr, &ref)})
         e.url = Utf8(CFURLGetString(url));
-        CFRelease(url);
-    }
     e.parent = path.substr(0, path.find_last_of('/'));
     return e;
 }
@@ -93,7 +90,8 @@ TEST_F(DictionariesCacheTest, ASecondReadSeesTheFileAsItIsNow) {
         SCOPED_TRACE(row.what);
         const std::string path = folder_ + "/Notes.txt";
         Write(path);
-        CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT"));
+        const CFRef<CFMutableDictionaryRef> d(
+            FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT")));
         DockHandle dock = MakeDock(2, 1, 1, false);
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
                   noErr);
@@ -134,14 +132,11 @@ TEST_F(DictionariesCacheTest, ASecondReadSeesTheFileAsItIsNow) {
             EXPECT_EQ(Utf8(second->lastParentPath), now.parent);
             EXPECT_EQ(NameOf(second), row.nowAt);
         } else {
-            CFStringRef unknown = CopyIndStringAsCFString(128, 57);
+            const CFRef<CFStringRef> unknown(CopyIndStringAsCFString(128, 57));
             EXPECT_EQ(second->missing, 1);
             EXPECT_EQ(Utf8(second->kind), Utf8(unknown));
             EXPECT_EQ(Utf8(second->url), "");
-            if (unknown)
-                CFRelease(unknown);
         }
-        CFRelease(d);
         std::string clear = "rm -f '" + folder_ + "'/*";
         ASSERT_EQ(std::system(clear.c_str()), 0);
     }
@@ -155,12 +150,12 @@ TEST_F(DictionariesCacheTest, TheParentFolderIsTheItemsFolder) {
     for (const std::string& path : {nested + "/Notes.txt", folder_ + "/Notes.txt"}) {
         SCOPED_TRACE(path);
         Write(path);
-        CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT"));
+        const CFRef<CFMutableDictionaryRef> d(
+            FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT")));
         DockHandle dock = MakeDock(1, 1, 1, false);
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
                   noErr);
         EXPECT_EQ(Utf8(Slot(dock, 0, 0, 1)->lastParentPath), path.substr(0, path.rfind('/')));
-        CFRelease(d);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "model/PXLayerInfo.h"
 #include "model/PXRecordIcons.h"
 #include "model/PXSlotDictionaries.h"
+#include "platform/cf/CFRef.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
 #include "settings/PXPropertySchemas.h"
@@ -51,25 +52,18 @@ CFMutableDictionaryRef NewDictionary() {
 }
 
 void Put(CFMutableDictionaryRef d, const char* key, CFTypeRef value) {
-    CFStringRef k = Text(key);
-    CFDictionarySetValue(d, k, value);
-    CFRelease(k);
-    CFRelease(value);
+    const CFRef<CFTypeRef> held(value); // the value is handed over
+    CFDictionarySetValue(d, CFRef<CFStringRef>(Text(key)), held);
 }
 
 CFTypeRef Get(CFDictionaryRef d, const char* key) {
-    CFStringRef k = Text(key);
-    CFTypeRef value = CFDictionaryGetValue(d, k);
-    CFRelease(k);
-    return value;
+    return CFDictionaryGetValue(d, CFRef<CFStringRef>(Text(key)));
 }
 
 CFArrayRef Array(std::initializer_list<CFTypeRef> values) {
     CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    for (CFTypeRef v : values) {
-        CFArrayAppendValue(a, v);
-        CFRelease(v);
-    }
+    for (CFTypeRef v : values) // each value is handed over
+        CFArrayAppendValue(a, CFRef<CFTypeRef>(v));
     return a;
 }
 
@@ -138,9 +132,9 @@ protected:
             SetPropertyHotKey(d, code, specRec);
             break;
         case kPXTypeText: {
-            CFStringRef text = code == FourCC("pOPW") ? CopyOpenWithURL() : Text("Söme text");
+            const CFRef<CFStringRef> text(code == FourCC("pOPW") ? CopyOpenWithURL()
+                                                                 : Text("Söme text"));
             SetPropertyString(d, code, text);
-            CFRelease(text);
             break;
         }
         case kPXTypeEnum:
@@ -150,9 +144,7 @@ protected:
             break;
         case kPXTypeIconData:
         case kPXTypeAlias: {
-            CFDataRef data = Bytes(kFamily, sizeof kFamily);
-            SetPropertyCFValue(d, code, data);
-            CFRelease(data);
+            SetPropertyCFValue(d, code, CFRef<CFDataRef>(Bytes(kFamily, sizeof kFamily)));
             break;
         }
         case kPXTypeCFValue:
@@ -217,18 +209,16 @@ TEST_F(DictionariesTest, EveryItemPropertyRoundTripsThroughItsDictionaryForm) {
         SCOPED_TRACE(CodeText(row.code));
         ASSERT_EQ(RemoveSlot(dock, MakeSlotPosition(0, 0), 1, true, true), noErr);
         SlotReadContext context = Context(dock, 0, 0, 1);
-        CFMutableDictionaryRef sample = NewDictionary();
+        const CFRef<CFMutableDictionaryRef> sample(NewDictionary());
         SetPropertyOSType(sample, FourCC("pCRE"), FourCC("ABCD"));
         CFDictionaryApplyFunction(sample, ApplySlotDictionaryEntry, &context);
         CFDictionaryRemoveAllValues(sample);
         PutItemSample(sample, row.code, row.type);
         ASSERT_EQ(CFDictionaryGetCount(sample), 1) << "no sample";
         CFDictionaryApplyFunction(sample, ApplySlotDictionaryEntry, &context);
-        CFMutableDictionaryRef written = NewDictionary();
+        const CFRef<CFMutableDictionaryRef> written(NewDictionary());
         CopySlotPropertyValue(written, row.code, dock, MakeSlotPosition(0, 0), 1);
         EXPECT_TRUE(CFEqual(written, sample));
-        CFRelease(sample);
-        CFRelease(written);
         checked++;
     }
     EXPECT_EQ(checked, 59);
@@ -248,7 +238,7 @@ TEST_F(DictionariesTest, EveryLayerPropertyRoundTripsThroughItsDictionaryForm) {
         if (!KeyForPropertyCode(row.code) || row.type == kPXTypeSInt32 || row.type == kPXTypeObject)
             continue; // the pane, the identifiers and the window are never stored
         SCOPED_TRACE(CodeText(row.code));
-        CFMutableDictionaryRef sample = NewDictionary();
+        const CFRef<CFMutableDictionaryRef> sample(NewDictionary());
         if (row.type == kPXTypeBoolean)
             SetPropertyBoolean(sample, row.code, true);
         else if (row.type == kPXTypeText)
@@ -263,11 +253,9 @@ TEST_F(DictionariesTest, EveryLayerPropertyRoundTripsThroughItsDictionaryForm) {
         ASSERT_EQ(CFDictionaryGetCount(sample), 1) << "no sample";
         LayerReadContext context{dock, 1, nullptr};
         CFDictionaryApplyFunction(sample, ApplyLayerDictionaryEntry, &context);
-        CFMutableDictionaryRef written = NewDictionary();
+        const CFRef<CFMutableDictionaryRef> written(NewDictionary());
         CopyLayerPropertyValue(written, row.code, dock, 1);
         EXPECT_TRUE(CFEqual(written, sample));
-        CFRelease(sample);
-        CFRelease(written);
         checked++;
     }
     EXPECT_EQ(checked, 17);
@@ -295,46 +283,45 @@ TEST_F(DictionariesTest, WholeSlotsRoundTripWithTheirUnknownKeys) {
     slot->hotKeys[kPasteHotKey].enabled = 1;
     slot->hotKeys[kPasteHotKey].key[4] = 33;
     slot->hotKeys[kPasteHotKey].key[kHotKeyNoneByte] = 0;
-    CFMutableDictionaryRef later = NewDictionary();
+    CFRef<CFMutableDictionaryRef> later(NewDictionary());
     Put(later, "Depth", Number(3));
     slot->unknownKeys =
         Array({Array({Text("FutureKey"), CFRetain(later)}), Array({Text("Other"), Text("x")})});
-    CFRelease(later);
+    later.reset(); // the slot's unknown keys keep their own reference
 
-    CFDictionaryRef first = CopySlotDictionary(from, MakeSlotPosition(0, 1), 1, false, false);
+    const CFRef<CFDictionaryRef> first(
+        CopySlotDictionary(from, MakeSlotPosition(0, 1), 1, false, false));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Get(first, "FolderMenuSorting"), nullptr);
     EXPECT_NE(Get(first, "OpenMode"), nullptr);
     EXPECT_NE(Get(first, "Architecture"), nullptr);
-    CFMutableDictionaryRef expected = NewDictionary();
+    const CFRef<CFMutableDictionaryRef> expected(NewDictionary());
     Put(expected, "Depth", Number(3));
     EXPECT_TRUE(CFEqual(Get(first, "FutureKey"), expected));
     EXPECT_TRUE(CFEqual(Get(first, "Other"), CFSTR("x")));
-    CFRelease(expected);
     ASSERT_EQ(SetSlotFromDictionary(to, MakeSlotPosition(0, 0), 1, first, false, false,
                                     kCurrentSlotDataVersion),
               noErr);
-    CFDictionaryRef second = CopySlotDictionary(to, MakeSlotPosition(0, 0), 1, false, false);
+    const CFRef<CFDictionaryRef> second(
+        CopySlotDictionary(to, MakeSlotPosition(0, 0), 1, false, false));
     EXPECT_TRUE(CFEqual(first, second));
     EXPECT_EQ(NameOf(Slot(to, 0, 0, 1)), "Editor");
     EXPECT_EQ(Slot(to, 0, 0, 1)->folderMenuSorting, FourCC("SNam"));
-    CFRelease(first);
-    CFRelease(second);
 
     // Appearance only: just the slot's own values.
-    CFDictionaryRef own = CopySlotDictionary(from, MakeSlotPosition(0, 1), 1, true, false);
+    const CFRef<CFDictionaryRef> own(
+        CopySlotDictionary(from, MakeSlotPosition(0, 1), 1, true, false));
     EXPECT_EQ(CFDictionaryGetCount(own), 1);
     EXPECT_NE(Get(own, "Colour"), nullptr);
-    CFRelease(own);
-    CFDictionaryRef outside = CopySlotDictionary(from, MakeSlotPosition(3, 0), 1, false, false);
+    const CFRef<CFDictionaryRef> outside(
+        CopySlotDictionary(from, MakeSlotPosition(3, 0), 1, false, false));
     ASSERT_NE(outside, nullptr);
     EXPECT_EQ(CFDictionaryGetCount(outside), 0);
-    CFRelease(outside);
 }
 
 TEST_F(DictionariesTest, KeysOfOtherObjectsAreDroppedAndAnItemNeedsItsCreator) {
     DockHandle dock = MakeDock(1, 1, 1);
-    CFMutableDictionaryRef d = NewDictionary();
+    const CFRef<CFMutableDictionaryRef> d(NewDictionary());
     Put(d, "HorizontalSlots", Number(9));
     Put(d, "Name", Text("No creator"));
     Put(d, "SomethingNew", Number(1));
@@ -346,7 +333,6 @@ TEST_F(DictionariesTest, KeysOfOtherObjectsAreDroppedAndAnItemNeedsItsCreator) {
     ASSERT_NE(slot->unknownKeys, nullptr);
     ASSERT_EQ(CFArrayGetCount(slot->unknownKeys), 1);
     EXPECT_EQ((*dock)->columns, 1);
-    CFRelease(d);
 }
 
 // Wrong types, hostile keys and damaged data load what is good and nothing
@@ -354,7 +340,7 @@ TEST_F(DictionariesTest, KeysOfOtherObjectsAreDroppedAndAnItemNeedsItsCreator) {
 TEST_F(DictionariesTest, DictionariesFromOutsideLoadOnlyWhatIsGood) {
     DockHandle dock = MakeDock(2, 1, 1);
     // Every item key with a value of a type it does not take.
-    CFMutableDictionaryRef wrong = NewDictionary();
+    CFRef<CFMutableDictionaryRef> wrong(NewDictionary());
     for (size_t i = 0; i < kPXItemSchemaCount; i++) {
         CFStringRef key = KeyForPropertyCode(kPXItemSchema[i].code);
         if (!key)
@@ -362,20 +348,19 @@ TEST_F(DictionariesTest, DictionariesFromOutsideLoadOnlyWhatIsGood) {
         const bool numeric = kPXItemSchema[i].type == kPXTypeSInt32 ||
                              kPXItemSchema[i].type == kPXTypeSInt64 ||
                              kPXItemSchema[i].type == kPXTypeAbsoluteTime;
-        CFTypeRef value = numeric ? CFTypeRef(Text("12")) : CFTypeRef(Number(12));
+        CFRef<CFTypeRef> value(numeric ? CFTypeRef(Text("12")) : CFTypeRef(Number(12)));
         if (kPXItemSchema[i].type == kPXTypeCFValue)
-            value = (CFRelease(value), CFTypeRef(Number(12)));
+            value.reset(Number(12));
         CFDictionarySetValue(wrong, key, value);
-        CFRelease(value);
     }
     const SlotRecord before = *Slot(dock, 0, 0, 1);
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, wrong, true, true, 0x596),
               noErr);
     EXPECT_EQ(std::memcmp(&before, Slot(dock, 0, 0, 1), sizeof(SlotRecord)), 0);
-    CFRelease(wrong);
+    wrong.reset();
 
     // Good keys next to live-object keys and damaged data.
-    CFMutableDictionaryRef hostile = NewDictionary();
+    CFRef<CFMutableDictionaryRef> hostile(NewDictionary());
     Put(hostile, "CreatorType", Text("ABCD"));
     Put(hostile, "Name", Text("Kept"));
     Put(hostile, "IconRef", Number(0x41414141));
@@ -393,7 +378,7 @@ TEST_F(DictionariesTest, DictionariesFromOutsideLoadOnlyWhatIsGood) {
                Text("x")}));
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 1), 1, hostile, false, true, 0x596),
               noErr);
-    CFRelease(hostile);
+    hostile.reset(); // what the slot kept must not lean on the dictionary
     const SlotRecord* slot = Slot(dock, 0, 1, 1);
     EXPECT_EQ(slot->creator, FourCC("ABCD"));
     EXPECT_EQ(NameOf(slot), "Kept");
@@ -430,7 +415,7 @@ TEST_F(DictionariesTest, CodesFromOlderAndSwappedDataAreRepaired) {
     DockHandle dock = MakeDock(1, 1, 1);
     for (const Case& c : cases) {
         ASSERT_EQ(RemoveSlot(dock, MakeSlotPosition(0, 0), 1, true, true), noErr);
-        CFMutableDictionaryRef d = NewDictionary();
+        CFRef<CFMutableDictionaryRef> d(NewDictionary());
         Put(d, "FileType", Text(c.type));
         Put(d, "CreatorType", Text(c.creator));
         Put(d, "Architecture", Text("IntelNative"));
@@ -438,7 +423,7 @@ TEST_F(DictionariesTest, CodesFromOlderAndSwappedDataAreRepaired) {
         ASSERT_EQ(
             SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, c.version),
             noErr);
-        CFRelease(d);
+        d.reset();
         const SlotRecord* slot = Slot(dock, 0, 0, 1);
         EXPECT_EQ(CodeText(slot->fileType), c.typeAfter) << c.type << "/" << c.creator;
         EXPECT_EQ(CodeText(slot->creator), c.creatorAfter) << c.type << "/" << c.creator;
@@ -472,7 +457,7 @@ TEST_F(DictionariesTest, ClippingTextIsBroughtToBigEndianOrderOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.order ? c.order : "unknown");
         ASSERT_EQ(RemoveSlot(dock, MakeSlotPosition(0, 0), 1, true, true), noErr);
-        CFMutableDictionaryRef d = NewDictionary();
+        CFRef<CFMutableDictionaryRef> d(NewDictionary());
         Put(d, "CreatorType", Text("drag"));
         if (c.order)
             Put(d, "ClippingDataEndianness", Text(c.order));
@@ -482,8 +467,9 @@ TEST_F(DictionariesTest, ClippingTextIsBroughtToBigEndianOrderOnce) {
         Put(d, "Clipping", Array({list}));
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
                   noErr);
-        CFRelease(d);
-        CFDictionaryRef written = CopySlotDictionary(dock, MakeSlotPosition(0, 0), 1, false, false);
+        d.reset();
+        const CFRef<CFDictionaryRef> written(
+            CopySlotDictionary(dock, MakeSlotPosition(0, 0), 1, false, false));
         EXPECT_TRUE(CFEqual(Get(written, "ClippingDataEndianness"), CFSTR("BigEndian")));
         CFArrayRef clipping = static_cast<CFArrayRef>(Get(written, "Clipping"));
         CFArrayRef flavors = GetArrayArrayAtIndex(clipping, 0);
@@ -503,10 +489,9 @@ TEST_F(DictionariesTest, ClippingTextIsBroughtToBigEndianOrderOnce) {
         ASSERT_EQ(
             SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, written, false, false, 0x596),
             noErr);
-        CFDictionaryRef again = CopySlotDictionary(dock, MakeSlotPosition(0, 0), 1, false, false);
+        const CFRef<CFDictionaryRef> again(
+            CopySlotDictionary(dock, MakeSlotPosition(0, 0), 1, false, false));
         EXPECT_TRUE(CFEqual(Get(again, "Clipping"), clipping));
-        CFRelease(written);
-        CFRelease(again);
     }
 }
 
@@ -517,24 +502,24 @@ TEST_F(DictionariesTest, IconDataIsReadCompressedOrNotAndWrittenByThePreference)
     Handle packed = CompressHandle(family);
     ASSERT_NE(packed, nullptr);
     for (Handle form : {family, packed}) {
-        CFMutableDictionaryRef d = NewDictionary();
+        CFRef<CFMutableDictionaryRef> d(NewDictionary());
         Put(d, "CreatorType", Text("ABCD"));
         Put(d, "Icon", CopyCFDataFromHandle(form));
         ASSERT_EQ(RemoveSlot(dock, MakeSlotPosition(0, 0), 1, true, true), noErr);
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
                   noErr);
-        CFRelease(d);
+        d.reset();
         Handle read = nullptr;
         ASSERT_EQ(CopySlotIconFamily(dock, MakeSlotPosition(0, 0), 1, &read), noErr);
         EXPECT_TRUE(EqualHandles(read, family));
         DisposeHandle(read);
     }
     gPrefs.CompressIconResources = 1;
-    CFDictionaryRef written = CopySlotDictionary(dock, MakeSlotPosition(0, 0), 1, false, false);
+    const CFRef<CFDictionaryRef> written(
+        CopySlotDictionary(dock, MakeSlotPosition(0, 0), 1, false, false));
     CFDataRef icon = static_cast<CFDataRef>(Get(written, "Icon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(std::memcmp(CFDataGetBytePtr(icon), "zlib", 4), 0);
-    CFRelease(written);
     DisposeHandle(family);
     DisposeHandle(packed);
 }
@@ -553,26 +538,24 @@ TEST_F(DictionariesTest, URLItemsTakeTheIconOfTheirSchemeClass) {
     DockHandle dock = MakeDock(1, 1, 1);
     for (const Case& c : cases) {
         ASSERT_EQ(RemoveSlot(dock, MakeSlotPosition(0, 0), 1, true, true), noErr);
-        CFMutableDictionaryRef d = NewDictionary();
+        CFRef<CFMutableDictionaryRef> d(NewDictionary());
         Put(d, "CreatorType", Text("drag"));
         Put(d, "URL", Text(c.url));
         ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
                   noErr);
-        CFRelease(d);
+        d.reset();
         const SlotRecord* slot = Slot(dock, 0, 0, 1);
         EXPECT_EQ(slot->urlItem, 1) << c.url;
         IconRef expected = nullptr;
         GetIconRef(kOnSystemDisk, kSystemIconsCreator, Code(c.icon), &expected);
         EXPECT_EQ(slot->icon, expected) << c.url;
         ReleaseIconRef(expected);
-        CFStringRef url = Text(c.url);
-        CFDictionaryRef description = CopyURLItemDescription(url);
+        const CFRef<CFStringRef> url(Text(c.url));
+        const CFRef<CFDictionaryRef> description(CopyURLItemDescription(url));
         ASSERT_NE(description, nullptr);
         CFStringRef type = static_cast<CFStringRef>(Get(description, "FileType"));
         ASSERT_NE(type, nullptr) << c.url;
         EXPECT_EQ(OSTypeFromCFString(type), FourCC("Durl")) << c.url;
-        CFRelease(description);
-        CFRelease(url);
     }
 }
 
@@ -583,7 +566,7 @@ TEST_F(DictionariesTest, FileItemsAreCompletedFromTheirFiles) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/Notes.txt";
     ASSERT_TRUE(WriteFile(path, "notes"));
-    CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT"));
+    const CFRef<CFMutableDictionaryRef> d(FileItemDictionary(path, CFSTR("ttxt"), CFSTR("TEXT")));
     DockHandle dock = MakeDock(2, 1, 1);
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
               noErr);
@@ -602,7 +585,6 @@ TEST_F(DictionariesTest, FileItemsAreCompletedFromTheirFiles) {
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 1), 1, d, false, false, 0x596),
               noErr);
     EXPECT_EQ(Slot(dock, 0, 1, 1)->missing, 1);
-    CFRelease(d);
 }
 
 // An application read without its identifier gets it from the application
@@ -614,7 +596,7 @@ TEST_F(DictionariesTest, ApplicationsWithoutIdentifierTakeItFromTheApplication) 
     ASSERT_TRUE(WriteFile(path, "[Desktop Entry]\nType=Application\nName=Tool\nExec=true\n"));
     FSRef file;
     ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &file, nullptr), noErr);
-    CFMutableDictionaryRef d = FileItemDictionary(path, CFSTR("TOOL"), CFSTR("APPL"));
+    CFRef<CFMutableDictionaryRef> d(FileItemDictionary(path, CFSTR("TOOL"), CFSTR("APPL")));
     Put(d, "Name", Text("Tool"));
     Put(d, "Version", Text("1.0"));
     Put(d, "Architecture", Text("IntelNative"));
@@ -622,14 +604,13 @@ TEST_F(DictionariesTest, ApplicationsWithoutIdentifierTakeItFromTheApplication) 
     DockHandle dock = MakeDock(1, 1, 1);
     ASSERT_EQ(SetSlotFromDictionary(dock, MakeSlotPosition(0, 0), 1, d, false, false, 0x596),
               noErr);
-    CFRelease(d);
+    d.reset();
     const SlotRecord* slot = Slot(dock, 0, 0, 1);
-    CFStringRef expected = CopyFSRefBundleIdentifier(&file);
+    const CFRef<CFStringRef> expected(CopyFSRefBundleIdentifier(&file));
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(slot->identifier, nullptr);
     EXPECT_TRUE(CFEqual(slot->identifier, expected));
     EXPECT_EQ((*dock)->dirty, 1);
-    CFRelease(expected);
     unlink(path.c_str());
     rmdir(folder);
 }
@@ -652,7 +633,7 @@ TEST_F(DictionariesTest, WholeLayersRoundTripWithTheirSlotsAndUnknownKeys) {
     layer->sortByColumn = 1;
     layer->unknownKeys = Array({Array({Text("AaLaterKey"), Number(5)})});
     ASSERT_EQ(SetLayerIconFromFamily(from, 2, nullptr, false), noErr); // the default icon
-    CFMutableDictionaryRef first = CopyLayerDictionary(from, 2, false);
+    const CFRef<CFMutableDictionaryRef> first(CopyLayerDictionary(from, 2, false));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(Get(first, "Icon"), nullptr);
     EXPECT_EQ(Get(first, "NameBarColour"), nullptr);
@@ -669,20 +650,18 @@ TEST_F(DictionariesTest, WholeLayersRoundTripWithTheirSlotsAndUnknownKeys) {
 
     DockHandle to = MakeDock(3, 2, 1);
     ASSERT_EQ(ReadLayerFromDictionary(to, 1, first, false, 0, false, 0x596), noErr);
-    CFMutableDictionaryRef second = CopyLayerDictionary(to, 1, false);
+    const CFRef<CFMutableDictionaryRef> second(CopyLayerDictionary(to, 1, false));
     EXPECT_TRUE(CFEqual(first, second));
     EXPECT_EQ(NameOf(Slot(to, 1, 2, 1)), "Bottom right");
-    CFRelease(first);
-    CFRelease(second);
 }
 
 TEST_F(DictionariesTest, LayerReadingSkipsWhatDoesNotFit) {
     DockHandle dock = MakeDock(2, 2, 1);
     Fill(dock, 1, 1, 1, "Untouched");
-    CFMutableDictionaryRef item = NewDictionary();
+    const CFRef<CFMutableDictionaryRef> item(NewDictionary());
     Put(item, "CreatorType", Text("ABCD"));
     Put(item, "Name", Text("Read"));
-    CFMutableDictionaryRef d = NewDictionary();
+    const CFRef<CFMutableDictionaryRef> d(NewDictionary());
     Put(d, "Pane", Number(3));
     Put(d, "ReverseArrangeSortingOrder", Number(1)); // wrong kind
     Put(d, "ArrangeKind", Text("NoSuchKind"));
@@ -709,8 +688,6 @@ TEST_F(DictionariesTest, LayerReadingSkipsWhatDoesNotFit) {
     ASSERT_EQ(ReadLayerFromDictionary(dock, 1, d, true, 0, false, 0x596), noErr);
     EXPECT_EQ(Slot(dock, 0, 0, 1)->creator, kEmptySlotCode);
     EXPECT_EQ(ReadLayerFromDictionary(dock, 2, d, true, 0, false, 0x596), paramErr);
-    CFRelease(d);
-    CFRelease(item);
 }
 
 } // namespace

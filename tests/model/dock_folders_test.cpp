@@ -182,8 +182,7 @@ TEST_F(DockFoldersTest, NamedLayersBecomeSubfoldersAndNothingIsReplaced) {
     ASSERT_EQ(SetLayerName(dock, 1, first.get(), false), noErr);
     ASSERT_EQ(SetLayerName(dock, 3, last.get(), false), noErr);
     LayerRecord* unnamed = GetLayerRecord(dock, 2);
-    CFRelease(unnamed->name);
-    unnamed->name = nullptr;
+    CFResetField(unnamed->name);
     const FSRef parent = Ref(root_);
     CFRef<CFStringRef> name(Text("Layers"));
     ASSERT_EQ(SaveDockToFolder(dock, &parent, name.get()), noErr);

@@ -9,6 +9,7 @@
 #include "foundation/PXPlistFiles.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
+#include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXPropertyCodes.h"
@@ -96,18 +97,18 @@ protected:
     // dictionary, then the dictionary applied to it.
     DockHandle ReadDock(const std::string& path) {
         FSRef file = Ref(path);
-        CFPropertyListRef list = nullptr;
-        EXPECT_EQ(ReadPropertyListFile(&file, &list, kCFPropertyListImmutable), noErr);
+        CFRef<CFPropertyListRef> list;
+        EXPECT_EQ(ReadPropertyListFile(&file, list.adopt(), kCFPropertyListImmutable), noErr);
         if (!list)
             return nullptr;
-        CFDictionaryRef dictionary = CFDictionaryRef(list);
+        CFDictionaryRef dictionary = CFDictionaryRef(list.get());
         SInt16 columns = 1, rows = 1, layers = 1;
         auto number = [&](const char* key, SInt16* value) {
-            CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+            const CFRef<CFStringRef> k(
+                CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
             CFTypeRef v = CFDictionaryGetValue(dictionary, k);
             if (v && CFGetTypeID(v) == CFNumberGetTypeID())
                 CFNumberGetValue(CFNumberRef(v), kCFNumberSInt16Type, value);
-            CFRelease(k);
         };
         number("HorizontalSlots", &columns);
         number("VerticalSlots", &rows);
@@ -116,7 +117,6 @@ protected:
             layers = SInt16(CFArrayGetCount(CFArrayRef(layerList)));
         DockHandle dock = MakeDock(columns, rows, layers);
         EXPECT_EQ(ReadDockFromDictionary(dock, dictionary, false, 0), noErr);
-        CFRelease(list);
         return dock;
     }
 
@@ -151,11 +151,7 @@ std::string PythonKind(OSType kind) {
 
 TEST_F(DockDictionaryTest, WrittenFileIsReadByPlistlibInOrderWithRightTypes) {
     DockHandle dock = MakeDock(3, 2, 2);
-    CFStringRef name = CFSTR("Written");
-    CFRetain(name);
-    if ((*dock)->name)
-        CFRelease((*dock)->name);
-    (*dock)->name = name;
+    CFResetField((*dock)->name, CFStringRef(CFRetain(CFSTR("Written"))));
     Fill(dock, 0, 0, 1, "first");
     Fill(dock, 1, 2, 2, "last");
     (*dock)->position = Point{-20, -300};
@@ -352,10 +348,10 @@ TEST_F(DockDictionaryTest, ForeignFilesLoadWhatIsGoodAndKeepWhatIsUnknown) {
         // item key does not, and the good values stay.
         FSRef out;
         const std::string back = std::string("Back ") + name;
-        CFStringRef backName =
-            CFStringCreateWithCString(nullptr, back.c_str(), kCFStringEncodingUTF8);
+        CFRef<CFStringRef> backName(
+            CFStringCreateWithCString(nullptr, back.c_str(), kCFStringEncodingUTF8));
         ASSERT_EQ(SaveDockToNewFile(dock, &folder_, backName, false, false, &out), noErr);
-        CFRelease(backName);
+        backName.reset(); // the dock keeps what it needs of the name
         const std::string check = R"PY(
 import plistlib, sys
 d = plistlib.load(open(sys.argv[1], 'rb'))
@@ -395,14 +391,13 @@ TEST_F(DockDictionaryTest, FixUpsByFileVersionAndSystem) {
         SCOPED_TRACE(c.what);
         gSystemVersion = c.system;
         DockHandle dock = MakeDock(1, 1, 1);
-        CFMutableDictionaryRef d = CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        const CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         auto text = [&](CFStringRef key, const char* value) {
-            if (!value)
-                return;
-            CFStringRef s = CFStringCreateWithCString(nullptr, value, kCFStringEncodingUTF8);
-            CFDictionarySetValue(d, key, s);
-            CFRelease(s);
+            if (value)
+                CFDictionarySetValue(d, key,
+                                     CFRef<CFStringRef>(CFStringCreateWithCString(
+                                         nullptr, value, kCFStringEncodingUTF8)));
         };
         text(CFSTR("Version"), c.version);
         text(CFSTR("OSVersion"), c.osVersion);
@@ -425,7 +420,6 @@ TEST_F(DockDictionaryTest, FixUpsByFileVersionAndSystem) {
         // The two header keys each read keeps are the only unknown ones.
         CFIndex kept = (*dock)->unknownKeys ? CFArrayGetCount((*dock)->unknownKeys) : 0;
         EXPECT_EQ(kept, c.osVersion ? 1 : 0);
-        CFRelease(d);
     }
 }
 
@@ -440,8 +434,8 @@ TEST_F(DockDictionaryTest, StartUpStateAndIconEdges) {
     for (const Case& c : cases) {
         DockHandle dock = MakeDock(1, 1, 1);
         (*dock)->minimised = 0;
-        CFMutableDictionaryRef d = CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        const CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         auto flag = [&](CFStringRef key, bool on) {
             CFDictionarySetValue(d, key, on ? kCFBooleanTrue : kCFBooleanFalse);
         };
@@ -451,7 +445,6 @@ TEST_F(DockDictionaryTest, StartUpStateAndIconEdges) {
         flag(CFSTR("MaximiseInForeground"), c.maximiseInForeground);
         ASSERT_EQ(ReadDockFromDictionary(dock, d, false, 0), noErr);
         EXPECT_EQ(bool((*dock)->minimised), c.minimised);
-        CFRelease(d);
     }
 
     // The default icon is never written; icon data that makes no icon (8
@@ -459,7 +452,7 @@ TEST_F(DockDictionaryTest, StartUpStateAndIconEdges) {
     // icon; a damaged compressed stream is refused) keeps the dock's icon; a
     // dictionary without "Icon" keeps it as well.
     DockHandle dock = MakeDock(1, 1, 1);
-    CFMutableDictionaryRef written = WriteDockToDictionary(dock, false);
+    const CFRef<CFMutableDictionaryRef> written(WriteDockToDictionary(dock, false));
     ASSERT_NE(written, nullptr);
     EXPECT_FALSE(CFDictionaryContainsKey(written, CFSTR("Icon")));
     EXPECT_FALSE(CFDictionaryContainsKey(written, CFSTR("DockType")));
@@ -469,10 +462,10 @@ TEST_F(DockDictionaryTest, StartUpStateAndIconEdges) {
     const std::string bad[] = {std::string("zlib\0\0\0\4", 8),
                                std::string("zlib\0\0\0\x40garbage!", 16)};
     for (const std::string& bytes : bad) {
-        CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                                      CFIndex(bytes.size()));
-        CFDictionarySetValue(written, CFSTR("Icon"), data);
-        CFRelease(data);
+        CFDictionarySetValue(
+            written, CFSTR("Icon"),
+            CFRef<CFDataRef>(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                                          CFIndex(bytes.size()))));
         ASSERT_EQ(ReadDockFromDictionary(dock, written, false, 0), noErr);
         EXPECT_EQ((*dock)->icon, original);
         EXPECT_EQ(PXGetIconRefCount(original), holds) << "no acquisition gained or lost";
@@ -480,17 +473,15 @@ TEST_F(DockDictionaryTest, StartUpStateAndIconEdges) {
     CFDictionaryRemoveValue(written, CFSTR("Icon"));
     ASSERT_EQ(ReadDockFromDictionary(dock, written, false, 0), noErr);
     EXPECT_EQ((*dock)->icon, original);
-    CFRelease(written);
 
     // "DockType" is never written, but read it makes the kind.
-    CFMutableDictionaryRef typed = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    const CFRef<CFMutableDictionaryRef> typed(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(typed, CFSTR("DockType"), CFSTR("ProcessType"));
     DockHandle process = MakeDock(1, 1, 1);
     ASSERT_EQ(ReadDockFromDictionary(process, typed, false, 0), noErr);
     EXPECT_EQ((*process)->kind, kProcessDockType);
     (*process)->kind = kOrdinaryDockType;
-    CFRelease(typed);
     EXPECT_EQ(ReadDockFromDictionary(nullptr, typed, false, 0), paramErr);
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/PXPlistFiles.h"
 #include "model/PXDockDictionary.h"
 #include "model/PXDockFiles.h"
+#include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "settings/PXPrefs.h"
 
@@ -97,24 +98,20 @@ protected:
     // The "Name" stored in a dock file; "?" when it is not a dock dictionary.
     static std::string StoredName(const std::string& path) {
         FSRef file = Ref(path);
-        CFPropertyListRef list = nullptr;
-        if (ReadPropertyListFile(&file, &list, kCFPropertyListImmutable) != noErr || !list)
+        CFRef<CFPropertyListRef> list;
+        if (ReadPropertyListFile(&file, list.adopt(), kCFPropertyListImmutable) != noErr || !list)
             return "?";
         std::string name = "?";
         if (CFGetTypeID(list) == CFDictionaryGetTypeID()) {
-            CFTypeRef value = CFDictionaryGetValue(CFDictionaryRef(list), CFSTR("Name"));
+            CFTypeRef value = CFDictionaryGetValue(CFDictionaryRef(list.get()), CFSTR("Name"));
             if (value && CFGetTypeID(value) == CFStringGetTypeID())
                 name = Text(CFStringRef(value));
         }
-        CFRelease(list);
         return name;
     }
 
     static void Rename(DockHandle dock, const std::string& name) {
-        CFStringRef s = MakeString(name);
-        if ((*dock)->name)
-            CFRelease((*dock)->name);
-        (*dock)->name = s;
+        CFResetField((*dock)->name, MakeString(name));
     }
 
     // A named dock with one item, saved once into the Docks folder.
@@ -302,9 +299,7 @@ TEST_F(DockFileTest, SaveErrorsAreToldExceptCancelAndNoError) {
         EXPECT_EQ(alerts_, c.alerts) << c.error;
     }
     // A dock without a name is told about under the default name.
-    if ((*dock)->name)
-        CFRelease((*dock)->name);
-    (*dock)->name = nullptr;
+    CFResetField((*dock)->name);
     alerts_ = 0;
     ReportDockSaveError(dock, 0, ioErr);
     EXPECT_EQ(alerts_, 1);
@@ -386,9 +381,9 @@ TEST_F(DockFileTest, RenamingTheDockRenamesItsFile) {
         Rename(dock, c.oldName);
         FSRef file = Ref(Path(c.fileName));
         ASSERT_EQ(SetDockFile(dock, &file), noErr);
-        CFStringRef name = MakeString(c.newName);
+        CFRef<CFStringRef> name(MakeString(c.newName));
         ASSERT_EQ(SetDockName(dock, name), noErr);
-        CFRelease(name);
+        name.reset(); // the dock keeps its own
         EXPECT_EQ(Text((*dock)->name), c.newName);
         FSRef bound;
         ASSERT_TRUE(GetDockFileRef(dock, &bound));

@@ -5,6 +5,7 @@
 #include "foundation/PXGlobals.h"
 #include "items/PXDrag.h"
 #include "model/PXDockFiles.h"
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
@@ -248,12 +249,11 @@ TEST_F(DocksTest, FontRuleFallsBackFromTabToLabelToGlobal) {
 
 TEST_F(DocksTest, AccessorsOfOneDock) {
     DockHandle dock = MakeDock(1, 1, 1);
-    CFStringRef name = nullptr;
+    CFRef<CFStringRef> name;
     ASSERT_EQ(SetDockName(dock, CFSTR("Tools")), noErr);
-    ASSERT_EQ(CopyDockName(dock, &name), noErr);
+    ASSERT_EQ(CopyDockName(dock, name.adopt()), noErr);
     EXPECT_TRUE(CFEqual(name, CFSTR("Tools")));
-    CFRelease(name);
-    EXPECT_EQ(CopyDockName(nullptr, &name), paramErr);
+    EXPECT_EQ(CopyDockName(nullptr, name.adopt()), paramErr);
 
     EXPECT_EQ(GetDockTranslucency(dock), 0);
     (*dock)->windowTranslucency = 40;

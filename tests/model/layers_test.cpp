@@ -2,6 +2,7 @@
 
 #include "model/PXLayers.h"
 #include "model/PXSlotGrid.h"
+#include "platform/cf/CFRef.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,19 +14,18 @@ namespace {
 class LayersTest : public ModelTest {
 protected:
     static std::string LayerName(DockHandle dock, SInt16 layer) {
-        CFStringRef name = nullptr;
-        if (CopyLayerName(dock, layer, &name) != noErr)
+        CFRef<CFStringRef> name;
+        if (CopyLayerName(dock, layer, name.adopt()) != noErr)
             return "?";
         char text[256] = {};
         CFStringGetCString(name, text, sizeof text, kCFStringEncodingUTF8);
-        CFRelease(name);
         return text;
     }
 
     static void Name(DockHandle dock, SInt16 layer, const char* name) {
-        CFStringRef text = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+        const CFRef<CFStringRef> text(
+            CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
         ASSERT_EQ(SetLayerName(dock, layer, text, false), noErr);
-        CFRelease(text);
     }
 };
 

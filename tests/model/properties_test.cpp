@@ -10,6 +10,7 @@
 #include "model/PXLayerInfo.h"
 #include "model/PXLayers.h"
 #include "model/PXRecordIcons.h"
+#include "platform/cf/CFRef.h"
 #include "platform/fonts/Fonts.h"
 #include "platform/menus/Menus.h"
 #include "scripting/PXPropertyEnumerations.h"
@@ -82,9 +83,8 @@ UInt8* EnumField(DockHandle dock, OSType code) {
 // kinds and a value from its own kind's getter.
 TEST_F(PropertiesTest, DockGettersAnswerExactlyTheirKinds) {
     DockHandle dock = MakeDock(2, 2, 1);
-    CFStringRef name = Text("Dock");
-    ASSERT_EQ(StoreDockStringProperty(dock, FourCC("pnam"), name), noErr);
-    CFRelease(name);
+    ASSERT_EQ(StoreDockStringProperty(dock, FourCC("pnam"), CFRef<CFStringRef>(Text("Dock"))),
+              noErr);
     std::set<OSType> codes;
     for (size_t i = 0; i < kPXDockSchemaCount; i++) {
         const PXSchemaRow& row = kPXDockSchema[i];
@@ -95,15 +95,15 @@ TEST_F(PropertiesTest, DockGettersAnswerExactlyTheirKinds) {
         double real = 0;
         OSType enumerator = 0;
         Point point{};
-        CFStringRef string = nullptr;
-        CFArrayRef array = nullptr;
+        CFRef<CFStringRef> string;
+        CFRef<CFArrayRef> array;
         const OSStatus results[] = {
             GetDockBooleanProperty(dock, row.code, &flag),
             GetDockLongProperty(dock, row.code, &number),
             GetDockDoubleProperty(dock, row.code, &real),
             GetDockEnumProperty(dock, row.code, &enumerator),
-            CopyDockStringProperty(dock, row.code, &string),
-            CopyDockArrayProperty(dock, row.code, &array),
+            CopyDockStringProperty(dock, row.code, string.adopt()),
+            CopyDockArrayProperty(dock, row.code, array.adopt()),
             GetDockPointProperty(dock, row.code, &point),
         };
         const OSType kinds[] = {kPXTypeBoolean, kPXTypeSInt32,  kPXTypeDouble, kPXTypeEnum,
@@ -111,10 +111,6 @@ TEST_F(PropertiesTest, DockGettersAnswerExactlyTheirKinds) {
         for (size_t k = 0; k < std::size(kinds); k++)
             EXPECT_EQ(results[k], row.type == kinds[k] ? noErr : paramErr)
                 << CodeText(row.code) << " kind " << CodeText(kinds[k]);
-        if (string)
-            CFRelease(string);
-        if (array)
-            CFRelease(array);
     }
     EXPECT_EQ(codes.size(), 117u);
 }
@@ -158,8 +154,8 @@ TEST_F(PropertiesTest, EveryDockPropertyRoundTripsThroughItsDictionaryForm) {
         if (!key || row.code == FourCC("pHSL") || row.code == FourCC("pVSL"))
             continue; // the grid size is set by resizing, never by storing
         SCOPED_TRACE(CodeText(row.code));
-        CFMutableDictionaryRef d = CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        const CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
         if (row.type == kPXTypeBoolean) {
             Boolean old = 0, out = 0;
             GetDockBooleanProperty(from, row.code, &old);
@@ -196,31 +192,27 @@ TEST_F(PropertiesTest, EveryDockPropertyRoundTripsThroughItsDictionaryForm) {
                 EXPECT_EQ(again, e) << int(stored);
             }
         } else if (row.type == kPXTypeText) {
-            CFStringRef value = Text("Zürich 12"), out = nullptr;
+            CFRef<CFStringRef> value(Text("Zürich 12")), out;
             ASSERT_EQ(StoreDockStringProperty(from, row.code, value), noErr);
-            CFRelease(value);
-            ASSERT_EQ(CopyDockStringProperty(from, row.code, &value), noErr);
+            ASSERT_EQ(CopyDockStringProperty(from, row.code, value.adopt()), noErr);
             CFDictionarySetValue(d, key, value);
-            CFRelease(value);
+            value.reset(); // the dictionary keeps its own
             ASSERT_EQ(StoreDockStringProperty(to, row.code, GetDictionaryString(d, key)), noErr);
-            ASSERT_EQ(CopyDockStringProperty(to, row.code, &out), noErr);
+            ASSERT_EQ(CopyDockStringProperty(to, row.code, out.adopt()), noErr);
             EXPECT_TRUE(CFEqual(out, GetDictionaryString(d, key)));
-            CFRelease(out);
         } else if (row.type == kPXTypeCFValue) {
-            CFStringRef entry = Text("entry");
-            CFArrayRef value = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&entry), 1,
-                                             &kCFTypeArrayCallBacks);
-            CFRelease(entry);
+            CFRef<CFStringRef> entry(Text("entry"));
+            CFTypeRef entries[] = {entry.get()};
+            const CFRef<CFArrayRef> value(
+                CFArrayCreate(nullptr, entries, 1, &kCFTypeArrayCallBacks));
+            entry.reset(); // the array keeps its own
             ASSERT_EQ(StoreDockArrayProperty(from, row.code, value), noErr);
-            CFArrayRef copy = nullptr, out = nullptr;
-            ASSERT_EQ(CopyDockArrayProperty(from, row.code, &copy), noErr);
+            CFRef<CFArrayRef> copy, out;
+            ASSERT_EQ(CopyDockArrayProperty(from, row.code, copy.adopt()), noErr);
             CFDictionarySetValue(d, key, copy);
             ASSERT_EQ(StoreDockArrayProperty(to, row.code, GetDictionaryArray(d, key)), noErr);
-            ASSERT_EQ(CopyDockArrayProperty(to, row.code, &out), noErr);
+            ASSERT_EQ(CopyDockArrayProperty(to, row.code, out.adopt()), noErr);
             EXPECT_TRUE(CFEqual(out, value));
-            CFRelease(value);
-            CFRelease(copy);
-            CFRelease(out);
         } else if (row.type == kPXTypePoint) {
             Point point{}, out{};
             ASSERT_EQ(GetDockPointProperty(from, row.code, &point), noErr);
@@ -235,11 +227,9 @@ TEST_F(PropertiesTest, EveryDockPropertyRoundTripsThroughItsDictionaryForm) {
             ASSERT_TRUE(GetDictionaryNumberIfPresent(d, key, kCFNumberDoubleType, &out));
             EXPECT_EQ(out, value);
         } else {
-            CFRelease(d);
             continue; // hot keys and the icon are read from the header by their writer
         }
         checked++;
-        CFRelease(d);
     }
     EXPECT_GE(checked, 105);
 }
@@ -349,10 +339,10 @@ TEST_F(PropertiesTest, DockEnumerationsFollowEachFamilysEncoding) {
 
 TEST_F(PropertiesTest, FontNamesSetTheirNumbersAndHeightsFollowTheFonts) {
     DockHandle dock = MakeDock(1, 1, 1);
-    CFStringRef font = Text("Monospace");
+    CFRef<CFStringRef> font(Text("Monospace"));
     ASSERT_EQ(StoreDockStringProperty(dock, FourCC("pFNT"), font), noErr);
     ASSERT_EQ(StoreDockStringProperty(dock, FourCC("pTFN"), font), noErr);
-    CFRelease(font);
+    font.reset(); // the dock keeps its own
     EXPECT_NE((*dock)->labelFontNumber, 0);
     EXPECT_EQ((*dock)->labelFontNumber, (*dock)->tabFontNumber);
     // A custom label font at 20 points: exactly ascent + descent.
@@ -456,7 +446,7 @@ TEST_F(ItemPropertiesTest, SettersGivenTheCurrentValueChangeNothingButTheAlwaysC
         std::function<OSStatus()> set;
         bool dirty;
     };
-    CFStringRef same = Text("Item");
+    const CFRef<CFStringRef> same(Text("Item"));
     First()->url = Text("http://example.org/");
     const Case cases[] = {
         {"label",
@@ -499,7 +489,6 @@ TEST_F(ItemPropertiesTest, SettersGivenTheCurrentValueChangeNothingButTheAlwaysC
         EXPECT_EQ((*dock)->dirty, c.dirty) << c.what;
     }
     EXPECT_EQ(First()->pane, 4);
-    CFRelease(same);
 }
 
 TEST_F(ItemPropertiesTest, LabelNeedsAnItemAndAURLMakesOne) {
@@ -508,10 +497,10 @@ TEST_F(ItemPropertiesTest, LabelNeedsAnItemAndAURLMakesOne) {
     EXPECT_EQ(First()->label, 2);
     EXPECT_EQ((*dock)->dirty, 1);
     GetLayerRecord(dock, 1)->needsArranging = 0;
-    CFStringRef url = Text("telnet://example.org");
+    CFRef<CFStringRef> url(Text("telnet://example.org"));
     ASSERT_EQ(SetSlotStringProperty(dock, emptyPosition, 1, FourCC("pURL"), url, true, false),
               noErr);
-    CFRelease(url);
+    url.reset(); // the item keeps its own
     SlotRecord* made = Slot(dock, 1, 2, 1);
     EXPECT_NE(made->creator, kEmptySlotCode);
     EXPECT_EQ(made->urlItem, 1);
@@ -601,12 +590,12 @@ TEST_F(ItemPropertiesTest, ASharedColourMovesToTheLayer) {
 }
 
 TEST_F(ItemPropertiesTest, ClippingsReplaceTheirFlavoursOrTurnAnItemIntoOne) {
-    CFMutableArrayRef lists = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    CFMutableDictionaryRef flavor = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    CFStringRef type = Text("TEXT");
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("hi"), 2);
+    const CFRef<CFMutableArrayRef> lists(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    const CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    const CFRef<CFMutableDictionaryRef> flavor(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const CFRef<CFStringRef> type(Text("TEXT"));
+    const CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("hi"), 2));
     CFDictionarySetValue(flavor, CFSTR("Type"), type);
     CFDictionarySetValue(flavor, CFSTR("Data"), data);
     CFArrayAppendValue(list, flavor);
@@ -622,9 +611,6 @@ TEST_F(ItemPropertiesTest, ClippingsReplaceTheirFlavoursOrTurnAnItemIntoOne) {
     EXPECT_TRUE(CFEqual(First()->clipping, lists));
     EXPECT_EQ(SetSlotClippingProperty(dock, first, 1, FourCC("pURL"), lists, false),
               errAENoSuchObject);
-    for (CFTypeRef r :
-         {CFTypeRef(lists), CFTypeRef(list), CFTypeRef(flavor), CFTypeRef(type), CFTypeRef(data)})
-        CFRelease(r);
 }
 
 // ---- Layer properties ----
@@ -704,17 +690,15 @@ TEST_F(LayerPropertiesTest, PaneIsNeverDirtyAndNamesCompareAsEquivalent) {
     ASSERT_EQ(SetLayerPaneProperty(dock, 1, FourCC("pPAN"), 3), noErr);
     EXPECT_EQ(GetLayerRecord(dock, 1)->pane, 3);
     EXPECT_EQ((*dock)->dirty, 0);
-    CFStringRef name = Text("Tools");
+    const CFRef<CFStringRef> name(Text("Tools"));
     ASSERT_EQ(SetLayerNameProperty(dock, 1, FourCC("pnam"), name, false), noErr);
     EXPECT_EQ((*dock)->dirty, 1);
     (*dock)->dirty = 0;
     ASSERT_EQ(SetLayerNameProperty(dock, 1, FourCC("pnam"), name, false), noErr);
     EXPECT_EQ((*dock)->dirty, 0);
-    CFStringRef read = nullptr;
-    ASSERT_EQ(GetLayerTextProperty(dock, 1, FourCC("pnam"), &read), noErr);
+    CFRef<CFStringRef> read;
+    ASSERT_EQ(GetLayerTextProperty(dock, 1, FourCC("pnam"), read.adopt()), noErr);
     EXPECT_TRUE(CFEqual(read, name));
-    CFRelease(read);
-    CFRelease(name);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/PXFileRefs.h"
 #include "model/PXSlotGrid.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 
 #include <cstdio>
@@ -232,10 +233,9 @@ TEST_F(SlotsTest, AccessorsAnswerByKind) {
     EXPECT_EQ(SetSlotNote(dock, p, 1, nullptr), paramErr);
     CFStringRef url = nullptr;
     EXPECT_EQ(CopySlotURLString(dock, p, 1, &url), paramErr);
-    CFStringRef openWith = CopySlotOpenWithURLString(dock, p, 1);
+    const CFRef<CFStringRef> openWith(CopySlotOpenWithURLString(dock, p, 1));
     ASSERT_NE(openWith, nullptr);
     EXPECT_EQ(CFStringGetLength(openWith), 0);
-    CFRelease(openWith);
 
     OSType mode = 0;
     EXPECT_EQ(SetSlotOpenMode(dock, MakeSlotPosition(3, 3), 1, FourCC("PERA")), noErr);
@@ -266,10 +266,11 @@ TEST_F(SlotsTest, UsageStopsAtItsLimit) {
 }
 
 TEST_F(SlotsTest, ApplicationListEntries) {
-    CFMutableArrayRef list = nullptr;
-    AddToApplicationList(&list, FourCC("APPL"), FourCC("????"), nullptr, CFSTR("Tool"));
-    AddToApplicationList(&list, FourCC("APPL"), FourCC("????"), CFSTR("org.tool"), CFSTR("Tool"));
-    AddToApplicationList(&list, FourCC("APPL"), FourCC("ttxt"), nullptr, nullptr);
+    CFRef<CFMutableArrayRef> list;
+    CFMutableArrayRef* grown = list.adopt(); // made by the first addition, grown by the others
+    AddToApplicationList(grown, FourCC("APPL"), FourCC("????"), nullptr, CFSTR("Tool"));
+    AddToApplicationList(grown, FourCC("APPL"), FourCC("????"), CFSTR("org.tool"), CFSTR("Tool"));
+    AddToApplicationList(grown, FourCC("APPL"), FourCC("ttxt"), nullptr, nullptr);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(CFArrayGetCount(list), 3);
     CFArrayRef named = CFArrayRef(CFArrayGetValueAtIndex(list, 0));
@@ -280,7 +281,6 @@ TEST_F(SlotsTest, ApplicationListEntries) {
     EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(withId, 1), CFSTR("????")));
     EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(withId, 2), CFSTR("org.tool")));
     EXPECT_EQ(CFArrayGetCount(CFArrayRef(CFArrayGetValueAtIndex(list, 2))), 2);
-    CFRelease(list);
 
     EXPECT_TRUE(MustOpenThroughFinder(FourCC("APPL"), FourCC("MFPd")));
     EXPECT_FALSE(MustOpenThroughFinder(FourCC("TEXT"), FourCC("MFPd")));

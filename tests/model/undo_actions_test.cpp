@@ -14,6 +14,7 @@
 #include "model/PXLayers.h"
 #include "model/PXSlotGrid.h"
 #include "model/PXSlotSorting.h"
+#include "platform/cf/CFRef.h"
 #include "platform/processes/Processes.h"
 #include "platform/ui/SaveDialogs.h"
 #include "settings/PXPrefs.h"
@@ -164,17 +165,16 @@ TEST_F(UndoActionsTest, ALayerDeletedBetweenOthersComesBackOnceAndIsShown) {
     AnswerAlertsWith(1);
     DockHandle dock = FilledDock(2, 2, 3, 3);
     (*dock)->currentLayer = 1;
-    CFStringRef name = nullptr;
-    ASSERT_EQ(CopyLayerName(dock, 2, &name), noErr);
-    CFRef<CFStringRef> kept(name);
+    CFRef<CFStringRef> kept;
+    ASSERT_EQ(CopyLayerName(dock, 2, kept.adopt()), noErr);
     ASSERT_EQ(ConfirmAndDeleteLayer(dock, 2, false), noErr);
     ASSERT_EQ((*dock)->layerCount, 2);
     undoer_.Undo();
     ASSERT_EQ((*dock)->layerCount, 3);
     EXPECT_EQ((*dock)->currentLayer, 2);
-    ASSERT_EQ(CopyLayerName(dock, 2, &name), noErr);
+    CFRef<CFStringRef> name;
+    ASSERT_EQ(CopyLayerName(dock, 2, name.adopt()), noErr);
     EXPECT_TRUE(CFEqual(name, kept.get()));
-    CFRelease(name);
     EXPECT_EQ(CountLayerItems(dock, 2), 3);
     // Moving it back into place purged the entry: it cannot be deleted again
     // by Redo.
@@ -219,9 +219,8 @@ TEST_F(UndoActionsTest, SavingTheItemsFirstCanBeCancelledAndThenKeepsTheLayer) {
     DockHandle dock = FilledDock(2, 1, 2, 1);
     SlotRecord* item = Slot(dock, 0, 0, 2);
     item->urlItem = 1;
-    if (item->url)
-        CFRelease(item->url);
-    item->url = CFStringCreateWithCString(nullptr, "https://example.org/", kCFStringEncodingUTF8);
+    CFResetField(item->url,
+                 CFStringCreateWithCString(nullptr, "https://example.org/", kCFStringEncodingUTF8));
     EXPECT_EQ(ConfirmAndDeleteLayer(dock, 2, false), noErr);
     EXPECT_EQ((*dock)->layerCount, 2);
     EXPECT_EQ(undoer_.GetCount(), 0u);

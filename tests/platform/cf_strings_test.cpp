@@ -410,6 +410,7 @@ TEST(CFStrings, Formats) {
 TEST(CFStrings, ConstantsAreInternedAndImmortal) {
     CFStringRef a = CFSTR("Interned");
     EXPECT_EQ(a, CFSTR("Interned"));
+    // Released by hand on purpose: a constant outlives any release.
     CFRelease(a);
     CFRelease(a);
     EXPECT_EQ(CFStringGetLength(a), 8);

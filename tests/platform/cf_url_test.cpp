@@ -22,10 +22,8 @@ std::string Text(CFStringRef s) {
 }
 
 std::string Taken(CFStringRef s) { // for Copy results
-    std::string t = Text(s);
-    if (s)
-        CFRelease(s);
-    return t;
+    const CFRef<CFStringRef> held(s);
+    return Text(s);
 }
 
 Url FromPath(const char* path, bool dir) {

@@ -26,7 +26,7 @@ TEST(CFObjects, RetainCountsAndTypeIds) {
     EXPECT_EQ(CFGetRetainCount(s), 1);
     CFRetain(s);
     EXPECT_EQ(CFGetRetainCount(s), 2);
-    CFRelease(s);
+    CFRelease(s); // by hand: the count each call leaves is what is checked
     EXPECT_EQ(CFGetTypeID(s), CFStringGetTypeID());
     CFTypeID ids[] = {CFStringGetTypeID(),     CFNumberGetTypeID(), CFBooleanGetTypeID(),
                       CFDataGetTypeID(),       CFDateGetTypeID(),   CFArrayGetTypeID(),

@@ -2,6 +2,7 @@
 // property-list values, both ways.
 #include "foundation/PXStrings.h"
 #include "platform/appleevents/AENotation.h"
+#include "platform/cf/CFRef.h"
 #include "platform/dragdrop/DropData.h"
 #include "platform/memory/Memory.h"
 #include "scripting/PXAppleEvents.h"
@@ -63,41 +64,35 @@ TEST(DescriptorConversion, Texts) {
     longText += "\xC3\xA9"; // 301 bytes, the last character straddles nothing
     AEDesc plain, unicode;
     AECreateDesc(typeChar, longText.data(), Size(longText.size()), &plain);
-    CFStringRef s = nullptr;
-    ASSERT_EQ(noErr, DescToCFString(&plain, &s));
+    CFRef<CFStringRef> s;
+    ASSERT_EQ(noErr, DescToCFString(&plain, s.adopt()));
     EXPECT_EQ(255, CFStringGetLength(s));
-    CFRelease(s);
     std::string straddle(254, 'a');
     straddle += "\xC3\xA9"; // the 255th byte is the middle of a character
     AEDisposeDesc(&plain);
     AECreateDesc(typeChar, straddle.data(), Size(straddle.size()), &plain);
-    ASSERT_EQ(noErr, DescToCFString(&plain, &s));
+    ASSERT_EQ(noErr, DescToCFString(&plain, s.adopt()));
     EXPECT_EQ(254, CFStringGetLength(s));
-    CFRelease(s);
     std::u16string units(300, u'\u00E9');
     AECreateDesc(typeUnicodeText, units.data(), Size(units.size() * 2), &unicode);
-    ASSERT_EQ(noErr, DescToCFString(&unicode, &s));
+    ASSERT_EQ(noErr, DescToCFString(&unicode, s.adopt()));
     EXPECT_EQ(300, CFStringGetLength(s));
-    CFRelease(s);
 
     // Styled and international text are read through their text.
     AEDesc styled = Parse("STXT{ktxt: TEXT(\"styled\"), ksty: tdta($00)}");
-    ASSERT_EQ(noErr, DescToCFString(&styled, &s));
+    ASSERT_EQ(noErr, DescToCFString(&styled, s.adopt()));
     EXPECT_EQ("styled", Utf8(s));
-    CFRelease(s);
     AEDesc intl = Parse("itxt($000000004869)"); // Roman script: "Hi"
-    ASSERT_EQ(noErr, DescToCFString(&intl, &s));
+    ASSERT_EQ(noErr, DescToCFString(&intl, s.adopt()));
     EXPECT_EQ("Hi", Utf8(s));
-    CFRelease(s);
 
     // A Pascal string is in the application's encoding, cut at the maximum.
     Str255 p;
     AEDesc e = Parse("\"caf\\u00e9 au lait\"");
     ASSERT_EQ(noErr, DescToPString(&e, p, 4));
     ASSERT_EQ(4, p[0]);
-    CFStringRef back = CFStringCreateWithPascalString(nullptr, p, GetAppTextEncoding());
+    const CFRef<CFStringRef> back(CFStringCreateWithPascalString(nullptr, p, GetAppTextEncoding()));
     EXPECT_EQ("caf\xC3\xA9", Utf8(back));
-    CFRelease(back);
 
     // A null string is an empty 'utxt', not an error.
     AEDesc empty;
@@ -141,31 +136,29 @@ TEST(DescriptorConversion, PropertyListValues) {
             EXPECT_EQ(nullptr, value);
             continue;
         }
+        // Held only now: the marker above shows that a refusal clears the result.
+        const CFRef<CFPropertyListRef> held(value);
         AEDesc back;
-        ASSERT_EQ(noErr, CFValueToDesc(value, &back));
+        ASSERT_EQ(noErr, CFValueToDesc(held, &back));
         EXPECT_EQ(c.back, PXAEPrintDesc(&back));
         AEDisposeDesc(&back);
-        CFRelease(value);
     }
 
     // A dictionary keeps only the keys that are property keys.
-    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    const CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     SInt32 five = 5;
-    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt32Type, &five);
+    const CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &five));
     CFDictionarySetValue(dict, CFSTR("HorizontalSlots"), n);
     CFDictionarySetValue(dict, CFSTR("NoSuchKey"), n);
     AEDesc rec;
     ASSERT_EQ(noErr, CFValueToDescWrapper(dict, &rec));
     EXPECT_EQ("{pHSL: 5}", PXAEPrintDesc(&rec));
-    CFPropertyListRef round = CopyDescAsCFValue(&rec);
-    ASSERT_NE(nullptr, round);
-    EXPECT_TRUE(CFEqual(
-        n, CFDictionaryGetValue(static_cast<CFDictionaryRef>(round), CFSTR("HorizontalSlots"))));
-    CFRelease(round);
+    const CFRef<CFPropertyListRef> round(CopyDescAsCFValue(&rec));
+    ASSERT_NE(nullptr, round.get());
+    EXPECT_TRUE(CFEqual(n, CFDictionaryGetValue(static_cast<CFDictionaryRef>(round.get()),
+                                                CFSTR("HorizontalSlots"))));
     AEDisposeDesc(&rec);
-    CFRelease(dict);
-    CFRelease(n);
 
     // Numbers keep their kind: a real, a 64-bit integer (even a small one), a 32-bit one.
     double three = 3.0;
@@ -179,12 +172,11 @@ TEST(DescriptorConversion, PropertyListValues) {
                    {kCFNumberSInt64Type, &small, "comp(7)"},
                    {kCFNumberSInt32Type, &seven, "7"}};
     for (const auto& num : numbers) {
-        CFNumberRef number = CFNumberCreate(nullptr, num.type, num.value);
+        const CFRef<CFNumberRef> number(CFNumberCreate(nullptr, num.type, num.value));
         AEDesc d;
         ASSERT_EQ(noErr, CFNumberToDesc(number, &d));
         EXPECT_EQ(num.printed, PXAEPrintDesc(&d));
         AEDisposeDesc(&d);
-        CFRelease(number);
     }
     AEDesc d;
     EXPECT_EQ(paramErr, CFValueToDesc(nullptr, &d));
@@ -282,13 +274,10 @@ TEST(DescriptorConversion, HotKeyPropertiesAndParameters) {
     // Without a key, the key's name is the string list's text for none, whatever code is stored.
     AEDesc d;
     ASSERT_EQ(noErr, HotKeyPropertyToDesc(FourCC("pHKK"), none, &d));
-    CFStringRef expected = CopyIndStringAsCFString(128, 204);
-    CFStringRef got = nullptr;
-    ASSERT_EQ(noErr, DescToCFString(&d, &got));
+    const CFRef<CFStringRef> expected(CopyIndStringAsCFString(128, 204));
+    CFRef<CFStringRef> got;
+    ASSERT_EQ(noErr, DescToCFString(&d, got.adopt()));
     EXPECT_EQ(expected ? Utf8(expected) : "", Utf8(got));
-    if (expected)
-        CFRelease(expected);
-    CFRelease(got);
     AEDisposeDesc(&d);
     EXPECT_EQ(errAEEventNotHandled, HotKeyPropertyToDesc(FourCC("pXXX"), key, &d));
 

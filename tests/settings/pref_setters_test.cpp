@@ -144,9 +144,7 @@ TEST_F(PrefSettersTest, AColourSetOrTheWholeBlockComesBack) {
     DuplicateColourSetBlock(&borrowed, &old);
     ColourSetBlock edited{};
     DuplicateColourSetBlock(&old, &edited);
-    CFRelease(edited.names[0]);
-    edited.names[0] = CFSTR("Edited");
-    CFRetain(edited.names[0]);
+    CFResetField(edited.names[0], CFStringRef(CFRetain(CFSTR("Edited"))));
     ASSERT_EQ(RestoreColourSetBlock(&edited), noErr);
     ASSERT_EQ(PostUndoAction(new TColourAction(old, edited, true)), noErr);
     auto firstName = [] {

@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         DisposeMenuBar();
-        CFRelease(gPrefs.RecentItems);
+        CFResetField(gPrefs.RecentItems);
         gPrefs = saved_;
     }
 

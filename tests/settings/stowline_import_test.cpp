@@ -8,6 +8,7 @@
 
 #include "app/DockAction.h"
 #include "model/PXDocks.h"
+#include "platform/cf/CFRef.h"
 #include "platform/files/Files.h"
 #include "platform/memory/Memory.h"
 #include "platform/screens/Screens.h"
@@ -537,10 +538,9 @@ TEST_F(StowlineImport, PreferencesImportMakesADockOfEachDrawerAndLeavesTheFilesA
     EXPECT_EQ(alerts_, 1); // one alert for both drawers left out
     std::vector<std::string> docks;
     for (SInt16 n = 1; n <= 2; ++n) {
-        CFStringRef name = nullptr;
-        ASSERT_EQ(CopyDockName(GetIndDock(n), &name), noErr);
+        CFRef<CFStringRef> name;
+        ASSERT_EQ(CopyDockName(GetIndDock(n), name.adopt()), noErr);
         docks.push_back(PXStringUTF8(name));
-        CFRelease(name);
         FSRef file;
         EXPECT_TRUE(GetDockFileRef(GetIndDock(n), &file)); // saved as a dock file
         EXPECT_EQ(IsDockHidden(GetIndDock(n)), docks.back() == "Hidden away");
@@ -578,10 +578,9 @@ TEST_F(StowlineImport, AnImportedDrawerIsUndoneAndRedone) {
     ASSERT_TRUE(action.CanRedo());
     action.Redo();
     ASSERT_EQ(CountDocks(), 1);
-    CFStringRef name = nullptr;
-    ASSERT_EQ(CopyDockName(GetIndDock(1), &name), noErr);
+    CFRef<CFStringRef> name;
+    ASSERT_EQ(CopyDockName(GetIndDock(1), name.adopt()), noErr);
     EXPECT_EQ(PXStringUTF8(name), "Tools");
-    CFRelease(name);
     EXPECT_EQ(action.GetDock(), GetIndDock(1));
 }
 
@@ -610,11 +609,10 @@ TEST_F(StowlineImport, SearchLooksInThePreferencesFolderAndFollowsLinks) {
 TEST_F(StowlineImport, DamagedDrawersAreRefusedWithoutACrash) {
     Drawer good = MakeDrawer(DrawerGeometry{}, {Text("a", 0, 0, 32, 32), Text("b", 0, 40, 32, 72)});
     auto attempt = [](const Bytes& data, const Bytes& fork) {
-        CFMutableDictionaryRef dock = nullptr;
-        OSStatus err = ConvertStowlineDrawerForks(data, fork, CFSTR("x"), nullptr, false, &dock);
-        EXPECT_EQ(err == noErr, dock != nullptr);
-        if (dock)
-            CFRelease(dock);
+        CFRef<CFMutableDictionaryRef> dock;
+        OSStatus err =
+            ConvertStowlineDrawerForks(data, fork, CFSTR("x"), nullptr, false, dock.adopt());
+        EXPECT_EQ(err == noErr, bool(dock));
         return err;
     };
     ASSERT_EQ(attempt(good.data, good.fork), noErr);
@@ -658,11 +656,12 @@ TEST_F(StowlineImport, DamagedDrawersAreRefusedWithoutACrash) {
     outside.insert(outside.end(), e2.begin(), e2.end());
     huge.fork =
         BuildFork({{"spec", 0, GeometryBytes(DrawerGeometry{}), ""}, {"indx", 0, outside, ""}});
-    CFMutableDictionaryRef dock = nullptr;
-    ASSERT_EQ(ConvertStowlineDrawerForks(huge.data, huge.fork, CFSTR("x"), nullptr, false, &dock),
-              noErr);
+    CFRef<CFMutableDictionaryRef> dock;
+    ASSERT_EQ(
+        ConvertStowlineDrawerForks(huge.data, huge.fork, CFSTR("x"), nullptr, false, dock.adopt()),
+        noErr);
     EXPECT_FALSE(Filled(Slot(dock, 0, 0)));
-    CFRelease(dock);
+    dock.reset();
 
     // More items than any drawer held, or a grid larger than a dock, are
     // refused as damaged.

@@ -14,6 +14,7 @@
 #include "model/PXDockInfo.h"
 #include "model/PXDockSetters.h"
 #include "model/UndoFixture.h"
+#include "platform/cf/CFRef.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/ControlWidgets.h"
 #include "platform/ui/PanelViews.h"
@@ -46,13 +47,13 @@ constexpr OSType kList = FourCC("pVPL");
 CFArrayRef AppList(std::vector<std::vector<const char*>> entries) {
     CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const auto& entry : entries) {
-        CFMutableArrayRef row = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+        const CFRef<CFMutableArrayRef> row(
+            CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
         for (const char* text : entry)
             CFArrayAppendValue(row, CFRef<CFStringRef>(CFStringCreateWithCString(
                                                            nullptr, text, kCFStringEncodingUTF8))
                                         .get());
         CFArrayAppendValue(list, row);
-        CFRelease(row);
     }
     return list;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/cf/CF.h"
+#include "platform/cf/CFRef.h"
 #include "support/FileText.h"
 
 #include <string>
@@ -11,17 +12,14 @@
 // The caller releases it.
 inline CFDictionaryRef PXTestReadDictionary(const std::string& path) {
     const std::string text = PXTestReadFile(path);
-    CFDataRef data =
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size()));
-    CFPropertyListRef list =
-        data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
-    if (data)
-        CFRelease(data);
-    if (list && CFGetTypeID(list) != CFDictionaryGetTypeID()) {
-        CFRelease(list);
+    const CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()), CFIndex(text.size())));
+    if (!data)
         return nullptr;
-    }
-    return CFDictionaryRef(list);
+    return AdoptIfType<CFDictionaryRef>(
+               CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr),
+               CFDictionaryGetTypeID())
+        .release();
 }
 
 // Whether the dictionary holds the boolean true under the key.

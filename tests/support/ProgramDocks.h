@@ -24,9 +24,8 @@ inline CFStringRef Text(const std::string& s) {
 
 // Sets the key to value and lets go of value.
 inline void Put(CFMutableDictionaryRef d, const char* key, CFTypeRef value) {
-    CFRef<CFStringRef> k(Text(key));
-    CFDictionarySetValue(d, k, value);
-    CFRelease(value);
+    const CFRef<CFTypeRef> held(value);
+    CFDictionarySetValue(d, CFRef<CFStringRef>(Text(key)), held);
 }
 
 inline CFMutableDictionaryRef NewDictionary() {
@@ -40,14 +39,11 @@ inline CFMutableArrayRef NewArray() {
 
 // A layer of one row holding the items (let go of), with its tab's name.
 inline CFMutableDictionaryRef Layer(const char* name, std::vector<CFMutableDictionaryRef> items) {
-    CFMutableArrayRef row = NewArray();
-    for (CFMutableDictionaryRef item : items) {
-        CFArrayAppendValue(row, item);
-        CFRelease(item);
-    }
+    const CFRef<CFMutableArrayRef> row(NewArray());
+    for (CFMutableDictionaryRef item : items)
+        CFArrayAppendValue(row, CFRef<CFMutableDictionaryRef>(item));
     CFMutableArrayRef rows = NewArray();
     CFArrayAppendValue(rows, row);
-    CFRelease(row);
     CFMutableDictionaryRef layer = NewDictionary();
     Put(layer, "Name", Text(name));
     Put(layer, "Slots", rows);
@@ -67,10 +63,8 @@ inline CFMutableDictionaryRef GridDock(const char* name, SInt32 columns, SInt32 
     PutNumber(dock, "HorizontalSlots", columns);
     PutNumber(dock, "VerticalSlots", rows);
     CFMutableArrayRef all = NewArray();
-    for (CFMutableDictionaryRef layer : layers) {
-        CFArrayAppendValue(all, layer);
-        CFRelease(layer);
-    }
+    for (CFMutableDictionaryRef layer : layers)
+        CFArrayAppendValue(all, CFRef<CFMutableDictionaryRef>(layer));
     Put(dock, "Layers", all);
     return dock;
 }

@@ -4,6 +4,7 @@
 #include "../foundation/file_fixture.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXPixels.h"
+#include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "theme/primitives/PXImageSources.h"
 
@@ -28,8 +29,8 @@ CFDataRef Data(const std::string& bytes) {
 }
 
 // One flavour list of (type, bytes) pairs, as stored clippings hold them.
-CFArrayRef FlavorLists(std::initializer_list<std::pair<const char*, std::string>> flavours) {
-    CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+CFRef<CFArrayRef> FlavorLists(std::initializer_list<std::pair<const char*, std::string>> flavours) {
+    const CFRef<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     for (const auto& [type, bytes] : flavours) {
         CFRef<CFStringRef> t(CFStringCreateWithCString(nullptr, type, kCFStringEncodingMacRoman));
         CFRef<CFDataRef> d(Data(bytes));
@@ -40,10 +41,8 @@ CFArrayRef FlavorLists(std::initializer_list<std::pair<const char*, std::string>
                                                           &kCFTypeDictionaryValueCallBacks));
         CFArrayAppendValue(list, flavour);
     }
-    const void* lists[] = {list};
-    CFArrayRef result = CFArrayCreate(nullptr, lists, 1, &kCFTypeArrayCallBacks);
-    CFRelease(list);
-    return result;
+    const void* lists[] = {list.get()};
+    return CFRef<CFArrayRef>(CFArrayCreate(nullptr, lists, 1, &kCFTypeArrayCallBacks));
 }
 
 size_t WidthOf(CGImageRef image) {
@@ -110,7 +109,7 @@ TEST(ImageSources, FlavoursAreTriedInOrder) {
     const std::string brokenPDF = "%PDF-1.4 broken";
     struct Case {
         const char* what;
-        CFArrayRef lists;
+        CFRef<CFArrayRef> lists;
         size_t width; // 0: no image
     };
     const Case cases[] = {
@@ -128,7 +127,6 @@ TEST(ImageSources, FlavoursAreTriedInOrder) {
     for (const Case& c : cases) {
         CGRef<CGImageRef> image(CreateImageFromFlavorData(c.lists));
         EXPECT_EQ(WidthOf(image), c.width) << c.what;
-        CFRelease(c.lists);
     }
 }
 

@@ -4,6 +4,7 @@
 // tables, and broken or degenerate slices, which draw nothing while the rest
 // of the part (and the context) keeps working.
 #include "golden.h"
+#include "platform/cf/CFRef.h"
 #include "theme/PXSliceLists.h"
 #include "theme/PXSlices.h"
 #include "theme/PXThemeDictionary.h"
@@ -620,8 +621,7 @@ protected:
     }
     // The theme the dock now uses, as a dock's own theme is set.
     static void UseTheme(DockHandle dock, CFStringRef identifier, CFDictionaryRef theme) {
-        CFRelease((*dock)->themeID);
-        (*dock)->themeID = identifier;
+        CFResetField((*dock)->themeID, identifier);
         (*dock)->theme = CFDictionaryRef(CFRetain(theme));
     }
     static void DrawSlot(CFDictionaryRef theme, int times) {

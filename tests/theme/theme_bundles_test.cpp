@@ -5,6 +5,7 @@
 #include "theme_fixture.h"
 
 #include "foundation/PXErrors.h"
+#include "platform/cf/CFRef.h"
 
 #include <sys/stat.h>
 
@@ -122,8 +123,7 @@ TEST_F(ThemeTest, OneThemeIsLoadedOnceForTheGlobalThemeAndEveryDock) {
     EXPECT_NE(first.get(), again.get());
 
     DockHandle dock = MakeDock(2, 2, 1);
-    CFRelease((*dock)->themeID);
-    (*dock)->themeID = CFSTR("example.theme.shared");
+    CFResetField((*dock)->themeID, CFSTR("example.theme.shared"));
     (*dock)->theme = CFDictionaryRef(CFRetain(first));
     CFRef<CFDictionaryRef> second(CopyThemeDictionary(CFSTR("example.theme.shared")));
     EXPECT_EQ(second.get(), first.get());
@@ -140,8 +140,7 @@ TEST_F(ThemeTest, StartUpCheckAlertsOncePerThemeHoweverManyDocksUseIt) {
     StoreTextPrefField(FourCC("pTID"), CFSTR("example.theme.future"));
     for (int i = 0; i < 3; ++i) {
         DockHandle dock = MakeDock(1, 1, 1);
-        CFRelease((*dock)->themeID);
-        (*dock)->themeID = CFSTR("example.theme.future");
+        CFResetField((*dock)->themeID, CFSTR("example.theme.future"));
         (*dock)->useCustomTheme = true;
     }
     CheckSelectedThemes();
@@ -155,8 +154,8 @@ TEST_F(ThemeTest, StartUpCheckReportsARemovedThemeOnceByItsIdentifier) {
     StoreTextPrefField(FourCC("pTID"), CFSTR("example.theme.removed"));
     for (bool own : {true, true, false}) {
         DockHandle dock = MakeDock(1, 1, 1);
-        CFRelease((*dock)->themeID);
-        (*dock)->themeID = own ? CFSTR("example.theme.removed") : CFSTR("example.theme.other");
+        CFResetField((*dock)->themeID,
+                     own ? CFSTR("example.theme.removed") : CFSTR("example.theme.other"));
         (*dock)->useCustomTheme = own;
     }
     CheckSelectedThemes();

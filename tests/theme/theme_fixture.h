@@ -90,9 +90,7 @@ protected:
     }
 
     void ReleaseThemes() {
-        if (gPrefs.GlobalTheme)
-            CFRelease(gPrefs.GlobalTheme);
-        gPrefs.GlobalTheme = nullptr;
+        CFResetField(gPrefs.GlobalTheme);
         StoreTextPrefField(FourCC("pTID"), nullptr);
     }
 

@@ -106,11 +106,11 @@ TEST_F(LabelView, ThePickerIsAnItemOfItsMenuThatNamesItsView) {
         EXPECT_EQ(PXGetLabelPickerValue(menu_, plain, &value), paramErr) << plain;
 
     // A second picker, made by the view's own call at the top of the menu.
-    HIViewRef second = nullptr;
-    ASSERT_EQ(HILabelView::Create(menu_, 1, 139, nullptr, true, &second), noErr);
+    CFRef<HIViewRef> second;
+    ASSERT_EQ(HILabelView::Create(menu_, 1, 139, nullptr, true, second.adopt()), noErr);
     EXPECT_EQ(PXGetMenuItemView(menu_, 1), second);
     EXPECT_EQ(HILabelView::FromMenuItem(menu_, 3), picker) << "the first moved down one";
-    CFRelease(second);
+    second.reset(); // the menu item keeps its own
     DeleteMenuItem(menu_, 1);
     EXPECT_EQ(CountMenuItems(menu_), 3);
 }

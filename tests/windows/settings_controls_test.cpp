@@ -11,6 +11,7 @@
 // bus while it waits on it; the child writes each message its panel and its
 // window hear to the file PX_SETTINGS_LOG names, one line each: the code and
 // the value.
+#include "platform/cf/CFRef.h"
 #include "platform/memory/Memory.h"
 #include "platform/resources/Bundle.h"
 #include "platform/ui/ImageWells.h"
@@ -82,8 +83,7 @@ public:
                     << CodeName(message) << " " << (drop->name ? PXStringUTF8(drop->name) : "-")
                     << " " << kind << "\n";
             DisposeHandle(drop->data);
-            if (drop->name)
-                CFRelease(drop->name);
+            CFResetField(drop->name);
             return;
         } else if (ioParam) {
             value = *static_cast<SInt32*>(ioParam);

@@ -522,6 +522,7 @@ namespace {
 // Gives up the reference it is handed, as an owner that deletes the item
 // holding a view does while the view's event runs; passes the event on.
 OSStatus ReleaseTheView(ApplicationEventCallRef, ApplicationEventRef, void* view) {
+    // By hand: this release during the event is what the test makes happen.
     CFRelease(static_cast<HIViewRef>(view));
     return eventNotHandledErr;
 }
