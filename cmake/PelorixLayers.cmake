@@ -9,13 +9,13 @@ option(PELORIX_UNITY_BUILD "Compile each layer in batches of files" ON)
 
 # Puts a layer's files in batches of at most 16. Xlib's headers define macros
 # with common names (None, Bool, Status, Success), so the files that include
-# them, directly or through the window backing, are batched only with each
-# other.
+# them, directly or through the window backing or the window records that
+# hold it, are batched only with each other.
 function(pelorix_batches target srcs)
   set(x11)
   set(plain)
   foreach(src ${srcs})
-    file(STRINGS ${src} xlib REGEX "#include [<\"](X11/|gdk/gdkx|.*WindowBacking\\.h)")
+    file(STRINGS ${src} xlib REGEX "#include [<\"](X11/|gdk/gdkx|.*WindowBacking\\.h|.*WindowRecords\\.h)")
     if(xlib)
       list(APPEND x11 ${src})
     else()

@@ -22,6 +22,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/WindowBacking.h"
 #include "platform/ui/WindowGroupRecords.h"
+#include "platform/ui/WindowRecords.h"
 #include "platform/ui/WindowWidgets.h"
 
 #include <X11/Xatom.h>
@@ -40,63 +41,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-struct PXHandler;
-
-struct OpaqueEventTargetRef {
-    std::vector<PXHandler*> handlers; // oldest first
-};
-
-struct OpaqueWindowPtr {
-    GtkWidget* widget = nullptr;
-    WindowClass windowClass = kDocumentWindowClass;
-    WindowAttributes attributes = 0;
-    WindowDefProcPtr defProc = nullptr;
-    Rect content = {0, 0, 0, 0};
-    // The frame's width on each side (top, left, bottom, right), as the
-    // window definition gives it: the X window is the content and the frame.
-    Rect borders = {0, 0, 0, 0};
-    GrafPtr port = nullptr;                // the content's, a part of the structure's pixels
-    GrafPtr structurePort = nullptr;       // the whole X window
-    WindowBacking pixels;                  // the structure's pixels
-    guint releaseSource = 0;               // lets the image go once drawing stopped
-    gint64 lastDrawn = 0, lastRelease = 0; // monotonic microseconds
-    WindowGroupRef group = nullptr;
-    double alpha = 1;
-    bool visible = false, active = false, rgba = false, disposed = false;
-    bool dock = false;    // made a dock window (PXMakeDockWindow)
-    bool sticky = false;  // shown on every workspace
-    bool toolkit = false; // its content is the toolkit's widgets (PXCreateToolkitWindow)
-    int busy = 0;         // event dispatches running on this window
-    long refCon = 0;
-    std::string title;
-    std::string alternateTitle; // what window lists show, when set
-    bool modified = false;
-    std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
-    std::vector<MouseTrackingRef> tracking;
-    OpaqueEventTargetRef target;
-    cairo_region_t* input = nullptr; // content-local; null: the whole window
-    cairo_region_t* shape = nullptr;
-    cairo_region_t* update = nullptr; // content-local, waiting for a draw-content event
-    cairo_region_t* opaque = nullptr; // opaque pixels of the surface; null: not yet known
-    cairo_region_t* unput = nullptr;  // changed pixels not yet put to the X window
-    guint putSource = 0;              // the idle that puts them
-};
-
-struct OpaqueMouseTrackingRef {
-    WindowRef window;
-    cairo_region_t* region; // global
-    MouseTrackingRegionID id;
-    bool enabled = false, inside = false;
-};
-
-struct PXHandler {
-    EventTargetRef target;
-    EventHandlerProcPtr proc;
-    std::vector<EventTypeSpec> types;
-    void* userData;
-    bool removed = false;
-};
 
 struct OpaqueEventRef {
     UInt32 eventClass, kind;
@@ -117,9 +61,28 @@ WindowRef gActive = nullptr;
 guint gUpdateIdle = 0;
 std::set<EventHandlerRef> gHandlers;
 
-bool Live(WindowRef w) {
+using pxwin::ConnectInput;
+using pxwin::ForgetPointerWindow;
+using pxwin::Frame;
+using pxwin::FreeWindow;
+using pxwin::Live;
+using pxwin::PurgeRemoved;
+
+} // namespace
+
+bool pxwin::Live(WindowRef w) {
     return w && gLive.count(w) && !w->disposed;
 }
+
+// The structure: the content and the frame around it (global).
+Rect pxwin::Frame(WindowRef w) {
+    const Rect& c = w->content;
+    const Rect& b = w->borders;
+    return Rect{SInt16(c.top - b.top), SInt16(c.left - b.left), SInt16(c.bottom + b.bottom),
+                SInt16(c.right + b.right)};
+}
+
+namespace {
 
 int Width(const Rect& r) {
     return r.right - r.left;
@@ -128,13 +91,6 @@ int Height(const Rect& r) {
     return r.bottom - r.top;
 }
 
-// The structure: the content and the frame around it (global).
-Rect Frame(WindowRef w) {
-    const Rect& c = w->content;
-    const Rect& b = w->borders;
-    return Rect{SInt16(c.top - b.top), SInt16(c.left - b.left), SInt16(c.bottom + b.bottom),
-                SInt16(c.right + b.right)};
-}
 int FrameWidth(WindowRef w) {
     return Width(w->content) + w->borders.left + w->borders.right;
 }
@@ -207,7 +163,9 @@ OSStatus DispatchFrom(EventTargetRef target, int index, EventRef event) {
     return eventNotHandledErr;
 }
 
-void PurgeRemoved(EventTargetRef target) {
+} // namespace
+
+void pxwin::PurgeRemoved(EventTargetRef target) {
     auto& hs = target->handlers;
     auto gone =
         std::stable_partition(hs.begin(), hs.end(), [](PXHandler* h) { return !h->removed; });
@@ -216,7 +174,7 @@ void PurgeRemoved(EventTargetRef target) {
     hs.erase(gone, hs.end());
 }
 
-void FreeWindow(WindowRef w);
+namespace {
 
 OSStatus Send(WindowRef w, UInt32 kind) {
     if (!Live(w))
@@ -911,215 +869,10 @@ gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
     return FALSE;
 }
 
-// The program window the pointer is in, kept from the windows' crossing
-// events, so that no one needs to ask the display.
-WindowRef gPointerWindow = nullptr;
+} // namespace
 
-void TrackPointer(WindowRef w, int h, int v, bool outside);
-
-// ---- Input -------------------------------------------------------------------
-
-PXWindowInputProc gInputProc = nullptr;
-
-// The tick count of the moment the X server stamped an event. The program
-// may handle an event long after it happened (on a loaded machine), and what
-// compares events' ticks, a double click above all, must see when they
-// happened. A server on this machine (Xorg, Xvfb, Xwayland) stamps events
-// with the monotonic clock the tick count reads, so an event's age is the
-// clock's time less its stamp. A stamp of another clock (a server elsewhere)
-// gives no age that can be trusted, and the event is taken as of now.
-UInt32 TicksAtServerTime(guint32 serverMillis) {
-    constexpr SInt32 kLongestAgeMillis = 60 * 1000;
-    constexpr SInt32 kClockSlackMillis = 20; // a stamp read from a coarser clock
-    const UInt32 now = TickCount();
-    if (serverMillis == GDK_CURRENT_TIME)
-        return now;
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const guint32 localMillis = guint32(UInt64(ts.tv_sec) * 1000 + UInt64(ts.tv_nsec) / 1000000);
-    const SInt32 age = SInt32(localMillis - serverMillis);
-    if (age < -kClockSlackMillis || age > kLongestAgeMillis)
-        return now;
-    return now - UInt32(std::max(age, 0) * 60 / 1000);
-}
-
-PXWindowInput InputAt(PXWindowInputKind kind, double rootX, double rootY, guint state,
-                      guint32 serverTime) {
-    PXWindowInput in{};
-    in.kind = kind;
-    in.where = Point{SInt16(std::floor(rootY)), SInt16(std::floor(rootX))};
-    in.when = TicksAtServerTime(serverTime);
-    in.time = GetCurrentEventTime();
-    in.modifiers = PXModifiersFromToolkitState(state);
-    in.keyCode = 0xFFFF;
-    return in;
-}
-
-// The X server hands the toolkit a pointer or key event of a synthetic
-// device (XTest, remote desktops) once for the device and once for the core
-// pointer or keyboard it drives; the second copy, identical in every field,
-// is dropped, so that one press is one click. The copy of a button press
-// need not come next: while the press's handling runs a loop of its own (a
-// menu), its release and the release's copy may come first, and the press's
-// copy would then open the menu again.
-bool RepeatsLastEvent(const GdkEvent* event) {
-    struct Seen {
-        GdkEventType type;
-        guint32 time;
-        guint detail, state;
-        double x, y;
-        GdkWindow* window;
-        bool operator==(const Seen& o) const {
-            return type == o.type && time == o.time && detail == o.detail && state == o.state &&
-                   x == o.x && y == o.y && window == o.window;
-        }
-    };
-    static Seen last{};
-    static std::optional<Seen> pressWithoutCopy;
-    Seen now{event->type, gdk_event_get_time(event), 0, 0, 0, 0, event->any.window};
-    GdkModifierType state{};
-    gdk_event_get_state(event, &state);
-    now.state = state;
-    gdk_event_get_root_coords(event, &now.x, &now.y);
-    if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)
-        now.detail = event->key.hardware_keycode;
-    else if (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE)
-        now.detail = event->button.button;
-    const bool copy = now == last || (pressWithoutCopy && now == *pressWithoutCopy);
-    if (copy && pressWithoutCopy && now == *pressWithoutCopy)
-        pressWithoutCopy.reset();
-    else if (!copy && now.type == GDK_BUTTON_PRESS)
-        pressWithoutCopy = now;
-    last = now;
-    return copy;
-}
-
-// The window is kept allocated while its receiver runs, as while its
-// handlers run.
-// Hands the input to the program; false when the program disposed of the
-// window meanwhile, so that the toolkit goes no further with the event.
-bool Deliver(WindowRef w, const PXWindowInput& in) {
-    if (!gInputProc || !Live(w))
-        return true;
-    ++w->busy;
-    gInputProc(w, in);
-    const bool kept = !w->disposed;
-    if (--w->busy == 0) {
-        if (w->disposed)
-            FreeWindow(w);
-        else
-            PurgeRemoved(&w->target);
-    }
-    return kept;
-}
-
-gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
-    auto w = static_cast<WindowRef>(data);
-    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
-        return FALSE; // the press itself came first, with its count
-    if (RepeatsLastEvent(reinterpret_cast<GdkEvent*>(event)))
-        return FALSE;
-    const bool down = event->type == GDK_BUTTON_PRESS;
-    // The state is that before the event: the button's own bit is set to
-    // what it is after it.
-    guint state = event->state;
-    if (event->button == 1)
-        state = down ? (state | GDK_BUTTON1_MASK) : (state & ~GDK_BUTTON1_MASK);
-    PXWindowInput in = InputAt(down ? kPXInputMouseDown : kPXInputMouseUp, event->x_root,
-                               event->y_root, state, event->time);
-    in.button = UInt8(event->button);
-    in.clickCount =
-        down ? PXCountClick(w, UInt8(event->button), event->time, event->x_root, event->y_root) : 1;
-    return Deliver(w, in) ? FALSE : TRUE;
-}
-
-gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
-    auto w = static_cast<WindowRef>(data);
-    if (RepeatsLastEvent(reinterpret_cast<GdkEvent*>(event)))
-        return FALSE;
-    static guint16 lastDown = 0;
-    const bool down = event->type == GDK_KEY_PRESS;
-    PXWindowInputKind kind = !down                                 ? kPXInputKeyUp
-                             : lastDown == event->hardware_keycode ? kPXInputKeyRepeat
-                                                                   : kPXInputKeyDown;
-    lastDown = down ? event->hardware_keycode : 0;
-    Point mouse = {0, 0};
-    PXGetGlobalMouse(&mouse);
-    PXWindowInput in = InputAt(kind, mouse.h, mouse.v, event->state, event->time);
-    UInt16 virtualKey = 0;
-    if (PXVirtualKeyForXKeyCode(event->hardware_keycode, &virtualKey))
-        in.keyCode = virtualKey;
-    std::u16string text = PXCharactersForKeySymbol(event->keyval);
-    in.textLength = UInt8(std::min<size_t>(text.size(), kPXInputMaxText));
-    std::copy_n(text.begin(), in.textLength, in.text);
-    return Deliver(w, in) ? FALSE : TRUE;
-}
-
-gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
-    auto w = static_cast<WindowRef>(data);
-    if (RepeatsLastEvent(reinterpret_cast<GdkEvent*>(event)))
-        return FALSE;
-    SInt32 delta = event->direction == GDK_SCROLL_UP     ? 1
-                   : event->direction == GDK_SCROLL_DOWN ? -1
-                                                         : 0;
-    if (delta == 0)
-        return FALSE;
-    PXWindowInput in =
-        InputAt(kPXInputWheel, event->x_root, event->y_root, event->state, event->time);
-    in.wheelDelta = delta;
-    Deliver(w, in);
-    return FALSE;
-}
-
-gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
-    auto w = static_cast<WindowRef>(data);
-    if (event->detail == GDK_NOTIFY_INFERIOR)
-        return FALSE; // into or out of a child: still inside
-    const bool entered = event->type == GDK_ENTER_NOTIFY;
-    if (entered)
-        gPointerWindow = w;
-    else if (gPointerWindow == w)
-        gPointerWindow = nullptr;
-    if (Live(w))
-        TrackPointer(w, Frame(w).left + int(event->x), Frame(w).top + int(event->y), !entered);
-    Deliver(w, InputAt(entered ? kPXInputMouseEntered : kPXInputMouseExited, event->x_root,
-                       event->y_root, event->state, event->time));
-    return FALSE;
-}
-
-// Tells the definition of each enabled tracking region the pointer entered
-// or left.
-void TrackPointer(WindowRef w, int h, int v, bool outside) {
-    for (size_t i = 0; i < w->tracking.size() && Live(w); ++i) {
-        MouseTrackingRef r = w->tracking[i];
-        bool inside = r->enabled && !outside && cairo_region_contains_point(r->region, h, v);
-        if (inside == r->inside)
-            continue;
-        r->inside = inside;
-        if (w->defProc)
-            w->defProc(0, w, inside ? kPXWindowMsgMouseEntered : kPXWindowMsgMouseExited, r);
-    }
-}
-
-gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
-    auto w = static_cast<WindowRef>(data);
-    if (Live(w))
-        TrackPointer(w, Frame(w).left + int(event->x), Frame(w).top + int(event->y), false);
-    Deliver(w,
-            InputAt(kPXInputMouseMoved, event->x_root, event->y_root, event->state, event->time));
-    return FALSE;
-}
-
-void WatchMotion(WindowRef w) {
-    bool any = std::any_of(w->tracking.begin(), w->tracking.end(),
-                           [](MouseTrackingRef r) { return r->enabled; });
-    if (any && w->widget)
-        gtk_widget_add_events(w->widget, GDK_POINTER_MOTION_MASK);
-}
-
-void FreeWindow(WindowRef w) {
-    if (gPointerWindow == w)
-        gPointerWindow = nullptr;
+void pxwin::FreeWindow(WindowRef w) {
+    ForgetPointerWindow(w);
     for (MouseTrackingRef r : w->tracking) {
         cairo_region_destroy(r->region);
         delete r;
@@ -1138,6 +891,8 @@ void FreeWindow(WindowRef w) {
     gLive.erase(w);
     delete w;
 }
+
+namespace {
 
 // Sizes the window's pixels to the structure and lays the content port over
 // them, inside the frame.
@@ -1269,19 +1024,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
         }
     }
     g_signal_connect(w->widget, "focus-in-event", G_CALLBACK(OnFocusIn), w);
-    gtk_widget_add_events(w->widget, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
-    g_signal_connect(w->widget, "enter-notify-event", G_CALLBACK(OnCrossing), w);
-    g_signal_connect(w->widget, "leave-notify-event", G_CALLBACK(OnCrossing), w);
-    g_signal_connect(w->widget, "motion-notify-event", G_CALLBACK(OnMotion), w);
-    // Motion comes only while the pointer is over the window.
-    gtk_widget_add_events(w->widget, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                         GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK |
-                                         GDK_KEY_RELEASE_MASK | GDK_SCROLL_MASK);
-    g_signal_connect(w->widget, "button-press-event", G_CALLBACK(OnButton), w);
-    g_signal_connect(w->widget, "button-release-event", G_CALLBACK(OnButton), w);
-    g_signal_connect(w->widget, "key-press-event", G_CALLBACK(OnKey), w);
-    g_signal_connect(w->widget, "key-release-event", G_CALLBACK(OnKey), w);
-    g_signal_connect(w->widget, "scroll-event", G_CALLBACK(OnScroll), w);
+    ConnectInput(w);
     w->pixels.Open(XDisplayOf(), Width(*bounds), Height(*bounds));
     w->structurePort = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
     w->port = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
@@ -2096,71 +1839,6 @@ OSStatus PXSetWindowShapeRegion(WindowRef w, RgnHandle region) {
     return Live(w) ? SetLocalRegion(w, &w->shape, region) : paramErr;
 }
 
-// ---- Mouse-tracking regions ---------------------------------------------------
-
-namespace {
-bool LiveRegion(MouseTrackingRef r) {
-    return r && Live(r->window) &&
-           std::find(r->window->tracking.begin(), r->window->tracking.end(), r) !=
-               r->window->tracking.end();
-}
-} // namespace
-
-OSStatus CreateMouseTrackingRegion(WindowRef w, RgnHandle globalRegion, RgnHandle,
-                                   MouseTrackingOptions, MouseTrackingRegionID id, void*,
-                                   EventTargetRef, MouseTrackingRef* out) {
-    if (!out)
-        return paramErr;
-    *out = nullptr;
-    if (!Live(w) || !globalRegion)
-        return paramErr;
-    *out = new OpaqueMouseTrackingRef{w, cairo_region_copy(globalRegion->region), id};
-    w->tracking.push_back(*out);
-    return noErr;
-}
-
-OSStatus ChangeMouseTrackingRegion(MouseTrackingRef r, RgnHandle globalRegion, RgnHandle) {
-    if (!LiveRegion(r) || !globalRegion)
-        return paramErr;
-    cairo_region_destroy(r->region);
-    r->region = cairo_region_copy(globalRegion->region);
-    return noErr;
-}
-
-OSStatus SetMouseTrackingRegionEnabled(MouseTrackingRef r, Boolean enabled) {
-    if (!LiveRegion(r))
-        return paramErr;
-    r->enabled = enabled;
-    WatchMotion(r->window);
-    return noErr;
-}
-
-OSStatus GetMouseTrackingRegionID(MouseTrackingRef r, MouseTrackingRegionID* outID) {
-    if (!LiveRegion(r) || !outID)
-        return paramErr;
-    *outID = r->id;
-    return noErr;
-}
-
-OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef r) {
-    if (!LiveRegion(r))
-        return paramErr;
-    auto& list = r->window->tracking;
-    list.erase(std::find(list.begin(), list.end(), r));
-    cairo_region_destroy(r->region);
-    delete r;
-    return noErr;
-}
-
-void PXSetWindowInputProc(PXWindowInputProc proc) {
-    gInputProc = proc;
-}
-
-void PXWindowPointerMoved(WindowRef w, Point global, Boolean outside) {
-    if (Live(w))
-        TrackPointer(w, global.h, global.v, outside);
-}
-
 // ---- A window's group and level ---------------------------------------------
 
 WindowGroupRef GetWindowGroup(WindowRef w) {
@@ -2327,10 +2005,6 @@ OSStatus PXSendWindowEvent(WindowRef w, UInt32 kind) {
     if (!Live(w))
         return paramErr;
     return Send(w, kind);
-}
-
-WindowRef PXWindowUnderPointer() {
-    return Live(gPointerWindow) ? gPointerWindow : nullptr;
 }
 
 // ---- Screens ----------------------------------------------------------------------
