@@ -19,10 +19,9 @@
 
 namespace {
 
+using pxwin::EndDispatch;
 using pxwin::Frame;
-using pxwin::FreeWindow;
 using pxwin::Live;
-using pxwin::PurgeRemoved;
 
 // The program window the pointer is in, kept from the windows' crossing
 // events, so that no one needs to ask the display.
@@ -117,12 +116,7 @@ bool Deliver(WindowRef w, const PXWindowInput& in) {
     ++w->busy;
     gInputProc(w, in);
     const bool kept = !w->disposed;
-    if (--w->busy == 0) {
-        if (w->disposed)
-            FreeWindow(w);
-        else
-            PurgeRemoved(&w->target);
-    }
+    EndDispatch(w);
     return kept;
 }
 

@@ -80,6 +80,10 @@ Rect Frame(WindowRef w);
 void PurgeRemoved(EventTargetRef target);
 // Frees the record of a window disposed of, once nothing handles its events.
 void FreeWindow(WindowRef w);
+// Ends one handling of the window's events (each begun with ++busy): the
+// last one frees the window when it was disposed of meanwhile, else the
+// handlers removed meanwhile.
+void EndDispatch(WindowRef w);
 
 // Hands the window's pointer, key and wheel events to the input receiver.
 void ConnectInput(WindowRef w);

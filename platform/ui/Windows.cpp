@@ -62,6 +62,7 @@ guint gUpdateIdle = 0;
 std::set<EventHandlerRef> gHandlers;
 
 using pxwin::ConnectInput;
+using pxwin::EndDispatch;
 using pxwin::ForgetPointerWindow;
 using pxwin::Frame;
 using pxwin::FreeWindow;
@@ -182,12 +183,7 @@ OSStatus Send(WindowRef w, UInt32 kind) {
     OpaqueEventRef e{kEventClassWindow, kind, GetCurrentEventTime(), w};
     ++w->busy;
     OSStatus r = DispatchFrom(&w->target, int(w->target.handlers.size()) - 1, &e);
-    if (--w->busy == 0) {
-        if (w->disposed)
-            FreeWindow(w);
-        else
-            PurgeRemoved(&w->target);
-    }
+    EndDispatch(w);
     return r;
 }
 
@@ -870,6 +866,15 @@ gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 } // namespace
+
+void pxwin::EndDispatch(WindowRef w) {
+    if (--w->busy != 0)
+        return;
+    if (w->disposed)
+        FreeWindow(w);
+    else
+        PurgeRemoved(&w->target);
+}
 
 void pxwin::FreeWindow(WindowRef w) {
     ForgetPointerWindow(w);
