@@ -34,6 +34,22 @@ inline void PXBenchSetUp() {
         nullptr);
 }
 
+// The whole run of a benchmark program: the command line checked, prepare()
+// for what the benchmarks share, the benchmarks named on the command line
+// (told to reporter when one is given), then tidy(); 1 for a wrong argument.
+template <typename Prepare, typename Tidy>
+int PXBenchRun(int argc, char** argv, Prepare prepare, Tidy tidy,
+               benchmark::BenchmarkReporter* reporter = nullptr) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    prepare();
+    benchmark::RunSpecifiedBenchmarks(reporter);
+    tidy();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // What a benchmark that shows or draws docks needs besides: the toolkit, the
 // colour sets and the program's own icons; false when any is missing.
 inline bool PXBenchSetUpForDocks() {

@@ -122,6 +122,15 @@ Shared& State() {
     return shared;
 }
 
+// The shared dock file read as a property list into *list; a failure ends
+// the benchmark with its reason.
+bool ReadSharedFile(benchmark::State& state, CFRef<CFPropertyListRef>* list) {
+    if (ReadPropertyListFile(&State().file, list->adopt(), kCFPropertyListImmutable) == noErr)
+        return true;
+    state.SkipWithError("the dock file could not be read");
+    return false;
+}
+
 SInt16 NumberFrom(CFDictionaryRef dictionary, CFStringRef key) {
     SInt16 value = 1;
     CFTypeRef number = CFDictionaryGetValue(dictionary, key);
@@ -137,10 +146,8 @@ void BM_LoadDockFile(benchmark::State& state) {
     Shared& shared = State();
     for (auto _ : state) {
         CFRef<CFPropertyListRef> list;
-        if (ReadPropertyListFile(&shared.file, list.adopt(), kCFPropertyListImmutable) != noErr) {
-            state.SkipWithError("the dock file could not be read");
+        if (!ReadSharedFile(state, &list))
             break;
-        }
         CFDictionaryRef dictionary = CFDictionaryRef(list.get());
         const SInt16 columns = NumberFrom(dictionary, CFSTR("HorizontalSlots"));
         const SInt16 rows = NumberFrom(dictionary, CFSTR("VerticalSlots"));
@@ -163,10 +170,8 @@ void BM_ReadDockPropertyList(benchmark::State& state) {
     Shared& shared = State();
     for (auto _ : state) {
         CFRef<CFPropertyListRef> list;
-        if (ReadPropertyListFile(&shared.file, list.adopt(), kCFPropertyListImmutable) != noErr) {
-            state.SkipWithError("the dock file could not be read");
+        if (!ReadSharedFile(state, &list))
             break;
-        }
     }
     state.SetBytesProcessed(state.iterations() * int64_t(shared.bytes.size()));
 }
@@ -241,15 +246,13 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    State();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("dock file: %zu bytes\n", State().bytes.size());
-    reporter.PrintRatio("load", "BM_LoadDockFile/real_time", "BM_LibplistParse/real_time");
-    reporter.PrintRatio("save", "BM_SaveDock/real_time", "BM_LibplistWrite/real_time");
-    benchmark::Shutdown();
-    return 0;
+    return PXBenchRun(
+        argc, argv, [] { State(); },
+        [&] {
+            std::printf("dock file: %zu bytes\n", State().bytes.size());
+            reporter.PrintRatio("load", "BM_LoadDockFile/real_time", "BM_LibplistParse/real_time");
+            reporter.PrintRatio("save", "BM_SaveDock/real_time", "BM_LibplistWrite/real_time");
+        },
+        &reporter);
 }

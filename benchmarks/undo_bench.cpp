@@ -179,12 +179,6 @@ BENCHMARK(BM_RedoInsertion)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    State();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDockUndoer = nullptr;
-    return 0;
+    return PXBenchRun(
+        argc, argv, [] { State(); }, [] { gDockUndoer = nullptr; });
 }

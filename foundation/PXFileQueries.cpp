@@ -21,6 +21,16 @@ bool ReadInfo(const FSRef* ref, FSCatalogInfoBitmap which, FSCatalogInfo* info,
     return ref && FSGetCatalogInfo(ref, which, info, name, nullptr, nullptr) == noErr;
 }
 
+// Reads the catalog facts named by which and hands them to use, answering
+// the read's status.
+template <typename Use> OSStatus WithInfo(const FSRef* ref, FSCatalogInfoBitmap which, Use use) {
+    FSCatalogInfo info;
+    OSStatus err = FSGetCatalogInfo(ref, which, &info, nullptr, nullptr, nullptr);
+    if (err == noErr)
+        use(info);
+    return err;
+}
+
 // A name ends in ext (lower case, with its dot) in any case, with at least
 // one character before the dot.
 bool NameEndsWith(const HFSUniStr255& name, const char* ext) {
@@ -68,11 +78,10 @@ Boolean FSNameStartsWithPeriod(const FSRef* ref) {
 }
 
 OSStatus FSIsDirectory(const FSRef* ref, Boolean* isDirectory) {
-    FSCatalogInfo info;
-    OSStatus err = FSGetCatalogInfo(ref, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr);
-    if (err == noErr && isDirectory)
-        *isDirectory = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
-    return err;
+    return WithInfo(ref, kFSCatInfoNodeFlags, [&](const FSCatalogInfo& info) {
+        if (isDirectory)
+            *isDirectory = (info.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+    });
 }
 
 Boolean FSIsFolder(const FSRef* ref) {
@@ -88,11 +97,10 @@ std::string FSRefPathString(const FSRef* ref) {
 }
 
 OSStatus FSGetCatFInfo(const FSRef* ref, FileInfo* out) {
-    FSCatalogInfo info;
-    OSStatus err = FSGetCatalogInfo(ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr);
-    if (err == noErr && out)
-        std::memcpy(out, info.finderInfo, sizeof *out);
-    return err;
+    return WithInfo(ref, kFSCatInfoFinderInfo, [&](const FSCatalogInfo& info) {
+        if (out)
+            std::memcpy(out, info.finderInfo, sizeof *out);
+    });
 }
 
 OSStatus FSSetCatFInfo(const FSRef* ref, const FileInfo* in) {
@@ -104,11 +112,10 @@ OSStatus FSSetCatFInfo(const FSRef* ref, const FileInfo* in) {
 }
 
 OSStatus FSGetNumFiles(const FSRef* ref, UInt16* count) {
-    FSCatalogInfo info;
-    OSStatus err = FSGetCatalogInfo(ref, kFSCatInfoValence, &info, nullptr, nullptr, nullptr);
-    if (err == noErr && count)
-        *count = info.valence > 0xFFFF ? UInt16(0xFFFF) : UInt16(info.valence);
-    return err;
+    return WithInfo(ref, kFSCatInfoValence, [&](const FSCatalogInfo& info) {
+        if (count)
+            *count = info.valence > 0xFFFF ? UInt16(0xFFFF) : UInt16(info.valence);
+    });
 }
 
 UInt32 FSGetParentDirID(const FSRef* ref) {

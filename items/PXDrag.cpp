@@ -24,6 +24,7 @@
 #include "items/PXDeferredDrops.h"
 #include "items/PXDragSpringLoading.h"
 #include "items/PXDraggedSlots.h"
+#include "items/PXInsertionPointWindow.h"
 #include "items/PXItemDescriptions.h"
 #include "items/PXLayerTabDrops.h"
 #include "items/PXSlotGeometry.h"
@@ -44,7 +45,6 @@
 #include "platform/graphics/QuickDraw.h"
 #include "scripting/PXPropertyRecording.h"
 #include "settings/PXPrefs.h"
-#include "windows/PXInsertionPointWindow.h"
 
 #include <algorithm>
 #include <cstring>

@@ -47,14 +47,6 @@ bool IsFilled(const SlotRecord* slot) {
     return slot->creator != kEmptySlotCode;
 }
 
-// Records own their CF fields as raw references (they are copied and
-// cleared as plain memory), so a disposal releases each field itself.
-template <typename T> void ReleaseCF(T& field) {
-    if (field)
-        CFRelease(field);
-    field = nullptr;
-}
-
 void DisposeAliasField(AliasHandle& alias) {
     if (alias)
         DisposeHandle(reinterpret_cast<Handle>(alias));
@@ -70,18 +62,18 @@ void ReleasePreview(CGImageRef& image) {
 // The values of the item that disposing and removing both release: names and
 // texts, the clipping, the preview, the recent items and the kept unknown keys.
 void ReleaseItemValues(SlotRecord* slot) {
-    ReleaseCF(slot->name);
-    ReleaseCF(slot->identifier);
-    ReleaseCF(slot->note);
-    ReleaseCF(slot->clipping);
+    CFResetField(slot->name);
+    CFResetField(slot->identifier);
+    CFResetField(slot->note);
+    CFResetField(slot->clipping);
     ReleasePreview(slot->previewImage);
-    ReleaseCF(slot->previewData);
-    ReleaseCF(slot->version);
-    ReleaseCF(slot->url);
-    ReleaseCF(slot->lastParentPath);
-    ReleaseCF(slot->kind);
-    ReleaseCF(slot->recentItems);
-    ReleaseCF(slot->unknownKeys);
+    CFResetField(slot->previewData);
+    CFResetField(slot->version);
+    CFResetField(slot->url);
+    CFResetField(slot->lastParentPath);
+    CFResetField(slot->kind);
+    CFResetField(slot->recentItems);
+    CFResetField(slot->unknownKeys);
 }
 
 // The appearance pairs: own flags and values that may stay with a position.
@@ -260,8 +252,8 @@ OSStatus DisposeSlotContents(DockHandle dock, SInt16 index, Boolean keepHistory)
         REPORT(err);
     }
     ReleaseItemValues(slot);
-    ReleaseCF(slot->openWith);
-    ReleaseCF(slot->windowElement);
+    CFResetField(slot->openWith);
+    CFResetField(slot->windowElement);
     DisposeAliasField(slot->alias);
     return err;
 }
@@ -300,8 +292,8 @@ OSStatus RemoveSlotAtIndex(DockHandle dock, SInt16 index, Boolean keepHistory, B
             return err;
     }
     DisposeAliasField(slot->alias);
-    ReleaseCF(slot->openWith);
-    ReleaseCF(slot->windowElement);
+    CFResetField(slot->openWith);
+    CFResetField(slot->windowElement);
     return ClearSlot(dock, index, newSerial);
 }
 

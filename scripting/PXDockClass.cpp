@@ -206,19 +206,9 @@ OSStatus DockDuplicate(const ScriptToken* token, const AppleEvent*, AEDesc* resu
 }
 
 OSStatus DockOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = DockOfToken(token, &dock);
-    if (err != noErr)
-        return err;
-    if (token->kind != kScriptPropertyKind)
-        return errAEEventNotHandled;
-    if (token->propertyCode != kScriptOptionsWindowProperty)
-        return errAENoSuchObject;
-    if (ScriptChangesLocked())
-        return permErr;
-    err = ShowDockOptionsWindow(dock);
-    return WindowOpened(err, (*dock)->optionsWindow != nullptr);
+    return OpenOptionsWindowOf(
+        token, DockOfToken, [](DockHandle dock) { return ShowDockOptionsWindow(dock); },
+        [](DockHandle dock) { return (*dock)->optionsWindow != nullptr; });
 }
 
 OSStatus DockRotate(const ScriptToken* token, const AppleEvent*, AEDesc*) {

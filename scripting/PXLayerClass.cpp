@@ -171,19 +171,12 @@ OSStatus LayerDuplicate(const ScriptToken* token, const AppleEvent* event, AEDes
 }
 
 OSStatus LayerOpen(const ScriptToken* token, const AppleEvent*, AEDesc*) {
-    BeginScriptEvent();
-    DockHandle dock;
-    OSStatus err = LayerOfToken(token, &dock);
-    if (err != noErr)
-        return err;
-    if (token->kind != kScriptPropertyKind)
-        return errAEEventNotHandled;
-    if (token->propertyCode != kScriptOptionsWindowProperty)
-        return errAENoSuchObject;
-    if (ScriptChangesLocked())
-        return permErr;
-    err = ShowLayerOptionsWindow(dock, token->layer);
-    return WindowOpened(err, GetLayerRecord(dock, token->layer)->optionsWindow != nullptr);
+    return OpenOptionsWindowOf(
+        token, LayerOfToken,
+        [&](DockHandle dock) { return ShowLayerOptionsWindow(dock, token->layer); },
+        [&](DockHandle dock) {
+            return GetLayerRecord(dock, token->layer)->optionsWindow != nullptr;
+        });
 }
 
 OSStatus LayerCleanUp(const ScriptToken* token, const AppleEvent*, AEDesc*) {

@@ -222,6 +222,25 @@ OSStatus OnElement(const ScriptToken* token, OSType cls, Find find, Op op) {
     OSStatus err = ElementDock(token, cls, true, find, &dock);
     return err != noErr ? err : op(dock);
 }
+// An 'open' of an element's options window property: the dock found by find,
+// refused for any other property and in classroom mode, the window shown by
+// show and answered as opened when shown says it is there.
+template <typename Find, typename Show, typename Shown>
+OSStatus OpenOptionsWindowOf(const ScriptToken* token, Find find, Show show, Shown shown) {
+    BeginScriptEvent();
+    DockHandle dock;
+    OSStatus err = find(token, &dock);
+    if (err != noErr)
+        return err;
+    if (token->kind != kScriptPropertyKind)
+        return errAEEventNotHandled;
+    if (token->propertyCode != kScriptOptionsWindowProperty)
+        return errAENoSuchObject;
+    if (ScriptChangesLocked())
+        return permErr;
+    err = show(dock);
+    return WindowOpened(err, shown(dock));
+}
 // The get-property operation of a dock, layer or slot: after the start every
 // get-property operation shares, find gives the token's dock (or the
 // status to answer) and read answers the value.

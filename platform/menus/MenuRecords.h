@@ -2,6 +2,7 @@
 // keep and a pop-up's filling reads.
 #pragma once
 
+#include "platform/cf/CFRef.h"
 #include "platform/menus/Menus.h"
 
 #include <map>
@@ -11,7 +12,7 @@
 typedef struct _GtkWidget GtkWidget;
 
 struct MenuItemRecord {
-    CFStringRef text = nullptr;
+    CFRef<CFStringRef> text;
     MenuCommand command = 0;
     MenuItemAttributes attributes = 0;
     UInt16 mark = 0;
@@ -21,7 +22,7 @@ struct MenuItemRecord {
     SInt16 glyph = 0;
     UInt32 refCon = 0;
     MenuRef submenu = nullptr;
-    HIViewRef view = nullptr;   // held
+    CFRef<HIViewRef> view;
     IconRef icon = nullptr;     // acquired
     CGImageRef image = nullptr; // retained
     std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
@@ -30,7 +31,7 @@ struct MenuItemRecord {
 struct OpaqueMenuRef {
     int refCount = 1;
     MenuID id = 0;
-    CFStringRef title = nullptr;
+    CFRef<CFStringRef> title;
     MenuAttributes attributes = 0;
     bool enabled = true;
     SInt16 fontID = 0;

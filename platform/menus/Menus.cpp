@@ -50,15 +50,11 @@ OSStatus GetField(MenuRef menu, MenuItemIndex item, T MenuItemRecord::*field, T*
 }
 
 void ReleaseItem(MenuItemRecord& item) {
-    if (item.text)
-        CFRelease(item.text);
-    item.text = nullptr;
+    item.text.reset();
     if (item.submenu)
         ReleaseMenu(item.submenu);
     item.submenu = nullptr;
-    if (item.view)
-        CFRelease(item.view);
-    item.view = nullptr;
+    item.view.reset();
     if (item.icon)
         ReleaseIconRef(item.icon);
     item.icon = nullptr;
@@ -68,8 +64,8 @@ void ReleaseItem(MenuItemRecord& item) {
 
 MenuItemRecord NewItem(CFStringRef text, MenuItemAttributes attributes, MenuCommand command) {
     MenuItemRecord r;
-    r.text = text ? CFStringCreateCopy(nullptr, text)
-                  : CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+    r.text.reset(text ? CFStringCreateCopy(nullptr, text)
+                      : CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8));
     r.attributes = attributes;
     r.command = command;
     return r;
@@ -85,7 +81,7 @@ OSStatus CreateNewMenu(MenuID menuID, MenuAttributes attributes, MenuRef* outMen
     *outMenu = new OpaqueMenuRef;
     (*outMenu)->id = menuID;
     (*outMenu)->attributes = attributes;
-    (*outMenu)->title = CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+    (*outMenu)->title.reset(CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8));
     return noErr;
 }
 
@@ -93,10 +89,9 @@ MenuRef NewMenu(MenuID menuID, ConstStr255Param title) {
     MenuRef menu = nullptr;
     CreateNewMenu(menuID, 0, &menu);
     if (title) {
-        CFStringRef t = CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman);
+        CFRef<CFStringRef> t(
+            CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman));
         SetMenuTitleWithCFString(menu, t);
-        if (t)
-            CFRelease(t);
     }
     return menu;
 }
@@ -119,8 +114,6 @@ OSStatus ReleaseMenu(MenuRef menu) {
         return noErr;
     for (MenuItemRecord& item : menu->items)
         ReleaseItem(item);
-    if (menu->title)
-        CFRelease(menu->title);
     delete menu;
     return noErr;
 }
@@ -132,10 +125,7 @@ MenuID GetMenuID(MenuRef menu) {
 OSStatus SetMenuTitleWithCFString(MenuRef menu, CFStringRef title) {
     if (!menu || !title)
         return paramErr;
-    CFStringRef copy = CFStringCreateCopy(nullptr, title);
-    if (menu->title)
-        CFRelease(menu->title);
-    menu->title = copy;
+    menu->title.reset(CFStringCreateCopy(nullptr, title));
     return noErr;
 }
 
@@ -213,10 +203,7 @@ OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringR
     if (err || !text)
         return err ? err : paramErr;
     MenuItemRecord* r = Item(menu, item);
-    CFStringRef copy = CFStringCreateCopy(nullptr, text);
-    if (r->text)
-        CFRelease(r->text);
-    r->text = copy;
+    r->text.reset(CFStringCreateCopy(nullptr, text));
     return noErr;
 }
 
@@ -489,12 +476,9 @@ std::vector<std::string> gFontFamilies; // number = index + 1
 
 void UTF8ToPascal(const std::string& utf8, Str255 out) {
     out[0] = 0;
-    CFStringRef s = CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8);
-    if (s) {
-        if (!CFStringGetPascalString(s, out, 256, kCFStringEncodingMacRoman))
-            out[0] = 0;
-        CFRelease(s);
-    }
+    CFRef<CFStringRef> s(CFStringCreateWithCString(nullptr, utf8.c_str(), kCFStringEncodingUTF8));
+    if (s && !CFStringGetPascalString(s, out, 256, kCFStringEncodingMacRoman))
+        out[0] = 0;
 }
 
 } // namespace
@@ -583,11 +567,11 @@ OSStatus PXInsertMenuItemView(MenuRef menu, MenuItemIndex afterItem, HIViewRef v
         return err;
     MenuItemRecord* r =
         Item(menu, MenuItemIndex(std::min<size_t>(afterItem, menu->items.size() - 1) + 1));
-    r->view = static_cast<HIViewRef>(const_cast<void*>(CFRetain(view)));
+    r->view = CFRef<HIViewRef>::Retain(view);
     return noErr;
 }
 
 HIViewRef PXGetMenuItemView(MenuRef menu, MenuItemIndex item) {
     MenuItemRecord* r = Item(menu, item);
-    return r ? r->view : nullptr;
+    return r ? r->view.get() : nullptr;
 }

@@ -1697,10 +1697,8 @@ OSStatus CopyWindowTitleAsCFString(WindowRef w, CFStringRef* outTitle) {
 void SetWTitle(WindowRef w, ConstStr255Param title) {
     if (!Live(w) || !title)
         return;
-    CFStringRef s = CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman);
+    CFRef<CFStringRef> s(CFStringCreateWithPascalString(nullptr, title, kCFStringEncodingMacRoman));
     SetWindowTitleWithCFString(w, s);
-    if (s)
-        CFRelease(s);
 }
 
 void GetWTitle(WindowRef w, Str255 title) {
@@ -1709,11 +1707,10 @@ void GetWTitle(WindowRef w, Str255 title) {
     title[0] = 0;
     if (!Live(w))
         return;
-    CFStringRef s = CFStringCreateWithCString(nullptr, w->title.c_str(), kCFStringEncodingUTF8);
-    if (s) {
+    CFRef<CFStringRef> s(
+        CFStringCreateWithCString(nullptr, w->title.c_str(), kCFStringEncodingUTF8));
+    if (s)
         CFStringGetPascalString(s, title, 256, kCFStringEncodingMacRoman);
-        CFRelease(s);
-    }
 }
 
 OSStatus SetWindowModified(WindowRef w, Boolean modified) {

@@ -15,6 +15,7 @@
 #include "dockwindow/PXSelectionEdits.h"
 #include "items/PXDrag.h"
 #include "items/PXDraggedSlots.h"
+#include "items/PXInsertionPointWindow.h"
 #include "items/PXItemDescriptions.h"
 #include "model/PXLayers.h"
 #include "model/PXSlotDictionaries.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 #include "theme/primitives/PXCountBadges.h"
-#include "windows/PXInsertionPointWindow.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>

@@ -1,4 +1,4 @@
-#include "windows/PXInsertionPointWindow.h"
+#include "items/PXInsertionPointWindow.h"
 
 #include "platform/graphics/QuickDraw.h"
 #include "platform/ui/Windows.h"
