@@ -651,6 +651,11 @@ enum PXFileFaultStep : int {
 };
 void PXFilesInjectFault(PXFileFaultStep step, int errnoValue, int skip = 0);
 void PXFilesClearFaults();
+// Keeps the locks this process sets in the process instead of in the
+// immutable attribute, for a test without the right to change that attribute
+// (CAP_LINUX_IMMUTABLE): a kept lock reads as locked and refuses deleting and
+// renaming its item with EPERM, as the attribute does. Off forgets them.
+void PXFilesKeepLocksInProcess(bool on);
 
 // Maps an errno value to the status this layer reports for it.
 OSStatus PXErrnoToOSStatus(int err);

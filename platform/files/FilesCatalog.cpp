@@ -607,7 +607,7 @@ static OSStatus SetPermissions(const std::string& path, const struct stat& st,
 }
 
 static OSStatus SetLocked(const std::string& path, bool now, bool locked) {
-    if (now == locked)
+    if (now == locked || pxfiles::KeepLock(path, locked))
         return noErr;
     // The immutable attribute is the only lock Linux has; changing it needs
     // the system's right to do so.

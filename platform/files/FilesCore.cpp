@@ -1,4 +1,4 @@
-// References, paths, names, dates, the fault hook and the errno mapping.
+// References, paths, names, dates, the fault hook, kept locks and the errno mapping.
 #include "platform/files/FilesInternal.h"
 
 #include <cerrno>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <set>
 #include <stdio.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -102,6 +103,9 @@ int LookNow(const std::string& path, ItemLook* look) {
         look->birthNanoseconds = sx.stx_btime.tv_nsec;
     }
     look->immutable = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_IMMUTABLE) != 0;
+    bool kept = false;
+    if (KeptLock(path, &kept))
+        look->immutable = kept;
     return 0;
 }
 
@@ -371,7 +375,41 @@ std::vector<Fault>& Faults() {
     static std::vector<Fault>* faults = new std::vector<Fault>;
     return *faults;
 }
+struct KeptLocks {
+    bool on = false;
+    std::set<std::string> locked;
+};
+KeptLocks& Locks() {
+    static KeptLocks* locks = new KeptLocks;
+    return *locks;
+}
+// What the attribute refuses a locked item: -1 with EPERM.
+bool RefusedByKeptLock(const char* path) {
+    bool locked = false;
+    if (!KeptLock(path, &locked) || !locked)
+        return false;
+    errno = EPERM;
+    return true;
+}
 } // namespace
+
+bool KeptLock(const std::string& path, bool* locked) {
+    if (!Locks().on)
+        return false;
+    *locked = Locks().locked.count(path) != 0;
+    return true;
+}
+
+bool KeepLock(const std::string& path, bool locked) {
+    if (!Locks().on)
+        return false;
+    ForgetFileChecks();
+    if (locked)
+        Locks().locked.insert(path);
+    else
+        Locks().locked.erase(path);
+    return true;
+}
 
 void ForgetFileChecks() {
     Batch().seen.clear();
@@ -417,6 +455,8 @@ int HookedRenameat2(const char* from, const char* to, unsigned flags) {
         errno = err;
         return -1;
     }
+    if (RefusedByKeptLock(from))
+        return -1;
     return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
@@ -435,6 +475,8 @@ int HookedUnlink(const char* path, bool folder) {
         errno = err;
         return -1;
     }
+    if (RefusedByKeptLock(path))
+        return -1;
     return folder ? rmdir(path) : unlink(path);
 }
 
@@ -530,6 +572,11 @@ void PXFilesInjectFault(PXFileFaultStep step, int errnoValue, int skip) {
 
 void PXFilesClearFaults() {
     pxfiles::Faults().clear();
+}
+
+void PXFilesKeepLocksInProcess(bool on) {
+    pxfiles::Locks() = {on, {}};
+    pxfiles::ForgetFileChecks();
 }
 
 // ---- Public: references ----

@@ -63,6 +63,11 @@ std::string Utf16ToUtf8(const UniChar* chars, size_t count);
 // Every step that changes the disk passes it, and it forgets the open check
 // batch's view (ForgetFileChecks) for them.
 bool FaultFires(PXFileFaultStep step, int* err);
+// The locks kept in the process while PXFilesKeepLocksInProcess is on: true
+// when they are kept, with *locked telling the path's lock.
+bool KeptLock(const std::string& path, bool* locked);
+// Sets a path's kept lock; false when locks are not kept in the process.
+bool KeepLock(const std::string& path, bool locked);
 // Forgets what the open check batch has seen; for changes made outside the hook.
 void ForgetFileChecks();
 // The Finder information (Finder and extended, 16 bytes each) that the open

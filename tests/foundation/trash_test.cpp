@@ -40,6 +40,7 @@ protected:
         PXSetAlertResponder(Record, nullptr);
     }
     void TearDown() override {
+        PXFilesKeepLocksInProcess(false);
         PXSetAlertResponder(nullptr, nullptr);
         if (hadData_)
             setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
@@ -112,9 +113,17 @@ TEST_F(TrashTest, EmptyingDeletesLockedItemsAndTheirRecords) {
     info.nodeFlags |= kFSNodeLockedMask;
     // The lock is the immutable attribute: setting it, and taking it off
     // again to delete the item, needs CAP_LINUX_IMMUTABLE, which the kernel
-    // grants no ordinary user on any file system.
-    ASSERT_EQ(FSSetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info), noErr)
-        << "this process may not lock a file (no CAP_LINUX_IMMUTABLE)";
+    // grants no ordinary user. Without it the file layer keeps the lock in
+    // the process, refusing what the attribute refuses.
+    if (FSSetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info) != noErr) {
+        PXFilesKeepLocksInProcess(true);
+        ASSERT_EQ(FSSetCatalogInfo(&locked, kFSCatInfoNodeFlags, &info), noErr);
+    }
+    FSCatalogInfo now{};
+    ASSERT_EQ(FSGetCatalogInfo(&locked, kFSCatInfoNodeFlags, &now, nullptr, nullptr, nullptr),
+              noErr);
+    ASSERT_TRUE(now.nodeFlags & kFSNodeLockedMask);
+    ASSERT_NE(FSDeleteObject(&locked), noErr) << "a locked item is not deleted as it is";
     // A record whose item is somewhere else in the trash's care stays.
     Write("data/Trash/info/unrelated", "not a record");
 
