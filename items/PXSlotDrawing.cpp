@@ -268,7 +268,21 @@ void DrawPlainBackground(const Slot& d) {
     CGContextRestoreGState(d.c);
 }
 
+// Whether the slot's own part draws anything in the layer: within a whole
+// dock's drawing a slot whose part draws nothing (a slot not selected, in
+// most themes) costs no clip for it: two clips a slot were a twentieth of
+// a whole dock's redraw.
+bool SlotPartDraws(const Slot& d, bool background) {
+    return ThemePartDraws(d.info, d.theme, SlotPartName(d), d.themePosition, d.active, background,
+                          d.highlighted, false);
+}
+
 OSStatus DrawThemedBackground(Slot& d) {
+    if (DockHighlightsRunningApps(d.dock))
+        d.ring =
+            GetThemePartBorder(d.theme, CFSTR("SelectionRing"), GetSelectionRingPosition(d.dock));
+    if (d.withinDock && !SlotPartDraws(d, true))
+        return noErr;
     CGContextSaveGState(d.c);
     CGContextClipToRect(d.c, d.rect);
     OSStatus err = noErr;
@@ -279,14 +293,13 @@ OSStatus DrawThemedBackground(Slot& d) {
     DrawAsOnePicture(d.c, TranslucencyAlpha(d.dock), [&] {
         DrawPart(d, d.c, d.rect, SlotPartName(d), d.themePosition, true, d.highlighted);
     });
-    if (DockHighlightsRunningApps(d.dock))
-        d.ring =
-            GetThemePartBorder(d.theme, CFSTR("SelectionRing"), GetSelectionRingPosition(d.dock));
     CGContextRestoreGState(d.c);
     return err;
 }
 
 OSStatus DrawThemedForeground(const Slot& d) {
+    if (d.withinDock && !SlotPartDraws(d, false))
+        return noErr;
     CGContextSaveGState(d.c);
     CGContextClipToRect(d.c, d.rect);
     DrawAsOnePicture(d.c, TranslucencyAlpha(d.dock), [&] {

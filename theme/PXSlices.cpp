@@ -683,16 +683,37 @@ int CountInTheme(CFDictionaryRef theme, int (*count)(CFDictionaryRef subState)) 
 
 } // namespace
 
+namespace {
+// The part's slices for the request; null when it has none.
+std::shared_ptr<const ResolvedThemePart> PartToDraw(const DockDrawInfo& info, CFDictionaryRef theme,
+                                                    CFStringRef partName, CFStringRef positionKey,
+                                                    Boolean active, Boolean background,
+                                                    Boolean selected, Boolean rollover) {
+    if (!theme || !partName || !positionKey)
+        return nullptr;
+    const ThemePartRequest request{partName, positionKey, active,         background,
+                                   selected, rollover,    info.noTitleBar};
+    auto part = FindResolvedThemePart<ResolvedThemePart>(theme, request, ResolvePart);
+    return part && !part->slices.empty() ? part : nullptr;
+}
+} // namespace
+
+Boolean ThemePartDraws(const DockDrawInfo& info, CFDictionaryRef theme, CFStringRef partName,
+                       CFStringRef positionKey, Boolean active, Boolean background,
+                       Boolean selected, Boolean rollover) {
+    return PartToDraw(info, theme, partName, positionKey, active, background, selected, rollover) !=
+           nullptr;
+}
+
 void DrawThemePart(CGContextRef context, CGRect partRect, const DockDrawInfo& info,
                    CFDictionaryRef theme, CFStringRef partName, CFStringRef positionKey,
                    Boolean active, Boolean background, Boolean selected, Boolean rollover,
                    const RGBColor& highlight, const RGBColor& main, const RGBColor& shadow) {
-    if (!context || !theme || !partName || !positionKey)
+    if (!context)
         return;
-    const ThemePartRequest request{partName, positionKey, active,         background,
-                                   selected, rollover,    info.noTitleBar};
-    auto part = FindResolvedThemePart<ResolvedThemePart>(theme, request, ResolvePart);
-    if (!part || part->slices.empty())
+    auto part =
+        PartToDraw(info, theme, partName, positionKey, active, background, selected, rollover);
+    if (!part)
         return;
     const SliceInput in{context,   partRect, &info, part->orientation, part->coloursFromDock,
                         highlight, main,     shadow};

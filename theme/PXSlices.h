@@ -39,6 +39,13 @@ void DrawThemePart(CGContextRef context, CGRect partRect, const DockDrawInfo& in
                    Boolean active, Boolean background, Boolean selected, Boolean rollover,
                    const RGBColor& highlight, const RGBColor& main, const RGBColor& shadow);
 
+// Whether DrawThemePart with these arguments would draw anything at all: a
+// part that draws nothing in a state (a slot's background while it is not
+// selected, say) then costs its caller no clip either.
+Boolean ThemePartDraws(const DockDrawInfo& info, CFDictionaryRef theme, CFStringRef partName,
+                       CFStringRef positionKey, Boolean active, Boolean background,
+                       Boolean selected, Boolean rollover);
+
 // How many levels and slices of the theme cannot be drawn as written: a
 // variant, layer, state or sub-state that is not a dictionary, "Slices"
 // that is not an array, a slice of no known kind or fill or adornment name,

@@ -19,6 +19,7 @@
 #include "platform/screens/Screens.h"
 #include "platform/services/EventQueue.h"
 #include "platform/ui/ClickCounting.h"
+#include "platform/ui/OpaquePixels.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/WindowBacking.h"
 #include "platform/ui/WindowGroupRecords.h"
@@ -405,173 +406,6 @@ void InvalidateAll(WindowRef w) {
     ScheduleRect(w, {0, 0, Width(w->content), Height(w->content)});
 }
 
-// The opaque pixels (alpha at least one half: the top bit of the pixel,
-// which pixels made opaque or left clear have or lack whole) of one row, as
-// runs. Each run is passed over block by block, so that a row
-// is read once whether it is wholly opaque, wholly clear (the most of a
-// dock) or mixed; a first pass over the whole row to tell the uniform ones
-// cost more than the runs themselves.
-constexpr UInt32 kOpaqueBit = 0x80000000u;
-
-constexpr int kOpaqueBlock = 16; // pixels looked at together while a run lasts
-
-// The bits all pixels of a block have, and those any of them has (a loop
-// the compiler turns into vector instructions).
-struct BlockBits {
-    UInt32 all, any;
-};
-
-BlockBits BitsOfBlock(const UInt32* pixels) {
-    UInt32 all = ~0u, any = 0;
-    for (int i = 0; i < kOpaqueBlock; ++i) {
-        all &= pixels[i];
-        any |= pixels[i];
-    }
-    return {all, any};
-}
-
-// The first pixel from x on whose opaque bit is not bit (or right): whole
-// blocks are passed over at once.
-int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
-    for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
-        const BlockBits b = BitsOfBlock(row + x);
-        if ((bit ? b.all : ~b.any) & kOpaqueBit)
-            continue;
-        break;
-    }
-    while (x < right && (row[x] & kOpaqueBit) == bit)
-        ++x;
-    return x;
-}
-
-void OpaqueRuns(const UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
-    runs.clear();
-    for (int x = left; x < right;) {
-        x = SkipWhile(row, x, right, 0);
-        const int start = x;
-        x = SkipWhile(row, x, right, kOpaqueBit);
-        if (x > start)
-            runs.emplace_back(start, x);
-    }
-}
-
-// A window that cannot blend shows each pixel whole or not at all. Left as
-// drawn, a partly covered pixel would show darkened (its colour as if over
-// black) where half covered or more and be cut away where less: a
-// translucent frame turned grey, and lost the part of it fainter than one
-// half behind a ragged edge. Each pixel the drawing covers at all is made
-// opaque in its own colour instead, so that the whole drawing shows and the
-// window's shape follows its outline.
-constexpr UInt32 kFullAlpha = 255;
-
-// A premultiplied channel's own colour, for each alpha and channel value:
-// read from a table made once, where three divisions a pixel made this pass
-// the most of a themed dock's redraw (a translucent frame has millions).
-class OwnColours {
-public:
-    OwnColours() {
-        for (UInt32 alpha = 1; alpha < 256; ++alpha)
-            for (UInt32 c = 0; c < 256; ++c)
-                table_[alpha][c] = UInt8(std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha));
-    }
-    UInt32 Of(UInt32 alpha, UInt32 channel) const { return table_[alpha][channel]; }
-
-private:
-    UInt8 table_[256][256] = {};
-};
-
-UInt32 OpaqueInOwnColour(UInt32 pixel) {
-    static const OwnColours colours;
-    const UInt32 alpha = pixel >> 24;
-    if (alpha == 0 || alpha == kFullAlpha)
-        return pixel;
-    UInt32 opaque = kFullAlpha << 24;
-    for (int shift : {0, 8, 16})
-        opaque |= colours.Of(alpha, (pixel >> shift) & 255) << shift;
-    return opaque;
-}
-
-// Along a row of a dock's frame one colour repeats: the last pixel made
-// opaque is remembered.
-class RowOpaquer {
-public:
-    UInt32 Of(UInt32 pixel) {
-        if (pixel != in_) {
-            in_ = pixel;
-            out_ = OpaqueInOwnColour(pixel);
-        }
-        return out_;
-    }
-    void Make(UInt32& pixel) { pixel = Of(pixel); }
-
-private:
-    UInt32 in_ = 0, out_ = 0; // a clear pixel stays clear
-};
-
-// A row's opaque runs, built block by block as the row is made opaque: a
-// run stays open while opaque pixels follow, and is written when it ends.
-class RowRunsBuilder {
-public:
-    explicit RowRunsBuilder(std::vector<std::pair<int, int>>& runs) : runs_(runs) { runs_.clear(); }
-    void Opaque(int x) {
-        if (start_ < 0)
-            start_ = x;
-    }
-    void Clear(int x) {
-        if (start_ >= 0)
-            runs_.emplace_back(std::exchange(start_, -1), x);
-    }
-    // Pixels made opaque or left clear, one by one.
-    void Each(const UInt32* row, int x0, int x1) {
-        for (int x = x0; x < x1; ++x)
-            if (row[x] & kOpaqueBit)
-                Opaque(x);
-            else
-                Clear(x);
-    }
-
-private:
-    std::vector<std::pair<int, int>>& runs_;
-    int start_ = -1; // of the open run; none while negative
-};
-
-// Makes the row's covered pixels opaque and gives its opaque runs in the
-// same pass: read once, a whole dock's redraw costs half what making the
-// pixels opaque and then reading their runs again did. A covered pixel
-// becomes wholly opaque, so a block is opaque, clear or mixed as its bits
-// say before it is made so; only mixed blocks (edges) are looked at pixel
-// by pixel. Most of a dock is all clear or all opaque, and telling so for a
-// block at once (without a branch or a store per pixel) keeps those blocks
-// as they are for a few instructions each.
-void MakeRowOpaque(UInt32* row, int left, int right, std::vector<std::pair<int, int>>& runs) {
-    RowOpaquer opaquer;
-    RowRunsBuilder built(runs);
-    int x = left;
-    for (; x + kOpaqueBlock <= right; x += kOpaqueBlock) {
-        const BlockBits b = BitsOfBlock(row + x);
-        if ((b.any >> 24) == 0) {
-            built.Clear(x);
-            continue;
-        }
-        if ((b.all >> 24) == kFullAlpha) {
-            built.Opaque(x);
-            continue;
-        }
-        if (b.all == b.any) { // one colour: a frame's row
-            std::fill_n(row + x, kOpaqueBlock, opaquer.Of(b.all));
-            built.Opaque(x);
-            continue;
-        }
-        for (int i = x; i < x + kOpaqueBlock; ++i)
-            opaquer.Make(row[i]);
-        built.Each(row, x, x + kOpaqueBlock);
-    }
-    for (int i = x; i < right; ++i)
-        opaquer.Make(row[i]);
-    built.Each(row, x, right);
-    built.Clear(right);
-}
-
 // The opaque pixels of the port within a box, for the shape of a window that
 // cannot be translucent. Rows with the same runs become one band, and the
 // region is made in one step: uniting run by run costs time in the square of
@@ -592,7 +426,7 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box, bool make
     int stride = cairo_image_surface_get_stride(s);
     unsigned char* data = cairo_image_surface_get_data(s);
     std::vector<cairo_rectangle_int_t> rects;
-    std::vector<std::pair<int, int>> runs, band;
+    PXPixelRuns runs, band;
     int bandTop = top;
     auto closeBand = [&](int y) {
         for (auto [x0, x1] : band)
@@ -601,9 +435,9 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box, bool make
     for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<UInt32*>(data + y * stride);
         if (makeOpaque)
-            MakeRowOpaque(row, left, right, runs);
+            PXMakeRowOpaque(row, left, right, runs);
         else
-            OpaqueRuns(row, left, right, runs);
+            PXOpaqueRowRuns(row, left, right, runs);
         if (y > top && runs == band)
             continue;
         closeBand(y);
