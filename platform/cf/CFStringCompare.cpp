@@ -3,13 +3,10 @@
 // remembers which source character every key unit came from, so a search
 // reports ranges in the caller's own string.
 #include "platform/cf/CFInternal.h"
+#include "platform/cf/CFRef.h"
+#include "platform/unicode/ICULibrary.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ucol.h>
-#include <unicode/uloc.h>
-#include <unicode/unorm2.h>
-#include <unicode/ustring.h>
-
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -24,22 +21,29 @@ struct Key {
     std::vector<size_t> origin; // source index of each unit, plus the source length
 };
 
-std::u16string Normalize(const UNormalizer2* n, const std::u16string& s) {
+std::u16string Normalize(const PXICUFunctions& icu, const UNormalizer2* n,
+                         const std::u16string& s) {
     if (!n)
         return s;
     UErrorCode status = U_ZERO_ERROR;
     UChar buf[64];
-    int32_t len = unorm2_normalize(n, reinterpret_cast<const UChar*>(s.data()), int32_t(s.size()),
-                                   buf, 64, &status);
+    int32_t len = icu.unorm2_normalize(n, reinterpret_cast<const UChar*>(s.data()),
+                                       int32_t(s.size()), buf, 64, &status);
     if (U_FAILURE(status))
         return s;
     return std::u16string(reinterpret_cast<const char16_t*>(buf), size_t(len));
 }
 
+// One character beyond ASCII folded as the options say; as it is when ICU
+// cannot be loaded.
 std::u16string FoldOne(std::u16string seq, char32_t cp, CFOptionFlags opts) {
+    const PXICUFunctions* loaded = PXICU();
+    if (!loaded)
+        return seq;
+    const PXICUFunctions& icu = *loaded;
     UErrorCode status = U_ZERO_ERROR;
     if (opts & (kCFCompareNonliteral | kCFCompareDiacriticInsensitive))
-        seq = Normalize(unorm2_getNFDInstance(&status), seq);
+        seq = Normalize(icu, icu.unorm2_getNFDInstance(&status), seq);
     if (opts & kCFCompareDiacriticInsensitive) {
         std::u16string kept;
         for (size_t i = 0; i < seq.size(); ++i) {
@@ -47,24 +51,24 @@ std::u16string FoldOne(std::u16string seq, char32_t cp, CFOptionFlags opts) {
             if (U16_IS_LEAD(seq[i]) && i + 1 < seq.size())
                 c = U16_GET_SUPPLEMENTARY(seq[i], seq[i + 1]);
             size_t n = c > 0xFFFF ? 2 : 1;
-            if (u_charType(c) != U_NON_SPACING_MARK)
+            if (icu.u_charType(c) != U_NON_SPACING_MARK)
                 kept.append(seq, i, n);
             i += n - 1;
         }
         seq = kept;
     }
     if (opts & kCFCompareWidthInsensitive) {
-        int w = u_getIntPropertyValue(UChar32(cp), UCHAR_EAST_ASIAN_WIDTH);
+        int w = icu.u_getIntPropertyValue(UChar32(cp), UCHAR_EAST_ASIAN_WIDTH);
         if (w == U_EA_FULLWIDTH || w == U_EA_HALFWIDTH) {
             status = U_ZERO_ERROR;
-            seq = Normalize(unorm2_getNFKCInstance(&status), seq);
+            seq = Normalize(icu, icu.unorm2_getNFKCInstance(&status), seq);
         }
     }
     if ((opts & kCFCompareCaseInsensitive) && !seq.empty()) {
         UChar buf[64];
         status = U_ZERO_ERROR;
-        int32_t len = u_strFoldCase(buf, 64, reinterpret_cast<const UChar*>(seq.data()),
-                                    int32_t(seq.size()), U_FOLD_CASE_DEFAULT, &status);
+        int32_t len = icu.u_strFoldCase(buf, 64, reinterpret_cast<const UChar*>(seq.data()),
+                                        int32_t(seq.size()), U_FOLD_CASE_DEFAULT, &status);
         if (U_SUCCESS(status))
             seq.assign(reinterpret_cast<const char16_t*>(buf), size_t(len));
     }
@@ -153,13 +157,16 @@ UCollator* CollatorFor(CFOptionFlags opts) {
     auto it = cache->find(keyOpts);
     if (it != cache->end())
         return it->second;
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return nullptr;
     UErrorCode status = U_ZERO_ERROR;
     // The user's locale; the C/POSIX locale sorts by code point there, so it
     // gets the root collation, which is what "localized" means to a user.
-    std::string locale = uloc_getDefault();
+    std::string locale = icu->uloc_getDefault();
     if (locale.rfind("en_US_POSIX", 0) == 0 || locale == "c")
         locale.clear();
-    UCollator* c = ucol_open(locale.c_str(), &status);
+    UCollator* c = icu->ucol_open(locale.c_str(), &status);
     if (U_FAILURE(status))
         return nullptr;
     UColAttributeValue strength = UCOL_TERTIARY;
@@ -167,11 +174,11 @@ UCollator* CollatorFor(CFOptionFlags opts) {
         strength = UCOL_PRIMARY;
     else if (keyOpts & kCFCompareCaseInsensitive)
         strength = UCOL_SECONDARY;
-    ucol_setAttribute(c, UCOL_STRENGTH, strength, &status);
+    icu->ucol_setAttribute(c, UCOL_STRENGTH, strength, &status);
     if ((keyOpts & kCFCompareDiacriticInsensitive) && !(keyOpts & kCFCompareCaseInsensitive))
-        ucol_setAttribute(c, UCOL_CASE_LEVEL, UCOL_ON, &status);
+        icu->ucol_setAttribute(c, UCOL_CASE_LEVEL, UCOL_ON, &status);
     if (keyOpts & kCFCompareNumerically)
-        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        icu->ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     (*cache)[keyOpts] = c;
     return c;
 }
@@ -183,9 +190,9 @@ int CompareViews(std::u16string_view a, std::u16string_view b, CFOptionFlags opt
     }
     if (opts & kCFCompareLocalized) {
         if (UCollator* c = CollatorFor(opts)) {
-            UCollationResult r =
-                ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
-                             reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
+            UCollationResult r = PXICU()->ucol_strcoll(
+                c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
             if (r != UCOL_EQUAL || !(opts & kCFCompareForcedOrdering))
                 return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
             return CompareKeys(std::u16string(a), std::u16string(b), false);
@@ -296,27 +303,49 @@ namespace {
 
 enum class CaseMap { kUpper, kLower, kTitle };
 
-void MapCase(CFMutableStringRef str, CaseMap how) {
-    if (!PXAs<__CFString>(str, kPXTypeIDString))
-        return;
-    std::u16string s = PXStringChars(str);
+// Upper or lower case of plain ASCII text, which needs no tables.
+bool MapASCIICase(std::u16string& s, CaseMap how) {
+    if (how == CaseMap::kTitle ||
+        std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0x80; }))
+        return false;
+    const char16_t from = how == CaseMap::kUpper ? 'a' : 'A';
+    for (char16_t& c : s)
+        if (c >= from && c <= from + 25)
+            c = char16_t(c ^ 0x20);
+    return true;
+}
+
+// The case mapped by ICU (root locale); false when it cannot be.
+bool MapCaseByICU(std::u16string& s, CaseMap how) {
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return false;
     std::u16string out(s.size() * 3 + 4, u'\0');
     UErrorCode status = U_ZERO_ERROR;
     auto* src = reinterpret_cast<const UChar*>(s.data());
     auto* dst = reinterpret_cast<UChar*>(out.data());
     int32_t cap = int32_t(out.size()), n = int32_t(s.size()), len = 0;
     if (how == CaseMap::kUpper)
-        len = u_strToUpper(dst, cap, src, n, "", &status);
+        len = icu->u_strToUpper(dst, cap, src, n, "", &status);
     else if (how == CaseMap::kLower)
-        len = u_strToLower(dst, cap, src, n, "", &status);
+        len = icu->u_strToLower(dst, cap, src, n, "", &status);
     else
-        len = u_strToTitle(dst, cap, src, n, nullptr, "", &status);
+        len = icu->u_strToTitle(dst, cap, src, n, nullptr, "", &status);
     if (U_FAILURE(status))
-        return;
+        return false;
     out.resize(size_t(len));
-    CFStringRef mapped = PXStringCreate(std::move(out));
+    s = std::move(out);
+    return true;
+}
+
+void MapCase(CFMutableStringRef str, CaseMap how) {
+    if (!PXAs<__CFString>(str, kPXTypeIDString))
+        return;
+    std::u16string s = PXStringChars(str);
+    if (!MapASCIICase(s, how) && !MapCaseByICU(s, how))
+        return;
+    CFRef<CFStringRef> mapped(PXStringCreate(std::move(s)));
     CFStringReplaceAll(str, mapped);
-    CFRelease(mapped);
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 // Text encodings for strings: UTF-8, UTF-16 and UTF-32 in every byte order,
 // ASCII, ISO Latin 1, Windows Latin 1, the old system's one-byte script
-// encodings (Mac Roman, Greek, Cyrillic, Ukrainian, Central European,
-// Turkish, Icelandic, Croatian, Romanian; tables taken once from ICU's
-// converters) and its Japanese, Chinese and Korean encodings (through ICU's
-// converters). A failed conversion is reported, never replaced by guessed
-// characters.
+// encodings (Mac Roman and the Icelandic, Croatian and Romanian scripts made
+// from it built in; Greek, Cyrillic, Ukrainian, Central European and Turkish
+// tables taken once from ICU's converters) and its Japanese, Chinese and
+// Korean encodings (through ICU's converters). A failed conversion is
+// reported, never replaced by guessed characters.
 #include "platform/cf/CFStringEncodings.h"
 #include "platform/locale/Locale.h"
-
-#include <unicode/ucnv.h>
+#include "platform/unicode/ICULibrary.h"
 
 #include <array>
 #include <cstdio>
@@ -26,19 +25,29 @@ struct ByteTable {
 };
 
 // A converter of ICU that stops at the first byte or character it cannot
-// convert, instead of putting in a substitute.
+// convert, instead of putting in a substitute. A converter is only ever had
+// with ICU loaded, so whoever holds one reaches ICU without checking again.
 UConverter* OpenStrictConverter(const char* name) {
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    UConverter* cnv = ucnv_open(name, &status);
+    UConverter* cnv = icu->ucnv_open(name, &status);
     if (U_FAILURE(status))
         return nullptr;
-    ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    icu->ucnv_setToUCallBack(cnv, icu->UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    icu->ucnv_setFromUCallBack(cnv, icu->UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                               &status);
     if (U_FAILURE(status)) {
-        ucnv_close(cnv);
+        icu->ucnv_close(cnv);
         return nullptr;
     }
     return cnv;
+}
+
+void CloseConverter(UConverter* cnv) {
+    if (cnv)
+        PXICU()->ucnv_close(cnv);
 }
 
 void FillFromICU(ByteTable& t, const char* converterName) {
@@ -48,14 +57,37 @@ void FillFromICU(ByteTable& t, const char* converterName) {
         return;
     for (int b = 0; b < 256; ++b) {
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_reset(cnv);
+        PXICU()->ucnv_reset(cnv);
         char in = char(b);
         UChar out[4];
-        int32_t n = ucnv_toUChars(cnv, out, 4, &in, 1, &status);
+        int32_t n = PXICU()->ucnv_toUChars(cnv, out, 4, &in, 1, &status);
         if (U_SUCCESS(status) && n == 1)
             t.toUnicode[b] = out[0];
     }
-    ucnv_close(cnv);
+    CloseConverter(cnv);
+}
+
+// Mac Roman's upper half (Apple's published mapping), built in: it is the
+// program's own script, asked for at every start, and needs no converter.
+constexpr char16_t kMacRomanHigh[128] = {
+    0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3,
+    0x00E5, 0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3,
+    0x00F2, 0x00F4, 0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3,
+    0x00A7, 0x2022, 0x00B6, 0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8,
+    0x221E, 0x00B1, 0x2264, 0x2265, 0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA,
+    0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF, 0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB,
+    0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5, 0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D,
+    0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044, 0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02,
+    0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1, 0x00CB, 0x00C8, 0x00CD, 0x00CE,
+    0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
+    0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,
+};
+
+void FillMacRoman(ByteTable& t) {
+    for (int b = 0; b < 0x80; ++b)
+        t.toUnicode[b] = char16_t(b);
+    for (int b = 0x80; b < 0x100; ++b)
+        t.toUnicode[b] = kMacRomanHigh[b - 0x80];
 }
 
 // A byte whose character differs from Mac Roman's in one of the Roman
@@ -86,24 +118,35 @@ template <size_t N> void ChangeBytes(ByteTable& t, const ByteChange (&changes)[N
 struct ByteEncoding {
     CFStringEncoding encoding;
     const char* converter; // ICU's name; null for the built-in tables
+    // What changes the table once filled (from ICU, or byte for byte as
+    // Latin 1), or fills it itself.
     void (*change)(ByteTable&);
 };
 const ByteEncoding kByteEncodings[] = {
     {kCFStringEncodingASCII, nullptr, nullptr},
     {kCFStringEncodingISOLatin1, nullptr, nullptr},
-    {kCFStringEncodingMacRoman, "macintosh", nullptr},
+    {kCFStringEncodingMacRoman, nullptr, FillMacRoman},
     {kCFStringEncodingWindowsLatin1, "windows-1252", nullptr},
     {kCFStringEncodingMacGreek, "x-mac-greek", nullptr},
     {kCFStringEncodingMacCyrillic, "x-mac-cyrillic", nullptr},
     {kCFStringEncodingMacUkrainian, "x-MacUkraine", nullptr},
     {kCFStringEncodingMacCentralEurRoman, "x-mac-centraleurroman", nullptr},
     {kCFStringEncodingMacTurkish, "x-mac-turkish", nullptr},
-    {kCFStringEncodingMacIcelandic, "macintosh",
-     [](ByteTable& t) { ChangeBytes(t, kIcelandicChanges); }},
-    {kCFStringEncodingMacCroatian, "macintosh",
-     [](ByteTable& t) { ChangeBytes(t, kCroatianChanges); }},
-    {kCFStringEncodingMacRomanian, "macintosh",
-     [](ByteTable& t) { ChangeBytes(t, kRomanianChanges); }},
+    {kCFStringEncodingMacIcelandic, nullptr,
+     [](ByteTable& t) {
+         FillMacRoman(t);
+         ChangeBytes(t, kIcelandicChanges);
+     }},
+    {kCFStringEncodingMacCroatian, nullptr,
+     [](ByteTable& t) {
+         FillMacRoman(t);
+         ChangeBytes(t, kCroatianChanges);
+     }},
+    {kCFStringEncodingMacRomanian, nullptr,
+     [](ByteTable& t) {
+         FillMacRoman(t);
+         ChangeBytes(t, kRomanianChanges);
+     }},
 };
 constexpr size_t kByteEncodingCount = sizeof kByteEncodings / sizeof kByteEncodings[0];
 
@@ -122,19 +165,20 @@ void FillTable(ByteTable& t, const ByteEncoding& e) {
             t.fromUnicode[t.toUnicode[b]] = UInt8(b);
 }
 
+// Each table is filled on its own first use: most runs only ever ask for
+// the built-in ones, which need none of ICU's converters.
 const ByteTable* TableFor(CFStringEncoding enc) {
-    static std::once_flag once;
-    static ByteTable* tables = nullptr; // in the order of kByteEncodings
+    static std::once_flag once[kByteEncodingCount];
+    static ByteTable* tables[kByteEncodingCount] = {}; // in the order of kByteEncodings
     for (size_t i = 0; i < kByteEncodingCount; ++i) {
         if (kByteEncodings[i].encoding != enc)
             continue;
-        std::call_once(once, [] {
-            tables = new ByteTable[kByteEncodingCount];
-            for (size_t k = 0; k < kByteEncodingCount; ++k)
-                FillTable(tables[k], kByteEncodings[k]);
+        std::call_once(once[i], [i] {
+            tables[i] = new ByteTable;
+            FillTable(*tables[i], kByteEncodings[i]);
         });
         // A table ICU could not fill holds no character: not available.
-        return tables[i].fromUnicode.empty() ? nullptr : &tables[i];
+        return tables[i]->fromUnicode.empty() ? nullptr : tables[i];
     }
     return nullptr;
 }
@@ -166,8 +210,7 @@ bool MultiByteAvailable(CFStringEncoding enc) {
         return found->second;
     const char* name = MultiByteConverterFor(enc);
     UConverter* cnv = name ? OpenStrictConverter(name) : nullptr;
-    if (cnv)
-        ucnv_close(cnv);
+    CloseConverter(cnv);
     return known[enc] = cnv != nullptr;
 }
 
@@ -178,9 +221,9 @@ bool DecodeMultiByte(const UInt8* b, CFIndex n, CFStringEncoding enc, std::u16st
     std::u16string chars(size_t(n) + 1, u'\0');
     UErrorCode status = U_ZERO_ERROR;
     const int32_t count =
-        ucnv_toUChars(cnv, reinterpret_cast<UChar*>(chars.data()), int32_t(chars.size()),
-                      reinterpret_cast<const char*>(b), int32_t(n), &status);
-    ucnv_close(cnv);
+        PXICU()->ucnv_toUChars(cnv, reinterpret_cast<UChar*>(chars.data()), int32_t(chars.size()),
+                               reinterpret_cast<const char*>(b), int32_t(n), &status);
+    CloseConverter(cnv);
     if (U_FAILURE(status))
         return false;
     out.append(chars, 0, size_t(count));
@@ -192,8 +235,8 @@ bool DecodeMultiByte(const UInt8* b, CFIndex n, CFStringEncoding enc, std::u16st
 bool EncodeMultiByteChar(UConverter* cnv, const char16_t* units, size_t count, std::string& out) {
     char bytes[8];
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_resetFromUnicode(cnv);
-    const int32_t n = ucnv_fromUChars(
+    PXICU()->ucnv_resetFromUnicode(cnv);
+    const int32_t n = PXICU()->ucnv_fromUChars(
         cnv, bytes, sizeof bytes, reinterpret_cast<const UChar*>(units), int32_t(count), &status);
     if (U_FAILURE(status) || n <= 0)
         return false;
@@ -518,8 +561,7 @@ CFIndex PXEncodeChars(std::u16string_view in, CFStringEncoding enc, UInt8 lossBy
         }
         i += units;
     }
-    if (encoder.converter)
-        ucnv_close(encoder.converter);
+    CloseConverter(encoder.converter);
     return CFIndex(i);
 }
 

@@ -163,19 +163,21 @@ cairo_surface_t* ElementSurface(icns_family_t* family, OSType type) {
 }
 
 // The best image for a side: the smallest at least that large, else the
-// largest there is.
+// largest there is. Only the element chosen is decoded: decoding every
+// larger one on the way cost megabytes (a 512-pixel element) for images
+// thrown away at once.
 cairo_surface_t* BestElementSurface(icns_family_t* family, int side) {
-    cairo_surface_t* best = nullptr;
-    for (const ElementKind& k : kElementKinds) {
-        if (best && k.side < side)
-            break;
-        if (cairo_surface_t* s = ElementSurface(family, k.type)) {
-            if (best)
-                cairo_surface_destroy(best);
-            best = s;
-        }
-    }
-    return best;
+    const auto large = std::begin(kElementKinds);
+    auto small = large;
+    while (small != std::end(kElementKinds) && small->side >= side)
+        ++small;
+    for (auto k = small; k != large;)
+        if (cairo_surface_t* s = ElementSurface(family, (--k)->type))
+            return s;
+    for (auto k = small; k != std::end(kElementKinds); ++k)
+        if (cairo_surface_t* s = ElementSurface(family, k->type))
+            return s;
+    return nullptr;
 }
 
 // source drawn scaled into a new side x side surface.

@@ -1,9 +1,8 @@
 #include "platform/locale/Locale.h"
+#include "platform/unicode/ICULibrary.h"
 
 #include <cstdlib>
 #include <string>
-#include <unicode/udat.h>
-#include <unicode/unum.h>
 #include <vector>
 
 namespace {
@@ -52,18 +51,21 @@ std::string PXPOSIXLocaleName(const char* categoryVariable) {
 
 CFStringRef PXCopyDecimalString(double value, PXLocaleChoice locale, int minFractionDigits,
                                 int maxFractionDigits) {
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return nullptr;
     std::string id = locale == kPXCurrentLocale ? CurrentLocale(false) : std::string("");
     UErrorCode status = U_ZERO_ERROR;
-    UNumberFormat* f = unum_open(UNUM_DECIMAL, nullptr, 0, id.c_str(), nullptr, &status);
+    UNumberFormat* f = icu->unum_open(UNUM_DECIMAL, nullptr, 0, id.c_str(), nullptr, &status);
     if (U_FAILURE(status) || !f)
         return nullptr;
     if (maxFractionDigits >= 0)
-        unum_setAttribute(f, UNUM_MAX_FRACTION_DIGITS, maxFractionDigits);
+        icu->unum_setAttribute(f, UNUM_MAX_FRACTION_DIGITS, maxFractionDigits);
     if (minFractionDigits >= 0)
-        unum_setAttribute(f, UNUM_MIN_FRACTION_DIGITS, minFractionDigits);
+        icu->unum_setAttribute(f, UNUM_MIN_FRACTION_DIGITS, minFractionDigits);
     UChar buffer[128];
-    int32_t n = unum_formatDouble(f, value, buffer, 128, nullptr, &status);
-    unum_close(f);
+    int32_t n = icu->unum_formatDouble(f, value, buffer, 128, nullptr, &status);
+    icu->unum_close(f);
     if (U_FAILURE(status) || n > 128)
         return nullptr;
     return StringFromUChars(buffer, n);
@@ -71,16 +73,19 @@ CFStringRef PXCopyDecimalString(double value, PXLocaleChoice locale, int minFrac
 
 CFStringRef PXCopyDateTimeString(CFAbsoluteTime time, PXDateStyle dateStyle,
                                  PXDateStyle timeStyle) {
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return nullptr;
     std::string id = CurrentLocale(true);
     UErrorCode status = U_ZERO_ERROR;
-    UDateFormat* f = udat_open(ICUStyle(timeStyle), ICUStyle(dateStyle), id.c_str(), nullptr, 0,
-                               nullptr, 0, &status);
+    UDateFormat* f = icu->udat_open(ICUStyle(timeStyle), ICUStyle(dateStyle), id.c_str(), nullptr,
+                                    0, nullptr, 0, &status);
     if (U_FAILURE(status) || !f)
         return nullptr;
     UDate when = (time + kCFAbsoluteTimeIntervalSince1970) * kMillisecondsPerSecond;
     UChar buffer[256];
-    int32_t n = udat_format(f, when, buffer, 256, nullptr, &status);
-    udat_close(f);
+    int32_t n = icu->udat_format(f, when, buffer, 256, nullptr, &status);
+    icu->udat_close(f);
     if (U_FAILURE(status) || n > 256)
         return nullptr;
     return StringFromUChars(buffer, n);
@@ -96,16 +101,19 @@ Boolean PXParseDateTime(CFStringRef text, CFRange range, const char* pattern, CF
     std::vector<UChar> pat;
     for (const char* p = pattern; *p; ++p)
         pat.push_back(UChar(UInt8(*p)));
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return false;
     std::string id = CurrentLocale(true);
     UErrorCode status = U_ZERO_ERROR;
-    UDateFormat* f = udat_open(UDAT_PATTERN, UDAT_PATTERN, id.c_str(), nullptr, 0, pat.data(),
-                               int32_t(pat.size()), &status);
+    UDateFormat* f = icu->udat_open(UDAT_PATTERN, UDAT_PATTERN, id.c_str(), nullptr, 0, pat.data(),
+                                    int32_t(pat.size()), &status);
     if (U_FAILURE(status) || !f)
         return false;
-    udat_setLenient(f, false);
+    icu->udat_setLenient(f, false);
     int32_t position = 0;
-    UDate when = udat_parse(f, chars.data(), int32_t(range.length), &position, &status);
-    udat_close(f);
+    UDate when = icu->udat_parse(f, chars.data(), int32_t(range.length), &position, &status);
+    icu->udat_close(f);
     if (U_FAILURE(status))
         return false;
     *out = when / kMillisecondsPerSecond - kCFAbsoluteTimeIntervalSince1970;

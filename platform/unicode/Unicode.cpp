@@ -1,13 +1,12 @@
 #include "platform/unicode/Unicode.h"
 
 #include "platform/locale/Locale.h"
+#include "platform/unicode/ICULibrary.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <unicode/ucol.h>
-#include <unicode/unorm2.h>
 #include <vector>
 
 namespace {
@@ -19,7 +18,8 @@ std::string CollationLocale() {
     return id == "C" ? "" : id;
 }
 
-void ApplyOptions(UCollator* c, UCCollateOptions options, UErrorCode* status) {
+void ApplyOptions(const PXICUFunctions& icu, UCollator* c, UCCollateOptions options,
+                  UErrorCode* status) {
     bool caseInsensitive = options & kUCCollateCaseInsensitiveMask;
     bool diacritInsensitive = options & kUCCollateDiacritInsensitiveMask;
     UColAttributeValue strength = UCOL_TERTIARY;
@@ -27,20 +27,21 @@ void ApplyOptions(UCollator* c, UCCollateOptions options, UErrorCode* status) {
         strength = UCOL_PRIMARY;
     else if (caseInsensitive)
         strength = UCOL_SECONDARY;
-    ucol_setStrength(c, strength);
+    icu.ucol_setStrength(c, strength);
     // Case stays significant when only diacritics are ignored.
-    ucol_setAttribute(c, UCOL_CASE_LEVEL,
-                      (diacritInsensitive && !caseInsensitive) ? UCOL_ON : UCOL_OFF, status);
-    ucol_setAttribute(c, UCOL_NORMALIZATION_MODE,
-                      (options & kUCCollateComposeInsensitiveMask) ? UCOL_ON : UCOL_OFF, status);
-    ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING,
-                      (options & kUCCollatePunctuationSignificantMask) ? UCOL_NON_IGNORABLE
-                                                                       : UCOL_SHIFTED,
-                      status);
+    icu.ucol_setAttribute(c, UCOL_CASE_LEVEL,
+                          (diacritInsensitive && !caseInsensitive) ? UCOL_ON : UCOL_OFF, status);
+    icu.ucol_setAttribute(c, UCOL_NORMALIZATION_MODE,
+                          (options & kUCCollateComposeInsensitiveMask) ? UCOL_ON : UCOL_OFF,
+                          status);
+    icu.ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING,
+                          (options & kUCCollatePunctuationSignificantMask) ? UCOL_NON_IGNORABLE
+                                                                           : UCOL_SHIFTED,
+                          status);
     // Digits already sort before letters in every collation; the override
     // mask needs nothing more.
-    ucol_setAttribute(c, UCOL_NUMERIC_COLLATION,
-                      (options & kUCCollateDigitsAsNumberMask) ? UCOL_ON : UCOL_OFF, status);
+    icu.ucol_setAttribute(c, UCOL_NUMERIC_COLLATION,
+                          (options & kUCCollateDigitsAsNumberMask) ? UCOL_ON : UCOL_OFF, status);
 }
 
 // The variables the collation locale is read from, as they were at the last
@@ -82,13 +83,16 @@ UCollator* CollatorFor(UCCollateOptions options) {
         lastOptions = options;
         return last = found->second;
     }
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    UCollator* c = ucol_open(key.first.c_str(), &status);
+    UCollator* c = icu->ucol_open(key.first.c_str(), &status);
     if (U_FAILURE(status) || !c)
         return nullptr;
-    ApplyOptions(c, options, &status);
+    ApplyOptions(*icu, c, options, &status);
     if (U_FAILURE(status)) {
-        ucol_close(c);
+        icu->ucol_close(c);
         return nullptr;
     }
     cache.emplace(key, c);
@@ -106,16 +110,16 @@ bool HasWidthForms(const UniChar* text, UniCharCount length) {
 
 // Full-width and half-width forms folded to their ordinary forms, for
 // width-insensitive comparison.
-std::u16string FoldWidth(const UniChar* text, UniCharCount length) {
+std::u16string FoldWidth(const PXICUFunctions& icu, const UniChar* text, UniCharCount length) {
     std::u16string out;
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfkc = unorm2_getNFKCInstance(&status);
+    const UNormalizer2* nfkc = icu.unorm2_getNFKCInstance(&status);
     for (UniCharCount i = 0; i < length; ++i) {
         UChar c = text[i];
         if (U_SUCCESS(status) && IsWidthForm(c)) {
             UChar folded[8];
             UErrorCode st = U_ZERO_ERROR;
-            int32_t n = unorm2_normalize(nfkc, &c, 1, folded, 8, &st);
+            int32_t n = icu.unorm2_normalize(nfkc, &c, 1, folded, 8, &st);
             if (U_SUCCESS(st) && n > 0) {
                 out.append(reinterpret_cast<char16_t*>(folded), size_t(n));
                 continue;
@@ -136,16 +140,17 @@ OSStatus UCCompareTextDefault(UCCollateOptions options, const UniChar* text1, Un
     UCollator* c = CollatorFor(options);
     if (!c)
         return memFullErr;
+    const PXICUFunctions& icu = *PXICU(); // loaded with the collator
     UCollationResult r;
     // Text without such forms compares as it is, with nothing to fold.
     if ((options & kUCCollateWidthInsensitiveMask) &&
         (HasWidthForms(text1, length1) || HasWidthForms(text2, length2))) {
-        std::u16string a = FoldWidth(text1, length1), b = FoldWidth(text2, length2);
-        r = ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
-                         reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
+        std::u16string a = FoldWidth(icu, text1, length1), b = FoldWidth(icu, text2, length2);
+        r = icu.ucol_strcoll(c, reinterpret_cast<const UChar*>(a.data()), int32_t(a.size()),
+                             reinterpret_cast<const UChar*>(b.data()), int32_t(b.size()));
     } else {
-        r = ucol_strcoll(c, reinterpret_cast<const UChar*>(text1), int32_t(length1),
-                         reinterpret_cast<const UChar*>(text2), int32_t(length2));
+        r = icu.ucol_strcoll(c, reinterpret_cast<const UChar*>(text1), int32_t(length1),
+                             reinterpret_cast<const UChar*>(text2), int32_t(length2));
     }
     SInt32 o = r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
     if (equivalent)
@@ -155,6 +160,17 @@ OSStatus UCCompareTextDefault(UCCollateOptions options, const UniChar* text1, Un
     return noErr;
 }
 
+namespace {
+
+CFMutableStringRef NewStringOfUnits(const UChar* chars, CFIndex count) {
+    CFMutableStringRef result = CFStringCreateMutable(kCFAllocatorDefault, 0);
+    if (result)
+        CFStringAppendCharacters(result, reinterpret_cast<const UniChar*>(chars), count);
+    return result;
+}
+
+} // namespace
+
 CFMutableStringRef PXCreateDecomposedString(CFStringRef string) {
     if (!string)
         return nullptr;
@@ -162,20 +178,22 @@ CFMutableStringRef PXCreateDecomposedString(CFStringRef string) {
     std::vector<UChar> in(size_t(n) + 1);
     if (n)
         CFStringGetCharacters(string, CFRangeMake(0, n), reinterpret_cast<UniChar*>(in.data()));
+    // Below U+00C0 no character decomposes: the plain names read at start-up
+    // are copied without loading the normaliser's data.
+    if (std::all_of(in.begin(), in.begin() + n, [](UChar c) { return c < 0xC0; }))
+        return NewStringOfUnits(in.data(), n);
+    const PXICUFunctions* icu = PXICU();
+    if (!icu)
+        return nullptr;
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    const UNormalizer2* nfd = icu->unorm2_getNFDInstance(&status);
     if (U_FAILURE(status))
         return nullptr;
-    int32_t needed = unorm2_normalize(nfd, in.data(), int32_t(n), nullptr, 0, &status);
+    int32_t needed = icu->unorm2_normalize(nfd, in.data(), int32_t(n), nullptr, 0, &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return nullptr;
     std::vector<UChar> out(size_t(needed) + 1);
     status = U_ZERO_ERROR;
-    needed = unorm2_normalize(nfd, in.data(), int32_t(n), out.data(), needed + 1, &status);
-    if (U_FAILURE(status))
-        return nullptr;
-    CFMutableStringRef result = CFStringCreateMutable(kCFAllocatorDefault, 0);
-    if (result)
-        CFStringAppendCharacters(result, reinterpret_cast<const UniChar*>(out.data()), needed);
-    return result;
+    needed = icu->unorm2_normalize(nfd, in.data(), int32_t(n), out.data(), needed + 1, &status);
+    return U_FAILURE(status) ? nullptr : NewStringOfUnits(out.data(), needed);
 }

@@ -1,6 +1,7 @@
 // Strings: encodings both ways, failed conversions, comparison options,
 // searching, editing, case mapping and formats.
 #include "platform/cf/CFRef.h"
+#include "platform/unicode/ICULibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,29 @@ TEST(CFStrings, SpecialBytesOfEightBitEncodings) {
         ASSERT_TRUE(s);
         EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0), c.expected) << std::hex << int(c.byte);
     }
+}
+
+// Mac Roman is built in: every byte means what ICU's converter of the same
+// script says, and every character goes back to its byte.
+TEST(CFStrings, BuiltInMacRomanMatchesICU) {
+    const PXICUFunctions* icu = PXICU();
+    ASSERT_TRUE(icu);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = icu->ucnv_open("macintosh", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    for (int b = 0; b < 256; ++b) {
+        const char in = char(b);
+        UChar icuChar[4];
+        status = U_ZERO_ERROR;
+        icu->ucnv_reset(cnv);
+        ASSERT_EQ(icu->ucnv_toUChars(cnv, icuChar, 4, &in, 1, &status), 1) << b;
+        const UInt8 byte = UInt8(b);
+        Str s(CFStringCreateWithBytes(nullptr, &byte, 1, kCFStringEncodingMacRoman, false));
+        ASSERT_TRUE(s) << b;
+        EXPECT_EQ(CFStringGetCharacterAtIndex(s, 0), icuChar[0]) << std::hex << b;
+        EXPECT_EQ(Bytes(s, kCFStringEncodingMacRoman, false), std::vector<UInt8>{byte}) << b;
+    }
+    icu->ucnv_close(cnv);
 }
 
 // Text of each old script both ways: its bytes (as the system's own mapping

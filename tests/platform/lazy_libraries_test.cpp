@@ -1,7 +1,9 @@
 // Libraries that few runs need (downloads, sounds and movies, theme sounds,
-// the status item) bring dozens of libraries more with them: they are loaded
-// when first used, never at start.
+// the status item, ICU) bring dozens of libraries or megabytes of tables
+// with them: they are loaded when first used, never at start.
+#include "platform/cf/CFRef.h"
 #include "platform/network/Downloads.h"
+#include "platform/unicode/Unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -34,4 +36,35 @@ TEST(LazyLibraries, LoadedOnlyWhenFirstUsed) {
     ASSERT_EQ(PXStartDownload(options, Ignore, nullptr, &download), noErr);
     EXPECT_TRUE(Mapped("libcurl.so.4"));
     PXDisposeDownload(download);
+}
+
+// Plain text is compared, folded, cased and decomposed without ICU, as a
+// start does; the first sort by the locale loads it and sorts by it.
+TEST(LazyLibraries, ICUOnlyForTextThatNeedsIt) {
+    ASSERT_FALSE(Mapped("libicui18n.so")) << "ICU is mapped before any text needed it";
+    CFRef<CFStringRef> upper(CFStringCreateWithCString(nullptr, "Docks", kCFStringEncodingUTF8));
+    CFRef<CFStringRef> lower(CFStringCreateWithCString(nullptr, "docks", kCFStringEncodingUTF8));
+    EXPECT_EQ(CFStringCompare(upper, lower, kCFCompareCaseInsensitive), kCFCompareEqualTo);
+    CFRef<CFMutableStringRef> cased(CFStringCreateMutableCopy(nullptr, 0, lower));
+    CFStringUppercase(cased, nullptr);
+    CFRef<CFStringRef> expected(CFStringCreateWithCString(nullptr, "DOCKS", kCFStringEncodingUTF8));
+    EXPECT_TRUE(CFEqual(cased, expected));
+    CFRef<CFMutableStringRef> decomposed(PXCreateDecomposedString(upper));
+    EXPECT_TRUE(CFEqual(decomposed, upper));
+    CFRef<CFStringRef> roman(CFStringCreateWithBytes(
+        nullptr, reinterpret_cast<const UInt8*>("\x8E"), 1, kCFStringEncodingMacRoman, false));
+    ASSERT_TRUE(roman);
+    EXPECT_EQ(CFStringGetCharacterAtIndex(roman, 0), 0xE9); // e acute
+    EXPECT_FALSE(Mapped("libicui18n.so")) << "plain text loaded ICU";
+
+    // By code unit "B" sorts before "a"; by the locale "a" comes first.
+    CFRef<CFStringRef> a(CFStringCreateWithCString(nullptr, "a", kCFStringEncodingUTF8));
+    CFRef<CFStringRef> b(CFStringCreateWithCString(nullptr, "B", kCFStringEncodingUTF8));
+    EXPECT_EQ(CFStringCompare(a, b, 0), kCFCompareGreaterThan);
+    EXPECT_EQ(CFStringCompare(a, b, kCFCompareLocalized), kCFCompareLessThan);
+    EXPECT_TRUE(Mapped("libicui18n.so"));
+    // Text beyond plain letters is decomposed by ICU once it is needed.
+    CFRef<CFMutableStringRef> accented(PXCreateDecomposedString(roman));
+    ASSERT_TRUE(accented);
+    EXPECT_EQ(CFStringGetLength(accented), 2);
 }

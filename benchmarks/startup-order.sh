@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Writes cmake/startup-order.txt: the program's own functions that a start
+# runs (one dock of two applications shown, then quiet), in the order the
+# linker places them first, so that a start maps only the pages they fill.
+# It runs the program of a build (default build/Pelorix.app/...) under
+# valgrind's callgrind for ORDER_SECONDS (default 60) in the test environment
+# (a build with the benchmarks, which write its dock file).
+# Run it again when start-up changes much; a stale list only costs memory.
+#
+# Usage: benchmarks/startup-order.sh [PROGRAM]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program="$(realpath "${1:-build/Pelorix.app/Contents/MacOS/Pelorix}")"
+if [ -z "${PELORIX_ORDER_INSIDE:-}" ]; then
+  export PELORIX_ORDER_INSIDE=1
+  exec ./scripts/with-test-env "$0" "$program"
+fi
+root="$(mktemp -d "${TMPDIR:-/tmp}/pelorix-order.XXXXXX")"
+trap 'rm -rf "$root"' EXIT
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/pelorix/Docks"
+chmod 700 "$XDG_RUNTIME_DIR"
+apps=()
+for app in display-im6.q16 vim; do
+  [ ! -f "/usr/share/applications/$app.desktop" ] || apps+=("/usr/share/applications/$app.desktop")
+done
+"$(dirname "$program")/../../../benchmarks/bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" \
+  Applications 10 files "${apps[@]}"
+cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
+<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>
+<string>file://$XDG_CONFIG_HOME/pelorix/Docks/Applications.px5d</string></array></dict></plist>
+PLIST
+openbox --sm-disable > /dev/null 2>&1 &
+wm=$!
+valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile" "$program" \
+  > "$root/log" 2>&1 &
+pid=$!
+sleep "${ORDER_SECONDS:-60}"
+kill -TERM "$pid" "$wm" 2>/dev/null || true
+wait "$pid" "$wm" 2>/dev/null || true
+# The functions profiled in the program's own object (objects and functions
+# are named once, then referred to by number).
+awk -v self="$program" '
+  match($0, /^c?ob=\([0-9]+\)/) {
+    id = substr($0, 1, RLENGTH); sub(/^c?ob=/, "", id)
+    if (length($0) > RLENGTH) obj[id] = substr($0, RLENGTH + 2)
+    if ($0 !~ /^cob/) current = obj[id]
+    next
+  }
+  /^c?fn=\(/ {
+    id = $1; sub(/^c?fn=/, "", id)
+    if (NF > 1) fn[id] = $2
+    if ($0 ~ /^fn/ && current == self && fn[id] != "" && fn[id] !~ /^0x/) print fn[id]
+  }' "$root/profile" | sort -u > cmake/startup-order.txt
+echo "cmake/startup-order.txt: $(wc -l < cmake/startup-order.txt) functions"
