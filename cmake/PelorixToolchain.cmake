@@ -43,14 +43,17 @@ endif()
 
 # Each function and object in a section of its own, and the linker leaves out
 # those nothing calls: a start maps the executable's code page by page, and
-# dead code between the live functions spreads them over more pages.
-add_compile_options(-ffunction-sections -fdata-sections)
-add_link_options(-Wl,--gc-sections -Wl,-z,keep-text-section-prefix)
-# The functions a start runs, first and together (lld): the rest of the code
-# is then never mapped unless it runs. The list comes from a profile of a
-# start (benchmarks/startup-order.sh); functions it names that no longer
-# exist are passed over.
+# dead code between the live functions spreads them over more pages. The
+# sanitizer and fuzz builds, which only test, are left as they were.
 set(PX_STARTUP_ORDER ${CMAKE_SOURCE_DIR}/cmake/startup-order.txt)
-if(PX_HAVE_LINKER_lld AND NOT PELORIX_SANITIZE AND NOT PELORIX_FUZZ)
-  add_link_options(-Wl,--symbol-ordering-file=${PX_STARTUP_ORDER} -Wl,--no-warn-symbol-ordering)
+if(NOT PELORIX_SANITIZE AND NOT PELORIX_FUZZ)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections -Wl,-z,keep-text-section-prefix)
+  # The functions a start runs, first and together (lld): the rest of the
+  # code is then never mapped unless it runs. The list comes from a profile
+  # of a start (benchmarks/startup-order.sh); functions it names that no
+  # longer exist are passed over.
+  if(PX_HAVE_LINKER_lld)
+    add_link_options(-Wl,--symbol-ordering-file=${PX_STARTUP_ORDER} -Wl,--no-warn-symbol-ordering)
+  endif()
 endif()
