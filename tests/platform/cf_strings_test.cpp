@@ -376,8 +376,8 @@ TEST(CFStrings, AnchoredSearchesAtEitherEnd) {
     const Str lead(CFStringCreateWithCharacters(nullptr, face, 2));
     const Str trail(CFStringCreateWithCharacters(nullptr, face + 2, 1));
     const Str whole(CFStringCreateWithCharacters(nullptr, face + 1, 2));
-    struct Case {
-        CFStringRef hay, needle;
+    const struct Case {
+        Str hay, needle;
         CFOptionFlags options;
         CFIndex location, length;
     } cases[] = {

@@ -95,6 +95,22 @@ TEST(TextMeasuring, NullTextIsOneByOneAndBadTextMeasuresAsPlaceholder) {
     }
 }
 
+// A name edited in place (a mutable string) is measured as it now reads,
+// not as it read when it was last measured.
+TEST(TextMeasuring, AnEditedNameIsMeasuredAsItNowReads) {
+    CFRef<CFMutableStringRef> name(CFStringCreateMutable(nullptr, 0));
+    CFStringAppend(name, CFSTR("Mail"));
+    HIThemeTextInfo info;
+    float shortWidth = 0, longWidth = 0, again = 0;
+    ASSERT_EQ(HIThemeGetTextDimensions(name, 0, &info, &shortWidth, nullptr, nullptr), noErr);
+    CFStringAppend(name, CFSTR(" and Calendar"));
+    ASSERT_EQ(HIThemeGetTextDimensions(name, 0, &info, &longWidth, nullptr, nullptr), noErr);
+    EXPECT_GT(longWidth, shortWidth + 20);
+    CFStringReplaceAll(name, CFSTR("Mail"));
+    ASSERT_EQ(HIThemeGetTextDimensions(name, 0, &info, &again, nullptr, nullptr), noErr);
+    EXPECT_EQ(again, shortWidth);
+}
+
 // A measure beyond any coordinate (a name of many thousand characters) is
 // the widest coordinate; nothing is converted out of range.
 TEST(TextMeasuring, ExtentsBecomeCoordinatesWithinRange) {
