@@ -235,6 +235,47 @@ bool FindInKey(const Key& hay, const Key& needle, CFOptionFlags opts, CFRange* f
     return false;
 }
 
+// Whether a match ending or starting at pos would split a surrogate pair,
+// which the key search never reports.
+bool SplitsPair(std::u16string_view s, size_t pos) {
+    return pos > 0 && pos < s.size() && U16_IS_LEAD(s[pos - 1]) && U16_IS_TRAIL(s[pos]);
+}
+
+bool AllASCII(std::u16string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+}
+
+char16_t LowerASCII(char16_t c) {
+    return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c;
+}
+
+// An anchored search, literal or over ASCII alone (which folds to itself
+// but for case), compared unit by unit in place: what the key search finds,
+// without building keys (the ".app" check of every name shown goes through
+// here). Declines (false) what it cannot answer so; *matched holds the
+// answer otherwise.
+bool FindAnchoredInPlace(std::u16string_view hay, std::u16string_view needle, CFOptionFlags opts,
+                         CFRange* found, bool* matched) {
+    const CFOptionFlags fold = opts & kFoldingOptions;
+    if (!(opts & kCFCompareAnchored) || (fold && !(AllASCII(hay) && AllASCII(needle))))
+        return false;
+    const bool insensitive = opts & kCFCompareCaseInsensitive;
+    *matched = false;
+    const size_t n = needle.size(), h = hay.size();
+    if (n == 0 || n > h)
+        return true;
+    const size_t at = (opts & kCFCompareBackwards) ? h - n : 0;
+    const auto same = [insensitive](char16_t a, char16_t b) {
+        return insensitive ? LowerASCII(a) == LowerASCII(b) : a == b;
+    };
+    if (!std::equal(needle.begin(), needle.end(), hay.begin() + at, same) || SplitsPair(hay, at) ||
+        SplitsPair(hay, at + n))
+        return true;
+    *matched = true;
+    *found = CFRange{CFIndex(at), CFIndex(n)};
+    return true;
+}
+
 } // namespace
 
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options) {
@@ -249,8 +290,14 @@ Boolean CFStringFindWithOptions(CFStringRef str, CFStringRef toFind, CFRange ran
     std::u16string_view part(s.data() + rangeToSearch.location, size_t(rangeToSearch.length));
     CFOptionFlags fold = options & kFoldingOptions;
     CFRange found{};
-    if (!FindInKey(BuildKey(part, fold), BuildKey(PXStringChars(toFind), fold), options, &found))
+    bool matched = false;
+    if (FindAnchoredInPlace(part, PXStringChars(toFind), options, &found, &matched)) {
+        if (!matched)
+            return false;
+    } else if (!FindInKey(BuildKey(part, fold), BuildKey(PXStringChars(toFind), fold), options,
+                          &found)) {
         return false;
+    }
     found.location += rangeToSearch.location;
     if (result)
         *result = found;

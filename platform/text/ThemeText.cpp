@@ -120,10 +120,18 @@ FontPtr ThemeFont(ThemeFontID id) {
     return MakeFont(system.family, size, bold, false);
 }
 
-// The text as UTF-8; false for null or invalid text.
+// The text as UTF-8; false for null or invalid text. The string keeps its
+// UTF-8 once made, so names drawn at every redraw are not encoded again; a
+// replacement character in it may stand for a lone surrogate, which only
+// the strict conversion tells.
 bool TextUTF8(CFStringRef text, std::string* out) {
     if (!text)
         return false;
+    const char* kept = CFStringGetCStringPtr(text, kCFStringEncodingUTF8);
+    if (kept && !std::strstr(kept, "\xEF\xBF\xBD")) {
+        out->assign(kept);
+        return true;
+    }
     CFIndex length = CFStringGetLength(text);
     CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
     out->resize(size_t(size));
@@ -221,6 +229,35 @@ PangoLayout* NewOneLine(PangoContext* context, const std::string& utf8, PangoFon
     return layout;
 }
 
+// What a kept line is laid out from: the context, the font (for the port's
+// font the port's text settings too, as the desktop's font is read once),
+// the width it is truncated to (-1: not truncated) and the text.
+struct LineKey {
+    PangoContext* context;
+    ThemeFontID font;
+    SInt16 portFont, portSize;
+    UInt8 portFace;
+    int width;
+    UInt32 truncation;
+    std::string text;
+    bool operator==(const LineKey& o) const {
+        return context == o.context && font == o.font && portFont == o.portFont &&
+               portSize == o.portSize && portFace == o.portFace && width == o.width &&
+               truncation == o.truncation && text == o.text;
+    }
+};
+
+struct LineKeyHash {
+    size_t operator()(const LineKey& k) const {
+        size_t h = std::hash<std::string>()(k.text);
+        for (size_t v : {size_t(reinterpret_cast<uintptr_t>(k.context)), size_t(k.font),
+                         size_t(UInt16(k.portFont)), size_t(UInt16(k.portSize)), size_t(k.portFace),
+                         size_t(k.width), size_t(k.truncation)})
+            h = h * 31 + v;
+        return h;
+    }
+};
+
 // Laid-out lines kept for reuse: docks draw and measure the same names
 // again and again, and laying a line out (choosing fonts, shaping) costs far
 // more than drawing it. A kept layout follows its context: when the
@@ -231,10 +268,18 @@ public:
     PangoLayout* Get(PangoContext* context, const std::string& utf8, const HIThemeTextInfo& info,
                      double width) {
         const bool truncates = width > 0 && info.truncationPosition != kHIThemeTextTruncationNone;
-        std::string key = std::to_string(reinterpret_cast<uintptr_t>(context)) + '\n' +
-                          FontKey(info.fontID) + '\n' +
-                          (truncates ? std::to_string(int(width * PANGO_SCALE)) : "-") +
-                          std::to_string(int(info.truncationPosition)) + '\n' + utf8;
+        LineKey key{context,
+                    info.fontID,
+                    0,
+                    0,
+                    0,
+                    truncates ? int(width * PANGO_SCALE) : -1,
+                    info.truncationPosition,
+                    utf8};
+        if (info.fontID == kThemeCurrentPortFont) {
+            const OpaqueGrafPtr* port = TextPort();
+            key.portFont = port->txFont, key.portSize = port->txSize, key.portFace = port->txFace;
+        }
         auto found = index_.find(key);
         if (found != index_.end()) {
             order_.splice(order_.begin(), order_, found->second);
@@ -253,22 +298,10 @@ public:
     }
 
 private:
-    // What ThemeFont makes the font of: the theme font, and for the port's
-    // font the port's text settings (the desktop's font is read once).
-    static std::string FontKey(ThemeFontID id) {
-        std::string key = std::to_string(id);
-        if (id == kThemeCurrentPortFont) {
-            const OpaqueGrafPtr* port = TextPort();
-            key += ' ' + std::to_string(port->txFont) + ' ' + std::to_string(port->txSize) + ' ' +
-                   std::to_string(int(port->txFace));
-        }
-        return key;
-    }
-
     static constexpr size_t kCapacity = 1024;
-    using Entry = std::pair<std::string, PangoLayout*>;
+    using Entry = std::pair<LineKey, PangoLayout*>;
     std::list<Entry> order_; // most recently used first
-    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+    std::unordered_map<LineKey, std::list<Entry>::iterator, LineKeyHash> index_;
 };
 
 PangoLayout* OneLine(PangoContext* context, const std::string& utf8, const HIThemeTextInfo& info,
@@ -320,6 +353,59 @@ struct TextPicture {
                        : 0;
     }
 };
+
+// The smallest box of the picture's pixels that holds all its ink: laying
+// down a clear pixel changes nothing, so the smoothing margin around the
+// ink and what the ink's extent overstates need not be laid down at every
+// drawing. {0, 0, 0, 0} for a picture without ink.
+struct InkBox {
+    int left, top, right, bottom;
+};
+InkBox InkBoxOf(cairo_surface_t* surface) {
+    const int w = cairo_image_surface_get_width(surface),
+              h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    InkBox box{w, h, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x]) {
+                box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                       std::max(box.bottom, y + 1)};
+            }
+    }
+    return box.left < box.right ? box : InkBox{0, 0, 0, 0};
+}
+
+// The picture cut to its ink box.
+TextPicture CutToInk(TextPicture picture) {
+    if (cairo_surface_status(picture.surface) != CAIRO_STATUS_SUCCESS)
+        return picture;
+    const InkBox box = InkBoxOf(picture.surface);
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    if (w == cairo_image_surface_get_width(picture.surface) &&
+        h == cairo_image_surface_get_height(picture.surface))
+        return picture;
+    cairo_surface_t* cut = w > 0 ? cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h) : nullptr;
+    if (cut && cairo_surface_status(cut) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(cut);
+        return picture;
+    }
+    if (cut) {
+        const int from = cairo_image_surface_get_stride(picture.surface);
+        const int to = cairo_image_surface_get_stride(cut);
+        const unsigned char* source = cairo_image_surface_get_data(picture.surface);
+        unsigned char* target = cairo_image_surface_get_data(cut);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(target + ptrdiff_t(y) * to,
+                        source + ptrdiff_t(y + box.top) * from + ptrdiff_t(box.left) * 4,
+                        size_t(w) * 4);
+        cairo_surface_mark_dirty(cut);
+    }
+    cairo_surface_destroy(picture.surface);
+    return TextPicture{cut, picture.dx + box.left, picture.dy + box.top};
+}
 
 class KeptTextPictures {
 public:
@@ -379,7 +465,7 @@ private:
         draw(cr);
         cairo_destroy(cr);
         cairo_surface_flush(picture.surface);
-        return picture;
+        return CutToInk(picture);
     }
 
     // Whether the key was drawn before; notes it if not. The notes are

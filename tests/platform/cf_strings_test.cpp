@@ -365,6 +365,51 @@ TEST(CFStrings, FindReportsRangesInTheOriginalString) {
     EXPECT_TRUE(CFStringHasSuffix(U8("Pelorix.app"), U8(".app")));
 }
 
+// Anchored searches at either end, as the prefix and suffix checks make
+// them: the ends of the string, case, non-ASCII text and surrogate pairs.
+TEST(CFStrings, AnchoredSearchesAtEitherEnd) {
+    constexpr CFOptionFlags kEnd = kCFCompareAnchored | kCFCompareBackwards;
+    constexpr CFOptionFlags kStart = kCFCompareAnchored;
+    constexpr CFOptionFlags kCase = kCFCompareCaseInsensitive;
+    const UniChar face[] = {'a', 0xD83D, 0xDE00}; // "a" and a face beyond the BMP
+    const Str faced(CFStringCreateWithCharacters(nullptr, face, 3));
+    const Str lead(CFStringCreateWithCharacters(nullptr, face, 2));
+    const Str trail(CFStringCreateWithCharacters(nullptr, face + 2, 1));
+    const Str whole(CFStringCreateWithCharacters(nullptr, face + 1, 2));
+    const struct Case {
+        Str hay, needle;
+        CFOptionFlags options;
+        CFIndex location, length;
+    } cases[] = {
+        {U8("Editor.app"), U8(".app"), kEnd, 6, 4},
+        {U8("Editor.APP"), U8(".app"), kEnd, kCFNotFound, 0},
+        {U8("Editor.APP"), U8(".app"), kEnd | kCase, 6, 4},
+        {U8("Editor.app"), U8("EDIT"), kStart | kCase, 0, 4},
+        {U8("Editor.app"), U8("Edit"), kEnd, kCFNotFound, 0},
+        {U8(""), U8(".app"), kEnd, kCFNotFound, 0},
+        {U8("Editor"), U8(""), kEnd, kCFNotFound, 0},
+        {U8(".app"), U8("x.app"), kEnd, kCFNotFound, 0},
+        {U8(".app"), U8(".app"), kEnd, 0, 4},
+        {U8("Caf\xC3\xA9"), U8("\xC3\xA9"), kEnd, 3, 1},
+        {U8("CAF\xC3\x89"), U8("f\xC3\xA9"), kEnd | kCase, 2, 2},
+        {U8("Cafe\xCC\x81"), U8("\xC3\xA9"), kEnd | kCFCompareNonliteral, 3, 2},
+        {U8("STRASS"), U8("\xC3\x9F"), kEnd | kCase, 4, 2},
+        {faced, whole, kEnd, 1, 2},
+        {faced, trail, kEnd, kCFNotFound, 0},
+        {faced, lead, kStart, kCFNotFound, 0},
+        {faced, faced, kStart, 0, 3},
+    };
+    for (const Case& c : cases) {
+        CFRange r = CFStringFind(c.hay, c.needle, c.options);
+        EXPECT_EQ(r.location, c.location) << Utf8(c.hay) << " / " << Utf8(c.needle);
+        EXPECT_EQ(r.length, c.length) << Utf8(c.hay) << " / " << Utf8(c.needle);
+    }
+    EXPECT_FALSE(CFStringHasSuffix(faced, trail));
+    EXPECT_TRUE(CFStringHasSuffix(faced, whole));
+    EXPECT_FALSE(CFStringHasPrefix(U8("Pelorix"), U8("")));
+    EXPECT_FALSE(CFStringHasSuffix(U8("app"), U8(".app")));
+}
+
 TEST(CFStrings, MutableEditing) {
     CFRef<CFMutableStringRef> m(CFStringCreateMutable(nullptr, 0));
     CFStringAppend(m, CFSTR("Hello"));

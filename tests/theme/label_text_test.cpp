@@ -81,6 +81,34 @@ TEST(TextMeasuring, NullTextIsOneByOneAndBadTextMeasuresAsPlaceholder) {
     GetDockTextDimensions(nullptr, bad, &measured, kPXTextTargetLabels);
     EXPECT_EQ(measured.h, placeholder.h);
     EXPECT_EQ(measured.v, placeholder.v);
+    // A replacement character of the text's own is text, the unpaired
+    // surrogate (which UTF-8 can only show as one) is not, however often
+    // either is asked for.
+    UniChar replaced[] = {'a', 0xFFFD, 'b'};
+    CFRef<CFStringRef> good(CFStringCreateWithCharacters(nullptr, replaced, 3));
+    HIThemeTextInfo info;
+    float width = 0;
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(HIThemeGetTextDimensions(good, 0, &info, &width, nullptr, nullptr), noErr);
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(HIThemeGetTextDimensions(bad, 0, &info, &width, nullptr, nullptr), paramErr);
+    }
+}
+
+// A name edited in place (a mutable string) is measured as it now reads,
+// not as it read when it was last measured.
+TEST(TextMeasuring, AnEditedNameIsMeasuredAsItNowReads) {
+    CFRef<CFMutableStringRef> name(CFStringCreateMutable(nullptr, 0));
+    CFStringAppend(name, CFSTR("Mail"));
+    HIThemeTextInfo info;
+    float shortWidth = 0, longWidth = 0, again = 0;
+    ASSERT_EQ(HIThemeGetTextDimensions(name, 0, &info, &shortWidth, nullptr, nullptr), noErr);
+    CFStringAppend(name, CFSTR(" and Calendar"));
+    ASSERT_EQ(HIThemeGetTextDimensions(name, 0, &info, &longWidth, nullptr, nullptr), noErr);
+    EXPECT_GT(longWidth, shortWidth + 20);
+    CFStringReplaceAll(name, CFSTR("Mail"));
+    ASSERT_EQ(HIThemeGetTextDimensions(name, 0, &info, &again, nullptr, nullptr), noErr);
+    EXPECT_EQ(again, shortWidth);
 }
 
 // A measure beyond any coordinate (a name of many thousand characters) is
