@@ -20,6 +20,7 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/services/EventQueue.h"
 #include "settings/PXPrefs.h"
+#include "settings/PXRecentItems.h"
 #include "windows/HILabelView.h"
 
 #include <cctype>
@@ -314,6 +315,8 @@ void Chosen(MenuRef menu, MenuItemIndex item, void*) {
 }
 
 void UpdateMenu(MenuRef menu, void*) {
+    if (GetMenuID(menu) == kFileMenuID || GetMenuID(menu) == kOpenRecentMenuID)
+        BringRecentItemsMenuUpToDate();
     if (GetMenuID(menu) == kApplicationsMenuID) {
         FillRunningApplicationsMenu(menu, !CommandKeysDisabled());
         return;
