@@ -33,8 +33,8 @@ OSStatus RebuildRecentItemsMenu();
 // the submenu, whose sorting by the locale costs the collation tables, is
 // built when its menu is next brought up to date for showing.
 void RebuildRecentItemsMenuWhenShown();
-// Builds the submenu if it waits for that; for the menu bar as it brings the
-// File menu or the submenu up to date.
+// Builds the submenu if it waits for that; for the menu bar as the submenu
+// opens.
 void BringRecentItemsMenuUpToDate();
 // The sort order of the menu: true when a sorts before b.
 Boolean CompareStringsAscending(CFStringRef a, CFStringRef b);

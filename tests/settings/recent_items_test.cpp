@@ -186,10 +186,11 @@ TEST_F(RecentItemsTest, RememberingManyFilesLeavesTheMenuForOneRebuild) {
     EXPECT_EQ(RememberRecentItem(nullptr), paramErr);
 }
 
-// The docks a start reopens are listed only when Open Recent is first
-// opened from the menu bar: the start shows its item but sorts nothing (the
-// collation tables stay unloaded); opened, it lists them in the locale's
-// order, where an accented name sorts among the plain ones.
+// The docks a start reopens are listed only when Open Recent itself is first
+// opened from the menu bar: the start, the strip and the File menu show its
+// item but sort nothing (the collation tables stay unloaded); opened, it
+// lists them in the locale's order, where an accented name sorts among the
+// plain ones.
 TEST_F(RecentItemsTest, AStartListsOpenRecentWhenItIsFirstOpened) {
     ASSERT_TRUE(PXTestDisplayIsThere());
     ASSERT_EQ(MakeMenuBar(), noErr);
@@ -210,6 +211,9 @@ TEST_F(RecentItemsTest, AStartListsOpenRecentWhenItIsFirstOpened) {
     gMenuStripRequested = true;
     ASSERT_EQ(UpdateMenuStrip(), noErr);
     ASSERT_TRUE(PXTestClickShownMenuItem("File"));
+    ASSERT_TRUE(PXTestWaitFor([] { return !PXTestShownMenuItems().empty(); }));
+    EXPECT_EQ(MenuTexts(menu), before) << "built with the strip or its File menu";
+    EXPECT_FALSE(PXTestLibraryMapped("libicui18n.so")) << "the strip loaded the collation";
     ASSERT_TRUE(PXTestPointAtShownMenuItem("Open Recent"));
     const Names listed{"alpha", "\u00C9mile", "zeta", "Clear Menu"};
     EXPECT_TRUE(PXTestWaitFor([&] { return ShownEntryNames() == listed; }))
