@@ -618,10 +618,10 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
         StartDesktopTrash();
         err = SetUpMenus();
     }
-    if (err == noErr)
-        err = RebuildRecentItemsMenu();
-    if (err == noErr)
+    if (err == noErr) {
+        RebuildRecentItemsMenuWhenShown();
         err = RebuildTextures();
+    }
     if (err == noErr)
         err = LoadGlobalTheme();
     if (err == noErr && gPrefs.UseSounds == 1)
@@ -687,9 +687,10 @@ OSStatus ReopenDocks() {
     DelayBusyCursor();
     OSStatus err = ReopenDockFiles(files);
     // Built once for all the reopened docks rather than once for each, and
-    // also when one of them failed, so that those opened before it are listed.
-    OSStatus menuErr = RebuildRecentItemsMenu();
-    return err != noErr ? err : menuErr;
+    // also when one of them failed, so that those opened before it are
+    // listed; built when first shown, as a start has no need of it.
+    RebuildRecentItemsMenuWhenShown();
+    return err;
 }
 
 OSStatus TearDownForReload() {

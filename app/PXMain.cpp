@@ -13,6 +13,7 @@
 #include "platform/ui/Toolkit.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <new>
 #include <string>
 
@@ -128,6 +129,10 @@ bool SystemVersionIsRefused(const SInt32* version, const SInt32* major, const SI
 }
 
 int PelorixMain(int, char**) {
+    // The toolkit's worker threads (the bus, settings, file watching) would
+    // each get a heap of their own, half a megabyte of pages kept for a few
+    // small blocks; they allocate seldom enough to share the main one.
+    mallopt(M_ARENA_MAX, 1);
     bool refused = SystemIsRefused();
     RecordQuickTimeVersion();
     CopyBundleLanguageCode();

@@ -20,6 +20,7 @@
 #include "platform/resources/ResourceManager.h"
 #include "platform/services/EventQueue.h"
 #include "settings/PXPrefs.h"
+#include "settings/PXRecentItems.h"
 #include "windows/HILabelView.h"
 
 #include <cctype>
@@ -314,6 +315,8 @@ void Chosen(MenuRef menu, MenuItemIndex item, void*) {
 }
 
 void UpdateMenu(MenuRef menu, void*) {
+    if (GetMenuID(menu) == kOpenRecentMenuID)
+        BringRecentItemsMenuUpToDate();
     if (GetMenuID(menu) == kApplicationsMenuID) {
         FillRunningApplicationsMenu(menu, !CommandKeysDisabled());
         return;
@@ -509,6 +512,11 @@ OSStatus MakeMenuBar() {
         HideMenuCommand(CommandT(FourCC("SETN")));
     }
     AppendCharacterPalette();
+    // The strip offers its titles whenever it shows: Open Recent, sorted by
+    // the locale, is built only when its own pop-up opens.
+    if (MenuRef recent = GetMenuBarMenu(kOpenRecentMenuID))
+        PXSetMenuOpeningProc(
+            recent, [](MenuRef, void*) { BringRecentItemsMenuUpToDate(); }, nullptr);
     err = PXSetMenuBar(gMenuBar->menus, Chosen, UpdateMenu, nullptr);
     PXSetMenuKeyProc(MenuKey, nullptr);
     if (err == unimpErr)

@@ -22,6 +22,9 @@ constexpr PropertyCreator kDockCreator = FourCC("Dock");
 constexpr PropertyTag kFileProperty = FourCC("fsrf");
 constexpr SInt16 kClearMenuText = 25;
 
+// The list changed since the submenu was last built.
+bool gRecentMenuWaits = false;
+
 CFMutableArrayRef List() {
     if (!gPrefs.RecentItems)
         gPrefs.RecentItems = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -86,6 +89,25 @@ OSStatus AppendEntries(MenuRef menu) {
                                           nullptr);
 }
 
+// Whether an entry of the list names a file that can be found, as the built
+// submenu would list it.
+bool AnyEntryFound() {
+    CFArrayRef list = List();
+    for (CFIndex i = 0; i < CFArrayGetCount(list); i++) {
+        FSRef file;
+        if (ResolveFileReference(CFArrayGetValueAtIndex(list, i), &file))
+            return true;
+    }
+    return false;
+}
+
+void ShowOpenRecent(bool hasEntries) {
+    if (!gPrefs.ClassroomLockInForce && hasEntries)
+        ShowMenuCommand(FourCC("OpnR"));
+    else
+        HideMenuCommand(FourCC("OpnR"));
+}
+
 } // namespace
 
 Boolean CompareStringsAscending(CFStringRef a, CFStringRef b) {
@@ -133,14 +155,24 @@ OSStatus RebuildRecentItemsMenu() {
     MenuRef menu = GetMenuBarMenu(kOpenRecentMenuID);
     if (!menu)
         return noErr;
+    gRecentMenuWaits = false;
     OSStatus err = noErr;
     if (CountMenuItems(menu) > 0)
         err = DeleteMenuItems(menu, 1, CountMenuItems(menu));
     if (err == noErr)
         err = AppendEntries(menu);
-    if (!gPrefs.ClassroomLockInForce && CountMenuItems(menu) > 0)
-        ShowMenuCommand(FourCC("OpnR"));
-    else
-        HideMenuCommand(FourCC("OpnR"));
+    ShowOpenRecent(CountMenuItems(menu) > 0);
     return REPORT(err);
+}
+
+void RebuildRecentItemsMenuWhenShown() {
+    if (!GetMenuBarMenu(kOpenRecentMenuID))
+        return;
+    gRecentMenuWaits = true;
+    ShowOpenRecent(AnyEntryFound());
+}
+
+void BringRecentItemsMenuUpToDate() {
+    if (gRecentMenuWaits)
+        RebuildRecentItemsMenu();
 }

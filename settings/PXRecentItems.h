@@ -29,5 +29,12 @@ OSStatus TrimRecentItems();
 // while it has entries and the classroom lock is not in force. 0 when the
 // menu bar has no such submenu.
 OSStatus RebuildRecentItemsMenu();
+// The same for a start or a reload: the item is shown or hidden now, while
+// the submenu, whose sorting by the locale costs the collation tables, is
+// built when its menu is next brought up to date for showing.
+void RebuildRecentItemsMenuWhenShown();
+// Builds the submenu if it waits for that; for the menu bar as the submenu
+// opens.
+void BringRecentItemsMenuUpToDate();
 // The sort order of the menu: true when a sorts before b.
 Boolean CompareStringsAscending(CFStringRef a, CFStringRef b);

@@ -16,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -151,7 +152,11 @@ cairo_surface_t* PNGElementSurface(icns_family_t* family, OSType type) {
     return s;
 }
 
+// A PNG element is decoded as such first: the library would look for JPEG
+// 2000 in a large element before it.
 cairo_surface_t* ElementSurface(icns_family_t* family, OSType type) {
+    if (cairo_surface_t* png = PNGElementSurface(family, type))
+        return png;
     icns_image_t img;
     std::memset(&img, 0, sizeof img);
     cairo_surface_t* s = nullptr;
@@ -159,7 +164,7 @@ cairo_surface_t* ElementSurface(icns_family_t* family, OSType type) {
         s = SurfaceFromIcnsImage(img);
         icns_free_image(&img);
     }
-    return s ? s : PNGElementSurface(family, type);
+    return s;
 }
 
 // The best image for a side: the smallest at least that large, else the
@@ -226,20 +231,45 @@ bool FillIcnsImage(cairo_surface_t* s, icns_image_t* img, bool mask) {
     return true;
 }
 
-bool AddElement(icns_family_t** family, cairo_surface_t* s, OSType type, bool mask) {
+// A large element holds a PNG file: the library would write JPEG 2000, whose
+// decoder takes megabytes at every start that draws the icon.
+icns_element_t* NewPNGElement(cairo_surface_t* s, OSType type) {
+    std::vector<unsigned char> png;
+    const auto append = +[](void* into, const unsigned char* data, unsigned int length) {
+        auto* bytes = static_cast<std::vector<unsigned char>*>(into);
+        bytes->insert(bytes->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(s, append, &png) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    auto* element = static_cast<icns_element_t*>(std::malloc(kHeaderSize + png.size()));
+    if (!element)
+        return nullptr;
+    element->elementType = icns_type_t(type);
+    element->elementSize = icns_size_t(kHeaderSize + png.size());
+    std::memcpy(element->elementData, png.data(), png.size());
+    return element;
+}
+
+icns_element_t* NewElement(cairo_surface_t* s, OSType type, bool mask) {
+    if (type == FourCC("ic08") || type == FourCC("ic09"))
+        return NewPNGElement(s, type);
     icns_image_t img;
     std::memset(&img, 0, sizeof img);
     if (icns_init_image_for_type(icns_type_t(type), &img) != ICNS_STATUS_OK)
-        return false;
+        return nullptr;
     icns_element_t* element = nullptr;
-    bool ok = FillIcnsImage(s, &img, mask);
-    if (ok)
-        ok = (mask ? icns_new_element_from_mask(&img, icns_type_t(type), &element)
-                   : icns_new_element_from_image(&img, icns_type_t(type), &element)) ==
-             ICNS_STATUS_OK;
+    if (FillIcnsImage(s, &img, mask) &&
+        (mask ? icns_new_element_from_mask(&img, icns_type_t(type), &element)
+              : icns_new_element_from_image(&img, icns_type_t(type), &element)) != ICNS_STATUS_OK)
+        element = nullptr;
     icns_free_image(&img);
-    if (ok)
-        ok = icns_set_element_in_family(family, element) == ICNS_STATUS_OK;
+    return element;
+}
+
+bool AddElement(icns_family_t** family, cairo_surface_t* s, OSType type, bool mask) {
+    icns_element_t* element = NewElement(s, type, mask);
+    const bool ok = element && icns_set_element_in_family(family, element) == ICNS_STATUS_OK;
     std::free(element);
     return ok;
 }

@@ -4,22 +4,13 @@
 #include "platform/cf/CFRef.h"
 #include "platform/network/Downloads.h"
 #include "platform/unicode/Unicode.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
-
-bool Mapped(const std::string& library) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find("/" + library) != std::string::npos)
-            return true;
-    return false;
-}
 
 void Ignore(void*, PXDownloadEvent, const UInt8*, size_t) {}
 
@@ -28,20 +19,20 @@ void Ignore(void*, PXDownloadEvent, const UInt8*, size_t) {}
 TEST(LazyLibraries, LoadedOnlyWhenFirstUsed) {
     for (const char* library : {"libcurl.so.4", "libgstreamer-1.0.so.0", "libcanberra.so.0",
                                 "libayatana-appindicator3.so.1"})
-        EXPECT_FALSE(Mapped(library)) << library;
+        EXPECT_FALSE(PXTestLibraryMapped(library)) << library;
     PXDownloadOptions options;
     options.url = "https://127.0.0.1:9/";
     options.maxBytes = 1;
     PXDownloadRef download = nullptr;
     ASSERT_EQ(PXStartDownload(options, Ignore, nullptr, &download), noErr);
-    EXPECT_TRUE(Mapped("libcurl.so.4"));
+    EXPECT_TRUE(PXTestLibraryMapped("libcurl.so.4"));
     PXDisposeDownload(download);
 }
 
 // Plain text is compared, folded, cased and decomposed without ICU, as a
 // start does; the first sort by the locale loads it and sorts by it.
 TEST(LazyLibraries, ICUOnlyForTextThatNeedsIt) {
-    ASSERT_FALSE(Mapped("libicui18n.so")) << "ICU is mapped before any text needed it";
+    ASSERT_FALSE(PXTestLibraryMapped("libicui18n.so")) << "ICU is mapped before any text needed it";
     CFRef<CFStringRef> upper(CFStringCreateWithCString(nullptr, "Docks", kCFStringEncodingUTF8));
     CFRef<CFStringRef> lower(CFStringCreateWithCString(nullptr, "docks", kCFStringEncodingUTF8));
     EXPECT_EQ(CFStringCompare(upper, lower, kCFCompareCaseInsensitive), kCFCompareEqualTo);
@@ -55,14 +46,14 @@ TEST(LazyLibraries, ICUOnlyForTextThatNeedsIt) {
         nullptr, reinterpret_cast<const UInt8*>("\x8E"), 1, kCFStringEncodingMacRoman, false));
     ASSERT_TRUE(roman);
     EXPECT_EQ(CFStringGetCharacterAtIndex(roman, 0), 0xE9); // e acute
-    EXPECT_FALSE(Mapped("libicui18n.so")) << "plain text loaded ICU";
+    EXPECT_FALSE(PXTestLibraryMapped("libicui18n.so")) << "plain text loaded ICU";
 
     // By code unit "B" sorts before "a"; by the locale "a" comes first.
     CFRef<CFStringRef> a(CFStringCreateWithCString(nullptr, "a", kCFStringEncodingUTF8));
     CFRef<CFStringRef> b(CFStringCreateWithCString(nullptr, "B", kCFStringEncodingUTF8));
     EXPECT_EQ(CFStringCompare(a, b, 0), kCFCompareGreaterThan);
     EXPECT_EQ(CFStringCompare(a, b, kCFCompareLocalized), kCFCompareLessThan);
-    EXPECT_TRUE(Mapped("libicui18n.so"));
+    EXPECT_TRUE(PXTestLibraryMapped("libicui18n.so"));
     // Text beyond plain letters is decomposed by ICU once it is needed.
     CFRef<CFMutableStringRef> accented(PXCreateDecomposedString(roman));
     ASSERT_TRUE(accented);

@@ -1,9 +1,11 @@
 // The recent dock files: the list keeps the newest within its bound, a file
 // added again moves to the newest place, and the Open Recent submenu lists
 // the files that can be found by name (not by age), then the item that
-// clears the list; an empty list hides Open Recent.
+// clears the list; an empty list hides Open Recent. A start leaves the
+// submenu to be built when it is first opened.
 #include "app/PXCommands.h"
 #include "app/PXMenuBar.h"
+#include "app/PXStatusItem.h"
 #include "foundation/PXFileQueries.h"
 #include "foundation/PXFileRefs.h"
 #include "foundation/PXStrings.h"
@@ -11,6 +13,7 @@
 #include "platform/menus/Menus.h"
 #include "settings/PXPrefs.h"
 #include "settings/PXRecentItems.h"
+#include "support/ShownMenus.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +93,14 @@ protected:
     PrefsRecord saved_;
     fs::path root_;
 };
+
+// The texts of the entries the latest shown menu lists.
+std::vector<std::string> ShownEntryNames() {
+    std::vector<std::string> names;
+    for (const PXShownMenuItem& item : PXTestShownMenuItems())
+        names.push_back(item.name);
+    return names;
+}
 
 using Names = std::vector<std::string>;
 
@@ -173,6 +184,42 @@ TEST_F(RecentItemsTest, RememberingManyFilesLeavesTheMenuForOneRebuild) {
     ASSERT_EQ(RebuildRecentItemsMenu(), noErr);
     EXPECT_EQ(MenuTexts(menu), (Names{"three", "two", "-", "Clear Menu"}));
     EXPECT_EQ(RememberRecentItem(nullptr), paramErr);
+}
+
+// The docks a start reopens are listed only when Open Recent itself is first
+// opened from the menu bar: the start, the strip and the File menu show its
+// item but sort nothing (the collation tables stay unloaded); opened, it
+// lists them in the locale's order, where an accented name sorts among the
+// plain ones.
+TEST_F(RecentItemsTest, AStartListsOpenRecentWhenItIsFirstOpened) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    ASSERT_EQ(MakeMenuBar(), noErr);
+    MenuRef menu = GetMenuBarMenu(kOpenRecentMenuID);
+    ASSERT_TRUE(menu);
+    const Names before = MenuTexts(menu);
+    gPrefs.NumberOfRecentItems = 10;
+    for (const char* name : {"zeta.px5d", "\u00C9mile.px5d", "alpha.px5d"}) {
+        FSRef file = File(name);
+        ASSERT_EQ(RememberRecentItem(&file), noErr);
+    }
+    RebuildRecentItemsMenuWhenShown();
+    EXPECT_TRUE(OpenRecentShown());
+    EXPECT_EQ(MenuTexts(menu), before) << "built at start";
+    EXPECT_FALSE(PXTestLibraryMapped("libicui18n.so")) << "the start loaded the collation";
+
+    const Boolean requested = gMenuStripRequested;
+    gMenuStripRequested = true;
+    ASSERT_EQ(UpdateMenuStrip(), noErr);
+    ASSERT_TRUE(PXTestClickShownMenuItem("File"));
+    ASSERT_TRUE(PXTestWaitFor([] { return !PXTestShownMenuItems().empty(); }));
+    EXPECT_EQ(MenuTexts(menu), before) << "built with the strip or its File menu";
+    EXPECT_FALSE(PXTestLibraryMapped("libicui18n.so")) << "the strip loaded the collation";
+    ASSERT_TRUE(PXTestPointAtShownMenuItem("Open Recent"));
+    const Names listed{"alpha", "\u00C9mile", "zeta", "Clear Menu"};
+    EXPECT_TRUE(PXTestWaitFor([&] { return ShownEntryNames() == listed; }))
+        << "shown: " << testing::PrintToString(ShownEntryNames());
+    PXTestDismissShownMenus();
+    gMenuStripRequested = requested;
 }
 
 } // namespace

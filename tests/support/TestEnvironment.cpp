@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <spawn.h>
@@ -529,4 +530,13 @@ void PXSuiteWindowManager::Stop() {
 
 testing::AssertionResult& PXSuiteWindowManager::Ready() {
     return gSuiteWindowManagerReady;
+}
+
+bool PXTestLibraryMapped(const std::string& library) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/" + library) != std::string::npos)
+            return true;
+    return false;
 }

@@ -65,6 +65,10 @@ testing::AssertionResult PXTestTypeKeys(const char* keys);
 // queue is read from the display first and left as it was).
 int PXTestQueuedKeyPresses();
 
+// Whether a library of that file name (or name start: "libicui18n.so") is
+// mapped into this process.
+bool PXTestLibraryMapped(const std::string& library);
+
 // Whether the run was started by scripts/with-test-env (it sets PELORIX_TEST_ENV).
 bool PXInTestEnvironment();
 
