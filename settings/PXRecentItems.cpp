@@ -173,6 +173,8 @@ void RebuildRecentItemsMenuWhenShown() {
 }
 
 void BringRecentItemsMenuUpToDate() {
+    // Built as its menu opens, where no caller waits for the answer: a
+    // failure is told here.
     if (gRecentMenuWaits)
-        RebuildRecentItemsMenu();
+        REPORT(RebuildRecentItemsMenu());
 }
