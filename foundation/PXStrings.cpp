@@ -502,7 +502,28 @@ CFComparisonResult CFStringCompareEquivalent(CFStringRef a, CFStringRef b) {
     return CFStringCompare(a, b, 0);
 }
 
+namespace {
+
+constexpr UniChar kFirstPrintable = 0x20, kLastPrintable = 0x7E;
+
+bool IsPrintableASCII(CFStringRef s) {
+    const CFIndex n = CFStringGetLength(s);
+    std::vector<UniChar> text(static_cast<size_t>(n));
+    CFStringGetCharacters(s, CFRangeMake(0, n), text.data());
+    return std::all_of(text.begin(), text.end(),
+                       [](UniChar c) { return c >= kFirstPrintable && c <= kLastPrintable; });
+}
+
+} // namespace
+
+// Every printable ASCII character has weights of its own in every collation
+// at this strength, and none is ignorable, so two such texts are equivalent
+// only when they are the same: the collator (and the library behind it) is
+// needed only for other text.
 Boolean CFStringIsEquivalent(CFStringRef a, CFStringRef b) {
+    if (a && b && CFStringGetLength(a) > 0 && CFStringGetLength(b) > 0 && IsPrintableASCII(a) &&
+        IsPrintableASCII(b))
+        return CFStringCompare(a, b, 0) == kCFCompareEqualTo;
     return CFStringCompareEquivalent(a, b) == kCFCompareEqualTo;
 }
 

@@ -385,6 +385,9 @@ TEST(Collation, EquivalenceAndSorting) {
         {"\xEF\xBC\xA1", "A", 0, true},                // full-width A
         {"resume", "r\xC3\xA9sum\xC3\xA9", -1, false}, // diacritics count
         {"a-b", "ab", -1, false},                      // punctuation counts
+        {"a b", "ab", -1, false},                      // so do spaces
+        {"Mail", "Mail", 0, true},
+        {"a\x01" "b", "ab", 0, true},                 // control characters are ignorable
         {"", "a", -1, false},                          // empty strings use the fallback
         {"b", "", 1, false},
     };

@@ -1,6 +1,7 @@
 // Libraries that few runs need (downloads, sounds and movies, theme sounds,
 // the status item, ICU) bring dozens of libraries or megabytes of tables
 // with them: they are loaded when first used, never at start.
+#include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
 #include "platform/network/Downloads.h"
 #include "platform/unicode/Unicode.h"
@@ -36,6 +37,9 @@ TEST(LazyLibraries, ICUOnlyForTextThatNeedsIt) {
     CFRef<CFStringRef> upper(CFStringCreateWithCString(nullptr, "Docks", kCFStringEncodingUTF8));
     CFRef<CFStringRef> lower(CFStringCreateWithCString(nullptr, "docks", kCFStringEncodingUTF8));
     EXPECT_EQ(CFStringCompare(upper, lower, kCFCompareCaseInsensitive), kCFCompareEqualTo);
+    CFRef<CFStringRef> same(CFStringCreateWithCString(nullptr, "Docks", kCFStringEncodingUTF8));
+    EXPECT_TRUE(CFStringIsEquivalent(upper, same));
+    EXPECT_FALSE(CFStringIsEquivalent(upper, lower));
     CFRef<CFMutableStringRef> cased(CFStringCreateMutableCopy(nullptr, 0, lower));
     CFStringUppercase(cased, nullptr);
     CFRef<CFStringRef> expected(CFStringCreateWithCString(nullptr, "DOCKS", kCFStringEncodingUTF8));
