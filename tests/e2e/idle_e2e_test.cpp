@@ -206,14 +206,26 @@ public:
         return -1;
     }
 
-    // Waits until the program has not woken for a quiet spell; false when it
-    // never stops waking.
+    // Whether it still maps shared memory of the X server's image transfer:
+    // a window's image and the spare kept after it are let go a few seconds
+    // after the last drawing, the last follow-ups a drawing has.
+    bool HoldsSharedImages() const {
+        std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find("/SYSV") != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // Waits until the program has let go of every image it drew and then has
+    // not woken for a quiet spell; false when it never gets there.
     bool WaitQuiet() const {
         auto end = Clock::now() + kBound;
         while (Clock::now() < end) {
             long before = Wakeups();
             std::this_thread::sleep_for(kQuietSpell);
-            if (before >= 0 && Wakeups() == before)
+            if (before >= 0 && Wakeups() == before && !HoldsSharedImages())
                 return true;
         }
         return false;
