@@ -387,8 +387,10 @@ TEST(Collation, EquivalenceAndSorting) {
         {"a-b", "ab", -1, false},                      // punctuation counts
         {"a b", "ab", -1, false},                      // so do spaces
         {"Mail", "Mail", 0, true},
-        {"a\x01" "b", "ab", 0, true},                 // control characters are ignorable
-        {"", "a", -1, false},                          // empty strings use the fallback
+        {"a\x01"
+         "b",
+         "ab", 0, true},      // control characters are ignorable
+        {"", "a", -1, false}, // empty strings use the fallback
         {"b", "", 1, false},
     };
     for (const Case& c : cases) {
