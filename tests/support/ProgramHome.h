@@ -83,7 +83,10 @@ public:
         const size_t end = given.find(':', at);
         const std::string shared = given.substr(
             at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
-        const std::filesystem::path own = root_ / "lsan.supp";
+        // Outside the home, which the next test of the same name empties
+        // while companions of this one may still be ending.
+        const std::filesystem::path own = std::filesystem::path(getenv("HOME")) /
+                                          ("lsan-toolkit-" + std::to_string(getpid()) + ".supp");
         std::ifstream in(shared);
         std::ofstream out(own);
         out << in.rdbuf() << "\nleak:libgtk-3.so\n";
