@@ -57,3 +57,22 @@ if(NOT PELORIX_SANITIZE AND NOT PELORIX_FUZZ)
     add_link_options(-Wl,--symbol-ordering-file=${PX_STARTUP_ORDER} -Wl,--no-warn-symbol-ordering)
   endif()
 endif()
+
+# Relative relocations packed (DT_RELR) where the linker and the C library
+# take them: the loader then reads a few kilobytes instead of the 200 KB of
+# full relocation records a position-independent program of this size has,
+# pages that stayed resident for the whole run. Tried on a small program
+# first, since the loader of an older C library refuses a packed program.
+if(PX_HAVE_LINKER_lld AND NOT PELORIX_SANITIZE AND NOT PELORIX_FUZZ)
+  set(PX_RELR_FLAGS -Wl,--pack-dyn-relocs=relr)
+  set(PX_RELR_PROBE ${CMAKE_BINARY_DIR}/CMakeFiles/relr-probe.c)
+  file(WRITE ${PX_RELR_PROBE} "static int (*volatile pick)(void);\n"
+    "static int zero(void) { return 0; }\n"
+    "int main(void) { pick = zero; return pick(); }\n")
+  try_run(PX_RELR_RUNS PX_RELR_BUILDS ${CMAKE_BINARY_DIR}/relr-probe
+    SOURCES ${PX_RELR_PROBE} ${CMAKE_SOURCE_DIR}/cmake/PackedRelocations.c
+    LINK_OPTIONS -fuse-ld=lld ${PX_RELR_FLAGS})
+  if(PX_RELR_BUILDS AND PX_RELR_RUNS EQUAL 0)
+    set(PX_PACKED_RELOCATIONS ON)
+  endif()
+endif()

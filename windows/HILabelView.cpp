@@ -193,7 +193,6 @@ OSStatus HILabelView::Initialize(TCarbonEvent& event) {
     event.GetParameter(kParamSmallFont, &mSmallFont);
     event.GetParameter(kParamItem, typeMenuItemIndex, sizeof mItem, &mItem);
     event.GetParameter(kParamParent, &mParent);
-    TitleHeight();
     static const EventTypeSpec kPointerAndPick[] = {{kEventClassMouse, kEventMouseMoved},
                                                     {kEventClassMouse, kEventMouseDragged},
                                                     {kEventClassControl, kEventControlSimulateHit}};
@@ -336,7 +335,7 @@ OSStatus HILabelView::Hit(ControlPartCode part, UInt32) {
 
 // ---- Geometry -----------------------------------------------------------------
 
-float HILabelView::TitleHeight() {
+float HILabelView::TitleHeight() const {
     if (mTitleHeight == 0) {
         HIThemeTextInfo info;
         info.fontID = mSmallFont ? kThemeSmallSystemFont : kThemeMenuItemFont;
@@ -356,7 +355,7 @@ HIRect HILabelView::SwatchRect(UInt16 swatch) const {
               (noneWidth - kCellSize) / 2;
     if (swatch > 1)
         x += kNoneGap;
-    return CGRectMake(x, bounds.origin.y + mTitleHeight, kCellSize, kCellSize);
+    return CGRectMake(x, bounds.origin.y + TitleHeight(), kCellSize, kCellSize);
 }
 
 HIRect HILabelView::HoverNameRect() const {
@@ -366,7 +365,6 @@ HIRect HILabelView::HoverNameRect() const {
 }
 
 OSStatus HILabelView::GetOptimalSize(HISize* outSize, float* outBaseline) {
-    TitleHeight();
     HIRect first = SwatchRect(1), last = SwatchRect(kPXLabelSwatchCount);
     *outSize = CGSizeMake(CGRectGetMaxX(last) + CGRectGetMinX(first) + kCellSize,
                           CGRectGetMaxY(first) + kHoverNameHeight);
@@ -465,7 +463,8 @@ void HILabelView::DrawTitle(CGContextRef context, Boolean enabled) const {
     info.truncationPosition = kHIThemeTextTruncationEnd;
     const CGFloat grey = enabled ? 0 : kDimmedGrey;
     CGContextSetRGBFillColor(context, grey, grey, grey, 1);
-    HIRect box = Upright(CGRectMake(kLeftInset, 0, Bounds().size.width - kLeftInset, mTitleHeight));
+    HIRect box =
+        Upright(CGRectMake(kLeftInset, 0, Bounds().size.width - kLeftInset, TitleHeight()));
     HIThemeDrawTextBox(title, &box, &info, context, kHIThemeOrientationNormal);
 }
 

@@ -69,7 +69,8 @@ private:
                                           void* self);
     static void HoverTimerFired(EventLoopTimerRef timer, void* self);
     void ClearTracking();
-    float TitleHeight();
+    // Measured when first needed: the menu holding the picker may never open.
+    float TitleHeight() const;
     void PointerMoved(const HIPoint& where);
     void ApplyHover();
     OSStatus Pick();
@@ -88,7 +89,7 @@ private:
     EventLoopTimerRef mHoverTimer = nullptr;
     UInt16 mHovered = 0, mPressed = 0, mFlash = 0, mPending = 0;
     UInt32 mSelectedMask = 0;
-    float mTitleHeight = 0;
+    mutable float mTitleHeight = 0;
     Boolean mSmallFont = false;
 };
 

@@ -68,8 +68,23 @@ bool ValidAt(CFTypeRef v, CFPropertyListFormat format, int depth) {
     return false;
 }
 
+// An immutable string or data is its own copy wherever the copy's leaves stay
+// immutable too: a tree copied to be edited (a theme's, the preferences')
+// then holds its texts once, not once per copy.
+bool SharesLeaf(CFTypeRef v, CFOptionFlags options) {
+    if (options == kCFPropertyListMutableContainersAndLeaves)
+        return false;
+    if (auto* s = PXAs<__CFString>(v, kPXTypeIDString))
+        return !s->mutableString;
+    // Bytes lent by their owner (no-copy data) may go before the copy does.
+    auto* d = PXAs<__CFData>(v, kPXTypeIDData);
+    return d && !d->mutableData && !d->external;
+}
+
 CFTypeRef Copy(CFTypeRef v, CFOptionFlags options, int depth) {
     CFTypeID t = CFGetTypeID(v);
+    if (SharesLeaf(v, options))
+        return CFRetain(v);
     if (t == CFStringGetTypeID())
         return PXPListMakeString(PXStringChars(static_cast<CFStringRef>(v)), options);
     if (t == CFDataGetTypeID()) {

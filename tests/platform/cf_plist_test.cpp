@@ -258,6 +258,58 @@ TEST(PList, MutabilityOptions) {
     }
 }
 
+// A copy made to be edited shares the leaves nobody can change and copies
+// every other: a later change to the original (an edited text, a buffer lent
+// to no-copy data and written over) never shows in the copy.
+TEST(PList, DeepCopiesShareOnlyLeavesNoOneCanChange) {
+    UInt8 lent[] = {'l', 'e', 'n', 't'};
+    CFRef<CFMutableStringRef> editable(CFStringCreateMutable(nullptr, 0));
+    CFStringAppend(editable, CFSTR("edit"));
+    CFRef<CFMutableDataRef> growing(CFDataCreateMutable(nullptr, 0));
+    CFDataAppendBytes(growing, lent, 4);
+    struct Leaf {
+        const char* what;
+        CFTypeRef value;
+        bool shared; // by the copies whose leaves stay immutable
+    } leaves[] = {
+        {"immutable text", U8("fixed").release(), true},
+        {"immutable data", Data("fixed").release(), true},
+        {"mutable text", CFRetain(editable), false},
+        {"mutable data", CFRetain(growing), false},
+        {"no-copy data", CFDataCreateWithBytesNoCopy(nullptr, lent, 4, kCFAllocatorNull), false},
+    };
+    auto list = NewArray();
+    for (const Leaf& leaf : leaves) {
+        CFArrayAppendValue(list, leaf.value);
+        CFRelease(leaf.value);
+    }
+    for (CFOptionFlags options : {kCFPropertyListImmutable, kCFPropertyListMutableContainers,
+                                  kCFPropertyListMutableContainersAndLeaves}) {
+        Value copy(CFPropertyListCreateDeepCopy(nullptr, list, options));
+        ASSERT_TRUE(copy) << options;
+        auto copied = (CFArrayRef)copy.get();
+        for (CFIndex i = 0; i < CFIndex(std::size(leaves)); ++i) {
+            const bool shared =
+                leaves[i].shared && options != kCFPropertyListMutableContainersAndLeaves;
+            EXPECT_EQ(CFArrayGetValueAtIndex(copied, i) == CFArrayGetValueAtIndex(list, i), shared)
+                << leaves[i].what << " " << options;
+            EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(copied, i), CFArrayGetValueAtIndex(list, i)))
+                << leaves[i].what << " " << options;
+        }
+        CFStringAppend(editable, CFSTR("ed"));
+        CFDataAppendBytes(growing, lent, 1);
+        lent[0] = 'L';
+        EXPECT_TRUE(CFEqual(CFArrayGetValueAtIndex(copied, 2), CFSTR("edit"))) << options;
+        EXPECT_EQ(CFDataGetLength((CFDataRef)CFArrayGetValueAtIndex(copied, 3)), 4) << options;
+        EXPECT_EQ(CFDataGetBytePtr((CFDataRef)CFArrayGetValueAtIndex(copied, 4))[0], 'l')
+            << options;
+        // Back as they were for the next copy.
+        CFStringDelete(editable, CFRangeMake(4, CFStringGetLength(editable) - 4));
+        CFDataSetLength(growing, 4);
+        lent[0] = 'l';
+    }
+}
+
 // The binary form stores equal leaves once. Read back, they may be one value
 // only while nobody can change it.
 TEST(PList, LeavesStoredOnceAreOneValueOnlyWhileImmutable) {

@@ -115,6 +115,21 @@ TEST_F(LabelView, ThePickerIsAnItemOfItsMenuThatNamesItsView) {
     EXPECT_EQ(CountMenuItems(menu_), 3);
 }
 
+// The title's height is measured when first needed: a picker asked where
+// its swatches lie before anything laid it out already puts them below the
+// title, where its layout puts them.
+TEST_F(LabelView, SwatchesLieBelowTheTitleBeforeAnyLayout) {
+    ASSERT_EQ(PXInsertLabelPickerMenuItem(menu_, 1, 0), noErr);
+    HILabelView* picker = HILabelView::FromMenuItem(menu_, 2);
+    ASSERT_TRUE(picker);
+    const HIRect early = picker->SwatchRect(1);
+    EXPECT_GT(CGRectGetMinY(early), 0) << "the title lies above the swatches";
+    Rect best = {};
+    ASSERT_EQ(GetBestControlRect(picker->GetViewRef(), &best, nullptr), noErr);
+    EXPECT_TRUE(CGRectEqualToRect(early, picker->SwatchRect(1)));
+    EXPECT_GE(best.bottom - best.top, CGRectGetMaxY(early));
+}
+
 TEST_F(LabelView, SwatchesAreHitWhereTheyLieAndOnlyWhileEnabled) {
     HILabelView* picker = Picker();
     ASSERT_TRUE(picker);
