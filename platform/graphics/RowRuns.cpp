@@ -50,21 +50,6 @@ bool CopiesPlainly(const CGContext* c) {
     return m.xx == 1 && m.yy == -1 && m.xy == 0 && m.yx == 0;
 }
 
-// The context's clip as boxes of whole device pixels, four numbers each;
-// false where it is not so made.
-bool WholeClip(cairo_t* cr, std::vector<int>* parts) {
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        int part[4];
-        whole = WholeBox(cr, CGRectMake(r.x, r.y, r.width, r.height), part);
-        parts->insert(parts->end(), part, part + 4);
-    }
-    cairo_rectangle_list_destroy(clip);
-    return whole;
-}
-
 } // namespace
 
 PXRowRuns PXRowRuns::FromLayer(CGLayerRef layer) {
@@ -125,7 +110,7 @@ bool PXRowRuns::CopyInto(CGContextRef c, CGRect rect) const {
         box[3] > cairo_image_surface_get_height(c->surface))
         return false;
     std::vector<int> parts;
-    if (!WholeClip(c->cr, &parts))
+    if (!PXCGWholeClipBoxes(c->cr, &parts))
         return false;
     PXCGContextPrepare(c);
     cairo_surface_t* s = c->surface;
