@@ -4,10 +4,9 @@
 #include "platform/graphics/GraphicsPrivate.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -51,18 +50,19 @@ uint32_t OverOne(uint32_t s, uint32_t d) {
 
 #if defined(__SSE2__)
 // Four pixels at once, each channel rounded as OverOne rounds it.
-__m128i OverFour(__m128i s, __m128i d) {
+inline __m128i TimesFour(__m128i x, __m128i y) {
+    const __m128i t = _mm_adds_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x0080));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+}
+
+inline __m128i OverFour(__m128i s, __m128i d) {
     const __m128i zero = _mm_setzero_si128();
     __m128i a = _mm_srli_epi32(s, 24);
     a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     const __m128i ia = _mm_xor_si128(a, _mm_set1_epi32(-1));
-    const __m128i half = _mm_set1_epi16(0x0080), spread = _mm_set1_epi16(0x0101);
-    const auto times = [&](__m128i x, __m128i y) {
-        return _mm_mulhi_epu16(_mm_adds_epu16(_mm_mullo_epi16(x, y), half), spread);
-    };
-    const __m128i lo = times(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ia, zero));
-    const __m128i hi = times(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ia, zero));
+    const __m128i lo = TimesFour(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ia, zero));
+    const __m128i hi = TimesFour(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ia, zero));
     return _mm_adds_epu8(_mm_packus_epi16(lo, hi), s);
 }
 #endif
@@ -181,7 +181,10 @@ bool PXOverRuns::OverInto(cairo_t* cr, int left, int top) const {
     cairo_surface_get_device_scale(target, &sx, &sy);
     if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy))
         return false;
-    std::vector<int> clip;
+    // Kept between calls: a name or an icon is laid down hundreds of times
+    // in a dock's drawing, each asking for the clip.
+    static thread_local std::vector<int> clip;
+    clip.clear();
     if (!PXCGWholeClipBoxes(cr, &clip))
         return false;
     cairo_surface_flush(target);
