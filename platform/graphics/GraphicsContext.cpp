@@ -1056,6 +1056,19 @@ bool PXCGWholeDeviceBox(cairo_t* cr, CGRect rect, double box[4]) {
     return UprightDeviceBox(cr, rect, box) && std::all_of(box, box + 4, Whole);
 }
 
+bool PXCGPixelSurface(cairo_surface_t* s, int* dx, int* dy) {
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(s, &ox, &oy);
+    cairo_surface_get_device_scale(s, &sx, &sy);
+    if (sx != 1 || sy != 1 || !Whole(ox) || !Whole(oy))
+        return false;
+    *dx = int(std::lround(ox)), *dy = int(std::lround(oy));
+    return true;
+}
+
 bool PXCGWholeClipBoxes(cairo_t* cr, std::vector<int>* boxes) {
     cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
     bool whole = clip->status == CAIRO_STATUS_SUCCESS;

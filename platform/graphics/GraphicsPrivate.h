@@ -125,6 +125,11 @@ bool PXCGWholeDeviceBox(cairo_t* cr, CGRect rect, double box[4]);
 // The clip of cr as boxes of whole device pixels, four numbers each (left,
 // top, right, bottom) appended to boxes; false where it is not so made.
 bool PXCGWholeClipBoxes(cairo_t* cr, std::vector<int>* boxes);
+// Whether s is an image of 32-bit pixels with alpha that scales nothing
+// drawn into it, and the whole pixels (dx, dy) by which it moves what is
+// drawn (a group's surface lies offset from its device space); false for
+// another surface.
+bool PXCGPixelSurface(cairo_surface_t* s, int* dx, int* dy);
 // Adds the path's elements to cr's current path.
 void PXCGAddPathToCairo(cairo_t* cr, const CGPath* path);
 // Appends cairo's path to path, each point transformed by m (null: as they

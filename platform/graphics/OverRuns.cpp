@@ -4,7 +4,6 @@
 #include "platform/graphics/GraphicsPrivate.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -172,14 +171,8 @@ void PXOverRuns::LayRows(unsigned char* target, int stride, const int box[4]) co
 
 bool PXOverRuns::OverInto(cairo_t* cr, int left, int top) const {
     cairo_surface_t* target = cairo_get_group_target(cr);
-    if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
-        return false;
-    // A group's surface lies offset from the device space it is drawn in.
-    double ox = 0, oy = 0, sx = 1, sy = 1;
-    cairo_surface_get_device_offset(target, &ox, &oy);
-    cairo_surface_get_device_scale(target, &sx, &sy);
-    if (sx != 1 || sy != 1 || ox != std::floor(ox) || oy != std::floor(oy))
+    int dx = 0, dy = 0;
+    if (!PXCGPixelSurface(target, &dx, &dy))
         return false;
     // Kept between calls: a name or an icon is laid down hundreds of times
     // in a dock's drawing, each asking for the clip.
@@ -192,7 +185,6 @@ bool PXOverRuns::OverInto(cairo_t* cr, int left, int top) const {
     if (!data)
         return false;
     const int stride = cairo_image_surface_get_stride(target);
-    const int dx = int(ox), dy = int(oy);
     const int at[2] = {left + dx, top + dy}; // the picture's top left in the target's pixels
     const int bounds[4] = {std::max(at[0], 0), std::max(at[1], 0),
                            std::min(at[0] + width_, cairo_image_surface_get_width(target)),

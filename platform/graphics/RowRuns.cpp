@@ -34,16 +34,10 @@ bool CopiesPlainly(const CGContext* c) {
     if (!c || c->kind != PXCGKind::Context || !c->cr || c->gs.blend != kCGBlendModeCopy ||
         c->gs.alpha < 1 || c->gs.shadow || c->gs.mask)
         return false;
-    cairo_surface_t* s = c->surface;
-    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
-        return false;
     // The runs are written at the surface's own pixels: a surface that moves
     // or scales what is drawn into it is left to cairo.
-    double dx = 0, dy = 0, sx = 1, sy = 1;
-    cairo_surface_get_device_offset(s, &dx, &dy);
-    cairo_surface_get_device_scale(s, &sx, &sy);
-    if (dx != 0 || dy != 0 || sx != 1 || sy != 1)
+    int dx = 0, dy = 0;
+    if (!PXCGPixelSurface(c->surface, &dx, &dy) || dx != 0 || dy != 0)
         return false;
     cairo_matrix_t m;
     cairo_get_matrix(c->cr, &m);

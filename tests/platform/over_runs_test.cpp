@@ -38,7 +38,8 @@ uint32_t Premultiplied(uint32_t alpha, uint32_t r, uint32_t g, uint32_t b) {
 
 // A picture with all kinds of rows: long clear and opaque runs, short ones
 // between partly covering pixels, rows of each alone, of odd widths.
-void FillPicture(Surface& p, std::mt19937& random) {
+void FillPicture(Surface& p, unsigned seed) {
+    std::mt19937 random(seed);
     cairo_surface_flush(p.s);
     for (int y = 0; y < p.Height(); ++y)
         for (int x = 0; x < p.Width(); ++x) {
@@ -102,9 +103,8 @@ TEST(OverRuns, BlendingIsCairosOverForEveryAlphaAndTarget) {
 // and partly off the target; a clip through pixels is declined untouched.
 TEST(OverRuns, RunsLaidOverAreTheFillCairoDraws) {
     constexpr int kWide = 90, kHigh = 40;
-    std::mt19937 random(7);
     Surface picture(37, 23);
-    FillPicture(picture, random);
+    FillPicture(picture, 7);
     const auto runs = PXOverRuns::FromSurface(picture.s);
     ASSERT_TRUE(runs);
     struct Case {
@@ -178,9 +178,8 @@ TEST(OverRuns, RunsLaidOverAreTheFillCairoDraws) {
 // alpha, half a pixel off) it is left to cairo and draws the same still.
 TEST(OverRuns, AnImageDrawnAgainDrawsWhatItDrewFirst) {
     constexpr int kWide = 64, kHigh = 48;
-    std::mt19937 random(3);
     Surface pixels(30, 26);
-    FillPicture(pixels, random);
+    FillPicture(pixels, 3);
     struct Case {
         const char* what;
         void (*set)(CGContextRef);
