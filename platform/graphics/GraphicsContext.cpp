@@ -6,6 +6,7 @@
 // when a context is made, and nothing else knows of it.
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/OverRuns.h"
 #include "platform/graphics/PixelAlignment.h"
 
 #include <algorithm>
@@ -1055,6 +1056,33 @@ bool PXCGWholeDeviceBox(cairo_t* cr, CGRect rect, double box[4]) {
     return UprightDeviceBox(cr, rect, box) && std::all_of(box, box + 4, Whole);
 }
 
+bool PXCGPixelSurface(cairo_surface_t* s, int* dx, int* dy) {
+    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
+        return false;
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+    cairo_surface_get_device_offset(s, &ox, &oy);
+    cairo_surface_get_device_scale(s, &sx, &sy);
+    if (sx != 1 || sy != 1 || !Whole(ox) || !Whole(oy))
+        return false;
+    *dx = int(std::lround(ox)), *dy = int(std::lround(oy));
+    return true;
+}
+
+bool PXCGWholeClipBoxes(cairo_t* cr, std::vector<int>* boxes) {
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        double box[4];
+        whole = PXCGWholeDeviceBox(cr, CGRectMake(r.x, r.y, r.width, r.height), box);
+        for (int k = 0; whole && k < 4; ++k)
+            boxes->push_back(int(std::lround(box[k])));
+    }
+    cairo_rectangle_list_destroy(clip);
+    return whole;
+}
+
 namespace {
 // Whether the rectangle covers whole device pixels, so that a picture drawn
 // over in it with alpha can be painted at that alpha directly: with no
@@ -1146,8 +1174,32 @@ bool PXCGContextRectNeedsNoClip(CGContextRef c, CGRect rect) {
     return Live(c) && !c->gs.shadow && !c->gs.mask && CoversWholePixels(c->cr, rect);
 }
 
+namespace {
+// Lays an image drawn at its own size, upright, over and opaque, down from
+// its runs: an icon's drawing is then mostly copies of its opaque runs.
+// False (nothing drawn) where it is drawn otherwise or has no runs.
+bool DrawImageFromRuns(CGContext* c, CGRect rect, CGImage* image) {
+    if (!Live(c) || c->gs.blend != kCGBlendModeNormal || c->gs.alpha < 1 || c->gs.shadow ||
+        c->gs.mask)
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(c->cr, &m);
+    double box[4];
+    if (m.xx != 1 || m.yy != -1 || !PXCGWholeDeviceBox(c->cr, CGRectStandardize(rect), box) ||
+        box[2] - box[0] != cairo_image_surface_get_width(image->surface) ||
+        box[3] - box[1] != cairo_image_surface_get_height(image->surface))
+        return false;
+    if (image->drawsAtOwnSize < 2 && ++image->drawsAtOwnSize == 2)
+        image->runs = PXOverRuns::FromSurface(image->surface);
+    if (!image->runs)
+        return false;
+    PXCGContextPrepare(c);
+    return image->runs->OverInto(c->cr, int(box[0]), int(box[1]));
+}
+} // namespace
+
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
-    if (!image || !image->surface)
+    if (!image || !image->surface || DrawImageFromRuns(c, rect, image))
         return;
     DrawSurfaceInRect(c, rect, image->surface, cairo_image_surface_get_width(image->surface),
                       cairo_image_surface_get_height(image->surface));

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cairo.h>
+#include <memory>
 #include <vector>
 
 enum class PXCGKind : UInt32 {
@@ -60,8 +61,14 @@ struct CGDataProvider : PXCGObject {
     CGDataProvider() : PXCGObject(PXCGKind::DataProvider) {}
 };
 
+class PXOverRuns;
+
 struct CGImage : PXCGObject {
     cairo_surface_t* surface = nullptr; // owns its pixels
+    // Its pixels as runs, made when it is drawn at its own size a second
+    // time (an image made for one drawing costs none); see OverRuns.h.
+    std::shared_ptr<const PXOverRuns> runs;
+    int drawsAtOwnSize = 0;
     CGImage() : PXCGObject(PXCGKind::Image) {}
 };
 
@@ -115,6 +122,14 @@ double PXCGUnit(double v);
 // bottom), when the transform keeps it upright and its edges fall between
 // whole pixels; false otherwise.
 bool PXCGWholeDeviceBox(cairo_t* cr, CGRect rect, double box[4]);
+// The clip of cr as boxes of whole device pixels, four numbers each (left,
+// top, right, bottom) appended to boxes; false where it is not so made.
+bool PXCGWholeClipBoxes(cairo_t* cr, std::vector<int>* boxes);
+// Whether s is an image of 32-bit pixels with alpha that scales nothing
+// drawn into it, and the whole pixels (dx, dy) by which it moves what is
+// drawn (a group's surface lies offset from its device space); false for
+// another surface.
+bool PXCGPixelSurface(cairo_surface_t* s, int* dx, int* dy);
 // Adds the path's elements to cr's current path.
 void PXCGAddPathToCairo(cairo_t* cr, const CGPath* path);
 // Appends cairo's path to path, each point transformed by m (null: as they

@@ -34,35 +34,14 @@ bool CopiesPlainly(const CGContext* c) {
     if (!c || c->kind != PXCGKind::Context || !c->cr || c->gs.blend != kCGBlendModeCopy ||
         c->gs.alpha < 1 || c->gs.shadow || c->gs.mask)
         return false;
-    cairo_surface_t* s = c->surface;
-    if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
-        return false;
     // The runs are written at the surface's own pixels: a surface that moves
     // or scales what is drawn into it is left to cairo.
-    double dx = 0, dy = 0, sx = 1, sy = 1;
-    cairo_surface_get_device_offset(s, &dx, &dy);
-    cairo_surface_get_device_scale(s, &sx, &sy);
-    if (dx != 0 || dy != 0 || sx != 1 || sy != 1)
+    int dx = 0, dy = 0;
+    if (!PXCGPixelSurface(c->surface, &dx, &dy) || dx != 0 || dy != 0)
         return false;
     cairo_matrix_t m;
     cairo_get_matrix(c->cr, &m);
     return m.xx == 1 && m.yy == -1 && m.xy == 0 && m.yx == 0;
-}
-
-// The context's clip as boxes of whole device pixels, four numbers each;
-// false where it is not so made.
-bool WholeClip(cairo_t* cr, std::vector<int>* parts) {
-    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
-    bool whole = clip->status == CAIRO_STATUS_SUCCESS;
-    for (int i = 0; whole && i < clip->num_rectangles; ++i) {
-        const cairo_rectangle_t& r = clip->rectangles[i];
-        int part[4];
-        whole = WholeBox(cr, CGRectMake(r.x, r.y, r.width, r.height), part);
-        parts->insert(parts->end(), part, part + 4);
-    }
-    cairo_rectangle_list_destroy(clip);
-    return whole;
 }
 
 } // namespace
@@ -125,7 +104,7 @@ bool PXRowRuns::CopyInto(CGContextRef c, CGRect rect) const {
         box[3] > cairo_image_surface_get_height(c->surface))
         return false;
     std::vector<int> parts;
-    if (!WholeClip(c->cr, &parts))
+    if (!PXCGWholeClipBoxes(c->cr, &parts))
         return false;
     PXCGContextPrepare(c);
     cairo_surface_t* s = c->surface;

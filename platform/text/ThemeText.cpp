@@ -8,6 +8,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/OverRuns.h"
 #include "platform/graphics/PortsPrivate.h"
 #include "platform/ui/Toolkit.h"
 
@@ -345,12 +346,14 @@ struct TextPictureHash {
 };
 
 struct TextPicture {
-    cairo_surface_t* surface = nullptr; // null: the text has no ink
-    int dx = 0, dy = 0;                 // its top left from the origin's device pixel
+    cairo_surface_t* surface = nullptr;     // null: the text has no ink
+    int dx = 0, dy = 0;                     // its top left from the origin's device pixel
+    std::shared_ptr<const PXOverRuns> runs; // its ink as runs, where they could be made
     size_t Bytes() const {
-        return surface ? size_t(cairo_image_surface_get_stride(surface)) *
-                             size_t(cairo_image_surface_get_height(surface))
-                       : 0;
+        return (surface ? size_t(cairo_image_surface_get_stride(surface)) *
+                              size_t(cairo_image_surface_get_height(surface))
+                        : 0) +
+               (runs ? runs->Bytes() : 0);
     }
 };
 
@@ -404,7 +407,7 @@ TextPicture CutToInk(TextPicture picture) {
         cairo_surface_mark_dirty(cut);
     }
     cairo_surface_destroy(picture.surface);
-    return TextPicture{cut, picture.dx + box.left, picture.dy + box.top};
+    return TextPicture{cut, picture.dx + box.left, picture.dy + box.top, nullptr};
 }
 
 class KeptTextPictures {
@@ -465,7 +468,9 @@ private:
         draw(cr);
         cairo_destroy(cr);
         cairo_surface_flush(picture.surface);
-        return CutToInk(picture);
+        picture = CutToInk(picture);
+        picture.runs = PXOverRuns::FromSurface(picture.surface);
+        return picture;
     }
 
     // Whether the key was drawn before; notes it if not. The notes are
@@ -543,9 +548,11 @@ bool ShowKeptLayout(cairo_t* cr, PangoLayout* layout, double x, double y, const 
         return false;
     if (!picture->surface)
         return true;
+    const double left = px + picture->dx, top = py + picture->dy;
+    if (picture->runs && picture->runs->OverInto(cr, int(left), int(top)))
+        return true;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    const double left = px + picture->dx, top = py + picture->dy;
     cairo_set_source_surface(cr, picture->surface, left, top);
     cairo_rectangle(cr, left, top, cairo_image_surface_get_width(picture->surface),
                     cairo_image_surface_get_height(picture->surface));

@@ -1,0 +1,204 @@
+// Pictures kept as the runs of pixels they lay down over others.
+#include "platform/graphics/OverRuns.h"
+
+#include "platform/graphics/GraphicsPrivate.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Clear or opaque runs shorter than this are blended with the pixels beside
+// them rather than made runs of their own: a run costs more than a few
+// blended pixels.
+constexpr int kLongRun = 8;
+// Pictures with more runs than this share of their pixels are left to cairo:
+// keeping their runs would cost more memory than it saves time.
+constexpr size_t kPixelsPerRun = 4;
+
+bool Opaque(uint32_t pixel) {
+    return pixel >> 24 == 0xff;
+}
+
+// x * a / 255 for each of the two 8-bit channels held in the 0x00ff00ff
+// places of x, rounded as cairo's blending rounds.
+uint32_t TimesAlpha(uint32_t x, uint32_t a) {
+    uint32_t t = x * a + 0x00800080;
+    return ((t + ((t >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+}
+
+// The two channels' sums, each held at 255 at most.
+uint32_t AddHeld(uint32_t x, uint32_t y) {
+    uint32_t t = x + y;
+    t |= 0x01000100 - ((t >> 8) & 0x00010001);
+    return t & 0x00ff00ff;
+}
+
+uint32_t OverOne(uint32_t s, uint32_t d) {
+    const uint32_t ia = 255 - (s >> 24);
+    const uint32_t rb = AddHeld(TimesAlpha(d & 0x00ff00ff, ia), s & 0x00ff00ff);
+    const uint32_t ag = AddHeld(TimesAlpha((d >> 8) & 0x00ff00ff, ia), (s >> 8) & 0x00ff00ff);
+    return rb | (ag << 8);
+}
+
+#if defined(__SSE2__)
+// Four pixels at once, each channel rounded as OverOne rounds it.
+inline __m128i TimesFour(__m128i x, __m128i y) {
+    const __m128i t = _mm_adds_epu16(_mm_mullo_epi16(x, y), _mm_set1_epi16(0x0080));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+}
+
+inline __m128i OverFour(__m128i s, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = _mm_srli_epi32(s, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i ia = _mm_xor_si128(a, _mm_set1_epi32(-1));
+    const __m128i lo = TimesFour(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(ia, zero));
+    const __m128i hi = TimesFour(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ia, zero));
+    return _mm_adds_epu8(_mm_packus_epi16(lo, hi), s);
+}
+#endif
+
+} // namespace
+
+void PXBlendOver(const uint32_t* source, uint32_t* target, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        __m128i* d = reinterpret_cast<__m128i*>(target + i);
+        _mm_storeu_si128(d, OverFour(s, _mm_loadu_si128(d)));
+    }
+#endif
+    for (; i < n; ++i)
+        target[i] = OverOne(source[i], target[i]);
+}
+
+std::shared_ptr<const PXOverRuns> PXOverRuns::FromSurface(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return nullptr;
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (!data || width <= 0 || height <= 0)
+        return nullptr;
+    std::shared_ptr<PXOverRuns> r(new PXOverRuns);
+    const size_t most = size_t(width) * size_t(height) / kPixelsPerRun + 1;
+    for (int y = 0; y < height; ++y) {
+        r->rowStarts_.push_back(uint32_t(r->runs_.size()));
+        r->AddRowRuns(reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride), width);
+        if (r->runs_.size() > most)
+            return nullptr;
+    }
+    r->rowStarts_.push_back(uint32_t(r->runs_.size()));
+    r->width_ = width, r->height_ = height;
+    r->surface_ = cairo_surface_reference(surface);
+    return r;
+}
+
+// Blending is exact for every pixel (a clear one blends to what lay there,
+// an opaque one to itself): copying opaque runs and passing clear ones by
+// only saves time. So a row is long clear runs passed by, long opaque runs
+// copied, and all between blended, in groups of four pixels where the row
+// allows (taken from the runs beside), which are blended at once.
+void PXOverRuns::AddRowRuns(const uint32_t* row, int width) {
+    const auto length = [&](int x, auto same) {
+        int end = x;
+        while (end < width && same(row[end]))
+            ++end;
+        return end - x;
+    };
+    const auto clear = [](uint32_t p) { return p == 0; };
+    const auto opaque = [](uint32_t p) { return Opaque(p); };
+    const auto passed = [&](int x) {
+        return x < width && (length(x, clear) >= kLongRun || length(x, opaque) >= kLongRun);
+    };
+    for (int x = 0; x < width;) {
+        if (const int n = length(x, clear); n >= kLongRun || x + n == width) {
+            x += n;
+            continue;
+        }
+        if (const int n = length(x, opaque); n >= kLongRun) {
+            runs_.push_back({x, n, true});
+            x += n;
+            continue;
+        }
+        int end = x + 1;
+        while (end < width && !passed(end))
+            ++end;
+        end = std::min(width, x + (end - x + 3) / 4 * 4);
+        runs_.push_back({x, end - x, false});
+        x = end;
+    }
+}
+
+PXOverRuns::~PXOverRuns() {
+    if (surface_)
+        cairo_surface_destroy(surface_);
+}
+
+// Lays the rows of the box (the picture's own pixels: left, top, right,
+// bottom) over target, which points at the target's pixel under the
+// picture's top left pixel of the box's first row.
+void PXOverRuns::LayRows(unsigned char* target, int stride, const int box[4]) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int from = cairo_image_surface_get_stride(surface_);
+    for (int y = box[1]; y < box[3]; ++y, target += stride) {
+        const auto* source = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * from);
+        auto* row = reinterpret_cast<uint32_t*>(target);
+        for (uint32_t i = rowStarts_[size_t(y)]; i < rowStarts_[size_t(y) + 1]; ++i) {
+            const Run& run = runs_[i];
+            const int left = std::max(run.x, box[0]), right = std::min(run.x + run.width, box[2]);
+            if (left >= right)
+                continue;
+            if (run.opaque)
+                std::memcpy(row + (left - box[0]), source + left, size_t(right - left) * 4);
+            else
+                PXBlendOver(source + left, row + (left - box[0]), right - left);
+        }
+    }
+}
+
+bool PXOverRuns::OverInto(cairo_t* cr, int left, int top) const {
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    int dx = 0, dy = 0;
+    if (!PXCGPixelSurface(target, &dx, &dy))
+        return false;
+    // Kept between calls: a name or an icon is laid down hundreds of times
+    // in a dock's drawing, each asking for the clip.
+    static thread_local std::vector<int> clip;
+    clip.clear();
+    if (!PXCGWholeClipBoxes(cr, &clip))
+        return false;
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    if (!data)
+        return false;
+    const int stride = cairo_image_surface_get_stride(target);
+    const int at[2] = {left + dx, top + dy}; // the picture's top left in the target's pixels
+    const int bounds[4] = {std::max(at[0], 0), std::max(at[1], 0),
+                           std::min(at[0] + width_, cairo_image_surface_get_width(target)),
+                           std::min(at[1] + height_, cairo_image_surface_get_height(target))};
+    for (size_t i = 0; i + 3 < clip.size(); i += 4) {
+        const int box[4] = {
+            std::max(clip[i] + dx, bounds[0]), std::max(clip[i + 1] + dy, bounds[1]),
+            std::min(clip[i + 2] + dx, bounds[2]), std::min(clip[i + 3] + dy, bounds[3])};
+        if (box[0] >= box[2] || box[1] >= box[3])
+            continue;
+        const int own[4] = {box[0] - at[0], box[1] - at[1], box[2] - at[0], box[3] - at[1]};
+        LayRows(data + ptrdiff_t(box[1]) * stride + ptrdiff_t(box[0]) * 4, stride, own);
+        cairo_surface_mark_dirty_rectangle(target, box[0] - dx, box[1] - dy, box[2] - box[0],
+                                           box[3] - box[1]);
+    }
+    return true;
+}
