@@ -138,8 +138,11 @@ bool NextStrokePoint(Point* at, bool* released) {
 }
 
 // Each item the mouse enters, and the name bar when it is entered, takes
-// the look (layer values: the layer's own for the restore brush).
-OSStatus TrackStroke(DockHandle dock, SInt16 layer, bool restore) {
+// the look (layer values: the layer's own for the restore brush). A stroke
+// pressed on an item starts there, wherever the mouse has gone by the time
+// the press is handled (a quick stroke on a busy machine).
+OSStatus TrackStroke(DockHandle dock, SInt16 layer, bool restore,
+                     const SlotPosition* pressed = nullptr) {
     if (!dock || !*dock || DockHasTheme(dock))
         return noErr;
     LayerAppearanceRecord look = restore ? LayerPlace(false) : PaletteLook();
@@ -148,14 +151,13 @@ OSStatus TrackStroke(DockHandle dock, SInt16 layer, bool restore) {
     Stroke stroke;
     bool havePainted = false, wasOnBar = false, released = false;
     SlotPosition last = 0;
-    Point at{};
-    GetGlobalMouse(&at);
-    do {
-        SlotPosition position = 0;
+    // Paints the item given, or else the item or name bar at the point.
+    auto visit = [&](Point at, const SlotPosition* slot) {
+        SlotPosition position = slot ? *slot : 0;
         SInt16 hitLayer = 0;
         Boolean changed = false;
         const bool onSlot =
-            FindSlotCellAtPoint(dock, at, &position, &hitLayer) && hitLayer == layer;
+            slot || (FindSlotCellAtPoint(dock, at, &position, &hitLayer) && hitLayer == layer);
         const bool onBar = !onSlot && PtInRect(at, &bar);
         if (onSlot && (!havePainted || position != last)) {
             havePainted = true;
@@ -171,7 +173,16 @@ OSStatus TrackStroke(DockHandle dock, SInt16 layer, bool restore) {
         wasOnBar = onBar;
         if (!err && changed)
             err = UpdateDockShadow(dock);
-    } while (!err && !released && NextStrokePoint(&at, &released) && CheckDockHandle(dock));
+    };
+    Point at{};
+    GetGlobalMouse(&at);
+    if (!err && pressed)
+        visit(at, pressed);
+    while (!err) {
+        visit(at, nullptr);
+        if (err || released || !NextStrokePoint(&at, &released) || !CheckDockHandle(dock))
+            break;
+    }
     if (err)
         return REPORT(err);
     return REPORT(PostStroke(dock, layer, restore ? kUndoErasePaint : kUndoPaintItems, &stroke));
@@ -179,7 +190,8 @@ OSStatus TrackStroke(DockHandle dock, SInt16 layer, bool restore) {
 
 // What every click of a tool shares: the picker takes up the place's look;
 // the other tools refuse a dock that refuses edits, then paint the layer.
-OSStatus PaintClick(DockHandle dock, SInt16 layer, const LayerAppearanceRecord& place) {
+OSStatus PaintClick(DockHandle dock, SInt16 layer, const LayerAppearanceRecord& place,
+                    const SlotPosition* pressed = nullptr) {
     const UInt8 tool = gPaintState.tool;
     if (!gDockPaintWindowPainting || tool < kPaintToolFill || tool > kPaintToolPicker)
         return noErr;
@@ -191,13 +203,13 @@ OSStatus PaintClick(DockHandle dock, SInt16 layer, const LayerAppearanceRecord& 
         return ShowDockLockedAlert(dock);
     if (tool == kPaintToolFill)
         return FillLayer(dock, layer);
-    return tool == kPaintToolBrush ? TrackPaintBrush(dock, layer) : TrackRestoreBrush(dock, layer);
+    return TrackStroke(dock, layer, tool != kPaintToolBrush, pressed);
 }
 
 } // namespace
 
 OSStatus PaintSlotAtPoint(DockHandle dock, SlotPosition position, SInt16 layer) {
-    return PaintClick(dock, layer, SlotPlace(position));
+    return PaintClick(dock, layer, SlotPlace(position), &position);
 }
 
 OSStatus PaintLayerAtPoint(DockHandle dock, SInt16 layer) {

@@ -152,14 +152,16 @@ protected:
         XTestFakeButtonEvent(display_, 1, down, delay);
         XFlush(display_);
     }
-    // The same from a cell into the middle of the name bar.
-    void StrokeIntoNameBar(DockHandle dock, SInt16 column) {
+    // The same from a cell into the middle of the name bar; with no time
+    // between the steps, the pointer has left the cell before the program
+    // handles the press, as in a quick stroke on a busy machine.
+    void StrokeIntoNameBar(DockHandle dock, SInt16 column, unsigned step = kStrokeStepMillis) {
         const Rect bar = GetGlobalNameBarRect(dock);
         const Point middle{SInt16((bar.top + bar.bottom) / 2), SInt16((bar.left + bar.right) / 2)};
         MovePointer(CellCentre(dock, column));
         Press(true);
-        MovePointer(middle, kStrokeStepMillis);
-        Press(false, kStrokeStepMillis);
+        MovePointer(middle, step);
+        Press(false, step);
         Settle(middle);
     }
     void ClickNameBar(DockHandle dock) {
@@ -490,7 +492,7 @@ TEST_F(DockPaintingTest, TheNameBarIsPaintedAndFillsItsLayer) {
     ASSERT_NE(ShowDockPaintWindow(), nullptr);
     Choose(FourCC("MN03"));
     Choose(FourCC("Penc"));
-    StrokeIntoNameBar(dock, 0);
+    StrokeIntoNameBar(dock, 0, 0);
     UInt8 bar = 0;
     ASSERT_EQ(GetNameBarColour(dock, 1, &bar), noErr);
     EXPECT_EQ(bar, 2) << "the stroke entered the name bar";
