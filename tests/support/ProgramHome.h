@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -83,13 +85,24 @@ public:
         const size_t end = given.find(':', at);
         const std::string shared = given.substr(
             at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
-        // Outside the home, which the next test of the same name empties
-        // while companions of this one may still be ending.
-        const std::filesystem::path own = std::filesystem::path(getenv("HOME")) /
-                                          ("lsan-toolkit-" + std::to_string(getpid()) + ".supp");
+        // Read when a process ends, which may be after this test process
+        // and its folders are gone: a file of the machine's temporary folder
+        // named by its contents, written whole under another name first, so
+        // that runs beside this one share it safely.
         std::ifstream in(shared);
-        std::ofstream out(own);
-        out << in.rdbuf() << "\nleak:libgtk-3.so\n";
+        std::stringstream text;
+        text << in.rdbuf() << "\nleak:libgtk-3.so\n";
+        const std::string contents = text.str();
+        const std::filesystem::path dir = std::filesystem::temp_directory_path();
+        const std::filesystem::path own =
+            dir / ("pelorix-lsan-" + std::to_string(getuid()) + "-" +
+                   std::to_string(std::hash<std::string>()(contents)) + ".supp");
+        if (!std::filesystem::exists(own)) {
+            const std::filesystem::path part =
+                dir / (own.filename().string() + "." + std::to_string(getpid()));
+            std::ofstream(part) << contents;
+            std::filesystem::rename(part, own);
+        }
         for (std::string& entry : *env)
             if (entry.rfind("LSAN_OPTIONS=", 0) == 0)
                 entry = "LSAN_OPTIONS=" + given.substr(0, at) + key + own.string() +
