@@ -54,6 +54,45 @@ bool SwallowClick(const GdkEvent* e) {
     return true; // double and triple clicks follow a dropped press
 }
 
+// The pointer's place and the buttons and keys held, as last asked of the
+// display. Each question is a round trip to the X server; one pass of the
+// event loop asks several times in the same instant (the null event, the
+// idle task's button check, the hover), and at start-up, while the window
+// manager frames the new docks, those waits add up. An answer younger than
+// kPointerFreshMicroseconds is given again: the display's own input events
+// are older than that by the time they are read, and a loop waiting for the
+// button to come up still sees it within that time.
+struct PointerState {
+    gint x = 0, y = 0;
+    GdkModifierType mask = GdkModifierType(0);
+};
+PointerState gPointer;
+gint64 gPointerAskedAt = 0; // monotonic microseconds; 0 to ask again
+constexpr gint64 kPointerFreshMicroseconds = 2000;
+
+// An input event tells the pointer or the keys changed: the next question
+// goes to the display, so that a press being handled is never answered with
+// the state from before it.
+bool ChangesPointerState(const GdkEvent* e) {
+    switch (e->type) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_ENTER_NOTIFY:
+    case GDK_LEAVE_NOTIFY:
+    case GDK_GRAB_BROKEN:
+    case GDK_SCROLL:
+    case GDK_FOCUS_CHANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ToolkitEventHandler(GdkEvent* e, gpointer) {
     gtk_main_do_event(e);
 }
@@ -61,9 +100,16 @@ void ToolkitEventHandler(GdkEvent* e, gpointer) {
 // The handler GDK hands its events to now (GTK's own until one is set).
 GdkEventFunc gHandler = ToolkitEventHandler;
 
+// Every event passes here on its way to the handler of the moment.
+void DispatchToHandler(GdkEvent* e, gpointer) {
+    if (ChangesPointerState(e))
+        gPointerAskedAt = 0;
+    gHandler(e, nullptr);
+}
+
 void InstallHandler(GdkEventFunc handler) {
     gHandler = handler;
-    gdk_event_handler_set(handler, nullptr, nullptr);
+    gdk_event_handler_set(DispatchToHandler, nullptr, nullptr);
 }
 
 void ModalEventHandler(GdkEvent* e, gpointer) {
@@ -90,16 +136,29 @@ struct ModalHandlerScope {
     }
 };
 
-bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
-    if (!PXToolkitReady())
-        return false;
+bool AskPointer(PointerState* state) {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer)
         return false;
     GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
-    gdk_window_get_device_position(root, pointer, x, y, mask);
+    gdk_window_get_device_position(root, pointer, &state->x, &state->y, &state->mask);
+    return true;
+}
+
+bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
+    if (!PXToolkitReady())
+        return false;
+    const gint64 now = g_get_monotonic_time();
+    if (gPointerAskedAt == 0 || now - gPointerAskedAt >= kPointerFreshMicroseconds) {
+        if (!AskPointer(&gPointer))
+            return false;
+        gPointerAskedAt = now;
+    }
+    *x = gPointer.x;
+    *y = gPointer.y;
+    *mask = gPointer.mask;
     return true;
 }
 
@@ -288,11 +347,6 @@ void Delay(UInt32 numTicks, UInt32* finalTicks) {
 // ---- Mouse tracking ---------------------------------------------------------
 
 namespace {
-
-struct PointerState {
-    gint x = 0, y = 0;
-    GdkModifierType mask = GdkModifierType(0);
-};
 
 constexpr guint kKeyMask = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK |
                            GDK_MOD4_MASK | GDK_LOCK_MASK;
