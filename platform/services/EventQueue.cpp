@@ -6,8 +6,10 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 
+#include <X11/Xlib.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 
@@ -70,27 +72,29 @@ PointerState gPointer;
 gint64 gPointerAskedAt = 0; // monotonic microseconds; 0 to ask again
 constexpr gint64 kPointerFreshMicroseconds = 2000;
 
-// An input event tells the pointer or the keys changed: the next question
-// goes to the display, so that a press being handled is never answered with
-// the state from before it.
-bool ChangesPointerState(const GdkEvent* e) {
-    switch (e->type) {
-    case GDK_MOTION_NOTIFY:
-    case GDK_BUTTON_PRESS:
-    case GDK_2BUTTON_PRESS:
-    case GDK_3BUTTON_PRESS:
-    case GDK_BUTTON_RELEASE:
-    case GDK_KEY_PRESS:
-    case GDK_KEY_RELEASE:
-    case GDK_ENTER_NOTIFY:
-    case GDK_LEAVE_NOTIFY:
-    case GDK_GRAB_BROKEN:
-    case GDK_SCROLL:
-    case GDK_FOCUS_CHANGE:
-        return true;
+// Any input the display sends (the core events, and XInput's, which carry
+// the toolkit's pointer and the root window's watch) tells the pointer or
+// the keys may have changed: the next question goes to the display, so that
+// a press or a motion being handled is never answered with the state from
+// before it.
+GdkFilterReturn ForgetPointerOnInput(GdkXEvent* xevent, GdkEvent*, gpointer) {
+    switch (static_cast<XEvent*>(xevent)->type) {
+    case GenericEvent:
+    case MotionNotify:
+    case ButtonPress:
+    case ButtonRelease:
+    case KeyPress:
+    case KeyRelease:
+    case EnterNotify:
+    case LeaveNotify:
+    case FocusIn:
+    case FocusOut:
+        gPointerAskedAt = 0;
+        break;
     default:
-        return false;
+        break;
     }
+    return GDK_FILTER_CONTINUE;
 }
 
 void ToolkitEventHandler(GdkEvent* e, gpointer) {
@@ -100,16 +104,9 @@ void ToolkitEventHandler(GdkEvent* e, gpointer) {
 // The handler GDK hands its events to now (GTK's own until one is set).
 GdkEventFunc gHandler = ToolkitEventHandler;
 
-// Every event passes here on its way to the handler of the moment.
-void DispatchToHandler(GdkEvent* e, gpointer) {
-    if (ChangesPointerState(e))
-        gPointerAskedAt = 0;
-    gHandler(e, nullptr);
-}
-
 void InstallHandler(GdkEventFunc handler) {
     gHandler = handler;
-    gdk_event_handler_set(DispatchToHandler, nullptr, nullptr);
+    gdk_event_handler_set(handler, nullptr, nullptr);
 }
 
 void ModalEventHandler(GdkEvent* e, gpointer) {
@@ -150,6 +147,9 @@ bool AskPointer(PointerState* state) {
 bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
     if (!PXToolkitReady())
         return false;
+    static const bool watching =
+        (gdk_window_add_filter(nullptr, ForgetPointerOnInput, nullptr), true);
+    (void)watching;
     const gint64 now = g_get_monotonic_time();
     if (gPointerAskedAt == 0 || now - gPointerAskedAt >= kPointerFreshMicroseconds) {
         if (!AskPointer(&gPointer))
