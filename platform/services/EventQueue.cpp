@@ -6,8 +6,10 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 
+#include <X11/Xlib.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>
+#include <gdk/gdkx.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 
@@ -54,6 +56,47 @@ bool SwallowClick(const GdkEvent* e) {
     return true; // double and triple clicks follow a dropped press
 }
 
+// The pointer's place and the buttons and keys held, as last asked of the
+// display. Each question is a round trip to the X server; one pass of the
+// event loop asks several times in the same instant (the null event, the
+// idle task's button check, the hover), and at start-up, while the window
+// manager frames the new docks, those waits add up. An answer younger than
+// kPointerFreshMicroseconds is given again: the display's own input events
+// are older than that by the time they are read, and a loop waiting for the
+// button to come up still sees it within that time.
+struct PointerState {
+    gint x = 0, y = 0;
+    GdkModifierType mask = GdkModifierType(0);
+};
+PointerState gPointer;
+gint64 gPointerAskedAt = 0; // monotonic microseconds; 0 to ask again
+constexpr gint64 kPointerFreshMicroseconds = 2000;
+
+// Any input the display sends (the core events, and XInput's, which carry
+// the toolkit's pointer and the root window's watch) tells the pointer or
+// the keys may have changed: the next question goes to the display, so that
+// a press or a motion being handled is never answered with the state from
+// before it.
+GdkFilterReturn ForgetPointerOnInput(GdkXEvent* xevent, GdkEvent*, gpointer) {
+    switch (static_cast<XEvent*>(xevent)->type) {
+    case GenericEvent:
+    case MotionNotify:
+    case ButtonPress:
+    case ButtonRelease:
+    case KeyPress:
+    case KeyRelease:
+    case EnterNotify:
+    case LeaveNotify:
+    case FocusIn:
+    case FocusOut:
+        gPointerAskedAt = 0;
+        break;
+    default:
+        break;
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
 void ToolkitEventHandler(GdkEvent* e, gpointer) {
     gtk_main_do_event(e);
 }
@@ -90,16 +133,32 @@ struct ModalHandlerScope {
     }
 };
 
-bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
-    if (!PXToolkitReady())
-        return false;
+bool AskPointer(PointerState* state) {
     GdkDisplay* display = gdk_display_get_default();
     GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (!pointer)
         return false;
     GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
-    gdk_window_get_device_position(root, pointer, x, y, mask);
+    gdk_window_get_device_position(root, pointer, &state->x, &state->y, &state->mask);
+    return true;
+}
+
+bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
+    if (!PXToolkitReady())
+        return false;
+    static const bool watching =
+        (gdk_window_add_filter(nullptr, ForgetPointerOnInput, nullptr), true);
+    (void)watching;
+    const gint64 now = g_get_monotonic_time();
+    if (gPointerAskedAt == 0 || now - gPointerAskedAt >= kPointerFreshMicroseconds) {
+        if (!AskPointer(&gPointer))
+            return false;
+        gPointerAskedAt = now;
+    }
+    *x = gPointer.x;
+    *y = gPointer.y;
+    *mask = gPointer.mask;
     return true;
 }
 
@@ -288,11 +347,6 @@ void Delay(UInt32 numTicks, UInt32* finalTicks) {
 // ---- Mouse tracking ---------------------------------------------------------
 
 namespace {
-
-struct PointerState {
-    gint x = 0, y = 0;
-    GdkModifierType mask = GdkModifierType(0);
-};
 
 constexpr guint kKeyMask = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK |
                            GDK_MOD4_MASK | GDK_LOCK_MASK;

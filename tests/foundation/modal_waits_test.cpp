@@ -518,3 +518,38 @@ TEST_F(DialogFilters, KeyEquivalentsPressTheirItems) {
         EXPECT_EQ(hit, 0);
     }
 }
+
+namespace {
+// Whether the button was down, as the program asks, when the window's press
+// came in.
+Boolean gDownAtPress = false;
+void NoteButtonAtPress(WindowRef w, const PXWindowInput& in) {
+    if (in.kind == kPXInputMouseDown)
+        gDownAtPress = StillDown();
+    RecordInput(w, in);
+}
+} // namespace
+
+// The program asks for the pointer many times in one pass of its loop, and a
+// recent answer is given again; a press that comes in right after the
+// pointer was asked is still answered with the button down, so that it is
+// never taken for a click already released.
+TEST_F(ModalWaits, APressIsAnsweredDownEvenRightAfterThePointerWasAsked) {
+    Paint paint = {0, 1, 1};
+    MakeWindow(Rect{100, 100, 160, 220}, &paint);
+    PassUntilShown(0x00FFFFu);
+    Display* display = PXTestOpenDisplay();
+    ASSERT_NE(display, nullptr);
+    PXTestFakePointerMove(display, 150, 130);
+    ASSERT_TRUE(PXTestWaitFor([] { return !Button(); }));
+    PXSetWindowInputProc(NoteButtonAtPress);
+    gWindowInput.clear();
+    gDownAtPress = false;
+    ASSERT_FALSE(Button()); // asked just now: the press follows at once
+    PXTestFakeButton(display, 1, true);
+    EXPECT_TRUE(PXTestWaitFor([] { return WindowGot(kPXInputMouseDown); }));
+    EXPECT_TRUE(gDownAtPress) << "the press was answered with the state from before it";
+    PXTestFakeButton(display, 1, false);
+    EXPECT_TRUE(PXTestWaitFor([] { return WindowGot(kPXInputMouseUp); }));
+    PXSetWindowInputProc(nullptr);
+}

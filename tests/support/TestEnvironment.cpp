@@ -400,6 +400,16 @@ Display* PXTestOpenDisplay() {
     }
 }
 
+void PXTestFakePointerMove(Display* display, int x, int y) {
+    XTestFakeMotionEvent(display, -1, x, y, 0);
+    XSync(display, False);
+}
+
+void PXTestFakeButton(Display* display, unsigned button, bool down) {
+    XTestFakeButtonEvent(display, button, down ? True : False, 0);
+    XSync(display, False);
+}
+
 bool PXInTestEnvironment() {
     const char* set = getenv("PELORIX_TEST_ENV");
     return set && *set;

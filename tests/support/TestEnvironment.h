@@ -33,6 +33,12 @@ bool PXTestWaitFor(const std::function<bool()>& done, double seconds = kPXTestWa
 // again for a while; null only when the display never answers.
 Display* PXTestOpenDisplay();
 
+// Moves the pointer to (x, y) on the screen, or presses or releases the
+// button, through XTest on the connection given; done on the server when it
+// returns.
+void PXTestFakePointerMove(Display* display, int x, int y);
+void PXTestFakeButton(Display* display, unsigned button, bool down);
+
 // Whether the X keyboard focus is in the window or one of its children.
 bool PXTestHasKeyboardFocus(unsigned long xid);
 
