@@ -506,12 +506,17 @@ namespace {
 
 constexpr UniChar kFirstPrintable = 0x20, kLastPrintable = 0x7E;
 
+// Read from the UTF-8 the string keeps: every byte of a character beyond
+// ASCII is above the printable range, and a byte count equal to the length
+// rules out a NUL cutting the text short.
 bool IsPrintableASCII(CFStringRef s) {
-    const CFIndex n = CFStringGetLength(s);
-    std::vector<UniChar> text(static_cast<size_t>(n));
-    CFStringGetCharacters(s, CFRangeMake(0, n), text.data());
-    return std::all_of(text.begin(), text.end(),
-                       [](UniChar c) { return c >= kFirstPrintable && c <= kLastPrintable; });
+    const char* text = CFStringGetCStringPtr(s, kCFStringEncodingUTF8);
+    const size_t bytes = text ? std::strlen(text) : 0;
+    if (!text || CFIndex(bytes) != CFStringGetLength(s))
+        return false;
+    return std::all_of(text, text + bytes, [](char c) {
+        return UniChar(c) >= kFirstPrintable && UniChar(c) <= kLastPrintable;
+    });
 }
 
 } // namespace
