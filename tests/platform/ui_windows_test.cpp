@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -417,6 +418,55 @@ TEST_F(UIWindows, AWindowSizedWhileHiddenIsDrawnWholeAtItsLastSize) {
             << "," << p.y;
     EXPECT_EQ(Query(w).width, 300);
     EXPECT_EQ(Query(w).height, 90);
+    DisposeWindow(w);
+}
+
+namespace {
+// The bytes of the pixmaps the X server holds for the client that owns the
+// window, from the X-Resource extension (loaded here: the program itself
+// never asks for it); -1 where it cannot tell.
+long PixmapBytesOfOwner(WindowRef w) {
+    using Query = int (*)(Display*, XID, unsigned long*);
+    static void* library = dlopen("libXRes.so.1", RTLD_NOW | RTLD_LOCAL);
+    auto query =
+        library ? reinterpret_cast<Query>(dlsym(library, "XResQueryClientPixmapBytes")) : nullptr;
+    Display* d = query ? PXTestOpenDisplay() : nullptr;
+    if (!d)
+        return -1;
+    PXSyncDisplay();
+    unsigned long bytes = 0;
+    const bool told = query(d, XID(PXGetNativeWindowFromWindowRef(w)), &bytes) != 0;
+    XCloseDisplay(d);
+    return told ? long(bytes) : -1;
+}
+} // namespace
+
+// A window sized again and again before it is first drawn (as a dock is fitted
+// to its items and framed while the program starts) costs the X server no
+// pixmap until then, and one pixmap of its last size once drawn: each pixmap
+// made on the way would be a fresh allocation, clear and copy of the whole
+// window for the server.
+TEST_F(UIWindows, AWindowSizedWhileHiddenGetsOnePixmapOfItsLastSizeWhenDrawn) {
+    WindowRef w = Make(kDocumentWindowClass, Rect{100, 100, 101, 101});
+    HalfPainter painter{300, 1, 0};
+    EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
+    ASSERT_EQ(InstallWindowEventHandler(w, PaintLeftPart, 1, &draw, &painter, nullptr), noErr);
+    const long before = PixmapBytesOfOwner(w);
+    ASSERT_GE(before, 0) << "the X server does not tell the pixmaps of its clients";
+    for (SInt16 width : {640, 200, 400})
+        SizeWindow(w, width, SInt16(width / 2), true);
+    EXPECT_EQ(PixmapBytesOfOwner(w), before);
+    ShowWindow(w);
+    ASSERT_TRUE(PXTestWaitFor([&] {
+        UInt32 rgb = 0;
+        return PXReadXWindowPixel(PXGetNativeWindowFromWindowRef(w), 0, 0, &rgb) &&
+               rgb == 0xFF0000u;
+    }));
+    Rect frame{};
+    ASSERT_EQ(GetWindowBounds(w, kWindowStructureRgn, &frame), noErr);
+    // The server shares a pixmap's bytes among its references, rounding.
+    const double pixmap = double(frame.right - frame.left) * (frame.bottom - frame.top) * 4;
+    EXPECT_NEAR(double(PixmapBytesOfOwner(w) - before), pixmap, pixmap / 100);
     DisposeWindow(w);
 }
 
