@@ -6,6 +6,7 @@
 // when a context is made, and nothing else knows of it.
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/KnownOpaque.h"
 #include "platform/graphics/OverRuns.h"
 #include "platform/graphics/PixelAlignment.h"
 
@@ -118,12 +119,21 @@ void BoxBlurAlpha(std::vector<float>& a, int w, int h, int r) {
     }
 }
 
+// Sets the state's blend mode as the operator: any other than over may leave
+// an opaque pixel less than opaque.
+void SetBlendOperator(CGContext* c) {
+    const cairo_operator_t op = OperatorFor(c->gs.blend);
+    if (op != CAIRO_OPERATOR_OVER)
+        PXForgetKnownOpaque(c->surface);
+    cairo_set_operator(c->cr, op);
+}
+
 // Paints a pattern locked to the current user space with the state's blend
 // mode, global alpha and mask.
 void PaintPattern(CGContext* c, cairo_pattern_t* pattern, double alpha) {
     cairo_t* cr = c->cr;
     cairo_save(cr);
-    cairo_set_operator(cr, OperatorFor(c->gs.blend));
+    SetBlendOperator(c);
     cairo_set_source(cr, pattern);
     if (!c->gs.mask) {
         cairo_paint_with_alpha(cr, alpha);
@@ -201,7 +211,7 @@ template <typename Draw> void Composite(CGContext* c, bool foldsAlpha, Draw draw
     bool plain = !c->gs.shadow && !c->gs.mask;
     if (plain && (foldsAlpha || alpha >= 1.0)) {
         cairo_save(cr);
-        cairo_set_operator(cr, OperatorFor(c->gs.blend));
+        SetBlendOperator(c);
         draw(cr, foldsAlpha ? alpha : 1.0);
         cairo_restore(cr);
         return;
@@ -295,8 +305,11 @@ cairo_pattern_t* ImagePattern(cairo_surface_t* s, int iw, int ih, CGRect rect,
 } // namespace
 
 void PXCGContextPrepare(CGContext* c) {
-    if (c->dataExposed)
-        cairo_surface_mark_dirty(c->surface);
+    if (!c->dataExposed)
+        return;
+    // The pixels handed out may have been written anyhow.
+    cairo_surface_mark_dirty(c->surface);
+    PXForgetKnownOpaque(c->surface);
 }
 
 void PXCGSetImageFilter(cairo_pattern_t* pattern, CGInterpolationQuality quality) {
@@ -751,6 +764,7 @@ void CGContextClearRect(CGContextRef c, CGRect rect) {
     if (!Live(c) || CGRectIsNull(rect))
         return;
     PXCGContextPrepare(c);
+    PXForgetKnownOpaque(c->surface);
     cairo_save(c->cr);
     cairo_new_path(c->cr);
     cairo_rectangle(c->cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
@@ -1374,6 +1388,7 @@ void* CGBitmapContextGetData(CGContextRef c) {
         return nullptr;
     cairo_surface_flush(c->surface);
     c->dataExposed = true;
+    PXForgetKnownOpaque(c->surface);
     return cairo_image_surface_get_data(c->surface);
 }
 

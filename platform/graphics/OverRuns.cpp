@@ -71,10 +71,22 @@ inline __m128i OverFour(__m128i s, __m128i d) {
 void PXBlendOver(const uint32_t* source, uint32_t* target, int n) {
     int i = 0;
 #if defined(__SSE2__)
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        __m128i* d = reinterpret_cast<__m128i*>(target + i);
-        _mm_storeu_si128(d, OverFour(s, _mm_loadu_si128(d)));
+    auto load = [](const uint32_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    // A stretch of four or more ends with the last four pixels blended from
+    // the target as it was, stored after the rest: the pixels they share
+    // with the last whole four come out the same, and the tail costs one
+    // step instead of up to three pixels one by one (most stretches blended
+    // are an icon's edge or a glyph's, a few pixels long).
+    const bool tail = n >= 4 && n % 4 != 0;
+    const __m128i last = tail ? OverFour(load(source + n - 4), load(target + n - 4)) : __m128i{};
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
+                         OverFour(load(source + i), load(target + i)));
+    if (tail) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + n - 4), last);
+        return;
     }
 #endif
     for (; i < n; ++i)

@@ -3,6 +3,7 @@
 // rectangles.
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics/GraphicsInternal.h"
+#include "platform/graphics/KnownOpaque.h"
 #include "platform/graphics/PortsPrivate.h"
 
 #include <algorithm>
@@ -145,6 +146,8 @@ cairo_t* PXCreatePortCairo(CGrafPtr port) {
     cairo_surface_t* surface = PXPortSurface(port);
     if (!surface)
         return nullptr;
+    // Whoever draws through it may use any operator.
+    PXForgetKnownOpaque(surface);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, port->originH, port->originV);
     cairo_rectangle(cr, 0, 0, PortWidth(port), PortHeight(port));

@@ -2,6 +2,7 @@
 #include "platform/graphics/RowRuns.h"
 
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/KnownOpaque.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -44,6 +45,35 @@ bool CopiesPlainly(const CGContext* c) {
     return m.xx == 1 && m.yy == -1 && m.xy == 0 && m.yx == 0;
 }
 
+// The wholly opaque stretches of a row's runs, those side by side joined.
+void OpaqueStretches(const std::vector<PXRowRuns::Run>& runs, size_t first, PXPixelRuns& out) {
+    out.clear();
+    for (size_t i = first; i < runs.size(); ++i) {
+        const PXRowRuns::Run& run = runs[i];
+        if (run.pixel >> 24 != 0xff)
+            continue;
+        if (!out.empty() && out.back().second == run.x)
+            out.back().second = run.x + run.width;
+        else
+            out.emplace_back(run.x, run.x + run.width);
+    }
+}
+
+// The pixels of part were copied from the picture laid at box: those of
+// its opaque ones are known opaque, unless the context's pixels are out
+// to be written directly.
+void NoteCopied(CGContextRef c, const cairo_rectangle_int_t& part, const int box[4],
+                const cairo_region_t* picture) {
+    if (c->dataExposed) {
+        PXForgetKnownOpaque(c->surface);
+        return;
+    }
+    cairo_region_t* opaque = cairo_region_copy(picture);
+    cairo_region_translate(opaque, box[0], box[1]);
+    PXNoteCopiedPixels(c->surface, part, opaque);
+    cairo_region_destroy(opaque);
+}
+
 } // namespace
 
 PXRowRuns PXRowRuns::FromLayer(CGLayerRef layer) {
@@ -58,8 +88,11 @@ PXRowRuns PXRowRuns::FromLayer(CGLayerRef layer) {
     if (!data || cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
         return r;
     const size_t most = size_t(width) * size_t(height) / kMinRunPixels;
+    PXRowRegionBuilder opaque;
+    PXPixelRuns stretches;
     for (int y = 0; y < height; ++y) {
-        r.rowStarts_.push_back(r.runs_.size());
+        const size_t first = r.runs_.size();
+        r.rowStarts_.push_back(first);
         const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < width;) {
             int end = x + 1;
@@ -68,9 +101,14 @@ PXRowRuns PXRowRuns::FromLayer(CGLayerRef layer) {
             r.runs_.push_back({x, end - x, row[x]});
             x = end;
         }
-        if (r.runs_.size() > most)
+        if (r.runs_.size() > most) {
+            cairo_region_destroy(opaque.Finish(y));
             return PXRowRuns();
+        }
+        OpaqueStretches(r.runs_, first, stretches);
+        opaque.Row(y, stretches);
     }
+    r.opaque_.reset(opaque.Finish(height), cairo_region_destroy);
     r.rowStarts_.push_back(r.runs_.size());
     r.width_ = width, r.height_ = height;
     return r;
@@ -124,6 +162,8 @@ bool PXRowRuns::CopyInto(CGContextRef c, CGRect rect) const {
         FillRows(origin, stride, left, top, right, bottom);
         cairo_surface_mark_dirty_rectangle(s, left + box[0], top + box[1], right - left,
                                            bottom - top);
+        NoteCopied(c, {left + box[0], top + box[1], right - left, bottom - top}, box,
+                   opaque_.get());
     }
     return true;
 }

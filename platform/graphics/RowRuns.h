@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PXRowRuns {
@@ -22,16 +23,21 @@ public:
     // picture's, as drawing the layer in rect with the copy blend mode does;
     // false (nothing drawn) where that would not be a plain copy of its
     // pixels (a scale, a part-pixel edge or clip, alpha, a shadow or mask).
+    // The picture's opaque pixels copied are noted known opaque.
     bool CopyInto(CGContextRef c, CGRect rect) const;
 
-private:
+    // One colour along a row, from x on for width pixels.
     struct Run {
         int x, width;
         uint32_t pixel;
     };
+
+private:
     void FillRows(uint32_t* target, int stride, int left, int top, int right, int bottom) const;
 
     int width_ = 0, height_ = 0;
     std::vector<Run> runs_;
     std::vector<size_t> rowStarts_; // where each row's runs begin, and the end
+    // The picture's wholly opaque pixels, which a copy leaves known opaque.
+    std::shared_ptr<struct _cairo_region> opaque_;
 };

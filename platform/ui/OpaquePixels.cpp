@@ -232,3 +232,62 @@ void PXMakeRowOpaque(UInt32* row, int left, int right, PXPixelRuns& runs) {
     made.Pixels(x, right);
     made.End(right);
 }
+
+void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known, bool makeOpaque,
+                     PXPixelRuns& runs) {
+    runs.clear();
+    auto add = [&runs](int x0, int x1) {
+        if (!runs.empty() && runs.back().second == x0)
+            runs.back().second = x1;
+        else
+            runs.emplace_back(x0, x1);
+    };
+    PXPixelRuns between;
+    auto read = [&](int x0, int x1) {
+        if (x0 >= x1)
+            return;
+        if (makeOpaque)
+            PXMakeRowOpaque(row, x0, x1, between);
+        else
+            PXOpaqueRowRuns(row, x0, x1, between);
+        for (auto [a, b] : between)
+            add(a, b);
+    };
+    int x = left;
+    for (auto [a, b] : known) {
+        a = std::max(a, x), b = std::min(b, right);
+        if (a >= b)
+            continue;
+        read(x, a);
+        add(a, b);
+        x = b;
+    }
+    read(x, right);
+}
+
+PXRegionRows::PXRegionRows(const cairo_region_t* region, int left, int right) {
+    for (int i = 0, n = region ? cairo_region_num_rectangles(region) : 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        const int x0 = std::max(r.x, left), x1 = std::min(r.x + r.width, right);
+        if (x0 < x1)
+            rects_.push_back({x0, r.y, x1 - x0, r.height});
+    }
+}
+
+// A region's rectangles come band by band from the top, each band's from
+// the left, all of a band as high as each other.
+const PXPixelRuns& PXRegionRows::At(int y) {
+    size_t band = band_;
+    while (band < rects_.size() && rects_[band].y + rects_[band].height <= y)
+        ++band;
+    if (band == rects_.size() || rects_[band].y > y)
+        return none_;
+    if (built_ && band == band_)
+        return runs_;
+    band_ = band, built_ = true;
+    runs_.clear();
+    for (size_t i = band; i < rects_.size() && rects_[i].y == rects_[band].y; ++i)
+        runs_.emplace_back(rects_[i].x, rects_[i].x + rects_[i].width);
+    return runs_;
+}

@@ -6,12 +6,7 @@
 #pragma once
 
 #include "platform/core/Core.h"
-
-#include <utility>
-#include <vector>
-
-// Runs of pixels along a row: [first, past the last).
-using PXPixelRuns = std::vector<std::pair<int, int>>;
+#include "platform/graphics/KnownOpaque.h"
 
 // The runs of the row's opaque pixels from left to right (premultiplied
 // pixels, alpha in the top byte).
@@ -21,3 +16,25 @@ void PXOpaqueRowRuns(const UInt32* row, int left, int right, PXPixelRuns& runs);
 // in its own colour (one left clear stays clear) and gives the runs of the
 // opaque pixels that makes, in the same pass over the row.
 void PXMakeRowOpaque(UInt32* row, int left, int right, PXPixelRuns& runs);
+
+// The row's opaque runs as PXMakeRowOpaque gives them (made opaque too where
+// makeOpaque) or PXOpaqueRowRuns does, passing by the pixels of known
+// (sorted runs within the row) which are known wholly opaque already.
+void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known, bool makeOpaque,
+                     PXPixelRuns& runs);
+
+// A region's runs along each row, asked for from the top down.
+class PXRegionRows {
+public:
+    // Within left and right; a null region has none.
+    PXRegionRows(const cairo_region_t* region, int left, int right);
+    // The runs of row y, which is at or below the row asked for last.
+    const PXPixelRuns& At(int y);
+
+private:
+    std::vector<cairo_rectangle_int_t> rects_;
+    size_t band_ = 0; // the first rectangle of the band the runs are of
+    bool built_ = false;
+    PXPixelRuns runs_;
+    const PXPixelRuns none_;
+};

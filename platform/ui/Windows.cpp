@@ -407,12 +407,13 @@ void InvalidateAll(WindowRef w) {
 }
 
 // The opaque pixels of the port within a box, for the shape of a window that
-// cannot be translucent. Rows with the same runs become one band, and the
-// region is made in one step: uniting run by run costs time in the square of
-// the window's height, which made showing a tall dock slow. With makeOpaque
-// each row's covered pixels are made opaque first, while the row is at hand:
-// a whole dock's redraw then passes over its pixels once instead of twice.
-cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box, bool makeOpaque) {
+// cannot be translucent. With makeOpaque each row's covered pixels are made
+// opaque first, while the row is at hand: a whole dock's redraw then passes
+// over its pixels once instead of twice. The pixels of known are known
+// wholly opaque and are not read: a dock's frame copied whole is nearly all
+// of its image, which is then read once fewer.
+cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box, bool makeOpaque,
+                               const cairo_region_t* known) {
     // A window not drawn yet has none, and making its image to tell so would
     // keep the image until it is drawn: every dock opened at start-up held
     // one at once.
@@ -425,40 +426,35 @@ cairo_region_t* OpaquePixelsIn(WindowRef w, cairo_rectangle_int_t box, bool make
     int left = std::max(box.x, 0), top = std::max(box.y, 0);
     int stride = cairo_image_surface_get_stride(s);
     unsigned char* data = cairo_image_surface_get_data(s);
-    std::vector<cairo_rectangle_int_t> rects;
-    PXPixelRuns runs, band;
-    int bandTop = top;
-    auto closeBand = [&](int y) {
-        for (auto [x0, x1] : band)
-            rects.push_back({x0, bandTop, x1 - x0, y - bandTop});
-    };
+    PXRowRegionBuilder region;
+    PXRegionRows knownRows(known, left, right);
+    PXPixelRuns runs;
     for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<UInt32*>(data + y * stride);
-        if (makeOpaque)
+        const PXPixelRuns& opaque = knownRows.At(y);
+        if (!opaque.empty())
+            PXRowRunsAround(row, left, right, opaque, makeOpaque, runs);
+        else if (makeOpaque)
             PXMakeRowOpaque(row, left, right, runs);
         else
             PXOpaqueRowRuns(row, left, right, runs);
-        if (y > top && runs == band)
-            continue;
-        closeBand(y);
-        band.swap(runs);
-        bandTop = y;
+        region.Row(y, runs);
     }
-    closeBand(bottom);
     if (makeOpaque && right > left && bottom > top)
         cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
-    return cairo_region_create_rectangles(rects.data(), int(rects.size()));
+    return region.Finish(bottom);
 }
 
 // The opaque pixels within an area, read rectangle by rectangle: the box
 // around a frame's ring (all the frame marks when it is drawn) is the whole
 // window, whose pixels the drawing of its content reads again right after.
-cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area, bool makeOpaque) {
+cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area, bool makeOpaque,
+                                   const cairo_region_t* known) {
     cairo_region_t* within = cairo_region_create();
     for (int i = 0, n = cairo_region_num_rectangles(area); i < n; ++i) {
         cairo_rectangle_int_t r;
         cairo_region_get_rectangle(area, i, &r);
-        cairo_region_t* part = OpaquePixelsIn(w, r, makeOpaque);
+        cairo_region_t* part = OpaquePixelsIn(w, r, makeOpaque, known);
         cairo_region_union(within, part);
         cairo_region_destroy(part);
     }
@@ -472,19 +468,20 @@ cairo_region_t* OpaquePixelsWithin(WindowRef w, const cairo_region_t* area, bool
 // whether they changed, so that the window's shape is sent to the X server
 // only then: a redraw that keeps the shape (a slot drawn over in place)
 // must not cost a new shape and the server's repaint of the whole window.
-bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area, bool makeOpaque) {
+bool UpdateOpaquePixels(WindowRef w, const cairo_region_t* area, bool makeOpaque,
+                        const cairo_region_t* known = nullptr) {
     const cairo_rectangle_int_t all{0, 0, FrameWidth(w), FrameHeight(w)};
     if (!w->opaque || !area) {
         if (makeOpaque && area) // the first shape after a part changed: all is read
-            cairo_region_destroy(OpaquePixelsWithin(w, area, true));
-        cairo_region_t* fresh = OpaquePixelsIn(w, all, makeOpaque && !area);
+            cairo_region_destroy(OpaquePixelsWithin(w, area, true, known));
+        cairo_region_t* fresh = OpaquePixelsIn(w, all, makeOpaque && !area, known);
         const bool changed = !w->opaque || !cairo_region_equal(w->opaque, fresh);
         if (w->opaque)
             cairo_region_destroy(w->opaque);
         w->opaque = fresh;
         return changed;
     }
-    cairo_region_t* fresh = OpaquePixelsWithin(w, area, makeOpaque);
+    cairo_region_t* fresh = OpaquePixelsWithin(w, area, makeOpaque, known);
     cairo_region_t* before = cairo_region_copy(w->opaque);
     cairo_region_intersect(before, area);
     const bool changed = !cairo_region_equal(before, fresh);
@@ -971,7 +968,12 @@ void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
         return;
     // Without an image the pixels are as the server holds them.
     const bool opaqueOnly = !w->rgba && w->pixels.HeldImage();
-    const bool reshaped = opaqueOnly && UpdateOpaquePixels(w, area, true);
+    // What the drawing knew opaque serves this change alone: kept longer, it
+    // would rest on every later writer of the image forgetting it.
+    cairo_region_t* known = w->pixels.HeldImage() ? PXTakeKnownOpaque(w->pixels.Image()) : nullptr;
+    const bool reshaped = opaqueOnly && UpdateOpaquePixels(w, area, true, known);
+    if (known)
+        cairo_region_destroy(known);
     if (reshaped)
         ApplyShapes(w);
     if (!w->unput)

@@ -5,6 +5,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/KnownOpaque.h"
 #include "platform/graphics/Offscreen.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics/RowRuns.h"
@@ -500,6 +501,96 @@ TEST(GraphicsLayers, ALayerCopiedFromItsRowRunsIsTheLayerDrawn) {
             EXPECT_EQ(differing, 0);
         else
             EXPECT_EQ(untouched, kWide * kHigh);
+    }
+    CGLayerRelease(layer);
+}
+
+// A layer copied from its runs leaves the pixels it copied opaque known
+// opaque, which lets a window pass them by unread: only those (not its clear
+// or translucent columns, nor what a clip kept it from), and only while
+// everything drawn since keeps an opaque pixel opaque. Whatever may not (a
+// clear, another blend mode, the pixels handed out) leaves nothing known.
+TEST(GraphicsLayers, ACopiedLayerLeavesOnlyItsOpaquePixelsKnownOpaque) {
+    constexpr int kWide = 200, kHigh = 32;
+    PXTestCanvas maker(kWide, kHigh);
+    CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(kWide, kHigh), nullptr);
+    ASSERT_NE(layer, nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    CGContextSetRGBFillColor(lc, 0.2, 0.4, 0.6, 1);
+    CGContextFillRect(lc, CGRectMake(0, 0, kWide, kHigh));
+    CGContextClearRect(lc, CGRectMake(60, 0, 30, kHigh));
+    CGContextSetBlendMode(lc, kCGBlendModeCopy);
+    CGContextSetRGBFillColor(lc, 0.5, 0, 0, 0.5);
+    CGContextFillRect(lc, CGRectMake(90, 0, 30, kHigh));
+    const PXRowRuns runs = PXRowRuns::FromLayer(layer);
+    ASSERT_TRUE(runs.Usable());
+
+    // The copy at (4, 4); for one case a clip of x 50 to 150, y 4 to 24:
+    // device rows 16 to 36 of the canvas 40 high.
+    const CGRect clip = CGRectMake(50, 4, 100, 20);
+    auto copiedOpaque = [&](int x, int row, bool clipped) {
+        const int px = x - 4, py = row - 4;
+        const bool opaque =
+            px >= 0 && px < kWide && py >= 0 && py < kHigh && (px < 60 || px >= 120);
+        return opaque && (!clipped || (x >= 50 && x < 150 && row >= 16 && row < 36));
+    };
+    struct Case {
+        const char* what;
+        bool clipped;
+        void (*after)(CGContextRef);
+        bool known;
+    } cases[] = {
+        {"copied", false, [](CGContextRef) {}, true},
+        {"copied within a clip", true, [](CGContextRef) {}, true},
+        {"drawn over", false,
+         [](CGContextRef c) {
+             CGContextSetBlendMode(c, kCGBlendModeNormal);
+             CGContextSetRGBFillColor(c, 0, 1, 0, 0.5);
+             CGContextFillEllipseInRect(c, CGRectMake(5, 3, 150, 25));
+         },
+         true},
+        {"cleared in part", false,
+         [](CGContextRef c) { CGContextClearRect(c, CGRectMake(0, 0, 4, 4)); }, false},
+        {"filled with the copy blend mode", false,
+         [](CGContextRef c) {
+             CGContextSetRGBFillColor(c, 0, 0, 0, 0);
+             CGContextFillRect(c, CGRectMake(0, 0, 4, 4));
+         },
+         false},
+        {"drawn with another blend mode", false,
+         [](CGContextRef c) {
+             CGContextSetBlendMode(c, kCGBlendModeDestinationOut);
+             CGContextFillRect(c, CGRectMake(0, 0, 4, 4));
+         },
+         false},
+        {"its pixels handed out", false, [](CGContextRef c) { CGBitmapContextGetData(c); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PXTestCanvas canvas(kWide + 8, kHigh + 8);
+        CGContextSaveGState(canvas.ctx);
+        if (c.clipped)
+            CGContextClipToRect(canvas.ctx, clip);
+        CGContextSetBlendMode(canvas.ctx, kCGBlendModeCopy);
+        ASSERT_TRUE(runs.CopyInto(canvas.ctx, CGRectMake(4, 4, kWide, kHigh)));
+        CGContextRestoreGState(canvas.ctx);
+        CGContextSetBlendMode(canvas.ctx, kCGBlendModeCopy);
+        c.after(canvas.ctx);
+        cairo_region_t* known = PXTakeKnownOpaque(canvas.ctx->surface);
+        EXPECT_EQ(known != nullptr, c.known);
+        if (!known)
+            continue;
+        EXPECT_EQ(PXTakeKnownOpaque(canvas.ctx->surface), nullptr); // taken once
+        int wrong = 0, notOpaque = 0;
+        for (int row = 0; row < canvas.height; ++row)
+            for (int x = 0; x < canvas.width; ++x) {
+                const bool inKnown = cairo_region_contains_point(known, x, row);
+                wrong += inKnown != copiedOpaque(x, row, c.clipped);
+                notOpaque += inKnown && canvas.Alpha(x, canvas.height - 1 - row) != 255;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(notOpaque, 0);
+        cairo_region_destroy(known);
     }
     CGLayerRelease(layer);
 }

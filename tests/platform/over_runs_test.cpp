@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cairo.h>
 #include <cstdint>
 #include <cstring>
@@ -72,7 +73,8 @@ int Differing(Surface& a, Surface& b) {
 } // namespace
 
 // Every source alpha over every target value, in every channel, blended as
-// cairo blends it; four at a time and one at a time alike.
+// cairo blends it; four at a time and one at a time alike, in stretches of
+// every length.
 TEST(OverRuns, BlendingIsCairosOverForEveryAlphaAndTarget) {
     Surface source(256, 256), cairoDrawn(256, 256), blended(256, 256);
     cairo_surface_flush(source.s);
@@ -90,10 +92,14 @@ TEST(OverRuns, BlendingIsCairosOverForEveryAlphaAndTarget) {
     cairo_set_source_surface(cr, source.s, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    for (int y = 0; y < 256; ++y) {
-        PXBlendOver(source.Row(y), blended.Row(y), 253); // fours, then one at a time
+    for (int y = 0; y < 256; y += 2) {
+        PXBlendOver(source.Row(y), blended.Row(y), 253); // fours, then the tail
         PXBlendOver(source.Row(y) + 253, blended.Row(y) + 253, 3);
     }
+    // Stretches of every length up to nine, each tail after its fours.
+    for (int y = 1; y < 256; y += 2)
+        for (int x = 0, n = 1; x < 256; x += n, n = n % 9 + 1)
+            PXBlendOver(source.Row(y) + x, blended.Row(y) + x, std::min(n, 256 - x));
     cairo_surface_mark_dirty(blended.s);
     EXPECT_EQ(Differing(cairoDrawn, blended), 0);
 }

@@ -5,11 +5,15 @@
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/graphics/RowRuns.h"
+#include "platform/graphics_pixels.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <cairo.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -390,6 +394,108 @@ TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
     EXPECT_TRUE(Shows(w, 10, kRed));
     DisposeWindow(w);
     DisposeWindow(back);
+}
+
+namespace {
+// A frame 120 x 60 copied from its runs, opaque but clear down columns 40
+// to 80, and an item over the clear columns whose picture has a faint edge
+// and a hole.
+struct FramedItem {
+    PXRowRuns frame;
+    CGImageRef item = nullptr;
+    bool copied = true;
+    int draws = 0;
+};
+OSStatus DrawFramedItem(EventHandlerCallRef, EventRef e, void* data) {
+    auto* f = static_cast<FramedItem*>(data);
+    WindowRef w = PXGetEventWindow(e);
+    CGContextRef c;
+    QDBeginCGContext(GetWindowPort(w), &c);
+    CGContextSaveGState(c);
+    CGContextSetBlendMode(c, kCGBlendModeCopy);
+    f->copied = f->copied && f->frame.CopyInto(c, CGRectMake(0, 0, 120, 60));
+    CGContextRestoreGState(c);
+    CGContextDrawImage(c, CGRectMake(45, 20, 30, 20), f->item);
+    QDEndCGContext(GetWindowPort(w), &c);
+    ++f->draws;
+    return noErr;
+}
+PXRowRuns FrameWithClearColumns() {
+    PXTestCanvas maker(8, 8);
+    CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(120, 60), nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    CGContextSetRGBFillColor(lc, 0.3, 0.3, 0.3, 1);
+    CGContextFillRect(lc, CGRectMake(0, 0, 120, 60));
+    CGContextClearRect(lc, CGRectMake(40, 0, 40, 60));
+    PXRowRuns runs = PXRowRuns::FromLayer(layer);
+    CGLayerRelease(layer);
+    return runs;
+}
+CGImageRef ItemWithEdgeAndHole() {
+    PXTestCanvas item(30, 20);
+    CGContextSetBlendMode(item.ctx, kCGBlendModeCopy);
+    CGContextSetRGBFillColor(item.ctx, 0, 0, 0.2, 0.2); // the faint edge
+    CGContextFillRect(item.ctx, CGRectMake(0, 0, 30, 20));
+    CGContextSetRGBFillColor(item.ctx, 0, 0, 1, 1);
+    CGContextFillRect(item.ctx, CGRectMake(1, 1, 28, 18));
+    CGContextClearRect(item.ctx, CGRectMake(10, 5, 10, 10));
+    return CGBitmapContextCreateImage(item.ctx);
+}
+// The window's bounding shape as the X server holds it.
+cairo_region_t* XShapeOf(WindowRef w) {
+    PXSyncDisplay();
+    cairo_region_t* shape = cairo_region_create();
+    Display* d = PXTestOpenDisplay();
+    if (!d)
+        return shape;
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(d, Window(PXGetNativeWindowFromWindowRef(w)),
+                                            ShapeBounding, &count, &ordering);
+    for (int i = 0; i < count; ++i) {
+        const cairo_rectangle_int_t r{rects[i].x, rects[i].y, rects[i].width, rects[i].height};
+        cairo_region_union_rectangle(shape, &r);
+    }
+    if (rects)
+        XFree(rects);
+    XCloseDisplay(d);
+    return shape;
+}
+} // namespace
+
+// A frame copied from its opaque pixels lets the window pass them by when it
+// reads its shape, but no more: its clear columns and the hole of an item
+// drawn over them stay out of the shape, and the item's faint edge is in
+// it, drawn first and drawn again.
+TEST_F(UIWindows, ShapeOfACopiedFrameIsWhatItAndTheItemOverItCover) {
+    FramedItem f{FrameWithClearColumns(), ItemWithEdgeAndHole()};
+    ASSERT_TRUE(f.frame.Usable());
+    ASSERT_NE(f.item, nullptr);
+    WindowRef w = Make(kUtilityWindowClass, Rect{200, 200, 260, 320});
+    EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
+    ASSERT_EQ(InstallWindowEventHandler(w, DrawFramedItem, 1, &draw, &f, nullptr), noErr);
+    ShowWindow(w);
+    cairo_region_t* expected = cairo_region_create();
+    const cairo_rectangle_int_t covered[] = {{0, 0, 40, 60}, {80, 0, 40, 60}, {45, 20, 30, 20}};
+    for (const cairo_rectangle_int_t& r : covered)
+        cairo_region_union_rectangle(expected, &r);
+    const cairo_rectangle_int_t hole{55, 25, 10, 10};
+    cairo_region_subtract_rectangle(expected, &hole);
+    auto shapeIsExpected = [&] {
+        cairo_region_t* shape = XShapeOf(w);
+        const bool same = cairo_region_equal(shape, expected);
+        cairo_region_destroy(shape);
+        return same;
+    };
+    EXPECT_TRUE(PXTestWaitFor(shapeIsExpected));
+    const int drawn = f.draws;
+    Rect all = {0, 0, 60, 120};
+    InvalWindowRect(w, &all);
+    EXPECT_TRUE(PXTestWaitFor([&] { return f.draws > drawn; }));
+    EXPECT_TRUE(PXTestWaitFor(shapeIsExpected));
+    EXPECT_TRUE(f.copied);
+    cairo_region_destroy(expected);
+    DisposeWindow(w);
+    CGImageRelease(f.item);
 }
 
 // A window sized again and again while it is hidden, as each dock is while it

@@ -112,4 +112,52 @@ TEST(WindowOpaqueRows, RunsAreThoseOfThePixelsAtLeastHalfCovered) {
     }
 }
 
+// Rows whose wholly opaque pixels are partly known give what reading them
+// all gives: each known stretch joined to the opaque pixels read beside it,
+// known stretches at either end of the row, and some reaching past it.
+TEST(WindowOpaqueRows, KnownOpaquePixelsJoinThoseReadBesideThem) {
+    for (const Row& r : Rows()) {
+        SCOPED_TRACE(r.what);
+        // Every other wholly opaque stretch known, a pixel short at its ends.
+        PXPixelRuns known;
+        bool take = false;
+        for (int x = r.left; x < r.right;) {
+            int end = x;
+            while (end < r.right && r.pixels[size_t(end)] >> 24 == 255)
+                ++end;
+            if (end > x && (take = !take))
+                known.emplace_back(x == r.left ? x - 3 : x + 1, end == r.right ? end + 3 : end - 1);
+            x = std::max(end, x + 1);
+        }
+        for (bool makeOpaque : {true, false}) {
+            std::vector<UInt32> read = r.pixels, around = r.pixels;
+            PXPixelRuns expected, runs{{1, 2}};
+            if (makeOpaque)
+                PXMakeRowOpaque(read.data(), r.left, r.right, expected);
+            else
+                PXOpaqueRowRuns(read.data(), r.left, r.right, expected);
+            PXRowRunsAround(around.data(), r.left, r.right, known, makeOpaque, runs);
+            EXPECT_EQ(runs, expected) << makeOpaque;
+            EXPECT_EQ(around, read) << makeOpaque;
+        }
+    }
+}
+
+// A region's runs row by row: bands, the gap between them, rows past the
+// last band, and runs cut to the row's ends.
+TEST(WindowOpaqueRows, RegionRowsAreTheRegionsRunsAlongEachRow) {
+    cairo_region_t* region = cairo_region_create();
+    const cairo_rectangle_int_t rects[] = {{0, 2, 10, 3}, {20, 2, 5, 3}, {5, 8, 40, 1}};
+    for (const cairo_rectangle_int_t& r : rects)
+        cairo_region_union_rectangle(region, &r);
+    PXRegionRows rows(region, 3, 40);
+    const PXPixelRuns none, band{{3, 10}, {20, 25}}, cut{{5, 40}};
+    const PXPixelRuns expected[] = {none, none, band, band, band, none, none, none, cut, none};
+    for (int y = 0; y < int(std::size(expected)); ++y)
+        EXPECT_EQ(rows.At(y), expected[y]) << y;
+    cairo_region_destroy(region);
+    PXRegionRows empty(nullptr, 0, 10);
+    EXPECT_TRUE(empty.At(0).empty());
+}
+
 } // namespace
