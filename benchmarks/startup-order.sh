@@ -35,15 +35,23 @@ cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
 PLIST
 openbox --sm-disable > /dev/null 2>&1 &
 wm=$!
-valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile" "$program" \
-  > "$root/log" 2>&1 &
-pid=$!
-sleep "${ORDER_SECONDS:-60}"
-kill -TERM "$pid" "$wm" 2>/dev/null || true
-wait "$pid" "$wm" 2>/dev/null || true
+# Two starts in the same home: the first, and one after it, which reads the
+# preferences and dock files the first wrote on quitting (every later start
+# does) and so runs code of its own.
+for run in first again; do
+  valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile-$run" "$program" \
+    > "$root/log" 2>&1 &
+  pid=$!
+  sleep "${ORDER_SECONDS:-60}"
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+done
+kill -TERM "$wm" 2>/dev/null || true
+wait "$wm" 2>/dev/null || true
 # The functions profiled in the program's own object (objects and functions
-# are named once, then referred to by number).
+# are named once in each profile, then referred to by number).
 awk -v self="$program" '
+  FNR == 1 { delete obj; delete fn; current = "" }
   match($0, /^c?ob=\([0-9]+\)/) {
     id = substr($0, 1, RLENGTH); sub(/^c?ob=/, "", id)
     if (length($0) > RLENGTH) obj[id] = substr($0, RLENGTH + 2)
@@ -54,5 +62,5 @@ awk -v self="$program" '
     id = $1; sub(/^c?fn=/, "", id)
     if (NF > 1) fn[id] = $2
     if ($0 ~ /^fn/ && current == self && fn[id] != "" && fn[id] !~ /^0x/) print fn[id]
-  }' "$root/profile" | sort -u > cmake/startup-order.txt
+  }' "$root"/profile-* | sort -u > cmake/startup-order.txt
 echo "cmake/startup-order.txt: $(wc -l < cmake/startup-order.txt) functions"

@@ -188,13 +188,15 @@ KeptFrame* Find(const FrameKey& k) {
     return &frames.front();
 }
 
-// Whether the key was drawn before without a picture; notes it if not. A
-// frame is kept once drawn a second time: a dock drawn once (every dock at
-// start-up) holds no picture.
+// Whether the dock drew the key whole before without a picture; notes it
+// if not. A frame is kept once its dock draws it whole a second time: docks
+// drawn once each (every dock at start-up, however many share a look) and a
+// dock whose slots alone are redrawn (as the pointer rests on it) hold no
+// picture, as the window's own image is held beside it then.
 bool NotedBefore(const FrameKey& k, DockHandle dock) {
     std::list<KeptFrame>& noted = Kept().noted;
-    auto it =
-        std::find_if(noted.begin(), noted.end(), [&](const KeptFrame& f) { return f.Serves(k); });
+    auto it = std::find_if(noted.begin(), noted.end(),
+                           [&](const KeptFrame& f) { return f.dock == dock && f.Serves(k); });
     if (it != noted.end()) {
         noted.erase(it);
         return true;
@@ -204,6 +206,11 @@ bool NotedBefore(const FrameKey& k, DockHandle dock) {
     if (noted.size() > kNotedLooks)
         noted.pop_back();
     return false;
+}
+
+// Whether the drawing covers the whole area (not one slot's part of it).
+bool DrawsWhole(CGContextRef context, CGRect area) {
+    return CGRectContainsRect(CGContextGetClipBoundingBox(context), area);
 }
 
 void ClearAndDraw(CGContextRef context, const FrameKey& k) {
@@ -227,7 +234,7 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
     KeptFrame* frame = Find(key);
     if (frame)
         ++kept.counts.hits;
-    else if (UsesDesktopBrushes(theme) || !NotedBefore(key, dock))
+    else if (UsesDesktopBrushes(theme) || !DrawsWhole(context, area) || !NotedBefore(key, dock))
         return ClearAndDraw(context, key);
     else {
         ++kept.counts.misses;

@@ -867,11 +867,13 @@ void LookUpProcess(const SlotReadContext& c) {
     slot->launchDate = GetProcessLaunchDate(high, low);
 }
 
+// An empty field holds the one empty constant: a thousand items need no
+// thousand empty strings of their own.
 void DefaultString(CFStringRef* field, SInt16 defaultItem) {
     if (*field)
         return;
-    *field = defaultItem ? CopyIndStringAsCFString(128, defaultItem)
-                         : CFStringCreateWithCString(nullptr, "", kCFStringEncodingUTF8);
+    *field =
+        defaultItem ? CopyIndStringAsCFString(128, defaultItem) : CFStringRef(CFRetain(CFSTR("")));
 }
 
 void ApplyDefaultStrings(SlotRecord* slot) {

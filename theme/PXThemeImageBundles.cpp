@@ -84,6 +84,27 @@ CGRect PieceArea(Piece piece, CGRect r, const ThemeImageBands& b) {
     return CGRectMake(columnX[column], rowY[row], columnWidth[column], rowHeight[row]);
 }
 
+// A layer of more pixels than this (a window's whole frame) would hold as
+// much memory as the window's own image for as long as the cache keeps it,
+// while drawing the pieces costs no more than copying the layer.
+constexpr double kMostCachedPixels = 128.0 * 128.0;
+
+bool IsWhole(CGFloat v) {
+    return v == std::round(v);
+}
+
+// Whether a rectangle too large to keep a layer of is drawn piece by piece:
+// only where it lies on whole pixels, so that the pieces land on the pixels
+// a layer of them would; elsewhere the layer is made (and kept) as before.
+bool DrawsLargeImageDirectly(CGContextRef context, CGRect rect) {
+    if (double(rect.size.width) * double(rect.size.height) <= kMostCachedPixels)
+        return false;
+    const CGAffineTransform t = CGContextGetCTM(context);
+    return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && IsWhole(t.tx) && IsWhole(t.ty) &&
+           IsWhole(rect.origin.x) && IsWhole(rect.origin.y) && IsWhole(rect.size.width) &&
+           IsWhole(rect.size.height);
+}
+
 bool IsCorner(Piece piece) {
     return piece == kTopLeft || piece == kTopRight || piece == kBottomLeft || piece == kBottomRight;
 }
@@ -125,6 +146,8 @@ void DrawThemeImageCached(CGContextRef context, CGRect rect, Boolean graphite,
                           CFDictionaryRef themeImage) {
     if (!context || !themeImage || !IsDrawableRect(rect))
         return;
+    if (DrawsLargeImageDirectly(context, rect))
+        return DrawThemeImageBundle(context, rect, graphite, themeImage);
     float height = rect.size.height, width = rect.size.width;
     CGRef<CGLayerRef> layer(FindCachedThemeImageLayer(themeImage, height, width, graphite));
     if (!layer) {

@@ -144,10 +144,8 @@ cairo_surface_t* PNGElementSurface(icns_family_t* family, OSType type) {
     const UInt8* data = reinterpret_cast<const UInt8*>(element) + kHeaderSize;
     if (size > kHeaderSize + sizeof kPNGSignature &&
         std::memcmp(data, kPNGSignature, sizeof kPNGSignature) == 0)
-        if (GdkPixbuf* pixbuf = PXPixbufCreateFromData(data, size - kHeaderSize, "png")) {
-            s = PXSurfaceFromPixbuf(pixbuf);
-            g_object_unref(pixbuf);
-        }
+        if (GdkPixbuf* pixbuf = PXPixbufCreateFromData(data, size - kHeaderSize, "png"))
+            s = PXSurfaceAdoptingPixbuf(pixbuf);
     std::free(element);
     return s;
 }

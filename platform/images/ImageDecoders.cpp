@@ -124,6 +124,48 @@ cairo_surface_t* PXSurfaceFromPixbuf(GdkPixbuf* pb) {
 
 namespace {
 
+const cairo_user_data_key_t kPixbufKey{};
+
+// Whether the pixbuf's own pixels can become the surface's: 8-bit RGBA rows
+// as long as a surface's, and no one else holding the pixbuf.
+bool ConvertsInPlace(GdkPixbuf* pb) {
+    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+    return G_OBJECT(pb)->ref_count == 1 && PXImageSizeAllowed(w, h) &&
+           gdk_pixbuf_get_bits_per_sample(pb) == 8 && gdk_pixbuf_get_n_channels(pb) == 4 &&
+           gdk_pixbuf_get_has_alpha(pb) &&
+           gdk_pixbuf_get_rowstride(pb) == cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+}
+
+} // namespace
+
+cairo_surface_t* PXSurfaceAdoptingPixbuf(GdkPixbuf* pb) {
+    if (!ConvertsInPlace(pb)) {
+        cairo_surface_t* s = PXSurfaceFromPixbuf(pb);
+        g_object_unref(pb);
+        return s;
+    }
+    // Each pixel's four bytes are read before its word is written over them,
+    // so a large picture is never held twice while it is decoded.
+    const int w = gdk_pixbuf_get_width(pb), h = gdk_pixbuf_get_height(pb);
+    const int stride = gdk_pixbuf_get_rowstride(pb);
+    guchar* pixels = gdk_pixbuf_get_pixels(pb);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<UInt32*>(pixels + size_t(y) * size_t(stride));
+        for (int x = 0; x < w; ++x)
+            row[x] = Premultiplied(reinterpret_cast<const guchar*>(row + x), true);
+    }
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, stride);
+    if (cairo_surface_set_user_data(s, &kPixbufKey, pb, g_object_unref) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        g_object_unref(pb);
+        return nullptr;
+    }
+    return s;
+}
+
+namespace {
+
 // The image's pixels in a pixbuf of straight (not premultiplied) RGBA.
 GdkPixbuf* StraightPixbuf(CGImageRef image) {
     const auto* pixels = static_cast<const UInt32*>(image ? PXCGImageGetPixels(image) : nullptr);
@@ -200,8 +242,7 @@ CGImageRef PXImageCreateFromData(const void* bytes, size_t length, const char* f
     GdkPixbuf* pb = PXPixbufCreateFromData(bytes, length, format);
     if (!pb)
         return nullptr;
-    cairo_surface_t* s = PXSurfaceFromPixbuf(pb);
-    g_object_unref(pb);
+    cairo_surface_t* s = PXSurfaceAdoptingPixbuf(pb);
     return s ? PXCGImageAdoptSurface(s) : nullptr;
 }
 

@@ -318,6 +318,39 @@ TEST_F(WholeDockGoldenTest, AKeptFrameGoesWithItsDock) {
     EXPECT_EQ(GetKeptDockFrameCounts().bytes, 0);
 }
 
+// Docks drawn once each (every dock at start-up, all of one look) and a
+// dock whose slots alone are redrawn keep no picture of their frame: it is
+// made when a dock draws its frame whole again, and then serves every dock
+// of that look.
+TEST_F(WholeDockGoldenTest, AFrameIsKeptOnceItsOwnDockDrawsItWholeAgain) {
+    FlushKeptDockFrames();
+    const Case& classic = kCases[0];
+    DockHandle one = SampleDock(classic), two = SampleDock(classic);
+    ASSERT_TRUE(one && two);
+    // One theme for both, as docks wearing the preferences' theme share it.
+    CFRelease((*two)->theme);
+    (*two)->theme = CFDictionaryRef(CFRetain((*one)->theme));
+    std::unique_ptr<PXTestCanvas> canvas;
+    Draw(one, classic, &canvas);
+    Draw(two, classic, &canvas);
+    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 0u) << "two docks of one look drawn once each";
+    DockDrawInfo info;
+    InitDockDrawInfo(&info, one);
+    for (SInt16 column = 0; column < kColumns; ++column)
+        EXPECT_EQ(DrawSlot(one, MakeSlotPosition(0, column), 1, canvas->ctx, info, true, false),
+                  noErr);
+    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 0u) << "slots redrawn alone";
+    Draw(one, classic, &canvas);
+    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 1u) << "the first dock drawn whole again";
+    const KeptDockFrameCounts kept = GetKeptDockFrameCounts();
+    Draw(two, classic, &canvas);
+    EXPECT_GT(GetKeptDockFrameCounts().hits, kept.hits) << "the other dock is served";
+    EXPECT_EQ(GetKeptDockFrameCounts().misses, kept.misses);
+    gHoveredDock = nullptr;
+    EXPECT_EQ(DisposeDock(one), noErr);
+    EXPECT_EQ(DisposeDock(two), noErr);
+}
+
 // The frame under the slots copied from the picture kept of it is the same,
 // pixel for pixel, as the frame drawn anew; a change of colours, look or
 // theme is never served a picture of the old one.

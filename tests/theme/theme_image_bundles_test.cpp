@@ -155,6 +155,32 @@ TEST_F(ThemeImageBundleTest, ACachedDrawingLooksLikeADirectOneAnywhere) {
             ASSERT_EQ(Hex(cached.At(x, y)), Hex(direct.At(x, y))) << x << "," << y;
 }
 
+// A window's whole frame is drawn piece by piece instead of through a kept
+// layer of the window's size, to the same pixels, translucent too; off whole
+// pixels it still goes through the cache.
+TEST_F(ThemeImageBundleTest, AWindowSizedImageKeepsNoLayerAndLooksTheSame) {
+    auto image = Frame(true);
+    const CGRect rect = CGRectMake(7, 5, 301, 213);
+    PXTestCanvas direct(320, 230), layered(320, 230);
+    for (PXTestCanvas* c : {&direct, &layered})
+        CGContextSetAlpha(c->ctx, 0.6f);
+    for (int pass = 0; pass < 2; ++pass)
+        DrawThemeImageCached(direct.ctx, rect, false, image);
+    EXPECT_EQ(GetThemeImageCacheCounts().hits, 0u) << "no layer is kept";
+    CGRef<CGLayerRef> layer(CGLayerCreateWithContext(layered.ctx, rect.size, nullptr));
+    ASSERT_TRUE(layer);
+    DrawThemeImageBundle(CGLayerGetContext(layer), CGRectMake(0, 0, 301, 213), false, image);
+    for (int pass = 0; pass < 2; ++pass)
+        CGContextDrawLayerInRect(layered.ctx, rect, layer);
+    for (int y = 0; y < direct.height; ++y)
+        for (int x = 0; x < direct.width; ++x)
+            ASSERT_EQ(Hex(direct.At(x, y)), Hex(layered.At(x, y))) << x << "," << y;
+    const CGRect between = CGRectMake(7.5f, 5, 301, 213);
+    for (int pass = 0; pass < 2; ++pass)
+        DrawThemeImageCached(direct.ctx, between, false, image);
+    EXPECT_EQ(GetThemeImageCacheCounts().hits, 1u) << "part-pixel places keep their layer";
+}
+
 TEST_F(ThemeImageBundleTest, TheCacheKeysOnImageExactSizeAndAppearanceAndForgetsTheOldest) {
     std::vector<CGRef<CGImageRef>> pictures;
     std::vector<CFRef<CFDictionaryRef>> images;
