@@ -188,11 +188,10 @@ KeptFrame* Find(const FrameKey& k) {
     return &frames.front();
 }
 
-// Whether the dock drew the key whole before without a picture; notes it
-// if not. A frame is kept once its dock draws it whole a second time: docks
-// drawn once each (every dock at start-up, however many share a look) and a
-// dock whose slots alone are redrawn (as the pointer rests on it) hold no
-// picture, as the window's own image is held beside it then.
+// Whether the dock drew the key before without a picture; notes it if not.
+// A frame is kept once its own dock draws it a second time, whole or a slot
+// of it (as the pointer rests on the dock): docks drawn once each (every dock
+// at start-up, however many share a look) hold no picture.
 bool NotedBefore(const FrameKey& k, DockHandle dock) {
     std::list<KeptFrame>& noted = Kept().noted;
     auto it = std::find_if(noted.begin(), noted.end(),
@@ -206,11 +205,6 @@ bool NotedBefore(const FrameKey& k, DockHandle dock) {
     if (noted.size() > kNotedLooks)
         noted.pop_back();
     return false;
-}
-
-// Whether the drawing covers the whole area (not one slot's part of it).
-bool DrawsWhole(CGContextRef context, CGRect area) {
-    return CGRectContainsRect(CGContextGetClipBoundingBox(context), area);
 }
 
 void ClearAndDraw(CGContextRef context, const FrameKey& k) {
@@ -234,7 +228,7 @@ void DrawKeptDockFrameParts(CGContextRef context, CGRect area, const DockDrawInf
     KeptFrame* frame = Find(key);
     if (frame)
         ++kept.counts.hits;
-    else if (UsesDesktopBrushes(theme) || !DrawsWhole(context, area) || !NotedBefore(key, dock))
+    else if (UsesDesktopBrushes(theme) || !NotedBefore(key, dock))
         return ClearAndDraw(context, key);
     else {
         ++kept.counts.misses;

@@ -318,11 +318,10 @@ TEST_F(WholeDockGoldenTest, AKeptFrameGoesWithItsDock) {
     EXPECT_EQ(GetKeptDockFrameCounts().bytes, 0);
 }
 
-// Docks drawn once each (every dock at start-up, all of one look) and a
-// dock whose slots alone are redrawn keep no picture of their frame: it is
-// made when a dock draws its frame whole again, and then serves every dock
-// of that look.
-TEST_F(WholeDockGoldenTest, AFrameIsKeptOnceItsOwnDockDrawsItWholeAgain) {
+// Docks drawn once each (every dock at start-up, all of one look) keep no
+// picture of their frame: it is made when a dock draws its frame again (its
+// slots, as the pointer rests on it), and then serves every dock of that look.
+TEST_F(WholeDockGoldenTest, AFrameIsKeptOnceItsOwnDockDrawsItAgain) {
     FlushKeptDockFrames();
     const Case& classic = kCases[0];
     DockHandle one = SampleDock(classic), two = SampleDock(classic);
@@ -339,9 +338,8 @@ TEST_F(WholeDockGoldenTest, AFrameIsKeptOnceItsOwnDockDrawsItWholeAgain) {
     for (SInt16 column = 0; column < kColumns; ++column)
         EXPECT_EQ(DrawSlot(one, MakeSlotPosition(0, column), 1, canvas->ctx, info, true, false),
                   noErr);
-    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 0u) << "slots redrawn alone";
-    Draw(one, classic, &canvas);
-    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 1u) << "the first dock drawn whole again";
+    EXPECT_EQ(GetKeptDockFrameCounts().pictures, 1u)
+        << "the first dock's slots redrawn, as when the pointer rests on it";
     const KeptDockFrameCounts kept = GetKeptDockFrameCounts();
     Draw(two, classic, &canvas);
     EXPECT_GT(GetKeptDockFrameCounts().hits, kept.hits) << "the other dock is served";
