@@ -3,9 +3,9 @@
 // redraw copies that picture instead of painting every part over the whole
 // window again. A kept picture serves only a drawing with the same theme,
 // rectangles, parts, look, colours and translucency; any change draws it
-// anew. A picture is composed when a dock draws its frame whole the second
-// time, and serves every dock of that look; the few most recently used are
-// kept, within a byte bound.
+// anew. A picture is composed when a dock draws its frame the second time
+// (whole, or a slot's part of it), and serves every dock of that look; the
+// few most recently used are kept, within a byte bound.
 // A theme that paints with the desktop's own brushes is always drawn anew,
 // as the desktop's look can change under it.
 #pragma once
