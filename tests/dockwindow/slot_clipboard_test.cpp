@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -97,12 +98,16 @@ TEST_F(SlotClipboardTest, AnItemPastedWithoutANameOpensItsOptions) {
     ASSERT_EQ(PXPutClipboardText(CFSTR("   ")), noErr);
     ASSERT_EQ(PasteClipboardIntoSlot(dock, MakeSlotPosition(0, 2), 1, true, false), noErr);
     EXPECT_TRUE(Slot(dock, 0, 2, 1)->clippingItem);
-    EXPECT_TRUE(recorder.WaitForLine("open")) << recorder.printed;
-    EXPECT_NE(recorder.printed.find("open OptionsWindow of selection"), std::string::npos)
-        << recorder.printed;
-    EXPECT_EQ(recorder.printed.find("open"), recorder.printed.rfind("open"))
+    // The paste records opening the selection's options, then the window
+    // records its own opening; events arrive in the order they were sent,
+    // so once the window's has come anything the named paste recorded has
+    // come before it.
+    EXPECT_TRUE(recorder.WaitForLine("open OptionsWindow of selection")) << recorder.printed;
+    EXPECT_TRUE(recorder.WaitForLine("open OptionsWindow of item")) << recorder.printed;
+    const std::string& printed = recorder.printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 2)
         << "only the unnamed item's options open:\n"
-        << recorder.printed;
+        << printed;
     PXAEStopListening();
 }
 
