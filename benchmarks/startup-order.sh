@@ -37,17 +37,20 @@ cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
 PLIST
 openbox --sm-disable > /dev/null 2>&1 &
 wm=$!
-# Two starts in the same home: the first, and one after it, which reads the
-# preferences and dock files the first wrote on quitting (every later start
-# does) and so runs code of its own.
-for run in first again; do
-  valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile-$run" "$program" \
+# Profiles a start for ORDER_SECONDS into profile-NAME, then ends it.
+profile() {
+  valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile-$1" "$program" \
     > "$root/log" 2>&1 &
-  pid=$!
+  local pid=$!
   sleep "${ORDER_SECONDS:-60}"
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-done
+}
+# Two starts in the same home: the first, and one after it, which reads the
+# preferences and dock files the first wrote on quitting (every later start
+# does) and so runs code of its own.
+profile first
+profile again
 # The many docks, as benchmarks/startup.sh starts them.
 export HOME="$root/many/home" XDG_CONFIG_HOME="$root/many/config"
 export XDG_DATA_HOME="$root/many/data" XDG_CACHE_HOME="$root/many/cache"
@@ -64,12 +67,7 @@ cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
 <plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
 <key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array></dict></plist>
 PLIST
-valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile-many" "$program" \
-  > "$root/log" 2>&1 &
-pid=$!
-sleep "${ORDER_SECONDS:-60}"
-kill -TERM "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
+profile many
 kill -TERM "$wm" 2>/dev/null || true
 wait "$wm" 2>/dev/null || true
 # The functions profiled in the program's own object (objects and functions
