@@ -2,6 +2,8 @@
 // it draws.
 #include "platform/ui/WindowBacking.h"
 
+#include "platform/ui/Windows.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
@@ -250,6 +252,10 @@ cairo_surface_t* MakeSharedImage(Display* d, Visual* visual, int width, int heig
 }
 
 } // namespace
+
+void PXLetSpareWindowImageGo() {
+    DropSpare();
+}
 
 void WindowBacking::Open(Display* display, int width, int height) {
     display_ = display;
