@@ -47,6 +47,7 @@
 #include "platform/processes/Processes.h"
 #include "platform/resources/ResourceManager.h"
 #include "platform/resources/StringLists.h"
+#include "platform/ui/Windows.h"
 #include "scripting/PXCompanions.h"
 #include "scripting/PXScriptingTables.h"
 #include "settings/PXDockFont.h"
@@ -588,6 +589,9 @@ OSStatus LoadPreferencesAndDocks(Boolean importGivenFile, const FSRef* file, Boo
     LoadState state;
     state.startTick = TickCount();
     state.startSeconds = SecondsSince1904();
+    // Queued first, so that the memory of the docks' last image goes before
+    // the companions are started.
+    PXCallWhenLoopSettles(PXLetSpareWindowImageGo);
     PreparePreferencesFile();
     STEP(SetDefaultPreferences());
     OSStatus err = LoadPreferenceSource(importGivenFile, file, &state);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes cmake/startup-order.txt: the program's own functions that a start
-# runs (one dock of two applications shown, then quiet), in the order the
-# linker places them first, so that a start maps only the pages they fill.
+# runs (one dock of two applications shown, then quiet; then, in a home of
+# its own, ten docks of a hundred web addresses each, whose items, layout
+# and drawing run code the small dock never does), in the order the linker
+# places them first, so that a start maps only the pages they fill.
 # It runs the program of a build (default build/Pelorix.app/...) under
 # valgrind's callgrind for ORDER_SECONDS (default 60) in the test environment
 # (a build with the benchmarks, which write its dock file).
@@ -35,17 +37,37 @@ cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
 PLIST
 openbox --sm-disable > /dev/null 2>&1 &
 wm=$!
-# Two starts in the same home: the first, and one after it, which reads the
-# preferences and dock files the first wrote on quitting (every later start
-# does) and so runs code of its own.
-for run in first again; do
-  valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile-$run" "$program" \
+# Profiles a start for ORDER_SECONDS into profile-NAME, then ends it.
+profile() {
+  valgrind --tool=callgrind --demangle=no --callgrind-out-file="$root/profile-$1" "$program" \
     > "$root/log" 2>&1 &
-  pid=$!
+  local pid=$!
   sleep "${ORDER_SECONDS:-60}"
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+}
+# Two starts in the same home: the first, and one after it, which reads the
+# preferences and dock files the first wrote on quitting (every later start
+# does) and so runs code of its own.
+profile first
+profile again
+# The many docks, as benchmarks/startup.sh starts them.
+export HOME="$root/many/home" XDG_CONFIG_HOME="$root/many/config"
+export XDG_DATA_HOME="$root/many/data" XDG_CACHE_HOME="$root/many/cache"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME/pelorix/Docks"
+list=""
+for ((d = 1; d <= 10; d++)); do
+  "$(dirname "$program")/../../../benchmarks/bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" \
+    "Bench $d" 10 urls 100
+  file="$XDG_CONFIG_HOME/pelorix/Docks/Bench $d.px5d"
+  list+="<string>file://${file// /%20}</string>"
 done
+cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
+<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array></dict></plist>
+PLIST
+profile many
 kill -TERM "$wm" 2>/dev/null || true
 wait "$wm" 2>/dev/null || true
 # The functions profiled in the program's own object (objects and functions

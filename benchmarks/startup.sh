@@ -50,7 +50,9 @@
 #
 # Usage: benchmarks/startup.sh [PROGRAM] (default build/Pelorix.app/...)
 # Environment: DOCKS (10), ITEMS (100, in rows of 10), IDLE (60), HOVER (10),
-# ACTIVE (0), PLANK_ROOT, REDRAW (1), RUNS (3), LAUNCHERS (4). With ACTIVE=1 the program runs with hot keys on, two hot spots
+# ACTIVE (0), PLANK_ROOT, REDRAW (1), RUNS (3), LAUNCHERS (4), SMAPS (a file
+# for the program's memory map at the end of the many docks' run). With
+# ACTIVE=1 the program runs with hot keys on, two hot spots
 # (the top left corner and the right edge) and its status item shown on a
 # StatusNotifierWatcher of the benchmark's own (benchmarks/status_watcher.c,
 # built on the fly), so that the idle figures include what watches for them.
@@ -64,7 +66,7 @@ active="${ACTIVE:-0}" plank_root="${PLANK_ROOT:-/opt/plank-bench/root}"
 if [ -z "${PELORIX_BENCH_INSIDE:-}" ]; then
   export PELORIX_BENCH_INSIDE=1 DOCKS="$docks" ITEMS="$items" IDLE="$idle" HOVER="$hover"
   export ACTIVE="$active" PLANK_ROOT="$plank_root" REDRAW="${REDRAW:-1}"
-  export RUNS="${RUNS:-3}" LAUNCHERS="${LAUNCHERS:-4}"
+  export RUNS="${RUNS:-3}" LAUNCHERS="${LAUNCHERS:-4}" SMAPS="${SMAPS:+$(realpath "$SMAPS")}"
   exec ./scripts/with-test-env "$0" "$program"
 fi
 
@@ -397,6 +399,10 @@ if [ -n "$plank_pid" ]; then
 fi
 peak=$(peak_kb "$pid")
 anon=$(rss_kb "$pid" RssAnon) file=$(rss_kb "$pid" RssFile)
+# SMAPS=FILE keeps the program's memory map at the end, for a look at what
+# each mapping holds, and Plank's beside it (FILE.plank).
+[ -n "${SMAPS:-}" ] && cp "/proc/$pid/smaps" "$SMAPS"
+[ -n "${SMAPS:-}" ] && [ -n "$plank_pid" ] && cp "/proc/$plank_pid/smaps" "$SMAPS.plank"
 if [ -n "$plank_pid" ]; then
   plank_peak=$(peak_kb "$plank_pid")
   plank_anon=$(rss_kb "$plank_pid" RssAnon) plank_file=$(rss_kb "$plank_pid" RssFile)

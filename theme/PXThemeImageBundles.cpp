@@ -3,6 +3,7 @@
 #include "foundation/PXDictionaries.h"
 #include "platform/graphics/CGRef.h"
 #include "platform/graphics/ImageValue.h"
+#include "platform/graphics/PixelAlignment.h"
 #include "theme/PXThemeDictionary.h"
 #include "theme/PXThemeImageCache.h"
 #include "theme/primitives/PXFills.h"
@@ -89,20 +90,13 @@ CGRect PieceArea(Piece piece, CGRect r, const ThemeImageBands& b) {
 // while drawing the pieces costs no more than copying the layer.
 constexpr double kMostCachedPixels = 128.0 * 128.0;
 
-bool IsWhole(CGFloat v) {
-    return v == std::round(v);
-}
-
 // Whether a rectangle too large to keep a layer of is drawn piece by piece:
 // only where it lies on whole pixels, so that the pieces land on the pixels
 // a layer of them would; elsewhere the layer is made (and kept) as before.
 bool DrawsLargeImageDirectly(CGContextRef context, CGRect rect) {
     if (double(rect.size.width) * double(rect.size.height) <= kMostCachedPixels)
         return false;
-    const CGAffineTransform t = CGContextGetCTM(context);
-    return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && IsWhole(t.tx) && IsWhole(t.ty) &&
-           IsWhole(rect.origin.x) && IsWhole(rect.origin.y) && IsWhole(rect.size.width) &&
-           IsWhole(rect.size.height);
+    return PXCGContextRectOnPixelGrid(context, rect);
 }
 
 bool IsCorner(Piece piece) {

@@ -1188,6 +1188,14 @@ bool PXCGContextRectNeedsNoClip(CGContextRef c, CGRect rect) {
     return Live(c) && !c->gs.shadow && !c->gs.mask && CoversWholePixels(c->cr, rect);
 }
 
+bool PXCGContextRectOnPixelGrid(CGContextRef c, CGRect rect) {
+    if (!PXCGContextRectNeedsNoClip(c, rect))
+        return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(c->cr, &m);
+    return std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1;
+}
+
 namespace {
 // Lays an image drawn at its own size, upright, over and opaque, down from
 // its runs: an icon's drawing is then mostly copies of its opaque runs.

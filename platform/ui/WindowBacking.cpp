@@ -2,6 +2,8 @@
 // it draws.
 #include "platform/ui/WindowBacking.h"
 
+#include "platform/ui/Windows.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
@@ -251,25 +253,36 @@ cairo_surface_t* MakeSharedImage(Display* d, Visual* visual, int width, int heig
 
 } // namespace
 
+void PXLetSpareWindowImageGo() {
+    DropSpare();
+}
+
 void WindowBacking::Open(Display* display, int width, int height) {
     display_ = display;
     width_ = std::max(width, 1), height_ = std::max(height, 1);
+    // Both answers are the client's own (the visuals came with the
+    // connection, the formats are asked once per display): a server that
+    // cannot composite leaves the pixels with the program.
     XVisualInfo info;
-    const Window root = DefaultRootWindow(display);
-    if (!XMatchVisualInfo(display, DefaultScreen(display), kImageDepth, TrueColor, &info) ||
-        info.red_mask != 0xFF0000 || info.green_mask != 0xFF00 || info.blue_mask != 0xFF)
-        return;
-    visual_ = info.visual;
-    pixmap_ = XCreatePixmap(display, root, unsigned(width_), unsigned(height_), kImageDepth);
+    if (XMatchVisualInfo(display, DefaultScreen(display), kImageDepth, TrueColor, &info) &&
+        info.red_mask == 0xFF0000 && info.green_mask == 0xFF00 && info.blue_mask == 0xFF &&
+        XRenderFindStandardFormat(display, PictStandardARGB32))
+        visual_ = info.visual;
+}
+
+bool WindowBacking::MakePixmap() {
+    if (pixmap_ || !visual_)
+        return pixmap_ != 0;
+    pixmap_ = XCreatePixmap(display_, DefaultRootWindow(display_), unsigned(width_),
+                            unsigned(height_), kImageDepth);
     XGCValues values{};
     values.foreground = 0;
     values.graphics_exposures = False;
-    gc_ = XCreateGC(display, pixmap_, GCForeground | GCGraphicsExposures, &values);
-    XFillRectangle(display, pixmap_, gc_, 0, 0, unsigned(width_), unsigned(height_));
-    serverSurface_ = cairo_xlib_surface_create(display, pixmap_, visual_, width_, height_);
+    gc_ = XCreateGC(display_, pixmap_, GCForeground | GCGraphicsExposures, &values);
+    XFillRectangle(display_, pixmap_, gc_, 0, 0, unsigned(width_), unsigned(height_));
+    serverSurface_ = cairo_xlib_surface_create(display_, pixmap_, visual_, width_, height_);
     MakePicture();
-    if (!picture_)
-        Close(); // a server that cannot composite leaves the pixels with the program
+    return true;
 }
 
 // The pixmap as a source of the server's compositing, which converts its
@@ -296,6 +309,8 @@ void WindowBacking::Close() {
         XFreeGC(display_, std::exchange(gc_, nullptr));
     if (pixmap_)
         XFreePixmap(display_, std::exchange(pixmap_, 0));
+    visual_ = nullptr;
+    display_ = nullptr;
 }
 
 cairo_surface_t* WindowBacking::MakeImage(bool transparent) const {
@@ -336,6 +351,7 @@ void WindowBacking::Fetch() {
 cairo_surface_t* WindowBacking::Image() {
     if (image_)
         return image_;
+    MakePixmap();
     // Transparent, as a pixmap not yet put to is, or fetched from the pixmap.
     image_ = MakeImage(blank_ || !pixmap_);
     if (pixmap_ && !blank_)
@@ -349,6 +365,8 @@ void WindowBacking::Resize(int width, int height) {
         return;
     const int keptWidth = std::min(width, width_), keptHeight = std::min(height, height_);
     width_ = width, height_ = height;
+    if (visual_ && !pixmap_)
+        return; // nothing made yet: the pixmap is made at this size when first used
     if (!pixmap_) {
         cairo_surface_t* old = image_;
         image_ = MakeImage(true);
@@ -416,12 +434,13 @@ bool WindowBacking::Release() {
 }
 
 cairo_surface_t* WindowBacking::ServerSurface() {
+    MakePixmap();
     CatchUp();
     return serverSurface_;
 }
 
 void WindowBacking::Show(Drawable window, Visual* visual, int depth, const cairo_region_t* area) {
-    if (ShowWords(window, visual, depth, area))
+    if (ShowWords(window, visual, depth, area) || !MakePixmap())
         return;
     Put(area);
     CopyTo(window, visual, area);

@@ -13,6 +13,15 @@
 // changes, a slot as the pointer moves) then costs the server one copy of
 // its pixels per redraw instead of two.
 //
+// The pixmap is made only when something first draws, shows or reads the
+// pixels. A window is sized and framed several times between its making and
+// its first drawing (its content fitted to what it holds, then its frame's
+// borders, then again as it is shown); a pixmap made at each of those sizes
+// costs the X server a fresh allocation, a clear and a copy of the whole
+// window each time, work that a start showing many windows waits for. Until
+// then only the size is kept: every pixel is transparent, as a new pixmap's
+// are.
+//
 // A server without 32-bit pixmaps or XRender compositing leaves the pixels
 // in the program's image for good (OnServer() is false), and the window code
 // puts them to the window itself.
@@ -28,13 +37,15 @@ public:
     WindowBacking(const WindowBacking&) = delete;
     WindowBacking& operator=(const WindowBacking&) = delete;
 
-    // Starts with transparent pixels of the given size on display's screen.
+    // Starts with transparent pixels of the given size on display's screen,
+    // learning whether the server can hold them; the pixmap waits for the
+    // pixels' first use.
     void Open(Display* display, int width, int height);
     // Frees the pixmap and the image (a drawing that still holds the image
     // keeps it until it ends).
     void Close();
 
-    bool OnServer() const { return pixmap_ != 0; }
+    bool OnServer() const { return visual_ != nullptr; }
     int Width() const { return width_; }
     int Height() const { return height_; }
 
@@ -49,7 +60,8 @@ public:
 
     // Changes the size, keeping the pixels that still fit (top-left
     // anchored) and making the new ones transparent. On the server the image
-    // is let go: its changed pixels must have been put before.
+    // is let go: its changed pixels must have been put before. Before the
+    // pixels' first use only the size changes.
     void Resize(int width, int height);
 
     // Puts the image's pixels within area (image coordinates) to the pixmap.
@@ -72,6 +84,9 @@ public:
     cairo_surface_t* ServerSurface();
 
 private:
+    // The pixmap on the server, made at the pixels' first use; whether the
+    // pixels are there.
+    bool MakePixmap();
     // A new image, all transparent or to be filled from the pixmap.
     cairo_surface_t* MakeImage(bool transparent) const;
     void MakePicture();
@@ -82,8 +97,10 @@ private:
     void CopyTo(Drawable window, Visual* visual, const cairo_region_t* area);
 
     Display* display_ = nullptr;
-    Visual* visual_ = nullptr; // the 32-bit visual the pixmap's pixels follow
-    Pixmap pixmap_ = 0;
+    // The 32-bit visual the pixmap's pixels follow; null where the server
+    // cannot hold them.
+    Visual* visual_ = nullptr;
+    Pixmap pixmap_ = 0; // 0 until the pixels' first use
     GC gc_ = nullptr;
     unsigned long picture_ = 0; // the pixmap as an XRender picture
     cairo_surface_t* serverSurface_ = nullptr;

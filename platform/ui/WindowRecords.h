@@ -3,7 +3,7 @@
 // share, and the few helpers both use.
 #pragma once
 
-#include "platform/ui/WindowPixels.h"
+#include "platform/ui/WindowBacking.h"
 #include "platform/ui/Windows.h"
 
 #include <cairo.h>
@@ -30,7 +30,7 @@ struct OpaqueWindowPtr {
     Rect borders = {0, 0, 0, 0};
     GrafPtr port = nullptr;                // the content's, a part of the structure's pixels
     GrafPtr structurePort = nullptr;       // the whole X window
-    WindowPixels pixels;                   // the structure's pixels
+    WindowBacking pixels;                  // the structure's pixels
     guint releaseSource = 0;               // lets the image go once drawing stopped
     gint64 lastDrawn = 0, lastRelease = 0; // monotonic microseconds
     WindowGroupRef group = nullptr;

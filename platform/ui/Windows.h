@@ -404,6 +404,11 @@ Boolean PXWindowShowsTranslucency(WindowRef window);
 // Whether the program holds an image of the window's pixels: only while it
 // draws into the window (the X server keeps them otherwise).
 Boolean PXWindowHoldsPixels(WindowRef window);
+// Lets go the memory of the last window image let go, kept a few seconds
+// for the next image of about its size: once the docks of a start are all
+// drawn, no image follows soon, while the start's last steps would add to
+// the program's peak memory with it still held.
+void PXLetSpareWindowImageGo();
 
 // ---- Events on windows, event time and timers ---------------------------
 

@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsPrivate.h"
 #include "platform/graphics/KnownOpaque.h"
 #include "platform/graphics/Offscreen.h"
+#include "platform/graphics/PixelAlignment.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics/RowRuns.h"
 #include "platform/graphics_pixels.h"
@@ -217,6 +218,39 @@ TEST(GraphicsContext, TransformsAreReportedWithoutTheFlip) {
     CGContextFillRect(c.ctx, CGRectMake(0, 0, 0.5, 0.5)); // lands on (2,1)-(3,2)
     EXPECT_EQ(c.Alpha(2, 1), 255);
     EXPECT_EQ(c.Alpha(1, 1), 0);
+}
+
+// Drawing a rectangle's parts one by one lands on the pixels a picture of it
+// would only where it sits on whole pixels, unscaled and unturned, and no
+// shadow or mask draws the parts apart.
+TEST(GraphicsContext, ARectIsOnThePixelGridOnlyUnscaledUnturnedAndWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(CGContextRef)> state;
+        CGRect rect;
+        bool onGrid;
+    } cases[] = {
+        {"whole, as drawn", [](CGContextRef) {}, CGRectMake(1, 2, 5, 3), true},
+        {"moved by whole pixels", [](CGContextRef c) { CGContextTranslateCTM(c, 3, -2); },
+         CGRectMake(1, 2, 5, 3), true},
+        {"a half move made whole", [](CGContextRef c) { CGContextTranslateCTM(c, 0.5, 0); },
+         CGRectMake(0.5, 2, 5, 3), true},
+        {"mirrored", [](CGContextRef c) { CGContextScaleCTM(c, 1, -1); }, CGRectMake(1, -6, 5, 3),
+         true},
+        {"half a pixel over", [](CGContextRef) {}, CGRectMake(1.5, 2, 5, 3), false},
+        {"a part-pixel size", [](CGContextRef) {}, CGRectMake(1, 2, 5, 3.25), false},
+        {"doubled, still whole", [](CGContextRef c) { CGContextScaleCTM(c, 2, 2); },
+         CGRectMake(1, 1, 2, 2), false},
+        {"turned a quarter", [](CGContextRef c) { CGContextRotateCTM(c, float(M_PI / 2)); },
+         CGRectMake(1, -6, 3, 3), false},
+        {"casting a shadow", [](CGContextRef c) { CGContextSetShadow(c, CGSizeMake(1, -1), 2); },
+         CGRectMake(1, 2, 5, 3), false},
+    };
+    for (const Case& k : cases) {
+        PXTestCanvas c(8, 8);
+        k.state(c.ctx);
+        EXPECT_EQ(PXCGContextRectOnPixelGrid(c.ctx, k.rect), k.onGrid) << k.what;
+    }
 }
 
 TEST(GraphicsImages, ImagesAreDrawnUprightAndScaled) {

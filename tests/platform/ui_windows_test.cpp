@@ -17,7 +17,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -573,6 +575,42 @@ TEST_F(UIWindows, AWindowSizedWhileHiddenGetsOnePixmapOfItsLastSizeWhenDrawn) {
     // The server shares a pixmap's bytes among its references, rounding.
     const double pixmap = double(frame.right - frame.left) * (frame.bottom - frame.top) * 4;
     EXPECT_NEAR(double(PixmapBytesOfOwner(w) - before), pixmap, pixmap / 100);
+    DisposeWindow(w);
+}
+
+namespace {
+// The shared memory segments the program has attached, as its map lists them.
+int SharedSegmentsAttached() {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps)
+        return -1;
+    int count = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps))
+        count += std::strstr(line, "SYSV") != nullptr;
+    std::fclose(maps);
+    return count;
+}
+} // namespace
+
+// A window drawn once lets its image go, whose memory stays a few seconds for
+// the next image; asked to, the program lets that memory go at once, and a
+// later drawing still lands.
+TEST_F(UIWindows, TheSpareImageMemoryGoesWhenAskedAndDrawingGoesOn) {
+    PXLetSpareWindowImageGo();
+    const int before = SharedSegmentsAttached();
+    ASSERT_GE(before, 0);
+    HalfPainter painter{300, 1, 0};
+    WindowRef w = Painted(kDocumentWindowClass, Rect{100, 100, 300, 500}, &painter);
+    ASSERT_TRUE(Shows(w, 10, 0xFF0000u));
+    ASSERT_TRUE(PXTestWaitFor([&] { return !PXWindowHoldsPixels(w); }));
+    EXPECT_EQ(SharedSegmentsAttached(), before + 1) << "the image's memory is kept as the spare";
+    PXLetSpareWindowImageGo();
+    EXPECT_EQ(SharedSegmentsAttached(), before);
+    painter.green = 1;
+    const Rect all = {0, 0, 200, 400};
+    InvalWindowRect(w, &all);
+    EXPECT_TRUE(Shows(w, 10, 0xFFFF00u));
     DisposeWindow(w);
 }
 
