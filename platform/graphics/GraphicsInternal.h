@@ -19,7 +19,8 @@ CGContextRef PXCGContextCreateForSurfaceArea(struct _cairo_surface* surface, int
                                              int widthPx, int heightPx);
 // The context's cairo context, ready for drawing: pending outside writes to
 // its pixels are accounted for. The caller leaves it as it found it
-// (cairo_save/cairo_restore).
+// (cairo_save/cairo_restore) and draws only within the clip it is handed
+// with (narrowing it at will): what it draws is taken to lie there.
 struct _cairo* PXCGContextGetCairo(CGContextRef c);
 // The context's surface (not retained).
 struct _cairo_surface* PXCGContextGetSurface(CGContextRef c);

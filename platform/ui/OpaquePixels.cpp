@@ -86,33 +86,6 @@ int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
 // opaque in its own colour instead, so that the whole drawing shows and the
 // window's shape follows its outline.
 
-// A premultiplied channel's own colour, for each alpha and channel value:
-// read from a table made once, where three divisions a pixel made this pass
-// the most of a themed dock's redraw (a translucent frame has millions).
-class OwnColours {
-public:
-    OwnColours() {
-        for (UInt32 alpha = 1; alpha < 256; ++alpha)
-            for (UInt32 c = 0; c < 256; ++c)
-                table_[alpha][c] = UInt8(std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha));
-    }
-    UInt32 Of(UInt32 alpha, UInt32 channel) const { return table_[alpha][channel]; }
-
-private:
-    UInt8 table_[256][256] = {};
-};
-
-UInt32 OpaqueInOwnColour(UInt32 pixel) {
-    static const OwnColours colours;
-    const UInt32 alpha = pixel >> 24;
-    if (alpha == 0 || alpha == kFullAlpha)
-        return pixel;
-    UInt32 opaque = kFullAlpha << 24;
-    for (int shift : {0, 8, 16})
-        opaque |= colours.Of(alpha, (pixel >> shift) & 255) << shift;
-    return opaque;
-}
-
 // Along a row of a dock's frame one colour repeats: the last pixel made
 // opaque is remembered.
 class RowOpaquer {
@@ -120,7 +93,7 @@ public:
     UInt32 Of(UInt32 pixel) {
         if (pixel != in_) {
             in_ = pixel;
-            out_ = OpaqueInOwnColour(pixel);
+            out_ = PXOpaqueInOwnColour(pixel);
         }
         return out_;
     }
@@ -236,12 +209,6 @@ void PXMakeRowOpaque(UInt32* row, int left, int right, PXPixelRuns& runs) {
 void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known, bool makeOpaque,
                      PXPixelRuns& runs) {
     runs.clear();
-    auto add = [&runs](int x0, int x1) {
-        if (!runs.empty() && runs.back().second == x0)
-            runs.back().second = x1;
-        else
-            runs.emplace_back(x0, x1);
-    };
     PXPixelRuns between;
     auto read = [&](int x0, int x1) {
         if (x0 >= x1)
@@ -251,7 +218,7 @@ void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known,
         else
             PXOpaqueRowRuns(row, x0, x1, between);
         for (auto [a, b] : between)
-            add(a, b);
+            PXAppendRun(runs, a, b);
     };
     int x = left;
     for (auto [a, b] : known) {
@@ -259,7 +226,7 @@ void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known,
         if (a >= b)
             continue;
         read(x, a);
-        add(a, b);
+        PXAppendRun(runs, a, b);
         x = b;
     }
     read(x, right);

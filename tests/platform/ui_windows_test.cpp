@@ -10,6 +10,7 @@
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowPixels.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -496,6 +497,127 @@ TEST_F(UIWindows, ShapeOfACopiedFrameIsWhatItAndTheItemOverItCover) {
     cairo_region_destroy(expected);
     DisposeWindow(w);
     CGImageRelease(f.item);
+}
+
+namespace {
+// A translucent frame 120 x 60 (opaque along its top rows, clear down
+// columns 40 to 80), laid by copying its runs (which the window's pass
+// over its pixels may take instead of reading them) or by drawing its
+// picture plainly; then something drawn over part of it.
+struct TranslucentFrame {
+    CGLayerRef picture = nullptr;
+    PXRowRuns runs;
+    bool fromRuns = true, copied = true;
+    void (*over)(CGContextRef) = nullptr;
+    int draws = 0;
+};
+OSStatus DrawTranslucentFrame(EventHandlerCallRef, EventRef e, void* data) {
+    auto* f = static_cast<TranslucentFrame*>(data);
+    WindowRef w = PXGetEventWindow(e);
+    CGContextRef c;
+    QDBeginCGContext(GetWindowPort(w), &c);
+    CGContextSaveGState(c);
+    CGContextSetBlendMode(c, kCGBlendModeCopy);
+    const CGRect all = CGRectMake(0, 0, 120, 60);
+    if (f->fromRuns)
+        f->copied = f->copied && f->runs.CopyInto(c, all);
+    else
+        CGContextDrawLayerInRect(c, all, f->picture);
+    CGContextRestoreGState(c);
+    f->over(c);
+    QDEndCGContext(GetWindowPort(w), &c);
+    ++f->draws;
+    return noErr;
+}
+CGLayerRef TranslucentFramePicture() {
+    PXTestCanvas maker(8, 8);
+    CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(120, 60), nullptr);
+    CGContextRef lc = CGLayerGetContext(layer);
+    CGContextSetRGBFillColor(lc, 0.2, 0.4, 0.8, 0.6);
+    CGContextFillRect(lc, CGRectMake(0, 0, 120, 60));
+    CGContextSetRGBFillColor(lc, 0.5, 0.1, 0.1, 1);
+    CGContextFillRect(lc, CGRectMake(0, 50, 120, 10));
+    CGContextClearRect(lc, CGRectMake(40, 0, 40, 60));
+    return layer;
+}
+} // namespace
+
+// A window that cannot blend shows a frame copied from a kept picture, made
+// opaque where it was not drawn over from the picture itself, exactly as it
+// shows the frame drawn plainly and made opaque pixel by pixel: whatever is
+// drawn over part of it (an item with a faint edge, drawn first as a picture
+// and then from its runs; a translucent fill; a copy; a clear) shows as
+// blended over the translucent frame, in the same shape, drawn first and
+// drawn again.
+TEST_F(UIWindows, ATranslucentFrameCopiedAndDrawnOverShowsAsOneDrawnPlainly) {
+    static CGImageRef item = ItemWithEdgeAndHole();
+    ASSERT_NE(item, nullptr);
+    const struct {
+        const char* name;
+        void (*over)(CGContextRef);
+    } cases[] = {
+        {"item", [](CGContextRef c) { CGContextDrawImage(c, CGRectMake(8, 14, 30, 20), item); }},
+        {"translucent fill",
+         [](CGContextRef c) {
+             CGContextSetRGBFillColor(c, 0, 1, 0, 0.3);
+             CGContextFillRect(c, CGRectMake(5.5, 30, 50, 25));
+         }},
+        {"copy",
+         [](CGContextRef c) {
+             CGContextSaveGState(c);
+             CGContextSetBlendMode(c, kCGBlendModeCopy);
+             CGContextSetRGBFillColor(c, 1, 0, 0, 0.4);
+             CGContextFillRect(c, CGRectMake(85, 5, 20, 30));
+             CGContextRestoreGState(c);
+         }},
+        {"clear", [](CGContextRef c) { CGContextClearRect(c, CGRectMake(90, 20, 20, 20)); }},
+    };
+    CGLayerRef picture = TranslucentFramePicture();
+    const PXRowRuns runs = PXRowRuns::FromLayer(picture);
+    ASSERT_TRUE(runs.Usable());
+    EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TranslucentFrame copied{picture, runs, true, true, c.over};
+        TranslucentFrame plain{picture, runs, false, true, c.over};
+        WindowRef w[2] = {Make(kUtilityWindowClass, Rect{200, 200, 260, 320}),
+                          Make(kUtilityWindowClass, Rect{300, 200, 360, 320})};
+        TranslucentFrame* frames[2] = {&copied, &plain};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(
+                InstallWindowEventHandler(w[i], DrawTranslucentFrame, 1, &draw, frames[i], nullptr),
+                noErr);
+            ShowWindow(w[i]);
+        }
+        // The same shape, not empty, and the same pixels within it.
+        auto same = [&] {
+            cairo_region_t* shapes[2] = {XShapeOf(w[0]), XShapeOf(w[1])};
+            bool alike = !cairo_region_is_empty(shapes[0]) &&
+                         cairo_region_equal(shapes[0], shapes[1]) &&
+                         cairo_region_contains_point(shapes[0], 20, 5);
+            const PXTestPixels pixels[2] = {
+                PXTestWindowPixels(PXGetNativeWindowFromWindowRef(w[0])),
+                PXTestWindowPixels(PXGetNativeWindowFromWindowRef(w[1]))};
+            alike = alike && pixels[0].size() == 120 * 60 && pixels[1].size() == pixels[0].size();
+            for (int p = 0; alike && p < 120 * 60; ++p)
+                alike = !cairo_region_contains_point(shapes[0], p % 120, p / 120) ||
+                        pixels[0][size_t(p)] == pixels[1][size_t(p)];
+            cairo_region_destroy(shapes[0]);
+            cairo_region_destroy(shapes[1]);
+            return alike;
+        };
+        EXPECT_TRUE(PXTestWaitFor([&] { return copied.draws > 0 && plain.draws > 0 && same(); }));
+        const int drawn[2] = {copied.draws, plain.draws};
+        Rect all = {0, 0, 60, 120};
+        for (WindowRef window : w)
+            InvalWindowRect(window, &all);
+        EXPECT_TRUE(PXTestWaitFor(
+            [&] { return copied.draws > drawn[0] && plain.draws > drawn[1] && same(); }));
+        EXPECT_TRUE(copied.copied);
+        for (WindowRef window : w)
+            DisposeWindow(window);
+    }
+    CGLayerRelease(picture);
 }
 
 // A window sized again and again while it is hidden, as each dock is while it
