@@ -424,12 +424,23 @@ CGContextRef PXCGContextCreateForSurfaceArea(cairo_surface_t* surface, int x, in
 }
 
 cairo_t* PXCGContextGetCairo(CGContextRef c) {
+    cairo_t* cr = PXCGContextGetCairoToNote(c);
+    // Whoever draws through it draws within the clip it is handed with.
+    if (cr)
+        NoteDrawingWithin(c, nullptr);
+    return cr;
+}
+
+cairo_t* PXCGContextGetCairoToNote(CGContextRef c) {
     if (!Live(c))
         return nullptr;
     PXCGContextPrepare(c);
-    // Whoever draws through it draws within the clip it is handed with.
-    NoteDrawingWithin(c, nullptr);
     return c->cr;
+}
+
+void PXCGContextNoteDrawing(CGContextRef c, CGRect box) {
+    if (Live(c))
+        NoteDrawingWithin(c, &box);
 }
 
 cairo_surface_t* PXCGContextGetSurface(CGContextRef c) {

@@ -22,6 +22,11 @@ CGContextRef PXCGContextCreateForSurfaceArea(struct _cairo_surface* surface, int
 // (cairo_save/cairo_restore) and draws only within the clip it is handed
 // with (narrowing it at will): what it draws is taken to lie there.
 struct _cairo* PXCGContextGetCairo(CGContextRef c);
+// The same for a caller that says where it draws before it draws: with
+// PXCGContextNoteDrawing, the box (in the cairo context's user space as it
+// is then) holding all it draws next.
+struct _cairo* PXCGContextGetCairoToNote(CGContextRef c);
+void PXCGContextNoteDrawing(CGContextRef c, CGRect box);
 // The context's surface (not retained).
 struct _cairo_surface* PXCGContextGetSurface(CGContextRef c);
 // The fill colour and global alpha the context would paint with.

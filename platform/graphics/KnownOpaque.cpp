@@ -8,6 +8,7 @@
 namespace {
 
 const cairo_user_data_key_t kKnownPixelsKey = {};
+constexpr size_t kMostDrawn = 4096;
 
 void DestroyRegion(cairo_region_t* region) {
     if (region)
@@ -22,6 +23,19 @@ struct KnownPixels {
     cairo_region_t* copied = cairo_region_create();
     PXRowRuns picture;
     int x = 0, y = 0;
+    // Boxes drawn over since, taken from copied at once when it is next
+    // used: a dock's drawing draws hundreds, and each taken apart from a
+    // region of as many rectangles cost more than the pixels it spared.
+    std::vector<cairo_rectangle_int_t> drawn;
+
+    void TakeDrawn() {
+        if (drawn.empty())
+            return;
+        cairo_region_t* over = cairo_region_create_rectangles(drawn.data(), int(drawn.size()));
+        cairo_region_subtract(copied, over);
+        cairo_region_destroy(over);
+        drawn.clear();
+    }
 
     KnownPixels() = default;
     KnownPixels(const KnownPixels&) = delete;
@@ -105,6 +119,7 @@ void PXNoteCopiedPixels(cairo_surface_t* s, const cairo_rectangle_int_t& part,
     cairo_region_subtract_rectangle(known->opaque, &part);
     cairo_region_union(known->opaque, opaque);
     cairo_region_destroy(opaque);
+    known->TakeDrawn();
     // One picture's copy is known at a time: what another left is forgotten.
     if (!known->FromPicture(picture, x, y)) {
         std::swap(known->copied, fresh);
@@ -122,8 +137,13 @@ bool PXKeepsCopiedPixels(cairo_surface_t* s) {
 }
 
 void PXNoteDrawnOver(cairo_surface_t* s, const cairo_rectangle_int_t& box) {
-    if (KnownPixels* known = KnownOf(s))
-        cairo_region_subtract_rectangle(known->copied, &box);
+    KnownPixels* known = KnownOf(s);
+    if (!known || box.width <= 0 || box.height <= 0)
+        return;
+    known->drawn.push_back(box);
+    // A surface whose pixels are never taken (not a window's) holds no more.
+    if (known->drawn.size() >= kMostDrawn)
+        known->TakeDrawn();
 }
 
 void PXForgetKnownOpaque(cairo_surface_t* s) {
@@ -136,6 +156,7 @@ cairo_region_t* PXTakeKnownOpaque(cairo_surface_t* s, const cairo_region_t* area
     if (!known)
         return nullptr;
     cairo_region_t* opaque = std::exchange(known->opaque, nullptr);
+    known->TakeDrawn();
     if (makeOpaque && area && !cairo_region_is_empty(known->copied)) {
         cairo_region_intersect(known->copied, area);
         known->picture.FillMadeOpaque(s, known->copied, known->x, known->y);

@@ -7,6 +7,7 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics/RowRuns.h"
 #include "platform/graphics_pixels.h"
+#include "platform/text/ThemeText.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -398,29 +400,36 @@ TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
 }
 
 namespace {
-// A frame 120 x 60 copied from its runs, opaque but clear down columns 40
-// to 80, and an item over the clear columns whose picture has a faint edge
-// and a hole.
-struct FramedItem {
-    PXRowRuns frame;
-    CGImageRef item = nullptr;
-    bool copied = true;
+// A frame 120 x 60 laid by copying its runs (which the window's pass over
+// its pixels may take instead of reading them) or by drawing its picture
+// plainly; then something drawn over part of it.
+struct LaidFrame {
+    CGLayerRef picture = nullptr;
+    PXRowRuns runs;
+    bool fromRuns = true, copied = true;
+    std::function<void(CGContextRef)> over;
     int draws = 0;
 };
-OSStatus DrawFramedItem(EventHandlerCallRef, EventRef e, void* data) {
-    auto* f = static_cast<FramedItem*>(data);
+OSStatus DrawLaidFrame(EventHandlerCallRef, EventRef e, void* data) {
+    auto* f = static_cast<LaidFrame*>(data);
     WindowRef w = PXGetEventWindow(e);
     CGContextRef c;
     QDBeginCGContext(GetWindowPort(w), &c);
     CGContextSaveGState(c);
     CGContextSetBlendMode(c, kCGBlendModeCopy);
-    f->copied = f->copied && f->frame.CopyInto(c, CGRectMake(0, 0, 120, 60));
+    const CGRect all = CGRectMake(0, 0, 120, 60);
+    if (f->fromRuns)
+        f->copied = f->copied && f->runs.CopyInto(c, all);
+    else
+        CGContextDrawLayerInRect(c, all, f->picture);
     CGContextRestoreGState(c);
-    CGContextDrawImage(c, CGRectMake(45, 20, 30, 20), f->item);
+    f->over(c);
     QDEndCGContext(GetWindowPort(w), &c);
     ++f->draws;
     return noErr;
 }
+// A frame opaque but clear down columns 40 to 80, and an item to draw over
+// the clear columns whose picture has a faint edge and a hole.
 PXRowRuns FrameWithClearColumns() {
     PXTestCanvas maker(8, 8);
     CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(120, 60), nullptr);
@@ -468,12 +477,15 @@ cairo_region_t* XShapeOf(WindowRef w) {
 // drawn over them stay out of the shape, and the item's faint edge is in
 // it, drawn first and drawn again.
 TEST_F(UIWindows, ShapeOfACopiedFrameIsWhatItAndTheItemOverItCover) {
-    FramedItem f{FrameWithClearColumns(), ItemWithEdgeAndHole()};
-    ASSERT_TRUE(f.frame.Usable());
-    ASSERT_NE(f.item, nullptr);
+    CGImageRef item = ItemWithEdgeAndHole();
+    ASSERT_NE(item, nullptr);
+    LaidFrame f{nullptr, FrameWithClearColumns(), true, true, [item](CGContextRef c) {
+                    CGContextDrawImage(c, CGRectMake(45, 20, 30, 20), item);
+                }};
+    ASSERT_TRUE(f.runs.Usable());
     WindowRef w = Make(kUtilityWindowClass, Rect{200, 200, 260, 320});
     EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
-    ASSERT_EQ(InstallWindowEventHandler(w, DrawFramedItem, 1, &draw, &f, nullptr), noErr);
+    ASSERT_EQ(InstallWindowEventHandler(w, DrawLaidFrame, 1, &draw, &f, nullptr), noErr);
     ShowWindow(w);
     cairo_region_t* expected = cairo_region_create();
     const cairo_rectangle_int_t covered[] = {{0, 0, 40, 60}, {80, 0, 40, 60}, {45, 20, 30, 20}};
@@ -496,39 +508,12 @@ TEST_F(UIWindows, ShapeOfACopiedFrameIsWhatItAndTheItemOverItCover) {
     EXPECT_TRUE(f.copied);
     cairo_region_destroy(expected);
     DisposeWindow(w);
-    CGImageRelease(f.item);
+    CGImageRelease(item);
 }
 
 namespace {
-// A translucent frame 120 x 60 (opaque along its top rows, clear down
-// columns 40 to 80), laid by copying its runs (which the window's pass
-// over its pixels may take instead of reading them) or by drawing its
-// picture plainly; then something drawn over part of it.
-struct TranslucentFrame {
-    CGLayerRef picture = nullptr;
-    PXRowRuns runs;
-    bool fromRuns = true, copied = true;
-    void (*over)(CGContextRef) = nullptr;
-    int draws = 0;
-};
-OSStatus DrawTranslucentFrame(EventHandlerCallRef, EventRef e, void* data) {
-    auto* f = static_cast<TranslucentFrame*>(data);
-    WindowRef w = PXGetEventWindow(e);
-    CGContextRef c;
-    QDBeginCGContext(GetWindowPort(w), &c);
-    CGContextSaveGState(c);
-    CGContextSetBlendMode(c, kCGBlendModeCopy);
-    const CGRect all = CGRectMake(0, 0, 120, 60);
-    if (f->fromRuns)
-        f->copied = f->copied && f->runs.CopyInto(c, all);
-    else
-        CGContextDrawLayerInRect(c, all, f->picture);
-    CGContextRestoreGState(c);
-    f->over(c);
-    QDEndCGContext(GetWindowPort(w), &c);
-    ++f->draws;
-    return noErr;
-}
+// A translucent frame 120 x 60, opaque along its top rows and clear down
+// columns 40 to 80.
 CGLayerRef TranslucentFramePicture() {
     PXTestCanvas maker(8, 8);
     CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(120, 60), nullptr);
@@ -546,7 +531,7 @@ CGLayerRef TranslucentFramePicture() {
 // opaque where it was not drawn over from the picture itself, exactly as it
 // shows the frame drawn plainly and made opaque pixel by pixel: whatever is
 // drawn over part of it (an item with a faint edge, drawn first as a picture
-// and then from its runs; a translucent fill; a copy; a clear) shows as
+// and then from its runs; a translucent fill; a copy; a clear; text) shows as
 // blended over the translucent frame, in the same shape, drawn first and
 // drawn again.
 TEST_F(UIWindows, ATranslucentFrameCopiedAndDrawnOverShowsAsOneDrawnPlainly) {
@@ -571,6 +556,13 @@ TEST_F(UIWindows, ATranslucentFrameCopiedAndDrawnOverShowsAsOneDrawnPlainly) {
              CGContextRestoreGState(c);
          }},
         {"clear", [](CGContextRef c) { CGContextClearRect(c, CGRectMake(90, 20, 20, 20)); }},
+        {"text",
+         [](CGContextRef c) {
+             CGContextSetRGBFillColor(c, 1, 1, 0.6, 0.9);
+             HIThemeTextInfo info{};
+             const HIRect box = {{6, 2}, {60, 18}};
+             HIThemeDrawTextBox(CFSTR("Wig jg"), &box, &info, c, kHIThemeOrientationNormal);
+         }},
     };
     CGLayerRef picture = TranslucentFramePicture();
     const PXRowRuns runs = PXRowRuns::FromLayer(picture);
@@ -578,15 +570,14 @@ TEST_F(UIWindows, ATranslucentFrameCopiedAndDrawnOverShowsAsOneDrawnPlainly) {
     EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TranslucentFrame copied{picture, runs, true, true, c.over};
-        TranslucentFrame plain{picture, runs, false, true, c.over};
+        LaidFrame copied{picture, runs, true, true, c.over};
+        LaidFrame plain{picture, runs, false, true, c.over};
         WindowRef w[2] = {Make(kUtilityWindowClass, Rect{200, 200, 260, 320}),
                           Make(kUtilityWindowClass, Rect{300, 200, 360, 320})};
-        TranslucentFrame* frames[2] = {&copied, &plain};
+        LaidFrame* frames[2] = {&copied, &plain};
         for (int i = 0; i < 2; ++i) {
-            ASSERT_EQ(
-                InstallWindowEventHandler(w[i], DrawTranslucentFrame, 1, &draw, frames[i], nullptr),
-                noErr);
+            ASSERT_EQ(InstallWindowEventHandler(w[i], DrawLaidFrame, 1, &draw, frames[i], nullptr),
+                      noErr);
             ShowWindow(w[i]);
         }
         // The same shape, not empty, and the same pixels within it.
