@@ -201,48 +201,11 @@ void PaintShadow(CGContext* c, cairo_pattern_t* pattern) {
     cairo_surface_destroy(shadow);
 }
 
-// A drawing is about to change the context's pixels within its clip and,
-// where given, bound (user space): pixels copied from a kept picture there
-// are no longer known to be the picture's.
-void NoteDrawingWithin(CGContext* c, const CGRect* bound) {
-    if (!PXKeepsCopiedPixels(c->surface))
-        return;
-    double ox = 0, oy = 0;
-    cairo_surface_get_device_offset(c->surface, &ox, &oy);
-    if (ox != 0 || oy != 0)
-        return PXForgetKnownOpaque(c->surface); // device space is not the pixels'
-    double x0, y0, x1, y1;
-    cairo_clip_extents(c->cr, &x0, &y0, &x1, &y1);
-    CGRect within = CGRectMake(x0, y0, x1 - x0, y1 - y0);
-    if (bound)
-        within = CGRectIntersection(within, CGRectStandardize(*bound));
-    if (CGRectIsEmpty(within))
-        return;
-    // The corners' box in device space, whatever the transform.
-    double box[4] = {HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (double x : {CGRectGetMinX(within), CGRectGetMaxX(within)})
-        for (double y : {CGRectGetMinY(within), CGRectGetMaxY(within)}) {
-            double dx = x, dy = y;
-            cairo_user_to_device(c->cr, &dx, &dy);
-            box[0] = std::min(box[0], dx), box[1] = std::min(box[1], dy);
-            box[2] = std::max(box[2], dx), box[3] = std::max(box[3], dy);
-        }
-    constexpr double kMost = 1 << 30;
-    const int left = int(std::floor(std::max(box[0], -kMost)));
-    const int top = int(std::floor(std::max(box[1], -kMost)));
-    const int right = int(std::ceil(std::min(box[2], kMost)));
-    const int bottom = int(std::ceil(std::min(box[3], kMost)));
-    PXNoteDrawnOver(c->surface, {left, top, right - left, bottom - top});
-}
-
 // Runs one drawing operation (draw sets its own source and paints; it is
 // given the alpha to fold into a plain colour, or 1 when the layer applies
-// alpha itself) within bound (user space; null: anywhere in the clip).
-template <typename Draw>
-void Composite(CGContext* c, bool foldsAlpha, Draw draw, const CGRect* bound = nullptr) {
+// alpha itself).
+template <typename Draw> void Composite(CGContext* c, bool foldsAlpha, Draw draw) {
     PXCGContextPrepare(c);
-    // A shadow falls beyond what casts it.
-    NoteDrawingWithin(c, c->gs.shadow ? nullptr : bound);
     cairo_t* cr = c->cr;
     double alpha = c->gs.alpha;
     bool plain = !c->gs.shadow && !c->gs.mask;
@@ -267,58 +230,35 @@ void SetColor(cairo_t* cr, const double* rgba, double alpha) {
     cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3] * alpha);
 }
 
-// The user-space box of what filling (the path's own box) or stroking the
-// current path covers.
-CGRect PathBox(cairo_t* cr, bool stroked) {
-    double x0, y0, x1, y1;
-    if (stroked)
-        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-    else
-        cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-    return CGRectMake(x0, y0, x1 - x0, y1 - y0);
-}
-
 void FillCurrentPath(CGContext* c, cairo_fill_rule_t rule) {
     if (!Live(c))
         return;
-    const CGRect bound = PathBox(c->cr, false);
-    Composite(
-        c, true,
-        [&](cairo_t* cr, double alpha) {
-            cairo_set_fill_rule(cr, rule);
-            SetColor(cr, c->gs.fill, alpha);
-            cairo_fill(cr);
-        },
-        &bound);
+    Composite(c, true, [&](cairo_t* cr, double alpha) {
+        cairo_set_fill_rule(cr, rule);
+        SetColor(cr, c->gs.fill, alpha);
+        cairo_fill(cr);
+    });
 }
 
 void StrokeCurrentPath(CGContext* c) {
     if (!Live(c))
         return;
-    const CGRect bound = PathBox(c->cr, true);
-    Composite(
-        c, true,
-        [&](cairo_t* cr, double alpha) {
-            SetColor(cr, c->gs.stroke, alpha);
-            cairo_stroke(cr);
-        },
-        &bound);
+    Composite(c, true, [&](cairo_t* cr, double alpha) {
+        SetColor(cr, c->gs.stroke, alpha);
+        cairo_stroke(cr);
+    });
 }
 
 void FillAndStroke(CGContext* c, cairo_fill_rule_t rule) {
     if (!Live(c))
         return;
-    const CGRect bound = CGRectUnion(PathBox(c->cr, false), PathBox(c->cr, true));
-    Composite(
-        c, false,
-        [&](cairo_t* cr, double) {
-            cairo_set_fill_rule(cr, rule);
-            SetColor(cr, c->gs.fill, 1);
-            cairo_fill_preserve(cr);
-            SetColor(cr, c->gs.stroke, 1);
-            cairo_stroke(cr);
-        },
-        &bound);
+    Composite(c, false, [&](cairo_t* cr, double) {
+        cairo_set_fill_rule(cr, rule);
+        SetColor(cr, c->gs.fill, 1);
+        cairo_fill_preserve(cr);
+        SetColor(cr, c->gs.stroke, 1);
+        cairo_stroke(cr);
+    });
 }
 
 void ReleaseMask(PXGState& gs) {
@@ -424,23 +364,10 @@ CGContextRef PXCGContextCreateForSurfaceArea(cairo_surface_t* surface, int x, in
 }
 
 cairo_t* PXCGContextGetCairo(CGContextRef c) {
-    cairo_t* cr = PXCGContextGetCairoToNote(c);
-    // Whoever draws through it draws within the clip it is handed with.
-    if (cr)
-        NoteDrawingWithin(c, nullptr);
-    return cr;
-}
-
-cairo_t* PXCGContextGetCairoToNote(CGContextRef c) {
     if (!Live(c))
         return nullptr;
     PXCGContextPrepare(c);
     return c->cr;
-}
-
-void PXCGContextNoteDrawing(CGContextRef c, CGRect box) {
-    if (Live(c))
-        NoteDrawingWithin(c, &box);
 }
 
 cairo_surface_t* PXCGContextGetSurface(CGContextRef c) {
@@ -522,7 +449,6 @@ void CGContextEndTransparencyLayer(CGContextRef c) {
     c->layerDepths.pop_back();
     cairo_pattern_t* group = cairo_pop_group(c->cr);
     CGContextRestoreGState(c);
-    NoteDrawingWithin(c, nullptr);
     if (c->gs.shadow)
         PaintShadow(c, group);
     PaintPattern(c, group, c->gs.alpha);
@@ -1217,7 +1143,7 @@ template <typename Draw> bool CompositeByEdges(CGContext* c, CGRect rect, Draw d
             continue;
         cairo_save(c->cr);
         ClipToDeviceBox(c->cr, part);
-        Composite(c, &part == &parts[0], draw, &rect);
+        Composite(c, &part == &parts[0], draw);
         cairo_restore(c->cr);
     }
     return true;
@@ -1244,7 +1170,7 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
     };
     const bool normal = c->gs.blend == kCGBlendModeNormal;
     if (normal && CoversWholePixels(c->cr, rect))
-        return Composite(c, true, draw, &rect);
+        return Composite(c, true, draw);
     const bool plainAlpha = c->gs.alpha < 1 && !c->gs.shadow && !c->gs.mask;
     if (normal && plainAlpha && CompositeByEdges(c, rect, draw))
         return;
@@ -1253,8 +1179,8 @@ void DrawSurfaceInRect(CGContext* c, CGRect rect, cairo_surface_t* s, int iw, in
     // bounds, instead of apart on a surface of the clip's size first.
     double box[4];
     if (normal && plainAlpha && !UprightDeviceBox(c->cr, rect, box))
-        return Composite(c, true, draw, &rect);
-    Composite(c, false, draw, &rect);
+        return Composite(c, true, draw);
+    Composite(c, false, draw);
 }
 } // namespace
 
@@ -1282,7 +1208,6 @@ bool DrawImageFromRuns(CGContext* c, CGRect rect, CGImage* image) {
     if (!image->runs)
         return false;
     PXCGContextPrepare(c);
-    NoteDrawingWithin(c, &rect);
     return image->runs->OverInto(c->cr, int(box[0]), int(box[1]));
 }
 } // namespace

@@ -19,14 +19,8 @@ CGContextRef PXCGContextCreateForSurfaceArea(struct _cairo_surface* surface, int
                                              int widthPx, int heightPx);
 // The context's cairo context, ready for drawing: pending outside writes to
 // its pixels are accounted for. The caller leaves it as it found it
-// (cairo_save/cairo_restore) and draws only within the clip it is handed
-// with (narrowing it at will): what it draws is taken to lie there.
+// (cairo_save/cairo_restore).
 struct _cairo* PXCGContextGetCairo(CGContextRef c);
-// The same for a caller that says where it draws before it draws: with
-// PXCGContextNoteDrawing, the box (in the cairo context's user space as it
-// is then) holding all it draws next.
-struct _cairo* PXCGContextGetCairoToNote(CGContextRef c);
-void PXCGContextNoteDrawing(CGContextRef c, CGRect box);
 // The context's surface (not retained).
 struct _cairo_surface* PXCGContextGetSurface(CGContextRef c);
 // The fill colour and global alpha the context would paint with.

@@ -1,18 +1,14 @@
-// What is known of an image surface's pixels without reading them.
-// Those last written by copying a picture (a dock's kept frame) and drawn on
-// since only with the over operator, which leaves an opaque pixel opaque, are
-// known opaque where the picture's were. Those copied and not drawn on at all
-// since are known to be the picture's own, so that a window that cannot
-// blend takes each made opaque in its own colour from the picture, kept so
-// made, instead of reading and making it again: a dock's translucent frame
-// (its inactive look) is nearly all of its image. Every drawing after the
-// copy forgets what it may have drawn over (its extents in device pixels);
-// whatever may leave a pixel less than opaque (another operator, clearing,
-// the pixels handed out to be written directly) forgets it all.
+// The pixels of an image surface known to be wholly opaque without reading
+// them: those last written by copying a picture's opaque pixels (a dock's
+// kept frame), and drawn on since only with the over operator, which leaves
+// an opaque pixel opaque. A window that cannot blend reads its opaque
+// pixels after each drawing; the ones known here it passes by, which for a
+// dock whose frame is copied whole is nearly all of its image. Whatever may
+// leave a pixel less than opaque (another operator, clearing, the pixels
+// handed out to be written directly) forgets them all.
 #pragma once
 
 #include <cairo.h>
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -47,33 +43,14 @@ private:
     bool started_ = false;
 };
 
-class PXRowRuns;
-
-// A premultiplied pixel made wholly opaque in its own colour; a clear one
-// stays clear.
-uint32_t PXOpaqueInOwnColour(uint32_t pixel);
-
-// The pixels in part (device pixels) were just replaced by the picture's,
-// laid with its top left at (x, y): those of its opaque pixels by wholly
-// opaque ones.
+// The pixels in part (device pixels) were just replaced: those of opaque
+// within part by wholly opaque ones, the rest by others.
 void PXNoteCopiedPixels(cairo_surface_t* s, const cairo_rectangle_int_t& part,
-                        const PXRowRuns& picture, int x, int y);
+                        const cairo_region_t* opaque);
 
-// Whether the surface keeps pixels copied from a picture and not drawn on
-// since (a drawing then notes where it draws).
-bool PXKeepsCopiedPixels(cairo_surface_t* s);
-
-// A drawing may have changed the pixels within box (device pixels): they
-// are no longer known to be a picture's own.
-void PXNoteDrawnOver(cairo_surface_t* s, const cairo_rectangle_int_t& box);
-
-// Nothing of the surface is known any longer.
+// Nothing of the surface is known opaque any longer.
 void PXForgetKnownOpaque(cairo_surface_t* s);
 
-// The pixels known opaque, which the caller owns, all forgotten on the
-// surface; null where none are known. With makeOpaque, the pixels within
-// area still as a picture's copy left them are first made wholly opaque in
-// their own colour (a clear one stays clear), and those made so are known
-// opaque too.
-cairo_region_t* PXTakeKnownOpaque(cairo_surface_t* s, const cairo_region_t* area = nullptr,
-                                  bool makeOpaque = false);
+// The pixels known opaque, which the caller owns, forgotten on the surface;
+// null where none are known.
+cairo_region_t* PXTakeKnownOpaque(cairo_surface_t* s);

@@ -601,7 +601,7 @@ OSStatus HIThemeGetTextDimensions(CFStringRef text, float width, HIThemeTextInfo
 OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* box, HIThemeTextInfo* info,
                             CGContextRef context, HIThemeOrientation orientation) {
     std::string utf8;
-    cairo_t* cr = context ? PXCGContextGetCairoToNote(context) : nullptr;
+    cairo_t* cr = context ? PXCGContextGetCairo(context) : nullptr;
     if (!info || !box || !cr || !TextUTF8(text, &utf8))
         return paramErr;
     cairo_save(cr);
@@ -629,14 +629,6 @@ OSStatus HIThemeDrawTextBox(CFStringRef text, const HIRect* box, HIThemeTextInfo
     CGFloat fill[4];
     PXCGContextGetFillColor(context, fill);
     const double rgba[4] = {fill[0], fill[1], fill[2], fill[3] * PXCGContextGetAlpha(context)};
-    // What the text draws: its ink, with a margin for the pixels its
-    // antialiased edges and a kept picture's placing reach.
-    PangoRectangle ink;
-    pango_layout_get_pixel_extents(layout, &ink, nullptr);
-    constexpr int kInkMargin = 2;
-    PXCGContextNoteDrawing(context,
-                           CGRectMake(x + ink.x - kInkMargin, y + ink.y - kInkMargin,
-                                      ink.width + 2 * kInkMargin, ink.height + 2 * kInkMargin));
     if (!ShowKeptLayout(cr, layout, x, y, rgba)) {
         cairo_set_source_rgba(cr, rgba[0], rgba[1], rgba[2], rgba[3]);
         cairo_move_to(cr, x, y);

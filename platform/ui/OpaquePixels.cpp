@@ -86,6 +86,33 @@ int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
 // opaque in its own colour instead, so that the whole drawing shows and the
 // window's shape follows its outline.
 
+// A premultiplied channel's own colour, for each alpha and channel value:
+// read from a table made once, where three divisions a pixel made this pass
+// the most of a themed dock's redraw (a translucent frame has millions).
+class OwnColours {
+public:
+    OwnColours() {
+        for (UInt32 alpha = 1; alpha < 256; ++alpha)
+            for (UInt32 c = 0; c < 256; ++c)
+                table_[alpha][c] = UInt8(std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha));
+    }
+    UInt32 Of(UInt32 alpha, UInt32 channel) const { return table_[alpha][channel]; }
+
+private:
+    UInt8 table_[256][256] = {};
+};
+
+UInt32 OpaqueInOwnColour(UInt32 pixel) {
+    static const OwnColours colours;
+    const UInt32 alpha = pixel >> 24;
+    if (alpha == 0 || alpha == kFullAlpha)
+        return pixel;
+    UInt32 opaque = kFullAlpha << 24;
+    for (int shift : {0, 8, 16})
+        opaque |= colours.Of(alpha, (pixel >> shift) & 255) << shift;
+    return opaque;
+}
+
 // Along a row of a dock's frame one colour repeats: the last pixel made
 // opaque is remembered.
 class RowOpaquer {
@@ -93,7 +120,7 @@ public:
     UInt32 Of(UInt32 pixel) {
         if (pixel != in_) {
             in_ = pixel;
-            out_ = PXOpaqueInOwnColour(pixel);
+            out_ = OpaqueInOwnColour(pixel);
         }
         return out_;
     }

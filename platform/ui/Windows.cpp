@@ -968,12 +968,9 @@ void PXWindowPortChanged(WindowRef w, const cairo_region_t* area) {
         return;
     // Without an image the pixels are as the server holds them.
     const bool opaqueOnly = !w->rgba && w->pixels.HeldImage();
-    // What the drawing knew of its pixels serves this change alone: kept
-    // longer, it would rest on every later writer of the image forgetting
-    // it. The pixels still as a kept picture's copy left them are made
-    // opaque from the picture, without reading them.
-    cairo_region_t* known =
-        w->pixels.HeldImage() ? PXTakeKnownOpaque(w->pixels.Image(), area, opaqueOnly) : nullptr;
+    // What the drawing knew opaque serves this change alone: kept longer, it
+    // would rest on every later writer of the image forgetting it.
+    cairo_region_t* known = w->pixels.HeldImage() ? PXTakeKnownOpaque(w->pixels.Image()) : nullptr;
     const bool reshaped = opaqueOnly && UpdateOpaquePixels(w, area, true, known);
     if (known)
         cairo_region_destroy(known);

@@ -400,8 +400,8 @@ TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
 }
 
 namespace {
-// A frame 120 x 60 laid by copying its runs (which the window's pass over
-// its pixels may take instead of reading them) or by drawing its picture
+// A frame 120 x 60 laid by copying its runs (whose opaque pixels the
+// window's pass over its pixels may pass by) or by drawing its picture
 // plainly; then something drawn over part of it.
 struct LaidFrame {
     CGLayerRef picture = nullptr;
@@ -527,13 +527,12 @@ CGLayerRef TranslucentFramePicture() {
 }
 } // namespace
 
-// A window that cannot blend shows a frame copied from a kept picture, made
-// opaque where it was not drawn over from the picture itself, exactly as it
-// shows the frame drawn plainly and made opaque pixel by pixel: whatever is
-// drawn over part of it (an item with a faint edge, drawn first as a picture
-// and then from its runs; a translucent fill; a copy; a clear; text) shows as
-// blended over the translucent frame, in the same shape, drawn first and
-// drawn again.
+// A window that cannot blend shows a translucent frame copied from a kept
+// picture exactly as it shows the frame drawn plainly, each pixel made
+// opaque in its own colour: whatever is drawn over part of it (an item with
+// a faint edge, drawn first as a picture and then from its runs; a
+// translucent fill; a copy; a clear; text) shows as blended over the
+// translucent frame, in the same shape, drawn first and drawn again.
 TEST_F(UIWindows, ATranslucentFrameCopiedAndDrawnOverShowsAsOneDrawnPlainly) {
     static CGImageRef item = ItemWithEdgeAndHole();
     ASSERT_NE(item, nullptr);
