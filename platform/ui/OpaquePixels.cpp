@@ -96,22 +96,23 @@ public:
             for (UInt32 c = 0; c < 256; ++c)
                 table_[alpha][c] = UInt8(std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha));
     }
-    UInt32 Of(UInt32 alpha, UInt32 channel) const { return table_[alpha][channel]; }
+    // A covered, not opaque pixel made opaque: its three channels read
+    // apart, where a loop over the shifts stayed a loop and made this the
+    // most of a dock's pass over an inactive (translucent) frame drawn over.
+    UInt32 Opaque(UInt32 pixel) const {
+        const UInt8* own = table_[pixel >> 24];
+        return kFullAlpha << 24 | UInt32(own[(pixel >> 16) & 255]) << 16 |
+               UInt32(own[(pixel >> 8) & 255]) << 8 | own[pixel & 255];
+    }
+
+    static const OwnColours& Table() {
+        static const OwnColours colours;
+        return colours;
+    }
 
 private:
     UInt8 table_[256][256] = {};
 };
-
-UInt32 OpaqueInOwnColour(UInt32 pixel) {
-    static const OwnColours colours;
-    const UInt32 alpha = pixel >> 24;
-    if (alpha == 0 || alpha == kFullAlpha)
-        return pixel;
-    UInt32 opaque = kFullAlpha << 24;
-    for (int shift : {0, 8, 16})
-        opaque |= colours.Of(alpha, (pixel >> shift) & 255) << shift;
-    return opaque;
-}
 
 // Along a row of a dock's frame one colour repeats: the last pixel made
 // opaque is remembered.
@@ -120,14 +121,16 @@ public:
     UInt32 Of(UInt32 pixel) {
         if (pixel != in_) {
             in_ = pixel;
-            out_ = OpaqueInOwnColour(pixel);
+            const UInt32 alpha = pixel >> 24;
+            out_ = alpha == 0 || alpha == kFullAlpha ? pixel : colours_.Opaque(pixel);
         }
         return out_;
     }
     void Make(UInt32& pixel) { pixel = Of(pixel); }
 
 private:
-    UInt32 in_ = 0, out_ = 0; // a clear pixel stays clear
+    const OwnColours& colours_ = OwnColours::Table(); // fetched once a row
+    UInt32 in_ = 0, out_ = 0;                         // a clear pixel stays clear
 };
 
 // A row's opaque runs, built block by block as the row is made opaque: a
