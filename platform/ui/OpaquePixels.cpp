@@ -146,13 +146,12 @@ public:
         if (start_ >= 0)
             runs_.emplace_back(std::exchange(start_, -1), x);
     }
-    // Pixels made opaque or left clear, one by one.
-    void Each(const UInt32* row, int x0, int x1) {
-        for (int x = x0; x < x1; ++x)
-            if (row[x] & kOpaqueBit)
-                Opaque(x);
-            else
-                Clear(x);
+    // A pixel made opaque or left clear.
+    void Pixel(int x, UInt32 made) {
+        if (made & kOpaqueBit)
+            Opaque(x);
+        else
+            Clear(x);
     }
 
 private:
@@ -198,10 +197,13 @@ public:
             Block(x);
     }
 
+    // Each pixel made opaque and told in one pass: a second over the same
+    // pixels cost as much again where items lie over a translucent frame.
     void Pixels(int x0, int x1) {
-        for (int i = x0; i < x1; ++i)
+        for (int i = x0; i < x1; ++i) {
             opaquer_.Make(row_[i]);
-        built_.Each(row_, x0, x1);
+            built_.Pixel(i, row_[i]);
+        }
     }
 
     void End(int right) { built_.Clear(right); }
