@@ -428,15 +428,24 @@ OSStatus DrawLaidFrame(EventHandlerCallRef, EventRef e, void* data) {
     ++f->draws;
     return noErr;
 }
-// A frame opaque but clear down columns 40 to 80, and an item to draw over
-// the clear columns whose picture has a faint edge and a hole.
-PXRowRuns FrameWithClearColumns() {
+// A frame picture 120 x 60 of one colour but clear down columns 40 to 80,
+// and opaque along its top rows where banded.
+CGLayerRef FramePicture(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, bool banded) {
     PXTestCanvas maker(8, 8);
     CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(120, 60), nullptr);
     CGContextRef lc = CGLayerGetContext(layer);
-    CGContextSetRGBFillColor(lc, 0.3, 0.3, 0.3, 1);
+    CGContextSetRGBFillColor(lc, red, green, blue, alpha);
     CGContextFillRect(lc, CGRectMake(0, 0, 120, 60));
+    CGContextSetRGBFillColor(lc, 0.5, 0.1, 0.1, 1);
+    if (banded)
+        CGContextFillRect(lc, CGRectMake(0, 50, 120, 10));
     CGContextClearRect(lc, CGRectMake(40, 0, 40, 60));
+    return layer;
+}
+// An opaque frame, and an item to draw over its clear columns whose
+// picture has a faint edge and a hole.
+PXRowRuns FrameWithClearColumns() {
+    CGLayerRef layer = FramePicture(0.3, 0.3, 0.3, 1, false);
     PXRowRuns runs = PXRowRuns::FromLayer(layer);
     CGLayerRelease(layer);
     return runs;
@@ -511,22 +520,6 @@ TEST_F(UIWindows, ShapeOfACopiedFrameIsWhatItAndTheItemOverItCover) {
     CGImageRelease(item);
 }
 
-namespace {
-// A translucent frame 120 x 60, opaque along its top rows and clear down
-// columns 40 to 80.
-CGLayerRef TranslucentFramePicture() {
-    PXTestCanvas maker(8, 8);
-    CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(120, 60), nullptr);
-    CGContextRef lc = CGLayerGetContext(layer);
-    CGContextSetRGBFillColor(lc, 0.2, 0.4, 0.8, 0.6);
-    CGContextFillRect(lc, CGRectMake(0, 0, 120, 60));
-    CGContextSetRGBFillColor(lc, 0.5, 0.1, 0.1, 1);
-    CGContextFillRect(lc, CGRectMake(0, 50, 120, 10));
-    CGContextClearRect(lc, CGRectMake(40, 0, 40, 60));
-    return layer;
-}
-} // namespace
-
 // A window that cannot blend shows a translucent frame copied from a kept
 // picture exactly as it shows the frame drawn plainly, each pixel made
 // opaque in its own colour: whatever is drawn over part of it (an item with
@@ -563,7 +556,7 @@ TEST_F(UIWindows, ATranslucentFrameCopiedAndDrawnOverShowsAsOneDrawnPlainly) {
              HIThemeDrawTextBox(CFSTR("Wig jg"), &box, &info, c, kHIThemeOrientationNormal);
          }},
     };
-    CGLayerRef picture = TranslucentFramePicture();
+    CGLayerRef picture = FramePicture(0.2, 0.4, 0.8, 0.6, true);
     const PXRowRuns runs = PXRowRuns::FromLayer(picture);
     ASSERT_TRUE(runs.Usable());
     EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
