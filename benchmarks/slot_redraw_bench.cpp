@@ -8,7 +8,7 @@
 // sent per redraw (from the damage it reports), "slot pixels" the area the
 // redrawn part covers: the two match when only the damaged region is sent;
 // "picture misses" counts the theme pictures drawn anew for want of a kept
-// one.
+// one; "active" whether the dock looked active.
 // The whole dock drawn into an offscreen bitmap gives the drawing alone.
 // Ten docks of 100 items drawn give the memory the kept pictures hold.
 //
@@ -141,6 +141,9 @@ void RedrawThroughX(benchmark::State& state, double area, Redraw redraw) {
     state.counters["frames kept"] = (GetKeptDockFrameCounts().hits - frames.hits) / iterations;
     state.counters["frames composed"] =
         (GetKeptDockFrameCounts().misses - frames.misses) / iterations;
+    // An inactive dock shows its theme's inactive look (a translucent frame
+    // in the shipped one), which a window that cannot blend makes opaque.
+    state.counters["active"] = IsWindowActive(window) ? 1 : 0;
 }
 
 void BM_RedrawWholeDock(benchmark::State& state) {

@@ -15,6 +15,15 @@
 // Runs of pixels along a row: [first, past the last).
 using PXPixelRuns = std::vector<std::pair<int, int>>;
 
+// Adds the run [x0, x1) after the last of runs, joined to it where they
+// touch: runs built from left to right stay as few as their pixels allow.
+inline void PXAppendRun(PXPixelRuns& runs, int x0, int x1) {
+    if (!runs.empty() && runs.back().second == x0)
+        runs.back().second = x1;
+    else
+        runs.emplace_back(x0, x1);
+}
+
 // A region made from the runs of rows given from the top down, in one step
 // at the end (uniting run by run costs time in the square of the height);
 // rows alike one after another become one band.

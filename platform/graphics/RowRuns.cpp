@@ -50,12 +50,8 @@ void OpaqueStretches(const std::vector<PXRowRuns::Run>& runs, size_t first, PXPi
     out.clear();
     for (size_t i = first; i < runs.size(); ++i) {
         const PXRowRuns::Run& run = runs[i];
-        if (run.pixel >> 24 != 0xff)
-            continue;
-        if (!out.empty() && out.back().second == run.x)
-            out.back().second = run.x + run.width;
-        else
-            out.emplace_back(run.x, run.x + run.width);
+        if (run.pixel >> 24 == 0xff)
+            PXAppendRun(out, run.x, run.x + run.width);
     }
 }
 

@@ -96,22 +96,23 @@ public:
             for (UInt32 c = 0; c < 256; ++c)
                 table_[alpha][c] = UInt8(std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha));
     }
-    UInt32 Of(UInt32 alpha, UInt32 channel) const { return table_[alpha][channel]; }
+    // A covered, not opaque pixel made opaque: its three channels read
+    // apart, where a loop over the shifts stayed a loop and made this the
+    // most of a dock's pass over an inactive (translucent) frame drawn over.
+    UInt32 Opaque(UInt32 pixel) const {
+        const UInt8* own = table_[pixel >> 24];
+        return kFullAlpha << 24 | UInt32(own[(pixel >> 16) & 255]) << 16 |
+               UInt32(own[(pixel >> 8) & 255]) << 8 | own[pixel & 255];
+    }
+
+    static const OwnColours& Table() {
+        static const OwnColours colours;
+        return colours;
+    }
 
 private:
     UInt8 table_[256][256] = {};
 };
-
-UInt32 OpaqueInOwnColour(UInt32 pixel) {
-    static const OwnColours colours;
-    const UInt32 alpha = pixel >> 24;
-    if (alpha == 0 || alpha == kFullAlpha)
-        return pixel;
-    UInt32 opaque = kFullAlpha << 24;
-    for (int shift : {0, 8, 16})
-        opaque |= colours.Of(alpha, (pixel >> shift) & 255) << shift;
-    return opaque;
-}
 
 // Along a row of a dock's frame one colour repeats: the last pixel made
 // opaque is remembered.
@@ -120,14 +121,16 @@ public:
     UInt32 Of(UInt32 pixel) {
         if (pixel != in_) {
             in_ = pixel;
-            out_ = OpaqueInOwnColour(pixel);
+            const UInt32 alpha = pixel >> 24;
+            out_ = alpha == 0 || alpha == kFullAlpha ? pixel : colours_.Opaque(pixel);
         }
         return out_;
     }
     void Make(UInt32& pixel) { pixel = Of(pixel); }
 
 private:
-    UInt32 in_ = 0, out_ = 0; // a clear pixel stays clear
+    const OwnColours& colours_ = OwnColours::Table(); // fetched once a row
+    UInt32 in_ = 0, out_ = 0;                         // a clear pixel stays clear
 };
 
 // A row's opaque runs, built block by block as the row is made opaque: a
@@ -143,13 +146,12 @@ public:
         if (start_ >= 0)
             runs_.emplace_back(std::exchange(start_, -1), x);
     }
-    // Pixels made opaque or left clear, one by one.
-    void Each(const UInt32* row, int x0, int x1) {
-        for (int x = x0; x < x1; ++x)
-            if (row[x] & kOpaqueBit)
-                Opaque(x);
-            else
-                Clear(x);
+    // A pixel made opaque or left clear.
+    void Pixel(int x, UInt32 made) {
+        if (made & kOpaqueBit)
+            Opaque(x);
+        else
+            Clear(x);
     }
 
 private:
@@ -195,10 +197,13 @@ public:
             Block(x);
     }
 
+    // Each pixel made opaque and told in one pass: a second over the same
+    // pixels cost as much again where items lie over a translucent frame.
     void Pixels(int x0, int x1) {
-        for (int i = x0; i < x1; ++i)
+        for (int i = x0; i < x1; ++i) {
             opaquer_.Make(row_[i]);
-        built_.Each(row_, x0, x1);
+            built_.Pixel(i, row_[i]);
+        }
     }
 
     void End(int right) { built_.Clear(right); }
@@ -236,12 +241,6 @@ void PXMakeRowOpaque(UInt32* row, int left, int right, PXPixelRuns& runs) {
 void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known, bool makeOpaque,
                      PXPixelRuns& runs) {
     runs.clear();
-    auto add = [&runs](int x0, int x1) {
-        if (!runs.empty() && runs.back().second == x0)
-            runs.back().second = x1;
-        else
-            runs.emplace_back(x0, x1);
-    };
     PXPixelRuns between;
     auto read = [&](int x0, int x1) {
         if (x0 >= x1)
@@ -251,7 +250,7 @@ void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known,
         else
             PXOpaqueRowRuns(row, x0, x1, between);
         for (auto [a, b] : between)
-            add(a, b);
+            PXAppendRun(runs, a, b);
     };
     int x = left;
     for (auto [a, b] : known) {
@@ -259,7 +258,7 @@ void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known,
         if (a >= b)
             continue;
         read(x, a);
-        add(a, b);
+        PXAppendRun(runs, a, b);
         x = b;
     }
     read(x, right);

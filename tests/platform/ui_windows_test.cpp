@@ -7,9 +7,11 @@
 #include "platform/graphics/QuickDraw.h"
 #include "platform/graphics/RowRuns.h"
 #include "platform/graphics_pixels.h"
+#include "platform/text/ThemeText.h"
 #include "platform/ui/Toolkit.h"
 #include "platform/ui/Windows.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowPixels.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,36 +402,52 @@ TEST_F(UIWindows, ShapeFollowsOpaquePixelsThroughRedrawsAndResizes) {
 }
 
 namespace {
-// A frame 120 x 60 copied from its runs, opaque but clear down columns 40
-// to 80, and an item over the clear columns whose picture has a faint edge
-// and a hole.
-struct FramedItem {
-    PXRowRuns frame;
-    CGImageRef item = nullptr;
-    bool copied = true;
+// A frame 120 x 60 laid by copying its runs (whose opaque pixels the
+// window's pass over its pixels may pass by) or by drawing its picture
+// plainly; then something drawn over part of it.
+struct LaidFrame {
+    CGLayerRef picture = nullptr;
+    PXRowRuns runs;
+    bool fromRuns = true, copied = true;
+    std::function<void(CGContextRef)> over;
     int draws = 0;
 };
-OSStatus DrawFramedItem(EventHandlerCallRef, EventRef e, void* data) {
-    auto* f = static_cast<FramedItem*>(data);
+OSStatus DrawLaidFrame(EventHandlerCallRef, EventRef e, void* data) {
+    auto* f = static_cast<LaidFrame*>(data);
     WindowRef w = PXGetEventWindow(e);
     CGContextRef c;
     QDBeginCGContext(GetWindowPort(w), &c);
     CGContextSaveGState(c);
     CGContextSetBlendMode(c, kCGBlendModeCopy);
-    f->copied = f->copied && f->frame.CopyInto(c, CGRectMake(0, 0, 120, 60));
+    const CGRect all = CGRectMake(0, 0, 120, 60);
+    if (f->fromRuns)
+        f->copied = f->copied && f->runs.CopyInto(c, all);
+    else
+        CGContextDrawLayerInRect(c, all, f->picture);
     CGContextRestoreGState(c);
-    CGContextDrawImage(c, CGRectMake(45, 20, 30, 20), f->item);
+    f->over(c);
     QDEndCGContext(GetWindowPort(w), &c);
     ++f->draws;
     return noErr;
 }
-PXRowRuns FrameWithClearColumns() {
+// A frame picture 120 x 60 of one colour but clear down columns 40 to 80,
+// and opaque along its top rows where banded.
+CGLayerRef FramePicture(CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha, bool banded) {
     PXTestCanvas maker(8, 8);
     CGLayerRef layer = CGLayerCreateWithContext(maker.ctx, CGSizeMake(120, 60), nullptr);
     CGContextRef lc = CGLayerGetContext(layer);
-    CGContextSetRGBFillColor(lc, 0.3, 0.3, 0.3, 1);
+    CGContextSetRGBFillColor(lc, red, green, blue, alpha);
     CGContextFillRect(lc, CGRectMake(0, 0, 120, 60));
+    CGContextSetRGBFillColor(lc, 0.5, 0.1, 0.1, 1);
+    if (banded)
+        CGContextFillRect(lc, CGRectMake(0, 50, 120, 10));
     CGContextClearRect(lc, CGRectMake(40, 0, 40, 60));
+    return layer;
+}
+// An opaque frame, and an item to draw over its clear columns whose
+// picture has a faint edge and a hole.
+PXRowRuns FrameWithClearColumns() {
+    CGLayerRef layer = FramePicture(0.3, 0.3, 0.3, 1, false);
     PXRowRuns runs = PXRowRuns::FromLayer(layer);
     CGLayerRelease(layer);
     return runs;
@@ -469,12 +488,15 @@ cairo_region_t* XShapeOf(WindowRef w) {
 // drawn over them stay out of the shape, and the item's faint edge is in
 // it, drawn first and drawn again.
 TEST_F(UIWindows, ShapeOfACopiedFrameIsWhatItAndTheItemOverItCover) {
-    FramedItem f{FrameWithClearColumns(), ItemWithEdgeAndHole()};
-    ASSERT_TRUE(f.frame.Usable());
-    ASSERT_NE(f.item, nullptr);
+    CGImageRef item = ItemWithEdgeAndHole();
+    ASSERT_NE(item, nullptr);
+    LaidFrame f{nullptr, FrameWithClearColumns(), true, true, [item](CGContextRef c) {
+                    CGContextDrawImage(c, CGRectMake(45, 20, 30, 20), item);
+                }};
+    ASSERT_TRUE(f.runs.Usable());
     WindowRef w = Make(kUtilityWindowClass, Rect{200, 200, 260, 320});
     EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
-    ASSERT_EQ(InstallWindowEventHandler(w, DrawFramedItem, 1, &draw, &f, nullptr), noErr);
+    ASSERT_EQ(InstallWindowEventHandler(w, DrawLaidFrame, 1, &draw, &f, nullptr), noErr);
     ShowWindow(w);
     cairo_region_t* expected = cairo_region_create();
     const cairo_rectangle_int_t covered[] = {{0, 0, 40, 60}, {80, 0, 40, 60}, {45, 20, 30, 20}};
@@ -497,7 +519,90 @@ TEST_F(UIWindows, ShapeOfACopiedFrameIsWhatItAndTheItemOverItCover) {
     EXPECT_TRUE(f.copied);
     cairo_region_destroy(expected);
     DisposeWindow(w);
-    CGImageRelease(f.item);
+    CGImageRelease(item);
+}
+
+// A window that cannot blend shows a translucent frame copied from a kept
+// picture exactly as it shows the frame drawn plainly, each pixel made
+// opaque in its own colour: whatever is drawn over part of it (an item with
+// a faint edge, drawn first as a picture and then from its runs; a
+// translucent fill; a copy; a clear; text) shows as blended over the
+// translucent frame, in the same shape, drawn first and drawn again.
+TEST_F(UIWindows, ATranslucentFrameCopiedAndDrawnOverShowsAsOneDrawnPlainly) {
+    static CGImageRef item = ItemWithEdgeAndHole();
+    ASSERT_NE(item, nullptr);
+    const struct {
+        const char* name;
+        void (*over)(CGContextRef);
+    } cases[] = {
+        {"item", [](CGContextRef c) { CGContextDrawImage(c, CGRectMake(8, 14, 30, 20), item); }},
+        {"translucent fill",
+         [](CGContextRef c) {
+             CGContextSetRGBFillColor(c, 0, 1, 0, 0.3);
+             CGContextFillRect(c, CGRectMake(5.5, 30, 50, 25));
+         }},
+        {"copy",
+         [](CGContextRef c) {
+             CGContextSaveGState(c);
+             CGContextSetBlendMode(c, kCGBlendModeCopy);
+             CGContextSetRGBFillColor(c, 1, 0, 0, 0.4);
+             CGContextFillRect(c, CGRectMake(85, 5, 20, 30));
+             CGContextRestoreGState(c);
+         }},
+        {"clear", [](CGContextRef c) { CGContextClearRect(c, CGRectMake(90, 20, 20, 20)); }},
+        {"text",
+         [](CGContextRef c) {
+             CGContextSetRGBFillColor(c, 1, 1, 0.6, 0.9);
+             HIThemeTextInfo info{};
+             const HIRect box = {{6, 2}, {60, 18}};
+             HIThemeDrawTextBox(CFSTR("Wig jg"), &box, &info, c, kHIThemeOrientationNormal);
+         }},
+    };
+    CGLayerRef picture = FramePicture(0.2, 0.4, 0.8, 0.6, true);
+    const PXRowRuns runs = PXRowRuns::FromLayer(picture);
+    ASSERT_TRUE(runs.Usable());
+    EventTypeSpec draw = {kEventClassWindow, kEventWindowDrawContent};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaidFrame copied{picture, runs, true, true, c.over};
+        LaidFrame plain{picture, runs, false, true, c.over};
+        WindowRef w[2] = {Make(kUtilityWindowClass, Rect{200, 200, 260, 320}),
+                          Make(kUtilityWindowClass, Rect{300, 200, 360, 320})};
+        LaidFrame* frames[2] = {&copied, &plain};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(InstallWindowEventHandler(w[i], DrawLaidFrame, 1, &draw, frames[i], nullptr),
+                      noErr);
+            ShowWindow(w[i]);
+        }
+        // The same shape, not empty, and the same pixels within it.
+        auto same = [&] {
+            cairo_region_t* shapes[2] = {XShapeOf(w[0]), XShapeOf(w[1])};
+            bool alike = !cairo_region_is_empty(shapes[0]) &&
+                         cairo_region_equal(shapes[0], shapes[1]) &&
+                         cairo_region_contains_point(shapes[0], 20, 5);
+            const PXTestPixels pixels[2] = {
+                PXTestWindowPixels(PXGetNativeWindowFromWindowRef(w[0])),
+                PXTestWindowPixels(PXGetNativeWindowFromWindowRef(w[1]))};
+            alike = alike && pixels[0].size() == 120 * 60 && pixels[1].size() == pixels[0].size();
+            for (int p = 0; alike && p < 120 * 60; ++p)
+                alike = !cairo_region_contains_point(shapes[0], p % 120, p / 120) ||
+                        pixels[0][size_t(p)] == pixels[1][size_t(p)];
+            cairo_region_destroy(shapes[0]);
+            cairo_region_destroy(shapes[1]);
+            return alike;
+        };
+        EXPECT_TRUE(PXTestWaitFor([&] { return copied.draws > 0 && plain.draws > 0 && same(); }));
+        const int drawn[2] = {copied.draws, plain.draws};
+        Rect all = {0, 0, 60, 120};
+        for (WindowRef window : w)
+            InvalWindowRect(window, &all);
+        EXPECT_TRUE(PXTestWaitFor(
+            [&] { return copied.draws > drawn[0] && plain.draws > drawn[1] && same(); }));
+        EXPECT_TRUE(copied.copied);
+        for (WindowRef window : w)
+            DisposeWindow(window);
+    }
+    CGLayerRelease(picture);
 }
 
 // A window sized again and again while it is hidden, as each dock is while it
