@@ -36,10 +36,11 @@ struct OpaqueWindowPtr {
     WindowGroupRef group = nullptr;
     double alpha = 1;
     bool visible = false, active = false, rgba = false, disposed = false;
-    bool dock = false;    // made a dock window (PXMakeDockWindow)
-    bool sticky = false;  // shown on every workspace
-    bool toolkit = false; // its content is the toolkit's widgets (PXCreateToolkitWindow)
-    int busy = 0;         // event dispatches running on this window
+    bool dock = false;      // made a dock window (PXMakeDockWindow)
+    bool sticky = false;    // shown on every workspace
+    bool toolkit = false;   // its content is the toolkit's widgets (PXCreateToolkitWindow)
+    bool placeKept = false; // hidden: its place and size not yet given to the X window
+    int busy = 0;           // event dispatches running on this window
     long refCon = 0;
     std::string title;
     std::string alternateTitle; // what window lists show, when set
@@ -84,6 +85,9 @@ void FreeWindow(WindowRef w);
 // last one frees the window when it was disposed of meanwhile, else the
 // handlers removed meanwhile.
 void EndDispatch(WindowRef w);
+// Gives the X windows of hidden windows the places and sizes kept back for
+// them, before the server is asked about them.
+void PushKeptPlaces();
 
 // Hands the window's pointer, key and wheel events to the input receiver.
 void ConnectInput(WindowRef w);

@@ -620,13 +620,41 @@ GdkWindowTypeHint HintFor(WindowClass c) {
     }
 }
 
+// The X window's place and size, as the window's bounds give them.
+void PushPlace(WindowRef w) {
+    w->placeKept = false;
+    if (GdkWindow* g = Gdk(w))
+        gdk_window_move_resize(g, Frame(w).left, Frame(w).top, std::max(FrameWidth(w), 1),
+                               std::max(FrameHeight(w), 1));
+}
+
+guint gKeptPlaceIdle = 0;
+
+gboolean RunKeptPlaces(gpointer) {
+    gKeptPlaceIdle = 0;
+    pxwin::PushKeptPlaces();
+    return G_SOURCE_REMOVE;
+}
+
+// The toolkit keeps the place and size for the window's next showing. A
+// shown window's X window takes them at once; a hidden one's when it is
+// shown or once the loop has nothing else to do. Each change given to a
+// hidden X window comes back as a configure notification, for which the
+// toolkit asks the server where the window is: a dock made, fitted to its
+// items, framed and placed before it was shown cost four of those waits,
+// while the window manager was busy framing the docks shown before it.
 void PlaceNative(WindowRef w) {
     const Rect frame = Frame(w);
-    int width = std::max(FrameWidth(w), 1), height = std::max(FrameHeight(w), 1);
     gtk_window_move(GTK_WINDOW(w->widget), frame.left, frame.top);
-    gtk_window_resize(GTK_WINDOW(w->widget), width, height);
-    if (GdkWindow* g = Gdk(w))
-        gdk_window_move_resize(g, frame.left, frame.top, width, height);
+    gtk_window_resize(GTK_WINDOW(w->widget), std::max(FrameWidth(w), 1),
+                      std::max(FrameHeight(w), 1));
+    if (w->visible) {
+        PushPlace(w);
+    } else if (Gdk(w)) {
+        w->placeKept = true;
+        if (!gKeptPlaceIdle)
+            gKeptPlaceIdle = g_idle_add(RunKeptPlaces, nullptr);
+    }
 }
 
 // Gives a toplevel not yet realized the size the toolkit would work out for
@@ -697,6 +725,12 @@ gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 } // namespace
+
+void pxwin::PushKeptPlaces() {
+    for (WindowRef w : gLive)
+        if (w->placeKept)
+            PushPlace(w);
+}
 
 void pxwin::EndDispatch(WindowRef w) {
     if (--w->busy != 0)
@@ -1095,8 +1129,9 @@ Boolean IsValidWindowPtr(WindowRef w) {
 void ShowWindow(WindowRef w) {
     if (!Live(w) || w->visible)
         return;
+    RefreshFrame(w); // kept back with the place and size while the window is hidden
     w->visible = true;
-    RefreshFrame(w);
+    PlaceNative(w); // all that was kept back, in one change before the window is mapped
     gtk_widget_show(w->widget);
     PlaceNative(w);
     ApplyAlpha(w);
@@ -1888,8 +1923,10 @@ void* PXGetWindowToolkitWidget(WindowRef w) {
 }
 
 void PXSyncDisplay() {
-    if (PXToolkitReady())
-        XSync(XDisplayOf(), False);
+    if (!PXToolkitReady())
+        return;
+    pxwin::PushKeptPlaces();
+    XSync(XDisplayOf(), False);
 }
 
 namespace {
@@ -1904,8 +1941,8 @@ bool HasAboveState(Display* d, Window xid) {
 bool PXQueryXWindow(unsigned long xid, PXXWindowInfo* info) {
     if (!info || !PXToolkitReady())
         return false;
+    PXSyncDisplay();
     Display* d = XDisplayOf();
-    XSync(d, False);
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, xid, &a))
         return false;

@@ -722,6 +722,63 @@ TEST_F(UIWindows, TheSpareImageMemoryGoesWhenAskedAndDrawingGoesOn) {
 // Only the redrawn area reaches the screen, each part at its own place: the
 // pixels of a rectangle away from the window's corner land on that rectangle,
 // and the rest keeps what was shown before.
+namespace {
+// The place and size the X server holds for the window, asked on a
+// connection of the test's own: nothing the program keeps back is given to
+// the server first.
+Rect ServerBounds(WindowRef w) {
+    Display* d = PXTestOpenDisplay();
+    if (!d)
+        return Rect{};
+    const Window xid = Window(PXGetNativeWindowFromWindowRef(w));
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(d, xid, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(d, xid, root, 0, 0, &x, &y, &child);
+    XCloseDisplay(d);
+    return Rect{SInt16(y), SInt16(x), SInt16(y + int(height)), SInt16(x + int(width))};
+}
+} // namespace
+
+// A hidden window's place and size reach its X window when it is shown, or
+// once the loop is idle, whatever it was given while shown before: the
+// window is mapped where it was last put, never where it was when hidden.
+TEST_F(UIWindows, AWindowPutWhileHiddenIsShownWhereItWasLastPut) {
+    const Rect a{100, 100, 150, 200}, b{300, 420, 340, 500}, c{60, 30, 160, 330};
+    struct Case {
+        const char* name;
+        bool shownFirst;          // shown at a, then hidden
+        Rect whileShown;          // where it is put while shown first (a: not moved)
+        std::vector<Rect> hidden; // where it is put while hidden, in order
+    } cases[] = {{"never shown, put three times", false, a, {b, c, b}},
+                 {"moved while shown, moved back while hidden", true, b, {a}},
+                 {"sized while hidden", true, a, {c}},
+                 {"hidden and not put", true, b, {}}};
+    for (const Case& k : cases)
+        for (bool idleFirst : {false, true}) {
+            WindowRef w = Make(kUtilityWindowClass, a);
+            if (k.shownFirst) {
+                ShowWindow(w);
+                SetWindowBounds(w, kWindowStructureRgn, &k.whileShown);
+                ASSERT_TRUE(PXTestWaitFor([&] { return ServerBounds(w) == k.whileShown; }))
+                    << k.name;
+                HideWindow(w);
+            }
+            for (const Rect& r : k.hidden)
+                SetWindowBounds(w, kWindowStructureRgn, &r);
+            const Rect last = k.hidden.empty() ? k.whileShown : k.hidden.back();
+            if (idleFirst) {
+                EXPECT_TRUE(PXTestWaitFor([&] { return ServerBounds(w) == last; }))
+                    << k.name << ": the hidden window once the loop is idle";
+            }
+            ShowWindow(w);
+            EXPECT_TRUE(PXTestWaitFor([&] { return Query(w).mapped && ServerBounds(w) == last; }))
+                << k.name << (idleFirst ? ", shown after the loop was idle" : ", shown at once");
+            DisposeWindow(w);
+        }
+}
+
 TEST_F(UIWindows, PartialRedrawsLandWhereTheyWereDrawn) {
     HalfPainter painter{200, 1, 0};
     WindowRef w = Painted(kDocumentWindowClass, Rect{120, 140, 220, 340}, &painter);
