@@ -27,14 +27,11 @@ apps=()
 for app in display-im6.q16 vim; do
   [ ! -f "/usr/share/applications/$app.desktop" ] || apps+=("/usr/share/applications/$app.desktop")
 done
-"$(dirname "$program")/../../../benchmarks/bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" \
-  Applications 10 files "${apps[@]}"
-cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
-<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>
-<string>file://$XDG_CONFIG_HOME/pelorix/Docks/Applications.px5d</string></array></dict></plist>
-PLIST
+bench_docks="$(dirname "$program")/../../../benchmarks/bench_docks"
+source "$(dirname "$0")/bench-home.sh"
+"$bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" Applications 10 files "${apps[@]}"
+bench_prefs "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" \
+  "<string>file://$XDG_CONFIG_HOME/pelorix/Docks/Applications.px5d</string>"
 openbox --sm-disable > /dev/null 2>&1 &
 wm=$!
 # Profiles a start for ORDER_SECONDS into profile-NAME, then ends it.
@@ -55,18 +52,8 @@ profile again
 export HOME="$root/many/home" XDG_CONFIG_HOME="$root/many/config"
 export XDG_DATA_HOME="$root/many/data" XDG_CACHE_HOME="$root/many/cache"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME/pelorix/Docks"
-list=""
-for ((d = 1; d <= 10; d++)); do
-  "$(dirname "$program")/../../../benchmarks/bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" \
-    "Bench $d" 10 urls 100
-  file="$XDG_CONFIG_HOME/pelorix/Docks/Bench $d.px5d"
-  list+="<string>file://${file// /%20}</string>"
-done
-cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
-<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array></dict></plist>
-PLIST
+bench_url_docks "$bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" 10 100
+bench_prefs "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" "$bench_dock_list"
 profile many
 kill -TERM "$wm" 2>/dev/null || true
 wait "$wm" 2>/dev/null || true

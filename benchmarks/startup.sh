@@ -78,6 +78,7 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" \
 chmod 700 "$XDG_RUNTIME_DIR"
 
 bench_docks="$(dirname "$program")/../../../benchmarks/bench_docks"
+source "$(dirname "$0")/bench-home.sh"
 if [ ! -x "$bench_docks" ]; then
   echo "$bench_docks is missing: build the benchmarks (cmake -DPELORIX_BENCHMARKS=ON)." >&2
   exit 1
@@ -92,12 +93,7 @@ for app in ${LAUNCHER_APPS:-org.gnome.Nautilus org.gnome.Gnote display-im6.q16 v
 done
 (( ${#apps[@]} > 0 )) || { echo "none of the launcher applications is installed" >&2; exit 1; }
 
-list=""
-for ((d = 1; d <= docks; d++)); do
-  file="$XDG_CONFIG_HOME/pelorix/Docks/Bench $d.px5d"
-  "$bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" "Bench $d" 10 urls "$items"
-  list+="<string>file://${file// /%20}</string>"
-done
+bench_url_docks "$bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" "$docks" "$items"
 # Hot keys (the five default chords of the dock actions; the application
 # switcher's Alt+Tab is openbox's own), two hot spots, and no Dock icon, so that the status item is shown.
 watched=""
@@ -107,12 +103,8 @@ if [ "$active" = 1 ]; then
 <key>RightHotspotAction</key><string>HotspotToggleDockFloating</string>
 <key>LSUIElement</key><true/>"
 fi
-cat > "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
-<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>$list</array>
-$watched</dict></plist>
-PLIST
+bench_prefs "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" "$bench_dock_list" \
+  "$watched"
 
 # The equal-work home: one dock of the applications, no process dock and no
 # desktop trash.
@@ -120,13 +112,9 @@ equal="$root/equal"
 mkdir -p "$equal/home" "$equal/data" "$equal/cache" "$equal/runtime" "$equal/config/pelorix/Docks"
 chmod 700 "$equal/runtime"
 "$bench_docks" "$equal/config/pelorix/Docks" Applications 10 files "${apps[@]}"
-cat > "$equal/config/pelorix/example.orrinworks.pelorix.plist" <<PLIST
-<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>HaveImportedAppleDock</key><true/>
-<key>AskedAboutVersionChecking</key><true/><key>Docks</key><array>
-<string>file://$equal/config/pelorix/Docks/Applications.px5d</string></array>
-<key>ProcessDockVisible</key><false/><key>ShowTrashOnDesktop</key><false/></dict></plist>
-PLIST
+bench_prefs "$equal/config/pelorix/example.orrinworks.pelorix.plist" \
+  "<string>file://$equal/config/pelorix/Docks/Applications.px5d</string>" \
+  "<key>ProcessDockVisible</key><false/><key>ShowTrashOnDesktop</key><false/>"
 equal_env=(env HOME="$equal/home" XDG_CONFIG_HOME="$equal/config" XDG_DATA_HOME="$equal/data"
   XDG_CACHE_HOME="$equal/cache" XDG_RUNTIME_DIR="$equal/runtime")
 
