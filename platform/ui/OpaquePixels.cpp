@@ -180,11 +180,12 @@ UInt32 TranslucentBits(FourPixels four) {
 }
 
 // A row's pixels made opaque sixteen by sixteen, four at a time. Along a
-// row of a dock's frame and a slot's fill one colour repeats: four of the
-// colour last made opaque are made so at once, as are sixteen, and four of
-// any one colour are made so as one; opaque and clear pixels stay as they
-// are; only four of several colours with a translucent one among them are
-// made opaque each in its own colour.
+// row of a dock's frame and a slot's fill one colour repeats, and a row
+// passes from the frame to a slot's fill and back: four of the colour last
+// made opaque are made so at once, as are sixteen, four of the one before
+// it too, and four of any one colour are made so as one; opaque and clear
+// pixels stay as they are; only four of several colours with a translucent
+// one among them are made opaque each in its own colour.
 class RowOpaquer {
 public:
     // The sixteen pixels from pixels on made opaque; their opaque bits
@@ -206,8 +207,13 @@ private:
         if (TopBits(FourPixels(four == in_)) == 15) {
             four = out_;
         } else if (TopBits(FourPixels(four == four[0])) == 15) {
-            in_ = four;
-            four = out_ = OpaqueFour(four);
+            if (TopBits(FourPixels(four == otherIn_)) != 15) {
+                otherIn_ = four;
+                otherOut_ = OpaqueFour(four);
+            }
+            std::swap(in_, otherIn_);
+            std::swap(out_, otherOut_);
+            four = out_;
         } else if (TranslucentBits(four)) {
             four = OpaqueFour(four);
         } else {
@@ -217,7 +223,8 @@ private:
         return TopBits(four);
     }
 
-    FourPixels in_ = {}, out_ = {}; // a clear pixel stays clear
+    FourPixels in_ = {}, out_ = {};           // a clear pixel stays clear
+    FourPixels otherIn_ = {}, otherOut_ = {}; // the colour before
 };
 
 // A row's opaque runs, built block by block as the row is made opaque: a
