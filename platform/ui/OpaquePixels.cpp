@@ -5,6 +5,10 @@
 #include <functional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The opaque pixels (alpha at least one half: the top bit of the pixel,
@@ -86,51 +90,141 @@ int SkipWhile(const UInt32* row, int x, int right, UInt32 bit) {
 // opaque in its own colour instead, so that the whole drawing shows and the
 // window's shape follows its outline.
 
-// A premultiplied channel's own colour, for each alpha and channel value:
-// read from a table made once, where three divisions a pixel made this pass
-// the most of a themed dock's redraw (a translucent frame has millions).
-class OwnColours {
-public:
-    OwnColours() {
-        for (UInt32 alpha = 1; alpha < 256; ++alpha)
-            for (UInt32 c = 0; c < 256; ++c)
-                table_[alpha][c] = UInt8(std::min<UInt32>(255, (c * 255 + alpha / 2) / alpha));
-    }
-    // A covered, not opaque pixel made opaque: its three channels read
-    // apart, where a loop over the shifts stayed a loop and made this the
-    // most of a dock's pass over an inactive (translucent) frame drawn over.
-    UInt32 Opaque(UInt32 pixel) const {
-        const UInt8* own = table_[pixel >> 24];
-        return kFullAlpha << 24 | UInt32(own[(pixel >> 16) & 255]) << 16 |
-               UInt32(own[(pixel >> 8) & 255]) << 8 | own[pixel & 255];
-    }
+// Four pixels made opaque in their own colours at once: each channel of a
+// pixel whose alpha is neither 0 nor 255 becomes min(255, (c * 255 +
+// alpha / 2) / alpha). A table read channel by channel made this the most of
+// a themed dock's redraw, where items lie over a translucent frame. The
+// numerator (below 2^16) is multiplied by the divisor's reciprocal in single
+// precision, made a few units in the last place larger than 1 / alpha: the
+// product then never falls below the true quotient, and exceeds it by less
+// than 2^16 * 2^-20 / alpha, short of the 1 / alpha by which an inexact
+// quotient lies below the next whole number, so its truncation is the
+// integer quotient. One division for four pixels, where one a channel bound
+// the pass to the divider.
+typedef SInt32 FourInts __attribute__((vector_size(16)));
+typedef float FourFloats __attribute__((vector_size(16)));
 
-    static const OwnColours& Table() {
-        static const OwnColours colours;
-        return colours;
+// A channel's quotient for four pixels, not yet limited to 255.
+FourInts OwnChannel(FourInts pixels, int shift, FourInts half, FourFloats reciprocal) {
+    const FourInts c = (pixels >> shift) & 255;
+    const FourFloats n = __builtin_convertvector((c << 8) - c + half, FourFloats);
+    return __builtin_convertvector(n * reciprocal, FourInts);
+}
+
+FourFloats ReciprocalAbove(FourInts divisor) {
+    FourFloats r = 1.0f / __builtin_convertvector(divisor, FourFloats);
+    FourInts bits;
+    std::memcpy(&bits, &r, sizeof bits);
+    bits += 4; // four units in the last place: (1 + 2^-21) or so
+    std::memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
+// Four opaque pixels of the channels' quotients, each at most 255.
+FourInts OpaquePixelsOf(FourInts blue, FourInts green, FourInts red) {
+#if defined(__SSE2__)
+    // Saturating packs limit the quotients and leave them in planes (four
+    // blues, greens, reds, alphas), which two interleavings make pixels.
+    const __m128i bg = _mm_packs_epi32(__m128i(blue), __m128i(green));
+    const __m128i ra = _mm_packs_epi32(__m128i(red), _mm_set1_epi32(SInt32(kFullAlpha)));
+    const __m128i planes = _mm_packus_epi16(bg, ra);
+    const __m128i pairs = _mm_unpacklo_epi8(planes, _mm_srli_si128(planes, 8));
+    return FourInts(_mm_unpacklo_epi8(pairs, _mm_srli_si128(pairs, 8)));
+#else
+    FourInts made = FourInts{} + SInt32(kFullAlpha << 24);
+    int shift = 0;
+    for (FourInts q : {blue, green, red}) {
+        const FourInts over = q > 255;
+        made |= ((q & ~over) | (255 & over)) << shift;
+        shift += 8;
     }
+    return made;
+#endif
+}
 
-private:
-    UInt8 table_[256][256] = {};
-};
+// Alpha 255 gives each channel back unchanged: only clear pixels, whose
+// divisor is one and quotient unused (no division by zero), are kept as
+// they are.
+FourPixels OpaqueFour(FourPixels pixels) {
+    const FourInts p = FourInts(pixels);
+    const FourInts alpha = FourInts(pixels >> 24);
+    const FourInts clear = alpha == 0;
+    const FourFloats reciprocal = ReciprocalAbove(alpha - clear);
+    const FourInts half = alpha >> 1;
+    const FourInts made =
+        OpaquePixelsOf(OwnChannel(p, 0, half, reciprocal), OwnChannel(p, 8, half, reciprocal),
+                       OwnChannel(p, 16, half, reciprocal));
+    return FourPixels((p & clear) | (made & ~clear));
+}
 
-// Along a row of a dock's frame one colour repeats: the last pixel made
-// opaque is remembered.
+void StoreFour(UInt32* pixels, FourPixels four) {
+    std::memcpy(pixels, &four, sizeof four);
+}
+
+// The top bits of four pixels, the first pixel's lowest.
+UInt32 TopBits(FourPixels four) {
+#if defined(__SSE2__)
+    return UInt32(_mm_movemask_ps(__m128(four)));
+#else
+    UInt32 bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= (four[i] >> 31) << i;
+    return bits;
+#endif
+}
+
+// Whether each of four pixels is translucent (alpha neither 0 nor 255):
+// adding one to the alpha leaves 0 and 255 below two, and only them.
+UInt32 TranslucentBits(FourPixels four) {
+    return TopBits(FourPixels(((four + (1u << 24)) >> 25) != 0));
+}
+
+// A row's pixels made opaque sixteen by sixteen, four at a time. Along a
+// row of a dock's frame and a slot's fill one colour repeats, and a row
+// passes from the frame to a slot's fill and back: four of the colour last
+// made opaque are made so at once, as are sixteen, four of the one before
+// it too, and four of any one colour are made so as one; opaque and clear
+// pixels stay as they are; only four of several colours with a translucent
+// one among them are made opaque each in its own colour.
 class RowOpaquer {
 public:
-    UInt32 Of(UInt32 pixel) {
-        if (pixel != in_) {
-            in_ = pixel;
-            const UInt32 alpha = pixel >> 24;
-            out_ = alpha == 0 || alpha == kFullAlpha ? pixel : colours_.Opaque(pixel);
+    // The sixteen pixels from pixels on made opaque; their opaque bits
+    // after it, the first pixel's lowest.
+    UInt32 Sixteen(UInt32* pixels) {
+        const FourPixels a = LoadFour(pixels), b = LoadFour(pixels + 4);
+        const FourPixels c = LoadFour(pixels + 8), d = LoadFour(pixels + 12);
+        if (TopBits(FourPixels(((a == in_) & (b == in_)) & ((c == in_) & (d == in_)))) == 15) {
+            for (int i = 0; i < 16; i += 4)
+                StoreFour(pixels + i, out_);
+            return out_[0] & kOpaqueBit ? 0xFFFF : 0;
         }
-        return out_;
+        return Four(pixels, a) | Four(pixels + 4, b) << 4 | Four(pixels + 8, c) << 8 |
+               Four(pixels + 12, d) << 12;
     }
-    void Make(UInt32& pixel) { pixel = Of(pixel); }
 
 private:
-    const OwnColours& colours_ = OwnColours::Table(); // fetched once a row
-    UInt32 in_ = 0, out_ = 0;                         // a clear pixel stays clear
+    UInt32 Four(UInt32* pixels, FourPixels four) {
+        if (TopBits(FourPixels(four == in_)) == 15) {
+            four = out_;
+        } else if (TopBits(FourPixels(four == four[0])) == 15) {
+            if (TopBits(FourPixels(four == otherIn_)) != 15) {
+                otherIn_ = four;
+                otherOut_ = OpaqueFour(four);
+            }
+            std::swap(in_, otherIn_);
+            std::swap(out_, otherOut_);
+            four = out_;
+        } else if (TranslucentBits(four)) {
+            four = OpaqueFour(four);
+        } else {
+            return TopBits(four);
+        }
+        StoreFour(pixels, four);
+        return TopBits(four);
+    }
+
+    FourPixels in_ = {}, out_ = {};           // a clear pixel stays clear
+    FourPixels otherIn_ = {}, otherOut_ = {}; // the colour before
 };
 
 // A row's opaque runs, built block by block as the row is made opaque: a
@@ -146,12 +240,21 @@ public:
         if (start_ >= 0)
             runs_.emplace_back(std::exchange(start_, -1), x);
     }
-    // A pixel made opaque or left clear.
-    void Pixel(int x, UInt32 made) {
-        if (made & kOpaqueBit)
-            Opaque(x);
-        else
-            Clear(x);
+    // The n pixels (at most 31) from x on, opaque where their bits (the
+    // first pixel's lowest) say: only where a run opens or ends is looked
+    // at, not each pixel.
+    void Bits(int x, UInt32 bits, int n) {
+        bits &= (1u << n) - 1;
+        for (int i = 0;;) {
+            const UInt32 unlike = (start_ >= 0 ? ~bits & ((1u << n) - 1) : bits) >> i;
+            if (!unlike)
+                return;
+            i += __builtin_ctz(unlike);
+            if (start_ >= 0)
+                Clear(x + i);
+            else
+                Opaque(x + i);
+        }
     }
 
 private:
@@ -168,45 +271,19 @@ class RowMadeOpaque {
 public:
     RowMadeOpaque(UInt32* row, PXPixelRuns& runs) : row_(row), built_(runs) {}
 
-    // Whether the n pixels from x on are all opaque, all clear or all of
-    // one colour (a frame's row), and so are made opaque at once.
-    template <int n> bool Whole(int x) {
-        const BlockBits b = BitsOfPixels<n>(row_ + x);
-        if ((b.any >> 24) == 0) {
-            built_.Clear(x);
-            return true;
+    void Block(int x) { built_.Bits(x, opaquer_.Sixteen(row_ + x), kOpaqueBlock); }
+
+    // The last pixels of a row, fewer than a block, made opaque in a block
+    // of their own; and the run open at the row's end closed.
+    void Tail(int x, int right) {
+        if (x < right) {
+            UInt32 block[kOpaqueBlock] = {};
+            std::copy(row_ + x, row_ + right, block);
+            built_.Bits(x, opaquer_.Sixteen(block), right - x);
+            std::copy(block, block + (right - x), row_ + x);
         }
-        if ((b.all >> 24) != kFullAlpha) {
-            if (b.all != b.any)
-                return false;
-            std::fill_n(row_ + x, n, opaquer_.Of(b.all));
-        }
-        built_.Opaque(x);
-        return true;
+        built_.Clear(right);
     }
-
-    void Block(int x) {
-        if (!Whole<kOpaqueBlock>(x))
-            Pixels(x, x + kOpaqueBlock);
-    }
-
-    void Stretch(int x) {
-        if (Whole<kOpaqueStretch>(x))
-            return;
-        for (int end = x + kOpaqueStretch; x < end; x += kOpaqueBlock)
-            Block(x);
-    }
-
-    // Each pixel made opaque and told in one pass: a second over the same
-    // pixels cost as much again where items lie over a translucent frame.
-    void Pixels(int x0, int x1) {
-        for (int i = x0; i < x1; ++i) {
-            opaquer_.Make(row_[i]);
-            built_.Pixel(i, row_[i]);
-        }
-    }
-
-    void End(int right) { built_.Clear(right); }
 
 private:
     UInt32* row_;
@@ -230,12 +307,9 @@ void PXOpaqueRowRuns(const UInt32* row, int left, int right, PXPixelRuns& runs) 
 void PXMakeRowOpaque(UInt32* row, int left, int right, PXPixelRuns& runs) {
     RowMadeOpaque made(row, runs);
     int x = left;
-    for (; x + kOpaqueStretch <= right; x += kOpaqueStretch)
-        made.Stretch(x);
     for (; x + kOpaqueBlock <= right; x += kOpaqueBlock)
         made.Block(x);
-    made.Pixels(x, right);
-    made.End(right);
+    made.Tail(x, right);
 }
 
 void PXRowRunsAround(UInt32* row, int left, int right, const PXPixelRuns& known, bool makeOpaque,

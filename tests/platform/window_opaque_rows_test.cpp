@@ -58,6 +58,14 @@ std::vector<UInt32> With(std::vector<UInt32> row, std::initializer_list<int> at,
     return row;
 }
 
+// Runs of the given pixels, one after another.
+std::vector<UInt32> Runs(std::initializer_list<std::pair<UInt32, int>> runs) {
+    std::vector<UInt32> row;
+    for (auto [pixel, n] : runs)
+        row.insert(row.end(), size_t(n), pixel);
+    return row;
+}
+
 // Every kind of pixel in runs of varying length, the same each time.
 std::vector<UInt32> Mixed(int width) {
     const UInt32 kinds[] = {kOpaqueGrey, kClear, kHalfRed, kFaint, 0x40102030u, 0xC0C0A000u};
@@ -85,6 +93,30 @@ std::vector<Row> Rows() {
         {"a faint pixel in the clear", With(Filled(300, kClear), {0, 129, 299}, kFaint), 0, 300},
         {"an opaque pixel in the tail", With(Filled(300, kClear), {296}, kOpaqueGrey), 0, 300},
         {"a short row", With(Filled(9, kClear), {2, 3}, kHalfRed), 1, 9},
+        {"runs meeting at block edges",
+         Runs({{kOpaqueGrey, 16},
+               {kClear, 16},
+               {kHalfRed, 16},
+               {kFaint, 1},
+               {kClear, 15},
+               {kOpaqueGrey, 17},
+               {kHalfRed, 3}}),
+         0, 84},
+        {"runs across block edges, off the blocks",
+         Runs({{kClear, 15}, {kHalfRed, 2}, {kClear, 14}, {kOpaqueGrey, 2}, {kHalfRed, 16}}), 1,
+         48},
+        {"a colour again after others", Runs({{kHalfRed, 20}, {kFaint, 2}, {kHalfRed, 42}}), 0, 64},
+        {"three colours in turn",
+         Runs({{kHalfRed, 8},
+               {kFaint, 8},
+               {kHalfRed, 4},
+               {0x40102030u, 4},
+               {kFaint, 4},
+               {kHalfRed, 20}}),
+         0, 48},
+        {"clear pixels keeping their channels", Runs({{0x00102030u, 6}, {kHalfRed, 13}}), 0, 19},
+        {"one pixel", Filled(1, kHalfRed), 0, 1},
+        {"a block less one", With(Filled(15, kHalfRed), {7}, kClear), 0, 15},
         {"mixed", Mixed(1000), 0, 1000},
         {"mixed, ends off the blocks", Mixed(1000), 7, 990},
     };
@@ -100,6 +132,23 @@ TEST(WindowOpaqueRows, MadeOpaqueAsEachPixelAloneWouldBe) {
         PXMakeRowOpaque(made.data(), r.left, r.right, runs);
         EXPECT_EQ(made, expected);
         EXPECT_EQ(runs, RunsOfOpaqueBit(expected, r.left, r.right));
+    }
+}
+
+// Each channel value under each alpha, in each channel, made opaque as the
+// plain formula says: rows of every alpha, the channels running through all
+// values in different orders so that neighbouring pixels differ.
+TEST(WindowOpaqueRows, EveryChannelUnderEveryAlphaTakesItsOwnColour) {
+    for (UInt32 alpha = 0; alpha < 256; ++alpha) {
+        std::vector<UInt32> row(256), expected(256);
+        for (UInt32 c = 0; c < 256; ++c) {
+            row[c] = alpha << 24 | c << 16 | ((c * 7) & 255) << 8 | (255 - c);
+            expected[c] = OwnColour(row[c]);
+        }
+        PXPixelRuns runs;
+        PXMakeRowOpaque(row.data(), 0, 256, runs);
+        ASSERT_EQ(row, expected) << "alpha " << alpha;
+        EXPECT_EQ(runs, RunsOfOpaqueBit(expected, 0, 256)) << "alpha " << alpha;
     }
 }
 
