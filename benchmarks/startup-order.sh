@@ -6,7 +6,12 @@
 # places them first, so that a start maps only the pages they fill.
 # It runs the program of a build (default build/Pelorix.app/...) under
 # valgrind's callgrind for ORDER_SECONDS (default 60) in the test environment
-# (a build with the benchmarks, which write its dock file).
+# (a build with the benchmarks, which write its dock file), then at full
+# speed under perf for FAULT_SECONDS, adding the functions whose code the
+# start faults on outside the list's pages; names of the last list the
+# program still has stay, so that a list grows over runs toward the whole
+# start (build with the list, run again, until a start faults on nothing
+# outside it).
 # Run it again when start-up changes much; a stale list only costs memory.
 #
 # Usage: benchmarks/startup-order.sh [PROGRAM]
@@ -43,11 +48,28 @@ profile() {
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+# Records for FAULT_SECONDS (default 10) where a start at full speed first
+# touches each page of the program's code (perf's tracepoint of user page
+# faults) into faults-NAME. Valgrind's start is fifty times slower: what runs
+# once the companions answer, or on the docks' first events, falls outside
+# its profile, and each such function then maps 64 KB of code around it.
+# Without perf (or leave to trace) only the profiles count.
+faults() {
+  command -v perf > /dev/null || return 0
+  perf record -q -e exceptions:page_fault_user -o "$root/faults-$1.data" "$program" \
+    > "$root/log" 2>&1 &
+  local pid=$!
+  sleep "${FAULT_SECONDS:-10}"
+  kill -TERM $(cat /proc/"$pid"/task/*/children 2>/dev/null) 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  perf script -i "$root/faults-$1.data" --show-mmap-events > "$root/faults-$1" 2>/dev/null || true
+}
 # Two starts in the same home: the first, and one after it, which reads the
 # preferences and dock files the first wrote on quitting (every later start
 # does) and so runs code of its own.
 profile first
 profile again
+faults small
 # The many docks, as benchmarks/startup.sh starts them.
 export HOME="$root/many/home" XDG_CONFIG_HOME="$root/many/config"
 export XDG_DATA_HOME="$root/many/data" XDG_CACHE_HOME="$root/many/cache"
@@ -55,6 +77,7 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME/pelorix/Do
 bench_url_docks "$bench_docks" "$XDG_CONFIG_HOME/pelorix/Docks" 10 100
 bench_prefs "$XDG_CONFIG_HOME/pelorix/example.orrinworks.pelorix.plist" "$bench_dock_list"
 profile many
+faults many
 kill -TERM "$wm" 2>/dev/null || true
 wait "$wm" 2>/dev/null || true
 # The functions profiled in the program's own object (objects and functions
@@ -71,5 +94,35 @@ awk -v self="$program" '
     id = $1; sub(/^c?fn=/, "", id)
     if (NF > 1) fn[id] = $2
     if ($0 ~ /^fn/ && current == self && fn[id] != "" && fn[id] !~ /^0x/) print fn[id]
-  }' "$root"/profile-* | sort -u > cmake/startup-order.txt
+  }' "$root"/profile-* > "$root/profiled"
+# The functions holding the code addresses the program's own process faulted
+# on (its executable mapping gives the load address), from its symbols.
+nm -n --defined-only "$program" | awk '$2 ~ /^[tTwW]$/ {print $1, $3}' > "$root/symbols"
+# Numbers in hexadecimal, as awk (mawk) does not read them itself.
+hex='function hex(s,  v, i) { sub(/^0x/, "", s); s = tolower(s); v = 0
+  for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+  return v }'
+exec_delta=$(readelf -lW "$program" | awk "$hex"' $1 == "LOAD" && / E / {print hex($3) - hex($2); exit}')
+cat "$root"/faults-* 2>/dev/null | awk -v self="$program" -v delta="$exec_delta" "$hex"'
+  FILENAME == ARGV[1] { addr[n] = hex($1); name[n++] = $2; next }
+  /PERF_RECORD_MMAP2/ && $NF == self && / r-xp / {
+    match($0, /\[0x[0-9a-f]+\(/); start = hex(substr($0, RSTART + 1, RLENGTH - 2))
+    match($0, /@ 0x[0-9a-f]+ /); offset = hex(substr($0, RSTART + 2, RLENGTH - 3))
+    split($2, p, "/"); ids[p[1]] = start - offset - delta; next
+  }
+  /page_fault_user/ && ($2 in ids) && match($0, /address=0x[0-9a-f]+/) {
+    a = hex(substr($0, RSTART + 8, RLENGTH - 8)) - ids[$2]
+    lo = 0; hi = n - 1
+    if (a < addr[0] || a > addr[hi] + 65536) next
+    while (lo < hi) { mid = int((lo + hi + 1) / 2); if (addr[mid] <= a) lo = mid; else hi = mid - 1 }
+    print name[lo]
+  }' "$root/symbols" - > "$root/faulted"
+# Names the last list held that the program still has stay: the faults of a
+# start show only the first function to touch each 64 KB, so a list grows
+# toward the whole start over runs, each after the program is built with the
+# last one. Removing the file first starts afresh.
+touch cmake/startup-order.txt
+awk 'FILENAME == ARGV[1] { have[$2] = 1; next } have[$1]' "$root/symbols" cmake/startup-order.txt \
+  | cat - "$root/profiled" "$root/faulted" | grep -v '^_start$' | sort -u > "$root/order"
+mv "$root/order" cmake/startup-order.txt
 echo "cmake/startup-order.txt: $(wc -l < cmake/startup-order.txt) functions"

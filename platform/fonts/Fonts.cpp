@@ -4,6 +4,7 @@
 #include "platform/menus/Menus.h"
 #include "platform/text/FontMap.h"
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <cmath>
@@ -27,13 +28,44 @@ SInt16 PixelsUp(int pangoUnits) {
     return SInt16(std::ceil(double(pangoUnits) / PANGO_SCALE));
 }
 
+// The widest advance of the face (its horizontal header's), in pango units
+// at the font's scale; 0 without the header.
+int WidestAdvance(hb_font_t* font) {
+    hb_face_t* face = hb_font_get_face(font);
+    hb_blob_t* header = hb_face_reference_table(face, HB_TAG('h', 'h', 'e', 'a'));
+    unsigned length = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(hb_blob_get_data(header, &length));
+    int widest = length >= 12 ? (bytes[10] << 8) | bytes[11] : 0;
+    hb_blob_destroy(header);
+    int xScale = 0, yScale = 0;
+    hb_font_get_scale(font, &xScale, &yScale);
+    const unsigned upem = hb_face_get_upem(face);
+    return upem ? int(std::lround(double(widest) * xScale / upem)) : 0;
+}
+
+void FaceMetrics(hb_font_t* font, FontInfo* info) {
+    if (!font)
+        return;
+    hb_font_extents_t extents{};
+    hb_font_get_extents_for_direction(font, HB_DIRECTION_LTR, &extents);
+    info->ascent = PixelsUp(extents.ascender);
+    info->descent = PixelsUp(-extents.descender);
+    info->widMax = PixelsUp(WidestAdvance(font));
+}
+
 } // namespace
 
+// A font's metrics come from the font itself, through the shaping face pango
+// already holds for it. Pango's metrics of a font description would also lay
+// out a line of sample text for an average width, loading and hinting each
+// of its glyphs and mapping the font file a second time for cairo, where a
+// start only wants the docks' line height. The ascent and descent are the
+// same either way once rounded up to whole pixels.
 OSStatus FetchFontInfo(SInt16 fontID, SInt16 fontSize, UInt8 fontStyle, FontInfo* info) {
     if (!info || fontSize < 1)
         return paramErr;
-    PangoFontMap* map = PXFontMap();
-    PangoContext* context = pango_font_map_create_context(map);
+    *info = FontInfo{};
+    PangoContext* context = pango_font_map_create_context(PXFontMap());
     // Sizes are in points at 72 dots per inch, so one point is one pixel.
     pango_cairo_context_set_resolution(context, 72.0);
     PangoFontDescription* description = pango_font_description_new();
@@ -43,12 +75,10 @@ OSStatus FetchFontInfo(SInt16 fontID, SInt16 fontSize, UInt8 fontStyle, FontInfo
         pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
     if (fontStyle & 2)
         pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
-    info->ascent = PixelsUp(pango_font_metrics_get_ascent(metrics));
-    info->descent = PixelsUp(pango_font_metrics_get_descent(metrics));
-    info->widMax = PixelsUp(pango_font_metrics_get_approximate_char_width(metrics));
-    info->leading = 0;
-    pango_font_metrics_unref(metrics);
+    if (PangoFont* font = pango_context_load_font(context, description)) {
+        FaceMetrics(pango_font_get_hb_font(font), info);
+        g_object_unref(font);
+    }
     pango_font_description_free(description);
     g_object_unref(context);
     return noErr;
