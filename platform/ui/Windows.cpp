@@ -813,11 +813,39 @@ void RefreshFrame(WindowRef w) {
     w->defProc(0, w, kPXWindowMsgBoundsChanged, nullptr);
 }
 
+// Asks the window manager for no decorations (the Motif hints, as the
+// toolkit writes them) in one write, while the window is not yet mapped.
+void WriteNoDecorations(GtkWidget* widget, gpointer) {
+    struct {
+        unsigned long flags, functions, decorations;
+        long inputMode;
+        unsigned long status;
+    } hints{1ul << 1, 0, 0, 0, 0}; // only the decorations, and none of them
+    Display* d = XDisplayOf();
+    Atom atom =
+        gdk_x11_get_xatom_by_name_for_display(gtk_widget_get_display(widget), "_MOTIF_WM_HINTS");
+    XChangeProperty(d, GDK_WINDOW_XID(gtk_widget_get_window(widget)), atom, atom, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
+}
+
+// Undecorated: the toolkit's own way reads the hints back from the X server
+// before writing them, a round trip for each window made, which waits while
+// the window manager frames the windows shown before. The window's hints are
+// written without reading them at its realizing instead, unless the toolkit
+// is told to draw decorations itself (GTK_CSD=1), which it would then draw
+// on a window it counts as decorated.
+void MakeUndecorated(GtkWidget* widget) {
+    if (g_strcmp0(g_getenv("GTK_CSD"), "1") == 0)
+        gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
+    else
+        g_signal_connect_after(widget, "realize", G_CALLBACK(WriteNoDecorations), nullptr);
+}
+
 // A window whose pixels the program draws: undecorated (a frame is the
 // window definition's), its pixels painted whole by each drawing, see-through
 // where a compositor shows it, and closed only by the program.
 void MakePixelDrawn(WindowRef w) {
-    gtk_window_set_decorated(GTK_WINDOW(w->widget), FALSE);
+    MakeUndecorated(w->widget);
     gtk_widget_set_app_paintable(w->widget, TRUE);
     // The window's pixels are whole in its own pixmap or image and each
     // drawing paints them in one operation: the toolkit's buffer of the drawn
