@@ -13,6 +13,7 @@
 // Window alpha is _NET_WM_WINDOW_OPACITY, which X stores either way.
 #include "platform/ui/Windows.h"
 #include "platform/accessibility/HIAccessibilityInternal.h"
+#include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PortsPrivate.h"
@@ -623,9 +624,35 @@ GdkWindowTypeHint HintFor(WindowClass c) {
 // The X window's place and size, as the window's bounds give them.
 void PushPlace(WindowRef w) {
     w->placeKept = false;
-    if (GdkWindow* g = Gdk(w))
+    if (GdkWindow* g = Gdk(w)) {
         gdk_window_move_resize(g, Frame(w).left, Frame(w).top, std::max(FrameWidth(w), 1),
                                std::max(FrameHeight(w), 1));
+        w->placed = Frame(w);
+        w->placedKnown = true;
+    }
+}
+
+// Whether the shown X window already has the frame's place and size: the
+// frame is the one last given, and no configure notification has said
+// otherwise since. Each request changing nothing still costs the window
+// manager's handling and a notification, which the toolkit answers with a
+// round trip to the X server.
+bool HasPlace(WindowRef w) {
+    return w->visible && w->placedKnown && w->placed == Frame(w);
+}
+
+// A configure notification telling of another place or size than the one
+// last given (the window manager moved the window, or a request of the
+// toolkit's own was carried out) makes the next placing ask again.
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (!Live(w))
+        return FALSE;
+    const Rect& p = w->placed;
+    if (event->x != p.left || event->y != p.top || event->width != Width(p) ||
+        event->height != Height(p))
+        w->placedKnown = false;
+    return FALSE;
 }
 
 guint gKeptPlaceIdle = 0;
@@ -644,6 +671,8 @@ gboolean RunKeptPlaces(gpointer) {
 // items, framed and placed before it was shown cost four of those waits,
 // while the window manager was busy framing the docks shown before it.
 void PlaceNative(WindowRef w) {
+    if (HasPlace(w))
+        return;
     const Rect frame = Frame(w);
     gtk_window_move(GTK_WINDOW(w->widget), frame.left, frame.top);
     gtk_window_resize(GTK_WINDOW(w->widget), std::max(FrameWidth(w), 1),
@@ -657,6 +686,16 @@ void PlaceNative(WindowRef w) {
     }
 }
 
+// The size the toolkit gives the window: its frame's, or its minimum where
+// that is larger; whether that is the frame's.
+bool ToolkitSize(WindowRef w, int* width, int* height) {
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
+    *width = std::max({FrameWidth(w), minimum.width, 1});
+    *height = std::max({FrameHeight(w), minimum.height, 1});
+    return *width == std::max(FrameWidth(w), 1) && *height == std::max(FrameHeight(w), 1);
+}
+
 // Gives a toplevel not yet realized the size the toolkit would work out for
 // it when it is realized: the size it was given, or its minimum where that
 // is larger. Left to the toolkit, that size is worked out from a default
@@ -664,10 +703,8 @@ void PlaceNative(WindowRef w) {
 // trips to the X server for every window made, only to be overridden by the
 // size given.
 void AllocateBeforeRealizing(WindowRef w) {
-    GtkRequisition minimum{};
-    gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
-    GtkAllocation allocation{0, 0, std::max({FrameWidth(w), minimum.width, 1}),
-                             std::max({FrameHeight(w), minimum.height, 1})};
+    GtkAllocation allocation{0, 0, 0, 0};
+    ToolkitSize(w, &allocation.width, &allocation.height);
     gtk_widget_size_allocate(w->widget, &allocation);
 }
 
@@ -922,6 +959,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
         }
     }
     g_signal_connect(w->widget, "focus-in-event", G_CALLBACK(OnFocusIn), w);
+    g_signal_connect(w->widget, "configure-event", G_CALLBACK(OnConfigure), w);
     ConnectInput(w);
     w->pixels.Open(XDisplayOf(), Width(*bounds), Height(*bounds));
     w->structurePort = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
@@ -1161,6 +1199,11 @@ void ShowWindow(WindowRef w) {
     w->visible = true;
     PlaceNative(w); // all that was kept back, in one change before the window is mapped
     gtk_widget_show(w->widget);
+    // The toolkit's request at showing is the place and size given, unless
+    // the window's minimum is larger: then the frame is asked for again.
+    int width = 0, height = 0;
+    if (!ToolkitSize(w, &width, &height))
+        w->placedKnown = false;
     PlaceNative(w);
     ApplyAlpha(w);
     if (w->defProc)
@@ -1175,6 +1218,7 @@ void HideWindow(WindowRef w) {
     if (!Live(w) || !w->visible)
         return;
     w->visible = false;
+    w->placedKnown = false; // shown again, the toolkit asks for its own last place
     gtk_widget_hide(w->widget);
     if (gActive == w)
         SetActive(nullptr);
