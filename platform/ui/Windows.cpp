@@ -562,7 +562,11 @@ void ApplyAlpha(WindowRef w) {
         return;
     Display* d = XDisplayOf();
     Window xid = GDK_WINDOW_XID(g);
-    Atom atom = XInternAtom(d, "_NET_WM_WINDOW_OPACITY", False);
+    // The toolkit's table of atoms keeps every name it was asked for; the X
+    // library's holds only a few dozen, and asks the server again for a name
+    // pushed out, at each step of a fade.
+    Atom atom =
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(g), "_NET_WM_WINDOW_OPACITY");
     if (w->alpha >= 1.0) {
         XDeleteProperty(d, xid, atom);
     } else {
