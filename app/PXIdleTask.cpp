@@ -247,8 +247,10 @@ void IdleTask(const EventRecord& event) {
     ServeShowPreferences();
     ServeVersionCheck(UInt32(event.when));
     ServeAutoSave(SInt32(event.when));
-    // The docks a drag opened or raised go back once its button is up.
-    if (!Button()) {
+    // The docks a drag opened or raised go back once its button is up. The
+    // button is asked of the X server only while there are such docks: each
+    // question is a round trip, and a pass runs for every event.
+    if ((gSomeDockOpenedByDrag || gSomeDockRaised) && !Button()) {
         ReportError(MinimiseDocksMaximisedByDrag(nullptr), "PXIdle", __LINE__);
         ReportError(LowerTemporarilyRaisedDocks(nullptr), "PXIdle", __LINE__);
     }

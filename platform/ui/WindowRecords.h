@@ -40,7 +40,11 @@ struct OpaqueWindowPtr {
     bool sticky = false;    // shown on every workspace
     bool toolkit = false;   // its content is the toolkit's widgets (PXCreateToolkitWindow)
     bool placeKept = false; // hidden: its place and size not yet given to the X window
-    int busy = 0;           // event dispatches running on this window
+    // The frame last given to the X window, while nothing since says the X
+    // window is elsewhere or of another size (placedKnown).
+    Rect placed = {0, 0, 0, 0};
+    bool placedKnown = false;
+    int busy = 0; // event dispatches running on this window
     long refCon = 0;
     std::string title;
     std::string alternateTitle; // what window lists show, when set

@@ -13,6 +13,7 @@
 // Window alpha is _NET_WM_WINDOW_OPACITY, which X stores either way.
 #include "platform/ui/Windows.h"
 #include "platform/accessibility/HIAccessibilityInternal.h"
+#include "platform/cf/CFRef.h"
 #include "platform/events/Keyboard.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/graphics/PortsPrivate.h"
@@ -561,7 +562,11 @@ void ApplyAlpha(WindowRef w) {
         return;
     Display* d = XDisplayOf();
     Window xid = GDK_WINDOW_XID(g);
-    Atom atom = XInternAtom(d, "_NET_WM_WINDOW_OPACITY", False);
+    // The toolkit's table of atoms keeps every name it was asked for; the X
+    // library's holds only a few dozen, and asks the server again for a name
+    // pushed out, at each step of a fade.
+    Atom atom =
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(g), "_NET_WM_WINDOW_OPACITY");
     if (w->alpha >= 1.0) {
         XDeleteProperty(d, xid, atom);
     } else {
@@ -623,9 +628,35 @@ GdkWindowTypeHint HintFor(WindowClass c) {
 // The X window's place and size, as the window's bounds give them.
 void PushPlace(WindowRef w) {
     w->placeKept = false;
-    if (GdkWindow* g = Gdk(w))
+    if (GdkWindow* g = Gdk(w)) {
         gdk_window_move_resize(g, Frame(w).left, Frame(w).top, std::max(FrameWidth(w), 1),
                                std::max(FrameHeight(w), 1));
+        w->placed = Frame(w);
+        w->placedKnown = true;
+    }
+}
+
+// Whether the shown X window already has the frame's place and size: the
+// frame is the one last given, and no configure notification has said
+// otherwise since. Each request changing nothing still costs the window
+// manager's handling and a notification, which the toolkit answers with a
+// round trip to the X server.
+bool HasPlace(WindowRef w) {
+    return w->visible && w->placedKnown && w->placed == Frame(w);
+}
+
+// A configure notification telling of another place or size than the one
+// last given (the window manager moved the window, or a request of the
+// toolkit's own was carried out) makes the next placing ask again.
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (!Live(w))
+        return FALSE;
+    const Rect& p = w->placed;
+    if (event->x != p.left || event->y != p.top || event->width != Width(p) ||
+        event->height != Height(p))
+        w->placedKnown = false;
+    return FALSE;
 }
 
 guint gKeptPlaceIdle = 0;
@@ -644,6 +675,8 @@ gboolean RunKeptPlaces(gpointer) {
 // items, framed and placed before it was shown cost four of those waits,
 // while the window manager was busy framing the docks shown before it.
 void PlaceNative(WindowRef w) {
+    if (HasPlace(w))
+        return;
     const Rect frame = Frame(w);
     gtk_window_move(GTK_WINDOW(w->widget), frame.left, frame.top);
     gtk_window_resize(GTK_WINDOW(w->widget), std::max(FrameWidth(w), 1),
@@ -657,6 +690,16 @@ void PlaceNative(WindowRef w) {
     }
 }
 
+// The size the toolkit gives the window: its frame's, or its minimum where
+// that is larger; whether that is the frame's.
+bool ToolkitSize(WindowRef w, int* width, int* height) {
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
+    *width = std::max({FrameWidth(w), minimum.width, 1});
+    *height = std::max({FrameHeight(w), minimum.height, 1});
+    return *width == std::max(FrameWidth(w), 1) && *height == std::max(FrameHeight(w), 1);
+}
+
 // Gives a toplevel not yet realized the size the toolkit would work out for
 // it when it is realized: the size it was given, or its minimum where that
 // is larger. Left to the toolkit, that size is worked out from a default
@@ -664,10 +707,8 @@ void PlaceNative(WindowRef w) {
 // trips to the X server for every window made, only to be overridden by the
 // size given.
 void AllocateBeforeRealizing(WindowRef w) {
-    GtkRequisition minimum{};
-    gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
-    GtkAllocation allocation{0, 0, std::max({FrameWidth(w), minimum.width, 1}),
-                             std::max({FrameHeight(w), minimum.height, 1})};
+    GtkAllocation allocation{0, 0, 0, 0};
+    ToolkitSize(w, &allocation.width, &allocation.height);
     gtk_widget_size_allocate(w->widget, &allocation);
 }
 
@@ -813,11 +854,39 @@ void RefreshFrame(WindowRef w) {
     w->defProc(0, w, kPXWindowMsgBoundsChanged, nullptr);
 }
 
+// Asks the window manager for no decorations (the Motif hints, as the
+// toolkit writes them) in one write, while the window is not yet mapped.
+void WriteNoDecorations(GtkWidget* widget, gpointer) {
+    struct {
+        unsigned long flags, functions, decorations;
+        long inputMode;
+        unsigned long status;
+    } hints{1ul << 1, 0, 0, 0, 0}; // only the decorations, and none of them
+    Display* d = XDisplayOf();
+    Atom atom =
+        gdk_x11_get_xatom_by_name_for_display(gtk_widget_get_display(widget), "_MOTIF_WM_HINTS");
+    XChangeProperty(d, GDK_WINDOW_XID(gtk_widget_get_window(widget)), atom, atom, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&hints), 5);
+}
+
+// Undecorated: the toolkit's own way reads the hints back from the X server
+// before writing them, a round trip for each window made, which waits while
+// the window manager frames the windows shown before. The window's hints are
+// written without reading them at its realizing instead, unless the toolkit
+// is told to draw decorations itself (GTK_CSD=1), which it would then draw
+// on a window it counts as decorated.
+void MakeUndecorated(GtkWidget* widget) {
+    if (g_strcmp0(g_getenv("GTK_CSD"), "1") == 0)
+        gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
+    else
+        g_signal_connect_after(widget, "realize", G_CALLBACK(WriteNoDecorations), nullptr);
+}
+
 // A window whose pixels the program draws: undecorated (a frame is the
 // window definition's), its pixels painted whole by each drawing, see-through
 // where a compositor shows it, and closed only by the program.
 void MakePixelDrawn(WindowRef w) {
-    gtk_window_set_decorated(GTK_WINDOW(w->widget), FALSE);
+    MakeUndecorated(w->widget);
     gtk_widget_set_app_paintable(w->widget, TRUE);
     // The window's pixels are whole in its own pixmap or image and each
     // drawing paints them in one operation: the toolkit's buffer of the drawn
@@ -894,6 +963,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
         }
     }
     g_signal_connect(w->widget, "focus-in-event", G_CALLBACK(OnFocusIn), w);
+    g_signal_connect(w->widget, "configure-event", G_CALLBACK(OnConfigure), w);
     ConnectInput(w);
     w->pixels.Open(XDisplayOf(), Width(*bounds), Height(*bounds));
     w->structurePort = PXCreateWindowPort(w, Width(*bounds), Height(*bounds));
@@ -1133,6 +1203,11 @@ void ShowWindow(WindowRef w) {
     w->visible = true;
     PlaceNative(w); // all that was kept back, in one change before the window is mapped
     gtk_widget_show(w->widget);
+    // The toolkit's request at showing is the place and size given, unless
+    // the window's minimum is larger: then the frame is asked for again.
+    int width = 0, height = 0;
+    if (!ToolkitSize(w, &width, &height))
+        w->placedKnown = false;
     PlaceNative(w);
     ApplyAlpha(w);
     if (w->defProc)
@@ -1147,6 +1222,7 @@ void HideWindow(WindowRef w) {
     if (!Live(w) || !w->visible)
         return;
     w->visible = false;
+    w->placedKnown = false; // shown again, the toolkit asks for its own last place
     gtk_widget_hide(w->widget);
     if (gActive == w)
         SetActive(nullptr);

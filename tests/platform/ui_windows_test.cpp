@@ -914,3 +914,92 @@ TEST_F(UIWindows, AnExposureWhileTheImageIsHeldShowsTheLastDrawing) {
     EXPECT_TRUE(PXWindowHoldsPixels(w));
     QDEndCGContext(port, &c);
 }
+
+namespace {
+// The decorations the window asks of the window manager (the Motif hints'
+// decorations field), read on a connection of the test's own; -1 without
+// hints that name them.
+long AskedDecorations(WindowRef w) {
+    Display* d = PXTestOpenDisplay();
+    if (!d)
+        return -2;
+    const Atom atom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long decorations = -1;
+    constexpr unsigned long kDecorationsFlag = 1ul << 1;
+    if (XGetWindowProperty(d, Window(PXGetNativeWindowFromWindowRef(w)), atom, 0, 5, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32 && count >= 3) {
+        const auto* fields = reinterpret_cast<const unsigned long*>(data);
+        if (fields[0] & kDecorationsFlag)
+            decorations = long(fields[2]);
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return decorations;
+}
+} // namespace
+
+// The program's own windows carry no decorations of the window manager's:
+// the X window is exactly the window's bounds, with nothing drawn round it.
+// A window of the toolkit's own widgets is framed by the window manager.
+TEST_F(UIWindows, PixelWindowsAskForNoDecorationsAndAreExactlyTheirBounds) {
+    const Rect bounds{120, 140, 200, 300};
+    for (WindowClass cls : {kUtilityWindowClass, kDocumentWindowClass, kOverlayWindowClass}) {
+        WindowRef w = Make(cls, bounds);
+        ShowWindow(w);
+        EXPECT_TRUE(PXTestWaitFor([&] { return Query(w).mapped && ServerBounds(w) == bounds; }))
+            << cls;
+        EXPECT_EQ(AskedDecorations(w), 0) << cls;
+        DisposeWindow(w);
+    }
+    WindowRef framed = nullptr;
+    ASSERT_EQ(PXCreateToolkitWindow(kDocumentWindowClass, 0, &bounds, &framed), noErr);
+    ShowWindow(framed);
+    EXPECT_TRUE(PXTestWaitFor([&] { return Query(framed).mapped; }));
+    EXPECT_NE(AskedDecorations(framed), 0);
+    DisposeWindow(framed);
+}
+
+namespace {
+// Puts the X window elsewhere as another client (a window manager, a user's
+// tool) would: the request goes to the window manager, which carries it out.
+void PutAsAnotherClient(WindowRef w, const Rect& r) {
+    Display* d = PXTestOpenDisplay();
+    if (!d)
+        return;
+    XMoveResizeWindow(d, Window(PXGetNativeWindowFromWindowRef(w)), r.left, r.top,
+                      unsigned(r.right - r.left), unsigned(r.bottom - r.top));
+    XCloseDisplay(d);
+}
+} // namespace
+
+// A window whose X window another client moved or sized is shown at its own
+// bounds again once it is hidden and shown: what the program last gave the
+// X window no longer stands for where it is.
+TEST_F(UIWindows, AWindowPutElsewhereByAnotherClientIsShownAgainAtItsBounds) {
+    const Rect a{100, 100, 150, 200};
+    struct Case {
+        const char* name;
+        Rect elsewhere;
+    } cases[] = {{"moved by another client", {300, 420, 350, 520}},
+                 {"sized by another client", {100, 100, 190, 260}}};
+    for (const Case& k : cases) {
+        WindowRef w = Make(kUtilityWindowClass, a);
+        ShowWindow(w);
+        ASSERT_TRUE(PXTestWaitFor([&] { return Query(w).mapped && ServerBounds(w) == a; }))
+            << k.name;
+        PutAsAnotherClient(w, k.elsewhere);
+        ASSERT_TRUE(PXTestWaitFor([&] { return ServerBounds(w) == k.elsewhere; })) << k.name;
+        PXRunEventLoopFor(0.05); // the program hears of it
+        HideWindow(w);
+        ShowWindow(w);
+        EXPECT_TRUE(PXTestWaitFor([&] { return Query(w).mapped && ServerBounds(w) == a; }))
+            << k.name;
+        DisposeWindow(w);
+    }
+}
