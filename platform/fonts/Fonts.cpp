@@ -3,6 +3,7 @@
 #include "platform/cf/CFRef.h"
 #include "platform/menus/Menus.h"
 #include "platform/text/FontMap.h"
+#include "platform/text/StyledText.h"
 
 #include <hb.h>
 #include <pango/pangocairo.h>
@@ -75,11 +76,14 @@ OSStatus FetchFontInfo(SInt16 fontID, SInt16 fontSize, UInt8 fontStyle, FontInfo
         pango_font_description_set_weight(description, PANGO_WEIGHT_BOLD);
     if (fontStyle & 2)
         pango_font_description_set_style(description, PANGO_STYLE_ITALIC);
-    if (PangoFont* font = pango_context_load_font(context, description)) {
+    // Pango falls back to some font for any description while one is
+    // installed; with none, there are no metrics to give.
+    PangoFont* font = pango_context_load_font(context, description);
+    if (font) {
         FaceMetrics(pango_font_get_hb_font(font), info);
         g_object_unref(font);
     }
     pango_font_description_free(description);
     g_object_unref(context);
-    return noErr;
+    return font ? noErr : kATSUInvalidFontErr;
 }

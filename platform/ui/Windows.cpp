@@ -691,13 +691,19 @@ void PlaceNative(WindowRef w) {
 }
 
 // The size the toolkit gives the window: its frame's, or its minimum where
-// that is larger; whether that is the frame's.
-bool ToolkitSize(WindowRef w, int* width, int* height) {
+// that is larger.
+GtkAllocation ToolkitAllocation(WindowRef w) {
     GtkRequisition minimum{};
     gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
-    *width = std::max({FrameWidth(w), minimum.width, 1});
-    *height = std::max({FrameHeight(w), minimum.height, 1});
-    return *width == std::max(FrameWidth(w), 1) && *height == std::max(FrameHeight(w), 1);
+    return {0, 0, std::max({FrameWidth(w), minimum.width, 1}),
+            std::max({FrameHeight(w), minimum.height, 1})};
+}
+
+// Whether the window's minimum is larger than its frame, so that the
+// toolkit asks for another size than the frame's.
+bool MinimumOverFrame(WindowRef w) {
+    const GtkAllocation a = ToolkitAllocation(w);
+    return a.width != std::max(FrameWidth(w), 1) || a.height != std::max(FrameHeight(w), 1);
 }
 
 // Gives a toplevel not yet realized the size the toolkit would work out for
@@ -707,8 +713,7 @@ bool ToolkitSize(WindowRef w, int* width, int* height) {
 // trips to the X server for every window made, only to be overridden by the
 // size given.
 void AllocateBeforeRealizing(WindowRef w) {
-    GtkAllocation allocation{0, 0, 0, 0};
-    ToolkitSize(w, &allocation.width, &allocation.height);
+    GtkAllocation allocation = ToolkitAllocation(w);
     gtk_widget_size_allocate(w->widget, &allocation);
 }
 
@@ -1205,8 +1210,7 @@ void ShowWindow(WindowRef w) {
     gtk_widget_show(w->widget);
     // The toolkit's request at showing is the place and size given, unless
     // the window's minimum is larger: then the frame is asked for again.
-    int width = 0, height = 0;
-    if (!ToolkitSize(w, &width, &height))
+    if (MinimumOverFrame(w))
         w->placedKnown = false;
     PlaceNative(w);
     ApplyAlpha(w);
