@@ -179,13 +179,22 @@ UInt32 TranslucentBits(FourPixels four) {
     return TopBits(FourPixels(((four + (1u << 24)) >> 25) != 0));
 }
 
+// Whether four pixels all have alpha 255 (of sixteen, when given their bits
+// and-ed together).
+bool WhollyOpaque(FourPixels four) {
+    return TopBits(FourPixels((four >> 24) == kFullAlpha)) == 15;
+}
+
 // A row's pixels made opaque sixteen by sixteen, four at a time. Along a
 // row of a dock's frame and a slot's fill one colour repeats, and a row
 // passes from the frame to a slot's fill and back: four of the colour last
 // made opaque are made so at once, as are sixteen, four of the one before
 // it too, and four of any one colour are made so as one; opaque and clear
 // pixels stay as they are; only four of several colours with a translucent
-// one among them are made opaque each in its own colour.
+// one among them are made opaque each in its own colour. Wholly opaque
+// pixels (an icon's inside) are passed by before they are taken for a
+// colour: remembered, they would push the frame's colours out between an
+// icon's edges, which were then made opaque again after each icon.
 class RowOpaquer {
 public:
     // The sixteen pixels from pixels on made opaque; their opaque bits
@@ -198,6 +207,8 @@ public:
                 StoreFour(pixels + i, out_);
             return out_[0] & kOpaqueBit ? 0xFFFF : 0;
         }
+        if (WhollyOpaque((a & b) & (c & d)))
+            return 0xFFFF;
         return Four(pixels, a) | Four(pixels + 4, b) << 4 | Four(pixels + 8, c) << 8 |
                Four(pixels + 12, d) << 12;
     }
@@ -206,6 +217,8 @@ private:
     UInt32 Four(UInt32* pixels, FourPixels four) {
         if (TopBits(FourPixels(four == in_)) == 15) {
             four = out_;
+        } else if (WhollyOpaque(four)) {
+            return 15;
         } else if (TopBits(FourPixels(four == four[0])) == 15) {
             if (TopBits(FourPixels(four == otherIn_)) != 15) {
                 otherIn_ = four;
