@@ -1,6 +1,7 @@
 #include "platform/accessibility/KeyEvents.h"
 
 #include "platform/events/Keyboard.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gdk/gdkx.h>
@@ -19,19 +20,35 @@ Display* XDisplay() {
     return gdk_x11_display_get_xdisplay(display);
 }
 
+// Typing keys for the user is rare, so the X test extension's library is
+// loaded on the first key typed rather than at every start.
+struct XTest {
+    decltype(&XTestQueryExtension) queryExtension = nullptr;
+    decltype(&XTestFakeKeyEvent) fakeKeyEvent = nullptr;
+};
+
+const XTest* LoadXTest() {
+    return PXLoadLibraryTable<XTest>(
+        "libXtst.so.6", "Keys cannot be typed", [](void* lib, XTest& x) {
+            return PXBindSymbol(lib, "XTestQueryExtension", x.queryExtension) &&
+                   PXBindSymbol(lib, "XTestFakeKeyEvent", x.fakeKeyEvent);
+        });
+}
+
 } // namespace
 
 CGError CGPostKeyboardEvent(CGCharCode, CGKeyCode virtualKey, bool keyDown) {
     Display* display = XDisplay();
-    if (!display)
+    const XTest* xtest = display ? LoadXTest() : nullptr;
+    if (!xtest)
         return kCGErrorFailure;
     int event, error, major, minor;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+    if (!xtest->queryExtension(display, &event, &error, &major, &minor))
         return kCGErrorFailure;
     UInt32 code = PXXKeyCodeForVirtualKey(virtualKey);
     if (code == 0)
         return kCGErrorIllegalArgument;
-    XTestFakeKeyEvent(display, code, keyDown ? True : False, CurrentTime);
+    xtest->fakeKeyEvent(display, code, keyDown ? True : False, CurrentTime);
     XFlush(display);
     return kCGErrorSuccess;
 }

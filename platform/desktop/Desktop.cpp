@@ -24,14 +24,11 @@ struct Canberra {
 // The theme-sound library, loaded with the first theme sound rather than at
 // every start, or null when it cannot be loaded.
 const Canberra* LoadCanberra() {
-    static const Canberra* loaded = []() -> const Canberra* {
-        void* lib = PXLoadLibrary("libcanberra.so.0", "Theme sounds cannot play");
-        static Canberra c;
-        bool bound = lib && PXBindSymbol(lib, "ca_context_create", c.create) &&
-                     PXBindSymbol(lib, "ca_context_play", c.play);
-        return bound ? &c : nullptr;
-    }();
-    return loaded;
+    return PXLoadLibraryTable<Canberra>(
+        "libcanberra.so.0", "Theme sounds cannot play", [](void* lib, Canberra& c) {
+            return PXBindSymbol(lib, "ca_context_create", c.create) &&
+                   PXBindSymbol(lib, "ca_context_play", c.play);
+        });
 }
 
 } // namespace

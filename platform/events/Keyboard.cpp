@@ -1,5 +1,7 @@
 #include "platform/events/Keyboard.h"
 
+#include "platform/services/Services.h"
+
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -77,11 +79,32 @@ xkb_context* Context() {
     return gKeymap.context;
 }
 
+// The display's keymap is read through xkbcommon's X11 part, which brings the
+// XKB protocol library with it: loaded when a key is first named or typed,
+// not at every start.
+struct XkbX11 {
+    decltype(&xkb_x11_setup_xkb_extension) setupExtension = nullptr;
+    decltype(&xkb_x11_get_core_keyboard_device_id) coreKeyboard = nullptr;
+    decltype(&xkb_x11_keymap_new_from_device) keymapFromDevice = nullptr;
+    decltype(&xkb_x11_state_new_from_device) stateFromDevice = nullptr;
+};
+
+const XkbX11* LoadXkbX11() {
+    return PXLoadLibraryTable<XkbX11>(
+        "libxkbcommon-x11.so.0", "The keyboard layout cannot be read", [](void* lib, XkbX11& x) {
+            return PXBindSymbol(lib, "xkb_x11_setup_xkb_extension", x.setupExtension) &&
+                   PXBindSymbol(lib, "xkb_x11_get_core_keyboard_device_id", x.coreKeyboard) &&
+                   PXBindSymbol(lib, "xkb_x11_keymap_new_from_device", x.keymapFromDevice) &&
+                   PXBindSymbol(lib, "xkb_x11_state_new_from_device", x.stateFromDevice);
+        });
+}
+
 xcb_connection_t* XcbConnection() {
     if (gXcbTried)
         return gXcb;
     gXcbTried = true;
-    if (!getenv("DISPLAY"))
+    const XkbX11* xkb = getenv("DISPLAY") ? LoadXkbX11() : nullptr;
+    if (!xkb)
         return nullptr;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (!c || xcb_connection_has_error(c)) {
@@ -89,9 +112,9 @@ xcb_connection_t* XcbConnection() {
             xcb_disconnect(c);
         return nullptr;
     }
-    if (!xkb_x11_setup_xkb_extension(
-            c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
+    if (!xkb->setupExtension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                             nullptr)) {
         xcb_disconnect(c);
         return nullptr;
     }
@@ -106,14 +129,15 @@ void RefreshKeymap() {
     xcb_connection_t* c = XcbConnection();
     if (!c || !Context())
         return;
-    int32_t device = xkb_x11_get_core_keyboard_device_id(c);
+    // A connection was only made once the library was loaded.
+    const XkbX11* xkb = LoadXkbX11();
+    int32_t device = xkb->coreKeyboard(c);
     if (device < 0)
         return;
-    xkb_keymap* km =
-        xkb_x11_keymap_new_from_device(Context(), c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* km = xkb->keymapFromDevice(Context(), c, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!km)
         return;
-    xkb_state* state = xkb_x11_state_new_from_device(km, c, device);
+    xkb_state* state = xkb->stateFromDevice(km, c, device);
     if (gKeymap.keymap)
         xkb_keymap_unref(gKeymap.keymap);
     gKeymap.keymap = km;

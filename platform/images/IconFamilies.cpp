@@ -1,9 +1,12 @@
-// Icon families (.icns data) read and written through libicns.
+// Icon families (.icns data) read and written through libicns, which is
+// loaded with its JPEG 2000 decoder on the first family read or written: a
+// start whose items show no stored icon family needs neither.
 #include "platform/images/Images.h"
 
 #include "platform/core/ByteOrder.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/images/ImagesPrivate.h"
+#include "platform/services/Services.h"
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -19,6 +22,48 @@ extern "C" {
 #include <vector>
 
 namespace {
+
+struct IcnsLibrary {
+    decltype(&icns_set_print_errors) setPrintErrors = nullptr;
+    decltype(&icns_import_family_data) importFamilyData = nullptr;
+    decltype(&icns_export_family_data) exportFamilyData = nullptr;
+    decltype(&icns_create_family) createFamily = nullptr;
+    decltype(&icns_get_element_from_family) getElement = nullptr;
+    decltype(&icns_set_element_in_family) setElement = nullptr;
+    decltype(&icns_get_image32_with_mask_from_family) getImage32WithMask = nullptr;
+    decltype(&icns_init_image_for_type) initImage = nullptr;
+    decltype(&icns_free_image) freeImage = nullptr;
+    decltype(&icns_new_element_from_image) elementFromImage = nullptr;
+    decltype(&icns_new_element_from_mask) elementFromMask = nullptr;
+};
+
+// The library's entry points, or null when it cannot be loaded (then icon
+// family data is refused like any data that cannot be decoded).
+const IcnsLibrary* LoadIcns() {
+    return PXLoadLibraryTable<IcnsLibrary>(
+        "libicns.so.1", "Icon families cannot be read or written", [](void* lib, IcnsLibrary& i) {
+            bool bound =
+                PXBindSymbol(lib, "icns_set_print_errors", i.setPrintErrors) &&
+                PXBindSymbol(lib, "icns_import_family_data", i.importFamilyData) &&
+                PXBindSymbol(lib, "icns_export_family_data", i.exportFamilyData) &&
+                PXBindSymbol(lib, "icns_create_family", i.createFamily) &&
+                PXBindSymbol(lib, "icns_get_element_from_family", i.getElement) &&
+                PXBindSymbol(lib, "icns_set_element_in_family", i.setElement) &&
+                PXBindSymbol(lib, "icns_get_image32_with_mask_from_family", i.getImage32WithMask) &&
+                PXBindSymbol(lib, "icns_init_image_for_type", i.initImage) &&
+                PXBindSymbol(lib, "icns_free_image", i.freeImage) &&
+                PXBindSymbol(lib, "icns_new_element_from_image", i.elementFromImage) &&
+                PXBindSymbol(lib, "icns_new_element_from_mask", i.elementFromMask);
+            if (bound) // damaged data is refused quietly, as by every other decoder
+                i.setPrintErrors(0);
+            return bound;
+        });
+}
+
+// The entry points once a family exists: making or reading one loaded them.
+const IcnsLibrary& Icns() {
+    return *LoadIcns();
+}
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -87,20 +132,19 @@ size_t CheckedFamilyLength(const UInt8* bytes, size_t length) {
 
 FamilyPtr ImportFamily(const void* bytes, size_t length) {
     length = CheckedFamilyLength(static_cast<const UInt8*>(bytes), length);
-    if (length == 0)
+    if (length == 0 || !LoadIcns())
         return nullptr;
-    icns_set_print_errors(0);
     icns_family_t* family = nullptr;
     // libicns takes a non-const pointer but only reads the bytes.
     auto* data = static_cast<icns_byte_t*>(const_cast<void*>(bytes));
-    if (icns_import_family_data(icns_size_t(length), data, &family) != ICNS_STATUS_OK)
+    if (Icns().importFamilyData(icns_size_t(length), data, &family) != ICNS_STATUS_OK)
         return nullptr;
     return FamilyPtr(family);
 }
 
 bool HasElement(icns_family_t* family, OSType type) {
     icns_element_t* element = nullptr;
-    if (icns_get_element_from_family(family, icns_type_t(type), &element) != ICNS_STATUS_OK)
+    if (Icns().getElement(family, icns_type_t(type), &element) != ICNS_STATUS_OK)
         return false;
     std::free(element);
     return true;
@@ -137,7 +181,7 @@ cairo_surface_t* SurfaceFromIcnsImage(const icns_image_t& img) {
 cairo_surface_t* PNGElementSurface(icns_family_t* family, OSType type) {
     static const UInt8 kPNGSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     icns_element_t* element = nullptr;
-    if (icns_get_element_from_family(family, icns_type_t(type), &element) != ICNS_STATUS_OK)
+    if (Icns().getElement(family, icns_type_t(type), &element) != ICNS_STATUS_OK)
         return nullptr;
     cairo_surface_t* s = nullptr;
     const size_t size = element->elementSize;
@@ -158,9 +202,9 @@ cairo_surface_t* ElementSurface(icns_family_t* family, OSType type) {
     icns_image_t img;
     std::memset(&img, 0, sizeof img);
     cairo_surface_t* s = nullptr;
-    if (icns_get_image32_with_mask_from_family(family, icns_type_t(type), &img) == ICNS_STATUS_OK) {
+    if (Icns().getImage32WithMask(family, icns_type_t(type), &img) == ICNS_STATUS_OK) {
         s = SurfaceFromIcnsImage(img);
-        icns_free_image(&img);
+        Icns().freeImage(&img);
     }
     return s;
 }
@@ -254,20 +298,20 @@ icns_element_t* NewElement(cairo_surface_t* s, OSType type, bool mask) {
         return NewPNGElement(s, type);
     icns_image_t img;
     std::memset(&img, 0, sizeof img);
-    if (icns_init_image_for_type(icns_type_t(type), &img) != ICNS_STATUS_OK)
+    if (Icns().initImage(icns_type_t(type), &img) != ICNS_STATUS_OK)
         return nullptr;
     icns_element_t* element = nullptr;
     if (FillIcnsImage(s, &img, mask) &&
-        (mask ? icns_new_element_from_mask(&img, icns_type_t(type), &element)
-              : icns_new_element_from_image(&img, icns_type_t(type), &element)) != ICNS_STATUS_OK)
+        (mask ? Icns().elementFromMask(&img, icns_type_t(type), &element)
+              : Icns().elementFromImage(&img, icns_type_t(type), &element)) != ICNS_STATUS_OK)
         element = nullptr;
-    icns_free_image(&img);
+    Icns().freeImage(&img);
     return element;
 }
 
 bool AddElement(icns_family_t** family, cairo_surface_t* s, OSType type, bool mask) {
     icns_element_t* element = NewElement(s, type, mask);
-    const bool ok = element && icns_set_element_in_family(family, element) == ICNS_STATUS_OK;
+    const bool ok = element && Icns().setElement(family, element) == ICNS_STATUS_OK;
     std::free(element);
     return ok;
 }
@@ -304,11 +348,10 @@ CGImageRef PXIconFamilyCopyElementImage(const void* bytes, size_t length, OSType
 
 CFDataRef PXIconFamilyDataCreateFromImages(const CGImageRef* images, const int* sides,
                                            size_t count) {
-    if (!images || !sides || count == 0)
+    if (!images || !sides || count == 0 || !LoadIcns())
         return nullptr;
-    icns_set_print_errors(0);
     icns_family_t* raw = nullptr;
-    if (icns_create_family(&raw) != ICNS_STATUS_OK)
+    if (Icns().createFamily(&raw) != ICNS_STATUS_OK)
         return nullptr;
     FamilyPtr family(raw);
     for (size_t i = 0; i < count; ++i) {
@@ -328,7 +371,7 @@ CFDataRef PXIconFamilyDataCreateFromImages(const CGImageRef* images, const int* 
     }
     icns_size_t size = 0;
     icns_byte_t* data = nullptr;
-    if (icns_export_family_data(family.get(), &size, &data) != ICNS_STATUS_OK || !data)
+    if (Icns().exportFamilyData(family.get(), &size, &data) != ICNS_STATUS_OK || !data)
         return nullptr;
     CFDataRef result = CFDataCreate(nullptr, data, CFIndex(size));
     std::free(data);

@@ -22,16 +22,13 @@ struct Poppler {
 // The library's entry points, or null when it cannot be loaded (then PDF data
 // is refused like any data that cannot be decoded).
 const Poppler* LoadPoppler() {
-    static const Poppler* loaded = []() -> const Poppler* {
-        void* lib = PXLoadLibrary("libpoppler-glib.so.8", "PDF images cannot be drawn");
-        static Poppler p;
-        bool bound = lib && PXBindSymbol(lib, "poppler_document_new_from_bytes", p.newFromBytes) &&
-                     PXBindSymbol(lib, "poppler_document_get_page", p.getPage) &&
-                     PXBindSymbol(lib, "poppler_page_get_size", p.getSize) &&
-                     PXBindSymbol(lib, "poppler_page_render", p.render);
-        return bound ? &p : nullptr;
-    }();
-    return loaded;
+    return PXLoadLibraryTable<Poppler>(
+        "libpoppler-glib.so.8", "PDF images cannot be drawn", [](void* lib, Poppler& p) {
+            return PXBindSymbol(lib, "poppler_document_new_from_bytes", p.newFromBytes) &&
+                   PXBindSymbol(lib, "poppler_document_get_page", p.getPage) &&
+                   PXBindSymbol(lib, "poppler_page_get_size", p.getSize) &&
+                   PXBindSymbol(lib, "poppler_page_render", p.render);
+        });
 }
 
 cairo_surface_t* RenderPage(const Poppler& pdf, PopplerPage* page) {

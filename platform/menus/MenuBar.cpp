@@ -2,6 +2,7 @@
 
 #include "platform/cf/CFRef.h"
 #include "platform/menus/MenusInternal.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Toolkit.h"
 
 #include <gdk/gdkx.h>
@@ -82,6 +83,42 @@ std::string Text(MenuRef menu, MenuItemIndex item) {
 
 // ---- The global menu ----
 
+// The global menu is exported only where a desktop's registrar runs, so its
+// library is loaded when the menu is first exported, not at every start.
+struct DbusMenu {
+    decltype(&dbusmenu_menuitem_new) itemNew = nullptr;
+    decltype(&dbusmenu_menuitem_child_append) childAppend = nullptr;
+    decltype(&dbusmenu_menuitem_child_delete) childDelete = nullptr;
+    decltype(&dbusmenu_menuitem_get_children) children = nullptr;
+    decltype(&dbusmenu_menuitem_property_set) set = nullptr;
+    decltype(&dbusmenu_menuitem_property_set_bool) setBool = nullptr;
+    decltype(&dbusmenu_menuitem_property_set_int) setInt = nullptr;
+    decltype(&dbusmenu_menuitem_property_set_variant) setVariant = nullptr;
+    decltype(&dbusmenu_server_new) serverNew = nullptr;
+    decltype(&dbusmenu_server_set_root) serverSetRoot = nullptr;
+};
+
+const DbusMenu* LoadDbusMenu() {
+    return PXLoadLibraryTable<DbusMenu>(
+        "libdbusmenu-glib.so.4", "The global menu cannot be shown", [](void* lib, DbusMenu& d) {
+            return PXBindSymbol(lib, "dbusmenu_menuitem_new", d.itemNew) &&
+                   PXBindSymbol(lib, "dbusmenu_menuitem_child_append", d.childAppend) &&
+                   PXBindSymbol(lib, "dbusmenu_menuitem_child_delete", d.childDelete) &&
+                   PXBindSymbol(lib, "dbusmenu_menuitem_get_children", d.children) &&
+                   PXBindSymbol(lib, "dbusmenu_menuitem_property_set", d.set) &&
+                   PXBindSymbol(lib, "dbusmenu_menuitem_property_set_bool", d.setBool) &&
+                   PXBindSymbol(lib, "dbusmenu_menuitem_property_set_int", d.setInt) &&
+                   PXBindSymbol(lib, "dbusmenu_menuitem_property_set_variant", d.setVariant) &&
+                   PXBindSymbol(lib, "dbusmenu_server_new", d.serverNew) &&
+                   PXBindSymbol(lib, "dbusmenu_server_set_root", d.serverSetRoot);
+        });
+}
+
+// The library's entry points, once the menu is exported (Export loads it).
+const DbusMenu& Dbus() {
+    return *LoadDbusMenu();
+}
+
 struct ItemOf {
     MenuRef menu;
     MenuItemIndex item;
@@ -106,14 +143,14 @@ void ConnectDbusChoice(DbusmenuMenuitem* d, MenuRef menu, MenuItemIndex i, UInt1
 }
 
 void AppendDbusChild(DbusmenuMenuitem* parent, DbusmenuMenuitem* d) {
-    dbusmenu_menuitem_child_append(parent, d);
+    Dbus().childAppend(parent, d);
     g_object_unref(d);
 }
 
 // The item's picture as PNG bytes; none for no bytes.
 void SetPicture(DbusmenuMenuitem* d, const std::vector<UInt8>& png) {
     if (!png.empty()) // copied: the item's byte-array setter would keep a pointer
-        dbusmenu_menuitem_property_set_variant(
+        Dbus().setVariant(
             d, DBUSMENU_MENUITEM_PROP_ICON_DATA,
             g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, png.data(), png.size(), 1));
 }
@@ -124,16 +161,14 @@ void SetPicture(DbusmenuMenuitem* d, const std::vector<UInt8>& png) {
 void AppendDbusViewItems(DbusmenuMenuitem* parent, MenuRef menu, MenuItemIndex i, HIViewRef view) {
     const bool enabled = IsMenuItemEnabled(menu, i);
     PXLayOutMenuView(view, enabled);
-    DbusmenuMenuitem* title = dbusmenu_menuitem_new();
-    dbusmenu_menuitem_property_set(title, DBUSMENU_MENUITEM_PROP_LABEL,
-                                   PXMenuViewTitle(view).c_str());
-    dbusmenu_menuitem_property_set_bool(title, DBUSMENU_MENUITEM_PROP_ENABLED, FALSE);
+    DbusmenuMenuitem* title = Dbus().itemNew();
+    Dbus().set(title, DBUSMENU_MENUITEM_PROP_LABEL, PXMenuViewTitle(view).c_str());
+    Dbus().setBool(title, DBUSMENU_MENUITEM_PROP_ENABLED, FALSE);
     AppendDbusChild(parent, title);
     for (UInt16 part = 1; part <= PXMenuViewPartCount(view); part++) {
-        DbusmenuMenuitem* d = dbusmenu_menuitem_new();
-        dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_LABEL,
-                                       PXMenuViewPartName(view, part).c_str());
-        dbusmenu_menuitem_property_set_bool(d, DBUSMENU_MENUITEM_PROP_ENABLED, enabled);
+        DbusmenuMenuitem* d = Dbus().itemNew();
+        Dbus().set(d, DBUSMENU_MENUITEM_PROP_LABEL, PXMenuViewPartName(view, part).c_str());
+        Dbus().setBool(d, DBUSMENU_MENUITEM_PROP_ENABLED, enabled);
         SetPicture(d, PXMenuViewPartPicture(view, part));
         ConnectDbusChoice(d, menu, i, part);
         AppendDbusChild(parent, d);
@@ -144,9 +179,9 @@ void AppendDbusViewItems(DbusmenuMenuitem* parent, MenuRef menu, MenuItemIndex i
 gboolean DbusAboutToShow(DbusmenuMenuitem* parent, gpointer data) {
     MenuRef menu = static_cast<MenuRef>(data);
     Update(menu);
-    GList* old = g_list_copy(dbusmenu_menuitem_get_children(parent));
+    GList* old = g_list_copy(Dbus().children(parent));
     for (GList* c = old; c; c = c->next)
-        dbusmenu_menuitem_child_delete(parent, DBUSMENU_MENUITEM(c->data));
+        Dbus().childDelete(parent, static_cast<DbusmenuMenuitem*>(c->data));
     g_list_free(old);
     FillDbusItems(parent, menu, 1);
     return TRUE;
@@ -172,39 +207,34 @@ void SetShortcut(DbusmenuMenuitem* d, MenuRef menu, MenuItemIndex i) {
     GVariantBuilder all;
     g_variant_builder_init(&all, G_VARIANT_TYPE("aas"));
     g_variant_builder_add_value(&all, g_variant_builder_end(&keys));
-    dbusmenu_menuitem_property_set_variant(d, DBUSMENU_MENUITEM_PROP_SHORTCUT,
-                                           g_variant_builder_end(&all));
+    Dbus().setVariant(d, DBUSMENU_MENUITEM_PROP_SHORTCUT, g_variant_builder_end(&all));
 }
 
 DbusmenuMenuitem* NewDbusItem(MenuRef menu, MenuItemIndex i, int depth) {
-    DbusmenuMenuitem* d = dbusmenu_menuitem_new();
+    DbusmenuMenuitem* d = Dbus().itemNew();
     MenuItemAttributes attributes = 0;
     GetMenuItemAttributes(menu, i, &attributes);
     if (attributes & kMenuItemAttrSeparator) {
-        dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_TYPE,
-                                       DBUSMENU_CLIENT_TYPES_SEPARATOR);
+        Dbus().set(d, DBUSMENU_MENUITEM_PROP_TYPE, DBUSMENU_CLIENT_TYPES_SEPARATOR);
         return d;
     }
-    dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_LABEL, Text(menu, i).c_str());
-    dbusmenu_menuitem_property_set_bool(d, DBUSMENU_MENUITEM_PROP_ENABLED,
-                                        IsMenuItemEnabled(menu, i));
-    dbusmenu_menuitem_property_set_bool(d, DBUSMENU_MENUITEM_PROP_VISIBLE,
-                                        !(attributes & kMenuItemAttrHidden));
+    Dbus().set(d, DBUSMENU_MENUITEM_PROP_LABEL, Text(menu, i).c_str());
+    Dbus().setBool(d, DBUSMENU_MENUITEM_PROP_ENABLED, IsMenuItemEnabled(menu, i));
+    Dbus().setBool(d, DBUSMENU_MENUITEM_PROP_VISIBLE, !(attributes & kMenuItemAttrHidden));
     UInt16 mark = 0;
     GetItemMark(menu, i, &mark);
     if (mark) {
-        dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE,
-                                       DBUSMENU_MENUITEM_TOGGLE_CHECK);
-        dbusmenu_menuitem_property_set_int(d, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
-                                           mark == '-' ? DBUSMENU_MENUITEM_TOGGLE_STATE_UNKNOWN
-                                                       : DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED);
+        Dbus().set(d, DBUSMENU_MENUITEM_PROP_TOGGLE_TYPE, DBUSMENU_MENUITEM_TOGGLE_CHECK);
+        Dbus().setInt(d, DBUSMENU_MENUITEM_PROP_TOGGLE_STATE,
+                      mark == '-' ? DBUSMENU_MENUITEM_TOGGLE_STATE_UNKNOWN
+                                  : DBUSMENU_MENUITEM_TOGGLE_STATE_CHECKED);
     }
     SetShortcut(d, menu, i);
     SetPicture(d, PXMenuItemIconPicture(menu, i));
     MenuRef sub = nullptr;
     if (GetMenuItemHierarchicalMenu(menu, i, &sub) == noErr && sub && depth < 16) {
-        dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
-                                       DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+        Dbus().set(d, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
+                   DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
         FillDbusItems(d, sub, depth + 1);
         g_signal_connect(d, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW, G_CALLBACK(DbusAboutToShow),
                          sub);
@@ -224,20 +254,19 @@ void FillDbusItems(DbusmenuMenuitem* parent, MenuRef menu, int depth) {
 }
 
 DbusmenuMenuitem* NewDbusRoot() {
-    DbusmenuMenuitem* root = dbusmenu_menuitem_new();
+    DbusmenuMenuitem* root = Dbus().itemNew();
     for (MenuRef menu : gBar->menus) {
         CFStringRef title = nullptr;
         CopyMenuTitleAsCFString(menu, &title);
         CFRef<CFStringRef> held(title);
-        DbusmenuMenuitem* d = dbusmenu_menuitem_new();
-        dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_LABEL,
-                                       PXStringUTF8(title).c_str());
-        dbusmenu_menuitem_property_set(d, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
-                                       DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
+        DbusmenuMenuitem* d = Dbus().itemNew();
+        Dbus().set(d, DBUSMENU_MENUITEM_PROP_LABEL, PXStringUTF8(title).c_str());
+        Dbus().set(d, DBUSMENU_MENUITEM_PROP_CHILD_DISPLAY,
+                   DBUSMENU_MENUITEM_CHILD_DISPLAY_SUBMENU);
         FillDbusItems(d, menu, 1);
         g_signal_connect(d, DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW, G_CALLBACK(DbusAboutToShow),
                          menu);
-        dbusmenu_menuitem_child_append(root, d);
+        Dbus().childAppend(root, d);
         g_object_unref(d);
     }
     return root;
@@ -282,10 +311,12 @@ void RegisterAllWindows() {
 void HideStrip();
 
 void Export() {
+    if (!LoadDbusMenu())
+        return; // the strip stays the bar
     if (!gBar->server)
-        gBar->server = dbusmenu_server_new(kMenuPath);
+        gBar->server = Dbus().serverNew(kMenuPath);
     DbusmenuMenuitem* root = NewDbusRoot();
-    dbusmenu_server_set_root(gBar->server, root);
+    Dbus().serverSetRoot(gBar->server, root);
     g_object_unref(root);
     if (!gBar->realizeHook) {
         guint realize = g_signal_lookup("realize", GTK_TYPE_WIDGET);

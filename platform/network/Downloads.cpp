@@ -43,23 +43,20 @@ struct Curl {
 // The library's entry points, or null when it cannot be loaded (then no
 // download starts).
 const Curl* LoadCurl() {
-    static const Curl* loaded = []() -> const Curl* {
-        void* lib = PXLoadLibrary("libcurl.so.4", "Downloads cannot start");
-        static Curl c;
-        bool bound = lib && PXBindSymbol(lib, "curl_easy_cleanup", c.easyCleanup) &&
-                     PXBindSymbol(lib, "curl_easy_getinfo", c.easyGetinfo) &&
-                     PXBindSymbol(lib, "curl_easy_init", c.easyInit) &&
-                     PXBindSymbol(lib, "curl_easy_setopt", c.easySetopt) &&
-                     PXBindSymbol(lib, "curl_global_init", c.globalInit) &&
-                     PXBindSymbol(lib, "curl_multi_add_handle", c.multiAddHandle) &&
-                     PXBindSymbol(lib, "curl_multi_info_read", c.multiInfoRead) &&
-                     PXBindSymbol(lib, "curl_multi_init", c.multiInit) &&
-                     PXBindSymbol(lib, "curl_multi_remove_handle", c.multiRemoveHandle) &&
-                     PXBindSymbol(lib, "curl_multi_setopt", c.multiSetopt) &&
-                     PXBindSymbol(lib, "curl_multi_socket_action", c.multiSocketAction);
-        return bound ? &c : nullptr;
-    }();
-    return loaded;
+    return PXLoadLibraryTable<Curl>(
+        "libcurl.so.4", "Downloads cannot start", [](void* lib, Curl& c) {
+            return PXBindSymbol(lib, "curl_easy_cleanup", c.easyCleanup) &&
+                   PXBindSymbol(lib, "curl_easy_getinfo", c.easyGetinfo) &&
+                   PXBindSymbol(lib, "curl_easy_init", c.easyInit) &&
+                   PXBindSymbol(lib, "curl_easy_setopt", c.easySetopt) &&
+                   PXBindSymbol(lib, "curl_global_init", c.globalInit) &&
+                   PXBindSymbol(lib, "curl_multi_add_handle", c.multiAddHandle) &&
+                   PXBindSymbol(lib, "curl_multi_info_read", c.multiInfoRead) &&
+                   PXBindSymbol(lib, "curl_multi_init", c.multiInit) &&
+                   PXBindSymbol(lib, "curl_multi_remove_handle", c.multiRemoveHandle) &&
+                   PXBindSymbol(lib, "curl_multi_setopt", c.multiSetopt) &&
+                   PXBindSymbol(lib, "curl_multi_socket_action", c.multiSocketAction);
+        });
 }
 
 constexpr long kHTTPOK = 200;

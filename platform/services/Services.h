@@ -26,6 +26,18 @@ template <typename F> bool PXBindSymbol(void* library, const char* name, F& fn) 
     fn = reinterpret_cast<F>(PXLibrarySymbol(library, name));
     return fn != nullptr;
 }
+// The table of a library's entry points, loaded and filled by BIND (a chain
+// of PXBindSymbol) on the first call; null from then on when the library or
+// one of its entry points is missing. One table type per library.
+template <typename T>
+const T* PXLoadLibraryTable(const char* soname, const char* use, bool (*bind)(void*, T&)) {
+    static const T* loaded = [&]() -> const T* {
+        static T table;
+        void* library = PXLoadLibrary(soname, use);
+        return library && bind(library, table) ? &table : nullptr;
+    }();
+    return loaded;
+}
 
 // ---- Rights -------------------------------------------------------------
 

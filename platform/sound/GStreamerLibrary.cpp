@@ -5,25 +5,22 @@
 namespace {
 
 const PXGStreamer* LoadGStreamer() {
-    static const PXGStreamer* loaded = []() -> const PXGStreamer* {
-        void* lib = PXLoadLibrary("libgstreamer-1.0.so.0", "Sounds and movies cannot play");
-        static PXGStreamer g;
-        bool bound = lib && PXBindSymbol(lib, "gst_bus_add_watch", g.busAddWatch) &&
-                     PXBindSymbol(lib, "gst_bus_pop_filtered", g.busPopFiltered) &&
-                     PXBindSymbol(lib, "gst_bus_timed_pop_filtered", g.busTimedPopFiltered) &&
-                     PXBindSymbol(lib, "gst_element_factory_make", g.elementFactoryMake) &&
-                     PXBindSymbol(lib, "gst_element_get_bus", g.elementGetBus) &&
-                     PXBindSymbol(lib, "gst_element_get_state", g.elementGetState) &&
-                     PXBindSymbol(lib, "gst_element_query_duration", g.elementQueryDuration) &&
-                     PXBindSymbol(lib, "gst_element_query_position", g.elementQueryPosition) &&
-                     PXBindSymbol(lib, "gst_element_set_state", g.elementSetState) &&
-                     PXBindSymbol(lib, "gst_init_check", g.initCheck) &&
-                     PXBindSymbol(lib, "gst_message_unref", g.messageUnref) &&
-                     PXBindSymbol(lib, "gst_object_ref_sink", g.objectRefSink) &&
-                     PXBindSymbol(lib, "gst_object_unref", g.objectUnref);
-        return bound ? &g : nullptr;
-    }();
-    return loaded;
+    return PXLoadLibraryTable<PXGStreamer>(
+        "libgstreamer-1.0.so.0", "Sounds and movies cannot play", [](void* lib, PXGStreamer& g) {
+            return PXBindSymbol(lib, "gst_bus_add_watch", g.busAddWatch) &&
+                   PXBindSymbol(lib, "gst_bus_pop_filtered", g.busPopFiltered) &&
+                   PXBindSymbol(lib, "gst_bus_timed_pop_filtered", g.busTimedPopFiltered) &&
+                   PXBindSymbol(lib, "gst_element_factory_make", g.elementFactoryMake) &&
+                   PXBindSymbol(lib, "gst_element_get_bus", g.elementGetBus) &&
+                   PXBindSymbol(lib, "gst_element_get_state", g.elementGetState) &&
+                   PXBindSymbol(lib, "gst_element_query_duration", g.elementQueryDuration) &&
+                   PXBindSymbol(lib, "gst_element_query_position", g.elementQueryPosition) &&
+                   PXBindSymbol(lib, "gst_element_set_state", g.elementSetState) &&
+                   PXBindSymbol(lib, "gst_init_check", g.initCheck) &&
+                   PXBindSymbol(lib, "gst_message_unref", g.messageUnref) &&
+                   PXBindSymbol(lib, "gst_object_ref_sink", g.objectRefSink) &&
+                   PXBindSymbol(lib, "gst_object_unref", g.objectUnref);
+        });
 }
 
 } // namespace

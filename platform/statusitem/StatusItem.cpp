@@ -35,17 +35,14 @@ struct Indicator {
 // without a Dock icon) rather than at every start, or null when it cannot be
 // loaded.
 const Indicator* LoadIndicator() {
-    static const Indicator* loaded = []() -> const Indicator* {
-        void* lib =
-            PXLoadLibrary("libayatana-appindicator3.so.1", "The status item cannot be shown");
-        static Indicator i;
-        bool bound = lib && PXBindSymbol(lib, "app_indicator_new", i.create) &&
-                     PXBindSymbol(lib, "app_indicator_set_menu", i.setMenu) &&
-                     PXBindSymbol(lib, "app_indicator_set_status", i.setStatus) &&
-                     PXBindSymbol(lib, "app_indicator_set_title", i.setTitle);
-        return bound ? &i : nullptr;
-    }();
-    return loaded;
+    return PXLoadLibraryTable<Indicator>(
+        "libayatana-appindicator3.so.1", "The status item cannot be shown",
+        [](void* lib, Indicator& i) {
+            return PXBindSymbol(lib, "app_indicator_new", i.create) &&
+                   PXBindSymbol(lib, "app_indicator_set_menu", i.setMenu) &&
+                   PXBindSymbol(lib, "app_indicator_set_status", i.setStatus) &&
+                   PXBindSymbol(lib, "app_indicator_set_title", i.setTitle);
+        });
 }
 
 void MenuAction(GtkMenuItem*, gpointer position) {

@@ -130,6 +130,11 @@ TEST(StartupE2ETest, ADockFileOfTheDocksListIsOpenedAndKeepsWhatItHolds) {
     ASSERT_TRUE(home.WaitReady(pid));
     EXPECT_TRUE(PXTestWaitFor([&] { return PXTestWindowShown(pid, "Mine"); }))
         << "the listed dock is on screen";
+    // A start types no key, reads no keymap or icon family and exports no
+    // global menu (no registrar runs here): their libraries stay unloaded.
+    for (const char* library :
+         {"libXtst.so", "libxkbcommon-x11.so", "libicns.so", "libdbusmenu-glib.so"})
+        EXPECT_FALSE(PXTestLibraryMapped(library, pid)) << library << " is loaded at start";
     EXPECT_EQ(StopWith(pid, SIGTERM), 0);
     const CFRef<CFDictionaryRef> dock(PXTestReadDictionary(dockFile));
     ASSERT_NE(dock, nullptr) << "the dock file is whole";

@@ -1,15 +1,22 @@
 // Libraries that few runs need (downloads, sounds and movies, theme sounds,
-// the status item, ICU) bring dozens of libraries or megabytes of tables
-// with them: they are loaded when first used, never at start.
+// the status item, ICU, icon families, the display's keymap) bring dozens of
+// libraries or megabytes of tables with them: they are loaded when first
+// used, never at start.
 #include "foundation/PXStrings.h"
 #include "platform/cf/CFRef.h"
+#include "platform/events/Keyboard.h"
+#include "platform/graphics/CGRef.h"
+#include "platform/images/Images.h"
 #include "platform/network/Downloads.h"
 #include "platform/unicode/Unicode.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,4 +69,26 @@ TEST(LazyLibraries, ICUOnlyForTextThatNeedsIt) {
     CFRef<CFMutableStringRef> accented(PXCreateDecomposedString(roman));
     ASSERT_TRUE(accented);
     EXPECT_EQ(CFStringGetLength(accented), 2);
+}
+
+// An icon family is read, and a key found on the display's keymap, through
+// libraries loaded by the first of them, which then work as linked ones do.
+TEST(LazyLibraries, IconFamiliesAndTheKeymapLoadTheirLibrariesWhenFirstUsed) {
+    for (const char* library : {"libicns.so", "libxkbcommon-x11.so"})
+        ASSERT_FALSE(PXTestLibraryMapped(library)) << library << " is mapped before any use";
+    std::ifstream in(PX_SOURCE_DIR "/resources/bundle/LeftArrow.icns", std::ios::binary);
+    const std::vector<UInt8> family((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    ASSERT_GT(family.size(), 16u);
+    CGRef<CGImageRef> image(
+        PXIconFamilyCopyElementImage(family.data(), family.size(), FourCC("ic07")));
+    ASSERT_TRUE(image) << "the element is read through the loaded library";
+    EXPECT_EQ(CGImageGetWidth(image), 128u);
+    EXPECT_TRUE(PXTestLibraryMapped("libicns.so"));
+
+    // The A key (virtual key 0) sits at the same place on every layout.
+    UInt16 virtualKey = 0xFFFF;
+    ASSERT_TRUE(PXVirtualKeyForXKeyCode(PXXKeyCodeForVirtualKey(0), &virtualKey));
+    EXPECT_EQ(virtualKey, 0);
+    EXPECT_TRUE(PXTestLibraryMapped("libxkbcommon-x11.so"));
 }

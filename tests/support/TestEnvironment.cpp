@@ -542,8 +542,8 @@ testing::AssertionResult& PXSuiteWindowManager::Ready() {
     return gSuiteWindowManagerReady;
 }
 
-bool PXTestLibraryMapped(const std::string& library) {
-    std::ifstream maps("/proc/self/maps");
+bool PXTestLibraryMapped(const std::string& library, pid_t pid) {
+    std::ifstream maps(pid ? "/proc/" + std::to_string(pid) + "/maps" : "/proc/self/maps");
     std::string line;
     while (std::getline(maps, line))
         if (line.find("/" + library) != std::string::npos)

@@ -72,8 +72,8 @@ testing::AssertionResult PXTestTypeKeys(const char* keys);
 int PXTestQueuedKeyPresses();
 
 // Whether a library of that file name (or name start: "libicui18n.so") is
-// mapped into this process.
-bool PXTestLibraryMapped(const std::string& library);
+// mapped into this process, or into the running process pid.
+bool PXTestLibraryMapped(const std::string& library, pid_t pid = 0);
 
 // Whether the run was started by scripts/with-test-env (it sets PELORIX_TEST_ENV).
 bool PXInTestEnvironment();
