@@ -620,6 +620,9 @@ OSStatus LSCopyItemInfoForRef(const FSRef* ref, LSRequestedInfo whichInfo,
                               LSItemInfoRecord* outItemInfo);
 // The content type's description ("Plain text document"), as the desktop names it.
 OSStatus LSCopyKindStringForRef(const FSRef* ref, CFStringRef* kindString);
+// The content type GIO guesses from a file name alone (g_content_type_guess
+// without data; the caller frees it with g_free), its database read once.
+char* PXGuessContentType(const char* name, int* uncertain = nullptr);
 
 // ---- Extended attributes and the trash ----
 // Copies the user's extended attributes (labels, Finder information, tags)

@@ -35,17 +35,6 @@ VolumeTable& Volumes() {
 constexpr char kFinderInfoAttr[] = "user.pelorix.FinderInfo";
 } // namespace
 
-// GIO's MIME database reader first finds its folders by itself; once GIO sets
-// them from its own list (which some of its calls ask for) the reader loads
-// the database again and keeps the first copy mapped as well. Asking for the
-// list before the first guess gives the reader its folders at once: the
-// database is read and mapped once.
-char* GuessContentType(const char* name, int* uncertain) {
-    static const bool foldersSet = g_content_type_get_mime_dirs() != nullptr;
-    (void)foldersSet;
-    return g_content_type_guess(name, nullptr, 0, uncertain);
-}
-
 FSVolumeRefNum VolumeForDevice(UInt64 device) {
     VolumeTable& t = Volumes();
     auto it = t.byDevice.find(device);
@@ -217,7 +206,7 @@ void TypeFromContent(const std::string& leaf, OSType* type, OSType* creator) {
             }
     }
     gboolean uncertain = FALSE;
-    gchar* content = GuessContentType(leaf.c_str(), &uncertain);
+    gchar* content = PXGuessContentType(leaf.c_str(), &uncertain);
     if (!content)
         return;
     gchar* mime = g_content_type_get_mime_type(content);
@@ -687,4 +676,15 @@ OSStatus PXCopyExtendedAttributes(const FSRef* from, const FSRef* to) {
     close(in);
     close(out);
     return err;
+}
+
+// GIO's MIME database reader first finds its folders by itself; once GIO sets
+// them from its own list (which some of its calls ask for) the reader loads
+// the database again and keeps the first copy mapped as well. Asking for the
+// list before the first guess gives the reader its folders at once: the
+// database is read and mapped once.
+char* PXGuessContentType(const char* name, int* uncertain) {
+    static const bool foldersSet = g_content_type_get_mime_dirs() != nullptr;
+    (void)foldersSet;
+    return g_content_type_guess(name, nullptr, 0, uncertain);
 }

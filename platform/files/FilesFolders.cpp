@@ -383,7 +383,7 @@ OSStatus LSCopyKindStringForRef(const FSRef* ref, CFStringRef* kindString) {
     else if (pxfiles::IsApplicationFile(path, st))
         type = g_strdup("application/x-executable");
     else
-        type = pxfiles::GuessContentType(pxfiles::LeafName(path).c_str());
+        type = PXGuessContentType(pxfiles::LeafName(path).c_str());
     *kindString = type ? CopyKindForContentType(type) : nullptr;
     g_free(type);
     return *kindString ? OSStatus(noErr) : OSStatus(kLSApplicationNotFoundErr);

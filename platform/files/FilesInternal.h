@@ -138,8 +138,4 @@ OSStatus CopyExtendedAttributes(int fromFd, int toFd);
 // Is the item an application (a .desktop file or an executable)?
 bool IsApplicationFile(const std::string& path, const struct stat& st);
 
-// The content type GIO guesses from a file name alone (g_content_type_guess
-// without data), its database read once.
-char* GuessContentType(const char* name, int* uncertain = nullptr);
-
 } // namespace pxfiles

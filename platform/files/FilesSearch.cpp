@@ -89,7 +89,7 @@ std::string Folded(const char* text) {
 bool TypeWanted(const char* path, const std::vector<std::string>& types) {
     if (types.empty())
         return true;
-    gchar* type = pxfiles::GuessContentType(path);
+    gchar* type = PXGuessContentType(path);
     bool wanted = false;
     for (const std::string& mime : types) {
         gchar* asked = g_content_type_from_mime_type(mime.c_str());

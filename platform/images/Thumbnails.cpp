@@ -3,6 +3,7 @@
 // without waiting for it.
 #include "platform/images/Images.h"
 
+#include "platform/files/Files.h"
 #include "platform/graphics/GraphicsInternal.h"
 #include "platform/images/ImagesPrivate.h"
 
@@ -56,7 +57,7 @@ void OnBus(GObject*, GAsyncResult* result, gpointer data) {
 
 // The MIME type the desktop gives the file by its name.
 std::string GuessedMimeType(const char* path) {
-    gchar* type = g_content_type_guess(path, nullptr, 0, nullptr);
+    gchar* type = PXGuessContentType(path);
     gchar* mime = type ? g_content_type_get_mime_type(type) : nullptr;
     std::string result = mime ? mime : "application/octet-stream";
     g_free(mime);
