@@ -28,13 +28,21 @@ gboolean RunSettledCalls(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+// A pass that found work already waiting ran without waiting: while the
+// loop works through what is waiting (the docks shown at start-up framed,
+// placed and drawn), the pointer and the keys of the pass before hold, unless
+// input came since, for at most a frame's time, which no person tells apart.
+constexpr SInt64 kBusyPassPointerMicroseconds = 16000;
+
 // The null event of this moment: the mouse, its button and the keys from one
-// query of the pointer.
-void FillNullEvent(EventRecord* event) {
+// query of the pointer, or the last one when the pass did not wait.
+void FillNullEvent(EventRecord* event, bool waited) {
     event->what = nullEvent;
     event->message = 0;
     event->when = TickCount();
-    if (!PXGetMouseAndModifiers(&event->where, &event->modifiers)) {
+    if (!(waited ? PXGetMouseAndModifiers(&event->where, &event->modifiers)
+                 : PXGetRecentMouseAndModifiers(&event->where, &event->modifiers,
+                                                kBusyPassPointerMicroseconds))) {
         event->where = Point{0, 0};
         event->modifiers = btnState;
     }
@@ -68,6 +76,7 @@ Boolean IsShowContextualMenuClick(const EventRecord* event) {
 
 Boolean WaitNextEvent(EventMask, EventRecord* event, UInt32 sleepTicks, RgnHandle) {
     GMainContext* context = g_main_context_default();
+    const bool waits = sleepTicks != 0 && !g_main_context_pending(context);
     if (sleepTicks == 0) {
         g_main_context_iteration(context, FALSE);
     } else if (sleepTicks == kPXSleepUntilEvent) {
@@ -83,7 +92,7 @@ Boolean WaitNextEvent(EventMask, EventRecord* event, UInt32 sleepTicks, RgnHandl
     }
     ++gPasses;
     if (event)
-        FillNullEvent(event);
+        FillNullEvent(event, waits);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/events/Keyboard.h"
+#include "platform/services/EventQueue.h"
 
 #include "platform/services/Services.h"
 
@@ -253,6 +254,11 @@ static Display* StateDisplay() {
 }
 
 UInt32 GetCurrentKeyModifiers() {
+    // The pointer's answer of this instant holds the keys too: a pass of the
+    // loop that asked for the pointer asks no second time for the keys.
+    EventModifiers recent = 0;
+    if (PXRecentKeyModifiers(&recent))
+        return recent;
     Display* display = StateDisplay();
     if (!display)
         return 0;

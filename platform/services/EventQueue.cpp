@@ -144,14 +144,21 @@ bool AskPointer(PointerState* state) {
     return true;
 }
 
-bool QueryPointer(gint* x, gint* y, GdkModifierType* mask) {
+// Whether the last answer still holds: given at most maxAge microseconds
+// ago, and no input from the display since.
+bool PointerAnswerFresh(gint64 now, gint64 maxAge = kPointerFreshMicroseconds) {
+    return gPointerAskedAt != 0 && now - gPointerAskedAt < maxAge;
+}
+
+bool QueryPointer(gint* x, gint* y, GdkModifierType* mask,
+                  gint64 maxAge = kPointerFreshMicroseconds) {
     if (!PXToolkitReady())
         return false;
     static const bool watching =
         (gdk_window_add_filter(nullptr, ForgetPointerOnInput, nullptr), true);
     (void)watching;
     const gint64 now = g_get_monotonic_time();
-    if (gPointerAskedAt == 0 || now - gPointerAskedAt >= kPointerFreshMicroseconds) {
+    if (!PointerAnswerFresh(now, maxAge)) {
         if (!AskPointer(&gPointer))
             return false;
         gPointerAskedAt = now;
@@ -307,14 +314,25 @@ Boolean PXPeekMouseDown(EventRecord* event) {
 }
 
 bool PXGetMouseAndModifiers(Point* where, EventModifiers* modifiers) {
+    return PXGetRecentMouseAndModifiers(where, modifiers, kPointerFreshMicroseconds);
+}
+
+bool PXGetRecentMouseAndModifiers(Point* where, EventModifiers* modifiers, SInt64 maxAge) {
     gint x = 0, y = 0;
     GdkModifierType mask = GdkModifierType(0);
-    if (!QueryPointer(&x, &y, &mask))
+    if (!QueryPointer(&x, &y, &mask, maxAge))
         return false;
     if (where)
         *where = Point{SInt16(y), SInt16(x)};
     if (modifiers)
         *modifiers = ModifiersFromMask(mask);
+    return true;
+}
+
+bool PXRecentKeyModifiers(EventModifiers* modifiers) {
+    if (!PointerAnswerFresh(g_get_monotonic_time()))
+        return false;
+    *modifiers = ModifiersFromMask(gPointer.mask) & ~btnState;
     return true;
 }
 

@@ -116,6 +116,13 @@ Boolean PXPeekMouseDown(EventRecord* event);
 // of the pointer; false without a display (nothing is written then). Either
 // argument may be null.
 bool PXGetMouseAndModifiers(Point* where, EventModifiers* modifiers);
+// The same, where an answer given at most maxAge microseconds ago, with no
+// input from the display since, is recent enough.
+bool PXGetRecentMouseAndModifiers(Point* where, EventModifiers* modifiers, SInt64 maxAge);
+// The modifier keys of the pointer's last answer (never btnState) while it
+// still holds, that is within the same instant and with no input since; false
+// when the display is to be asked.
+bool PXRecentKeyModifiers(EventModifiers* modifiers);
 // The mouse position in global coordinates; false without a display.
 bool PXGetGlobalMouse(Point* where);
 void GetGlobalMouse(Point* where);

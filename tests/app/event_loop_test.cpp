@@ -3,8 +3,12 @@
 // favourite applications.
 #include "platform/events/Events.h"
 #include "platform/events/Favourites.h"
+#include "platform/ui/Toolkit.h"
 #include "support/TestEnvironment.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -99,6 +103,33 @@ TEST(EventLoopTest, AWaitEndsAtTheFirstTimerOrAfterTheSleep) {
     WaitNextEvent(everyEvent, &event, 6, nullptr);
     EXPECT_LT(GetCurrentEventTime() - start, kPXTestWaitSeconds);
     RemoveEventLoopTimer(timer);
+}
+
+// While the loop works through waiting work without ever waiting, its null
+// events still follow the pointer moved by another client, which sends this
+// program no event: the pointer's last answer is kept for a frame at most.
+TEST(EventLoopTest, ABusyLoopsNullEventsFollowThePointer) {
+    ASSERT_TRUE(PXTestDisplayIsThere());
+    ASSERT_TRUE(PXToolkitInit());
+    Display* other = PXTestOpenDisplay();
+    ASSERT_NE(other, nullptr);
+    const guint busy = g_idle_add([](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    for (int x : {111, 333, 111}) {
+        XTestFakeMotionEvent(other, -1, x, 222, 0);
+        XSync(other, False);
+        // The loop is passed through here: it never runs out of work.
+        EventRecord event{};
+        const gint64 until = g_get_monotonic_time() + gint64(kPXTestWaitSeconds * G_USEC_PER_SEC);
+        bool follows = false;
+        while (!follows && g_get_monotonic_time() < until) {
+            WaitNextEvent(everyEvent, &event, kPXSleepUntilEvent, nullptr);
+            follows = event.what == nullEvent && event.where.h == x && event.where.v == 222;
+        }
+        EXPECT_TRUE(follows) << "at " << x << ", the event says " << event.where.h << ","
+                             << event.where.v;
+    }
+    g_source_remove(busy);
+    XCloseDisplay(other);
 }
 
 TEST(EventLoopTest, ParametersAreTypedAndCopiedWithinTheBuffer) {

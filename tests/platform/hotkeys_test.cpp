@@ -240,3 +240,32 @@ TEST_F(HotKeysTest, KeyPressesAreHeardWhileAnotherClientHoldsTheKeyboard) {
 }
 
 } // namespace
+
+// The modifier keys held, read alone or with the pointer (whose answer of the
+// same instant holds them, so that a pass asks the server once), follow each
+// key as it is pressed and released, with the same bits either way.
+TEST_F(HotKeysTest, ModifiersReadAloneOrWithThePointerFollowEachKey) {
+    struct Case {
+        KeySym key;
+        UInt32 bit;
+    } cases[] = {{XK_Shift_L, shiftKey},
+                 {XK_Control_L, cmdKey},
+                 {XK_Alt_L, optionKey},
+                 {XK_Super_L, controlKey}};
+    for (const Case& k : cases) {
+        for (bool down : {true, false}) {
+            XTestFakeKeyEvent(other_.get(), other_.Code(k.key), down, 0);
+            XSync(other_.get(), False);
+            const UInt32 want = down ? k.bit : 0;
+            EXPECT_TRUE(PXTestWaitFor([&] { return (GetCurrentKeyModifiers() & k.bit) == want; }))
+                << k.key << " read alone, down " << down;
+            EXPECT_TRUE(PXTestWaitFor([&] {
+                EventModifiers withPointer = 0;
+                return PXGetMouseAndModifiers(nullptr, &withPointer) &&
+                       (withPointer & k.bit) == want &&
+                       GetCurrentKeyModifiers() == UInt32(withPointer & ~btnState);
+            })) << k.key
+                << " read with the pointer, down " << down;
+        }
+    }
+}
