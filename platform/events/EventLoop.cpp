@@ -74,9 +74,26 @@ Boolean IsShowContextualMenuClick(const EventRecord* event) {
     return event && event->what == mouseDown && (event->modifiers & controlKey);
 }
 
+namespace {
+
+// Whether the loop's last poll could sleep. GLib polls with no time-out
+// only when a source was ready before it looked, so a pass that found work
+// waiting is told apart without looking first: a look of its own would take
+// a wake-up from another thread as seen and let the pass sleep through it.
+bool gLastPollCouldSleep = true;
+
+gint PollNotingSleep(GPollFD* fds, guint count, gint timeout) {
+    gLastPollCouldSleep = timeout != 0;
+    return g_poll(fds, count, timeout);
+}
+
+} // namespace
+
 Boolean WaitNextEvent(EventMask, EventRecord* event, UInt32 sleepTicks, RgnHandle) {
     GMainContext* context = g_main_context_default();
-    const bool waits = sleepTicks != 0 && !g_main_context_pending(context);
+    static const bool noting = (g_main_context_set_poll_func(context, PollNotingSleep), true);
+    (void)noting;
+    gLastPollCouldSleep = true; // asks the pointer should no poll run
     if (sleepTicks == 0) {
         g_main_context_iteration(context, FALSE);
     } else if (sleepTicks == kPXSleepUntilEvent) {
@@ -92,7 +109,7 @@ Boolean WaitNextEvent(EventMask, EventRecord* event, UInt32 sleepTicks, RgnHandl
     }
     ++gPasses;
     if (event)
-        FillNullEvent(event, waits);
+        FillNullEvent(event, sleepTicks != 0 && gLastPollCouldSleep);
     return false;
 }
 
