@@ -1,6 +1,6 @@
 #include "platform/events/Keyboard.h"
-#include "platform/services/EventQueue.h"
 
+#include "platform/services/EventQueue.h"
 #include "platform/services/Services.h"
 
 #include <X11/Xlib.h>
