@@ -8,6 +8,7 @@
 #include "platform/bundle/CFBundle.h"
 #include "platform/cf/CFRef.h"
 #include "platform/events/Events.h"
+#include "platform/files/Files.h"
 #include "platform/menus/Menus.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Toolkit.h"
@@ -133,6 +134,7 @@ int PelorixMain(int, char**) {
     // each get a heap of their own, half a megabyte of pages kept for a few
     // small blocks; they allocate seldom enough to share the main one.
     mallopt(M_ARENA_MAX, 1);
+    PXSetMimeDatabaseFolders();
     bool refused = SystemIsRefused();
     RecordQuickTimeVersion();
     CopyBundleLanguageCode();

@@ -620,6 +620,11 @@ OSStatus LSCopyItemInfoForRef(const FSRef* ref, LSRequestedInfo whichInfo,
                               LSItemInfoRecord* outItemInfo);
 // The content type's description ("Plain text document"), as the desktop names it.
 OSStatus LSCopyKindStringForRef(const FSRef* ref, CFStringRef* kindString);
+// Gives GIO's MIME database reader its folders before anything of GIO reads
+// the database, so that it is read and mapped once; a program calls it as it
+// starts, before its first content type or launch, and each guess below
+// makes sure of it. Cheap: nothing is read until a content type is asked for.
+void PXSetMimeDatabaseFolders();
 // The content type GIO guesses from a file name alone (g_content_type_guess
 // without data; the caller frees it with g_free), its database read once.
 char* PXGuessContentType(const char* name, int* uncertain = nullptr);
