@@ -2,15 +2,12 @@
 #include "platform/graphics/OverRuns.h"
 
 #include "platform/graphics/GraphicsPrivate.h"
+#include "platform/graphics/WideSteps.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -64,33 +61,128 @@ inline __m128i OverFour(__m128i s, __m128i d) {
     const __m128i hi = TimesFour(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(ia, zero));
     return _mm_adds_epu8(_mm_packus_epi16(lo, hi), s);
 }
+
+inline __m128i FourAt(const uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void PutFour(uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 #endif
 
-} // namespace
-
-void PXBlendOver(const uint32_t* source, uint32_t* target, int n) {
+// n pixels blended four at a time where there are four. A stretch of four
+// or more ends with the last four pixels blended from the target as it was,
+// stored after the rest: the pixels they share with the last whole four
+// come out the same, and the tail costs one step instead of up to three
+// pixels one by one (most stretches blended are an icon's edge or a
+// glyph's, a few pixels long).
+inline void BlendOverByFours(const uint32_t* source, uint32_t* target, int n) {
     int i = 0;
 #if defined(__SSE2__)
-    auto load = [](const uint32_t* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    // A stretch of four or more ends with the last four pixels blended from
-    // the target as it was, stored after the rest: the pixels they share
-    // with the last whole four come out the same, and the tail costs one
-    // step instead of up to three pixels one by one (most stretches blended
-    // are an icon's edge or a glyph's, a few pixels long).
     const bool tail = n >= 4 && n % 4 != 0;
-    const __m128i last = tail ? OverFour(load(source + n - 4), load(target + n - 4)) : __m128i{};
+    const __m128i last =
+        tail ? OverFour(FourAt(source + n - 4), FourAt(target + n - 4)) : __m128i{};
     for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i),
-                         OverFour(load(source + i), load(target + i)));
+        PutFour(target + i, OverFour(FourAt(source + i), FourAt(target + i)));
     if (tail) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + n - 4), last);
+        PutFour(target + n - 4, last);
         return;
     }
 #endif
     for (; i < n; ++i)
         target[i] = OverOne(source[i], target[i]);
+}
+
+#if defined(PX_HAS_WIDE_STEPS)
+// Eight pixels at once where the processor has the wider registers: the
+// same steps as four at a time in each half (its unpacking, multiplying
+// and packing stay within halves), so each pixel comes out the same; each
+// pixel's inverse alpha is spread over its channels by one shuffle.
+PX_WIDE_STEPS inline __m256i TimesEight(__m256i x, __m256i y) {
+    const __m256i t = _mm256_adds_epu16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x0080));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
+}
+
+PX_WIDE_STEPS inline __m256i OverEight(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i inverse = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
+    // The alpha byte of the first two pixels of each half, and of the last
+    // two, in each 16-bit channel (-1 leaves the channel's top byte zero).
+    const __m256i firstTwo =
+        _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3,
+                         -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i lastTwo =
+        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                         -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i lo =
+        TimesEight(_mm256_unpacklo_epi8(d, zero), _mm256_shuffle_epi8(inverse, firstTwo));
+    const __m256i hi =
+        TimesEight(_mm256_unpackhi_epi8(d, zero), _mm256_shuffle_epi8(inverse, lastTwo));
+    return _mm256_adds_epu8(_mm256_packus_epi16(lo, hi), s);
+}
+
+PX_WIDE_STEPS inline __m256i EightAt(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+PX_WIDE_STEPS inline void PutEight(uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// The first four and the last four of n pixels (four to eight).
+PX_WIDE_STEPS inline __m256i EndsOf(const uint32_t* p, int n) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(FourAt(p)), FourAt(p + n - 4), 1);
+}
+
+// As BlendOverByFours, eight at a time. A stretch of four to seven (the
+// most of an icon's edge) is blended as its first four and its last four,
+// which may share pixels, in one step of eight.
+PX_WIDE_STEPS void BlendOverByEights(const uint32_t* source, uint32_t* target, int n) {
+    if (n < 4)
+        return BlendOverByFours(source, target, n);
+    if (n < 8) {
+        const __m256i both = OverEight(EndsOf(source, n), EndsOf(target, n));
+        PutFour(target + n - 4, _mm256_extracti128_si256(both, 1));
+        PutFour(target, _mm256_castsi256_si128(both));
+        return;
+    }
+    const bool tail = n % 8 != 0;
+    const __m256i last =
+        tail ? OverEight(EightAt(source + n - 8), EightAt(target + n - 8)) : __m256i{};
+    for (int i = 0; i + 8 <= n; i += 8)
+        PutEight(target + i, OverEight(EightAt(source + i), EightAt(target + i)));
+    if (tail)
+        PutEight(target + n - 8, last);
+}
+#endif
+
+using BlendWay = void (*)(const uint32_t*, uint32_t*, int);
+
+void BlendOverByFoursCalled(const uint32_t* source, uint32_t* target, int n) {
+    BlendOverByFours(source, target, n);
+}
+
+// The widest way this processor offers.
+BlendWay ChosenBlend() {
+#if defined(PX_HAS_WIDE_STEPS)
+    if (PXHasWideSteps())
+        return BlendOverByEights;
+#endif
+    return BlendOverByFoursCalled;
+}
+
+} // namespace
+
+void PXBlendOver(const uint32_t* source, uint32_t* target, int n) {
+    ChosenBlend()(source, target, n);
+}
+
+std::vector<void (*)(const uint32_t*, uint32_t*, int)> PXBlendOverWays() {
+    std::vector<BlendWay> ways{BlendOverByFoursCalled};
+    if (ChosenBlend() != BlendOverByFoursCalled)
+        ways.push_back(ChosenBlend());
+    return ways;
 }
 
 std::shared_ptr<const PXOverRuns> PXOverRuns::FromSurface(cairo_surface_t* surface) {
@@ -122,7 +214,10 @@ std::shared_ptr<const PXOverRuns> PXOverRuns::FromSurface(cairo_surface_t* surfa
 // an opaque one to itself): copying opaque runs and passing clear ones by
 // only saves time. So a row is long clear runs passed by, long opaque runs
 // copied, and all between blended, in groups of four pixels where the row
-// allows (taken from the runs beside), which are blended at once.
+// allows (taken from the runs beside), which are blended at once. A group
+// cut short by the row's end (an icon's edge touching its side) reaches
+// back over the clear or opaque pixels before it instead, never into a run
+// blended already, so that it too is blended in whole steps.
 void PXOverRuns::AddRowRuns(const uint32_t* row, int width) {
     const auto length = [&](int x, auto same) {
         int end = x;
@@ -135,6 +230,7 @@ void PXOverRuns::AddRowRuns(const uint32_t* row, int width) {
     const auto passed = [&](int x) {
         return x < width && (length(x, clear) >= kLongRun || length(x, opaque) >= kLongRun);
     };
+    int blended = 0; // the end of the last run blended
     for (int x = 0; x < width;) {
         if (const int n = length(x, clear); n >= kLongRun || x + n == width) {
             x += n;
@@ -148,9 +244,11 @@ void PXOverRuns::AddRowRuns(const uint32_t* row, int width) {
         int end = x + 1;
         while (end < width && !passed(end))
             ++end;
-        end = std::min(width, x + (end - x + 3) / 4 * 4);
-        runs_.push_back({x, end - x, false});
-        x = end;
+        const int fours = (end - x + 3) / 4 * 4;
+        end = std::min(width, x + fours);
+        const int start = std::max(blended, std::min(x, end - fours));
+        runs_.push_back({start, end - start, false});
+        blended = x = end;
     }
 }
 
@@ -165,6 +263,7 @@ PXOverRuns::~PXOverRuns() {
 void PXOverRuns::LayRows(unsigned char* target, int stride, const int box[4]) const {
     const unsigned char* data = cairo_image_surface_get_data(surface_);
     const int from = cairo_image_surface_get_stride(surface_);
+    const BlendWay blend = ChosenBlend();
     for (int y = box[1]; y < box[3]; ++y, target += stride) {
         const auto* source = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * from);
         auto* row = reinterpret_cast<uint32_t*>(target);
@@ -176,7 +275,7 @@ void PXOverRuns::LayRows(unsigned char* target, int stride, const int box[4]) co
             if (run.opaque)
                 std::memcpy(row + (left - box[0]), source + left, size_t(right - left) * 4);
             else
-                PXBlendOver(source + left, row + (left - box[0]), right - left);
+                blend(source + left, row + (left - box[0]), right - left);
         }
     }
 }

@@ -55,3 +55,8 @@ private:
 // Blends n premultiplied source pixels over n target pixels, as cairo's
 // over does.
 void PXBlendOver(const uint32_t* source, uint32_t* target, int n);
+
+// Each way of blending this processor offers (four pixels at a time, and
+// eight where it can), the one PXBlendOver uses among them: each must give
+// the same pixels.
+std::vector<void (*)(const uint32_t*, uint32_t*, int)> PXBlendOverWays();

@@ -1,13 +1,11 @@
 #include "platform/ui/OpaquePixels.h"
 
+#include "platform/graphics/WideSteps.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -161,6 +159,73 @@ void StoreFour(UInt32* pixels, FourPixels four) {
     std::memcpy(pixels, &four, sizeof four);
 }
 
+#if defined(PX_HAS_WIDE_STEPS)
+// Two fours made opaque in one step of eight where the processor has the
+// wider registers: each half takes the same steps as OpaqueFour (the same
+// single-precision quotients, and packing that stays within halves), so
+// each pixel comes out the same.
+PX_WIDE_STEPS inline __m256i OwnChannelOfEight(__m256i pixels, int shift, __m256i half,
+                                               __m256 reciprocal) {
+    const __m256i c = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(255));
+    const __m256i n = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(c, 8), c), half);
+    return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(n), reciprocal));
+}
+
+PX_WIDE_STEPS void OpaqueTwoFours(UInt32* first, UInt32* second) {
+    const __m256i p = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+    const __m256i alpha = _mm256_srli_epi32(p, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+    __m256 reciprocal =
+        _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(_mm256_sub_epi32(alpha, clear)));
+    reciprocal = _mm256_castsi256_ps(
+        _mm256_add_epi32(_mm256_castps_si256(reciprocal), _mm256_set1_epi32(4)));
+    const __m256i half = _mm256_srli_epi32(alpha, 1);
+    const __m256i bg = _mm256_packs_epi32(OwnChannelOfEight(p, 0, half, reciprocal),
+                                          OwnChannelOfEight(p, 8, half, reciprocal));
+    const __m256i ra = _mm256_packs_epi32(OwnChannelOfEight(p, 16, half, reciprocal),
+                                          _mm256_set1_epi32(SInt32(kFullAlpha)));
+    const __m256i planes = _mm256_packus_epi16(bg, ra);
+    const __m256i pairs = _mm256_unpacklo_epi8(planes, _mm256_srli_si256(planes, 8));
+    const __m256i made = _mm256_unpacklo_epi8(pairs, _mm256_srli_si256(pairs, 8));
+    const __m256i both =
+        _mm256_or_si256(_mm256_and_si256(p, clear), _mm256_andnot_si256(clear, made));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first), _mm256_castsi256_si128(both));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(second), _mm256_extracti128_si256(both, 1));
+}
+#endif
+
+// The fours that need each pixel's own division, made opaque as they come,
+// or two at a time where the processor allows: one waits for the next
+// (which a row's blocks look at later; no pixel of it is read meanwhile)
+// until the row ends.
+class OwnColourFours {
+public:
+    explicit OwnColourFours(bool wide) : wide_(wide) {}
+    void Add(UInt32* pixels) {
+#if defined(PX_HAS_WIDE_STEPS)
+        if (wide_) {
+            if (!waiting_)
+                waiting_ = pixels;
+            else
+                OpaqueTwoFours(std::exchange(waiting_, nullptr), pixels);
+            return;
+        }
+#endif
+        StoreFour(pixels, OpaqueFour(LoadFour(pixels)));
+    }
+    // The one still waiting made opaque.
+    void Finish() {
+        if (UInt32* last = std::exchange(waiting_, nullptr))
+            StoreFour(last, OpaqueFour(LoadFour(last)));
+    }
+
+private:
+    bool wide_;
+    UInt32* waiting_ = nullptr;
+};
+
 // The top bits of four pixels, the first pixel's lowest.
 UInt32 TopBits(FourPixels four) {
 #if defined(__SSE2__)
@@ -212,6 +277,8 @@ public:
         return Four(pixels, a) | Four(pixels + 4, b) << 4 | Four(pixels + 8, c) << 8 |
                Four(pixels + 12, d) << 12;
     }
+    // Whatever waits made opaque: at the row's end.
+    void Finish() { own_.Finish(); }
 
 private:
     UInt32 Four(UInt32* pixels, FourPixels four) {
@@ -228,7 +295,10 @@ private:
             std::swap(out_, otherOut_);
             four = out_;
         } else if (TranslucentBits(four)) {
-            four = OpaqueFour(four);
+            // Made opaque later, perhaps with another: every covered
+            // pixel becomes opaque, every clear one stays clear.
+            own_.Add(pixels);
+            return TopBits(FourPixels((four >> 24) != 0));
         } else {
             return TopBits(four);
         }
@@ -238,6 +308,7 @@ private:
 
     FourPixels in_ = {}, out_ = {};           // a clear pixel stays clear
     FourPixels otherIn_ = {}, otherOut_ = {}; // the colour before
+    OwnColourFours own_{PXHasWideSteps()};
 };
 
 // A row's opaque runs, built block by block as the row is made opaque: a
@@ -293,7 +364,10 @@ public:
             UInt32 block[kOpaqueBlock] = {};
             std::copy(row_ + x, row_ + right, block);
             built_.Bits(x, opaquer_.Sixteen(block), right - x);
+            opaquer_.Finish(); // the four waiting may be the block's
             std::copy(block, block + (right - x), row_ + x);
+        } else {
+            opaquer_.Finish();
         }
         built_.Clear(right);
     }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -73,35 +74,46 @@ int Differing(Surface& a, Surface& b) {
 } // namespace
 
 // Every source alpha over every target value, in every channel, blended as
-// cairo blends it; four at a time and one at a time alike, in stretches of
-// every length.
+// cairo blends it, in each way the processor offers: eight, four and one at
+// a time alike, in stretches of every length.
 TEST(OverRuns, BlendingIsCairosOverForEveryAlphaAndTarget) {
-    Surface source(256, 256), cairoDrawn(256, 256), blended(256, 256);
+    Surface source(256, 256), cairoDrawn(256, 256);
     cairo_surface_flush(source.s);
-    for (Surface* t : {&cairoDrawn, &blended})
-        cairo_surface_flush(t->s);
-    for (uint32_t a = 0; a < 256; ++a)
+    cairo_surface_flush(cairoDrawn.s);
+    auto targetOf = [](uint32_t v) { return v << 24 | v << 16 | (255 - v) << 8 | (v / 2); };
+    // The alpha changes from pixel to pixel, so that a pixel blended by
+    // another's alpha shows; each column still meets every alpha.
+    for (uint32_t y = 0; y < 256; ++y)
         for (uint32_t v = 0; v < 256; ++v) {
-            source.Row(int(a))[v] = Premultiplied(a, 255 - v, v, (v * 7) % 256);
-            const uint32_t target = v << 24 | v << 16 | (255 - v) << 8 | (v / 2);
-            cairoDrawn.Row(int(a))[v] = blended.Row(int(a))[v] = target;
+            source.Row(int(y))[v] = Premultiplied((y + v) % 256, 255 - v, v, (v * 7) % 256);
+            cairoDrawn.Row(int(y))[v] = targetOf(v);
         }
-    for (Surface* t : {&source, &cairoDrawn, &blended})
+    for (Surface* t : {&source, &cairoDrawn})
         cairo_surface_mark_dirty(t->s);
     cairo_t* cr = cairo_create(cairoDrawn.s);
     cairo_set_source_surface(cr, source.s, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    for (int y = 0; y < 256; y += 2) {
-        PXBlendOver(source.Row(y), blended.Row(y), 253); // fours, then the tail
-        PXBlendOver(source.Row(y) + 253, blended.Row(y) + 253, 3);
+    auto ways = PXBlendOverWays();
+    ways.push_back(PXBlendOver);
+    for (auto blend : ways) {
+        Surface blended(256, 256);
+        cairo_surface_flush(blended.s);
+        for (int y = 0; y < 256; ++y)
+            for (uint32_t v = 0; v < 256; ++v)
+                blended.Row(y)[v] = targetOf(v);
+        for (int y = 0; y < 256; y += 2) {
+            blend(source.Row(y), blended.Row(y), 253); // whole steps, then the tail
+            blend(source.Row(y) + 253, blended.Row(y) + 253, 3);
+        }
+        // Stretches of every length up to seventeen, each tail after its
+        // whole steps.
+        for (int y = 1; y < 256; y += 2)
+            for (int x = 0, n = 1; x < 256; x += n, n = n % 17 + 1)
+                blend(source.Row(y) + x, blended.Row(y) + x, std::min(n, 256 - x));
+        cairo_surface_mark_dirty(blended.s);
+        EXPECT_EQ(Differing(cairoDrawn, blended), 0);
     }
-    // Stretches of every length up to nine, each tail after its fours.
-    for (int y = 1; y < 256; y += 2)
-        for (int x = 0, n = 1; x < 256; x += n, n = n % 9 + 1)
-            PXBlendOver(source.Row(y) + x, blended.Row(y) + x, std::min(n, 256 - x));
-    cairo_surface_mark_dirty(blended.s);
-    EXPECT_EQ(Differing(cairoDrawn, blended), 0);
 }
 
 // The runs laid over at a place give what cairo's fill of the picture there
@@ -176,6 +188,41 @@ TEST(OverRuns, RunsLaidOverAreTheFillCairoDraws) {
         else
             EXPECT_EQ(Differing(before, laid), 0);
     }
+}
+
+// A row whose last partly covering pixels are cut short by its end is laid
+// over as cairo fills it, the group of four reaching back over clear or
+// opaque pixels before it but never blending a pixel of the run before it
+// twice: after partly covering pixels and the clear ones their group took,
+// after an opaque run, after a long clear run.
+TEST(OverRuns, TheLastGroupOfARowBlendsEachPixelOnce) {
+    const uint32_t t = Premultiplied(128, 200, 40, 90), o = Premultiplied(255, 10, 220, 30);
+    const std::vector<std::vector<uint32_t>> rows = {
+        {t, t, t, 0, 0, 0, 0, 0, 0, 0, 0, t, t},
+        {o, o, o, o, o, o, o, o, t, t, t, t, t},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, t, t, t},
+    };
+    Surface picture(13, int(rows.size()));
+    cairo_surface_flush(picture.s);
+    for (size_t y = 0; y < rows.size(); ++y)
+        std::copy(rows[y].begin(), rows[y].end(), picture.Row(int(y)));
+    cairo_surface_mark_dirty(picture.s);
+    const auto runs = PXOverRuns::FromSurface(picture.s);
+    ASSERT_TRUE(runs);
+    Surface filled(16, 4), laid(16, 4);
+    std::mt19937 same(5);
+    for (Surface* target : {&filled, &laid}) {
+        same.seed(5);
+        FillTarget(*target, same);
+    }
+    cairo_t* cf = cairo_create(filled.s);
+    cairo_set_source_surface(cf, picture.s, 2, 1);
+    cairo_paint(cf);
+    cairo_destroy(cf);
+    cairo_t* cl = cairo_create(laid.s);
+    EXPECT_TRUE(runs->OverInto(cl, 2, 1));
+    cairo_destroy(cl);
+    EXPECT_EQ(Differing(filled, laid), 0);
 }
 
 // An image drawn at its own size for a second time is laid down from its

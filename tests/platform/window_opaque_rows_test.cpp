@@ -147,19 +147,23 @@ TEST(WindowOpaqueRows, MadeOpaqueAsEachPixelAloneWouldBe) {
 
 // Each channel value under each alpha, in each channel, made opaque as the
 // plain formula says: rows of every alpha, the channels running through all
-// values in different orders so that neighbouring pixels differ.
+// values in different orders so that neighbouring pixels differ; and rows
+// whose alpha changes from pixel to pixel too, so that a pixel divided by
+// another's alpha shows.
 TEST(WindowOpaqueRows, EveryChannelUnderEveryAlphaTakesItsOwnColour) {
-    for (UInt32 alpha = 0; alpha < 256; ++alpha) {
-        std::vector<UInt32> row(256), expected(256);
-        for (UInt32 c = 0; c < 256; ++c) {
-            row[c] = alpha << 24 | c << 16 | ((c * 7) & 255) << 8 | (255 - c);
-            expected[c] = OwnColour(row[c]);
+    for (UInt32 step : {0u, 1u})
+        for (UInt32 alpha = 0; alpha < 256; ++alpha) {
+            std::vector<UInt32> row(256), expected(256);
+            for (UInt32 c = 0; c < 256; ++c) {
+                row[c] =
+                    ((alpha + c * step) & 255) << 24 | c << 16 | ((c * 7) & 255) << 8 | (255 - c);
+                expected[c] = OwnColour(row[c]);
+            }
+            PXPixelRuns runs;
+            PXMakeRowOpaque(row.data(), 0, 256, runs);
+            ASSERT_EQ(row, expected) << "alpha " << alpha << " step " << step;
+            EXPECT_EQ(runs, RunsOfOpaqueBit(expected, 0, 256)) << "alpha " << alpha;
         }
-        PXPixelRuns runs;
-        PXMakeRowOpaque(row.data(), 0, 256, runs);
-        ASSERT_EQ(row, expected) << "alpha " << alpha;
-        EXPECT_EQ(runs, RunsOfOpaqueBit(expected, 0, 256)) << "alpha " << alpha;
-    }
 }
 
 TEST(WindowOpaqueRows, RunsAreThoseOfThePixelsAtLeastHalfCovered) {
