@@ -43,6 +43,7 @@
 #include "platform/cf/Preferences.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/events/Events.h"
+#include "platform/files/FileBytes.h"
 #include "platform/files/Files.h"
 #include "platform/processes/Processes.h"
 #include "platform/resources/ResourceManager.h"
@@ -557,6 +558,9 @@ OSStatus FinishLoading(LoadState* state, Boolean* firstRun, Boolean* questionHan
     AskAboutVersionChecking(questionHandled);
     CheckSelectedThemes();
     WatchThemesInUse();
+    // The themes in use are loaded, checked and watched: their descriptions'
+    // parses need not be kept through the docks' first drawing.
+    PXForgetCachedPropertyLists();
     ScheduleVersionCheck(*state);
     if (firstRun)
         *firstRun = !gPrefs.HaveImportedAppleDock;

@@ -370,18 +370,14 @@ void BlendPixelIntoPixMap(PixMapHandle pixMap, Ptr base, SInt16 x, SInt16 y, UIn
                  (Blue(newPixel) + 15 * Blue(*px)) >> 4);
 }
 
-Handle GetTextureSwatchIcon(SInt16 n) {
-    if (n < 0 || n > kTextureCount)
-        return nullptr;
-    if (!gSwatchIcons[n])
-        gSwatchIcons[n] = MakeSwatchIcon();
-    return gSwatchIcons[n];
-}
+namespace {
 
-OSStatus UpdateTextureSwatchIcon(SInt16 n) {
-    Handle icon = GetTextureSwatchIcon(n);
+// Draws the swatch of texture n into its icon, from the texture's image when
+// it has one (the image is not left cached by it); an icon that is missing
+// or not exactly kTextureSwatchIconSize bytes is left alone.
+void DrawTextureSwatchIcon(Handle icon, SInt16 n) {
     if (!icon || GetHandleSize(icon) != kTextureSwatchIconSize)
-        return noErr;
+        return;
     auto* pixels = reinterpret_cast<UInt8*>(*icon) + kTextureSwatchPixelOffset;
     GWorldPtr texture = n == 0 ? nullptr : GetTextureGWorld(n, true);
     bool drawnAfresh = false;
@@ -395,12 +391,36 @@ OSStatus UpdateTextureSwatchIcon(SInt16 n) {
         DrawSwatch(pixels, texture);
     if (drawnAfresh)
         DisposeTextureGWorld(n);
+}
+
+} // namespace
+
+// An icon is made and drawn when first asked for: a start, which rebuilds
+// the textures, decodes no texture image and keeps no icon for menus that
+// may never be shown.
+Handle GetTextureSwatchIcon(SInt16 n) {
+    if (n < 0 || n > kTextureCount)
+        return nullptr;
+    if (!gSwatchIcons[n]) {
+        gSwatchIcons[n] = MakeSwatchIcon();
+        DrawTextureSwatchIcon(gSwatchIcons[n], n);
+    }
+    return gSwatchIcons[n];
+}
+
+OSStatus UpdateTextureSwatchIcon(SInt16 n) {
+    if (n >= 0 && n <= kTextureCount && gSwatchIcons[n])
+        DrawTextureSwatchIcon(gSwatchIcons[n], n);
+    else
+        GetTextureSwatchIcon(n);
     return noErr;
 }
 
 OSStatus RebuildTextures() {
     OSStatus err = noErr;
     for (SInt16 n = 0; n <= kTextureCount; ++n) {
+        if (!gSwatchIcons[n])
+            continue;
         err = UpdateTextureSwatchIcon(n);
         if (ReportError(err, __FILE__, __LINE__))
             break;

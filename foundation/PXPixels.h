@@ -63,12 +63,14 @@ void BlendPixelIntoPixMap(PixMapHandle pixMap, Ptr base, SInt16 x, SInt16 y, UIn
 constexpr Size kTextureSwatchIconSize = 2778;
 constexpr Size kTextureSwatchPixelOffset = 2266;
 constexpr SInt16 kTextureSwatchIconBaseID = 420;
-// The icon of texture n (0-16), made on first use; null outside the range.
-// The handle stays the program's.
+// The icon of texture n (0-16), made and drawn on first use; null outside
+// the range. The handle stays the program's.
 Handle GetTextureSwatchIcon(SInt16 n);
-// Redraws the swatch of texture n from its texture image; an icon that is
-// missing or not exactly kTextureSwatchIconSize bytes is left alone. 0.
+// Redraws the swatch of texture n from its texture image (making the icon
+// when it is not made yet); an icon that is not exactly
+// kTextureSwatchIconSize bytes is left alone. 0.
 OSStatus UpdateTextureSwatchIcon(SInt16 n);
-// The swatches of textures 0 to 16 in order; reports and stops at the first
-// failure, whose status it returns.
+// Redraws the swatches already made, of textures 0 to 16 in order (the
+// others are drawn from the textures of the time they are first asked for);
+// reports and stops at the first failure, whose status it returns.
 OSStatus RebuildTextures();

@@ -345,6 +345,10 @@ UInt32 PXCountCachedPropertyListParses() {
     return gCachedParses;
 }
 
+void PXForgetCachedPropertyLists() {
+    ParsedFiles().clear();
+}
+
 int PXWriteFileSafely(const std::string& path, const void* bytes, size_t size,
                       unsigned newFileMode) {
     const size_t slash = path.rfind('/');

@@ -37,6 +37,10 @@ CFPropertyListRef PXCopyCachedPropertyListFromFile(const std::string& path, size
 // How many times PXCopyCachedPropertyListFromFile has parsed a file in this
 // run.
 UInt32 PXCountCachedPropertyListParses();
+// Lets every kept parse go (lists still referenced elsewhere stay alive
+// there): once a burst of asks is over, such as the start-up's checks and
+// loads of the chosen themes, the next ask parses its file again.
+void PXForgetCachedPropertyLists();
 
 // ---- Save temporaries ----
 // Every save writes its new data into a temporary file beside the old one.

@@ -670,6 +670,31 @@ TEST_F(FilesLayer, WholeFilesAreReadUpToALimit) {
     }
 }
 
+// Asks for an unchanged file share one parse until the kept parses are let
+// go; a list handed out before stays whole, and the next ask parses once
+// and is shared again.
+TEST_F(FilesLayer, KeptParsesOfPropertyListsCanBeLetGo) {
+    Write("list.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">"
+                        "<dict><key>Name</key><string>kept</string></dict></plist>");
+    const std::string path = Path("list.plist");
+    const UInt32 before = PXCountCachedPropertyListParses();
+    CFRef<CFPropertyListRef> first(PXCopyCachedPropertyListFromFile(path, 4096));
+    CFRef<CFPropertyListRef> shared(PXCopyCachedPropertyListFromFile(path, 4096));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), shared.get());
+    PXForgetCachedPropertyLists();
+    EXPECT_TRUE(
+        CFEqual(CFDictionaryGetValue(CFDictionaryRef(first.get()), CFSTR("Name")), CFSTR("kept")))
+        << "a list handed out outlives the kept parse";
+    CFRef<CFPropertyListRef> again(PXCopyCachedPropertyListFromFile(path, 4096));
+    CFRef<CFPropertyListRef> sharedAgain(PXCopyCachedPropertyListFromFile(path, 4096));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), first.get());
+    EXPECT_EQ(again.get(), sharedAgain.get());
+    EXPECT_TRUE(CFEqual(again, first));
+    EXPECT_EQ(PXCountCachedPropertyListParses() - before, 2u);
+}
+
 TEST_F(FilesLayer, WholeFilesAreSavedSafely) {
     Write("kept", "old", 0640);
     EXPECT_EQ(PXWriteFileSafely(Path("kept"), "new", 3, 0600), 0);

@@ -8,6 +8,9 @@
 #include "settings/PXColourSets.h"
 #include "settings/PXPrefs.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using ColourSets = ColourSetsFolders;
@@ -170,4 +173,21 @@ TEST_F(ColourSets, TextureImagesAreCachedAndGreyOnesAreEightBit) {
     EXPECT_EQ(UpdateTextureSwatchIcon(1), noErr);
     EXPECT_EQ(GetTextureGWorld(1, true), nullptr);
     EXPECT_EQ(RebuildTextures(), noErr);
+}
+
+// A swatch icon is drawn from its texture when first asked for, also after
+// the textures were rebuilt, and leaves no texture image cached.
+TEST_F(ColourSets, ASwatchIconFirstAskedForShowsItsTexture) {
+    EXPECT_EQ(RebuildTextures(), noErr);
+    DisposeTextureGWorld(2);
+    Handle icon = GetTextureSwatchIcon(2);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(GetTextureGWorld(2, true), nullptr);
+    const auto* first = reinterpret_cast<const UInt8*>(*icon) + kTextureSwatchPixelOffset;
+    const std::vector<UInt8> drawn(first, first + 16 * 32);
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), UInt8(127)), 16 * 32 - 2 * (32 + 14))
+        << "not the blank swatch";
+    EXPECT_EQ(UpdateTextureSwatchIcon(2), noErr);
+    const auto* again = reinterpret_cast<const UInt8*>(*icon) + kTextureSwatchPixelOffset;
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), again)) << "the same as a redraw";
 }
