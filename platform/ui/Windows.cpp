@@ -706,15 +706,51 @@ bool MinimumOverFrame(WindowRef w) {
     return a.width != std::max(FrameWidth(w), 1) || a.height != std::max(FrameHeight(w), 1);
 }
 
-// Gives a toplevel not yet realized the size the toolkit would work out for
-// it when it is realized: the size it was given, or its minimum where that
-// is larger. Left to the toolkit, that size is worked out from a default
-// size guessed from the monitor's work area first, which costs four round
-// trips to the X server for every window made, only to be overridden by the
-// size given.
-void AllocateBeforeRealizing(WindowRef w) {
+// Gives the toplevel the size the toolkit would work out for it: the size it
+// was given, or its minimum where that is larger. Left to the toolkit, that
+// size is worked out from a default size guessed from the monitor's work
+// area first, which costs four to six round trips to the X server for every
+// window made or shown, only to be overridden by the size given.
+void AllocateGivenSize(WindowRef w) {
     GtkAllocation allocation = ToolkitAllocation(w);
     gtk_widget_size_allocate(w->widget, &allocation);
+}
+
+// Tells the window manager that the window's place is the one given (as
+// the toolkit does with a place of its own): without it, openbox and others
+// place a window of the normal kind where they see fit. The place is the
+// user's own, where the user left the dock or drawer, so the window managers
+// that honour only a user's place keep it too.
+void WritePlaceHints(WindowRef w) {
+    GtkRequisition minimum{};
+    gtk_widget_get_preferred_size(w->widget, &minimum, nullptr);
+    GdkGeometry geometry{};
+    geometry.min_width = minimum.width;
+    geometry.min_height = minimum.height;
+    geometry.win_gravity = gtk_window_get_gravity(GTK_WINDOW(w->widget));
+    gdk_window_set_geometry_hints(Gdk(w), &geometry,
+                                  GdkWindowHints(GDK_HINT_POS | GDK_HINT_USER_POS |
+                                                 GDK_HINT_MIN_SIZE | GDK_HINT_BASE_SIZE |
+                                                 GDK_HINT_WIN_GRAVITY));
+}
+
+// A window whose pixels the program draws is mapped at the place and size
+// its X window was given, without the toolkit's own request at showing: that
+// request is worked out from a size guessed from the monitor's work area
+// (about six round trips to the X server a window, each waiting while the
+// window manager frames the windows shown before), and then asks again for
+// the place and size already given, which comes back as one more configure
+// notification to answer. The toolkit makes its request at its size check
+// while showing, only when the window's allocation is outstanding (as the
+// window's style, worked out just before, makes it): the check comes here
+// first, settles the allocation and writes the place hints the request
+// would have carried. A window already mapped is left to the toolkit.
+void OnShowingCheckResize(GtkContainer* container, gpointer data) {
+    auto w = static_cast<WindowRef>(data);
+    if (!Live(w) || gtk_widget_get_mapped(GTK_WIDGET(container)))
+        return;
+    AllocateGivenSize(w);
+    WritePlaceHints(w);
 }
 
 // ---- Order ------------------------------------------------------------------
@@ -907,6 +943,7 @@ void MakePixelDrawn(WindowRef w) {
         w->rgba = true;
     }
     g_signal_connect(w->widget, "draw", G_CALLBACK(OnDraw), w);
+    g_signal_connect(w->widget, "check-resize", G_CALLBACK(OnShowingCheckResize), w);
     g_signal_connect(w->widget, "delete-event", G_CALLBACK(gtk_true), nullptr);
 }
 
@@ -976,7 +1013,7 @@ OSStatus MakeWindow(WindowDefProcPtr def, WindowClass cls, WindowAttributes attr
     w->opaque = cairo_region_create(); // new pixels are transparent
     gLive.insert(w);
     PlaceNative(w);
-    AllocateBeforeRealizing(w);
+    AllocateGivenSize(w);
     gtk_widget_realize(w->widget);
     PlaceNative(w);
     ApplyLevel(w);
@@ -1208,9 +1245,10 @@ void ShowWindow(WindowRef w) {
     w->visible = true;
     PlaceNative(w); // all that was kept back, in one change before the window is mapped
     gtk_widget_show(w->widget);
-    // The toolkit's request at showing is the place and size given, unless
-    // the window's minimum is larger: then the frame is asked for again.
-    if (MinimumOverFrame(w))
+    // The toolkit's request at showing a window of its widgets is the place
+    // and size given, unless the window's minimum is larger: then the frame
+    // is asked for again.
+    if (w->toolkit && MinimumOverFrame(w))
         w->placedKnown = false;
     PlaceNative(w);
     ApplyAlpha(w);

@@ -14,6 +14,7 @@
 #include "support/WindowPixels.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #include <cairo.h>
 #include <dlfcn.h>
@@ -1000,6 +1001,44 @@ TEST_F(UIWindows, AWindowPutElsewhereByAnotherClientIsShownAgainAtItsBounds) {
         ShowWindow(w);
         EXPECT_TRUE(PXTestWaitFor([&] { return Query(w).mapped && ServerBounds(w) == a; }))
             << k.name;
+        DisposeWindow(w);
+    }
+}
+
+namespace {
+// The place flags of the window's size hints (a place given by the program,
+// a place given by the user), read on a connection of the test's own.
+long AskedPlaceFlags(WindowRef w) {
+    Display* d = PXTestOpenDisplay();
+    if (!d)
+        return -1;
+    XSizeHints hints{};
+    long supplied = 0;
+    const long flags =
+        XGetWMNormalHints(d, Window(PXGetNativeWindowFromWindowRef(w)), &hints, &supplied)
+            ? hints.flags & (USPosition | PPosition)
+            : 0;
+    XCloseDisplay(d);
+    return flags;
+}
+} // namespace
+
+// A pixel window is kept where the program puts it at each showing, by every
+// window manager: its size hints say the place is the user's own (some
+// window managers place a window of the normal kind themselves otherwise,
+// and some honour only a user's place).
+TEST_F(UIWindows, PixelWindowsAskToKeepTheirPlaceAtEachShowing) {
+    const Rect first{130, 150, 210, 310}, later{300, 420, 380, 580};
+    for (WindowClass cls : {kUtilityWindowClass, kDocumentWindowClass, kOverlayWindowClass}) {
+        WindowRef w = Make(cls, first);
+        for (const Rect& bounds : {first, later}) {
+            SetWindowBounds(w, kWindowStructureRgn, &bounds);
+            ShowWindow(w);
+            EXPECT_TRUE(PXTestWaitFor([&] { return Query(w).mapped && ServerBounds(w) == bounds; }))
+                << cls;
+            EXPECT_EQ(AskedPlaceFlags(w), USPosition | PPosition) << cls;
+            HideWindow(w);
+        }
         DisposeWindow(w);
     }
 }
