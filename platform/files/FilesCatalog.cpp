@@ -679,10 +679,9 @@ OSStatus PXCopyExtendedAttributes(const FSRef* from, const FSRef* to) {
 }
 
 // GIO's MIME database reader first finds its folders by itself; once GIO sets
-// them from its own list (which some of its calls ask for: finding a content
-// type's applications, a file's content type) the reader loads the database
-// again and keeps the first copy mapped as well. Asking for the list first
-// gives the reader its folders at once.
+// them from its own list (which some of its calls ask for) the reader loads
+// the database again and keeps the first copy mapped as well. Asking for the
+// list first gives the reader its folders at once.
 void PXSetMimeDatabaseFolders() {
     static const bool foldersSet = g_content_type_get_mime_dirs() != nullptr;
     (void)foldersSet;

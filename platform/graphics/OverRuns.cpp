@@ -159,17 +159,13 @@ PX_WIDE_STEPS void BlendOverByEights(const uint32_t* source, uint32_t* target, i
 
 using BlendWay = void (*)(const uint32_t*, uint32_t*, int);
 
-void BlendOverByFoursCalled(const uint32_t* source, uint32_t* target, int n) {
-    BlendOverByFours(source, target, n);
-}
-
 // The widest way this processor offers.
 BlendWay ChosenBlend() {
 #if defined(PX_HAS_WIDE_STEPS)
     if (PXHasWideSteps())
         return BlendOverByEights;
 #endif
-    return BlendOverByFoursCalled;
+    return BlendOverByFours;
 }
 
 } // namespace
@@ -179,8 +175,8 @@ void PXBlendOver(const uint32_t* source, uint32_t* target, int n) {
 }
 
 std::vector<void (*)(const uint32_t*, uint32_t*, int)> PXBlendOverWays() {
-    std::vector<BlendWay> ways{BlendOverByFoursCalled};
-    if (ChosenBlend() != BlendOverByFoursCalled)
+    std::vector<BlendWay> ways{BlendOverByFours};
+    if (ChosenBlend() != BlendOverByFours)
         ways.push_back(ChosenBlend());
     return ways;
 }
