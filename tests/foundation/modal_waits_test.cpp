@@ -308,18 +308,24 @@ TEST_F(ModalWaits, TrackingRunsTimersAndLeavesTheWindowsInputUntilItEnds) {
 }
 
 // Tracking shares the root window's input with the pointer watch: ending it
-// leaves the watch hearing motion.
+// leaves the watch hearing motion. The drag is made once tracking runs (by
+// the program's timer): a move made before it began would be no change.
 TEST_F(ModalWaits, TheWatchStillHearsThePointerAfterTracking) {
     Point reported{};
     ASSERT_EQ(PXStartPointerMotionWatch(NoteMotion, &reported), noErr);
     ASSERT_TRUE(Xdotool({"mousemove", "400", "400", "mousedown", "1"}));
     ASSERT_TRUE(PXTestWaitFor([] { return Button(); }));
-    pid_t driver = StartXdotool({"mousemove", "420", "400"});
+    MoveOnTick timer;
+    EventLoopTimerRef ref = nullptr;
+    ASSERT_EQ(
+        InstallEventLoopTimer(GetMainEventLoop(), 1.0 / 60, 1.0 / 60, MoveLater, &timer, &ref),
+        noErr);
     Point pt{};
     MouseTrackingResult result = 0;
     EXPECT_EQ(Track(kPXTestWaitSeconds, &pt, &result), noErr);
+    RemoveEventLoopTimer(ref);
     EXPECT_EQ(result, kMouseTrackingMouseDragged);
-    EXPECT_TRUE(Finish(driver));
+    EXPECT_TRUE(Finish(timer.driver));
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     EXPECT_TRUE(PXTestWaitFor([] { return !PXInputTrackingSelected(); }));
 
