@@ -34,6 +34,7 @@
 #include "settingsui/PXDialogWindow.h"
 #include "settingsui/PXPrefsWindow.h"
 #include "support/ClientWindows.h"
+#include "support/ExportedMenus.h"
 #include "support/FakeDesktop.h"
 #include "support/HelperWindowProgram.h"
 #include "support/ShownMenus.h"
@@ -45,7 +46,6 @@
 #include "foundation/PXFolders.h"
 
 #include <gio/gio.h>
-#include <libdbusmenu-glib/dbusmenu-glib.h>
 
 #include <csignal>
 #include <cstdio>
@@ -819,30 +819,27 @@ TEST_F(MenuBarTest, AGlobalMenuOffersTheLabelPickersSwatchesAsEntries) {
 
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     ASSERT_TRUE(bus);
-    DbusmenuClient* client =
-        dbusmenu_client_new(g_dbus_connection_get_unique_name(bus), PXMenuBarObjectPath().c_str());
-    DbusmenuMenuitem* edit = nullptr;
-    DbusmenuMenuitem* grey = nullptr;
+    const std::string us = g_dbus_connection_get_unique_name(bus);
+    PXTestMenuEntry menu;
+    const PXTestMenuEntry* edit = nullptr;
+    const PXTestMenuEntry* grey = nullptr;
     ASSERT_TRUE(PXTestWaitFor([&] {
-        edit = PXTestDbusChild(dbusmenu_client_get_root(client), "Edit");
-        grey = PXTestDbusChild(edit, "Grey");
-        return grey && dbusmenu_menuitem_property_exist(grey, DBUSMENU_MENUITEM_PROP_ICON_DATA);
+        if (!PXTestReadExportedMenu(bus, us, PXMenuBarObjectPath(), &menu))
+            return false;
+        edit = menu.Child("Edit");
+        grey = edit ? edit->Child("Grey") : nullptr;
+        return grey && !grey->icon.empty();
     })) << "no swatch entries with pictures in the Edit menu";
-    EXPECT_TRUE(PXTestDbusChild(edit, "Label:")) << "the picker's title";
-    EXPECT_FALSE(PXTestDbusChild(edit, "Label")) << "the plain Label item is gone";
-    gsize size = 0;
-    const guchar* png =
-        dbusmenu_menuitem_property_get_byte_array(grey, DBUSMENU_MENUITEM_PROP_ICON_DATA, &size);
-    ASSERT_GT(size, 8u) << "the entry shows the swatch";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(png), 4), "\x89PNG");
+    EXPECT_TRUE(edit->Child("Label:")) << "the picker's title";
+    EXPECT_FALSE(edit->Child("Label")) << "the plain Label item is gone";
+    ASSERT_GT(grey->icon.size(), 8u) << "the entry shows the swatch";
+    EXPECT_EQ(std::string(grey->icon.begin(), grey->icon.begin() + 4), "\x89PNG");
 
-    dbusmenu_menuitem_handle_event(grey, DBUSMENU_MENUITEM_EVENT_ACTIVATED, g_variant_new_int32(0),
-                                   0);
+    EXPECT_TRUE(PXTestClickExportedEntry(bus, us, PXMenuBarObjectPath(), grey->id));
     EXPECT_TRUE(PXTestWaitFor([&] {
         IdleTask(EventRecord{});
         return LabelOf(dock, 0) == 1 && LabelOf(dock, 1) == 1;
     })) << "labels "
         << int(LabelOf(dock, 0)) << ", " << int(LabelOf(dock, 1));
-    g_object_unref(client);
     g_object_unref(bus);
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/ChooseDialog.h"
 #include "settings/PXPrefs.h"
 #include "settingsui/PXPrefsWindow.h"
+#include "support/ExportedMenus.h"
 #include "support/StatusNotifierWatcherXml.h"
 #include "support/TestEnvironment.h"
 
@@ -48,55 +49,6 @@ GVariant* WatcherProperty(GDBusConnection*, const gchar*, const gchar*, const gc
     if (g_strcmp0(name, "ProtocolVersion") == 0)
         return g_variant_new_int32(0);
     return g_variant_new_strv(nullptr, 0);
-}
-
-// A call made without blocking the loop the item answers on.
-GVariant* Call(GDBusConnection* bus, const std::string& name, const std::string& path,
-               const char* interface, const char* method, GVariant* parameters) {
-    struct Reply {
-        GVariant* value = nullptr;
-        bool done = false;
-    } reply;
-    g_dbus_connection_call(
-        bus, name.c_str(), path.c_str(), interface, method, parameters, nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* r = static_cast<Reply*>(data);
-            r->value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-            r->done = true;
-        },
-        &reply);
-    PXTestWaitFor([&] { return reply.done; });
-    return reply.value;
-}
-
-// The labels and ids of the menu's top-level items (separators have none),
-// and whether each can be chosen.
-void ReadLabels(GVariant* layout, std::vector<std::string>* labels, std::vector<gint32>* ids,
-                std::vector<bool>* enabled) {
-    GVariant* root = g_variant_get_child_value(layout, 1);
-    GVariant* children = g_variant_get_child_value(root, 2);
-    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
-        GVariant* boxed = g_variant_get_child_value(children, i);
-        GVariant* child = g_variant_get_variant(boxed);
-        gint32 id = 0;
-        GVariant* props = nullptr;
-        g_variant_get_child(child, 0, "i", &id);
-        props = g_variant_get_child_value(child, 1);
-        const gchar* label = nullptr;
-        gboolean sensitive = TRUE; // the protocol leaves the default out
-        g_variant_lookup(props, "enabled", "b", &sensitive);
-        if (g_variant_lookup(props, "label", "&s", &label) && label && *label) {
-            labels->push_back(label);
-            ids->push_back(id);
-            enabled->push_back(sensitive);
-        }
-        g_variant_unref(props);
-        g_variant_unref(child);
-        g_variant_unref(boxed);
-    }
-    g_variant_unref(children);
-    g_variant_unref(root);
 }
 
 TEST(StatusItemTest, WithoutAWatcherTheMenuStripIsAskedFor) {
@@ -154,8 +106,8 @@ protected:
         service_ = item.service[0] == '/' ? item.sender : item.service;
         std::string itemPath = item.service[0] == '/' ? item.service : "/StatusNotifierItem";
         GVariant* menuPath =
-            Call(bus_, service_, itemPath, "org.freedesktop.DBus.Properties", "Get",
-                 g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"));
+            PXTestBusCall(bus_, service_, itemPath, "org.freedesktop.DBus.Properties", "Get",
+                          g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"));
         ASSERT_NE(menuPath, nullptr);
         GVariant* boxed = g_variant_get_child_value(menuPath, 0);
         GVariant* pathValue = g_variant_get_variant(boxed);
@@ -167,38 +119,35 @@ protected:
 
     // Waits until the menu holds count labelled items and reads them.
     bool ReadMenu(size_t count) {
-        const gchar* wanted[] = {"label", "enabled", nullptr};
         return PXTestWaitFor([&] {
-            GVariant* layout = Call(bus_, service_, path_, "com.canonical.dbusmenu", "GetLayout",
-                                    g_variant_new("(ii^as)", 0, -1, wanted));
-            labels_.clear();
-            ids_.clear();
-            enabled_.clear();
-            if (layout) {
-                ReadLabels(layout, &labels_, &ids_, &enabled_);
-                g_variant_unref(layout);
-            }
-            return labels_.size() == count;
+            PXTestMenuEntry root;
+            items_.clear();
+            if (PXTestReadExportedMenu(bus_, service_, path_, &root))
+                for (const PXTestMenuEntry& item : root.children)
+                    if (!item.label.empty())
+                        items_.push_back(item);
+            return items_.size() == count;
         });
+    }
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> labels;
+        for (const PXTestMenuEntry& item : items_)
+            labels.push_back(item.label);
+        return labels;
     }
 
     void Choose(const std::string& label) {
-        auto at = std::find(labels_.begin(), labels_.end(), label);
-        ASSERT_NE(at, labels_.end()) << label;
-        GVariant* done = Call(bus_, service_, path_, "com.canonical.dbusmenu", "Event",
-                              g_variant_new("(isvu)", ids_[at - labels_.begin()], "clicked",
-                                            g_variant_new_int32(0), 0u));
-        if (done)
-            g_variant_unref(done);
+        auto at = std::find_if(items_.begin(), items_.end(),
+                               [&](const PXTestMenuEntry& item) { return item.label == label; });
+        ASSERT_NE(at, items_.end()) << label;
+        EXPECT_TRUE(PXTestClickExportedEntry(bus_, service_, path_, at->id)) << label;
     }
 
     GDBusConnection* bus_ = nullptr;
     GDBusNodeInfo* node_ = nullptr;
     guint object_ = 0, name_ = 0;
     std::string service_, path_;
-    std::vector<std::string> labels_;
-    std::vector<gint32> ids_;
-    std::vector<bool> enabled_;
+    std::vector<PXTestMenuEntry> items_; // the labelled ones of the top level
 };
 
 TEST_F(StatusMenuTest, TheItemRegistersAndItsMenuOffersTheMainCommandsThatAct) {
@@ -209,12 +158,14 @@ TEST_F(StatusMenuTest, TheItemRegistersAndItsMenuOffersTheMainCommandsThatAct) {
     EXPECT_TRUE(gStatusItemShown);
     EXPECT_FALSE(gMenuStripRequested);
     ASSERT_NO_FATAL_FAILURE(FindMenu());
-    ASSERT_TRUE(ReadMenu(6)) << labels_.size() << " items";
+    ASSERT_TRUE(ReadMenu(6)) << items_.size() << " items";
+    const std::vector<std::string> labels = Labels();
     const std::vector<std::string> fixed = {"About Pelorix", "Preferences…", "New Dock",
                                             "Open Dock…", "Save All"};
-    EXPECT_EQ(std::vector<std::string>(labels_.begin(), labels_.begin() + 5), fixed);
-    EXPECT_EQ(labels_[5].rfind("Quit ", 0), 0u) << labels_[5];
-    EXPECT_EQ(enabled_, (std::vector<bool>{true, true, true, true, true, true}));
+    EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 5), fixed);
+    EXPECT_EQ(labels[5].rfind("Quit ", 0), 0u) << labels[5];
+    for (const PXTestMenuEntry& item : items_)
+        EXPECT_TRUE(item.enabled) << item.label;
 
     // Preferences opens the preferences window.
     Choose("Preferences…");
@@ -244,7 +195,7 @@ TEST_F(StatusMenuTest, TheItemRegistersAndItsMenuOffersTheMainCommandsThatAct) {
     EXPECT_TRUE(PXTestWaitFor([&] { return !prompt.empty(); })) << "no open dialog";
 
     gQuitRequested = false;
-    Choose(labels_[5]);
+    Choose(labels[5]);
     EXPECT_TRUE(PXTestWaitFor([] { return gQuitRequested != 0; }));
 }
 

@@ -4,13 +4,13 @@
 #include "platform/menus/MenuBar.h"
 #include "platform/menus/Menus.h"
 #include "support/ColourIcons.h"
+#include "support/ExportedMenus.h"
 #include "support/FakeDesktop.h"
 #include "support/TestEnvironment.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <libdbusmenu-glib/dbusmenu-glib.h>
 
 #include <string>
 
@@ -22,10 +22,11 @@ struct Picture {
     int side = 0;
     unsigned centre = 0;
 };
-Picture ReadPicture(const guchar* bytes, gsize size) {
+Picture ReadPicture(const std::vector<unsigned char>& bytes) {
     Picture p;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-    const bool read = loader && gdk_pixbuf_loader_write(loader, bytes, size, nullptr) &&
+    const bool read = loader &&
+                      gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr) &&
                       gdk_pixbuf_loader_close(loader, nullptr);
     if (GdkPixbuf* image = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
         p.side = gdk_pixbuf_get_width(image);
@@ -60,27 +61,25 @@ TEST(GlobalMenu, AnItemsIconIsItsPicture) {
 
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     ASSERT_TRUE(bus);
-    DbusmenuClient* client =
-        dbusmenu_client_new(g_dbus_connection_get_unique_name(bus), PXMenuBarObjectPath().c_str());
-    DbusmenuMenuitem* shown = nullptr;
+    const std::string us = g_dbus_connection_get_unique_name(bus);
+    PXTestMenuEntry exported;
+    const PXTestMenuEntry* shown = nullptr;
     EXPECT_TRUE(PXTestWaitFor([&] {
-        shown =
-            PXTestDbusChild(PXTestDbusChild(dbusmenu_client_get_root(client), "Disks"), "Red disk");
-        return shown && dbusmenu_menuitem_property_exist(shown, DBUSMENU_MENUITEM_PROP_ICON_DATA);
+        const PXTestMenuEntry* disks =
+            PXTestReadExportedMenu(bus, us, PXMenuBarObjectPath(), &exported)
+                ? exported.Child("Disks")
+                : nullptr;
+        shown = disks ? disks->Child("Red disk") : nullptr;
+        return shown && !shown->icon.empty();
     })) << "no picture for the item with an icon";
     if (shown) {
-        gsize size = 0;
-        const guchar* png = dbusmenu_menuitem_property_get_byte_array(
-            shown, DBUSMENU_MENUITEM_PROP_ICON_DATA, &size);
-        const Picture p = ReadPicture(png, size);
+        const Picture p = ReadPicture(shown->icon);
         EXPECT_EQ(p.side, 16) << "drawn at the menus' icon size";
         EXPECT_EQ(p.centre, 0xFF0000u);
-        DbusmenuMenuitem* plain =
-            PXTestDbusChild(PXTestDbusChild(dbusmenu_client_get_root(client), "Disks"), "Plain");
+        const PXTestMenuEntry* plain = exported.Child("Disks")->Child("Plain");
         ASSERT_TRUE(plain);
-        EXPECT_FALSE(dbusmenu_menuitem_property_exist(plain, DBUSMENU_MENUITEM_PROP_ICON_DATA));
+        EXPECT_TRUE(plain->icon.empty());
     }
-    g_object_unref(client);
     g_object_unref(bus);
     PXClearMenuBar();
     ReleaseMenu(menu);

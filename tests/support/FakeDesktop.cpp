@@ -1,7 +1,6 @@
 #include "FakeDesktop.h"
 
 #include <gio/gio.h>
-#include <libdbusmenu-glib/dbusmenu-glib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -439,14 +438,4 @@ void SetDefaultFolderApplication(const std::string& exec) {
         << "\nMimeType=inode/directory;\nNoDisplay=true\n";
     std::ofstream(fs::path(config ? config : "") / "mimeapps.list")
         << "[Default Applications]\ninode/directory=pelorix-test-folders.desktop\n";
-}
-
-DbusmenuMenuitem* PXTestDbusChild(DbusmenuMenuitem* parent, const std::string& label) {
-    for (GList* c = parent ? dbusmenu_menuitem_get_children(parent) : nullptr; c; c = c->next) {
-        auto* item = DBUSMENU_MENUITEM(c->data);
-        const char* text = dbusmenu_menuitem_property_get(item, DBUSMENU_MENUITEM_PROP_LABEL);
-        if (text && label == text)
-            return item;
-    }
-    return nullptr;
 }

@@ -57,11 +57,6 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The child of a global menu's item (as a dbusmenu client reads it) with
-// that label; null when there is none or parent is null.
-typedef struct _DbusmenuMenuitem DbusmenuMenuitem;
-DbusmenuMenuitem* PXTestDbusChild(DbusmenuMenuitem* parent, const std::string& label);
-
 // Owns a screen saver's name on the session bus while it lives (name, object
 // path and interface as the desktop's screen saver has them), answers
 // GetActive with its state, counts every call made to it, and tells each
