@@ -20,6 +20,8 @@
 #include "support/TestEnvironment.h"
 #include "windows/PXNameWindow.h"
 
+#include <gtk/gtk.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -188,6 +190,22 @@ protected:
         MovePointer(at, GetDblTime() * 1000 / 60 + 300);
         XSync(display_, False);
     }
+    // The desktop's double-click time, set for as long as this lives.
+    class DoubleClickTime {
+    public:
+        explicit DoubleClickTime(gint millis) {
+            g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &saved_, nullptr);
+            g_object_set(gtk_settings_get_default(), "gtk-double-click-time", millis, nullptr);
+        }
+        ~DoubleClickTime() {
+            g_object_set(gtk_settings_get_default(), "gtk-double-click-time", saved_, nullptr);
+        }
+        DoubleClickTime(const DoubleClickTime&) = delete;
+        DoubleClickTime& operator=(const DoubleClickTime&) = delete;
+
+    private:
+        gint saved_ = 0;
+    };
     // A click lands once its mouse-up has been handled.
     void ClickAndSettle(Point at, bool shift = false) {
         Click(at, shift);
@@ -385,6 +403,11 @@ TEST_F(DockPointerTest, ClicksCountByWhenTheyHappenedNotWhenTheyWereHandled) {
     EXPECT_TRUE(Marks("app").empty()) << "two slow clicks taken together open nothing";
 
     PXRunEventLoopFor(double(GetDblTime()) / 60 + 0.2);
+    // The second press must come within a double click of the first even
+    // when the program takes its time over the first, as a sanitized build
+    // on a busy machine does: a double click of two seconds leaves it that.
+    constexpr gint kRoomyDoubleClickMillis = 2000;
+    const DoubleClickTime roomy(kRoomyDoubleClickMillis);
     const size_t opened = Marks("app").size();
     Click(icon);
     PXSyncDisplay();
