@@ -190,21 +190,18 @@ protected:
         MovePointer(at, GetDblTime() * 1000 / 60 + 300);
         XSync(display_, False);
     }
-    // The desktop's double-click time, set for as long as this lives.
+    // The desktop's double-click time, set for as long as this lives; the
+    // toolkit's own default after.
     class DoubleClickTime {
     public:
         explicit DoubleClickTime(gint millis) {
-            g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &saved_, nullptr);
             g_object_set(gtk_settings_get_default(), "gtk-double-click-time", millis, nullptr);
         }
         ~DoubleClickTime() {
-            g_object_set(gtk_settings_get_default(), "gtk-double-click-time", saved_, nullptr);
+            gtk_settings_reset_property(gtk_settings_get_default(), "gtk-double-click-time");
         }
         DoubleClickTime(const DoubleClickTime&) = delete;
         DoubleClickTime& operator=(const DoubleClickTime&) = delete;
-
-    private:
-        gint saved_ = 0;
     };
     // A click lands once its mouse-up has been handled.
     void ClickAndSettle(Point at, bool shift = false) {

@@ -67,6 +67,15 @@ GVariant* PXTestBusCall(GDBusConnection* bus, const std::string& name, const std
     return reply.value;
 }
 
+bool PXTestMenuFromLayout(GVariant* reply, PXTestMenuEntry* root) {
+    if (!g_variant_is_of_type(reply, G_VARIANT_TYPE("(u(ia{sv}av))")))
+        return false;
+    GVariant* layout = g_variant_get_child_value(reply, 1);
+    *root = ReadEntry(layout);
+    g_variant_unref(layout);
+    return true;
+}
+
 bool PXTestReadExportedMenu(GDBusConnection* bus, const std::string& name, const std::string& path,
                             PXTestMenuEntry* root) {
     const gchar* everyProperty[] = {nullptr};
@@ -74,15 +83,9 @@ bool PXTestReadExportedMenu(GDBusConnection* bus, const std::string& name, const
                                     g_variant_new("(ii^as)", 0, -1, everyProperty));
     if (!reply)
         return false;
-    if (!g_variant_is_of_type(reply, G_VARIANT_TYPE("(u(ia{sv}av))"))) {
-        g_variant_unref(reply);
-        return false;
-    }
-    GVariant* layout = g_variant_get_child_value(reply, 1);
-    *root = ReadEntry(layout);
-    g_variant_unref(layout);
+    const bool read = PXTestMenuFromLayout(reply, root);
     g_variant_unref(reply);
-    return true;
+    return read;
 }
 
 bool PXTestClickExportedEntry(GDBusConnection* bus, const std::string& name,

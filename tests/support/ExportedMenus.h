@@ -26,6 +26,10 @@ struct PXTestMenuEntry {
 GVariant* PXTestBusCall(GDBusConnection* bus, const std::string& name, const std::string& path,
                         const char* interface, const char* method, GVariant* parameters);
 
+// The menu of a GetLayout reply, every entry with its children; false when
+// the reply is not a layout.
+bool PXTestMenuFromLayout(GVariant* reply, PXTestMenuEntry* root);
+
 // The whole menu exported at path by the bus name, every entry with its
 // children; false when it cannot be read.
 bool PXTestReadExportedMenu(GDBusConnection* bus, const std::string& name, const std::string& path,

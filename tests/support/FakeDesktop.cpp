@@ -1,5 +1,7 @@
 #include "FakeDesktop.h"
 
+#include "ExportedMenus.h"
+
 #include <gio/gio.h>
 
 #include <chrono>
@@ -218,21 +220,11 @@ struct FakeMenuRegistrar::State {
     // The labels of the exported menu's top level, from a GetLayout reply.
     static std::vector<std::string> TopLabels(GVariant* reply) {
         std::vector<std::string> labels;
-        GVariant* layout = g_variant_get_child_value(reply, 1);
-        GVariant* children = g_variant_get_child_value(layout, 2);
-        for (gsize i = 0; i < g_variant_n_children(children); i++) {
-            GVariant* boxed = g_variant_get_child_value(children, i);
-            GVariant* child = g_variant_get_variant(boxed);
-            GVariant* props = g_variant_get_child_value(child, 1);
-            const gchar* label = nullptr;
-            if (g_variant_lookup(props, "label", "&s", &label))
-                labels.push_back(label);
-            g_variant_unref(props);
-            g_variant_unref(child);
-            g_variant_unref(boxed);
-        }
-        g_variant_unref(children);
-        g_variant_unref(layout);
+        PXTestMenuEntry root;
+        if (PXTestMenuFromLayout(reply, &root))
+            for (const PXTestMenuEntry& entry : root.children)
+                if (!entry.label.empty())
+                    labels.push_back(entry.label);
         return labels;
     }
 
